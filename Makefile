@@ -1,0 +1,55 @@
+# The commands a newcomer needs; see README.md.
+#   make test   install what is missing, build with sanitizers, run every test
+#   make run    install what is missing, build a release build, start the game
+#   make bench  build and run the benchmarks
+#   make fuzz   build the fuzz targets with clang's libFuzzer and run each a while
+
+JOBS        ?= $(shell nproc)
+TEST_DIR    ?= build/test
+RELEASE_DIR ?= build/release
+BENCH_DIR   ?= build/bench
+FUZZ_DIR    ?= build/fuzz
+FUZZ_TIME   ?= 60
+WORLD_DIR   ?= $(RELEASE_DIR)/world
+
+.PHONY: deps test run bench fuzz format clean
+
+deps:
+	@bash tools/install-deps.sh
+
+test: deps
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DROVAN_SANITIZE=ON
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+
+run: deps
+	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DROVAN_BUILD_TESTS=OFF
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+	@if [ -x $(RELEASE_DIR)/testkit/rovan_sample_world ]; then \
+	  $(RELEASE_DIR)/testkit/rovan_sample_world $(WORLD_DIR); \
+	else mkdir -p $(WORLD_DIR); fi
+	cd $(WORLD_DIR) && $(abspath $(RELEASE_DIR))/game/rovan
+
+bench: deps
+	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DROVAN_BUILD_TESTS=OFF -DROVAN_BUILD_BENCH=ON
+	cmake --build $(BENCH_DIR) -j $(JOBS)
+	@for b in $$(cat $(BENCH_DIR)/bench_list.txt); do \
+	  echo "== $$b"; (cd $(BENCH_DIR) && ./bench/$$b) || exit 1; \
+	done
+
+fuzz: deps
+	@bash tools/install-deps.sh clang libclang-rt-14-dev
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DROVAN_SANITIZE=ON -DROVAN_LIBFUZZER=ON
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
+	@while read target corpus; do \
+	  work=$(FUZZ_DIR)/corpus/$$(basename $$target); mkdir -p $$work; \
+	  echo "== $$(basename $$target) ($(FUZZ_TIME) s)"; \
+	  $$target -max_total_time=$(FUZZ_TIME) $$work $$corpus || exit 1; \
+	done < $(FUZZ_DIR)/fuzz_list.txt
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build

@@ -1,0 +1,64 @@
+# Helpers that give every library the same shape:
+#   <folder>/*.cpp              the library
+#   <folder>/tests/*_test.cpp   its GoogleTest tests, labelled with the library's name
+#   <folder>/fuzz/*_fuzz.cpp    its fuzz targets (LLVMFuzzerTestOneInput), seeds in
+#                               <folder>/fuzz/corpus/<target name>/
+# Headers are included from the repository root: #include "engine/task_manager.h".
+
+set_property(GLOBAL PROPERTY ROVAN_ALL_LIBRARIES "")
+
+# rovan_library(<name> [DEPS <public deps>...] [PRIVATE_DEPS <deps>...]
+#               [TEST_DEPS <extra deps of the tests>...])
+function(rovan_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  set_property(GLOBAL APPEND PROPERTY ROVAN_ALL_LIBRARIES ${name})
+  if(ROVAN_BUILD_TESTS)
+    rovan_tests(${name} ${ARG_TEST_DEPS})
+    rovan_fuzzers(${name})
+  endif()
+endfunction()
+
+# Every tests/*_test.cpp of the current folder goes into one test program,
+# each test case a CTest test labelled with the library's name.
+function(rovan_tests name)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+  if(NOT tests)
+    return()
+  endif()
+  add_executable(${name}_tests ${tests})
+  target_link_libraries(${name}_tests PRIVATE ${name} ${ARGN} testkit GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${name}_tests
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES
+      LABELS ${name}
+      TIMEOUT 300
+      ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;ROVAN_HEADLESS=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp;ASAN_OPTIONS=detect_leaks=1")
+endfunction()
+
+# Each fuzz/*_fuzz.cpp becomes one program. Under the normal build it is linked
+# with testkit's corpus driver and run as a test over its seeds and a bounded
+# number of random inputs; with ROVAN_LIBFUZZER it is a libFuzzer binary.
+function(rovan_fuzzers name)
+  file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*_fuzz.cpp)
+  foreach(source IN LISTS fuzzers)
+    get_filename_component(target ${source} NAME_WE)
+    add_executable(${target} ${source})
+    target_link_libraries(${target} PRIVATE ${name} testkit)
+    set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${target})
+    if(ROVAN_LIBFUZZER)
+      target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+    else()
+      target_link_libraries(${target} PRIVATE rovan_fuzz_driver)
+      add_test(NAME fuzz.${target}
+               COMMAND ${target} --runs=${ROVAN_FUZZ_RUNS} ${corpus})
+      set_tests_properties(fuzz.${target} PROPERTIES LABELS "${name};fuzz" TIMEOUT 300
+        ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp")
+    endif()
+    set_property(GLOBAL APPEND PROPERTY ROVAN_FUZZ_TARGETS "${target}|${corpus}")
+  endforeach()
+endfunction()

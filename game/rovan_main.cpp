@@ -1,0 +1,7 @@
+// rovan: the game's entry point.
+#include <cstdio>
+
+int main() {
+    std::printf("rovan\n");
+    return 0;
+}

@@ -1,0 +1,82 @@
+// Files and folders with Windows-style paths.
+//
+// The game names its files the Windows way (".\\truck.ini",
+// "COMMON\\COMMON.B3D"). Here a backslash is a separator, ".\\" is the
+// current folder and, when a component does not exist with its exact
+// spelling, the first entry of its folder that matches it without regard to
+// case is taken. Everything that opens a file by a name the game or its data
+// gave goes through `resolvePath`.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Backslashes to slashes, nothing else.
+std::string toNativeSeparators(const std::string& path);
+
+// The path on the disk for a Windows-style path: separators converted and
+// each existing component matched case-insensitively. Components that do not
+// exist (a file about to be created) keep their spelling.
+std::string resolvePath(const std::string& path);
+
+// fopen over `resolvePath`; null on failure. Mode as for fopen.
+std::FILE* openFile(const std::string& path, const char* mode);
+
+bool fileExists(const std::string& path);
+bool isDirectory(const std::string& path);
+std::optional<uint64_t> fileSize(const std::string& path);
+// Last-write time in seconds since the epoch (fractions kept), or nothing.
+std::optional<double> fileTime(const std::string& path);
+bool setFileTime(const std::string& path, double secondsSinceEpoch);
+
+// Windows-like attributes the callers test.
+enum FileAttribute : uint32_t {
+    kAttributeReadOnly = 0x01,
+    kAttributeDirectory = 0x10,
+    kAttributeNormal = 0x80,
+};
+// The attribute bits, or nothing when the path does not exist.
+std::optional<uint32_t> fileAttributes(const std::string& path);
+// Sets or clears the read-only attribute (the owner's write bit).
+bool setReadOnly(const std::string& path, bool readOnly);
+
+bool removeFile(const std::string& path);
+bool renameFile(const std::string& from, const std::string& to);
+bool copyFile(const std::string& from, const std::string& to, bool overwrite);
+bool makeDirectory(const std::string& path);  // with parents
+
+// Whole-file read and write. `readFile` gives nothing when the file cannot
+// be read; `writeFile` writes to a temporary file and renames it over the
+// target, so a failed write never damages the old file.
+std::optional<std::vector<uint8_t>> readFile(const std::string& path);
+bool writeFile(const std::string& path, const void* data, size_t size);
+
+// A find-first/next listing: the file names (no folder) in the pattern's
+// folder whose names match its last component ("*.way", "mod_*.sch",
+// "photo????.tga") without regard to case, sorted by name in the byte order
+// of their upper-case forms, which is the order the game reads files in.
+struct FoundFile {
+    std::string name;
+    uint32_t attributes = 0;
+    uint64_t size = 0;
+};
+std::vector<FoundFile> findFiles(const std::string& pattern);
+
+// Wildcard match ("*" any run, "?" one character), case-insensitive.
+bool matchWildcard(const std::string& pattern, const std::string& name);
+
+// Free bytes on the disk that holds the path (0 when unknown).
+uint64_t freeDiskSpace(const std::string& path);
+
+// An absolute, normalised form of the path; it need not exist.
+std::string absolutePath(const std::string& path);
+
+std::string currentDirectory();
+bool setCurrentDirectory(const std::string& path);
+
+}  // namespace platform

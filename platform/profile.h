@@ -1,0 +1,48 @@
+// Profile (INI) files with the semantics the game's settings code expects of
+// the Windows profile functions: sections and keys compared without case, the
+// first match wins, values trimmed and stripped of enclosing quotes, cut to
+// the caller's buffer, a default when missing; a write replaces or appends
+// one key and keeps the rest of the file byte for byte.
+//
+// Files are cached by path: thousands of look-ups of one file read it once.
+// A write goes through to the disk at once and updates the cache; a file
+// changed on the disk by someone else is read again (its size and time are
+// checked on each look-up).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The value of [section] key, or `def` when the file, section or key is
+// missing. The result is cut to bufferSize - 1 characters, as a caller's
+// fixed buffer of bufferSize bytes would hold it (0 means no limit).
+std::string profileGetString(const std::string& file, const std::string& section,
+                             const std::string& key, const std::string& def,
+                             size_t bufferSize = 0);
+
+// The integer value of [section] key as the Windows profile function reads
+// it: leading decimal digits with an optional sign; `def` when missing.
+int profileGetInt(const std::string& file, const std::string& section, const std::string& key,
+                  int def);
+
+// Writes key=value into [section], creating the file and the section when
+// needed. Returns false when the file cannot be written.
+bool profileWriteString(const std::string& file, const std::string& section,
+                        const std::string& key, const std::string& value);
+
+// Removes a key (false when the file cannot be written).
+bool profileDeleteKey(const std::string& file, const std::string& section, const std::string& key);
+
+// The keys of a section in file order (empty when missing).
+std::vector<std::string> profileSectionKeys(const std::string& file, const std::string& section);
+
+// The section names of a file in file order.
+std::vector<std::string> profileSectionNames(const std::string& file);
+
+// Drops every cached file (tests that rewrite files behind the cache's back).
+void profileFlushCache();
+
+}  // namespace platform

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build needs, and only those that are missing.
+# Runs `apt-get update` once, and only when something has to be installed.
+set -euo pipefail
+
+packages=(
+  g++ cmake ninja-build pkg-config make
+  libsdl2-dev libsdl2-mixer-dev timgm6mb-soundfont
+  libepoxy-dev libgl-dev libegl-dev libgl1-mesa-dri
+  libenet-dev libgsf-1-dev libqhull-dev
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  zlib1g-dev libgtk-3-dev libgtest-dev libgmock-dev libbenchmark-dev
+)
+# Extra packages for a target, e.g. `install-deps.sh clang libclang-rt-14-dev`.
+packages+=("$@")
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing missing packages: ${missing[*]}"
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+"${sudo_cmd[@]}" apt-get update
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
