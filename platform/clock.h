@@ -1,0 +1,31 @@
+// Time: a fine monotonic counter for the game clock to calibrate against the
+// millisecond timer, the millisecond timer itself, sleeping and local time.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// A monotonic counter of fine resolution (nanoseconds of the steady clock).
+// The game clock treats it as its time-stamp counter and calibrates its scale.
+uint64_t counterTicks();
+
+// The system millisecond timer: milliseconds since an arbitrary origin,
+// wrapping at 2^32 like the Windows multimedia timer.
+uint32_t millisecondTimer();
+
+void sleepMilliseconds(uint32_t ms);
+
+struct LocalTime {
+    int year = 0;    // e.g. 2026
+    int month = 0;   // 1..12
+    int day = 0;     // 1..31
+    int hour = 0;    // 0..23
+    int minute = 0;  // 0..59
+    int second = 0;  // 0..59
+    int milliseconds = 0;
+    int weekday = 0;  // 0 = Sunday
+};
+LocalTime localTime();
+
+}  // namespace platform
