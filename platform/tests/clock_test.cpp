@@ -21,6 +21,20 @@ TEST(ClockTest, CounterAndMillisecondTimerAgree) {
     EXPECT_GE(c1 - c0 + 1'000'000u, uint64_t{elapsedMs} * 1'000'000u);
 }
 
+TEST(ClockTest, VirtualClockMovesOnlyWhenTold) {
+    setVirtualClock(true);
+    const uint64_t c0 = counterTicks();
+    const uint32_t m0 = millisecondTimer();
+    EXPECT_EQ(counterTicks(), c0);
+    sleepMilliseconds(2000);  // returns at once
+    EXPECT_EQ(counterTicks() - c0, 2'000'000'000u);
+    EXPECT_EQ(millisecondTimer() - m0, 2000u);
+    advanceVirtualClock(500'000);
+    EXPECT_EQ(counterTicks() - c0, 2'000'500'000u);
+    setVirtualClock(false);
+    EXPECT_GE(counterTicks(), c0);
+}
+
 TEST(ClockTest, LocalTimeHasItsFieldsInRange) {
     const std::time_t before = std::time(nullptr);
     const LocalTime t = localTime();
