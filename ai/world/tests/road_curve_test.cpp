@@ -135,6 +135,25 @@ TEST(BlineCurve, CornerPolyline) {
     EXPECT_DOUBLE_EQ(c->lengthBetween(0.25, 1, 0.75, 1), 5.0);
 }
 
+TEST(RoadCurve, SphereTestNeverSkipsANearerPoint) {
+    // Best 0.25 (0.5 m): a point 0.4 m beyond a curve's end lies outside
+    // the sphere by more than 0.25 but is still nearer.
+    auto line = BlineCurve::fromPoints({{0, 0, 0}, {10, 0, 0}});
+    auto spline = SplineCurve::fromControlPoints({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}});
+    const struct {
+        RoadCurve* curve;
+        dvector3 q;
+        double expected;
+    } cases[] = {{line.get(), {10.4, 0, 0}, 0.16}, {spline.get(), {3.3, 0, 0}, 0.09}};
+    for (const auto& c : cases) {
+        double best = 0.25, t = -1;
+        int s = -1;
+        EXPECT_TRUE(c.curve->nearestPoint(c.q, best, t, s));
+        EXPECT_NEAR(best, c.expected, 1e-9);
+        EXPECT_NEAR(t, 1.0, 1e-9);
+    }
+}
+
 TEST(BlineCurve, NearestPointInRangeMapsBackToTheWholeSegment) {
     auto c = BlineCurve::fromPoints({{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}});
     struct Case {
