@@ -7,10 +7,7 @@
 
 #include <ctime>
 
-#if __has_include("engine/warning_log.h")
 #include "engine/warning_log.h"
-#define ROVAN_HAVE_ENGINE_REPORTERS 1
-#endif
 
 namespace {
 
@@ -21,7 +18,6 @@ std::string_view orEmpty(const char* text) {
 }
 
 void routeBySeverity(int severity, const std::string& text) {
-#ifdef ROVAN_HAVE_ENGINE_REPORTERS
     if (severity >= kSeverityWarning) {
         warning(text.c_str(), 0);
     } else if (severity >= 2) {
@@ -29,10 +25,6 @@ void routeBySeverity(int severity, const std::string& text) {
     } else {
         fatalError(text.c_str(), nullptr);
     }
-#else
-    std::fprintf(stderr, "%s\n", text.c_str());
-    if (severity < kSeverityWarning) std::_Exit(1);
-#endif
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ TEST(AiReport, WarningSeverityLogsAndGoesOn) {
     testkit::TempDir dir(testkit::TempDir::Enter::Yes);
     aiReport(3, 200, "f.cpp", "v", 9, "No identity found", "a", "b");
     aiReport(4, 256, "f.cpp", "v", 9, "second", "", "");
+    EXPECT_NE(dir.read("warn.log").find("[200 3]"), std::string::npos);
     const std::string log = dir.read("aimsg.log");
     EXPECT_NE(log.find("No identity found a b\n"), std::string::npos);
     EXPECT_NE(log.find("[256 4]"), std::string::npos);
@@ -34,11 +35,16 @@ TEST(AiReport, WarningSeverityLogsAndGoesOn) {
 
 TEST(AiReportDeathTest, LowerSeveritiesEndTheProgram) {
     testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    // The engine's fatal path writes "warn.log"; both logs name the fault.
     EXPECT_EXIT(aiReport(0, 199, "f.cpp", "v", 1, "Internal error 9903", "", ""),
-                ::testing::ExitedWithCode(1), "Internal error 9903");
-    EXPECT_EXIT(reportInvalidId("NodeId", "(5)"), ::testing::ExitedWithCode(1), "Invalid id NodeId \\(5\\)");
-    EXPECT_EXIT(reportInternalError("04721", kSeverityFatalError), ::testing::ExitedWithCode(1),
-                "Internal error 04721");
+                ::testing::ExitedWithCode(1), "");
+    EXPECT_NE(dir.read("warn.log").find("Internal error 9903"), std::string::npos);
+    EXPECT_EXIT(reportInvalidId("NodeId", "(5)"), ::testing::ExitedWithCode(1), "");
+    EXPECT_NE(dir.read("aimsg.log").find("[100 33]"), std::string::npos);
+    EXPECT_NE(dir.read("warn.log").find("Invalid id NodeId (5)"), std::string::npos);
+    EXPECT_EXIT(reportInternalError("04721", kSeverityFatalError), ::testing::ExitedWithCode(1), "");
+    EXPECT_NE(dir.read("aimsg.log").find("[1 0]"), std::string::npos);
+    EXPECT_NE(dir.read("warn.log").find("Internal error 04721"), std::string::npos);
 }
 
 class LinkTest : public ::testing::Test {
@@ -72,7 +78,8 @@ TEST_F(LinkTest, SecondAppearanceIsFatal) {
     PlayerMessageState state;
     deliverPlayerMessage({1, 1}, state, kMessageAppeared, nullptr);
     EXPECT_EXIT(deliverPlayerMessage({1, 1}, state, kMessageAppeared, nullptr), ::testing::ExitedWithCode(1),
-                "Internal error 04721");
+                "");
+    EXPECT_NE(dir.read("aimsg.log").find("Internal error 04721"), std::string::npos);
 }
 
 TEST_F(LinkTest, SwitchesMessagesAndBanners) {
