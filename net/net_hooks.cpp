@@ -1,9 +1,10 @@
 // The hooks of the network code and their stand-alone defaults.
 #include "net/net_hooks.h"
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
+#include <string>
+
+#include "engine/game_clock.h"
+#include "engine/warning_log.h"
 
 namespace net {
 namespace {
@@ -33,13 +34,12 @@ void netWarning(const char* text, long number) {
         warningHook(text, number);
         return;
     }
-    std::fprintf(stderr, "warning : %s %lx\n", text, static_cast<unsigned long>(number));
+    warning(text, number);
 }
 
 double netClock() {
     if (clockHook) return clockHook();
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+    return gameTime();
 }
 
 void gateReport(int code, int line, const char* message, const char* argument) {
@@ -47,9 +47,8 @@ void gateReport(int code, int line, const char* message, const char* argument) {
         reportHook(code, kGateSeverity, kGateSource, kGateVersion, line, message, argument, "");
         return;
     }
-    std::fprintf(stderr, "[%d %d] %s %s\n%s:%d\n%s %s\n", code, kGateSeverity, kGateSource, kGateVersion,
-                 kGateSource, line, message, argument);
-    std::exit(EXIT_FAILURE);
+    std::string detail = std::string(" ") + (argument ? argument : "") + " [" + std::to_string(code) + "]";
+    fatalError(message, detail.c_str());
 }
 
 }  // namespace net

@@ -1,8 +1,8 @@
-// What the network code needs from the layers above it, reached through
-// hooks they install: the warning log, the game clock, and the report that
-// ends the program when the gate fails in a way play cannot survive.
-// Without hooks the texts go to the standard error and the clock is the
-// system's steady clock, so the library and its tests stand alone.
+// Where the network code reports and reads the time. By default warnings go
+// to the engine's warning log, the clock is the engine's game clock, and a
+// failure of the gate is a fatal error. The simulation installs its own
+// report (it logs to its own file before ending the program); tests install
+// hooks that record what was reported.
 #pragma once
 
 namespace net {
@@ -20,9 +20,8 @@ void setReportHook(ReportHook hook);
 
 void netWarning(const char* text, long number);
 double netClock();
-// Reports a failure of the gate; the installed report ends the program.
-// Without one the text goes to the standard error and the process exits
-// with a failure code.
+// Reports a failure of the gate; the installed report ends the program,
+// and without one the engine's fatal error does.
 void gateReport(int code, int line, const char* message, const char* argument);
 
 }  // namespace net

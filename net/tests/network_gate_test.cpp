@@ -7,12 +7,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/game_clock.h"
+#include "engine/warning_log.h"
 #include "net/net_hooks.h"
+#include "testkit/temp_dir.h"
 
 namespace {
 
@@ -93,6 +98,7 @@ protected:
         reports.clear();
         net::setWarningHook(recordWarning);
         net::setReportHook(recordReport);
+        setCalibrationInterval(10);  // the gate stamps messages with the game clock
     }
     void TearDown() override {
         net::setWarningHook(nullptr);
@@ -318,13 +324,17 @@ TEST_F(GateTest, MisuseIsReported) {
 }
 
 TEST(GateDeathTest, ReportsEndTheProgramWithoutAHook) {
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
     net::setReportHook(nullptr);
     EXPECT_EXIT(
         {
             NetGate gate;
             gate.send(0, nullptr, 1);
         },
-        ::testing::ExitedWithCode(EXIT_FAILURE), "Invalid buffer");
+        ::testing::ExitedWithCode(kFatalExitCode), "");
+    std::ifstream log("warn.log");
+    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Invalid buffer"), std::string::npos);
 }
 
 // A link that stays busy through every attempt drops the send and says so.
