@@ -2,6 +2,7 @@
 // locking, notifications; and the shared device on SDL's dummy driver.
 #include "platform/audio.h"
 
+#include "testkit/audio_levels.h"
 #include "testkit/wave_writer.h"
 
 #include <gtest/gtest.h>
@@ -15,29 +16,8 @@ using namespace platform;
 
 namespace {
 
-struct Levels {
-    double left = 0, right = 0;
-};
-
-// Root-mean-square level of each channel as a fraction of full scale.
-Levels rms(const std::vector<int16_t>& out) {
-    double l = 0, r = 0;
-    size_t n = out.size() / 2;
-    for (size_t i = 0; i < n; ++i) {
-        l += double(out[2 * i]) * out[2 * i];
-        r += double(out[2 * i + 1]) * out[2 * i + 1];
-    }
-    return {std::sqrt(l / n) / 32767.0, std::sqrt(r / n) / 32767.0};
-}
-
-// Rising zero crossings of the left channel per second.
-double frequencyOf(const std::vector<int16_t>& out, uint32_t rate) {
-    int crossings = 0;
-    size_t n = out.size() / 2;
-    for (size_t i = 1; i < n; ++i)
-        if (out[2 * (i - 1)] < 0 && out[2 * i] >= 0) ++crossings;
-    return crossings * double(rate) / double(n);
-}
+using testkit::leftFrequency;
+using testkit::rmsLevels;
 
 std::unique_ptr<SoundBuffer> loadedBuffer(AudioMixer& mixer, const testkit::WaveSpec& spec,
                                           const std::vector<uint8_t>& pcm) {
@@ -80,7 +60,7 @@ TEST(AudioMixer, LoopedSineLevelsFollowVolumeAndPan) {
         ASSERT_EQ(b->setVolume(c.volume), AudioResult::Ok);
         ASSERT_EQ(b->setPan(c.pan), AudioResult::Ok);
         b->play(true);
-        Levels lv = rms(renderFrames(mixer, 44100));  // two passes through the loop
+        testkit::ChannelLevels lv = rmsLevels(renderFrames(mixer, 44100));  // two passes through the loop
         EXPECT_NEAR(lv.left, c.left, 0.004) << c.volume << " " << c.pan;
         EXPECT_NEAR(lv.right, c.right, 0.004) << c.volume << " " << c.pan;
         EXPECT_EQ(b->status(), kStatusPlaying | kStatusLooping);
@@ -92,7 +72,7 @@ TEST(AudioMixer, PrimaryVolumeScalesEverything) {
     auto b = loadedBuffer(mixer, kMono16, testkit::sinePcm(kMono16, 441, 0.5, 22050));
     b->play(true);
     mixer.setPrimaryVolume(-2000);
-    Levels lv = rms(renderFrames(mixer, 22050));
+    testkit::ChannelLevels lv = rmsLevels(renderFrames(mixer, 22050));
     EXPECT_NEAR(lv.left, 0.03536, 0.002);
     mixer.setPrimaryVolume(500);  // clamped to 0
     EXPECT_EQ(mixer.primaryVolume(), 0);
@@ -102,9 +82,9 @@ TEST(AudioMixer, FrequencyChangesPitch) {
     AudioMixer mixer;
     auto b = loadedBuffer(mixer, kMono16, testkit::sinePcm(kMono16, 441, 0.5, 22050));
     b->play(true);
-    EXPECT_NEAR(frequencyOf(renderFrames(mixer, 22050), 22050), 441, 2);
+    EXPECT_NEAR(leftFrequency(renderFrames(mixer, 22050), 22050), 441, 2);
     ASSERT_EQ(b->setFrequency(44100), AudioResult::Ok);
-    EXPECT_NEAR(frequencyOf(renderFrames(mixer, 22050), 22050), 882, 2);
+    EXPECT_NEAR(leftFrequency(renderFrames(mixer, 22050), 22050), 882, 2);
     ASSERT_EQ(b->setFrequency(kFrequencyOriginal), AudioResult::Ok);
     EXPECT_EQ(b->frequency(), 22050u);
     EXPECT_EQ(b->setFrequency(99), AudioResult::InvalidParam);
@@ -119,8 +99,8 @@ TEST(AudioMixer, EveryLayoutMixesAtItsRate) {
         auto b = loadedBuffer(mixer, spec, testkit::sinePcm(spec, 441, 0.5, 11025, 0.25));
         b->play(true);
         auto out = renderFrames(mixer, 22050);
-        EXPECT_NEAR(frequencyOf(out, 22050), 441, 2) << spec.bits << "/" << spec.channels;
-        Levels lv = rms(out);
+        EXPECT_NEAR(leftFrequency(out, 22050), 441, 2) << spec.bits << "/" << spec.channels;
+        testkit::ChannelLevels lv = rmsLevels(out);
         EXPECT_NEAR(lv.left, 0.3536, 0.01);
         EXPECT_NEAR(lv.right, spec.channels == 2 ? 0.1768 : 0.3536, 0.01);
     }
