@@ -2,6 +2,7 @@
 // counter, and the sound files' reading.
 #include "sound/sound_layer.h"
 
+#include "platform/fs.h"
 #include "sound/sound_lib.h"
 #include "sound/sound_source.h"
 

@@ -57,7 +57,8 @@ using SoundSample = SoundFile;
 
 // How the layer opens a sound file by name. The scene graph installs its
 // opener of the install home folder and its missing-file report; the
-// defaults open the name as given and report nothing.
+// defaults open the name (a Windows-style path) from the working folder and
+// report nothing.
 using SoundFileOpener = std::FILE* (*)(const char* name);
 using SoundMissingFileFn = void (*)(const char* name);
 void soundSetFileHooks(SoundFileOpener opener, SoundMissingFileFn missing);

@@ -2,6 +2,7 @@
 // and the volumes of a source placed around the listener.
 #include "sound/sound_source.h"
 
+#include "engine/matrix.h"
 #include "sound/sound_layer.h"
 #include "sound/sound_lib.h"
 
@@ -14,9 +15,7 @@ namespace {
 constexpr float kVolumeScale = 0.99f;
 constexpr int kOneShotPriority = 1000;
 constexpr double kAudibleReferenceDistances = 5.0;
-constexpr float kNormalizeMinLength = 0.00001f;
-// Each ear faces its side turned forward by an eighth of a half-turn.
-constexpr double kEarTurn = std::numbers::pi / 8.0;
+constexpr float kEarTurn = std::numbers::pi_v<float> / 8.0f;
 
 float channel(float v) {
     return std::clamp(v, 0.0f, 1.0f) * kVolumeScale;
@@ -93,41 +92,32 @@ int SoundSource::play(float left, float right) {
     return result;
 }
 
-bool soundEarVolumes(float x, float y, float z, double referenceDistance, float* left, float* right) {
-    float d = std::sqrt(x * x + y * y + z * z);
+bool soundEarVolumes(const qvVector& position, double referenceDistance, float* left, float* right) {
+    const float d = length(position);
     if (d >= kAudibleReferenceDistances * referenceDistance) return false;
-    // The unit direction; both ears lie in the horizontal plane, so its
-    // height only shortens the other two.
-    float ux = 0, uy = 0;
-    if (d >= kNormalizeMinLength) {
-        ux = x / d;
-        uy = y / d;
-    }
-    const float c = static_cast<float>(std::cos(kEarTurn));
-    const float s = static_cast<float>(std::sin(kEarTurn));
-    // Right ear: +X turned forward; left ear: -X turned forward.
-    const float dotRight = ux * c + uy * s;
-    const float dotLeft = -ux * c + uy * s;
+    // Each ear faces its own side turned forward by an eighth of a half-turn.
+    static const qvVector rightEar = rotate(unitX, rotationZ(kEarTurn));
+    static const qvVector leftEar = rotate(-unitX, rotationZ(-kEarTurn));
+    const qvVector u = normalize(position);
     const double a = d / std::max(referenceDistance, 1.0) + 1.0;
-    auto ear = [a](float dot) {
-        float v = (dot + 1.0f) * 0.475f + 0.05f;
+    auto ear = [&](const qvVector& e) {
+        float v = (dot(u, e) + 1.0f) * 0.475f + 0.05f;
         return std::clamp(static_cast<float>(v / a), 0.0f, 1.0f);
     };
-    *left = ear(dotLeft);
-    *right = ear(dotRight);
+    *left = ear(leftEar);
+    *right = ear(rightEar);
     return true;
 }
 
-int SoundSource::playLoopedAt(float x, float y, float z, double referenceDistance, double gain,
-                              int priority) {
+int SoundSource::playLoopedAt(const qvVector& position, double referenceDistance, double gain, int priority) {
     float l, r;
-    if (!soundEarVolumes(x, y, z, referenceDistance, &l, &r)) return 0;
+    if (!soundEarVolumes(position, referenceDistance, &l, &r)) return 0;
     return playLooped(static_cast<float>(l * gain), static_cast<float>(r * gain), priority);
 }
 
-int SoundSource::playAt(float x, float y, float z, double referenceDistance, double gain) {
+int SoundSource::playAt(const qvVector& position, double referenceDistance, double gain) {
     float l, r;
-    if (!soundEarVolumes(x, y, z, referenceDistance, &l, &r)) return 0;
+    if (!soundEarVolumes(position, referenceDistance, &l, &r)) return 0;
     return play(static_cast<float>(l * gain), static_cast<float>(r * gain));
 }
 

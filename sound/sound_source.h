@@ -4,6 +4,8 @@
 // the listener.
 #pragma once
 
+#include "engine/vector.h"
+
 #include <string>
 
 class SoundSource {
@@ -27,8 +29,8 @@ public:
     // The same from a position relative to the listener, in the listener's
     // axes (X right, Y forward, Z up): nothing happens at 5 reference
     // distances or farther.
-    int playLoopedAt(float x, float y, float z, double referenceDistance, double gain, int priority);
-    int playAt(float x, float y, float z, double referenceDistance, double gain);
+    int playLoopedAt(const qvVector& position, double referenceDistance, double gain, int priority);
+    int playAt(const qvVector& position, double referenceDistance, double gain);
     // A factor of the sample's own rate.
     void setPitch(float factor);
 
@@ -41,6 +43,6 @@ public:
     int sound = 0;
 };
 
-// The two ear volumes (before gain) for a source at (x, y, z) relative to
+// The two ear volumes (before gain) for a source at `position` relative to
 // the listener; false when it is too far to be heard.
-bool soundEarVolumes(float x, float y, float z, double referenceDistance, float* left, float* right);
+bool soundEarVolumes(const qvVector& position, double referenceDistance, float* left, float* right);

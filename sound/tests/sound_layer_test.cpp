@@ -168,27 +168,27 @@ TEST_F(SoundLayerTest, MasterVolume) {
 
 TEST(SoundEars, VolumesAroundTheListener) {
     float l, r;
-    ASSERT_TRUE(soundEarVolumes(1, 0, 0, 10, &l, &r));  // right side, a = 1.1
+    ASSERT_TRUE(soundEarVolumes({1, 0, 0}, 10, &l, &r));  // right side, a = 1.1
     EXPECT_NEAR(r, 0.9638f / 1.1f, 1e-4);
     EXPECT_NEAR(l, 0.0862f / 1.1f, 1e-4);
-    ASSERT_TRUE(soundEarVolumes(0, 0, 0, 10, &l, &r));
+    ASSERT_TRUE(soundEarVolumes({0, 0, 0}, 10, &l, &r));
     EXPECT_FLOAT_EQ(l, 0.525f);
     EXPECT_FLOAT_EQ(r, 0.525f);
-    ASSERT_TRUE(soundEarVolumes(-3, 0, 0, 0.8, &l, &r));  // reference below 1 counts as 1
+    ASSERT_TRUE(soundEarVolumes({-3, 0, 0}, 0.8, &l, &r));  // reference below 1 counts as 1
     EXPECT_NEAR(l, 0.9638f / 4.0f, 1e-4);
-    ASSERT_TRUE(soundEarVolumes(0, 5, 0, 10, &l, &r));  // straight ahead: both alike
+    ASSERT_TRUE(soundEarVolumes({0, 5, 0}, 10, &l, &r));  // straight ahead: both alike
     EXPECT_FLOAT_EQ(l, r);
-    EXPECT_FALSE(soundEarVolumes(50, 0, 0, 10, &l, &r));
-    EXPECT_FALSE(soundEarVolumes(0, 0, 60, 10, &l, &r));
+    EXPECT_FALSE(soundEarVolumes({50, 0, 0}, 10, &l, &r));
+    EXPECT_FALSE(soundEarVolumes({0, 0, 60}, 10, &l, &r));
 }
 
 TEST_F(SoundLayerTest, FarSourceMakesNoCall) {
     ASSERT_TRUE(soundLoad("sine.wav", 0, false));
     SoundSource src("s", 0, true);
-    EXPECT_EQ(src.playLoopedAt(50, 0, 0, 10, 1.0, 1), 0);
-    EXPECT_EQ(src.playAt(0, 70, 0, 10, 1.0), 0);
+    EXPECT_EQ(src.playLoopedAt({50, 0, 0}, 10, 1.0, 1), 0);
+    EXPECT_EQ(src.playAt({0, 70, 0}, 10, 1.0), 0);
     EXPECT_TRUE(soundLibVoices().empty());
-    EXPECT_EQ(src.playLoopedAt(10, 0, 0, 10, 1.0, 1), 0);  // frame 0
+    EXPECT_EQ(src.playLoopedAt({10, 0, 0}, 10, 1.0, 1), 0);  // frame 0
     auto v = soundLibVoices();
     ASSERT_EQ(v.size(), 1u);
     EXPECT_GT(v[0].pan, 0);  // on the right: the left channel is the quieter
