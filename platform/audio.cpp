@@ -347,7 +347,9 @@ void AudioMixer::mixAdd(int16_t* inOut, size_t frames) {
 }
 
 AudioMixer& audioMixer() {
-    static AudioMixer mixer;
+    // Never destroyed: buffers held by other static objects may still let go
+    // of it while the program exits.
+    static AudioMixer& mixer = *new AudioMixer;
     return mixer;
 }
 
