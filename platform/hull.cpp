@@ -71,13 +71,13 @@ int writeHullPlanes(const float* xyz, size_t count, const std::string& file, con
     char value[128];
     for (size_t k = 0; k < planes.size(); ++k) {
         const HullPlane& p = planes[k];
-        std::snprintf(key, sizeof key, "CollisionPlane%zu", k);
+        std::snprintf(key, sizeof key, "CollisionPlane%d", static_cast<int>(k));
         std::snprintf(value, sizeof value, "%f %f %f %f", static_cast<double>(p.nx), static_cast<double>(p.ny),
                       static_cast<double>(p.nz), static_cast<double>(p.d));
         if (!profileWriteString(file, section, key, value)) return -1;
     }
     for (size_t k = planes.size(); k < kMaxHullPlanes; ++k) {
-        std::snprintf(key, sizeof key, "CollisionPlane%zu", k);
+        std::snprintf(key, sizeof key, "CollisionPlane%d", static_cast<int>(k));
         if (profileGetString(file, section, key, "").empty()) continue;
         if (!profileDeleteKey(file, section, key)) return -1;
     }
