@@ -38,17 +38,17 @@ struct _Car_V_STR {
     float rwheel;
     float rwheel1;
     float tank;
-    float fuelTime;        // seconds to empty the tank at full throttle and maximum-power engine speed
-    float cruiseTime;      // seconds of cruising on a full tank
-    float topSpeedTime;    // seconds at top speed on a full tank
-    float topSpeed;        // m/s
-    float cruiseSpeed;     // economy cruising speed, m/s
-    float topSpeedTach;    // engine speed at top speed, rev/s
-    float cruiseTach;      // engine speed at cruise, rev/s
-    float cruiseThrottle;  // 0..1
-    int32_t maxGear;       // highest usable gear index, then the economy gear index
-    int32_t topSpeedGear;  // gear number (index - 1)
-    int32_t cruiseGear;    // gear number (index - 1)
+    float fuelTime;         // seconds to empty the tank at full throttle and maximum-power engine speed
+    float cruiseTime;       // seconds of cruising on a full tank
+    float topSpeedTime;     // seconds at top speed on a full tank
+    float topSpeed;         // m/s
+    float cruiseSpeed;      // economy cruising speed, m/s
+    float topSpeedTach;     // engine speed at top speed, rev/s
+    float cruiseTach;       // engine speed at cruise, rev/s
+    float cruiseThrottle;   // 0..1
+    int32_t maxGear;        // highest usable gear index, then the economy gear index
+    int32_t topSpeedGear;   // gear number (index - 1)
+    int32_t cruiseGear;     // gear number (index - 1)
     float topSpeedFuelUse;  // per km
     float fuelConsumption;  // per km at cruise once derived
     float topSpeedRange;    // km
@@ -165,9 +165,10 @@ void visitCarTechFields(_Car_V_STR& r, V& v) {
     v.i32(r.maxGear);
     v.i32(r.topSpeedGear);
     v.i32(r.cruiseGear);
-    for (float* f : {&r.topSpeedFuelUse, &r.fuelConsumption, &r.topSpeedRange, &r.kilometrage, &r.airPressCoeff,
-                     &r.airResistCoeff, &r.airSideResistCoeff, &r.frontWheelThickness, &r.rearWheelThickness,
-                     &r.maxRotMomentum, &r.engineFriction, &r.breakPower, &r.rearAxleCoeff})
+    for (float* f :
+         {&r.topSpeedFuelUse, &r.fuelConsumption, &r.topSpeedRange, &r.kilometrage, &r.airPressCoeff,
+          &r.airResistCoeff, &r.airSideResistCoeff, &r.frontWheelThickness, &r.rearWheelThickness,
+          &r.maxRotMomentum, &r.engineFriction, &r.breakPower, &r.rearAxleCoeff})
         v.f32(*f);
     for (float& f : r.gears) v.f32(f);
     for (float* f : {&r.tachWithMaxPower, &r.cargoAndBodyPickLoad, &r.bodyMass, &r.bodyHeight, &r.bodySquare})
@@ -207,9 +208,9 @@ void visitCarTechFields(_Car_V_STR& r, V& v) {
     v.f32(r.innerRadius);
     for (qvVector& p : r.tvCameraPositions) v.vec(p);
     v.i32(r.tvCameraCount);
-    for (qvVector* p : {&r.tvCameraRightConer, &r.smokePosition, &r.smokeDirection, &r.smokePosition2,
-                        &r.smokeDirection2, &r.flamePlace, &r.faraFL, &r.faraFR, &r.faraBLs, &r.faraBRs, &r.faraBL,
-                        &r.faraBR})
+    for (qvVector* p :
+         {&r.tvCameraRightConer, &r.smokePosition, &r.smokeDirection, &r.smokePosition2, &r.smokeDirection2,
+          &r.flamePlace, &r.faraFL, &r.faraFR, &r.faraBLs, &r.faraBRs, &r.faraBL, &r.faraBR})
         v.vec(*p);
     v.i32(r.horsePower);
     v.i32(r.price);

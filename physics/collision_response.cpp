@@ -18,9 +18,9 @@ void spinFriction(qvVector& across, float k, float j) {
 
 }  // namespace
 
-void perform_smooth_collisionM(const qvVector& P, const qvVector& N, const qvMatrix& M, const qvMatrix& Minv, float m,
-                               float e, float k, const qvVector& V, const qvVector& W, const qvVector& J,
-                               qvVector& Vout, qvVector& Wout) {
+void perform_smooth_collisionM(const qvVector& P, const qvVector& N, const qvMatrix& M, const qvMatrix& Minv,
+                               float m, float e, float k, const qvVector& V, const qvVector& W,
+                               const qvVector& J, qvVector& Vout, qvVector& Wout) {
     const qvVector v0 = V, w0 = W;
     Vout = v0;
     Wout = w0;
@@ -79,8 +79,8 @@ void perform_smooth_collisionM(const qvVector& P, const qvVector& N, const qvMat
 }
 
 void perform_rough_collisionM(const qvMatrix& M, const qvMatrix& Minv, const qvVector& V, const qvVector& W,
-                              const qvVector& J, const qvVector& P, const qvVector& N, float m, float e, float k,
-                              qvVector& Vout, qvVector& Wout) {
+                              const qvVector& J, const qvVector& P, const qvVector& N, float m, float e,
+                              float k, qvVector& Vout, qvVector& Wout) {
     (void)Minv;  // the contact frame is built from M directly
     const qvVector v0 = V, w0 = W;
     const qvVector r = P - M.row[3];

@@ -12,10 +12,10 @@
 
 #include "engine/math.h"
 
-void perform_smooth_collisionM(const qvVector& P, const qvVector& N, const qvMatrix& M, const qvMatrix& Minv, float m,
-                               float e, float k, const qvVector& V, const qvVector& W, const qvVector& J,
-                               qvVector& Vout, qvVector& Wout);
+void perform_smooth_collisionM(const qvVector& P, const qvVector& N, const qvMatrix& M, const qvMatrix& Minv,
+                               float m, float e, float k, const qvVector& V, const qvVector& W,
+                               const qvVector& J, qvVector& Vout, qvVector& Wout);
 
 void perform_rough_collisionM(const qvMatrix& M, const qvMatrix& Minv, const qvVector& V, const qvVector& W,
-                              const qvVector& J, const qvVector& P, const qvVector& N, float m, float e, float k,
-                              qvVector& Vout, qvVector& Wout);
+                              const qvVector& J, const qvVector& P, const qvVector& N, float m, float e,
+                              float k, qvVector& Vout, qvVector& Wout);

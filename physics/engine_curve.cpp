@@ -13,9 +13,13 @@ bool gearUsable(const _Car_V_STR& rec, int gear) {
 
 }  // namespace
 
-float rollingFactor(float v, float k) { return k * v / (v + 20.0f) * (v + 6.0f) / (2.0f * (v + 3.0f)); }
+float rollingFactor(float v, float k) {
+    return k * v / (v + 20.0f) * (v + 6.0f) / (2.0f * (v + 3.0f));
+}
 
-float engineDragCurve(float t, float k1, float k2, float pedal) { return -t * k1 - std::sqrt(pedal) * t * k2; }
+float engineDragCurve(float t, float k1, float k2, float pedal) {
+    return -t * k1 - std::sqrt(pedal) * t * k2;
+}
 
 float torqueCurve(float t, float wm, float c, float d) {
     float h = t > 0.1f * wm ? t : 0.1f * wm;

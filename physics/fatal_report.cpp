@@ -55,7 +55,9 @@ void errlog(const char* text) {
     if (f) std::fclose(f);
 }
 
-void setWorldStateDump(WorldStateDump dump) { worldStateDump = dump; }
+void setWorldStateDump(WorldStateDump dump) {
+    worldStateDump = dump;
+}
 
 void timeStamp(char* buffer, size_t size) {
     static const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -107,9 +109,15 @@ void warnPrint(const char* text) {
     if (warnLogOn && warnLogFile) std::fputs(text ? text : "", warnLogFile);
 }
 
-void enableVehPrintLogs() { vehPrintLogsOn = 1; }
-void closeVehPrintLogs() { vehPrintLogsOn = 0; }
-bool vehPrintLogsEnabled() { return vehPrintLogsOn != 0; }
+void enableVehPrintLogs() {
+    vehPrintLogsOn = 1;
+}
+void closeVehPrintLogs() {
+    vehPrintLogsOn = 0;
+}
+bool vehPrintLogsEnabled() {
+    return vehPrintLogsOn != 0;
+}
 
 void resetCarLogs() {
     CarV_get_ground_time = 0.0;

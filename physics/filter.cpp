@@ -12,15 +12,25 @@ namespace {
 
 constexpr float kSlotSpacing = 0.03f;  // one slot per 30 ms of window
 
-bool inWindow(float x) { return x > -1.0f && x <= 0.001f; }
+bool inWindow(float x) {
+    return x > -1.0f && x <= 0.001f;
+}
 
-float now() { return physicsTime(); }
+float now() {
+    return physicsTime();
+}
 
 }  // namespace
 
-float filterWeightLinear(float x) { return inWindow(x) ? 1.0f + x : 0.0f; }
-float filterWeightParabolic(float x) { return inWindow(x) ? 1.0f - x * x : 0.0f; }
-float filterWeightSqrt(float x) { return inWindow(x) ? 1.0f - std::sqrt(std::fabs(x)) : 0.0f; }
+float filterWeightLinear(float x) {
+    return inWindow(x) ? 1.0f + x : 0.0f;
+}
+float filterWeightParabolic(float x) {
+    return inWindow(x) ? 1.0f - x * x : 0.0f;
+}
+float filterWeightSqrt(float x) {
+    return inWindow(x) ? 1.0f - std::sqrt(std::fabs(x)) : 0.0f;
+}
 float filterWeightCosine(float x) {
     return inWindow(x) ? static_cast<float>((std::cos(3.14159265359 * x) + 1.0) * 0.5) : 0.0f;
 }
@@ -38,7 +48,9 @@ Filter::Filter(FilterWeight weight, float time0, FilterWeight blend, float defau
     reset();
 }
 
-void Filter::reset() { fill(now() - 1e10f, 0.0f); }
+void Filter::reset() {
+    fill(now() - 1e10f, 0.0f);
+}
 
 void Filter::fill(float time, float value) {
     for (int i = 0; i < count_; ++i) {
@@ -83,9 +95,9 @@ void Filter::addval(float v, const char* caller) {
                   static_cast<double>(physicsTime()));
     text += line;
     for (int i = 0; i + 1 < count_; i += 2) {
-        std::snprintf(line, sizeof line, "\ni=%d t=%6f v=%6f  i=%d t=%6f v=%6f", i, static_cast<double>(times_[i]),
-                      static_cast<double>(values_[i]), i + 1, static_cast<double>(times_[i + 1]),
-                      static_cast<double>(values_[i + 1]));
+        std::snprintf(line, sizeof line, "\ni=%d t=%6f v=%6f  i=%d t=%6f v=%6f", i,
+                      static_cast<double>(times_[i]), static_cast<double>(values_[i]), i + 1,
+                      static_cast<double>(times_[i + 1]), static_cast<double>(values_[i + 1]));
         text += line;
     }
     if (count_ % 2 == 1) {

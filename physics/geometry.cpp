@@ -30,7 +30,9 @@ double physicsAcos(double x) {
     return std::acos(x);
 }
 
-double physicsSqrt(double x) { return x < 0.0 ? 0.0 : std::sqrt(x); }
+double physicsSqrt(double x) {
+    return x < 0.0 ? 0.0 : std::sqrt(x);
+}
 
 qvVector softLimitSpeed(const qvVector& v) {
     float len = length(v);
@@ -100,4 +102,6 @@ qvMatrix subtractRotations(const qvMatrix& a, const qvMatrix& b) {
     return rowsOnly(a.row[0] - b.row[0], a.row[1] - b.row[1], a.row[2] - b.row[2]);
 }
 
-qvMatrix scaleRotation(const qvMatrix& a, float s) { return rowsOnly(a.row[0] * s, a.row[1] * s, a.row[2] * s); }
+qvMatrix scaleRotation(const qvMatrix& a, float s) {
+    return rowsOnly(a.row[0] * s, a.row[1] * s, a.row[2] * s);
+}

@@ -40,11 +40,14 @@ float determinant3(const Minor3& m) {
 
 }  // namespace
 
-double cofactorSign(int n) { return (n & 1) ? -1.0 : 1.0; }
+double cofactorSign(int n) {
+    return (n & 1) ? -1.0 : 1.0;
+}
 
 double det4(const Matrix4d& m) {
     double sum = 0.0;
-    for (int i = 0; i < 4; ++i) sum += cofactorSign(i) * m[0][i] * static_cast<double>(determinant3(minorOf(m, 0, i)));
+    for (int i = 0; i < 4; ++i)
+        sum += cofactorSign(i) * m[0][i] * static_cast<double>(determinant3(minorOf(m, 0, i)));
     return sum;
 }
 

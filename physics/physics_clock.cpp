@@ -30,9 +30,13 @@ float physicsDt() {
     return dt > kMaxStep ? kMaxStep : dt;
 }
 
-float physicsTime() { return clockTotal ? static_cast<float>(*clockTotal) : 0.0f; }
+float physicsTime() {
+    return clockTotal ? static_cast<float>(*clockTotal) : 0.0f;
+}
 
-double physicsFrameStep() { return clockStep ? *clockStep : 0.0; }
+double physicsFrameStep() {
+    return clockStep ? *clockStep : 0.0;
+}
 
 float tableSin(float angle) {
     float degrees = angle * 57.29578f;

@@ -46,7 +46,9 @@ RandomEvent& RandomEventList::add(float meanInterval, int type) {
     return e;
 }
 
-void RandomEventList::update() { updateAt(physicsTime()); }
+void RandomEventList::update() {
+    updateAt(physicsTime());
+}
 
 void RandomEventList::updateAt(float t) {
     for (auto& e : events_) e->update(t);

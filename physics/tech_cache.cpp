@@ -59,7 +59,9 @@ struct FieldReader {
     }
 };
 
-bool within(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
+bool within(int32_t v, int32_t lo, int32_t hi) {
+    return v >= lo && v <= hi;
+}
 
 // Class starts inside [0, count] and in order; the count inside the table.
 bool countsSound(const int32_t* starts, int n, int32_t count, int32_t max) {
@@ -77,9 +79,9 @@ bool vehicleSound(const _Car_V_STR& r) {
            within(r.cruiseGear, -1, kTechGearCount - 1) && within(r.cornerMarkCount, 0, kMaxCornerMarks) &&
            within(r.addColPointCount, 0, kMaxAddColPoints) &&
            within(r.wheelCornerMarkCount, 0, kMaxWheelCornerMarks) &&
-           within(r.collisionPlaneCount, 0, kMaxCollisionPlanes) && within(r.tvCameraCount, 0, kMaxTvCameras) &&
-           within(r.wheelCount, 0, kTechWheelSlots) && within(r.vehicleClass, 0, kVehicleClassCount - 1) &&
-           within(r.trailerType, 0, 3);
+           within(r.collisionPlaneCount, 0, kMaxCollisionPlanes) &&
+           within(r.tvCameraCount, 0, kMaxTvCameras) && within(r.wheelCount, 0, kTechWheelSlots) &&
+           within(r.vehicleClass, 0, kVehicleClassCount - 1) && within(r.trailerType, 0, 3);
 }
 
 bool trashSound(const TrashBoxTech& r) {
@@ -102,7 +104,9 @@ bool parseTrashPart(platform::ByteReader& r, TechCacheImage& out) {
 }
 
 // Seconds since the epoch as the cache stores them.
-int32_t cacheTime(double t) { return static_cast<int32_t>(static_cast<int64_t>(std::floor(t))); }
+int32_t cacheTime(double t) {
+    return static_cast<int32_t>(static_cast<int64_t>(std::floor(t)));
+}
 
 std::optional<int32_t> fileTimeOf(const std::string& path) {
     std::optional<double> t = platform::fileTime(path);

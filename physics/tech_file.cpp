@@ -58,7 +58,9 @@ int readPointList(const Reader& r, const char* pattern, int first, int max, qvVe
     return count;
 }
 
-float clampCoeff(float v, float replacement) { return v < 0.0f || v > 1.0f ? replacement : v; }
+float clampCoeff(float v, float replacement) {
+    return v < 0.0f || v > 1.0f ? replacement : v;
+}
 
 bool equalsNoCase(const std::string& a, const char* b) {
     size_t n = std::strlen(b);
@@ -116,8 +118,8 @@ void readCarTechRecord(_Car_V_STR& rec, const std::string& techFile) {
     rec.tank = r.f("tank", rec.fuelConsumption * rec.kilometrage);
     rec.fuelTime = rec.cruiseThrottle * rec.tank /
                    (rec.fuelConsumption * rec.cruiseSpeed * 0.001f / (rec.cruiseTach / rec.tachWithMaxPower));
-    rec.topSpeedFuelUse = topSpeedFuel(rec, rec.mass, &rec.topSpeedGear, &rec.topSpeedTach, &rec.topSpeed,
-                                       &rec.topSpeedRange);
+    rec.topSpeedFuelUse =
+        topSpeedFuel(rec, rec.mass, &rec.topSpeedGear, &rec.topSpeedTach, &rec.topSpeed, &rec.topSpeedRange);
     // The cruise search starts again from the economy gear found above.
     rec.cruiseGear = rec.maxGear;
     rec.fuelConsumption = cruiseFuel(rec, rec.mass, &rec.cruiseGear, &rec.cruiseTach, &rec.cruiseSpeed,
@@ -129,14 +131,15 @@ void readCarTechRecord(_Car_V_STR& rec, const std::string& techFile) {
     r.vec("OV", qvVector(0, 0, 0.5f), &rec.OV);
     rec.tangViewer = r.f("tangViewer", -0.125) * kDegrees;
     r.vec("I", qvVector(500, 200, 500), &rec.I);
-    const qvVector rsDefaults[4] = {{-0.6f, 1, -0.2f}, {0.6f, 1, -0.2f}, {-0.6f, -1, -0.2f}, {0.6f, -1, -0.2f}};
+    const qvVector rsDefaults[4] = {
+        {-0.6f, 1, -0.2f}, {0.6f, 1, -0.2f}, {-0.6f, -1, -0.2f}, {0.6f, -1, -0.2f}};
     int rsCount = 0;
     for (int k = 0; k < 4; ++k)
         if (r.vec(numbered("rs%d", k).c_str(), rsDefaults[k], &rec.wheelPoints[k])) ++rsCount;
     for (int k = 4; k < kTechWheelSlots; ++k) rec.wheelPoints[k] = qvVector();
     if (rsCount > 0 && rsCount < 4) {
-        std::string text =
-            techFile + "-[" + sectionName + "]:\n Number of rs is less than 4.(" + std::to_string(rsCount) + ")";
+        std::string text = techFile + "-[" + sectionName + "]:\n Number of rs is less than 4.(" +
+                           std::to_string(rsCount) + ")";
         techError(text.c_str());
     }
     rec.rsPresent = rsCount == 4 ? 1 : 0;
@@ -178,10 +181,12 @@ void readCarTechRecord(_Car_V_STR& rec, const std::string& techFile) {
     rec.couplerLength = r.f("CouplerLength", 2);
 
     // Numbered points and the box of the corner marks.
-    rec.wheelCornerMarkCount = readPointList(r, "Corner_Mark_W%d", 1, kMaxWheelCornerMarks, rec.wheelCornerMarks);
+    rec.wheelCornerMarkCount =
+        readPointList(r, "Corner_Mark_W%d", 1, kMaxWheelCornerMarks, rec.wheelCornerMarks);
     rec.cornerMarkCount = readPointList(r, "Corner_Mark_%d", 1, kMaxCornerMarks, rec.cornerMarks);
     rec.addColPointCount = readPointList(r, "AddColPnts%d", 0, kMaxAddColPoints, rec.addColPoints);
-    for (int k = rec.wheelCornerMarkCount; k < kMaxWheelCornerMarks; ++k) rec.wheelCornerMarks[k] = qvVector();
+    for (int k = rec.wheelCornerMarkCount; k < kMaxWheelCornerMarks; ++k)
+        rec.wheelCornerMarks[k] = qvVector();
     for (int k = rec.cornerMarkCount; k < kMaxCornerMarks; ++k) rec.cornerMarks[k] = qvVector();
     for (int k = rec.addColPointCount; k < kMaxAddColPoints; ++k) rec.addColPoints[k] = qvVector();
     qvVector lo(10000, 10000, 10000), hi(-10000, -10000, -10000);
@@ -255,7 +260,8 @@ void readCarTechRecord(_Car_V_STR& rec, const std::string& techFile) {
     if (prefix == kNothing) {
         prefix = r.text("car_node", kNothing, kNodeNameBuffer);
         if (prefix == kNothing) {
-            std::string text = "There is no neither car_node nor prefix \"" + sectionName + "\" in  \"" + techFile + "\"";
+            std::string text =
+                "There is no neither car_node nor prefix \"" + sectionName + "\" in  \"" + techFile + "\"";
             techError(text.c_str());
         }
     }
@@ -301,7 +307,8 @@ void readCarTechRecord(_Car_V_STR& rec, const std::string& techFile) {
 
 int readTechFile(const std::string& listFile) {
     if (!platform::fileExists(listFile)) {
-        std::string text = "obsolete \"" + std::string(kTechCacheFile) + "\" and \n\"" + listFile + "\" not found";
+        std::string text =
+            "obsolete \"" + std::string(kTechCacheFile) + "\" and \n\"" + listFile + "\" not found";
         techError(text.c_str());
         return -1;
     }
@@ -314,14 +321,14 @@ int readTechFile(const std::string& listFile) {
     for (int c = 0; c < kVehicleClassCount; ++c) {
         vehicleClassStart[1 + c] = count;
         for (int n = 1;; ++n) {
-            std::string name =
-                platform::profileGetString(listFile, kClassSections[c], numbered("%dveh", n), kNothing, kListNameBuffer);
+            std::string name = platform::profileGetString(listFile, kClassSections[c], numbered("%dveh", n),
+                                                          kNothing, kListNameBuffer);
             if (name == kNothing) break;
             if (count >= kMaxVehicleTech) {
                 char text[160];
                 std::snprintf(text, sizeof text, "%s\nMaximum is %d but the fact is %d",
-                              "There was exceded the total number of vehicles in the tch-files", kMaxVehicleTech,
-                              count + 1);
+                              "There was exceded the total number of vehicles in the tch-files",
+                              kMaxVehicleTech, count + 1);
                 techError(text);
                 break;
             }
@@ -330,9 +337,17 @@ int readTechFile(const std::string& listFile) {
             rec.vehicleClass = c;
             copyField(rec.typeName, sizeof rec.typeName, name);
             copyField(rec.sectionName, sizeof rec.sectionName, name);
-            std::string tech =
-                platform::profileGetString(listFile, kClassSections[c], numbered("%dtch", n), listFile, kListNameBuffer);
+            std::string tech = platform::profileGetString(listFile, kClassSections[c], numbered("%dtch", n),
+                                                          listFile, kListNameBuffer);
             std::string path = tech == listFile ? listFile : ".\\" + tech;
+            if (path.size() >= sizeof rec.techFile) {
+                // A cut file name would name another file: refused, not cut.
+                std::string text = listFile + "-[" + kClassSections[c] + "]:\n tech file name \"" + tech +
+                                   "\" is longer than " + std::to_string(sizeof rec.techFile - 3) +
+                                   " characters";
+                techError(text.c_str());
+                continue;
+            }
             copyField(rec.techFile, sizeof rec.techFile, path);
             techFiles.push_back(path);
             ++count;

@@ -39,7 +39,9 @@ private:
 
 }  // namespace
 
-void setTechRebuildHooks(const TechRebuildHooks& h) { hooks = h; }
+void setTechRebuildHooks(const TechRebuildHooks& h) {
+    hooks = h;
+}
 
 int writeVehicleCollisionKeys(const _Car_V_STR& rec, const qvVector* addPoints, int addCount,
                               const qvVector* hullPoints, int hullCount) {
@@ -69,7 +71,8 @@ void finishTechRebuild(const std::string& listFile) {
         platform::sleepMilliseconds(kTechRebuildWaitMs);
     readTechFile(listFile);
     readTrashTech(listFile, false);
-    const std::string text = platform::cp1251("Необходимо запуститься ещё раз из-за пересборки vehicles.tech");
+    const std::string text =
+        platform::cp1251("Необходимо запуститься ещё раз из-за пересборки vehicles.tech");
     if (hooks.end)
         hooks.end(text.c_str());
     else

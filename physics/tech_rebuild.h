@@ -11,8 +11,8 @@
 #include "physics/car_tech.h"
 
 struct TechRebuildHooks {
-    void (*wait)(uint32_t ms) = nullptr;       // default: sleep
-    void (*end)(const char* text) = nullptr;   // default: fatalDynamicError
+    void (*wait)(uint32_t ms) = nullptr;      // default: sleep
+    void (*end)(const char* text) = nullptr;  // default: fatalDynamicError
 };
 void setTechRebuildHooks(const TechRebuildHooks& hooks);
 

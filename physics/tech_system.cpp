@@ -40,8 +40,9 @@ void TechSystem::setLevel(int lvl, float worn, float fresh, float lifetime) {
 void TechSystem::set_upgrade(int lvl) {
     if (lvl < 0 || lvl >= kLevels || lvl > levelCount) {
         char text[128];
-        std::snprintf(text, sizeof text, "TechSystem::set_upgrade  new upgrade=%d, when upgrade total number =%d",
-                      lvl, levelCount);
+        std::snprintf(text, sizeof text,
+                      "TechSystem::set_upgrade  new upgrade=%d, when upgrade total number =%d", lvl,
+                      levelCount);
         fatalDynamicError(text);
     }
     if (lvl == level) return;
@@ -81,8 +82,14 @@ void TechSystem::setValue(float x) {
     stateValue = (x - worn) / (fresh - worn);
 }
 
-void TechSystem::setState(float s) { stateValue = clampState(s); }
+void TechSystem::setState(float s) {
+    stateValue = clampState(s);
+}
 
-void TechSystem::wear(float x) { stateValue = clampState(stateValue - x * wearRate[level]); }
+void TechSystem::wear(float x) {
+    stateValue = clampState(stateValue - x * wearRate[level]);
+}
 
-void TechSystem::setAge(float x) { stateValue = clampState(1.0f - x * wearRate[level]); }
+void TechSystem::setAge(float x) {
+    stateValue = clampState(1.0f - x * wearRate[level]);
+}

@@ -30,8 +30,10 @@ std::vector<std::string> words(const std::string& value) {
     return out;
 }
 
-void reportWord(const char* kind, const char* file, const char* section, const char* key, const std::string& w) {
-    std::string text = std::string(file) + "-[" + section + "]-" + key + ":\n Non " + kind + " word \"" + w + "\".";
+void reportWord(const char* kind, const char* file, const char* section, const char* key,
+                const std::string& w) {
+    std::string text =
+        std::string(file) + "-[" + section + "]-" + key + ":\n Non " + kind + " word \"" + w + "\".";
     techError(text.c_str());
 }
 
@@ -68,7 +70,8 @@ bool readIniFloats(const char* section, const char* key, const float* defaults, 
     return true;
 }
 
-bool readIniLongs(const char* section, const char* key, const int* defaults, int* out, const char* file, int n) {
+bool readIniLongs(const char* section, const char* key, const int* defaults, int* out, const char* file,
+                  int n) {
     std::string value = platform::profileGetString(file, section, key, "off", kListBuffer);
     for (int i = 0; i < n; ++i) out[i] = defaults[i];
     if (value == "off") return false;
@@ -85,7 +88,8 @@ bool readIniLongs(const char* section, const char* key, const int* defaults, int
     return true;
 }
 
-bool readTechVec3(const char* section, const char* key, const qvVector& def, qvVector* out, const char* file) {
+bool readTechVec3(const char* section, const char* key, const qvVector& def, qvVector* out,
+                  const char* file) {
     float d[3] = {def.x, def.y, def.z};
     float v[3];
     bool present = readIniFloats(section, key, d, v, file, 3);
@@ -93,14 +97,15 @@ bool readTechVec3(const char* section, const char* key, const qvVector& def, qvV
     return present;
 }
 
-bool readIniFloatsFill(const char* section, const char* key, float value, float* out, const char* file, int n) {
+bool readIniFloatsFill(const char* section, const char* key, float value, float* out, const char* file,
+                       int n) {
     if (n > kMaxListLength) n = kMaxListLength;
     std::vector<float> defaults(static_cast<size_t>(n > 0 ? n : 0), value);
     return readIniFloats(section, key, defaults.data(), out, file, n);
 }
 
-bool readIniFloatsCopy(const char* section, const char* key, const float* defaults, float* out, const char* file,
-                       int n) {
+bool readIniFloatsCopy(const char* section, const char* key, const float* defaults, float* out,
+                       const char* file, int n) {
     if (n > kMaxListLength) n = kMaxListLength;
     std::vector<float> work(defaults, defaults + (n > 0 ? n : 0));
     return readIniFloats(section, key, work.data(), out, file, n);

@@ -18,11 +18,13 @@ void techError(const char* text);
 // True when the key is present (not "off"; for floats also not empty).
 bool readIniFloats(const char* section, const char* key, const float* defaults, float* out, const char* file,
                    int n);
-bool readIniLongs(const char* section, const char* key, const int* defaults, int* out, const char* file, int n);
+bool readIniLongs(const char* section, const char* key, const int* defaults, int* out, const char* file,
+                  int n);
 bool readTechVec3(const char* section, const char* key, const qvVector& def, qvVector* out, const char* file);
-bool readIniFloatsFill(const char* section, const char* key, float value, float* out, const char* file, int n);
-bool readIniFloatsCopy(const char* section, const char* key, const float* defaults, float* out, const char* file,
+bool readIniFloatsFill(const char* section, const char* key, float value, float* out, const char* file,
                        int n);
+bool readIniFloatsCopy(const char* section, const char* key, const float* defaults, float* out,
+                       const char* file, int n);
 bool readTechLongs(const char* section, const char* key, int value, int* out, const char* file, int n);
 
 // Skips leading spaces and cuts trailing ones in place; null when only

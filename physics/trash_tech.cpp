@@ -42,7 +42,6 @@ namespace {
 
 constexpr int kClassBase[kTrashClassCount] = {0, 30, 40, 50, 60, 80, 90, 100};
 constexpr int kKeepsOwnInertia = 3;  // the class whose objects keep the inertia given by "I"
-constexpr const char* kNothing = "ThereIsNoMoreAnything";
 
 std::string numbered(const char* pattern, int n) {
     char text[64];
@@ -56,12 +55,14 @@ void readRecord(TrashBoxTech& t, int trashClass, int number, const std::string& 
     const char* file = listFile.c_str();
     t = TrashBoxTech{};
     copyField(t.className, sizeof t.className, numbered("Class_trash_box%02d", number));
-    std::string node = platform::profileGetString(listFile, sectionName, "node", kNothing, 20);
-    if (node == kNothing) {
+    // Node names are read with at most 19 characters.
+    std::string node = platform::profileGetString(listFile, sectionName, "node", "", 20);
+    if (node.empty()) {
         if (trashClass == 0) {
             node = numbered("AnmObj02%02d", number);
         } else {
-            std::string text = "in the " + listFile + " there is NO any node in the section [" + sectionName + "]";
+            std::string text =
+                "in the " + listFile + " there is NO any node in the section [" + sectionName + "]";
             techError(text.c_str());
         }
     }
@@ -75,7 +76,8 @@ void readRecord(TrashBoxTech& t, int trashClass, int number, const std::string& 
     t.collisionRadius = readIniFloat(section, "CollisionRadius", 1, file);
     readTechVec3(section, "I", qvVector(500, 200, 500), &t.I, file);
     for (int k = 0; k < 20; ++k) {
-        if (!readTechVec3(section, numbered("Corner_Mark_%d", k + 1).c_str(), qvVector(), &t.cornerMarks[k], file)) {
+        if (!readTechVec3(section, numbered("Corner_Mark_%d", k + 1).c_str(), qvVector(), &t.cornerMarks[k],
+                          file)) {
             t.cornerMarks[k] = qvVector();
             break;
         }
@@ -106,7 +108,8 @@ void readRecord(TrashBoxTech& t, int trashClass, int number, const std::string& 
             char text[256];
             std::snprintf(text, sizeof text,
                           "error while reading [%s] and making TB_Inertia: x<1||y<1||z<1 \n(x=%f,y=%f,z=%f)",
-                          section, static_cast<double>(e.x), static_cast<double>(e.y), static_cast<double>(e.z));
+                          section, static_cast<double>(e.x), static_cast<double>(e.y),
+                          static_cast<double>(e.z));
             techError(text);
         }
         float k = t.mass * 0.083333336f;
@@ -126,8 +129,8 @@ void readRecord(TrashBoxTech& t, int trashClass, int number, const std::string& 
     t.innerRadius = t.cornerRadius;
     const float planeDefault[4] = {1, 1, 1, 1};
     for (int k = 0; k < 20; ++k) {
-        if (!readIniFloats(section, numbered("CollisionPlane%d", k).c_str(), planeDefault, t.collisionPlanes[k], file,
-                           4)) {
+        if (!readIniFloats(section, numbered("CollisionPlane%d", k).c_str(), planeDefault,
+                           t.collisionPlanes[k], file, 4)) {
             for (int j = k; j < 20; ++j)
                 for (float& v : t.collisionPlanes[j]) v = 1.0f;
             break;
@@ -150,7 +153,9 @@ void readRecord(TrashBoxTech& t, int trashClass, int number, const std::string& 
 
 }  // namespace
 
-int trashSectionNumber(int trashClass, int a) { return a + kClassBase[trashClass]; }
+int trashSectionNumber(int trashClass, int a) {
+    return a + kClassBase[trashClass];
+}
 
 void readTrashTech(const std::string& listFile, bool useHull) {
     if (!platform::fileExists(listFile)) {
@@ -182,8 +187,9 @@ void readTrashTech(const std::string& listFile, bool useHull) {
                 break;
             }
             if (count >= kMaxTrashTech) {
-                std::string text = "[" + section + "] - " + platform::cp1251("превышено число допустимых trash_box") +
-                                   " (" + std::to_string(kMaxTrashTech) + ")";
+                std::string text = "[" + section + "] - " +
+                                   platform::cp1251("превышено число допустимых trash_box") + " (" +
+                                   std::to_string(kMaxTrashTech) + ")";
                 techError(text.c_str());
                 done = true;
                 break;

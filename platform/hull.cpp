@@ -59,7 +59,8 @@ std::vector<HullPlane> convexHullPlanes(const float* xyz, size_t count) {
     int curlong = 0, totlong = 0;
     qh_memfreeshort(qh, &curlong, &totlong);
 
-    std::stable_sort(faces.begin(), faces.end(), [](const Face& a, const Face& b) { return a.area > b.area; });
+    std::stable_sort(faces.begin(), faces.end(),
+                     [](const Face& a, const Face& b) { return a.area > b.area; });
     for (const Face& f : faces) planes.push_back(f.plane);
     return planes;
 }
@@ -72,8 +73,8 @@ int writeHullPlanes(const float* xyz, size_t count, const std::string& file, con
     for (size_t k = 0; k < planes.size(); ++k) {
         const HullPlane& p = planes[k];
         std::snprintf(key, sizeof key, "CollisionPlane%d", static_cast<int>(k));
-        std::snprintf(value, sizeof value, "%f %f %f %f", static_cast<double>(p.nx), static_cast<double>(p.ny),
-                      static_cast<double>(p.nz), static_cast<double>(p.d));
+        std::snprintf(value, sizeof value, "%f %f %f %f", static_cast<double>(p.nx),
+                      static_cast<double>(p.ny), static_cast<double>(p.nz), static_cast<double>(p.d));
         if (!profileWriteString(file, section, key, value)) return -1;
     }
     for (size_t k = planes.size(); k < kMaxHullPlanes; ++k) {

@@ -7,7 +7,8 @@ namespace testkit {
 
 namespace {
 
-const char* const kClassSections[6] = {"CARS", "LORRIES", "TRACTORS", "SEMI-TRAILERS", "TRAILERS", "HELICOPTERS"};
+const char* const kClassSections[6] = {"CARS",          "LORRIES",  "TRACTORS",
+                                       "SEMI-TRAILERS", "TRAILERS", "HELICOPTERS"};
 const int kTrashBase[8] = {0, 30, 40, 50, 60, 80, 90, 100};
 
 std::string number(double v) {
@@ -40,7 +41,8 @@ IniWriter& IniWriter::setFloat(const std::string& section, const std::string& ke
     return set(section, key, number(value));
 }
 
-IniWriter& IniWriter::setVec(const std::string& section, const std::string& key, double x, double y, double z) {
+IniWriter& IniWriter::setVec(const std::string& section, const std::string& key, double x, double y,
+                             double z) {
     return set(section, key, number(x) + " " + number(y) + " " + number(z));
 }
 
@@ -54,9 +56,12 @@ std::string IniWriter::text() const {
     return out;
 }
 
-TechListWriter::TechListWriter() { ini_.set("WHAT", "what", "tech"); }
+TechListWriter::TechListWriter() {
+    ini_.set("WHAT", "what", "tech");
+}
 
-TechListWriter& TechListWriter::addVehicle(TechClass cls, const std::string& name, const std::string& techFile) {
+TechListWriter& TechListWriter::addVehicle(TechClass cls, const std::string& name,
+                                           const std::string& techFile) {
     int c = static_cast<int>(cls);
     int n = ++counts_[c];
     ini_.set(kClassSections[c], std::to_string(n) + "veh", name);
@@ -69,7 +74,8 @@ void addMinimalVehicle(IniWriter& ini, const std::string& section, const std::st
     ini.set(section, "prefix", prefix);
 }
 
-void addTrashObject(IniWriter& ini, int sectionNumber, double mass, const std::string& node, double halfSize) {
+void addTrashObject(IniWriter& ini, int sectionNumber, double mass, const std::string& node,
+                    double halfSize) {
     char name[32];
     std::snprintf(name, sizeof name, "TECH%02d", sectionNumber);
     ini.setFloat(name, "mass", mass);
@@ -78,7 +84,8 @@ void addTrashObject(IniWriter& ini, int sectionNumber, double mass, const std::s
     for (int sx = -1; sx <= 1; sx += 2)
         for (int sy = -1; sy <= 1; sy += 2)
             for (int sz = -1; sz <= 1; sz += 2)
-                ini.setVec(name, "Corner_Mark_" + std::to_string(k++), sx * halfSize, sy * halfSize, sz * halfSize);
+                ini.setVec(name, "Corner_Mark_" + std::to_string(k++), sx * halfSize, sy * halfSize,
+                           sz * halfSize);
 }
 
 std::string trashSectionName(int trashClass, int a) {

@@ -46,7 +46,8 @@ TEST(CollisionResponseTest, SmoothContactCases) {
     };
     for (const Case& c : cases) {
         qvVector V = c.V, W = c.W;
-        perform_smooth_collisionM(qvVector(0, 0, 0), up, ball.M, ball.Minv, ball.m, c.e, c.k, V, W, ball.J, V, W);
+        perform_smooth_collisionM(qvVector(0, 0, 0), up, ball.M, ball.Minv, ball.m, c.e, c.k, V, W, ball.J, V,
+                                  W);
         expectNear(V, c.expectV, 1e-4f, c.name);
         expectNear(W, c.expectW, 1e-4f, c.name);
     }
@@ -83,8 +84,8 @@ TEST(CollisionResponseTest, SpinAfterAGeneralHitIsSoftLimited) {
     Body rod = bodyAt(translationMatrix(0, 0, 1));
     rod.J = qvVector(0.05f, 0.05f, 0.05f);
     qvVector V(0, 0, -30), W(0, 0, 0), V1, W1;
-    perform_smooth_collisionM(qvVector(3, 0, 0.9f), qvVector(0, 0, 1), rod.M, rod.Minv, rod.m, 0.5f, 0.0f, V, W,
-                              rod.J, V1, W1);
+    perform_smooth_collisionM(qvVector(3, 0, 0.9f), qvVector(0, 0, 1), rod.M, rod.Minv, rod.m, 0.5f, 0.0f, V,
+                              W, rod.J, V1, W1);
     EXPECT_LE(length(W1), 20.0001f);
 }
 
@@ -106,10 +107,12 @@ TEST(CollisionResponseTest, ContactAtTheCentreChangesNothing) {
     Body b = bodyAt(translationMatrix(1, 2, 3));
     const qvVector V(1, 2, -3), W(0.1f, 0.2f, 0.3f);
     qvVector V1, W1;
-    perform_rough_collisionM(b.M, b.Minv, V, W, b.J, qvVector(1, 2, 3), qvVector(0, 0, 1), b.m, 0.5f, 0.5f, V1, W1);
+    perform_rough_collisionM(b.M, b.Minv, V, W, b.J, qvVector(1, 2, 3), qvVector(0, 0, 1), b.m, 0.5f, 0.5f,
+                             V1, W1);
     expectNear(V1, V, 0, "rough V");
     expectNear(W1, W, 0, "rough W");
-    perform_smooth_collisionM(qvVector(1, 2, 3), qvVector(0, 0, 1), b.M, b.Minv, b.m, 0.5f, 0.5f, V, W, b.J, V1, W1);
+    perform_smooth_collisionM(qvVector(1, 2, 3), qvVector(0, 0, 1), b.M, b.Minv, b.m, 0.5f, 0.5f, V, W, b.J,
+                              V1, W1);
     expectNear(V1, V, 0, "smooth V");
     expectNear(W1, W, 0, "smooth W");
 }

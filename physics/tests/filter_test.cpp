@@ -19,7 +19,9 @@ protected:
     }
 };
 
-float zeroBlend(float) { return 0.0f; }
+float zeroBlend(float) {
+    return 0.0f;
+}
 
 TEST_F(FilterTest, SlotsFollowTheWindow) {
     EXPECT_EQ(Filter(filterWeightLinear, 0.5f).count(), 16);
@@ -28,7 +30,9 @@ TEST_F(FilterTest, SlotsFollowTheWindow) {
     EXPECT_EQ(Filter(filterWeightLinear, 0.02f).count(), 0);
 }
 
-TEST_F(FilterTest, EmptyAfterConstruction) { EXPECT_EQ(Filter(filterWeightParabolic, 0.5f).value(), 0.0f); }
+TEST_F(FilterTest, EmptyAfterConstruction) {
+    EXPECT_EQ(Filter(filterWeightParabolic, 0.5f).value(), 0.0f);
+}
 
 TEST_F(FilterTest, LastSampleOfAFrameWins) {
     Filter f(filterWeightLinear, 0.5f);

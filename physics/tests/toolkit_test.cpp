@@ -65,8 +65,8 @@ TEST(ToolkitTest, HelpersOfTheGameCode) {
     EXPECT_FLOAT_EQ(length(softLimitSpeed(qvVector(0, 100, 0))), 20.0f);
     EXPECT_FLOAT_EQ(length(softLimitSpeed(qvVector(0, 0, 4))), 4.0f);
     EXPECT_EQ(vecOutOfCube(qvVector(0, 0, NAN), 1.0f), 1);
-    qvVector onPlane = linePlaneIntersection(qvVector(0, 0, 1), qvVector(0, 0, 1), qvVector(0, 0, 0),
-                                             qvVector(2, 0, 4));
+    qvVector onPlane =
+        linePlaneIntersection(qvVector(0, 0, 1), qvVector(0, 0, 1), qvVector(0, 0, 0), qvVector(2, 0, 4));
     EXPECT_FLOAT_EQ(onPlane.x, 0.5f);
     EXPECT_FLOAT_EQ(onPlane.z, 1.0f);
 }
