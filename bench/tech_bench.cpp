@@ -49,11 +49,12 @@ BENCHMARK(BM_ReadTechFiles)->Unit(benchmark::kMillisecond);
 void BM_LoadTechCache(benchmark::State& state) {
     testkit::TempDir dir(testkit::TempDir::Enter::Yes);
     writeWorld(dir);
-    readTechFile(".\\trucks.tch");
-    readTrashTech(".\\trucks.tch", false);
+    // Sources written long before the cache, so the cache is trusted.
     double now = static_cast<double>(std::time(nullptr));
     for (const char* f : {"trucks.tch", "tech0.tch", "tech1.tch", "tech2.tch", "tech3.tch"})
         platform::setFileTime(f, now - 1000);
+    readTechFile(".\\trucks.tch");
+    readTrashTech(".\\trucks.tch", false);
     for (auto _ : state) {
         bool ok = loadTechCache() && loadTrashCache();
         if (!ok) state.SkipWithError("cache not valid");
