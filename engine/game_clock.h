@@ -21,7 +21,6 @@ int initGameClock();
 // Called at shutdown after the release chain; there is nothing to close.
 int closeGameClock();
 
-// The interval calibrateTsc measures over (2000 ms unless changed). Tests
-// shorten it so that calibrating does not cost seconds.
+// The interval calibrateTsc measures over. Tests run the platform's virtual
+// clock, under which the wait costs nothing.
 constexpr uint32_t kCalibrationMilliseconds = 2000;
-void setCalibrationInterval(uint32_t milliseconds);

@@ -198,15 +198,14 @@ void TaskManager::runActivation(TaskActivation* a) {
     Task* outerCurrent = current;
     current = task;
     if (!TaskActivation::isLive(a)) fatalError("incorrect request to task");
-    MappedFile& trace = taskTrace();
     if (traceFlag) {
         char text[160];
         std::snprintf(text, sizeof text, "BEGIN TASK %s %d", task->name() ? task->name() : "(null)",
                       task->priority());
-        trace.append(text);
+        taskTrace().append(text);
     }
     task->run();
-    if (traceFlag) trace.append("END TASK\n");
+    if (traceFlag) taskTrace().append("END TASK\n");
     current = outerCurrent;
     if (running.activationGone) fatalError("incorrect request to task(1)");
     running = outer;
