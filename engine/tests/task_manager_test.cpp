@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/task_trace.h"
 #include "engine/warning_log.h"
@@ -274,6 +277,126 @@ TEST_F(TaskManagerDeathTest, DetachingFromInsideOwnRunIsFatal) {
         },
         ::testing::ExitedWithCode(kFatalExitCode), "");
     EXPECT_NE(log().find("(Error in detach of the task)"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The queue as a plain list walked from the head, the way the order is
+// defined: the scheduler's faster insertion must give the same runs.
+struct ReferenceQueue {
+    struct Entry {
+        int task, due, kind;
+    };
+    std::vector<Entry> queue;
+    std::vector<int> priority;
+    int frame = 0;
+
+    void enqueue(int task, int delay, int kind) {
+        Entry a{task, delay + frame, kind};
+        if (queue.empty()) {
+            queue.push_back(a);
+            return;
+        }
+        for (const Entry& q : queue)
+            if (q.task == a.task && q.due == a.due && q.kind == a.kind) return;
+        const Entry& head = queue.front();
+        if (head.due > a.due || (head.due == a.due && priority[head.task] < priority[a.task])) {
+            queue.insert(queue.begin(), a);
+            return;
+        }
+        size_t pos = 0;
+        while (pos + 1 < queue.size() && queue[pos + 1].due < a.due) ++pos;
+        while (pos + 1 < queue.size() && queue[pos + 1].due == a.due &&
+               priority[queue[pos + 1].task] > priority[a.task])
+            ++pos;
+        queue.insert(queue.begin() + static_cast<ptrdiff_t>(pos) + 1, a);
+    }
+};
+
+// What task t does on its n-th run: a fixed pseudo-random set of new
+// activations of itself.
+std::vector<std::pair<int, int>> plannedActivations(int task, int run) {
+    uint32_t h = static_cast<uint32_t>(task * 7919 + run * 104729 + 17);
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    std::vector<std::pair<int, int>> out;
+    int count = 1 + static_cast<int>(h % 2);
+    for (int i = 0; i < count; ++i) {
+        int delay = static_cast<int>((h >> (4 + 4 * i)) % 3);
+        int kind = ((h >> (16 + i)) & 1) ? TaskActivation::kDirectRun : TaskActivation::kRun;
+        if (delay == 0 && kind == TaskActivation::kRun && run > 40) delay = 1;
+        out.emplace_back(delay, kind);
+    }
+    return out;
+}
+
+class ScriptedTask : public Task {
+public:
+    ScriptedTask(int id, int priority, std::vector<std::pair<int, int>>* runs, int* frame)
+        : Task(priority, "scripted"), id_(id), runs_(runs), frame_(frame) {}
+    void run() override {
+        runs_->emplace_back(*frame_, id_);
+        int n = runs_done_++;
+        if (n > 60) return;
+        for (auto [delay, kind] : plannedActivations(id_, n)) {
+            if (kind == TaskActivation::kDirectRun)
+                activateDirect(delay);
+            else
+                activate(delay);
+        }
+    }
+
+private:
+    int id_;
+    std::vector<std::pair<int, int>>* runs_;
+    int* frame_;
+    int runs_done_ = 0;
+};
+
+TEST(TaskManagerTest, OrderMatchesTheListWalk) {
+    constexpr int kTasks = 40;
+    std::vector<std::pair<int, int>> runs, expected;
+    int frame = 0;
+    TaskManager m;
+    std::vector<std::unique_ptr<ScriptedTask>> tasks;
+    ReferenceQueue ref;
+    std::vector<int> refRuns(kTasks, 0);
+    for (int i = 0; i < kTasks; ++i) {
+        int priority = (i * 5) % 4;  // many equal priorities
+        tasks.push_back(std::make_unique<ScriptedTask>(i, priority, &runs, &frame));
+        ref.priority.push_back(priority);
+        m.add(tasks.back().get());
+    }
+    for (int i = 0; i < kTasks; ++i) {
+        tasks[i]->activate(i % 3);
+        ref.enqueue(i, i % 3, TaskActivation::kRun);
+    }
+    for (frame = 0; frame < 60; ++frame) {
+        m.tick();
+        while (!ref.queue.empty() && ref.queue.front().due <= ref.frame) {
+            ReferenceQueue::Entry e = ref.queue.front();
+            expected.emplace_back(ref.frame, e.task);
+            int n = refRuns[e.task]++;
+            if (n <= 60) {
+                for (auto [delay, kind] : plannedActivations(e.task, n)) ref.enqueue(e.task, delay, kind);
+            }
+            // The activation that ran leaves the queue after its run.
+            for (size_t k = 0; k < ref.queue.size(); ++k) {
+                const auto& q = ref.queue[k];
+                if (q.task == e.task && q.due == e.due && q.kind == e.kind) {
+                    ref.queue.erase(ref.queue.begin() + static_cast<ptrdiff_t>(k));
+                    break;
+                }
+            }
+        }
+        ++ref.frame;
+    }
+    ASSERT_GT(expected.size(), 200u);
+    EXPECT_EQ(runs, expected);
+    for (auto& t : tasks) t->detach();
 }
 
 }  // namespace
