@@ -11,6 +11,7 @@ namespace {
 // Milliseconds per counter step; 1.0 until the first calibration.
 std::atomic<double> scale{1.0};
 std::atomic<bool> firstUse{true};
+std::atomic<uint32_t> calibrationInterval{kCalibrationMilliseconds};
 
 }  // namespace
 
@@ -30,7 +31,7 @@ int calibrateTsc() {
     bool raised = platform::setThreadPriority(platform::ThreadPriority::Highest);
     double c0 = tscTime();
     uint32_t m0 = platform::millisecondTimer();
-    platform::sleepMilliseconds(kCalibrationMilliseconds);
+    platform::sleepMilliseconds(calibrationInterval.load(std::memory_order_relaxed));
     double c1 = tscTime();
     uint32_t m1 = platform::millisecondTimer();
     // Unsigned difference: a timer wrap between the two readings is harmless.
@@ -46,4 +47,8 @@ int initGameClock() {
 
 int closeGameClock() {
     return 0;
+}
+
+void setCalibrationInterval(uint32_t milliseconds) {
+    calibrationInterval.store(milliseconds);
 }

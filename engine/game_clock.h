@@ -21,6 +21,8 @@ int initGameClock();
 // Called at shutdown after the release chain; there is nothing to close.
 int closeGameClock();
 
-// The interval calibrateTsc measures over. Tests run the platform's virtual
-// clock, under which the wait costs nothing.
+// The interval calibrateTsc measures over (2000 ms unless changed). Tests
+// either shorten it or run the platform's virtual clock, under which the
+// wait costs nothing.
 constexpr uint32_t kCalibrationMilliseconds = 2000;
+void setCalibrationInterval(uint32_t milliseconds);

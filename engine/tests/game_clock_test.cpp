@@ -28,4 +28,12 @@ TEST_F(GameClockTest, CountsMillisecondsAfterCalibration) {
     EXPECT_EQ(closeGameClock(), 0);
 }
 
+TEST_F(GameClockTest, ShortenedCalibration) {
+    setCalibrationInterval(20);
+    double before = gameTime();
+    calibrateTsc();
+    EXPECT_NEAR(gameTime() - before, 20, 1);
+    setCalibrationInterval(kCalibrationMilliseconds);
+}
+
 }  // namespace
