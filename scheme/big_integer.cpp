@@ -383,22 +383,27 @@ double ratio(const Integer& numerator, const Integer& denominator) {
             return numerator.isNegative() != denominator.isNegative() ? -v : v;
         }
     }
-    Integer q;
-    Integer r;
-    integerDivide(numerator, denominator, q, r);
-    double x = integerToDouble(q);
-    if (!std::isfinite(x) || r.isZero()) return x;
-    // The fraction r/denominator from the top bits of both, until the
-    // running denominator has used all of a double's precision.
-    double total = 0;
-    double sum = 0;
-    for (std::size_t bit = denominator.bitLength(); bit-- > 0;) {
-        total = 2 * total + ((denominator.digit(bit / 16) >> (bit % 16)) & 1);
-        sum = 2 * sum + ((r.digit(bit / 16) >> (bit % 16)) & 1);
-        if (total + 1 == total) break;
+    if (denominator.isZero()) fail("Integer", "attempted division by zero");
+    if (numerator.isZero()) return 0.0;
+    bool negative = numerator.isNegative() != denominator.isNegative();
+    long spread = static_cast<long>(numerator.bitLength()) - static_cast<long>(denominator.bitLength());
+    double v;
+    if (spread >= 64) {
+        // The fraction cannot reach a double's last place.
+        v = integerToDouble(integerQuotient(numerator, denominator));
+        return v;
     }
-    if (r.isNegative()) sum = -sum;
-    return x + sum / total;
+    if (spread < -1100) {
+        v = 0.0;  // below the smallest double
+    } else {
+        // The quotient scaled to at least 64 significant bits, then scaled
+        // back: the small fractions of long denominators keep their value
+        // instead of vanishing below the denominator's top bits.
+        long shift = 64 - spread;
+        Integer scaled = integerQuotient(integerShift(numerator, shift), denominator);
+        v = std::ldexp(std::fabs(integerToDouble(scaled)), static_cast<int>(-shift));
+    }
+    return negative ? -v : v;
 }
 
 void Rational::normalize() {

@@ -90,8 +90,8 @@ Integer integerGcd(const Integer& x, const Integer& y);
 double integerToDouble(const Integer& x);
 // 10 to the power `exponent` (not negative).
 Integer integerPowerOfTen(long exponent);
-// numerator / denominator as a double, built from the integer quotient and
-// the bits of the remainder.
+// numerator / denominator as a double, within a unit of the last place
+// however long the denominator is.
 double ratio(const Integer& numerator, const Integer& denominator);
 
 class Rational {
