@@ -73,7 +73,10 @@ public:
 
 private:
     // Input.
-    void fillLookahead(std::size_t n);
+    void fillLookahead(std::size_t n) {
+        if (lookahead_.size() - head_ < n) loadLines(n);
+    }
+    void loadLines(std::size_t n);
     int peek(std::size_t i = 0) {
         fillLookahead(i + 1);
         return lookahead_[head_ + i];
@@ -88,6 +91,11 @@ private:
             ++head_;
             ++column_;
         }
+    }
+    void consumeOne() {
+        fillLookahead(1);
+        ++head_;
+        ++column_;
     }
     void skipBlanks();
 
@@ -124,9 +132,10 @@ private:
     bool depthReported_ = false;
 };
 
-void SchemeReader::fillLookahead(std::size_t n) {
-    if (head_ > 0 && head_ == lookahead_.size()) {
-        lookahead_.clear();
+void SchemeReader::loadLines(std::size_t n) {
+    // Drop what is consumed, so the queue holds about a line.
+    if (head_ > 0) {
+        lookahead_.erase(lookahead_.begin(), lookahead_.begin() + static_cast<std::ptrdiff_t>(head_));
         head_ = 0;
     }
     while (lookahead_.size() - head_ < n) {
