@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "scheme/big_integer.h"
@@ -68,17 +69,19 @@ namespace {
 void appendPart(std::string& out, double value) {
     char text[64];
     std::snprintf(text, sizeof text, "%g", value);
-    std::string part(text);
-    std::size_t e = part.find_first_of("eE");
-    if (e != std::string::npos) {
-        std::size_t digits = e + 1;
-        if (digits < part.size() && (part[digits] == '+' || part[digits] == '-')) ++digits;
-        if (part.size() - digits < 3) part.insert(digits, 3 - (part.size() - digits), '0');
-        part.insert(e, "#");
+    const char* e = std::strpbrk(text, "eE");
+    if (!e) {
+        out += text;
+        return;
     }
-    out += part;
+    const char* digits = e + 1;
+    if (*digits == '+' || *digits == '-') ++digits;
+    out.append(text, static_cast<std::size_t>(e - text));
+    out += '#';
+    out.append(e, static_cast<std::size_t>(digits - e));
+    for (std::size_t n = std::strlen(digits); n < 3; ++n) out += '0';
+    out += digits;
 }
-
 }  // namespace
 
 void SchemeNumber::toString(std::string& out) const {

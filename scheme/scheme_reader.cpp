@@ -19,6 +19,10 @@ constexpr int kEnd = -1;
 // Exponents beyond this are out of any range the integers can hold; the
 // digits are still consumed.
 constexpr long kExponentCap = 100000000;
+// Decimal orders of magnitude past which a value is infinite or zero as a
+// double, with room to spare; and a power of two past those ends.
+constexpr long kDoubleDecimalRange = 400;
+constexpr long kBeyondDoubleBits = 1400;
 
 bool isBlank(int c) {
     return c >= 0 && c <= 32;
@@ -114,6 +118,8 @@ private:
     SchemeRef readComplexNumber();
     Rational readRational(int radix, bool& decimalSeen);
     bool readDecimal(Integer& numerator, Integer& denominator);
+    void applyExponent(Integer& numerator, Integer& denominator, long exponent, long digits,
+                       long fractionDigits);
     Integer readDigits(int radix);
     long readExponent();
 
@@ -511,11 +517,17 @@ Rational SchemeReader::readRational(int radix, bool& decimalSeen) {
 
 bool SchemeReader::readDecimal(Integer& numerator, Integer& denominator) {
     bool point = false;
+    long digits = 0;
+    long fractionDigits = 0;
     for (;;) {
         int c = upper(peek());
         if (isDigit(c)) {
             numerator.multiplyAdd(10, static_cast<uint16_t>(c - '0'));
-            if (point) denominator.multiplyAdd(10, 0);
+            ++digits;
+            if (point) {
+                denominator.multiplyAdd(10, 0);
+                ++fractionDigits;
+            }
             consume();
         } else if (c == '#') {
             consume();
@@ -524,16 +536,45 @@ bool SchemeReader::readDecimal(Integer& numerator, Integer& denominator) {
             point = true;
             consume();
         } else if (c == 'D' || c == 'E' || c == 'F' || c == 'L' || c == 'S') {
-            long e = readExponent();
-            if (e > 0 && !numerator.isZero()) {
-                numerator = integerMultiply(numerator, integerPowerOfTen(e));
-            } else if (e < 0) {
-                denominator = integerMultiply(denominator, integerPowerOfTen(-e));
-            }
+            applyExponent(numerator, denominator, readExponent(), digits, fractionDigits);
             return true;
         } else {
             return point;
         }
+    }
+}
+
+void SchemeReader::applyExponent(Integer& numerator, Integer& denominator, long exponent, long digits,
+                                 long fractionDigits) {
+    if (exponent == 0) return;
+    // A power of ten too long for the integers is an error whatever the
+    // digits are (zero digits with a positive exponent stay zero).
+    if (exponent > 0 && numerator.isZero()) return;
+    const long magnitude = exponent < 0 ? -exponent : exponent;
+    if (static_cast<double>(magnitude) * 3.3219280948873623 / 16.0 >
+        static_cast<double>(Integer::kMaxDigits)) {
+        integerPowerOfTen(magnitude);  // reports the length
+    }
+    if (!numerator.isZero()) {
+        // numerator / 10^fractionDigits lies in [10^-fractionDigits,
+        // 10^(digits - fractionDigits)): far beyond a double's range either
+        // way, an equivalent short fraction gives the same double without
+        // building a power of ten of thousands of digits.
+        if (exponent - fractionDigits > kDoubleDecimalRange) {
+            numerator = integerShift(Integer(1), kBeyondDoubleBits);
+            denominator = Integer(1);
+            return;
+        }
+        if (digits - fractionDigits + exponent < -kDoubleDecimalRange) {
+            numerator = Integer(1);
+            denominator = integerShift(Integer(1), kBeyondDoubleBits);
+            return;
+        }
+    }
+    if (exponent > 0) {
+        numerator = integerMultiply(numerator, integerPowerOfTen(exponent));
+    } else {
+        denominator = integerMultiply(denominator, integerPowerOfTen(-exponent));
     }
 }
 

@@ -53,10 +53,8 @@ SchemeDatum schemeNumber(double value) {
         std::snprintf(text, sizeof text, "%.*g", precision, value);
         if (std::strtod(text, nullptr) == value) break;
     }
-    std::string out(text);
-    // A bare integer-looking text is fine; "inf" and "nan" have no form.
-    if (!std::isfinite(value)) out = "0";
-    return {out};
+    // "inf" and "nan" have no form a data file can hold.
+    return {std::isfinite(value) ? std::string(text) : std::string("0")};
 }
 
 SchemeDatum schemeBoolean(bool value) {
