@@ -2,23 +2,10 @@
 #include "scheme/scheme_port.h"
 
 #include <cstring>
-#include <string>
 
+#include "platform/fs.h"
 #include "scheme/scheme_messages.h"
 #include "scheme/scramble_settings.h"
-
-namespace {
-
-// The game names files the Windows way; a backslash is a folder separator.
-std::FILE* openNamedFile(const char* name, const char* mode) {
-    std::string path(name);
-    for (char& c : path) {
-        if (c == '\\') c = '/';
-    }
-    return std::fopen(path.c_str(), mode);
-}
-
-}  // namespace
 
 SchemePort::~SchemePort() {
     if (stream_ && (status_ & kStatusOwnsStream)) std::fclose(stream_);
@@ -54,7 +41,7 @@ FilePort::FilePort(const char* name, int mode) {
     const char* how = nullptr;
     if (mode & kPortWrite) how = "wb";
     if (mode & kPortRead) how = "rb";
-    if (how && name) stream_ = openNamedFile(name, how);
+    if (how && name) stream_ = platform::openFile(name, how);
     if (!stream_) {
         error_ |= 1;
         return;

@@ -56,6 +56,14 @@ TEST(SchemePort, AMissingFileIsAFailedOpenNotACrash) {
     port->close();
 }
 
+TEST(SchemePort, DataFilesAreNamedTheWindowsWay) {
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    dir.write("env/Game.cnf", "(game)\n");
+    SchemePortPtr port = makeFilePort(".\\ENV\\game.cnf", kPortRead);
+    ASSERT_EQ(port->openFailed(), 0);
+    EXPECT_EQ(readAllChars(*port), "(game)\n");
+}
+
 TEST(SchemePort, ScrambledFileDescramblesAcrossBlockBorders) {
     testkit::TempDir dir;
     std::string text;
