@@ -174,7 +174,7 @@ private:
         if (source.isNull()) return;
         SchemeCollectable* object = source.object();
         if (!object || object->typeId() != Id) {
-            reportIllegalConversion(source.isNull() ? "()" : source.typeName(), T::kTypeName);
+            reportIllegalConversion(source.typeName(), T::kTypeName);
         }
         adopt(source);
     }
