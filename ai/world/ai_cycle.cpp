@@ -1,7 +1,10 @@
 // The cycle, the generators and the task-list reset.
 #include "ai/world/ai_cycle.h"
 
+#include <cstdio>
+
 #include "ai/world/ai_clock.h"
+#include "ai/world/ai_life_cycle.h"
 #include "ai/world/ai_task.h"
 #include "ai/world/trace_buffer.h"
 
@@ -9,6 +12,16 @@ namespace {
 
 CycleHooks installedHooks;
 constexpr const char* kCompetitionTask = "provideCompetitionRegular";
+
+void traceLivePlayer() {
+    TraceBuffer& trace = aiTrace();
+    dvector3 p;
+    if (!trace.isOpen() || !installedHooks.livePlayerCoordinates || !installedHooks.livePlayerCoordinates(p))
+        return;
+    char line[128];
+    const int n = std::snprintf(line, sizeof line, "\nLPP: %g %g %g\n", p.x, p.y, p.z);
+    if (n > 0) trace.append(line, static_cast<size_t>(n) < sizeof line ? n : sizeof line - 1);
+}
 
 }  // namespace
 
@@ -32,20 +45,33 @@ SubtractiveRandom& clockRandom() {
 }
 
 void doXCycle() {
+    traceLivePlayer();
     refreshAiTime();
     AiTaskList& tasks = aiTaskList();
     tasks.setReady();
     CycleTimes& times = cycleTimes();
     times.current = aiTime();
     times.sinceGameStart = times.current - times.gameStart;
-    if (installedHooks.beforeTask) installedHooks.beforeTask();
+    if (installedHooks.checkPlayers) installedHooks.checkPlayers();
+    if (installedHooks.livePlayerReportedPlace) {
+        dvector3 place;
+        if (installedHooks.livePlayerReportedPlace(place)) times.livePlayer = place;
+    }
     tasks.runScheduledTask(aiTime());
     if (installedHooks.afterTask) installedHooks.afterTask();
     times.previous = times.current;
 }
 
 void resetAI() {
+    AiStartState& state = aiStartState();
+    state.started = false;
     worldRandom().initialize(kWorldSeed);
+    state.ghostFactor = 1.0;
+    state.jeep = false;
+    state.gameMode = 0;
+    state.mayLoadSavedState = true;
+    state.networkGame = false;
+    cycleTimes().sinceGameStart = 0.0;
     if (installedHooks.resetSimulation) installedHooks.resetSimulation();
 }
 
@@ -58,7 +84,8 @@ void clearTasks() {
 void rescheduleCompetitionTask() {
     AiTaskList& tasks = aiTaskList();
     if (tasks.moveToFront(kCompetitionTask)) {
-        AiTask* task = tasks.find(kCompetitionTask);
+        AiTask* task = tasks.tasks().front().get();
         if (!(task->nextRun() < aiTime())) task->setNextRun(aiTime() - 0.01 * task->period());
     }
+    if (installedHooks.afterCompetitionReschedule) installedHooks.afterCompetitionReschedule();
 }

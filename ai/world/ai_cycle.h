@@ -3,9 +3,11 @@
 //
 // The cycle refreshes the clock, runs at most one due task and around it
 // the per-cycle work of the players and the world. That work belongs to the
-// layers above (the business rules); they install it as `CycleHooks`.
+// layers above (player records, the business rules); they install it as
+// `CycleHooks`.
 #pragma once
 
+#include "ai/world/dvector3.h"
 #include "ai/world/subtractive_random.h"
 
 struct CycleTimes {
@@ -13,17 +15,29 @@ struct CycleTimes {
     double previous = 0.0;   // `current` of the cycle before
     double gameStart = 0.0;  // the clock when the game was started
     double sinceGameStart = 0.0;
+    // The live player's last reported place, copied every cycle so that
+    // task handlers can measure distances to it without a lookup.
+    dvector3 livePlayer;
 };
 CycleTimes& cycleTimes();
 
-// Work of the cycle before the due task (the players' consistency check,
-// the live player's coordinates) and after it (moving players through the
-// multiplayer step). Null members do nothing.
+// The per-cycle work of the later layers. Null members are skipped.
 struct CycleHooks {
-    void (*beforeTask)() = nullptr;
+    // The live player's coordinates (written into the trace) and its last
+    // reported place; false when there is no live player.
+    bool (*livePlayerCoordinates)(dvector3& out) = nullptr;
+    bool (*livePlayerReportedPlace)(dvector3& out) = nullptr;
+    // The players' consistency check, before the due task.
+    void (*checkPlayers)() = nullptr;
+    // Everything after the due task: delayed kills, missing players, every
+    // player's move and checks, positions, speeds, races, rooms, boxes and
+    // the multiplayer step.
     void (*afterTask)() = nullptr;
-    // Clears all simulation state (the reset a new game starts from).
+    // Clears all simulation state for a new game (the registries' reset).
     void (*resetSimulation)() = nullptr;
+    // After the competition task was brought forward: the entity loading
+    // starts again and positions are separated again.
+    void (*afterCompetitionReschedule)() = nullptr;
 };
 void installCycleHooks(const CycleHooks& hooks);
 
@@ -38,8 +52,8 @@ constexpr uint32_t kWorldSeed = 161803398u;
 void doXCycle();
 // Resets the simulation and deletes every task.
 void clearTasks();
-// The simulation reset: reseeds the world generator and runs the installed
-// reset.
+// The simulation reset: the start state's defaults, the world generator
+// reseeded, and the installed reset of the registries.
 void resetAI();
 // Brings the competition task forward to run in the next cycle.
 void rescheduleCompetitionTask();

@@ -5,18 +5,38 @@
 
 #include "ai/world/ai_clock.h"
 #include "ai/world/ai_cycle.h"
+#include "ai/world/ai_report.h"
 #include "ai/world/ai_task.h"
+#include "ai/world/periodic_tasks.h"
+#include "ai/world/scheme_error_hook.h"
 #include "ai/world/trace_buffer.h"
 
 namespace {
 
+constexpr const char kUnitVersion[] = "$Id: ai_life_cycle.cpp 1.0 rovan $";
+
 std::string dataFolder;
+LifeCycleHooks hooks;
+
+template <typename Hook, typename... Args>
+void call(Hook hook, Args&&... args) {
+    if (hook) hook(std::forward<Args>(args)...);
+}
+
+void refreshCycleClock() {
+    refreshAiTime();
+    cycleTimes().previous = aiTime();
+}
 
 }  // namespace
 
 AiStartState& aiStartState() {
     static AiStartState state;
     return state;
+}
+
+void installLifeCycleHooks(const LifeCycleHooks& installed) {
+    hooks = installed;
 }
 
 const std::string& aiDataFolder() {
@@ -36,18 +56,27 @@ std::string makeDataFolder(const std::string& folder) {
 
 int loadAIWorld(const char* folder, GameLink* link) {
     TraceScope trace("loadAIWorld(char const * folder, GameLink * link)");
+    installSchemeErrorHook();
     installGameLink(link);
     dataFolder = makeDataFolder(folder ? folder : "");
     cycleTimes().previous = aiTime();
+    call(hooks.clearWorld);
+    aiStartState().started = false;
+    if (hooks.loadRoadNetwork) {
+        size_t nodes = 0, roads = 0;
+        hooks.loadRoadNetwork(dataFolder, nodes, roads);
+        if (nodes == 0) AI_REPORT(0, kAiSeverityFatal, "No nodes were defined", "", "");
+        if (roads == 0) AI_REPORT(0, kAiSeverityFatal, "No roads were defined", "", "");
+    }
+    call(hooks.prepareRoadNetwork);
+    call(hooks.loadDataTables);
     return 0;
 }
 
 void startAI(void* storage, int flags, const AiStartSettings* settings) {
     TraceScope trace("startAI(void * storage, int flags, AiStartSettings * settings)");
-    (void)storage;
     resetAI();
     AiStartState& state = aiStartState();
-    state = AiStartState{};
     clockRandom().initialize(static_cast<uint32_t>(static_cast<int64_t>(aiTime())) ^ kWorldSeed);
     state.networkGame = flags & kStartNetworkGame;
     if (state.networkGame) state.mayLoadSavedState = flags & kStartServer;
@@ -55,22 +84,48 @@ void startAI(void* storage, int flags, const AiStartSettings* settings) {
         state.ghostFactor = settings->ghostFactor;
         state.jeep = settings->jeep;
     }
-    refreshAiTime();
-    cycleTimes().previous = aiTime();
-    cycleTimes().gameStart = aiTime();
-    refreshAiTime();
-    cycleTimes().previous = aiTime();
+
+    call(hooks.readGameSetup);
+    if (state.gameMode == 0 || state.gameMode == 1) {
+        const int gate = state.gameMode == 1 && settings ? settings->startGateArgument : 1;
+        call(hooks.setRaceStartGate, gate);
+    }
+    call(hooks.shuffleEntityModels);
+
+    refreshCycleClock();
+    const bool loaded = storage && state.mayLoadSavedState && hooks.loadSavedState;
+    if (loaded)
+        hooks.loadSavedState(storage);
+    else
+        cycleTimes().gameStart = aiTime();
+    if (state.networkGame) call(hooks.buildStationList);
+    refreshCycleClock();
+
     if (settings) {
         state.vehicleModelName = settings->vehicleModelName ? settings->vehicleModelName : "";
         state.playerName = settings->playerName ? settings->playerName : "";
     }
-    aiTaskList().clear();
+    if (loaded)
+        call(hooks.resumeLoadedPlayers);
+    else
+        call(hooks.populateWorld);
+    if (state.gameMode == 1 || state.gameMode == 2) call(hooks.markRaceAssembled);
+
+    const int draw = static_cast<int>(clockRandom()(600)) + 600;
+    call(hooks.setStartTimers, draw, storage != nullptr);
+    call(hooks.updatePlayerRooms);
+    call(hooks.settlePlayers, storage != nullptr);
+
+    AiTaskList& tasks = aiTaskList();
+    tasks.clear();
+    if (state.gameMode == 0) buildPeriodicTasks(tasks, aiTime(), state.ghostFactor);
     state.started = true;
 }
 
 int shutdownAI() {
     TraceScope trace("shutdownAI()");
     clearTasks();
+    call(hooks.clearWorld);
     aiStartState().started = false;
     return 0;
 }

@@ -1,7 +1,12 @@
 // The entry points through which the game loads, starts and leaves the
 // simulation, in this order: `loadAIWorld`, `startAI`, cycles, `shutdownAI`.
+//
+// The steps that fill the world belong to the registries, the road network,
+// the data files, the saved state and the business rules; they install them
+// as `LifeCycleHooks`, and a step without a hook is skipped.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "ai/world/game_link.h"
@@ -25,22 +30,62 @@ struct AiStartState {
     bool mayLoadSavedState = true;
     double ghostFactor = 1.0;
     bool jeep = false;
+    // 0 the regular game, 1 races, 2 trials; set by the game configuration.
+    int gameMode = 0;
     std::string vehicleModelName;
     std::string playerName;
     bool started = false;
 };
 AiStartState& aiStartState();
 
-// The absolute data folder with a trailing separator, in front of which
+struct LifeCycleHooks {
+    // Loading a world.
+    // Frees every world table.
+    void (*clearWorld)() = nullptr;
+    // Reads the road files of the data folder and builds the road network
+    // with its indexes and name indexes; answers its node and road counts.
+    void (*loadRoadNetwork)(const std::string& dataFolder, size_t& nodes, size_t& roads) = nullptr;
+    // Resets the node-distance cache and collects the rooms' road lists.
+    void (*prepareRoadNetwork)() = nullptr;
+    // Messages, vehicle texts, names, merchandise, resources, entity
+    // vehicles and trash boxes, model identifiers and capacity limits.
+    void (*loadDataTables)() = nullptr;
+
+    // Starting a game.
+    // The game configuration and module descriptions with everything built
+    // from them: towns, parkings, services, distances, stock.
+    void (*readGameSetup)() = nullptr;
+    void (*setRaceStartGate)(int raceNumber) = nullptr;
+    void (*shuffleEntityModels)() = nullptr;
+    // Reads the simulation's own stream of the saved game.
+    void (*loadSavedState)(void* storage) = nullptr;
+    void (*buildStationList)() = nullptr;
+    // After a saved state was read: the driving code's start flag cleared
+    // and the players' rooms reset without messages.
+    void (*resumeLoadedPlayers)() = nullptr;
+    // A new game: the initial population and the presents.
+    void (*populateWorld)() = nullptr;
+    void (*markRaceAssembled)() = nullptr;
+    // The order and race timers: `draw` is 600 to 1199 s.
+    void (*setStartTimers)(int draw, bool storageGiven) = nullptr;
+    void (*updatePlayerRooms)() = nullptr;
+    // Top rating, identities in use, waiting sellers counted again (for a
+    // loaded game) and the start flags of players that are not waiting.
+    void (*settlePlayers)(bool storageGiven) = nullptr;
+};
+void installLifeCycleHooks(const LifeCycleHooks& hooks);
+
+// The absolute data folder with a trailing backslash, in front of which
 // the loaders put their file names.
 const std::string& aiDataFolder();
 // The folder made absolute with one backslash appended unless it ends in
 // one already.
 std::string makeDataFolder(const std::string& folder);
 
-// Installs the game's link, stores the data folder and loads the world.
+// Installs the game's link and the interpreter's error hook, stores the
+// data folder and loads the world; always 0.
 int loadAIWorld(const char* folder, GameLink* link);
 // `storage` is the saved game's storage to read the simulation's state from
-// (unused until saved states exist); flags as kStart*; settings may be null.
+// or null; flags as kStart*; settings may be null.
 void startAI(void* storage, int flags, const AiStartSettings* settings);
 int shutdownAI();

@@ -18,7 +18,7 @@ std::string_view orEmpty(const char* text) {
 }
 
 void routeBySeverity(int severity, const std::string& text) {
-    if (severity >= kSeverityWarning) {
+    if (severity >= kAiSeverityWarning) {
         warning(text.c_str(), 0);
     } else if (severity >= 2) {
         fatalExit(text.c_str());
@@ -59,7 +59,7 @@ void aiReport(int code, int severity, const char* sourcePath, const char* versio
 }
 
 void reportInvalidId(const char* typeName, const std::string& value) {
-    AI_REPORT(kCodeInvalidId, kSeverityFatal, "Invalid id", typeName, value.c_str());
+    AI_REPORT(kCodeInvalidId, kAiSeverityFatal, "Invalid id", typeName, value.c_str());
 }
 
 void reportInternalError(const char* number, int severity) {

@@ -7,10 +7,10 @@
 
 #include <string>
 
-constexpr int kSeverityFatalError = 1;
-constexpr int kSeverityFatal = 100;
-constexpr int kSeverityWarning = 200;
-constexpr int kSeverityNotice = 256;
+constexpr int kAiSeverityFatalError = 1;
+constexpr int kAiSeverityFatal = 100;
+constexpr int kAiSeverityWarning = 200;
+constexpr int kAiSeverityNotice = 256;
 
 constexpr int kCodeInvalidId = 33;
 constexpr int kCodeCannotOpen = 23;

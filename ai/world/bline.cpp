@@ -43,7 +43,7 @@ Bline::Bline(std::vector<dvector3> points) : points_(std::move(points)) {
 // The sphere test compares distances: best is a squared distance, so the
 // sphere can hold a nearer point only within its radius plus sqrt(best).
 bool Bline::nearestPoint(const dvector3& q, double& best, double& t, int& s) const {
-    if (!valid() || distance(q, sphere_.centre) > sphere_.radius + std::sqrt(best)) return false;
+    if (!valid() || !sphereMayHoldNearer(sphere_, q, best)) return false;
     bool improved = false;
     for (int i = 0; i < segmentCount(); ++i) {
         if (nearestOnSegment(q, points_[i], points_[i + 1], best, t)) {
@@ -60,7 +60,7 @@ bool Bline::nearestPointInRange(const dvector3& q, double& best, double& t, int&
         std::swap(s0, s1);
         std::swap(t0, t1);
     }
-    if (!valid() || distance(q, sphere_.centre) > sphere_.radius + std::sqrt(best)) return false;
+    if (!valid() || !sphereMayHoldNearer(sphere_, q, best)) return false;
     s0 = std::clamp(s0, 0, segmentCount() - 1);
     s1 = std::clamp(s1, 0, segmentCount() - 1);
     bool improved = false;

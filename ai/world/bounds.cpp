@@ -24,6 +24,22 @@ BoundingSphere boundingSphere(std::span<const dvector3> points) {
     return s;
 }
 
+BoundingSphere enclosingSphere(std::span<const BoundingSphere> spheres) {
+    BoundingSphere s;
+    if (spheres.empty()) return s;
+    const dvector3 first = spheres[0].centre;
+    Box3 box(first, first);
+    for (const BoundingSphere& b : spheres) {
+        const dvector3 r(b.radius, b.radius, b.radius);
+        box.extend(b.centre - r);
+        box.extend(b.centre + r);
+    }
+    s.centre = (box.min + box.max) * 0.5;
+    for (const BoundingSphere& b : spheres)
+        s.radius = std::max(s.radius, distance(b.centre, s.centre) + b.radius);
+    return s;
+}
+
 void composeFrame(std::array<dvector3, 4>& frame, const std::array<double, 12>& m) {
     const dvector3 row0(m[0], m[1], m[2]), row1(m[3], m[4], m[5]), row2(m[6], m[7], m[8]);
     for (dvector3& r : frame) r = row0 * r.x + row1 * r.y + row2 * r.z;

@@ -22,8 +22,23 @@ struct BoundingSphere {
     double radius = 0.0;
 };
 
+// Whether a point of the sphere can be nearer to q than the square root of
+// `best` (a running best squared distance): false when the distance from q
+// to the centre exceeds the radius plus that root. Decided on squares, so a
+// search over many spheres takes no root per sphere.
+inline bool sphereMayHoldNearer(const BoundingSphere& sphere, const dvector3& q, double best) {
+    // d > r + sqrt(b)  <=>  d^2 - r^2 - b > 2 r sqrt(b), and that side is
+    // positive: square both.
+    const double r = sphere.radius;
+    const double slack = squaredDistance(q, sphere.centre) - r * r - best;
+    return !(slack > 0.0 && slack * slack > 4.0 * r * r * best);
+}
+
 // Of at least one point; an empty list gives a zero sphere at the origin.
 BoundingSphere boundingSphere(std::span<const dvector3> points);
+
+// A sphere holding every one of the spheres (none: a zero sphere).
+BoundingSphere enclosingSphere(std::span<const BoundingSphere> spheres);
 
 // Each of the four rows (three axes and an origin) becomes
 // r.x * row 0 + r.y * row 1 + r.z * row 2 of the matrix; the matrix's

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/fs.h"
+
 namespace {
 
 std::array<uint32_t, 256> buildTable() {
@@ -35,7 +37,8 @@ const uint8_t* crc32Update(uint32_t& crc, const uint8_t* data, int len) {
 }
 
 int crc32File(uint32_t& crc, uint32_t& byteCount, const char* path) {
-    std::FILE* f = std::fopen(path, "rb");
+    if (!path) return 1;
+    std::FILE* f = platform::openFile(path, "rb");
     if (!f) return 1;
     std::vector<uint8_t> buffer(kCrcBlock);
     for (;;) {

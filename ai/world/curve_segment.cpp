@@ -66,9 +66,7 @@ CurveSegment CurveSegment::reversed() const {
 
 bool CurveSegment::nearestPoint(const dvector3& q, double& best, double& t, double a, double b) const {
     if (a > b) std::swap(a, b);
-    // best is a squared distance: the sphere can hold a nearer point only
-    // within its radius plus the square root of best.
-    if (distance(q, sphere_.centre) > sphere_.radius + std::sqrt(best)) return false;
+    if (!sphereMayHoldNearer(sphere_, q, best)) return false;
     VectorPolynomial offset = position_;
     if (offset.count == 0) offset.count = 1;
     offset.c[offset.count - 1] = offset.c[offset.count - 1] - q;

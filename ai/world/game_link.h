@@ -8,12 +8,17 @@
 
 #include "ai/world/ai_ids.h"
 
+class TaskManager;
+
 class GameLink {
 public:
     virtual ~GameLink() = default;
 
     // The world room's clock in seconds; 0.0 without a world or room.
     virtual double roomClock() { return 0.0; }
+    // The world room's task manager, which runs the simulation's cycle task
+    // and frees it with the room's tasks; null without a world or room.
+    virtual TaskManager* roomTaskManager() { return nullptr; }
     // Selects child `index` of the switch node `switchName` of the loaded
     // module `moduleName`; nothing when either is not there.
     virtual void setModuleSwitch(const char* moduleName, const char* switchName, int index) {

@@ -21,6 +21,12 @@ bool draw(double probability) {
 
 }  // namespace
 
+void aiLoadProgressTick() {
+    GameLink* link = gameLink();
+    if (!link) return;
+    for (int i = 0; i < 3; ++i) link->advanceLoadingScreen();
+}
+
 void updateSwitch(char const* moduleName, char const* switchName, int v) {
     TraceScope trace("updateSwitch(char const * moduleName, char const * switchName, int v)");
     if (!moduleName || !*moduleName || !switchName || !*switchName) return;

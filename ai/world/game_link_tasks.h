@@ -6,6 +6,9 @@
 
 #include <string>
 
+// Advances the game's loading screen three steps; called during long loads.
+void aiLoadProgressTick();
+
 // Selects child v of a switch node of a loaded module; empty or missing
 // names, unloaded modules and unknown nodes are skipped.
 void updateSwitch(char const* moduleName, char const* switchName, int v);

@@ -20,7 +20,7 @@ int deliverPlayerMessage(PlayerId player, PlayerMessageState& state, int kind, v
     if (kind != kMessageRemoved && (state.flags & kPlayerMuted)) return 0;
     GameLink* link = gameLink();
     if (kind == kMessageAppeared) {
-        if (state.messageOpen) reportInternalError("04721", kSeverityFatalError);
+        if (state.messageOpen) reportInternalError("04721", kAiSeverityFatalError);
         state.messageOpen = true;
         return link ? link->onWorldEvent(player, kind, data) : 0;
     }

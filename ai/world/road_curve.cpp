@@ -19,9 +19,19 @@ std::unique_ptr<SplineCurve> SplineCurve::fromControlPoints(const std::vector<dv
     return std::make_unique<SplineCurve>(std::move(segments));
 }
 
-SplineCurve::SplineCurve(std::vector<CurveSegment> segments) : segments_(std::move(segments)) {}
+SplineCurve::SplineCurve(std::vector<CurveSegment> segments) : segments_(std::move(segments)) {
+    updateBounds();
+}
+
+void SplineCurve::updateBounds() {
+    std::vector<BoundingSphere> spheres;
+    spheres.reserve(segments_.size());
+    for (const CurveSegment& segment : segments_) spheres.push_back(segment.sphere());
+    bounds_ = enclosingSphere(spheres);
+}
 
 bool SplineCurve::nearestPoint(const dvector3& q, double& best, double& t, int& s) const {
+    if (!sphereMayHoldNearer(bounds_, q, best)) return false;
     bool improved = false;
     for (int i = 0; i < segmentCount(); ++i) {
         if (segments_[i].nearestPoint(q, best, t)) {
@@ -96,6 +106,7 @@ void SplineCurve::reverse() {
     reversed.reserve(segments_.size());
     for (auto it = segments_.rbegin(); it != segments_.rend(); ++it) reversed.push_back(it->reversed());
     segments_ = std::move(reversed);
+    updateBounds();
     swapClosedFlags();
 }
 

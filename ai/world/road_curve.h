@@ -82,7 +82,12 @@ public:
     double length() const override;
 
 private:
+    void updateBounds();
+
     std::vector<CurveSegment> segments_;
+    // Holds every segment's sphere: a search that this sphere rules out
+    // skips the segments without touching them.
+    BoundingSphere bounds_;
 };
 
 class BlineCurve final : public RoadCurve {

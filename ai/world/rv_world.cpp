@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ai/world/ai_report.h"
+#include "platform/fs.h"
 
 namespace {
 
@@ -44,14 +45,15 @@ RvWorld::RvWorld() : routeName_(kDefaultRouteName) {
 }
 
 int RvWorld::loadWorldFile(const char* path) {
-    std::FILE* f = std::fopen(path, "rb");
+    if (!path) return -1;
+    std::FILE* f = platform::openFile(path, "rb");
     if (!f) return -1;
     std::vector<uint8_t> image(static_cast<size_t>(fileLength(f)));
     const size_t got = image.empty() ? 0 : std::fread(image.data(), 1, image.size(), f);
     std::fclose(f);
     image.resize(got);
     readWorldChunks(image.data(), image.size());
-    if (damaged()) AI_REPORT(0, kSeverityWarning, "Damaged road file", path, damage_.c_str());
+    if (damaged()) AI_REPORT(0, kAiSeverityWarning, "Damaged road file", path, damage_.c_str());
     return 0;
 }
 

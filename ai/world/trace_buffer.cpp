@@ -3,33 +3,41 @@
 
 #include <cstring>
 
-void TraceBuffer::attach(uint8_t* data, size_t capacity, size_t* position) {
-    data_ = data;
-    capacity_ = capacity;
-    position_ = position;
-    if (!position_) data_ = nullptr;
+#include "engine/task_trace.h"
+
+void TraceBuffer::attachEngineDump() {
+    MappedFile& dump = taskTrace();
+    capacity_ = &dump.capacity;
+    data_ = &dump.buffer;
+    position_ = &dump.length;
 }
 
-void TraceBuffer::detach() {
-    data_ = nullptr;
-    capacity_ = 0;
-    position_ = nullptr;
+void TraceBuffer::attach(uint8_t* data, size_t capacity, size_t* position) {
+    static size_t noPosition = 0;
+    ownData_ = position ? reinterpret_cast<char*>(data) : nullptr;
+    ownCapacity_ = capacity;
+    capacity_ = &ownCapacity_;
+    data_ = &ownData_;
+    position_ = position ? position : &noPosition;
 }
 
 void TraceBuffer::append(const void* bytes, size_t count) {
-    if (!data_) return;
+    char* data = *data_;
+    if (!data) return;
     size_t& pos = *position_;
-    if (pos + count >= capacity_) return;
-    std::memcpy(data_ + pos, bytes, count);
+    if (pos + count >= *capacity_) return;
+    std::memcpy(data + pos, bytes, count);
     pos += count;
 }
 
 void TraceBuffer::appendString(std::string_view text) {
-    if (!data_) return;
+    char* data = *data_;
+    if (!data) return;
     size_t& pos = *position_;
+    const size_t capacity = *capacity_;
     for (char c : text) {
-        if (pos >= capacity_) return;
-        data_[pos++] = static_cast<uint8_t>(c);
+        if (pos >= capacity) return;
+        data[pos++] = c;
     }
 }
 

@@ -86,7 +86,10 @@ TEST_F(CycleTest, OneShotEventsRunOnceAndFrontInsertsGoFirst) {
 TEST_F(CycleTest, CycleTimesAndHooks) {
     static int before = 0, after = 0;
     before = after = 0;
-    installCycleHooks({[] { ++before; }, [] { ++after; }, nullptr});
+    CycleHooks hooks;
+    hooks.checkPlayers = [] { ++before; };
+    hooks.afterTask = [] { ++after; };
+    installCycleHooks(hooks);
     cycleTimes().gameStart = 2.0;
     cycleAt(5.0);
     cycleAt(7.5);
@@ -127,11 +130,18 @@ TEST(Generators, FirstValuesPinned) {
     link.clock = 1234.75;
     installGameLink(&link);
     setAiTime(1234.75);
+    static int startDraw = 0;
+    LifeCycleHooks hooks;
+    hooks.setStartTimers = [](int draw, bool) { startDraw = draw; };
+    installLifeCycleHooks(hooks);
     startAI(nullptr, 0, nullptr);
-    EXPECT_EQ(clockRandom().firstIndex(), 0u);
-    EXPECT_EQ(clockRandom().secondIndex(), 31u);
-    EXPECT_EQ(clockRandom()(0), 854739496u);
+    // Reseeded from 1234 ^ 161803398 and drawn once by the start itself:
+    // 854739496 modulo 600, plus 600.
+    EXPECT_EQ(startDraw, 1096);
+    EXPECT_EQ(clockRandom().firstIndex(), 1u);
+    EXPECT_EQ(clockRandom().secondIndex(), 32u);
     EXPECT_EQ(clockRandom()(0), 4072004390u);
+    installLifeCycleHooks({});
     shutdownAI();
     installGameLink(nullptr);
 }
@@ -160,7 +170,7 @@ TEST(TraceBuffer, DropsWhatDoesNotFit) {
     } catch (int) {
     }
     EXPECT_EQ(std::string(reinterpret_cast<char*>(region), pos), "\r\nSTART:g()\r\nCOMPL:g()");
-    t.detach();
+    t.attachEngineDump();
 }
 
 TEST(LifeCycle, DataFolderIsAbsoluteWithOneBackslash) {

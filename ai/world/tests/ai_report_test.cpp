@@ -42,7 +42,7 @@ TEST(AiReportDeathTest, LowerSeveritiesEndTheProgram) {
     EXPECT_EXIT(reportInvalidId("NodeId", "(5)"), ::testing::ExitedWithCode(1), "");
     EXPECT_NE(dir.read("aimsg.log").find("[100 33]"), std::string::npos);
     EXPECT_NE(dir.read("warn.log").find("Invalid id NodeId (5)"), std::string::npos);
-    EXPECT_EXIT(reportInternalError("04721", kSeverityFatalError), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(reportInternalError("04721", kAiSeverityFatalError), ::testing::ExitedWithCode(1), "");
     EXPECT_NE(dir.read("aimsg.log").find("[1 0]"), std::string::npos);
     EXPECT_NE(dir.read("warn.log").find("Internal error 04721"), std::string::npos);
 }

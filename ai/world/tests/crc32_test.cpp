@@ -66,6 +66,15 @@ TEST(Crc32, RegisterIsCarriedAcrossFiles) {
     EXPECT_EQ(count, 6u);
 }
 
+TEST(Crc32, FilesAreNamedTheWayTheDataNamesThem) {
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    dir.write("env/roads.way", "123456789");
+    uint32_t c = kCrc32Start, count = 0;
+    EXPECT_EQ(crc32File(c, count, ".\\ENV\\ROADS.WAY"), 0);
+    EXPECT_EQ(c, 0xFC891918u);
+    EXPECT_EQ(crc32File(c, count, nullptr), 1);
+}
+
 TEST(Crc32, LargeFileMatchesMemory) {
     testkit::TempDir dir;
     std::string big(40000, '\0');

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ai/world/game_link.h"
+#include "engine/task_manager.h"
 
 struct FakeGameLink : GameLink {
     double clock = 0.0;
@@ -14,7 +15,14 @@ struct FakeGameLink : GameLink {
     int answer = 0;
     std::vector<std::string> calls;
 
+    // The room's task manager; frees the room's tasks with the fake.
+    TaskManager room;
+    bool hasRoom = true;
+    int loadingSteps = 0;
+
     double roomClock() override { return clock; }
+    TaskManager* roomTaskManager() override { return hasRoom ? &room : nullptr; }
+    void advanceLoadingScreen() override { ++loadingSteps; }
     void setModuleSwitch(const char* m, const char* s, int i) override {
         calls.push_back("switch " + std::string(m) + " " + s + " " + std::to_string(i));
     }

@@ -41,7 +41,8 @@ TEST(RvWorld, ReadsEveryTagOfAWrittenFile) {
     ASSERT_TRUE(file.save("ab.way"));
 
     RvWorld w;
-    ASSERT_EQ(w.loadWorldFile("ab.way"), 0);
+    // Named the Windows way, in another case, as the data folder gives it.
+    ASSERT_EQ(w.loadWorldFile(".\\AB.WAY"), 0);
     EXPECT_FALSE(w.damaged()) << w.damage();
     EXPECT_EQ(w.moduleName(), "ab");
     EXPECT_EQ(w.routeName(), "DEFAULT_ROUTE");
