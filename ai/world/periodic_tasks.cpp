@@ -13,13 +13,13 @@ PeriodicTaskHandlers installedHandlers;
 constexpr double kGhostPeriod = -1.0;
 constexpr double kDrawnPeriod = -2.0;
 
-struct PeriodicTaskSpec {
+struct PeriodicTaskEntry {
     const char* name;
     double period;
     AiTask::Handler PeriodicTaskHandlers::*handler;
 };
 
-constexpr PeriodicTaskSpec kPeriodicTasks[] = {
+constexpr PeriodicTaskEntry kPeriodicTasks[] = {
     {"formOrders", 10.0, &PeriodicTaskHandlers::formOrders},
     {"updateRating", 8.0, &PeriodicTaskHandlers::updateRating},
     {"updatePresents", 7.0, &PeriodicTaskHandlers::updatePresents},
@@ -64,13 +64,13 @@ double ghostUpdatePeriod(double difficulty) {
 }
 
 void buildPeriodicTasks(AiTaskList& list, double now, double ghostDifficulty) {
-    for (const PeriodicTaskSpec& spec : kPeriodicTasks) {
-        const AiTask::Handler handler = installedHandlers.*spec.handler;
-        if (spec.period == kDrawnPeriod) {
+    for (const PeriodicTaskEntry& entry : kPeriodicTasks) {
+        const AiTask::Handler handler = installedHandlers.*entry.handler;
+        if (entry.period == kDrawnPeriod) {
             list.pushBack(std::make_unique<ObstaclesTask>(now, handler));
             continue;
         }
-        const double period = spec.period == kGhostPeriod ? ghostUpdatePeriod(ghostDifficulty) : spec.period;
-        list.pushBack(std::make_unique<AiTask>(spec.name, now, period, handler));
+        const double period = entry.period == kGhostPeriod ? ghostUpdatePeriod(ghostDifficulty) : entry.period;
+        list.pushBack(std::make_unique<AiTask>(entry.name, now, period, handler));
     }
 }
