@@ -189,8 +189,6 @@ void B3dInput::commitLink(const char* name, void* field) {
 }
 
 template void B3dInput::commitLink<qvNode>(const char*, void*);
-template void B3dInput::commitLink<qvSpace>(const char*, void*);
-template void B3dInput::commitLink<qvCaseNode>(const char*, void*);
 template void B3dInput::commitLink<void>(const char*, void*);
 
 void B3dInput::addPending(const char* name, void* value, Commit commit) {
@@ -333,7 +331,9 @@ qvNode* B3dInput::createNode(int& kind, char (*nameOut)[kB3dNameSize + 1]) {
     }
     node->module = module;
     size_t mark = pendingMark();
-    define(nodeName, node.get());
+    // "$$" names belong to generator callbacks; a node under such a name
+    // would be called as one.
+    if (std::strncmp(nodeName, "$$", 2) != 0) define(nodeName, node.get());
     ++depth_;
     int ok = 0;
     if (code == 5 && node->getType() == ntEnv)

@@ -31,6 +31,10 @@ int routeThroughProxy(qvGroup& group, qvNode* proxy, void* owner, int flags, Nod
     return group.collideList(0, flags, query);
 }
 
+qvSpace* asSpace(qvNode* node) {
+    return node && node->getType() == ntSpace ? static_cast<qvSpace*>(node) : nullptr;
+}
+
 void enterQuerySpace(qvSpace* space, NodeQuery& query) {
     qvMatrix world;
     int relative = space->worldMatrix(world);
@@ -141,12 +145,13 @@ int SpaceGroupNode::loadBody(B3dInput& in) {
 }
 
 int SpaceGroupNode::boundingPoint(qvVector& out) {
-    return boundingPointInSpace(*this, space, out);
+    return boundingPointInSpace(*this, asSpace(space), out);
 }
 
 int SpaceGroupNode::collide(int flags, NodeQuery& query) {
     if (hidden()) return 0;
-    return collideInSpace(space, query, [&] { return routeThroughProxy(*this, proxy, owner, flags, query); });
+    return collideInSpace(asSpace(space), query,
+                          [&] { return routeThroughProxy(*this, proxy, owner, flags, query); });
 }
 
 int VertexPoolNode::readVertices(B3dInput& in) {
@@ -215,12 +220,13 @@ int SpaceVertexPoolNode::loadBody(B3dInput& in) {
 }
 
 int SpaceVertexPoolNode::boundingPoint(qvVector& out) {
-    return boundingPointInSpace(*this, space, out);
+    return boundingPointInSpace(*this, asSpace(space), out);
 }
 
 int SpaceVertexPoolNode::collide(int flags, NodeQuery& query) {
     if (hidden()) return 0;
-    return collideInSpace(space, query, [&] { return routeThroughProxy(*this, proxy, owner, flags, query); });
+    return collideInSpace(asSpace(space), query,
+                          [&] { return routeThroughProxy(*this, proxy, owner, flags, query); });
 }
 
 // ---- split planes and switches
@@ -367,7 +373,8 @@ int qvCaseNode::loadBody(B3dInput& in) {
 }
 
 int qvCaseNode::selectedList() const {
-    int i = refer ? refer->index : index;
+    const qvNode* r = refer && refer->getType() == ntCase ? refer : nullptr;
+    int i = r ? static_cast<const qvCaseNode*>(r)->index : index;
     return i < listCount() ? i : listCount();
 }
 

@@ -50,6 +50,10 @@ public:
     qvMatrix local;
 };
 
+// A linked node as a space: null unless it is one. Links are filled by
+// name, and a name may belong to a node of another kind.
+qvSpace* asSpace(qvNode* node);
+
 // What a space-placed node does to a query on the way down: the query's
 // matrix becomes the space's inverse world matrix (on top of the current
 // one for a relative space).
@@ -79,7 +83,7 @@ public:
     qvNode* collisionProxy() const override { return proxy; }
 
     qvNode* proxy = nullptr;
-    qvSpace* space = nullptr;
+    qvNode* space = nullptr;  // used only when it is a qvSpace
     void* owner = nullptr;
 };
 
@@ -112,7 +116,7 @@ public:
     int boundingPoint(qvVector& out) override;
     int collide(int flags, NodeQuery& query) override;
 
-    qvSpace* space = nullptr;
+    qvNode* space = nullptr;  // used only when it is a qvSpace
 };
 
 class SplitPlaneNode : public qvGroup {
@@ -192,7 +196,7 @@ public:
     int selectedList() const;
 
     int index = 0;
-    qvCaseNode* refer = nullptr;
+    qvNode* refer = nullptr;  // used only when it is a case node
 };
 
 class BoxGroupNode : public qvGroup {

@@ -295,9 +295,10 @@ int qvObjectRef::loadBody(B3dInput& in) {
 }
 
 int qvObjectRef::boundingPoint(qvVector& out) {
-    if (!space) return qvNode::boundingPoint(out);
+    qvSpace* s = asSpace(space);
+    if (!s) return qvNode::boundingPoint(out);
     qvMatrix world;
-    int r = space->worldMatrix(world);
+    int r = s->worldMatrix(world);
     out = world.transformPoint(centre);
     return r;
 }
@@ -308,7 +309,7 @@ int qvObjectRef::collide(int flags, NodeQuery& query) {
     if (!guard.ok) return 0;
     const qvMatrix savedMatrix = query.matrix;
     const qvVector savedStart = query.start, savedEnd = query.end;
-    if (space) enterQuerySpace(space, query);
+    if (qvSpace* s = asSpace(space)) enterQuerySpace(s, query);
     int r = object->collide(flags, query);
     if (!r) {
         query.matrix = savedMatrix;

@@ -135,7 +135,7 @@ public:
 
     qvPlane clipPlane;
     qvNode* object = nullptr;
-    qvSpace* space = nullptr;
+    qvNode* space = nullptr;  // used only when it is a qvSpace
     void* owner = nullptr;
     qvObjectRef* twin = nullptr;  // owned
     int isTwin = 0;

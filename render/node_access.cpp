@@ -97,7 +97,7 @@ void walk(PointWalk& w, qvNode* node) {
     switch (node->getType()) {
         case ntSpaceGroup: {
             SpaceGroupNode* g = static_cast<SpaceGroupNode*>(node);
-            walkInSpace(w, g->space, g->childList(0), true);
+            walkInSpace(w, asSpace(g->space), g->childList(0), true);
             break;
         }
         case ntGroupNode:
@@ -121,7 +121,7 @@ void walk(PointWalk& w, qvNode* node) {
         }
         case ntObjectRef: {
             qvObjectRef* r = static_cast<qvObjectRef*>(node);
-            walkInSpace(w, r->space, r->object, false);
+            walkInSpace(w, asSpace(r->space), r->object, false);
             break;
         }
         case ntCase: {
