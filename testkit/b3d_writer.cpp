@@ -346,8 +346,7 @@ void B3dWriter::camera(const std::string& n, const std::string& spaceName, const
 
 std::vector<uint8_t> B3dWriter::bytes() const {
     platform::ByteWriter w;
-    w.text("B3D");
-    w.u8(0);
+    for (char c : {'B', '3', 'D', '\0'}) w.u8(static_cast<uint8_t>(c));
     w.i32(0);
     size_t materialOffsetAt = w.size();
     w.i32(0);
