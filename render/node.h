@@ -131,7 +131,8 @@ public:
     // Makes `node` the head of list i (no links changed); internal to detach.
     void setHead(int i, qvNode* node) { lists_[i] = node; }
 
-    // Asks every node of one list (Part of the query record's rules).
+    // Asks every node of one list: the first answer, or with the nearest-hit
+    // flag the hit nearest the start (a portal pass always replaces it).
     int collideList(int list, int flags, NodeQuery& query);
     // The draw passes over one list; back to front with flag bit 0.
     int renderList(int list, int flags, RenderContext* ctx);
