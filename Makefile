@@ -40,7 +40,7 @@ bench: deps
 fuzz: deps
 	@bash tools/install-deps.sh clang libclang-rt-14-dev
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DROVAN_SANITIZE=ON -DROVAN_LIBFUZZER=ON
+	  -DROVAN_SANITIZE=ON -DROVAN_LIBFUZZER=ON -DROVAN_BUILD_TESTS=OFF
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 	@while read target corpus; do \
 	  work=$(FUZZ_DIR)/corpus/$$(basename $$target); mkdir -p $$work; \

@@ -5,6 +5,7 @@
 // `visitCarTechFields`, and their offsets are checked at compile time.
 #pragma once
 
+#include <initializer_list>
 #include <cstddef>
 #include <cstdint>
 
