@@ -7,6 +7,14 @@
 
 set_property(GLOBAL PROPERTY ROVAN_ALL_LIBRARIES "")
 
+# The environment of every test program: no display, no sound card, and leak
+# reports only for our own code. Test programs are started through `env`
+# (as their launcher) because a list-valued ENVIRONMENT does not survive
+# test discovery.
+set(ROVAN_TEST_ENVIRONMENT
+  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ROVAN_HEADLESS=1
+  LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp)
+
 # rovan_library(<name> [DEPS <public deps>...] [PRIVATE_DEPS <deps>...]
 #               [TEST_DEPS <extra deps of the tests>...])
 function(rovan_library name)
@@ -35,13 +43,14 @@ function(rovan_tests name)
   endif()
   add_executable(${name}_tests ${tests})
   target_link_libraries(${name}_tests PRIVATE ${name} ${ARGN} testkit GTest::gtest_main GTest::gmock)
+  set_target_properties(${name}_tests PROPERTIES
+    CROSSCOMPILING_EMULATOR "/usr/bin/env;${ROVAN_TEST_ENVIRONMENT}")
   gtest_discover_tests(${name}_tests
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES
       LABELS ${name}
-      TIMEOUT 300
-      ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;ROVAN_HEADLESS=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp;ASAN_OPTIONS=detect_leaks=1")
+      TIMEOUT 300)
 endfunction()
 
 # Each fuzz/*_fuzz.cpp becomes one program. Under the normal build it is linked
@@ -61,7 +70,7 @@ function(rovan_fuzzers name)
       add_test(NAME fuzz.${target}
                COMMAND ${target} --runs=${ROVAN_FUZZ_RUNS} ${corpus})
       set_tests_properties(fuzz.${target} PROPERTIES LABELS "${name};fuzz" TIMEOUT 300
-        ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp")
+        ENVIRONMENT "${ROVAN_TEST_ENVIRONMENT}")
     endif()
     set_property(GLOBAL APPEND PROPERTY ROVAN_FUZZ_TARGETS "${target}|${corpus}")
   endforeach()

@@ -16,6 +16,13 @@ uint32_t millisecondTimer();
 
 void sleepMilliseconds(uint32_t ms);
 
+// For tests: while the virtual clock is on, the counter and the millisecond
+// timer stand still except when `sleepMilliseconds` or `advanceVirtualClock`
+// moves them, and a sleep returns at once. Waits of seconds (the game
+// clock's calibration) then cost nothing and measure exactly what was slept.
+void setVirtualClock(bool on);
+void advanceVirtualClock(uint64_t nanoseconds);
+
 struct LocalTime {
     int year = 0;    // e.g. 2026
     int month = 0;   // 1..12

@@ -59,7 +59,8 @@ bool writeFile(const std::string& path, const void* data, size_t size);
 // A find-first/next listing: the file names (no folder) in the pattern's
 // folder whose names match its last component ("*.way", "mod_*.sch",
 // "photo????.tga") without regard to case, sorted by name in the byte order
-// of their upper-case forms, which is the order the game reads files in.
+// of their lower-case forms ("_" before letters), which is the order the
+// game reads files in. "." and ".." are not listed; "*.*" matches every name.
 struct FoundFile {
     std::string name;
     uint32_t attributes = 0;
@@ -78,5 +79,13 @@ std::string absolutePath(const std::string& path);
 
 std::string currentDirectory();
 bool setCurrentDirectory(const std::string& path);
+
+// A counter raised by every change made through this layer (writes,
+// removals, renames, copies, attribute and time changes, a new working
+// folder). Caches of file contents compare it to know when to look at the
+// disk again. Code that changes files or the working folder around this
+// layer (test fixtures) raises it with `noteFileSystemChange`.
+uint64_t fileSystemGeneration();
+void noteFileSystemChange();
 
 }  // namespace platform

@@ -4,10 +4,16 @@
 // the caller's buffer, a default when missing; a write replaces or appends
 // one key and keeps the rest of the file byte for byte.
 //
-// Files are cached by path: thousands of look-ups of one file read it once.
-// A write goes through to the disk at once and updates the cache; a file
-// changed on the disk by someone else is read again (its size and time are
-// checked on each look-up).
+// A line whose first non-blank character is ';' is a comment; a line
+// without '=' is a key with an empty value; lines before the first section
+// belong to none.
+//
+// Files are cached by the name the caller gave: thousands of look-ups of one
+// file read it once. A write goes through to the disk at once and updates the
+// cache. The file's inode, size and times are checked again after any change
+// made through platform/fs (a write, a rename, a new working folder, a
+// `noteFileSystemChange`) and otherwise at most every 50 ms, so a file
+// changed by another program is read again within that time.
 #pragma once
 
 #include <cstddef>
@@ -19,22 +25,27 @@ namespace platform {
 // The value of [section] key, or `def` when the file, section or key is
 // missing. The result is cut to bufferSize - 1 characters, as a caller's
 // fixed buffer of bufferSize bytes would hold it (0 means no limit).
-std::string profileGetString(const std::string& file, const std::string& section,
-                             const std::string& key, const std::string& def,
-                             size_t bufferSize = 0);
+std::string profileGetString(const std::string& file, const std::string& section, const std::string& key,
+                             const std::string& def, size_t bufferSize = 0);
 
 // The integer value of [section] key as the Windows profile function reads
 // it: leading decimal digits with an optional sign; `def` when missing.
-int profileGetInt(const std::string& file, const std::string& section, const std::string& key,
-                  int def);
+int profileGetInt(const std::string& file, const std::string& section, const std::string& key, int def);
 
 // Writes key=value into [section], creating the file and the section when
-// needed. Returns false when the file cannot be written.
-bool profileWriteString(const std::string& file, const std::string& section,
-                        const std::string& key, const std::string& value);
+// needed. Returns false when the file cannot be written (a read-only file
+// included), and refuses texts that would change the file's structure: line
+// breaks anywhere, a key that is empty, holds '=' or begins with '[' or ';',
+// a section name with ']'.
+bool profileWriteString(const std::string& file, const std::string& section, const std::string& key,
+                        const std::string& value);
 
 // Removes a key (false when the file cannot be written).
 bool profileDeleteKey(const std::string& file, const std::string& section, const std::string& key);
+
+// Removes a section with its keys and whatever lines stand between its
+// header and the next one (false when the file cannot be written).
+bool profileDeleteSection(const std::string& file, const std::string& section);
 
 // The keys of a section in file order (empty when missing).
 std::vector<std::string> profileSectionKeys(const std::string& file, const std::string& section);

@@ -1,12 +1,14 @@
 // A fresh folder per test.
 #include "testkit/temp_dir.h"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-#include <unistd.h>
+
+#include "platform/fs.h"
 
 namespace testkit {
 
@@ -18,15 +20,20 @@ TempDir::TempDir(Enter enter) {
         previous_ = std::filesystem::current_path().string();
         std::filesystem::current_path(path_);
     }
+    // Caches of file contents must look again: the names now mean new files.
+    platform::noteFileSystemChange();
 }
 
 TempDir::~TempDir() {
     std::error_code ec;
     if (!previous_.empty()) std::filesystem::current_path(previous_, ec);
     std::filesystem::remove_all(path_, ec);
+    platform::noteFileSystemChange();
 }
 
-std::string TempDir::file(const std::string& name) const { return path_ + "/" + name; }
+std::string TempDir::file(const std::string& name) const {
+    return path_ + "/" + name;
+}
 
 std::string TempDir::write(const std::string& name, const std::string& contents) const {
     return write(name, contents.data(), contents.size());
@@ -37,6 +44,8 @@ std::string TempDir::write(const std::string& name, const void* data, size_t siz
     std::filesystem::create_directories(std::filesystem::path(p).parent_path());
     std::ofstream out(p, std::ios::binary);
     out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    out.close();
+    platform::noteFileSystemChange();
     return p;
 }
 

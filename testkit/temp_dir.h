@@ -1,6 +1,7 @@
 // A fresh folder per test, removed afterwards. The game opens its files by
 // names relative to the working folder (".\\truck.ini"), so `TempDir` can
-// also make itself the working folder for its lifetime.
+// also make itself the working folder for its lifetime. Its changes (a new
+// working folder, files written) are noted to the platform's file caches.
 #pragma once
 
 #include <string>

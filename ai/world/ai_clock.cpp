@@ -1,0 +1,33 @@
+// The simulation clock and the installed game link.
+#include "ai/world/ai_clock.h"
+
+#include "ai/world/game_link.h"
+
+namespace {
+
+double simulationClock = 0.0;
+GameLink* installedLink = nullptr;
+
+}  // namespace
+
+GameLink* gameLink() {
+    return installedLink;
+}
+void installGameLink(GameLink* link) {
+    installedLink = link;
+}
+
+double aiTime() {
+    return simulationClock;
+}
+void setAiTime(double seconds) {
+    simulationClock = seconds;
+}
+
+double getGameTime() {
+    return installedLink ? installedLink->roomClock() : 0.0;
+}
+
+void refreshAiTime() {
+    simulationClock = getGameTime();
+}

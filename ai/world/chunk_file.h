@@ -1,0 +1,109 @@
+// The chunk container shared by the road files and the simulation's saved
+// state: a 4-byte tag, a 32-bit little-endian body length, the body, and
+// zero padding up to the next multiple of 4. Chunks nest: a parent's body is
+// its children one after another.
+//
+// Writers append to one growing byte vector and patch each length in place
+// when the chunk ends. Readers are scope objects: whatever part of a body
+// was read, leaving the scope puts the cursor at the chunk's aligned end, so
+// unknown children are skipped whole. Every reader is bounded by the end of
+// its parent (or of the file or block): a chunk whose header is cut short or
+// whose body runs past that end marks the reader damaged, and the cursor
+// never leaves the data it was given.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+// A tag as the 32-bit word its four bytes form when read little-endian.
+constexpr uint32_t chunkTag(const char (&name)[5]) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(name[0])) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(name[1])) << 8) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(name[2])) << 16) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(name[3])) << 24);
+}
+
+constexpr uint32_t roundUp4(uint32_t n) {
+    return (n + 3u) & ~3u;
+}
+constexpr uint32_t kChunkHeaderSize = 8;
+
+// Writing.
+int beginChunk(std::vector<uint8_t>& out, uint32_t tag, int& lengthPos);
+int endChunk(std::vector<uint8_t>& out, int lengthPos);
+void appendWord(std::vector<uint8_t>& out, uint32_t value);
+void appendDouble(std::vector<uint8_t>& out, double value);
+
+// Begins a chunk on construction and ends it when the scope is left.
+class ChunkWriter {
+public:
+    ChunkWriter(std::vector<uint8_t>& out, uint32_t tag) : out_(out) { beginChunk(out_, tag, lengthPos_); }
+    ~ChunkWriter() { endChunk(out_, lengthPos_); }
+    ChunkWriter(const ChunkWriter&) = delete;
+    ChunkWriter& operator=(const ChunkWriter&) = delete;
+
+private:
+    std::vector<uint8_t>& out_;
+    int lengthPos_ = 0;
+};
+
+// Reading from memory. `limit` is the end of the enclosing body (or block).
+class MemChunkReader {
+public:
+    MemChunkReader(const uint8_t*& cursor, const uint8_t* limit);
+    ~MemChunkReader();
+    MemChunkReader(const MemChunkReader&) = delete;
+    MemChunkReader& operator=(const MemChunkReader&) = delete;
+
+    // False when the header was cut short or the body runs past the limit;
+    // the body is then what is there up to the limit.
+    bool ok() const { return ok_; }
+    uint32_t tag() const { return tag_; }
+    const uint8_t* body() const { return body_; }
+    // The body's length as far as it lies inside the limit.
+    uint32_t length() const { return length_; }
+    const uint8_t* bodyEnd() const { return body_ + length_; }
+    // True while the cursor has not reached the body's end (the loop test
+    // of a parent reading its children).
+    bool more() const { return cursor_ < bodyEnd(); }
+
+private:
+    const uint8_t*& cursor_;
+    const uint8_t* limit_;
+    const uint8_t* body_ = nullptr;
+    uint32_t tag_ = 0;
+    uint32_t length_ = 0;
+    bool ok_ = true;
+};
+
+// Reading from a C file opened in binary mode. `limit` is the file offset
+// at which the enclosing body (or the file) ends.
+class FileChunkReader {
+public:
+    FileChunkReader(std::FILE* f, long limit);
+    ~FileChunkReader();
+    FileChunkReader(const FileChunkReader&) = delete;
+    FileChunkReader& operator=(const FileChunkReader&) = delete;
+
+    bool ok() const { return ok_; }
+    uint32_t tag() const { return tag_; }
+    long bodyPos() const { return bodyPos_; }
+    uint32_t length() const { return length_; }
+    long bodyEnd() const { return bodyPos_ + static_cast<long>(length_); }
+    bool more() const { return std::ftell(f_) < bodyEnd(); }
+    // Reads n body bytes at the current position; false (and nothing read)
+    // when they would run past the body's end.
+    bool read(void* out, size_t n);
+
+private:
+    std::FILE* f_;
+    long limit_;
+    long bodyPos_ = 0;
+    uint32_t tag_ = 0;
+    uint32_t length_ = 0;
+    bool ok_ = true;
+};
+
+// The size of an open file, leaving its position at the start.
+long fileLength(std::FILE* f);

@@ -1,0 +1,47 @@
+// The one interface through which the simulation reaches the game: its world
+// room (clock, module switches), the loading screen, the head-up display
+// (pager, screen message, event banners), the world's light and the two
+// event handlers for players and presents. The game installs its link when
+// it loads the world (`loadAIWorld`); tests install a recording fake. Every
+// operation has a harmless default so a link overrides only what it has.
+#pragma once
+
+#include "ai/world/ai_ids.h"
+
+class GameLink {
+public:
+    virtual ~GameLink() = default;
+
+    // The world room's clock in seconds; 0.0 without a world or room.
+    virtual double roomClock() { return 0.0; }
+    // Selects child `index` of the switch node `switchName` of the loaded
+    // module `moduleName`; nothing when either is not there.
+    virtual void setModuleSwitch(const char* moduleName, const char* switchName, int index) {
+        (void)moduleName, (void)switchName, (void)index;
+    }
+    virtual void advanceLoadingScreen() {}
+    virtual bool usesFullTextures() { return true; }
+    virtual PlayerId currentPlayerId() { return noPlayer(); }
+    virtual void pagerPrint(const char* text) { (void)text; }
+    virtual void showScreenMessage(int type, const char* text, int a, int b) {
+        (void)type, (void)text, (void)a, (void)b;
+    }
+    virtual void showEventBanner(int bannerId, double amount, const char* text) {
+        (void)bannerId, (void)amount, (void)text;
+    }
+    // The world's time of day in hours, or a negative value without a
+    // weather-and-time object; and its light level from 0 to 1.
+    virtual double timeOfDay() { return -1.0; }
+    virtual double lightLevel() { return 1.0; }
+
+    // The game's handlers of player messages and present events.
+    virtual int onWorldEvent(PlayerId player, int kind, void* data) {
+        (void)player, (void)kind, (void)data;
+        return -1;
+    }
+    virtual void onPresentEvent(PresentId present, int kind) { (void)present, (void)kind; }
+};
+
+// The installed link, or null before the first world load.
+GameLink* gameLink();
+void installGameLink(GameLink* link);

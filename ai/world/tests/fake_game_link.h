@@ -1,0 +1,39 @@
+// A game link that records what the simulation asked of the game.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ai/world/game_link.h"
+
+struct FakeGameLink : GameLink {
+    double clock = 0.0;
+    bool fullTextures = true;
+    double hour = 12.0;
+    double light = 1.0;
+    int answer = 0;
+    std::vector<std::string> calls;
+
+    double roomClock() override { return clock; }
+    void setModuleSwitch(const char* m, const char* s, int i) override {
+        calls.push_back("switch " + std::string(m) + " " + s + " " + std::to_string(i));
+    }
+    bool usesFullTextures() override { return fullTextures; }
+    void showScreenMessage(int type, const char* text, int a, int b) override {
+        calls.push_back("message " + std::to_string(type) + " " + text + " " + std::to_string(a) +
+                        std::to_string(b));
+    }
+    void showEventBanner(int id, double amount, const char* text) override {
+        calls.push_back("banner " + std::to_string(id) + " " + std::to_string(amount) + " " +
+                        (text ? text : "null"));
+    }
+    double timeOfDay() override { return hour; }
+    double lightLevel() override { return light; }
+    int onWorldEvent(PlayerId p, int kind, void*) override {
+        calls.push_back("player " + std::to_string(p.slot) + " " + std::to_string(kind));
+        return answer;
+    }
+    void onPresentEvent(PresentId p, int kind) override {
+        calls.push_back("present " + std::to_string(p.slot) + " " + std::to_string(kind));
+    }
+};

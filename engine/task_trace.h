@@ -1,0 +1,49 @@
+// The task trace "state.dump": a file mapped into memory into which the
+// frame, the scheduler and the simulation write what runs in the current
+// frame. The buffer is cleared at the start of every frame, so after a crash
+// the file shows the last frame. Also the stopwatches of the statistics and
+// the available-memory query of the module loader.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/file_mapping.h"
+
+constexpr const char* kTaskTraceFile = "state.dump";
+constexpr size_t kTaskTraceSize = 524288;
+
+class MappedFile {
+public:
+    // Creates the file with `size` zero bytes and maps it. Does nothing when
+    // already mapped; when the file cannot be created nothing is mapped and
+    // the trace stays off, silently.
+    void open(const char* name, size_t size);
+    void close();
+
+    // Copies the text at the current length while there is room; no
+    // terminator, no wrap. Nothing happens while unmapped.
+    void append(const char* text);
+    // Fills the buffer with zeros and sets the length to 0.
+    void clear();
+
+    // The three words other writers use: capacity, the mapped bytes (null
+    // while unmapped) and the length written.
+    size_t capacity = 0;
+    char* buffer = nullptr;
+    size_t length = 0;
+    bool mapped = false;
+
+private:
+    platform::FileMapping mapping_;
+};
+
+// The process's task trace.
+MappedFile& taskTrace();
+
+// Stopwatches in game-clock microseconds: start stores the time; stop adds
+// the time since start (0 if negative) to total and leaves it in start.
+void stopwatchStart(double& start);
+void stopwatchStop(double& start, double& total);
+
+// What the module loader compares its needs with (a fixed 1000000).
+long availableMemory();

@@ -1,0 +1,356 @@
+// Gates side by side in one process on the loopback interface: connections,
+// hosting and joining, players coming and going, sends to all and to one,
+// payloads either side of the packing threshold, and peers that send junk.
+#include "net/network_gate.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/game_clock.h"
+#include "engine/warning_log.h"
+#include "net/net_hooks.h"
+#include "testkit/temp_dir.h"
+
+namespace {
+
+struct Warning {
+    std::string text;
+    long number;
+};
+std::vector<Warning> warnings;
+void recordWarning(const char* text, long number) {
+    warnings.push_back({text, number});
+}
+
+struct Report {
+    int code;
+    int severity;
+    std::string message;
+};
+std::vector<Report> reports;
+void recordReport(int code, int severity, const char*, const char*, int, const char* message, const char*,
+                  const char*) {
+    reports.push_back({code, severity, message});
+}
+
+int tcpIndex(NetGate& gate) {
+    const char* const* names = gate.connectionNames();
+    for (int i = 0; names[i]; ++i)
+        if (std::string(names[i]) == "TCP/IP") return i;
+    return -1;
+}
+
+// Serves a gate from a second thread while the test thread waits in a call
+// that needs its answer; only that thread touches the gate meanwhile.
+class Served {
+public:
+    explicit Served(NetGate& gate)
+        : thread_([this, &gate] {
+              while (!stop_) gate.serve(2);
+          }) {}
+    ~Served() {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+struct Station {
+    NetGate gate;
+    int player = 0;
+    std::vector<ByteBuffer> got;
+};
+
+bool serveUntil(std::initializer_list<Station*> stations, const std::function<bool()>& done) {
+    auto start = std::chrono::steady_clock::now();
+    while (!done()) {
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(3)) return false;
+        for (Station* s : stations) {
+            ByteBuffer b;
+            while (s->gate.receive(&b) == 0) s->got.push_back(b);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+const ByteBuffer* find(const Station& s, int kind, int player) {
+    for (const ByteBuffer& b : s.got)
+        if (b.kind == kind && b.player == player) return &b;
+    return nullptr;
+}
+
+class GateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        warnings.clear();
+        reports.clear();
+        net::setWarningHook(recordWarning);
+        net::setReportHook(recordReport);
+        setCalibrationInterval(10);  // the gate stamps messages with the game clock
+    }
+    void TearDown() override {
+        net::setWarningHook(nullptr);
+        net::setReportHook(nullptr);
+    }
+    void hostOn(Station& host) {
+        host.gate.init("gatetest");
+        host.gate.setAddress("127.0.0.1");
+        host.gate.setPort(0);
+        ASSERT_EQ(host.gate.connect(tcpIndex(host.gate), 1, 8, "qvgroup"), 0);
+        ASSERT_NE(host.gate.hostPort(), 0);
+        host.gate.localPlayerId(&host.player);
+        ASSERT_NE(host.player, 0);
+    }
+    int joinTo(Station& host, Station& guest, const char* kind = "gatetest") {
+        guest.gate.init(kind);
+        guest.gate.setTimeout(2000);
+        guest.gate.setAddress("127.0.0.1");
+        guest.gate.setPort(host.gate.hostPort());
+        Served serving(host.gate);
+        int r = guest.gate.connect(tcpIndex(guest.gate), 0, 8, "qvgroup");
+        guest.gate.localPlayerId(&guest.player);
+        return r;
+    }
+};
+
+TEST_F(GateTest, ConnectionsAddressesAndNames) {
+    NetGate gate;
+    platform::NetGuid before = gate.application();
+    ASSERT_EQ(gate.init("nettest"), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(gate.application().data()), 7), "nettest");
+    EXPECT_TRUE(std::equal(before.begin() + 7, before.end(), gate.application().begin() + 7));
+    platform::NetGuid first = gate.application();
+    EXPECT_EQ(gate.init("another"), 0);
+    EXPECT_EQ(gate.application(), first);
+
+    std::vector<std::string> names;
+    for (const char* const* n = gate.connectionNames(); *n; ++n) names.push_back(*n);
+    EXPECT_EQ(names, (std::vector<std::string>{"IPX", "TCP/IP", "Modem"}));
+    GateConnection c;
+    std::vector<std::string> providers;
+    for (int r = gate.firstConnection(&c); r == 0; r = gate.nextConnection(&c)) {
+        providers.push_back(providerName(c));
+        EXPECT_EQ(c.size, static_cast<int>(c.data.size()));
+    }
+    EXPECT_EQ(providers, names);
+    EXPECT_EQ(gate.nextConnection(&c), -1);
+    EXPECT_EQ(gate.connect(gate.connectionCount(), 1, 8, "qvgroup"), -1);
+
+    // Hosting over a provider that asks for a phone number and has none.
+    platform::NetAddress address;
+    gate.buildAddress(platform::kNetProviderModem, &address, true);
+    EXPECT_EQ(address.phone, "1234567");
+    gate.buildAddress(platform::kNetProviderModem, &address, false);
+    EXPECT_EQ(address.phone, "");
+    gate.setAddress(std::string(300, '9').c_str());
+    gate.buildAddress(platform::kNetProviderModem, &address, true);
+    EXPECT_EQ(address.phone.size(), 200u);
+    gate.setAddress("10.1.2.3:4000");
+    gate.buildAddress(platform::kNetProviderTcpIp, &address, false);
+    EXPECT_EQ(address.inet, "10.1.2.3:4000");
+    gate.setAddress("10.1.2.3");
+    gate.setPort(1234);
+    gate.buildAddress(platform::kNetProviderTcpIp, &address, false);
+    EXPECT_EQ(address.inet, "10.1.2.3:1234");
+
+    // Providers other than TCP/IP are listed but open nothing.
+    EXPECT_EQ(gate.connect(0, 1, 8, "qvgroup"), 3);
+    EXPECT_EQ(gate.connect(2, 0, 8, "qvgroup"), 3);
+    EXPECT_EQ(gate.openSession(platform::kNetProviderSerial, 1, 8, "qvgroup"), 3);
+    EXPECT_FALSE(gate.connected());
+}
+
+TEST_F(GateTest, ErrorNames) {
+    EXPECT_STREQ(dpErrorName(0), "DP_OK");
+    EXPECT_STREQ(dpErrorName(static_cast<int>(platform::NetResult::Busy)), "DPERR_BUSY");
+    EXPECT_STREQ(dpErrorName(0x12ab00ef), "[0x12AB00EF]");
+    EXPECT_STREQ(dpErrorName(-1), "[0xFFFFFFFF]");
+}
+
+TEST_F(GateTest, JoiningWhereNobodyHostsLeavesNothingOpen) {
+    Station guest;
+    guest.gate.init("gatetest");
+    guest.gate.setTimeout(100);
+    guest.gate.setAddress("127.0.0.1");
+    platform::NetSession probe;  // a port that was free a moment ago
+    platform::NetAddress a{platform::kNetProviderTcpIp, "127.0.0.1:0", "", ""};
+    ASSERT_EQ(probe.host(a, platform::NetSessionInfo{{}, "", 1, 0}), platform::NetResult::Ok);
+    guest.gate.setPort(probe.port());
+    probe.close();
+    EXPECT_EQ(guest.gate.connect(tcpIndex(guest.gate), 0, 8, "qvgroup"), 1);
+    EXPECT_FALSE(guest.gate.connected());
+    ByteBuffer b;
+    EXPECT_EQ(guest.gate.receive(&b), -1);
+    EXPECT_EQ(guest.gate.sendAll("x", 1), -1);
+}
+
+TEST_F(GateTest, ThreeGatesPlayersAndSends) {
+    Station host, a, b;
+    hostOn(host);
+    ASSERT_EQ(joinTo(host, a), 0);
+    ASSERT_EQ(joinTo(host, b), 0);
+    ASSERT_TRUE(serveUntil({&host, &a, &b}, [&] {
+        return find(host, ByteBuffer::kPlayerCreated, a.player) &&
+               find(host, ByteBuffer::kPlayerCreated, b.player) &&
+               find(a, ByteBuffer::kPlayerCreated, b.player);
+    }));
+    EXPECT_TRUE(find(host, ByteBuffer::kPlayerCreated, a.player)->data.empty());
+
+    std::vector<int> listed;
+    int id = 0;
+    for (int r = host.gate.enumPlayers(&id); r == 0; r = host.gate.nextPlayer(&id)) listed.push_back(id);
+    EXPECT_EQ(listed, (std::vector<int>{a.player, b.player}));
+    EXPECT_EQ(host.gate.nextPlayer(&id), -1);
+    EXPECT_EQ(id, 0);
+
+    // Below and above the packing threshold, to all stations.
+    std::string small = "small event packet";
+    std::string large;
+    for (int i = 0; i < 400; ++i) large += "record " + std::to_string(i % 7) + ";";
+    for (Station* s : {&host, &a, &b}) s->got.clear();
+    ASSERT_EQ(host.gate.sendAll(small.data(), static_cast<int>(small.size())), 0);
+    ASSERT_EQ(host.gate.sendAll(large.data(), static_cast<int>(large.size())), 0);
+    ASSERT_TRUE(serveUntil({&host, &a, &b}, [&] { return a.got.size() == 2 && b.got.size() == 2; }));
+    for (Station* s : {&a, &b}) {
+        EXPECT_EQ(s->got[0].kind, ByteBuffer::kMessage);
+        EXPECT_EQ(s->got[0].player, host.player);
+        EXPECT_EQ(std::string(s->got[0].data.begin(), s->got[0].data.end()), small);
+        EXPECT_EQ(s->got[1].length, static_cast<int>(large.size()));
+        EXPECT_EQ(std::string(s->got[1].data.begin(), s->got[1].data.end()), large);
+    }
+
+    // One guest to the other, through the host; the host sees nothing.
+    for (Station* s : {&host, &a, &b}) s->got.clear();
+    ASSERT_EQ(a.gate.sendTo(b.player, large.data(), static_cast<int>(large.size())), 0);
+    ASSERT_TRUE(serveUntil({&host, &a, &b}, [&] { return b.got.size() == 1; }));
+    EXPECT_EQ(b.got[0].player, a.player);
+    EXPECT_EQ(std::string(b.got[0].data.begin(), b.got[0].data.end()), large);
+    EXPECT_TRUE(host.got.empty());
+
+    // A guest closes: the others learn its player is gone, and a send to it
+    // fails without ending anyone's game.
+    b.gate.close();
+    ASSERT_TRUE(serveUntil({&host, &a}, [&] {
+        return find(host, ByteBuffer::kPlayerDestroyed, b.player) &&
+               find(a, ByteBuffer::kPlayerDestroyed, b.player);
+    }));
+    warnings.clear();
+    EXPECT_EQ(a.gate.sendTo(b.player, "x", 1), -1);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].text, "Cannot send message");
+
+    // The host closes: the guest hears that the host's player has gone.
+    host.gate.close();
+    ASSERT_TRUE(serveUntil({&a}, [&] { return find(a, ByteBuffer::kPlayerDestroyed, host.player); }));
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(GateTest, OtherKindsOfSessionAreNotJoined) {
+    Station host, guest;
+    hostOn(host);
+    guest.gate.setTimeout(300);
+    EXPECT_EQ(joinTo(host, guest, "othergame"), 1);
+    EXPECT_FALSE(guest.gate.connected());
+}
+
+// A station that sends damaged packed payloads has them dropped with a
+// warning; the next good message still arrives.
+TEST_F(GateTest, BadPayloadsFromAPeerAreDropped) {
+    Station host;
+    hostOn(host);
+    platform::NetSession peer;
+    peer.setTimeout(2000);
+    uint32_t me = 0;
+    {
+        Served serving(host.gate);
+        platform::NetAddress at{platform::kNetProviderTcpIp,
+                                "127.0.0.1:" + std::to_string(host.gate.hostPort()), "", ""};
+        ASSERT_EQ(peer.join(at, host.gate.application()), platform::NetResult::Ok);
+        ASSERT_EQ(peer.createPlayer(&me), platform::NetResult::Ok);
+    }
+    std::vector<uint8_t> junk = {'C', 'P', 'S', 'D', 0x1f, 0x8b, 8, 0, 1, 2, 3};
+    // A member that would inflate to 4 MB, past what the gate accepts.
+    std::vector<uint8_t> bomb;
+    {
+        std::vector<uint8_t> zeros(4u << 20, 0);
+        PayloadCodec codec;
+        codec.pack(&bomb, zeros.data(), static_cast<int>(zeros.size()));
+    }
+    std::string good = "good";
+    for (auto& block : {junk, bomb})
+        ASSERT_EQ(peer.send(me, platform::kNetAllPlayers, block.data(), block.size(), true),
+                  platform::NetResult::Ok);
+    ASSERT_EQ(peer.send(me, platform::kNetAllPlayers, good.data(), good.size(), true),
+              platform::NetResult::Ok);
+    ASSERT_TRUE(serveUntil({&host}, [&] {
+        peer.serve(0);
+        return find(host, ByteBuffer::kMessage, static_cast<int>(me)) != nullptr;
+    }));
+    const ByteBuffer* m = find(host, ByteBuffer::kMessage, static_cast<int>(me));
+    EXPECT_EQ(std::string(m->data.begin(), m->data.end()), good);
+    int dropped = 0;
+    for (const Warning& w : warnings) dropped += w.text == "Bad packed message refused";
+    EXPECT_EQ(dropped, 2);
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(GateTest, MisuseIsReported) {
+    Station host;
+    hostOn(host);
+    EXPECT_EQ(host.gate.send(0, nullptr, 5), -1);
+    EXPECT_EQ(host.gate.send(0, "x", 0), -1);
+    NetGate closed;
+    int first = 7;
+    EXPECT_EQ(closed.enumPlayers(&first), -1);
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_EQ(reports[0].code, 2341);
+    EXPECT_EQ(reports[0].message, "Invalid buffer");
+    EXPECT_EQ(reports[1].code, 2351);
+    EXPECT_EQ(reports[2].code, 8);
+    EXPECT_EQ(reports[2].message, "Not connected");
+    EXPECT_EQ(reports[0].severity, 100);
+}
+
+TEST(GateDeathTest, ReportsEndTheProgramWithoutAHook) {
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    net::setReportHook(nullptr);
+    EXPECT_EXIT(
+        {
+            NetGate gate;
+            gate.send(0, nullptr, 1);
+        },
+        ::testing::ExitedWithCode(kFatalExitCode), "");
+    std::ifstream log("warn.log");
+    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Invalid buffer"), std::string::npos);
+}
+
+// A link that stays busy through every attempt drops the send and says so.
+TEST_F(GateTest, SendDroppedWhenTheLinkStaysBusy) {
+    Station host, a;
+    hostOn(host);
+    ASSERT_EQ(joinTo(host, a), 0);
+    // The guest stops serving, so nothing it is sent is acknowledged.
+    int failed = 0;
+    char payload[16] = "busy";
+    for (int i = 0; i < 40000 && failed == 0; ++i)
+        failed = host.gate.sendTo(a.player, payload, sizeof payload) != 0;
+    EXPECT_EQ(failed, 1);
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_EQ(warnings.back().text, "Cannot send message");
+    EXPECT_EQ(warnings.back().number, static_cast<long>(platform::NetResult::Busy));
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+// The vehicle tech table, with the record's cache layout checked here.
+#include "physics/car_tech.h"
+
+#include <cstddef>
+
+_Car_V_STR vehicleTech[kMaxVehicleTech];
+int vehicleCount = 0;
+int vehicleClassStart[8] = {};
+
+static_assert(sizeof(qvVector) == 12 && sizeof(qvMatrix) == 48, "tech records hold plain float vectors");
+static_assert(sizeof(_Car_V_STR) == kCarTechRecordSize);
+static_assert(offsetof(_Car_V_STR, mass) == 96);
+static_assert(offsetof(_Car_V_STR, tank) == 108);
+static_assert(offsetof(_Car_V_STR, maxGear) == 144);
+static_assert(offsetof(_Car_V_STR, topSpeedFuelUse) == 156);
+static_assert(offsetof(_Car_V_STR, kilometrage) == 168);
+static_assert(offsetof(_Car_V_STR, maxRotMomentum) == 192);
+static_assert(offsetof(_Car_V_STR, rearAxleCoeff) == 204);
+static_assert(offsetof(_Car_V_STR, gears) == 208);
+static_assert(offsetof(_Car_V_STR, tachWithMaxPower) == 268);
+static_assert(offsetof(_Car_V_STR, centerOfCargoBottom) == 288);
+static_assert(offsetof(_Car_V_STR, drivingWheels) == 300);
+static_assert(offsetof(_Car_V_STR, steeringWheels) == 332);
+static_assert(offsetof(_Car_V_STR, touchingRoadWheels) == 364);
+static_assert(offsetof(_Car_V_STR, OV) == 396);
+static_assert(offsetof(_Car_V_STR, tangViewer) == 408);
+static_assert(offsetof(_Car_V_STR, I) == 412);
+static_assert(offsetof(_Car_V_STR, wheelPoints) == 424);
+static_assert(offsetof(_Car_V_STR, extraWheelPoints) == 520);
+static_assert(offsetof(_Car_V_STR, rsPresent) == 712);
+static_assert(offsetof(_Car_V_STR, suspension) == 748);
+static_assert(offsetof(_Car_V_STR, ks) == 780);
+static_assert(offsetof(_Car_V_STR, cs) == 812);
+static_assert(offsetof(_Car_V_STR, collisionRadius) == 844);
+static_assert(offsetof(_Car_V_STR, collisionCenter) == 848);
+static_assert(offsetof(_Car_V_STR, centerMassFound) == 860);
+static_assert(offsetof(_Car_V_STR, cornerMarkCount) == 872);
+static_assert(offsetof(_Car_V_STR, cornerMarks) == 880);
+static_assert(offsetof(_Car_V_STR, addColPoints) == 1120);
+static_assert(offsetof(_Car_V_STR, cornerExtent) == 1360);
+static_assert(offsetof(_Car_V_STR, cornerMin) == 1384);
+static_assert(offsetof(_Car_V_STR, wheelCornerMarkCount) == 1396);
+static_assert(offsetof(_Car_V_STR, wheelCornerMarks) == 1400);
+static_assert(offsetof(_Car_V_STR, collisionPlanes) == 1448);
+static_assert(offsetof(_Car_V_STR, collisionPlaneCount) == 1768);
+static_assert(offsetof(_Car_V_STR, innerRadius) == 1776);
+static_assert(offsetof(_Car_V_STR, tvCameraPositions) == 1780);
+static_assert(offsetof(_Car_V_STR, tvCameraCount) == 1840);
+static_assert(offsetof(_Car_V_STR, tvCameraRightConer) == 1844);
+static_assert(offsetof(_Car_V_STR, smokePosition) == 1856);
+static_assert(offsetof(_Car_V_STR, flamePlace) == 1904);
+static_assert(offsetof(_Car_V_STR, faraBR) == 1976);
+static_assert(offsetof(_Car_V_STR, horsePower) == 1988);
+static_assert(offsetof(_Car_V_STR, glowwing) == 1996);
+static_assert(offsetof(_Car_V_STR, lowSaddle) == 2000);
+static_assert(offsetof(_Car_V_STR, shiftSaddle) == 2048);
+static_assert(offsetof(_Car_V_STR, speedScale) == 2056);
+static_assert(offsetof(_Car_V_STR, tachScale) == 2064);
+static_assert(offsetof(_Car_V_STR, fuelScale) == 2072);
+static_assert(offsetof(_Car_V_STR, cabRWindow) == 2076);
+static_assert(offsetof(_Car_V_STR, cabFrontWindow) == 2100);
+static_assert(offsetof(_Car_V_STR, driversNeckAngles) == 2116);
+static_assert(offsetof(_Car_V_STR, wheelCount) == 2144);
+static_assert(offsetof(_Car_V_STR, cockpitSpace) == 2152);
+static_assert(offsetof(_Car_V_STR, techFile) == 2212);
+static_assert(offsetof(_Car_V_STR, typeName) == 2242);
+static_assert(offsetof(_Car_V_STR, sectionName) == 2272);
+static_assert(offsetof(_Car_V_STR, prefix) == 2302);
+static_assert(offsetof(_Car_V_STR, prefixCab) == 2322);
+static_assert(offsetof(_Car_V_STR, prefixCopy) == 2342);
+static_assert(offsetof(_Car_V_STR, vehicleClass) == 2372);
+static_assert(offsetof(_Car_V_STR, trailerType) == 2376);
+static_assert(offsetof(_Car_V_STR, faraDir0) == 2380);
+static_assert(offsetof(_Car_V_STR, faraDir1) == 2392);
+static_assert(offsetof(_Car_V_STR, faraWidth) == 2404);

@@ -1,0 +1,386 @@
+// Files and folders named the Windows way, on a case-sensitive file system.
+//
+// Names are compared without regard to ASCII case only: the names on the disk
+// are whatever bytes they were created with, and folding the upper half of a
+// byte set would equate different UTF-8 names.
+#include "platform/fs.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+namespace platform {
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+std::atomic<uint64_t> generation{0};
+
+// Notes a change, made or attempted, and passes the result on.
+bool noted(bool result) {
+    noteFileSystemChange();
+    return result;
+}
+
+char asciiUpper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c;
+}
+
+bool sameNoCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (asciiUpper(a[i]) != asciiUpper(b[i])) return false;
+    }
+    return true;
+}
+
+std::string lowerAscii(std::string s) {
+    for (char& c : s) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
+    }
+    return s;
+}
+
+bool statPath(const std::string& path, struct stat& st) {
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return statPath(path, st);
+}
+
+// The entry of `folder` that matches `name` without regard to case; when
+// several do, the smallest in byte order, so the choice does not depend on
+// the order the folder happens to list them in.
+std::optional<std::string> findNoCase(const std::string& folder, const std::string& name) {
+    std::error_code ec;
+    stdfs::directory_iterator it(folder.empty() ? stdfs::path(".") : stdfs::path(folder), ec);
+    if (ec) return std::nullopt;
+    std::optional<std::string> best;
+    for (const auto& entry : it) {
+        std::string candidate = entry.path().filename().string();
+        if (sameNoCase(candidate, name) && (!best || candidate < *best)) best = std::move(candidate);
+    }
+    return best;
+}
+
+// Splits at the last separator: ("a/b", "c") for "a/b/c", ("", "c") for "c",
+// ("/", "c") for "/c".
+std::pair<std::string, std::string> splitLast(const std::string& native) {
+    const size_t slash = native.rfind('/');
+    if (slash == std::string::npos) return {"", native};
+    return {native.substr(0, slash == 0 ? 1 : slash), native.substr(slash + 1)};
+}
+
+uint32_t attributesOf(const struct stat& st) {
+    uint32_t bits = 0;
+    if (S_ISDIR(st.st_mode)) bits |= kAttributeDirectory;
+    if (!(st.st_mode & S_IWUSR)) bits |= kAttributeReadOnly;
+    return bits == 0 ? kAttributeNormal : bits;
+}
+
+double secondsOf(const struct timespec& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+bool writeAll(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Creates a new file beside `target` for a write that is renamed over it
+// when complete. The file is made with mode 0666 less the umask; returns
+// the descriptor, or -1.
+int createTempBeside(const std::string& target, std::string& temp) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+}  // namespace
+
+std::string toNativeSeparators(const std::string& path) {
+    std::string out = path;
+    std::replace(out.begin(), out.end(), '\\', '/');
+    return out;
+}
+
+std::string resolvePath(const std::string& path) {
+    const std::string native = toNativeSeparators(path);
+    if (native.empty() || exists(native)) return native;
+
+    std::string resolved = native[0] == '/' ? "/" : "";
+    size_t pos = native[0] == '/' ? 1 : 0;
+    bool matching = true;  // false once a component is missing: the rest is kept as given
+    while (pos <= native.size()) {
+        size_t next = native.find('/', pos);
+        if (next == std::string::npos) next = native.size();
+        const std::string component = native.substr(pos, next - pos);
+        const bool last = next == native.size();
+        if (!component.empty()) {
+            std::string candidate = resolved + component;
+            if (matching && component != "." && component != ".." && !exists(candidate)) {
+                if (auto found = findNoCase(resolved, component)) {
+                    candidate = resolved + *found;
+                } else {
+                    matching = false;
+                }
+            }
+            resolved = std::move(candidate);
+        }
+        if (!last && (resolved.empty() || resolved.back() != '/')) resolved += '/';
+        pos = next + 1;
+    }
+    return resolved;
+}
+
+std::FILE* openFile(const std::string& path, const char* mode) {
+    return std::fopen(resolvePath(path).c_str(), mode);
+}
+
+bool fileExists(const std::string& path) {
+    return exists(resolvePath(path));
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat st;
+    return statPath(resolvePath(path), st) && S_ISDIR(st.st_mode);
+}
+
+std::optional<uint64_t> fileSize(const std::string& path) {
+    struct stat st;
+    if (!statPath(resolvePath(path), st)) return std::nullopt;
+    return static_cast<uint64_t>(st.st_size);
+}
+
+std::optional<double> fileTime(const std::string& path) {
+    struct stat st;
+    if (!statPath(resolvePath(path), st)) return std::nullopt;
+    return secondsOf(st.st_mtim);
+}
+
+bool setFileTime(const std::string& path, double secondsSinceEpoch) {
+    struct timespec times[2];
+    double whole = 0;
+    const double fraction = std::modf(secondsSinceEpoch, &whole);
+    times[0].tv_sec = static_cast<time_t>(whole);
+    times[0].tv_nsec = static_cast<long>(fraction * 1e9);
+    if (times[0].tv_nsec < 0) {
+        times[0].tv_sec -= 1;
+        times[0].tv_nsec += 1000000000L;
+    }
+    times[1] = times[0];
+    return noted(::utimensat(AT_FDCWD, resolvePath(path).c_str(), times, 0) == 0);
+}
+
+std::optional<uint32_t> fileAttributes(const std::string& path) {
+    struct stat st;
+    if (!statPath(resolvePath(path), st)) return std::nullopt;
+    return attributesOf(st);
+}
+
+bool setReadOnly(const std::string& path, bool readOnly) {
+    const std::string resolved = resolvePath(path);
+    struct stat st;
+    if (!statPath(resolved, st)) return false;
+    mode_t mode = st.st_mode & 07777;
+    mode = readOnly ? (mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
+    return noted(::chmod(resolved.c_str(), mode) == 0);
+}
+
+bool removeFile(const std::string& path) {
+    return noted(::unlink(resolvePath(path).c_str()) == 0);
+}
+
+bool renameFile(const std::string& from, const std::string& to) {
+    return noted(::rename(resolvePath(from).c_str(), resolvePath(to).c_str()) == 0);
+}
+
+bool copyFile(const std::string& from, const std::string& to, bool overwrite) {
+    const std::string source = resolvePath(from);
+    const std::string target = resolvePath(to);
+    struct stat st;
+    if (!statPath(source, st) || S_ISDIR(st.st_mode)) return false;
+    if (!overwrite && exists(target)) return false;
+    // Copied beside the target and renamed over it, so a failed copy leaves
+    // the old target whole.
+    std::string temp;
+    const int fd = createTempBeside(target, temp);
+    if (fd < 0) return false;
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    bool ok = in >= 0;
+    uint8_t buffer[65536];
+    while (ok) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        ok = writeAll(fd, buffer, static_cast<size_t>(n));
+    }
+    if (in >= 0) ::close(in);
+    ok = ok && ::fchmod(fd, st.st_mode & 07777) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) ::unlink(temp.c_str());
+    return noted(ok);
+}
+
+bool makeDirectory(const std::string& path) {
+    std::error_code ec;
+    const std::string resolved = resolvePath(path);
+    stdfs::create_directories(resolved, ec);
+    return !ec && isDirectory(resolved);
+}
+
+std::optional<std::vector<uint8_t>> readFile(const std::string& path) {
+    const int fd = ::open(resolvePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::vector<uint8_t> data;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) data.reserve(static_cast<size_t>(st.st_size));
+    uint8_t buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        data.insert(data.end(), buffer, buffer + n);
+    }
+    ::close(fd);
+    return data;
+}
+
+bool writeFile(const std::string& path, const void* data, size_t size) {
+    const std::string target = resolvePath(path);
+    // A read-only file refuses writes, as the callers expect of Windows.
+    struct stat old;
+    const bool hadOld = statPath(target, old);
+    if (hadOld && (S_ISDIR(old.st_mode) || !(old.st_mode & S_IWUSR))) return false;
+
+    std::string temp;
+    const int fd = createTempBeside(target, temp);
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, static_cast<const uint8_t*>(data), size);
+    if (hadOld) ok = ok && ::fchmod(fd, old.st_mode & 07777) == 0;
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) ::unlink(temp.c_str());
+    return noted(ok);
+}
+
+bool matchWildcard(const std::string& pattern, const std::string& name) {
+    // Greedy match with one backtrack point: the last '*' seen.
+    size_t p = 0, n = 0;
+    size_t starP = std::string::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size() &&
+                   (pattern[p] == '?' || asciiUpper(pattern[p]) == asciiUpper(name[n]))) {
+            ++p;
+            ++n;
+        } else if (starP != std::string::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+std::vector<FoundFile> findFiles(const std::string& pattern) {
+    const auto [folderPart, namePattern] = splitLast(toNativeSeparators(pattern));
+    std::vector<FoundFile> found;
+    if (namePattern.empty()) return found;
+    // "*.*" matches every name, with or without a dot.
+    const std::string effective = namePattern == "*.*" ? "*" : namePattern;
+    const std::string folder = folderPart.empty() ? "." : resolvePath(folderPart);
+    std::error_code ec;
+    stdfs::directory_iterator it(folder, ec);
+    if (ec) return found;
+    for (const auto& entry : it) {
+        std::string name = entry.path().filename().string();
+        if (!matchWildcard(effective, name)) continue;
+        struct stat st;
+        if (!statPath(entry.path().string(), st)) continue;  // a dangling link
+        FoundFile f;
+        f.attributes = attributesOf(st);
+        f.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+        f.name = std::move(name);
+        found.push_back(std::move(f));
+    }
+    std::sort(found.begin(), found.end(), [](const FoundFile& a, const FoundFile& b) {
+        const std::string la = lowerAscii(a.name), lb = lowerAscii(b.name);
+        return la != lb ? la < lb : a.name < b.name;
+    });
+    return found;
+}
+
+uint64_t freeDiskSpace(const std::string& path) {
+    // The nearest existing folder on the way up holds the answer.
+    stdfs::path p = absolutePath(path);
+    for (;;) {
+        struct statvfs vfs;
+        if (::statvfs(p.c_str(), &vfs) == 0) {
+            return static_cast<uint64_t>(vfs.f_bavail) * static_cast<uint64_t>(vfs.f_frsize);
+        }
+        if (!p.has_relative_path()) return 0;
+        p = p.parent_path();
+    }
+}
+
+std::string absolutePath(const std::string& path) {
+    stdfs::path p(resolvePath(path));
+    if (p.is_relative()) p = stdfs::path(currentDirectory()) / p;
+    return p.lexically_normal().string();
+}
+
+std::string currentDirectory() {
+    std::error_code ec;
+    stdfs::path p = stdfs::current_path(ec);
+    return ec ? std::string() : p.string();
+}
+
+bool setCurrentDirectory(const std::string& path) {
+    return noted(::chdir(resolvePath(path).c_str()) == 0);
+}
+
+uint64_t fileSystemGeneration() {
+    return generation.load(std::memory_order_acquire);
+}
+void noteFileSystemChange() {
+    generation.fetch_add(1, std::memory_order_acq_rel);
+}
+
+}  // namespace platform

@@ -1,0 +1,144 @@
+// Sessions of networked play: one station hosts a session, the others find
+// it at an address and join; every station creates players (and groups) whose
+// ids the host hands out, and sends byte blocks to one player, a group or all
+// players. Stations speak only to the host, which relays between them.
+//
+// The service providers the game lists are all known here; only "TCP/IP"
+// can open a session, the others answer Unsupported. No operation ever sends
+// a broadcast: a session is found only at the address it is asked for.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+using NetGuid = std::array<uint8_t, 16>;
+
+enum class NetResult : int {
+    Ok = 0,
+    NoSession,      // nothing answered at the address, or the session refused us
+    Unsupported,    // the provider cannot open sessions on this system
+    NotConnected,   // no session is open (or it was lost)
+    Busy,           // the link to a station has too much waiting; try again
+    InvalidPlayer,  // a sender or receiver that is not (or no longer) a player
+    InvalidParams,  // a bad argument
+    SessionFull,    // the host refused a new player
+    Timeout,        // the host did not answer in time
+    Failed,         // the system refused (socket, address)
+    NoMessages,     // nothing to receive
+};
+
+// The sender id of system messages and the receiver id "every player".
+inline constexpr uint32_t kNetSystemId = 0;
+inline constexpr uint32_t kNetAllPlayers = 0;
+// The port a session is hosted on and looked for when the address names none.
+inline constexpr uint16_t kNetDefaultPort = 21510;
+
+extern const NetGuid kNetProviderTcpIp;
+extern const NetGuid kNetProviderIpx;
+extern const NetGuid kNetProviderModem;
+extern const NetGuid kNetProviderSerial;
+
+struct NetProvider {
+    NetGuid id{};
+    std::string name;
+};
+// Every provider the game knows, in a fixed order.
+std::span<const NetProvider> netProviders();
+
+// The parts of an address that a provider asks for.
+enum class NetAddressPart { Inet, Phone, Modem };
+std::vector<NetAddressPart> netAddressParts(const NetGuid& provider);
+
+struct NetAddress {
+    NetGuid provider{};
+    std::string inet;  // "host" or "host:port"
+    std::string phone;
+    std::string modem;
+};
+
+struct NetSessionInfo {
+    NetGuid application{};  // only sessions of the same application meet
+    std::string name;
+    int maxPlayers = 0;
+    int players = 0;  // answered by findSession
+};
+
+struct NetMessage {
+    enum class Kind { None, PlayerCreated, PlayerDestroyed, Data, Refused };
+    Kind kind = Kind::None;
+    uint32_t from = kNetSystemId;  // the sending player (Data)
+    uint32_t to = 0;               // the local player it is for (Data)
+    uint32_t subject = 0;          // the player or group created or destroyed
+    bool group = false;            // subject is a group
+    int reason = 0;                // Refused: why a station's message was dropped
+    std::vector<uint8_t> data;
+};
+
+// Why a message from another station was dropped (NetMessage::reason).
+enum NetRefusal : int {
+    kNetRefusedMalformed = 1,  // shorter than its fields, or an unknown kind
+    kNetRefusedSender = 2,     // claims a sender the station does not own
+    kNetRefusedTarget = 3,     // for a player or group that does not exist
+    kNetRefusedState = 4,      // a request from a station that has not joined
+};
+
+class NetSession {
+public:
+    NetSession();
+    ~NetSession();
+    NetSession(const NetSession&) = delete;
+    NetSession& operator=(const NetSession&) = delete;
+
+    // How long join, findSession and player creation wait for the host.
+    void setTimeout(uint32_t milliseconds);
+
+    // Opens a session on the address's port (0 picks a free one) and, when
+    // the address names a host, on that interface only.
+    NetResult host(const NetAddress& address, const NetSessionInfo& session);
+    // Joins the session hosted at the address when its application matches
+    // and it has room.
+    NetResult join(const NetAddress& address, const NetGuid& application);
+    // Asks the station at the address about its session without joining.
+    NetResult findSession(const NetAddress& address, const NetGuid& application, NetSessionInfo* out);
+    void close();
+
+    bool isOpen() const;
+    bool isHost() const;
+    // The port the hosted session listens on.
+    uint16_t port() const;
+
+    NetResult createPlayer(uint32_t* id);
+    NetResult destroyPlayer(uint32_t id);
+    NetResult createGroup(std::string_view name, uint32_t* id);
+    NetResult addPlayerToGroup(uint32_t group, uint32_t player);
+    // The id of the group of that name (0 when there is none).
+    uint32_t findGroup(std::string_view name) const;
+    // The players of the session in id order, without this station's own
+    // when remoteOnly is set.
+    std::vector<uint32_t> players(bool remoteOnly) const;
+
+    // Guaranteed sends arrive reliably and in order; others may be lost.
+    // `to` is a player, a group or kNetAllPlayers; the sender never gets its
+    // own message back.
+    NetResult send(uint32_t from, uint32_t to, const void* data, size_t length, bool guaranteed);
+    // Takes the next message for this station (serving the network first).
+    NetResult receive(NetMessage* out);
+    // Serves the network (answers stations, relays, keeps messages for
+    // receive), waiting at most waitMs for something to arrive.
+    void serve(uint32_t waitMs = 0);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform

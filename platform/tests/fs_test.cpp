@@ -1,0 +1,211 @@
+#include "platform/fs.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "testkit/temp_dir.h"
+
+namespace {
+
+using namespace platform;
+
+std::vector<std::string> names(const std::vector<FoundFile>& found) {
+    std::vector<std::string> out;
+    for (const FoundFile& f : found) out.push_back(f.name);
+    return out;
+}
+
+TEST(FsTest, ResolvesWindowsPaths) {
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    dir.write("Common/common.b3d", "x");
+    dir.write("truck.ini", "x");
+    dir.write("both.txt", "lower");
+    dir.write("BOTH.TXT", "upper");
+    dir.write("Readme", "1");
+    dir.write("README", "2");
+    struct {
+        const char* given;
+        const char* expected;
+    } const cases[] = {
+        {".\\truck.ini", "./truck.ini"},
+        {".\\TRUCK.INI", "./truck.ini"},
+        {"COMMON\\COMMON.B3D", "Common/common.b3d"},
+        {"common\\\\Common.B3D", "Common/common.b3d"},     // doubled separator
+        {"Both.txt", "BOTH.TXT"},                          // several matches: the smallest name
+        {"both.txt", "both.txt"},                          // the exact spelling wins
+        {"readME", "README"},                              //
+        {"COMMON\\new.txt", "Common/new.txt"},             // a new file in an existing folder
+        {"NEW\\Sub\\File.txt", "NEW/Sub/File.txt"},        // missing parts keep their spelling
+        {"COMMON\\..\\TRUCK.INI", "Common/../truck.ini"},  //
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(resolvePath(c.given), c.expected) << c.given;
+    EXPECT_EQ(resolvePath(toNativeSeparators(dir.path()) + "\\COMMON"), dir.path() + "/Common");
+}
+
+TEST(FsTest, OpensAndCreatesFilesThroughMatchedFolders) {
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    dir.write("Data/Level.dat", "abc");
+    std::FILE* in = openFile(".\\DATA\\LEVEL.DAT", "rb");
+    ASSERT_NE(in, nullptr);
+    char buffer[4] = {};
+    EXPECT_EQ(std::fread(buffer, 1, 3, in), 3u);
+    std::fclose(in);
+    EXPECT_STREQ(buffer, "abc");
+
+    std::FILE* out = openFile("data\\new.log", "wb");
+    ASSERT_NE(out, nullptr);
+    std::fclose(out);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("Data/new.log")));
+    EXPECT_EQ(openFile("missing\\x", "rb"), nullptr);
+}
+
+TEST(FsTest, MatchesWildcards) {
+    struct {
+        const char* pattern;
+        const char* name;
+        bool match;
+    } const cases[] = {
+        {"*.way", "roads.way", true},
+        {"*.way", "ROADS.WAY", true},
+        {"*.way", "roads.wayx", false},
+        {"*.way", "way", false},
+        {"*.way", ".way", true},
+        {"mod_*.sch", "MOD_town.SCH", true},
+        {"mod_*.sch", "mod_.sch", true},
+        {"mod_*.sch", "xmod_a.sch", false},
+        {"photo????.tga", "photo0001.tga", true},
+        {"photo????.tga", "photo01.tga", false},
+        {"*", "", true},
+        {"", "", true},
+        {"", "a", false},
+        {"a*b*c", "aXbYbZc", true},
+        {"a*b*c", "aXbYbZ", false},
+        {"**x", "abx", true},
+        {"*?", "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(matchWildcard(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+}
+
+TEST(FsTest, ListsMatchingFilesSortedAsTheGameReadsThem) {
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    for (const char* name : {"b.WAY", "a.way", "_x.way", "C.Way", "notes.wayx", "a.txt", "World/mod_b.sch",
+                             "World/MOD_A.SCH", "World/mod.sch"}) {
+        dir.write(name, "1234");
+    }
+    std::filesystem::create_directory(dir.file("dir.way"));
+
+    const auto ways = findFiles(".\\*.way");
+    EXPECT_EQ(names(ways), (std::vector<std::string>{"_x.way", "a.way", "b.WAY", "C.Way", "dir.way"}));
+    EXPECT_EQ(ways[1].size, 4u);
+    EXPECT_EQ(ways[1].attributes, kAttributeNormal);
+    EXPECT_EQ(ways[4].attributes & kAttributeDirectory, kAttributeDirectory);
+
+    EXPECT_EQ(names(findFiles("WORLD\\mod_*.sch")), (std::vector<std::string>{"MOD_A.SCH", "mod_b.sch"}));
+    EXPECT_EQ(names(findFiles(dir.path() + "\\world\\*.*")),
+              (std::vector<std::string>{"mod.sch", "MOD_A.SCH", "mod_b.sch"}));
+    EXPECT_EQ(names(findFiles("common\\COMMON.B3D")), std::vector<std::string>{});
+    EXPECT_EQ(names(findFiles("A.TXT")), std::vector<std::string>{"a.txt"});
+    EXPECT_TRUE(findFiles("nowhere\\*.way").empty());
+    EXPECT_TRUE(findFiles("World\\").empty());
+}
+
+TEST(FsTest, ReportsAndChangesAttributes) {
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    dir.write("list.tch", "x");
+    std::filesystem::create_directory(dir.file("Folder"));
+    EXPECT_EQ(fileAttributes("LIST.TCH"), kAttributeNormal);
+    EXPECT_EQ(fileAttributes("folder"), kAttributeDirectory);
+    EXPECT_EQ(fileAttributes("missing"), std::nullopt);
+
+    EXPECT_TRUE(setReadOnly("list.tch", true));
+    EXPECT_EQ(fileAttributes("list.tch"), kAttributeReadOnly);
+    EXPECT_FALSE(writeFile("list.tch", "y", 1));  // a read-only file refuses a whole-file write
+    EXPECT_EQ(dir.read("list.tch"), "x");
+    EXPECT_TRUE(setReadOnly("list.tch", false));
+    EXPECT_EQ(fileAttributes("list.tch"), kAttributeNormal);
+    EXPECT_FALSE(setReadOnly("missing", true));
+}
+
+TEST(FsTest, WritesWholeFilesAtomically) {
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    dir.write("Save/game.dat", "old contents");
+    ::chmod(dir.file("Save/game.dat").c_str(), 0640);
+    const std::string fresh = "new";
+    EXPECT_TRUE(writeFile("SAVE\\GAME.DAT", fresh.data(), fresh.size()));
+    EXPECT_EQ(dir.read("Save/game.dat"), "new");
+    struct stat st;
+    ASSERT_EQ(::stat(dir.file("Save/game.dat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);  // the old file's permissions are kept
+
+    EXPECT_FALSE(writeFile("nowhere\\x.dat", "a", 1));
+    EXPECT_FALSE(writeFile("Save", "a", 1));  // a folder is not replaced
+    // No temporary file is left behind.
+    EXPECT_EQ(names(findFiles("Save\\*")), std::vector<std::string>{"game.dat"});
+
+    const auto back = readFile("save\\game.dat");
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(std::string(back->begin(), back->end()), "new");
+    EXPECT_FALSE(readFile("missing.dat").has_value());
+    EXPECT_TRUE(writeFile("empty.dat", nullptr, 0));
+    EXPECT_EQ(readFile("empty.dat")->size(), 0u);
+}
+
+TEST(FsTest, CopiesRenamesAndRemoves) {
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    dir.write("a.txt", "A");
+    dir.write("b.txt", "B");
+    EXPECT_FALSE(copyFile("A.TXT", "b.txt", false));
+    EXPECT_EQ(dir.read("b.txt"), "B");
+    EXPECT_TRUE(copyFile("A.TXT", "b.txt", true));
+    EXPECT_EQ(dir.read("b.txt"), "A");
+    EXPECT_TRUE(copyFile("a.txt", "c.txt", false));
+    EXPECT_FALSE(copyFile("missing", "d.txt", true));
+    EXPECT_FALSE(fileExists("d.txt"));
+
+    EXPECT_TRUE(renameFile("C.TXT", "moved.txt"));
+    EXPECT_EQ(dir.read("moved.txt"), "A");
+    EXPECT_TRUE(removeFile("MOVED.TXT"));
+    EXPECT_FALSE(fileExists("moved.txt"));
+    EXPECT_FALSE(removeFile("moved.txt"));
+}
+
+TEST(FsTest, FoldersSizesAndTimes) {
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    EXPECT_TRUE(makeDirectory("F5DIR\\shots\\today"));
+    EXPECT_TRUE(isDirectory("f5dir\\SHOTS"));
+    EXPECT_TRUE(makeDirectory("F5DIR"));  // already there
+    EXPECT_FALSE(isDirectory("missing"));
+
+    dir.write("f.bin", std::string(1000, 'x'));
+    EXPECT_EQ(fileSize("F.BIN"), 1000u);
+    EXPECT_EQ(fileSize("missing"), std::nullopt);
+    EXPECT_TRUE(setFileTime("f.bin", 1000000000.5));
+    EXPECT_NEAR(*fileTime("F.bin"), 1000000000.5, 1e-6);
+    EXPECT_EQ(fileTime("missing"), std::nullopt);
+}
+
+TEST(FsTest, MakesPathsAbsoluteWithoutThemExisting) {
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    const std::string here = currentDirectory();
+    EXPECT_EQ(absolutePath("world\\..\\maps\\.\\europe"), here + "/maps/europe");
+    EXPECT_EQ(absolutePath(".\\"), here + "/");
+    EXPECT_EQ(absolutePath("/a/b/../c"), "/a/c");
+    EXPECT_GT(freeDiskSpace(".\\"), 0u);
+    EXPECT_GT(freeDiskSpace("not\\yet\\there"), 0u);  // the nearest existing folder answers
+}
+
+TEST(FsTest, ChangesTheWorkingFolderAndNotesChanges) {
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    std::filesystem::create_directory(dir.file("Game"));
+    const uint64_t before = fileSystemGeneration();
+    EXPECT_TRUE(setCurrentDirectory(".\\GAME"));
+    EXPECT_EQ(currentDirectory(), dir.path() + "/Game");
+    EXPECT_GT(fileSystemGeneration(), before);
+    EXPECT_FALSE(setCurrentDirectory("missing"));
+}
+
+}  // namespace
