@@ -422,14 +422,13 @@ uint32_t Presenter::present(const uint8_t* pixels, int width, int height, int pi
                 break;
             case PixelFormat::Xrgb8888:
                 glPixelStorei(GL_UNPACK_ROW_LENGTH, pitch / 4);
-                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                                pixels);
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
                 break;
             default:
                 staging_.resize(static_cast<size_t>(width) * height);
                 convertToXrgb(pixels, width, height, pitch, format, palette, staging_.data());
                 glPixelStorei(GL_UNPACK_ROW_LENGTH, width);
-                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE,
                                 staging_.data());
                 break;
         }
