@@ -33,7 +33,11 @@ qvMainWnd::qvMainWnd(int width, int height, uint32_t displayFlags, bool bordin) 
 
 qvMainWnd::~qvMainWnd() {
     if (theMainWindow == this) theMainWindow = nullptr;
-    if (window_ && displayWindow() == window_.get()) setDisplayWindow(nullptr);
+    if (window_ && displayWindow() == window_.get()) {
+        // The device's objects live on the window: they go first.
+        releaseVideo();
+        setDisplayWindow(nullptr);
+    }
     window_.reset();
 }
 
