@@ -22,6 +22,7 @@ int initGameClock();
 int closeGameClock();
 
 // The interval calibrateTsc measures over (2000 ms unless changed). Tests
-// shorten it so that calibrating does not cost seconds.
+// either shorten it or run the platform's virtual clock, under which the
+// wait costs nothing.
 constexpr uint32_t kCalibrationMilliseconds = 2000;
 void setCalibrationInterval(uint32_t milliseconds);

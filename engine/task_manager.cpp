@@ -1,6 +1,7 @@
 // Tasks, their activations and the scheduler.
 #include "engine/task_manager.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -114,8 +115,65 @@ bool TaskActivation::isLive(const void* activation) {
 
 // ---- TaskManager
 
+namespace {
+
+// Slots of the group table: a power of two, more than twice the pool, so
+// probes stay short.
+constexpr unsigned kGroupSlots = 1024;
+
+// Whether n sorts after (due, priority): due later, or due in the same frame
+// with a lower priority.
+bool sortsAfter(const TaskActivation* n, int due, int priority) {
+    return n->dueFrame > due || (n->dueFrame == due && n->task->priority() < priority);
+}
+
+unsigned groupHome(int due, int priority) {
+    uint32_t h = static_cast<uint32_t>(due) * 0x9e3779b1u ^ static_cast<uint32_t>(priority) * 0x85ebca77u;
+    return (h ^ (h >> 15)) & (kGroupSlots - 1);
+}
+
+}  // namespace
+
+struct TaskManager::Group {
+    int due = 0;
+    int priority = 0;
+    TaskActivation* front = nullptr;  // null: an empty slot
+};
+
+TaskManager::TaskManager() : groups_(std::make_unique<Group[]>(kGroupSlots)) {}
+
 TaskManager::~TaskManager() {
     releaseAll();
+}
+
+TaskManager::Group* TaskManager::findGroup(int due, int priority) const {
+    for (unsigned i = groupHome(due, priority);; i = (i + 1) & (kGroupSlots - 1)) {
+        Group& g = groups_[i];
+        if (!g.front) return nullptr;
+        if (g.due == due && g.priority == priority) return &g;
+    }
+}
+
+void TaskManager::setGroupFront(int due, int priority, TaskActivation* front) {
+    unsigned i = groupHome(due, priority);
+    while (groups_[i].front && !(groups_[i].due == due && groups_[i].priority == priority))
+        i = (i + 1) & (kGroupSlots - 1);
+    if (front) {
+        groups_[i] = Group{due, priority, front};
+        return;
+    }
+    if (!groups_[i].front) return;
+    // Linear-probing removal: move later entries of the probe run back into
+    // the hole when their home allows it.
+    groups_[i].front = nullptr;
+    for (unsigned j = (i + 1) & (kGroupSlots - 1); groups_[j].front; j = (j + 1) & (kGroupSlots - 1)) {
+        unsigned home = groupHome(groups_[j].due, groups_[j].priority);
+        bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+        if (stays) continue;
+        groups_[i] = groups_[j];
+        groups_[j].front = nullptr;
+        i = j;
+    }
 }
 
 void TaskManager::add(Task* task) {
@@ -136,6 +194,10 @@ Task* TaskManager::remove(Task* task) {
     return successor;
 }
 
+// The queue is sorted by due frame and, within a frame, by priority (higher
+// first); among equal keys a new activation goes first, except that it
+// never displaces the head. Priorities are fixed, so the order holds, and
+// the place is found from the group of equal keys or from the tail.
 void TaskManager::enqueue(TaskActivation* a) {
     if (!a) return;
     if (!a->task) {
@@ -143,33 +205,52 @@ void TaskManager::enqueue(TaskActivation* a) {
         return;
     }
     a->dueFrame += frameCounter_;
-    if (!queue_) {
-        queue_ = a;
-        return;
-    }
-    for (TaskActivation* q = queue_; q; q = q->nextActivation()) {
-        if (q->task == a->task && q->dueFrame == a->dueFrame && q->kind == a->kind) {
+    const int due = a->dueFrame;
+    const int priority = a->task->priority();
+    for (TaskActivation* q = a->task->activations_; q; q = q->taskNext) {
+        if (q->dueFrame == due && q->kind == a->kind) {
             TaskActivation::destroy(a);
             return;
         }
     }
-    int priority = a->task->priority();
-    if (queue_->dueFrame > a->dueFrame ||
-        (queue_->dueFrame == a->dueFrame && queue_->task->priority() < priority)) {
-        a->setNext(queue_);
-        queue_->setPrevious(a);
-        queue_ = a;
+    if (!queue_) {
+        linkActivation(a, nullptr);
+        setGroupFront(due, priority, a);
         return;
     }
-    // Equal priorities of one frame go before the queued ones, but never
-    // before the head.
-    TaskActivation* pos = queue_;
-    while (pos->nextActivation() && pos->nextActivation()->dueFrame < a->dueFrame)
-        pos = pos->nextActivation();
-    while (pos->nextActivation() && pos->nextActivation()->dueFrame == a->dueFrame &&
-           pos->nextActivation()->task->priority() > priority)
-        pos = pos->nextActivation();
-    a->linkAfter(pos);
+    if (Group* g = findGroup(due, priority)) {
+        if (g->front == queue_) {
+            linkActivation(a, queue_);
+        } else {
+            linkActivation(a, g->front->previousActivation());
+            g->front = a;
+        }
+        return;
+    }
+    TaskActivation* after = nullptr;
+    if (!sortsAfter(queue_, due, priority)) {
+        after = tail_;
+        while (sortsAfter(after, due, priority)) after = after->previousActivation();
+    }
+    linkActivation(a, after);
+    setGroupFront(due, priority, a);
+}
+
+void TaskManager::linkActivation(TaskActivation* a, TaskActivation* after) {
+    if (!after) {
+        a->setNext(queue_);
+        if (queue_) queue_->setPrevious(a);
+        queue_ = a;
+        if (!tail_) tail_ = a;
+    } else {
+        a->linkAfter(after);
+        if (after == tail_) tail_ = a;
+    }
+    Task* task = a->task;
+    a->taskPrevious = nullptr;
+    a->taskNext = task->activations_;
+    if (task->activations_) task->activations_->taskPrevious = a;
+    task->activations_ = a;
 }
 
 int TaskManager::tick() {
@@ -198,15 +279,14 @@ void TaskManager::runActivation(TaskActivation* a) {
     Task* outerCurrent = current;
     current = task;
     if (!TaskActivation::isLive(a)) fatalError("incorrect request to task");
-    MappedFile& trace = taskTrace();
     if (traceFlag) {
         char text[160];
         std::snprintf(text, sizeof text, "BEGIN TASK %s %d", task->name() ? task->name() : "(null)",
                       task->priority());
-        trace.append(text);
+        taskTrace().append(text);
     }
     task->run();
-    if (traceFlag) trace.append("END TASK\n");
+    if (traceFlag) taskTrace().append("END TASK\n");
     current = outerCurrent;
     if (running.activationGone) fatalError("incorrect request to task(1)");
     running = outer;
@@ -215,6 +295,16 @@ void TaskManager::runActivation(TaskActivation* a) {
 }
 
 void TaskManager::unlinkActivation(TaskActivation* a) {
+    const int priority = a->task->priority();
+    Group* g = findGroup(a->dueFrame, priority);
+    if (g && g->front == a) {
+        TaskActivation* next = a->nextActivation();
+        if (next && next->dueFrame == a->dueFrame && next->task->priority() == priority)
+            g->front = next;
+        else
+            setGroupFront(a->dueFrame, priority, nullptr);
+    }
+    if (a == tail_) tail_ = a->previousActivation();
     if (a == queue_) {
         queue_ = a->nextActivation();
         if (queue_) queue_->setPrevious(nullptr);
@@ -222,6 +312,13 @@ void TaskManager::unlinkActivation(TaskActivation* a) {
     } else {
         a->unlink();
     }
+    Task* task = a->task;
+    if (a->taskPrevious)
+        a->taskPrevious->taskNext = a->taskNext;
+    else
+        task->activations_ = a->taskNext;
+    if (a->taskNext) a->taskNext->taskPrevious = a->taskPrevious;
+    a->taskPrevious = a->taskNext = nullptr;
 }
 
 void TaskManager::deleteActivation(TaskActivation* a) {
@@ -231,17 +328,12 @@ void TaskManager::deleteActivation(TaskActivation* a) {
 
 void TaskManager::cancelActivations(Task* task) {
     if (task == current) fatalError("Error in detach of the task");
-    for (TaskActivation* a = queue_; a;) {
-        TaskActivation* next = a->nextActivation();
-        if (a->task == task) deleteActivation(a);
-        a = next;
-    }
+    while (task->activations_) deleteActivation(task->activations_);
 }
 
 int TaskManager::countActivations(const Task* task) const {
     int n = 0;
-    for (TaskActivation* a = queue_; a; a = a->nextActivation())
-        if (a->task == task) ++n;
+    for (TaskActivation* a = task->activations_; a; a = a->taskNext) ++n;
     return n;
 }
 

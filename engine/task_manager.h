@@ -18,6 +18,7 @@
 #include "engine/qv_object.h"
 
 class TaskManager;
+class TaskActivation;
 
 // Size of the activation pool.
 constexpr int kActivationPoolSize = 500;
@@ -47,8 +48,8 @@ public:
 
     TaskManager* manager() const { return manager_; }
     const char* name() const { return name_.get(); }
+    // Fixed at construction: the queue stays sorted by it.
     int priority() const { return priority_; }
-    void setPriority(int priority) { priority_ = priority; }
     int runCount() const { return runCount_; }
     // The due frame of the activation being (or last) handled.
     int dueFrame() const { return dueFrame_; }
@@ -58,6 +59,7 @@ private:
     void queue(int frames, int kind);
 
     TaskManager* manager_ = nullptr;
+    TaskActivation* activations_ = nullptr;  // this task's pending activations
     int runCount_ = 0;
     int priority_ = 0;
     int dueFrame_ = 0;
@@ -81,11 +83,19 @@ public:
     int kind = kRun;
 
     TaskActivation* nextActivation() const { return static_cast<TaskActivation*>(next()); }
+    TaskActivation* previousActivation() const { return static_cast<TaskActivation*>(previous()); }
+
+private:
+    friend class TaskManager;
+    // The chain of the task's own activations, so that duplicate checks and
+    // cancelling do not walk the whole queue.
+    TaskActivation* taskPrevious = nullptr;
+    TaskActivation* taskNext = nullptr;
 };
 
 class TaskManager {
 public:
-    TaskManager() = default;
+    TaskManager();
     TaskManager(const TaskManager&) = delete;
     TaskManager& operator=(const TaskManager&) = delete;
     // Releases everything (releaseAll).
@@ -117,13 +127,22 @@ public:
     bool traceFlag = false;
 
 private:
+    struct Group;
     void runActivation(TaskActivation* a);
+    void linkActivation(TaskActivation* a, TaskActivation* after);
     void unlinkActivation(TaskActivation* a);
     void deleteActivation(TaskActivation* a);
+    Group* findGroup(int due, int priority) const;
+    void setGroupFront(int due, int priority, TaskActivation* front);
 
     int frameCounter_ = 0;
     Task* tasks_ = nullptr;
     TaskActivation* queue_ = nullptr;
+    TaskActivation* tail_ = nullptr;
+    // The first activation of each (due frame, priority) run of the queue,
+    // in a small open-addressed table: inserting next to equal keys does not
+    // walk the queue.
+    std::unique_ptr<Group[]> groups_;
 };
 
 // The task whose run (queued by Task::activate) is under way, or null.

@@ -115,6 +115,7 @@ void warning(const char* text, long number) {
     if (!text) text = "(null)";
     std::FILE* log = platform::openFile(logName, "ab");
     if (!log) return;
+    std::fputs("warning : ", log);
     size_t length = std::strlen(text);
     if (isAscii(text, length)) {
         std::fwrite(text, 1, length, log);
@@ -166,8 +167,17 @@ void setWarningLogName(const char* path) {
 }
 
 void loadMessages() {
-    resetMessages();
     std::FILE* file = platform::openFile("mess.txt", "rb");
+    if (!file) {
+        resetMessages();
+        return;
+    }
+    loadMessages(file);
+    std::fclose(file);
+}
+
+void loadMessages(std::FILE* file) {
+    resetMessages();
     if (!file) return;
     char line[kMessageLineSize];
     bool atEnd = false;
@@ -183,5 +193,4 @@ void loadMessages() {
         std::string text = decodeMessage(start, length - static_cast<size_t>(start - line));
         messages[entry] = copyText(text.data(), text.size());
     }
-    std::fclose(file);
 }

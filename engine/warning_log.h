@@ -6,6 +6,8 @@
 // warning opens and closes the log, so its lines survive a crash.
 #pragma once
 
+#include <cstdio>
+
 // Exit code of a process ended by a fatal error. Non-zero, so that whoever
 // started the program sees the failure.
 constexpr int kFatalExitCode = 1;
@@ -37,6 +39,8 @@ void setVersionText(const char* text);
 // Rebuilds the message table from "mess.txt" in the working folder. Runs once
 // before the program's own code; tests call it again after writing a table.
 void loadMessages();
+// Rebuilds the table from an open stream (read to its end, not closed).
+void loadMessages(std::FILE* file);
 
 // Points the log at another file (empty or null: warnings are dropped). The
 // log is "warn.log" in the working folder unless changed.

@@ -170,7 +170,10 @@ int NetGate::buildAddress(const NetGuid& provider, platform::NetAddress* out, bo
             case platform::NetAddressPart::Inet:
                 out->inet = inet_;
                 // The configured port unless the text names one.
-                if (inet_.find(':') == std::string::npos) out->inet += ":" + std::to_string(port_);
+                if (inet_.find(':') == std::string::npos) {
+                    out->inet.push_back(':');
+                    out->inet.append(std::to_string(port_));
+                }
                 break;
         }
     }

@@ -1,0 +1,172 @@
+// The scene graph's node base `qvNode` and group base `qvGroup`: names,
+// bounding spheres, child lists with their traversal, detaching, and the
+// virtual operations every node kind answers in its own way (drawing,
+// collision, bounds). The kinds themselves live in group_nodes.h and
+// leaf_nodes.h.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/math.h"
+#include "engine/qv_object.h"
+
+class qvModule;       // a loaded world module (owner of nodes and names)
+class RenderContext;  // the drawing interface of the renderer
+struct NodeQuery;
+class qvGroup;
+class qvNode;
+class B3dInput;
+
+// Internal node types.
+enum NodeType : int {
+    ntMesh = 1,
+    ntSpaceVertexPool = 2,
+    ntVertexPool = 3,
+    ntSpaceGroup = 4,
+    ntGroupNode = 5,
+    ntSpace = 6,
+    ntSplitPlane = 7,
+    ntVolumeSwitch = 8,
+    ntShape = 9,
+    ntDepthSort = 10,
+    ntSpriteSet = 11,
+    ntSprite = 12,
+    ntLod = 13,
+    ntPortal = 14,
+    ntRoom = 15,
+    ntSound = 16,
+    ntObjectRef = 17,
+    ntCase = 18,
+    ntBoxGroup = 19,
+    ntLodSprite = 20,
+    ntLamp = 21,
+    ntPointSet = 22,
+    ntEnv = 23,
+    ntCallback = 24,
+};
+
+// Bits of qvNode::flags.
+constexpr uint8_t kNodeHidden = 1;
+constexpr uint8_t kNodeExternalPortal = 2;
+constexpr uint8_t kNodeDeleteAfterTraversal = 4;
+
+// Nodes visited by this frame's render passes; the frame clears it.
+extern uint32_t nodesVisited;
+
+// A traversal visitor: for a group, a list index to visit only that list,
+// or a negative answer for all lists.
+using NodeVisitor = int (*)(qvNode* node, void* data);
+
+class qvNode : public qvObject {
+public:
+    // An empty or null name gives an unnamed node.
+    qvNode(const char* name, int type);
+    ~qvNode() override;
+
+    // Child links; leaves refuse.
+    virtual int pushChild(int list, qvNode* node);
+    virtual qvNode* addChild(int list, qvNode* node, qvNode* after);
+    // Placing a run-time object below this node; 1 when taken.
+    virtual int adopt(qvNode* node);
+    virtual int traverse(NodeVisitor visitor, void* data);
+    // Unlinks the node from its list and parent; 0 when it was not linked.
+    virtual int detach();
+    // The point that stands for the node; a non-zero answer when `out` must
+    // still be taken through the current world transform.
+    virtual int boundingPoint(qvVector& out);
+    // Reads the node's body from a scene file; 0 when the body is bad.
+    virtual int loadBody(B3dInput& in);
+    // Drawing hooks: the base only counts the visit and honours `hidden`.
+    virtual int render(int flags, RenderContext* ctx);
+    virtual int collide(int flags, NodeQuery& query);
+    virtual int renderAt(int flags, const qvMatrix& matrix, const qvMatrix& reference, RenderContext* ctx);
+    virtual int listCount() const { return -1; }
+    virtual qvNode* childList(int i) const;
+    virtual qvNode* collisionProxy() const { return nullptr; }
+    virtual void updateBounds() {}
+
+    int getType() const { return type_; }
+    const char* getName() const { return name_.get(); }
+    bool hidden() const { return (flags & kNodeHidden) != 0; }
+
+    qvNode* nextSibling() const { return static_cast<qvNode*>(next()); }
+    qvNode* previousSibling() const { return static_cast<qvNode*>(previous()); }
+
+    // The top-most ancestor (the node itself without parent).
+    qvNode* root();
+    // Null without parent, else the top-most ancestor.
+    static qvNode* attachedRoot(qvNode* node);
+
+    qvVector centre;
+    float radius = 0;
+    qvModule* module = nullptr;
+    uint8_t flags = 0;
+    qvGroup* parent = nullptr;
+
+private:
+    std::unique_ptr<char[]> name_;
+    int type_;
+};
+
+class qvGroup : public qvNode {
+public:
+    qvGroup(const char* name, int type, int lists);
+    ~qvGroup() override;
+
+    int pushChild(int list, qvNode* node) override;
+    qvNode* addChild(int list, qvNode* node, qvNode* after) override;
+    int traverse(NodeVisitor visitor, void* data) override;
+    int listCount() const override { return listCount_; }
+    qvNode* childList(int i) const override;
+    void updateBounds() override;
+
+    // Deletes every child of every list and the list array.
+    void destroy();
+    // Replaces the list array by `lists` empty lists (the children of the
+    // old lists are deleted).
+    void setListCount(int lists);
+    // The list whose head `node` is, or −1.
+    int listOfHead(const qvNode* node) const;
+    // Makes `node` the head of list i (no links changed); internal to detach.
+    void setHead(int i, qvNode* node) { lists_[i] = node; }
+
+    // Asks every node of one list: the first answer, or with the nearest-hit
+    // flag the hit nearest the start (a portal pass always replaces it).
+    int collideList(int list, int flags, NodeQuery& query);
+    // The draw passes over one list; back to front with flag bit 0.
+    int renderList(int list, int flags, RenderContext* ctx);
+    int renderListAt(int list, int flags, const qvMatrix& matrix, const qvMatrix& reference,
+                     RenderContext* ctx);
+
+private:
+    std::unique_ptr<qvNode*[]> lists_;
+    int listCount_ = 0;
+};
+
+// The last node named `name` in visiting order below `root`; without a root
+// the name table's value for the name.
+qvNode* findNodeIn(qvNode* root, const char* name);
+// The name table's value for `name` (any named engine object) or null.
+void* findObject(const char* name);
+
+// Points are in the frame of `root`; the callback receives the tag record of
+// every shape node whose shape contains the point.
+struct TagRecord;
+using PointCallback = void (*)(TagRecord* tag, void* data);
+void forEachNodeAtPoint(qvNode* root, float x, float y, float z, PointCallback callback, void* data);
+
+// Accessors the game code uses on nodes of a known kind; each checks the
+// type itself.
+int setNodeMatrix(qvNode* node, int mode, const qvMatrix& matrix);
+void getNodeWorldMatrix(qvNode* node, qvMatrix& out);
+void getNodeMatrix(qvNode* node, qvMatrix& out);
+int setSwitchIndex(qvNode* node, int index);
+int getSwitchIndex(qvNode* node);
+// The position of sprite-like nodes (types 11, 12, 20); other kinds have
+// none: setting answers null and reading leaves `out` alone.
+qvVector* setNodePosition(qvNode* node, const qvVector& v);
+void getNodePosition(qvNode* node, qvVector& out);
+
+// The smallest sphere holding both spheres, written over the first.
+void mergeSpheres(qvVector& centre, float& radius, const qvVector& otherCentre, float otherRadius);

@@ -1,0 +1,144 @@
+// The accessors game code uses on nodes of known kinds, and the point walk
+// that finds the shapes (rooms, streaming triggers) holding a point.
+#include "engine/qv_object.h"
+#include "render/group_nodes.h"
+#include "render/leaf_nodes.h"
+
+int setNodeMatrix(qvNode* node, int mode, const qvMatrix& matrix) {
+    if (!node || node->getType() != ntSpace) return 0;
+    return static_cast<qvSpace*>(node)->setMatrix(matrix, mode);
+}
+
+void getNodeWorldMatrix(qvNode* node, qvMatrix& out) {
+    if (node && node->getType() == ntSpace) static_cast<qvSpace*>(node)->worldMatrix(out);
+}
+
+void getNodeMatrix(qvNode* node, qvMatrix& out) {
+    if (node && node->getType() == ntSpace) static_cast<qvSpace*>(node)->getMatrix(out);
+}
+
+int setSwitchIndex(qvNode* node, int index) {
+    if (!node || node->getType() != ntCase || index < 0) return 0;
+    qvCaseNode* c = static_cast<qvCaseNode*>(node);
+    if (index < c->listCount()) c->index = index;
+    return c->listCount();
+}
+
+int getSwitchIndex(qvNode* node) {
+    if (!node || node->getType() != ntCase) return -1;
+    return static_cast<qvCaseNode*>(node)->index;
+}
+
+namespace {
+
+qvVector* positionOf(qvNode* node) {
+    if (!node) return nullptr;
+    switch (node->getType()) {
+        case ntSpriteSet:
+            return &static_cast<SpriteSetNode*>(node)->position;
+        case ntSprite:
+            return &static_cast<SpriteNode*>(node)->position;
+        case ntLodSprite:
+            return &static_cast<LodSpriteNode*>(node)->position;
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+qvVector* setNodePosition(qvNode* node, const qvVector& v) {
+    qvVector* p = positionOf(node);
+    if (p) *p = v;
+    return p;
+}
+
+void getNodePosition(qvNode* node, qvVector& out) {
+    if (const qvVector* p = positionOf(node)) out = *p;
+}
+
+namespace {
+
+// The walk's state; the walk is not re-entrant.
+struct PointWalk {
+    qvVector point;
+    PointCallback callback;
+    void* data;
+    int depth;
+};
+
+// Object references may lead back to an ancestor; a walk this deep is
+// taken as such a loop.
+constexpr int kMaxWalkDepth = 256;
+
+void walk(PointWalk& w, qvNode* node);
+
+void walkList(PointWalk& w, qvNode* head) {
+    for (qvNode* n = head; n; n = n->nextSibling()) walk(w, n);
+}
+
+void walkInSpace(PointWalk& w, qvSpace* space, qvNode* inner, bool wholeList) {
+    const qvVector saved = w.point;
+    if (space) {
+        qvMatrix world;
+        space->worldMatrix(world);
+        w.point = inverse(world).transformPoint(w.point);
+    }
+    if (wholeList)
+        walkList(w, inner);
+    else
+        walk(w, inner);
+    w.point = saved;
+}
+
+void walk(PointWalk& w, qvNode* node) {
+    if (!node || w.depth >= kMaxWalkDepth) return;
+    ++w.depth;
+    switch (node->getType()) {
+        case ntSpaceGroup: {
+            SpaceGroupNode* g = static_cast<SpaceGroupNode*>(node);
+            walkInSpace(w, asSpace(g->space), g->childList(0), true);
+            break;
+        }
+        case ntGroupNode:
+        case ntRoom:
+        case ntLamp:
+            walkList(w, node->childList(0));
+            break;
+        case ntSplitPlane:
+            walkList(w, node->childList(0));
+            walkList(w, node->childList(1));
+            break;
+        case ntVolumeSwitch: {
+            VolumeSwitchNode* v = static_cast<VolumeSwitchNode*>(node);
+            walkList(w, node->childList(v->shape.contains(w.point) ? 0 : 1));
+            break;
+        }
+        case ntShape: {
+            ShapeNode* s = static_cast<ShapeNode*>(node);
+            if (s->shape.contains(w.point)) w.callback(&s->tag, w.data);
+            break;
+        }
+        case ntObjectRef: {
+            qvObjectRef* r = static_cast<qvObjectRef*>(node);
+            walkInSpace(w, asSpace(r->space), r->object, false);
+            break;
+        }
+        case ntCase: {
+            qvCaseNode* c = static_cast<qvCaseNode*>(node);
+            walkList(w, c->childList(c->selectedList()));
+            break;
+        }
+        default:
+            break;
+    }
+    --w.depth;
+}
+
+}  // namespace
+
+void forEachNodeAtPoint(qvNode* root, float x, float y, float z, PointCallback callback, void* data) {
+    if (!callback) return;
+    PointWalk w{qvVector(x, y, z), callback, data, 0};
+    walk(w, root);
+}

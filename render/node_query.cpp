@@ -1,0 +1,82 @@
+// The query record and the list query of groups: first hit or nearest hit,
+// with the statistics of the outermost query.
+#include "render/node_query.h"
+
+#include "engine/game_clock.h"
+#include "render/node.h"
+
+namespace {
+
+QueryStatistics statistics;
+QueryClock clockFunction = &gameTime;
+
+}  // namespace
+
+NodeQuery::NodeQuery() : text{} {}
+
+QueryStatistics& queryStatistics() {
+    return statistics;
+}
+
+void setQueryClock(QueryClock clock) {
+    clockFunction = clock ? clock : &gameTime;
+}
+
+double queryClockNow() {
+    return clockFunction();
+}
+
+int qvGroup::collideList(int list, int flags, NodeQuery& query) {
+    if (list < 0 || list >= listCount()) return 0;
+    if (query.depth == 0) {
+        query.startTime = queryClockNow();
+        query.testedCount = 0;
+    }
+    ++query.depth;
+    int answer = 0;
+    qvNode* head = childList(list);
+    if (!(flags & kQueryNearest)) {
+        for (qvNode* n = head; n; n = n->nextSibling()) {
+            answer = n->collide(flags, query);
+            if (answer) break;
+        }
+    } else {
+        // Each child sees the query as received; the best answer's state is
+        // put back at the end. The statistics run on across children.
+        const NodeQuery input = query;
+        NodeQuery best = query;
+        float bestDistance = 1000000.0f;
+        bool kept = false;
+        for (qvNode* n = head; n; n = n->nextSibling()) {
+            int r = n->collide(flags, query);
+            if (r & kCollideHit) {
+                qvVector p = inverse(query.matrix).transformPoint(query.hitPoint);
+                float distance = length(p - query.start);
+                if (!kept || distance < bestDistance) {
+                    best = query;
+                    answer = r;
+                    bestDistance = distance;
+                    kept = true;
+                }
+            }
+            if (r & kCollidePortal) {
+                best = query;
+                answer = r;
+            }
+            int32_t tested = query.testedCount;
+            query = input;
+            query.testedCount = tested;
+        }
+        int32_t tested = query.testedCount;
+        query = best;
+        query.testedCount = tested;
+        query.depth = input.depth;
+    }
+    --query.depth;
+    if (query.depth == 0) {
+        query.startTime = queryClockNow() - query.startTime;
+        statistics.testedPolygons += query.testedCount;
+        statistics.milliseconds += query.startTime;
+    }
+    return answer;
+}

@@ -1,0 +1,250 @@
+// Queries against scene graphs: first and nearest hits, proxies, spaces,
+// object references and their owners, portals and volume switches.
+#include "render/node_query.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "render/group_nodes.h"
+#include "render/leaf_nodes.h"
+
+namespace {
+
+// The query statistics read this clock instead of calibrating the game
+// clock in every test program.
+double fixedClock() {
+    return 0;
+}
+const bool kClockSet = (setQueryClock(&fixedClock), true);
+
+ShapeNode* floorAt(float z, int code, float half = 10) {
+    ShapeNode* s = new ShapeNode("", skPolygonSet);
+    s->tag.code = code;
+    CollisionShape& shape = s->shape;
+    shape.count = 1;
+    shape.polygons = std::make_unique<PolygonRecord[]>(1);
+    PolygonRecord& p = shape.polygons[0];
+    p.vertexCount = 4;
+    p.vertices = std::make_unique<qvVector[]>(4);
+    p.vertices[0] = {-half, -half, z};
+    p.vertices[1] = {half, -half, z};
+    p.vertices[2] = {half, half, z};
+    p.vertices[3] = {-half, half, z};
+    p.finish();
+    return s;
+}
+
+NodeQuery downward(float from = 20, float to = -20) {
+    NodeQuery q;
+    q.start = {0, 0, from};
+    q.end = {0, 0, to};
+    return q;
+}
+
+TEST(NodeQuery, FirstAndNearestHits) {
+    qvGroupNode g("g");
+    g.pushChild(0, floorAt(0, 1));
+    g.addChild(0, floorAt(5, 2), nullptr);
+    g.addChild(0, floorAt(5, 3), nullptr);
+
+    NodeQuery first = downward();
+    EXPECT_EQ(g.collide(kQueryOwnGeometry | kQuerySolid, first), kCollideHit);
+    EXPECT_EQ(first.hitTag->code, 1);
+
+    NodeQuery nearest = downward();
+    EXPECT_EQ(g.collide(kQueryOwnGeometry | kQuerySolid | kQueryNearest, nearest), kCollideHit);
+    // Two hits at the same distance: the first is kept.
+    EXPECT_EQ(nearest.hitTag->code, 2);
+    EXPECT_FLOAT_EQ(nearest.hitPoint.z, 5);
+    EXPECT_FLOAT_EQ(nearest.hitNormal.z, 1);
+    EXPECT_EQ(nearest.hitCode, 1);
+    EXPECT_EQ(nearest.testedCount, 3);
+    EXPECT_EQ(nearest.depth, 0);
+
+    // Shapes answer only solid queries for their own geometry.
+    NodeQuery rooms = downward();
+    EXPECT_EQ(g.collide(0, rooms), 0);
+}
+
+TEST(NodeQuery, ProxiesAnswerForTheirGroup) {
+    qvGroupNode g("g");
+    ShapeNode* proxy = floorAt(1, 9);
+    g.proxy = proxy;
+    g.owner = &g;
+    g.pushChild(0, floorAt(7, 1));
+    NodeQuery q = downward();
+    EXPECT_EQ(g.collide(kQuerySolid, q), kCollideHit);
+    EXPECT_EQ(q.hitTag->code, 9);
+    EXPECT_EQ(q.hitOwner, &g);
+    NodeQuery own = downward();
+    EXPECT_EQ(g.collide(kQuerySolid | kQueryOwnGeometry, own), kCollideHit);
+    EXPECT_EQ(own.hitTag->code, 1);
+    delete proxy;
+}
+
+TEST(NodeQuery, SpacesMoveTheQueryIntoTheirFrame) {
+    qvSpace space("space");
+    space.local = translationMatrix(0, 0, 10);
+    SpaceGroupNode sg("sg");
+    sg.space = &space;
+    sg.pushChild(0, floorAt(0, 1));
+    NodeQuery q = downward();
+    ASSERT_EQ(sg.collide(kQuerySolid | kQueryOwnGeometry, q), kCollideHit);
+    EXPECT_FLOAT_EQ(q.hitPoint.z, 0);  // in the shape's frame
+    EXPECT_FLOAT_EQ(inverse(q.matrix).transformPoint(q.hitPoint).z, 10);
+
+    NodeQuery miss = downward(20, 15);
+    EXPECT_EQ(sg.collide(kQuerySolid | kQueryOwnGeometry, miss), 0);
+    EXPECT_FLOAT_EQ(miss.matrix.row[3].z, 0);  // put back
+}
+
+TEST(NodeQuery, AReferenceNeverHitsItsOwnBody) {
+    qvGroupNode body("body");
+    body.pushChild(0, floorAt(0, 1));
+    qvObjectRef ref("ref");
+    ref.object = &body;
+    int ownerA = 0, ownerB = 0;
+    ref.owner = &ownerA;
+
+    NodeQuery other = downward();
+    other.selfOwner = &ownerB;
+    EXPECT_EQ(ref.collide(kQuerySolid | kQueryOwnGeometry, other), kCollideHit);
+    EXPECT_EQ(other.hitOwner, &ownerA);
+
+    NodeQuery self = downward();
+    self.selfOwner = &ownerA;
+    EXPECT_EQ(ref.collide(kQuerySolid | kQueryOwnGeometry, self), 0);
+
+    NodeQuery plain = downward();
+    EXPECT_EQ(ref.collide(kQuerySolid | kQueryOwnGeometry, plain), kCollideHit);
+    EXPECT_EQ(ref.collide(kQueryOwnGeometry, plain), 0);  // not a solid query
+}
+
+TEST(NodeQuery, AReferenceLoopEnds) {
+    qvGroupNode g("g");
+    qvObjectRef* ref = new qvObjectRef("loop");
+    ref->object = &g;
+    g.pushChild(0, ref);
+    NodeQuery q = downward();
+    EXPECT_EQ(g.collide(kQuerySolid | kQueryOwnGeometry, q), 0);
+}
+
+struct PortalScene {
+    RoomNode a{"roomA"};
+    RoomNode b{"roomB"};
+    PortalNode* door = new PortalNode("door");
+    PortalScene() {
+        // An upright door in the plane x = 0, passed from -x to +x.
+        door->setCorners({0, 2, 0}, {0, -2, 3});
+        door->target = &b;
+        a.pushChild(0, door);
+    }
+};
+
+TEST(NodeQuery, PortalsLeadToTheirTarget) {
+    PortalScene s;
+    ASSERT_GT(s.door->normal.x, 0.99f);
+    NodeQuery q;
+    q.start = {-5, 0, 1};
+    q.end = {5, 0, 1};
+    EXPECT_EQ(s.a.collide(0, q), kCollidePortal);
+    EXPECT_EQ(q.reachedNode, &s.b);
+
+    NodeQuery back;
+    back.start = {5, 0, 1};
+    back.end = {-5, 0, 1};
+    EXPECT_EQ(s.a.collide(0, back), 0);
+
+    NodeQuery still;
+    still.start = still.end = {0, 0, 1};
+    EXPECT_EQ(s.a.collide(0, still), 0);
+
+    NodeQuery beside;
+    beside.start = {-5, 3, 1};
+    beside.end = {5, 3, 1};
+    EXPECT_EQ(s.a.collide(0, beside), 0);
+
+    // A swept sphere touching the rectangle reaches behind it unmarked.
+    s.b.pushChild(0, new ShapeNode("", skEverything));
+    NodeQuery sphere;
+    sphere.radius = 1;
+    sphere.start = {-3, 0, 1};
+    sphere.end = {-0.5f, 0, 1};
+    EXPECT_EQ(s.a.collide(kQuerySolid | kQueryOwnGeometry | kQuerySphere, sphere), kCollideHit);
+    NodeQuery point = sphere;
+    EXPECT_EQ(s.a.collide(kQuerySolid | kQueryOwnGeometry, point), 0);
+}
+
+TEST(NodeQuery, ExternalPortalsNameTheirModule) {
+    RoomNode a("roomA");
+    PortalNode* door = new PortalNode("door");
+    door->setCorners({0, 2, 0}, {0, -2, 3});
+    std::strcpy(door->externalModule, "AB");
+    std::strcpy(door->externalNode, "room7");
+    a.pushChild(0, door);
+    NodeQuery q;
+    q.start = {-5, 0, 1};
+    q.end = {5, 0, 1};
+    EXPECT_EQ(a.collide(0, q), kCollideExternal);
+    EXPECT_STREQ(q.text, "AB::room7");
+}
+
+TEST(NodeQuery, APortalPassReplacesAnEarlierNearestHit) {
+    PortalScene s;
+    s.a.pushChild(0, floorAt(-100, 1));
+    NodeQuery q;
+    q.start = {-5, 0, 1};
+    q.end = {5, 0, 1};
+    EXPECT_EQ(s.a.collide(kQuerySolid | kQueryOwnGeometry | kQueryNearest, q), kCollidePortal);
+}
+
+TEST(NodeQuery, VolumeSwitchesChooseByTheStart) {
+    VolumeSwitchNode v("v", skSphere);
+    v.shape.centre = {0, 0, 0};
+    v.shape.radius = 5;
+    v.pushChild(0, floorAt(0, 1));   // seen from inside
+    v.pushChild(1, floorAt(-1, 2));  // seen from outside
+    NodeQuery inside;
+    inside.start = {0, 0, 2};
+    inside.end = {0, 0, -2};
+    EXPECT_EQ(v.collide(kQuerySolid | kQueryOwnGeometry, inside), kCollideHit);
+    EXPECT_EQ(inside.hitTag->code, 1);
+
+    NodeQuery outside;
+    outside.start = {8, 0, 2};
+    outside.end = {8, 0, -2};
+    EXPECT_EQ(v.collide(kQuerySolid | kQueryOwnGeometry, outside), kCollideHit);
+    EXPECT_EQ(outside.hitTag->code, 2);
+}
+
+TEST(NodeQuery, CaseNodesSearchTheSelectedList) {
+    qvCaseNode c("c");
+    c.setListCount(2);
+    c.pushChild(0, floorAt(0, 1));
+    c.pushChild(1, floorAt(0, 2));
+    c.index = 1;
+    NodeQuery q = downward();
+    EXPECT_EQ(c.collide(kQuerySolid | kQueryOwnGeometry, q), kCollideHit);
+    EXPECT_EQ(q.hitTag->code, 2);
+    c.index = 2;  // the count itself selects nothing
+    NodeQuery none = downward();
+    EXPECT_EQ(c.collide(kQuerySolid | kQueryOwnGeometry, none), 0);
+}
+
+int collideCallback(int, NodeQuery& q, qvNode*) {
+    q.hitCode = 42;
+    return kCollideHit;
+}
+
+TEST(NodeQuery, CallbackNodesAskTheirCallbackOrProxy) {
+    CallbackNode cb("cb");
+    NodeQuery q = downward();
+    EXPECT_EQ(cb.collide(kQuerySolid, q), 0);
+    cb.collideCallback = reinterpret_cast<void*>(&collideCallback);
+    EXPECT_EQ(cb.collide(kQuerySolid, q), kCollideHit);
+    EXPECT_EQ(q.hitCode, 42);
+    EXPECT_EQ(cb.collide(0, q), 0);
+}
+
+}  // namespace

@@ -1,0 +1,208 @@
+// Node trees built in code: child lists, traversal with deletion, search
+// by name, detach and re-attach, switches, spaces and the point walk.
+#include "render/node.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "render/group_nodes.h"
+#include "render/leaf_nodes.h"
+
+namespace {
+
+std::vector<std::string> names(qvNode* head) {
+    std::vector<std::string> out;
+    for (qvNode* n = head; n; n = n->nextSibling()) out.push_back(n->getName() ? n->getName() : "-");
+    return out;
+}
+
+TEST(Node, ChildListsPushAndAppend) {
+    qvGroupNode g("g");
+    g.pushChild(0, new qvGroupNode("b"));
+    g.pushChild(0, new qvGroupNode("a"));
+    g.addChild(0, new qvGroupNode("c"), nullptr);
+    g.addChild(0, new qvGroupNode("b2"), g.childList(0)->nextSibling());
+    EXPECT_EQ(names(g.childList(0)), (std::vector<std::string>{"a", "b", "b2", "c"}));
+    EXPECT_EQ(g.childList(0)->parent, &g);
+    EXPECT_EQ(g.pushChild(1, nullptr), 0);
+    EXPECT_EQ(g.addChild(1, nullptr, nullptr), nullptr);
+
+    qvCaseNode empty("empty");
+    EXPECT_EQ(empty.listCount(), 0);
+    EXPECT_EQ(empty.childList(0), nullptr);
+    EXPECT_EQ(empty.pushChild(0, &g), 0);
+    qvNode leaf("leaf", ntMesh);
+    EXPECT_EQ(leaf.listCount(), -1);
+    EXPECT_EQ(leaf.pushChild(0, &g), 0);
+}
+
+TEST(Node, EmptyNamesGiveUnnamedNodes) {
+    qvNode a("", ntMesh), b(nullptr, ntMesh);
+    EXPECT_EQ(a.getName(), nullptr);
+    EXPECT_EQ(b.getName(), nullptr);
+}
+
+int visitOnlyList1(qvNode* n, void* data) {
+    static_cast<std::vector<std::string>*>(data)->push_back(n->getName());
+    return n->getType() == ntCase ? 1 : -1;
+}
+
+TEST(Node, TraversalVisitsTheAnsweredListAndDeletesFlaggedNodes) {
+    qvCaseNode sw("sw");
+    sw.setListCount(2);
+    qvNode* keep = new qvGroupNode("in0");
+    keep->flags |= kNodeDeleteAfterTraversal;
+    sw.pushChild(0, keep);
+    qvNode* gone = new qvGroupNode("in1");
+    gone->flags |= kNodeDeleteAfterTraversal;
+    sw.pushChild(1, new qvGroupNode("stay1"));
+    sw.pushChild(1, gone);
+    std::vector<std::string> seen;
+    sw.traverse(&visitOnlyList1, &seen);
+    EXPECT_EQ(seen, (std::vector<std::string>{"sw", "in1", "stay1"}));
+    EXPECT_EQ(names(sw.childList(1)), (std::vector<std::string>{"stay1"}));
+    EXPECT_EQ(names(sw.childList(0)), (std::vector<std::string>{"in0"}));
+}
+
+TEST(Node, FindNodeInAnswersTheLastVisited) {
+    qvGroupNode root("root");
+    qvGroupNode* a = new qvGroupNode("x");
+    root.pushChild(0, a);
+    qvGroupNode* b = new qvGroupNode("x");
+    a->pushChild(0, b);
+    root.addChild(0, new qvGroupNode("y"), nullptr);
+    EXPECT_EQ(findNodeIn(&root, "x"), b);
+    EXPECT_EQ(findNodeIn(&root, "root"), &root);
+    EXPECT_EQ(findNodeIn(&root, "none"), nullptr);
+}
+
+TEST(Node, DetachAndReattach) {
+    qvGroupNode root("root");
+    qvNode* only = new qvGroupNode("only");
+    root.pushChild(0, only);
+    EXPECT_EQ(only->detach(), 1);
+    EXPECT_EQ(root.childList(0), nullptr);
+    EXPECT_EQ(only->parent, nullptr);
+    EXPECT_EQ(only->detach(), 0);
+
+    root.pushChild(0, only);
+    root.addChild(0, new qvGroupNode("mid"), nullptr);
+    qvNode* last = root.addChild(0, new qvGroupNode("last"), nullptr);
+    EXPECT_EQ(only->detach(), 1);  // the head: its successor heads the list
+    EXPECT_EQ(names(root.childList(0)), (std::vector<std::string>{"mid", "last"}));
+    EXPECT_EQ(root.childList(0)->previousSibling(), nullptr);
+    EXPECT_EQ(last->detach(), 1);
+    EXPECT_EQ(names(root.childList(0)), (std::vector<std::string>{"mid"}));
+    qvGroupNode* other = new qvGroupNode("other");
+    root.addChild(0, other, nullptr);
+    other->pushChild(0, only);
+    other->pushChild(0, last);
+    EXPECT_EQ(qvNode::attachedRoot(only), &root);
+    EXPECT_EQ(qvNode::attachedRoot(&root), nullptr);
+    EXPECT_EQ(only->root(), &root);
+}
+
+TEST(Node, SwitchIndex) {
+    qvCaseNode c("c");
+    c.setListCount(3);
+    EXPECT_EQ(setSwitchIndex(&c, 2), 3);
+    EXPECT_EQ(getSwitchIndex(&c), 2);
+    EXPECT_EQ(setSwitchIndex(&c, 3), 3);  // the count itself is refused
+    EXPECT_EQ(getSwitchIndex(&c), 2);
+    EXPECT_EQ(setSwitchIndex(&c, -1), 0);
+    EXPECT_EQ(setSwitchIndex(nullptr, 1), 0);
+    EXPECT_EQ(getSwitchIndex(nullptr), -1);
+    qvCaseNode other("refer_c");
+    other.setListCount(3);
+    other.refer = &c;
+    EXPECT_EQ(other.selectedList(), 2);
+}
+
+TEST(Node, SpaceMatrices) {
+    qvSpace parent("p"), lone("l");
+    parent.local = translationMatrix(1, 0, 0);
+    qvSpace* child = new qvSpace("c");
+    child->local = translationMatrix(0, 2, 0);
+    parent.pushChild(0, child);
+    qvMatrix m;
+    EXPECT_EQ(setNodeMatrix(child, 2, translationMatrix(0, 0, 3)), 1);
+    getNodeWorldMatrix(child, m);
+    EXPECT_FLOAT_EQ(m.row[3].x, 1);
+    EXPECT_FLOAT_EQ(m.row[3].y, 2);
+    EXPECT_FLOAT_EQ(m.row[3].z, 3);
+    EXPECT_EQ(child->mode, qvSpace::kChained);
+    lone.mode = qvSpace::kRelative;
+    EXPECT_EQ(lone.worldMatrix(m), 1);
+    EXPECT_EQ(setNodeMatrix(nullptr, 0, m), 0);
+    qvGroupNode g("g");
+    EXPECT_EQ(setNodeMatrix(&g, 0, m), 0);
+}
+
+TEST(Node, SpritePositions) {
+    SpriteNode s("s");
+    qvVector* p = setNodePosition(&s, {1, 2, 3});
+    ASSERT_EQ(p, &s.position);
+    qvVector out;
+    getNodePosition(&s, out);
+    EXPECT_FLOAT_EQ(out.z, 3);
+    qvGroupNode g("g");
+    EXPECT_EQ(setNodePosition(&g, {1, 2, 3}), nullptr);
+}
+
+void collectTag(TagRecord* tag, void* data) {
+    static_cast<std::vector<int>*>(data)->push_back(tag->code);
+}
+
+ShapeNode* sphereShape(int code, qvVector c, float r) {
+    ShapeNode* s = new ShapeNode("", skSphere);
+    s->shape.centre = c;
+    s->shape.radius = r;
+    s->tag.code = code;
+    return s;
+}
+
+TEST(Node, PointWalkFindsTheShapesHoldingThePoint) {
+    qvGroupNode root("root");
+    root.pushChild(0, sphereShape(1, {0, 0, 0}, 5));
+    root.addChild(0, sphereShape(2, {100, 0, 0}, 5), nullptr);
+    qvSpace space("space");
+    space.local = translationMatrix(100, 0, 0);
+    SpaceGroupNode* placed = new SpaceGroupNode("placed");
+    placed->space = &space;
+    placed->pushChild(0, sphereShape(3, {0, 0, 0}, 5));
+    root.addChild(0, placed, nullptr);
+    // Not walked: depth-sort groups.
+    DepthSortNode* sorted = new DepthSortNode("sorted");
+    sorted->pushChild(0, sphereShape(4, {100, 0, 0}, 5));
+    root.addChild(0, sorted, nullptr);
+
+    std::vector<int> codes;
+    forEachNodeAtPoint(&root, 101, 0, 0, &collectTag, &codes);
+    EXPECT_EQ(codes, (std::vector<int>{2, 3}));
+    codes.clear();
+    forEachNodeAtPoint(&root, 1, 0, 0, &collectTag, &codes);
+    EXPECT_EQ(codes, (std::vector<int>{1}));
+}
+
+TEST(Node, GroupBoundsHoldEveryChild) {
+    qvGroupNode g("g");
+    qvNode* a = new qvNode("a", ntMesh);
+    a->centre = {0, 0, 0};
+    a->radius = 1;
+    qvNode* b = new qvNode("b", ntMesh);
+    b->centre = {10, 0, 0};
+    b->radius = 2;
+    qvNode* inner = new qvNode("inner", ntMesh);
+    inner->centre = {0.5f, 0, 0};
+    inner->radius = 0.1f;
+    g.pushChild(0, a);
+    g.addChild(0, b, nullptr);
+    g.addChild(0, inner, nullptr);
+    g.updateBounds();
+    EXPECT_FLOAT_EQ(g.centre.x, 5.5f);
+    EXPECT_FLOAT_EQ(g.radius, 6.5f);
+}
+
+}  // namespace

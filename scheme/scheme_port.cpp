@@ -1,0 +1,128 @@
+// File and stream ports, with the scrambled-file tag and key stream.
+#include "scheme/scheme_port.h"
+
+#include <cstring>
+
+#include "platform/fs.h"
+#include "scheme/scheme_messages.h"
+#include "scheme/scramble_settings.h"
+
+SchemePort::~SchemePort() {
+    if (stream_ && (status_ & kStatusOwnsStream)) std::fclose(stream_);
+}
+
+void SchemePort::close() {
+    if (stream_) std::fclose(stream_);
+    stream_ = nullptr;
+}
+
+int SchemePort::readChar() {
+    if (queueHead_ >= queue_.size()) refill(false);
+    if (queueHead_ >= queue_.size()) return -1;
+    return queue_[queueHead_++];
+}
+
+int SchemePort::peekChar() {
+    if (queueHead_ >= queue_.size()) refill(true);
+    if (queueHead_ >= queue_.size()) return -1;
+    return queue_[queueHead_];
+}
+
+int SchemePort::writeChar(int c) {
+    if (!stream_) return -1;
+    uint8_t byte = static_cast<uint8_t>(c);
+    if (scrambled_) byte ^= nextKeyByte();
+    return std::putc(byte, stream_);
+}
+
+FilePort::FilePort(const char* name, int mode) {
+    status_ = kStatusOwnsStream;
+    generator_.initialize(scrambleSeed());
+    const char* how = nullptr;
+    if (mode & kPortWrite) how = "wb";
+    if (mode & kPortRead) how = "rb";
+    if (how && name) stream_ = platform::openFile(name, how);
+    if (!stream_) {
+        error_ |= 1;
+        return;
+    }
+    if (mode & kPortRead) {
+        checkTag();
+    } else if (scrambleOnWrite()) {
+        std::fwrite(kScrambledTag, 1, sizeof kScrambledTag, stream_);
+        scrambled_ = true;
+        generator_.initialize(scrambleSeed());
+    }
+}
+
+void FilePort::checkTag() {
+    uint8_t head[sizeof kScrambledTag];
+    std::size_t n = std::fread(head, 1, sizeof head, stream_);
+    if (n == 0) {
+        status_ |= kStatusEnd;
+        return;
+    }
+    if (n == sizeof head && std::memcmp(head, kScrambledTag, sizeof head) == 0) {
+        scrambled_ = true;
+        generator_.initialize(scrambleSeed());
+        return;
+    }
+    queue_.assign(head, head + n);
+    queueHead_ = 0;
+}
+
+void FilePort::refill(bool) {
+    queue_.clear();
+    queueHead_ = 0;
+    if (!stream_) return;
+    queue_.resize(kPortBlockSize);
+    std::size_t n = std::fread(queue_.data(), 1, kPortBlockSize, stream_);
+    queue_.resize(n);
+    if (scrambled_) {
+        for (uint8_t& b : queue_) b ^= nextKeyByte();
+    }
+    if (n == 0) status_ |= kStatusEnd;
+}
+
+StreamPort::StreamPort(std::FILE* stream, int) {
+    stream_ = stream;
+}
+
+void StreamPort::refill(bool peeking) {
+    queue_.clear();
+    queueHead_ = 0;
+    if (!stream_) return;
+    char line[kPortBlockSize];
+    if (!std::fgets(line, sizeof line, stream_)) {
+        if (peeking) status_ |= kStatusEnd;
+        return;
+    }
+    queue_.assign(line, line + std::strlen(line));
+}
+
+SchemePortPtr makeFilePort(const char* name, int mode) {
+    return SchemePortPtr(SchemeRef(new FilePort(name, mode)));
+}
+
+SchemePortPtr makeStreamPort(std::FILE* stream, int mode) {
+    return SchemePortPtr(SchemeRef(new StreamPort(stream, mode)));
+}
+
+namespace {
+
+SchemePort* portOf(const SchemeRef& port) {
+    SchemeCollectable* object = checkedDeref(port);
+    if (object->typeId() != kTypePort) reportIllegalConversion(object->typeName(), SchemePort::kTypeName);
+    return static_cast<SchemePort*>(object);
+}
+
+}  // namespace
+
+void writeCharToPort(int c, SchemeRef port) {
+    portOf(port)->writeChar(c);
+}
+
+void writeStringToPort(const char* text, SchemeRef port) {
+    SchemePort* target = portOf(port);
+    for (const char* p = text; *p; ++p) target->writeChar(static_cast<unsigned char>(*p));
+}

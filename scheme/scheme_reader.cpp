@@ -1,0 +1,622 @@
+// The reader and its number syntax.
+#include "scheme/scheme_reader.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "scheme/big_integer.h"
+#include "scheme/scheme_messages.h"
+#include "scheme/scheme_number.h"
+#include "scheme/scheme_pair.h"
+#include "scheme/scheme_port.h"
+#include "scheme/scheme_string.h"
+#include "scheme/scheme_vector.h"
+
+namespace {
+
+constexpr int kEnd = -1;
+// Exponents beyond this are out of any range the integers can hold; the
+// digits are still consumed.
+constexpr long kExponentCap = 100000000;
+// Decimal orders of magnitude past which a value is infinite or zero as a
+// double, with room to spare; and a power of two past those ends.
+constexpr long kDoubleDecimalRange = 400;
+constexpr long kBeyondDoubleBits = 1400;
+
+bool isBlank(int c) {
+    return c >= 0 && c <= 32;
+}
+bool isDelimiterOrEnd(int c) {
+    return c <= 32;
+}
+bool isDigit(int c) {
+    return c >= '0' && c <= '9';
+}
+bool isLetter(int c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool isSymbolChar(int c) {
+    switch (c) {
+        case '!':
+        case '$':
+        case '%':
+        case '&':
+        case '*':
+        case '+':
+        case '-':
+        case '.':
+        case '/':
+        case ':':
+        case '<':
+        case '=':
+        case '>':
+        case '?':
+        case '@':
+        case '^':
+        case '_':
+        case '|':
+        case '~':
+            return true;
+        default:
+            return false;
+    }
+}
+bool isIdentifierChar(int c) {
+    return isLetter(c) || isDigit(c) || isSymbolChar(c);
+}
+int upper(int c) {
+    return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+}
+
+class SchemeReader {
+public:
+    SchemeReader(SchemeKernel& kernel, SchemePort* port) : kernel_(kernel), port_(port) {}
+
+    SchemeRef readToken();
+
+private:
+    // Input.
+    void fillLookahead(std::size_t n) {
+        if (lookahead_.size() - head_ < n) loadLines(n);
+    }
+    void loadLines(std::size_t n);
+    int peek(std::size_t i = 0) {
+        fillLookahead(i + 1);
+        return lookahead_[head_ + i];
+    }
+    // Within what is loaded: the rest of the current line (never loads).
+    int peekLoaded(std::size_t i) const {
+        return head_ + i < lookahead_.size() ? lookahead_[head_ + i] : kEnd;
+    }
+    void consume(std::size_t n = 1) {
+        for (std::size_t i = 0; i < n; ++i) {
+            fillLookahead(1);
+            ++head_;
+            ++column_;
+        }
+    }
+    void consumeOne() {
+        fillLookahead(1);
+        ++head_;
+        ++column_;
+    }
+    void skipBlanks();
+
+    // Data.
+    bool unexpectedAt();
+    void skipUnexpected();
+    SchemeRef readList();
+    SchemeRef readString();
+    SchemeRef readVector();
+    SchemeRef readCharacter();
+    SchemeRef readIdentifier();
+    SchemeRef readNumberToken();
+    SchemeRef quoted(const char* name);
+
+    // Numbers.
+    SchemeRef readComplexNumber();
+    Rational readRational(int radix, bool& decimalSeen);
+    bool readDecimal(Integer& numerator, Integer& denominator);
+    void applyExponent(Integer& numerator, Integer& denominator, long exponent, long digits,
+                       long fractionDigits);
+    Integer readDigits(int radix);
+    long readExponent();
+
+    // Errors.
+    void syntaxError(const char* text, bool withPosition = true);
+    std::string formatErrorPosition() const;
+
+    SchemeKernel& kernel_;
+    SchemePort* port_;
+    std::vector<int> lookahead_;
+    std::size_t head_ = 0;
+    std::string lineText_;
+    int line_ = 0;
+    int column_ = 0;
+    int depth_ = 0;
+    bool depthReported_ = false;
+};
+
+void SchemeReader::loadLines(std::size_t n) {
+    // Drop what is consumed, so the queue holds about a line.
+    if (head_ > 0) {
+        lookahead_.erase(lookahead_.begin(), lookahead_.begin() + static_cast<std::ptrdiff_t>(head_));
+        head_ = 0;
+    }
+    while (lookahead_.size() - head_ < n) {
+        lineText_.clear();
+        column_ = 0;
+        ++line_;
+        for (;;) {
+            int c = port_->readChar();
+            lookahead_.push_back(c);
+            if (c == kEnd) break;
+            lineText_.push_back(static_cast<char>(c));
+            if (c == '\n') break;
+        }
+    }
+}
+
+void SchemeReader::skipBlanks() {
+    for (;;) {
+        int c = peek();
+        if (isBlank(c)) {
+            consume();
+        } else if (c == ';') {
+            while (peek() != '\n' && peek() != kEnd) consume();
+        } else {
+            return;
+        }
+    }
+}
+
+std::string SchemeReader::formatErrorPosition() const {
+    char where[48];
+    std::snprintf(where, sizeof where, "(%d:%d)\n", line_, column_);
+    std::string text(where);
+    text += lineText_;
+    text += '\n';
+    if (column_ > 1) text.append(static_cast<std::size_t>(column_ - 1), ' ');
+    text += "^\n";
+    return text;
+}
+
+void SchemeReader::syntaxError(const char* text, bool withPosition) {
+    std::string position = withPosition ? formatErrorPosition() : std::string();
+    schemeReport2(kMsgSyntaxError, kSeverityInformation, text, position.c_str());
+}
+
+// True when the input begins with something no datum begins with. Inside a
+// list or vector a closing parenthesis is left to it.
+bool SchemeReader::unexpectedAt() {
+    int c = peek();
+    if (c == ')') return depth_ == 0;
+    if (c == kEnd || c == '"' || c == '(' || c == '\'' || c == '`' || c == ',') return false;
+    if (isDigit(c) || isIdentifierChar(c)) return false;
+    if (c == '#') {
+        int d = peek(1);
+        return !(d == '(' || d == '\\' || d == 'b' || d == 'd' || d == 'e' || d == 'i' || d == 'o' ||
+                 d == 'x' || d == 'f' || d == 't' || d == '|');
+    }
+    return true;
+}
+
+// Reports and drops characters that begin no datum, so that reading always
+// moves on.
+void SchemeReader::skipUnexpected() {
+    while (unexpectedAt()) {
+        consume();
+        syntaxError("Unexpected symbol");
+        skipBlanks();
+    }
+}
+
+SchemeRef SchemeReader::quoted(const char* name) {
+    SchemeRef datum = readToken();
+    SchemeRef tail = makePair(kernel_, datum, SchemeRef());
+    return makePair(kernel_, makeIdentifier(name), tail);
+}
+
+SchemeRef SchemeReader::readToken() {
+    for (;;) {
+        fillLookahead(1);
+        skipBlanks();
+        skipUnexpected();
+        int c = peek();
+        if (c == kEnd) {
+            consume();
+            return SchemeRef();
+        }
+        if (c == ')') {
+            // A quote with nothing to quote before the end of its list.
+            syntaxError("Unexpected symbol");
+            return SchemeRef();
+        }
+        if (c == '#' && peek(1) == '|') {
+            // Block comment: the search for the closing pair starts at the
+            // opening number sign, so "#|#" is a whole comment.
+            while (!(peek() == '|' && peek(1) == '#')) {
+                if (peek() == kEnd) {
+                    syntaxError("Unclosed comment");
+                    return SchemeRef();
+                }
+                consume();
+            }
+            consume(2);
+            continue;
+        }
+        bool nests = c == '(' || c == '\'' || c == '`' || c == ',' || (c == '#' && peek(1) == '(');
+        if (nests && depth_ >= kReaderMaxDepth) {
+            if (!depthReported_) syntaxError("Nesting too deep");
+            depthReported_ = true;
+            consume(c == '#' ? 2 : 1);
+            continue;
+        }
+        struct DepthGuard {
+            int& depth;
+            explicit DepthGuard(int& d) : depth(d) { ++depth; }
+            ~DepthGuard() { --depth; }
+        } guard(depth_);
+        switch (c) {
+            case '"':
+                return readString();
+            case '(':
+                consume();
+                skipBlanks();
+                return readList();
+            case '\'':
+                consume();
+                return quoted("quote");
+            case '`':
+                consume();
+                return quoted("quasiquote");
+            case ',':
+                if (peek(1) == '@') {
+                    consume(2);
+                    return quoted("unquote-splicing");
+                }
+                consume();
+                return quoted("unquote");
+            case '+':
+            case '-':
+            case '.':
+                return isDigit(peek(1)) ? readNumberToken() : readIdentifier();
+            case '#': {
+                int d = peek(1);
+                if (d == '(') return readVector();
+                if (d == '\\') return readCharacter();
+                if (d == 'f' || d == 't') {
+                    consume(2);
+                    return makeBoolean(d == 't');
+                }
+                return readNumberToken();
+            }
+            default:
+                return isDigit(c) ? readNumberToken() : readIdentifier();
+        }
+    }
+}
+
+SchemeRef SchemeReader::readList() {
+    SchemeRef result;
+    SchemePair* last = nullptr;
+    for (;;) {
+        skipBlanks();
+        skipUnexpected();
+        int c = peek();
+        if (c == ')') {
+            consume();
+            return result;
+        }
+        if (c == kEnd) {
+            syntaxError("Unexpected EOF");
+            return result;
+        }
+        if (last && c == '.' && isDelimiterOrEnd(peek(1))) {
+            consume();
+            last->setCdr(readToken());
+            skipBlanks();
+            if (peek() == ')') {
+                consume();
+            } else {
+                syntaxError("Expected )");
+            }
+            return result;
+        }
+        SchemePairPtr pair = makePair(kernel_);
+        pair->setCar(readToken());
+        SchemePair* cell = pair.get();
+        if (last) {
+            last->setCdr(std::move(pair));
+        } else {
+            result = std::move(pair);
+        }
+        last = cell;
+    }
+}
+
+SchemeRef SchemeReader::readString() {
+    consume();
+    std::string text;
+    for (;;) {
+        int c = peek();
+        if (c == kEnd) {
+            syntaxError("Unexpected EOF");
+            break;
+        }
+        consume();
+        if (c == '"') break;
+        if (c == '\\') {
+            int e = peek();
+            if (e == kEnd) continue;
+            consume();
+            c = e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e;
+        }
+        text.push_back(static_cast<char>(c));
+    }
+    return makeString(text.data(), text.size());
+}
+
+SchemeRef SchemeReader::readVector() {
+    consume(2);
+    SchemeVectorPtr vector = makeVector(kernel_);
+    for (;;) {
+        skipBlanks();
+        skipUnexpected();
+        int c = peek();
+        if (c == ')') {
+            consume();
+            break;
+        }
+        if (c == kEnd) {
+            syntaxError("Unexpected EOF");
+            break;
+        }
+        vector->append(readToken());
+    }
+    return vector;
+}
+
+SchemeRef SchemeReader::readCharacter() {
+    consume(2);
+    fillLookahead(1);
+    // The names are compared with what is loaded of the current line only:
+    // a character literal never pulls the next line into this call.
+    auto spells = [this](const char* word) {
+        for (std::size_t i = 0; word[i]; ++i) {
+            if (peekLoaded(i) != static_cast<unsigned char>(word[i])) return false;
+        }
+        return true;
+    };
+    if (spells("newline")) {
+        consume(7);
+        return makeChar('\n');
+    }
+    if (spells("space")) {
+        consume(5);
+        return makeChar(' ');
+    }
+    int c = peek();
+    consume();
+    return makeChar(c);
+}
+
+SchemeRef SchemeReader::readIdentifier() {
+    SchemeIdentifierPtr identifier = makeEmptyIdentifier();
+    std::string& name = identifier->text();
+    while (isIdentifierChar(peek())) {
+        name.push_back(static_cast<char>(peek()));
+        consume();
+    }
+    return identifier;
+}
+
+SchemeRef SchemeReader::readNumberToken() {
+    fillLookahead(1);
+    try {
+        return readComplexNumber();
+    } catch (const BigNumError& error) {
+        // An exact value the integers cannot hold (a zero denominator, a
+        // literal or exponent too large): reported like any syntax error;
+        // the rest of the literal is dropped and the datum is the empty list.
+        syntaxError(error.message);
+        for (int c = peek(); !isDelimiterOrEnd(c) && c != '(' && c != ')' && c != '"' && c != ';';
+             c = peek()) {
+            consume();
+        }
+        return SchemeRef();
+    }
+}
+
+SchemeRef SchemeReader::readComplexNumber() {
+    int radix = 10;
+    bool inexact = false;
+    for (int prefixes = 0; prefixes < 2 && peek() == '#'; ++prefixes) {
+        switch (peek(1)) {
+            case 'b':
+                radix = 2;
+                break;
+            case 'o':
+                radix = 8;
+                break;
+            case 'd':
+                radix = 10;
+                break;
+            case 'x':
+                radix = 16;
+                break;
+            case 'e':
+                inexact = false;
+                break;
+            case 'i':
+                inexact = true;
+                break;
+            default:
+                break;
+        }
+        consume(2);
+    }
+    Rational real;
+    Rational imaginary;
+    bool decimal = false;
+    if ((peek() == '+' || peek() == '-') && peek(1) == 'i') {
+        imaginary = Rational(Integer(peek() == '-' ? -1 : 1), Integer(1));
+        consume(2);
+    } else {
+        real = readRational(radix, decimal);
+        int c = peek();
+        if (c == '@') {
+            consume();
+            imaginary = readRational(radix, decimal);
+        } else if (c == '+' || c == '-') {
+            if (c == '-' && peek(1) == 'i') {
+                consume(2);
+                imaginary = Rational(Integer(-1), Integer(1));
+            } else {
+                if (c == '+') consume();
+                if (c == '+' && peek() == 'i') {
+                    consume();
+                    imaginary = Rational(Integer(1), Integer(1));
+                } else {
+                    imaginary = readRational(radix, decimal);
+                    if (peek() == 'i') {
+                        consume();
+                    } else {
+                        syntaxError("'i' expected", false);
+                    }
+                }
+            }
+        }
+    }
+    return makeNumber(inexact ? 1 : 0, real.toDouble(), imaginary.toDouble());
+}
+
+Rational SchemeReader::readRational(int radix, bool& decimalSeen) {
+    bool negative = false;
+    if (peek() == '-' || peek() == '+') {
+        negative = peek() == '-';
+        consume();
+    }
+    Rational value;
+    bool pointOrExponent = false;
+    if (radix == 10) {
+        pointOrExponent = readDecimal(value.numerator, value.denominator);
+    } else {
+        value.numerator = readDigits(radix);
+    }
+    decimalSeen = decimalSeen || pointOrExponent;
+    if (!pointOrExponent && peek() == '/') {
+        consume();
+        value.denominator = readDigits(radix);
+    }
+    if (negative) value.numerator = integerNegate(value.numerator);
+    value.normalize();
+    return value;
+}
+
+bool SchemeReader::readDecimal(Integer& numerator, Integer& denominator) {
+    bool point = false;
+    long digits = 0;
+    long fractionDigits = 0;
+    for (;;) {
+        int c = upper(peek());
+        if (isDigit(c)) {
+            numerator.multiplyAdd(10, static_cast<uint16_t>(c - '0'));
+            ++digits;
+            if (point) {
+                denominator.multiplyAdd(10, 0);
+                ++fractionDigits;
+            }
+            consume();
+        } else if (c == '#') {
+            consume();
+        } else if (c == '.') {
+            if (point) return true;
+            point = true;
+            consume();
+        } else if (c == 'D' || c == 'E' || c == 'F' || c == 'L' || c == 'S') {
+            applyExponent(numerator, denominator, readExponent(), digits, fractionDigits);
+            return true;
+        } else {
+            return point;
+        }
+    }
+}
+
+void SchemeReader::applyExponent(Integer& numerator, Integer& denominator, long exponent, long digits,
+                                 long fractionDigits) {
+    if (exponent == 0) return;
+    // A power of ten too long for the integers is an error whatever the
+    // digits are (zero digits with a positive exponent stay zero).
+    if (exponent > 0 && numerator.isZero()) return;
+    const long magnitude = exponent < 0 ? -exponent : exponent;
+    if (static_cast<double>(magnitude) * 3.3219280948873623 / 16.0 >
+        static_cast<double>(Integer::kMaxDigits)) {
+        integerPowerOfTen(magnitude);  // reports the length
+    }
+    if (!numerator.isZero()) {
+        // numerator / 10^fractionDigits lies in [10^-fractionDigits,
+        // 10^(digits - fractionDigits)): far beyond a double's range either
+        // way, an equivalent short fraction gives the same double without
+        // building a power of ten of thousands of digits.
+        if (exponent - fractionDigits > kDoubleDecimalRange) {
+            numerator = integerShift(Integer(1), kBeyondDoubleBits);
+            denominator = Integer(1);
+            return;
+        }
+        if (digits - fractionDigits + exponent < -kDoubleDecimalRange) {
+            numerator = Integer(1);
+            denominator = integerShift(Integer(1), kBeyondDoubleBits);
+            return;
+        }
+    }
+    if (exponent > 0) {
+        numerator = integerMultiply(numerator, integerPowerOfTen(exponent));
+    } else {
+        denominator = integerMultiply(denominator, integerPowerOfTen(-exponent));
+    }
+}
+
+Integer SchemeReader::readDigits(int radix) {
+    Integer value;
+    for (;;) {
+        int c = upper(peek());
+        int digit;
+        if (isDigit(c)) {
+            digit = c - '0';
+        } else if (c >= 'A' && c <= 'F') {
+            digit = c - 'A' + 10;
+        } else {
+            return value;
+        }
+        if (digit >= radix) syntaxError("Illegal digit for given radix", false);
+        value.multiplyAdd(static_cast<uint16_t>(radix), static_cast<uint16_t>(digit));
+        consume();
+    }
+}
+
+long SchemeReader::readExponent() {
+    consume();
+    bool negative = false;
+    if (peek() == '+' || peek() == '-') {
+        negative = peek() == '-';
+        consume();
+    }
+    if (!isDigit(peek())) syntaxError("Digit expected", false);
+    long value = 0;
+    while (isDigit(peek())) {
+        if (value < kExponentCap) value = value * 10 + (peek() - '0');
+        consume();
+    }
+    return negative ? -value : value;
+}
+
+}  // namespace
+
+SchemeRef readDatum(SchemeKernel& kernel, SchemeRef port) {
+    SchemeCollectable* object = checkedDeref(port);
+    if (object->typeId() != kTypePort) reportIllegalConversion(object->typeName(), SchemePort::kTypeName);
+    SchemeReader reader(kernel, static_cast<SchemePort*>(object));
+    return reader.readToken();
+}

@@ -1,0 +1,85 @@
+// The sample world: a small road network between three towns, a lorry and a
+// car with their tech files, the settings file and the message table.
+#include "testkit/sample_world.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "testkit/road_file_writer.h"
+#include "testkit/tech_file_writer.h"
+
+namespace testkit {
+
+namespace {
+
+bool writeText(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out);
+}
+
+std::string settingsText() {
+    IniWriter ini;
+    ini.set("ENV", "xres", "800")
+        .set("ENV", "yres", "600")
+        .set("ENV", "cres", "2")
+        .set("ENV", "fullscreen", "off")
+        .set("ENV", "d3d", "on")
+        .set("ENV", "sound", "on")
+        .set("ENV", "midi", "off")
+        .set("ENV", "langv", "eng")
+        .set("ENV", "net", "off")
+        .set("RENDER", "zbuf", "on")
+        .set("RENDER", "clear", "0")
+        .set("CAR", "tch_file", ".\\trucks.tch")
+        .set("INSTALL", "music", ".\\music")
+        .set("INSTALL", "movie", ".\\movie");
+    return ini.text();
+}
+
+std::string messagesText() {
+    return "\"Internal error, please contact the developers \"\n"
+           "\"Internal error, please contact the developers \"\n"
+           "\"Internal error, please contact the developers \"\n"
+           "\"Welcome to the sample world\"\n";
+}
+
+// Three towns on a triangle of roads, one room.
+RoadFileWriter roadNetwork() {
+    RoadFileWriter roads("SAMPLE");
+    roads.room("sample_room");
+    roads.node("town_north", {0, 2000, 0});
+    roads.node("town_east", {1800, -800, 0});
+    roads.node("town_west", {-1800, -800, 0});
+    roads.spline({{0, 2000, 0}, {600, 1500, 0}, {1400, 200, 0}, {1800, -800, 0}});
+    roads.spline({{1800, -800, 0}, {800, -1000, 0}, {-800, -1000, 0}, {-1800, -800, 0}});
+    roads.polyline({{-1800, -800, 0}, {-1200, 200, 0}, {-600, 1200, 0}, {0, 2000, 0}});
+    return roads;
+}
+
+std::string techListText() {
+    TechListWriter list;
+    list.addVehicle(TechClass::Lorries, "sample_lorry");
+    list.addVehicle(TechClass::Cars, "sample_car");
+    addMinimalVehicle(list.ini(), "sample_lorry", "lorry_");
+    addMinimalVehicle(list.ini(), "sample_car", "car_");
+    addTrashObject(list.ini(), 1, 20.0, "barrel");
+    return list.text();
+}
+
+}  // namespace
+
+bool writeSampleWorld(const std::string& folder) {
+    std::error_code ec;
+    std::filesystem::path root(folder);
+    std::filesystem::create_directories(root, ec);
+    std::filesystem::create_directories(root / "music", ec);
+    std::filesystem::create_directories(root / "movie", ec);
+    bool ok = writeText(root / "truck.ini", settingsText());
+    ok = writeText(root / "mess.txt", messagesText()) && ok;
+    ok = writeText(root / "trucks.tch", techListText()) && ok;
+    ok = roadNetwork().save((root / "sample.way").string()) && ok;
+    return ok;
+}
+
+}  // namespace testkit

@@ -1,0 +1,31 @@
+#include "testkit/sample_world.h"
+
+#include <gtest/gtest.h>
+
+#include "ai/world/rv_world.h"
+#include "physics/tech_file.h"
+#include "testkit/temp_dir.h"
+
+namespace {
+
+TEST(SampleWorldTest, ItsFilesReadBackWithTheGamesReaders) {
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    ASSERT_TRUE(testkit::writeSampleWorld(dir.path()));
+
+    RvWorld roads;
+    ASSERT_EQ(roads.loadWorldFile("sample.way"), 0);
+    EXPECT_FALSE(roads.damaged()) << roads.damage();
+    EXPECT_EQ(roads.moduleName(), "SAMPLE");
+    size_t nodes = 0, segments = 0;
+    for (const auto& room : roads.rooms()) {
+        nodes += room->nodes.size();
+        segments += room->segments.size();
+    }
+    EXPECT_EQ(nodes, 3u);
+    EXPECT_EQ(segments, 3u);
+
+    EXPECT_EQ(readTechFile(".\\trucks.tch"), 0);
+    EXPECT_EQ(vehicleCount, 2);
+}
+
+}  // namespace
