@@ -44,7 +44,6 @@ struct DisplayState {
     platform::Window* window = nullptr;
     std::unique_ptr<platform::Presenter> presenter;
     platform::VideoPalette gdiPalette;
-    bool gdiPaletteReady = false;
     // What the published pointers point at.
     std::unique_ptr<DdObject> dd;
     std::unique_ptr<platform::GfxDevice> device;
@@ -752,7 +751,6 @@ void setPaletteQuads(const uint8_t* bgrx, int first, int count) {
 
 void initGdiPalette() {
     state.gdiPalette = platform::VideoPalette();  // a grey ramp
-    state.gdiPaletteReady = true;
 }
 
 const platform::VideoPalette* currentDisplayPalette() {

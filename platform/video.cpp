@@ -225,32 +225,6 @@ uint32_t VideoSurface::blit(int x, int y, const VideoSurface& source, const Pixe
     return kResultOk;
 }
 
-uint32_t VideoSurface::stretchBlit(const PixelRect& destRect, const VideoSurface& source,
-                                   const PixelRect& sourceRect) {
-    if (source.format_ != format_) return kErrInvalidPixelFormat;
-    if (destRect.width() <= 0 || destRect.height() <= 0 || sourceRect.width() <= 0 ||
-        sourceRect.height() <= 0)
-        return kErrInvalidRect;
-    PixelRect s = sourceRect;
-    if (!clipRect(s, source.width_, source.height_)) return kResultOk;
-    const int bpp = bytesPerPixel(format_);
-    for (int y = std::max(destRect.top, 0); y < std::min(destRect.bottom, height_); ++y) {
-        const int sy = sourceRect.top + static_cast<int>(static_cast<int64_t>(y - destRect.top) *
-                                                         sourceRect.height() / destRect.height());
-        if (sy < s.top || sy >= s.bottom) continue;
-        for (int x = std::max(destRect.left, 0); x < std::min(destRect.right, width_); ++x) {
-            const int sx = sourceRect.left + static_cast<int>(static_cast<int64_t>(x - destRect.left) *
-                                                              sourceRect.width() / destRect.width());
-            if (sx < s.left || sx >= s.right) continue;
-            writePixel(pixels_.data() + static_cast<size_t>(y) * pitch_ + static_cast<size_t>(x) * bpp, bpp,
-                       readPixel(source.pixels_.data() + static_cast<size_t>(sy) * source.pitch_ +
-                                     static_cast<size_t>(sx) * bpp,
-                                 bpp));
-        }
-    }
-    return kResultOk;
-}
-
 namespace {
 
 // n-bit channel to 8 bits, rounded as GL expands normalised channels.

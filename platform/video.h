@@ -95,8 +95,6 @@ public:
     // `keyed` the source's colour key pixels are skipped. The formats must
     // agree (kErrInvalidPixelFormat otherwise).
     uint32_t blit(int x, int y, const VideoSurface& source, const PixelRect& sourceRect, bool keyed);
-    // Copies the rectangle of `source` stretched onto `destRect` (nearest).
-    uint32_t stretchBlit(const PixelRect& destRect, const VideoSurface& source, const PixelRect& sourceRect);
 
 private:
     int width_, height_, pitch_;
