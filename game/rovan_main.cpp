@@ -1,7 +1,19 @@
-// rovan: the game's entry point.
-#include <cstdio>
+// rovan: the game's entry point. Builds the application on its settings
+// file ".\truck.ini", lets the engine reach the sound layer, and runs frames
+// until the window is closed or Alt+F4 is pressed.
+#include "engine/sound_device_hooks.h"
+#include "engine/sys_appl.h"
+#include "sound/sound_layer.h"
 
-int main() {
-    std::printf("rovan\n");
-    return 0;
+int main(int argc, char** argv) {
+    setProcessCommandLine(argc, argv);
+    SoundDeviceHooks sound;
+    sound.open = []() { return soundOpenDevice(); };
+    sound.close = soundCloseDevice;
+    sound.setMasterVolume = soundSetMasterVolume;
+    sound.shutdown = soundShutdown;
+    sound.stopStale = soundStopStale;
+    installSoundDeviceHooks(sound);
+    qvSysAppl app("truck.ini", nullptr);
+    return app.run();
 }

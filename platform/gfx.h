@@ -1,0 +1,110 @@
+// The 3-D device over OpenGL: what the display device's set-up asks of a
+// Direct3D-7-like device. It renders into an off-screen target of the video
+// mode's size (colour and z), which `present` lays onto the window by the
+// window's logical-client rule, so a full-screen mode is the desktop scaled.
+//
+// This half holds enumeration (devices, z-buffer depths, texture formats),
+// capabilities, clear, scenes and viewport, fills and memory-picture blits
+// into the target; the drawing operations come with the render context.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/video.h"
+
+namespace platform {
+
+class Window;
+
+struct GfxDeviceInfo {
+    std::string description;  // e.g. "OpenGL llvmpipe (LLVM 15.0.6, 256 bits)"
+    std::string name;
+    uint8_t guid[16] = {};
+    bool hardwareRasterization = true;
+    std::vector<int> renderBitDepths;  // display depths it can render to (16, 32)
+    std::vector<int> zBufferDepths;    // 16, 24, 32
+    bool textureVideoMemory = true;
+    bool textureNonLocalVideoMemory = false;
+    bool textureSystemMemory = false;
+    bool separateTextureMemories = false;
+    int maxSimultaneousTextures = 8;
+    bool texOpModulate = true;
+    bool texOpBlendCurrentAlpha = true;
+    bool texOpBumpEnvMap = false;
+    bool texOpSelectArg2 = true;
+    bool texOpBlendFactorAlpha = true;
+    bool linearMipLinear = true;
+};
+
+// A texture format: bit count and channel masks; no bump-map (Du/Dv) format
+// is offered, so the callers take their fallback.
+struct GfxTextureFormat {
+    int bitCount = 0;
+    uint32_t red = 0, green = 0, blue = 0, alpha = 0;
+    bool bumpDuDv = false;
+    uint32_t duMask = 0, dvMask = 0;
+};
+
+// The devices the window's GL context offers (empty without GL).
+std::vector<GfxDeviceInfo> gfxEnumerateDevices(const Window& window);
+// The texture formats of the given bit count: 16 bits give 5-6-5, x-5-5-5
+// and 4-4-4-4; other counts none.
+std::vector<GfxTextureFormat> gfxTextureFormats(int bitCount);
+
+// Clear flags.
+constexpr uint32_t kGfxClearTarget = 1;
+constexpr uint32_t kGfxClearZBuffer = 2;
+
+class GfxDevice {
+public:
+    // A device rendering into a width × height target with a z-buffer of
+    // `zDepth` bits (0: none). Null when the window has no GL or the target
+    // cannot be made; `result` gets the reason.
+    static std::unique_ptr<GfxDevice> create(Window& window, int width, int height, int zDepth,
+                                             uint32_t* result = nullptr);
+    ~GfxDevice();
+    GfxDevice(const GfxDevice&) = delete;
+    GfxDevice& operator=(const GfxDevice&) = delete;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int zDepth() const { return zDepth_; }
+
+    uint32_t beginScene();  // kErrSceneInScene when a scene is open
+    uint32_t endScene();    // kErrSceneNotInScene when none is
+    bool inScene() const { return inScene_; }
+
+    // Clears the rectangles (all of the viewport when none are given):
+    // colour 0xAARRGGBB and/or z (0..1).
+    uint32_t clear(const PixelRect* rects, int count, uint32_t flags, uint32_t colour, float z);
+    uint32_t setViewport(int x, int y, int width, int height, float minZ, float maxZ);
+
+    // A rectangle (exclusive edges) of the target filled with 0xAARRGGBB.
+    uint32_t fillRect(const PixelRect& rect, uint32_t colour);
+    // A rectangle of a memory picture copied to (x, y) of the target; with
+    // `keyed` the picture's colour-key pixels are left out.
+    uint32_t blitFrom(int x, int y, const VideoSurface& source, const PixelRect& sourceRect, bool keyed,
+                      const VideoPalette* palette);
+
+    // Lays the target onto the window and shows it.
+    uint32_t present();
+    void setKeepBackBuffer(bool keep) { keep_ = keep; }
+    // The target's pixels as 0x00RRGGBB, top row first.
+    std::vector<uint32_t> readTarget() const;
+
+    struct Gl;
+
+private:
+    GfxDevice(Window& window, int width, int height, int zDepth);
+    Window& window_;
+    int width_, height_, zDepth_;
+    bool inScene_ = false;
+    bool keep_ = false;
+    std::unique_ptr<Gl> gl_;
+    std::vector<uint32_t> staging_;
+};
+
+}  // namespace platform

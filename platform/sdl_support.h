@@ -1,0 +1,22 @@
+// Shared by the SDL-based pieces of this layer only (app, video, gfx); never
+// included from outside platform/. SDL's video subsystem is started by the
+// first user and stopped by the last one.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+namespace platform::sdl {
+
+// Starts SDL's video and timer subsystems (counted); false on failure with
+// the reason kept for `platform::lastError`.
+bool acquireVideo();
+void releaseVideo();
+
+void setError(const std::string& text);
+
+// The event type that carries the program's own posted messages.
+uint32_t postedMessageEvent();
+
+}  // namespace platform::sdl

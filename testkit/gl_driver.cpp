@@ -1,0 +1,26 @@
+// Keeps the loaded GL driver libraries in memory until the process ends.
+#include "testkit/gl_driver.h"
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+
+namespace testkit {
+
+namespace {
+int pinIfDriver(dl_phdr_info* info, size_t, void*) {
+    const char* name = info->dlpi_name;
+    if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium"))) {
+        // A second reference with no-delete: the later unload leaves it mapped.
+        dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+    return 0;
+}
+}  // namespace
+
+void keepGlDriverLoaded() {
+    dl_iterate_phdr(pinIfDriver, nullptr);
+}
+
+}  // namespace testkit
