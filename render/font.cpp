@@ -81,6 +81,11 @@ std::unique_ptr<Font> readBitmapFont(PictureFile& file) {
         setPictureError(kPictureUnsupported);
         return nullptr;
     }
+    const uint64_t glyphBytes = static_cast<uint64_t>(count) * ((cellWidth - 1) / 8 + 1) * height;
+    if (file.size() < kFontGlyphsAt + glyphBytes) {
+        setPictureError(kPictureUnsupported);
+        return nullptr;
+    }
     std::vector<uint8_t> widths(static_cast<size_t>(count));
     if (!file.seek(kFontWidthsAt) || !file.read(widths.data(), widths.size())) {
         setPictureError(kPictureUnsupported);

@@ -105,7 +105,11 @@ int kindOfMasks(const ChunkRef& chunk, PictureFile& file, const std::string& nam
     if (chunk.length > 16 && chunk.length >= 24 && file.readU32(g2) && file.readU32(b2) && g2 == 65280 && b2 == 255) {
         return kTextureKindBump;
     }
-    fatalError(name.c_str(), " - unsupported texture format");
+    // Reported here and failed, so that the caller's own report (a resource
+    // map's fatal message) decides whether the program goes on.
+    const std::string text = name + " - unsupported texture format";
+    warning(text.c_str(), 0);
+    return -1;
 }
 
 int initialKind(int textureBytes, int pixelBits) {
@@ -341,6 +345,20 @@ bool convertRow(Texture& texture, const TgaHeader& header, const uint8_t* in, ui
     }
 }
 
+// True when the file holds `pixels` pixels of the TGA at `start` after its
+// header, ID field and colour map.
+bool readStoredDepth(PictureFile& file, uint64_t start, uint64_t pixels) {
+    TgaHeader header;
+    if (!file.seek(start) || !readTgaHeader(file, header)) return false;
+    const uint64_t pixelsAt = 18 + static_cast<uint64_t>(header.idLength) +
+                              (header.colourMapType ? 3 * static_cast<uint64_t>(header.colourMapLength) : 0);
+    if (header.pixelBits != 8 && header.pixelBits != 16 && header.pixelBits != 24 && header.pixelBits != 32) {
+        return false;
+    }
+    const uint64_t bytes = pixels * static_cast<uint64_t>(header.pixelBits / 8);
+    return start + pixelsAt <= file.size() && bytes <= file.size() - start - pixelsAt;
+}
+
 }  // namespace
 
 bool readTgaHeader(PictureFile& file, TgaHeader& h) {
@@ -441,7 +459,10 @@ bool readTextureChunks(Texture& texture, PictureFile& file, std::span<const uint
         if (!readChunkList(file, listPosition, chunks)) return fail(kPictureUnsupported, false);
         for (const ChunkRef& c : chunks) {
             if (tagIs(c.tag, "LVLS")) {
-                if (!mapping.empty()) fatalError("Mapped file can't be used");
+                if (!mapping.empty()) {
+                    warning("Mapped file can't be used", 0);
+                    return fail(kPictureUnsupported, false);
+                }
                 texture.setFlags(kTextureMipLevels);
             } else if (tagIs(c.tag, "LVMP")) {
                 int32_t count = 0;
@@ -565,6 +586,10 @@ std::unique_ptr<Texture> readTexture(PictureFile& file, const std::string& name,
         texture->setFlags(flags);
         return texture;
     }
+    // The buffers are sized by the header: make sure the file holds the
+    // pixels before trusting it with an allocation.
+    const uint64_t stored = static_cast<uint64_t>(texture->width()) * texture->height();
+    if (!file.seek(start + 12) || !readStoredDepth(file, start, stored)) return fail(kPictureUnsupported, nullptr);
     if (!texture->allocatePixels()) return fail(kPictureNoMemory, nullptr);
     if (!readTexturePixels(*texture, file, start)) return nullptr;
     return texture;

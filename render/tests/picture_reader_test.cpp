@@ -118,13 +118,23 @@ TEST(TextureFile, PixelFormatChunkSetsTheKind) {
     }
 }
 
-TEST(TextureFileDeathTest, AnUnknownPixelFormatIsFatal) {
+TEST(TextureFile, UnknownPixelFormatsAndMappedLevelListsAreRefusedAndLogged) {
     testkit::TempDir dir(testkit::TempDir::Enter::Yes);
     FormatGuard format(2);
     testkit::TgaPicture p = picture16(2, 2);
     p.pixelFormat = std::array<uint32_t, 4>{1, 2, 3, 4};
-    const auto bytes = testkit::tgaFile(p);
-    EXPECT_EXIT(readBytes(bytes), testing::ExitedWithCode(1), "");
+    EXPECT_EQ(readBytes(testkit::tgaFile(p)), nullptr);
+    EXPECT_EQ(pictureError(), kPictureUnsupported);
+    EXPECT_NE(dir.read("warn.log").find("t - unsupported texture format"), std::string::npos);
+
+    testkit::TgaPicture q = picture16(2, 2);
+    q.levelList = true;
+    const auto bytes = testkit::tgaFile(q);
+    EXPECT_TRUE(readBytes(bytes));
+    auto file = PictureFile::fromMemory(bytes);
+    Texture mapped("m");
+    EXPECT_FALSE(readTextureChunks(mapped, *file, bytes));
+    EXPECT_NE(dir.read("warn.log").find("Mapped file can't be used"), std::string::npos);
 }
 
 TEST(TextureFile, LevelBlockHoldsTheSmallerLevels) {
