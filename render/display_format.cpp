@@ -26,7 +26,9 @@ DisplayFormat displayFormat() {
     return source ? source() : DisplayFormat{};
 }
 
-void setDisplayFormatSource(DisplayFormat (*source)()) { formatSource.store(source, std::memory_order_release); }
+void setDisplayFormatSource(DisplayFormat (*source)()) {
+    formatSource.store(source, std::memory_order_release);
+}
 
 namespace {
 std::atomic<void (*)(const uint8_t*, int, int)> paletteSink{nullptr};

@@ -115,7 +115,8 @@ std::unique_ptr<Font> readPictureFont(PictureFile& file) {
     font->setup(kFontProportional, 0, 256, cellWidth, cellHeight - 1);
     const size_t pitch = static_cast<size_t>(picture->width()) * bpp;
     auto isSet = [&](int px, int py) {
-        const uint8_t* p = picture->pixels() + static_cast<size_t>(py) * pitch + static_cast<size_t>(px) * bpp;
+        const uint8_t* p =
+            picture->pixels() + static_cast<size_t>(py) * pitch + static_cast<size_t>(px) * bpp;
         if (bpp == 2) return (p[0] | p[1]) != 0;
         return p[0] != 0;
     };

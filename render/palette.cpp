@@ -45,7 +45,9 @@ void setFogEnd(float end) {
     fogRange.endInv = inverseDepth(end);
 }
 
-Palette::Palette() { tables555_ = displayFormat().texture555(); }
+Palette::Palette() {
+    tables555_ = displayFormat().texture555();
+}
 
 Palette::~Palette() = default;
 
@@ -97,7 +99,9 @@ const uint8_t* Palette::table(TableKind kind, int t) const {
     return tables_[k].get() + static_cast<size_t>(t) * tableBytes(kind);
 }
 
-uint8_t* Palette::tableData(TableKind kind, int t) { return const_cast<uint8_t*>(table(kind, t)); }
+uint8_t* Palette::tableData(TableKind kind, int t) {
+    return const_cast<uint8_t*>(table(kind, t));
+}
 
 bool Palette::allocateTables(TableKind kind, int count, int levels, int width) {
     releaseTables(kind);
@@ -160,9 +164,9 @@ bool Palette::buildOpacityTables(int count, int levels) {
             if (entryWidth_ == 1) {
                 for (int j = 0; j < kEntries; ++j) {
                     const uint8_t* d = rgb_ + j * 3;
-                    out[k * kEntries + j] = static_cast<uint8_t>(
-                        nearestColor(clampByte(d[0] * (1 - e) + c[0] * e), clampByte(d[1] * (1 - e) + c[1] * e),
-                                     clampByte(d[2] * (1 - e) + c[2] * e)));
+                    out[k * kEntries + j] = static_cast<uint8_t>(nearestColor(
+                        clampByte(d[0] * (1 - e) + c[0] * e), clampByte(d[1] * (1 - e) + c[1] * e),
+                        clampByte(d[2] * (1 - e) + c[2] * e)));
                 }
             } else {
                 uint16_t* out16 = reinterpret_cast<uint16_t*>(out) + static_cast<size_t>(k) * kEntries16;
@@ -198,8 +202,8 @@ bool Palette::buildFogTables(int count, int fogColour) {
             for (int j = 0; j < kEntries16; ++j) {
                 int r, g, b;
                 decode16(j, r, g, b);
-                out16[j] =
-                    static_cast<uint16_t>(packMix(r * (1 - f) + c[0] * f, g * (1 - f) + c[1] * f, b * (1 - f) + c[2] * f));
+                out16[j] = static_cast<uint16_t>(
+                    packMix(r * (1 - f) + c[0] * f, g * (1 - f) + c[1] * f, b * (1 - f) + c[2] * f));
             }
         }
     }
@@ -215,7 +219,8 @@ bool Palette::buildIntensityTables(int count) {
         if (entryWidth_ == 1) {
             for (int j = 0; j < kEntries; ++j) {
                 const uint8_t* d = rgb_ + j * 3;
-                out[j] = static_cast<uint8_t>(nearestColor(clampByte(d[0] * s), clampByte(d[1] * s), clampByte(d[2] * s)));
+                out[j] = static_cast<uint8_t>(
+                    nearestColor(clampByte(d[0] * s), clampByte(d[1] * s), clampByte(d[2] * s)));
             }
         } else {
             uint16_t* out16 = reinterpret_cast<uint16_t*>(out);
@@ -240,7 +245,9 @@ uint32_t Palette::shade(uint32_t colour, int intensity) const {
     return lookup(TableKind::Intensity, count_[2] * (intensity & 0xff) / 256, colour);
 }
 
-const uint8_t* Palette::intensityTable(int i) const { return table(TableKind::Intensity, i * count_[2] / 256); }
+const uint8_t* Palette::intensityTable(int i) const {
+    return table(TableKind::Intensity, i * count_[2] / 256);
+}
 
 int Palette::fogTableIndex(int depth) const {
     const int count = count_[1];
@@ -248,7 +255,8 @@ int Palette::fogTableIndex(int depth) const {
     const int d = depth >> 8;
     if (d >= fogRange.startInv) return 0;
     if (d <= fogRange.endInv || fogRange.startInv <= fogRange.endInv) return count - 1;
-    const int64_t t = static_cast<int64_t>(fogRange.startInv - d) * count / (fogRange.startInv - fogRange.endInv);
+    const int64_t t =
+        static_cast<int64_t>(fogRange.startInv - d) * count / (fogRange.startInv - fogRange.endInv);
     return static_cast<int>(std::min<int64_t>(t, count - 1));
 }
 
@@ -277,12 +285,14 @@ void Palette::setGreyRamp() {
 }
 
 void Palette::setBasicColours() {
-    static const uint8_t basic[8][3] = {{0, 0, 0},     {64, 64, 64}, {128, 128, 128}, {172, 172, 172},
-                                        {255, 255, 255}, {255, 0, 0}, {0, 255, 0},     {0, 0, 255}};
+    static const uint8_t basic[8][3] = {{0, 0, 0},       {64, 64, 64}, {128, 128, 128}, {172, 172, 172},
+                                        {255, 255, 255}, {255, 0, 0},  {0, 255, 0},     {0, 0, 255}};
     for (int i = 0; i < 8; ++i) setEntry(i, basic[i][0], basic[i][1], basic[i][2]);
 }
 
-void Palette::copyColours(const Palette& other) { std::memcpy(rgb_, other.rgb_, sizeof rgb_); }
+void Palette::copyColours(const Palette& other) {
+    std::memcpy(rgb_, other.rgb_, sizeof rgb_);
+}
 
 void Palette::blendRange(int first, int last, int r, int g, int b, int weight) {
     if (first > 255 || last < 0 || weight < 1 || weight > 255) return;
@@ -297,4 +307,6 @@ void Palette::blendRange(int first, int last, int r, int g, int b, int weight) {
     }
 }
 
-void Palette::apply() const { showDisplayPalette(rgb_, 0, kEntries); }
+void Palette::apply() const {
+    showDisplayPalette(rgb_, 0, kEntries);
+}

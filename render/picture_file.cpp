@@ -12,8 +12,12 @@ std::mutex homeMutex;
 std::string homeFolderText;
 }  // namespace
 
-int pictureError() { return lastPictureError; }
-void setPictureError(int code) { lastPictureError = code; }
+int pictureError() {
+    return lastPictureError;
+}
+void setPictureError(int code) {
+    lastPictureError = code;
+}
 
 const char* pictureErrorText(int code) {
     switch (code) {
@@ -92,8 +96,8 @@ bool PictureFile::readU16(uint16_t& v) {
 bool PictureFile::readU32(uint32_t& v) {
     uint8_t b[4];
     if (!read(b, 4)) return false;
-    v = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
-        (static_cast<uint32_t>(b[3]) << 24);
+    v = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+        (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
     return true;
 }
 

@@ -11,7 +11,9 @@
 
 namespace {
 
-bool tagIs(const char* tag, const char* want) { return std::memcmp(tag, want, 4) == 0; }
+bool tagIs(const char* tag, const char* want) {
+    return std::memcmp(tag, want, 4) == 0;
+}
 
 template <typename T>
 T fail(int code, T result) {
@@ -19,13 +21,15 @@ T fail(int code, T result) {
     return result;
 }
 
-uint64_t padded(uint64_t n) { return (n + 3) & ~uint64_t{3}; }
+uint64_t padded(uint64_t n) {
+    return (n + 3) & ~uint64_t{3};
+}
 
 // ---- colour tables ----
 
 // Reads `count` tables of `bytesEach` bytes of the given width into a kind.
-bool readTables(PictureFile& file, Palette& palette, Palette::TableKind kind, int count, int levels, int width,
-                uint64_t available) {
+bool readTables(PictureFile& file, Palette& palette, Palette::TableKind kind, int count, int levels,
+                int width, uint64_t available) {
     const uint64_t entries = width == 2 ? Palette::kEntries16 : Palette::kEntries;
     const uint64_t bytesEach = static_cast<uint64_t>(levels) * entries * width;
     if (count <= 0 || levels <= 0 || levels > 256 || bytesEach * static_cast<uint64_t>(count) > available) {
@@ -92,8 +96,8 @@ bool readChunkList(PictureFile& file, uint64_t position, std::vector<ChunkRef>& 
 
 int kindOfMasks(const ChunkRef& chunk, PictureFile& file, const std::string& name) {
     uint32_t r = 0, g = 0, b = 0, a = 0;
-    if (chunk.length < 16 || !file.seek(chunk.data) || !file.readU32(r) || !file.readU32(g) || !file.readU32(b) ||
-        !file.readU32(a)) {
+    if (chunk.length < 16 || !file.seek(chunk.data) || !file.readU32(r) || !file.readU32(g) ||
+        !file.readU32(b) || !file.readU32(a)) {
         return -1;
     }
     if (r == 0x7c00 && g == 992 && b == 31 && a == 0) return kTextureKind555;
@@ -102,7 +106,8 @@ int kindOfMasks(const ChunkRef& chunk, PictureFile& file, const std::string& nam
     if (r == 0xff0000 && g == 65280 && b == 255 && a == 0) return kTextureKindRgb;
     if (r == 0xff0000 && g == 65280 && b == 255 && a == 0xff000000u) return kTextureKindRgba;
     uint32_t g2 = 0, b2 = 0;
-    if (chunk.length > 16 && chunk.length >= 24 && file.readU32(g2) && file.readU32(b2) && g2 == 65280 && b2 == 255) {
+    if (chunk.length > 16 && chunk.length >= 24 && file.readU32(g2) && file.readU32(b2) && g2 == 65280 &&
+        b2 == 255) {
         return kTextureKindBump;
     }
     // Reported here and failed, so that the caller's own report (a resource
@@ -150,7 +155,8 @@ bool readColourMap(PictureFile& file, const TgaHeader& header, Texture& texture)
 
 // The colour of a colour-map index, or false outside the map.
 bool mapColour(const TgaHeader& header, const Palette* palette, int index, const uint8_t*& rgb) {
-    if (!palette || index < header.colourMapFirst || index >= header.colourMapFirst + header.colourMapLength) {
+    if (!palette || index < header.colourMapFirst ||
+        index >= header.colourMapFirst + header.colourMapLength) {
         return false;
     }
     rgb = palette->rgb() + (index - header.colourMapFirst) * 3;
@@ -209,7 +215,8 @@ bool readLevelChunk(Texture& texture, PictureFile& file, uint64_t position, uint
         const uint64_t data = file.position();
         if (length > end - data) return false;
         if (tagIs(tag, "DIMS")) {
-            if (length < 12 || !file.readI32(level) || !file.readI32(width) || !file.readI32(height)) return false;
+            if (length < 12 || !file.readI32(level) || !file.readI32(width) || !file.readI32(height))
+                return false;
             if (level < 1 || level > 30 || width <= 0 || height <= 0 || width > 65535 || height > 65535) {
                 return false;
             }
@@ -259,12 +266,14 @@ bool readLevelList(Texture& texture, PictureFile& file, const ChunkRef& chunk, c
         if (length > end - data) return false;
         if (tagIs(tag, "LVLH")) {
             int32_t unused = 0, count = 0;
-            if (length < 8 || !file.readI32(unused) || !file.readI32(count) || count < 0 || count > 30) return false;
+            if (length < 8 || !file.readI32(unused) || !file.readI32(count) || count < 0 || count > 30)
+                return false;
             texture.setLevelCount(count + 1);
             haveHeader = true;
         } else if (tagIs(tag, "LEVL")) {
             if (!haveHeader) return false;
-            if (!readLevelChunk(texture, file, data, data + length, header.pixelBits / 8, header)) return false;
+            if (!readLevelChunk(texture, file, data, data + length, header.pixelBits / 8, header))
+                return false;
         }
         position = data + padded(length);
         if (position > end) break;
@@ -296,7 +305,8 @@ bool convertRow(Texture& texture, const TgaHeader& header, const uint8_t* in, ui
                     out[x] = in[x];
                     break;
                 case 2: {
-                    const uint16_t v = is555 ? pack555(rgb[0], rgb[1], rgb[2]) : pack565(rgb[0], rgb[1], rgb[2]);
+                    const uint16_t v =
+                        is555 ? pack555(rgb[0], rgb[1], rgb[2]) : pack565(rgb[0], rgb[1], rgb[2]);
                     out[x * 2] = static_cast<uint8_t>(v);
                     out[x * 2 + 1] = static_cast<uint8_t>(v >> 8);
                     break;
@@ -334,7 +344,8 @@ bool convertRow(Texture& texture, const TgaHeader& header, const uint8_t* in, ui
             return true;
         case 24:
             if (bpp != 3 && bpp != 4) return fail(kPictureUnsupported, false);
-            for (int x = 0; x < w; ++x) storeBgra(out + x * bpp, bpp, in[x * 3 + 2], in[x * 3 + 1], in[x * 3], 0);
+            for (int x = 0; x < w; ++x)
+                storeBgra(out + x * bpp, bpp, in[x * 3 + 2], in[x * 3 + 1], in[x * 3], 0);
             return true;
         case 32:
             if (bpp != 4) return fail(kPictureUnsupported, false);
@@ -390,7 +401,8 @@ std::unique_ptr<Palette> readColorTables(PictureFile& file) {
     while (file.position() < end) {
         char tag[4];
         uint32_t n = 0;
-        if (end - file.position() < 8 || !file.read(tag, 4) || !file.readU32(n) || n > end - file.position()) {
+        if (end - file.position() < 8 || !file.read(tag, 4) || !file.readU32(n) ||
+            n > end - file.position()) {
             return fail(kPictureUnsupported, nullptr);
         }
         const uint64_t data = file.position();
@@ -435,11 +447,13 @@ std::unique_ptr<Palette> readColorTables(PictureFile& file) {
     if (width == textureBytes) {
         if (!palette->opacityTable(0)) built = built && palette->buildOpacityTables(1, 5);
         if (!palette->fogTable(0)) built = built && palette->buildFogTables(32, 4);
-        if (!palette->table(Palette::TableKind::Intensity, 0)) built = built && palette->buildIntensityTables(32);
+        if (!palette->table(Palette::TableKind::Intensity, 0))
+            built = built && palette->buildIntensityTables(32);
     } else {
         palette->releaseTables();
         palette->setEntryWidth(textureBytes);
-        built = palette->buildOpacityTables(1, 5) && palette->buildFogTables(8, 4) && palette->buildIntensityTables(8);
+        built = palette->buildOpacityTables(1, 5) && palette->buildFogTables(8, 4) &&
+                palette->buildIntensityTables(8);
     }
     if (!built) return fail(kPictureNoMemory, nullptr);
     return palette;
@@ -479,7 +493,8 @@ bool readTextureChunks(Texture& texture, PictureFile& file, std::span<const uint
             }
         }
     }
-    if (!file.seek(start + 18 + static_cast<uint64_t>(header.idLength)) || !readColourMap(file, header, texture)) {
+    if (!file.seek(start + 18 + static_cast<uint64_t>(header.idLength)) ||
+        !readColourMap(file, header, texture)) {
         return fail(kPictureUnsupported, false);
     }
     int bpp = format.textureBytesPerPixel;
@@ -491,14 +506,16 @@ bool readTextureChunks(Texture& texture, PictureFile& file, std::span<const uint
         // Pixels used in place: they must already be in the texture format.
         const uint64_t pixelsAt = start + texture.pixelOffset();
         const uint64_t bytes = texture.dataSize();
-        if (pixelsAt > mapping.size() || bytes > mapping.size() - pixelsAt) return fail(kPictureUnsupported, false);
+        if (pixelsAt > mapping.size() || bytes > mapping.size() - pixelsAt)
+            return fail(kPictureUnsupported, false);
         uint8_t* pixels = const_cast<uint8_t*>(mapping.data() + pixelsAt);
         uint8_t* mip = nullptr;
         uint64_t mipBytes = 0;
         if (texture.flags() & kTextureMipLevels) {
             const uint64_t mipAt = start + texture.mipOffset();
             mipBytes = mipLevelBytes(header.width, header.height, bpp, texture.levelCount() - 1);
-            if (mipAt > mapping.size() || mipBytes > mapping.size() - mipAt) return fail(kPictureUnsupported, false);
+            if (mipAt > mapping.size() || mipBytes > mapping.size() - mipAt)
+                return fail(kPictureUnsupported, false);
             mip = const_cast<uint8_t*>(mapping.data() + mipAt);
         }
         if (!texture.setData(pixels, bytes, mip, mipBytes, true)) return fail(kPictureUnsupported, false);
@@ -525,7 +542,8 @@ bool readTexturePixels(Texture& texture, PictureFile& file, uint64_t start) {
             if (tagIs(c.tag, "LVMP") || tagIs(c.tag, "LVLS")) texture.setFlags(kTextureMipLevels);
         }
     }
-    if (!file.seek(start + 18 + static_cast<uint64_t>(header.idLength)) || !readColourMap(file, header, texture)) {
+    if (!file.seek(start + 18 + static_cast<uint64_t>(header.idLength)) ||
+        !readColourMap(file, header, texture)) {
         return fail(kPictureUnsupported, false);
     }
     const uint64_t pixelsAt = file.position();
@@ -562,7 +580,8 @@ bool readTexturePixels(Texture& texture, PictureFile& file, uint64_t start) {
     for (int y = 0; y < h; ++y) {
         if (!file.read(row.data(), rowIn)) return fail(kPictureUnsupported, false);
         const int memoryRow = topDown ? y : h - 1 - y;
-        if (!convertRow(texture, header, row.data(), texture.pixels() + static_cast<size_t>(memoryRow) * rowOut)) {
+        if (!convertRow(texture, header, row.data(),
+                        texture.pixels() + static_cast<size_t>(memoryRow) * rowOut)) {
             return false;
         }
     }
@@ -589,7 +608,8 @@ std::unique_ptr<Texture> readTexture(PictureFile& file, const std::string& name,
     // The buffers are sized by the header: make sure the file holds the
     // pixels before trusting it with an allocation.
     const uint64_t stored = static_cast<uint64_t>(texture->width()) * texture->height();
-    if (!file.seek(start + 12) || !readStoredDepth(file, start, stored)) return fail(kPictureUnsupported, nullptr);
+    if (!file.seek(start + 12) || !readStoredDepth(file, start, stored))
+        return fail(kPictureUnsupported, nullptr);
     if (!texture->allocatePixels()) return fail(kPictureNoMemory, nullptr);
     if (!readTexturePixels(*texture, file, start)) return nullptr;
     return texture;
@@ -648,7 +668,8 @@ bool readMask(Mask& mask, PictureFile& file, uint64_t length, std::span<const ui
     int kind = kMaskKind8;
     bool raw = false;
     if (!maskTag(tag, kind, raw)) return false;
-    if (length < kMaskHeaderBytes || length > file.size() - start || !file.readU16(width) || !file.readU16(height)) {
+    if (length < kMaskHeaderBytes || length > file.size() - start || !file.readU16(width) ||
+        !file.readU16(height)) {
         return fail(kPictureUnsupported, false);
     }
     mask.setHeader(kind, width, height);
@@ -674,7 +695,8 @@ bool readMaskData(Mask& mask, PictureFile& file, uint64_t start) {
     char tag[4];
     int kind = kMaskKind8;
     bool raw = false;
-    if (!file.seek(start) || !file.read(tag, 4) || !maskTag(tag, kind, raw)) return fail(kPictureUnsupported, false);
+    if (!file.seek(start) || !file.read(tag, 4) || !maskTag(tag, kind, raw))
+        return fail(kPictureUnsupported, false);
     if (raw) mask.setFlags(kMaskRaw);
     const uint64_t stored = mask.storedLength();
     if (!mask.buffer() || mask.dataSize() < stored) {

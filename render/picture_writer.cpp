@@ -44,7 +44,9 @@ bool writeAll(const std::vector<uint8_t>& bytes, std::FILE* file) {
     return file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
 }
 
-bool visible(Surface& surface) { return surface.hasPixels() && surface.clipLeft() == 0 && surface.clipTop() == 0; }
+bool visible(Surface& surface) {
+    return surface.hasPixels() && surface.clipLeft() == 0 && surface.clipTop() == 0;
+}
 
 }  // namespace
 
@@ -92,7 +94,9 @@ std::vector<uint8_t> tgaBytes(Surface& surface) {
     return out.take();
 }
 
-bool writeTga(Surface& surface, std::FILE* file) { return writeAll(tgaBytes(surface), file); }
+bool writeTga(Surface& surface, std::FILE* file) {
+    return writeAll(tgaBytes(surface), file);
+}
 
 std::vector<uint8_t> bmpBytes(Surface& surface) {
     const int w = surface.width(), h = surface.height();
@@ -130,7 +134,9 @@ std::vector<uint8_t> bmpBytes(Surface& surface) {
     return out.take();
 }
 
-bool writeScreenBmp(Surface& surface, std::FILE* file) { return writeAll(bmpBytes(surface), file); }
+bool writeScreenBmp(Surface& surface, std::FILE* file) {
+    return writeAll(bmpBytes(surface), file);
+}
 
 std::string nextPhotoName(const std::string& folder, int& counter) {
     char name[32];

@@ -32,8 +32,8 @@ namespace {
 inline uint32_t blend32(uint32_t pixel, uint32_t colour, uint32_t weight) {
     const uint32_t inverse = 255 - weight;
     const uint32_t rb = (((pixel & 0x00ff00ff) * inverse + (colour & 0x00ff00ff) * weight) >> 8) & 0x00ff00ff;
-    const uint32_t ga = ((((pixel >> 8) & 0x00ff00ff) * inverse + ((colour >> 8) & 0x00ff00ff) * weight) >> 8) &
-                        0x00ff00ff;
+    const uint32_t ga =
+        ((((pixel >> 8) & 0x00ff00ff) * inverse + ((colour >> 8) & 0x00ff00ff) * weight) >> 8) & 0x00ff00ff;
     return rb | (ga << 8);
 }
 }  // namespace
@@ -81,8 +81,8 @@ void keyedCopy32(uint32_t* destination, const uint32_t* source, int count) {
     }
 }
 
-void alphaMaskRun8(uint8_t* destination, const uint8_t* coverage, int count, int colour, const uint8_t* tables,
-                   size_t tableBytes, int tableCount) {
+void alphaMaskRun8(uint8_t* destination, const uint8_t* coverage, int count, int colour,
+                   const uint8_t* tables, size_t tableBytes, int tableCount) {
     const int step = tableCount > 0 && tableCount <= 256 ? 256 / tableCount : 0;
     for (int i = 0; i < count; ++i) {
         const int m = coverage[i];

@@ -32,5 +32,5 @@ void keyedCopy32(uint32_t* destination, const uint32_t* source, int count);
 // Coverage: 0 leaves the pixel, 255 writes the colour, other values blend
 // the colour through opacity table value / step of `tables` (count tables of
 // `tableBytes` each).
-void alphaMaskRun8(uint8_t* destination, const uint8_t* coverage, int count, int colour, const uint8_t* tables,
-                   size_t tableBytes, int tableCount);
+void alphaMaskRun8(uint8_t* destination, const uint8_t* coverage, int count, int colour,
+                   const uint8_t* tables, size_t tableBytes, int tableCount);

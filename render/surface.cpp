@@ -16,7 +16,9 @@ namespace {
 // Pixels processed at a time when a source must be copied to be aligned.
 constexpr int kChunkPixels = 512;
 
-inline bool aligned(const void* p, int bytes) { return reinterpret_cast<uintptr_t>(p) % bytes == 0; }
+inline bool aligned(const void* p, int bytes) {
+    return reinterpret_cast<uintptr_t>(p) % bytes == 0;
+}
 
 void blendFillWeighted16(uint16_t* at, int count, uint16_t value, int weight32, bool is555) {
     uint16_t colour[kChunkPixels];
@@ -72,8 +74,9 @@ Surface::Surface(Surface& parent, const SurfaceRect& rect, uint32_t flags) : par
     pitch_ = parent.pitch_;
     zPitch_ = parent.zPitch_;
     is555_ = parent.is555_;
-    flags_ = flags | (parent.flags_ & ~(kSurfaceBuffers | kSurfaceSixBuffers | kSurfaceDisplay |
-                                        kSurfaceBlitTextures | kSurfaceZBuffer)) |
+    flags_ = flags |
+             (parent.flags_ & ~(kSurfaceBuffers | kSurfaceSixBuffers | kSurfaceDisplay |
+                                kSurfaceBlitTextures | kSurfaceZBuffer)) |
              kSurfaceSub;
     int left = rect.left, top = rect.top;
     const int right = std::min(rect.right, parent.width_ - 1);
@@ -106,7 +109,8 @@ std::unique_ptr<Surface> Surface::fromTexture(Texture& texture) {
         std::memcpy(surface->base_, texture.pixels(), texture.dataSize());
     }
     texture.dropPixels();
-    texture.setData(surface->base_, static_cast<size_t>(surface->pitch_) * surface->height_, nullptr, 0, true);
+    texture.setData(surface->base_, static_cast<size_t>(surface->pitch_) * surface->height_, nullptr, 0,
+                    true);
     return surface;
 }
 
@@ -192,7 +196,8 @@ bool Surface::translucentReady(const uint8_t*& table) const {
 void Surface::fillRun(uint8_t* at, int count, uint32_t value, int colour) {
     if (drawMode_ == kDrawOpaque || (drawMode_ == kDrawTranslucent && alpha_ >= 1.0f)) {
         if (bytesPerPixel_ == 1) fillSpan8(at, static_cast<uint8_t>(value), count);
-        if (bytesPerPixel_ == 2) fillSpan16(reinterpret_cast<uint16_t*>(at), static_cast<uint16_t>(value), count);
+        if (bytesPerPixel_ == 2)
+            fillSpan16(reinterpret_cast<uint16_t*>(at), static_cast<uint16_t>(value), count);
         if (bytesPerPixel_ == 4) fillSpan32(reinterpret_cast<uint32_t*>(at), value, count);
         return;
     }
@@ -211,7 +216,8 @@ void Surface::fillRun(uint8_t* at, int count, uint32_t value, int colour) {
     } else if (bytesPerPixel_ == 2) {
         uint16_t* at16 = reinterpret_cast<uint16_t*>(at);
         if (hasLevel && p->tableWidth(Palette::TableKind::Opacity) == 2 && p->tables555() == is555_) {
-            const uint16_t* level = reinterpret_cast<const uint16_t*>(table) + static_cast<size_t>(colour) * 32768;
+            const uint16_t* level =
+                reinterpret_cast<const uint16_t*>(table) + static_cast<size_t>(colour) * 32768;
             blendFillSpan16(at16, count, level, is555_);
         } else {
             blendFillWeighted16(at16, count, static_cast<uint16_t>(value), static_cast<int>(alpha_ * 32.0f),
@@ -255,7 +261,8 @@ namespace {
 
 // Moves the end beyond an edge onto it along the line; false when both
 // ends lie beyond it.
-bool clipLineEdge(int64_t& x0, int64_t& y0, int64_t& x1, int64_t& y1, bool vertical, int64_t edge, bool below) {
+bool clipLineEdge(int64_t& x0, int64_t& y0, int64_t& x1, int64_t& y1, bool vertical, int64_t edge,
+                  bool below) {
     auto beyond = [&](int64_t x, int64_t y) {
         const int64_t v = vertical ? x : y;
         return below ? v < edge : v > edge;
@@ -283,7 +290,8 @@ void Surface::drawLine(int x0, int y0, int x1, int y1, int colour, bool raw) {
     uint32_t value = 0;
     if (!pixelValue(colour, raw, value)) return;
     int64_t ax = x0, ay = y0, bx = x1, by = y1;
-    if (!clipLineEdge(ax, ay, bx, by, true, clipLeft_, true) || !clipLineEdge(ax, ay, bx, by, false, clipTop_, true) ||
+    if (!clipLineEdge(ax, ay, bx, by, true, clipLeft_, true) ||
+        !clipLineEdge(ax, ay, bx, by, false, clipTop_, true) ||
         !clipLineEdge(ax, ay, bx, by, true, width_ - 1, false) ||
         !clipLineEdge(ax, ay, bx, by, false, height_ - 1, false)) {
         return;
@@ -353,20 +361,22 @@ void Surface::drawRun(uint8_t* at, const uint8_t* source, int count, uint16_t* z
             const uint8_t* table = nullptr;
             if (bpp == 1) {
                 if (!translucentReady(table)) return;
-                const int levels = table && p->tableWidth(Palette::TableKind::Opacity) == 1 ? p->opacityLevels() : 0;
+                const int levels =
+                    table && p->tableWidth(Palette::TableKind::Opacity) == 1 ? p->opacityLevels() : 0;
                 if (levels == 256) {
                     tableRun8(at, source, count, table);
                 } else {
                     // Source colours without a row in the table are copied.
-                    for (int i = 0; i < count; ++i) at[i] = source[i] < levels ? table[source[i] * 256 + at[i]] : source[i];
+                    for (int i = 0; i < count; ++i)
+                        at[i] = source[i] < levels ? table[source[i] * 256 + at[i]] : source[i];
                 }
             } else if (alpha_ > 0.0f) {
                 if (bpp == 2) {
-                    blendRun16(reinterpret_cast<uint16_t*>(at), reinterpret_cast<const uint16_t*>(source), count,
-                               static_cast<int>(alpha_ * 32.0f), is555_);
+                    blendRun16(reinterpret_cast<uint16_t*>(at), reinterpret_cast<const uint16_t*>(source),
+                               count, static_cast<int>(alpha_ * 32.0f), is555_);
                 } else {
-                    blendRun32(reinterpret_cast<uint32_t*>(at), reinterpret_cast<const uint32_t*>(source), count,
-                               static_cast<int>(alpha_ * 255.0f));
+                    blendRun32(reinterpret_cast<uint32_t*>(at), reinterpret_cast<const uint32_t*>(source),
+                               count, static_cast<int>(alpha_ * 255.0f));
                 }
             }
             return;
@@ -383,20 +393,23 @@ void Surface::drawRun(uint8_t* at, const uint8_t* source, int count, uint16_t* z
             if (bpp == 1) {
                 const uint8_t* table = nullptr;
                 if (alpha_ != 0.0f && translucentReady(table)) {
-                    const bool row = table && p->tableWidth(Palette::TableKind::Opacity) == 1 && drawColour_ >= 0 &&
-                                     drawColour_ < p->opacityLevels();
+                    const bool row = table && p->tableWidth(Palette::TableKind::Opacity) == 1 &&
+                                     drawColour_ >= 0 && drawColour_ < p->opacityLevels();
                     for (int i = 0; i < count; ++i) {
                         if (source[i]) {
-                            at[i] = row ? table[drawColour_ * 256 + at[i]] : static_cast<uint8_t>(drawColour_);
+                            at[i] =
+                                row ? table[drawColour_ * 256 + at[i]] : static_cast<uint8_t>(drawColour_);
                         }
                     }
                 } else {
                     keyedCopy8(at, source, count);
                 }
             } else if (bpp == 2) {
-                keyedCopy16(reinterpret_cast<uint16_t*>(at), reinterpret_cast<const uint16_t*>(source), count);
+                keyedCopy16(reinterpret_cast<uint16_t*>(at), reinterpret_cast<const uint16_t*>(source),
+                            count);
             } else {
-                keyedCopy32(reinterpret_cast<uint32_t*>(at), reinterpret_cast<const uint32_t*>(source), count);
+                keyedCopy32(reinterpret_cast<uint32_t*>(at), reinterpret_cast<const uint32_t*>(source),
+                            count);
             }
             return;
         default:
@@ -478,8 +491,8 @@ void Surface::blitMask(int x, int y, const Mask& mask, int depth) {
                     const int skip = std::max(0, clipLeft_ - from);
                     from += skip;
                     to = std::min(to, width_ - 1);
-                    drawRun(at(from, dy), run + skip * bpp, to - from + 1, depthTest ? zAt(from, dy) : nullptr,
-                            depth);
+                    drawRun(at(from, dy), run + skip * bpp, to - from + 1,
+                            depthTest ? zAt(from, dy) : nullptr, depth);
                 }
             }
             mx += c;

@@ -58,7 +58,8 @@ public:
     uint32_t flags() const { return flags_; }
     // The pixel at (x, y); only points inside the surface's visible part.
     uint8_t* at(int x, int y) {
-        return base_ + (origin_ + static_cast<ptrdiff_t>(y) * pitch_ + static_cast<ptrdiff_t>(x) * bytesPerPixel_);
+        return base_ +
+               (origin_ + static_cast<ptrdiff_t>(y) * pitch_ + static_cast<ptrdiff_t>(x) * bytesPerPixel_);
     }
     bool hasPixels() const { return base_ != nullptr; }
     // The first pixel of row 0 (null when the surface starts outside its

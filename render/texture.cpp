@@ -11,8 +11,12 @@ namespace {
 TextureDevice* installedDevice = nullptr;
 }  // namespace
 
-void setTextureDevice(TextureDevice* device) { installedDevice = device; }
-TextureDevice* textureDevice() { return installedDevice; }
+void setTextureDevice(TextureDevice* device) {
+    installedDevice = device;
+}
+TextureDevice* textureDevice() {
+    return installedDevice;
+}
 
 Texture::Texture(int width, int height, int bytesPerPixel) {
     setGeometry(width, height, bytesPerPixel);
@@ -126,8 +130,12 @@ bool Texture::setData(uint8_t* pixels, size_t pixelBytes, uint8_t* mip, size_t m
     return true;
 }
 
-int Texture::levelWidth(int n) const { return n < 0 || n >= 31 ? 0 : width_ >> n; }
-int Texture::levelHeight(int n) const { return n < 0 || n >= 31 ? 0 : height_ >> n; }
+int Texture::levelWidth(int n) const {
+    return n < 0 || n >= 31 ? 0 : width_ >> n;
+}
+int Texture::levelHeight(int n) const {
+    return n < 0 || n >= 31 ? 0 : height_ >> n;
+}
 
 size_t Texture::levelOffset(int n) const {
     size_t offset = 0;
@@ -140,7 +148,8 @@ size_t Texture::levelOffset(int n) const {
 const uint8_t* Texture::levelData(int n) const {
     if (n == 0) return pixels_ && pixelBytes_ >= dataSize() ? pixels_ : nullptr;
     if (n < 0 || n >= levelCount_ || !mip_) return nullptr;
-    const size_t bytes = static_cast<size_t>(levelWidth(n)) * static_cast<size_t>(levelHeight(n)) * bytesPerPixel_;
+    const size_t bytes =
+        static_cast<size_t>(levelWidth(n)) * static_cast<size_t>(levelHeight(n)) * bytesPerPixel_;
     const size_t offset = levelOffset(n);
     if (bytes == 0 || offset + bytes > mipBytes_) return nullptr;
     return mip_ + offset;
@@ -229,7 +238,9 @@ void Texture::load(float phase) {
     if (installedDevice && (flags_ & kTextureHasSurface)) installedDevice->load(*this, phase);
 }
 
-void Texture::refresh(float phase) { load(phase); }
+void Texture::refresh(float phase) {
+    load(phase);
+}
 
 void Texture::releaseSurface() {
     if (!(flags_ & kTextureHasSurface)) return;

@@ -127,7 +127,8 @@ std::vector<uint8_t> tgaFile(const TgaPicture& p) {
 }
 
 std::vector<uint8_t> maskRuns(int width, int height, const std::vector<uint16_t>& pixels, int bytesPerValue) {
-    if (pixels.size() < static_cast<size_t>(width) * height) throw std::invalid_argument("too few mask pixels");
+    if (pixels.size() < static_cast<size_t>(width) * height)
+        throw std::invalid_argument("too few mask pixels");
     platform::ByteWriter out;
     for (int y = 0; y < height; ++y) {
         const uint16_t* row = pixels.data() + static_cast<size_t>(y) * width;
@@ -154,7 +155,8 @@ std::vector<uint8_t> maskRuns(int width, int height, const std::vector<uint16_t>
     return out.take();
 }
 
-std::vector<uint8_t> maskFile(const std::string& t, int width, int height, const std::vector<uint16_t>& pixels) {
+std::vector<uint8_t> maskFile(const std::string& t, int width, int height,
+                              const std::vector<uint16_t>& pixels) {
     platform::ByteWriter out;
     tag(out, t);
     out.u16(static_cast<uint16_t>(width));
@@ -180,14 +182,17 @@ std::vector<uint8_t> bitmapFontFile(int first, int cellWidth, int height, const 
         for (int r = 0; r < height && r < static_cast<int>(glyphs[g].size()); ++r) {
             const std::string& row = glyphs[g][r];
             for (int c = 0; c < cellWidth && c < static_cast<int>(row.size()); ++c) {
-                if (row[c] == '#') out[344 + (g * height + r) * bytesPerRow + c / 8] |= static_cast<uint8_t>(0x80 >> (c % 8));
+                if (row[c] == '#')
+                    out[344 + (g * height + r) * bytesPerRow + c / 8] |=
+                        static_cast<uint8_t>(0x80 >> (c % 8));
             }
         }
     }
     return out;
 }
 
-std::vector<uint8_t> pictureFontFile(int cellWidth, int cellHeight, const std::map<int, PictureGlyph>& glyphs) {
+std::vector<uint8_t> pictureFontFile(int cellWidth, int cellHeight,
+                                     const std::map<int, PictureGlyph>& glyphs) {
     TgaPicture p;
     p.width = cellWidth * 16;
     p.height = cellHeight * 16;
@@ -197,7 +202,8 @@ std::vector<uint8_t> pictureFontFile(int cellWidth, int cellHeight, const std::m
     p.pixels.assign(static_cast<size_t>(p.width) * p.height, 0);
     for (const auto& [ch, glyph] : glyphs) {
         const int x0 = (ch % 16) * cellWidth, y0 = (ch / 16) * cellHeight;
-        for (int x = glyph.left; x < glyph.end && x < cellWidth; ++x) p.pixels[static_cast<size_t>(y0) * p.width + x0 + x] = 1;
+        for (int x = glyph.left; x < glyph.end && x < cellWidth; ++x)
+            p.pixels[static_cast<size_t>(y0) * p.width + x0 + x] = 1;
         for (int r = 0; r + 1 < cellHeight && r < static_cast<int>(glyph.rows.size()); ++r) {
             for (int c = 0; c < cellWidth && c < static_cast<int>(glyph.rows[r].size()); ++c) {
                 if (glyph.rows[r][c] == '#') p.pixels[static_cast<size_t>(y0 + 1 + r) * p.width + x0 + c] = 1;

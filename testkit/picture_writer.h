@@ -63,7 +63,8 @@ std::vector<uint8_t> tgaFile(const TgaPicture& picture);
 
 // A mask file: pixel value 0 is transparent; values are bytes, or 16-bit
 // for "MS16".
-std::vector<uint8_t> maskFile(const std::string& tag, int width, int height, const std::vector<uint16_t>& pixels);
+std::vector<uint8_t> maskFile(const std::string& tag, int width, int height,
+                              const std::vector<uint16_t>& pixels);
 // The run-length rows alone.
 std::vector<uint8_t> maskRuns(int width, int height, const std::vector<uint16_t>& pixels, int bytesPerValue);
 
@@ -79,6 +80,7 @@ struct PictureGlyph {
     int end = 0;
     std::vector<std::string> rows;
 };
-std::vector<uint8_t> pictureFontFile(int cellWidth, int cellHeight, const std::map<int, PictureGlyph>& glyphs);
+std::vector<uint8_t> pictureFontFile(int cellWidth, int cellHeight,
+                                     const std::map<int, PictureGlyph>& glyphs);
 
 }  // namespace testkit

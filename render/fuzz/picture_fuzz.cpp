@@ -33,10 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     file = PictureFile::fromMemory(bytes);
     if (auto texture = readTexture(*file, "fuzz", 0)) {
-        Surface surface(16, 16, texture->bytesPerPixel() == 2 || texture->bytesPerPixel() == 4
-                                    ? texture->bytesPerPixel()
-                                    : 1,
-                        0);
+        Surface surface(
+            16, 16,
+            texture->bytesPerPixel() == 2 || texture->bytesPerPixel() == 4 ? texture->bytesPerPixel() : 1, 0);
         surface.blitImage(-3, 5, *texture);
         for (int n = 0; n < texture->levelCount(); ++n) texture->levelData(n);
     }

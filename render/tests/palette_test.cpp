@@ -71,8 +71,8 @@ TEST(Palette, ShadeAndFogFollowTheirTables) {
     EXPECT_EQ(p.shade(200, 128), 100u);  // table 2 of 4: half as bright
     ASSERT_TRUE(p.buildFogTables(4, 255));
     setFogRange(10.0f, 20.0f, 255);
-    const int nearDepth = (16777216 / 5) ;   // nearer than the start
-    const int farDepth = (16777216 / 40);    // beyond the end
+    const int nearDepth = (16777216 / 5);  // nearer than the start
+    const int farDepth = (16777216 / 40);  // beyond the end
     EXPECT_EQ(p.fogTableIndex(nearDepth), 0);
     EXPECT_EQ(p.fogTableIndex(farDepth), 3);
     EXPECT_EQ(p.fogColour(0, farDepth), p.fogTable(3)[0]);
@@ -116,8 +116,8 @@ TEST(ColourTables, StoredTablesAreKept) {
     std::vector<uint8_t> table(2 * 256);
     for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<uint8_t>(i * 7);
     const auto bytes = testkit::plmFile(greyTriples(), {{"OPAC", testkit::tableChunkBody(1, 2, 0, table)},
-                                                         {"FOG", testkit::tableChunkBody(9, 1, 0, table)},
-                                                         {"ZZZZ", {1, 2, 3}}});
+                                                        {"FOG", testkit::tableChunkBody(9, 1, 0, table)},
+                                                        {"ZZZZ", {1, 2, 3}}});
     auto file = PictureFile::fromMemory(bytes);
     auto p = readColorTables(*file);
     ASSERT_TRUE(p);
@@ -145,7 +145,8 @@ TEST(ColourTables, DamagedFilesFail) {
         {"wrong magic", {'P', 'L', 'X', 0, 0, 0, 0, 0}, 0},
         {"lying total", lying, kPictureUnsupported},
         {"truncated", truncated, kPictureUnsupported},
-        {"table count beyond chunk", testkit::plmFile({}, {{"OPAC", testkit::tableChunkBody(50, 8, 0, shortTable)}}),
+        {"table count beyond chunk",
+         testkit::plmFile({}, {{"OPAC", testkit::tableChunkBody(50, 8, 0, shortTable)}}),
          kPictureUnsupported},
         {"huge levels", testkit::plmFile({}, {{"OP16", testkit::tableChunkBody(1, 1000000, 0, shortTable)}}),
          kPictureUnsupported},

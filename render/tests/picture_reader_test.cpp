@@ -231,8 +231,9 @@ TEST(TextureFile, DamagedFilesFailWithTheirCode) {
          })},
         {"chunk list beyond the file", farList},
         {"chunk length beyond the file", lyingChunk},
-        {"level before its header",
-         damaged([](testkit::TgaPicture& p) { p.levels = {{1, 2, 2, std::vector<uint8_t>(8)}}; })},
+        {"level before its header", damaged([](testkit::TgaPicture& p) {
+             p.levels = {{1, 2, 2, std::vector<uint8_t>(8)}};
+         })},
         {"level number past the buffer", damaged([](testkit::TgaPicture& p) {
              p.levelHeaderCount = 1;
              p.levels = {{9, 2, 2, std::vector<uint8_t>(8)}};
