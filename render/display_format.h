@@ -1,0 +1,54 @@
+// What the picture code needs to know of the display: the texture format the
+// pictures are converted to, the display's own depth and whether a 3-D
+// device draws. The display device owns these values; it installs a source
+// with `setDisplayFormatSource` and the pictures read them through
+// `displayFormat`, so this library never reaches up into the device.
+#pragma once
+
+#include <cstdint>
+
+// Bits of the texture-format set.
+constexpr uint32_t kTextureFormat565 = 0x2;
+constexpr uint32_t kTextureFormat555 = 0x4;
+constexpr uint32_t kTextureFormat4444 = 0x10;
+constexpr uint32_t kTextureFormatDuDv = 0x80;
+
+// Pixel-format codes shared by the display, surfaces and textures.
+constexpr int kPixelFormatNone = 0;
+constexpr int kPixelFormatPalette8 = 1;
+constexpr int kPixelFormat565 = 2;
+constexpr int kPixelFormat555 = 3;
+constexpr int kPixelFormatTrue = 6;
+
+struct DisplayFormat {
+    int textureBytesPerPixel = 2;
+    uint32_t textureFormat = kTextureFormat555;
+    int displayBytesPerPixel = 2;
+    bool displayIs565 = false;
+    bool direct3D = false;
+
+    // Pixel-format code of the display's own depth.
+    int displayPixelFormat() const;
+    // True when 16-bit texture pixels are 5-5-5 (else 5-6-5).
+    bool texture555() const { return (textureFormat & kTextureFormat555) != 0; }
+};
+
+// The current format: the installed source's answer, or the defaults above
+// (a 16-bit 5-5-5 display without a 3-D device) when none is installed.
+DisplayFormat displayFormat();
+
+// Installs the function that answers `displayFormat` (null: the defaults).
+void setDisplayFormatSource(DisplayFormat (*source)());
+
+// Packs 8-bit red, green and blue into a 16-bit pixel.
+inline uint16_t pack565(int r, int g, int b) {
+    return static_cast<uint16_t>(((r & 0xf8) << 8) | ((g & 0xfc) << 3) | ((b & 0xff) >> 3));
+}
+inline uint16_t pack555(int r, int g, int b) {
+    return static_cast<uint16_t>(((r & 0xf8) << 7) | ((g & 0xf8) << 2) | ((b & 0xff) >> 3));
+}
+
+// Installs the function that sets the display's palette from 256 red, green,
+// blue triples (null: palettes are not shown anywhere).
+void setDisplayPaletteSink(void (*sink)(const uint8_t* rgb, int first, int count));
+void showDisplayPalette(const uint8_t* rgb, int first, int count);

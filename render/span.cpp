@@ -1,0 +1,97 @@
+// Plain runs of software 2-D drawing.
+#include "render/span.h"
+
+#include <cstring>
+
+void fillSpan8(uint8_t* destination, uint8_t value, int count) {
+    if (count > 0) std::memset(destination, value, static_cast<size_t>(count));
+}
+
+void fillSpan16(uint16_t* destination, uint16_t value, int count) {
+    for (int i = 0; i < count; ++i) destination[i] = value;
+}
+
+void fillSpan32(uint32_t* destination, uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) destination[i] = value;
+}
+
+void blendFillSpan8(uint8_t* destination, int count, const uint8_t* table, int colour) {
+    const uint8_t* row = table + (colour & 0xff) * 256;
+    for (int i = 0; i < count; ++i) destination[i] = row[destination[i]];
+}
+
+void blendFillSpan16(uint16_t* destination, int count, const uint16_t* level, bool is555) {
+    if (is555) {
+        for (int i = 0; i < count; ++i) destination[i] = level[destination[i] & 0x7fff];
+    } else {
+        for (int i = 0; i < count; ++i) destination[i] = level[destination[i] >> 1];
+    }
+}
+
+namespace {
+inline uint32_t blend32(uint32_t pixel, uint32_t colour, uint32_t weight) {
+    const uint32_t inverse = 255 - weight;
+    const uint32_t rb = (((pixel & 0x00ff00ff) * inverse + (colour & 0x00ff00ff) * weight) >> 8) & 0x00ff00ff;
+    const uint32_t ga =
+        ((((pixel >> 8) & 0x00ff00ff) * inverse + ((colour >> 8) & 0x00ff00ff) * weight) >> 8) & 0x00ff00ff;
+    return rb | (ga << 8);
+}
+}  // namespace
+
+void blendFillSpan32(uint32_t* destination, int count, uint32_t colour, int weight) {
+    const uint32_t w = static_cast<uint32_t>(weight < 0 ? 0 : weight > 255 ? 255 : weight);
+    for (int i = 0; i < count; ++i) destination[i] = blend32(destination[i], colour, w);
+}
+
+void tableRun8(uint8_t* destination, const uint8_t* source, int count, const uint8_t* table) {
+    for (int i = 0; i < count; ++i) destination[i] = table[source[i] * 256 + destination[i]];
+}
+
+void blendRun16(uint16_t* destination, const uint16_t* source, int count, int weight32, bool is555) {
+    const uint32_t mask = is555 ? 0x03E07C1Fu : 0x07E0F81Fu;
+    const uint32_t a = static_cast<uint32_t>(weight32 < 0 ? 0 : weight32 > 32 ? 32 : weight32);
+    for (int i = 0; i < count; ++i) {
+        const uint32_t s = (source[i] | (static_cast<uint32_t>(source[i]) << 16)) & mask;
+        const uint32_t d = (destination[i] | (static_cast<uint32_t>(destination[i]) << 16)) & mask;
+        const uint32_t r = ((((s - d) * a) >> 5) + d) & mask;
+        destination[i] = static_cast<uint16_t>(r | (r >> 16));
+    }
+}
+
+void blendRun32(uint32_t* destination, const uint32_t* source, int count, int weight) {
+    const uint32_t w = static_cast<uint32_t>(weight < 0 ? 0 : weight > 255 ? 255 : weight);
+    for (int i = 0; i < count; ++i) destination[i] = blend32(destination[i], source[i], w);
+}
+
+void keyedCopy8(uint8_t* destination, const uint8_t* source, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (source[i]) destination[i] = source[i];
+    }
+}
+
+void keyedCopy16(uint16_t* destination, const uint16_t* source, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (source[i]) destination[i] = source[i];
+    }
+}
+
+void keyedCopy32(uint32_t* destination, const uint32_t* source, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (source[i]) destination[i] = source[i];
+    }
+}
+
+void alphaMaskRun8(uint8_t* destination, const uint8_t* coverage, int count, int colour,
+                   const uint8_t* tables, size_t tableBytes, int tableCount) {
+    const int step = tableCount > 0 && tableCount <= 256 ? 256 / tableCount : 0;
+    for (int i = 0; i < count; ++i) {
+        const int m = coverage[i];
+        if (m == 0) continue;
+        if (m == 255 || !tables || step == 0) {
+            destination[i] = static_cast<uint8_t>(colour);
+            continue;
+        }
+        const int t = m / step < tableCount ? m / step : tableCount - 1;
+        destination[i] = tables[t * tableBytes + (colour & 0xff) * 256 + destination[i]];
+    }
+}

@@ -1,0 +1,528 @@
+// Surfaces and their software 2-D primitives.
+#include "render/surface.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "render/display_format.h"
+#include "render/mask.h"
+#include "render/palette.h"
+#include "render/span.h"
+#include "render/texture.h"
+
+namespace {
+
+// Pixels processed at a time when a source must be copied to be aligned.
+constexpr int kChunkPixels = 512;
+
+inline bool aligned(const void* p, int bytes) {
+    return reinterpret_cast<uintptr_t>(p) % bytes == 0;
+}
+
+void blendFillWeighted16(uint16_t* at, int count, uint16_t value, int weight32, bool is555) {
+    uint16_t colour[kChunkPixels];
+    const int n = std::min(count, kChunkPixels);
+    for (int i = 0; i < n; ++i) colour[i] = value;
+    for (int done = 0; done < count; done += kChunkPixels) {
+        blendRun16(at + done, colour, std::min(kChunkPixels, count - done), weight32, is555);
+    }
+}
+
+}  // namespace
+
+bool rectContains(const SurfaceRect& r, int x, int y) {
+    return r.left <= x && x <= r.right && r.top <= y && y <= r.bottom;
+}
+
+Surface::Surface(int width, int height, int bytesPerPixel, uint32_t flags) : flags_(flags) {
+    initSize(width, height, bytesPerPixel);
+    const size_t bytes = static_cast<size_t>(pitch_) * static_cast<size_t>(height_);
+    if (!(flags & kSurfaceDevice) && bytes > 0) {
+        ownPixels_.reset(new (std::nothrow) uint8_t[bytes]());
+        base_ = ownPixels_.get();
+    }
+    if ((flags & kSurfaceZBuffer) && width_ > 0 && height_ > 0) {
+        ownZ_.reset(new (std::nothrow) uint16_t[static_cast<size_t>(width_) * height_]());
+        zBase_ = ownZ_.get();
+        zPitch_ = width_;
+    }
+}
+
+Surface::Surface(int width, int height, int bytesPerPixel, uint8_t* pixels, int pitch, uint32_t flags)
+    : flags_(flags) {
+    initSize(width, height, bytesPerPixel);
+    setExternalPixels(pixels, pitch);
+}
+
+void Surface::initSize(int width, int height, int bytesPerPixel) {
+    width_ = std::max(width, 0);
+    height_ = std::max(height, 0);
+    bytesPerPixel_ = bytesPerPixel == 2 || bytesPerPixel == 4 ? bytesPerPixel : 1;
+    pitch_ = width_ * bytesPerPixel_;
+    is555_ = displayFormat().texture555();
+}
+
+void Surface::setExternalPixels(uint8_t* pixels, int pitch) {
+    base_ = pixels;
+    origin_ = 0;
+    pitch_ = pitch >= width_ * bytesPerPixel_ ? pitch : width_ * bytesPerPixel_;
+}
+
+Surface::Surface(Surface& parent, const SurfaceRect& rect, uint32_t flags) : parent_(&parent), rect_(rect) {
+    bytesPerPixel_ = parent.bytesPerPixel_;
+    pitch_ = parent.pitch_;
+    zPitch_ = parent.zPitch_;
+    is555_ = parent.is555_;
+    flags_ = flags |
+             (parent.flags_ & ~(kSurfaceBuffers | kSurfaceSixBuffers | kSurfaceDisplay |
+                                kSurfaceBlitTextures | kSurfaceZBuffer)) |
+             kSurfaceSub;
+    int left = rect.left, top = rect.top;
+    const int right = std::min(rect.right, parent.width_ - 1);
+    const int bottom = std::min(rect.bottom, parent.height_ - 1);
+    if (right < 0) left = 0;
+    if (bottom < 0) top = 0;
+    if (right < left || bottom < top || right < 0 || bottom < 0) return;
+    width_ = right - left + 1;
+    height_ = bottom - top + 1;
+    // The part left of or above the parent has no pixels and is clipped.
+    clipLeft_ = std::max(0, std::max(parent.clipLeft_, 0) - left);
+    clipTop_ = std::max(0, std::max(parent.clipTop_, 0) - top);
+    if (parent.flags_ & kSurfaceDevice) {
+        flags_ |= kSurfaceDevice;
+        return;
+    }
+    restoreLost();
+    if ((flags & kSurfaceZBuffer) && parent.zBase_) {
+        zBase_ = parent.zBase_;
+        zOrigin_ = parent.zOrigin_ + static_cast<ptrdiff_t>(top) * parent.zPitch_ + left;
+    } else {
+        zPitch_ = 0;
+    }
+}
+
+std::unique_ptr<Surface> Surface::fromTexture(Texture& texture) {
+    std::unique_ptr<Surface> surface =
+        std::make_unique<Surface>(texture.width(), texture.height(), texture.bytesPerPixel(), 0);
+    if (surface->base_ && texture.pixels() && texture.pixelBytes() >= texture.dataSize()) {
+        std::memcpy(surface->base_, texture.pixels(), texture.dataSize());
+    }
+    texture.dropPixels();
+    texture.setData(surface->base_, static_cast<size_t>(surface->pitch_) * surface->height_, nullptr, 0,
+                    true);
+    return surface;
+}
+
+Surface::~Surface() = default;
+
+Palette* Surface::palette() const {
+    const Surface* s = this;
+    while (s->parent_) s = s->parent_;
+    return s->palette_;
+}
+
+Palette* Surface::setPalette(Palette* palette) {
+    Palette* previous = this->palette();
+    for (Surface* s = this; s; s = s->parent_) s->palette_ = palette;
+    return previous;
+}
+
+int Surface::setDrawMode(int mode) {
+    const int previous = drawMode_;
+    drawMode_ = mode;
+    return previous;
+}
+
+SurfaceRect Surface::getRect() const {
+    if (!parent_) return SurfaceRect{0, 0, width_, height_};
+    return rect_;
+}
+
+void Surface::toLocal(int& x, int& y) const {
+    for (const Surface* s = this; s->parent_; s = s->parent_) {
+        x -= s->rect_.left;
+        y -= s->rect_.top;
+    }
+}
+
+void Surface::restoreLost() {
+    if (!parent_ || (flags_ & kSurfaceDevice)) return;
+    base_ = parent_->base_;
+    origin_ = parent_->origin_ + static_cast<ptrdiff_t>(rect_.top) * parent_->pitch_ +
+              static_cast<ptrdiff_t>(rect_.left) * bytesPerPixel_;
+    pitch_ = parent_->pitch_;
+}
+
+bool Surface::pixelValue(int colour, bool raw, uint32_t& value) const {
+    if (raw) {
+        value = static_cast<uint32_t>(colour);
+        return true;
+    }
+    if (bytesPerPixel_ == 1) {
+        value = static_cast<uint32_t>(colour) & 0xff;
+        return true;
+    }
+    const Palette* p = palette();
+    if (!p) return false;
+    const uint8_t* e = p->rgb() + (colour & 0xff) * 3;
+    if (bytesPerPixel_ == 2) {
+        value = is555_ ? pack555(e[0], e[1], e[2]) : pack565(e[0], e[1], e[2]);
+    } else {
+        value = (static_cast<uint32_t>(e[0]) << 16) | (static_cast<uint32_t>(e[1]) << 8) | e[2];
+    }
+    return true;
+}
+
+bool Surface::clip(int& x0, int& y0, int& x1, int& y1) const {
+    if (!base_ || x1 < x0 || y1 < y0 || x1 < clipLeft_ || y1 < clipTop_ || x0 >= width_ || y0 >= height_) {
+        return false;
+    }
+    x0 = std::max(x0, clipLeft_);
+    y0 = std::max(y0, clipTop_);
+    x1 = std::min(x1, width_ - 1);
+    y1 = std::min(y1, height_ - 1);
+    return true;
+}
+
+bool Surface::translucentReady(const uint8_t*& table) const {
+    table = nullptr;
+    const Palette* p = palette();
+    if (!p || alpha_ <= 0.0f) return false;
+    table = p->opacityTable(static_cast<int>(alpha_ * static_cast<float>(p->opacityCount())));
+    return true;
+}
+
+void Surface::fillRun(uint8_t* at, int count, uint32_t value, int colour) {
+    if (drawMode_ == kDrawOpaque || (drawMode_ == kDrawTranslucent && alpha_ >= 1.0f)) {
+        if (bytesPerPixel_ == 1) fillSpan8(at, static_cast<uint8_t>(value), count);
+        if (bytesPerPixel_ == 2)
+            fillSpan16(reinterpret_cast<uint16_t*>(at), static_cast<uint16_t>(value), count);
+        if (bytesPerPixel_ == 4) fillSpan32(reinterpret_cast<uint32_t*>(at), value, count);
+        return;
+    }
+    if (drawMode_ != kDrawTranslucent) return;
+    const uint8_t* table = nullptr;
+    if (!translucentReady(table)) return;
+    const Palette* p = palette();
+    const bool hasLevel = table && colour >= 0 && colour < p->opacityLevels();
+    if (bytesPerPixel_ == 1) {
+        // A colour without a row in the table is drawn opaquely.
+        if (hasLevel && p->tableWidth(Palette::TableKind::Opacity) == 1) {
+            blendFillSpan8(at, count, table, colour);
+        } else {
+            fillSpan8(at, static_cast<uint8_t>(value), count);
+        }
+    } else if (bytesPerPixel_ == 2) {
+        uint16_t* at16 = reinterpret_cast<uint16_t*>(at);
+        if (hasLevel && p->tableWidth(Palette::TableKind::Opacity) == 2 && p->tables555() == is555_) {
+            const uint16_t* level =
+                reinterpret_cast<const uint16_t*>(table) + static_cast<size_t>(colour) * 32768;
+            blendFillSpan16(at16, count, level, is555_);
+        } else {
+            blendFillWeighted16(at16, count, static_cast<uint16_t>(value), static_cast<int>(alpha_ * 32.0f),
+                                is555_);
+        }
+    } else {
+        blendFillSpan32(reinterpret_cast<uint32_t*>(at), count, value, static_cast<int>(alpha_ * 255.0f));
+    }
+}
+
+void Surface::clear(int colour, bool raw) {
+    if (!raw && colour < 0) return;
+    fillRect(SurfaceRect{0, 0, width_ - 1, height_ - 1}, colour, raw);
+}
+
+void Surface::clearZ() {
+    if (!zBase_) return;
+    for (int y = clipTop_; y < height_; ++y) std::fill_n(zAt(clipLeft_, y), width_ - clipLeft_, uint16_t{0});
+}
+
+void Surface::fillRect(const SurfaceRect& rect, int colour, bool raw) {
+    int x0 = rect.left, y0 = rect.top, x1 = rect.right, y1 = rect.bottom;
+    if (flags_ & kSurfaceDevice) return;
+    if (!clip(x0, y0, x1, y1)) return;
+    uint32_t value = 0;
+    if (!pixelValue(colour, raw, value)) return;
+    for (int y = y0; y <= y1; ++y) fillRun(at(x0, y), x1 - x0 + 1, value, raw ? -1 : colour);
+}
+
+void Surface::hLine(int y, int x0, int x1, int colour, bool raw) {
+    if (x0 > x1) std::swap(x0, x1);
+    fillRect(SurfaceRect{x0, y, x1, y}, colour, raw);
+}
+
+void Surface::vLine(int x, int y0, int y1, int colour, bool raw) {
+    if (y0 > y1) std::swap(y0, y1);
+    fillRect(SurfaceRect{x, y0, x, y1}, colour, raw);
+}
+
+namespace {
+
+// Moves the end beyond an edge onto it along the line; false when both
+// ends lie beyond it.
+bool clipLineEdge(int64_t& x0, int64_t& y0, int64_t& x1, int64_t& y1, bool vertical, int64_t edge,
+                  bool below) {
+    auto beyond = [&](int64_t x, int64_t y) {
+        const int64_t v = vertical ? x : y;
+        return below ? v < edge : v > edge;
+    };
+    const bool out0 = beyond(x0, y0), out1 = beyond(x1, y1);
+    if (out0 && out1) return false;
+    if (!out0 && !out1) return true;
+    int64_t& ox = out0 ? x0 : x1;
+    int64_t& oy = out0 ? y0 : y1;
+    const int64_t ix = out0 ? x1 : x0, iy = out0 ? y1 : y0;
+    if (vertical) {
+        oy = iy + (oy - iy) * (edge - ix) / (ox - ix);
+        ox = edge;
+    } else {
+        ox = ix + (ox - ix) * (edge - iy) / (oy - iy);
+        oy = edge;
+    }
+    return true;
+}
+
+}  // namespace
+
+void Surface::drawLine(int x0, int y0, int x1, int y1, int colour, bool raw) {
+    if ((flags_ & kSurfaceDevice) || !base_ || width_ <= clipLeft_ || height_ <= clipTop_) return;
+    uint32_t value = 0;
+    if (!pixelValue(colour, raw, value)) return;
+    int64_t ax = x0, ay = y0, bx = x1, by = y1;
+    if (!clipLineEdge(ax, ay, bx, by, true, clipLeft_, true) ||
+        !clipLineEdge(ax, ay, bx, by, false, clipTop_, true) ||
+        !clipLineEdge(ax, ay, bx, by, true, width_ - 1, false) ||
+        !clipLineEdge(ax, ay, bx, by, false, height_ - 1, false)) {
+        return;
+    }
+    if (ax > bx) {
+        std::swap(ax, bx);
+        std::swap(ay, by);
+    }
+    const int64_t dx = bx - ax, dy = by > ay ? by - ay : ay - by;
+    const int64_t sy = by >= ay ? 1 : -1;
+    const int64_t steps = std::max(dx, dy);
+    int64_t x = ax, y = ay, error = 0;
+    for (int64_t i = 0; i <= steps; ++i) {
+        uint8_t* p = at(static_cast<int>(x), static_cast<int>(y));
+        if (bytesPerPixel_ == 1) *p = static_cast<uint8_t>(value);
+        if (bytesPerPixel_ == 2) *reinterpret_cast<uint16_t*>(p) = static_cast<uint16_t>(value);
+        if (bytesPerPixel_ == 4) *reinterpret_cast<uint32_t*>(p) = value;
+        if (dx >= dy) {
+            ++x;
+            error += dy;
+            if (2 * error >= dx) {
+                y += sy;
+                error -= dx;
+            }
+        } else {
+            y += sy;
+            error += dx;
+            if (2 * error >= dy) {
+                ++x;
+                error -= dy;
+            }
+        }
+    }
+}
+
+void Surface::drawRun(uint8_t* at, const uint8_t* source, int count, uint16_t* z, int depth) {
+    if (z) {
+        // Depth-tested: each pixel that passes is drawn on its own.
+        const uint16_t d = static_cast<uint16_t>(std::clamp(depth, 0, 0xffff));
+        for (int i = 0; i < count; ++i) {
+            if (d < z[i]) continue;
+            z[i] = d;
+            drawRun(at + i * bytesPerPixel_, source + i * bytesPerPixel_, 1, nullptr, 0);
+        }
+        return;
+    }
+    const int bpp = bytesPerPixel_;
+    if (bpp > 1 && !aligned(source, bpp)) {
+        alignas(8) uint8_t buffer[kChunkPixels * 4];
+        for (int done = 0; done < count; done += kChunkPixels) {
+            const int n = std::min(kChunkPixels, count - done);
+            std::memcpy(buffer, source + done * bpp, static_cast<size_t>(n) * bpp);
+            drawRun(at + done * bpp, buffer, n, nullptr, 0);
+        }
+        return;
+    }
+    const Palette* p = palette();
+    switch (drawMode_) {
+        case kDrawOpaque:
+            std::memcpy(at, source, static_cast<size_t>(count) * bpp);
+            return;
+        case kDrawTranslucent: {
+            if (alpha_ >= 1.0f) {
+                std::memcpy(at, source, static_cast<size_t>(count) * bpp);
+                return;
+            }
+            const uint8_t* table = nullptr;
+            if (bpp == 1) {
+                if (!translucentReady(table)) return;
+                const int levels =
+                    table && p->tableWidth(Palette::TableKind::Opacity) == 1 ? p->opacityLevels() : 0;
+                if (levels == 256) {
+                    tableRun8(at, source, count, table);
+                } else {
+                    // Source colours without a row in the table are copied.
+                    for (int i = 0; i < count; ++i)
+                        at[i] = source[i] < levels ? table[source[i] * 256 + at[i]] : source[i];
+                }
+            } else if (alpha_ > 0.0f) {
+                if (bpp == 2) {
+                    blendRun16(reinterpret_cast<uint16_t*>(at), reinterpret_cast<const uint16_t*>(source),
+                               count, static_cast<int>(alpha_ * 32.0f), is555_);
+                } else {
+                    blendRun32(reinterpret_cast<uint32_t*>(at), reinterpret_cast<const uint32_t*>(source),
+                               count, static_cast<int>(alpha_ * 255.0f));
+                }
+            }
+            return;
+        }
+        case kDrawCoverage: {
+            if (bpp != 1 || !p) return;
+            const bool rows = p->tableWidth(Palette::TableKind::Opacity) == 1 && drawColour_ >= 0 &&
+                              drawColour_ < p->opacityLevels();
+            alphaMaskRun8(at, source, count, drawColour_, rows ? p->opacityTable(0) : nullptr,
+                          p->tableBytes(Palette::TableKind::Opacity), rows ? p->opacityCount() : 0);
+            return;
+        }
+        case kDrawKeyed:
+            if (bpp == 1) {
+                const uint8_t* table = nullptr;
+                if (alpha_ != 0.0f && translucentReady(table)) {
+                    const bool row = table && p->tableWidth(Palette::TableKind::Opacity) == 1 &&
+                                     drawColour_ >= 0 && drawColour_ < p->opacityLevels();
+                    for (int i = 0; i < count; ++i) {
+                        if (source[i]) {
+                            at[i] =
+                                row ? table[drawColour_ * 256 + at[i]] : static_cast<uint8_t>(drawColour_);
+                        }
+                    }
+                } else {
+                    keyedCopy8(at, source, count);
+                }
+            } else if (bpp == 2) {
+                keyedCopy16(reinterpret_cast<uint16_t*>(at), reinterpret_cast<const uint16_t*>(source),
+                            count);
+            } else {
+                keyedCopy32(reinterpret_cast<uint32_t*>(at), reinterpret_cast<const uint32_t*>(source),
+                            count);
+            }
+            return;
+        default:
+            return;
+    }
+}
+
+void blitRectClipped(Surface& surface, const Texture& texture, SurfaceRect source, int x, int y) {
+    if (!texture.loaded() || !texture.pixels() || texture.pixelBytes() < texture.dataSize()) return;
+    if (texture.bytesPerPixel() != surface.bytesPerPixel_ || !surface.base_) return;
+    if (source.left < 0) {
+        x -= source.left;
+        source.left = 0;
+    }
+    if (source.top < 0) {
+        y -= source.top;
+        source.top = 0;
+    }
+    source.right = std::min(source.right, texture.width() - 1);
+    source.bottom = std::min(source.bottom, texture.height() - 1);
+    if (x < surface.clipLeft_) {
+        source.left += surface.clipLeft_ - x;
+        x = surface.clipLeft_;
+    }
+    if (y < surface.clipTop_) {
+        source.top += surface.clipTop_ - y;
+        y = surface.clipTop_;
+    }
+    source.right = std::min(source.right, source.left + (surface.width_ - 1 - x));
+    source.bottom = std::min(source.bottom, source.top + (surface.height_ - 1 - y));
+    if (source.right < source.left || source.bottom < source.top) return;
+    const int bpp = surface.bytesPerPixel_;
+    const size_t textureRow = static_cast<size_t>(texture.width()) * bpp;
+    const int count = source.right - source.left + 1;
+    for (int row = source.top; row <= source.bottom; ++row) {
+        const uint8_t* from = texture.pixels() + row * textureRow + static_cast<size_t>(source.left) * bpp;
+        surface.drawRun(surface.at(x, y + row - source.top), from, count, nullptr, 0);
+    }
+}
+
+void Surface::blitImage(int x, int y, const Texture& texture) {
+    blitRectClipped(*this, texture, SurfaceRect{0, 0, texture.width() - 1, texture.height() - 1}, x, y);
+}
+
+void Surface::tileTexture(const SurfaceRect& rect, const Texture& texture) {
+    if (!texture.loaded() || texture.width() <= 0 || texture.height() <= 0) return;
+    if (rect.right < 0 || rect.bottom < 0 || rect.left >= width_ || rect.top >= height_) return;
+    // The repetition is centred in the rectangle.
+    int restX = rect.right - rect.left + 1, restY = rect.bottom - rect.top + 1;
+    while (restX > 0) restX -= texture.width();
+    while (restY > 0) restY -= texture.height();
+    Surface area(*this, rect, 0);
+    area.drawMode_ = drawMode_;
+    area.alpha_ = alpha_;
+    area.drawColour_ = drawColour_;
+    for (int ty = restY / 2; ty < area.height_; ty += texture.height()) {
+        for (int tx = restX / 2; tx < area.width_; tx += texture.width()) area.blitImage(tx, ty, texture);
+    }
+}
+
+void Surface::blitMask(int x, int y, const Mask& mask, int depth) {
+    if (!mask.loaded() || !base_ || mask.bytesPerPixel() != bytesPerPixel_ || !mask.runsValid()) return;
+    const bool depthTest = zBase_ && depth > 0;
+    const uint8_t* data = mask.data();
+    const int bpp = bytesPerPixel_;
+    size_t p = 0;
+    for (int row = 0; row < mask.height(); ++row) {
+        const int dy = y + row;
+        const bool rowVisible = dy >= clipTop_ && dy < height_;
+        int mx = 0;
+        while (mx < mask.width()) {
+            const uint8_t b = data[p++];
+            const int c = b & 0x7f;
+            if (!(b & 0x80)) {
+                const uint8_t* run = data + p;
+                p += static_cast<size_t>(c) * bpp;
+                int from = x + mx, to = x + mx + c - 1;
+                if (rowVisible && to >= clipLeft_ && from < width_) {
+                    const int skip = std::max(0, clipLeft_ - from);
+                    from += skip;
+                    to = std::min(to, width_ - 1);
+                    drawRun(at(from, dy), run + skip * bpp, to - from + 1,
+                            depthTest ? zAt(from, dy) : nullptr, depth);
+                }
+            }
+            mx += c;
+        }
+    }
+}
+
+void Surface::setPixelAlpha(int x, int y, const Mask& mask) {
+    if (!mask.loaded() || !base_ || bytesPerPixel_ != 2 || !mask.runsValid()) return;
+    const uint8_t* data = mask.data();
+    const int mbpp = mask.bytesPerPixel();
+    size_t p = 0;
+    for (int row = 0; row < mask.height(); ++row) {
+        const int dy = y + row;
+        int mx = 0;
+        while (mx < mask.width()) {
+            const uint8_t b = data[p++];
+            const int c = b & 0x7f;
+            if (!(b & 0x80)) {
+                for (int i = 0; i < c; ++i) {
+                    const int dx = x + mx + i;
+                    const uint8_t v = data[p + i * mbpp + (mbpp - 1)];
+                    if (dx >= clipLeft_ && dx < width_ && dy >= clipTop_ && dy < height_) {
+                        uint8_t* hi = at(dx, dy) + 1;
+                        *hi = static_cast<uint8_t>((*hi & 0x0f) | (v & 0xf0));
+                    }
+                }
+                p += static_cast<size_t>(c) * mbpp;
+            }
+            mx += c;
+        }
+    }
+}

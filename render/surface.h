@@ -1,0 +1,150 @@
+// Surfaces: the 2-D drawing targets of the engine (a memory picture, the
+// display's back buffer, a texture's pixels, or a clipped rectangle of
+// another surface) and their software primitives: clear, filled
+// rectangles, lines, picture and mask blits, opaque or translucent, at 8,
+// 16 and 32 bits per pixel.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+class Mask;
+class Palette;
+class Texture;
+
+constexpr uint32_t kSurfaceBuffers = 0x1;
+constexpr uint32_t kSurfaceSub = 0x20;
+constexpr uint32_t kSurfaceSixBuffers = 0x100;
+constexpr uint32_t kSurfaceDisplay = 0x200;
+constexpr uint32_t kSurfaceBlitTextures = 0x800;
+constexpr uint32_t kSurfaceDevice = 0x1000;
+constexpr uint32_t kSurfaceKeepBackBuffer = 0x2000;
+constexpr uint32_t kSurfaceZBuffer = 0x4000;
+
+constexpr int kDrawOpaque = 0;
+constexpr int kDrawTranslucent = 2;
+constexpr int kDrawCoverage = 3;
+constexpr int kDrawKeyed = 4;
+
+// An inclusive rectangle.
+struct SurfaceRect {
+    int left = 0;
+    int top = 0;
+    int right = -1;
+    int bottom = -1;
+};
+bool rectContains(const SurfaceRect& rect, int x, int y);
+
+class Surface {
+public:
+    // A root surface with its own pixels (and z buffer with kSurfaceZBuffer).
+    Surface(int width, int height, int bytesPerPixel, uint32_t flags);
+    // A root surface over pixels it does not own (the display's back buffer).
+    Surface(int width, int height, int bytesPerPixel, uint8_t* pixels, int pitch, uint32_t flags);
+    // A sub-surface: a rectangle of a parent.
+    Surface(Surface& parent, const SurfaceRect& rect, uint32_t flags);
+    // A surface over a copy of a texture's pixels; the texture then draws
+    // from the surface's buffer.
+    static std::unique_ptr<Surface> fromTexture(Texture& texture);
+    ~Surface();
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int bytesPerPixel() const { return bytesPerPixel_; }
+    int pitch() const { return pitch_; }
+    uint32_t flags() const { return flags_; }
+    // The pixel at (x, y); only points inside the surface's visible part.
+    uint8_t* at(int x, int y) {
+        return base_ +
+               (origin_ + static_cast<ptrdiff_t>(y) * pitch_ + static_cast<ptrdiff_t>(x) * bytesPerPixel_);
+    }
+    bool hasPixels() const { return base_ != nullptr; }
+    // The first pixel of row 0 (null when the surface starts outside its
+    // parent: then use `at` within the visible part).
+    uint8_t* pixels() { return base_ && clipLeft_ == 0 && clipTop_ == 0 ? base_ + origin_ : nullptr; }
+    // The part of the surface that lies on its pixels: x from clipLeft,
+    // y from clipTop (above 0 only for a sub-surface that starts outside
+    // its parent).
+    int clipLeft() const { return clipLeft_; }
+    int clipTop() const { return clipTop_; }
+    // The z buffer's row 0 (visible part as for pixels).
+    uint16_t* zAt(int x, int y) { return zBase_ + (zOrigin_ + static_cast<ptrdiff_t>(y) * zPitch_ + x); }
+    bool hasZBuffer() const { return zBase_ != nullptr; }
+    int zPitch() const { return zPitch_; }
+    Surface* parent() const { return parent_; }
+
+    // 16-bit pixels are 5-5-5 (else 5-6-5).
+    bool is555() const { return is555_; }
+    void set555(bool is555) { is555_ = is555; }
+
+    Palette* palette() const;
+    // Sets the palette here and on every ancestor; returns the previous one.
+    Palette* setPalette(Palette* palette);
+    int drawMode() const { return drawMode_; }
+    int setDrawMode(int mode);
+    float alpha() const { return alpha_; }
+    void setAlpha(float alpha) { alpha_ = alpha; }
+    int drawColour() const { return drawColour_; }
+    void setDrawColour(int colour) { drawColour_ = colour; }
+
+    // The rectangle in the parent, or (0, 0, width, height) for a root.
+    SurfaceRect getRect() const;
+    void toLocal(int& x, int& y) const;
+    // A sub-surface takes its pixel pointer from its parent again; a surface
+    // over outside pixels takes the new pointer and pitch.
+    void restoreLost();
+    void setExternalPixels(uint8_t* pixels, int pitch);
+
+    // Pixel value of a palette index for this surface (false: no palette).
+    bool pixelValue(int colour, bool raw, uint32_t& value) const;
+
+    void clear(int colour, bool raw);
+    void clearZ();
+    void fillRect(const SurfaceRect& rect, int colour, bool raw);
+    void drawLine(int x0, int y0, int x1, int y1, int colour, bool raw);
+    void hLine(int y, int x0, int x1, int colour, bool raw);
+    void vLine(int x, int y0, int y1, int colour, bool raw);
+    void blitImage(int x, int y, const Texture& texture);
+    void tileTexture(const SurfaceRect& rect, const Texture& texture);
+    void blitMask(int x, int y, const Mask& mask, int depth);
+    void setPixelAlpha(int x, int y, const Mask& mask);
+
+private:
+    void initSize(int width, int height, int bytesPerPixel);
+    void fillRun(uint8_t* at, int count, uint32_t value, int colour);
+    bool translucentReady(const uint8_t*& table) const;
+    void drawRun(uint8_t* at, const uint8_t* source, int count, uint16_t* z, int depth);
+    // Clips [x0, x1] and [y0, y1] (inclusive) to the visible part.
+    bool clip(int& x0, int& y0, int& x1, int& y1) const;
+
+    int width_ = 0;
+    int height_ = 0;
+    int bytesPerPixel_ = 1;
+    int pitch_ = 0;
+    int zPitch_ = 0;
+    uint32_t flags_ = 0;
+    uint8_t* base_ = nullptr;
+    ptrdiff_t origin_ = 0;
+    int clipLeft_ = 0;
+    int clipTop_ = 0;
+    uint16_t* zBase_ = nullptr;
+    ptrdiff_t zOrigin_ = 0;
+    std::unique_ptr<uint8_t[]> ownPixels_;
+    std::unique_ptr<uint16_t[]> ownZ_;
+    int drawMode_ = kDrawOpaque;
+    Palette* palette_ = nullptr;
+    float alpha_ = 0.5f;
+    int drawColour_ = 0;
+    Surface* parent_ = nullptr;
+    SurfaceRect rect_;
+    bool is555_ = true;
+
+    friend void blitRectClipped(Surface& surface, const Texture& texture, SurfaceRect source, int x, int y);
+};
+
+// Copies the source rectangle (inclusive) of a loaded texture to (x, y),
+// clipped to both, in the surface's draw mode.
+void blitRectClipped(Surface& surface, const Texture& texture, SurfaceRect source, int x, int y);

@@ -1,0 +1,216 @@
+// Surfaces: golden pixels of the 2-D primitives at 8, 16 and 32 bits.
+#include "render/surface.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "render/mask.h"
+#include "render/palette.h"
+#include "render/span.h"
+#include "render/tests/format_guard.h"
+#include "render/texture.h"
+#include "testkit/picture_writer.h"
+
+namespace {
+
+// The surface's pixels as text rows, one character per pixel: '.' for 0,
+// else the hex digit of the low four bits.
+std::string picture(Surface& s) {
+    std::string out;
+    for (int y = 0; y < s.height(); ++y) {
+        for (int x = 0; x < s.width(); ++x) {
+            const uint8_t* p = s.at(x, y);
+            uint32_t v = p[0];
+            if (s.bytesPerPixel() == 2) v = p[0] | (p[1] << 8);
+            if (s.bytesPerPixel() == 4) v = p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
+            out += v == 0 ? '.' : "0123456789abcdef"[v & 0xf];
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+TEST(Surface, OpaqueFillIncludesItsEdgesAtEveryDepth) {
+    for (int bpp : {1, 2, 4}) {
+        Surface s(5, 4, bpp, 0);
+        s.fillRect({1, 1, 3, 2}, 7, true);
+        s.fillRect({-3, 3, 1, 9}, 9, true);
+        s.fillRect({4, 0, 2, 3}, 5, true);  // empty: right before left
+        EXPECT_EQ(picture(s), ".....\n.777.\n.777.\n99...\n") << bpp;
+    }
+}
+
+TEST(Surface, PaletteColoursBecomePixelsOfTheSurfaceFormat) {
+    FormatGuard format(2, false);
+    Palette palette;
+    palette.setEntry(3, 255, 0, 0);
+    Surface s16(2, 1, 2, 0);
+    Surface s32(2, 1, 4, 0);
+    s16.fillRect({0, 0, 0, 0}, 3, false);
+    EXPECT_EQ(s16.at(0, 0)[1], 0);  // no palette: nothing drawn
+    s16.setPalette(&palette);
+    s32.setPalette(&palette);
+    s16.clear(3, false);
+    s32.clear(3, false);
+    EXPECT_EQ(s16.at(1, 0)[0] | (s16.at(1, 0)[1] << 8), 0xf800);
+    EXPECT_EQ(s32.at(1, 0)[2], 255);
+    s16.clear(-1, false);  // a negative index draws nothing
+    EXPECT_EQ(s16.at(1, 0)[1], 0xf8);
+}
+
+TEST(Surface, TranslucentFillThroughTheOpacityTable) {
+    FormatGuard format(1);
+    Palette palette;
+    palette.setGreyRamp();
+    palette.setBasicColours();
+    ASSERT_TRUE(palette.buildOpacityTables(1, 5));
+    Surface s(3, 1, 1, 0);
+    s.setPalette(&palette);
+    s.clear(0, false);
+    s.setDrawMode(kDrawTranslucent);
+    s.setAlpha(0.5f);
+    s.fillRect({0, 0, 1, 0}, 4, false);  // white over black: grey
+    EXPECT_EQ(palette.rgb()[s.at(0, 0)[0] * 3], 128);
+    s.setAlpha(0.0f);
+    s.fillRect({2, 0, 2, 0}, 4, false);
+    EXPECT_EQ(s.at(2, 0)[0], 0);
+    s.setAlpha(1.0f);
+    s.fillRect({2, 0, 2, 0}, 4, false);
+    EXPECT_EQ(s.at(2, 0)[0], 4);
+    s.setAlpha(0.5f);
+    s.fillRect({2, 0, 2, 0}, 200, false);  // no row in the table: opaque
+    EXPECT_EQ(s.at(2, 0)[0], 200);
+}
+
+TEST(Surface, TranslucentRunsAtSixteenAndThirtyTwoBits) {
+    const uint16_t white = 0xffff, black = 0;
+    uint16_t row[2] = {black, black};
+    const uint16_t src[2] = {white, white};
+    blendRun16(row, src, 2, 16, false);
+    EXPECT_EQ(row[0], 0x7bef);  // each channel at 16/32 of full, rounded down
+    // Pixels that differ only in the lowest blue bit blend alike (5-6-5 tables).
+    Palette p;
+    EXPECT_EQ(p.index16(0x1234) == p.index16(0x1235), !p.tables555());
+    uint32_t px[2] = {0x00ffffff, 0x00000000};
+    blendFillSpan32(px, 2, 0x00ffffff, 255);
+    EXPECT_EQ(px[0], 0x00fefefeu);
+    EXPECT_EQ(px[1], 0x00fefefeu);
+    uint16_t odd[3] = {};
+    fillSpan16(odd, 7, 3);
+    EXPECT_EQ(odd[2], 7);
+}
+
+TEST(Surface, LinesAreClippedToTheSurface) {
+    Surface s(5, 5, 1, 0);
+    s.drawLine(-2, -2, 7, 7, 1, true);
+    s.drawLine(4, 0, 0, 4, 2, true);
+    s.drawLine(-5, 1, -1, 4, 3, true);  // wholly outside
+    s.hLine(4, 9, 3, 4, true);
+    s.vLine(9, 0, 4, 5, true);
+    EXPECT_EQ(picture(s), "1...2\n.1.2.\n..2..\n.2.1.\n2..44\n");
+}
+
+TEST(Surface, BlitsAreClippedOnBothSides) {
+    for (int bpp : {1, 2, 4}) {
+        Surface s(4, 3, bpp, 0);
+        Texture t(3, 2, bpp);
+        for (int i = 0; i < 6; ++i) t.pixels()[i * bpp] = static_cast<uint8_t>(i + 1);
+        s.blitImage(-1, 2, t);
+        blitRectClipped(s, t, {-1, 0, 1, 0}, 2, 0);
+        EXPECT_EQ(picture(s), "...1\n....\n23..\n") << bpp;
+    }
+}
+
+TEST(Surface, KeyedAndTranslucentBlits) {
+    FormatGuard format(1);
+    Palette palette;
+    palette.setGreyRamp();
+    ASSERT_TRUE(palette.buildOpacityTables(1, 256));
+    Surface s(3, 1, 1, 0);
+    s.setPalette(&palette);
+    s.clear(9, true);
+    Texture t(3, 1, 1);
+    t.pixels()[0] = 0;
+    t.pixels()[1] = 3;
+    t.pixels()[2] = 201;
+    s.setDrawMode(kDrawKeyed);
+    s.setAlpha(0.0f);
+    s.blitImage(0, 0, t);
+    EXPECT_EQ(picture(s), "939\n");
+    s.setDrawMode(kDrawOpaque);
+    s.clear(0, true);
+    s.setDrawMode(kDrawTranslucent);
+    s.setAlpha(0.5f);
+    s.blitImage(0, 0, t);
+    EXPECT_EQ(s.at(2, 0)[0], 101);  // 201 over 0 at half
+}
+
+TEST(Surface, MasksDrawTheirOpaqueRuns) {
+    FormatGuard format(2);
+    const auto bytes = testkit::maskFile("MS16", 3, 2, {0, 6, 0, 7, 0, 8});
+    Mask m;
+    m.setHeader(kMaskKind16, 3, 2);
+    m.setData(bytes.data() + kMaskHeaderBytes, bytes.size() - kMaskHeaderBytes, true);
+    Surface s(3, 3, 2, 0);
+    s.blitMask(1, 1, m, 0);
+    EXPECT_EQ(picture(s), "...\n..6\n.7.\n");
+    Surface z(3, 3, 2, kSurfaceZBuffer);
+    z.clearZ();
+    *z.zAt(2, 1) = 500;
+    z.blitMask(0, 0, m, 100);  // (2, 1) lies behind
+    EXPECT_EQ(picture(z), ".6.\n7..\n...\n");
+    z.blitMask(1, 1, m, 500);  // an equal depth passes
+    EXPECT_EQ(picture(z), ".6.\n7.6\n.7.\n");
+    Surface eight(3, 3, 1, 0);
+    eight.blitMask(0, 0, m, 0);  // a 16-bit mask does not fit an 8-bit surface
+    EXPECT_EQ(picture(eight), "...\n...\n...\n");
+}
+
+TEST(Surface, SubSurfacesKeepTheirRectangleAndClip) {
+    Palette a, b;
+    Surface root(6, 4, 1, 0);
+    Surface sub(root, {-2, 1, 2, 2}, 0);
+    EXPECT_EQ(sub.width(), 5);
+    EXPECT_EQ(sub.getRect().left, -2);
+    EXPECT_EQ(sub.clipLeft(), 2);
+    sub.clear(1, true);
+    EXPECT_EQ(picture(root), "......\n111...\n111...\n......\n");
+    sub.drawLine(0, 0, 4, 0, 2, true);
+    EXPECT_EQ(picture(root), "......\n222...\n111...\n......\n");
+    Surface inner(sub, {3, 1, 9, 1}, 0);
+    EXPECT_EQ(inner.width(), 2);
+    inner.clear(3, true);
+    EXPECT_EQ(picture(root), "......\n222...\n133...\n......\n");
+    root.setPalette(&a);
+    EXPECT_EQ(inner.setPalette(&b), &a);
+    EXPECT_EQ(root.palette(), &b);
+    int x = 5, y = 5;
+    inner.toLocal(x, y);
+    EXPECT_EQ(x, 4);
+    EXPECT_EQ(y, 3);
+    Surface outside(root, {7, 0, 9, 2}, 0);
+    EXPECT_EQ(outside.width(), 0);
+    outside.clear(1, true);
+}
+
+TEST(Surface, TilesAreCentredInTheRectangle) {
+    Surface s(7, 1, 1, 0);
+    Texture t(2, 1, 1);
+    t.pixels()[0] = 1;
+    t.pixels()[1] = 2;
+    s.tileTexture({1, 0, 5, 0}, t);
+    EXPECT_EQ(picture(s), ".12121.\n");
+}
+
+TEST(Surface, TexturesCanBeDrawnInto) {
+    Texture t(2, 2, 1);
+    t.pixels()[0] = 5;
+    std::unique_ptr<Surface> s = Surface::fromTexture(t);
+    EXPECT_EQ(s->at(0, 0)[0], 5);
+    s->clear(6, true);
+    EXPECT_EQ(t.pixel(1, 1), 6u);
+}
+
+}  // namespace
