@@ -16,12 +16,19 @@ bool datumWithinBounds(const SchemeRef& datum, std::size_t maxNodes, std::size_t
         pending.pop_back();
         if (ref->typeFlags() == kTypePair) {
             if (++depth > maxDepth) return false;
+            // A spine that runs into itself is found by a second walker
+            // at half the speed meeting the first.
+            const SchemeRef* slow = ref;
+            bool moveSlow = false;
             for (const SchemeRef* at = ref; at->typeFlags() == kTypePair;) {
                 if (++nodes > maxNodes) return false;
                 auto* pair = static_cast<const SchemePair*>(at->object());
                 pending.emplace_back(&pair->car(), depth);
                 at = &pair->cdr();
                 if (at->typeFlags() == kTypeVector) pending.emplace_back(at, depth);
+                if (moveSlow) slow = &static_cast<const SchemePair*>(slow->object())->cdr();
+                moveSlow = !moveSlow;
+                if (at->typeFlags() == kTypePair && at->object() == slow->object()) return false;
             }
         } else if (ref->typeFlags() == kTypeVector) {
             if (++depth > maxDepth) return false;

@@ -9,5 +9,6 @@
 
 // True when `datum` has at most `maxNodes` pairs and vector elements and
 // its lists and vectors nest at most `maxDepth` deep (a list's own spine,
-// its chain of cdrs, counts as one level).
+// its chain of cdrs, counts as one level). A circular chain of cdrs is never
+// within bounds.
 bool datumWithinBounds(const SchemeRef& datum, std::size_t maxNodes, std::size_t maxDepth);
