@@ -20,6 +20,26 @@ enum SchemeMessage {
     kMsgUnsupportedType = 21,
 };
 
+// Evaluation-table numbers (reported through `evalError`).
+enum SchemeEvalMessage {
+    kEvalGenericException = 1,
+    kEvalCannotOpenFile = 8,
+    kEvalIllegalArguments = 10,
+    kEvalNonTypeArgument = 15,
+    kEvalImproperList = 17,
+    kEvalSyntaxError = 20,
+    kEvalUnsupportedType = 21,
+    kEvalIndexOutOfRange = 23,
+    kEvalApplyImproperList = 25,
+    kEvalMalformedArguments = 26,
+    kEvalNotEnoughArguments = 27,
+    kEvalExtraArguments = 28,
+    kEvalIllegalHead = 29,
+    kEvalNullHead = 31,
+    kEvalUnboundVariable = 32,
+    kEvalBuiltinArgumentCount = 33,
+};
+
 // Severities the interpreter uses; letters: I from 768, W from 512, E from
 // 256, F from 1, ? for 0 and below.
 constexpr int kSeverityFatal = 1;

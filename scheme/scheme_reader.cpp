@@ -74,6 +74,7 @@ public:
     SchemeReader(SchemeKernel& kernel, SchemePort* port) : kernel_(kernel), port_(port) {}
 
     SchemeRef readToken();
+    SchemeRef readNumber() { return readNumberToken(); }
 
 private:
     // Input.
@@ -612,7 +613,26 @@ long SchemeReader::readExponent() {
     return negative ? -value : value;
 }
 
+// A port on bytes in memory, for reading a number out of a string.
+class TextPort : public SchemePort {
+public:
+    TextPort(const char* bytes, std::size_t length) { queue_.assign(bytes, bytes + length); }
+
+private:
+    void refill(bool) override {
+        queue_.clear();
+        queueHead_ = 0;
+        status_ |= kStatusEnd;
+    }
+};
+
 }  // namespace
+
+SchemeRef readNumberText(SchemeKernel& kernel, const char* bytes, std::size_t length) {
+    TextPort port(bytes, length);
+    SchemeReader reader(kernel, &port);
+    return reader.readNumber();
+}
 
 SchemeRef readDatum(SchemeKernel& kernel, SchemeRef port) {
     SchemeCollectable* object = checkedDeref(port);

@@ -7,6 +7,8 @@
 // faulty data file never stops the program.
 #pragma once
 
+#include <cstddef>
+
 #include "scheme/scheme_ref.h"
 
 // Lists and vectors nest at most this deep; deeper input is reported and
@@ -15,3 +17,7 @@ constexpr int kReaderMaxDepth = 512;
 
 // The next datum of `port`, or the null reference at the end of input.
 SchemeRef readDatum(SchemeKernel& kernel, SchemeRef port);
+// The number that `length` bytes of text begin with, read as the reader
+// reads a number token (the empty list and a syntax report when the text is
+// no number).
+SchemeRef readNumberText(SchemeKernel& kernel, const char* bytes, std::size_t length);

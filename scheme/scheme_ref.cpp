@@ -58,50 +58,10 @@ SchemeRef SchemeRef::immediate(int type, int32_t word0, int32_t word1) {
     return ref;
 }
 
-void SchemeRef::copyFrom(const SchemeRef& other) {
-    data_ = other.data_;
-    typeFlags_ = other.typeFlags_;
-    if (isImmediate()) return;
-    if (data_ == 0) {
-        typeFlags_ = 0;
-        return;
-    }
-    ++reinterpret_cast<SchemeCollectable*>(data_)->refCount;
-}
-
 void SchemeRef::adopt(const SchemeRef& source) {
     data_ = source.data_;
     typeFlags_ = source.typeFlags_;
     ++reinterpret_cast<SchemeCollectable*>(data_)->refCount;
-}
-
-void SchemeRef::release() {
-    if (isImmediate() || data_ == 0) return;
-    releaseCollectable(reinterpret_cast<SchemeCollectable*>(data_));
-}
-
-SchemeRef& SchemeRef::operator=(const SchemeRef& other) {
-    if (*this == other) return *this;
-    // Copy first: releasing what this held may delete the structure that
-    // holds `other`.
-    SchemeRef keep(other);
-    release();
-    data_ = keep.data_;
-    typeFlags_ = keep.typeFlags_;
-    keep.data_ = 0;
-    keep.typeFlags_ = 0;
-    return *this;
-}
-
-SchemeRef& SchemeRef::operator=(SchemeRef&& other) noexcept {
-    if (this == &other) return *this;
-    SchemeRef keep(std::move(other));
-    release();
-    data_ = keep.data_;
-    typeFlags_ = keep.typeFlags_;
-    keep.data_ = 0;
-    keep.typeFlags_ = 0;
-    return *this;
 }
 
 const char* SchemeRef::typeName() const {

@@ -55,6 +55,10 @@ public:
     // What the writer prints inside "#<closure ...>": a builtin's registered
     // name; empty for everything else.
     virtual const char* printedName() const { return ""; }
+    // The evaluator's call of this value as the head of the kernel's top
+    // frame. Only procedures, continuations and special forms can be
+    // called; everything else reports "Illegal head" with its type name.
+    virtual void apply(SchemeKernel& kernel);
 
     int32_t refCount = 0;
     // The Number keeps its inexact bit here; the root does not use it.
@@ -77,6 +81,9 @@ protected:
     friend class SchemeLiveList;
 };
 
+// Releases one count of a heap value, deleting it when none is left.
+void releaseCollectable(SchemeCollectable* object);
+
 class SchemeRef {
 public:
     SchemeRef() = default;
@@ -89,8 +96,20 @@ public:
     explicit SchemeRef(SchemeCollectable* object);
     ~SchemeRef() { release(); }
 
-    SchemeRef& operator=(const SchemeRef& other);
-    SchemeRef& operator=(SchemeRef&& other) noexcept;
+    SchemeRef& operator=(const SchemeRef& other) {
+        if (*this == other) return *this;
+        // Copy first: releasing what this held may delete the structure
+        // that holds `other`.
+        SchemeRef keep(other);
+        swap(keep);
+        return *this;
+    }
+    SchemeRef& operator=(SchemeRef&& other) noexcept {
+        if (this == &other) return *this;
+        SchemeRef keep(std::move(other));
+        swap(keep);
+        return *this;
+    }
 
     // True when all three words are equal: the same heap value, or the same
     // immediate.
@@ -120,8 +139,31 @@ public:
     void reset() { *this = SchemeRef(); }
 
 protected:
-    void copyFrom(const SchemeRef& other);
-    void release();
+    // Kept inline: references are copied and released at every step of the
+    // evaluator.
+    void copyFrom(const SchemeRef& other) {
+        data_ = other.data_;
+        typeFlags_ = other.typeFlags_;
+        if (isImmediate()) return;
+        if (data_ == 0) {
+            typeFlags_ = 0;
+            return;
+        }
+        ++reinterpret_cast<SchemeCollectable*>(data_)->refCount;
+    }
+    void release() {
+        if (isImmediate() || data_ == 0) return;
+        auto* object = reinterpret_cast<SchemeCollectable*>(data_);
+        if (object->refCount > 1) {
+            --object->refCount;
+            return;
+        }
+        releaseCollectable(object);
+    }
+    void swap(SchemeRef& other) noexcept {
+        std::swap(data_, other.data_);
+        std::swap(typeFlags_, other.typeFlags_);
+    }
     // Takes the heap value of `source` with a new count, without checks.
     void adopt(const SchemeRef& source);
 
@@ -132,9 +174,6 @@ protected:
 // The heap value of a reference; message 0 for the null reference and 4 for
 // an immediate, both of which end the program.
 SchemeCollectable* checkedDeref(const SchemeRef& ref);
-
-// Releases one count of a heap value, deleting it when none is left.
-void releaseCollectable(SchemeCollectable* object);
 
 // Reports message 2 (severity 1, the program ends): `from` to `to`.
 [[noreturn]] void reportIllegalConversion(const char* from, const char* to);

@@ -38,13 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bigNumErrorHandler = nullptr;
     static const std::string path = scratchPath("in");
     static const std::string outPath = scratchPath("out");
+    SchemeKernel kernel(nullptr, "no-init-file-here.sch");
     for (int scrambled = 0; scrambled < 2; ++scrambled) {
         std::FILE* f = std::fopen(path.c_str(), "wb");
         if (!f) return 0;
         if (scrambled) std::fwrite("SDTE", 1, 4, f);
         std::fwrite(data, 1, size, f);
         std::fclose(f);
-        SchemeKernel kernel;
         readThrough(kernel, path, outPath);
     }
     std::remove(path.c_str());

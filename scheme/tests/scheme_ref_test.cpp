@@ -118,11 +118,13 @@ TEST(SchemeRefDeathTest, WrongConversionsEndTheProgram) {
 
 TEST(SchemeRef, ReleasingAMillionPairListDoesNotRecurse) {
     SchemeKernel kernel;
+    // The kernel's own environments and builtins.
+    const std::size_t base = kernel.liveValues().size();
     SchemeRef list;
     for (int i = 0; i < 1000000; ++i) list = makePair(kernel, makeIntegerNumber(0, i), list);
-    EXPECT_EQ(kernel.liveValues().size(), 1000000u);
+    EXPECT_EQ(kernel.liveValues().size(), base + 1000000u);
     list.reset();
-    EXPECT_TRUE(kernel.liveValues().empty());
+    EXPECT_EQ(kernel.liveValues().size(), base);
 
     // Deep nesting through cars and vectors goes the same way.
     SchemeRef deep;
@@ -131,7 +133,7 @@ TEST(SchemeRef, ReleasingAMillionPairListDoesNotRecurse) {
         deep = v;
     }
     deep.reset();
-    EXPECT_TRUE(kernel.liveValues().empty());
+    EXPECT_EQ(kernel.liveValues().size(), base);
 }
 
 TEST(SchemeRef, PoolsKeepAtMost1024CellsAndReuseTheLastOne) {
