@@ -1,7 +1,5 @@
 // The Scheme reader on a 2 MB data file of nested lists, numbers and
 // strings (goal: at least 40 MB/s), and the release of a 1,000,000-pair list.
-// (guile was not installed where this was written, so there is no ratio to
-// it.)
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
