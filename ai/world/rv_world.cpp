@@ -199,7 +199,7 @@ void RvWorld::readSegments(WorldRoom& room, MemChunkReader& rseg, const uint8_t*
             } else if (tag == VDAT) {
                 if (child.length() < 4) {
                     markDamaged("body too short", tag);
-                    break;
+                    continue;
                 }
                 const int32_t count = static_cast<int32_t>(loadU32(child.body()));
                 if (count <= 0) continue;
