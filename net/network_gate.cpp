@@ -117,7 +117,6 @@ void NetGate::createDirectPlay() {
 
 void NetGate::enumConnections() {
     connections_.clear();
-    nameTable_.assign(1, nullptr);
     createDirectPlay();
     for (const platform::NetProvider& p : platform::netProviders()) {
         // The serial-port link is not offered.

@@ -5,20 +5,19 @@
 // `visitCarTechFields`, and their offsets are checked at compile time.
 #pragma once
 
-#include <initializer_list>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "engine/math.h"
+#include "physics/tech_shape.h"
 
 constexpr int kMaxVehicleTech = 80;
 constexpr int kCarTechRecordSize = 2416;
 constexpr int kTechWheelSlots = 8;
 constexpr int kTechGearCount = 15;
-constexpr int kMaxCornerMarks = 20;
 constexpr int kMaxAddColPoints = 20;
 constexpr int kMaxWheelCornerMarks = 4;
-constexpr int kMaxCollisionPlanes = 20;
 constexpr int kMaxTvCameras = 5;
 
 // Vehicle classes, in the order the list file names them.

@@ -74,9 +74,11 @@ bool countsSound(const int32_t* starts, int n, int32_t count, int32_t max) {
     return true;
 }
 
+// The two gear numbers are gear indices less one: the highest names the
+// last gear.
 bool vehicleSound(const _Car_V_STR& r) {
-    return within(r.maxGear, 0, kTechGearCount - 1) && within(r.topSpeedGear, -1, kTechGearCount - 1) &&
-           within(r.cruiseGear, -1, kTechGearCount - 1) && within(r.cornerMarkCount, 0, kMaxCornerMarks) &&
+    return within(r.maxGear, 0, kTechGearCount - 1) && within(r.topSpeedGear, -1, kTechGearCount - 2) &&
+           within(r.cruiseGear, -1, kTechGearCount - 2) && within(r.cornerMarkCount, 0, kMaxCornerMarks) &&
            within(r.addColPointCount, 0, kMaxAddColPoints) &&
            within(r.wheelCornerMarkCount, 0, kMaxWheelCornerMarks) &&
            within(r.collisionPlaneCount, 0, kMaxCollisionPlanes) &&
@@ -85,8 +87,9 @@ bool vehicleSound(const _Car_V_STR& r) {
 }
 
 bool trashSound(const TrashBoxTech& r) {
-    return within(r.cornerMarkCount, 0, 20) && within(r.footprintCount, 0, kTrashFootprintCorners) &&
-           within(r.collisionPlaneCount, 0, 20);
+    return within(r.cornerMarkCount, 0, kMaxCornerMarks) &&
+           within(r.footprintCount, 0, kTrashFootprintCorners) &&
+           within(r.collisionPlaneCount, 0, kMaxCollisionPlanes);
 }
 
 bool parseTrashPart(platform::ByteReader& r, TechCacheImage& out) {

@@ -1,7 +1,6 @@
 // The tech list file and the vehicles' tech files.
 #include "physics/tech_file.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,6 +9,7 @@
 #include "engine/ini.h"
 #include "physics/engine_curve.h"
 #include "physics/tech_cache.h"
+#include "physics/tech_shape.h"
 #include "physics/tech_values.h"
 #include "platform/fs.h"
 #include "platform/profile.h"
@@ -39,24 +39,6 @@ struct Reader {
         return platform::profileGetString(file, section, key, def, buffer);
     }
 };
-
-std::string numbered(const char* pattern, int n) {
-    char key[64];
-    std::snprintf(key, sizeof key, pattern, n);
-    return key;
-}
-
-// Reads "pattern" first..first+max-1 while present into points; the count.
-int readPointList(const Reader& r, const char* pattern, int first, int max, qvVector* points) {
-    int count = 0;
-    for (; count < max; ++count) {
-        if (!r.vec(numbered(pattern, first + count).c_str(), qvVector(), &points[count])) {
-            points[count] = qvVector();
-            break;
-        }
-    }
-    return count;
-}
 
 float clampCoeff(float v, float replacement) {
     return v < 0.0f || v > 1.0f ? replacement : v;
@@ -98,7 +80,7 @@ void readCarTechRecord(_Car_V_STR& rec, const std::string& techFile) {
     rec.maxGear = 1;
     bool gap = false;
     for (int i = 2; i < kTechGearCount; ++i) {
-        float g = r.f(numbered("gear_trans_coeff%d", i - 1).c_str(), -100);
+        float g = r.f(techKey("gear_trans_coeff%d", i - 1).c_str(), -100);
         if (g < -99.0f) {
             g = static_cast<float>(rec.gears[i - 1] * 0.7142857142857143);
             if (!gap) rec.maxGear = i < kHighestGearIndex ? i : kHighestGearIndex;
@@ -135,7 +117,7 @@ void readCarTechRecord(_Car_V_STR& rec, const std::string& techFile) {
         {-0.6f, 1, -0.2f}, {0.6f, 1, -0.2f}, {-0.6f, -1, -0.2f}, {0.6f, -1, -0.2f}};
     int rsCount = 0;
     for (int k = 0; k < 4; ++k)
-        if (r.vec(numbered("rs%d", k).c_str(), rsDefaults[k], &rec.wheelPoints[k])) ++rsCount;
+        if (r.vec(techKey("rs%d", k).c_str(), rsDefaults[k], &rec.wheelPoints[k])) ++rsCount;
     for (int k = 4; k < kTechWheelSlots; ++k) rec.wheelPoints[k] = qvVector();
     if (rsCount > 0 && rsCount < 4) {
         std::string text = techFile + "-[" + sectionName + "]:\n Number of rs is less than 4.(" +
@@ -182,26 +164,16 @@ void readCarTechRecord(_Car_V_STR& rec, const std::string& techFile) {
 
     // Numbered points and the box of the corner marks.
     rec.wheelCornerMarkCount =
-        readPointList(r, "Corner_Mark_W%d", 1, kMaxWheelCornerMarks, rec.wheelCornerMarks);
-    rec.cornerMarkCount = readPointList(r, "Corner_Mark_%d", 1, kMaxCornerMarks, rec.cornerMarks);
-    rec.addColPointCount = readPointList(r, "AddColPnts%d", 0, kMaxAddColPoints, rec.addColPoints);
-    for (int k = rec.wheelCornerMarkCount; k < kMaxWheelCornerMarks; ++k)
-        rec.wheelCornerMarks[k] = qvVector();
-    for (int k = rec.cornerMarkCount; k < kMaxCornerMarks; ++k) rec.cornerMarks[k] = qvVector();
-    for (int k = rec.addColPointCount; k < kMaxAddColPoints; ++k) rec.addColPoints[k] = qvVector();
-    qvVector lo(10000, 10000, 10000), hi(-10000, -10000, -10000);
-    float farthest = 0.0f;
-    for (int k = 0; k < rec.cornerMarkCount; ++k) {
-        const qvVector& p = rec.cornerMarks[k];
-        lo = qvVector(std::fmin(lo.x, p.x), std::fmin(lo.y, p.y), std::fmin(lo.z, p.z));
-        hi = qvVector(std::fmax(hi.x, p.x), std::fmax(hi.y, p.y), std::fmax(hi.z, p.z));
-        float d = length(p - rec.collisionCenter);
-        if (d > farthest) farthest = d;
-    }
-    rec.cornerMin = lo;
-    rec.cornerMax = hi;
-    rec.cornerExtent = hi - lo;
-    rec.cornerRadius = farthest;
+        readTechPoints(r.section, file, "Corner_Mark_W%d", 1, kMaxWheelCornerMarks, rec.wheelCornerMarks);
+    rec.cornerMarkCount =
+        readTechPoints(r.section, file, "Corner_Mark_%d", 1, kMaxCornerMarks, rec.cornerMarks);
+    rec.addColPointCount =
+        readTechPoints(r.section, file, "AddColPnts%d", 0, kMaxAddColPoints, rec.addColPoints);
+    const CornerBox box = cornerBox(rec.cornerMarks, rec.cornerMarkCount, rec.collisionCenter);
+    rec.cornerMin = box.min;
+    rec.cornerMax = box.max;
+    rec.cornerExtent = box.extent;
+    rec.cornerRadius = box.radius;
 
     // Cargo.
     if (rec.vehicleClass == kClassCars) {
@@ -220,26 +192,12 @@ void readCarTechRecord(_Car_V_STR& rec, const std::string& techFile) {
 
     // Collision planes.
     rec.innerRadius = rec.cornerRadius;
-    rec.collisionPlaneCount = 0;
-    const float planeDefault[4] = {1, 1, 1, 1};
-    for (int k = 0; k < kMaxCollisionPlanes; ++k) {
-        bool present = readIniFloats(r.section, numbered("CollisionPlane%d", k).c_str(), planeDefault,
-                                     rec.collisionPlanes[k], file, 4);
-        if (!present) {
-            for (int j = k; j < kMaxCollisionPlanes; ++j)
-                for (float& v : rec.collisionPlanes[j]) v = 1.0f;
-            break;
-        }
-        const float* pl = rec.collisionPlanes[k];
-        qvVector n(pl[0], pl[1], pl[2]);
-        float d = length(n * -pl[3] - rec.collisionCenter);
-        if (d < rec.innerRadius) rec.innerRadius = d;
-        ++rec.collisionPlaneCount;
-    }
+    rec.collisionPlaneCount = readCollisionPlanes(r.section, file, rec.collisionPlanes, kMaxCollisionPlanes,
+                                                  rec.collisionCenter, &rec.innerRadius);
 
     // Cameras, smoke, lamps.
-    rec.tvCameraCount = readPointList(r, "tvCameraPosition%d", 1, kMaxTvCameras, rec.tvCameraPositions);
-    for (int k = rec.tvCameraCount; k < kMaxTvCameras; ++k) rec.tvCameraPositions[k] = qvVector();
+    rec.tvCameraCount =
+        readTechPoints(r.section, file, "tvCameraPosition%d", 1, kMaxTvCameras, rec.tvCameraPositions);
     r.vec("tvCameraRightConer", qvVector(), &rec.tvCameraRightConer);
     r.vec("SmokePosition", qvVector(0, 0, 20), &rec.smokePosition);
     r.vec("SmokeDirection", qvVector(-1, 0, 0), &rec.smokeDirection);
@@ -321,7 +279,7 @@ int readTechFile(const std::string& listFile) {
     for (int c = 0; c < kVehicleClassCount; ++c) {
         vehicleClassStart[1 + c] = count;
         for (int n = 1;; ++n) {
-            std::string name = platform::profileGetString(listFile, kClassSections[c], numbered("%dveh", n),
+            std::string name = platform::profileGetString(listFile, kClassSections[c], techKey("%dveh", n),
                                                           kNothing, kListNameBuffer);
             if (name == kNothing) break;
             if (count >= kMaxVehicleTech) {
@@ -337,7 +295,7 @@ int readTechFile(const std::string& listFile) {
             rec.vehicleClass = c;
             copyField(rec.typeName, sizeof rec.typeName, name);
             copyField(rec.sectionName, sizeof rec.sectionName, name);
-            std::string tech = platform::profileGetString(listFile, kClassSections[c], numbered("%dtch", n),
+            std::string tech = platform::profileGetString(listFile, kClassSections[c], techKey("%dtch", n),
                                                           listFile, kListNameBuffer);
             std::string path = tech == listFile ? listFile : ".\\" + tech;
             if (path.size() >= sizeof rec.techFile) {

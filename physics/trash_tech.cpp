@@ -1,12 +1,12 @@
 // The roadside-object tech records.
 #include "physics/trash_tech.h"
 
-#include <cmath>
 #include <cstdio>
 #include <optional>
 
 #include "engine/ini.h"
 #include "physics/tech_cache.h"
+#include "physics/tech_shape.h"
 #include "physics/tech_values.h"
 #include "platform/fs.h"
 #include "platform/hull.h"
@@ -43,23 +43,17 @@ namespace {
 constexpr int kClassBase[kTrashClassCount] = {0, 30, 40, 50, 60, 80, 90, 100};
 constexpr int kKeepsOwnInertia = 3;  // the class whose objects keep the inertia given by "I"
 
-std::string numbered(const char* pattern, int n) {
-    char text[64];
-    std::snprintf(text, sizeof text, pattern, n);
-    return text;
-}
-
 void readRecord(TrashBoxTech& t, int trashClass, int number, const std::string& listFile, bool useHull) {
-    const std::string sectionName = numbered("TECH%02d", number);
+    const std::string sectionName = techKey("TECH%02d", number);
     const char* section = sectionName.c_str();
     const char* file = listFile.c_str();
     t = TrashBoxTech{};
-    copyField(t.className, sizeof t.className, numbered("Class_trash_box%02d", number));
+    copyField(t.className, sizeof t.className, techKey("Class_trash_box%02d", number));
     // Node names are read with at most 19 characters.
     std::string node = platform::profileGetString(listFile, sectionName, "node", "", 20);
     if (node.empty()) {
         if (trashClass == 0) {
-            node = numbered("AnmObj02%02d", number);
+            node = techKey("AnmObj02%02d", number);
         } else {
             std::string text =
                 "in the " + listFile + " there is NO any node in the section [" + sectionName + "]";
@@ -75,29 +69,16 @@ void readRecord(TrashBoxTech& t, int trashClass, int number, const std::string& 
     readTechVec3(section, "CollisionCenter", qvVector(), &t.collisionCenter, file);
     t.collisionRadius = readIniFloat(section, "CollisionRadius", 1, file);
     readTechVec3(section, "I", qvVector(500, 200, 500), &t.I, file);
-    for (int k = 0; k < 20; ++k) {
-        if (!readTechVec3(section, numbered("Corner_Mark_%d", k + 1).c_str(), qvVector(), &t.cornerMarks[k],
-                          file)) {
-            t.cornerMarks[k] = qvVector();
-            break;
-        }
-        ++t.cornerMarkCount;
-    }
+    t.cornerMarkCount = readTechPoints(section, file, "Corner_Mark_%d", 1, kMaxCornerMarks, t.cornerMarks);
 
     if (trashClass != kKeepsOwnInertia) {
-        qvVector lo(10000, 10000, 10000), hi(-10000, -10000, -10000);
-        float farthest = 0.0f;
-        for (int k = 0; k < t.cornerMarkCount; ++k) {
-            const qvVector& p = t.cornerMarks[k];
-            lo = qvVector(std::fmin(lo.x, p.x), std::fmin(lo.y, p.y), std::fmin(lo.z, p.z));
-            hi = qvVector(std::fmax(hi.x, p.x), std::fmax(hi.y, p.y), std::fmax(hi.z, p.z));
-            float d = length(p - t.collisionCenter);
-            if (d > farthest) farthest = d;
-        }
+        const CornerBox box = cornerBox(t.cornerMarks, t.cornerMarkCount, t.collisionCenter);
+        const qvVector& lo = box.min;
+        const qvVector& hi = box.max;
         t.cornerMin = lo;
         t.cornerMax = hi;
-        t.cornerExtent = hi - lo;
-        t.cornerRadius = farthest;
+        t.cornerExtent = box.extent;
+        t.cornerRadius = box.radius;
         t.footprintCount = kTrashFootprintCorners;
         t.footprint[0] = qvVector(lo.x, hi.y, 0);
         t.footprint[1] = qvVector(hi.x, hi.y, 0);
@@ -117,7 +98,7 @@ void readRecord(TrashBoxTech& t, int trashClass, int number, const std::string& 
     }
 
     if (useHull) {
-        float points[20 * 3];
+        float points[kMaxCornerMarks * 3];
         for (int k = 0; k < t.cornerMarkCount; ++k) {
             points[3 * k] = t.cornerMarks[k].x;
             points[3 * k + 1] = t.cornerMarks[k].y;
@@ -127,19 +108,8 @@ void readRecord(TrashBoxTech& t, int trashClass, int number, const std::string& 
     }
 
     t.innerRadius = t.cornerRadius;
-    const float planeDefault[4] = {1, 1, 1, 1};
-    for (int k = 0; k < 20; ++k) {
-        if (!readIniFloats(section, numbered("CollisionPlane%d", k).c_str(), planeDefault,
-                           t.collisionPlanes[k], file, 4)) {
-            for (int j = k; j < 20; ++j)
-                for (float& v : t.collisionPlanes[j]) v = 1.0f;
-            break;
-        }
-        const float* pl = t.collisionPlanes[k];
-        float d = length(qvVector(pl[0], pl[1], pl[2]) * -pl[3] - t.collisionCenter);
-        if (d < t.innerRadius) t.innerRadius = d;
-        ++t.collisionPlaneCount;
-    }
+    t.collisionPlaneCount = readCollisionPlanes(section, file, t.collisionPlanes, kMaxCollisionPlanes,
+                                                t.collisionCenter, &t.innerRadius);
     float rubber = readIniFloat(section, "rubber_collision_coeff", 0.5, file);
     t.rubberCollisionCoeff = rubber < 0.0f || rubber > 1.0f ? 0.2f : rubber;
     t.textureBytes = platform::profileGetInt(listFile, sectionName, "texture_Bytes", 0);
@@ -180,7 +150,7 @@ void readTrashTech(const std::string& listFile, bool useHull) {
         if (c < 7) trashClassStart[c] = count;
         for (int a = 1;; ++a) {
             int number = trashSectionNumber(c, a);
-            std::string section = numbered("TECH%02d", number);
+            std::string section = techKey("TECH%02d", number);
             float mass = readIniFloat(section.c_str(), "mass", -1000, listFile.c_str());
             if (mass < 0.0f) {
                 if (a == 1) done = true;

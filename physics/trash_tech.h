@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/math.h"
+#include "physics/tech_shape.h"
 
 constexpr int kMaxTrashTech = 35;
 constexpr int kTrashTechRecordSize = 876;
@@ -23,14 +24,14 @@ struct TrashBoxTech {
     float mass;
     float collisionRadius;
     float rubberCollisionCoeff;
-    qvVector cornerMarks[20];
+    qvVector cornerMarks[kMaxCornerMarks];
     qvVector cornerExtent;
     qvVector cornerMax;
     qvVector cornerMin;
     int32_t cornerMarkCount;
     int32_t footprintCount;
     qvVector footprint[kTrashFootprintCorners];  // at Z = 0
-    float collisionPlanes[20][4];
+    float collisionPlanes[kMaxCollisionPlanes][4];
     int32_t collisionPlaneCount;
     float cornerRadius;
     float innerRadius;

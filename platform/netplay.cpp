@@ -274,11 +274,16 @@ struct NetSession::Impl {
         if (!own) systemMessage(NetMessage::Kind::PlayerDestroyed, id, group);
     }
 
-    bool addMember(uint32_t group, uint32_t player) {
+    // Whether `group` names a group and `player` a player of the roster.
+    bool canJoin(uint32_t group, uint32_t player) const {
         auto g = roster.find(group);
         auto p = roster.find(player);
-        if (g == roster.end() || p == roster.end() || !g->second.group || p->second.group) return false;
-        std::vector<uint32_t>& m = g->second.members;
+        return g != roster.end() && p != roster.end() && g->second.group && !p->second.group;
+    }
+
+    bool addMember(uint32_t group, uint32_t player) {
+        if (!canJoin(group, player)) return false;
+        std::vector<uint32_t>& m = roster[group].members;
         if (std::find(m.begin(), m.end(), player) == m.end()) m.push_back(player);
         return true;
     }
@@ -556,6 +561,27 @@ struct NetSession::Impl {
         return true;
     }
 
+    // Guest: asks the host for a new player or group and waits for the id
+    // it hands out; an id of 0 is the host's refusal.
+    NetResult askHostToCreate(bool group, std::string_view name, NetResult refused, uint32_t* id) {
+        ByteWriter w;
+        w.u8(kCreateReq);
+        awaitToken = nextToken++;
+        awaitDone = false;
+        w.u32(awaitToken);
+        w.u8(group ? 1 : 0);
+        writeName(w, name);
+        sendTo(server, w);
+        enet_host_flush(host);
+        bool answered = waitFor([&] { return awaitDone || !open; });
+        awaitToken = 0;
+        if (!open) return NetResult::NotConnected;
+        if (!answered) return NetResult::Timeout;
+        if (awaitId == 0) return refused;
+        if (id) *id = awaitId;
+        return NetResult::Ok;
+    }
+
     // Connects to the host at the address and waits for its welcome.
     NetResult contact(const NetAddress& address, const NetGuid& application, bool query) {
         if (host) return NetResult::InvalidParams;
@@ -687,22 +713,7 @@ NetResult NetSession::createPlayer(uint32_t* id) {
         if (id) *id = created;
         return NetResult::Ok;
     }
-    ByteWriter w;
-    w.u8(kCreateReq);
-    s.awaitToken = s.nextToken++;
-    s.awaitDone = false;
-    w.u32(s.awaitToken);
-    w.u8(0);
-    writeName(w, "");
-    s.sendTo(s.server, w);
-    enet_host_flush(s.host);
-    bool answered = s.waitFor([&] { return s.awaitDone || !s.open; });
-    s.awaitToken = 0;
-    if (!s.open) return NetResult::NotConnected;
-    if (!answered) return NetResult::Timeout;
-    if (s.awaitId == 0) return NetResult::SessionFull;
-    if (id) *id = s.awaitId;
-    return NetResult::Ok;
+    return s.askHostToCreate(false, "", NetResult::SessionFull, id);
 }
 
 NetResult NetSession::destroyPlayer(uint32_t id) {
@@ -733,31 +744,13 @@ NetResult NetSession::createGroup(std::string_view name, uint32_t* id) {
         if (id) *id = created;
         return NetResult::Ok;
     }
-    ByteWriter w;
-    w.u8(kCreateReq);
-    s.awaitToken = s.nextToken++;
-    s.awaitDone = false;
-    w.u32(s.awaitToken);
-    w.u8(1);
-    writeName(w, name);
-    s.sendTo(s.server, w);
-    enet_host_flush(s.host);
-    bool answered = s.waitFor([&] { return s.awaitDone || !s.open; });
-    s.awaitToken = 0;
-    if (!s.open) return NetResult::NotConnected;
-    if (!answered) return NetResult::Timeout;
-    if (s.awaitId == 0) return NetResult::Failed;
-    if (id) *id = s.awaitId;
-    return NetResult::Ok;
+    return s.askHostToCreate(true, name, NetResult::Failed, id);
 }
 
 NetResult NetSession::addPlayerToGroup(uint32_t group, uint32_t player) {
     Impl& s = *impl_;
     if (!s.open) return NetResult::NotConnected;
-    auto g = s.roster.find(group);
-    auto p = s.roster.find(player);
-    if (g == s.roster.end() || p == s.roster.end() || !g->second.group || p->second.group)
-        return NetResult::InvalidPlayer;
+    if (!s.canJoin(group, player)) return NetResult::InvalidPlayer;
     if (s.hosting) return s.addMember(group, player) ? NetResult::Ok : NetResult::InvalidPlayer;
     // Sent in order with the station's guaranteed messages, so a later send
     // to the group already reaches the new member.

@@ -30,15 +30,6 @@ void appendDouble(std::vector<uint8_t>& out, double value) {
     appendWord(out, static_cast<uint32_t>(bits >> 32));
 }
 
-namespace {
-
-uint32_t loadWord(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-}  // namespace
-
 MemChunkReader::MemChunkReader(const uint8_t*& cursor, const uint8_t* limit)
     : cursor_(cursor), limit_(limit) {
     if (cursor_ > limit_) cursor_ = limit_;

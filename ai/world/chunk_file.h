@@ -29,6 +29,12 @@ constexpr uint32_t roundUp4(uint32_t n) {
 }
 constexpr uint32_t kChunkHeaderSize = 8;
 
+// The little-endian word at p (the caller has checked that 4 bytes are there).
+inline uint32_t loadWord(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
 // Writing.
 int beginChunk(std::vector<uint8_t>& out, uint32_t tag, int& lengthPos);
 int endChunk(std::vector<uint8_t>& out, int lengthPos);

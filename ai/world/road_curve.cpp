@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "ai/world/curve_place.h"
+
 void RoadCurve::swapClosedFlags() {
     const uint32_t against = flags & kCurveClosedAgainst;
     const uint32_t along = flags & kCurveClosedAlong;
@@ -44,13 +46,8 @@ bool SplineCurve::nearestPoint(const dvector3& q, double& best, double& t, int& 
 
 bool SplineCurve::nearestPointInRange(const dvector3& q, double& best, double& t, int& s, double t0, int s0,
                                       double t1, int s1) const {
-    if (s1 < s0 || (s1 == s0 && t1 < t0)) {
-        std::swap(s0, s1);
-        std::swap(t0, t1);
-    }
     if (segments_.empty()) return false;
-    s0 = std::clamp(s0, 0, segmentCount() - 1);
-    s1 = std::clamp(s1, 0, segmentCount() - 1);
+    orderPlaceRange(t0, s0, t1, s1, segmentCount());
     bool improved = false;
     for (int i = s0; i <= s1; ++i) {
         const double from = i == s0 ? t0 : 0.0;
@@ -112,17 +109,8 @@ void SplineCurve::reverse() {
 
 double SplineCurve::lengthBetween(double t0, int s0, double t1, int s1) const {
     if (segments_.empty()) return 0.0;
-    const int count = segmentCount();
-    if (s0 >= count) {
-        s0 = count - 1;
-        t0 += 1.0;
-    }
-    if (s1 >= count) {
-        s1 = count - 1;
-        t1 += 1.0;
-    }
-    s0 = std::max(s0, 0);
-    s1 = std::max(s1, 0);
+    settleEndPlace(t0, s0, segmentCount());
+    settleEndPlace(t1, s1, segmentCount());
     if (s0 == s1) return segments_[s0].lengthBetween(t0, t1);
     double sum = segments_[s0].lengthBetween(t0, 1.0);
     for (int i = s0 + 1; i < s1; ++i) sum += segments_[i].length();

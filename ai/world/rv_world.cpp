@@ -11,13 +11,8 @@ namespace {
 
 constexpr const char kUnitVersion[] = "$Id: rv_world.cpp 1.0 rovan $";
 
-uint32_t loadU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
 double loadF64(const uint8_t* p) {
-    const uint64_t bits = static_cast<uint64_t>(loadU32(p)) | (static_cast<uint64_t>(loadU32(p + 4)) << 32);
+    const uint64_t bits = static_cast<uint64_t>(loadWord(p)) | (static_cast<uint64_t>(loadWord(p + 4)) << 32);
     double d;
     std::memcpy(&d, &bits, sizeof d);
     return d;
@@ -163,7 +158,7 @@ void RvWorld::readNode(WorldRoom& room, MemChunkReader& rnod, const uint8_t*& cu
                 markDamaged("body too short", child.tag());
                 continue;
             }
-            n.flags = loadU32(child.body());
+            n.flags = loadWord(child.body());
         }
     }
 }
@@ -181,11 +176,11 @@ void RvWorld::readSegments(WorldRoom& room, MemChunkReader& rseg, const uint8_t*
                 continue;
             }
             auto segment = std::make_unique<WorldSegment>();
-            uint32_t attributes = loadU32(child.body());
+            uint32_t attributes = loadWord(child.body());
             if (!(attributes & kSegmentKindA)) attributes |= kSegmentKindB;
             segment->attributes = attributes;
             segment->value = loadF64(child.body() + 4);
-            segment->segmentClass = static_cast<int32_t>(loadU32(child.body() + 12));
+            segment->segmentClass = static_cast<int32_t>(loadWord(child.body() + 12));
             last = segment.get();
             room.segments.push_back(std::move(segment));
         } else if (tag == RTEN || tag == VDAT || tag == WDTH) {
@@ -199,9 +194,9 @@ void RvWorld::readSegments(WorldRoom& room, MemChunkReader& rseg, const uint8_t*
             } else if (tag == VDAT) {
                 if (child.length() < 4) {
                     markDamaged("body too short", tag);
-                    break;
+                    continue;
                 }
-                const int32_t count = static_cast<int32_t>(loadU32(child.body()));
+                const int32_t count = static_cast<int32_t>(loadWord(child.body()));
                 if (count <= 0) continue;
                 if (static_cast<uint64_t>(count) > (child.length() - 4) / 24) {
                     markDamaged("point count larger than its body", tag);

@@ -5,18 +5,17 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/game_clock.h"
 #include "engine/warning_log.h"
 #include "net/net_hooks.h"
+#include "testkit/served.h"
 #include "testkit/temp_dir.h"
 
 namespace {
@@ -48,24 +47,6 @@ int tcpIndex(NetGate& gate) {
     return -1;
 }
 
-// Serves a gate from a second thread while the test thread waits in a call
-// that needs its answer; only that thread touches the gate meanwhile.
-class Served {
-public:
-    explicit Served(NetGate& gate)
-        : thread_([this, &gate] {
-              while (!stop_) gate.serve(2);
-          }) {}
-    ~Served() {
-        stop_ = true;
-        thread_.join();
-    }
-
-private:
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
-
 struct Station {
     NetGate gate;
     int player = 0;
@@ -73,16 +54,14 @@ struct Station {
 };
 
 bool serveUntil(std::initializer_list<Station*> stations, const std::function<bool()>& done) {
-    auto start = std::chrono::steady_clock::now();
-    while (!done()) {
-        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(3)) return false;
-        for (Station* s : stations) {
-            ByteBuffer b;
-            while (s->gate.receive(&b) == 0) s->got.push_back(b);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return testkit::pollUntil(
+        [&] {
+            for (Station* s : stations) {
+                ByteBuffer b;
+                while (s->gate.receive(&b) == 0) s->got.push_back(b);
+            }
+        },
+        done, std::chrono::seconds(3));
 }
 
 const ByteBuffer* find(const Station& s, int kind, int player) {
@@ -118,7 +97,7 @@ protected:
         guest.gate.setTimeout(2000);
         guest.gate.setAddress("127.0.0.1");
         guest.gate.setPort(host.gate.hostPort());
-        Served serving(host.gate);
+        testkit::Served serving(host.gate);
         int r = guest.gate.connect(tcpIndex(guest.gate), 0, 8, "qvgroup");
         guest.gate.localPlayerId(&guest.player);
         return r;
@@ -274,7 +253,7 @@ TEST_F(GateTest, BadPayloadsFromAPeerAreDropped) {
     peer.setTimeout(2000);
     uint32_t me = 0;
     {
-        Served serving(host.gate);
+        testkit::Served serving(host.gate);
         platform::NetAddress at{platform::kNetProviderTcpIp,
                                 "127.0.0.1:" + std::to_string(host.gate.hostPort()), "", ""};
         ASSERT_EQ(peer.join(at, host.gate.application()), platform::NetResult::Ok);

@@ -145,12 +145,15 @@ TEST_F(TechCacheTest, DamagedCacheLeavesTheTablesAlone) {
     badPath[0] = static_cast<char>(200);
     std::string badRecord = good;
     badRecord[17 + 40 + 872] = 21;  // 21 corner marks in the first record
+    std::string badGear = good;
+    badGear[17 + 40 + 148] = 14;  // a top-speed gear number past the last gear
     std::vector<Case> cases = {{"empty", ""},
                                {"truncated", good.substr(0, good.size() / 2)},
                                {"count", badCount},
                                {"record size", badSize},
                                {"path length", badPath},
-                               {"record", badRecord}};
+                               {"record", badRecord},
+                               {"gear", badGear}};
     for (const Case& c : cases) {
         dir_.write("vehicle.tech", c.bytes);
         platform::setFileTime("vehicle.tech", now_);

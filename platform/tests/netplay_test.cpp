@@ -5,13 +5,12 @@
 #include <enet/enet.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "platform/byte_writer.h"
+#include "testkit/served.h"
 
 using namespace platform;
 
@@ -26,24 +25,6 @@ NetAddress loopback(uint16_t port) {
     return a;
 }
 
-// Keeps a station served from a second thread while the test thread waits
-// in a call that needs its answer; only that thread touches it meanwhile.
-class Served {
-public:
-    explicit Served(NetSession& s)
-        : thread_([this, &s] {
-              while (!stop_) s.serve(2);
-          }) {}
-    ~Served() {
-        stop_ = true;
-        thread_.join();
-    }
-
-private:
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
-
 struct Station {
     NetSession session;
     uint32_t player = 0;
@@ -52,16 +33,14 @@ struct Station {
 
 // Serves every station until `done` holds or two seconds pass.
 bool serveUntil(std::initializer_list<Station*> stations, const std::function<bool()>& done) {
-    auto start = std::chrono::steady_clock::now();
-    while (!done()) {
-        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(2)) return false;
-        for (Station* s : stations) {
-            NetMessage m;
-            while (s->session.receive(&m) == NetResult::Ok) s->got.push_back(std::move(m));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return testkit::pollUntil(
+        [&] {
+            for (Station* s : stations) {
+                NetMessage m;
+                while (s->session.receive(&m) == NetResult::Ok) s->got.push_back(std::move(m));
+            }
+        },
+        done, std::chrono::seconds(2));
 }
 
 size_t count(const Station& s, NetMessage::Kind kind) {
@@ -94,7 +73,7 @@ protected:
     }
     void joinGuest(Station& g) {
         g.session.setTimeout(2000);
-        Served serving(host.session);
+        testkit::Served serving(host.session);
         ASSERT_EQ(g.session.join(loopback(host.session.port()), kApp), NetResult::Ok);
         ASSERT_EQ(g.session.createPlayer(&g.player), NetResult::Ok);
     }
@@ -148,7 +127,7 @@ TEST_F(NetplayTest, FindSessionAndRefuseOtherApplications) {
     probe.setTimeout(2000);
     NetSessionInfo info;
     {
-        Served serving(host.session);
+        testkit::Served serving(host.session);
         ASSERT_EQ(probe.findSession(loopback(host.session.port()), kApp, &info), NetResult::Ok);
         NetGuid other = kApp;
         other[0] ^= 1;
@@ -197,7 +176,7 @@ TEST_F(NetplayTest, ThreeStationsPlayersGroupsAndRelay) {
     // A group made by a guest, with members added by two stations.
     uint32_t group = 0;
     {
-        Served serving(host.session);
+        testkit::Served serving(host.session);
         ASSERT_EQ(a.session.createGroup("qvgroup", &group), NetResult::Ok);
     }
     EXPECT_EQ(a.session.findGroup("qvgroup"), group);
@@ -249,7 +228,7 @@ TEST_F(NetplayTest, DestroyedPlayerIdsAreNotReused) {
     ASSERT_TRUE(
         serveUntil({&host, &a}, [&] { return find(host, NetMessage::Kind::PlayerDestroyed, first); }));
     {
-        Served serving(host.session);
+        testkit::Served serving(host.session);
         ASSERT_EQ(a.session.createPlayer(&a.player), NetResult::Ok);
     }
     EXPECT_NE(a.player, first);
@@ -265,7 +244,7 @@ TEST(NetplayFull, PlayersBeyondTheLimitAreRefused) {
     ASSERT_EQ(host.session.createPlayer(&host.player), NetResult::Ok);
     a.session.setTimeout(2000);
     late.session.setTimeout(2000);
-    Served serving(host.session);
+    testkit::Served serving(host.session);
     ASSERT_EQ(a.session.join(loopback(host.session.port()), kApp), NetResult::Ok);
     ASSERT_EQ(a.session.createPlayer(&a.player), NetResult::Ok);
     uint32_t extra = 0;

@@ -188,6 +188,23 @@ TEST(RvWorld, DamagedFilesStopInsideTheirData) {
     EXPECT_EQ(readBytes(longName.data()).rooms()[1]->nodes[0]->name, "");
 }
 
+TEST(RvWorld, ShortPointListLeavesTheFollowingSegmentsRead) {
+    ChunkFileWriter w;
+    w.begin("GDAT").begin("GROM").textChunk("RNAM", "r");
+    w.begin("RSEG").begin("ATTR").u32(1).f64(1).i32(0).end();
+    w.chunk("VDAT", {1, 0});
+    w.begin("ATTR").u32(1).f64(2).i32(3).end();
+    w.begin("VDAT").i32(1).f64(1).f64(2).f64(3).end().end().end().end();
+    RvWorld r = readBytes(w.data());
+    EXPECT_TRUE(r.damaged());
+    const WorldRoom& room = *r.rooms()[1];
+    ASSERT_EQ(room.segments.size(), 2u);
+    EXPECT_TRUE(room.segments[0]->points.empty());
+    EXPECT_EQ(room.segments[1]->segmentClass, 3);
+    ASSERT_EQ(room.segments[1]->points.size(), 1u);
+    EXPECT_EQ(room.segments[1]->points[0], dvector3(1, 2, 3));
+}
+
 TEST(RvWorld, DamagedFileIsReportedWithItsName) {
     testkit::TempDir dir(testkit::TempDir::Enter::Yes);
     ChunkFileWriter w;
