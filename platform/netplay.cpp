@@ -229,6 +229,11 @@ struct NetSession::Impl {
         for (auto& [id, e] : roster) n += e.group ? 0 : 1;
         return n;
     }
+    int groupCount(uint32_t station) const {
+        int n = 0;
+        for (auto& [id, e] : roster) n += e.group && e.station == station ? 1 : 0;
+        return n;
+    }
     uint32_t newId() {
         while (nextId == 0 || roster.count(nextId)) ++nextId;
         return nextId++;
@@ -388,7 +393,9 @@ struct NetSession::Impl {
                 bool group = r.u8() != 0;
                 std::string name = readName(r);
                 if (!r.ok() || !r.atEnd()) return refuse(kNetRefusedMalformed);
-                if (!group && playerCount() >= session.maxPlayers) {
+                bool full = group ? groupCount(station) >= kNetMaxGroupsPerStation
+                                  : playerCount() >= session.maxPlayers;
+                if (full) {
                     ByteWriter w;
                     w.u8(kCreated);
                     w.u32(0);
@@ -413,6 +420,10 @@ struct NetSession::Impl {
                 uint32_t group = r.u32();
                 uint32_t player = r.u32();
                 if (!r.ok() || !r.atEnd()) return refuse(kNetRefusedMalformed);
+                // A station puts only its own players into groups.
+                auto owner = roster.find(player);
+                if (owner != roster.end() && !owner->second.group && owner->second.station != station)
+                    return refuse(kNetRefusedSender);
                 if (!addMember(group, player)) refuse(kNetRefusedTarget);
                 return;
             }

@@ -90,6 +90,10 @@ enum NetRefusal : int {
     kNetRefusedState = 4,      // a request from a station that has not joined
 };
 
+// Groups one station may ask the host for; the game needs one, and a station
+// that asks for more cannot make the host's roster grow without bound.
+constexpr int kNetMaxGroupsPerStation = 32;
+
 class NetSession {
 public:
     NetSession();

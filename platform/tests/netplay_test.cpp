@@ -315,12 +315,35 @@ TEST_F(NetplayTest, HostileStationIsRefusedAndOthersPlayOn) {
     badCreate.u8(40);
     rawSend(badCreate);
 
+    uint32_t hostGroup = 0;
+    ASSERT_EQ(host.session.createGroup("qvgroup", &hostGroup), NetResult::Ok);
+    ByteWriter foreignJoin;  // another station's player put into a group
+    foreignJoin.u8(7);
+    foreignJoin.u32(hostGroup);
+    foreignJoin.u32(a.player);
+    rawSend(foreignJoin);
+    // More groups than one station may have: the last ones are refused.
+    for (int i = 0; i <= kNetMaxGroupsPerStation; ++i) {
+        ByteWriter createGroup;
+        createGroup.u8(3);
+        createGroup.u32(100 + i);
+        createGroup.u8(1);
+        std::string name = "g" + std::to_string(i);
+        createGroup.u8(static_cast<uint8_t>(name.size()));
+        createGroup.text(name);
+        rawSend(createGroup);
+    }
+
     ASSERT_TRUE(serveUntil({&host, &a}, [&] {
         serveRaw(0);
-        return count(host, NetMessage::Kind::Refused) == 5;
+        return count(host, NetMessage::Kind::Refused) == 6 &&
+               host.session.findGroup("g" + std::to_string(kNetMaxGroupsPerStation - 1)) != 0;
     }));
+    EXPECT_EQ(host.session.findGroup("g" + std::to_string(kNetMaxGroupsPerStation)), 0u);
     EXPECT_EQ(count(host, NetMessage::Kind::Data), 0u);
-    EXPECT_EQ(count(a, NetMessage::Kind::PlayerCreated), 0u);
+    size_t playersCreated = 0;
+    for (const NetMessage& m : a.got) playersCreated += m.kind == NetMessage::Kind::PlayerCreated && !m.group;
+    EXPECT_EQ(playersCreated, 0u);
 
     // The honest guest still reaches the host.
     ASSERT_EQ(a.session.send(a.player, host.player, "ok", 2, true), NetResult::Ok);
