@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/pos_angles.h"
 #include "physics/fatal_report.h"
 
 int vecOutOfCube(const qvVector& v, float limit) {
@@ -104,4 +105,28 @@ qvMatrix subtractRotations(const qvMatrix& a, const qvMatrix& b) {
 
 qvMatrix scaleRotation(const qvMatrix& a, float s) {
     return rowsOnly(a.row[0] * s, a.row[1] * s, a.row[2] * s);
+}
+
+void matrixToPosAnglesDouble(const qvMatrix& m, double* x, double* y, double* z, double* a, double* b,
+                             double* c) {
+    matrixToPosAngles(m, *x, *y, *z, *a, *b, *c);
+}
+
+void matrixToPosAnglesFloat(const qvMatrix& m, float* x, float* y, float* z, float* a, float* b, float* c) {
+    double v[6];
+    matrixToPosAngles(m, v[0], v[1], v[2], v[3], v[4], v[5]);
+    float* out[6] = {x, y, z, a, b, c};
+    for (int i = 0; i < 6; ++i) *out[i] = static_cast<float>(v[i]);
+}
+
+void matrixToPosAnglesArray(const qvMatrix& m, float out[6]) {
+    matrixToPosAnglesFloat(m, &out[0], &out[1], &out[2], &out[3], &out[4], &out[5]);
+}
+
+qvMatrix matrixFromPosAnglesArray(const double values[6]) {
+    return matrixFromPosAngles(values[0], values[1], values[2], values[3], values[4], values[5]);
+}
+
+qvMatrix placementMatrix(float x, float y, float z, float a, float b, float c) {
+    return matrixFromPosAngles(x, y, z, a, -static_cast<double>(b), c);
 }

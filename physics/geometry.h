@@ -1,5 +1,5 @@
-// Small vector and plane helpers of the game code, the velocity sanity check
-// and the tolerant acos/sqrt the physics relies on.
+// Small vector, matrix and plane helpers of the game code, the velocity
+// sanity check and the tolerant acos/sqrt the physics relies on.
 #pragma once
 
 #include "engine/math.h"
@@ -34,3 +34,16 @@ qvVector rayPlaneIntersectionT(const qvVector& p, const qvVector& n, const qvVec
 qvMatrix rotationRateMatrix(const qvMatrix& m, const qvVector& v);
 qvMatrix subtractRotations(const qvMatrix& a, const qvMatrix& b);
 qvMatrix scaleRotation(const qvMatrix& a, float s);
+
+// Position and angles (x, y, z, a, b, c) of a placement in the engine's
+// convention (engine/pos_angles.h), as doubles, as floats, or into an array
+// of six floats in that order.
+void matrixToPosAnglesDouble(const qvMatrix& m, double* x, double* y, double* z, double* a, double* b,
+                             double* c);
+void matrixToPosAnglesFloat(const qvMatrix& m, float* x, float* y, float* z, float* a, float* b, float* c);
+void matrixToPosAnglesArray(const qvMatrix& m, float out[6]);
+// The placement of six doubles x, y, z, a, b, c.
+qvMatrix matrixFromPosAnglesArray(const double values[6]);
+// rotationY(c) × rotationX(b) × rotationZ(a), then the translation: unlike
+// the engine's placement, b turns with its own sign.
+qvMatrix placementMatrix(float x, float y, float z, float a, float b, float c);

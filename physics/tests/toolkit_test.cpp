@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/pos_angles.h"
 #include "physics/fatal_report.h"
 #include "physics/geometry.h"
 #include "physics/physics_clock.h"
@@ -96,6 +97,46 @@ TEST(ToolkitTest, TimeStampForm) {
     EXPECT_EQ(s[2], '-');
     EXPECT_EQ(s[6], '-');
     EXPECT_EQ(s[11], ' ');
+}
+
+TEST(ToolkitTest, PositionAndAngleForms) {
+    const qvMatrix m = matrixFromPosAngles(3, -4, 5, 1.1, -0.3, 2.2);
+    double d[6];
+    matrixToPosAnglesDouble(m, &d[0], &d[1], &d[2], &d[3], &d[4], &d[5]);
+    float f[6], arr[6];
+    matrixToPosAnglesFloat(m, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5]);
+    matrixToPosAnglesArray(m, arr);
+    const double expected[6] = {3, -4, 5, 1.1, -0.3, 2.2};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_NEAR(d[i], expected[i], 1e-6) << i;
+        EXPECT_EQ(f[i], static_cast<float>(d[i])) << i;
+        EXPECT_EQ(arr[i], f[i]) << i;
+    }
+    const qvMatrix rebuilt = matrixFromPosAnglesArray(d);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(rebuilt.at(r, c), m.at(r, c), 1e-6);
+
+    // Settling a body upright from the float angles keeps its heading.
+    const qvMatrix upright = matrixFromPosAngles(qvVector(f[0], f[1], f[2]), f[3], 0, 0);
+    const qvVector heading = normalize(qvVector(m.row[1].x, m.row[1].y, 0));
+    EXPECT_NEAR(dot(upright.row[1], heading), 1, 1e-6);
+    EXPECT_NEAR(upright.row[2].z, 1, 1e-6);
+}
+
+TEST(ToolkitTest, PlacementMatrixTurnsPitchWithItsOwnSign) {
+    const float cases[][3] = {{0.4f, 0.3f, -0.2f}, {-2.0f, -1.0f, 2.5f}, {1.5f, 0, 0.7f}};
+    for (const auto& t : cases) {
+        qvMatrix expected = multiplyMatrix(rotationY(t[2]), rotationX(t[1]));
+        expected *= rotationZ(t[0]);
+        expected *= translationMatrix(1, 2, 3);
+        const qvMatrix placed = placementMatrix(1, 2, 3, t[0], t[1], t[2]);
+        const qvMatrix engine = matrixFromPosAngles(1, 2, 3, t[0], -t[1], t[2]);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_NEAR(placed.at(r, c), expected.at(r, c), 2e-6);
+                EXPECT_NEAR(placed.at(r, c), engine.at(r, c), 1e-7);
+            }
+    }
 }
 
 }  // namespace
