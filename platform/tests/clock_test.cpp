@@ -49,7 +49,7 @@ TEST(ClockTest, LocalTimeHasItsFieldsInRange) {
     EXPECT_LE(t.hour, 23);
     EXPECT_LE(t.minute, 59);
     EXPECT_LE(t.second, 59);
-    EXPECT_LE(t.milliseconds, 999);
+    EXPECT_TRUE(t.milliseconds >= 0 && t.milliseconds < 1000);
     EXPECT_LE(t.weekday, 6);
 }
 
