@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/pixel_formats.h"
 #include "platform/gfx.h"
 #include "platform/video.h"
 
@@ -32,19 +33,6 @@ constexpr uint32_t kDisplayDirect3D = 0x1000;
 constexpr uint32_t kDisplayFlip = 0x2000;
 constexpr uint32_t kDisplayZBuffer = 0x4000;
 constexpr uint32_t kDisplayCreateObjects = 0x8000;
-
-// Pixel-format codes.
-constexpr int kPixelFormatNone = 0;
-constexpr int kPixelFormatPalette8 = 1;
-constexpr int kPixelFormat565 = 2;
-constexpr int kPixelFormat555 = 3;
-constexpr int kPixelFormatTrueColour = 6;
-
-// Texture-format bits of `textureFormat`.
-constexpr int kTextureFormat565 = 0x02;
-constexpr int kTextureFormat555 = 0x04;
-constexpr int kTextureFormat4444 = 0x10;
-constexpr int kTextureFormatDuDv88 = 0x80;
 
 // A texture pixel format as the texture code creates textures from it.
 struct DdPixelFormat {

@@ -173,6 +173,8 @@ qvSysAppl::qvSysAppl(const char* settingsName, const char* folder) {
 qvSysAppl::~qvSysAppl() {
     runningFlag = 0;
     closeViews();
+    if (menuFont && overlay.freeFont) overlay.freeFont(menuFont);
+    menuFont = nullptr;
     mainWindow.reset();
     removeReleaseStep(soundReleaseStep);
     removeReleaseStep(releaseVideo);

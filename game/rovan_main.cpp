@@ -1,8 +1,9 @@
 // rovan: the game's entry point. Builds the application on its settings
-// file ".\truck.ini", lets the engine reach the sound layer, and runs frames
+// file ".\truck.ini", lets the engine reach the sound layer and the renderer, and runs frames
 // until the window is closed or Alt+F4 is pressed.
 #include "engine/sound_device_hooks.h"
 #include "engine/sys_appl.h"
+#include "render/engine_install.h"
 #include "sound/sound_layer.h"
 
 int main(int argc, char** argv) {
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     sound.shutdown = soundShutdown;
     sound.stopStale = soundStopStale;
     installSoundDeviceHooks(sound);
+    installRenderInEngine();
     qvSysAppl app("truck.ini", nullptr);
     return app.run();
 }

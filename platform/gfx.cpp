@@ -92,6 +92,7 @@ std::unique_ptr<GfxDevice> GfxDevice::create(Window& window, int width, int heig
 }
 
 GfxDevice::~GfxDevice() {
+    *alive_ = false;
     if (window_.destroyed() || !window_.makeGlCurrent()) return;
     Gl& gl = *gl_;
     if (gl.scratch) glDeleteTextures(1, &gl.scratch);

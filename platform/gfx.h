@@ -72,6 +72,10 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     int zDepth() const { return zDepth_; }
+    // The window whose GL context holds the device's objects.
+    Window& window() const { return window_; }
+    // False once the device is gone: objects made by it stop touching GL.
+    std::shared_ptr<const bool> aliveFlag() const { return alive_; }
 
     uint32_t beginScene();  // kErrSceneInScene when a scene is open
     uint32_t endScene();    // kErrSceneNotInScene when none is
@@ -105,6 +109,7 @@ private:
     bool keep_ = false;
     std::unique_ptr<Gl> gl_;
     std::vector<uint32_t> staging_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace platform

@@ -15,7 +15,7 @@ int DisplayFormat::displayPixelFormat() const {
             return displayIs565 ? kPixelFormat565 : kPixelFormat555;
         case 3:
         case 4:
-            return kPixelFormatTrue;
+            return kPixelFormatTrueColour;
         default:
             return kPixelFormatNone;
     }

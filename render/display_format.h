@@ -7,18 +7,7 @@
 
 #include <cstdint>
 
-// Bits of the texture-format set.
-constexpr uint32_t kTextureFormat565 = 0x2;
-constexpr uint32_t kTextureFormat555 = 0x4;
-constexpr uint32_t kTextureFormat4444 = 0x10;
-constexpr uint32_t kTextureFormatDuDv = 0x80;
-
-// Pixel-format codes shared by the display, surfaces and textures.
-constexpr int kPixelFormatNone = 0;
-constexpr int kPixelFormatPalette8 = 1;
-constexpr int kPixelFormat565 = 2;
-constexpr int kPixelFormat555 = 3;
-constexpr int kPixelFormatTrue = 6;
+#include "engine/pixel_formats.h"
 
 struct DisplayFormat {
     int textureBytesPerPixel = 2;

@@ -2,8 +2,12 @@
 #include "render/font.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
+#include "engine/display_device.h"
+#include "platform/gfx.h"
+#include "render/palette.h"
 #include "render/picture_file.h"
 #include "render/picture_reader.h"
 #include "render/surface.h"
@@ -155,12 +159,13 @@ std::unique_ptr<Font> loadFont(const std::string& path) {
     return readBitmapFont(*file);
 }
 
-void drawText(Surface& surface, int x, int y, int maxWidth, const Font* font, const char* text, int colour,
-              bool raw) {
-    if (!font || !text) return;
-    uint32_t value = 0;
-    if (!surface.pixelValue(colour, raw, value)) return;
-    const int bpp = surface.bytesPerPixel();
+namespace {
+
+// Walks the text as drawn from (x, y): calls place(ch, left, top, width) for
+// every glyph that is drawn.
+template <typename Place>
+void layoutText(const Surface& surface, int x, int y, int maxWidth, const Font* font, const char* text,
+                Place&& place) {
     const int height = font->glyphHeight();
     const int startX = x;
     int remaining = maxWidth;
@@ -183,25 +188,94 @@ void drawText(Surface& surface, int x, int y, int maxWidth, const Font* font, co
                 w = 0;
             }
             if (w >= remaining) break;
-            if (w > 0 && surface.hasPixels()) {
-                const int drawn = std::min(w, 16);
-                for (int r = 0; r < height; ++r) {
-                    const uint8_t* bits = font->glyphRow(ch, r);
-                    const unsigned word = (bits[0] << 8) | (font->bytesPerRow() > 1 ? bits[1] : 0);
-                    uint8_t* out = surface.at(x, y - height + 1 + r);
-                    for (int i = 0; i < drawn; ++i) {
-                        if (!(word & (0x8000u >> i))) continue;
-                        uint8_t* px = out + i * bpp;
-                        if (bpp == 1) *px = static_cast<uint8_t>(value);
-                        if (bpp == 2) *reinterpret_cast<uint16_t*>(px) = static_cast<uint16_t>(value);
-                        if (bpp == 4) *reinterpret_cast<uint32_t*>(px) = value;
-                    }
-                }
-            }
+            if (w > 0) place(ch, x, y - height + 1, std::min(w, 16));
         }
         x += w;
         remaining -= w - o;
     }
+}
+
+// Sets the glyph's pixels of a rows-of-pixels target to `value`.
+void writeGlyph(const Font* font, int ch, uint8_t* out, size_t pitch, int bpp, int drawn, uint32_t value) {
+    for (int r = 0; r < font->glyphHeight(); ++r) {
+        const uint8_t* bits = font->glyphRow(ch, r);
+        const unsigned word = (bits[0] << 8) | (font->bytesPerRow() > 1 ? bits[1] : 0);
+        uint8_t* row = out + r * pitch;
+        for (int i = 0; i < drawn; ++i) {
+            if (!(word & (0x8000u >> i))) continue;
+            uint8_t* px = row + i * bpp;
+            if (bpp == 1) *px = static_cast<uint8_t>(value);
+            if (bpp == 2) *reinterpret_cast<uint16_t*>(px) = static_cast<uint16_t>(value);
+            if (bpp == 4) *reinterpret_cast<uint32_t*>(px) = value;
+        }
+    }
+}
+
+// A device surface has no pixels: the glyphs are set into the font's mask
+// surface, keyed on zero, which the device copies over the target at once.
+void drawTextDevice(Surface& surface, int x, int y, int maxWidth, const Font* font, const char* text,
+                    int colour, bool raw) {
+    if (!d3dDevice) return;
+    uint32_t rgb = 0;
+    if (raw) {
+        rgb = static_cast<uint32_t>(colour) & 0xFFFFFF;
+    } else {
+        const Palette* p = surface.palette();
+        if (!p) return;
+        const uint8_t* e = p->rgb() + (colour & 0xff) * 3;
+        rgb = (static_cast<uint32_t>(e[0]) << 16) | (static_cast<uint32_t>(e[1]) << 8) | e[2];
+    }
+    int left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+    layoutText(surface, x, y, maxWidth, font, text, [&](int, int gx, int gy, int w) {
+        left = std::min(left, gx);
+        top = std::min(top, gy);
+        right = std::max(right, gx + w);
+        bottom = std::max(bottom, gy + font->glyphHeight());
+    });
+    if (right <= left || bottom <= top) return;
+    platform::VideoSurface& mask = font->maskSurface(right - left, bottom - top);
+    mask.fill({0, 0, mask.width(), mask.height()}, 0);
+    int pitch = 0;
+    uint8_t* pixels = mask.lock(&pitch);
+    if (!pixels) return;
+    // The top byte keeps black glyphs apart from the zero key.
+    const uint32_t value = 0xFF000000u | rgb;
+    layoutText(surface, x, y, maxWidth, font, text, [&](int ch, int gx, int gy, int w) {
+        writeGlyph(font, ch,
+                   pixels + static_cast<size_t>(gy - top) * pitch + static_cast<size_t>(gx - left) * 4,
+                   static_cast<size_t>(pitch), 4, w, value);
+    });
+    mask.unlock();
+    mask.setColourKey(0);
+    int ox = 0, oy = 0;
+    surface.rootOrigin(ox, oy);
+    d3dDevice->blitFrom(ox + left, oy + top, mask, {0, 0, right - left, bottom - top}, true, nullptr);
+}
+
+}  // namespace
+
+platform::VideoSurface& Font::maskSurface(int width, int height) const {
+    if (!mask_ || mask_->width() < width || mask_->height() < height) {
+        const int w = mask_ ? std::max(mask_->width(), width) : width;
+        const int h = mask_ ? std::max(mask_->height(), height) : height;
+        mask_ = std::make_unique<platform::VideoSurface>(w, h, platform::PixelFormat::Xrgb8888);
+    }
+    return *mask_;
+}
+
+void drawText(Surface& surface, int x, int y, int maxWidth, const Font* font, const char* text, int colour,
+              bool raw) {
+    if (!font || !text) return;
+    if (surface.flags() & kSurfaceDevice) {
+        drawTextDevice(surface, x, y, maxWidth, font, text, colour, raw);
+        return;
+    }
+    uint32_t value = 0;
+    if (!surface.pixelValue(colour, raw, value) || !surface.hasPixels()) return;
+    const int bpp = surface.bytesPerPixel();
+    layoutText(surface, x, y, maxWidth, font, text, [&](int ch, int gx, int gy, int w) {
+        writeGlyph(font, ch, surface.at(gx, gy), static_cast<size_t>(surface.pitch()), bpp, w, value);
+    });
 }
 
 void drawString(Surface& surface, int x, int y, const Font* font, const char* text, int colour, bool raw) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/video.h"
+
 class PictureFile;
 class Surface;
 
@@ -41,6 +43,10 @@ public:
     std::vector<uint8_t>& leftOffsets() { return left_; }
     std::vector<uint8_t>& glyphs() { return glyphs_; }
 
+    // The picture text is set into for drawing on a 3-D device, at least
+    // width × height; kept between calls.
+    platform::VideoSurface& maskSurface(int width, int height) const;
+
 private:
     uint32_t flags_ = 0;
     int first_ = 0;
@@ -51,6 +57,7 @@ private:
     std::vector<uint8_t> advance_;
     std::vector<uint8_t> left_;
     std::vector<uint8_t> glyphs_;
+    mutable std::unique_ptr<platform::VideoSurface> mask_;
 };
 
 // Opens the path itself (not under the home folder).

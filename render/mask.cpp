@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "engine/warning_log.h"
 #include "render/display_format.h"
 #include "render/picture_file.h"
 #include "render/picture_reader.h"
@@ -148,5 +149,35 @@ bool Mask::decode(uint8_t* destination, size_t pitch) const {
             x += c;
         }
     }
+    return true;
+}
+
+bool Mask::createSurface() {
+    if (surface_) return true;
+    const DisplayFormat format = displayFormat();
+    if (!format.direct3D) return false;
+    if (bytesPerPixel() != format.textureBytesPerPixel)
+        fatalError("mask has illegal quantity of bits per pixel");
+    if (width_ <= 0 || height_ <= 0 || !runsValid()) {
+        warning("can not create mask surface inv par", 0);
+        return false;
+    }
+    const platform::PixelFormat pixels = bytesPerPixel() == 1  ? platform::PixelFormat::Indexed8
+                                         : format.texture555() ? platform::PixelFormat::Rgb555
+                                                               : platform::PixelFormat::Rgb565;
+    auto surface = std::make_unique<platform::VideoSurface>(width_, height_, pixels);
+    surface->setColourKey(0);
+    int pitch = 0;
+    uint8_t* out = surface->lock(&pitch);
+    if (!out) {
+        warning("can not Lock Mask", 0);
+        return false;
+    }
+    decode(out, static_cast<size_t>(pitch));
+    surface->unlock();
+    surface_ = std::move(surface);
+    // The surface now holds the picture; the runs are not needed.
+    if (!(flags_ & kMaskNotOwned)) dropData();
+    flags_ |= kMaskHasSurface;
     return true;
 }

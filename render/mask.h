@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/video.h"
+
 class PictureFile;
 
 constexpr int kMaskKind8 = 1;
@@ -86,6 +88,12 @@ public:
     // ones as zero (a black colour key). False when the runs are damaged.
     bool decode(uint8_t* destination, size_t pitch) const;
 
+    // With a 3-D device: the picture as a memory surface keyed on black, for
+    // keyed blits by the device; the runs are dropped afterwards. False
+    // without a device or when the surface cannot be made.
+    bool createSurface();
+    const platform::VideoSurface* surface() const { return surface_.get(); }
+
 private:
     std::string name_;
     int width_ = 0;
@@ -100,4 +108,5 @@ private:
     uint64_t entryLength_ = 0;
     PictureFile* file_ = nullptr;
     uint32_t flags_ = 0;
+    std::unique_ptr<platform::VideoSurface> surface_;
 };

@@ -2,9 +2,17 @@
 #include "render/surface.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "engine/display_device.h"
+#include "engine/dx_errors.h"
+#include "engine/warning_log.h"
+#include "platform/gfx.h"
+#include "platform/result_codes.h"
+#include "platform/video.h"
 #include "render/display_format.h"
 #include "render/mask.h"
 #include "render/palette.h"
@@ -30,10 +38,6 @@ void blendFillWeighted16(uint16_t* at, int count, uint16_t value, int weight32, 
 }
 
 }  // namespace
-
-bool rectContains(const SurfaceRect& r, int x, int y) {
-    return r.left <= x && x <= r.right && r.top <= y && y <= r.bottom;
-}
 
 Surface::Surface(int width, int height, int bytesPerPixel, uint32_t flags) : flags_(flags) {
     initSize(width, height, bytesPerPixel);
@@ -147,11 +151,117 @@ void Surface::toLocal(int& x, int& y) const {
 }
 
 void Surface::restoreLost() {
-    if (!parent_ || (flags_ & kSurfaceDevice)) return;
+    if (!parent_) {
+        if ((flags_ & kSurfaceDisplay) && !(flags_ & kSurfaceDevice)) {
+            // The back buffer may be locked at another place after a present.
+            ownPixels_.reset();
+            uint8_t* p = acquireBackBuffer(0);
+            setExternalPixels(p, p ? backBufferPitch() : 0);
+        }
+        return;
+    }
+    if (flags_ & kSurfaceDevice) {
+        int x = 0, y = 0;
+        rootOrigin(x, y);
+        if (d3dDevice) {
+            // The viewport keeps to the target: left and top clamped at 0.
+            const int left = std::max(x, 0), top = std::max(y, 0);
+            const int w = std::min(width_ - (left - x), d3dDevice->width() - left);
+            const int h = std::min(height_ - (top - y), d3dDevice->height() - top);
+            if (w > 0 && h > 0) d3dDevice->setViewport(left, top, w, h, 0.0f, 1.0f);
+        }
+        return;
+    }
     base_ = parent_->base_;
     origin_ = parent_->origin_ + static_cast<ptrdiff_t>(rect_.top) * parent_->pitch_ +
               static_cast<ptrdiff_t>(rect_.left) * bytesPerPixel_;
     pitch_ = parent_->pitch_;
+}
+
+void Surface::rootOrigin(int& x, int& y) const {
+    x = 0;
+    y = 0;
+    for (const Surface* s = this; s->parent_; s = s->parent_) {
+        x += s->rect_.left;
+        y += s->rect_.top;
+    }
+}
+
+int Surface::present() {
+    if (parent_) return 0;
+    if (flags_ & (kSurfaceDisplay | kSurfaceDevice)) {
+        presentFrame(0);
+        restoreLost();
+        return 1;
+    }
+    drawDib(base_);
+    return 1;
+}
+
+bool Surface::deviceColour(int colour, bool raw, uint32_t& argb) const {
+    uint32_t r = 0, g = 0, b = 0;
+    if (raw) {
+        const uint32_t v = static_cast<uint32_t>(colour);
+        if (bytesPerPixel_ == 2) {
+            const bool is565 = displayIs565() != 0;
+            r = ((v >> (is565 ? 11 : 10)) & 0x1F) << 3;
+            g = is565 ? ((v >> 5) & 0x3F) << 2 : ((v >> 5) & 0x1F) << 3;
+            b = (v & 0x1F) << 3;
+        } else {
+            r = (v >> 16) & 0xFF;
+            g = (v >> 8) & 0xFF;
+            b = v & 0xFF;
+        }
+    } else {
+        const Palette* p = palette();
+        if (!p) return false;
+        const uint8_t* e = p->rgb() + (colour & 0xff) * 3;
+        r = e[0];
+        g = e[1];
+        b = e[2];
+    }
+    argb = 0xFF000000u | (r << 16) | (g << 8) | b;
+    return true;
+}
+
+void Surface::deviceFill(int x0, int y0, int x1, int y1, uint32_t argb) const {
+    if (!d3dDevice || x1 <= x0 || y1 <= y0) return;
+    int ox = 0, oy = 0;
+    rootOrigin(ox, oy);
+    const uint32_t rc = d3dDevice->fillRect({ox + x0, oy + y0, ox + x1, oy + y1}, argb);
+    if (platform::failed(rc)) {
+        char name[128];
+        dxErrorName(rc, name, sizeof name);
+        warning(name, static_cast<long>(rc));
+    }
+}
+
+void Surface::deviceLine(int x0, int y0, int x1, int y1, int colour, bool raw) {
+    uint32_t argb = 0;
+    if (!deviceColour(colour, raw, argb)) return;
+    // The device has no line primitive: runs along the longer axis are
+    // filled as rectangles, clipped by the device to its target.
+    const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+    if (dx == 0 || dy == 0) {
+        deviceFill(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1, std::max(y0, y1) + 1, argb);
+        return;
+    }
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    int err = dx - dy;
+    int x = x0, y = y0;
+    for (int steps = 0; steps <= dx + dy; ++steps) {
+        deviceFill(x, y, x + 1, y + 1, argb);
+        if (x == x1 && y == y1) break;
+        const int e2 = 2 * err;
+        if (e2 > -dy) {
+            err -= dy;
+            x += sx;
+        }
+        if (e2 < dx) {
+            err += dx;
+            y += sy;
+        }
+    }
 }
 
 bool Surface::pixelValue(int colour, bool raw, uint32_t& value) const {
@@ -230,6 +340,15 @@ void Surface::fillRun(uint8_t* at, int count, uint32_t value, int colour) {
 
 void Surface::clear(int colour, bool raw) {
     if (!raw && colour < 0) return;
+    if (flags_ & kSurfaceDevice) {
+        uint32_t argb = 0;
+        if (!d3dDevice || !deviceColour(colour, raw, argb)) return;
+        int ox = 0, oy = 0;
+        rootOrigin(ox, oy);
+        const platform::PixelRect r{ox, oy, ox + width_, oy + height_};
+        d3dDevice->clear(&r, 1, platform::kGfxClearTarget, argb, 1.0f);
+        return;
+    }
     fillRect(SurfaceRect{0, 0, width_ - 1, height_ - 1}, colour, raw);
 }
 
@@ -240,7 +359,18 @@ void Surface::clearZ() {
 
 void Surface::fillRect(const SurfaceRect& rect, int colour, bool raw) {
     int x0 = rect.left, y0 = rect.top, x1 = rect.right, y1 = rect.bottom;
-    if (flags_ & kSurfaceDevice) return;
+    if (flags_ & kSurfaceDevice) {
+        if (x1 < x0 || y1 < y0 || x1 < 0 || y1 < 0 || x0 >= width_ || y0 >= height_) return;
+        // The device takes the edges as vertex coordinates: right and bottom
+        // are not covered. It has no blending, so translucent fills other
+        // than the opaque alpha are left out.
+        if (drawMode_ == kDrawTranslucent && alpha_ < 1.0f) return;
+        if (drawMode_ != kDrawOpaque && drawMode_ != kDrawTranslucent) return;
+        uint32_t argb = 0;
+        if (!deviceColour(colour, raw, argb)) return;
+        deviceFill(std::max(x0, 0), std::max(y0, 0), std::min(x1, width_), std::min(y1, height_), argb);
+        return;
+    }
     if (!clip(x0, y0, x1, y1)) return;
     uint32_t value = 0;
     if (!pixelValue(colour, raw, value)) return;
@@ -249,11 +379,21 @@ void Surface::fillRect(const SurfaceRect& rect, int colour, bool raw) {
 
 void Surface::hLine(int y, int x0, int x1, int colour, bool raw) {
     if (x0 > x1) std::swap(x0, x1);
+    if (flags_ & kSurfaceDevice) {
+        if (y < 0 || y >= height_ || x1 < 0 || x0 >= width_) return;
+        deviceLine(std::max(x0, 0), y, std::min(x1, width_ - 1), y, colour, false);
+        return;
+    }
     fillRect(SurfaceRect{x0, y, x1, y}, colour, raw);
 }
 
 void Surface::vLine(int x, int y0, int y1, int colour, bool raw) {
     if (y0 > y1) std::swap(y0, y1);
+    if (flags_ & kSurfaceDevice) {
+        if (x < 0 || x >= width_ || y1 < 0 || y0 >= height_) return;
+        deviceLine(x, std::max(y0, 0), x, std::min(y1, height_ - 1), colour, false);
+        return;
+    }
     fillRect(SurfaceRect{x, y0, x, y1}, colour, raw);
 }
 
@@ -286,7 +426,11 @@ bool clipLineEdge(int64_t& x0, int64_t& y0, int64_t& x1, int64_t& y1, bool verti
 }  // namespace
 
 void Surface::drawLine(int x0, int y0, int x1, int y1, int colour, bool raw) {
-    if ((flags_ & kSurfaceDevice) || !base_ || width_ <= clipLeft_ || height_ <= clipTop_) return;
+    if (flags_ & kSurfaceDevice) {
+        deviceLine(x0, y0, x1, y1, colour, raw);
+        return;
+    }
+    if (!base_ || width_ <= clipLeft_ || height_ <= clipTop_) return;
     uint32_t value = 0;
     if (!pixelValue(colour, raw, value)) return;
     int64_t ax = x0, ay = y0, bx = x1, by = y1;
@@ -471,6 +615,29 @@ void Surface::tileTexture(const SurfaceRect& rect, const Texture& texture) {
 }
 
 void Surface::blitMask(int x, int y, const Mask& mask, int depth) {
+    if (flags_ & kSurfaceDevice) {
+        const platform::VideoSurface* picture = mask.surface();
+        if (!mask.loaded() || !picture || !d3dDevice) return;
+        int ox = 0, oy = 0;
+        rootOrigin(ox, oy);
+        // Clipped to this surface; the device clips to its target.
+        platform::PixelRect source{0, 0, mask.width(), mask.height()};
+        if (x < 0) source.left = -x;
+        if (y < 0) source.top = -y;
+        source.right = std::min(source.right, width_ - x);
+        source.bottom = std::min(source.bottom, height_ - y);
+        if (source.width() <= 0 || source.height() <= 0) return;
+        const uint32_t rc = d3dDevice->blitFrom(ox + x + source.left, oy + y + source.top, *picture, source,
+                                                true, currentDisplayPalette());
+        if (platform::failed(rc)) {
+            char name[128];
+            dxErrorName(rc, name, sizeof name);
+            char text[160];
+            std::snprintf(text, sizeof text, "ddrw mask fail %s", name);
+            warning(text, static_cast<long>(rc));
+        }
+        return;
+    }
     if (!mask.loaded() || !base_ || mask.bytesPerPixel() != bytesPerPixel_ || !mask.runsValid()) return;
     const bool depthTest = zBase_ && depth > 0;
     const uint8_t* data = mask.data();

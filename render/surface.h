@@ -9,34 +9,26 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/view_surface.h"
+
 class Mask;
 class Palette;
 class Texture;
 
 constexpr uint32_t kSurfaceBuffers = 0x1;
-constexpr uint32_t kSurfaceSub = 0x20;
 constexpr uint32_t kSurfaceSixBuffers = 0x100;
-constexpr uint32_t kSurfaceDisplay = 0x200;
 constexpr uint32_t kSurfaceBlitTextures = 0x800;
-constexpr uint32_t kSurfaceDevice = 0x1000;
 constexpr uint32_t kSurfaceKeepBackBuffer = 0x2000;
-constexpr uint32_t kSurfaceZBuffer = 0x4000;
 
 constexpr int kDrawOpaque = 0;
 constexpr int kDrawTranslucent = 2;
 constexpr int kDrawCoverage = 3;
 constexpr int kDrawKeyed = 4;
 
-// An inclusive rectangle.
-struct SurfaceRect {
-    int left = 0;
-    int top = 0;
-    int right = -1;
-    int bottom = -1;
-};
-bool rectContains(const SurfaceRect& rect, int x, int y);
-
-class Surface {
+// Device surfaces (flag kSurfaceDevice) have no pixels: their primitives go
+// through the display's 3-D device. Display surfaces (kSurfaceDisplay) draw
+// into the display's locked back buffer.
+class Surface final : public ViewSurface {
 public:
     // A root surface with its own pixels (and z buffer with kSurfaceZBuffer).
     Surface(int width, int height, int bytesPerPixel, uint32_t flags);
@@ -47,15 +39,16 @@ public:
     // A surface over a copy of a texture's pixels; the texture then draws
     // from the surface's buffer.
     static std::unique_ptr<Surface> fromTexture(Texture& texture);
-    ~Surface();
+    ~Surface() override;
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;
 
-    int width() const { return width_; }
-    int height() const { return height_; }
+    int width() const override { return width_; }
+    int height() const override { return height_; }
+    int depth() const override { return bytesPerPixel_; }
     int bytesPerPixel() const { return bytesPerPixel_; }
     int pitch() const { return pitch_; }
-    uint32_t flags() const { return flags_; }
+    uint32_t flags() const override { return flags_; }
     // The pixel at (x, y); only points inside the surface's visible part.
     uint8_t* at(int x, int y) {
         return base_ +
@@ -91,19 +84,27 @@ public:
     void setDrawColour(int colour) { drawColour_ = colour; }
 
     // The rectangle in the parent, or (0, 0, width, height) for a root.
-    SurfaceRect getRect() const;
-    void toLocal(int& x, int& y) const;
+    SurfaceRect getRect() const override;
+    void toLocal(int& x, int& y) const override;
     // A sub-surface takes its pixel pointer from its parent again; a surface
     // over outside pixels takes the new pointer and pitch.
-    void restoreLost();
+    // A display surface takes the back buffer's pointer and pitch again.
+    void restoreLost() override;
+    // Shows the frame: a display or device root through the display device,
+    // a memory root drawn into the main window; a sub-surface shows nothing.
+    int present() override;
     void setExternalPixels(uint8_t* pixels, int pitch);
 
     // Pixel value of a palette index for this surface (false: no palette).
     bool pixelValue(int colour, bool raw, uint32_t& value) const;
 
     void clear(int colour, bool raw);
+    void clear(int colour) override { clear(colour, false); }
     void clearZ();
     void fillRect(const SurfaceRect& rect, int colour, bool raw);
+    void fillRect(const SurfaceRect& rect, int colour) override { fillRect(rect, colour, false); }
+    // Where (0, 0) of this surface lies on its root.
+    void rootOrigin(int& x, int& y) const;
     void drawLine(int x0, int y0, int x1, int y1, int colour, bool raw);
     void hLine(int y, int x0, int x1, int colour, bool raw);
     void vLine(int x, int y0, int y1, int colour, bool raw);
@@ -114,6 +115,12 @@ public:
 
 private:
     void initSize(int width, int height, int bytesPerPixel);
+    // The device's colour (0xAARRGGBB) for a palette index or raw value.
+    bool deviceColour(int colour, bool raw, uint32_t& argb) const;
+    // Fills [x0, x1) × [y0, y1) of the device's target, in this surface's
+    // coordinates.
+    void deviceFill(int x0, int y0, int x1, int y1, uint32_t argb) const;
+    void deviceLine(int x0, int y0, int x1, int y1, int colour, bool raw);
     void fillRun(uint8_t* at, int count, uint32_t value, int colour);
     bool translucentReady(const uint8_t*& table) const;
     void drawRun(uint8_t* at, const uint8_t* source, int count, uint16_t* z, int depth);

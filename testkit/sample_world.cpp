@@ -1,16 +1,25 @@
 // The sample world: a small road network between three towns, a lorry and a
-// car with their tech files, the settings file and the message table.
+// car with their tech files, the settings file, the message table and the
+// menu font.
 #include "testkit/sample_world.h"
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "testkit/road_file_writer.h"
+#include "testkit/sample_font.h"
 #include "testkit/tech_file_writer.h"
 
 namespace testkit {
 
 namespace {
+
+bool writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
 
 bool writeText(const std::filesystem::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -31,6 +40,7 @@ std::string settingsText() {
         .set("ENV", "net", "off")
         .set("RENDER", "zbuf", "on")
         .set("RENDER", "clear", "0")
+        .set("RENDER", "statistic", "on")
         .set("CAR", "tch_file", ".\\trucks.tch")
         .set("INSTALL", "music", ".\\music")
         .set("INSTALL", "movie", ".\\movie");
@@ -79,6 +89,7 @@ bool writeSampleWorld(const std::string& folder) {
     ok = writeText(root / "mess.txt", messagesText()) && ok;
     ok = writeText(root / "trucks.tch", techListText()) && ok;
     ok = roadNetwork().save((root / "sample.way").string()) && ok;
+    ok = writeBytes(root / "menu.fon", sampleMenuFont()) && ok;
     return ok;
 }
 

@@ -1,0 +1,208 @@
+// Textures, masks and text on the 3-D device, headless on GL.
+#include "render/device_textures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/display_device.h"
+#include "engine/warning_log.h"
+#include "platform/app.h"
+#include "platform/gfx.h"
+#include "render/display_format.h"
+#include "render/font.h"
+#include "render/mask.h"
+#include "render/palette.h"
+#include "render/surface.h"
+#include "testkit/gl_driver.h"
+#include "testkit/picture_writer.h"
+
+namespace {
+
+DisplayFormat deviceFormat() {
+    DisplayFormat f;
+    f.textureBytesPerPixel = 2;
+    f.textureFormat = kTextureFormat565 | kTextureFormat555 | kTextureFormat4444;
+    f.displayBytesPerPixel = 2;
+    f.displayIs565 = true;
+    f.direct3D = true;
+    return f;
+}
+
+class DeviceFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        platform::WindowSpec spec;
+        spec.width = 64;
+        spec.height = 64;
+        window = platform::Window::create(spec);
+        testkit::keepGlDriverLoaded();
+        ASSERT_NE(window, nullptr) << platform::lastError();
+        device = platform::GfxDevice::create(*window, 64, 64, 16);
+        ASSERT_NE(device, nullptr);
+        d3dDevice = device.get();
+        setDisplayFormatSource(deviceFormat);
+        textures = std::make_unique<DeviceTextures>([] { return d3dDevice; });
+        setTextureDevice(textures.get());
+    }
+    void TearDown() override {
+        setTextureDevice(nullptr);
+        textures.reset();
+        setDisplayFormatSource(nullptr);
+        d3dDevice = nullptr;
+        device.reset();
+        window.reset();
+    }
+    // A square 16-bit texture of the kind whose pixels are their indices.
+    static std::unique_ptr<Texture> texture(int size, int kind, uint32_t flags) {
+        auto t = std::make_unique<Texture>("t.txr");
+        t->setGeometry(size, size, 2);
+        t->setKind(kind);
+        t->setFlags(flags | kTextureLoaded);
+        if (flags & kTextureMipLevels) {
+            int levels = 1;
+            for (int w = size; w > 1; w >>= 1) ++levels;
+            t->setLevelCount(levels);
+        }
+        t->allocatePixels();
+        const size_t n = t->dataSize() / 2 + t->mipBytes() / 2;
+        for (size_t i = 0; i < n; ++i) {
+            uint8_t* p =
+                i < t->dataSize() / 2 ? t->pixels() + 2 * i : t->mipPixels() + 2 * (i - t->dataSize() / 2);
+            p[0] = static_cast<uint8_t>(i * 7);
+            p[1] = static_cast<uint8_t>(0xF0 | (i & 0x0F));
+        }
+        return t;
+    }
+    std::unique_ptr<platform::Window> window;
+    std::unique_ptr<platform::GfxDevice> device;
+    std::unique_ptr<DeviceTextures> textures;
+};
+
+uint16_t at16(const uint8_t* p, size_t i) {
+    return static_cast<uint16_t>(p[2 * i] | (p[2 * i + 1] << 8));
+}
+
+TEST_F(DeviceFixture, TexturesOfEachKindCarryTheirLevelsAndKey) {
+    struct Case {
+        int kind;
+        platform::GfxTexelFormat format;
+    } cases[] = {{kTextureKind565, platform::GfxTexelFormat::R5G6B5},
+                 {kTextureKind555, platform::GfxTexelFormat::X1R5G5B5},
+                 {kTextureKind4444, platform::GfxTexelFormat::A4R4G4B4}};
+    for (const Case& c : cases) {
+        auto t = texture(8, c.kind, kTextureMipLevels | kTextureBlackKey);
+        t->pixels()[0] = t->pixels()[1] = 0;  // one black, keyed texel
+        ASSERT_TRUE(t->createSurface(0));
+        platform::GfxTexture* gt = textures->deviceTexture(*t);
+        ASSERT_NE(gt, nullptr);
+        EXPECT_EQ(gt->format(), c.format);
+        ASSERT_EQ(gt->levels(), 4);
+        for (int level = 0; level < 4; ++level) {
+            auto back = gt->readLevel(level);
+            const uint8_t* src = t->levelData(level);
+            ASSERT_NE(src, nullptr);
+            ASSERT_EQ(back.size(), static_cast<size_t>(t->levelWidth(level) * t->levelHeight(level)));
+            for (size_t i = 0; i < back.size(); ++i)
+                EXPECT_EQ(back[i], platform::texelToArgb(at16(src, i), c.format, true)) << level << " " << i;
+        }
+        EXPECT_EQ(gt->readLevel(0)[0], 0u);
+        t->releaseSurface();
+        EXPECT_EQ(textures->deviceTexture(*t), nullptr);
+    }
+}
+
+TEST_F(DeviceFixture, PhaseScalesTheAlphaOf4444OnReload) {
+    auto t = texture(4, kTextureKind4444, 0);
+    ASSERT_TRUE(t->createSurface(0));
+    t->load(0.5f);
+    auto back = textures->deviceTexture(*t)->readLevel(0);
+    // Stored alpha 0xF becomes 7 (0x77 widened).
+    EXPECT_EQ(back[1] >> 24, 0x77u);
+}
+
+TEST_F(DeviceFixture, NonSquareAndPlainRequestsGetMemorySurfaces) {
+    auto wide = std::make_unique<Texture>(4, 2, 2);
+    wide->setKind(kTextureKind565);
+    wide->setFlags(kTextureBlackKey);
+    ASSERT_TRUE(wide->createSurface(0));
+    EXPECT_EQ(textures->deviceTexture(*wide), nullptr);
+    const platform::VideoSurface* plain = textures->plainSurface(*wide);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->format(), platform::PixelFormat::Rgb565);
+    EXPECT_TRUE(plain->hasColourKey());
+    auto square = texture(4, kTextureKind565, 0);
+    ASSERT_TRUE(square->createSurface(kSurfacePlain));
+    EXPECT_NE(textures->plainSurface(*square), nullptr);
+}
+
+TEST_F(DeviceFixture, ReleasedSurfacesOfCachedSizesAreReused) {
+    auto a = texture(64, kTextureKind565, 0);
+    ASSERT_TRUE(a->createSurface(0));
+    const platform::GfxTexture* first = textures->deviceTexture(*a);
+    EXPECT_EQ(textures->liveTextureSurfaces(), 1);
+    a->releaseSurface();
+    EXPECT_EQ(textures->cachedTextureSurfaces(), 1);
+    auto b = texture(64, kTextureKind565, 0);
+    ASSERT_TRUE(b->createSurface(0));
+    EXPECT_EQ(textures->deviceTexture(*b), first);
+    EXPECT_EQ(textures->liveTextureSurfaces(), 1);
+    // Other sizes are not kept.
+    auto c = texture(32, kTextureKind565, 0);
+    ASSERT_TRUE(c->createSurface(0));
+    c->releaseSurface();
+    EXPECT_EQ(textures->cachedTextureSurfaces(), 0);
+    b->releaseSurface();
+    textures->releaseTextureSurface(nullptr);
+    EXPECT_EQ(textures->cachedTextureSurfaces(), 0);
+    EXPECT_EQ(textures->liveTextureSurfaces(), 0);
+}
+
+TEST_F(DeviceFixture, MaskAndTextDrawThroughTheDevice) {
+    Mask mask("m.msk");
+    // Red, transparent, red, blue in the 5-5-5 texture format.
+    const auto runs = testkit::maskRuns(2, 2, {0x7C00, 0, 0x7C00, 0x001F}, 2);
+    mask.setHeader(kMaskKind16, 2, 2);
+    ASSERT_TRUE(mask.setData(runs.data(), runs.size(), true));
+    ASSERT_TRUE(mask.createSurface());
+    EXPECT_TRUE(mask.flags() & kMaskHasSurface);
+
+    Palette palette;
+    palette.setGreyRamp();
+    palette.setBasicColours();
+    Surface root(64, 64, 2, kSurfaceDevice);
+    root.setPalette(&palette);
+    Surface view(root, SurfaceRect{10, 20, 40, 50}, 0);
+    ASSERT_TRUE(view.flags() & kSurfaceDevice);
+    root.clear(0, false);
+    view.blitMask(1, 1, mask, 0);
+    view.fillRect(SurfaceRect{20, 0, 22, 1}, 6, false);  // green, right and bottom edges open
+
+    Font font;
+    font.setup(0, 'A', 1, 8, 2);
+    font.glyphs()[0] = 0xC0;  // "##" over "#."
+    font.glyphs()[1] = 0x80;
+    drawString(view, 5, 10, &font, "A", 4, false);  // white, bottom row 10
+
+    auto t = device->readTarget();
+    auto px = [&](int x, int y) { return t[static_cast<size_t>(y) * 64 + x]; };
+    EXPECT_EQ(px(11, 21) & 0xF80000u, 0xF80000u);
+    EXPECT_EQ(px(12, 21), 0u);  // keyed: the black clear stays
+    EXPECT_EQ(px(12, 22) & 0x0000F8u, 0x0000F8u);
+    EXPECT_EQ(px(30, 20), 0x00FF00u);
+    EXPECT_EQ(px(31, 20), 0x00FF00u);
+    EXPECT_EQ(px(32, 20), 0u);
+    EXPECT_EQ(px(30, 21), 0u);
+    EXPECT_EQ(px(15, 29), 0xFFFFFFu);
+    EXPECT_EQ(px(16, 29), 0xFFFFFFu);
+    EXPECT_EQ(px(15, 30), 0xFFFFFFu);
+    EXPECT_EQ(px(16, 30), 0u);
+}
+
+TEST_F(DeviceFixture, UnsupportedFormatIsFatal) {
+    auto t = texture(4, kTextureKindRgb, 0);
+    EXPECT_EXIT(t->createSurface(0), ::testing::ExitedWithCode(kFatalExitCode), "");
+}
+
+}  // namespace
