@@ -2,7 +2,6 @@
 // depend on the process locale.
 #include "engine/ini.h"
 
-#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdlib>
@@ -24,7 +23,6 @@ bool readValue(const char* section, const char* key, const char* file, std::stri
 
 // strtol as a 32-bit long would give it: out-of-range values saturate.
 long toLong32(const char* text, int base) {
-    errno = 0;
     long long v = std::strtoll(text, nullptr, base);
     if (v > INT32_MAX) return INT32_MAX;
     if (v < INT32_MIN) return INT32_MIN;

@@ -120,6 +120,9 @@ namespace {
 // Slots of the group table: a power of two, more than twice the pool, so
 // probes stay short.
 constexpr unsigned kGroupSlots = 1024;
+static_assert(kGroupSlots > 2 * static_cast<unsigned>(kActivationPoolSize),
+              "the group table must outgrow the pool");
+static_assert((kGroupSlots & (kGroupSlots - 1)) == 0, "slots are taken modulo a power of two");
 
 // Whether n sorts after (due, priority): due later, or due in the same frame
 // with a lower priority.

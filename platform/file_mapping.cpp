@@ -25,16 +25,7 @@ bool FileMapping::create(const std::string& path, size_t size) {
         ::close(fd);
         return false;
     }
-    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (p == MAP_FAILED) {
-        ::close(fd);
-        return false;
-    }
-    data_ = static_cast<uint8_t*>(p);
-    size_ = size;
-    fd_ = fd;
-    open_ = true;
-    return true;
+    return adopt(fd, size, PROT_READ | PROT_WRITE);
 }
 
 bool FileMapping::openReadOnly(const std::string& path) {
@@ -46,9 +37,12 @@ bool FileMapping::openReadOnly(const std::string& path) {
         ::close(fd);
         return false;
     }
-    const auto size = static_cast<size_t>(st.st_size);
+    return adopt(fd, static_cast<size_t>(st.st_size), PROT_READ);
+}
+
+bool FileMapping::adopt(int fd, size_t size, int protection) {
     if (size > 0) {
-        void* p = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+        void* p = ::mmap(nullptr, size, protection, MAP_SHARED, fd, 0);
         if (p == MAP_FAILED) {
             ::close(fd);
             return false;
@@ -57,7 +51,6 @@ bool FileMapping::openReadOnly(const std::string& path) {
     }
     size_ = size;
     fd_ = fd;
-    open_ = true;
     return true;
 }
 
@@ -67,7 +60,6 @@ void FileMapping::close() {
     data_ = nullptr;
     size_ = 0;
     fd_ = -1;
-    open_ = false;
 }
 
 }  // namespace platform

@@ -26,15 +26,18 @@ public:
     bool openReadOnly(const std::string& path);
     void close();
 
-    bool isOpen() const { return open_; }
+    bool isOpen() const { return fd_ >= 0; }
     uint8_t* data() const { return data_; }
     size_t size() const { return size_; }
 
 private:
+    // Maps `size` bytes of the open file (none for an empty one) and keeps
+    // the descriptor; on failure closes it and maps nothing.
+    bool adopt(int fd, size_t size, int protection);
+
     uint8_t* data_ = nullptr;
     size_t size_ = 0;
     int fd_ = -1;
-    bool open_ = false;
 };
 
 }  // namespace platform

@@ -257,6 +257,15 @@ bool store(CacheEntry& entry, std::string bytes) {
     return true;
 }
 
+// What ends the line running up to `pos` before a new line goes there:
+// nothing after a complete break; the LF of a file cut between its CR and
+// LF (a second break would leave the CR in the line's last value); else
+// the file's own break.
+std::string breakBefore(const std::string& bytes, size_t pos, const std::string& eol) {
+    if (pos == 0 || bytes[pos - 1] == '\n') return "";
+    return bytes[pos - 1] == '\r' ? "\n" : eol;
+}
+
 // Names and values that would break the line structure of the file: a
 // caller's text never adds lines or sections of its own.
 bool safeText(std::string_view s) {
@@ -325,12 +334,11 @@ bool profileWriteString(const std::string& file, const std::string& section, con
     if (const Key* k = s ? ProfileData::findKey(*s, key) : nullptr) {
         bytes.replace(k->lineBegin, k->contentEnd - k->lineBegin, k->name + "=" + value);
     } else if (s) {
-        std::string line = std::string(trim(key)) + "=" + value + eol;
         // The section's last line may be the file's last, without a break.
-        if (s->bodyEnd > 0 && bytes[s->bodyEnd - 1] != '\n') line = eol + line;
-        bytes.insert(s->bodyEnd, line);
+        bytes.insert(s->bodyEnd,
+                     breakBefore(bytes, s->bodyEnd, eol) + std::string(trim(key)) + "=" + value + eol);
     } else {
-        if (!bytes.empty() && bytes.back() != '\n') bytes += eol;
+        bytes += breakBefore(bytes, bytes.size(), eol);
         bytes += "[" + section + "]" + eol + std::string(trim(key)) + "=" + value + eol;
     }
     return store(entry, std::move(bytes));

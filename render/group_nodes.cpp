@@ -70,6 +70,34 @@ int boundingPointInSpace(qvNode& node, qvSpace* space, qvVector& out) {
     return r;
 }
 
+// The bounding sphere and proxy name that open the body of a plain group
+// or pool.
+void readProxyHeader(B3dInput& in, qvNode& node, qvNode** proxy) {
+    char proxyName[kB3dNameSize + 1];
+    in.sphere(node);
+    in.name(proxyName);
+    in.link(proxyName, proxy);
+}
+
+// The same for a space-placed group or pool: its space's name comes first.
+void readSpaceProxyHeader(B3dInput& in, qvNode& node, qvNode** space, qvNode** proxy) {
+    char spaceName[kB3dNameSize + 1], proxyName[kB3dNameSize + 1];
+    in.sphere(node);
+    in.name(spaceName);
+    in.name(proxyName);
+    in.link(spaceName, space);
+    in.link(proxyName, proxy);
+}
+
+// A space-placed group or pool routes the query through its proxy in its
+// space's frame.
+int collideSpacedProxy(qvGroup& group, qvNode* space, qvNode* proxy, void* owner, int flags,
+                       NodeQuery& query) {
+    if (group.hidden()) return 0;
+    return collideInSpace(asSpace(space), query,
+                          [&] { return routeThroughProxy(group, proxy, owner, flags, query); });
+}
+
 }  // namespace
 
 int qvSpace::setMatrix(const qvMatrix& m, int how) {
@@ -123,10 +151,7 @@ int qvSpace::loadBody(B3dInput& in) {
 // ---- plain groups and pools
 
 int qvGroupNode::loadBody(B3dInput& in) {
-    char proxyName[kB3dNameSize + 1];
-    in.sphere(*this);
-    in.name(proxyName);
-    in.link(proxyName, &proxy);
+    readProxyHeader(in, *this, &proxy);
     return in.readChildSection(*this, 1);
 }
 
@@ -135,12 +160,7 @@ int qvGroupNode::collide(int flags, NodeQuery& query) {
 }
 
 int SpaceGroupNode::loadBody(B3dInput& in) {
-    char spaceName[kB3dNameSize + 1], proxyName[kB3dNameSize + 1];
-    in.sphere(*this);
-    in.name(spaceName);
-    in.name(proxyName);
-    in.link(spaceName, &space);
-    in.link(proxyName, &proxy);
+    readSpaceProxyHeader(in, *this, &space, &proxy);
     return in.readChildSection(*this, 1);
 }
 
@@ -149,9 +169,7 @@ int SpaceGroupNode::boundingPoint(qvVector& out) {
 }
 
 int SpaceGroupNode::collide(int flags, NodeQuery& query) {
-    if (hidden()) return 0;
-    return collideInSpace(asSpace(space), query,
-                          [&] { return routeThroughProxy(*this, proxy, owner, flags, query); });
+    return collideSpacedProxy(*this, space, proxy, owner, flags, query);
 }
 
 int VertexPoolNode::readVertices(B3dInput& in) {
@@ -198,10 +216,7 @@ int VertexPoolNode::readVertices(B3dInput& in) {
 }
 
 int VertexPoolNode::loadBody(B3dInput& in) {
-    char proxyName[kB3dNameSize + 1];
-    in.sphere(*this);
-    in.name(proxyName);
-    in.link(proxyName, &proxy);
+    readProxyHeader(in, *this, &proxy);
     return readVertices(in);
 }
 
@@ -210,12 +225,7 @@ int VertexPoolNode::collide(int flags, NodeQuery& query) {
 }
 
 int SpaceVertexPoolNode::loadBody(B3dInput& in) {
-    char spaceName[kB3dNameSize + 1], proxyName[kB3dNameSize + 1];
-    in.sphere(*this);
-    in.name(spaceName);
-    in.name(proxyName);
-    in.link(spaceName, &space);
-    in.link(proxyName, &proxy);
+    readSpaceProxyHeader(in, *this, &space, &proxy);
     return readVertices(in);
 }
 
@@ -224,9 +234,7 @@ int SpaceVertexPoolNode::boundingPoint(qvVector& out) {
 }
 
 int SpaceVertexPoolNode::collide(int flags, NodeQuery& query) {
-    if (hidden()) return 0;
-    return collideInSpace(asSpace(space), query,
-                          [&] { return routeThroughProxy(*this, proxy, owner, flags, query); });
+    return collideSpacedProxy(*this, space, proxy, owner, flags, query);
 }
 
 // ---- split planes and switches

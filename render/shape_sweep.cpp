@@ -27,6 +27,20 @@ void setHit(qvVector& a, qvVector& b, const qvVector& contact, const qvVector& n
     b = normal;
 }
 
+// Where the ray from `a` along the unit vector `u` meets the sphere of
+// radius r about c: the parameter of the entry, or of the exit with
+// `exit`; false when the ray's line misses the sphere.
+bool raySphere(const qvVector& a, const qvVector& u, const qvVector& c, float r, bool exit, float& t) {
+    qvVector w = a - c;
+    float B = 2 * dot(u, w);
+    float K = lengthSquared(w) - r * r;
+    float disc = B * B - 4 * K;
+    if (disc < 0) return false;
+    const float root = std::sqrt(disc);
+    t = (-B + (exit ? root : -root)) / 2;
+    return true;
+}
+
 int sweepSphere(const CollisionShape& s, const Path& p, qvVector& a, qvVector& b) {
     float Q = s.radius + p.S;
     if (nearlyEqual(a, b)) {
@@ -35,13 +49,8 @@ int sweepSphere(const CollisionShape& s, const Path& p, qvVector& a, qvVector& b
         setHit(a, b, b, normal);
         return 1;
     }
-    qvVector w = a - s.centre;
-    float B = 2 * dot(p.u, w);
-    float K = lengthSquared(w) - Q * Q;
-    float disc = B * B - 4 * K;
-    if (disc < 0) return 0;
-    float t = (-B - std::sqrt(disc)) / 2;
-    if (t < 0 || t > p.L) return 0;
+    float t;
+    if (!raySphere(a, p.u, s.centre, Q, false, t) || t < 0 || t > p.L) return 0;
     qvVector X = a + p.u * t;
     qvVector normal = normalize(X - s.centre);
     setHit(a, b, X - normal * p.S, normal);
@@ -57,13 +66,8 @@ int sweepSphereInside(const CollisionShape& s, const Path& p, qvVector& a, qvVec
         setHit(a, b, b, normal);
         return 1;
     }
-    qvVector w = a - s.centre;
-    float B = 2 * dot(p.u, w);
-    float K = lengthSquared(w) - Q * Q;
-    float disc = B * B - 4 * K;
-    if (disc < 0) return 0;
-    float t = (-B + std::sqrt(disc)) / 2;
-    if (t < 0 || t > p.L) return 0;
+    float t;
+    if (!raySphere(a, p.u, s.centre, Q, true, t) || t < 0 || t > p.L) return 0;
     qvVector X = a + p.u * t;
     qvVector normal = -normalize(X - s.centre);
     setHit(a, b, X - normal * p.S, normal);
@@ -260,13 +264,8 @@ int sweepPolygonEdges(int, const PolygonRecord& poly, qvVector& a, qvVector& b, 
         return 1;
     }
     for (int j = 0; j < m; ++j) {
-        qvVector w = a - v[j];
-        float B = 2 * dot(u, w);
-        float K = lengthSquared(w) - R * R;
-        float disc = B * B - 4 * K;
-        if (disc < 0) continue;
-        float t = (-B - std::sqrt(disc)) / 2;
-        if (!(t >= 0 && t <= L)) continue;
+        float t;
+        if (!raySphere(a, u, v[j], R, false, t) || !(t >= 0 && t <= L)) continue;
         qvVector X = a + u * t;
         qvVector normal = normalize(X - v[j]);
         setHit(a, b, X - normal * R, normal);

@@ -147,6 +147,9 @@ TEST(ProfileTest, WritesKeepEveryOtherByte) {
         {"missing section goes to the end", "[A]\nk=1\n", "B", "n", "2", "[A]\nk=1\n[B]\nn=2\n"},
         {"missing section after a last line without a break", "[A]\r\nk=1", "B", "n", "2",
          "[A]\r\nk=1\r\n[B]\r\nn=2\r\n"},
+        {"append after a last line cut after its CR", "[A]\r\nk=1\r", "A", "n", "2", "[A]\r\nk=1\r\nn=2\r\n"},
+        {"missing section after a last line cut after its CR", "[A]\r\nk=1\r", "B", "n", "2",
+         "[A]\r\nk=1\r\n[B]\r\nn=2\r\n"},
         {"new file uses CRLF", nullptr, "EFFECTS", "lastp", "Ivan", "[EFFECTS]\r\nlastp=Ivan\r\n"},
         {"empty value", "[A]\nk=1\n", "A", "k", "", "[A]\nk=\n"},
     };
@@ -156,6 +159,19 @@ TEST(ProfileTest, WritesKeepEveryOtherByte) {
         EXPECT_TRUE(profileWriteString(".\\t.ini", c.section, c.key, c.value)) << c.name;
         EXPECT_EQ(dir.read("t.ini"), c.after) << c.name;
         EXPECT_EQ(profileGetString(".\\t.ini", c.section, c.key, "d"), c.value) << c.name;
+    }
+}
+
+// A file cut between the CR and LF of its last line: a write that adds a
+// line must complete that break, or the CR would become part of the value.
+TEST(ProfileTest, WriteAfterABareCarriageReturnKeepsTheLastValue) {
+    for (const char* section : {"A", "B"}) {
+        testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+        dir.write("t.ini", "[A]\r\nk=1\r");
+        ASSERT_EQ(profileGetString("t.ini", "A", "k", "d"), "1");
+        EXPECT_TRUE(profileWriteString("t.ini", section, "n", "2"));
+        EXPECT_EQ(profileGetString("t.ini", "A", "k", "d"), "1") << section;
+        EXPECT_EQ(profileGetString("t.ini", section, "n", "d"), "2") << section;
     }
 }
 

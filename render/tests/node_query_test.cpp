@@ -8,6 +8,7 @@
 
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"
+#include "render/tests/square_shape.h"
 
 namespace {
 
@@ -21,17 +22,7 @@ const bool kClockSet = (setQueryClock(&fixedClock), true);
 ShapeNode* floorAt(float z, int code, float half = 10) {
     ShapeNode* s = new ShapeNode("", skPolygonSet);
     s->tag.code = code;
-    CollisionShape& shape = s->shape;
-    shape.count = 1;
-    shape.polygons = std::make_unique<PolygonRecord[]>(1);
-    PolygonRecord& p = shape.polygons[0];
-    p.vertexCount = 4;
-    p.vertices = std::make_unique<qvVector[]>(4);
-    p.vertices[0] = {-half, -half, z};
-    p.vertices[1] = {half, -half, z};
-    p.vertices[2] = {half, half, z};
-    p.vertices[3] = {-half, half, z};
-    p.finish();
+    s->shape = squareShape(z, half);
     return s;
 }
 

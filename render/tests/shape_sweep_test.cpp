@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "render/collision_shape.h"
+#include "render/tests/square_shape.h"
 
 namespace {
 
@@ -116,23 +117,8 @@ TEST(ShapeSweep, HalfSpace) {
                 });
 }
 
-CollisionShape square(float z, float half = 1) {
-    CollisionShape s(skPolygonSet);
-    s.count = 1;
-    s.polygons = std::make_unique<PolygonRecord[]>(1);
-    PolygonRecord& p = s.polygons[0];
-    p.vertexCount = 4;
-    p.vertices = std::make_unique<qvVector[]>(4);
-    p.vertices[0] = {-half, -half, z};
-    p.vertices[1] = {half, -half, z};
-    p.vertices[2] = {half, half, z};
-    p.vertices[3] = {-half, half, z};
-    p.finish();
-    return s;
-}
-
 TEST(ShapeSweep, PolygonFaceEdgesAndCorners) {
-    CollisionShape s = square(0);
+    CollisionShape s = squareShape(0);
     runCases(s, {
                     {"face", 0, {0, 0, 5}, {0, 0, -5}, 1, {0, 0, 0}, Z},
                     {"from behind", 0, {0, 0, -5}, {0, 0, 5}, 0, {}, {}},
@@ -155,7 +141,7 @@ TEST(ShapeSweep, AFaceOfALaterPolygonWinsOverAnEarlierEdge) {
     CollisionShape s(skPolygonSet);
     s.count = 2;
     s.polygons = std::make_unique<PolygonRecord[]>(2);
-    CollisionShape first = square(0), second = square(-1, 5);
+    CollisionShape first = squareShape(0), second = squareShape(-1, 5);
     s.polygons[0] = std::move(first.polygons[0]);
     s.polygons[1] = std::move(second.polygons[0]);
     runCases(s, {{"edge of 1, face of 2", 0.5f, {1.3f, 0, 5}, {1.3f, 0, -5}, 2, {1.3f, 0, -1}, Z}});
@@ -211,7 +197,7 @@ TEST(ShapeContains, PointsOnTheBoundaries) {
     EXPECT_EQ(cyl.contains({1, 0, 2}), 1);
     EXPECT_EQ(cyl.contains({0, 0, 2.1f}), 0);
     EXPECT_EQ(CollisionShape::cylinder({0, 0, 0}, Z, 1, 2, true).contains({0, 0, 2.1f}), 1);
-    EXPECT_EQ(square(0).contains({0, 0, 0}), 0);
+    EXPECT_EQ(squareShape(0).contains({0, 0, 0}), 0);
     EXPECT_EQ(CollisionShape(skEverything).contains({9, 9, 9}), 1);
 }
 
