@@ -243,6 +243,7 @@ bool copyFile(const std::string& from, const std::string& to, bool overwrite) {
     }
     if (in >= 0) ::close(in);
     ok = ok && ::fchmod(fd, st.st_mode & 07777) == 0;
+    ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) ::unlink(temp.c_str());

@@ -470,8 +470,9 @@ int EnvNode::readTextBody(B3dInput& in) {
     fogColour = 8;
     ambient[0] = 0.3;
     int field = 0;
-    for (char* word = std::strtok(text, " \t"); word && field < 4;
-         word = std::strtok(nullptr, " \t"), ++field) {
+    char* rest = nullptr;
+    for (char* word = strtok_r(text, " \t", &rest); word && field < 4;
+         word = strtok_r(nullptr, " \t", &rest), ++field) {
         switch (field) {
             case 0:
                 fogStart = std::atof(word);
