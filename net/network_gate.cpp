@@ -61,7 +61,7 @@ const char* dpErrorName(int result) {
             return "DPERR_NOMESSAGES";
     }
     // "[0x" + 8 digits + "]" and its terminator: 13 bytes.
-    static char unknown[16];
+    thread_local char unknown[16];  // one per thread: callers on two threads never share it
     std::snprintf(unknown, sizeof unknown, "[0x%08X]", static_cast<unsigned>(result));
     return unknown;
 }
