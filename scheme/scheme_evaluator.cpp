@@ -38,13 +38,8 @@ void SchemeCollectable::apply(SchemeKernel& kernel) {
     evalError(kernel, kEvalIllegalHead, top.values.empty() ? "()" : top.values[0].typeName());
 }
 
-void SchemeKernel::pushValue(SchemeFrame& frame, SchemeRef value) {
-    bool first = frame.values.empty();
-    bool null = value.isNull();
-    frame.values.push_back(std::move(value));
-    // The bottom frame collects a result, which may be the empty list; in
-    // any other frame the first value is the head of a call.
-    if (first && null && frames_.size() > 1 && !failed_) evalError(*this, kEvalNullHead);
+void SchemeKernel::checkNullHead() {
+    if (frames_.size() > 1 && !failed_) evalError(*this, kEvalNullHead);
 }
 
 void SchemeKernel::deliver(SchemeRef value) {
@@ -148,12 +143,14 @@ void SchemeKernel::stepElement(int phase) {
             break;
         }
         case kTypePair: {
-            SchemeRef sub = element;
-            SchemeRef environment = top.environment;
-            SchemeRef rest = pair->cdr();
-            top.form = std::move(rest);
-            top.phase = phase;
-            frames_.push(sub, environment);
+            // Room first, so that `top` stays where it is while the new
+            // frame is filled from it; `held` keeps the pair alive.
+            frames_.reserveOneMore();
+            SchemeFrame& caller = frames_.top();
+            SchemeRef held(std::move(caller.form));
+            caller.form = pair->cdr();
+            caller.phase = phase;
+            frames_.push(pair->car(), caller.environment);
             return;
         }
         default:

@@ -136,7 +136,7 @@ public:
     const char* typeName() const;
 
     // Gives up the value without releasing it (to the null reference).
-    void reset() { *this = SchemeRef(); }
+    void reset() { SchemeRef old(std::move(*this)); }
 
 protected:
     // Kept inline: references are copied and released at every step of the
@@ -178,6 +178,10 @@ SchemeCollectable* checkedDeref(const SchemeRef& ref);
 // Reports message 2 (severity 1, the program ends): `from` to `to`.
 [[noreturn]] void reportIllegalConversion(const char* from, const char* to);
 
+// Marks the construction of a typed reference from a value just made by its
+// make operation, whose class gives it the reference's type.
+struct SchemeFreshValue {};
+
 // A reference known to be null or of type `Id` (class `T`).
 template <class T, int Id>
 class SchemeHeapPtr : public SchemeRef {
@@ -185,6 +189,13 @@ public:
     static constexpr int kTypeId = Id;
 
     SchemeHeapPtr() = default;
+    // Takes the first count of a new value without asking its type again.
+    SchemeHeapPtr(T* object, SchemeFreshValue) {
+        if (!object) return;
+        data_ = reinterpret_cast<uintptr_t>(object);
+        typeFlags_ = static_cast<uint32_t>(Id & 0xff);
+        ++object->refCount;
+    }
     SchemeHeapPtr(const SchemeHeapPtr& other) = default;
     SchemeHeapPtr(SchemeHeapPtr&& other) noexcept = default;
     SchemeHeapPtr& operator=(const SchemeHeapPtr& other) = default;
