@@ -8,6 +8,8 @@ namespace {
 // The identifier's name; a null or immediate name ends the program
 // (messages 0 and 4), a value of another type too (message 2).
 const char* nameOf(const SchemeRef& name) {
+    if (name.typeFlags() == kTypeIdentifier)
+        return static_cast<const SchemeIdentifier*>(name.object())->name();
     SchemeCollectable* object = checkedDeref(name);
     if (object->typeId() != kTypeIdentifier) {
         reportIllegalConversion(object->typeName(), SchemeIdentifier::kTypeName);

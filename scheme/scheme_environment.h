@@ -43,17 +43,21 @@ public:
     // The value at (depth, position); `found` is the position, or -1 with a
     // null result when there is no such frame or binding.
     SchemeRef lookupAt(int depth, int position, int& found) const {
-        found = -1;
+        const SchemeRef* slot = slotAt(depth, position);
+        found = slot ? position : -1;
+        return slot ? *slot : SchemeRef();
+    }
+    // Where the value at (depth, position) is kept, or null.
+    const SchemeRef* slotAt(int depth, int position) const {
         const SchemeEnvironment* frame = this;
         for (; depth > 0; --depth) {
-            if (frame->parent_.typeFlags() != kTypeEnvironment) return SchemeRef();
+            if (frame->parent_.typeFlags() != kTypeEnvironment) return nullptr;
             frame = static_cast<const SchemeEnvironment*>(frame->parent_.object());
         }
         // Positions come from code that may have been made for another
         // frame: one that this frame does not have finds nothing.
-        if (position < 0 || static_cast<std::size_t>(position) >= frame->valueCount_) return SchemeRef();
-        found = position;
-        return frame->valueAt(static_cast<std::size_t>(position));
+        if (position < 0 || static_cast<std::size_t>(position) >= frame->valueCount_) return nullptr;
+        return &frame->valueAt(static_cast<std::size_t>(position));
     }
     // Replaces the value of the nearest binding of `name`; nothing happens
     // (position -1) when no frame binds it.

@@ -118,12 +118,15 @@ void SchemeKernel::stepElement(int phase) {
     switch (element.typeFlags()) {
         case kSchemeImmediateFlag | kTypeParameter: {
             // The words of the address: depth and position.
-            int found = -1;
-            SchemeRef value;
-            SchemeEnvironment* environment = environmentOf(top.environment);
-            if (environment) value = environment->lookupAt(element.word0(), element.word1(), found);
-            if (found < 0) evalError(*this, kEvalUnboundVariable, "<parameter>");
-            pushValue(top, std::move(value));
+            const SchemeEnvironment* environment = environmentOf(top.environment);
+            const SchemeRef* slot =
+                environment ? environment->slotAt(element.word0(), element.word1()) : nullptr;
+            if (!slot) {
+                evalError(*this, kEvalUnboundVariable, "<parameter>");
+                pushValue(top, SchemeRef());
+            } else {
+                pushValue(top, SchemeRef(*slot));
+            }
             break;
         }
         case kTypeIdentifier: {
@@ -154,7 +157,7 @@ void SchemeKernel::stepElement(int phase) {
             return;
         }
         default:
-            pushValue(top, element);
+            pushValue(top, SchemeRef(element));
             break;
     }
     SchemeRef rest = pair->cdr();

@@ -71,7 +71,7 @@ public:
     // The evaluator's own steps (used by procedures and special forms).
     void runFrames();
     void stepElement(int phase);
-    void pushValue(SchemeFrame& frame, SchemeRef value) {
+    void pushValue(SchemeFrame& frame, SchemeRef&& value) {
         bool first = frame.values.empty();
         bool null = value.isNull();
         frame.values.push_back(std::move(value));

@@ -150,13 +150,7 @@ void SchemeReader::loadLines(std::size_t n) {
         lineText_.clear();
         column_ = 0;
         ++line_;
-        for (;;) {
-            int c = port_->readChar();
-            lookahead_.push_back(c);
-            if (c == kEnd) break;
-            lineText_.push_back(static_cast<char>(c));
-            if (c == '\n') break;
-        }
+        port_->readLine(lookahead_, lineText_);
     }
 }
 

@@ -97,17 +97,23 @@ public:
     ~SchemeRef() { release(); }
 
     SchemeRef& operator=(const SchemeRef& other) {
-        if (*this == other) return *this;
-        // Copy first: releasing what this held may delete the structure
-        // that holds `other`.
-        SchemeRef keep(other);
-        swap(keep);
+        // Take the new count first: releasing what this held may delete the
+        // structure that holds `other`.
+        uintptr_t oldData = data_;
+        uint32_t oldFlags = typeFlags_;
+        copyFrom(other);
+        releaseWords(oldData, oldFlags);
         return *this;
     }
     SchemeRef& operator=(SchemeRef&& other) noexcept {
         if (this == &other) return *this;
-        SchemeRef keep(std::move(other));
-        swap(keep);
+        uintptr_t oldData = data_;
+        uint32_t oldFlags = typeFlags_;
+        data_ = other.data_;
+        typeFlags_ = other.typeFlags_;
+        other.data_ = 0;
+        other.typeFlags_ = 0;
+        releaseWords(oldData, oldFlags);
         return *this;
     }
 
@@ -151,9 +157,10 @@ protected:
         }
         ++reinterpret_cast<SchemeCollectable*>(data_)->refCount;
     }
-    void release() {
-        if (isImmediate() || data_ == 0) return;
-        auto* object = reinterpret_cast<SchemeCollectable*>(data_);
+    void release() { releaseWords(data_, typeFlags_); }
+    static void releaseWords(uintptr_t data, uint32_t typeFlags) {
+        if ((typeFlags & kSchemeImmediateFlag) != 0 || data == 0) return;
+        auto* object = reinterpret_cast<SchemeCollectable*>(data);
         if (object->refCount > 1) {
             --object->refCount;
             return;
