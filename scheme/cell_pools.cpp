@@ -1,8 +1,9 @@
-// Pair and Number cell pools.
+// Pair, Number and Environment cell pools.
 #include "scheme/cell_pools.h"
 
 #include <new>
 
+#include "scheme/scheme_environment.h"
 #include "scheme/scheme_number.h"
 #include "scheme/scheme_pair.h"
 
@@ -17,6 +18,7 @@ struct CellPool {
 // destructors included.
 CellPool pairPool;
 CellPool numberPool;
+CellPool environmentPool;
 
 void* allocateFrom(CellPool& pool, std::size_t size, std::size_t cellSize) {
     if (pool.count > 0 && size == cellSize) return pool.cells[--pool.count];
@@ -49,10 +51,22 @@ void releaseNumberCell(void* cell, std::size_t size) {
     releaseTo(numberPool, cell, size, sizeof(SchemeNumber));
 }
 
+void* allocateEnvironmentCell(std::size_t size) {
+    return allocateFrom(environmentPool, size, sizeof(SchemeEnvironment));
+}
+
+void releaseEnvironmentCell(void* cell, std::size_t size) {
+    releaseTo(environmentPool, cell, size, sizeof(SchemeEnvironment));
+}
+
 std::size_t keptPairCells() {
     return pairPool.count;
 }
 
 std::size_t keptNumberCells() {
     return numberPool.count;
+}
+
+std::size_t keptEnvironmentCells() {
+    return environmentPool.count;
 }

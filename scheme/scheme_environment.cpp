@@ -1,11 +1,15 @@
 // Environments.
 #include "scheme/scheme_environment.h"
 
+#include "scheme/cell_pools.h"
+
 namespace {
 
 // The identifier's name; a null or immediate name ends the program
 // (messages 0 and 4), a value of another type too (message 2).
 const char* nameOf(const SchemeRef& name) {
+    if (name.typeFlags() == kTypeIdentifier)
+        return static_cast<const SchemeIdentifier*>(name.object())->name();
     SchemeCollectable* object = checkedDeref(name);
     if (object->typeId() != kTypeIdentifier) {
         reportIllegalConversion(object->typeName(), SchemeIdentifier::kTypeName);
@@ -19,21 +23,45 @@ bool SchemeEnvironment::NoCaseLess::operator()(const SchemeRef& a, const SchemeR
     return compareNoCase(nameOf(a), nameOf(b)) < 0;
 }
 
-SchemeEnvironment::SchemeEnvironment(SchemeKernel& kernel) : SchemeLinkedCollectable(kernel) {
-    values_.reserve(kInlineNames);
-}
+SchemeEnvironment::SchemeEnvironment(SchemeKernel& kernel) : SchemeLinkedCollectable(kernel) {}
 
 SchemeEnvironment::SchemeEnvironment(SchemeKernel& kernel, const SchemeEnvironment& other)
-    : SchemeLinkedCollectable(kernel), count_(other.count_), values_(other.values_), parent_(other.parent_) {
-    for (int i = 0; i < kInlineNames; ++i) names_[i] = other.names_[i];
+    : SchemeLinkedCollectable(kernel),
+      count_(other.count_),
+      moreValues_(other.moreValues_),
+      valueCount_(other.valueCount_),
+      parent_(other.parent_) {
+    for (int i = 0; i < kInlineNames; ++i) {
+        names_[i] = other.names_[i];
+        inlineValues_[i] = other.inlineValues_[i];
+    }
     if (other.index_) index_ = std::make_unique<Index>(*other.index_);
 }
 
 SchemeEnvironment::~SchemeEnvironment() = default;
 
+void* SchemeEnvironment::operator new(std::size_t size) {
+    return allocateEnvironmentCell(size);
+}
+
+void SchemeEnvironment::operator delete(void* cell, std::size_t size) {
+    releaseEnvironmentCell(cell, size);
+}
+
 void SchemeEnvironment::dropReferences() {
     index_.reset();
-    values_.clear();
+    valueCount_ = 0;
+    for (SchemeRef& value : inlineValues_) value.reset();
+    moreValues_.clear();
+}
+
+void SchemeEnvironment::appendValue(const SchemeRef& value) {
+    if (valueCount_ < kInlineNames) {
+        inlineValues_[valueCount_] = value;
+    } else {
+        moreValues_.push_back(value);
+    }
+    ++valueCount_;
 }
 
 void SchemeEnvironment::setParent(const SchemeRef& parent) {
@@ -47,13 +75,17 @@ int SchemeEnvironment::find(const SchemeRef& name) const {
     }
     const char* text = nameOf(name);
     for (int i = 0; i < count_; ++i) {
-        if (compareNoCase(nameOf(names_[i]), text) == 0) return i;
+        // Every stored name was checked to be an identifier when it was
+        // bound; the same identifier object needs no comparison.
+        if (names_[i] == name) return i;
+        if (compareNoCase(static_cast<const SchemeIdentifier*>(names_[i].object())->name(), text) == 0)
+            return i;
     }
     return -1;
 }
 
 void SchemeEnvironment::replace(int position, const SchemeRef& name, const SchemeRef& value) {
-    values_[static_cast<std::size_t>(position)] = value;
+    valueAt(static_cast<std::size_t>(position)) = value;
     if (index_) {
         auto it = index_->find(name);
         if (it != index_->end()) it->second.value = value;
@@ -63,24 +95,24 @@ void SchemeEnvironment::replace(int position, const SchemeRef& name, const Schem
 void SchemeEnvironment::buildIndex() {
     index_ = std::make_unique<Index>();
     for (int i = 0; i < count_; ++i) {
-        index_->emplace(names_[i], IndexEntry{values_[static_cast<std::size_t>(i)], i});
+        index_->emplace(names_[i], IndexEntry{valueAt(static_cast<std::size_t>(i)), i});
     }
 }
 
 void SchemeEnvironment::define(const SchemeRef& name, const SchemeRef& value) {
     int position = find(name);
-    if (position >= 0 && static_cast<std::size_t>(position) < values_.size()) {
+    if (position >= 0 && static_cast<std::size_t>(position) < valueCount_) {
         replace(position, name, value);
         return;
     }
     if (!index_ && count_ < kInlineNames) {
         names_[count_++] = name;
-        values_.push_back(value);
+        appendValue(value);
         return;
     }
     if (!index_) buildIndex();
-    index_->emplace(name, IndexEntry{value, static_cast<int>(values_.size())});
-    values_.push_back(value);
+    index_->emplace(name, IndexEntry{value, static_cast<int>(valueCount_)});
+    appendValue(value);
 }
 
 void SchemeEnvironment::defineName(const char* text, const SchemeRef& value) {
@@ -98,9 +130,9 @@ SchemeRef SchemeEnvironment::lookup(const SchemeRef& name, int& depth, int& posi
             }
         } else {
             int i = frame->find(name);
-            if (i >= 0 && static_cast<std::size_t>(i) < frame->values_.size()) {
+            if (i >= 0 && static_cast<std::size_t>(i) < frame->valueCount_) {
                 position = i;
-                return frame->values_[static_cast<std::size_t>(i)];
+                return frame->valueAt(static_cast<std::size_t>(i));
             }
         }
         if (frame->parent_.type() != kTypeEnvironment || frame->parent_.isImmediate()) return SchemeRef();
@@ -109,25 +141,11 @@ SchemeRef SchemeEnvironment::lookup(const SchemeRef& name, int& depth, int& posi
     }
 }
 
-SchemeRef SchemeEnvironment::lookupAt(int depth, int position, int& found) const {
-    found = -1;
-    const SchemeEnvironment* frame = this;
-    for (; depth > 0; --depth) {
-        if (frame->parent_.type() != kTypeEnvironment || frame->parent_.isImmediate()) return SchemeRef();
-        frame = static_cast<const SchemeEnvironment*>(frame->parent_.object());
-    }
-    // Positions come from code that may have been made for another frame:
-    // one that this frame does not have finds nothing.
-    if (position < 0 || static_cast<std::size_t>(position) >= frame->values_.size()) return SchemeRef();
-    found = position;
-    return frame->values_[static_cast<std::size_t>(position)];
-}
-
 void SchemeEnvironment::set(const SchemeRef& name, const SchemeRef& value, int& position) {
     for (SchemeEnvironment* frame = this;;) {
         position = -1;
         int i = frame->find(name);
-        if (i >= 0 && static_cast<std::size_t>(i) < frame->values_.size()) {
+        if (i >= 0 && static_cast<std::size_t>(i) < frame->valueCount_) {
             position = i;
             frame->replace(i, name, value);
             return;
@@ -138,7 +156,7 @@ void SchemeEnvironment::set(const SchemeRef& name, const SchemeRef& value, int& 
 }
 
 SchemeEnvironmentPtr makeEnvironment(SchemeKernel& kernel) {
-    return SchemeEnvironmentPtr(SchemeRef(new SchemeEnvironment(kernel)));
+    return SchemeEnvironmentPtr(new SchemeEnvironment(kernel), SchemeFreshValue{});
 }
 
 SchemeEnvironmentPtr copyEnvironment(SchemeKernel& kernel, const SchemeEnvironmentPtr& environment) {

@@ -1,8 +1,11 @@
 // Environments: one frame of bindings with a link to the enclosing frame.
 // Names are identifiers compared without regard to case. A frame keeps its
 // first eight names in a small inline table and switches to an ordered index
-// at the ninth; values stay in one array in the order of their definition,
-// so a binding can also be addressed by (parent steps, position).
+// at the ninth; values stay in the order of their definition (the first
+// eight inline, the rest in an array), so a binding can also be addressed by
+// (parent steps, position). A call binds its arguments in a new frame, so
+// frames come from a cell pool of their own and a small one allocates
+// nothing else.
 #pragma once
 
 #include <map>
@@ -22,6 +25,9 @@ public:
     SchemeEnvironment(SchemeKernel& kernel, const SchemeEnvironment& other);
     ~SchemeEnvironment() override;
 
+    static void* operator new(std::size_t size);
+    static void operator delete(void* cell, std::size_t size);
+
     int typeId() const override { return kTypeEnvironment; }
     const char* typeName() const override { return kTypeName; }
     void dropReferences() override;
@@ -36,14 +42,30 @@ public:
     SchemeRef lookup(const SchemeRef& name, int& depth, int& position) const;
     // The value at (depth, position); `found` is the position, or -1 with a
     // null result when there is no such frame or binding.
-    SchemeRef lookupAt(int depth, int position, int& found) const;
+    SchemeRef lookupAt(int depth, int position, int& found) const {
+        const SchemeRef* slot = slotAt(depth, position);
+        found = slot ? position : -1;
+        return slot ? *slot : SchemeRef();
+    }
+    // Where the value at (depth, position) is kept, or null.
+    const SchemeRef* slotAt(int depth, int position) const {
+        const SchemeEnvironment* frame = this;
+        for (; depth > 0; --depth) {
+            if (frame->parent_.typeFlags() != kTypeEnvironment) return nullptr;
+            frame = static_cast<const SchemeEnvironment*>(frame->parent_.object());
+        }
+        // Positions come from code that may have been made for another
+        // frame: one that this frame does not have finds nothing.
+        if (position < 0 || static_cast<std::size_t>(position) >= frame->valueCount_) return nullptr;
+        return &frame->valueAt(static_cast<std::size_t>(position));
+    }
     // Replaces the value of the nearest binding of `name`; nothing happens
     // (position -1) when no frame binds it.
     void set(const SchemeRef& name, const SchemeRef& value, int& position);
 
     const SchemeRef& parent() const { return parent_; }
     void setParent(const SchemeRef& parent);
-    std::size_t size() const { return values_.size(); }
+    std::size_t size() const { return valueCount_; }
     bool indexed() const { return index_ != nullptr; }
 
 private:
@@ -60,10 +82,19 @@ private:
     int find(const SchemeRef& name) const;
     void replace(int position, const SchemeRef& name, const SchemeRef& value);
     void buildIndex();
+    const SchemeRef& valueAt(std::size_t i) const {
+        return i < kInlineNames ? inlineValues_[i] : moreValues_[i - kInlineNames];
+    }
+    SchemeRef& valueAt(std::size_t i) {
+        return i < kInlineNames ? inlineValues_[i] : moreValues_[i - kInlineNames];
+    }
+    void appendValue(const SchemeRef& value);
 
     int count_ = 0;
     SchemeRef names_[kInlineNames];
-    std::vector<SchemeRef> values_;
+    SchemeRef inlineValues_[kInlineNames];
+    std::vector<SchemeRef> moreValues_;
+    std::size_t valueCount_ = 0;
     std::unique_ptr<Index> index_;
     SchemeRef parent_;
 };

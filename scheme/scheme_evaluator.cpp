@@ -38,13 +38,8 @@ void SchemeCollectable::apply(SchemeKernel& kernel) {
     evalError(kernel, kEvalIllegalHead, top.values.empty() ? "()" : top.values[0].typeName());
 }
 
-void SchemeKernel::pushValue(SchemeFrame& frame, SchemeRef value) {
-    bool first = frame.values.empty();
-    bool null = value.isNull();
-    frame.values.push_back(std::move(value));
-    // The bottom frame collects a result, which may be the empty list; in
-    // any other frame the first value is the head of a call.
-    if (first && null && frames_.size() > 1 && !failed_) evalError(*this, kEvalNullHead);
+void SchemeKernel::checkNullHead() {
+    if (frames_.size() > 1 && !failed_) evalError(*this, kEvalNullHead);
 }
 
 void SchemeKernel::deliver(SchemeRef value) {
@@ -123,12 +118,15 @@ void SchemeKernel::stepElement(int phase) {
     switch (element.typeFlags()) {
         case kSchemeImmediateFlag | kTypeParameter: {
             // The words of the address: depth and position.
-            int found = -1;
-            SchemeRef value;
-            SchemeEnvironment* environment = environmentOf(top.environment);
-            if (environment) value = environment->lookupAt(element.word0(), element.word1(), found);
-            if (found < 0) evalError(*this, kEvalUnboundVariable, "<parameter>");
-            pushValue(top, std::move(value));
+            const SchemeEnvironment* environment = environmentOf(top.environment);
+            const SchemeRef* slot =
+                environment ? environment->slotAt(element.word0(), element.word1()) : nullptr;
+            if (!slot) {
+                evalError(*this, kEvalUnboundVariable, "<parameter>");
+                pushValue(top, SchemeRef());
+            } else {
+                pushValue(top, SchemeRef(*slot));
+            }
             break;
         }
         case kTypeIdentifier: {
@@ -148,16 +146,18 @@ void SchemeKernel::stepElement(int phase) {
             break;
         }
         case kTypePair: {
-            SchemeRef sub = element;
-            SchemeRef environment = top.environment;
-            SchemeRef rest = pair->cdr();
-            top.form = std::move(rest);
-            top.phase = phase;
-            frames_.push(sub, environment);
+            // Room first, so that `top` stays where it is while the new
+            // frame is filled from it; `held` keeps the pair alive.
+            frames_.reserveOneMore();
+            SchemeFrame& caller = frames_.top();
+            SchemeRef held(std::move(caller.form));
+            caller.form = pair->cdr();
+            caller.phase = phase;
+            frames_.push(pair->car(), caller.environment);
             return;
         }
         default:
-            pushValue(top, element);
+            pushValue(top, SchemeRef(element));
             break;
     }
     SchemeRef rest = pair->cdr();

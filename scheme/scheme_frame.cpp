@@ -8,31 +8,10 @@ void SchemeFrame::setForm(const SchemeRef& next) {
     phase = 0;
 }
 
-void SchemeFrame::dropReferences() {
-    form.reset();
-    values.clear();
-    environment.reset();
-    phase = 0;
-}
-
-SchemeFrame& SchemeFrameStack::push(const SchemeRef& form, const SchemeRef& environment) {
-    if (size_ == frames_.size()) {
-        if (frames_.size() == frames_.capacity()) frames_.reserve(frames_.capacity() * 2);
-        frames_.emplace_back();
-        frames_.back().values.reserve(kFrameValuesReserve);
-    }
-    SchemeFrame& frame = frames_[size_++];
-    frame.form = form;
-    frame.environment = environment;
-    frame.phase = 0;
-    return frame;
-}
-
-void SchemeFrameStack::pop() {
-    // Released only after the frame has left the stack: a value released
-    // here may be a continuation whose deletion looks at no live frame.
-    SchemeFrame& frame = frames_[--size_];
-    frame.dropReferences();
+void SchemeFrameStack::grow() {
+    if (frames_.size() == frames_.capacity()) frames_.reserve(frames_.capacity() * 2);
+    frames_.emplace_back();
+    frames_.back().values.reserve(kFrameValuesReserve);
 }
 
 void SchemeFrameStack::clear() {

@@ -22,7 +22,12 @@ struct SchemeFrame {
     // storage kept) and the phase starts again at 0.
     void setForm(const SchemeRef& next);
     // Releases everything the frame holds (cycle breaking and reuse).
-    void dropReferences();
+    void dropReferences() {
+        form.reset();
+        values.clear();
+        environment.reset();
+        phase = 0;
+    }
 
     SchemeRef form;
     std::vector<SchemeRef> values;
@@ -41,8 +46,25 @@ public:
     const SchemeFrame& at(std::size_t i) const { return frames_[i]; }
 
     // A new top frame; references to frames taken before are invalid after.
-    SchemeFrame& push(const SchemeRef& form, const SchemeRef& environment);
-    void pop();
+    // Makes sure the next push moves no frame.
+    void reserveOneMore() {
+        if (size_ == frames_.size()) grow();
+    }
+    SchemeFrame& push(const SchemeRef& form, const SchemeRef& environment) {
+        if (size_ == frames_.size()) grow();
+        SchemeFrame& frame = frames_[size_++];
+        frame.form = form;
+        frame.environment = environment;
+        frame.phase = 0;
+        return frame;
+    }
+    void pop() {
+        // Released only after the frame has left the stack: a value
+        // released here may be a continuation whose deletion looks at no
+        // live frame.
+        SchemeFrame& frame = frames_[--size_];
+        frame.dropReferences();
+    }
     void clear();
     // The live frames, bottom first, as copies.
     std::vector<SchemeFrame> copy() const;
@@ -50,6 +72,9 @@ public:
     void assign(const std::vector<SchemeFrame>& saved);
 
 private:
+    // One more frame of storage, its values' room reserved.
+    void grow();
+
     std::vector<SchemeFrame> frames_;
     std::size_t size_ = 0;
 };

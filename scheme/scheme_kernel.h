@@ -71,7 +71,14 @@ public:
     // The evaluator's own steps (used by procedures and special forms).
     void runFrames();
     void stepElement(int phase);
-    void pushValue(SchemeFrame& frame, SchemeRef value);
+    void pushValue(SchemeFrame& frame, SchemeRef&& value) {
+        bool first = frame.values.empty();
+        bool null = value.isNull();
+        frame.values.push_back(std::move(value));
+        // The bottom frame collects a result, which may be the empty list;
+        // in any other frame the first value is the head of a call.
+        if (first && null) checkNullHead();
+    }
     // Removes the top frame and hands `value` to the frame below.
     void deliver(SchemeRef value);
     // The `Begin` object that multi-expression bodies are run with.
@@ -103,6 +110,7 @@ public:
 
 private:
     void readInitFile(const char* name);
+    void checkNullHead();
 
     // Declared first: destroyed last, after every value it lists.
     SchemeLiveList live_;

@@ -94,9 +94,9 @@ void SchemeNumber::toString(std::string& out) const {
 }
 
 SchemeNumberPtr makeIntegerNumber(int inexact, int value) {
-    return SchemeNumberPtr(SchemeRef(new SchemeNumber(inexact, value)));
+    return SchemeNumberPtr(new SchemeNumber(inexact, value), SchemeFreshValue{});
 }
 
 SchemeNumberPtr makeNumber(int inexact, double real, double imaginary) {
-    return SchemeNumberPtr(SchemeRef(new SchemeNumber(inexact, real, imaginary)));
+    return SchemeNumberPtr(new SchemeNumber(inexact, real, imaginary), SchemeFreshValue{});
 }

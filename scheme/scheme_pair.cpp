@@ -22,11 +22,11 @@ void SchemePair::operator delete(void* cell, std::size_t size) {
 }
 
 SchemePairPtr makePair(SchemeKernel& kernel) {
-    return SchemePairPtr(SchemeRef(new SchemePair(kernel)));
+    return SchemePairPtr(new SchemePair(kernel), SchemeFreshValue{});
 }
 
 SchemePairPtr makePair(SchemeKernel& kernel, const SchemeRef& car, const SchemeRef& cdr) {
-    return SchemePairPtr(SchemeRef(new SchemePair(kernel, car, cdr)));
+    return SchemePairPtr(new SchemePair(kernel, car, cdr), SchemeFreshValue{});
 }
 
 SchemeRef schemeListRef(SchemeRef list, int n) {

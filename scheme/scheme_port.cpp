@@ -22,6 +22,25 @@ int SchemePort::readChar() {
     return queue_[queueHead_++];
 }
 
+void SchemePort::readLine(std::vector<int>& codes, std::string& text) {
+    for (;;) {
+        if (queueHead_ >= queue_.size()) refill(false);
+        if (queueHead_ >= queue_.size()) {
+            codes.push_back(-1);
+            return;
+        }
+        const uint8_t* begin = queue_.data() + queueHead_;
+        const uint8_t* end = queue_.data() + queue_.size();
+        const auto* newline =
+            static_cast<const uint8_t*>(std::memchr(begin, '\n', static_cast<std::size_t>(end - begin)));
+        const uint8_t* stop = newline ? newline + 1 : end;
+        codes.insert(codes.end(), begin, stop);
+        text.append(begin, stop);
+        queueHead_ += static_cast<std::size_t>(stop - begin);
+        if (newline) return;
+    }
+}
+
 int SchemePort::peekChar() {
     if (queueHead_ >= queue_.size()) refill(true);
     if (queueHead_ >= queue_.size()) return -1;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "ai/world/subtractive_random.h"
@@ -33,6 +34,10 @@ public:
     // it is asked, and on a port without an open stream).
     virtual int readChar();
     virtual int peekChar();
+    // Appends to `codes` the bytes readChar would give up to and including
+    // the next newline, or up to -1 at the end of input; the same bytes go
+    // to `text` (without the -1).
+    void readLine(std::vector<int>& codes, std::string& text);
     // Writes one byte; the stream's result (-1 on failure or without stream).
     virtual int writeChar(int c);
     virtual int charReady() { return -1; }

@@ -83,9 +83,9 @@ SchemeClosurePtr makeEmbeddedProcedure(SchemeKernel& kernel, EmbeddedHandler han
 }
 
 SchemeClosurePtr makeLambdaClosure(SchemeKernel& kernel) {
-    return SchemeClosurePtr(SchemeRef(new SchemeLambdaClosure(kernel)));
+    return SchemeClosurePtr(new SchemeLambdaClosure(kernel), SchemeFreshValue{});
 }
 
 SchemeUnspecifiedPtr makeUnspecified() {
-    return SchemeUnspecifiedPtr(SchemeRef(new SchemeUnspecified));
+    return SchemeUnspecifiedPtr(new SchemeUnspecified, SchemeFreshValue{});
 }

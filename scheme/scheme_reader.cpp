@@ -117,7 +117,8 @@ private:
 
     // Numbers.
     SchemeRef readComplexNumber();
-    Rational readRational(int radix, bool& decimalSeen);
+    double readRational(int radix, bool& decimalSeen);
+    bool readSmallDecimal(bool negative, bool& decimalSeen, double& value);
     bool readDecimal(Integer& numerator, Integer& denominator);
     void applyExponent(Integer& numerator, Integer& denominator, long exponent, long digits,
                        long fractionDigits);
@@ -149,13 +150,7 @@ void SchemeReader::loadLines(std::size_t n) {
         lineText_.clear();
         column_ = 0;
         ++line_;
-        for (;;) {
-            int c = port_->readChar();
-            lookahead_.push_back(c);
-            if (c == kEnd) break;
-            lineText_.push_back(static_cast<char>(c));
-            if (c == '\n') break;
-        }
+        port_->readLine(lookahead_, lineText_);
     }
 }
 
@@ -458,11 +453,11 @@ SchemeRef SchemeReader::readComplexNumber() {
         }
         consume(2);
     }
-    Rational real;
-    Rational imaginary;
+    double real = 0.0;
+    double imaginary = 0.0;
     bool decimal = false;
     if ((peek() == '+' || peek() == '-') && peek(1) == 'i') {
-        imaginary = Rational(Integer(peek() == '-' ? -1 : 1), Integer(1));
+        imaginary = peek() == '-' ? -1.0 : 1.0;
         consume(2);
     } else {
         real = readRational(radix, decimal);
@@ -473,12 +468,12 @@ SchemeRef SchemeReader::readComplexNumber() {
         } else if (c == '+' || c == '-') {
             if (c == '-' && peek(1) == 'i') {
                 consume(2);
-                imaginary = Rational(Integer(-1), Integer(1));
+                imaginary = -1.0;
             } else {
                 if (c == '+') consume();
                 if (c == '+' && peek() == 'i') {
                     consume();
-                    imaginary = Rational(Integer(1), Integer(1));
+                    imaginary = 1.0;
                 } else {
                     imaginary = readRational(radix, decimal);
                     if (peek() == 'i') {
@@ -490,15 +485,17 @@ SchemeRef SchemeReader::readComplexNumber() {
             }
         }
     }
-    return makeNumber(inexact ? 1 : 0, real.toDouble(), imaginary.toDouble());
+    return makeNumber(inexact ? 1 : 0, real, imaginary);
 }
 
-Rational SchemeReader::readRational(int radix, bool& decimalSeen) {
+double SchemeReader::readRational(int radix, bool& decimalSeen) {
     bool negative = false;
     if (peek() == '-' || peek() == '+') {
         negative = peek() == '-';
         consume();
     }
+    double small = 0.0;
+    if (radix == 10 && readSmallDecimal(negative, decimalSeen, small)) return small;
     Rational value;
     bool pointOrExponent = false;
     if (radix == 10) {
@@ -513,7 +510,97 @@ Rational SchemeReader::readRational(int radix, bool& decimalSeen) {
     }
     if (negative) value.numerator = integerNegate(value.numerator);
     value.normalize();
-    return value;
+    return value.toDouble();
+}
+
+// The literals data files are made of (digits with at most one point, or
+// two digit runs around a slash, each short enough for 64 bits, maybe with
+// a two-digit exponent) are read without big integers, to the very double
+// the exact path gives: the fraction in lowest terms, its whole part plus
+// the remainder's quotient. Anything else ('#' digits, long runs, a zero or
+// missing denominator, values beyond 64 bits or fractions beyond 2^53) is
+// left unread for the exact path.
+bool SchemeReader::readSmallDecimal(bool negative, bool& decimalSeen, double& value) {
+    constexpr int kMaxRunDigits = 18;  // 10^18 < 2^64
+    constexpr uint64_t kExactLimit = uint64_t{1} << 53;
+    fillLookahead(1);
+    uint64_t numerator = 0;
+    uint64_t denominator = 1;
+    int digits = 0;
+    bool point = false;
+    std::size_t at = 0;
+    auto exponentMarker = [](int c) {
+        int u = upper(c);
+        return u == 'D' || u == 'E' || u == 'F' || u == 'L' || u == 'S';
+    };
+    bool exponent = false;
+    for (;; ++at) {
+        int c = peekLoaded(at);
+        if (isDigit(c)) {
+            if (++digits > kMaxRunDigits) return false;
+            numerator = numerator * 10 + static_cast<uint64_t>(c - '0');
+            if (point) denominator *= 10;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else if (c == '#') {
+            return false;
+        } else {
+            exponent = exponentMarker(c);
+            break;
+        }
+    }
+    if (digits == 0) return false;
+    if (exponent) {
+        // A short exponent scales the numerator or the denominator while
+        // both stay within 64 bits.
+        ++at;
+        bool negativeExponent = peekLoaded(at) == '-';
+        if (negativeExponent || peekLoaded(at) == '+') ++at;
+        int power = 0;
+        int exponentDigits = 0;
+        for (; isDigit(peekLoaded(at)); ++at) {
+            if (++exponentDigits > 2) return false;
+            power = power * 10 + (peekLoaded(at) - '0');
+        }
+        if (exponentDigits == 0) return false;
+        uint64_t& scaled = negativeExponent ? denominator : numerator;
+        for (int i = 0; i < power; ++i) {
+            if (__builtin_mul_overflow(scaled, uint64_t{10}, &scaled)) return false;
+        }
+        point = true;
+    } else if (!point && peekLoaded(at) == '/') {
+        denominator = 0;
+        int denominatorDigits = 0;
+        for (++at;; ++at) {
+            int c = peekLoaded(at);
+            if (!isDigit(c)) {
+                // A hexadecimal letter is the exact path's error to report.
+                if (upper(c) >= 'A' && upper(c) <= 'F') return false;
+                break;
+            }
+            if (++denominatorDigits > kMaxRunDigits) return false;
+            denominator = denominator * 10 + static_cast<uint64_t>(c - '0');
+        }
+        if (denominator == 0) return false;
+    }
+    if (denominator != 1) {
+        uint64_t a = numerator;
+        uint64_t b = denominator;
+        while (b != 0) {
+            uint64_t r = a % b;
+            a = b;
+            b = r;
+        }
+        numerator /= a;
+        denominator /= a;
+    }
+    if (denominator >= kExactLimit || numerator / denominator >= kExactLimit) return false;
+    double v = static_cast<double>(numerator / denominator) +
+               static_cast<double>(numerator % denominator) / static_cast<double>(denominator);
+    value = negative && numerator != 0 ? -v : v;
+    decimalSeen = decimalSeen || point;
+    consume(at);
+    return true;
 }
 
 bool SchemeReader::readDecimal(Integer& numerator, Integer& denominator) {

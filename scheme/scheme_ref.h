@@ -97,17 +97,23 @@ public:
     ~SchemeRef() { release(); }
 
     SchemeRef& operator=(const SchemeRef& other) {
-        if (*this == other) return *this;
-        // Copy first: releasing what this held may delete the structure
-        // that holds `other`.
-        SchemeRef keep(other);
-        swap(keep);
+        // Take the new count first: releasing what this held may delete the
+        // structure that holds `other`.
+        uintptr_t oldData = data_;
+        uint32_t oldFlags = typeFlags_;
+        copyFrom(other);
+        releaseWords(oldData, oldFlags);
         return *this;
     }
     SchemeRef& operator=(SchemeRef&& other) noexcept {
         if (this == &other) return *this;
-        SchemeRef keep(std::move(other));
-        swap(keep);
+        uintptr_t oldData = data_;
+        uint32_t oldFlags = typeFlags_;
+        data_ = other.data_;
+        typeFlags_ = other.typeFlags_;
+        other.data_ = 0;
+        other.typeFlags_ = 0;
+        releaseWords(oldData, oldFlags);
         return *this;
     }
 
@@ -136,7 +142,7 @@ public:
     const char* typeName() const;
 
     // Gives up the value without releasing it (to the null reference).
-    void reset() { *this = SchemeRef(); }
+    void reset() { SchemeRef old(std::move(*this)); }
 
 protected:
     // Kept inline: references are copied and released at every step of the
@@ -151,9 +157,10 @@ protected:
         }
         ++reinterpret_cast<SchemeCollectable*>(data_)->refCount;
     }
-    void release() {
-        if (isImmediate() || data_ == 0) return;
-        auto* object = reinterpret_cast<SchemeCollectable*>(data_);
+    void release() { releaseWords(data_, typeFlags_); }
+    static void releaseWords(uintptr_t data, uint32_t typeFlags) {
+        if ((typeFlags & kSchemeImmediateFlag) != 0 || data == 0) return;
+        auto* object = reinterpret_cast<SchemeCollectable*>(data);
         if (object->refCount > 1) {
             --object->refCount;
             return;
@@ -178,6 +185,10 @@ SchemeCollectable* checkedDeref(const SchemeRef& ref);
 // Reports message 2 (severity 1, the program ends): `from` to `to`.
 [[noreturn]] void reportIllegalConversion(const char* from, const char* to);
 
+// Marks the construction of a typed reference from a value just made by its
+// make operation, whose class gives it the reference's type.
+struct SchemeFreshValue {};
+
 // A reference known to be null or of type `Id` (class `T`).
 template <class T, int Id>
 class SchemeHeapPtr : public SchemeRef {
@@ -185,6 +196,13 @@ public:
     static constexpr int kTypeId = Id;
 
     SchemeHeapPtr() = default;
+    // Takes the first count of a new value without asking its type again.
+    SchemeHeapPtr(T* object, SchemeFreshValue) {
+        if (!object) return;
+        data_ = reinterpret_cast<uintptr_t>(object);
+        typeFlags_ = static_cast<uint32_t>(Id & 0xff);
+        ++object->refCount;
+    }
     SchemeHeapPtr(const SchemeHeapPtr& other) = default;
     SchemeHeapPtr(SchemeHeapPtr&& other) noexcept = default;
     SchemeHeapPtr& operator=(const SchemeHeapPtr& other) = default;

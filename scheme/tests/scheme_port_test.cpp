@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "scheme/scramble_settings.h"
 #include "scheme_test_support.h"
@@ -86,6 +87,37 @@ TEST(SchemePort, ScrambledFileDescramblesAcrossBlockBorders) {
     ASSERT_FALSE(data.empty());
     EXPECT_EQ(schemetest::written(kernel, data.back()),
               schemetest::written(kernel, schemetest::readFirst(kernel, text.substr(text.rfind("(line")))));
+}
+
+// Whole lines, a line longer than several blocks included, give the bytes
+// one readChar after another gives, scrambled or not.
+TEST(SchemePort, LinesReadWholeMatchTheBytesReadOneByOne) {
+    testkit::TempDir dir;
+    std::string text = "first\n\n" + std::string(3 * kPortBlockSize + 7, 'x') + "\nlast line without newline";
+    std::string plain = dir.write("plain.sch", text);
+    std::string scrambled = dir.file("scrambled.sch");
+    ASSERT_TRUE(testkit::writeScrambledSchemeFile(scrambled, text, scrambleSeed()));
+    for (const std::string& path : {plain, scrambled}) {
+        SchemePortPtr port = makeFilePort(path.c_str(), kPortRead);
+        std::vector<std::string> lines;
+        std::vector<int> codes;
+        for (;;) {
+            std::string line;
+            codes.clear();
+            port->readLine(codes, line);
+            ASSERT_EQ(codes.size(), line.size() + (codes.back() == -1 ? 1 : 0)) << path;
+            for (std::size_t i = 0; i < line.size(); ++i)
+                ASSERT_EQ(codes[i], static_cast<unsigned char>(line[i]));
+            lines.push_back(line);
+            if (codes.back() == -1) break;
+        }
+        ASSERT_EQ(lines.size(), 4u) << path;
+        EXPECT_EQ(lines[0], "first\n");
+        EXPECT_EQ(lines[1], "\n");
+        EXPECT_EQ(lines[2], std::string(3 * kPortBlockSize + 7, 'x') + "\n");
+        EXPECT_EQ(lines[3], "last line without newline");
+        EXPECT_EQ(port->readChar(), -1);
+    }
 }
 
 TEST(SchemePort, ScrambledWritingReadsBackToTheBytesWritten) {

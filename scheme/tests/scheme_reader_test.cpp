@@ -155,6 +155,45 @@ TEST(SchemeReader, NumbersKeepTheirExactValue) {
     EXPECT_TRUE(recorder.reports().empty());
 }
 
+// Short literals are read without big integers; each must give the very
+// double of the same value spelled with more than eighteen digits, which
+// only the exact path reads.
+TEST(SchemeReader, ShortLiteralsMatchTheirLongSpellings) {
+    ReportRecorder recorder;
+    SchemeKernel kernel;
+    const std::string zeros = "000000000000000000000";
+    const struct {
+        const char* shortForm;
+        std::string longForm;
+    } cases[] = {
+        {"0.1", "0.1" + zeros},
+        {"13.25", "13.25" + zeros},
+        {"-977.5", "-977.5" + zeros},
+        {"0.75", "0.75" + zeros},
+        {"123456789.123456789", "123456789.123456789" + zeros},
+        {"999999999999999999", zeros + "999999999999999999"},
+        {"0.333333333333333333", "0.333333333333333333" + zeros},
+        {"1/3", "1" + zeros + "/3" + zeros},
+        {"-22/7", "-22" + zeros + "/7" + zeros},
+        {"10/4", "10" + zeros + "/4" + zeros},
+        {"1.25e2", "1.25" + zeros + "e2"},
+        {"7.5E-3", "7.5" + zeros + "E-3"},
+        {"3e18", "3" + zeros + "e-3"},
+        {"2.5e-17", "2.5" + zeros + "e-17"},
+        {"-0", "-0." + zeros},
+        {"0/5", "0/5" + zeros},
+        {"1.5+2.25i", "1.5" + zeros + "+2.25" + zeros + "i"},
+    };
+    for (const auto& c : cases) {
+        SchemeNumberPtr fast(schemetest::readFirst(kernel, c.shortForm));
+        SchemeNumberPtr exact(schemetest::readFirst(kernel, c.longForm.c_str()));
+        EXPECT_EQ(fast->real, exact->real) << c.shortForm;
+        EXPECT_EQ(std::signbit(fast->real), std::signbit(exact->real)) << c.shortForm;
+        EXPECT_EQ(fast->imaginary, exact->imaginary) << c.shortForm;
+    }
+    EXPECT_TRUE(recorder.reports().empty());
+}
+
 struct ErrorCase {
     const char* input;
     const char* printed;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "scheme/cell_pools.h"
 #include "scheme/scheme_environment.h"
 #include "scheme/scheme_kernel.h"
@@ -152,6 +154,32 @@ TEST(SchemeRef, PoolsKeepAtMost1024CellsAndReuseTheLastOne) {
     last.reset();
     SchemePairPtr again = makePair(kernel);
     EXPECT_EQ(again.get(), cell);
+}
+
+TEST(SchemeRef, EnvironmentCellsArePooledAndComeBackEmpty) {
+    SchemeKernel kernel;
+    std::vector<SchemeEnvironmentPtr> frames;
+    for (int i = 0; i < 1100; ++i) frames.push_back(makeEnvironment(kernel));
+    frames.clear();
+    EXPECT_EQ(keptEnvironmentCells(), kCellPoolCapacity);
+
+    SchemeEnvironmentPtr used = makeEnvironment(kernel);
+    SchemeEnvironment* cell = used.get();
+    for (int i = 0; i < 12; ++i) used->defineName(("v" + std::to_string(i)).c_str(), makeIntegerNumber(0, i));
+    used->setParent(kernel.globalEnvironment());
+    used.reset();
+    SchemeEnvironmentPtr again = makeEnvironment(kernel);
+    ASSERT_EQ(again.get(), cell);
+    EXPECT_EQ(again->size(), 0u);
+    EXPECT_FALSE(again->indexed());
+    EXPECT_TRUE(again->parent().isNull());
+    int depth = 0;
+    int position = 0;
+    EXPECT_TRUE(again->lookup(makeIdentifier("v3"), depth, position).isNull());
+    EXPECT_EQ(position, -1);
+    int found = 0;
+    EXPECT_TRUE(again->lookupAt(0, 3, found).isNull());
+    EXPECT_EQ(found, -1);
 }
 
 TEST(SchemeKernel, TeardownBreaksCyclesWithoutReportingALeak) {
