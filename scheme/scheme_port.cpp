@@ -111,12 +111,13 @@ void StreamPort::refill(bool peeking) {
     queue_.clear();
     queueHead_ = 0;
     if (!stream_) return;
-    char line[kPortBlockSize];
-    if (!std::fgets(line, sizeof line, stream_)) {
-        if (peeking) status_ |= kStatusEnd;
-        return;
+    // Byte by byte rather than through a C string, so that a zero byte in
+    // the input neither hides the rest of its line nor passes for the end.
+    for (int c; queue_.size() + 1 < kPortBlockSize && (c = std::getc(stream_)) != EOF;) {
+        queue_.push_back(static_cast<uint8_t>(c));
+        if (c == '\n') break;
     }
-    queue_.assign(line, line + std::strlen(line));
+    if (queue_.empty() && peeking) status_ |= kStatusEnd;
 }
 
 SchemePortPtr makeFilePort(const char* name, int mode) {

@@ -198,6 +198,16 @@ TEST(SchemePort, StreamPortReadsLinesAndNeverClosesItsStream) {
     std::fclose(file);
 }
 
+TEST(SchemePort, StreamPortPassesZeroBytesOn) {
+    std::FILE* file = std::tmpfile();
+    const std::string text("(a)\n\0b\n(c\0)\n", 12);
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::rewind(file);
+    SchemePortPtr port = makeStreamPort(file, kPortRead);
+    EXPECT_EQ(readAllChars(*port), text);
+    std::fclose(file);
+}
+
 TEST(SchemePortDeathTest, WritingToANullPortEndsTheProgram) {
     EXPECT_EXIT(
         {
