@@ -74,7 +74,7 @@ public:
     SchemeReader(SchemeKernel& kernel, SchemePort* port) : kernel_(kernel), port_(port) {}
 
     SchemeRef readToken();
-    SchemeRef readNumber() { return readNumberToken(); }
+    SchemeRef readNumberToken();
 
 private:
     // Input.
@@ -97,22 +97,17 @@ private:
             ++column_;
         }
     }
-    void consumeOne() {
-        fillLookahead(1);
-        ++head_;
-        ++column_;
-    }
     void skipBlanks();
 
     // Data.
     bool unexpectedAt();
     void skipUnexpected();
+    bool nextElement();
     SchemeRef readList();
     SchemeRef readString();
     SchemeRef readVector();
     SchemeRef readCharacter();
     SchemeRef readIdentifier();
-    SchemeRef readNumberToken();
     SchemeRef quoted(const char* name);
 
     // Numbers.
@@ -208,6 +203,23 @@ void SchemeReader::skipUnexpected() {
     }
 }
 
+// Moves to the next element of a list or vector; false at its end, where the
+// closing parenthesis is consumed or its absence reported.
+bool SchemeReader::nextElement() {
+    skipBlanks();
+    skipUnexpected();
+    int c = peek();
+    if (c == ')') {
+        consume();
+        return false;
+    }
+    if (c == kEnd) {
+        syntaxError("Unexpected EOF");
+        return false;
+    }
+    return true;
+}
+
 SchemeRef SchemeReader::quoted(const char* name) {
     SchemeRef datum = readToken();
     SchemeRef tail = makePair(kernel_, datum, SchemeRef());
@@ -259,7 +271,6 @@ SchemeRef SchemeReader::readToken() {
                 return readString();
             case '(':
                 consume();
-                skipBlanks();
                 return readList();
             case '\'':
                 consume();
@@ -297,19 +308,8 @@ SchemeRef SchemeReader::readToken() {
 SchemeRef SchemeReader::readList() {
     SchemeRef result;
     SchemePair* last = nullptr;
-    for (;;) {
-        skipBlanks();
-        skipUnexpected();
-        int c = peek();
-        if (c == ')') {
-            consume();
-            return result;
-        }
-        if (c == kEnd) {
-            syntaxError("Unexpected EOF");
-            return result;
-        }
-        if (last && c == '.' && isDelimiterOrEnd(peek(1))) {
+    while (nextElement()) {
+        if (last && peek() == '.' && isDelimiterOrEnd(peek(1))) {
             consume();
             last->setCdr(readToken());
             skipBlanks();
@@ -330,6 +330,7 @@ SchemeRef SchemeReader::readList() {
         }
         last = cell;
     }
+    return result;
 }
 
 SchemeRef SchemeReader::readString() {
@@ -357,20 +358,7 @@ SchemeRef SchemeReader::readString() {
 SchemeRef SchemeReader::readVector() {
     consume(2);
     SchemeVectorPtr vector = makeVector(kernel_);
-    for (;;) {
-        skipBlanks();
-        skipUnexpected();
-        int c = peek();
-        if (c == ')') {
-            consume();
-            break;
-        }
-        if (c == kEnd) {
-            syntaxError("Unexpected EOF");
-            break;
-        }
-        vector->append(readToken());
-    }
+    while (nextElement()) vector->append(readToken());
     return vector;
 }
 
@@ -718,7 +706,7 @@ private:
 SchemeRef readNumberText(SchemeKernel& kernel, const char* bytes, std::size_t length) {
     TextPort port(bytes, length);
     SchemeReader reader(kernel, &port);
-    return reader.readNumber();
+    return reader.readNumberToken();
 }
 
 SchemeRef readDatum(SchemeKernel& kernel, SchemeRef port) {
