@@ -120,6 +120,10 @@ SchemeRef list(SchemeKernel& kernel, const Values& values) {
 SchemeRef reverse(SchemeKernel& kernel, const Values& values) {
     SchemeRef x;
     if (takeArgs(kernel, values, x, "reverse")) return SchemeRef();
+    if (schemeListIsCircular(x)) {
+        evalError(kernel, kEvalIllegalArguments, "reverse");
+        return SchemeRef();
+    }
     SchemeRef result;
     const SchemeRef* at = &x;
     while (hasType(*at, kTypePair)) {
@@ -165,6 +169,10 @@ SchemeRef listToVector(SchemeKernel& kernel, const Values& values) {
     if (takeArgs(kernel, values, x, "list->vector")) return SchemeRef();
     if (!hasType(x, kTypePair)) {
         evalError(kernel, kEvalUnsupportedType, "list->vector");
+        return SchemeRef();
+    }
+    if (schemeListIsCircular(x)) {
+        evalError(kernel, kEvalImproperList, "list->vector");
         return SchemeRef();
     }
     SchemeVectorPtr vector = makeVector(kernel);

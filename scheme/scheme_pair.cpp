@@ -29,6 +29,19 @@ SchemePairPtr makePair(SchemeKernel& kernel, const SchemeRef& car, const SchemeR
     return SchemePairPtr(new SchemePair(kernel, car, cdr), SchemeFreshValue{});
 }
 
+bool schemeListIsCircular(const SchemeRef& list) {
+    // A second walker at half the speed meets the first only on a cycle.
+    const SchemeRef* slow = &list;
+    bool moveSlow = false;
+    for (const SchemeRef* at = &list; at->typeFlags() == kTypePair;) {
+        at = &static_cast<const SchemePair*>(at->object())->cdr();
+        if (moveSlow) slow = &static_cast<const SchemePair*>(slow->object())->cdr();
+        moveSlow = !moveSlow;
+        if (at->typeFlags() == kTypePair && at->object() == slow->object()) return true;
+    }
+    return false;
+}
+
 SchemeRef schemeListRef(SchemeRef list, int n) {
     for (int i = 0; i < n; ++i) {
         if (list.type() != kTypePair) return SchemeRef();

@@ -46,6 +46,10 @@ public:
 SchemePairPtr makePair(SchemeKernel& kernel);
 SchemePairPtr makePair(SchemeKernel& kernel, const SchemeRef& car, const SchemeRef& cdr);
 
+// True when the cdrs of `list` lead back to a pair already passed: the list
+// has no end, and a walk to its end would never stop.
+bool schemeListIsCircular(const SchemeRef& list);
+
 // Element n (from 0) of a list, or the null reference when the list is
 // shorter (n of 0 or less: the car of the list itself).
 SchemeRef schemeListRef(SchemeRef list, int n);

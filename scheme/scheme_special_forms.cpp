@@ -304,6 +304,10 @@ public:
             syntaxError(kernel, "apply", "of a special form");
             return;
         }
+        if (schemeListIsCircular(list)) {
+            evalError(kernel, kEvalApplyImproperList);
+            return;
+        }
         const SchemeRef* at = &list;
         while (const SchemePair* pair = asPair(*at)) {
             values.push_back(pair->car());

@@ -311,4 +311,19 @@ TEST(SchemeBuiltins, WriteRefusesCircularAndOverDeepData) {
     h.eval("(set-cdr! (cdr p) '())");
 }
 
+TEST(SchemeBuiltins, CircularListsAreReportedNotWalkedForever) {
+    EvalHarness h;
+    h.eval("(define p (list 1 2 3))");
+    h.eval("(set-cdr! (cddr p) (cdr p))");
+    h.eval("(reverse p)");
+    h.eval("(list->vector p)");
+    h.eval("(apply + p)");
+    ASSERT_EQ(h.messages().size(), 3u);
+    EXPECT_EQ(h.messages()[0], "**** [010] Illegal arguments to reverse");
+    EXPECT_EQ(h.messages()[1], "**** [017] Improper list supplied to list->vector");
+    EXPECT_EQ(h.messages()[2], "**** [025] The last argument to apply is not a proper list");
+    h.eval("(set-cdr! (cddr p) '())");
+    EXPECT_EQ(h.show("(apply + p)"), "6");
+}
+
 }  // namespace
