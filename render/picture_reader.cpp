@@ -547,6 +547,16 @@ bool readTexturePixels(Texture& texture, PictureFile& file, uint64_t start) {
         return fail(kPictureUnsupported, false);
     }
     const uint64_t pixelsAt = file.position();
+    const int w = header.width, h = header.height;
+    const int inBytes = header.pixelBits / 8;
+    const uint64_t rowIn = static_cast<uint64_t>(w) * (inBytes > 0 ? inBytes : 0);
+    if (w > 0 && h > 0) {
+        if (inBytes <= 0 || header.pixelBits % 8 != 0) return fail(kPictureUnsupported, false);
+        // The buffers are sized by the header: the file must hold the pixels
+        // before it is trusted with an allocation.
+        if (pixelsAt > file.size() || rowIn * h > file.size() - pixelsAt)
+            return fail(kPictureUnsupported, false);
+    }
     const bool wantMip = (texture.flags() & kTextureMipLevels) != 0;
     if (!texture.pixels() || texture.pixelBytes() < texture.dataSize() || (wantMip && !texture.mipPixels())) {
         if (texture.flags() & kTextureMapped) return fail(kPictureUnsupported, false);
@@ -564,15 +574,11 @@ bool readTexturePixels(Texture& texture, PictureFile& file, uint64_t start) {
             if (!readLevelList(texture, file, c, header)) return fail(kPictureUnsupported, false);
         }
     }
-    const int w = header.width, h = header.height;
-    const int inBytes = header.pixelBits / 8;
     if (w == 0 || h == 0) {
         texture.setFlags(kTextureLoaded);
         return true;
     }
-    if (inBytes <= 0 || header.pixelBits % 8 != 0) return fail(kPictureUnsupported, false);
-    const uint64_t rowIn = static_cast<uint64_t>(w) * inBytes;
-    if (!file.seek(pixelsAt) || rowIn * h > file.remaining()) return fail(kPictureUnsupported, false);
+    if (!file.seek(pixelsAt)) return fail(kPictureUnsupported, false);
     const size_t rowOut = static_cast<size_t>(w) * texture.bytesPerPixel();
     if (rowOut == 0) return fail(kPictureUnsupported, false);
     const bool topDown = (header.descriptor & 0x20) != 0;

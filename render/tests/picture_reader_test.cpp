@@ -272,6 +272,26 @@ TEST(TextureFile, NamedFilesOpenUnderTheHomeFolder) {
     setHomeFolder("");
 }
 
+TEST(TextureFile, PixelsLoadedLaterAreCheckedAgainstTheFileBeforeAllocating) {
+    FormatGuard format(2);
+    std::vector<uint8_t> bytes = testkit::tgaFile(picture16(4, 4));
+    bytes[13] = 0x20;  // 8192 x 8192 claimed, 16 pixels present
+    bytes[15] = 0x20;
+    auto file = PictureFile::fromMemory(bytes);
+    Texture later("later");
+    ASSERT_TRUE(readTextureChunks(later, *file, {}));
+    EXPECT_FALSE(readTexturePixels(later, *file, 0));
+    EXPECT_EQ(pictureError(), kPictureUnsupported);
+    EXPECT_EQ(later.pixels(), nullptr);
+    Texture onDemand("on demand", file.get(), 0);
+    ASSERT_TRUE(readTextureChunks(onDemand, *file, {}));
+    onDemand.setData(nullptr, 0, nullptr, 0, false);
+    onDemand.use();
+    EXPECT_FALSE(onDemand.loaded());
+    EXPECT_EQ(onDemand.pixels(), nullptr);
+    onDemand.unuse();
+}
+
 TEST(TextureFile, MappedPicturesAreUsedInPlace) {
     FormatGuard format(2);
     const auto bytes = testkit::tgaFile(picture16(2, 2));
