@@ -523,6 +523,9 @@ qvView* qvSysAppl::setActiveView(qvView* view) {
 void qvSysAppl::deleteViewLater(qvView* view) {
     const int next = (deletionWrite + 1) % 10;
     if (next == deletionRead) return;  // full: 9 views wait already
+    // A view already waiting is deleted once.
+    for (int i = deletionRead; i != deletionWrite; i = (i + 1) % 10)
+        if (deletionRing[i] == view) return;
     deletionRing[deletionWrite] = view;
     deletionWrite = next;
 }
@@ -532,7 +535,9 @@ void qvSysAppl::removeView(qvView* view) {
     if (view == viewHead) viewHead = static_cast<qvView*>(view->next());
     if (view == viewTail) viewTail = static_cast<qvView*>(view->previous());
     view->unlink();
-    // Nothing may keep pointing at a deleted view.
+    // Nothing may keep pointing at a deleted view, the deletion ring included.
+    for (qvView*& waiting : deletionRing)
+        if (waiting == view) waiting = nullptr;
     if (activeView == view) activeView = baseView;
     if (mainView == view) {
         mainView = nullptr;

@@ -200,6 +200,23 @@ TEST_F(AppFixture, FramesRunTheShownViewsAndDeleteThroughTheRing) {
     EXPECT_EQ(app->viewTail, app->baseView);
 }
 
+TEST_F(AppFixture, TheDeletionRingDeletesEachViewOnce) {
+    startApp();
+    auto* a = new RecordingView(app->baseView, "a");
+    auto* b = new RecordingView(app->baseView, "b");
+    app->addView(a);
+    app->addView(b);
+    // Queued twice, then one of them removed at once before the frame ends.
+    app->deleteViewLater(a);
+    app->deleteViewLater(a);
+    app->deleteViewLater(b);
+    app->removeView(b);
+    EXPECT_EQ(journal, (std::vector<std::string>{"delete b"}));
+    frames(2);
+    EXPECT_EQ(journal, (std::vector<std::string>{"delete b", "delete a"}));
+    EXPECT_EQ(app->viewTail, app->baseView);
+}
+
 TEST_F(AppFixture, InputReachesTheActiveViewInOrder) {
     startApp();
     auto* panel = new RecordingView(app->baseView, "panel", 100, 100, 199, 149);
