@@ -704,6 +704,9 @@ bool readMaskData(Mask& mask, PictureFile& file, uint64_t start) {
     if (!file.seek(start) || !file.read(tag, 4) || !maskTag(tag, kind, raw))
         return fail(kPictureUnsupported, false);
     if (raw) mask.setFlags(kMaskRaw);
+    // The runs are read as stored: a mask converted before its release
+    // takes the stored kind again.
+    mask.setHeader(kind, mask.width(), mask.height());
     const uint64_t stored = mask.storedLength();
     if (!mask.buffer() || mask.dataSize() < stored) {
         if (mask.dataSize() < stored) mask.setDataSize(stored);

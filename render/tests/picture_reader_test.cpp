@@ -347,6 +347,26 @@ TEST(MaskFile, RunsRoundTripAndConvert) {
     EXPECT_EQ(wide[6] | (wide[7] << 8), pack555(255, 0, 0));
 }
 
+TEST(MaskFile, AConvertedMaskLoadsAgainAfterItsRelease) {
+    FormatGuard format(2);
+    const auto bytes = testkit::maskFile("MASK", 4, 2, {0, 0, 0, 5, 6, 7, 0, 9});
+    auto file = PictureFile::fromMemory(bytes);
+    Mask mask("m", file.get(), 0, bytes.size());
+    ASSERT_TRUE(readMask(mask, *file, bytes.size(), {}));
+    mask.setData(nullptr, 0, false);  // loaded on demand
+    uint8_t palette[768] = {};
+    palette[5 * 3] = 255;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(mask.ensureLoaded()) << round;
+        EXPECT_EQ(mask.kind(), kMaskKind8) << round;
+        mask.convertToDisplay(palette);
+        std::vector<uint8_t> wide(16);
+        ASSERT_TRUE(mask.decode(wide.data(), 8)) << round;
+        EXPECT_EQ(wide[6] | (wide[7] << 8), pack555(255, 0, 0)) << round;
+        mask.release();
+    }
+}
+
 TEST(MaskFile, RawMasksAreNeverConverted) {
     FormatGuard format(2);
     for (const char* tag : {"MSKR", "MSK8"}) {
