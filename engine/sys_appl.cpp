@@ -152,6 +152,14 @@ qvSysAppl::qvSysAppl(const char* settingsName, const char* folder) {
     clearColour = readIniInt("RENDER", "clear", 0, file);
     width = readIniInt("ENV", "xres", 640, file);
     height = readIniInt("ENV", "yres", 480, file);
+    // A size no display offers would size the surfaces past memory (or past
+    // an int): such a setting falls back to the default.
+    constexpr int kLargestSide = 16384;
+    if (width < 1 || width > kLargestSide || height < 1 || height > kLargestSide) {
+        warning("unusable xres or yres in the settings, 640 x 480 used", 0);
+        width = 640;
+        height = 480;
+    }
     bytesPerPixel = readIniInt("ENV", "cres", 2, file);
     wantedDeviceIndex = readIniInt("ENV", "numdev", 1, file) - 1;
     wantedZDepth = readIniInt("ENV", "zres", 16, file);

@@ -126,6 +126,15 @@ TEST_F(AppFixture, SettingsTable) {
         {"[ENV]\nxres=320\nlangv=ger\nbordin=on\n[RENDER]\nstatistic=on\n", 0x7E00, 3, 2, 0x20000002},
         {"[ENV]\nfullscreen=On\nd3d=OFF\n", 0x4000, 7, 1, 0},  // words compare exactly
     };
+    for (const char* size :
+         {"xres=0\n", "xres=-640\n", "yres=0\n", "xres=100000\nyres=100000\n", "xres=2147483647\n"}) {
+        dir.write("truck.ini", std::string("[ENV]\n") + size);
+        profileFlushCache();
+        TestApp a;
+        EXPECT_EQ(a.width, 640) << size;
+        EXPECT_EQ(a.height, 480) << size;
+        EXPECT_EQ(a.cursorSize, 7) << size;
+    }
     for (const Case& c : cases) {
         dir.write("truck.ini", c.ini);
         profileFlushCache();
