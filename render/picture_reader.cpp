@@ -106,8 +106,7 @@ int kindOfMasks(const ChunkRef& chunk, PictureFile& file, const std::string& nam
     if (r == 0xff0000 && g == 65280 && b == 255 && a == 0) return kTextureKindRgb;
     if (r == 0xff0000 && g == 65280 && b == 255 && a == 0xff000000u) return kTextureKindRgba;
     uint32_t g2 = 0, b2 = 0;
-    if (chunk.length > 16 && chunk.length >= 24 && file.readU32(g2) && file.readU32(b2) && g2 == 65280 &&
-        b2 == 255) {
+    if (chunk.length >= 24 && file.readU32(g2) && file.readU32(b2) && g2 == 65280 && b2 == 255) {
         return kTextureKindBump;
     }
     // Reported here and failed, so that the caller's own report (a resource
