@@ -152,6 +152,14 @@ qvSysAppl::qvSysAppl(const char* settingsName, const char* folder) {
     clearColour = readIniInt("RENDER", "clear", 0, file);
     width = readIniInt("ENV", "xres", 640, file);
     height = readIniInt("ENV", "yres", 480, file);
+    // A size no display offers would size the surfaces past memory (or past
+    // an int): such a setting falls back to the default.
+    constexpr int kLargestSide = 16384;
+    if (width < 1 || width > kLargestSide || height < 1 || height > kLargestSide) {
+        warning("unusable xres or yres in the settings, 640 x 480 used", 0);
+        width = 640;
+        height = 480;
+    }
     bytesPerPixel = readIniInt("ENV", "cres", 2, file);
     wantedDeviceIndex = readIniInt("ENV", "numdev", 1, file) - 1;
     wantedZDepth = readIniInt("ENV", "zres", 16, file);
@@ -523,6 +531,9 @@ qvView* qvSysAppl::setActiveView(qvView* view) {
 void qvSysAppl::deleteViewLater(qvView* view) {
     const int next = (deletionWrite + 1) % 10;
     if (next == deletionRead) return;  // full: 9 views wait already
+    // A view already waiting is deleted once.
+    for (int i = deletionRead; i != deletionWrite; i = (i + 1) % 10)
+        if (deletionRing[i] == view) return;
     deletionRing[deletionWrite] = view;
     deletionWrite = next;
 }
@@ -532,7 +543,9 @@ void qvSysAppl::removeView(qvView* view) {
     if (view == viewHead) viewHead = static_cast<qvView*>(view->next());
     if (view == viewTail) viewTail = static_cast<qvView*>(view->previous());
     view->unlink();
-    // Nothing may keep pointing at a deleted view.
+    // Nothing may keep pointing at a deleted view, the deletion ring included.
+    for (qvView*& waiting : deletionRing)
+        if (waiting == view) waiting = nullptr;
     if (activeView == view) activeView = baseView;
     if (mainView == view) {
         mainView = nullptr;

@@ -332,24 +332,26 @@ void Window::setBordered(bool bordered) {
 bool Window::fullscreen() const {
     return impl_->window && (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
 }
+namespace {
+// The drawable's real pixels for a GL window, the window's size otherwise.
+void clientSize(SDL_Window* window, bool gl, int& w, int& h) {
+    w = h = 0;
+    if (!window) return;
+    if (gl)
+        SDL_GL_GetDrawableSize(window, &w, &h);
+    else
+        SDL_GetWindowSize(window, &w, &h);
+}
+}  // namespace
+
 int Window::clientWidth() const {
     int w = 0, h = 0;
-    if (impl_->window) {
-        if (impl_->gl)
-            SDL_GL_GetDrawableSize(impl_->window, &w, &h);
-        else
-            SDL_GetWindowSize(impl_->window, &w, &h);
-    }
+    clientSize(impl_->window, impl_->gl != nullptr, w, h);
     return w;
 }
 int Window::clientHeight() const {
     int w = 0, h = 0;
-    if (impl_->window) {
-        if (impl_->gl)
-            SDL_GL_GetDrawableSize(impl_->window, &w, &h);
-        else
-            SDL_GetWindowSize(impl_->window, &w, &h);
-    }
+    clientSize(impl_->window, impl_->gl != nullptr, w, h);
     return h;
 }
 

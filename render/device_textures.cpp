@@ -40,8 +40,7 @@ class FilePixels {
 public:
     explicit FilePixels(Texture& texture, bool fromFile) : texture_(texture) {
         if (!fromFile || texture.pixels() || !texture.resourceFile()) return;
-        read_ = texture.allocatePixels() &&
-                readTexturePixels(texture, *texture.resourceFile(), texture.filePosition());
+        read_ = readTexturePixels(texture, *texture.resourceFile(), texture.filePosition());
         if (!read_) texture.dropPixels();
     }
     ~FilePixels() {

@@ -166,8 +166,10 @@ namespace {
 template <typename Place>
 void layoutText(const Surface& surface, int x, int y, int maxWidth, const Font* font, const char* text,
                 Place&& place) {
-    const int height = font->glyphHeight();
-    const int startX = x;
+    // Positions are kept wide: text may start anywhere in the int range.
+    const int64_t height = font->glyphHeight();
+    const int64_t startX = x;
+    int64_t left = x, base = y;
     int remaining = maxWidth;
     for (const char* p = text; *p; ++p) {
         const int ch = static_cast<uint8_t>(*p);
@@ -177,20 +179,21 @@ void layoutText(const Surface& surface, int x, int y, int maxWidth, const Font* 
             w = font->advance(ch);
             o = font->leftOffset(ch);
         }
-        x -= o;
-        const bool drawable = inRange && x >= surface.clipLeft() && x + w - 1 < surface.width() &&
-                              y - height + 1 >= surface.clipTop() && y < surface.height();
+        left -= o;
+        const bool drawable = inRange && left >= surface.clipLeft() && left + w - 1 < surface.width() &&
+                              base - height + 1 >= surface.clipTop() && base < surface.height();
         if (drawable) {
             if (ch == '\n') {
-                x = startX;
-                y += height;
+                left = startX;
+                base += height;
                 remaining = maxWidth;
                 w = 0;
             }
             if (w >= remaining) break;
-            if (w > 0) place(ch, x, y - height + 1, std::min(w, 16));
+            if (w > 0)
+                place(ch, static_cast<int>(left), static_cast<int>(base - height + 1), std::min(w, 16));
         }
-        x += w;
+        left += w;
         remaining -= w - o;
     }
 }

@@ -106,8 +106,7 @@ int kindOfMasks(const ChunkRef& chunk, PictureFile& file, const std::string& nam
     if (r == 0xff0000 && g == 65280 && b == 255 && a == 0) return kTextureKindRgb;
     if (r == 0xff0000 && g == 65280 && b == 255 && a == 0xff000000u) return kTextureKindRgba;
     uint32_t g2 = 0, b2 = 0;
-    if (chunk.length > 16 && chunk.length >= 24 && file.readU32(g2) && file.readU32(b2) && g2 == 65280 &&
-        b2 == 255) {
+    if (chunk.length >= 24 && file.readU32(g2) && file.readU32(b2) && g2 == 65280 && b2 == 255) {
         return kTextureKindBump;
     }
     // Reported here and failed, so that the caller's own report (a resource
@@ -547,6 +546,16 @@ bool readTexturePixels(Texture& texture, PictureFile& file, uint64_t start) {
         return fail(kPictureUnsupported, false);
     }
     const uint64_t pixelsAt = file.position();
+    const int w = header.width, h = header.height;
+    const int inBytes = header.pixelBits / 8;
+    const uint64_t rowIn = static_cast<uint64_t>(w) * (inBytes > 0 ? inBytes : 0);
+    if (w > 0 && h > 0) {
+        if (inBytes <= 0 || header.pixelBits % 8 != 0) return fail(kPictureUnsupported, false);
+        // The buffers are sized by the header: the file must hold the pixels
+        // before it is trusted with an allocation.
+        if (pixelsAt > file.size() || rowIn * h > file.size() - pixelsAt)
+            return fail(kPictureUnsupported, false);
+    }
     const bool wantMip = (texture.flags() & kTextureMipLevels) != 0;
     if (!texture.pixels() || texture.pixelBytes() < texture.dataSize() || (wantMip && !texture.mipPixels())) {
         if (texture.flags() & kTextureMapped) return fail(kPictureUnsupported, false);
@@ -564,15 +573,11 @@ bool readTexturePixels(Texture& texture, PictureFile& file, uint64_t start) {
             if (!readLevelList(texture, file, c, header)) return fail(kPictureUnsupported, false);
         }
     }
-    const int w = header.width, h = header.height;
-    const int inBytes = header.pixelBits / 8;
     if (w == 0 || h == 0) {
         texture.setFlags(kTextureLoaded);
         return true;
     }
-    if (inBytes <= 0 || header.pixelBits % 8 != 0) return fail(kPictureUnsupported, false);
-    const uint64_t rowIn = static_cast<uint64_t>(w) * inBytes;
-    if (!file.seek(pixelsAt) || rowIn * h > file.remaining()) return fail(kPictureUnsupported, false);
+    if (!file.seek(pixelsAt)) return fail(kPictureUnsupported, false);
     const size_t rowOut = static_cast<size_t>(w) * texture.bytesPerPixel();
     if (rowOut == 0) return fail(kPictureUnsupported, false);
     const bool topDown = (header.descriptor & 0x20) != 0;
@@ -698,6 +703,9 @@ bool readMaskData(Mask& mask, PictureFile& file, uint64_t start) {
     if (!file.seek(start) || !file.read(tag, 4) || !maskTag(tag, kind, raw))
         return fail(kPictureUnsupported, false);
     if (raw) mask.setFlags(kMaskRaw);
+    // The runs are read as stored: a mask converted before its release
+    // takes the stored kind again.
+    mask.setHeader(kind, mask.width(), mask.height());
     const uint64_t stored = mask.storedLength();
     if (!mask.buffer() || mask.dataSize() < stored) {
         if (mask.dataSize() < stored) mask.setDataSize(stored);

@@ -3,16 +3,34 @@
 
 #include <cstring>
 
+namespace {
+
+// The depths differ only in the pixel type.
+template <typename Pixel>
+void fillSpan(Pixel* destination, Pixel value, int count) {
+    for (int i = 0; i < count; ++i) destination[i] = value;
+}
+
+// Copies the source's pixels other than zero, the transparent key.
+template <typename Pixel>
+void keyedCopy(Pixel* destination, const Pixel* source, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (source[i]) destination[i] = source[i];
+    }
+}
+
+}  // namespace
+
 void fillSpan8(uint8_t* destination, uint8_t value, int count) {
     if (count > 0) std::memset(destination, value, static_cast<size_t>(count));
 }
 
 void fillSpan16(uint16_t* destination, uint16_t value, int count) {
-    for (int i = 0; i < count; ++i) destination[i] = value;
+    fillSpan(destination, value, count);
 }
 
 void fillSpan32(uint32_t* destination, uint32_t value, int count) {
-    for (int i = 0; i < count; ++i) destination[i] = value;
+    fillSpan(destination, value, count);
 }
 
 void blendFillSpan8(uint8_t* destination, int count, const uint8_t* table, int colour) {
@@ -64,21 +82,15 @@ void blendRun32(uint32_t* destination, const uint32_t* source, int count, int we
 }
 
 void keyedCopy8(uint8_t* destination, const uint8_t* source, int count) {
-    for (int i = 0; i < count; ++i) {
-        if (source[i]) destination[i] = source[i];
-    }
+    keyedCopy(destination, source, count);
 }
 
 void keyedCopy16(uint16_t* destination, const uint16_t* source, int count) {
-    for (int i = 0; i < count; ++i) {
-        if (source[i]) destination[i] = source[i];
-    }
+    keyedCopy(destination, source, count);
 }
 
 void keyedCopy32(uint32_t* destination, const uint32_t* source, int count) {
-    for (int i = 0; i < count; ++i) {
-        if (source[i]) destination[i] = source[i];
-    }
+    keyedCopy(destination, source, count);
 }
 
 void alphaMaskRun8(uint8_t* destination, const uint8_t* coverage, int count, int colour,

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "engine/display_device.h"
@@ -82,17 +83,20 @@ Surface::Surface(Surface& parent, const SurfaceRect& rect, uint32_t flags) : par
              (parent.flags_ & ~(kSurfaceBuffers | kSurfaceSixBuffers | kSurfaceDisplay |
                                 kSurfaceBlitTextures | kSurfaceZBuffer)) |
              kSurfaceSub;
-    int left = rect.left, top = rect.top;
-    const int right = std::min(rect.right, parent.width_ - 1);
-    const int bottom = std::min(rect.bottom, parent.height_ - 1);
+    int64_t left = rect.left, top = rect.top;
+    const int64_t right = std::min(rect.right, parent.width_ - 1);
+    const int64_t bottom = std::min(rect.bottom, parent.height_ - 1);
     if (right < 0) left = 0;
     if (bottom < 0) top = 0;
     if (right < left || bottom < top || right < 0 || bottom < 0) return;
-    width_ = right - left + 1;
-    height_ = bottom - top + 1;
+    // A rectangle reaching so far out that its size is no int stays empty.
+    constexpr int64_t kLargest = std::numeric_limits<int>::max();
+    if (right - left + 1 > kLargest || bottom - top + 1 > kLargest) return;
+    width_ = static_cast<int>(right - left + 1);
+    height_ = static_cast<int>(bottom - top + 1);
     // The part left of or above the parent has no pixels and is clipped.
-    clipLeft_ = std::max(0, std::max(parent.clipLeft_, 0) - left);
-    clipTop_ = std::max(0, std::max(parent.clipTop_, 0) - top);
+    clipLeft_ = static_cast<int>(std::clamp<int64_t>(std::max(parent.clipLeft_, 0) - left, 0, width_));
+    clipTop_ = static_cast<int>(std::clamp<int64_t>(std::max(parent.clipTop_, 0) - top, 0, height_));
     if (parent.flags_ & kSurfaceDevice) {
         flags_ |= kSurfaceDevice;
         return;
@@ -413,11 +417,13 @@ bool clipLineEdge(int64_t& x0, int64_t& y0, int64_t& x1, int64_t& y1, bool verti
     int64_t& ox = out0 ? x0 : x1;
     int64_t& oy = out0 ? y0 : y1;
     const int64_t ix = out0 ? x1 : x0, iy = out0 ? y1 : y0;
+    // Ends anywhere in the int range make products of up to 64 bits.
+    __extension__ using Wide = __int128;
     if (vertical) {
-        oy = iy + (oy - iy) * (edge - ix) / (ox - ix);
+        oy = iy + static_cast<int64_t>(Wide{oy - iy} * (edge - ix) / (ox - ix));
         ox = edge;
     } else {
-        ox = ix + (ox - ix) * (edge - iy) / (oy - iy);
+        ox = ix + static_cast<int64_t>(Wide{ox - ix} * (edge - iy) / (oy - iy));
         oy = edge;
     }
     return true;
@@ -564,33 +570,37 @@ void Surface::drawRun(uint8_t* at, const uint8_t* source, int count, uint16_t* z
 void blitRectClipped(Surface& surface, const Texture& texture, SurfaceRect source, int x, int y) {
     if (!texture.loaded() || !texture.pixels() || texture.pixelBytes() < texture.dataSize()) return;
     if (texture.bytesPerPixel() != surface.bytesPerPixel_ || !surface.base_) return;
-    if (source.left < 0) {
-        x -= source.left;
-        source.left = 0;
+    // Wide enough that no position or rectangle edge overflows.
+    int64_t left = source.left, top = source.top, dx = x, dy = y;
+    if (left < 0) {
+        dx -= left;
+        left = 0;
     }
-    if (source.top < 0) {
-        y -= source.top;
-        source.top = 0;
+    if (top < 0) {
+        dy -= top;
+        top = 0;
     }
-    source.right = std::min(source.right, texture.width() - 1);
-    source.bottom = std::min(source.bottom, texture.height() - 1);
-    if (x < surface.clipLeft_) {
-        source.left += surface.clipLeft_ - x;
-        x = surface.clipLeft_;
+    int64_t right = std::min(source.right, texture.width() - 1);
+    int64_t bottom = std::min(source.bottom, texture.height() - 1);
+    if (dx < surface.clipLeft_) {
+        left += surface.clipLeft_ - dx;
+        dx = surface.clipLeft_;
     }
-    if (y < surface.clipTop_) {
-        source.top += surface.clipTop_ - y;
-        y = surface.clipTop_;
+    if (dy < surface.clipTop_) {
+        top += surface.clipTop_ - dy;
+        dy = surface.clipTop_;
     }
-    source.right = std::min(source.right, source.left + (surface.width_ - 1 - x));
-    source.bottom = std::min(source.bottom, source.top + (surface.height_ - 1 - y));
-    if (source.right < source.left || source.bottom < source.top) return;
+    right = std::min(right, left + (surface.width_ - 1 - dx));
+    bottom = std::min(bottom, top + (surface.height_ - 1 - dy));
+    if (right < left || bottom < top) return;
     const int bpp = surface.bytesPerPixel_;
     const size_t textureRow = static_cast<size_t>(texture.width()) * bpp;
-    const int count = source.right - source.left + 1;
-    for (int row = source.top; row <= source.bottom; ++row) {
-        const uint8_t* from = texture.pixels() + row * textureRow + static_cast<size_t>(source.left) * bpp;
-        surface.drawRun(surface.at(x, y + row - source.top), from, count, nullptr, 0);
+    const int count = static_cast<int>(right - left + 1);
+    for (int64_t row = top; row <= bottom; ++row) {
+        const uint8_t* from =
+            texture.pixels() + static_cast<size_t>(row) * textureRow + static_cast<size_t>(left) * bpp;
+        surface.drawRun(surface.at(static_cast<int>(dx), static_cast<int>(dy + row - top)), from, count,
+                        nullptr, 0);
     }
 }
 
@@ -601,16 +611,28 @@ void Surface::blitImage(int x, int y, const Texture& texture) {
 void Surface::tileTexture(const SurfaceRect& rect, const Texture& texture) {
     if (!texture.loaded() || texture.width() <= 0 || texture.height() <= 0) return;
     if (rect.right < 0 || rect.bottom < 0 || rect.left >= width_ || rect.top >= height_) return;
-    // The repetition is centred in the rectangle.
-    int restX = rect.right - rect.left + 1, restY = rect.bottom - rect.top + 1;
-    while (restX > 0) restX -= texture.width();
-    while (restY > 0) restY -= texture.height();
+    // The repetition is centred in the rectangle: the tiles overhang it by
+    // the part of the last tile that does not fit, half on either side.
+    const auto overhang = [](int64_t size, int64_t tile) {
+        return size > 0 ? size - (size + tile - 1) / tile * tile : size;
+    };
+    const int64_t tw = texture.width(), th = texture.height();
     Surface area(*this, rect, 0);
     area.drawMode_ = drawMode_;
     area.alpha_ = alpha_;
     area.drawColour_ = drawColour_;
-    for (int ty = restY / 2; ty < area.height_; ty += texture.height()) {
-        for (int tx = restX / 2; tx < area.width_; tx += texture.width()) area.blitImage(tx, ty, texture);
+    // Tiles wholly in the clipped-off part are skipped without a walk.
+    const auto firstTile = [](int64_t start, int64_t tile, int64_t clip) {
+        return start + tile <= clip ? start + (clip - start) / tile * tile : start;
+    };
+    const int64_t startX =
+        firstTile(overhang(int64_t{rect.right} - rect.left + 1, tw) / 2, tw, area.clipLeft_);
+    const int64_t startY =
+        firstTile(overhang(int64_t{rect.bottom} - rect.top + 1, th) / 2, th, area.clipTop_);
+    for (int64_t ty = startY; ty < area.height_; ty += th) {
+        for (int64_t tx = startX; tx < area.width_; tx += tw) {
+            area.blitImage(static_cast<int>(tx), static_cast<int>(ty), texture);
+        }
     }
 }
 
@@ -644,7 +666,7 @@ void Surface::blitMask(int x, int y, const Mask& mask, int depth) {
     const int bpp = bytesPerPixel_;
     size_t p = 0;
     for (int row = 0; row < mask.height(); ++row) {
-        const int dy = y + row;
+        const int64_t dy = static_cast<int64_t>(y) + row;
         const bool rowVisible = dy >= clipTop_ && dy < height_;
         int mx = 0;
         while (mx < mask.width()) {
@@ -653,13 +675,14 @@ void Surface::blitMask(int x, int y, const Mask& mask, int depth) {
             if (!(b & 0x80)) {
                 const uint8_t* run = data + p;
                 p += static_cast<size_t>(c) * bpp;
-                int from = x + mx, to = x + mx + c - 1;
+                int64_t from = static_cast<int64_t>(x) + mx, to = from + c - 1;
                 if (rowVisible && to >= clipLeft_ && from < width_) {
-                    const int skip = std::max(0, clipLeft_ - from);
+                    const int64_t skip = std::max<int64_t>(0, clipLeft_ - from);
                     from += skip;
-                    to = std::min(to, width_ - 1);
-                    drawRun(at(from, dy), run + skip * bpp, to - from + 1,
-                            depthTest ? zAt(from, dy) : nullptr, depth);
+                    to = std::min<int64_t>(to, width_ - 1);
+                    const int px = static_cast<int>(from), py = static_cast<int>(dy);
+                    drawRun(at(px, py), run + skip * bpp, static_cast<int>(to - from + 1),
+                            depthTest ? zAt(px, py) : nullptr, depth);
                 }
             }
             mx += c;
@@ -673,17 +696,17 @@ void Surface::setPixelAlpha(int x, int y, const Mask& mask) {
     const int mbpp = mask.bytesPerPixel();
     size_t p = 0;
     for (int row = 0; row < mask.height(); ++row) {
-        const int dy = y + row;
+        const int64_t dy = static_cast<int64_t>(y) + row;
         int mx = 0;
         while (mx < mask.width()) {
             const uint8_t b = data[p++];
             const int c = b & 0x7f;
             if (!(b & 0x80)) {
                 for (int i = 0; i < c; ++i) {
-                    const int dx = x + mx + i;
+                    const int64_t dx = static_cast<int64_t>(x) + mx + i;
                     const uint8_t v = data[p + i * mbpp + (mbpp - 1)];
                     if (dx >= clipLeft_ && dx < width_ && dy >= clipTop_ && dy < height_) {
-                        uint8_t* hi = at(dx, dy) + 1;
+                        uint8_t* hi = at(static_cast<int>(dx), static_cast<int>(dy)) + 1;
                         *hi = static_cast<uint8_t>((*hi & 0x0f) | (v & 0xf0));
                     }
                 }

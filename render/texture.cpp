@@ -257,7 +257,8 @@ void Texture::use() {
     if (!file_) {
         ok = readTexturePixelsFile(*this, name_);
     } else if (!(flags_ & kTextureMapped) && !(bytesPerPixel_ >= 2 && (flags_ & kTextureDeferred))) {
-        ok = allocatePixels() && readTexturePixels(*this, *file_, filePosition_);
+        // The reader allocates the pixels once it knows the file holds them.
+        ok = readTexturePixels(*this, *file_, filePosition_);
     }
     if (!ok) return;
     flags_ |= kTextureLoaded;

@@ -126,6 +126,15 @@ TEST_F(AppFixture, SettingsTable) {
         {"[ENV]\nxres=320\nlangv=ger\nbordin=on\n[RENDER]\nstatistic=on\n", 0x7E00, 3, 2, 0x20000002},
         {"[ENV]\nfullscreen=On\nd3d=OFF\n", 0x4000, 7, 1, 0},  // words compare exactly
     };
+    for (const char* size :
+         {"xres=0\n", "xres=-640\n", "yres=0\n", "xres=100000\nyres=100000\n", "xres=2147483647\n"}) {
+        dir.write("truck.ini", std::string("[ENV]\n") + size);
+        profileFlushCache();
+        TestApp a;
+        EXPECT_EQ(a.width, 640) << size;
+        EXPECT_EQ(a.height, 480) << size;
+        EXPECT_EQ(a.cursorSize, 7) << size;
+    }
     for (const Case& c : cases) {
         dir.write("truck.ini", c.ini);
         profileFlushCache();
@@ -197,6 +206,23 @@ TEST_F(AppFixture, FramesRunTheShownViewsAndDeleteThroughTheRing) {
     app->removeView(many.back());
     app->removeView(b);
     EXPECT_EQ(app->viewHead, app->baseView);
+    EXPECT_EQ(app->viewTail, app->baseView);
+}
+
+TEST_F(AppFixture, TheDeletionRingDeletesEachViewOnce) {
+    startApp();
+    auto* a = new RecordingView(app->baseView, "a");
+    auto* b = new RecordingView(app->baseView, "b");
+    app->addView(a);
+    app->addView(b);
+    // Queued twice, then one of them removed at once before the frame ends.
+    app->deleteViewLater(a);
+    app->deleteViewLater(a);
+    app->deleteViewLater(b);
+    app->removeView(b);
+    EXPECT_EQ(journal, (std::vector<std::string>{"delete b"}));
+    frames(2);
+    EXPECT_EQ(journal, (std::vector<std::string>{"delete b", "delete a"}));
     EXPECT_EQ(app->viewTail, app->baseView);
 }
 

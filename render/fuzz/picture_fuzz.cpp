@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to every picture reader: colour tables, textures
-// (read and used in place), masks and both kinds of font. The first byte
-// picks the texture format so that every conversion path is reached.
+// (read whole, header then pixels, and used in place), masks and both kinds
+// of font. The first byte picks the texture format so that every conversion
+// path is reached.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -39,6 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         surface.blitImage(-3, 5, *texture);
         for (int n = 0; n < texture->levelCount(); ++n) texture->levelData(n);
     }
+    // Header first, pixels later, as a texture loaded on demand.
+    file = PictureFile::fromMemory(bytes);
+    Texture later("later");
+    if (readTextureChunks(later, *file, {})) readTexturePixels(later, *file, 0);
+
     file = PictureFile::fromMemory(bytes);
     Texture mapped("mapped");
     readTextureChunks(mapped, *file, bytes);

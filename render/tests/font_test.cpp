@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "render/picture_file.h"
@@ -70,6 +71,18 @@ TEST(BitmapFont, DamagedFilesFail) {
     EXPECT_EQ(pictureError(), kPictureUnsupported);
     EXPECT_EQ(loadFont("no-such-font.sft"), nullptr);
     EXPECT_EQ(pictureError(), kPictureNotFound);
+}
+
+TEST(BitmapFont, TextAtTheEndsOfTheIntRangeDrawsNothing) {
+    constexpr int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    const std::vector<uint8_t> bytes = bitmapFont({3, 2});
+    auto file = PictureFile::fromMemory(bytes);
+    auto font = readBitmapFont(*file);
+    ASSERT_TRUE(font);
+    Surface s(8, 2, 1, 0);
+    for (int x : {lo, hi - 2, hi})
+        for (int y : {lo, hi}) drawText(s, x, y, hi, font.get(), "AB\nBA", 1, true);
+    EXPECT_EQ(picture(s), "........\n........\n");
 }
 
 TEST(PictureFont, MarkerRowsGiveOffsetsAndWidths) {

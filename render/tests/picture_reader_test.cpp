@@ -272,6 +272,26 @@ TEST(TextureFile, NamedFilesOpenUnderTheHomeFolder) {
     setHomeFolder("");
 }
 
+TEST(TextureFile, PixelsLoadedLaterAreCheckedAgainstTheFileBeforeAllocating) {
+    FormatGuard format(2);
+    std::vector<uint8_t> bytes = testkit::tgaFile(picture16(4, 4));
+    bytes[13] = 0x20;  // 8192 x 8192 claimed, 16 pixels present
+    bytes[15] = 0x20;
+    auto file = PictureFile::fromMemory(bytes);
+    Texture later("later");
+    ASSERT_TRUE(readTextureChunks(later, *file, {}));
+    EXPECT_FALSE(readTexturePixels(later, *file, 0));
+    EXPECT_EQ(pictureError(), kPictureUnsupported);
+    EXPECT_EQ(later.pixels(), nullptr);
+    Texture onDemand("on demand", file.get(), 0);
+    ASSERT_TRUE(readTextureChunks(onDemand, *file, {}));
+    onDemand.setData(nullptr, 0, nullptr, 0, false);
+    onDemand.use();
+    EXPECT_FALSE(onDemand.loaded());
+    EXPECT_EQ(onDemand.pixels(), nullptr);
+    onDemand.unuse();
+}
+
 TEST(TextureFile, MappedPicturesAreUsedInPlace) {
     FormatGuard format(2);
     const auto bytes = testkit::tgaFile(picture16(2, 2));
@@ -325,6 +345,26 @@ TEST(MaskFile, RunsRoundTripAndConvert) {
     std::vector<uint8_t> wide(16);
     ASSERT_TRUE(mask->decode(wide.data(), 8));
     EXPECT_EQ(wide[6] | (wide[7] << 8), pack555(255, 0, 0));
+}
+
+TEST(MaskFile, AConvertedMaskLoadsAgainAfterItsRelease) {
+    FormatGuard format(2);
+    const auto bytes = testkit::maskFile("MASK", 4, 2, {0, 0, 0, 5, 6, 7, 0, 9});
+    auto file = PictureFile::fromMemory(bytes);
+    Mask mask("m", file.get(), 0, bytes.size());
+    ASSERT_TRUE(readMask(mask, *file, bytes.size(), {}));
+    mask.setData(nullptr, 0, false);  // loaded on demand
+    uint8_t palette[768] = {};
+    palette[5 * 3] = 255;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(mask.ensureLoaded()) << round;
+        EXPECT_EQ(mask.kind(), kMaskKind8) << round;
+        mask.convertToDisplay(palette);
+        std::vector<uint8_t> wide(16);
+        ASSERT_TRUE(mask.decode(wide.data(), 8)) << round;
+        EXPECT_EQ(wide[6] | (wide[7] << 8), pack555(255, 0, 0)) << round;
+        mask.release();
+    }
 }
 
 TEST(MaskFile, RawMasksAreNeverConverted) {

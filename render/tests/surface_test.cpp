@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "render/mask.h"
@@ -120,6 +121,57 @@ TEST(Surface, BlitsAreClippedOnBothSides) {
         s.blitImage(-1, 2, t);
         blitRectClipped(s, t, {-1, 0, 1, 0}, 2, 0);
         EXPECT_EQ(picture(s), "...1\n....\n23..\n") << bpp;
+    }
+}
+
+// Positions and rectangles at the ends of the int range: nothing outside
+// the surface is touched and the arithmetic never overflows.
+TEST(Surface, ExtremePositionsAndRectanglesStayOnTheSurface) {
+    constexpr int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    FormatGuard format(2);
+    const auto maskBytes = testkit::maskFile("MS16", 2, 1, {0, 2, 0x81});
+    Mask m;
+    m.setHeader(kMaskKind16, 2, 1);
+    m.setData(maskBytes.data() + kMaskHeaderBytes, maskBytes.size() - kMaskHeaderBytes, true);
+    for (int bpp : {1, 2, 4}) {
+        Surface s(4, 3, bpp, 0);
+        Texture t(3, 2, bpp);
+        for (int i = 0; i < 6; ++i) t.pixels()[i * bpp] = static_cast<uint8_t>(i + 1);
+        for (int x : {lo, lo + 1, -1, hi - 1, hi}) {
+            for (int y : {lo, hi}) {
+                s.blitImage(x, y, t);
+                s.blitImage(y, x, t);
+                blitRectClipped(s, t, {0, 0, hi, hi}, x, y);
+                s.blitMask(x, y, m, 0);
+                s.setPixelAlpha(x, y, m);
+                const int other = y == lo ? hi : lo;
+                s.drawLine(x, y, x, other, 1, true);
+                s.drawLine(y, x, other, x, 1, true);
+            }
+        }
+        blitRectClipped(s, t, {lo, lo, hi, hi}, hi, hi);
+        EXPECT_EQ(picture(s), "....\n....\n....\n") << bpp;
+        // A source rectangle reaching left and up moves the picture along.
+        blitRectClipped(s, t, {lo, lo, hi, hi}, lo, lo);
+        EXPECT_EQ(picture(s), "123.\n456.\n....\n") << bpp;
+        s.drawLine(lo, lo, hi, hi, 7, true);
+        s.drawLine(lo + 4, hi, hi, 3 - hi, 8, true);
+        EXPECT_EQ(picture(s), "7238\n478.\n.87.\n") << bpp;
+        s.fillRect({lo, lo, hi, hi}, 9, true);
+        EXPECT_EQ(picture(s), "9999\n9999\n9999\n") << bpp;
+        // A sub-surface too wide to describe is empty; tiling over the
+        // whole range neither overflows nor walks the range tile by tile.
+        Surface wide(s, {lo, lo, hi, hi}, 0);
+        wide.clear(1, true);
+        Surface far(s, {lo + 2, 1, 1, 1}, 0);
+        far.clear(2, true);
+        s.tileTexture({lo, lo, hi, hi}, t);
+        EXPECT_EQ(picture(s), "9999\n9999\n9999\n") << bpp;
+        s.clear(0, true);
+        s.tileTexture({-(hi / 2), -(hi / 2), 3, 2}, t);
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 4; ++x) EXPECT_NE(s.at(x, y)[0], 0) << bpp;
+        }
     }
 }
 
