@@ -45,6 +45,7 @@ TEST(TaskTraceTest, UncreatableFileLeavesTraceOff) {
 
 TEST(TaskTraceTest, Stopwatch) {
     platform::setVirtualClock(true);
+    calibrateTsc();  // whatever earlier tests left, the scale is now exact
     double start = 0, total = 5;
     stopwatchStart(start);
     EXPECT_EQ(start, gameTime() * 1000);
