@@ -43,9 +43,13 @@ void blendFillWeighted16(uint16_t* at, int count, uint16_t value, int weight32, 
 Surface::Surface(int width, int height, int bytesPerPixel, uint32_t flags) : flags_(flags) {
     initSize(width, height, bytesPerPixel);
     const size_t bytes = static_cast<size_t>(pitch_) * static_cast<size_t>(height_);
+    if (!(flags & kSurfaceDevice) && (flags & kSurfaceBuffers))
+        bufferCount_ = (flags & kSurfaceSixBuffers) ? kSurfaceBufferStereo : kSurfaceBufferTriple;
     if (!(flags & kSurfaceDevice) && bytes > 0) {
-        ownPixels_.reset(new (std::nothrow) uint8_t[bytes]());
+        // The buffers lie one after another, each width × height pixels.
+        ownPixels_.reset(new (std::nothrow) uint8_t[bytes * bufferCount_]());
         base_ = ownPixels_.get();
+        for (int i = 0; base_ && i < bufferCount_; ++i) buffers_[i] = base_ + bytes * i;
     }
     if ((flags & kSurfaceZBuffer) && width_ > 0 && height_ > 0) {
         ownZ_.reset(new (std::nothrow) uint16_t[static_cast<size_t>(width_) * height_]());
@@ -156,7 +160,8 @@ void Surface::toLocal(int& x, int& y) const {
 
 void Surface::restoreLost() {
     if (!parent_) {
-        if ((flags_ & kSurfaceDisplay) && !(flags_ & kSurfaceDevice)) {
+        // Several buffers are this surface's own memory, shown by present.
+        if ((flags_ & kSurfaceDisplay) && !(flags_ & kSurfaceDevice) && bufferCount_ == 1) {
             // The back buffer may be locked at another place after a present.
             ownPixels_.reset();
             uint8_t* p = acquireBackBuffer(0);
@@ -191,14 +196,44 @@ void Surface::rootOrigin(int& x, int& y) const {
     }
 }
 
+void Surface::advanceBuffer() {
+    if (bufferCount_ == kSurfaceBufferStereo) {
+        // Left then right eye of a frame; the frame moves on after the right.
+        int frame = bufferIndex_ % kSurfaceBufferTriple;
+        stereoParity_ = !stereoParity_;
+        if (!stereoParity_) frame = (frame + 1) % kSurfaceBufferTriple;
+        bufferIndex_ = frame + (stereoParity_ ? kSurfaceBufferTriple : 0);
+    } else {
+        bufferIndex_ = (bufferIndex_ + 1) % bufferCount_;
+    }
+    base_ = buffers_[bufferIndex_];
+}
+
+// The window shows a whole display-sized frame: a smaller buffer is not
+// read past its end.
+void Surface::drawIntoWindow() const {
+    const size_t frameBytes = static_cast<size_t>(std::max(displayWidth(), 0)) *
+                              static_cast<size_t>(std::max(displayHeight(), 0)) *
+                              static_cast<size_t>(std::max(displayBytesPerPixel(), 0));
+    if (base_ && static_cast<size_t>(pitch_) * static_cast<size_t>(height_) >= frameBytes) drawDib(base_);
+}
+
 int Surface::present() {
     if (parent_) return 0;
+    if (bufferCount_ > 1) {
+        // The device takes no buffer offset: the current buffer is shown as
+        // a memory frame.
+        if (!base_) return 0;
+        drawIntoWindow();
+        advanceBuffer();
+        return 1;
+    }
     if (flags_ & (kSurfaceDisplay | kSurfaceDevice)) {
         presentFrame(0);
         restoreLost();
         return 1;
     }
-    drawDib(base_);
+    drawIntoWindow();
     return 1;
 }
 

@@ -20,6 +20,10 @@ constexpr uint32_t kSurfaceSixBuffers = 0x100;
 constexpr uint32_t kSurfaceBlitTextures = 0x800;
 constexpr uint32_t kSurfaceKeepBackBuffer = 0x2000;
 
+// Buffers of a surface with several display buffers (kSurfaceBuffers).
+constexpr int kSurfaceBufferTriple = 3;
+constexpr int kSurfaceBufferStereo = 6;
+
 constexpr int kDrawOpaque = 0;
 constexpr int kDrawTranslucent = 2;
 constexpr int kDrawCoverage = 3;
@@ -68,6 +72,12 @@ public:
     bool hasZBuffer() const { return zBase_ != nullptr; }
     int zPitch() const { return zPitch_; }
     Surface* parent() const { return parent_; }
+    // With several display buffers, drawing goes to the current one and each
+    // present shows it and moves on. Six buffers hold three frames of two
+    // eyes: the left eyes' buffers are 0 to 2, the right eyes' 3 to 5.
+    int bufferIndex() const { return bufferIndex_; }
+    int bufferCount() const { return bufferCount_; }
+    uint8_t* buffer(int index) { return index >= 0 && index < bufferCount_ ? buffers_[index] : nullptr; }
 
     // 16-bit pixels are 5-5-5 (else 5-6-5).
     bool is555() const { return is555_; }
@@ -115,6 +125,8 @@ public:
 
 private:
     void initSize(int width, int height, int bytesPerPixel);
+    void advanceBuffer();
+    void drawIntoWindow() const;
     // The device's colour (0xAARRGGBB) for a palette index or raw value.
     bool deviceColour(int colour, bool raw, uint32_t& argb) const;
     // Fills [x0, x1) × [y0, y1) of the device's target, in this surface's
@@ -141,6 +153,11 @@ private:
     ptrdiff_t zOrigin_ = 0;
     std::unique_ptr<uint8_t[]> ownPixels_;
     std::unique_ptr<uint16_t[]> ownZ_;
+    int bufferIndex_ = 0;
+    int bufferCount_ = 1;
+    uint8_t* buffers_[kSurfaceBufferStereo] = {};
+    // Set while the right eye's buffer of a stereo frame is current.
+    bool stereoParity_ = false;
     int drawMode_ = kDrawOpaque;
     Palette* palette_ = nullptr;
     float alpha_ = 0.5f;

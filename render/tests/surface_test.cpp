@@ -3,15 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/display_device.h"
+#include "platform/app.h"
 #include "render/mask.h"
 #include "render/palette.h"
 #include "render/span.h"
 #include "render/tests/format_guard.h"
 #include "render/texture.h"
+#include "testkit/gl_driver.h"
 #include "testkit/picture_writer.h"
 
 namespace {
@@ -263,6 +269,104 @@ TEST(Surface, TexturesCanBeDrawnInto) {
     EXPECT_EQ(s->at(0, 0)[0], 5);
     s->clear(6, true);
     EXPECT_EQ(t.pixel(1, 1), 6u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Surface, SeveralBuffersArePresentedInTurn) {
+    const struct {
+        uint32_t flags;
+        std::vector<int> indices;
+    } cases[] = {
+        {0, {0, 0, 0}},
+        {kSurfaceBuffers, {0, 1, 2, 0, 1, 2, 0}},
+        {kSurfaceBuffers | kSurfaceDisplay, {0, 1, 2, 0}},
+        // Each frame's left eye, then its right eye, then the next frame.
+        {kSurfaceBuffers | kSurfaceSixBuffers, {0, 3, 1, 4, 2, 5, 0, 3}},
+    };
+    for (const auto& c : cases) {
+        Surface s(4, 2, 2, c.flags);
+        EXPECT_EQ(s.bufferCount(), c.flags & kSurfaceSixBuffers ? 6 : c.flags & kSurfaceBuffers ? 3 : 1);
+        std::vector<int> seen;
+        for (size_t i = 0; i < c.indices.size(); ++i) {
+            seen.push_back(s.bufferIndex());
+            EXPECT_EQ(s.present(), 1);
+        }
+        EXPECT_EQ(seen, c.indices) << std::hex << c.flags;
+    }
+}
+
+TEST(Surface, DrawingGoesToTheCurrentBuffer) {
+    Surface s(3, 2, 1, kSurfaceBuffers | kSurfaceSixBuffers);
+    ASSERT_EQ(s.bufferCount(), 6);
+    const SurfaceRect rect{0, 0, 2, 1};
+    for (int frame = 0; frame < 6; ++frame) {
+        s.fillRect(rect, frame + 1, true);
+        s.present();
+    }
+    // Presents went 0, 3, 1, 4, 2, 5: buffer k holds the colour drawn k-th.
+    const int order[6] = {0, 3, 1, 4, 2, 5};
+    for (int k = 0; k < 6; ++k) {
+        const uint8_t* pixels = s.buffer(order[k]);
+        ASSERT_NE(pixels, nullptr);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(pixels), 6), std::string(6, char(k + 1))) << k;
+    }
+    EXPECT_EQ(s.buffer(6), nullptr);
+
+    // A sub-surface draws into its parent's current buffer once restored.
+    Surface triple(3, 2, 1, kSurfaceBuffers);
+    Surface sub(triple, SurfaceRect{1, 1, 2, 1}, 0);
+    triple.present();
+    sub.restoreLost();
+    sub.fillRect(SurfaceRect{0, 0, 0, 0}, 9, true);
+    EXPECT_EQ(triple.buffer(1)[4], 9);
+    EXPECT_EQ(triple.buffer(0)[4], 0);
+    EXPECT_EQ(sub.bufferCount(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The window's frame shows the buffer that was current at each present; a
+// surface smaller than the display is not shown at all.
+TEST(Surface, PresentShowsTheCurrentBufferInTheWindow) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    platform::WindowSpec spec;
+    spec.width = 8;
+    spec.height = 4;
+    std::unique_ptr<platform::Window> window = platform::Window::create(spec);
+    ASSERT_NE(window, nullptr) << platform::lastError();
+    if (window->hasOpenGl()) testkit::keepGlDriverLoaded();
+    setDisplayWindow(window.get());
+    setKeepPresentedFrame(true);
+    setWindowMode(8, 4, 4, 0x100, 1, 1);
+    initDisplay(0);
+    auto shown = [] {
+        int w = 0, h = 0;
+        const std::vector<uint32_t> px = readPresentedFrame(&w, &h);
+        return px.empty() ? 0xDEADu : px[static_cast<size_t>(w) + 1] & 0xFFFFFFu;
+    };
+    {
+        Surface s(8, 4, 4, kSurfaceBuffers);
+        const uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+        for (uint32_t colour : colours) {
+            s.fillRect(SurfaceRect{0, 0, 7, 3}, static_cast<int>(colour), true);
+            s.present();
+            EXPECT_EQ(shown(), colour);
+        }
+        // The fourth present went to buffer 0 again.
+        EXPECT_EQ(s.buffer(0)[4 * 9], 0xFF);
+        EXPECT_EQ(s.buffer(1)[4 * 9 + 1], 0xFF);
+        Surface small(4, 2, 4, 0);
+        small.fillRect(SurfaceRect{0, 0, 3, 1}, 0x00FF00, true);
+        small.present();
+        EXPECT_EQ(shown(), 0xFFFFFFu);
+    }
+    releaseVideo();
+    setDisplayWindow(nullptr);
 }
 
 }  // namespace
