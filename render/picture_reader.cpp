@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "engine/warning_log.h"
@@ -620,28 +621,35 @@ std::unique_ptr<Texture> readTexture(PictureFile& file, const std::string& name,
     return texture;
 }
 
-std::unique_ptr<Texture> loadTextureFile(const std::string& name) {
+namespace {
+
+// Every reader by name: the picture error cleared, the file opened in the
+// home folder and handed to `read`. A missing file gives the read's empty
+// result (null or false) with the error code the open set.
+template <typename Read>
+auto withHomeFile(const std::string& name, Read read) -> decltype(read(std::declval<PictureFile&>())) {
     setPictureError(0);
     std::unique_ptr<PictureFile> file = openHomeFile(name);
-    return file ? readTexture(*file, std::string(), 0) : nullptr;
+    if (!file) return {};
+    return read(*file);
+}
+
+}  // namespace
+
+std::unique_ptr<Texture> loadTextureFile(const std::string& name) {
+    return withHomeFile(name, [](PictureFile& file) { return readTexture(file, std::string(), 0); });
 }
 
 bool readTextureHeaderFile(Texture& texture, const std::string& name) {
-    setPictureError(0);
-    std::unique_ptr<PictureFile> file = openHomeFile(name);
-    return file && readTextureChunks(texture, *file, {});
+    return withHomeFile(name, [&](PictureFile& file) { return readTextureChunks(texture, file, {}); });
 }
 
 bool readTexturePixelsFile(Texture& texture, const std::string& name) {
-    setPictureError(0);
-    std::unique_ptr<PictureFile> file = openHomeFile(name);
-    return file && readTexturePixels(texture, *file, 0);
+    return withHomeFile(name, [&](PictureFile& file) { return readTexturePixels(texture, file, 0); });
 }
 
 std::unique_ptr<Palette> loadPaletteFile(const std::string& name) {
-    setPictureError(0);
-    std::unique_ptr<PictureFile> file = openHomeFile(name);
-    return file ? readColorTables(*file) : nullptr;
+    return withHomeFile(name, [](PictureFile& file) { return readColorTables(file); });
 }
 
 // ---- masks ----
@@ -735,23 +743,18 @@ std::unique_ptr<Mask> readMaskFromFile(PictureFile& file, uint64_t length) {
 }
 
 std::unique_ptr<Mask> loadMaskFile(const std::string& name) {
-    setPictureError(0);
-    std::unique_ptr<PictureFile> file = openHomeFile(name);
-    return file ? readMaskFromFile(*file, file->size()) : nullptr;
+    return withHomeFile(name, [](PictureFile& file) { return readMaskFromFile(file, file.size()); });
 }
 
 bool readMaskHeaderFile(Mask& mask, const std::string& name) {
-    setPictureError(0);
-    std::unique_ptr<PictureFile> file = openHomeFile(name);
-    return file && readMask(mask, *file, file->size(), {});
+    return withHomeFile(name, [&](PictureFile& file) { return readMask(mask, file, file.size(), {}); });
 }
 
 bool readMaskDataFile(Mask& mask, const std::string& name) {
-    setPictureError(0);
-    std::unique_ptr<PictureFile> file = openHomeFile(name);
-    if (!file) return false;
-    if (mask.storedLength() == 0 && file->size() >= kMaskHeaderBytes) {
-        mask.setStoredLength(file->size() - kMaskHeaderBytes);
-    }
-    return readMaskData(mask, *file, 0);
+    return withHomeFile(name, [&](PictureFile& file) {
+        if (mask.storedLength() == 0 && file.size() >= kMaskHeaderBytes) {
+            mask.setStoredLength(file.size() - kMaskHeaderBytes);
+        }
+        return readMaskData(mask, file, 0);
+    });
 }
