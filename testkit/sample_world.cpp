@@ -1,6 +1,6 @@
 // The sample world: a small road network between three towns, a lorry and a
-// car with their tech files, the settings file, the message table and the
-// menu font.
+// car with their tech files, the settings file, the message table, the menu
+// font and the terrain's height files.
 #include "testkit/sample_world.h"
 
 #include <filesystem>
@@ -10,6 +10,7 @@
 #include "testkit/road_file_writer.h"
 #include "testkit/sample_font.h"
 #include "testkit/tech_file_writer.h"
+#include "testkit/terrain_file_writer.h"
 
 namespace testkit {
 
@@ -90,6 +91,7 @@ bool writeSampleWorld(const std::string& folder) {
     ok = writeText(root / "trucks.tch", techListText()) && ok;
     ok = roadNetwork().save((root / "sample.way").string()) && ok;
     ok = writeBytes(root / "menu.fon", sampleMenuFont()) && ok;
+    ok = writeTerrainFiles((root / "ENV").string(), terrainHills) && ok;
     return ok;
 }
 
