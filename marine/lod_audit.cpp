@@ -1,18 +1,14 @@
 // The forest's consistency check.
 #include "marine/lod_audit.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <numeric>
-#include <unordered_set>
 #include <vector>
 
 #include "marine/lod_forest.h"
 
 namespace {
-
-uint64_t pointKey(uint32_t i, uint32_t j) {
-    return (static_cast<uint64_t>(i) << 32) | j;
-}
 
 std::string where(const LodTriangle* t) {
     return "triangle (" + std::to_string(t->v[0]->i) + "," + std::to_string(t->v[0]->j) + ")-(" +
@@ -38,9 +34,10 @@ LodTriangle* linkOf(const LodTriangle* t, int e) {
 }  // namespace
 
 std::string auditLodForest(const LodForest& forest, const LodAuditOptions& options) {
-    std::unordered_set<const LodTriangle*> leaves;
-    std::unordered_set<uint64_t> points;
-    std::vector<bool> used(forest.vertexCount(), false);
+    // Sorted vectors, searched by halving: a few allocations per audit.
+    std::vector<const LodTriangle*> leaves;
+    auto isLeaf = [&](const LodTriangle* t) { return std::binary_search(leaves.begin(), leaves.end(), t); };
+    std::vector<uint32_t> used(forest.vertexCount(), 0);
 
     for (uint32_t s = 0; s < forest.vertexCount(); ++s) {
         const LodVertex* v = forest.vertex(s);
@@ -49,9 +46,21 @@ std::string auditLodForest(const LodForest& forest, const LodAuditOptions& optio
             return "vertex in slot " + std::to_string(s) + " names slot " + std::to_string(v->slot);
     }
     for (const LodTriangle* t = forest.firstTriangle(); t; t = forest.nextTriangle(t)) {
-        if (!leaves.insert(t).second) return "a leaf is queued twice";
+        leaves.push_back(t);
         if (leaves.size() > forest.triangleCount()) return "more leaves queued than counted";
     }
+    std::sort(leaves.begin(), leaves.end());
+    if (std::adjacent_find(leaves.begin(), leaves.end()) != leaves.end()) return "a leaf is queued twice";
+    // The grid points the leaves use, as a map of the grid.
+    uint32_t width = 0, height = 0;
+    for (const LodTriangle* t : leaves)
+        for (const LodVertex* v : t->v) {
+            width = std::max(width, v->i + 1);
+            height = std::max(height, v->j + 1);
+        }
+    std::vector<uint8_t> points(static_cast<size_t>(width) * height, 0);
+    for (const LodTriangle* t : leaves)
+        for (const LodVertex* v : t->v) points[static_cast<size_t>(v->i) * height + v->j] = 1;
     if (leaves.size() != forest.triangleCount() || leaves.size() != forest.splitQueue().size())
         return "leaf count " + std::to_string(leaves.size()) + " against " +
                std::to_string(forest.triangleCount());
@@ -60,8 +69,7 @@ std::string auditLodForest(const LodForest& forest, const LodAuditOptions& optio
         for (const LodVertex* v : t->v) {
             if (v->slot >= forest.vertexCount() || forest.vertex(v->slot) != v)
                 return where(t) + " uses a vertex outside the table";
-            used[v->slot] = true;
-            points.insert(pointKey(v->i, v->j));
+            ++used[v->slot];
         }
         const LodTreeNode* node = t->node;
         if (!node || node->triangle != t || node->left || node->right)
@@ -91,7 +99,7 @@ std::string auditLodForest(const LodForest& forest, const LodAuditOptions& optio
                     return where(t) + " has no neighbour across an edge inside the surface";
                 continue;
             }
-            if (!leaves.count(n)) return where(t) + " links to a triangle that is not a leaf";
+            if (!isLeaf(n)) return where(t) + " links to a triangle that is not a leaf";
             Edge theirs[3];
             edgesOf(n, theirs);
             int match = -1;
@@ -112,13 +120,16 @@ std::string auditLodForest(const LodForest& forest, const LodAuditOptions& optio
             const int64_t dx = int64_t(e.b->i) - e.a->i, dy = int64_t(e.b->j) - e.a->j;
             const int64_t g = std::gcd(std::llabs(dx), std::llabs(dy));
             for (int64_t k = 1; k < g; ++k) {
-                const uint64_t key = pointKey(static_cast<uint32_t>(e.a->i + dx / g * k),
-                                              static_cast<uint32_t>(e.a->j + dy / g * k));
-                if (points.count(key)) return where(t) + " has a vertex inside an edge";
+                const int64_t i = e.a->i + dx / g * k, j = e.a->j + dy / g * k;
+                if (points[static_cast<size_t>(i) * height + static_cast<size_t>(j)])
+                    return where(t) + " has a vertex inside an edge";
             }
         }
     }
 
+    for (uint32_t s = 0; s < forest.vertexCount(); ++s)
+        if (forest.vertex(s)->uses != used[s])
+            return "vertex slot " + std::to_string(s) + " miscounts its leaves";
     if (options.everyVertexUsed)
         for (uint32_t s = 0; s < forest.vertexCount(); ++s)
             if (!used[s]) return "vertex slot " + std::to_string(s) + " is used by no leaf";

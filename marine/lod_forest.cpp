@@ -105,7 +105,7 @@ void LodForest::removeTriangle(LodTriangle* t) {
         landscapeAssertion(kLeftNotBack, settings_.places.brokenRemoval);
     if (t->diamond) dropDiamond(t->diamond);
     LodTreeNode* node = t->node;
-    trianglePool_.release(t);
+    retire(t);
     if (node) {
         node->triangle = nullptr;
         detachNode(node);
@@ -157,11 +157,17 @@ LodTriangle* LodForest::newTriangle(LodVertex* a, LodVertex* p, LodVertex* b, ui
     t->v[1] = p;
     t->v[2] = b;
     t->level = level;
+    for (LodVertex* v : t->v) ++v->uses;
     rules_.measure(*t);
     t->key = rules_.splitPriority(*t);
     split_.insert(t);
     ++triangleCount_;
     return t;
+}
+
+void LodForest::retire(LodTriangle* t) {
+    for (LodVertex* v : t->v) --v->uses;
+    trianglePool_.release(t);
 }
 
 LodTreeNode* LodForest::newNode(LodTreeNode* parent, LodTriangle* t, uint32_t level) {
@@ -266,17 +272,19 @@ void LodForest::forcedSplit(LodTriangle* t) {
             other.c1->right = split.c2;
         }
         if (splitDepth_ == 0) {
-            makeDiamond(lower->node, partner ? partner->node : nullptr);
-            trianglePool_.release(lower);
-            if (partner) trianglePool_.release(partner);
+            LodTreeNode* first = lower->node;
+            LodTreeNode* second = partner ? partner->node : nullptr;
+            retire(lower);
+            if (partner) retire(partner);
+            makeDiamond(first, second);
             return;
         }
         // The next triangle of the chain had `lower` as its base neighbour;
         // it now pairs with the child on its side.
         LodTriangle* next = splitStack_[splitDepth_ - 1];
         splitStack_[splitDepth_++] = lower->left == next ? split.c1 : split.c2;
-        trianglePool_.release(lower);
-        if (partner) trianglePool_.release(partner);
+        retire(lower);
+        if (partner) retire(partner);
     }
 }
 
@@ -296,6 +304,10 @@ bool LodForest::makeDiamond(LodTreeNode* n1, LodTreeNode* n2) {
     LodTriangle *a1, *a2, *b1 = nullptr, *b2 = nullptr;
     if (!children(n1, a1, a2)) return false;
     if (n2 && !children(n2, b1, b2)) return false;
+    // The middle vertex goes when the diamond merges: no other leaf may
+    // use it. (A hole cut next to a lone parent can leave one that does.)
+    LodVertex* middle = a1->v[1];
+    if (middle->uses != (n2 ? 4 : 2) || (n2 && b1->v[1] != middle)) return false;
     LodDiamond* d = diamondPool_.make();
     d->halves = n2 ? 2 : 1;
     d->half[0].node = n1;
@@ -350,8 +362,8 @@ void LodForest::mergeDiamond(LodDiamond* d) {
         node->triangle = t;
         t->node = node;
         parents[h] = t;
-        trianglePool_.release(c1);
-        trianglePool_.release(c2);
+        retire(c1);
+        retire(c2);
     }
     if (halves == 2) {
         parents[0]->base = parents[1];

@@ -29,6 +29,7 @@ struct LodDiamond;
 struct LodVertex {
     uint32_t i = 0, j = 0;  // grid indices
     uint16_t slot = 0;      // its place in the vertex table
+    uint16_t uses = 0;      // leaf triangles with this corner
 };
 
 // A leaf triangle: first base end, apex (the right angle), second base end.
@@ -145,7 +146,8 @@ public:
     void mergeDiamond(LodDiamond* d);
     void mergeAll();
     // A diamond of the parent node n1 and its partner n2 (null at the
-    // border) when both have two leaf children; false when they do not.
+    // border) when both have two leaf children and no other leaf shares
+    // their middle vertex; false otherwise.
     bool makeDiamond(LodTreeNode* n1, LodTreeNode* n2);
     // After t was made by a merge: the diamond of its parent and the
     // parent's partner, when their children are all leaves again.
@@ -190,6 +192,8 @@ private:
     LodVertex* addVertex(uint32_t i, uint32_t j, const LodVertex* a, const LodVertex* b, uint32_t level);
     void removeVertex(LodVertex* v);
     LodTriangle* newTriangle(LodVertex* a, LodVertex* p, LodVertex* b, uint32_t level);
+    // Gives back a triangle that has left the mesh.
+    void retire(LodTriangle* t);
     LodTreeNode* newNode(LodTreeNode* parent, LodTriangle* t, uint32_t level);
     // Out of the split queue (the cursor moved on), count - 1.
     void unqueueTriangle(LodTriangle* t);

@@ -65,7 +65,7 @@ void TerrainTileSet::computeNormals() {
                 n.y = static_cast<float>(r4 - r3) / platform::kCrtRandMax * 0.5f;
                 n.normalize();
             }
-            TerrainSample& s = at(i, j);
+            TerrainSample& s = sampleAt(i, j);
             s.nx = n.x;
             s.ny = n.y;
             s.nz = n.z;

@@ -73,7 +73,7 @@ public:
     float height(int i, int j) const { return at(i, j).height; }
 
 private:
-    TerrainSample& at(int i, int j) {
+    TerrainSample& sampleAt(int i, int j) {
         return tiles_[tileOf(i, j)][(i % kTerrainTileSide) * kTerrainTileSide + j % kTerrainTileSide];
     }
     std::unique_ptr<TerrainSample[]> tiles_[kTerrainFileCount];
