@@ -4,6 +4,7 @@
 
 #include "ai/world/rv_world.h"
 #include "physics/tech_file.h"
+#include "terrain/terrain_world.h"
 #include "testkit/temp_dir.h"
 
 namespace {
@@ -26,6 +27,13 @@ TEST(SampleWorldTest, ItsFilesReadBackWithTheGamesReaders) {
 
     EXPECT_EQ(readTechFile(".\\trucks.tch"), 0);
     EXPECT_EQ(vehicleCount, 2);
+
+    startTerrainWorld(false);
+    ASSERT_NE(gameTerrain(), nullptr);
+    const float ground = gameTerrain()->terrainHeight(3550, -4500);
+    EXPECT_GT(ground, 424.9f);
+    EXPECT_LT(ground, 524.9f);
+    endTerrainWorld();
 }
 
 }  // namespace
