@@ -34,11 +34,14 @@ TerrainMesh::TerrainMesh(const qvVector& origin, float sizeX, float sizeY, int e
       minY_(origin.y - sizeY / 2),
       maxY_(origin.y + sizeY / 2),
       stepX_(extentX > 0 ? sizeX / static_cast<float>(extentX) : 0),
-      stepY_(extentY > 0 ? sizeY / static_cast<float>(extentY) : 0) {}
+      stepY_(extentY > 0 ? sizeY / static_cast<float>(extentY) : 0),
+      heights_(std::make_unique<float[]>(kGridSide * kGridSide)) {}
 
 int TerrainMesh::load(const TerrainFile* files, int count) {
     windowX_ = windowY_ = 30000.0f;
     tiles_.load(files, count);
+    for (int i = 0; i < kGridSide; ++i)
+        for (int j = 0; j < kGridSide; ++j) heights_[i * kGridSide + j] = tiles_.height(i, j);
     return 1;
 }
 
@@ -130,10 +133,13 @@ bool TerrainMesh::cellAt(float x, float y, Cell& cell) const {
     if (!(x > minX_ && x < maxX_ && y > minY_ && y < maxY_)) return false;
     const float u = (x - minX_) / stepX_;
     const float v = (y - minY_) / stepY_;
-    cell.i0 = kFinestCell * static_cast<int>(std::floor(u / kFinestCell));
-    cell.j0 = kFinestCell * static_cast<int>(std::floor(v / kFinestCell));
-    cell.i1 = kFinestCell * static_cast<int>(std::ceil(u / kFinestCell));
-    cell.j1 = kFinestCell * static_cast<int>(std::ceil(v / kFinestCell));
+    // u and v are positive here, so truncation is the floor.
+    const float cu = u / kFinestCell, cv = v / kFinestCell;
+    const int fu = static_cast<int>(cu), fv = static_cast<int>(cv);
+    cell.i0 = kFinestCell * fu;
+    cell.j0 = kFinestCell * fv;
+    cell.i1 = kFinestCell * (fu + (static_cast<float>(fu) < cu ? 1 : 0));
+    cell.j1 = kFinestCell * (fv + (static_cast<float>(fv) < cv ? 1 : 0));
     cell.fu = (u - static_cast<float>(cell.i0)) / kFinestCell;
     cell.fv = (v - static_cast<float>(cell.j0)) / kFinestCell;
     return true;
@@ -142,10 +148,10 @@ bool TerrainMesh::cellAt(float x, float y, Cell& cell) const {
 float TerrainMesh::heightAt(float x, float y) const {
     Cell c;
     if (!cellAt(x, y, c)) return kTerrainOutsideHeight;
-    const float h00 = tiles_.height(c.i0, c.j0);
-    const float h10 = tiles_.height(c.i1, c.j0);
-    const float h01 = tiles_.height(c.i0, c.j1);
-    const float h11 = tiles_.height(c.i1, c.j1);
+    const float h00 = heightAtIndex(c.i0, c.j0);
+    const float h10 = heightAtIndex(c.i1, c.j0);
+    const float h01 = heightAtIndex(c.i0, c.j1);
+    const float h11 = heightAtIndex(c.i1, c.j1);
     const float fu = c.fu, fv = c.fv;
     if (fv == 0) return h00 + fu * (h10 - h00);
     if (fv == 1) return h01 + fu * (h11 - h01);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/math.h"
 #include "terrain/terrain_host.h"
@@ -79,7 +80,7 @@ public:
     TerrainMeshVertex makeVertex(uint32_t i, uint32_t j) const;
     // The texture coordinates of grid point (i, j) in the current window.
     void setTextureCoordinates(TerrainMeshVertex& v, uint32_t i, uint32_t j) const;
-    float heightAtIndex(int i, int j) const { return tiles_.height(i, j); }
+    float heightAtIndex(int i, int j) const { return heights_[i * kGridSide + j]; }
     const TerrainSample& sampleAtIndex(int i, int j) const { return tiles_.at(i, j); }
     // The ground under (x, y) over the finest triangulation (cells of 4 × 4
     // grid steps cut by alternating diagonals); kTerrainOutsideHeight
@@ -126,6 +127,8 @@ public:
     const uint16_t* upperIndices() const { return upperList_; }
 
 private:
+    static constexpr int kGridSide = kTerrainGridLast + 1;
+
     // The cell of the finest triangulation holding grid coordinates (u, v).
     struct Cell {
         int i0, j0, i1, j1;
@@ -149,4 +152,7 @@ private:
     float stepX_, stepY_;
     float windowX_ = 30000.0f, windowY_ = 30000.0f;  // far away: the first view moves it
     TerrainTileSet tiles_;
+    // Every grid point's height in one row-major array: the queries read one
+    // float instead of going through the tile map.
+    std::unique_ptr<float[]> heights_;
 };
