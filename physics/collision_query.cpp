@@ -294,9 +294,33 @@ int objQuery(qvNode* cluster, int kind, NodeQuery& q) {
     return r | kCollidePortal;
 }
 
+namespace {
+
+using ClusterQuery = int (*)(qvNode*, int, NodeQuery&);
+
+// A prepared query of a cluster's roads or objects: its result when it
+// has a hit, else 0.
+int askCluster(ClusterQuery ask, int kind, void* owner, qvNode* cluster, float radius, const qvVector& a,
+               const qvVector& b, NodeQuery& q) {
+    prepare(q, a, b, radius, owner);
+    int r = ask(cluster, kind, q);
+    return isHit(r) ? r : 0;
+}
+
+// The world point and normal of a hit, with a query of its own.
+int clusterPoint(ClusterQuery ask, qvNode* cluster, const qvVector& a, const qvVector& b, qvVector& point,
+                 qvVector& normal) {
+    NodeQuery q;
+    if (!askCluster(ask, kSegmentQuery, nullptr, cluster, 0.0f, a, b, q)) return 0;
+    point = q.hitPoint;
+    normal = q.hitNormal;
+    return 1;
+}
+
+}  // namespace
+
 int roadSegmentQuery(void* owner, qvNode* cluster, const qvVector& a, const qvVector& b, NodeQuery& q) {
-    prepare(q, a, b, 0.0f, owner);
-    return isHit(roadQuery(cluster, kSegmentQuery, q)) ? 1 : 0;
+    return askCluster(roadQuery, kSegmentQuery, owner, cluster, 0.0f, a, b, q) ? 1 : 0;
 }
 
 int segment_road_collision(qvNode* cluster, const qvVector& a, const qvVector& b, NodeQuery& q) {
@@ -305,24 +329,16 @@ int segment_road_collision(qvNode* cluster, const qvVector& a, const qvVector& b
 
 int segment_road_point(qvNode* cluster, const qvVector& a, const qvVector& b, qvVector& point,
                        qvVector& normal) {
-    NodeQuery q;
-    if (!segment_road_collision(cluster, a, b, q)) return 0;
-    point = q.hitPoint;
-    normal = q.hitNormal;
-    return 1;
+    return clusterPoint(roadQuery, cluster, a, b, point, normal);
 }
 
 int roadSphereQuery(void* owner, qvNode* cluster, float radius, const qvVector& a, const qvVector& b,
                     NodeQuery& q) {
-    prepare(q, a, b, radius, owner);
-    int r = roadQuery(cluster, kSphereQuery, q);
-    return isHit(r) ? r : 0;
+    return askCluster(roadQuery, kSphereQuery, owner, cluster, radius, a, b, q);
 }
 
 int objSegmentQuery(void* owner, qvNode* cluster, const qvVector& a, const qvVector& b, NodeQuery& q) {
-    prepare(q, a, b, 0.0f, owner);
-    int r = objQuery(cluster, kSegmentQuery, q);
-    return isHit(r) ? r : 0;
+    return askCluster(objQuery, kSegmentQuery, owner, cluster, 0.0f, a, b, q);
 }
 
 int segment_obj_collision(qvNode* cluster, const qvVector& a, const qvVector& b, NodeQuery& q) {
@@ -331,18 +347,12 @@ int segment_obj_collision(qvNode* cluster, const qvVector& a, const qvVector& b,
 
 int segmentObjPoint(qvNode* cluster, const qvVector& a, const qvVector& b, qvVector& point,
                     qvVector& normal) {
-    NodeQuery q;
-    if (!segment_obj_collision(cluster, a, b, q)) return 0;
-    point = q.hitPoint;
-    normal = q.hitNormal;
-    return 1;
+    return clusterPoint(objQuery, cluster, a, b, point, normal);
 }
 
 int objSphereQuery(void* owner, qvNode* cluster, float radius, const qvVector& a, const qvVector& b,
                    NodeQuery& q) {
-    prepare(q, a, b, radius, owner);
-    int r = objQuery(cluster, kSphereQuery, q);
-    return isHit(r) ? r : 0;
+    return askCluster(objQuery, kSphereQuery, owner, cluster, radius, a, b, q);
 }
 
 int worldQuery(qvNode* cluster, void* owner, float radius, const qvVector& a, const qvVector& b,
