@@ -41,6 +41,14 @@ int32_t truncated(double value) {
     return static_cast<int32_t>(std::clamp(std::trunc(value), -limit, limit));
 }
 
+// Stores a new value when it differs from the stored one by more than that
+// share of the stored one's size; true when it did.
+bool storeIfMoved(int32_t value, double share, int32_t& stored) {
+    if (std::llabs(int64_t{value} - stored) <= share * std::abs(static_cast<double>(stored))) return false;
+    stored = value;
+    return true;
+}
+
 ForceEffect baseSettings(ForceKind kind, int32_t gain) {
     ForceEffect e;
     e.kind = kind;
@@ -158,9 +166,7 @@ cFFBEF_ResistOnMove::cFFBEF_ResistOnMove() {
 
 void cFFBEF_ResistOnMove::set(float g) {
     if (!created()) return;
-    const int32_t newGain = truncated(static_cast<double>(g) * kForceFull);
-    if (std::llabs(int64_t{newGain} - gain) > 0.05 * std::abs(static_cast<double>(gain))) {
-        gain = newGain;
+    if (storeIfMoved(truncated(static_cast<double>(g) * kForceFull), 0.05, gain)) {
         settings_.gain = gain;
         send();
     }
@@ -176,9 +182,7 @@ cFFBEF_Constant::cFFBEF_Constant(int32_t m) : magnitude(m) {
 
 void cFFBEF_Constant::set(float force) {
     if (!created()) return;
-    const int32_t newMagnitude = truncated(static_cast<double>(force) * kForceFull);
-    if (std::llabs(int64_t{newMagnitude} - magnitude) > 0.02 * std::abs(static_cast<double>(magnitude))) {
-        magnitude = newMagnitude;
+    if (storeIfMoved(truncated(static_cast<double>(force) * kForceFull), 0.02, magnitude)) {
         settings_.magnitude = magnitude;
         send();
     }

@@ -204,7 +204,7 @@ uint32_t set_cur_joystick(int index, float deadZone) {
     joystickLog("\n\nJOYSTICK:set_cur_joystick - %d", index);
     rememberedDeadZone = deadZone;
     if (currentDevice) currentDevice->unacquire();
-    if (index < 0 || index >= joystickCount) return platform::kErrInvalidParams;
+    if (index < 0 || index >= joystickCount || !devices[index]) return platform::kErrInvalidParams;
 
     currentIndex = index;
     currentDevice = devices[index].get();
