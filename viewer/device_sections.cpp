@@ -285,7 +285,7 @@ void matchInputDevices() {
         if (twice) doubled = true;
         for (int pass = 0; pass < (twice ? 2 : 1); ++pass) {
             if (inputConfigCount == kInputConfigSlots) {
-                warning("joysticks beyond the 13 configurations are not used; joysticks:", joystickCount);
+                warning("no configuration slot of 13 is left for joystick (hex), nor the later ones:", j);
                 full = true;
                 break;
             }

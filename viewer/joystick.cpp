@@ -183,7 +183,7 @@ uint32_t initJoysticks(int deadZone) {
     const int attached = platform::joystickCount();
     for (int i = 0; i < attached; ++i) {
         if (joystickCount == kJoystickSlots) {
-            warning("joysticks beyond the first 10 are not used; attached:", attached);
+            warning("only the first 10 joysticks are used; joysticks attached (hex):", attached);
             break;
         }
         std::unique_ptr<platform::Joystick> device = platform::openJoystick(i);

@@ -222,8 +222,9 @@ TEST_F(JoystickTest, DevicesBeyondTheTableOfTenAreLeftOutWithOneWarning) {
     EXPECT_EQ(joystickCount, kJoystickSlots);
     EXPECT_STREQ(joystickRecords[9].instanceName, "Stick 9");
     const std::string log = dir.read("warn.log");
-    EXPECT_NE(log.find("joysticks beyond the first 10 are not used"), std::string::npos);
-    EXPECT_EQ(log.find("not used", log.find("not used") + 1), std::string::npos);
+    EXPECT_NE(log.find("only the first 10 joysticks are used; joysticks attached (hex): c"),
+              std::string::npos);
+    EXPECT_EQ(log.find("warning", log.find("warning") + 1), std::string::npos);
 }
 
 TEST_F(JoystickTest, TheWarningLogTakesTheLinesWhenInstalled) {
