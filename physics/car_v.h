@@ -124,17 +124,32 @@ public:
     void controlStep();
 
     // ---- damage
+    // A collision at p (body axes) pushing along d (world axes) with
+    // strength x (from 2): the wheels near p when d lifts them, the engine
+    // and the gear box when the hit comes from the front.
     void collisionDamage(const qvVector& p, const qvVector& d, float x);
+    // The levels into the step's tyre radii, steering pull, brake limits and
+    // gear box.
     void check_damage();
+    // Moves channel a against a budget *m at price c per unit of value:
+    // *m > 0 repairs toward 0, *m < 0 buys damage. 1 when the budget ran out
+    // on the way, 0 when the end was reached (the rest stays in *m) or when
+    // nothing was done (no budget, a channel outside 0..26, a price below 0).
     int moveControl(int a, float* m, float c);
+    // Repairs channel a down to the lower boundary of its level: 1 when the
+    // budget covered it, 0 otherwise.
     int repairLevelFraction(int a, float* m, float c);
+    // The setters change nothing while damage is disabled, nor for a channel,
+    // value or level out of range.
     void setDamageValue(int a, float v);
     void setDamageLevel(int a, int l);
     void raiseDamageLevel(int a);
     int getDamageValues(float values[MAX_CARV_DAMAGE]) const;
     int setDamageValues(const float values[MAX_CARV_DAMAGE]);
+    // The 35-float state vector: channel values, odometer, tech states.
     int get_state(float state[kCarStateSize]) const;
     int set_state(const float state[kCarStateSize]);
+    // The factor (at most 1) by which damage limits the speed.
     float damageSpeedFactor() const;
 
     int tyreUpgradeLevel() const { return tech[TS_TYRES].level; }
