@@ -63,7 +63,7 @@ Font* defaultSecondControlFont() {
 void drawPicture(ViewSurface& surface, const SurfaceRect& r, uint32_t kind, const ControlState& state) {
     switch (pictureKind(kind)) {
         case kControlFill:
-            surface.fillRect(r, state.fillColour);
+            surface.fillRectOpaque(r, state.fillColour);
             break;
         case kControlTexture:
             if (state.texture) surface.drawTextureAt(r.left + state.pictureX, r.top + state.pictureY, *state.texture);

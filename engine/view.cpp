@@ -154,7 +154,7 @@ void PanelView::setMode(int width, int height, int depth, uint32_t displayFlags)
 
 ScreenController::ScreenController(qvView* parent, int left, int top, int right, int bottom,
                                    uint32_t panelKind, Font* font, int panelReserved)
-    : PanelView(parent, left, top, right, bottom), panel("", panelKind, font, panelReserved) {
+    : PanelView(parent, left, top, right, bottom), panel(*this, panelKind, font, panelReserved) {
     container = &panel;
     panel.left = 0;
     panel.top = 0;

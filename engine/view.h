@@ -98,6 +98,8 @@ public:
     int proportionalLayout = 0;
 };
 
+// A screen: a view with its own panel of controls. A screen derives from
+// this class and overrides `onCommand` to act on its controls' commands.
 class ScreenController : public PanelView {
 public:
     // A screen over the rectangle; its panel (of the kind, with the font as
@@ -107,6 +109,21 @@ public:
     ~ScreenController() override;
     // Closes the screen: the pointer no longer hovers over its controls.
     void deactivate() override;
+    // A command of the panel's controls (the panel's onCommand).
+    virtual int onCommand(int command) {
+        (void)command;
+        return 0;
+    }
 
-    ScreenPanel panel;
+    // The embedded panel: its commands go to the screen.
+    class Panel : public ScreenPanel {
+    public:
+        Panel(ScreenController& screen, uint32_t kind, Font* font, int reserved)
+            : ScreenPanel("", kind, font, reserved), screen_(screen) {}
+        int onCommand(int command) override { return screen_.onCommand(command); }
+
+    private:
+        ScreenController& screen_;
+    };
+    Panel panel;
 };

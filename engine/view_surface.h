@@ -48,7 +48,8 @@ public:
     // The drawing of controls. Colours are palette indices; `alpha` is the
     // opacity of a translucent operation (1 draws opaquely, 0 nothing).
     // Each operation leaves the surface's own drawing mode as it found it.
-    // The defaults draw nothing.
+    // The defaults draw nothing, but for the opaque fill, which fills.
+    virtual void fillRectOpaque(const SurfaceRect& rect, int colour) { fillRect(rect, colour); }
     virtual void fillRectTranslucent(const SurfaceRect& rect, int colour, float alpha) {
         (void)rect, (void)colour, (void)alpha;
     }

@@ -98,6 +98,9 @@ public:
     }
     int present() override { return 0; }
     void restoreLost() override {}
+    void fillRectOpaque(const SurfaceRect& r, int colour) override {
+        add("fill %d %d %d %d c%d", r.left, r.top, r.right, r.bottom, colour);
+    }
     void fillRectTranslucent(const SurfaceRect& r, int colour, float alpha) override {
         add("fill~ %d %d %d %d c%d a%.2f", r.left, r.top, r.right, r.bottom, colour, alpha);
     }

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "engine/button.h"
+
 namespace {
 
 TEST(View, WholeParentViewsFollowModeChanges) {
@@ -107,6 +109,36 @@ TEST(ScreenController, EmbedsItsPanelAndTellsTheHoverHook) {
     EXPECT_EQ(hoveredControl, nullptr);
     EXPECT_EQ(screen.flags & (kViewActive | kViewShown), 0);
     hoverCallback = nullptr;
+}
+
+// A screen that keeps the commands of its controls.
+struct CommandScreen : ScreenController {
+    explicit CommandScreen(qvView* parent) : ScreenController(parent, 0, 0, 99, 99, 0, nullptr, 4) {}
+    int onCommand(int command) override {
+        commands.push_back(command);
+        return 0;
+    }
+    std::vector<int> commands;
+};
+
+TEST(ScreenController, TheScreenHearsItsControlsCommands) {
+    qvView base(320, 200, 1, 0);
+    CommandScreen screen(&base);
+    Button* quit = screen.panel.addChild(std::make_unique<Button>("QUIT", kControlFill, 4));
+    quit->right = 30;
+    quit->bottom = 10;
+    InputEvent e;
+    e.x = 5;
+    e.y = 5;
+    e.message = 0x201;
+    EXPECT_EQ(screen.filterEvent(e), 1);
+    e.message = 0x202;
+    EXPECT_EQ(screen.filterEvent(e), 1);
+    EXPECT_EQ(screen.commands, (std::vector<int>{4 | 0x4000, 4}));
+    e.message = 0x100;
+    e.key = 27;  // an Esc nobody takes: command 27
+    EXPECT_EQ(screen.filterEvent(e), 1);
+    EXPECT_EQ(screen.commands.back(), 27);
 }
 
 TEST(PanelView, ProportionalLayoutKeepsTheMarginsOfALoneChild) {
