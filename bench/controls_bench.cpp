@@ -25,8 +25,8 @@ struct ButtonPanel {
         panel->states[kStateNormal].fillColour = 1;
         auto grid = std::make_unique<ControlContainer>();
         for (int i = 0; i < 50; ++i) {
-            auto* b = grid->addChild(std::make_unique<Button>(("BUTTON " + std::to_string(i)).c_str(),
-                                                              kControlFill, i + 1));
+            auto* b = grid->addChild(
+                std::make_unique<Button>(("BUTTON " + std::to_string(i)).c_str(), kControlFill, i + 1));
             for (int s = 0; s < 4; ++s) {
                 b->states[s].fillColour = 2;
                 b->states[s].textColour = s & 1 ? 5 : 0;

@@ -66,7 +66,8 @@ void drawPicture(ViewSurface& surface, const SurfaceRect& r, uint32_t kind, cons
             surface.fillRectOpaque(r, state.fillColour);
             break;
         case kControlTexture:
-            if (state.texture) surface.drawTextureAt(r.left + state.pictureX, r.top + state.pictureY, *state.texture);
+            if (state.texture)
+                surface.drawTextureAt(r.left + state.pictureX, r.top + state.pictureY, *state.texture);
             break;
         case kControlMask:
             if (state.mask) surface.drawMaskAt(r.left + state.pictureX, r.top + state.pictureY, *state.mask);

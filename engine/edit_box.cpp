@@ -48,7 +48,8 @@ int EditBox::onKey(int key, int isCharacter) {
             case platform::kVkBack:
                 // Nothing lies before the start of the text.
                 if (cursor_ > 0) {
-                    std::memmove(buffer_ + cursor_ - 1, buffer_ + cursor_, static_cast<size_t>(length - cursor_ + 1));
+                    std::memmove(buffer_ + cursor_ - 1, buffer_ + cursor_,
+                                 static_cast<size_t>(length - cursor_ + 1));
                     --cursor_;
                 }
                 break;
@@ -63,7 +64,8 @@ int EditBox::onKey(int key, int isCharacter) {
                 break;
             case platform::kVkDelete:
                 if (cursor_ < length)
-                    std::memmove(buffer_ + cursor_, buffer_ + cursor_ + 1, static_cast<size_t>(length - cursor_));
+                    std::memmove(buffer_ + cursor_, buffer_ + cursor_ + 1,
+                                 static_cast<size_t>(length - cursor_));
                 break;
             case kEditPeriodKey:
                 break;
@@ -103,7 +105,8 @@ int EditBox::draw(ViewSurface& surface, int x, int y, int focused) {
         return at < length ? charWidthOf(font, static_cast<uint8_t>(buffer_[at])) : defaultCharWidthOf(font);
     };
     int start = 0;
-    while (start < cursor_ && textWidthNOf(font, buffer_ + start, cursor_ - start) + cursorCharWidth(cursor_) > room)
+    while (start < cursor_ &&
+           textWidthNOf(font, buffer_ + start, cursor_ - start) + cursorCharWidth(cursor_) > room)
         ++start;
     const int state = static_cast<int>(stateFlags & 3);
     surface.drawTextClipped(*font, textLeft, baseline, room, states[state].textColour, buffer_ + start);
@@ -112,7 +115,8 @@ int EditBox::draw(ViewSurface& surface, int x, int y, int focused) {
         const int cx = textLeft + textWidthNOf(font, buffer_ + start, cursor_ - start);
         const int cw = cursorCharWidth(cursor_);
         const int colour = states[kStateFocused].textColour;
-        for (int row = 0; row < 3; ++row) surface.drawLineOpaque(cx, baseline - row, cx + cw - 1, baseline - row, colour);
+        for (int row = 0; row < 3; ++row)
+            surface.drawLineOpaque(cx, baseline - row, cx + cw - 1, baseline - row, colour);
     }
     return 0;
 }

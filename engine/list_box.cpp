@@ -68,7 +68,8 @@ void ListBox::addString(const char* text) {
 
 void ListBox::insertSorted(const char* text) {
     const char* t = text ? text : "";
-    const auto at = std::find_if(items_.begin(), items_.end(), [t](const std::string& s) { return greater(s, t); });
+    const auto at =
+        std::find_if(items_.begin(), items_.end(), [t](const std::string& s) { return greater(s, t); });
     items_.emplace(at, t);
     grewByOne();
 }
@@ -125,7 +126,8 @@ int ListBox::onScroll(ListBox* list) {
     const int rows = list->visibleRows();
     if (list->items_.empty()) return rows;
     list->firstVisible_ = std::min<int>(std::max<int>(list->topIndex_, 0), list->count() - 1);
-    const int lastVisible = std::max(std::min(list->firstVisible_ + rows - 1, list->count() - 1), list->firstVisible_);
+    const int lastVisible =
+        std::max(std::min(list->firstVisible_ + rows - 1, list->count() - 1), list->firstVisible_);
     if (list->selected_ < list->firstVisible_) {
         list->selected_ = list->firstVisible_;
     } else if (list->selected_ > lastVisible) {
@@ -162,7 +164,8 @@ int ListBox::draw(ViewSurface& surface, int x, int y, int focused) {
     if (disabled) return 0;
     if (ControlContainer::draw(surface, x, y, focused)) return 1;
     const int ox = x + left, oy = y + top;
-    const SurfaceRect area{textArea_.left + ox, textArea_.top + oy, textArea_.right + ox, textArea_.bottom + oy};
+    const SurfaceRect area{textArea_.left + ox, textArea_.top + oy, textArea_.right + ox,
+                           textArea_.bottom + oy};
     drawPicture(surface, area, kind, states[kStateFocused]);
     if (!font) return 0;
     const int fh = fontHeightOf(font);

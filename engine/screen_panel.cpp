@@ -34,10 +34,9 @@ int ScreenPanel::handleEvent(const InputEvent& event) {
         case platform::kWmMouseMove: {
             lastPointerX = event.x - left;
             lastPointerY = event.y - top;
-            const int r = capturedControl
-                              ? capturedControl->onMouseMove(lastPointerX - captureOffsetX,
-                                                             lastPointerY - captureOffsetY)
-                              : onMouseMove(lastPointerX, lastPointerY);
+            const int r = capturedControl ? capturedControl->onMouseMove(lastPointerX - captureOffsetX,
+                                                                         lastPointerY - captureOffsetY)
+                                          : onMouseMove(lastPointerX, lastPointerY);
             if (r == 0) {
                 // The pointer is over no control.
                 hoveredControl = nullptr;

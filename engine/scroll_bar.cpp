@@ -227,7 +227,8 @@ int ScrollBar::draw(ViewSurface& surface, int x, int y, int focused) {
         const int pointer =
             horizontal() ? lastPointerX - captureOffsetX - left : lastPointerY - captureOffsetY - top;
         const int leading = horizontal() ? thumb_->left : thumb_->top;
-        const bool goOn = dragState_ == kScrollPageBack ? pointer < leading : pointer > leading + kScrollPageSlack;
+        const bool goOn =
+            dragState_ == kScrollPageBack ? pointer < leading : pointer > leading + kScrollPageSlack;
         if (!goOn) {
             dragState_ = kScrollIdle;
             if (capturedControl == this) releaseMouse();

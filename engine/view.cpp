@@ -126,9 +126,8 @@ int PanelView::filterEvent(const InputEvent& event) {
 void PanelView::setMode(int width, int height, int depth, uint32_t displayFlags) {
     (void)displayFlags;
     double ratioX = 2, ratioY = 2;
-    Control* child = (container && proportionalLayout && container->childCount() == 1)
-                         ? container->firstChild()
-                         : nullptr;
+    Control* child =
+        (container && proportionalLayout && container->childCount() == 1) ? container->firstChild() : nullptr;
     auto ratio = [](int lo, int hi, int extent) {
         if (hi == extent) return 1000.0;
         return std::fabs(static_cast<double>(lo) / static_cast<double>(extent - hi));

@@ -34,6 +34,18 @@ private:
     int colour_;
 };
 
+// Horizontal and vertical lines go through the spans, which draw in the
+// surface's mode; other lines are drawn opaquely.
+void drawLineInMode(Surface& s, int x0, int y0, int x1, int y1, int colour) {
+    if (y0 == y1) {
+        s.hLine(y0, x0, x1, colour, false);
+    } else if (x0 == x1) {
+        s.vLine(x0, y0, y1, colour, false);
+    } else {
+        s.drawLine(x0, y0, x1, y1, colour, false);
+    }
+}
+
 }  // namespace
 
 void Surface::fillRectOpaque(const SurfaceRect& rect, int colour) {
@@ -48,24 +60,12 @@ void Surface::fillRectTranslucent(const SurfaceRect& rect, int colour, float alp
 
 void Surface::drawLineOpaque(int x0, int y0, int x1, int y1, int colour) {
     ModeScope scope(*this, kDrawOpaque, alpha(), drawColour());
-    if (y0 == y1) {
-        hLine(y0, x0, x1, colour, false);
-    } else if (x0 == x1) {
-        vLine(x0, y0, y1, colour, false);
-    } else {
-        drawLine(x0, y0, x1, y1, colour, false);
-    }
+    drawLineInMode(*this, x0, y0, x1, y1, colour);
 }
 
 void Surface::drawLineTranslucent(int x0, int y0, int x1, int y1, int colour, float alpha) {
     ModeScope scope(*this, kDrawTranslucent, alpha, drawColour());
-    if (y0 == y1) {
-        hLine(y0, x0, x1, colour, false);
-    } else if (x0 == x1) {
-        vLine(x0, y0, y1, colour, false);
-    } else {
-        drawLine(x0, y0, x1, y1, colour, false);
-    }
+    drawLineInMode(*this, x0, y0, x1, y1, colour);
 }
 
 void Surface::drawTextureAt(int x, int y, const Texture& texture) {

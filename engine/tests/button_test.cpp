@@ -35,7 +35,8 @@ Button& place(Button& b) {
 
 TEST_F(ButtonTest, FillKindsGetTheirFrames) {
     EXPECT_EQ(Button("", kControlFill, 1).kind, kControlFill | kControlFrame);
-    EXPECT_EQ(Button("", kControlFillTranslucent, 1).kind, kControlFillTranslucent | kControlFrameTranslucent);
+    EXPECT_EQ(Button("", kControlFillTranslucent, 1).kind,
+              kControlFillTranslucent | kControlFrameTranslucent);
     EXPECT_EQ(Button("", kControlFill | kControlFillTranslucent, 1).kind,
               kControlFill | kControlFillTranslucent | kControlFrame);
     EXPECT_EQ(Button("", kControlTexture, 1).kind, kControlTexture);
@@ -159,8 +160,9 @@ TEST_F(ButtonTest, TheCaptionIsCentredOrAlignedInTheStateTextColour) {
         b.draw(surface, 100, 200, t.focused);
         ASSERT_FALSE(surface.calls.empty());
         // Baseline: top + (height - 2 margins) / 2 + font height / 2 + margin.
-        const std::string expect = "text " + std::to_string(t.x) + " " + std::to_string(200 + 10 + 8 + 4 + 1) +
-                                   " w13 c" + std::to_string(t.colour) + " 'OK'";
+        const std::string expect = "text " + std::to_string(t.x) + " " +
+                                   std::to_string(200 + 10 + 8 + 4 + 1) + " w13 c" +
+                                   std::to_string(t.colour) + " 'OK'";
         EXPECT_EQ(surface.calls.back(), expect) << std::hex << t.kind;
     }
     // Without a font only the picture is drawn.

@@ -30,7 +30,8 @@ struct Probe : Control {
         states[kStateNormal].fillColour = probeId;
     }
     int onMouseButton(int message, int x, int y) override {
-        heard.push_back("button " + std::to_string(message) + " " + std::to_string(x) + "," + std::to_string(y));
+        heard.push_back("button " + std::to_string(message) + " " + std::to_string(x) + "," +
+                        std::to_string(y));
         return answer ? answer : message;
     }
     int onMouseMove(int x, int y) override {
@@ -137,9 +138,9 @@ TEST_F(ControlContainerTest, TabMovesOnlyIntoOrOutOfAContainer) {
         int focused;
         int expectFocus;
     } cases[] = {
-        {{}, 2, 2},    // plain buttons: the focus stays
-        {{0}, 2, 0},   // wraps to a container
-        {{2}, 2, 0},   // leaves a container
+        {{}, 2, 2},   // plain buttons: the focus stays
+        {{0}, 2, 0},  // wraps to a container
+        {{2}, 2, 0},  // leaves a container
         {{1}, 0, 1},
     };
     for (const auto& t : cases) {
@@ -158,8 +159,12 @@ TEST_F(ControlContainerTest, ArrowsSkipDisabledAndNonStopChildren) {
         std::vector<int> noStop;
         int expectFocus;
     } cases[] = {
-        {kRight, 0, {}, {}, 1},     {kDown, 0, {1}, {}, 2},       {kRight, 3, {}, {0}, 1},
-        {kLeft, 0, {}, {}, 3},      {kUp, 2, {1}, {0}, 3},        {kUp, 1, {}, {}, 0},
+        {kRight, 0, {}, {}, 1},
+        {kDown, 0, {1}, {}, 2},
+        {kRight, 3, {}, {0}, 1},
+        {kLeft, 0, {}, {}, 3},
+        {kUp, 2, {1}, {0}, 3},
+        {kUp, 1, {}, {}, 0},
         // Every other child skipped: the walk comes back to the focused one.
         {kDown, 1, {0, 2}, {3}, 1},
     };
@@ -211,7 +216,7 @@ TEST_F(ControlContainerTest, ALeftClickFocusesAndDeliversARightClickOnAnotherChi
     EXPECT_EQ(row.panel.focusedChild(), second);
     EXPECT_EQ(second->heard, std::vector<std::string>{"button 513 15,5"});
     EXPECT_EQ(row.panel.onMouseButton(kRightDown, 115, 55), kRightDown);
-    EXPECT_EQ(second->heard.size(), 2u);  // now focused: delivered
+    EXPECT_EQ(second->heard.size(), 2u);                                // now focused: delivered
     EXPECT_EQ(row.panel.onMouseButton(kLeftDown, 500, 55), kLeftDown);  // on no child
 }
 
@@ -314,7 +319,8 @@ TEST_F(ControlContainerTest, ContainsCountsChildrenOutsideTheRectangle) {
 
 std::vector<SurfaceRect> rects(const ControlContainer& box) {
     std::vector<SurfaceRect> out;
-    for (Control* c = box.firstChild(); c; c = c->nextSibling()) out.push_back({c->left, c->top, c->right, c->bottom});
+    for (Control* c = box.firstChild(); c; c = c->nextSibling())
+        out.push_back({c->left, c->top, c->right, c->bottom});
     return out;
 }
 

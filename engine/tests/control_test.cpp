@@ -52,7 +52,8 @@ TEST_F(ControlTest, ContainsIncludesTheRightAndBottomEdges) {
     struct {
         int x, y;
         bool inside;
-    } cases[] = {{10, 20, true}, {30, 40, true}, {9, 20, false}, {31, 40, false}, {20, 41, false}, {20, 19, false}};
+    } cases[] = {{10, 20, true},  {30, 40, true},  {9, 20, false},
+                 {31, 40, false}, {20, 41, false}, {20, 19, false}};
     for (const auto& p : cases) EXPECT_EQ(c.contains(p.x, p.y), p.inside) << p.x << "," << p.y;
 }
 
@@ -148,9 +149,12 @@ TEST_F(ControlTest, MeasureSizesToThePictureOrTheCaption) {
         bool withPictures;
         int right, bottom, margin;
     } cases[] = {
-        {kControlTexture, true, 19, 9, 0},       {kControlTintedTexture, true, 19, 9, 0},
-        {kControlTiledTexture, true, 19, 9, 0},  {kControlMask | kControlFrame, true, 7, 5, 1},
-        {kControlMaskTranslucent, true, 7, 5, 0}, {kControlFill | kControlFrameTranslucent, true, 2 * 6 + 4, 12, 1},
+        {kControlTexture, true, 19, 9, 0},
+        {kControlTintedTexture, true, 19, 9, 0},
+        {kControlTiledTexture, true, 19, 9, 0},
+        {kControlMask | kControlFrame, true, 7, 5, 1},
+        {kControlMaskTranslucent, true, 7, 5, 0},
+        {kControlFill | kControlFrameTranslucent, true, 2 * 6 + 4, 12, 1},
         {0, false, 2 * 6 + 4, 12, 0},
         // A missing picture keeps the size it had.
         {kControlTexture, false, 50 - 40, 70 - 60, 0},

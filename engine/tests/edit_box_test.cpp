@@ -58,8 +58,8 @@ TEST_F(EditBoxTest, EditingKeys) {
         const char* after;
         int cursorAfter;
     } cases[] = {
-        {"abc", 0, kLeft, "abc", 0},     {"abc", 3, kRight, "abc", 3},  {"abc", 1, kRight, "abc", 2},
-        {"abc", 1, kDelete, "ac", 1},    {"abc", 3, kDelete, "abc", 3}, {"abc", 2, kBack, "ac", 1},
+        {"abc", 0, kLeft, "abc", 0},  {"abc", 3, kRight, "abc", 3},  {"abc", 1, kRight, "abc", 2},
+        {"abc", 1, kDelete, "ac", 1}, {"abc", 3, kDelete, "abc", 3}, {"abc", 2, kBack, "ac", 1},
         {"abc", 0, kBack, "abc", 0},  // nothing lies before the text
         {"abc", 1, 190, "abc", 1},
     };

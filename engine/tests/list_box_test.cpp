@@ -87,7 +87,7 @@ TEST_F(ListBoxTest, SelectScrollsAsLittleAsShowsTheItem) {
         int selected, first, top;
     } steps[] = {
         {-1, 0, 0, 0}, {6, 0, 0, 0},  // outside: ignored
-        {3, 3, 1, 1},  {2, 2, 1, 1},  {5, 5, 3, 3}, {4, 4, 3, 3}, {0, 0, 0, 0},
+        {3, 3, 1, 1},  {2, 2, 1, 1}, {5, 5, 3, 3}, {4, 4, 3, 3}, {0, 0, 0, 0},
     };
     for (const auto& s : steps) {
         list().select(s.index);
@@ -103,7 +103,7 @@ TEST_F(ListBoxTest, RemovingMovesTheSelectionAndTheWindowOffTheItem) {
     EXPECT_EQ(list().removeString("f"), 2);  // the last: to the previous item
     EXPECT_EQ(list().selectedIndex(), 4);
     EXPECT_EQ(list().firstVisibleIndex(), 3);
-    EXPECT_EQ(list().topIndex(), 2);  // lowered to the range
+    EXPECT_EQ(list().topIndex(), 2);         // lowered to the range
     EXPECT_EQ(list().removeString("d"), 1);  // the first visible: to the next item
     EXPECT_EQ(list().firstVisibleIndex(), 3);
     EXPECT_EQ(list().itemText(3), "e");
@@ -176,8 +176,9 @@ TEST_F(ListBoxTest, DrawsTheCaptionAndTheVisibleRows) {
     surface.secondFont = fakes::asFont(second);
     list().draw(surface, 100, 200, 1);
     const std::vector<std::string> tail(surface.calls.end() - 4, surface.calls.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"text 102 209 w31 c42 'FILES'", "text 103 217 w22 c40 'alpha'",
-                                               "text2 103 230 w22 c41 'beta'", "text 103 243 w22 c40 'gamma'"}));
+    EXPECT_EQ(tail,
+              (std::vector<std::string>{"text 102 209 w31 c42 'FILES'", "text 103 217 w22 c40 'alpha'",
+                                        "text2 103 230 w22 c41 'beta'", "text 103 243 w22 c40 'gamma'"}));
 }
 
 }  // namespace

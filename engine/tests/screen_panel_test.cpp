@@ -38,7 +38,8 @@ struct Listener : Control {
         return 1;
     }
     int onMouseButton(int message, int x, int y) override {
-        heard.push_back("button " + std::to_string(message) + " " + std::to_string(x) + "," + std::to_string(y));
+        heard.push_back("button " + std::to_string(message) + " " + std::to_string(x) + "," +
+                        std::to_string(y));
         return message;
     }
     std::vector<std::string> heard;
@@ -74,11 +75,11 @@ TEST_F(ScreenPanelTest, KeysAndCharacters) {
         {0x100, 27, kEscapeNotTaken, "key 27 0"},
         {0x100, 'k', kEventTaken | 12, "key 107 0"},
         {0x100, 65, 65, "key 65 0"},
-        {0x102, 27, 0, nullptr},    // a typed Esc is dropped
-        {0x102, 13, 13, nullptr},   // control characters are not typed
+        {0x102, 27, 0, nullptr},   // a typed Esc is dropped
+        {0x102, 13, 13, nullptr},  // control characters are not typed
         {0x102, 'a', 'a', "key 97 1"},
-        {0x101, 65, 0, nullptr},    // key releases are not handled
-        {0x203, 0, 0, nullptr},     // nor double clicks
+        {0x101, 65, 0, nullptr},  // key releases are not handled
+        {0x203, 0, 0, nullptr},   // nor double clicks
     };
     for (const auto& t : cases) {
         listener->heard.clear();

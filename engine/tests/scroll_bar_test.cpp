@@ -30,9 +30,7 @@ protected:
 
     // A vertical bar 100 long and 12 thick over 0..10: part size 10, track
     // 12 to 78, the thumb moving 66 pixels.
-    void makeVertical(int length = 100) {
-        bar.setup(10, &value, countCall, &callbacks, length, 12, 0, 0);
-    }
+    void makeVertical(int length = 100) { bar.setup(10, &value, countCall, &callbacks, length, 12, 0, 0); }
     // Presses as a panel at the bar's origin would, pointer first.
     int press(int x, int y) {
         lastPointerX = x;
@@ -98,7 +96,7 @@ TEST_F(ScrollBarTest, TheTrackPagesBackBeforeTheThumbAndForwardAfterIt) {
     EXPECT_EQ(callbacks, 1);
     frame();
     EXPECT_EQ(value, 1);  // thumb edge at 19
-    frame();  // the thumb's edge has passed the pointer: the hold ends
+    frame();              // the thumb's edge has passed the pointer: the hold ends
     EXPECT_EQ(value, 1);
     EXPECT_EQ(callbacks, 2);
     EXPECT_EQ(bar.dragState(), kScrollIdle);
@@ -254,7 +252,7 @@ TEST_F(ScrollBarTest, AHorizontalBarShowsItsCaptionAboveTheParts) {
     slider.draw(surface, 10, 20, 0);
     const std::vector<std::string> tail(surface.calls.end() - 3, surface.calls.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"text 61 28 w19 c5 'VOL'", "text 58 36 w25 c5 'LEFT'",
-                                               "line 10 37 130 37 c3"}));
+                                              "line 10 37 130 37 c3"}));
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ class Depth {
 public:
     explicit Depth(int bytesPerPixel) : bpp_(bytesPerPixel), format_(bytesPerPixel, true) {
         palette_.setGreyRamp();
-        const int colours[][3] = {{40, 0, 0},    {0, 200, 0},   {250, 250, 250}, {10, 10, 10}, {200, 0, 0},
+        const int colours[][3] = {{40, 0, 0},    {0, 200, 0},   {250, 250, 250}, {10, 10, 10},  {200, 0, 0},
                                   {0, 0, 200},   {200, 200, 0}, {0, 200, 200},   {200, 0, 200}, {100, 50, 25},
                                   {255, 128, 0}, {128, 0, 255}, {0, 128, 128}};
         for (int i = 0; i < 13; ++i) palette_.setEntry(i + 1, colours[i][0], colours[i][1], colours[i][2]);
@@ -49,10 +49,10 @@ public:
         const int coverage[6] = {255, 0, 128, 0, 255, 0};
         for (int i = 0; i < 6; ++i) store(tint_->pixels() + i * bpp_, static_cast<uint32_t>(coverage[i]));
 
-        const std::vector<uint16_t> maskPixels = {static_cast<uint16_t>(pixel(kMaskG)), 0,
-                                                  static_cast<uint16_t>(pixel(kMaskH)), 0,
-                                                  static_cast<uint16_t>(pixel(kMaskI)),
-                                                  static_cast<uint16_t>(pixel(kMaskI))};
+        const std::vector<uint16_t> maskPixels = {
+            static_cast<uint16_t>(pixel(kMaskG)), 0,
+            static_cast<uint16_t>(pixel(kMaskH)), 0,
+            static_cast<uint16_t>(pixel(kMaskI)), static_cast<uint16_t>(pixel(kMaskI))};
         maskBytes_ = testkit::maskFile(bpp_ == 1 ? "MSK8" : "MS16", 3, 2, maskPixels);
         mask_.setHeader(bpp_ == 1 ? kMaskKind8 : kMaskKind16, 3, 2);
         mask_.setData(maskBytes_.data() + kMaskHeaderBytes, maskBytes_.size() - kMaskHeaderBytes, true);
@@ -65,7 +65,9 @@ public:
     Mask* mask() { return &mask_; }
 
     // The pixel value of a palette index.
-    uint32_t pixel(int index) const { return bpp_ == 1 ? static_cast<uint32_t>(index) : rgb555(palette_, index); }
+    uint32_t pixel(int index) const {
+        return bpp_ == 1 ? static_cast<uint32_t>(index) : rgb555(palette_, index);
+    }
     // A source pixel over a destination pixel at half translucency.
     uint32_t mix(uint32_t source, uint32_t destination) const {
         if (bpp_ == 1) return palette_.opacityTable(0)[source * 256 + destination];
@@ -135,7 +137,8 @@ std::vector<std::string> rows(Surface& s) {
     return out;
 }
 
-std::vector<std::string> rows(const std::vector<std::string>& picture, const std::map<char, uint32_t>& legend) {
+std::vector<std::string> rows(const std::vector<std::string>& picture,
+                              const std::map<char, uint32_t>& legend) {
     std::vector<std::string> out;
     for (const std::string& line : picture) {
         std::string row;

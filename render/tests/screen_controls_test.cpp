@@ -142,7 +142,8 @@ TEST_F(ScreenControlsTest, TheScreenIsDrawnAndQuitReachesTheScreenAsCommand4) {
     const SurfaceRect quitRect = within(*screen.menu, *screen.quit);
     EXPECT_EQ(at(quitRect.left, quitRect.top), kWhite);  // raised: light top-left
     EXPECT_EQ(at(quitRect.right, quitRect.bottom), kBlack);
-    const SurfaceRect quitInside{quitRect.left + 1, quitRect.top + 1, quitRect.right - 1, quitRect.bottom - 1};
+    const SurfaceRect quitInside{quitRect.left + 1, quitRect.top + 1, quitRect.right - 1,
+                                 quitRect.bottom - 1};
     const int captionPixels = count(quitInside, kBlack);
     EXPECT_GT(captionPixels, 20);  // "QUIT" in black on grey
     EXPECT_EQ(captionPixels + count(quitInside, kGrey),
