@@ -46,6 +46,10 @@ public:
     const std::string& itemText(int index) const { return items_.at(static_cast<size_t>(index)); }
     // 0 when the list is empty.
     int selectedIndex() const { return selected_ < 0 ? 0 : selected_; }
+    // The selected item's text ("" when the list is empty).
+    const char* selectedText() const {
+        return selected_ < 0 ? "" : items_[static_cast<size_t>(selected_)].c_str();
+    }
     int firstVisibleIndex() const { return firstVisible_ < 0 ? 0 : firstVisible_; }
     // −1 when no item equals the text.
     int indexOf(const char* text) const;

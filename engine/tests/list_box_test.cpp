@@ -72,12 +72,15 @@ TEST_F(ListBoxTest, TheRangeGrowsOncePastTheVisibleRowsAndTheFirstStringIsSelect
         EXPECT_EQ(list().firstVisibleIndex(), 0);
     }
     EXPECT_EQ(list().indexOf("d"), 3);
+    list().select(2);
+    EXPECT_STREQ(list().selectedText(), "c");
     EXPECT_EQ(list().indexOf("D"), -1);
     list().clear();
     EXPECT_EQ(list().count(), 0);
     EXPECT_EQ(list().scrollBar()->range(), 0);
     EXPECT_EQ(list().topIndex(), 0);
     EXPECT_EQ(list().selectedIndex(), 0);
+    EXPECT_STREQ(list().selectedText(), "");
 }
 
 TEST_F(ListBoxTest, SelectScrollsAsLittleAsShowsTheItem) {
