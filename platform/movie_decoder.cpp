@@ -70,7 +70,8 @@ std::unique_ptr<MovieDecoder> MovieDecoder::create(const BitmapFormat& format, M
     // One thread: a frame comes out of the call that was given its bytes.
     c.context->thread_count = 1;
     if (!format.extra.empty()) {
-        c.context->extradata = static_cast<uint8_t*>(av_mallocz(format.extra.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+        c.context->extradata =
+            static_cast<uint8_t*>(av_mallocz(format.extra.size() + AV_INPUT_BUFFER_PADDING_SIZE));
         if (!c.context->extradata) return fail(MovieResult::Unsupported);
         std::memcpy(c.context->extradata, format.extra.data(), format.extra.size());
         c.context->extradata_size = static_cast<int>(format.extra.size());
@@ -132,8 +133,8 @@ bool MovieDecoder::convert(uint8_t* bgr) {
     if (format == AV_PIX_FMT_BGR24 && f->width == width_ && f->height == height_) {
         for (int y = 0; y < height_; ++y) {
             const int from = bottomUp_ ? height_ - 1 - y : y;
-            std::memcpy(bgr + static_cast<size_t>(y) * rowBytes, f->data[0] + static_cast<ptrdiff_t>(from) * f->linesize[0],
-                        rowBytes);
+            std::memcpy(bgr + static_cast<size_t>(y) * rowBytes,
+                        f->data[0] + static_cast<ptrdiff_t>(from) * f->linesize[0], rowBytes);
         }
         return true;
     }

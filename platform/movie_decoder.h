@@ -38,8 +38,8 @@ private:
 
     std::unique_ptr<Codec> codec_;
     int width_ = 0, height_ = 0;
-    bool bottomUp_ = false;     // uncompressed rows come bottom row first
-    bool paletteSent_ = true;   // false while a palette waits to go with the next frame
+    bool bottomUp_ = false;    // uncompressed rows come bottom row first
+    bool paletteSent_ = true;  // false while a palette waits to go with the next frame
 };
 
 }  // namespace platform

@@ -35,10 +35,10 @@ inline uint32_t pixelXrgb(const uint8_t* bgr) {
 // What one draw covers: the visible part of the rectangle, and how the
 // picture maps onto the rectangle.
 struct DrawPlan {
-    int x, y;               // the rectangle's corner on the surface (may be outside)
-    int width, height;      // the rectangle's size
-    int left, top;          // the visible part, in rectangle coordinates
-    int right, bottom;      // (exclusive)
+    int x, y;           // the rectangle's corner on the surface (may be outside)
+    int width, height;  // the rectangle's size
+    int left, top;      // the visible part, in rectangle coordinates
+    int right, bottom;  // (exclusive)
     bool scaled;
 };
 
@@ -53,7 +53,8 @@ void drawRows(const DrawPlan& p, const uint8_t* picture, int pictureWidth, int p
     Pixel* previousRow = nullptr;
     for (int r = p.top; r < p.bottom; ++r) {
         const int source = p.scaled ? static_cast<int>(int64_t{r} * pictureHeight / p.height) : r;
-        Pixel* out = reinterpret_cast<Pixel*>(pixels + static_cast<ptrdiff_t>(p.y + r) * pitch) + (p.x + p.left);
+        Pixel* out =
+            reinterpret_cast<Pixel*>(pixels + static_cast<ptrdiff_t>(p.y + r) * pitch) + (p.x + p.left);
         if (source == previousSource) {
             std::memcpy(out, previousRow, sizeof(Pixel) * visible);
         } else {
@@ -92,7 +93,8 @@ int AviPlayer::open(const std::string& path, int bits, int flags, platform::Audi
     platform::MovieResult why = platform::MovieResult::Ok;
     if (bits == kPictureBits) decoder_ = platform::MovieDecoder::create(index.video, &why);
     if (!decoder_) {
-        if (bits != kPictureBits || why == platform::MovieResult::Unsupported) warning("unsupported format", 0);
+        if (bits != kPictureBits || why == platform::MovieResult::Unsupported)
+            warning("unsupported format", 0);
         close();
         return 1;
     }
@@ -248,13 +250,16 @@ void AviPlayer::drawFrame(platform::VideoSurface* surface, int x, int y, int wid
         const uint8_t* picture = picture_.data();
         switch (format) {
             case platform::PixelFormat::Rgb565:
-                drawRows<uint16_t, pixel565>(p, picture, pw, ph, pixels, pitch, columns_.data(), rowCache_.data());
+                drawRows<uint16_t, pixel565>(p, picture, pw, ph, pixels, pitch, columns_.data(),
+                                             rowCache_.data());
                 break;
             case platform::PixelFormat::Rgb555:
-                drawRows<uint16_t, pixel555>(p, picture, pw, ph, pixels, pitch, columns_.data(), rowCache_.data());
+                drawRows<uint16_t, pixel555>(p, picture, pw, ph, pixels, pitch, columns_.data(),
+                                             rowCache_.data());
                 break;
             case platform::PixelFormat::Xrgb8888:
-                drawRows<uint32_t, pixelXrgb>(p, picture, pw, ph, pixels, pitch, columns_.data(), rowCache_.data());
+                drawRows<uint32_t, pixelXrgb>(p, picture, pw, ph, pixels, pitch, columns_.data(),
+                                              rowCache_.data());
                 break;
             default:
                 break;  // a palette screen cannot show a true-colour picture

@@ -20,7 +20,7 @@
 namespace platform {
 class AudioMixer;
 class VideoSurface;
-}
+}  // namespace platform
 
 class AviPlayer {
 public:

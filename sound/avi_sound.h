@@ -15,7 +15,7 @@
 namespace platform {
 class AudioMixer;
 struct WaveFormat;
-}
+}  // namespace platform
 
 // Fills up to `length` bytes at `destination` and stores how many in
 // `*delivered`; 0, or a failure code (the stream then fills silence).
@@ -41,14 +41,14 @@ void endAviSound(const void* player = nullptr);
 
 // What the stream is doing, for progress displays and tests.
 struct AviSoundProgress {
-    bool running = false;          // the thread has not ended
+    bool running = false;  // the thread has not ended
     bool hasBuffer = false;
-    uint32_t notifySize = 0;       // one second of sound, whole blocks
-    uint32_t bufferSize = 0;       // two of them
+    uint32_t notifySize = 0;  // one second of sound, whole blocks
+    uint32_t bufferSize = 0;  // two of them
     uint32_t notifyPositions[2] = {};
-    uint32_t writeOffset = 0;      // where the next refill starts
-    uint64_t bytesPlayed = 0;      // as seen at the last refill
-    uint64_t bytesDelivered = 0;   // by the read callback, in total
-    uint32_t refills = 0;          // halves refilled by the thread
+    uint32_t writeOffset = 0;     // where the next refill starts
+    uint64_t bytesPlayed = 0;     // as seen at the last refill
+    uint64_t bytesDelivered = 0;  // by the read callback, in total
+    uint32_t refills = 0;         // halves refilled by the thread
 };
 AviSoundProgress aviSoundProgress();

@@ -132,9 +132,12 @@ int startMusicThread() {
     MusicState& s = music();
     s.thread.reset();
     if (s.tracks.empty()) return -1;
-    auto thread = std::make_unique<MusicThread>();
-    if (!thread->start()) return -1;
-    s.thread = std::move(thread);
+    // Published before it starts, so that the thread finds itself there.
+    s.thread = std::make_unique<MusicThread>();
+    if (!s.thread->start()) {
+        s.thread.reset();
+        return -1;
+    }
     return 0;
 }
 

@@ -89,7 +89,7 @@ void streamHeader(RiffWriter& r, const char* type, const char* handler, uint32_t
     r.w.u32(rate);
     r.w.u32(0);  // start
     r.w.u32(length);
-    r.w.u32(0);  // suggested buffer size
+    r.w.u32(0);            // suggested buffer size
     r.w.u32(0xFFFFFFFFu);  // quality: default
     r.w.u32(sampleSize);
     r.w.u16(0);
@@ -147,8 +147,8 @@ std::vector<uint8_t> build(const AviSpec& spec, const std::vector<AviPicture>& f
     if (audio) {
         const WaveSpec& a = spec.audio;
         r.beginList("LIST", "strl");
-        streamHeader(r, "auds", "\0\0\0\0", 0, align, a.rate * align, align ? static_cast<uint32_t>(pcm.size()) / align : 0,
-                     align, 0, 0);
+        streamHeader(r, "auds", "\0\0\0\0", 0, align, a.rate * align,
+                     align ? static_cast<uint32_t>(pcm.size()) / align : 0, align, 0, 0);
         r.begin("strf");
         r.w.u16(a.formatTag);
         r.w.u16(a.channels);
@@ -179,9 +179,10 @@ std::vector<uint8_t> build(const AviSpec& spec, const std::vector<AviPicture>& f
     for (size_t k = 0; k < frames.size(); ++k) {
         if (audio && align) {
             // The sound from frame k's time to frame k + 1's, whole blocks.
-            size_t until = k + 1 == frames.size()
-                               ? pcm.size()
-                               : static_cast<size_t>((k + 1) * uint64_t{sampleRate} * spec.scale / spec.rate) * align;
+            size_t until =
+                k + 1 == frames.size()
+                    ? pcm.size()
+                    : static_cast<size_t>((k + 1) * uint64_t{sampleRate} * spec.scale / spec.rate) * align;
             until = std::min(until, pcm.size());
             if (until > audioAt) chunk("01wb", pcm.data() + audioAt, static_cast<uint32_t>(until - audioAt));
             audioAt = std::max(audioAt, until);
@@ -228,7 +229,8 @@ AviPicture gradientPicture(int width, int height) {
     p.bgr.reserve(static_cast<size_t>(width) * height * 3);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            p.bgr.insert(p.bgr.end(), {static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(x + y)});
+            p.bgr.insert(p.bgr.end(),
+                         {static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(x + y)});
     return p;
 }
 

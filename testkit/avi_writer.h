@@ -52,18 +52,18 @@ std::vector<uint8_t> aviFile(const AviSpec& spec, const std::vector<AviPicture>&
 std::vector<AviPicture> numberedFrames(int count, int width, int height);
 
 enum class AviDamage {
-    NoIndex,                // no "idx1" chunk
-    FrameSizeTooLarge,      // the first frame's index entry claims 0x7FFFFFF0 bytes
-    FrameOffsetPastEnd,     // the last frame's index entry points past the file's end
-    HugePicture,            // the format claims a 100000 x 100000 picture
-    ZeroScale,              // the stream header's scale is 0
-    ZeroRate,               // the stream header's rate is 0
-    ListSizeTooLarge,       // the header list claims more bytes than the file has
-    Truncated,              // cut in the middle of the stream headers
-    NotAvi,                 // a RIFF file of form "WAVE"
-    ZeroSizeFrame,          // the second frame's chunk and index entry are empty
-    IndexCountTooLarge,     // the index chunk claims 0x10000000 bytes
-    AudioBlockAlignZero,    // the sound format's block size is 0
+    NoIndex,              // no "idx1" chunk
+    FrameSizeTooLarge,    // the first frame's index entry claims 0x7FFFFFF0 bytes
+    FrameOffsetPastEnd,   // the last frame's index entry points past the file's end
+    HugePicture,          // the format claims a 100000 x 100000 picture
+    ZeroScale,            // the stream header's scale is 0
+    ZeroRate,             // the stream header's rate is 0
+    ListSizeTooLarge,     // the header list claims more bytes than the file has
+    Truncated,            // cut in the middle of the stream headers
+    NotAvi,               // a RIFF file of form "WAVE"
+    ZeroSizeFrame,        // the second frame's chunk and index entry are empty
+    IndexCountTooLarge,   // the index chunk claims 0x10000000 bytes
+    AudioBlockAlignZero,  // the sound format's block size is 0
 };
 std::vector<uint8_t> damagedAviFile(const AviSpec& spec, const std::vector<AviPicture>& frames,
                                     const std::vector<uint8_t>& pcm, AviDamage damage);

@@ -34,14 +34,15 @@ std::vector<uint8_t> storedRows(const testkit::AviPicture& p, bool topDown) {
     std::vector<uint8_t> out(row * p.height, 0xEE);
     for (int y = 0; y < p.height; ++y) {
         const int at = topDown ? y : p.height - 1 - y;
-        std::copy_n(p.bgr.begin() + static_cast<ptrdiff_t>(y) * p.width * 3, p.width * 3, out.begin() + at * row);
+        std::copy_n(p.bgr.begin() + static_cast<ptrdiff_t>(y) * p.width * 3, p.width * 3,
+                    out.begin() + at * row);
     }
     return out;
 }
 
 uint32_t fourcc(const char* s) {
-    return static_cast<uint32_t>(s[0]) | (static_cast<uint32_t>(s[1]) << 8) | (static_cast<uint32_t>(s[2]) << 16) |
-           (static_cast<uint32_t>(s[3]) << 24);
+    return static_cast<uint32_t>(s[0]) | (static_cast<uint32_t>(s[1]) << 8) |
+           (static_cast<uint32_t>(s[2]) << 16) | (static_cast<uint32_t>(s[3]) << 24);
 }
 
 }  // namespace
@@ -103,7 +104,8 @@ TEST(MovieDecoder, CodecFramesBecomeBgrPictures) {
     ASSERT_EQ(av_frame_get_buffer(in, 0), 0);
     const uint16_t orange = (31 << 10) | (16 << 5) | 4;  // red 248, green 128, blue 32
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 16; ++x) reinterpret_cast<uint16_t*>(in->data[0] + y * in->linesize[0])[x] = orange;
+        for (int x = 0; x < 16; ++x)
+            reinterpret_cast<uint16_t*>(in->data[0] + y * in->linesize[0])[x] = orange;
     in->pts = 0;
     ASSERT_EQ(avcodec_send_frame(enc, in), 0);
     AVPacket* packet = av_packet_alloc();

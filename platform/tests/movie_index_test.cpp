@@ -81,7 +81,8 @@ TEST(MovieIndex, CountsVideoStreamsAndPaletteFlag) {
     spec.videoStreams = 2;
     spec.videoFlags = MovieIndex::kVideoHasPalette;
     MovieIndex index;
-    ASSERT_EQ(readMovieIndex(testkit::aviFile(spec, testkit::numberedFrames(2, 4, 4)), &index), MovieResult::Ok);
+    ASSERT_EQ(readMovieIndex(testkit::aviFile(spec, testkit::numberedFrames(2, 4, 4)), &index),
+              MovieResult::Ok);
     EXPECT_EQ(index.videoStreams, 2);
     EXPECT_TRUE(index.hasPalette());
     EXPECT_EQ(index.audioStreams, 0);

@@ -89,18 +89,22 @@ TEST_F(AviPlayerTest, RedInBothSixteenBitFormats) {
     const std::vector<testkit::AviPicture> frames = {testkit::solidPicture(4, 4, 0, 0, 255),
                                                      testkit::solidPicture(4, 4, 0x18, 0x84, 0xC6),
                                                      testkit::solidPicture(4, 4, 0, 0, 0)};
-    ASSERT_EQ(player.open(write("red.avi", testkit::aviFile({}, frames)), 24, AviPlayer::kScaleToRectangle, nullptr), 0);
+    ASSERT_EQ(player.open(write("red.avi", testkit::aviFile({}, frames)), 24, AviPlayer::kScaleToRectangle,
+                          nullptr),
+              0);
     for (const auto& c : cases) {
         VideoSurface surface(4, 4, c.format);
         ASSERT_EQ(player.step(&surface, 0, 0, 4, 4), AviPlayer::kFrameDrawn);
         advance(150);  // frame 0 is due
         ASSERT_EQ(player.step(&surface, 0, 0, 4, 4), AviPlayer::kFrameDrawn);
         const uint8_t* p = surface.pixels();
-        const uint32_t red = c.format == PixelFormat::Xrgb8888 ? *reinterpret_cast<const uint32_t*>(p) : at16(surface, 3, 3);
+        const uint32_t red =
+            c.format == PixelFormat::Xrgb8888 ? *reinterpret_cast<const uint32_t*>(p) : at16(surface, 3, 3);
         EXPECT_EQ(red, c.red);
         advance(100);  // frame 1
         ASSERT_EQ(player.step(&surface, 0, 0, 4, 4), AviPlayer::kFrameDrawn);
-        const uint32_t mixed = c.format == PixelFormat::Xrgb8888 ? *reinterpret_cast<const uint32_t*>(p) : at16(surface, 0, 0);
+        const uint32_t mixed =
+            c.format == PixelFormat::Xrgb8888 ? *reinterpret_cast<const uint32_t*>(p) : at16(surface, 0, 0);
         EXPECT_EQ(mixed, c.mixed);
         player.stop();
     }
@@ -108,8 +112,8 @@ TEST_F(AviPlayerTest, RedInBothSixteenBitFormats) {
 
 TEST_F(AviPlayerTest, ScalingRepeatsEveryPixelTwice) {
     const testkit::AviPicture picture = testkit::gradientPicture(320, 240);
-    ASSERT_EQ(player.open(write("big.avi", testkit::aviFile({}, {picture, picture})), 24, AviPlayer::kScaleToRectangle,
-                          nullptr),
+    ASSERT_EQ(player.open(write("big.avi", testkit::aviFile({}, {picture, picture})), 24,
+                          AviPlayer::kScaleToRectangle, nullptr),
               0);
     VideoSurface surface(640, 480, PixelFormat::Rgb565);
     player.step(&surface, 0, 0, 640, 480);
@@ -131,7 +135,8 @@ TEST_F(AviPlayerTest, RectanglesAreCutToThePictureAndTheSurface) {
         return pixel565(bgr[2], bgr[1], bgr[0]);
     };
     for (int flags : {0, AviPlayer::kScaleToRectangle}) {
-        ASSERT_EQ(player.open(write("small.avi", testkit::aviFile({}, {picture, picture})), 24, flags, nullptr), 0);
+        ASSERT_EQ(
+            player.open(write("small.avi", testkit::aviFile({}, {picture, picture})), 24, flags, nullptr), 0);
         VideoSurface surface(20, 20, PixelFormat::Rgb565);
         surface.fill({0, 0, 20, 20}, 0x1234);
         // Rectangles that start beyond the surface or have no size draw nothing.
@@ -249,10 +254,12 @@ TEST_F(AviPlayerTest, FilesThatDoNotPlay) {
     EXPECT_EQ(player.open(write("two.avi", testkit::aviFile(two, frames)), 24, 1, nullptr), 1);
     EXPECT_EQ(player.state(), AviPlayer::kClosed);
     EXPECT_EQ(player.open(dir.file("missing.avi"), 24, 1, nullptr), 1);
-    for (testkit::AviDamage d : {testkit::AviDamage::FrameSizeTooLarge, testkit::AviDamage::FrameOffsetPastEnd,
-                                 testkit::AviDamage::HugePicture, testkit::AviDamage::ZeroScale,
-                                 testkit::AviDamage::IndexCountTooLarge, testkit::AviDamage::NotAvi}) {
-        EXPECT_EQ(player.open(write("lying.avi", testkit::damagedAviFile({}, frames, {}, d)), 24, 1, nullptr), 1)
+    for (testkit::AviDamage d :
+         {testkit::AviDamage::FrameSizeTooLarge, testkit::AviDamage::FrameOffsetPastEnd,
+          testkit::AviDamage::HugePicture, testkit::AviDamage::ZeroScale,
+          testkit::AviDamage::IndexCountTooLarge, testkit::AviDamage::NotAvi}) {
+        EXPECT_EQ(player.open(write("lying.avi", testkit::damagedAviFile({}, frames, {}, d)), 24, 1, nullptr),
+                  1)
             << static_cast<int>(d);
         EXPECT_EQ(player.state(), AviPlayer::kClosed);
     }
@@ -274,8 +281,8 @@ TEST_F(AviPlayerTest, SoundThatIsNotPcmLeavesTheVideoSilent) {
     spec.withAudio = true;
     spec.audio = {22050, 16, 1, 2};  // format tag 2
     const std::vector<uint8_t> pcm(4410, 0);
-    ASSERT_EQ(player.open(write("adpcm.avi", testkit::aviFile(spec, testkit::numberedFrames(3, 8, 6), pcm)), 24, 1,
-                          &platform::audioMixer()),
+    ASSERT_EQ(player.open(write("adpcm.avi", testkit::aviFile(spec, testkit::numberedFrames(3, 8, 6), pcm)),
+                          24, 1, &platform::audioMixer()),
               0);
     EXPECT_FALSE(aviSoundProgress().hasBuffer);
     EXPECT_NE(dir.read("warn.log").find("msavi: Couldn't create sound buffer."), std::string::npos);
@@ -298,7 +305,8 @@ TEST_F(AviPlayerTest, PicturesAndSoundKeepTime) {
         pcm.push_back(static_cast<uint8_t>(v));
         pcm.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
     }
-    const std::string path = write("sync.avi", testkit::aviFile(spec, testkit::numberedFrames(kFrames, 16, 12), pcm));
+    const std::string path =
+        write("sync.avi", testkit::aviFile(spec, testkit::numberedFrames(kFrames, 16, 12), pcm));
     ASSERT_EQ(player.open(path, 24, AviPlayer::kScaleToRectangle, &platform::audioMixer()), 0);
     ASSERT_TRUE(player.hasSound());
     EXPECT_DOUBLE_EQ(player.audioRate(), 44100.0);

@@ -183,7 +183,8 @@ TEST_F(AviSoundTest, WarningsForWhatCannotStream) {
     EXPECT_FALSE(aviSoundProgress().hasBuffer);
     EXPECT_LT(playAviSound(), 0);
     const std::string log = dir.read("warn.log");
-    for (const char* text : {"msavi: LPWAVEFORMATEX  lpwfxFormat = NULL", "msavi: WaveSoundRead  fun = NULL",
-                             "msavi: Create a DirectSound buffer - failed", "msavi: Couldn't create sound buffer."})
+    for (const char* text :
+         {"msavi: LPWAVEFORMATEX  lpwfxFormat = NULL", "msavi: WaveSoundRead  fun = NULL",
+          "msavi: Create a DirectSound buffer - failed", "msavi: Couldn't create sound buffer."})
         EXPECT_NE(log.find(text), std::string::npos) << text;
 }

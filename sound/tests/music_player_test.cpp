@@ -180,8 +180,9 @@ TEST_F(MusicPlayerTest, VolumeReachesTheTrackAtTheNextPoll) {
     } table[] = {{0.0, -10000}, {2.0, 0}, {0.5, -602}};
     for (const auto& row : table) {
         setMusicVolume(row.v);
-        ASSERT_TRUE(fakeMusic().waitFor([&](FakeMusicLog& l) { return !l.volumes.empty() && l.volumes.back() == row.db; }))
-            << row.v;
+        ASSERT_TRUE(fakeMusic().waitFor([&](FakeMusicLog& l) {
+            return !l.volumes.empty() && l.volumes.back() == row.db;
+        })) << row.v;
     }
     // One track plays on; nothing else was opened.
     EXPECT_EQ(fakeMusic().read([](FakeMusicLog& l) { return l.opened.size(); }), 1u);
