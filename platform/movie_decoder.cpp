@@ -6,11 +6,13 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/log.h>
 #include <libswscale/swscale.h>
 }
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace platform {
@@ -42,6 +44,10 @@ AVCodecID codecOf(uint32_t compression) {
 }  // namespace
 
 std::unique_ptr<MovieDecoder> MovieDecoder::create(const BitmapFormat& format, MovieResult* result) {
+    // A damaged frame is answered by keeping the last picture; the codecs'
+    // own reports of it would only fill the terminal.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_FATAL); });
     auto fail = [&](MovieResult why) {
         if (result) *result = why;
         return std::unique_ptr<MovieDecoder>();
