@@ -27,16 +27,16 @@ private:
     std::unique_ptr<platform::Music> music_;
 };
 
-std::unique_ptr<MusicOutput> platformOutput() {
-    return std::make_unique<PlatformMusicOutput>();
-}
-
-std::atomic<MusicOutputFactory> outputFactory{platformOutput};
+std::atomic<MusicOutputFactory> outputFactory{platformMusicOutput};
 
 }  // namespace
 
+std::unique_ptr<MusicOutput> platformMusicOutput() {
+    return std::make_unique<PlatformMusicOutput>();
+}
+
 void setMusicOutputFactory(MusicOutputFactory factory) {
-    outputFactory.store(factory ? factory : platformOutput);
+    outputFactory.store(factory ? factory : platformMusicOutput);
 }
 
 std::unique_ptr<MusicOutput> createMusicOutput() {

@@ -27,6 +27,8 @@ public:
 using MusicOutputFactory = std::unique_ptr<MusicOutput> (*)();
 void setMusicOutputFactory(MusicOutputFactory factory);
 std::unique_ptr<MusicOutput> createMusicOutput();
+// The platform's music output (for factories that wrap it).
+std::unique_ptr<MusicOutput> platformMusicOutput();
 
 // A linear volume as hundredths of a decibel: -10000 for 0 and below, 0 above
 // 1, else 2000 x log10(v) cut towards zero.

@@ -29,24 +29,33 @@ void deltaTime(platform::ByteWriter& w, uint32_t ticks) {
 
 }  // namespace
 
-std::vector<uint8_t> oneNoteMidi(const MidiNote& note) {
+std::vector<uint8_t> midiTune(const std::vector<MidiNote>& notes) {
     platform::ByteWriter track;
     deltaTime(track, 0);
     track.bytes("\xFF\x51\x03", 3);
     bigEndian(track, kMicrosecondsPerQuarter, 3);
-    deltaTime(track, 0);
-    track.u8(0xC0);
-    track.u8(note.program);
-    deltaTime(track, 0);
-    track.u8(0x90);
-    track.u8(note.key);
-    track.u8(note.velocity);
-    const uint64_t ticks = uint64_t{note.milliseconds} * kTicksPerQuarter * 1000 / kMicrosecondsPerQuarter;
-    deltaTime(track, static_cast<uint32_t>(ticks));
-    track.u8(0x80);
-    track.u8(note.key);
-    track.u8(0);
-    deltaTime(track, 0);
+    uint32_t rest = 0;  // ticks since the last event
+    for (const MidiNote& note : notes) {
+        const uint64_t ticks =
+            uint64_t{note.milliseconds} * kTicksPerQuarter * 1000 / kMicrosecondsPerQuarter;
+        if (note.velocity == 0) {
+            rest += static_cast<uint32_t>(ticks);
+            continue;
+        }
+        deltaTime(track, rest);
+        track.u8(0xC0);
+        track.u8(note.program);
+        deltaTime(track, 0);
+        track.u8(0x90);
+        track.u8(note.key);
+        track.u8(note.velocity);
+        deltaTime(track, static_cast<uint32_t>(ticks));
+        track.u8(0x80);
+        track.u8(note.key);
+        track.u8(0);
+        rest = 0;
+    }
+    deltaTime(track, rest);
     track.bytes("\xFF\x2F\x00", 3);
 
     platform::ByteWriter w;
@@ -59,6 +68,10 @@ std::vector<uint8_t> oneNoteMidi(const MidiNote& note) {
     bigEndian(w, static_cast<uint32_t>(track.size()), 4);
     w.bytes(track.data().data(), track.size());
     return w.take();
+}
+
+std::vector<uint8_t> oneNoteMidi(const MidiNote& note) {
+    return midiTune({note});
 }
 
 }  // namespace testkit
