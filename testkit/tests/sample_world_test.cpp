@@ -7,6 +7,7 @@
 #include "platform/fs.h"
 #include "platform/movie_index.h"
 #include "testkit/temp_dir.h"
+#include "viewer/device_sections.h"
 
 namespace {
 
@@ -36,6 +37,13 @@ TEST(SampleWorldTest, ItsFilesReadBackWithTheGamesReaders) {
     EXPECT_EQ(video.index().audioStreams, 1);
     EXPECT_EQ(platform::findFiles(".\\music\\*.mid").size(), 2u);
     EXPECT_EQ(platform::findFiles(".\\music\\*.wav").size(), 2u);
+
+    read_defFile_kmjIn();
+    ASSERT_EQ(deviceSections.size(), 4u);
+    const DeviceSection& models = *deviceSections.begin();
+    EXPECT_STREQ(models.config.name, "Any joystick");
+    EXPECT_EQ(models.config.secondary[VVK_HORN], kJoystickButtonFirst + 2);
+    EXPECT_EQ(models.config.secondary[VVK_CAM_RIGHT], kHatRight);
 }
 
 }  // namespace
