@@ -3,26 +3,19 @@
 #include "platform/music.h"
 
 #include "platform/audio.h"
-#include "platform/clock.h"
 #include "testkit/midi_writer.h"
 #include "testkit/temp_dir.h"
+#include "testkit/wait_for.h"
 #include "testkit/wave_writer.h"
 
 #include <gtest/gtest.h>
-
-#include <thread>
 
 using namespace platform;
 
 namespace {
 
-// Waits (in real time, a bounded while) for the music to end.
-bool endsWithin(const Music& m, int seconds) {
-    for (int i = 0; i < seconds * 100; ++i) {
-        if (!m.playing()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return !m.playing();
+bool ends(const Music& m) {
+    return testkit::waitFor([&] { return !m.playing(); });
 }
 
 }  // namespace
@@ -51,7 +44,7 @@ TEST(Music, WaveAndMidiPlayToTheirEnd) {
         Music::setVolume(-602);
         ASSERT_TRUE(music->play()) << path;
         EXPECT_TRUE(music->playing()) << path;
-        EXPECT_TRUE(endsWithin(*music, 20)) << path;
+        EXPECT_TRUE(ends(*music)) << path;
     }
     EXPECT_FALSE(audioDeviceOpen());  // every music let go of the device
 }

@@ -11,11 +11,9 @@
 #include "sound/avi_sound.h"
 #include "testkit/avi_writer.h"
 #include "testkit/temp_dir.h"
+#include "testkit/wait_for.h"
 
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <thread>
 
 using platform::PixelFormat;
 using platform::VideoSurface;
@@ -63,15 +61,6 @@ uint16_t at16(const VideoSurface& s, int x, int y) {
 uint16_t frameColour565(int k) {
     const testkit::FrameColour c = testkit::numberedFrameColour(k);
     return pixel565(c.red, c.green, c.blue);
-}
-
-template <typename F>
-bool waitFor(F condition) {
-    for (int i = 0; i < 20000; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
-    return condition();
 }
 
 }  // namespace
@@ -329,7 +318,7 @@ TEST_F(AviPlayerTest, PicturesAndSoundKeepTime) {
         // Frame k's time of sound, once the thread has refilled every half
         // the cursor has passed.
         const uint32_t halvesPassed = static_cast<uint32_t>(heardBytes / notifySize);
-        ASSERT_TRUE(waitFor([&] { return aviSoundProgress().refills >= halvesPassed; })) << k;
+        ASSERT_TRUE(testkit::waitFor([&] { return aviSoundProgress().refills >= halvesPassed; })) << k;
         std::vector<int16_t> out(kSamplesPerFrame * 2);
         platform::audioMixer().render(out.data(), kSamplesPerFrame);
         heardBytes += kSamplesPerFrame * 2;

@@ -4,11 +4,9 @@
 
 #include "platform/audio.h"
 #include "testkit/temp_dir.h"
+#include "testkit/wait_for.h"
 
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <thread>
 
 using platform::audioMixer;
 
@@ -38,15 +36,6 @@ struct Source {
         return 0;
     }
 };
-
-template <typename F>
-bool waitFor(F condition) {
-    for (int i = 0; i < 20000; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
-    return condition();
-}
 
 std::vector<int16_t> render(size_t frames) {
     std::vector<int16_t> out(frames * 2);
@@ -100,7 +89,7 @@ TEST_F(AviSoundTest, RefillsThePlayedHalfWithSilenceAfterWhatWasDelivered) {
     std::vector<int> heard = leftBytes(render(11025));
     EXPECT_EQ(std::count(heard.begin(), heard.begin() + 1000, 0x10), 1000);
     EXPECT_EQ(std::count(heard.begin() + 1000, heard.end(), 0x80), 10025);
-    ASSERT_TRUE(waitFor([] { return aviSoundProgress().refills == 1; }));
+    ASSERT_TRUE(testkit::waitFor([] { return aviSoundProgress().refills == 1; }));
     AviSoundProgress p = aviSoundProgress();
     EXPECT_EQ(p.bytesDelivered, 2000u);
     EXPECT_EQ(p.writeOffset, 11025u);
@@ -110,7 +99,7 @@ TEST_F(AviSoundTest, RefillsThePlayedHalfWithSilenceAfterWhatWasDelivered) {
     // with the refill: 1000 bytes delivered and 10025 of 8-bit silence.
     heard = leftBytes(render(11025));
     EXPECT_EQ(std::count(heard.begin(), heard.end(), 0x80), 11025);
-    ASSERT_TRUE(waitFor([] { return aviSoundProgress().refills == 2; }));
+    ASSERT_TRUE(testkit::waitFor([] { return aviSoundProgress().refills == 2; }));
     EXPECT_EQ(aviSoundProgress().writeOffset, 0u);
     heard = leftBytes(render(11025));
     EXPECT_EQ(std::count(heard.begin(), heard.begin() + 1000, 0x10), 1000);
@@ -133,13 +122,13 @@ TEST_F(AviSoundTest, StopsEndTheThread) {
     // A stop asked for at once, before the thread may even have run.
     ASSERT_EQ(startAviSound(&audioMixer()), 0);
     stopAviSound();
-    EXPECT_TRUE(waitFor([] { return !aviSoundProgress().running; }));
+    EXPECT_TRUE(testkit::waitFor([] { return !aviSoundProgress().running; }));
     // A stop while the buffer does not play, so no notification will come.
     ASSERT_EQ(startAviSound(&audioMixer()), 0);
     ASSERT_EQ(openSoundStream(&format, Source::read, &source), 0);
     ASSERT_TRUE(aviSoundProgress().running);
     stopAviSound();
-    EXPECT_TRUE(waitFor([] { return !aviSoundProgress().running; }));
+    EXPECT_TRUE(testkit::waitFor([] { return !aviSoundProgress().running; }));
     // The buffer stopping alone (playing anew stops it first) does not end
     // the thread: it still refills.
     ASSERT_EQ(startAviSound(&audioMixer()), 0);
@@ -147,7 +136,7 @@ TEST_F(AviSoundTest, StopsEndTheThread) {
     ASSERT_EQ(playAviSound(), 0);
     ASSERT_EQ(playAviSound(), 0);
     render(11025);
-    EXPECT_TRUE(waitFor([] { return aviSoundProgress().refills == 1; }));
+    EXPECT_TRUE(testkit::waitFor([] { return aviSoundProgress().refills == 1; }));
     EXPECT_TRUE(aviSoundProgress().running);
     // Once ended, nothing is read any more.
     endAviSound();

@@ -4,13 +4,12 @@
 #pragma once
 
 #include "sound/media_player.h"
+#include "testkit/wait_for.h"
 
-#include <chrono>
 #include <functional>
 #include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 struct FakeMusicLog {
@@ -41,11 +40,7 @@ struct FakeMusicLog {
     // Waits (a bounded while) until the condition holds.
     template <typename F>
     bool waitFor(F condition) {
-        for (int i = 0; i < 20000; ++i) {
-            if (read(condition)) return true;
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        return false;
+        return testkit::waitFor([&] { return read(condition); });
     }
 };
 
