@@ -136,7 +136,10 @@ int AviPlayer::step(platform::VideoSurface* surface, int x, int y, int width, in
         if (hasSound_) playAviSound();
         startTime_ = gameTime();
     }
-    const int target = static_cast<int>((gameTime() - startTime_) * frameRate_ * 0.001);
+    // The frame due now; beyond the end it only matters that it is beyond
+    // (a long pause or a wild frame rate must not overflow).
+    const double due = (gameTime() - startTime_) * frameRate_ * 0.001;
+    const int target = static_cast<int>(std::min(due, static_cast<double>(frameCount_ + kCatchUpFrames + 1)));
     if (currentFrame_ + kCatchUpFrames < target) {
         // Too far behind to decode every frame: one, and on from the next.
         if (currentFrame_ + kCatchUpFrames < frameCount_) decodeFrame(currentFrame_ + kCatchUpFrames);

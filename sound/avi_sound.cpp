@@ -79,7 +79,10 @@ void releaseStream(Stream& s) {
     s.mixer = nullptr;
 }
 
-// Fills `length` bytes from the callback and silence after what it delivered.
+// Fills `length` bytes from the callback and silence after what it
+// delivered. A callback that fails (its video stopped at its end) gets
+// silence and the thread goes on: a video played again from its start needs
+// its refills again.
 void fillFromCallback(Stream& s, uint8_t* destination, uint32_t length) {
     uint32_t delivered = 0;
     if (s.read) s.read(s.player, destination, length, &delivered);
@@ -169,8 +172,7 @@ int32_t createStreamingBuffer(Stream& s) {
     }
     s.notifySize = static_cast<uint32_t>(second);
     s.bufferSize = 2 * s.notifySize;
-    platform::AudioResult result;
-    s.buffer = s.mixer->createBuffer(f, s.bufferSize, &result);
+    s.buffer = s.mixer->createBuffer(f, s.bufferSize);
     if (!s.buffer) {
         warning("msavi: Create a DirectSound buffer - failed", kFail);
         return kFail;
