@@ -1,6 +1,6 @@
 // The sample world: a small road network between three towns, a lorry and a
 // car with their tech files, the settings file, the message table, the menu
-// font and the joystick models.
+// font, the joystick models, the menu video and a music folder.
 #include "testkit/sample_world.h"
 
 #include <filesystem>
@@ -10,6 +10,7 @@
 #include "testkit/kmjin_writer.h"
 #include "testkit/road_file_writer.h"
 #include "testkit/sample_font.h"
+#include "testkit/sample_media.h"
 #include "testkit/tech_file_writer.h"
 
 namespace testkit {
@@ -112,6 +113,9 @@ bool writeSampleWorld(const std::string& folder) {
     ok = writeText(root / "kmjin.ini", joystickModelsText()) && ok;
     ok = roadNetwork().save((root / "sample.way").string()) && ok;
     ok = writeBytes(root / "menu.fon", sampleMenuFont()) && ok;
+    ok = writeBytes(root / "movie" / "Korsend.avi", sampleMenuVideo()) && ok;
+    for (const SampleFile& track : sampleMusicTracks())
+        ok = writeBytes(root / "music" / track.name, track.bytes) && ok;
     return ok;
 }
 
