@@ -62,6 +62,10 @@ void reportInvalidId(const char* typeName, const std::string& value) {
     AI_REPORT(kCodeInvalidId, kAiSeverityFatal, "Invalid id", typeName, value.c_str());
 }
 
+std::string integerIdText(int value) {
+    return "(" + std::to_string(value) + ")";
+}
+
 void reportInternalError(const char* number, int severity) {
     const std::string message = std::string("Internal error ") + number;
     AI_REPORT(0, severity, message.c_str(), "", "");
