@@ -73,8 +73,7 @@ dvector3 townCoordinates(TownId town) {
     const AI_Town& t = townAt(town);
     const NodeId node = t.coordinateNode();
     if (node.isNone()) {
-        const std::string message = "No coordinates defined for town" + t.name();
-        AI_REPORT(0, kAiSeverityFatalError, message.c_str(), "", "");
+        AI_REPORT(0, kAiSeverityFatalError, "No coordinates defined for town", t.name().c_str(), "");
         return dvector3();
     }
     return positionCoordinates(PositionId(node));
