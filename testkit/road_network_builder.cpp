@@ -13,6 +13,14 @@ double gap(const RoadPoint& a, const RoadPoint& b) {
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
 }
 
+// "<prefix><n>", built by appending: GCC 12 warns, wrongly, of an
+// overlapping copy when a text is put in front of a temporary string.
+std::string numbered(const std::string& prefix, int n) {
+    std::string name = prefix;
+    name += std::to_string(n);
+    return name;
+}
+
 // A number in [0, 1) from the generator's raw output, the same on every
 // standard library.
 double unit(std::mt19937& random) {
@@ -70,7 +78,7 @@ RoadNetworkBuilder& RoadNetworkBuilder::lastRoad(int32_t segmentClass, uint32_t 
 
 RoadNetworkBuilder RoadNetworkBuilder::chain(int n, double spacing, const std::string& prefix) {
     RoadNetworkBuilder b;
-    for (int i = 0; i < n; ++i) b.node(prefix + std::to_string(i), {i * spacing, 0, 0});
+    for (int i = 0; i < n; ++i) b.node(numbered(prefix, i), {i * spacing, 0, 0});
     for (int i = 1; i < n; ++i) b.road(i - 1, i);
     return b;
 }
@@ -79,7 +87,7 @@ RoadNetworkBuilder RoadNetworkBuilder::grid(int columns, int rows, double spacin
     RoadNetworkBuilder b;
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c)
-            b.node("g" + std::to_string(c) + "_" + std::to_string(r), {c * spacing, r * spacing, 0});
+            b.node(numbered(numbered("g", c) + "_", r), {c * spacing, r * spacing, 0});
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
             const int here = r * columns + c;
@@ -97,7 +105,7 @@ RoadNetworkBuilder RoadNetworkBuilder::randomPlanar(int columns, int rows, doubl
         for (int c = 0; c < columns; ++c) {
             const double jx = (unit(random) - 0.5) * 0.5 * spacing;
             const double jy = (unit(random) - 0.5) * 0.5 * spacing;
-            b.node("p" + std::to_string(r * columns + c), {c * spacing + jx, r * spacing + jy, unit(random) * 5.0});
+            b.node(numbered("p", r * columns + c), {c * spacing + jx, r * spacing + jy, unit(random) * 5.0});
         }
     // A bent polyline between two neighbours: inner points pushed sideways
     // by at most a tenth of the spacing, which keeps roads from crossing.

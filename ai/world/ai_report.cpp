@@ -63,7 +63,9 @@ void reportInvalidId(const char* typeName, const std::string& value) {
 }
 
 std::string integerIdText(int value) {
-    return "(" + std::to_string(value) + ")";
+    char text[16];
+    std::snprintf(text, sizeof text, "(%d)", value);
+    return text;
 }
 
 void reportInternalError(const char* number, int severity) {

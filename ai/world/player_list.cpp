@@ -104,11 +104,16 @@ PlayerId cachedLivePlayer() {
 }
 
 std::string makeUniqueName(const char* base) {
-    uint32_t& counter = simulationState().uniqueNameCounter;
-    return "$$$_" + std::string(base ? base : "") + "_" + std::to_string(static_cast<int32_t>(counter++));
+    std::string name = "$$$_";
+    name += base ? base : "";
+    name += '_';
+    name += std::to_string(static_cast<int32_t>(simulationState().uniqueNameCounter++));
+    return name;
 }
 
 std::string makeUniqueName2(const char* base, int k) {
-    uint32_t& counter = simulationState().uniqueNameCounter;
-    return "$$$_" + std::string(base ? base : "") + "_" + std::to_string(static_cast<int32_t>(counter++)) + "_" + std::to_string(k);
+    std::string name = makeUniqueName(base);
+    name += '_';
+    name += std::to_string(k);
+    return name;
 }

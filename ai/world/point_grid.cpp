@@ -9,9 +9,12 @@ namespace {
 // there still find each other (the distance test decides), and the cell
 // numbers never overflow.
 constexpr double kCellLimit = 1099511627776.0;  // 2^40
+// The cells' corners are moved off round coordinates, where points are
+// often placed and where a search would look at two cells on an axis.
+constexpr double kCellShift = 0.3719;
 
 int64_t cellNumber(double coordinate, double cell) {
-    const double n = std::floor(coordinate / cell);
+    const double n = std::floor(coordinate / cell + kCellShift);
     if (std::isnan(n)) return 0;
     if (n > kCellLimit) return static_cast<int64_t>(kCellLimit);
     if (n < -kCellLimit) return -static_cast<int64_t>(kCellLimit);

@@ -1,5 +1,5 @@
 // Points kept in a grid of cubic cells, so that "the first point within r
-// of q" (first by the index given with each point) costs a look at the 27
+// of q" (first by the index given with each point) costs a look at the few
 // cells around q instead of a scan of every point. The road loading matches
 // curve ends and nodes this way: the answer is the one a scan in index
 // order would give.
@@ -13,7 +13,8 @@
 
 class PointGrid {
 public:
-    // r of the searches must not exceed the cell size.
+    // Searches look at every cell the cube of side 2r around q touches: a
+    // cell a few times r keeps that to one cell on most axes.
     explicit PointGrid(double cellSize) : cell_(cellSize) {}
 
     void insert(const dvector3& p, int32_t index);
@@ -23,11 +24,12 @@ public:
     int32_t firstWithin(const dvector3& q, double r, Accept accept) const {
         int32_t best = -1;
         const double r2 = r * r;
-        const CellKey c = cellOf(q);
-        for (int64_t dx = -1; dx <= 1; ++dx)
-            for (int64_t dy = -1; dy <= 1; ++dy)
-                for (int64_t dz = -1; dz <= 1; ++dz) {
-                    const auto it = cells_.find(CellKey{c.x + dx, c.y + dy, c.z + dz});
+        const CellKey lo = cellOf(q - dvector3(r, r, r));
+        const CellKey hi = cellOf(q + dvector3(r, r, r));
+        for (int64_t x = lo.x; x <= hi.x; ++x)
+            for (int64_t y = lo.y; y <= hi.y; ++y)
+                for (int64_t z = lo.z; z <= hi.z; ++z) {
+                    const auto it = cells_.find(CellKey{x, y, z});
                     if (it == cells_.end()) continue;
                     for (const Entry& e : it->second)
                         if ((best < 0 || e.index < best) && squaredDistance(e.point, q) < r2 && accept(e.index))

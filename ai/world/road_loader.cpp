@@ -19,6 +19,9 @@ namespace {
 
 constexpr const char kUnitVersion[] = "$Id: road_loader.cpp 1.0 rovan $";
 constexpr const char* kRoadFilePattern = "*.way";
+// The cell of the grids that match curve ends and nodes: ten times their
+// reach, so that most searches look at one cell.
+constexpr double kMatchGridCell = 1.0;
 // The loading screen moves once per this many junctions walked.
 constexpr uint32_t kJunctionsPerProgressTick = 64;
 
@@ -87,8 +90,8 @@ private:
 
     std::vector<std::unique_ptr<RoadCurve>> curves_;
     std::vector<Junction> junctions_;
-    PointGrid junctionGrid_{kJunctionReach};
-    PointGrid nodeGrid_{kJunctionReach};
+    PointGrid junctionGrid_{kMatchGridCell};
+    PointGrid nodeGrid_{kMatchGridCell};
     uint32_t junctionsEntered_ = 0;
 };
 
@@ -375,7 +378,11 @@ void loadRoads(const std::string& dataFolder) {
 }
 
 void nameRoads() {
-    for (auto& road : roadNetwork().roads) road->setName("$$$_road_" + std::to_string(road->index.value));
+    for (auto& road : roadNetwork().roads) {
+        std::string name = "$$$_road_";
+        name += std::to_string(road->index.value);
+        road->setName(std::move(name));
+    }
 }
 
 void linkRoomRoads() {
