@@ -87,7 +87,8 @@ public:
         testkit::RoadNetworkBuilder net;
         const int columns = 100, rows = 100;
         for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < columns; ++c) net.node(std::string("n").append(std::to_string(r * columns + c)), {c * 200.0, r * 200.0, 0});
+            for (int c = 0; c < columns; ++c)
+                net.node(std::string("n").append(std::to_string(r * columns + c)), {c * 200.0, r * 200.0, 0});
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < columns; ++c) {
                 const int here = r * columns + c;
@@ -122,7 +123,8 @@ public:
     ChainWorld() : dir_(testkit::TempDir::Enter::Yes) {
         platform::makeDirectory("ENV");
         testkit::RoadNetworkBuilder net;
-        for (int i = 0; i <= 60; ++i) net.node(std::string("c").append(std::to_string(i)), {i * 100.0, (i % 2) * 10.0, 0});
+        for (int i = 0; i <= 60; ++i)
+            net.node(std::string("c").append(std::to_string(i)), {i * 100.0, (i % 2) * 10.0, 0});
         for (int i = 0; i < 60; ++i) net.road(i, i + 1, 10);
         net.save("ENV/chain.way");
         loadAIWorld("ENV", nullptr);
@@ -157,7 +159,8 @@ BENCHMARK(BM_GetRoadParameters)->Unit(benchmark::kMicrosecond);
 void BM_TenMetresAlongA50HopRoute(benchmark::State& state) {
     ChainWorld world;
     Route route;
-    for (int i = 0; i < 50; ++i) route.emplace_back(world.node(i), findRoadConnecting(world.node(i), world.node(i + 1)));
+    for (int i = 0; i < 50; ++i)
+        route.emplace_back(world.node(i), findRoadConnecting(world.node(i), world.node(i + 1)));
     route.emplace_back(world.node(50), RoadId());
     const PositionId start = roadStartPosition(roadAt(route.front().road));
     PositionId p = start;

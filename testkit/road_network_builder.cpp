@@ -119,8 +119,8 @@ RoadNetworkBuilder RoadNetworkBuilder::randomPlanar(int columns, int rows, doubl
         for (int i = 1; i < pieces; ++i) {
             const double t = static_cast<double>(i) / pieces;
             const double side = (unit(random) - 0.5) * 0.2 * spacing;
-            inner.push_back(
-                {a.x + (e.x - a.x) * t + nx * side, a.y + (e.y - a.y) * t + ny * side, a.z + (e.z - a.z) * t});
+            inner.push_back({a.x + (e.x - a.x) * t + nx * side, a.y + (e.y - a.y) * t + ny * side,
+                             a.z + (e.z - a.z) * t});
         }
         b.road(from, to, inner);
     };

@@ -57,7 +57,8 @@ public:
     // the spacing, each joined to its right neighbour and, with the chance
     // `keep` (always in the first column, so the graph is connected), to
     // its upper one, by a polyline of 2 to 5 pieces bent sideways a little.
-    static RoadNetworkBuilder randomPlanar(int columns, int rows, double spacing, uint32_t seed, double keep = 0.7);
+    static RoadNetworkBuilder randomPlanar(int columns, int rows, double spacing, uint32_t seed,
+                                           double keep = 0.7);
 
     const std::vector<Node>& nodes() const { return nodes_; }
     const std::vector<Road>& roads() const { return roads_; }

@@ -25,9 +25,7 @@ struct TableId {
     constexpr explicit TableId(int32_t v) : value(v) {}
     constexpr bool isNone() const { return value == kNone; }
     // 0 <= value < count.
-    constexpr bool inRange(size_t count) const {
-        return value >= 0 && static_cast<size_t>(value) < count;
-    }
+    constexpr bool inRange(size_t count) const { return value >= 0 && static_cast<size_t>(value) < count; }
     constexpr bool operator==(const TableId&) const = default;
     constexpr auto operator<=>(const TableId&) const = default;
 };

@@ -60,7 +60,7 @@ constexpr uint32_t kPlayerRemoving = 0x40000;  // no message but "removed" reach
 constexpr uint32_t kPlayerBribeEffect1 = 0x100000;
 constexpr uint32_t kPlayerBribeEffect2 = 0x800000;
 constexpr uint32_t kPlayerBribeEffect3 = 0x1000000;
-constexpr uint32_t kPlayerTruckMarked = 0x2000000;  // a human driver whose truck carries vehicle flag bit 0
+constexpr uint32_t kPlayerTruckMarked = 0x2000000;    // a human driver whose truck carries vehicle flag bit 0
 constexpr uint32_t kPlayerReleaseOnWake = 0x8000000;  // set by the game only
 
 // Activity states (`state`).
@@ -102,10 +102,10 @@ struct AI_Player : NamedObject {
     void setQvId(int32_t id);
 
     // Route and place:
-    Route route;                             // the traced route ahead
-    PositionId position;                     // written through setPosition
+    Route route;                              // the traced route ahead
+    PositionId position;                      // written through setPosition
     std::vector<TrajectoryPoint> trajectory;  // requested way points
-    int32_t qvId = -1;                       // the vehicle's engine object id; -1 none
+    int32_t qvId = -1;                        // the vehicle's engine object id; -1 none
     // Validity, kind and state:
     uint32_t marker = kPlayerMarker;  // 0 once the record is destroyed
     int32_t kind = kKindNone;

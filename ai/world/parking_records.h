@@ -21,7 +21,7 @@ constexpr uint32_t kSlotTruckerForHireHere = 0x2;
 struct ParkingSlot {
     NodeId node;  // where a vehicle stands in the slot
     uint32_t flags = 0;
-    PlayerId occupant;  // the list end when free
+    PlayerId occupant;         // the list end when free
     std::string locationName;  // shown for a delivery point
     // The models a dealer in this slot can order.
     std::vector<VehicleId> assortment;

@@ -88,7 +88,8 @@ void AI_Player::setQvId(int32_t id) {
 }
 
 void setLivePlayer(PlayerId player) {
-    if (!(player == noPlayer()) && !findPlayerRecord(player)) reportInternalError("943", kAiSeverityFatalError);
+    if (!(player == noPlayer()) && !findPlayerRecord(player))
+        reportInternalError("943", kAiSeverityFatalError);
     livePlayer = player;
 }
 

@@ -32,7 +32,8 @@ public:
                     const auto it = cells_.find(CellKey{x, y, z});
                     if (it == cells_.end()) continue;
                     for (const Entry& e : it->second)
-                        if ((best < 0 || e.index < best) && squaredDistance(e.point, q) < r2 && accept(e.index))
+                        if ((best < 0 || e.index < best) && squaredDistance(e.point, q) < r2 &&
+                            accept(e.index))
                             best = e.index;
                 }
         return best;

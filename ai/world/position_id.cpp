@@ -13,13 +13,13 @@ constexpr const char kUnitVersion[] = "$Id: position_id.cpp 1.0 rovan $";
 }  // namespace
 
 bool PositionId::isValid() const {
-    return (road.isValid() || node.isValid()) && offset >= kMinPositionOffset && offset <= kMaxPositionOffset &&
-           segment >= 0 && curve >= 0;
+    return (road.isValid() || node.isValid()) && offset >= kMinPositionOffset &&
+           offset <= kMaxPositionOffset && segment >= 0 && curve >= 0;
 }
 
 bool PositionId::samePlace(const PositionId& o) const {
-    return road == o.road && node == o.node && offset == o.offset && segment == o.segment && curve == o.curve &&
-           flags == o.flags;
+    return road == o.road && node == o.node && offset == o.offset && segment == o.segment &&
+           curve == o.curve && flags == o.flags;
 }
 
 bool PositionId::precedes(const PositionId& other) const {

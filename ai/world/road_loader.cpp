@@ -110,7 +110,8 @@ std::unique_ptr<RoadCurve> RoadBuilder::makeCurve(const WorldSegment& segment, c
     // a segment of fewer than two points.
     const size_t needed = (segment.attributes & kSegmentKindA) ? SplineCurve::kControlPoints : 2;
     if (segment.points.size() < needed) {
-        AI_REPORT(563, kAiSeverityFatalError, "Empty or single-point road segment found", room.name().c_str(), "");
+        AI_REPORT(563, kAiSeverityFatalError, "Empty or single-point road segment found", room.name().c_str(),
+                  "");
         return nullptr;
     }
     if (segment.attributes & kSegmentKindA) return SplineCurve::fromControlPoints(segment.points);
@@ -124,17 +125,18 @@ std::unique_ptr<RoadCurve> RoadBuilder::makeCurve(const WorldSegment& segment, c
         if (gap > kLongestPolylineStep) {
             const dvector3& a = points.back();
             char text[256];
-            std::snprintf(text, sizeof text, "%d [%g %g %g]  [%g %g %g]", static_cast<int>(points.size() - 1), a.x,
-                          a.y, a.z, p.x, p.y, p.z);
-            AI_REPORT(563, kAiSeverityFatal, "Erroneous Bline segment data found ", room.name().c_str(), text);
+            std::snprintf(text, sizeof text, "%d [%g %g %g]  [%g %g %g]", static_cast<int>(points.size() - 1),
+                          a.x, a.y, a.z, p.x, p.y, p.z);
+            AI_REPORT(563, kAiSeverityFatal, "Erroneous Bline segment data found ", room.name().c_str(),
+                      text);
             return nullptr;
         }
         points.push_back(p);
     }
     std::unique_ptr<RoadCurve> curve = BlineCurve::fromPoints(std::move(points));
     if (!curve || curve->segmentCount() < 1) {
-        AI_REPORT(563, kAiSeverityFatalError, "Empty or single-point road segment found (1)", room.name().c_str(),
-                  "");
+        AI_REPORT(563, kAiSeverityFatalError, "Empty or single-point road segment found (1)",
+                  room.name().c_str(), "");
         return nullptr;
     }
     return curve;
@@ -205,8 +207,9 @@ void RoadBuilder::linkCurveEnds(int32_t curve, AI_Room* room, AI_Module* module)
 
 AI_Node* RoadBuilder::findNodeAtPoint(const dvector3& p) const {
     const auto& nodes = roadNetwork().nodes;
-    const int32_t found = nodeGrid_.firstWithin(
-        p, kJunctionReach, [&nodes](int32_t i) { return !(nodes[static_cast<size_t>(i)]->flags & kNodeIsolated); });
+    const int32_t found = nodeGrid_.firstWithin(p, kJunctionReach, [&nodes](int32_t i) {
+        return !(nodes[static_cast<size_t>(i)]->flags & kNodeIsolated);
+    });
     return found >= 0 ? nodes[static_cast<size_t>(found)].get() : nullptr;
 }
 
@@ -400,7 +403,8 @@ void linkRoomRoads() {
                 roads.insert(roads.end(), end->roadsTo.begin(), end->roadsTo.end());
             }
         }
-        std::sort(roads.begin(), roads.end(), [](const AI_Road* a, const AI_Road* b) { return a->index < b->index; });
+        std::sort(roads.begin(), roads.end(),
+                  [](const AI_Road* a, const AI_Road* b) { return a->index < b->index; });
         roads.erase(std::unique(roads.begin(), roads.end()), roads.end());
     }
 }

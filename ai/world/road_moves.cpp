@@ -141,7 +141,8 @@ bool settleOnRoad(const AI_Road& road, PositionId& p, const char* number) {
 template <class Weight>
 double lengthAlong(const AI_Road& road, const PositionId& p, const PositionId& q, Weight weight) {
     const RoadCurve& first = road.curve(p.curve);
-    if (p.curve == q.curve) return weight(first) * first.lengthBetween(p.offset, p.segment, q.offset, q.segment);
+    if (p.curve == q.curve)
+        return weight(first) * first.lengthBetween(p.offset, p.segment, q.offset, q.segment);
     double sum = weight(first) * first.lengthBetween(p.offset, p.segment, 1.0, first.segmentCount() - 1);
     for (int c = p.curve + 1; c < q.curve; ++c) sum += weight(road.curve(c)) * road.curve(c).length();
     const RoadCurve& last = road.curve(q.curve);
@@ -261,12 +262,14 @@ double weightedRoadDistance(int metric, const AI_Road& road, PositionId a, Posit
         direction = 1;
         std::swap(a, b);
     }
-    return lengthAlong(road, a, b,
-                       [metric, direction](const RoadCurve& c) { return curveCostWeight(metric, direction, c); });
+    return lengthAlong(road, a, b, [metric, direction](const RoadCurve& c) {
+        return curveCostWeight(metric, direction, c);
+    });
 }
 
 double weightedRoadLength(int metric, AI_Road& road, int direction) {
-    RouteCacheEntry& cached = road.routeCache[static_cast<size_t>((direction == 0 ? 0 : 1) + 2 * metricSlot(metric))];
+    RouteCacheEntry& cached =
+        road.routeCache[static_cast<size_t>((direction == 0 ? 0 : 1) + 2 * metricSlot(metric))];
     if (cached.known) return cached.value;
     double sum = 0.0;
     for (const auto& curve : road.curves) sum += curveCostWeight(metric, direction, *curve) * curve->length();
@@ -278,7 +281,8 @@ double weightedRoadLength(int metric, AI_Road& road, int direction) {
 double curveCostWeight(int metric, int direction, const RoadCurve& curve) {
     double weight = curve.curveClass == 2 ? kClass2Weight : curve.curveClass == 3 ? kClass3Weight : 1.0;
     if (metric != 1) {
-        const uint32_t closed = kCurveClosedBothWays | (direction == 0 ? kCurveClosedAlong : kCurveClosedAgainst);
+        const uint32_t closed =
+            kCurveClosedBothWays | (direction == 0 ? kCurveClosedAlong : kCurveClosedAgainst);
         if (curve.flags & closed) weight *= kClosedWeight;
     }
     return weight;

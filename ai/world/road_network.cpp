@@ -93,8 +93,10 @@ void rebuildNameIndexes() {
     n.roomNames.clear();
     n.nodeNames.clear();
     n.moduleNames.clear();
-    for (size_t i = 0; i < n.rooms.size(); ++i) n.roomNames.insert(n.rooms[i]->name(), static_cast<int32_t>(i));
-    for (size_t i = 0; i < n.nodes.size(); ++i) n.nodeNames.insert(n.nodes[i]->name(), static_cast<int32_t>(i));
+    for (size_t i = 0; i < n.rooms.size(); ++i)
+        n.roomNames.insert(n.rooms[i]->name(), static_cast<int32_t>(i));
+    for (size_t i = 0; i < n.nodes.size(); ++i)
+        n.nodeNames.insert(n.nodes[i]->name(), static_cast<int32_t>(i));
     for (size_t i = 0; i < n.modules.size(); ++i)
         n.moduleNames.insert(n.modules[i]->name(), static_cast<int32_t>(i));
 }

@@ -19,7 +19,13 @@
 
 // The five present classes, in this order: fuel, containers,
 // semitrailers, missions, parked cars.
-enum PresentClassIndex { kPresentFuel, kPresentContainers, kPresentSemitrailers, kPresentMissions, kPresentParked };
+enum PresentClassIndex {
+    kPresentFuel,
+    kPresentContainers,
+    kPresentSemitrailers,
+    kPresentMissions,
+    kPresentParked
+};
 constexpr int kPresentClasses = 5;
 constexpr int kLogoSlots = 8;
 // Bit 0 of a logo slot: a company holds the logo.
@@ -42,8 +48,8 @@ struct SimulationState {
     std::array<int32_t, kPlayerKindCount> modelCounters{};
 
     // Parking, hiring and companies.
-    std::array<ParkingData, kSaleCategories> saleCategories{
-        ParkingData{kSaleNew}, ParkingData{kSaleUsed}, ParkingData{kSaleStolen}};
+    std::array<ParkingData, kSaleCategories> saleCategories{ParkingData{kSaleNew}, ParkingData{kSaleUsed},
+                                                            ParkingData{kSaleStolen}};
     int32_t hiredCount = 0;         // truckers parked for hire
     int32_t hiredWaitingCount = 0;  // those still waiting
     int32_t companies = 0;

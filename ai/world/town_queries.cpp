@@ -56,7 +56,8 @@ bool unmarked(TownId t) {
 TownId findTown(QvIndex engineIndex) {
     for (size_t i = 0; i < towns().size(); ++i)
         if (towns()[i]->engineIndex == engineIndex) return TownId(static_cast<int32_t>(i));
-    AI_REPORT(78, kAiSeverityFatalError, "Can not find town with id", std::to_string(engineIndex.value).c_str(), "");
+    AI_REPORT(78, kAiSeverityFatalError, "Can not find town with id",
+              std::to_string(engineIndex.value).c_str(), "");
     return TownId();
 }
 
@@ -84,7 +85,8 @@ TownId pickTownForMerchandise(MerchandiseId merchandise) {
 }
 
 TownId pickOtherTownForMerchandise(MerchandiseId merchandise, TownId town) {
-    return pickTown([merchandise, town](TownId t) { return t != town && townTakesMerchandise(t, merchandise); });
+    return pickTown(
+        [merchandise, town](TownId t) { return t != town && townTakesMerchandise(t, merchandise); });
 }
 
 TownId pickOtherTown(TownId town) {

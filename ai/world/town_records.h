@@ -20,7 +20,7 @@ struct TownOrder {
     // A disguised offer: the illegal goods and the legal ones it shows.
     MerchandiseId hiddenMerchandise;
     MerchandiseId coverMerchandise;
-    TownId destinationTown;  // none when no town takes the goods
+    TownId destinationTown;     // none when no town takes the goods
     double expiryTime = 0.0;    // when the offer disappears
     double deliveryTime = 0.0;  // the time a taker gets to deliver
 };

@@ -13,7 +13,12 @@
 #include "ai/world/town_records.h"
 #include "scheme/scheme_ref.h"
 
-enum VehicleKind : int32_t { kVehicleCar = 1, kVehicleLorry = 2, kVehicleTractor = 3, kVehicleSemitrailer = 4 };
+enum VehicleKind : int32_t {
+    kVehicleCar = 1,
+    kVehicleLorry = 2,
+    kVehicleTractor = 3,
+    kVehicleSemitrailer = 4
+};
 
 struct VehicleModel {
     VehicleId index;
@@ -40,7 +45,12 @@ struct VehicleModel {
     double placementWeight = 1.0;
 };
 
-enum EntityKindNumber : int32_t { kEntityParked = 1, kEntityFuel = 2, kEntityContainer = 3, kEntityRoadwork = 4 };
+enum EntityKindNumber : int32_t {
+    kEntityParked = 1,
+    kEntityFuel = 2,
+    kEntityContainer = 3,
+    kEntityRoadwork = 4
+};
 
 struct EntityKind {
     SchemeRef id;

@@ -59,9 +59,9 @@ TEST_F(PositionIdTest, Validity) {
         {place(0, -1, 0.5, 0, 0), true},
         {place(-1, 0, 0.0, 0, 0), true},
         {place(-1, -1, 0.0, 0, 0), false},
-        {place(2, -1, 0.5, 0, 0), false},    // no road 2
-        {place(-1, 3, 0.0, 0, 0), false},    // no node 3
-        {place(2, 1, 0.5, 0, 0), true},      // a valid node is enough
+        {place(2, -1, 0.5, 0, 0), false},  // no road 2
+        {place(-1, 3, 0.0, 0, 0), false},  // no node 3
+        {place(2, 1, 0.5, 0, 0), true},    // a valid node is enough
         {place(0, -1, 1.0002, 0, 0), true},
         {place(0, -1, 1.00021, 0, 0), false},
         {place(0, -1, -0.0002, 0, 0), true},

@@ -28,7 +28,8 @@ std::vector<uint8_t> readBytes(const std::string& path) {
 std::vector<std::string> roadShapes() {
     std::vector<std::string> shapes;
     for (const auto& r : roadNetwork().roads)
-        shapes.push_back(r->startNode->name() + ">" + r->endNode->name() + "/" + std::to_string(r->curveCount()));
+        shapes.push_back(r->startNode->name() + ">" + r->endNode->name() + "/" +
+                         std::to_string(r->curveCount()));
     return shapes;
 }
 
@@ -55,9 +56,16 @@ TEST_F(RoadLoaderTest, EdgeCasesOfTheRoadFiles) {
         {"files are read in the order _x, A, b",
          [] {
              RoadFileWriter("X").room("r").node("x", {0, 0, 0}).save("ENV/_x.way");
-             RoadFileWriter("A").room("r").node("a", {100, 0, 0}).polyline({{0, 0, 0}, {100, 0, 0}}).save("ENV/A.way");
-             RoadFileWriter("B").room("r").node("b", {200, 0, 0}).polyline({{100, 0, 0}, {200, 0, 0}}).save(
-                 "ENV/b.way");
+             RoadFileWriter("A")
+                 .room("r")
+                 .node("a", {100, 0, 0})
+                 .polyline({{0, 0, 0}, {100, 0, 0}})
+                 .save("ENV/A.way");
+             RoadFileWriter("B")
+                 .room("r")
+                 .node("b", {200, 0, 0})
+                 .polyline({{100, 0, 0}, {200, 0, 0}})
+                 .save("ENV/b.way");
          },
          {"x", "a", "b"},
          // Depth first from x: the road found deeper comes first.
@@ -165,7 +173,8 @@ TEST_F(RoadLoaderTest, EdgeCasesOfTheRoadFiles) {
             EXPECT_LT(distance(at, r.endNode->position), 0.1);
             EXPECT_NE(std::find(r.startNode->roadsFrom.begin(), r.startNode->roadsFrom.end(), &r),
                       r.startNode->roadsFrom.end());
-            EXPECT_NE(std::find(r.endNode->roadsTo.begin(), r.endNode->roadsTo.end(), &r), r.endNode->roadsTo.end());
+            EXPECT_NE(std::find(r.endNode->roadsTo.begin(), r.endNode->roadsTo.end(), &r),
+                      r.endNode->roadsTo.end());
         }
     }
     // The last case: the repetition is gone from the polyline.
@@ -335,12 +344,14 @@ TEST_F(RoadLoaderDeathTest, BrokenSegmentsEndTheProgram) {
     RoadFileWriter("M").room("short").segment(three).save("ENV/m.way");
     EXPECT_EXIT(loadWorld(), ::testing::ExitedWithCode(1), "");
     EXPECT_NE(dir.read("aimsg.log").find("[1 563]"), std::string::npos);
-    EXPECT_NE(dir.read("aimsg.log").find("Empty or single-point road segment found short"), std::string::npos);
+    EXPECT_NE(dir.read("aimsg.log").find("Empty or single-point road segment found short"),
+              std::string::npos);
 
     // A polyline whose points are all one point.
     RoadFileWriter("M").room("dot").polyline({{5, 5, 5}, {5, 5, 5}}).save("ENV/m.way");
     EXPECT_EXIT(loadWorld(), ::testing::ExitedWithCode(1), "");
-    EXPECT_NE(dir.read("aimsg.log").find("Empty or single-point road segment found (1) dot"), std::string::npos);
+    EXPECT_NE(dir.read("aimsg.log").find("Empty or single-point road segment found (1) dot"),
+              std::string::npos);
 }
 
 }  // namespace

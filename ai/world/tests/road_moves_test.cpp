@@ -197,13 +197,18 @@ TEST_F(TwoCurveRoadTest, DistancesAndWeightsOverCurves) {
     first.points = {{0, 0, 0}, {30, 0, 0}};
     second.segmentClass = 3;
     second.points = {{30, 0, 0}, {40, 0, 0}, {50, 0, 0}};
-    testkit::RoadFileWriter("M").room("r").node("a", {0, 0, 0}).node("b", {50, 0, 0}).segment(first).segment(second).save(
-        "ENV/m.way");
+    testkit::RoadFileWriter("M")
+        .room("r")
+        .node("a", {0, 0, 0})
+        .node("b", {50, 0, 0})
+        .segment(first)
+        .segment(second)
+        .save("ENV/m.way");
     loadWorld();
     AI_Road& road = roadAt(RoadId(0));
     ASSERT_EQ(road.curveCount(), 2);
-    const PositionId p = onRoad(road.index, 0.5);            // 15 m
-    const PositionId q = onRoad(road.index, 0.5, 0, 1, 1);   // 45 m
+    const PositionId p = onRoad(road.index, 0.5);           // 15 m
+    const PositionId q = onRoad(road.index, 0.5, 0, 1, 1);  // 45 m
     EXPECT_DOUBLE_EQ(roadDistance(road, p, q), 30.0);
     EXPECT_DOUBLE_EQ(roadDistance(road, q, p), 30.0);
     // Along the road the first curve is closed under metric 0.
@@ -322,9 +327,11 @@ TEST_F(ChainMovesDeathTest, BrokenRoutesAndStalePlayersEndTheProgram) {
     EXPECT_EXIT(advancePosition(gone, onRoad(r[0], 0.5), d, true), ::testing::ExitedWithCode(1), "");
     EXPECT_NE(dir.read("aimsg.log").find("Invalid id PlayerId ()"), std::string::npos);
 
-    EXPECT_EXIT(roadDistance(roadAt(r[0]), PositionId(c(3)), onRoad(r[0], 0.5)), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(roadDistance(roadAt(r[0]), PositionId(c(3)), onRoad(r[0], 0.5)), ::testing::ExitedWithCode(1),
+                "");
     EXPECT_NE(dir.read("aimsg.log").find("Internal error 7644"), std::string::npos);
-    EXPECT_EXIT(roadDistance(roadAt(r[0]), onRoad(r[0], 0.5), onRoad(r[1], 0.5)), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(roadDistance(roadAt(r[0]), onRoad(r[0], 0.5), onRoad(r[1], 0.5)),
+                ::testing::ExitedWithCode(1), "");
     EXPECT_NE(dir.read("aimsg.log").find("Internal error 7645"), std::string::npos);
 }
 

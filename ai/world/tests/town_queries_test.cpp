@@ -149,7 +149,8 @@ TEST_F(TownQueriesDeathTest, UnknownTownsAndClassesEndTheProgram) {
     // A string is not a class name.
     EXPECT_EXIT(findMerchandiseClass(makeString("coal")), ::testing::ExitedWithCode(1), "");
     // The interpreter's own errors for a value that is none.
-    EXPECT_EXIT(findMerchandiseClass(SchemeRef()), [](int status) { return WIFEXITED(status); }, "");
+    EXPECT_EXIT(
+        findMerchandiseClass(SchemeRef()), [](int status) { return WIFEXITED(status); }, "");
     townAt(TownId(1)).nodes.clear();
     townAt(TownId(1)).unloadNode = NodeId();
     EXPECT_EXIT(townCoordinates(TownId(1)), ::testing::ExitedWithCode(1), "");

@@ -61,8 +61,8 @@ TEST_F(RegistriesTest, ClearingTheWorld) {
     EXPECT_EQ(worldTables().identities.size(), 1u);
 
     const auto& names = kindNames();
-    const std::pair<int, const char*> named[] = {{1, "LIVE"},  {2, "AI"},    {5, "POLICE"}, {6, "MAFIA"},
-                                                 {7, "DUMB"},  {8, "GHOST"}, {9, "DEALER"}};
+    const std::pair<int, const char*> named[] = {{1, "LIVE"}, {2, "AI"},    {5, "POLICE"}, {6, "MAFIA"},
+                                                 {7, "DUMB"}, {8, "GHOST"}, {9, "DEALER"}};
     int withName = 0;
     for (const auto& [kind, name] : named) EXPECT_STREQ(names[static_cast<size_t>(kind)], name);
     for (const char* n : names) withName += n != nullptr;
@@ -112,7 +112,8 @@ TEST_F(RegistriesTest, ANewGameStartsFromTheDefaults) {
     startAI(nullptr, 0, nullptr);
 
     EXPECT_EQ(s.startMoney, 40000.0);
-    EXPECT_EQ(s.wantedPlayers, (std::array<int32_t, kPlayerKindCount>{0, 1, 8, 0, 0, 3, 3, 0, 50, 150, 0, 0}));
+    EXPECT_EQ(s.wantedPlayers,
+              (std::array<int32_t, kPlayerKindCount>{0, 1, 8, 0, 0, 3, 3, 0, 50, 150, 0, 0}));
     for (const SchemeRef& d : s.playerDescriptions) EXPECT_TRUE(d.isNull());
     EXPECT_EQ(s.uniqueNameCounter, 0u);
     EXPECT_TRUE(s.drivingStartPending);
