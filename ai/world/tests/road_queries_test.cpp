@@ -50,13 +50,15 @@ TEST_F(RoadQueriesTest, RoadsBetweenNodesAndNodesBetweenRoads) {
     load(net);
     const RoadId ab = findRoadConnecting(node("a"), node("b"));
     EXPECT_EQ(findRoadConnecting(node("b"), node("a")), ab);
-    // Of the two parallel roads, the first in table order (the walk met
-    // the second one from b, so it runs b -> a).
+    // Of the two parallel roads, the first in table order (the second one
+    // written, met by the walk from b, so it runs b -> a).
     int joining = 0;
     for (const auto& r : roadNetwork().roads) {
         const std::string ends = r->startNode->name() + r->endNode->name();
         if (ends != "ab" && ends != "ba") continue;
-        if (joining++ == 0) EXPECT_EQ(ab, r->index);
+        if (joining++ == 0) {
+            EXPECT_EQ(ab, r->index);
+        }
     }
     EXPECT_EQ(joining, 2);
     const RoadId loop = findRoadConnecting(node("c"), node("c"));
