@@ -177,18 +177,12 @@ protected:
         RoadWorldTest::SetUp();
         load(RoadNetworkBuilder::chain(3, 100.0));
     }
-    PositionId onRoad(RoadId road, double offset) {
-        PositionId p;
-        p.road = road;
-        p.offset = offset;
-        return p;
-    }
 };
 
 TEST_F(PlayerPlaceTest, SetPositionStoresThePlaceAndItsCoordinates) {
     AI_Player& p = addPlayer("p");
     const RoadId r = findRoadConnecting(node("c0"), node("c1"));
-    PositionId at = onRoad(r, 0.25);
+    PositionId at = roadPlace(r, 0.25);
     at.hop = 4;
     p.setPosition(at);
     EXPECT_EQ(p.coordinates, dvector3(25, 0, 0));
@@ -196,10 +190,10 @@ TEST_F(PlayerPlaceTest, SetPositionStoresThePlaceAndItsCoordinates) {
     EXPECT_EQ(p.position.offset, 0.25);
     // Standing at a node, a place within a millimetre of it keeps the node.
     p.setPosition(PositionId(node("c1")));
-    p.setPosition(onRoad(r, 0.999995));
+    p.setPosition(roadPlace(r, 0.999995));
     EXPECT_EQ(p.position.node, node("c1"));
     EXPECT_EQ(p.position.road, r);
-    p.setPosition(onRoad(r, 0.9999));
+    p.setPosition(roadPlace(r, 0.9999));
     EXPECT_EQ(p.position.node, NodeId());
     // A player the game drives is where the game last put it.
     p.orientation[9] = 1.0;
@@ -216,7 +210,7 @@ TEST_F(PlayerPlaceDeathTest, AnInvalidPlaceEndsTheProgram) {
     AI_Player& p = addPlayer("p");
     EXPECT_EXIT(p.setPosition(PositionId()), ::testing::ExitedWithCode(1), "");
     EXPECT_NE(dir.read("aimsg.log").find("Invalid id PositionId (-1 0 0 0 0)"), std::string::npos);
-    PositionId beyond = onRoad(RoadId(0), 0.5);
+    PositionId beyond = roadPlace(RoadId(0), 0.5);
     beyond.segment = 3;
     EXPECT_EXIT(p.setPosition(beyond), ::testing::ExitedWithCode(1), "");
     EXPECT_NE(dir.read("aimsg.log").find("Invalid Position Id"), std::string::npos);

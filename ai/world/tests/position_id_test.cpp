@@ -12,13 +12,8 @@ namespace {
 using testkit::RoadNetworkBuilder;
 
 PositionId place(int road, int node, double offset, int segment, int curve, int flags = 0) {
-    PositionId p;
-    p.road = RoadId(road);
+    PositionId p = roadPlace(RoadId(road), offset, segment, curve, flags);
     p.node = NodeId(node);
-    p.offset = offset;
-    p.segment = segment;
-    p.curve = curve;
-    p.flags = flags;
     return p;
 }
 

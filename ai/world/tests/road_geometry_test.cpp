@@ -16,16 +16,6 @@ namespace {
 using testkit::RoadNetworkBuilder;
 using testkit::RoadSegmentSpec;
 
-PositionId onRoad(RoadId road, double offset, int segment = 0, int curve = 0, int flags = 0) {
-    PositionId p;
-    p.road = road;
-    p.offset = offset;
-    p.segment = segment;
-    p.curve = curve;
-    p.flags = flags;
-    return p;
-}
-
 class RoadGeometryTest : public RoadWorldTest {
 protected:
     void SetUp() override {
@@ -55,22 +45,22 @@ protected:
 };
 
 TEST_F(RoadGeometryTest, CoordinatesAndTangents) {
-    EXPECT_EQ(positionCoordinates(onRoad(ab_, 0.5, 1)), dvector3(25, 0, 0));
+    EXPECT_EQ(positionCoordinates(roadPlace(ab_, 0.5, 1)), dvector3(25, 0, 0));
     // A place that names a node is at the node, whatever its road says.
-    PositionId atEnd = onRoad(ab_, 0.5, 1);
+    PositionId atEnd = roadPlace(ab_, 0.5, 1);
     atEnd.node = node("c");
     EXPECT_EQ(positionCoordinates(atEnd), dvector3(40, 30, 0));
-    const qvVector q = getCoordinates(onRoad(bc_, 0.25));
+    const qvVector q = getCoordinates(roadPlace(bc_, 0.25));
     EXPECT_EQ(q.x, 40.0f);
     EXPECT_EQ(q.y, 7.5f);
 
-    EXPECT_EQ(tangentAt(onRoad(ab_, 0.5, 1)), dvector3(30, 0, 0));
-    EXPECT_EQ(tangentAt(onRoad(ab_, 0.5, 1, 0, kPositionAgainstRoad)), dvector3(-30, 0, 0));
+    EXPECT_EQ(tangentAt(roadPlace(ab_, 0.5, 1)), dvector3(30, 0, 0));
+    EXPECT_EQ(tangentAt(roadPlace(ab_, 0.5, 1, 0, kPositionAgainstRoad)), dvector3(-30, 0, 0));
     EXPECT_EQ(tangentAt(PositionId(node("a"))), dvector3(0, 1, 0));
     PositionId againstAtNode(node("a"));
     againstAtNode.flags = kPositionAgainstRoad;
     EXPECT_EQ(tangentAt(againstAtNode), dvector3(0, -1, 0));
-    EXPECT_EQ(getTangent(onRoad(bc_, 0.5)).y, 30.0f);
+    EXPECT_EQ(getTangent(roadPlace(bc_, 0.5)).y, 30.0f);
 }
 
 TEST(Orientation, FromACentreAndADirection) {
@@ -98,7 +88,7 @@ TEST(Orientation, FromACentreAndADirection) {
 }
 
 TEST_F(RoadGeometryTest, OrientationOfAPlaceAndItsFloats) {
-    const qvMatrix m = getOrientation(onRoad(bc_, 0.5, 0, 0, kPositionAgainstRoad));
+    const qvMatrix m = getOrientation(roadPlace(bc_, 0.5, 0, 0, kPositionAgainstRoad));
     // Travelled down y: forward -y, right -x, up z.
     EXPECT_EQ(m.row[0].x, -1.0f);
     EXPECT_EQ(m.row[1].y, -1.0f);
@@ -130,7 +120,7 @@ TEST_F(RoadGeometryTest, RoadParameters) {
     const Case widths[] = {{0.0, 0, 4.0}, {1.0, 0, 4.5}, {0.5, 1, 5.25}, {1.0, 1, 6.0}};
     for (const Case& c : widths) {
         LocalRoadParameters at;
-        getRoadParameters(onRoad(ab_, c.offset, c.segment), at);
+        getRoadParameters(roadPlace(ab_, c.offset, c.segment), at);
         EXPECT_DOUBLE_EQ(at.width, c.width) << c.offset << " " << c.segment;
         EXPECT_EQ(at.laneFlags, static_cast<int32_t>(kCurveTaken | kCurveSkippedBySearch));
         EXPECT_STREQ(at.roomName, "first");
@@ -142,7 +132,7 @@ TEST_F(RoadGeometryTest, RoadParameters) {
     // skipped by the vehicles' search.
     roadAt(ab_).flags |= kRoadDrivenByLivePlayer;
     LocalRoadParameters driven;
-    getRoadParameters(onRoad(ab_, 0.5), driven);
+    getRoadParameters(roadPlace(ab_, 0.5), driven);
     EXPECT_EQ(driven.laneFlags, static_cast<int32_t>(kCurveTaken));
 }
 
@@ -156,7 +146,7 @@ TEST_F(RoadGeometryTest, CurvesWithoutTwoWidthsOrLengthKeepTheirFirstWidth) {
     for (const Case& k : cases) {
         c.widths = k.widths;
         LocalRoadParameters rp;
-        getRoadParameters(onRoad(bc_, 0.5), rp);
+        getRoadParameters(roadPlace(bc_, 0.5), rp);
         EXPECT_DOUBLE_EQ(rp.width, k.width);
     }
 }
@@ -165,7 +155,7 @@ TEST_F(RoadGeometryTest, TheGameCallsWriteTheirSignatures) {
     std::vector<uint8_t> region(512);
     size_t length = 0;
     aiTrace().attach(region.data(), region.size(), &length);
-    getCoordinates(onRoad(bc_, 0.5));
+    getCoordinates(roadPlace(bc_, 0.5));
     aiTrace().attachEngineDump();
     const std::string text(reinterpret_cast<const char*>(region.data()), length);
     EXPECT_EQ(text, "\r\nSTART:getCoordinates(PositionId pos)\r\nCOMPL:getCoordinates(PositionId pos)");
@@ -203,10 +193,10 @@ TEST_F(RoadGeometryTest, WalkersAndAccessors) {
 using RoadGeometryDeathTest = RoadGeometryTest;
 
 TEST_F(RoadGeometryDeathTest, QueriesOfInvalidPlacesEndTheProgram) {
-    EXPECT_EXIT(getCoordinates(onRoad(ab_, 0.5, 2)), ::testing::ExitedWithCode(1), "");
-    EXPECT_EXIT(getTangent(onRoad(RoadId(5), 0.5)), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(getCoordinates(roadPlace(ab_, 0.5, 2)), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(getTangent(roadPlace(RoadId(5), 0.5)), ::testing::ExitedWithCode(1), "");
     LocalRoadParameters rp;
-    EXPECT_EXIT(getRoadParameters(onRoad(ab_, 2.0), rp), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(getRoadParameters(roadPlace(ab_, 2.0), rp), ::testing::ExitedWithCode(1), "");
 }
 
 }  // namespace

@@ -16,16 +16,6 @@ namespace {
 
 using testkit::RoadNetworkBuilder;
 
-PositionId onRoad(RoadId road, double offset, int flags = 0, int segment = 0, int curve = 0) {
-    PositionId p;
-    p.road = road;
-    p.offset = offset;
-    p.segment = segment;
-    p.curve = curve;
-    p.flags = flags;
-    return p;
-}
-
 std::vector<NodePass> nodePasses() {
     std::array<NodePass, PendingRuleCalls::kKept> kept;
     const size_t n = pendingRuleCalls().keptNodePasses(kept);
@@ -57,12 +47,14 @@ TEST_F(ChainMovesTest, AlongOneRoad) {
         double rest;
     };
     const Case cases[] = {
-        {"30 m from 10 m before the end", onRoad(r[0], 0.0), 30.0, 1.0, c(1), 20.0},
-        {"the same against the road", onRoad(r[0], 1.0, kPositionAgainstRoad), 30.0, 0.0, c(0), 20.0},
-        {"inside the road", onRoad(r[0], 0.2), 5.0, 0.7, NodeId(), 0.0},
-        {"backwards inside", onRoad(r[0], 0.7), -5.0, 0.2, NodeId(), 0.0},
-        {"backwards past the start", onRoad(r[0], 0.5), -8.0, 0.0, c(0), -3.0},
-        {"backwards against the road", onRoad(r[0], 0.5, kPositionAgainstRoad), -8.0, 1.0, c(1), -3.0},
+        {"30 m from 10 m before the end", roadPlace(r[0], 0.0), 30.0, 1.0, c(1), 20.0},
+        {"the same against the road", roadPlace(r[0], 1.0, 0, 0, kPositionAgainstRoad), 30.0, 0.0, c(0),
+         20.0},
+        {"inside the road", roadPlace(r[0], 0.2), 5.0, 0.7, NodeId(), 0.0},
+        {"backwards inside", roadPlace(r[0], 0.7), -5.0, 0.2, NodeId(), 0.0},
+        {"backwards past the start", roadPlace(r[0], 0.5), -8.0, 0.0, c(0), -3.0},
+        {"backwards against the road", roadPlace(r[0], 0.5, 0, 0, kPositionAgainstRoad), -8.0, 1.0, c(1),
+         -3.0},
     };
     for (const Case& k : cases) {
         double d = k.d;
@@ -82,7 +74,7 @@ TEST_F(ChainMovesTest, AlongARoute) {
     Route route = chainRoute();
     // Across two nodes to the middle of the last road.
     double d = 20.0;
-    PositionId p = advancePosition(route, onRoad(r[0], 0.5), d);
+    PositionId p = advancePosition(route, roadPlace(r[0], 0.5), d);
     EXPECT_EQ(p.road, r[2]);
     EXPECT_NEAR(p.offset, 0.5, 1e-12);
     EXPECT_EQ(p.hop, 2);
@@ -94,21 +86,21 @@ TEST_F(ChainMovesTest, AlongARoute) {
     EXPECT_NEAR(d, 15.0, 1e-12);
     // Backwards from the first road: stops at the first node.
     d = -20.0;
-    p = advancePosition(route, onRoad(r[0], 0.5), d);
+    p = advancePosition(route, roadPlace(r[0], 0.5), d);
     EXPECT_EQ(p.node, c(0));
     EXPECT_NEAR(d, -15.0, 1e-12);
     // Backwards across nodes.
     d = -12.0;
-    p = advancePosition(route, onRoad(r[2], 0.5), d);
+    p = advancePosition(route, roadPlace(r[2], 0.5), d);
     EXPECT_EQ(p.road, r[1]);
     EXPECT_NEAR(p.offset, 0.3, 1e-12);
     EXPECT_EQ(d, 0.0);
     // No distance, and a route of one hop.
     d = 0.0;
-    EXPECT_TRUE(advancePosition(route, onRoad(r[1], 0.4), d).samePlace(onRoad(r[1], 0.4)));
+    EXPECT_TRUE(advancePosition(route, roadPlace(r[1], 0.4), d).samePlace(roadPlace(r[1], 0.4)));
     Route single{Hop(c(2), RoadId())};
     d = 7.0;
-    p = advancePosition(single, onRoad(r[1], 0.4), d);
+    p = advancePosition(single, roadPlace(r[1], 0.4), d);
     EXPECT_EQ(p.road, RoadId());
     EXPECT_EQ(p.node, c(2));
     EXPECT_EQ(d, 7.0);
@@ -117,7 +109,7 @@ TEST_F(ChainMovesTest, AlongARoute) {
 TEST_F(ChainMovesTest, APlayerReportsTheNodesItCrosses) {
     AI_Player& player = addPlayer("mover");
     player.route = chainRoute();
-    player.setPosition(onRoad(r[0], 0.5));
+    player.setPosition(roadPlace(r[0], 0.5));
     double d = 20.0;
     advancePlayer(player.selfId, d);
     EXPECT_EQ(player.position.road, r[2]);
@@ -144,7 +136,7 @@ TEST_F(ChainMovesTest, APlayerReportsTheNodesItCrosses) {
 TEST_F(ChainMovesTest, ARouteTurningBackOntoItsRoadIsDumpedAndTheMoveDropped) {
     Route route = {Hop(c(0), r[0]), Hop(c(1), r[0]), Hop(c(2), RoadId())};
     double d = 8.0;
-    const PositionId p = advancePosition(route, onRoad(r[0], 0.5), d);
+    const PositionId p = advancePosition(route, roadPlace(r[0], 0.5), d);
     EXPECT_EQ(p.node, c(1));
     EXPECT_EQ(p.road, r[0]);
     EXPECT_EQ(d, 0.0);
@@ -161,14 +153,20 @@ TEST_F(ChainMovesTest, FindPosition) {
         int hint;
         int hop;
     };
-    PositionId roadPlace = onRoad(r[1], 0.5);
-    PositionId elsewhere = onRoad(r[2], 0.5);
+    const PositionId onR1 = roadPlace(r[1], 0.5);
+    const PositionId elsewhere = roadPlace(r[2], 0.5);
     PositionId elsewhereAtNode = elsewhere;
     elsewhereAtNode.node = c(1);
     const Case cases[] = {
-        {PositionId(c(0)), -1, 0}, {PositionId(c(0)), 1, 2}, {PositionId(c(0)), 3, 0},
-        {roadPlace, -1, 1},        {roadPlace, 2, 2},        {roadPlace, 3, 1},
-        {elsewhereAtNode, -1, 1},  {elsewhere, -1, -1},      {PositionId(c(3)), 0, -1},
+        {PositionId(c(0)), -1, 0},
+        {PositionId(c(0)), 1, 2},
+        {PositionId(c(0)), 3, 0},
+        {onR1, -1, 1},
+        {onR1, 2, 2},
+        {onR1, 3, 1},
+        {elsewhereAtNode, -1, 1},
+        {elsewhere, -1, -1},
+        {PositionId(c(3)), 0, -1},
     };
     for (const Case& k : cases) {
         PositionId p = k.p;
@@ -179,11 +177,11 @@ TEST_F(ChainMovesTest, FindPosition) {
 
 TEST_F(ChainMovesTest, DistancesAlongARoad) {
     const AI_Road& road = roadAt(r[1]);
-    const PositionId a = onRoad(r[1], 0.25);
+    const PositionId a = roadPlace(r[1], 0.25);
     EXPECT_EQ(roadDistance(road, a, a), 0.0);
     EXPECT_DOUBLE_EQ(roadDistance(road, PositionId(c(1)), PositionId(c(2))), 10.0);
     EXPECT_DOUBLE_EQ(roadDistance(road, PositionId(c(2)), a), 7.5);
-    EXPECT_DOUBLE_EQ(roadDistance(road, onRoad(r[1], 0.75), a), 5.0);
+    EXPECT_DOUBLE_EQ(roadDistance(road, roadPlace(r[1], 0.75), a), 5.0);
 }
 
 class TwoCurveRoadTest : public RoadWorldTest {};
@@ -207,8 +205,8 @@ TEST_F(TwoCurveRoadTest, DistancesAndWeightsOverCurves) {
     loadWorld();
     AI_Road& road = roadAt(RoadId(0));
     ASSERT_EQ(road.curveCount(), 2);
-    const PositionId p = onRoad(road.index, 0.5);           // 15 m
-    const PositionId q = onRoad(road.index, 0.5, 0, 1, 1);  // 45 m
+    const PositionId p = roadPlace(road.index, 0.5);        // 15 m
+    const PositionId q = roadPlace(road.index, 0.5, 1, 1);  // 45 m
     EXPECT_DOUBLE_EQ(roadDistance(road, p, q), 30.0);
     EXPECT_DOUBLE_EQ(roadDistance(road, q, p), 30.0);
     // Along the road the first curve is closed under metric 0.
@@ -297,7 +295,7 @@ TEST_F(TriangleMovesTest, ThePlayerOfTheSampleWorldContinuesReversedAcrossANode)
     player.route = {Hop(north, northWest), Hop(west, westEast), Hop(east, RoadId())};
     // 10 m before the west town, going there.
     const double firstPiece = distance(dvector3(-1800, -800, 0), dvector3(-1200, 200, 0));
-    player.setPosition(onRoad(northWest, 10.0 / firstPiece, kPositionAgainstRoad));
+    player.setPosition(roadPlace(northWest, 10.0 / firstPiece, 0, 0, kPositionAgainstRoad));
     double d = 25.0;
     advancePlayer(player.selfId, d);
     EXPECT_EQ(d, 0.0);
@@ -314,23 +312,23 @@ using ChainMovesDeathTest = ChainMovesTest;
 TEST_F(ChainMovesDeathTest, BrokenRoutesAndStalePlayersEndTheProgram) {
     Route broken = {Hop(c(0), r[0]), Hop(c(1), r[2]), Hop(c(3), RoadId())};
     double d = 8.0;
-    EXPECT_EXIT(advancePosition(broken, onRoad(r[0], 0.5), d), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(advancePosition(broken, roadPlace(r[0], 0.5), d), ::testing::ExitedWithCode(1), "");
     EXPECT_NE(dir.read("aimsg.log").find("Incorrect hops sequence 1"), std::string::npos);
     EXPECT_NE(dir.read(kIllegalHopsDump).find("c1 0  0x1 ( c2 <- $$$_road_0 -> c3 )"), std::string::npos);
     Route brokenBack = {Hop(c(0), r[2]), Hop(c(1), r[1]), Hop(c(2), RoadId())};
     d = -8.0;
-    EXPECT_EXIT(advancePosition(brokenBack, onRoad(r[1], 0.5), d), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(advancePosition(brokenBack, roadPlace(r[1], 0.5), d), ::testing::ExitedWithCode(1), "");
     EXPECT_NE(dir.read("aimsg.log").find("Incorrect hops sequence 4"), std::string::npos);
 
     const PlayerId gone = addPlayer("gone").selfId;
     erasePlayer(gone);
-    EXPECT_EXIT(advancePosition(gone, onRoad(r[0], 0.5), d, true), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(advancePosition(gone, roadPlace(r[0], 0.5), d, true), ::testing::ExitedWithCode(1), "");
     EXPECT_NE(dir.read("aimsg.log").find("Invalid id PlayerId ()"), std::string::npos);
 
-    EXPECT_EXIT(roadDistance(roadAt(r[0]), PositionId(c(3)), onRoad(r[0], 0.5)), ::testing::ExitedWithCode(1),
-                "");
+    EXPECT_EXIT(roadDistance(roadAt(r[0]), PositionId(c(3)), roadPlace(r[0], 0.5)),
+                ::testing::ExitedWithCode(1), "");
     EXPECT_NE(dir.read("aimsg.log").find("Internal error 7644"), std::string::npos);
-    EXPECT_EXIT(roadDistance(roadAt(r[0]), onRoad(r[0], 0.5), onRoad(r[1], 0.5)),
+    EXPECT_EXIT(roadDistance(roadAt(r[0]), roadPlace(r[0], 0.5), roadPlace(r[1], 0.5)),
                 ::testing::ExitedWithCode(1), "");
     EXPECT_NE(dir.read("aimsg.log").find("Internal error 7645"), std::string::npos);
 }

@@ -8,12 +8,24 @@
 
 #include "ai/world/ai_cycle.h"
 #include "ai/world/ai_life_cycle.h"
+#include "ai/world/position_id.h"
 #include "ai/world/road_network.h"
 #include "ai/world/tests/fake_game_link.h"
 #include "platform/fs.h"
 #include "scheme/scheme_messages.h"
 #include "testkit/road_network_builder.h"
 #include "testkit/temp_dir.h"
+
+// A place on a road (no node).
+inline PositionId roadPlace(RoadId road, double offset, int segment = 0, int curve = 0, int flags = 0) {
+    PositionId p;
+    p.road = road;
+    p.offset = offset;
+    p.segment = segment;
+    p.curve = curve;
+    p.flags = flags;
+    return p;
+}
 
 class RoadWorldTest : public ::testing::Test {
 public:
