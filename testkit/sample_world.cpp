@@ -107,11 +107,13 @@ bool writeSampleWorld(const std::string& folder) {
     std::filesystem::create_directories(root, ec);
     std::filesystem::create_directories(root / "music", ec);
     std::filesystem::create_directories(root / "movie", ec);
+    // The world folder the game loads for single play.
+    std::filesystem::create_directories(root / "ENV", ec);
     bool ok = writeText(root / "truck.ini", settingsText());
     ok = writeText(root / "mess.txt", messagesText()) && ok;
     ok = writeText(root / "trucks.tch", techListText()) && ok;
     ok = writeText(root / "kmjin.ini", joystickModelsText()) && ok;
-    ok = roadNetwork().save((root / "sample.way").string()) && ok;
+    ok = roadNetwork().save((root / "ENV" / "sample.way").string()) && ok;
     ok = writeBytes(root / "menu.fon", sampleMenuFont()) && ok;
     ok = writeBytes(root / "movie" / "Korsend.avi", sampleMenuVideo()) && ok;
     for (const SampleFile& track : sampleMusicTracks())

@@ -16,7 +16,7 @@ TEST(SampleWorldTest, ItsFilesReadBackWithTheGamesReaders) {
     ASSERT_TRUE(testkit::writeSampleWorld(dir.path()));
 
     RvWorld roads;
-    ASSERT_EQ(roads.loadWorldFile("sample.way"), 0);
+    ASSERT_EQ(roads.loadWorldFile("ENV/sample.way"), 0);
     EXPECT_FALSE(roads.damaged()) << roads.damage();
     EXPECT_EQ(roads.moduleName(), "SAMPLE");
     size_t nodes = 0, segments = 0;
