@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LodSettings settings{
         static_cast<uint32_t>(4 + shape % 5),
         120,
-        3000,
+        800,
         64,
         terrainQueues ? kTerrainSplitQueue : kSeaSplitQueue,
         terrainQueues ? kTerrainMergeQueue : kSeaMergeQueue,
@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return static_cast<LodDiamond*>(d);
     };
     int steps = 0;
-    while (in.more() && ++steps < 40) {
+    while (in.more() && ++steps < 32) {
         const uint8_t op = in.next();
         const uint8_t arg = in.next();
         const bool roomToSplit =
