@@ -310,21 +310,22 @@ bool LodForest::makeDiamond(LodTreeNode* n1, LodTreeNode* n2) {
     if (middle->uses != (n2 ? 4 : 2) || (n2 && b1->v[1] != middle)) return false;
     LodDiamond* d = diamondPool_.make();
     d->halves = n2 ? 2 : 1;
-    d->half[0].node = n1;
-    d->half[0].v[0] = a1->v[2];
-    d->half[0].v[1] = a1->v[0];
-    d->half[0].v[2] = a2->v[0];
-    d->half[0].level = n1->level;
+    // Each half: its node and the parent triangle its children came from
+    // (the second half's corners listed from its other end).
+    auto half = [&](LodDiamondHalf& h, LodTreeNode* n, LodVertex* p0, LodVertex* p1, LodVertex* p2) {
+        h.node = n;
+        h.v[0] = p0;
+        h.v[1] = p1;
+        h.v[2] = p2;
+        h.level = n->level;
+        rules_.measure(h);
+    };
+    half(d->half[0], n1, a1->v[2], a1->v[0], a2->v[0]);
     a1->diamond = a2->diamond = d;
     if (n2) {
-        d->half[1].node = n2;
-        d->half[1].v[0] = b2->v[0];
-        d->half[1].v[1] = b2->v[2];
-        d->half[1].v[2] = b1->v[2];
-        d->half[1].level = n2->level;
+        half(d->half[1], n2, b2->v[0], b2->v[2], b1->v[2]);
         b1->diamond = b2->diamond = d;
     }
-    for (int h = 0; h < d->halves; ++h) rules_.measure(d->half[h]);
     d->key = rules_.mergePriority(*d);
     merge_.insert(d);
     ++diamondCount_;

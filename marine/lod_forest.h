@@ -210,6 +210,10 @@ private:
     // none did.
     static bool relink(LodTriangle* neighbour, const LodTriangle* from, LodTriangle* to);
     void detachNode(LodTreeNode* node);
+    // One re-keying walk over a queue from its cursor.
+    template <class More, class KeyOf>
+    void rekeyFrom(PriorityList& queue, PriorityNode*& cursor, More more, CursorWrap wrap,
+                   bool onlyWhenChanged, KeyOf keyOf);
 
     LodSettings settings_;
     LodRules& rules_;
@@ -231,28 +235,28 @@ private:
     ObjectPool<LodDiamond> diamondPool_;
 };
 
-template <class More>
-void LodForest::rekeyTriangles(More more, CursorWrap wrap, bool onlyWhenChanged) {
-    auto restart = [&] { return wrap == CursorWrap::First ? split_.first() : split_.front(); };
-    PriorityNode* e = splitCursor_ ? splitCursor_ : restart();
+template <class More, class KeyOf>
+void LodForest::rekeyFrom(PriorityList& queue, PriorityNode*& cursor, More more, CursorWrap wrap,
+                          bool onlyWhenChanged, KeyOf keyOf) {
+    auto restart = [&] { return wrap == CursorWrap::First ? queue.first() : queue.front(); };
+    PriorityNode* e = cursor ? cursor : restart();
     for (int visited = 0; e && more(visited); ++visited) {
-        const float p = rules_.splitPriority(*static_cast<LodTriangle*>(e));
-        PriorityNode* next = split_.successor(e);
-        if (!onlyWhenChanged || p != e->key) split_.rekey(e, p);
+        const float p = keyOf(e);
+        PriorityNode* next = queue.successor(e);
+        if (!onlyWhenChanged || p != e->key) queue.rekey(e, p);
         e = next ? next : restart();
     }
-    splitCursor_ = e;
+    cursor = e;
+}
+
+template <class More>
+void LodForest::rekeyTriangles(More more, CursorWrap wrap, bool onlyWhenChanged) {
+    rekeyFrom(split_, splitCursor_, more, wrap, onlyWhenChanged,
+              [&](PriorityNode* e) { return rules_.splitPriority(*static_cast<LodTriangle*>(e)); });
 }
 
 template <class More>
 void LodForest::rekeyDiamonds(More more, CursorWrap wrap, bool onlyWhenChanged) {
-    auto restart = [&] { return wrap == CursorWrap::First ? merge_.first() : merge_.front(); };
-    PriorityNode* e = mergeCursor_ ? mergeCursor_ : restart();
-    for (int visited = 0; e && more(visited); ++visited) {
-        const float p = rules_.mergePriority(*static_cast<LodDiamond*>(e));
-        PriorityNode* next = merge_.successor(e);
-        if (!onlyWhenChanged || p != e->key) merge_.rekey(e, p);
-        e = next ? next : restart();
-    }
-    mergeCursor_ = e;
+    rekeyFrom(merge_, mergeCursor_, more, wrap, onlyWhenChanged,
+              [&](PriorityNode* e) { return rules_.mergePriority(*static_cast<LodDiamond*>(e)); });
 }
