@@ -9,6 +9,7 @@
 
 #include "platform/app.h"
 #include "platform/gfx.h"
+#include "platform/gfx_pipeline.h"
 #include "platform/result_codes.h"
 
 namespace platform {
@@ -74,6 +75,7 @@ std::unique_ptr<GfxTexture> GfxTexture::create(GfxDevice& device, int width, int
     std::unique_ptr<GfxTexture> t(new GfxTexture(device, width, height, format, levels));
     glGenTextures(1, &t->name_);
     if (t->name_ == 0) return fail(kErrOutOfMemory);
+    glActiveTexture(gfxgl::kScratchTextureUnit);
     glBindTexture(GL_TEXTURE_2D, t->name_);
     for (int n = 0; n < levels; ++n)
         glTexImage2D(GL_TEXTURE_2D, n, GL_RGBA8, t->levelWidth(n), t->levelHeight(n), 0, GL_BGRA,
@@ -115,6 +117,7 @@ uint32_t GfxTexture::upload(int level, const uint8_t* pixels, size_t pitch) {
             out[x] =
                 texelToArgb(static_cast<uint16_t>(row[2 * x] | (row[2 * x + 1] << 8)), format_, blackKey_);
     }
+    glActiveTexture(gfxgl::kScratchTextureUnit);
     glBindTexture(GL_TEXTURE_2D, name_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -127,6 +130,7 @@ std::vector<uint32_t> GfxTexture::readLevel(int level) const {
     std::vector<uint32_t> out;
     if (w == 0 || !current()) return out;
     out.resize(static_cast<size_t>(w) * h);
+    glActiveTexture(gfxgl::kScratchTextureUnit);
     glBindTexture(GL_TEXTURE_2D, name_);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glGetTexImage(GL_TEXTURE_2D, level, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out.data());
