@@ -379,7 +379,7 @@ TEST_F(GfxDraw, TwoStagesCombineByTheirOperations) {
     struct Case {
         const char* what;
         uint32_t op1, arg1, arg2;
-        double r, g, b;  // expected, 0..1
+        double r, g, b = 0;  // expected, 0..1
     };
     const Case cases[] = {
         {"disable", kGfxOpDisable, kGfxArgTexture, kGfxArgCurrent, cur0, 0},
@@ -479,7 +479,6 @@ TEST_F(GfxDraw, CullingFollowsTheWindingOnScreen) {
     for (int k = 0; k < 3; ++k) {
         clear(0xFF000000);
         device->setRenderState(GfxRenderState::CullMode, modes[k]);
-        device->drawPrimitive(GfxPrimitive::TriangleList, kGfxFvfXyz | gfxFvfTexCount(1), nullptr, 0);
         struct P {
             float x, y, z;
         } v[3] = {{seen[0].x, seen[0].y, seen[0].z},
