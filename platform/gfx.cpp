@@ -95,8 +95,8 @@ GfxDevice::~GfxDevice() {
     *alive_ = false;
     if (window_.destroyed() || !window_.makeGlCurrent()) return;
     Gl& gl = *gl_;
-    if (gl.transformed.id) glDeleteProgram(gl.transformed.id);
-    if (gl.screen.id) glDeleteProgram(gl.screen.id);
+    for (auto& entry : gl.programs)
+        if (entry.second.id) glDeleteProgram(entry.second.id);
     if (gl.fillProgram) glDeleteProgram(gl.fillProgram);
     if (gl.vao) glDeleteVertexArrays(1, &gl.vao);
     if (gl.fillVao) glDeleteVertexArrays(1, &gl.fillVao);
@@ -112,6 +112,7 @@ GfxDevice::~GfxDevice() {
 
 uint32_t GfxDevice::beginScene() {
     if (inScene_) return kErrSceneInScene;
+    flushDraws();
     if (!window_.makeGlCurrent()) return kErrGeneric;
     glBindFramebuffer(GL_FRAMEBUFFER, gl_->fbo);
     // Others may have used the context since the last scene.
@@ -122,6 +123,7 @@ uint32_t GfxDevice::beginScene() {
 
 uint32_t GfxDevice::endScene() {
     if (!inScene_) return kErrSceneNotInScene;
+    flushDraws();
     inScene_ = false;
     return kResultOk;
 }
@@ -130,13 +132,13 @@ uint32_t GfxDevice::setViewport(int x, int y, int width, int height, float minZ,
     if (width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > width_ || y + height > height_)
         return kErrInvalidParams;
     if (!window_.makeGlCurrent()) return kErrGeneric;
+    flushDraws();
     glBindFramebuffer(GL_FRAMEBUFFER, gl_->fbo);
     // Rows count from the top here and from the bottom in GL.
     glViewport(x, height_ - (y + height), width, height);
     glDepthRange(minZ, maxZ);
     gl_->state.viewport = GfxViewport{x, y, width, height, minZ, maxZ};
-    gl_->transformed.dirty |= gfxgl::kDirtyViewport;
-    gl_->screen.dirty |= gfxgl::kDirtyViewport;
+    gl_->markDirty(gfxgl::kDirtyViewport);
     return kResultOk;
 }
 
@@ -150,6 +152,7 @@ uint32_t GfxDevice::clear(const PixelRect* rects, int count, uint32_t flags, uin
     if ((flags & (kGfxClearTarget | kGfxClearZBuffer)) == 0) return kErrInvalidParams;
     if ((flags & kGfxClearZBuffer) && zDepth_ == 0) return kErrInvalidParams;
     if (!window_.makeGlCurrent()) return kErrGeneric;
+    flushDraws();
     glBindFramebuffer(GL_FRAMEBUFFER, gl_->fbo);
     touchedGlState();
     GLbitfield mask = 0;
@@ -214,6 +217,7 @@ uint32_t GfxDevice::blitFrom(int x, int y, const VideoSurface& source, const Pix
     const int w = s.width(), h = s.height();
     if (w <= 0 || h <= 0) return kResultOk;
     if (!window_.makeGlCurrent()) return kErrGeneric;
+    flushDraws();
     touchedGlState();
     const int bpp = bytesPerPixel(source.format());
     staging_.resize(static_cast<size_t>(w) * h);
@@ -260,6 +264,7 @@ uint32_t GfxDevice::blitFrom(int x, int y, const VideoSurface& source, const Pix
 
 uint32_t GfxDevice::present() {
     if (window_.destroyed() || !window_.makeGlCurrent()) return kErrGeneric;
+    flushDraws();
     touchedGlState();
     const Window::Rect dest = window_.logicalToReal();
     const int cw = window_.clientWidth(), ch = window_.clientHeight();
@@ -276,9 +281,10 @@ uint32_t GfxDevice::present() {
     return kResultOk;
 }
 
-std::vector<uint32_t> GfxDevice::readTarget() const {
+std::vector<uint32_t> GfxDevice::readTarget() {
     std::vector<uint32_t> out;
     if (window_.destroyed() || !window_.makeGlCurrent()) return out;
+    flushDraws();
     std::vector<uint32_t> rows(static_cast<size_t>(width_) * height_);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, gl_->fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);

@@ -20,6 +20,9 @@
 namespace platform {
 
 class Window;
+namespace gfxgl {
+struct Program;
+}
 
 struct GfxDeviceInfo {
     std::string description;  // e.g. "OpenGL llvmpipe (LLVM 15.0.6, 256 bits)"
@@ -104,7 +107,13 @@ public:
     uint32_t present();
     void setKeepBackBuffer(bool keep) { keep_ = keep; }
     // The target's pixels as 0x00RRGGBB, top row first.
-    std::vector<uint32_t> readTarget() const;
+    std::vector<uint32_t> readTarget();
+
+    // Consecutive triangle draws with no command between them that changes
+    // what they look like are drawn together; this draws what is pending.
+    // Every such command, and everything that reads or shows the target,
+    // calls it first; device textures call it before they change.
+    void flushDraws();
 
     // The fixed-function commands (gfx_draw.cpp).
     uint32_t setTransform(GfxTransform which, const GfxMatrix& matrix) override;
@@ -136,6 +145,12 @@ private:
     uint32_t submit(GfxPrimitive primitive, uint32_t format, const void* vertices,
                     const GfxStridedData* strided, int vertexCount, const uint16_t* indices, int indexCount);
     bool prepareDrawing();
+    // Layout, program, uniforms and GL state for a draw of the format.
+    bool prepareProgram(uint32_t format);
+    // The program variant a draw of the format needs with the current
+    // state, made when first needed (null when it cannot be built).
+    uint32_t variantFor(uint32_t format);
+    gfxgl::Program* programFor(uint32_t variant);
     void applyFixedState();
     // Marks the GL state the drawing commands rely on as changed by others.
     void touchedGlState();

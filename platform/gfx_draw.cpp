@@ -241,6 +241,7 @@ void scatter(uint8_t* out, int size, int offset, const GfxStridedElement& e, int
 // ---- State commands -------------------------------------------------------
 
 uint32_t GfxDevice::setTransform(GfxTransform which, const GfxMatrix& matrix) {
+    flushDraws();
     FixedState& s = gl_->state;
     switch (which) {
         case GfxTransform::World:
@@ -256,8 +257,7 @@ uint32_t GfxDevice::setTransform(GfxTransform which, const GfxMatrix& matrix) {
             return kErrInvalidParams;
     }
     // Lights are kept in eye space, so a new view moves them.
-    const uint32_t dirty = gfxgl::kDirtyTransform | (which == GfxTransform::View ? gfxgl::kDirtyLights : 0);
-    gl_->transformed.dirty |= dirty;
+    gl_->markDirty(gfxgl::kDirtyTransform | (which == GfxTransform::View ? gfxgl::kDirtyLights : 0));
     return kResultOk;
 }
 
@@ -273,21 +273,27 @@ uint32_t GfxDevice::setLight(int index, const GfxLight& light) {
     if (!(light.range >= 0.0f) || light.attenuation0 < 0.0f || light.attenuation1 < 0.0f ||
         light.attenuation2 < 0.0f)
         return kErrInvalidParams;
+    flushDraws();
     gl_->state.lights[index] = light;
-    gl_->transformed.dirty |= gfxgl::kDirtyLights;
+    gl_->lightsChanged = true;
+    gl_->markDirty(gfxgl::kDirtyLights);
     return kResultOk;
 }
 
 uint32_t GfxDevice::lightEnable(int index, bool on) {
     if (index < 0 || index >= kGfxMaxLights) return kErrInvalidParams;
+    if (gl_->state.lightOn[index] == on) return kResultOk;
+    flushDraws();
     gl_->state.lightOn[index] = on;
-    gl_->transformed.dirty |= gfxgl::kDirtyLights;
+    gl_->lightsChanged = true;
+    gl_->markDirty(gfxgl::kDirtyLights);
     return kResultOk;
 }
 
 uint32_t GfxDevice::setMaterial(const GfxMaterial& material) {
+    flushDraws();
     gl_->state.material = material;
-    gl_->transformed.dirty |= gfxgl::kDirtyMaterial;
+    gl_->markDirty(gfxgl::kDirtyMaterial);
     return kResultOk;
 }
 
@@ -296,6 +302,7 @@ uint32_t GfxDevice::setRenderState(GfxRenderState state, uint32_t value) {
     if (i < 0 || i >= gfxgl::kRenderStateCount) return kErrInvalidParams;
     uint32_t& slot = gl_->state.render[i];
     if (slot == value) return kResultOk;
+    flushDraws();
     slot = value;
     uint32_t dirty = 0;
     switch (state) {
@@ -344,21 +351,18 @@ uint32_t GfxDevice::setRenderState(GfxRenderState state, uint32_t value) {
             // Dithering, perspective, clipping and normalising: nothing to do.
             break;
     }
-    gl_->transformed.dirty |= dirty;
-    gl_->screen.dirty |= dirty;
+    gl_->markDirty(dirty);
     return kResultOk;
 }
 
 uint32_t GfxDevice::setTexture(int stage, uintptr_t texture) {
     if (stage < 0 || stage >= kGfxMaxStages) return kErrInvalidParams;
+    flushDraws();
     gfxgl::Stage& st = gl_->state.stages[stage];
     // Bound again even when unchanged: a texture made since may have taken
     // the name of one deleted while bound.
     gl_->textureDirty |= 1u << stage;
-    if ((st.texture != 0) != (texture != 0)) {
-        gl_->transformed.dirty |= gfxgl::kDirtyStages;
-        gl_->screen.dirty |= gfxgl::kDirtyStages;
-    }
+    if ((st.texture != 0) != (texture != 0)) gl_->markDirty(gfxgl::kDirtyStages);
     st.texture = texture;
     return kResultOk;
 }
@@ -369,6 +373,7 @@ uint32_t GfxDevice::setTextureStageState(int stage, GfxStageState state, uint32_
         return kErrInvalidParams;
     uint32_t& slot = gl_->state.stages[stage].state[i];
     if (slot == value) return kResultOk;
+    flushDraws();
     slot = value;
     switch (state) {
         case GfxStageState::AddressU:
@@ -378,9 +383,11 @@ uint32_t GfxDevice::setTextureStageState(int stage, GfxStageState state, uint32_
         case GfxStageState::MipFilter:
             gl_->samplerDirty |= 1u << stage;
             break;
+        case GfxStageState::TexCoordIndex:
+            gl_->layout = 0;  // the stage reads another set: the attributes change
+            break;
         default:
-            gl_->transformed.dirty |= gfxgl::kDirtyStages;
-            gl_->screen.dirty |= gfxgl::kDirtyStages;
+            gl_->markDirty(gfxgl::kDirtyStages);
             break;
     }
     return kResultOk;
@@ -417,7 +424,7 @@ void GfxDevice::touchedGlState() {
     gl_->textureDirty = 0xFF;
     gl_->samplerDirty = 0xFF;
     gl_->currentProgram = 0;
-    gl_->vertexColours[0] = gl_->vertexColours[1] = -1;
+    gl_->layout = 0;
 }
 
 // ---- Drawing --------------------------------------------------------------
@@ -428,15 +435,11 @@ bool GfxDevice::prepareDrawing() {
     if (gl.drawingFailed) return false;
     gl.drawingFailed = true;
     std::string log;
-    gl.transformed.id = gfxgl::buildProgram(gfxgl::transformedVertexSource(), gfxgl::fragmentSource(), &log);
-    gl.screen.id = gfxgl::buildProgram(gfxgl::screenVertexSource(), gfxgl::fragmentSource(), &log);
     gl.fillProgram = gfxgl::buildProgram(gfxgl::fillVertexSource(), gfxgl::fillFragmentSource(), &log);
-    if (!gl.transformed.id || !gl.screen.id || !gl.fillProgram) {
-        sdl::setError("GL drawing programs: " + log);
+    if (!gl.fillProgram) {
+        sdl::setError("GL fill program: " + log);
         return false;
     }
-    gfxgl::locateUniforms(gl.transformed);
-    gfxgl::locateUniforms(gl.screen);
     gl.fillTarget = glGetUniformLocation(gl.fillProgram, "uTarget");
     gl.fillColour = glGetUniformLocation(gl.fillProgram, "uColour");
     glGenVertexArrays(1, &gl.vao);
@@ -463,6 +466,65 @@ bool GfxDevice::prepareDrawing() {
     gl.drawingFailed = false;
     gl.drawingReady = true;
     return true;
+}
+
+gfxgl::Program* GfxDevice::programFor(uint32_t variant) {
+    Gl& gl = *gl_;
+    auto it = gl.programs.find(variant);
+    if (it != gl.programs.end()) return it->second.id ? &it->second : nullptr;
+    gfxgl::Program& p = gl.programs[variant];
+    std::string log;
+    p.id = gfxgl::buildProgram(gfxgl::vertexSource(variant), gfxgl::fragmentSource(variant), &log);
+    if (!p.id) {
+        // Remembered as failed: not compiled again at every draw.
+        sdl::setError("GL drawing program: " + log);
+        return nullptr;
+    }
+    gfxgl::locateUniforms(p);
+    gl.currentProgram = p.id;
+    return &p;
+}
+
+uint32_t GfxDevice::variantFor(uint32_t format) {
+    Gl& gl = *gl_;
+    const FixedState& s = gl.state;
+    uint32_t variant = static_cast<uint32_t>(s.activeStages());
+    if (format & kGfxFvfXyzRhw) return variant | gfxgl::kVariantScreen;
+    if (!s.rs(GfxRenderState::Lighting)) return variant;
+    if (gl.lightsChanged) {
+        gl.lightsChanged = false;
+        gl.directionalLights = gl.pointLights = gl.spotLights = 0;
+        gl.spotFalloff = false;
+        for (int i = 0; i < kGfxMaxLights; ++i) {
+            if (!s.lightOn[i]) continue;
+            switch (s.lights[i].type) {
+                case GfxLightType::Directional:
+                    ++gl.directionalLights;
+                    break;
+                case GfxLightType::Point:
+                    ++gl.pointLights;
+                    break;
+                case GfxLightType::Spot:
+                    ++gl.spotLights;
+                    gl.spotFalloff = gl.spotFalloff || s.lights[i].falloff != 1.0f;
+                    break;
+            }
+        }
+    }
+    variant |= gfxgl::kVariantLighting;
+    if (gl.directionalLights) variant |= gfxgl::kVariantDirectional;
+    if (gl.pointLights) variant |= gfxgl::kVariantPoint;
+    if (gl.spotLights) variant |= gfxgl::kVariantSpot;
+    if (gl.spotFalloff) variant |= gfxgl::kVariantSpotFalloff;
+    // Highlights only where they can show: a material without specular
+    // colour has none.
+    const GfxColour& sc = s.material.specular;
+    const bool specularColour = s.rs(GfxRenderState::SpecularMaterialSource) != kGfxSourceMaterial ||
+                                sc.r != 0.0f || sc.g != 0.0f || sc.b != 0.0f;
+    if (s.rs(GfxRenderState::SpecularEnable) && specularColour &&
+        gl.directionalLights + gl.pointLights + gl.spotLights > 0)
+        variant |= gfxgl::kVariantSpecular;
+    return variant;
 }
 
 void GfxDevice::applyFixedState() {
@@ -547,42 +609,51 @@ void uploadUniforms(Program& p, const FixedState& s) {
         glUniform4f(p.viewport, static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.width),
                     static_cast<float>(v.height));
     }
-    if ((dirty & gfxgl::kDirtyLights) && p.lightCount >= 0) {
+    // Every lighting variant with lights reads their ambient colours.
+    if ((dirty & gfxgl::kDirtyLights) && p.lightAmbient >= 0) {
         float pos[4 * kGfxMaxLights], dir[4 * kGfxMaxLights], att[4 * kGfxMaxLights], cone[2 * kGfxMaxLights];
         float dif[4 * kGfxMaxLights], spe[4 * kGfxMaxLights], amb[4 * kGfxMaxLights];
-        int n = 0;
+        int n = 0, ends[3] = {0, 0, 0};
         const auto& v = s.view.m;
-        for (int i = 0; i < kGfxMaxLights; ++i) {
-            if (!s.lightOn[i]) continue;
-            const GfxLight& l = s.lights[i];
-            const GfxVec3 P = l.position, D = l.direction;
-            pos[4 * n + 0] = P.x * v[0][0] + P.y * v[1][0] + P.z * v[2][0] + v[3][0];
-            pos[4 * n + 1] = P.x * v[0][1] + P.y * v[1][1] + P.z * v[2][1] + v[3][1];
-            pos[4 * n + 2] = P.x * v[0][2] + P.y * v[1][2] + P.z * v[2][2] + v[3][2];
-            pos[4 * n + 3] = l.range;
-            float dx = D.x * v[0][0] + D.y * v[1][0] + D.z * v[2][0];
-            float dy = D.x * v[0][1] + D.y * v[1][1] + D.z * v[2][1];
-            float dz = D.x * v[0][2] + D.y * v[1][2] + D.z * v[2][2];
-            const float len = std::sqrt(dx * dx + dy * dy + dz * dz);
-            if (len > 0.0f)
-                dx /= len, dy /= len, dz /= len;
-            else
-                dx = 0, dy = 0, dz = 1;
-            dir[4 * n + 0] = dx;
-            dir[4 * n + 1] = dy;
-            dir[4 * n + 2] = dz;
-            dir[4 * n + 3] = static_cast<float>(l.type);
-            att[4 * n + 0] = l.attenuation0;
-            att[4 * n + 1] = l.attenuation1;
-            att[4 * n + 2] = l.attenuation2;
-            att[4 * n + 3] = l.falloff;
-            cone[2 * n + 0] = std::cos(l.theta * 0.5f);
-            cone[2 * n + 1] = std::cos(l.phi * 0.5f);
-            colour4(l.diffuse, dif + 4 * n);
-            colour4(l.specular, spe + 4 * n);
-            colour4(l.ambient, amb + 4 * n);
-            ++n;
+        // Directional lights first, then point lights, then spot lights.
+        const GfxLightType kinds[3] = {GfxLightType::Directional, GfxLightType::Point, GfxLightType::Spot};
+        for (int kind = 0; kind < 3; ++kind) {
+            for (int i = 0; i < kGfxMaxLights; ++i) {
+                if (!s.lightOn[i] || s.lights[i].type != kinds[kind]) continue;
+                const GfxLight& l = s.lights[i];
+                const GfxVec3 P = l.position, D = l.direction;
+                pos[4 * n + 0] = P.x * v[0][0] + P.y * v[1][0] + P.z * v[2][0] + v[3][0];
+                pos[4 * n + 1] = P.x * v[0][1] + P.y * v[1][1] + P.z * v[2][1] + v[3][1];
+                pos[4 * n + 2] = P.x * v[0][2] + P.y * v[1][2] + P.z * v[2][2] + v[3][2];
+                pos[4 * n + 3] = l.range;
+                float dx = D.x * v[0][0] + D.y * v[1][0] + D.z * v[2][0];
+                float dy = D.x * v[0][1] + D.y * v[1][1] + D.z * v[2][1];
+                float dz = D.x * v[0][2] + D.y * v[1][2] + D.z * v[2][2];
+                const float len = std::sqrt(dx * dx + dy * dy + dz * dz);
+                if (len > 0.0f) {
+                    dx /= len, dy /= len, dz /= len;
+                } else {
+                    dx = 0, dy = 0, dz = 1;
+                }
+                dir[4 * n + 0] = dx;
+                dir[4 * n + 1] = dy;
+                dir[4 * n + 2] = dz;
+                dir[4 * n + 3] = 0;
+                att[4 * n + 0] = l.attenuation0;
+                att[4 * n + 1] = l.attenuation1;
+                att[4 * n + 2] = l.attenuation2;
+                att[4 * n + 3] = l.falloff;
+                cone[2 * n + 0] = std::cos(l.theta * 0.5f);
+                cone[2 * n + 1] = std::cos(l.phi * 0.5f);
+                colour4(l.diffuse, dif + 4 * n);
+                colour4(l.specular, spe + 4 * n);
+                colour4(l.ambient, amb + 4 * n);
+                ++n;
+            }
+            ends[kind] = n;
         }
+        glUniform1i(p.directionalEnd, ends[0]);
+        glUniform1i(p.pointEnd, ends[1]);
         glUniform1i(p.lightCount, n);
         if (n > 0) {
             glUniform4fv(p.lightPosition, n, pos);
@@ -607,9 +678,7 @@ void uploadUniforms(Program& p, const FixedState& s) {
         glUniform1f(p.matPower, s.material.power);
         argb4(s.rs(GfxRenderState::Ambient), c);
         glUniform4fv(p.globalAmbient, 1, c);
-        glUniform1i(p.lighting, s.rs(GfxRenderState::Lighting) ? 1 : 0);
         glUniform1i(p.colourVertex, s.rs(GfxRenderState::ColourVertex) ? 1 : 0);
-        glUniform1i(p.specularOn, s.rs(GfxRenderState::SpecularEnable) ? 1 : 0);
         glUniform1i(p.localViewer, s.rs(GfxRenderState::LocalViewer) ? 1 : 0);
         glUniform4i(p.sources, static_cast<GLint>(s.rs(GfxRenderState::DiffuseMaterialSource)),
                     static_cast<GLint>(s.rs(GfxRenderState::SpecularMaterialSource)),
@@ -634,23 +703,29 @@ void uploadUniforms(Program& p, const FixedState& s) {
         glUniform3f(p.fogColour, c[0], c[1], c[2]);
     }
     if (dirty & gfxgl::kDirtyStages) {
-        const int n = s.activeStages();
-        GLint colourOps[3 * kGfxMaxStages], alphaOps[3 * kGfxMaxStages], coords[kGfxMaxStages];
+        float args[8 * 4 * kGfxMaxStages], ops[12 * 2 * kGfxMaxStages];
         int bound = 0;
         for (int i = 0; i < kGfxMaxStages; ++i) {
-            colourOps[3 * i + 0] = static_cast<GLint>(s.ss(i, GfxStageState::ColourOp));
-            colourOps[3 * i + 1] = static_cast<GLint>(s.ss(i, GfxStageState::ColourArg1));
-            colourOps[3 * i + 2] = static_cast<GLint>(s.ss(i, GfxStageState::ColourArg2));
-            alphaOps[3 * i + 0] = static_cast<GLint>(s.ss(i, GfxStageState::AlphaOp));
-            alphaOps[3 * i + 1] = static_cast<GLint>(s.ss(i, GfxStageState::AlphaArg1));
-            alphaOps[3 * i + 2] = static_cast<GLint>(s.ss(i, GfxStageState::AlphaArg2));
-            coords[i] = static_cast<GLint>(s.ss(i, GfxStageState::TexCoordIndex) & 7);
+            float* a = args + 32 * i;
+            float* o = ops + 24 * i;
+            gfxgl::encodeArgument(s.ss(i, GfxStageState::ColourArg1), a);
+            gfxgl::encodeArgument(s.ss(i, GfxStageState::ColourArg2), a + 8);
+            gfxgl::encodeArgument(s.ss(i, GfxStageState::AlphaArg1), a + 16);
+            gfxgl::encodeArgument(s.ss(i, GfxStageState::AlphaArg2), a + 24);
+            // An operation not offered, and a switched-off alpha operation,
+            // pass the current value on.
+            if (!gfxgl::encodeOperation(s.ss(i, GfxStageState::ColourOp), o)) {
+                gfxgl::encodeArgument(kGfxArgCurrent, a);
+                gfxgl::encodeOperation(kGfxOpSelectArg1, o);
+            }
+            if (!gfxgl::encodeOperation(s.ss(i, GfxStageState::AlphaOp), o + 12)) {
+                gfxgl::encodeArgument(kGfxArgCurrent, a + 16);
+                gfxgl::encodeOperation(kGfxOpSelectArg1, o + 12);
+            }
             if (s.stages[i].texture != 0) bound |= 1 << i;
         }
-        glUniform1i(p.stageCount, n);
-        glUniform3iv(p.colourOps, kGfxMaxStages, colourOps);
-        glUniform3iv(p.alphaOps, kGfxMaxStages, alphaOps);
-        glUniform1iv(p.coordIndex, kGfxMaxStages, coords);
+        glUniform4fv(p.args, 8 * kGfxMaxStages, args);
+        glUniform4fv(p.ops, 6 * kGfxMaxStages, ops);
         glUniform1i(p.textureBound, bound);
         float c[4];
         argb4(s.rs(GfxRenderState::TextureFactor), c);
@@ -666,8 +741,9 @@ void uploadUniforms(Program& p, const FixedState& s) {
 }
 
 // Points the attribute locations at the elements of the format's layout in
-// the vertex buffer; absent elements read their defaults.
-void setLayout(uint32_t format) {
+// the vertex buffer, stage n's coordinates at the set the stage reads;
+// absent elements read their defaults.
+void setLayout(uint32_t format, const FixedState& s) {
     const Layout l(format);
     const GLsizei stride = l.size;
     auto at = [](int offset) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(offset)); };
@@ -697,11 +773,12 @@ void setLayout(uint32_t format) {
         glDisableVertexAttribArray(gfxgl::kAttribSpecular);
         glVertexAttrib4f(gfxgl::kAttribSpecular, 0, 0, 0, 0);
     }
-    for (int i = 0; i < kGfxMaxTexCoordSets; ++i) {
+    for (int i = 0; i < kGfxMaxStages; ++i) {
         const GLuint loc = gfxgl::kAttribTexCoord0 + static_cast<GLuint>(i);
-        if (i < l.texCount) {
+        const int set = static_cast<int>(s.ss(i, GfxStageState::TexCoordIndex) & 7);
+        if (set < l.texCount) {
             glEnableVertexAttribArray(loc);
-            glVertexAttribPointer(loc, 2, GL_FLOAT, GL_FALSE, stride, at(l.tex + 8 * i));
+            glVertexAttribPointer(loc, 2, GL_FLOAT, GL_FALSE, stride, at(l.tex + 8 * set));
         } else {
             glDisableVertexAttribArray(loc);
             glVertexAttrib4f(loc, 0, 0, 0, 1);
@@ -725,7 +802,62 @@ size_t reserve(GLenum target, size_t& offset, size_t& capacity, size_t bytes, si
 
 void* mapRange(GLenum target, size_t at, size_t bytes) {
     return glMapBufferRange(target, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes),
-                            GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+                            GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+}
+
+}  // namespace
+
+namespace {
+
+// Copies `count` vertices into `out` in the format's layout.
+void packVertices(uint8_t* out, const Layout& layout, const void* vertices, const GfxStridedData* strided,
+                  int count) {
+    if (!strided) {
+        std::memcpy(out, vertices, static_cast<size_t>(layout.size) * static_cast<size_t>(count));
+        return;
+    }
+    const int size = layout.size;
+    scatter(out, size, 0, strided->position, 4 * layout.positionFloats, count);
+    if (layout.normal >= 0) scatter(out, size, layout.normal, strided->normal, 12, count);
+    if (layout.diffuse >= 0) scatter(out, size, layout.diffuse, strided->diffuse, 4, count);
+    if (layout.specular >= 0) scatter(out, size, layout.specular, strided->specular, 4, count);
+    for (int i = 0; i < layout.texCount; ++i)
+        scatter(out, size, layout.tex + 8 * i, strided->texCoords[i], 8, count);
+}
+
+// The triangles of a list, strip or fan as a list of indices from `base`,
+// each triangle starting at the vertex GL's first-vertex rule takes for its
+// flat colour and keeping its winding on screen.
+void appendTriangles(std::vector<uint32_t>& out, GfxPrimitive primitive, const uint16_t* indices, int count,
+                     uint32_t base) {
+    auto at = [&](int i) { return base + (indices ? indices[i] : static_cast<uint32_t>(i)); };
+    switch (primitive) {
+        case GfxPrimitive::TriangleList:
+            for (int i = 0; i + 2 < count; i += 3)
+                for (int k = 0; k < 3; ++k) out.push_back(at(i + k));
+            break;
+        case GfxPrimitive::TriangleStrip:
+            for (int i = 0; i + 2 < count; ++i) {
+                out.push_back(at(i));
+                out.push_back(at(i % 2 ? i + 2 : i + 1));
+                out.push_back(at(i % 2 ? i + 1 : i + 2));
+            }
+            break;
+        case GfxPrimitive::TriangleFan:
+            for (int i = 1; i + 1 < count; ++i) {
+                out.push_back(at(i));
+                out.push_back(at(i + 1));
+                out.push_back(at(0));
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+bool triangles(GfxPrimitive p) {
+    return p == GfxPrimitive::TriangleList || p == GfxPrimitive::TriangleStrip ||
+           p == GfxPrimitive::TriangleFan;
 }
 
 }  // namespace
@@ -759,7 +891,26 @@ uint32_t GfxDevice::submit(GfxPrimitive primitive, uint32_t format, const void* 
     if (!window_.makeGlCurrent()) return kErrGeneric;
     if (!prepareDrawing()) return kErrGeneric;
     Gl& gl = *gl_;
+    Gl::Batch& batch = gl.batch;
 
+    // Triangles join the pending batch when nothing changed since its last
+    // draw (every command that changes state draws the batch first).
+    if (triangles(primitive) && vertexCount <= Gl::kBatchVertices) {
+        if (batch.vertexCount > 0 &&
+            (batch.format != format || batch.vertexCount + vertexCount > Gl::kBatchVertices))
+            flushDraws();
+        batch.format = format;
+        const size_t stride = static_cast<size_t>(layout.size);
+        const size_t at = batch.vertices.size();
+        batch.vertices.resize(at + stride * static_cast<size_t>(vertexCount));
+        packVertices(batch.vertices.data() + at, layout, vertices, strided, vertexCount);
+        appendTriangles(batch.indices, primitive, indices, indexed ? indexCount : vertexCount,
+                        static_cast<uint32_t>(batch.vertexCount));
+        batch.vertexCount += vertexCount;
+        return kResultOk;
+    }
+
+    flushDraws();
     glBindVertexArray(gl.vao);
     glBindBuffer(GL_ARRAY_BUFFER, gl.vertexBuffer);
     const size_t stride = static_cast<size_t>(layout.size);
@@ -767,39 +918,10 @@ uint32_t GfxDevice::submit(GfxPrimitive primitive, uint32_t format, const void* 
     const size_t at = reserve(GL_ARRAY_BUFFER, gl.vertexOffset, gl.vertexCapacity, bytes, stride);
     auto* out = static_cast<uint8_t*>(mapRange(GL_ARRAY_BUFFER, at, bytes));
     if (!out) return kErrOutOfMemory;
-    if (strided) {
-        const int size = layout.size, n = vertexCount;
-        scatter(out, size, 0, strided->position, 4 * layout.positionFloats, n);
-        if (layout.normal >= 0) scatter(out, size, layout.normal, strided->normal, 12, n);
-        if (layout.diffuse >= 0) scatter(out, size, layout.diffuse, strided->diffuse, 4, n);
-        if (layout.specular >= 0) scatter(out, size, layout.specular, strided->specular, 4, n);
-        for (int i = 0; i < layout.texCount; ++i)
-            scatter(out, size, layout.tex + 8 * i, strided->texCoords[i], 8, n);
-    } else {
-        std::memcpy(out, vertices, bytes);
-    }
+    packVertices(out, layout, vertices, strided, vertexCount);
     glUnmapBuffer(GL_ARRAY_BUFFER);
-    if (gl.layout != format) {
-        setLayout(format);
-        gl.layout = format;
-    }
+    if (!prepareProgram(format)) return kErrGeneric;
     const GLint first = static_cast<GLint>(at / stride);
-
-    const bool screen = (format & kGfxFvfXyzRhw) != 0;
-    Program& program = screen ? gl.screen : gl.transformed;
-    if (gl.currentProgram != program.id) {
-        glUseProgram(program.id);
-        gl.currentProgram = program.id;
-    }
-    const int colours = ((format & kGfxFvfDiffuse) ? 1 : 0) | ((format & kGfxFvfSpecular) ? 2 : 0);
-    int& lastColours = gl.vertexColours[screen ? 1 : 0];
-    if (lastColours != colours) {
-        glUniform1i(program.vertexColours, colours);
-        lastColours = colours;
-    }
-    if (program.dirty) uploadUniforms(program, gl.state);
-    applyFixedState();
-
     if (indexed) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl.indexBuffer);
         const size_t indexBytes = sizeof(uint16_t) * static_cast<size_t>(indexCount);
@@ -815,6 +937,70 @@ uint32_t GfxDevice::submit(GfxPrimitive primitive, uint32_t format, const void* 
         glDrawArrays(mode, first, vertexCount);
     }
     return kResultOk;
+}
+
+bool GfxDevice::prepareProgram(uint32_t format) {
+    Gl& gl = *gl_;
+    // The layout key: the format and the coordinate set of every stage.
+    uint64_t layoutKey = uint64_t{format} | (uint64_t{1} << 63);
+    for (int i = 0; i < kGfxMaxStages; ++i)
+        layoutKey |= uint64_t{gl.state.ss(i, GfxStageState::TexCoordIndex) & 7} << (16 + 3 * i);
+    if (gl.layout != layoutKey) {
+        setLayout(format, gl.state);
+        gl.layout = layoutKey;
+    }
+    Program* program = programFor(variantFor(format));
+    if (!program) return false;
+    if (gl.currentProgram != program->id) {
+        glUseProgram(program->id);
+        gl.currentProgram = program->id;
+    }
+    const int colours = ((format & kGfxFvfDiffuse) ? 1 : 0) | ((format & kGfxFvfSpecular) ? 2 : 0);
+    if (program->vertexColours != colours) {
+        glUniform1i(program->vertexColoursAt, colours);
+        program->vertexColours = colours;
+    }
+    if (program->dirty) uploadUniforms(*program, gl.state);
+    applyFixedState();
+    return true;
+}
+
+void GfxDevice::flushDraws() {
+    Gl& gl = *gl_;
+    Gl::Batch& batch = gl.batch;
+    if (batch.vertexCount == 0) return;
+    const uint32_t format = batch.format;
+    const size_t vertexBytes = batch.vertices.size();
+    const size_t stride = static_cast<size_t>(gfxVertexSize(format));
+    const size_t indexBytes = sizeof(uint32_t) * batch.indices.size();
+    const GLsizei count = static_cast<GLsizei>(batch.indices.size());
+    batch.vertexCount = 0;
+    if (count == 0 || window_.destroyed() || !window_.makeGlCurrent()) {
+        batch.vertices.clear();
+        batch.indices.clear();
+        return;
+    }
+    glBindVertexArray(gl.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, gl.vertexBuffer);
+    const size_t at = reserve(GL_ARRAY_BUFFER, gl.vertexOffset, gl.vertexCapacity, vertexBytes, stride);
+    if (void* out = mapRange(GL_ARRAY_BUFFER, at, vertexBytes)) {
+        std::memcpy(out, batch.vertices.data(), vertexBytes);
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl.indexBuffer);
+        const size_t indexAt =
+            reserve(GL_ELEMENT_ARRAY_BUFFER, gl.indexOffset, gl.indexCapacity, indexBytes, 4);
+        if (void* dst = mapRange(GL_ELEMENT_ARRAY_BUFFER, indexAt, indexBytes)) {
+            std::memcpy(dst, batch.indices.data(), indexBytes);
+            glUnmapBuffer(GL_ELEMENT_ARRAY_BUFFER);
+            // The device's own state has not changed since the batch's draws.
+            if (prepareProgram(format))
+                glDrawElementsBaseVertex(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                                         reinterpret_cast<const void*>(static_cast<uintptr_t>(indexAt)),
+                                         static_cast<GLint>(at / stride));
+        }
+    }
+    batch.vertices.clear();
+    batch.indices.clear();
 }
 
 uint32_t GfxDevice::drawPrimitive(GfxPrimitive primitive, uint32_t format, const void* vertices,
@@ -847,6 +1033,7 @@ uint32_t GfxDevice::fillRects(const PixelRect* rects, int count, uint32_t colour
     if (count == 0) return kResultOk;
     if (!window_.makeGlCurrent()) return kErrGeneric;
     if (!prepareDrawing()) return kErrGeneric;
+    flushDraws();
     Gl& gl = *gl_;
     const size_t bytes = sizeof(float) * 12 * static_cast<size_t>(count);
     glBindVertexArray(gl.fillVao);

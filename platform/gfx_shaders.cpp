@@ -1,7 +1,12 @@
-// The GLSL that reproduces the fixed-function device: a vertex stage for
-// transformed vertices (transforms, vertex lighting with material sources,
-// vertex fog), one for pre-transformed vertices, and the fragment stage both
-// share (eight texture stages, colour key, specular, fog, alpha test).
+// The GLSL that reproduces the fixed-function device, written per variant:
+// a vertex stage for transformed vertices (transforms, vertex lighting with
+// material sources, vertex fog) or for pre-transformed ones, and a fragment
+// stage with the variant's number of texture stages, the colour key,
+// specular, fog and the alpha test.
+//
+// Stage operations and arguments are not branched on: each is a set of
+// coefficients (encodeArgument, encodeOperation), so that every stage costs
+// the same few multiply-adds whatever it does.
 #include <string>
 
 #include "platform/gfx_pipeline.h"
@@ -10,11 +15,12 @@ namespace platform::gfxgl {
 
 namespace {
 
-const char* const kVertexInputs = R"(#version 330 core
+const char* const kVertexInputs = R"(
 layout(location = 0) in vec4 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aDiffuse;
 layout(location = 3) in vec4 aSpecular;
+// Stage n's coordinates: the set the stage reads is bound here.
 layout(location = 4) in vec2 aTex0;
 layout(location = 5) in vec2 aTex1;
 layout(location = 6) in vec2 aTex2;
@@ -25,7 +31,6 @@ layout(location = 10) in vec2 aTex6;
 layout(location = 11) in vec2 aTex7;
 
 uniform vec2 uHalfPixel;
-uniform int uCoordIndex[8];
 uniform int uVertexColours;  // bit 0: the vertex has a diffuse colour, bit 1 a specular one
 
 out vec4 vDiffuse;
@@ -36,8 +41,14 @@ out float vFog;
 out vec2 vUv[8];
 
 void passCoordinates() {
-    vec2 sets[8] = vec2[8](aTex0, aTex1, aTex2, aTex3, aTex4, aTex5, aTex6, aTex7);
-    for (int i = 0; i < 8; ++i) vUv[i] = sets[clamp(uCoordIndex[i], 0, 7)];
+    vUv[0] = aTex0;
+    vUv[1] = aTex1;
+    vUv[2] = aTex2;
+    vUv[3] = aTex3;
+    vUv[4] = aTex4;
+    vUv[5] = aTex5;
+    vUv[6] = aTex6;
+    vUv[7] = aTex7;
 }
 
 void passColours(vec4 diffuse, vec4 specular) {
@@ -55,11 +66,15 @@ vec4 vertexSpecular() { return (uVertexColours & 2) != 0 ? aSpecular : vec4(0.0)
 // reading turns them into their transposes and M * v is the row-vector
 // product v·M. Depth leaves the projection in 0..w and is moved to GL's −w..w;
 // pixel centres lie on integer screen coordinates, half a pixel from GL's.
+// Lights come sorted by kind: directional, then point, then spot.
 const char* const kTransformedMain = R"(
 uniform mat4 uWorldView;
 uniform mat4 uProjection;
+uniform int uFogVertex;   // 0 none, 1 exp, 2 exp2, 3 linear; + 4: by distance, not depth
+uniform vec3 uFogParams;  // start, end, density
+
+#ifdef LIGHTING
 uniform mat3 uNormalMatrix;
-uniform bool uLighting;
 uniform bool uColourVertex;
 uniform ivec4 uSources;  // diffuse, specular, ambient, emissive: 0 material, 1 colour 1, 2 colour 2
 uniform vec4 uMatDiffuse;
@@ -68,18 +83,24 @@ uniform vec4 uMatSpecular;
 uniform vec4 uMatEmissive;
 uniform float uMatPower;
 uniform vec4 uGlobalAmbient;
-uniform bool uSpecularOn;
 uniform bool uLocalViewer;
+uniform int uDirectionalEnd;
+uniform int uPointEnd;
 uniform int uLightCount;
 uniform vec4 uLightPosition[20];     // eye space; w: range
-uniform vec4 uLightDirection[20];    // eye space, unit; w: 1 point, 2 spot, 3 directional
+uniform vec4 uLightDirection[20];    // eye space, unit
 uniform vec4 uLightAttenuation[20];  // a0, a1, a2, falloff
 uniform vec2 uLightCone[20];         // cos(theta / 2), cos(phi / 2)
 uniform vec4 uLightDiffuse[20];
 uniform vec4 uLightSpecular[20];
 uniform vec4 uLightAmbient[20];
-uniform int uFogVertex;  // 0 none, 1 exp, 2 exp2, 3 linear; + 4: by distance, not depth
-uniform vec3 uFogParams; // start, end, density
+
+vec3 gNormal;
+vec3 gPoint;
+vec3 gToEye;
+vec3 gDiffuse = vec3(0.0);
+vec3 gSpecular = vec3(0.0);
+vec3 gAmbient = vec3(0.0);
 
 vec4 source(int which, vec4 material) {
     if (uColourVertex) {
@@ -89,6 +110,29 @@ vec4 source(int which, vec4 material) {
     return material;
 }
 
+// Light i arriving along l (towards the light) with strength k.
+void accumulate(int i, vec3 l, float k) {
+    gAmbient += uLightAmbient[i].rgb * k;
+    float nl = max(dot(gNormal, l), 0.0);
+    gDiffuse += uLightDiffuse[i].rgb * (nl * k);
+#ifdef SPECULAR
+    float nh = max(dot(gNormal, normalize(l + gToEye)), 0.0);
+    if (nl > 0.0 && nh > 0.0) gSpecular += uLightSpecular[i].rgb * (pow(nh, uMatPower) * k);
+#endif
+}
+
+// The direction to point or spot light i and its strength by distance:
+// 1/(a0 + a1·d + a2·d²) within its range, 0 beyond.
+float reach(int i, out vec3 l) {
+    vec3 toLight = uLightPosition[i].xyz - gPoint;
+    float dist = length(toLight);
+    l = dist > 0.0 ? toLight / dist : -uLightDirection[i].xyz;
+    vec4 at = uLightAttenuation[i];
+    float k = 1.0 / max(at.x + at.y * dist + at.z * dist * dist, 1e-6);
+    return dist > uLightPosition[i].w ? 0.0 : k;
+}
+#endif
+
 void main() {
     vec4 eye = uWorldView * vec4(aPosition.xyz, 1.0);
     vec4 clip = uProjection * eye;
@@ -97,57 +141,46 @@ void main() {
     gl_Position = clip;
     passCoordinates();
 
-    if (uLighting) {
-        vec3 n = uNormalMatrix * aNormal;
-        float len = length(n);
-        if (len > 0.0) n /= len;
-        vec3 p = eye.xyz;
-        vec3 toEye = uLocalViewer && length(p) > 0.0 ? -normalize(p) : vec3(0.0, 0.0, -1.0);
-        vec3 d = vec3(0.0);
-        vec3 s = vec3(0.0);
-        vec3 a = vec3(0.0);
-        for (int i = 0; i < uLightCount; ++i) {
-            float type = uLightDirection[i].w;
-            vec3 l;
-            float k = 1.0;
-            if (type > 2.5) {
-                l = -uLightDirection[i].xyz;
-            } else {
-                vec3 toLight = uLightPosition[i].xyz - p;
-                float dist = length(toLight);
-                if (dist > uLightPosition[i].w) continue;
-                l = dist > 0.0 ? toLight / dist : -uLightDirection[i].xyz;
-                vec4 at = uLightAttenuation[i];
-                k = 1.0 / max(at.x + at.y * dist + at.z * dist * dist, 1e-6);
-                if (type > 1.5) {
-                    float rho = dot(-l, uLightDirection[i].xyz);
-                    vec2 cone = uLightCone[i];
-                    if (rho <= cone.x) {
-                        // Equal cones leave no penumbra: a hard edge.
-                        if (rho <= cone.y) continue;
-                        k *= pow((rho - cone.y) / (cone.x - cone.y), at.w);
-                    }
-                }
-            }
-            a += uLightAmbient[i].rgb * k;
-            float nl = dot(n, l);
-            if (nl > 0.0) {
-                d += uLightDiffuse[i].rgb * (nl * k);
-                if (uSpecularOn) {
-                    float nh = dot(n, normalize(l + toEye));
-                    if (nh > 0.0) s += uLightSpecular[i].rgb * (pow(nh, uMatPower) * k);
-                }
-            }
-        }
-        vec4 cd = source(uSources.x, uMatDiffuse);
-        vec4 cs = source(uSources.y, uMatSpecular);
-        vec4 ca = source(uSources.z, uMatAmbient);
-        vec4 ce = source(uSources.w, uMatEmissive);
-        passColours(vec4(clamp(ce.rgb + ca.rgb * (uGlobalAmbient.rgb + a) + cd.rgb * d, 0.0, 1.0), cd.a),
-                    vec4(clamp(cs.rgb * s, 0.0, 1.0), 0.0));
-    } else {
-        passColours(vertexDiffuse(), vertexSpecular());
+#ifdef LIGHTING
+    gNormal = uNormalMatrix * aNormal;
+    float len = length(gNormal);
+    if (len > 0.0) gNormal /= len;
+    gPoint = eye.xyz;
+    gToEye = uLocalViewer && length(gPoint) > 0.0 ? -normalize(gPoint) : vec3(0.0, 0.0, -1.0);
+#ifdef DIRECTIONAL_LIGHTS
+    for (int i = 0; i < uDirectionalEnd; ++i) accumulate(i, -uLightDirection[i].xyz, 1.0);
+#endif
+#ifdef POINT_LIGHTS
+    for (int i = uDirectionalEnd; i < uPointEnd; ++i) {
+        vec3 l;
+        float k = reach(i, l);
+        accumulate(i, l, k);
     }
+#endif
+#ifdef SPOT_LIGHTS
+    for (int i = uPointEnd; i < uLightCount; ++i) {
+        vec3 l;
+        float k = reach(i, l);
+        float rho = dot(-l, uLightDirection[i].xyz);
+        vec2 cone = uLightCone[i];
+        // Full inside, nothing outside, a ramp between; equal cones give a
+        // hard edge.
+        float t = rho > cone.x ? 1.0 : (rho <= cone.y ? 0.0 : (rho - cone.y) / max(cone.x - cone.y, 1e-6));
+#ifdef SPOT_FALLOFF
+        t = pow(t, uLightAttenuation[i].w);
+#endif
+        accumulate(i, l, k * t);
+    }
+#endif
+    vec4 cd = source(uSources.x, uMatDiffuse);
+    vec4 cs = source(uSources.y, uMatSpecular);
+    vec4 ca = source(uSources.z, uMatAmbient);
+    vec4 ce = source(uSources.w, uMatEmissive);
+    passColours(vec4(clamp(ce.rgb + ca.rgb * (uGlobalAmbient.rgb + gAmbient) + cd.rgb * gDiffuse, 0.0, 1.0), cd.a),
+                vec4(clamp(cs.rgb * gSpecular, 0.0, 1.0), 0.0));
+#else
+    passColours(vertexDiffuse(), vertexSpecular());
+#endif
 
     float fog = 1.0;
     int mode = uFogVertex & 3;
@@ -182,7 +215,12 @@ void main() {
 }
 )";
 
-const char* const kFragmentHead = R"(#version 330 core
+// An argument is w·(diffuse, current, texture, factor) + x.x·specular, then
+// x.y + x.z·v (x.y = 1, x.z = −1 complements it), then its alpha replicated
+// by x.w. An operation is clamp(c.x·a1 + c.y·a2 + c.z·a1·a2 + c.w +
+// (b.x·a1 + b.y·a2)·s) with s = weights·(diffuse α, texture α, factor α,
+// current α).
+const char* const kFragmentHead = R"(
 in vec4 vDiffuse;
 flat in vec4 vDiffuseFlat;
 in vec4 vSpecular;
@@ -190,21 +228,12 @@ flat in vec4 vSpecularFlat;
 in float vFog;
 in vec2 vUv[8];
 
-uniform sampler2D uTex0;
-uniform sampler2D uTex1;
-uniform sampler2D uTex2;
-uniform sampler2D uTex3;
-uniform sampler2D uTex4;
-uniform sampler2D uTex5;
-uniform sampler2D uTex6;
-uniform sampler2D uTex7;
-uniform int uStageCount;
-uniform ivec3 uColourOps[8];  // operation, argument 1, argument 2
-uniform ivec3 uAlphaOps[8];
-uniform int uTextureBound;    // bit n: stage n has a texture
+uniform vec4 uArgs[64];  // per stage: colour 1, colour 2, alpha 1, alpha 2, two vectors each
+uniform vec4 uOps[48];   // per stage: colour, alpha, three vectors each
+uniform int uTextureBound;  // bit n: stage n has a texture
 uniform vec4 uFactor;
 uniform bool uColourKey;
-uniform int uAlphaTest;       // 0 off, else the comparison
+uniform int uAlphaTest;     // 0 off, else the comparison
 uniform float uAlphaRef;
 uniform bool uSpecularAdd;
 uniform bool uFogOn;
@@ -213,32 +242,15 @@ uniform bool uFlat;
 
 out vec4 fragColour;
 
-vec4 arg(int a, vec4 tex, vec4 cur, vec4 diff, vec4 spec) {
-    int which = a & 15;
-    vec4 v = which == 0 ? diff : which == 1 ? cur : which == 2 ? tex : which == 3 ? uFactor : spec;
-    if ((a & 16) != 0) v = vec4(1.0) - v;
-    if ((a & 32) != 0) v = vec4(v.a);
-    return v;
+vec4 argument(vec4 w, vec4 x, vec4 diff, vec4 cur, vec4 tex, vec4 spec) {
+    vec4 v = w.x * diff + w.y * cur + w.z * tex + w.w * uFactor + x.x * spec;
+    v = vec4(x.y) + x.z * v;
+    return mix(v, vec4(v.a), x.w);
 }
 
-vec4 combine(int op, vec4 a1, vec4 a2, vec4 tex, vec4 cur, vec4 diff) {
-    if (op == 2) return a1;
-    if (op == 3) return a2;
-    if (op == 4) return a1 * a2;
-    if (op == 5) return clamp(2.0 * a1 * a2, 0.0, 1.0);
-    if (op == 6) return clamp(4.0 * a1 * a2, 0.0, 1.0);
-    if (op == 7) return clamp(a1 + a2, 0.0, 1.0);
-    if (op == 8) return clamp(a1 + a2 - 0.5, 0.0, 1.0);
-    if (op == 9) return clamp(2.0 * (a1 + a2 - 0.5), 0.0, 1.0);
-    if (op == 10) return clamp(a1 - a2, 0.0, 1.0);
-    if (op == 11) return clamp(a1 + a2 * (1.0 - a1), 0.0, 1.0);
-    if (op == 12) return mix(a2, a1, diff.a);
-    if (op == 13) return mix(a2, a1, tex.a);
-    if (op == 14) return mix(a2, a1, uFactor.a);
-    if (op == 15) return clamp(a1 + a2 * (1.0 - tex.a), 0.0, 1.0);
-    if (op == 16) return mix(a2, a1, cur.a);
-    // Bump-environment mapping is not offered: the stage passes what it got.
-    return cur;
+vec4 operation(vec4 c, vec4 b, vec4 weights, vec4 a1, vec4 a2, vec4 diff, vec4 tex, vec4 cur) {
+    float s = dot(weights, vec4(diff.a, tex.a, uFactor.a, cur.a));
+    return clamp(c.x * a1 + c.y * a2 + c.z * a1 * a2 + vec4(c.w) + (b.x * a1 + b.y * a2) * s, 0.0, 1.0);
 }
 
 bool passes(int func, float value, float ref) {
@@ -273,25 +285,21 @@ const char* const kFragmentTail = R"(
 // each stage is written out.
 std::string stageBlock(int i) {
     const std::string n = std::to_string(i);
-    return "    if (uStageCount > " + n +
-           ") {\n"
-           "        vec4 tex = vec4(1.0);\n"
-           "        if ((uTextureBound & " +
-           std::to_string(1 << i) +
-           ") != 0) {\n"
-           "            tex = texture(uTex" +
-           n + ", vUv[" + n +
-           "]);\n"
-           "            if (uColourKey && tex == vec4(0.0)) keyed = true;\n"
-           "        }\n"
-           "        ivec3 c = uColourOps[" +
-           n + "];\n        ivec3 a = uAlphaOps[" + n +
-           "];\n"
-           "        vec3 rgb = combine(c.x, arg(c.y, tex, cur, diff, spec), arg(c.z, tex, cur, diff, spec),\n"
-           "                           tex, cur, diff).rgb;\n"
-           "        float alpha = a.x == 1 ? cur.a\n"
-           "                               : combine(a.x, arg(a.y, tex, cur, diff, spec),\n"
-           "                                         arg(a.z, tex, cur, diff, spec), tex, cur, diff).a;\n"
+    auto arg = [&](int k) { return "uArgs[" + std::to_string(8 * i + k) + "]"; };
+    auto op = [&](int k) { return "uOps[" + std::to_string(6 * i + k) + "]"; };
+    return "    {\n"
+           "        bool bound = (uTextureBound & " +
+           std::to_string(1 << i) + ") != 0;\n        vec4 tex = bound ? texture(uTex" + n + ", vUv[" + n +
+           "]) : vec4(1.0);\n"
+           "        keyed = keyed || (uColourKey && bound && tex == vec4(0.0));\n"
+           "        vec4 c1 = argument(" +
+           arg(0) + ", " + arg(1) + ", diff, cur, tex, spec);\n        vec4 c2 = argument(" + arg(2) + ", " +
+           arg(3) + ", diff, cur, tex, spec);\n        vec4 a1 = argument(" + arg(4) + ", " + arg(5) +
+           ", diff, cur, tex, spec);\n        vec4 a2 = argument(" + arg(6) + ", " + arg(7) +
+           ", diff, cur, tex, spec);\n        vec3 rgb = operation(" + op(0) + ", " + op(1) + ", " + op(2) +
+           ", c1, c2, diff, tex, cur).rgb;\n        float alpha = operation(" + op(3) + ", " + op(4) + ", " +
+           op(5) +
+           ", a1, a2, diff, tex, cur).a;\n"
            "        cur = vec4(rgb, alpha);\n"
            "    }\n";
 }
@@ -317,17 +325,24 @@ GLuint compile(GLenum kind, const std::string& source, std::string* log) {
 
 }  // namespace
 
-std::string transformedVertexSource() {
-    return std::string(kVertexInputs) + kTransformedMain;
+std::string vertexSource(uint32_t variant) {
+    std::string s = "#version 330 core\n";
+    if (variant & kVariantScreen) return s + kVertexInputs + kScreenMain;
+    if (variant & kVariantLighting) s += "#define LIGHTING\n";
+    if (variant & kVariantDirectional) s += "#define DIRECTIONAL_LIGHTS\n";
+    if (variant & kVariantPoint) s += "#define POINT_LIGHTS\n";
+    if (variant & kVariantSpot) s += "#define SPOT_LIGHTS\n";
+    if (variant & kVariantSpotFalloff) s += "#define SPOT_FALLOFF\n";
+    if (variant & kVariantSpecular) s += "#define SPECULAR\n";
+    return s + kVertexInputs + kTransformedMain;
 }
 
-std::string screenVertexSource() {
-    return std::string(kVertexInputs) + kScreenMain;
-}
-
-std::string fragmentSource() {
-    std::string s = kFragmentHead;
-    for (int i = 0; i < kGfxMaxStages; ++i) s += stageBlock(i);
+std::string fragmentSource(uint32_t variant) {
+    const int stages = static_cast<int>(variant & kVariantStagesMask);
+    std::string s = "#version 330 core\n";
+    for (int i = 0; i < stages; ++i) s += "uniform sampler2D uTex" + std::to_string(i) + ";\n";
+    s += kFragmentHead;
+    for (int i = 0; i < stages; ++i) s += stageBlock(i);
     return s + kFragmentTail;
 }
 
@@ -347,6 +362,85 @@ uniform vec4 uColour;
 out vec4 fragColour;
 void main() { fragColour = uColour; }
 )";
+}
+
+void encodeArgument(uint32_t argument, float out[8]) {
+    for (int i = 0; i < 8; ++i) out[i] = 0;
+    const uint32_t which = argument & 0xF;
+    if (which <= kGfxArgFactor)
+        out[which] = 1;  // diffuse, current, texture, factor
+    else if (which == kGfxArgSpecular)
+        out[4] = 1;
+    // Complemented: 1 − v; else 0 + 1·v.
+    const bool complement = (argument & kGfxArgComplement) != 0;
+    out[5] = complement ? 1.0f : 0.0f;
+    out[6] = complement ? -1.0f : 1.0f;
+    out[7] = (argument & kGfxArgAlphaReplicate) ? 1.0f : 0.0f;
+}
+
+bool encodeOperation(uint32_t operation, float out[12]) {
+    for (int i = 0; i < 12; ++i) out[i] = 0;
+    float* c = out;      // a1, a2, a1·a2, constant
+    float* b = out + 4;  // a1 and a2 scaled by the blend weight
+    float* w = out + 8;  // the weight: diffuse, texture, factor, current alpha
+    auto blend = [&](int weight) {
+        c[1] = 1;
+        b[0] = 1;
+        b[1] = -1;
+        w[weight] = 1;
+    };
+    switch (operation) {
+        case kGfxOpSelectArg1:
+            c[0] = 1;
+            break;
+        case kGfxOpSelectArg2:
+            c[1] = 1;
+            break;
+        case kGfxOpModulate:
+            c[2] = 1;
+            break;
+        case kGfxOpModulate2x:
+            c[2] = 2;
+            break;
+        case kGfxOpModulate4x:
+            c[2] = 4;
+            break;
+        case kGfxOpAdd:
+            c[0] = c[1] = 1;
+            break;
+        case kGfxOpAddSigned:
+            c[0] = c[1] = 1, c[3] = -0.5f;
+            break;
+        case kGfxOpAddSigned2x:
+            c[0] = c[1] = 2, c[3] = -1;
+            break;
+        case kGfxOpSubtract:
+            c[0] = 1, c[1] = -1;
+            break;
+        case kGfxOpAddSmooth:
+            c[0] = c[1] = 1, c[2] = -1;
+            break;
+        case kGfxOpBlendDiffuseAlpha:
+            blend(0);
+            break;
+        case kGfxOpBlendTextureAlpha:
+            blend(1);
+            break;
+        case kGfxOpBlendFactorAlpha:
+            blend(2);
+            break;
+        case kGfxOpBlendCurrentAlpha:
+            blend(3);
+            break;
+        case kGfxOpBlendTextureAlphaPm:
+            c[0] = c[1] = 1;
+            b[1] = -1;
+            w[1] = 1;
+            break;
+        default:
+            return false;
+    }
+    return true;
 }
 
 GLuint buildProgram(const std::string& vertex, const std::string& fragment, std::string* log) {
@@ -384,9 +478,7 @@ void locateUniforms(Program& p) {
     p.normalMatrix = at("uNormalMatrix");
     p.halfPixel = at("uHalfPixel");
     p.viewport = at("uViewport");
-    p.coordIndex = at("uCoordIndex");
-    p.vertexColours = at("uVertexColours");
-    p.lighting = at("uLighting");
+    p.vertexColoursAt = at("uVertexColours");
     p.colourVertex = at("uColourVertex");
     p.sources = at("uSources");
     p.matDiffuse = at("uMatDiffuse");
@@ -395,8 +487,9 @@ void locateUniforms(Program& p) {
     p.matEmissive = at("uMatEmissive");
     p.matPower = at("uMatPower");
     p.globalAmbient = at("uGlobalAmbient");
-    p.specularOn = at("uSpecularOn");
     p.localViewer = at("uLocalViewer");
+    p.directionalEnd = at("uDirectionalEnd");
+    p.pointEnd = at("uPointEnd");
     p.lightCount = at("uLightCount");
     p.lightPosition = at("uLightPosition");
     p.lightDirection = at("uLightDirection");
@@ -407,9 +500,8 @@ void locateUniforms(Program& p) {
     p.lightAmbient = at("uLightAmbient");
     p.fogVertex = at("uFogVertex");
     p.fogParams = at("uFogParams");
-    p.stageCount = at("uStageCount");
-    p.colourOps = at("uColourOps");
-    p.alphaOps = at("uAlphaOps");
+    p.args = at("uArgs");
+    p.ops = at("uOps");
     p.textureBound = at("uTextureBound");
     p.factor = at("uFactor");
     p.colourKey = at("uColourKey");

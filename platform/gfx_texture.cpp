@@ -51,6 +51,7 @@ uint32_t texelToArgb(uint16_t texel, GfxTexelFormat format, bool blackKey) {
 
 GfxTexture::GfxTexture(GfxDevice& device, int width, int height, GfxTexelFormat format, int levels)
     : window_(device.window()),
+      device_(&device),
       alive_(device.aliveFlag()),
       width_(width),
       height_(height),
@@ -93,8 +94,13 @@ bool GfxTexture::current() const {
     return *alive_ && !window_.destroyed() && window_.makeGlCurrent();
 }
 
+void GfxTexture::flushDeviceDraws() const {
+    if (*alive_) device_->flushDraws();
+}
+
 GfxTexture::~GfxTexture() {
     if (name_ == 0 || !current()) return;
+    flushDeviceDraws();
     glDeleteTextures(1, &name_);
 }
 
@@ -109,6 +115,7 @@ uint32_t GfxTexture::upload(int level, const uint8_t* pixels, size_t pitch) {
     const int w = levelWidth(level), h = levelHeight(level);
     if (w == 0 || !pixels || pitch < static_cast<size_t>(w) * 2) return kErrInvalidParams;
     if (!current()) return kErrGeneric;
+    flushDeviceDraws();
     staging_.resize(static_cast<size_t>(w) * h);
     for (int y = 0; y < h; ++y) {
         const uint8_t* row = pixels + static_cast<size_t>(y) * pitch;

@@ -489,6 +489,38 @@ TEST_F(GfxDraw, CullingFollowsTheWindingOnScreen) {
     }
 }
 
+TEST_F(GfxDraw, StripsAndFansKeepTheirWindingAndFlatColours) {
+    device->setRenderState(GfxRenderState::Lighting, 0);
+    device->setRenderState(GfxRenderState::CullMode, kGfxCullCw);
+    device->setRenderState(GfxRenderState::ShadeMode, kGfxShadeFlat);
+    diffuseOnly();
+    // A strip of two triangles, counter-clockwise on screen (the culled
+    // order is clockwise): 0 top-left, 1 bottom-left, 2 top-right, 3
+    // bottom-right. Flat shading takes each triangle's first vertex.
+    const ScreenVertex strip[4] = {{4, 4, 0.5f, 1, 0xFFFF0000, 0, 0, 0},
+                                   {4, 28, 0.5f, 1, 0xFF00FF00, 0, 0, 0},
+                                   {28, 4, 0.5f, 1, 0xFF0000FF, 0, 0, 0},
+                                   {28, 28, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0}};
+    ASSERT_EQ(device->drawPrimitive(GfxPrimitive::TriangleStrip, kGfxFvfScreenVertex, strip, 4), kResultOk);
+    // A fan around (48, 16): two triangles, also counter-clockwise.
+    const ScreenVertex fan[4] = {{48, 16, 0.5f, 1, 0xFF000000, 0, 0, 0},
+                                 {60, 4, 0.5f, 1, 0xFFFF0000, 0, 0, 0},
+                                 {36, 4, 0.5f, 1, 0xFF00FF00, 0, 0, 0},
+                                 {36, 28, 0.5f, 1, 0xFF0000FF, 0, 0, 0}};
+    ASSERT_EQ(device->drawPrimitive(GfxPrimitive::TriangleFan, kGfxFvfScreenVertex, fan, 4), kResultOk);
+    const auto p = picture();
+    EXPECT_EQ(at(p, 8, 12), 0xFF0000u);   // strip triangle 0: vertex 0
+    EXPECT_EQ(at(p, 24, 20), 0x00FF00u);  // strip triangle 1: vertex 1
+    EXPECT_EQ(at(p, 48, 8), 0xFF0000u);   // fan triangle 0: vertex 1
+    EXPECT_EQ(at(p, 40, 16), 0x00FF00u);  // fan triangle 1: vertex 2
+    // Mirrored, both are culled.
+    clear(0xFF000000);
+    device->setRenderState(GfxRenderState::CullMode, kGfxCullCcw);
+    device->drawPrimitive(GfxPrimitive::TriangleStrip, kGfxFvfScreenVertex, strip, 4);
+    device->drawPrimitive(GfxPrimitive::TriangleFan, kGfxFvfScreenVertex, fan, 4);
+    for (uint32_t px : picture()) ASSERT_EQ(px, 0u);
+}
+
 TEST_F(GfxDraw, DepthTestLessEqualKeepsTheNearerAlwaysDrawsOver) {
     device->setRenderState(GfxRenderState::Lighting, 0);
     diffuseOnly();
