@@ -34,6 +34,24 @@ long headerField(const std::string& data, size_t& at) {
     return digits ? value : -1;
 }
 
+// The test's source file: as given when absolute, else (a path the compiler
+// saw relative to its own folder) the repository-relative part found in the
+// working folder or one of its parents.
+std::filesystem::path sourcePath(const std::string& testSource) {
+    namespace fs = std::filesystem;
+    fs::path given(testSource);
+    if (given.is_absolute()) return given;
+    fs::path relative;
+    for (const fs::path& part : given)
+        if (!(relative.empty() && (part == ".." || part == "."))) relative /= part;
+    std::error_code ec;
+    for (fs::path dir = fs::current_path(ec); !dir.empty(); dir = dir.parent_path()) {
+        if (fs::exists(dir / relative, ec)) return dir / relative;
+        if (dir == dir.parent_path()) break;
+    }
+    return given;
+}
+
 int channel(uint32_t p, int shift) {
     return static_cast<int>((p >> shift) & 0xFF);
 }
@@ -80,7 +98,7 @@ GoldenResult compareWithGolden(const std::string& testSource, const std::string&
                                const Picture& actual) {
     namespace fs = std::filesystem;
     GoldenResult r;
-    const fs::path golden = fs::path(testSource).parent_path() / "golden" / (name + ".ppm");
+    const fs::path golden = sourcePath(testSource).parent_path() / "golden" / (name + ".ppm");
     const char* update = std::getenv("ROVAN_UPDATE_GOLDEN");
     if (update && std::string(update) == "1") {
         std::error_code ec;
