@@ -331,16 +331,22 @@ TEST(Surface, DrawingGoesToTheCurrentBuffer) {
 
 namespace {
 
+// A headless window with a GL context (null when none can be made).
+std::unique_ptr<platform::Window> offscreenWindow(int width, int height) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    platform::WindowSpec spec;
+    spec.width = width;
+    spec.height = height;
+    std::unique_ptr<platform::Window> window = platform::Window::create(spec);
+    if (window && window->hasOpenGl()) testkit::keepGlDriverLoaded();
+    return window;
+}
+
 // The window's frame shows the buffer that was current at each present; a
 // surface smaller than the display is not shown at all.
 TEST(Surface, PresentShowsTheCurrentBufferInTheWindow) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    platform::WindowSpec spec;
-    spec.width = 8;
-    spec.height = 4;
-    std::unique_ptr<platform::Window> window = platform::Window::create(spec);
+    std::unique_ptr<platform::Window> window = offscreenWindow(8, 4);
     ASSERT_NE(window, nullptr) << platform::lastError();
-    if (window->hasOpenGl()) testkit::keepGlDriverLoaded();
     setDisplayWindow(window.get());
     setKeepPresentedFrame(true);
     setWindowMode(8, 4, 4, 0x100, 1, 1);
@@ -370,20 +376,11 @@ TEST(Surface, PresentShowsTheCurrentBufferInTheWindow) {
     setDisplayWindow(nullptr);
 }
 
-}  // namespace
-
-namespace {
-
 // Device surfaces: translucent fills and lines blend over what the device's
 // target holds, like the same drawing on a memory surface.
 TEST(Surface, DeviceSurfacesDrawTranslucentFillsAndLines) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    platform::WindowSpec spec;
-    spec.width = 32;
-    spec.height = 32;
-    std::unique_ptr<platform::Window> window = platform::Window::create(spec);
+    std::unique_ptr<platform::Window> window = offscreenWindow(32, 32);
     ASSERT_NE(window, nullptr) << platform::lastError();
-    testkit::keepGlDriverLoaded();
     auto device = platform::GfxDevice::create(*window, 32, 32, 0);
     ASSERT_NE(device, nullptr);
     platform::GfxDevice* saved = d3dDevice;
