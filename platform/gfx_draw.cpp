@@ -1,7 +1,8 @@
-// The fixed-function commands of the GL device. Commands only record state;
-// a draw brings the programs' uniforms and GL's own state up to date with
-// what changed since the last draw, copies its vertices into the streaming
-// buffer and draws them.
+// The fixed-function commands of the GL device. Commands only record state
+// (drawing first what is pending when they change it). A draw of triangles
+// joins the pending batch; the batch, and any other draw, brings the
+// program's uniforms and GL's own state up to date with what changed since,
+// copies the vertices into the streaming buffer and draws them.
 #include <algorithm>
 #include <cmath>
 #include <cstring>

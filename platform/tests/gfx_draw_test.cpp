@@ -603,6 +603,12 @@ TEST_F(GfxDraw, BadDrawsFailWithoutDrawing) {
     EXPECT_EQ(device->drawPrimitiveStrided(GfxPrimitive::TriangleList, kGfxFvfLitVertex, missingNormals, 3),
               kErrInvalidParams);
     EXPECT_EQ(device->drawPrimitive(GfxPrimitive::TriangleList, kGfxFvfLitVertex, v, 0), kResultOk);
+    // The clip status is kept, and nothing is clipped by it.
+    GfxClipStatus status;
+    status.flags = kGfxClipStatus2D;
+    status.clipUnion = kGfxClipLeft | kGfxClipBack;
+    EXPECT_EQ(device->setClipStatus(status), kResultOk);
+    EXPECT_EQ(device->clipStatus().clipUnion, kGfxClipLeft | kGfxClipBack);
     EXPECT_EQ(device->setTexture(8, 0), kErrInvalidParams);
     EXPECT_EQ(device->setTextureStageState(-1, GfxStageState::ColourOp, kGfxOpModulate), kErrInvalidParams);
     EXPECT_EQ(device->lightEnable(20, true), kErrInvalidParams);
