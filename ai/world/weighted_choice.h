@@ -6,7 +6,7 @@
 
 #include <span>
 
-#include "ai/world/subtractive_random.h"
+#include "scheme/subtractive_random.h"
 
 // The index of the chosen weight; -1 when no weight is positive.
 int weightedChoice(std::span<const double> weights, SubtractiveRandom& random);
