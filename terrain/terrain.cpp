@@ -5,6 +5,7 @@
 
 #include "engine/dx_errors.h"
 #include "marine/landscape_report.h"
+#include "render/material.h"
 
 namespace {
 
@@ -44,15 +45,13 @@ void Terrain::release() {
     core_.reset();
 }
 
-void Terrain::setMaterials(void* const* materials, int count) {
+void Terrain::setMaterials(MaterialRecord* const* materials, int count) {
     if (count != 3 || !materials || !materials[0] || !materials[2])
         landscapeFault(kAppErrInvalidParams, {"TMesh", 308});
     if (!core_) return;
+    materials[0]->coordSet = 1;
+    materials[2]->coordSet = 0;
     core_->mesh().setMaterials(materials[0], materials[1], materials[2]);
-    if (auto setCoordSet = terrainHost().setMaterialCoordSet) {
-        setCoordSet(materials[0], 1);
-        setCoordSet(materials[2], 0);
-    }
 }
 
 void Terrain::storeView(const qvVector& position, const qvVector& direction, const qvVector& up) {

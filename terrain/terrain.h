@@ -31,10 +31,10 @@ public:
     void release();
 
     // "ter000", "ter050" and "ter100": the lower, middle and upper
-    // materials. The lower one draws with the vertices' second coordinate
-    // set, the upper one with the first. A count other than 3 or a missing
+    // materials. The lower one is set to draw with the vertices' second
+    // coordinate set, the upper one with the first. A count other than 3 or a missing
     // lower or upper material is a fatal report.
-    void setMaterials(void* const* materials, int count);
+    void setMaterials(MaterialRecord* const* materials, int count);
 
     // The first camera of a loaded terrain module: everything merged, the
     // view (from the nearer entry point when outside the square), a full

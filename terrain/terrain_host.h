@@ -1,8 +1,8 @@
-// What the terrain needs from the layers above it, installed by them at
-// start: the drawing interface of a render context, which context is the
-// main room view's, the room's camera, and the material field that picks a
-// texture-coordinate set. Until they are installed the terrain still builds,
-// follows its camera and answers queries; it only draws nothing.
+// How the terrain draws, and what it needs from the layers above it: the
+// device calls of one view's drawing (through a render context unless a
+// host gives another target), which context draws the main room view, and
+// the room's camera. Without a host the terrain still builds, follows the
+// camera it is given and answers queries, and draws through the context.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include "engine/math.h"
 
 class RenderContext;
+struct MaterialRecord;
 struct TerrainMeshVertex;
 
 // The vertex format of the terrain's mesh: position, normal and two
@@ -23,7 +24,7 @@ public:
     // The device's clipping render state.
     virtual void setClipping(bool on) = 0;
     // RenderContext::setMaterial(material, 1, 0, 0).
-    virtual void setMaterial(void* material) = 0;
+    virtual void setMaterial(const MaterialRecord* material) = 0;
     // An indexed triangle list in kTerrainVertexFormat with 16-bit indices;
     // the device's result, which the terrain ignores.
     virtual uint32_t drawIndexedTriangles(const TerrainMeshVertex* vertices, int vertexCount,
@@ -38,11 +39,9 @@ struct TerrainHost {
     // steps there only; mirrors redraw the same mesh). Without it every
     // context counts as the main view.
     bool (*isMainView)(RenderContext* context) = nullptr;
-    // The drawing interface of a context; null draws nothing.
+    // Another drawing interface for a context (null draws nothing); without
+    // it the terrain draws through the context's own device.
     TerrainDrawTarget* (*drawTarget)(RenderContext* context) = nullptr;
-    // Which texture-coordinate set of the vertices a material uses (its
-    // `coord`, counted from 0).
-    void (*setMaterialCoordSet)(void* material, int set) = nullptr;
 };
 
 void setTerrainHost(const TerrainHost& host);

@@ -95,14 +95,14 @@ public:
     bool inOuterWedge(float tx, float ty, float r) const { return outer_.contains(tx, ty, r); }
     bool inInnerWedge(float tx, float ty, float r) const { return inner_.contains(tx, ty, r); }
 
-    void setMaterials(void* lower, void* middle, void* upper) {
+    void setMaterials(MaterialRecord* lower, MaterialRecord* middle, MaterialRecord* upper) {
         lower_ = lower;
         middle_ = middle;
         upper_ = upper;
     }
-    void* lowerMaterial() const { return lower_; }
-    void* middleMaterial() const { return middle_; }
-    void* upperMaterial() const { return upper_; }
+    MaterialRecord* lowerMaterial() const { return lower_; }
+    MaterialRecord* middleMaterial() const { return middle_; }
+    MaterialRecord* upperMaterial() const { return upper_; }
 
     // Set when the texture window moved; the core rewrites the vertices'
     // texture coordinates and clears it.
@@ -145,9 +145,9 @@ private:
     int lowerCount_ = 0, upperCount_ = 0;
     uint16_t lowerList_[kTerrainIndexCapacity];
     uint16_t upperList_[kTerrainIndexCapacity];
-    void* lower_ = nullptr;
-    void* middle_ = nullptr;  // kept, never drawn
-    void* upper_ = nullptr;
+    MaterialRecord* lower_ = nullptr;
+    MaterialRecord* middle_ = nullptr;  // kept, never drawn
+    MaterialRecord* upper_ = nullptr;
     float minX_, maxX_, minY_, maxY_;
     float stepX_, stepY_;
     float windowX_ = 30000.0f, windowY_ = 30000.0f;  // far away: the first view moves it

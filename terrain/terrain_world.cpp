@@ -11,6 +11,7 @@
 #include "render/collision_shape.h"
 #include "render/node.h"
 #include "render/node_query.h"
+#include "terrain/terrain_render_target.h"
 
 namespace {
 
@@ -90,7 +91,9 @@ void endTerrainWorld() {
 void onTerrainModuleLoaded(const char* moduleName) {
     if (!terrain || !moduleName || (std::strcmp(moduleName, "aa") != 0 && std::strcmp(moduleName, "tr") != 0))
         return;
-    void* materials[3] = {findObject("ter000"), findObject("ter050"), findObject("ter100")};
+    MaterialRecord* materials[3] = {static_cast<MaterialRecord*>(findObject("ter000")),
+                                    static_cast<MaterialRecord*>(findObject("ter050")),
+                                    static_cast<MaterialRecord*>(findObject("ter100"))};
     terrain->setMaterials(materials, 3);
     qvVector position, direction, up;
     if (!roomCamera(position, direction, up)) terrainCameraOf(identityMatrix, position, direction, up);
@@ -104,7 +107,14 @@ int terrainGeneratorHook(int flags, RenderContext* context, qvNode* node) {
     qvVector position, direction, up;
     if (roomCamera(position, direction, up)) terrain->setView(position, direction, up);
     const bool mainView = !host.isMainView || host.isMainView(context);
-    terrain->update(host.drawTarget ? host.drawTarget(context) : nullptr, mainView);
+    if (host.drawTarget) {
+        terrain->update(host.drawTarget(context), mainView);
+    } else if (context) {
+        RenderContextTarget target(*context);
+        terrain->update(&target, mainView);
+    } else {
+        terrain->update(nullptr, mainView);
+    }
     return 1;
 }
 

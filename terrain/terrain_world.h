@@ -2,8 +2,9 @@
 // hooks that scene nodes named "$$GeneratorOfTerrain" and
 // "$$CollisionOfTerrain" call, opening the height files from the world's
 // data folder, and the materials and first camera when the terrain's module
-// ("aa" or "tr") is loaded. The game calls these; the terrain reaches the
-// game's camera and drawing only through the installed TerrainHost.
+// ("aa" or "tr") is loaded. The game calls these; the terrain learns the
+// room's camera and which view is the main one through the installed
+// TerrainHost, and draws through each view's render context.
 #pragma once
 
 #include "terrain/terrain.h"
@@ -37,7 +38,8 @@ void onTerrainModuleLoaded(const char* moduleName);
 void terrainCameraOf(const qvMatrix& camera, qvVector& position, qvVector& direction, qvVector& up);
 
 // "$$GeneratorOfTerrain": follows the room camera and draws the terrain for
-// the context's view. Returns 1.
+// the context's view (through the host's target when it gives one).
+// Returns 1.
 int terrainGeneratorHook(int flags, RenderContext* context, qvNode* node);
 // "$$CollisionOfTerrain": the query's sphere against the ground; on a hit
 // the query gets the contact (in the node's frame), the tag record

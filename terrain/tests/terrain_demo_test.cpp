@@ -45,8 +45,9 @@ protected:
 terrain_test::RecordingTarget TerrainDemoTest::target;
 
 TEST_F(TerrainDemoTest, AMinutesFlightKeepsEveryFrameWholeAndInBudget) {
-    char lower[] = "ter000", upper[] = "ter100";
-    void* materials[3] = {lower, nullptr, upper};
+    MaterialRecord lower = terrain_test::namedMaterial("ter000"),
+                   upper = terrain_test::namedMaterial("ter100");
+    MaterialRecord* materials[3] = {&lower, nullptr, &upper};
     gameTerrain()->setMaterials(materials, 3);
     // A circuit of radius 900 round the middle at 30 m/s, 30 frames a
     // second, 20 above the ground, looking ahead and a little inwards.

@@ -138,8 +138,10 @@ TEST(TerrainMeshTest, DrawingSetsClippingThenEachListWithItsMaterial) {
     HeightFiles files(terrain_test::flatSample);
     auto mesh = loadedMesh(files);
     const std::vector<TerrainMeshVertex> v = heights({440, 450, 470, 445});
-    char lower[] = "ter000", middle[] = "ter050", upper[] = "ter100";
-    mesh->setMaterials(lower, middle, upper);
+    MaterialRecord lower = terrain_test::namedMaterial("ter000"),
+                   middle = terrain_test::namedMaterial("ter050"),
+                   upper = terrain_test::namedMaterial("ter100");
+    mesh->setMaterials(&lower, &middle, &upper);
     mesh->beginMesh();
     mesh->setVertexBuffer(v.data(), 4);
     mesh->addTriangle(0, 1, 3);

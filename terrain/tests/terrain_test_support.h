@@ -11,6 +11,7 @@
 
 #include "marine/lod_audit.h"
 #include "platform/fs.h"
+#include "render/material.h"
 #include "terrain/terrain.h"
 #include "terrain/terrain_host.h"
 #include "testkit/temp_dir.h"
@@ -122,17 +123,23 @@ inline std::vector<uint64_t> leafSet(const LodForest& forest) {
     return leaves;
 }
 
+// A material record of the given name.
+inline MaterialRecord namedMaterial(const char* name) {
+    MaterialRecord m;
+    std::snprintf(m.name, sizeof m.name, "%s", name);
+    return m;
+}
+
 class RecordingTarget : public TerrainDrawTarget {
 public:
     void setClipping(bool on) override { calls.push_back(on ? "clipping on" : "clipping off"); }
-    void setMaterial(void* material) override { calls.push_back("material " + nameOf(material)); }
+    void setMaterial(const MaterialRecord* material) override {
+        calls.push_back(std::string("material ") + (material ? material->name : "null"));
+    }
     uint32_t drawIndexedTriangles(const TerrainMeshVertex*, int vertexCount, const uint16_t*,
                                   int indexCount) override {
         calls.push_back("draw " + std::to_string(vertexCount) + " " + std::to_string(indexCount));
         return failDraws ? 0x887602D0u : 0;
-    }
-    static std::string nameOf(void* material) {
-        return material ? static_cast<const char*>(material) : "null";
     }
 
     std::vector<std::string> calls;

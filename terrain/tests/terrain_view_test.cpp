@@ -159,29 +159,31 @@ TEST_F(TerrainViewTest, ScriptedFlightsKeepTheMeshWholeAndInBudget) {
 }
 
 TEST_F(TerrainViewTest, MaterialsGoToTheMeshWithTheirCoordinateSets) {
-    static std::vector<std::pair<std::string, int>> coordSets;
-    TerrainHost host;
-    host.setMaterialCoordSet = [](void* m, int set) {
-        coordSets.push_back({static_cast<const char*>(m), set});
-    };
-    setTerrainHost(host);
-    char lower[] = "ter000", middle[] = "ter050", upper[] = "ter100";
-    void* materials[3] = {lower, middle, upper};
+    MaterialRecord lower = terrain_test::namedMaterial("ter000"),
+                   middle = terrain_test::namedMaterial("ter050"),
+                   upper = terrain_test::namedMaterial("ter100");
+    upper.coordSet = 3;
+    MaterialRecord* materials[3] = {&lower, &middle, &upper};
     terrain->setMaterials(materials, 3);
-    EXPECT_EQ(terrain->core()->mesh().lowerMaterial(), lower);
-    EXPECT_EQ(terrain->core()->mesh().middleMaterial(), middle);
-    EXPECT_EQ(terrain->core()->mesh().upperMaterial(), upper);
-    EXPECT_EQ(coordSets, (std::vector<std::pair<std::string, int>>{{"ter000", 1}, {"ter100", 0}}));
+    EXPECT_EQ(terrain->core()->mesh().lowerMaterial(), &lower);
+    EXPECT_EQ(terrain->core()->mesh().middleMaterial(), &middle);
+    EXPECT_EQ(terrain->core()->mesh().upperMaterial(), &upper);
+    // The lower material draws with the second coordinate set, the upper with
+    // the first; the middle one is left as it was.
+    EXPECT_EQ(lower.coordSet, 1);
+    EXPECT_EQ(upper.coordSet, 0);
+    EXPECT_EQ(middle.coordSet, 0);
     // The middle one may be missing.
     materials[1] = nullptr;
     terrain->setMaterials(materials, 3);
-    setTerrainHost(TerrainHost{});
+    EXPECT_EQ(terrain->core()->mesh().middleMaterial(), nullptr);
 }
 
 TEST_F(TerrainViewTest, WrongMaterialsAreFatal) {
-    char lower[] = "ter000", upper[] = "ter100";
-    void* noUpper[3] = {lower, lower, nullptr};
-    void* all[3] = {lower, lower, upper};
+    MaterialRecord lower = terrain_test::namedMaterial("ter000"),
+                   upper = terrain_test::namedMaterial("ter100");
+    MaterialRecord* noUpper[3] = {&lower, &lower, nullptr};
+    MaterialRecord* all[3] = {&lower, &lower, &upper};
     EXPECT_EXIT(terrain->setMaterials(noUpper, 3), ::testing::ExitedWithCode(kFatalExitCode), "");
     EXPECT_NE(files->dir().read("warn.log").find("Error = APPERR_INVALIDPARAMS File = TMesh, Line = #308"),
               std::string::npos);

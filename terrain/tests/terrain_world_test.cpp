@@ -25,7 +25,6 @@ struct HostState {
     qvMatrix camera;
     RenderContext* mainContext = nullptr;
     RecordingTarget target;
-    std::vector<std::pair<void*, int>> coordSets;
 };
 HostState* state = nullptr;
 
@@ -37,7 +36,6 @@ TerrainHost recordingHost() {
     };
     host.isMainView = [](RenderContext* c) { return c == state->mainContext; };
     host.drawTarget = [](RenderContext*) -> TerrainDrawTarget* { return &state->target; };
-    host.setMaterialCoordSet = [](void* m, int set) { state->coordSets.push_back({m, set}); };
     return host;
 }
 
@@ -107,20 +105,25 @@ TEST_F(TerrainWorldTest, MissingAndShortFilesAreFatalReportsNamingThem) {
 TEST_F(TerrainWorldTest, TheTerrainsModuleGivesMaterialsAndTheFirstCamera) {
     HeightFiles files(testkit::terrainHills, {}, "ENV");
     startTerrainWorld(false);
-    char ter000[] = "ter000", ter050[] = "ter050", ter100[] = "ter100";
-    NameTable::define("ter000", ter000);
-    NameTable::define("ter050", ter050);
-    NameTable::define("ter100", ter100);
+    MaterialRecord ter000 = terrain_test::namedMaterial("ter000"),
+                   ter050 = terrain_test::namedMaterial("ter050"),
+                   ter100 = terrain_test::namedMaterial("ter100");
+    ter000.coordSet = 0;
+    ter100.coordSet = 1;
+    NameTable::define("ter000", &ter000);
+    NameTable::define("ter050", &ter050);
+    NameTable::define("ter100", &ter100);
     host.camera = cameraAt(qvVector(3000, -4000, 490), qvVector(1, 0, 0));
 
     onTerrainModuleLoaded("bb");
     EXPECT_EQ(gameTerrain()->core()->mesh().lowerMaterial(), nullptr);
     onTerrainModuleLoaded("aa");
     const TerrainMesh& mesh = gameTerrain()->core()->mesh();
-    EXPECT_EQ(mesh.lowerMaterial(), ter000);
-    EXPECT_EQ(mesh.middleMaterial(), ter050);
-    EXPECT_EQ(mesh.upperMaterial(), ter100);
-    EXPECT_EQ(host.coordSets, (std::vector<std::pair<void*, int>>{{ter000, 1}, {ter100, 0}}));
+    EXPECT_EQ(mesh.lowerMaterial(), &ter000);
+    EXPECT_EQ(mesh.middleMaterial(), &ter050);
+    EXPECT_EQ(mesh.upperMaterial(), &ter100);
+    EXPECT_EQ(ter000.coordSet, 1);
+    EXPECT_EQ(ter100.coordSet, 0);
     EXPECT_EQ(mesh.viewPosition().x, 3000);
     EXPECT_NEAR(length(mesh.viewDirection() - unitX), 0, 1e-6);
     EXPECT_EQ(auditLodForest(gameTerrain()->core()->forest(), terrain_test::terrainAudit(true)), "");
@@ -132,8 +135,9 @@ TEST_F(TerrainWorldTest, TheTerrainsModuleGivesMaterialsAndTheFirstCamera) {
 TEST_F(TerrainWorldTest, GeneratorHookStepsInTheMainViewAndDrawsInEvery) {
     HeightFiles files(testkit::terrainHills, {}, "ENV");
     startTerrainWorld(false);
-    char lower[] = "ter000", upper[] = "ter100";
-    void* materials[3] = {lower, nullptr, upper};
+    MaterialRecord lower = terrain_test::namedMaterial("ter000"),
+                   upper = terrain_test::namedMaterial("ter100");
+    MaterialRecord* materials[3] = {&lower, nullptr, &upper};
     gameTerrain()->setMaterials(materials, 3);
     int mainView = 0, mirror = 0;
     host.mainContext = reinterpret_cast<RenderContext*>(&mainView);
