@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ai/world/subtractive_random.h"
+#include "scheme/subtractive_random.h"
 #include "scheme/scheme_ref.h"
 
 // The tag that marks a scrambled data file.

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ai/world/subtractive_random.h"
+#include "scheme/subtractive_random.h"
 #include "scheme/scramble_settings.h"
 
 namespace testkit {

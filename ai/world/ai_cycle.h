@@ -8,7 +8,7 @@
 #pragma once
 
 #include "ai/world/dvector3.h"
-#include "ai/world/subtractive_random.h"
+#include "scheme/subtractive_random.h"
 
 struct CycleTimes {
     double current = 0.0;    // the clock when this cycle began
