@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -320,6 +321,31 @@ TEST_F(AppFixture, ResizingTheWindowRequestsANewSizeForTheNextFrame) {
         EXPECT_EQ(app->height, c.h);
         EXPECT_EQ(app->baseView->width(), c.expect);
         EXPECT_EQ(full->width(), c.expect);
+    }
+}
+
+TEST_F(AppFixture, StretchesOutsideTheUsableRangeFallBackToOne) {
+    struct Case {
+        const char* ini;
+        int x, y;
+        bool warned;
+    } cases[] = {
+        {"xres=800\nyres=600\nxstretch=3000000\nystretch=3000000\n", 1, 1, true},
+        {"xstretch=2000000000\nystretch=2000000000\n", 1, 1, true},
+        {"xstretch=17\nystretch=16\n", 1, 16, true},
+        {"xres=10000\nxstretch=2\nystretch=2\n", 1, 2, true},
+        {"xstretch=2\nystretch=3\n", 2, 3, false},
+        {"xstretch=-4\nystretch=0\n", 1, 1, false},
+    };
+    for (const Case& c : cases) {
+        app.reset();
+        std::remove("warn.log");
+        profileFlushCache();
+        startApp(c.ini);
+        EXPECT_EQ(displayStretchX(), c.x) << c.ini;
+        EXPECT_EQ(displayStretchY(), c.y) << c.ini;
+        EXPECT_EQ(dir.read("warn.log").find("stretch") != std::string::npos, c.warned) << c.ini;
+        EXPECT_EQ(app->baseView->width(), app->width * c.x) << c.ini;
     }
 }
 
