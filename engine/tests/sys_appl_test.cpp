@@ -413,12 +413,13 @@ TEST_F(AppFixture, ClosingTheWindowEndsTheProgram) {
 
 TEST(AppDeathTest, NoModeAtAllIsFatal) {
     // The dummy driver has no 3-D device: the configured mode and the
-    // full-screen 3-D fallback both fail.
+    // full-screen 3-D fallback both fail. The folder belongs to this
+    // process: the ended one never removes it.
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
     EXPECT_EXIT(
         {
             setenv("SDL_VIDEODRIVER", "dummy", 1);
             setCalibrationInterval(1);
-            testkit::TempDir dir(testkit::TempDir::Enter::Yes);
             TestApp a;
             a.InitInstance();
         },
