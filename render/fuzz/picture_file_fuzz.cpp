@@ -1,7 +1,8 @@
 // Picture files opened from disk by name: colour tables, textures (whole,
 // and header then pixels), masks (whole, and header then runs), fonts chosen
-// by their extension, and the sector reader taking the file at offsets the
-// input gives. No reader may read past the file or trust its own lengths.
+// by their extension, textures and masks used in place from the mapped
+// file, and the sector reader taking the file at offsets the input gives.
+// No reader may read past the file or trust its own lengths.
 //
 // Input: a byte choosing the texture format, four little-endian offsets and
 // four counts for the sector reader (32 bytes), then the file.
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/byte_reader.h"
+#include "platform/file_mapping.h"
 #include "render/display_format.h"
 #include "render/font.h"
 #include "render/picture_reader.h"
@@ -56,6 +58,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Mask mask("m");
     if (readMaskHeaderFile(mask, "p.txr")) readMaskDataFile(mask, "p.txr");
     for (const char* name : {"p.fon", "p.sft", "p.txr"}) loadFont(dir.file(name));
+
+    // Mapped: the texture's pixels and the mask's runs used in place.
+    platform::FileMapping mapping;
+    if (mapping.openReadOnly(dir.file("p.txr"))) {
+        const std::span<const uint8_t> bytes(mapping.data(), mapping.size());
+        if (auto opened = PictureFile::open(dir.file("p.txr"))) {
+            Texture mapped("mapped");
+            readTextureChunks(mapped, *opened, bytes);
+        }
+        if (auto opened = PictureFile::open(dir.file("p.txr"))) {
+            Mask mappedMask("mapped");
+            readMask(mappedMask, *opened, opened->size(), bytes);
+        }
+    }
 
     static SectorReader sectors;  // its buffer is made once, as in the game
     sectors.open(dir.file("p.txr"));
