@@ -1,12 +1,13 @@
 // The sample world: a small road network between three towns, a lorry and a
-// car with their tech files, the settings file, the message table and the
-// menu font.
+// car with their tech files, the settings file, the message table, the menu
+// font and the joystick models.
 #include "testkit/sample_world.h"
 
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
+#include "testkit/kmjin_writer.h"
 #include "testkit/road_file_writer.h"
 #include "testkit/sample_font.h"
 #include "testkit/tech_file_writer.h"
@@ -77,6 +78,26 @@ std::string techListText() {
     return list.text();
 }
 
+// Every joystick or wheel with two or more axes steers with its first axis,
+// drives and brakes with its second, and gets gears, horn and cameras on its
+// buttons and hat.
+std::string joystickModelsText() {
+    const std::string any = "Any joystick";
+    KmjinWriter models;
+    models.device(any, "0", 2, 0, 0, 0)
+        .button(any, "VVK_CARV_GEARUP", 1)
+        .button(any, "VVK_CARV_GEARDOWN", 2)
+        .button(any, "VVK_HORN", 3)
+        .button(any, "VVK_CARV_HANDBRAKE", 4)
+        .button(any, "VVK_START_ENGINE", 5)
+        .button(any, "VVK_VIEWER_OUTSIDEVIEWMODE", 6)
+        .hat(any, "VVK_CAM_NEAR", 1)
+        .hat(any, "VVK_CAM_LEFT", 2)
+        .hat(any, "VVK_CAM_FAR", 3)
+        .hat(any, "VVK_CAM_RIGHT", 4);
+    return models.text();
+}
+
 }  // namespace
 
 bool writeSampleWorld(const std::string& folder) {
@@ -88,6 +109,7 @@ bool writeSampleWorld(const std::string& folder) {
     bool ok = writeText(root / "truck.ini", settingsText());
     ok = writeText(root / "mess.txt", messagesText()) && ok;
     ok = writeText(root / "trucks.tch", techListText()) && ok;
+    ok = writeText(root / "kmjin.ini", joystickModelsText()) && ok;
     ok = roadNetwork().save((root / "sample.way").string()) && ok;
     ok = writeBytes(root / "menu.fon", sampleMenuFont()) && ok;
     return ok;

@@ -5,6 +5,7 @@
 #include "ai/world/rv_world.h"
 #include "physics/tech_file.h"
 #include "testkit/temp_dir.h"
+#include "viewer/device_sections.h"
 
 namespace {
 
@@ -26,6 +27,13 @@ TEST(SampleWorldTest, ItsFilesReadBackWithTheGamesReaders) {
 
     EXPECT_EQ(readTechFile(".\\trucks.tch"), 0);
     EXPECT_EQ(vehicleCount, 2);
+
+    read_defFile_kmjIn();
+    ASSERT_EQ(deviceSections.size(), 4u);
+    const DeviceSection& models = *deviceSections.begin();
+    EXPECT_STREQ(models.config.name, "Any joystick");
+    EXPECT_EQ(models.config.secondary[VVK_HORN], kJoystickButtonFirst + 2);
+    EXPECT_EQ(models.config.secondary[VVK_CAM_RIGHT], kHatRight);
 }
 
 }  // namespace
