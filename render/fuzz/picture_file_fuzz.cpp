@@ -28,7 +28,9 @@ DisplayFormat fuzzFormat;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < kHeaderBytes) return 0;
-    static testkit::TempDir dir;
+    static testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    // Unusable pictures are warned of: keep the log from growing run after run.
+    std::remove("warn.log");
     static const int depths[] = {1, 2, 3, 4};
     fuzzFormat = DisplayFormat{};
     fuzzFormat.textureBytesPerPixel = depths[data[0] & 3];
