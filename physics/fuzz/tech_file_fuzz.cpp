@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         readTechFile(".\\trucks.tch");
         if (vehicleCount < 0 || vehicleCount > kMaxVehicleTech) __builtin_trap();
     }
-    readTrashTech(".\\trucks.tch", (size & 1) != 0);
+    // With hull planes (written back into the list) for one input in four.
+    readTrashTech(".\\trucks.tch", (size & 3) == 0);
     if (trashCount < 0 || trashCount > kMaxTrashTech) __builtin_trap();
     return 0;
 }

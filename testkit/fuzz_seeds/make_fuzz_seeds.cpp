@@ -131,8 +131,6 @@ void techSeeds() {
     std::string withSecond = list.text();
     withSecond.push_back('\0');
     withSecond += second.text();
-    // Ends in a byte whose low bits are clear, so the whole list is read.
-    withSecond += "\n ";
     seed(folder, "list_and_tech_file", withSecond);
 
     testkit::TechListWriter trash;
