@@ -26,6 +26,14 @@ void name(platform::ByteWriter& w, const std::string& text) {
     w.bytes(text.data(), n);
 }
 
+// A message that names one player or group.
+Bytes idMessage(Kind kind, uint32_t id) {
+    platform::ByteWriter w;
+    w.u8(kind);
+    w.u32(id);
+    return w.data();
+}
+
 }  // namespace
 
 Bytes hello(const Guid& application, bool query) {
@@ -46,10 +54,7 @@ Bytes createRequest(uint32_t token, bool group, const std::string& text) {
 }
 
 Bytes destroyRequest(uint32_t id) {
-    platform::ByteWriter w;
-    w.u8(kDestroyRequest);
-    w.u32(id);
-    return w.data();
+    return idMessage(kDestroyRequest, id);
 }
 
 Bytes groupAddRequest(uint32_t group, uint32_t player) {
@@ -100,10 +105,7 @@ Bytes created(uint32_t id, bool group, uint32_t token, const std::string& text) 
 }
 
 Bytes destroyed(uint32_t id) {
-    platform::ByteWriter w;
-    w.u8(kDestroyed);
-    w.u32(id);
-    return w.data();
+    return idMessage(kDestroyed, id);
 }
 
 Script& Script::step(Step what, uint8_t link, const Bytes& message) {

@@ -103,6 +103,16 @@ protected:
         guest.gate.localPlayerId(&guest.player);
         return r;
     }
+    // A station that speaks to the gate through the session layer itself,
+    // as a hostile one can; `player` is the player it makes.
+    void joinSession(Station& host, platform::NetSession& station, uint32_t* player) {
+        station.setTimeout(2000);
+        testkit::Served serving(host.gate);
+        platform::NetAddress at{platform::kNetProviderTcpIp, "127.0.0.1:" + std::to_string(host.gate.hostPort()),
+                                "", ""};
+        ASSERT_EQ(station.join(at, host.gate.application()), platform::NetResult::Ok);
+        ASSERT_EQ(station.createPlayer(player), platform::NetResult::Ok);
+    }
 };
 
 TEST_F(GateTest, ConnectionsAddressesAndNames) {
@@ -251,15 +261,8 @@ TEST_F(GateTest, BadPayloadsFromAPeerAreDropped) {
     Station host;
     hostOn(host);
     platform::NetSession peer;
-    peer.setTimeout(2000);
     uint32_t me = 0;
-    {
-        testkit::Served serving(host.gate);
-        platform::NetAddress at{platform::kNetProviderTcpIp,
-                                "127.0.0.1:" + std::to_string(host.gate.hostPort()), "", ""};
-        ASSERT_EQ(peer.join(at, host.gate.application()), platform::NetResult::Ok);
-        ASSERT_EQ(peer.createPlayer(&me), platform::NetResult::Ok);
-    }
+    ASSERT_NO_FATAL_FAILURE(joinSession(host, peer, &me));
     std::vector<uint8_t> junk = {'C', 'P', 'S', 'D', 0x1f, 0x8b, 8, 0, 1, 2, 3};
     // A member that would inflate to 4 MB, past what the gate accepts.
     std::vector<uint8_t> bomb;
@@ -303,15 +306,8 @@ TEST_F(GateTest, AFloodingStationNeitherStallsNorDrownsTheSession) {
     hostOn(host);
 
     platform::NetSession attacker;
-    attacker.setTimeout(2000);
     uint32_t me = 0;
-    {
-        testkit::Served serving(host.gate);
-        platform::NetAddress at{platform::kNetProviderTcpIp,
-                                "127.0.0.1:" + std::to_string(host.gate.hostPort()), "", ""};
-        ASSERT_EQ(attacker.join(at, host.gate.application()), platform::NetResult::Ok);
-        ASSERT_EQ(attacker.createPlayer(&me), platform::NetResult::Ok);
-    }
+    ASSERT_NO_FATAL_FAILURE(joinSession(host, attacker, &me));
     const std::vector<uint8_t> junk = {'C', 'P', 'S', 'D', 0x1f, 0x8b, 8, 0, 1, 2, 3};
     const std::string flood = "flood";
     for (int i = 0; i < 3000; ++i) {
