@@ -1,8 +1,8 @@
 // The subtractive random-number generator: 55 words and two running
-// indices. The Scheme file ports hold one by value for their scrambler; the
-// simulation's world and its clock each own one. It lives here, in the
-// lowest library that uses it, so the simulation above takes it from the
-// interpreter.
+// indices. The simulation's world and its clock each own one, the Scheme
+// file ports hold one by value for their scrambler and the music player
+// shuffles with one. It lives with the interpreter, the lowest library that
+// uses it, and is header-only so that the others need not link to it.
 //
 // (The name the simulation's designers gave it begins with two underscores,
 // which C++ reserves; this is the same type under a name we may use.)
