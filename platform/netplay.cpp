@@ -474,7 +474,7 @@ NetResult NetSession::send(uint32_t from, uint32_t to, const void* data, size_t 
     if (to != kNetAllPlayers && !s.core.roster.count(to)) return NetResult::InvalidPlayer;
     std::span<const uint8_t> payload(static_cast<const uint8_t*>(data), length);
     if (s.core.hosting) {
-        if (s.core.anyStationBusy()) return NetResult::Busy;
+        if (s.core.receiversBusy(from, to)) return NetResult::Busy;
         s.core.route(from, to, payload, guaranteed, 0);
     } else {
         if (Impl::busyPeer(s.server)) return NetResult::Busy;

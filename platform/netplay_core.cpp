@@ -157,28 +157,41 @@ bool NetSessionCore::addMember(uint32_t group, uint32_t player) {
     return true;
 }
 
-bool NetSessionCore::anyStationBusy() const {
-    for (uint32_t st : stations)
-        if (links_.busy(st)) return true;
-    return false;
+bool NetSessionCore::receivers(uint32_t from, uint32_t to, std::vector<uint32_t>* ids) const {
+    ids->clear();
+    if (to == kNetAllPlayers) {
+        for (auto& [id, e] : roster)
+            if (!e.group && id != from) ids->push_back(id);
+        return true;
+    }
+    auto it = roster.find(to);
+    if (it == roster.end()) return false;
+    if (!it->second.group) {
+        if (to != from) ids->push_back(to);
+    } else {
+        for (uint32_t id : it->second.members)
+            if (id != from) ids->push_back(id);
+    }
+    return true;
+}
+
+bool NetSessionCore::receiversBusy(uint32_t from, uint32_t to) const {
+    std::vector<uint32_t> ids;
+    receivers(from, to, &ids);
+    bool anyRemote = false;
+    for (uint32_t id : ids) {
+        const uint32_t station = roster.at(id).station;
+        if (station == 0) return false;
+        anyRemote = true;
+        if (!links_.busy(station)) return false;
+    }
+    return anyRemote;
 }
 
 void NetSessionCore::route(uint32_t from, uint32_t to, std::span<const uint8_t> payload, bool reliable,
                            uint32_t station) {
     std::vector<uint32_t> ids;
-    if (to == kNetAllPlayers) {
-        for (auto& [id, e] : roster)
-            if (!e.group && id != from) ids.push_back(id);
-    } else {
-        auto it = roster.find(to);
-        if (it == roster.end()) return refuse(kNetRefusedTarget, station);
-        if (!it->second.group) {
-            if (to != from) ids.push_back(to);
-        } else {
-            for (uint32_t id : it->second.members)
-                if (id != from) ids.push_back(id);
-        }
-    }
+    if (!receivers(from, to, &ids)) return refuse(kNetRefusedTarget, station);
     for (uint32_t id : ids) {
         uint32_t receiver = roster.at(id).station;
         if (receiver == 0) {
@@ -186,7 +199,8 @@ void NetSessionCore::route(uint32_t from, uint32_t to, std::span<const uint8_t> 
             continue;
         }
         // A station that does not take what it is sent gets no more: the
-        // host never holds an unbounded queue for it.
+        // host never holds an unbounded queue for it, and the others are
+        // not held back by it.
         if (!stations.count(receiver) || links_.busy(receiver)) continue;
         ByteWriter w;
         w.u8(kNetData);
@@ -240,7 +254,7 @@ void NetSessionCore::linkReceived(uint32_t link, std::span<const uint8_t> bytes,
         ++l.dropped;
         return;
     }
-    l.backlog.push_back({std::vector<uint8_t>(bytes.begin(), bytes.end()), reliable});
+    l.backlog.emplace_back(bytes.begin(), bytes.end());
     l.backlogBytes += bytes.size();
 }
 
@@ -248,11 +262,11 @@ void NetSessionCore::tick(uint32_t nowMs) {
     std::vector<uint32_t> late;
     for (auto& [link, l] : linkStates_) {
         refill(l, nowMs);
-        while (!l.backlog.empty() && spend(l, l.backlog.front().bytes.size())) {
-            Link::Deferred d = std::move(l.backlog.front());
+        while (!l.backlog.empty() && spend(l, l.backlog.front().size())) {
+            std::vector<uint8_t> bytes = std::move(l.backlog.front());
             l.backlog.pop_front();
-            l.backlogBytes -= d.bytes.size();
-            handle(link, d.bytes, d.reliable);
+            l.backlogBytes -= bytes.size();
+            handle(link, bytes, true);
         }
         if (l.dropped) {
             refuse(kNetRefusedFlood, link, l.dropped);

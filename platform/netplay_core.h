@@ -112,11 +112,16 @@ public:
     // Whether `group` names a group and `player` a player of the roster.
     bool canJoin(uint32_t group, uint32_t player) const;
     bool addMember(uint32_t group, uint32_t player);
-    // Host: sends `payload` from `from` to every player `to` names; a
-    // Refused message when `to` names nobody.
+    // The players a message from `from` to `to` (a player, a group or
+    // every player) reaches; false when `to` names nobody.
+    bool receivers(uint32_t from, uint32_t to, std::vector<uint32_t>* ids) const;
+    // Host: sends `payload` from `from` to every player `to` names, but not
+    // to stations too full to take more; a Refused message when `to` names
+    // nobody.
     void route(uint32_t from, uint32_t to, std::span<const uint8_t> payload, bool reliable, uint32_t station);
-    // Host: whether any joined station's link is too full to take more.
-    bool anyStationBusy() const;
+    // Host: whether every receiver of such a message lies behind a link too
+    // full to take more (false when none is remote).
+    bool receiversBusy(uint32_t from, uint32_t to) const;
 
     bool hosting = false;
     bool open = false;
@@ -141,12 +146,8 @@ private:
         double messageTokens = 0;
         double byteTokens = 0;
         uint32_t refilledAt = 0;
-        // Messages beyond the budget, in the order they came.
-        struct Deferred {
-            std::vector<uint8_t> bytes;
-            bool reliable = false;
-        };
-        std::deque<Deferred> backlog;
+        // Guaranteed messages beyond the budget, in the order they came.
+        std::deque<std::vector<uint8_t>> backlog;
         size_t backlogBytes = 0;
         int dropped = 0;  // since the last turn
     };
@@ -167,7 +168,6 @@ private:
     NetLimits limits_;
     std::map<uint32_t, Link> linkStates_;
     uint32_t nextId_;
-    uint32_t nextStation_ = 1;
 };
 
 }  // namespace platform

@@ -200,14 +200,19 @@ TEST_F(CoreTest, MessagesThatMayBeLostAreDroppedBeyondTheBudget) {
 
 TEST_F(CoreTest, ABusyStationIsSentNoRelays) {
     uint32_t a = joinStation(1);
-    joinStation(2);
+    uint32_t b = joinStation(2);
     joinStation(3);
     links.full.insert(2);
     size_t to2 = links.sentTo(2, kNetData), to3 = links.sentTo(3, kNetData);
     core.linkReceived(1, data(a, kNetAllPlayers, 5), true, 0);
     EXPECT_EQ(links.sentTo(2, kNetData), to2);
     EXPECT_EQ(links.sentTo(3, kNetData), to3 + 1);
-    EXPECT_TRUE(core.anyStationBusy());
+    // The host's own sends are busy only when every receiver is.
+    EXPECT_TRUE(core.receiversBusy(hostPlayer, b));
+    EXPECT_FALSE(core.receiversBusy(hostPlayer, kNetAllPlayers));
+    links.full.insert({1, 3});
+    EXPECT_TRUE(core.receiversBusy(hostPlayer, kNetAllPlayers));
+    EXPECT_FALSE(core.receiversBusy(a, kNetAllPlayers + 0x7777));
 }
 
 TEST_F(CoreTest, AStationLeavingTakesItsPlayersAlong) {
