@@ -239,13 +239,14 @@ struct NetSession::Impl : NetLinks {
         if (!host) return;
         ENetEvent ev;
         int got = enet_host_service(host, &ev, waitMs);
-        for (int handled = 0; got > 0;) {
+        int handled = 0;
+        while (got > 0) {
             handle(ev);
             if (!host || ++handled >= kMaxEventsPerTurn) break;
             got = enet_host_service(host, &ev, 0);
         }
         if (host && core.hosting) {
-            core.tick(nowMs());
+            core.tick(nowMs(), handled < kMaxEventsPerTurn);
             enet_host_flush(host);
         }
     }

@@ -258,7 +258,7 @@ void NetSessionCore::linkReceived(uint32_t link, std::span<const uint8_t> bytes,
     l.backlogBytes += bytes.size();
 }
 
-void NetSessionCore::tick(uint32_t nowMs) {
+void NetSessionCore::tick(uint32_t nowMs, bool caughtUp) {
     std::vector<uint32_t> late;
     for (auto& [link, l] : linkStates_) {
         refill(l, nowMs);
@@ -273,7 +273,10 @@ void NetSessionCore::tick(uint32_t nowMs) {
             l.dropped = 0;
         }
         const bool idle = !stations.count(link) || !l.everHeldPlayer;
-        if (idle && static_cast<uint32_t>(nowMs - l.connectedAt) >= limits_.helloDeadlineMs) late.push_back(link);
+        // A hello may still wait behind other messages when the turn did not
+        // take them all.
+        if (caughtUp && idle && static_cast<uint32_t>(nowMs - l.connectedAt) >= limits_.helloDeadlineMs)
+            late.push_back(link);
     }
     for (uint32_t link : late) {
         linkLost(link);

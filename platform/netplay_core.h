@@ -86,9 +86,10 @@ public:
     void linkReceived(uint32_t link, std::span<const uint8_t> bytes, bool reliable, uint32_t nowMs);
     void linkLost(uint32_t link);
     // Each turn of the network: deferred messages that the budgets allow
-    // now, links that missed their hello deadline, and one Refused message
-    // per station for what was dropped since the last turn.
-    void tick(uint32_t nowMs);
+    // now, one Refused message per station for what was dropped since the
+    // last turn and, when the turn took every message that was waiting
+    // (`caughtUp`), the links that missed their deadline.
+    void tick(uint32_t nowMs, bool caughtUp = true);
 
     // ---- the guest's side
 
