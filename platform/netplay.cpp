@@ -99,12 +99,6 @@ uint32_t linkOf(const ENetPeer* peer) {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(peer->data));
 }
 
-void writeName(ByteWriter& w, std::string_view name) {
-    size_t n = std::min(name.size(), kNetMaxNameBytes);
-    w.u8(static_cast<uint8_t>(n));
-    w.bytes(name.data(), n);
-}
-
 }  // namespace
 
 // The ENet side of a session: the host's connections (links) and a guest's
@@ -274,7 +268,7 @@ struct NetSession::Impl : NetLinks {
         core.awaitDone = false;
         w.u32(core.awaitToken);
         w.u8(group ? 1 : 0);
-        writeName(w, name);
+        writeNetName(w, name);
         sendToServer(w);
         enet_host_flush(host);
         bool answered = waitFor([&] { return core.awaitDone || !core.open; });

@@ -10,19 +10,19 @@ namespace {
 
 constexpr uint32_t kFirstId = 0x1001;
 
-void writeName(ByteWriter& w, std::string_view name) {
+}  // namespace
+
+void writeNetName(ByteWriter& w, std::string_view name) {
     size_t n = std::min(name.size(), kNetMaxNameBytes);
     w.u8(static_cast<uint8_t>(n));
     w.bytes(name.data(), n);
 }
 
-std::string readName(ByteReader& r) {
+std::string readNetName(ByteReader& r) {
     size_t n = r.u8();
     std::span<const uint8_t> s = r.take(n);
     return std::string(reinterpret_cast<const char*>(s.data()), s.size());
 }
-
-}  // namespace
 
 NetSessionCore::NetSessionCore(NetLinks& links) : links_(links), nextId_(kFirstId) {}
 
@@ -119,7 +119,7 @@ uint32_t NetSessionCore::addEntry(uint32_t station, bool group, std::string_view
         w.u32(id);
         w.u8(group ? 1 : 0);
         w.u32(st == station ? token : 0);
-        writeName(w, e.name);
+        writeNetName(w, e.name);
         sendTo(st, w);
     }
     if (station == 0)
@@ -311,14 +311,14 @@ void NetSessionCore::hello(uint32_t link, ByteReader& r) {
     w.bytes(session.application.data(), session.application.size());
     w.u16(static_cast<uint16_t>(session.maxPlayers));
     w.u16(static_cast<uint16_t>(playerCount()));
-    writeName(w, session.name);
+    writeNetName(w, session.name);
     if (status == kNetWelcomeJoined) {
         stations.insert(link);
         w.u32(static_cast<uint32_t>(roster.size()));
         for (auto& [id, e] : roster) {
             w.u32(id);
             w.u8(e.group ? 1 : 0);
-            writeName(w, e.name);
+            writeNetName(w, e.name);
         }
     }
     sendTo(link, w);
@@ -328,7 +328,7 @@ void NetSessionCore::hello(uint32_t link, ByteReader& r) {
 void NetSessionCore::createRequest(uint32_t link, uint32_t station, ByteReader& r) {
     uint32_t token = r.u32();
     bool group = r.u8() != 0;
-    std::string name = readName(r);
+    std::string name = readNetName(r);
     if (!r.ok() || !r.atEnd()) return refuse(kNetRefusedMalformed, station);
     bool full = group ? groupCount(station) >= kNetMaxGroupsPerStation
                       : playerCount() >= session.maxPlayers || playersOf(station) >= limits_.playersPerStation;
@@ -338,7 +338,7 @@ void NetSessionCore::createRequest(uint32_t link, uint32_t station, ByteReader& 
         w.u32(0);
         w.u8(0);
         w.u32(token);
-        writeName(w, "");
+        writeNetName(w, "");
         sendTo(link, w);
         return;
     }
@@ -401,7 +401,7 @@ void NetSessionCore::hostMessage(std::span<const uint8_t> bytes) {
             r.bytes(welcome.info.application.data(), welcome.info.application.size());
             welcome.info.maxPlayers = r.u16();
             welcome.info.players = r.u16();
-            welcome.info.name = readName(r);
+            welcome.info.name = readNetName(r);
             if (!r.ok()) return refuse(kNetRefusedMalformed, 0);
             welcome.roster.clear();
             welcome.roster.bytes(r.take(r.remaining()));
@@ -412,7 +412,7 @@ void NetSessionCore::hostMessage(std::span<const uint8_t> bytes) {
             uint32_t id = r.u32();
             bool group = r.u8() != 0;
             uint32_t token = r.u32();
-            std::string name = readName(r);
+            std::string name = readNetName(r);
             if (!r.ok() || !r.atEnd()) return refuse(kNetRefusedMalformed, 0);
             bool mine = token != 0 && token == awaitToken;
             if (mine) {
@@ -464,7 +464,7 @@ bool NetSessionCore::readWelcomeRoster() {
     for (uint32_t i = 0; i < count && r.ok(); ++i) {
         uint32_t id = r.u32();
         bool group = r.u8() != 0;
-        std::string name = readName(r);
+        std::string name = readNetName(r);
         if (r.ok() && id != 0) roster[id] = Entry{group, 1, name, {}};
     }
     return r.ok();

@@ -41,6 +41,11 @@ enum NetWelcomeStatus : uint8_t { kNetWelcomeJoined = 0, kNetWelcomeInfo, kNetWe
 // The longest name of a session, player or group.
 constexpr size_t kNetMaxNameBytes = 255;
 
+// A name in a message: its length in one byte, then its bytes (cut to the
+// longest name).
+void writeNetName(ByteWriter& w, std::string_view name);
+std::string readNetName(ByteReader& r);
+
 // What the core asks of the links to the other stations. A link is a number
 // the carrier gives each connection; a guest has one, to its host.
 class NetLinks {
