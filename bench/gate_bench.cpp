@@ -145,8 +145,8 @@ struct FloodRig {
         std::thread serving([&] {
             while (!stop) host.serve(2);
         });
-        platform::NetAddress at{platform::kNetProviderTcpIp, "127.0.0.1:" + std::to_string(host.hostPort()), "",
-                                ""};
+        platform::NetAddress at{platform::kNetProviderTcpIp,
+                                "127.0.0.1:" + std::to_string(host.hostPort()), "", ""};
         ok = honest.connect(tcpIndex(honest), 0, 8, "qvgroup") == 0 &&
              attacker.join(at, host.application()) == platform::NetResult::Ok &&
              attacker.createPlayer(&attackerPlayer) == platform::NetResult::Ok;
@@ -167,11 +167,13 @@ struct FloodRig {
             auto start = Clock::now();
             for (long i = 0; !stop; ++i) {
                 // 30 messages a millisecond, one in eight of them junk.
-                if (i % 30 == 0) std::this_thread::sleep_until(start + std::chrono::microseconds(i * 1000 / 30));
+                if (i % 30 == 0)
+                    std::this_thread::sleep_until(start + std::chrono::microseconds(i * 1000 / 30));
                 const bool isJunk = i % 8 == 0;
-                if (attacker.send(attackerPlayer, platform::kNetAllPlayers, isJunk ? junk : payload,
-                                  isJunk ? sizeof junk : sizeof payload, i % 4 == 1) == platform::NetResult::Ok)
-                    ++floodSent;
+                const platform::NetResult r =
+                    attacker.send(attackerPlayer, platform::kNetAllPlayers, isJunk ? junk : payload,
+                                  isJunk ? sizeof junk : sizeof payload, i % 4 == 1);
+                if (r == platform::NetResult::Ok) ++floodSent;
                 if (i % 30 == 0) attacker.serve(0);
             }
         });

@@ -8,7 +8,8 @@
 void RefusalReports::writeHeld(uint32_t station, Station& s) {
     if (s.held == 0) return;
     char text[96];
-    std::snprintf(text, sizeof text, "%ld more refused from station %u", s.held, static_cast<unsigned>(station));
+    std::snprintf(text, sizeof text, "%ld more refused from station %u", s.held,
+                  static_cast<unsigned>(station));
     net::netWarning(text, 0);
     s.held = 0;
 }

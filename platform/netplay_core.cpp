@@ -224,7 +224,8 @@ void NetSessionCore::linkConnected(uint32_t link, uint32_t nowMs) {
 void NetSessionCore::refill(Link& l, uint32_t nowMs) const {
     const double seconds = static_cast<uint32_t>(nowMs - l.refilledAt) / 1000.0;
     l.refilledAt = nowMs;
-    l.messageTokens = std::min<double>(limits_.burstMessages, l.messageTokens + seconds * limits_.messagesPerSecond);
+    l.messageTokens =
+        std::min<double>(limits_.burstMessages, l.messageTokens + seconds * limits_.messagesPerSecond);
     l.byteTokens = std::min<double>(limits_.burstBytes, l.byteTokens + seconds * limits_.bytesPerSecond);
 }
 
@@ -238,7 +239,8 @@ bool NetSessionCore::spend(Link& l, size_t bytes) {
     return true;
 }
 
-void NetSessionCore::linkReceived(uint32_t link, std::span<const uint8_t> bytes, bool reliable, uint32_t nowMs) {
+void NetSessionCore::linkReceived(uint32_t link, std::span<const uint8_t> bytes, bool reliable,
+                                  uint32_t nowMs) {
     auto it = linkStates_.find(link);
     if (it == linkStates_.end()) return;
     Link& l = it->second;
@@ -330,8 +332,9 @@ void NetSessionCore::createRequest(uint32_t link, uint32_t station, ByteReader& 
     bool group = r.u8() != 0;
     std::string name = readNetName(r);
     if (!r.ok() || !r.atEnd()) return refuse(kNetRefusedMalformed, station);
-    bool full = group ? groupCount(station) >= kNetMaxGroupsPerStation
-                      : playerCount() >= session.maxPlayers || playersOf(station) >= limits_.playersPerStation;
+    bool full = group
+                    ? groupCount(station) >= kNetMaxGroupsPerStation
+                    : playerCount() >= session.maxPlayers || playersOf(station) >= limits_.playersPerStation;
     if (full) {
         ByteWriter w;
         w.u8(kNetCreated);
@@ -360,7 +363,8 @@ void NetSessionCore::handle(uint32_t link, std::span<const uint8_t> bytes, bool 
             uint32_t id = r.u32();
             if (!r.ok() || !r.atEnd()) return refuse(kNetRefusedMalformed, station);
             auto it = roster.find(id);
-            if (it == roster.end() || it->second.station != station) return refuse(kNetRefusedSender, station);
+            if (it == roster.end() || it->second.station != station)
+                return refuse(kNetRefusedSender, station);
             removeEntry(id);
             return;
         }

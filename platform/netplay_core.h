@@ -36,7 +36,12 @@ enum NetMessageKind : uint8_t {
     kNetData,         // either way: from, to, payload
 };
 
-enum NetWelcomeStatus : uint8_t { kNetWelcomeJoined = 0, kNetWelcomeInfo, kNetWelcomeWrongApp, kNetWelcomeFull };
+enum NetWelcomeStatus : uint8_t {
+    kNetWelcomeJoined = 0,
+    kNetWelcomeInfo,
+    kNetWelcomeWrongApp,
+    kNetWelcomeFull
+};
 
 // The longest name of a session, player or group.
 constexpr size_t kNetMaxNameBytes = 255;

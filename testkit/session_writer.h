@@ -41,11 +41,11 @@ class Script {
 public:
     enum Side : uint8_t { kHost = 0, kGuest = 1 };
     enum Step : uint8_t {
-        kConnect = 0,     // host: a link connects
-        kReliable = 1,    // a guaranteed message arrives on the link
-        kUnreliable = 2,  // a message that may be lost arrives
-        kLost = 3,        // the link goes away
-        kWait = 4,        // time passes: 10 ms per unit of the link byte
+        kConnect = 0,       // host: a link connects
+        kReliable = 1,      // a guaranteed message arrives on the link
+        kUnreliable = 2,    // a message that may be lost arrives
+        kLost = 3,          // the link goes away
+        kWait = 4,          // time passes: 10 ms per unit of the link byte
         kBusyOrRoster = 5,  // host: the link takes no more; guest: takes the welcome's roster
     };
     explicit Script(Side side) { bytes_.push_back(side); }

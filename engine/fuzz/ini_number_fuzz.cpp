@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     for (const std::string& section : platform::profileSectionNames(path))
         for (const std::string& key : platform::profileSectionKeys(path, section)) readAll(section, key);
-    for (const char* key : {"xres", "yres", "cres", "xstretch", "ystretch", "numdev", "zres"}) readAll("ENV", key);
+    for (const char* key : {"xres", "yres", "cres", "xstretch", "ystretch", "numdev", "zres"})
+        readAll("ENV", key);
     readAll("RENDER", "scale_time");
     return total == 0x7fffffff;
 }

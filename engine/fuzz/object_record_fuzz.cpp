@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (marked) {
                     qvObject o;
                     o.load(file);
-                    if ((o.next() != nullptr) != (o.next() == reinterpret_cast<qvObject*>(1))) __builtin_trap();
+                    if ((o.next() != nullptr) != (o.next() == reinterpret_cast<qvObject*>(1)))
+                        __builtin_trap();
                 }
                 break;
             }
@@ -46,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             }
             case 3:
-                sum += static_cast<float>(static_cast<int64_t>(readInt(file)) + readShort(file)) + readFloat(file);
+                sum += static_cast<float>(static_cast<int64_t>(readInt(file)) + readShort(file)) +
+                       readFloat(file);
                 break;
             case 4: {
                 qvPlane plane;

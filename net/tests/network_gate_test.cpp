@@ -108,8 +108,8 @@ protected:
     void joinSession(Station& host, platform::NetSession& station, uint32_t* player) {
         station.setTimeout(2000);
         testkit::Served serving(host.gate);
-        platform::NetAddress at{platform::kNetProviderTcpIp, "127.0.0.1:" + std::to_string(host.gate.hostPort()),
-                                "", ""};
+        platform::NetAddress at{platform::kNetProviderTcpIp,
+                                "127.0.0.1:" + std::to_string(host.gate.hostPort()), "", ""};
         ASSERT_EQ(station.join(at, host.gate.application()), platform::NetResult::Ok);
         ASSERT_EQ(station.createPlayer(player), platform::NetResult::Ok);
     }
@@ -343,7 +343,8 @@ TEST_F(GateTest, AFloodingStationNeitherStallsNorDrownsTheSession) {
         EXPECT_EQ(texts[static_cast<size_t>(i)], std::string(expected, 4));
     }
     size_t fromAttacker = 0;
-    for (const ByteBuffer& b : host.got) fromAttacker += b.kind == ByteBuffer::kMessage && b.player == static_cast<int>(me);
+    for (const ByteBuffer& b : host.got)
+        fromAttacker += b.kind == ByteBuffer::kMessage && b.player == static_cast<int>(me);
     EXPECT_LE(fromAttacker, limits.burstMessages + limits.backlogMessages + 10u);
 
     // A few lines a second: the refusals beyond them are only counted.

@@ -29,8 +29,9 @@ protected:
 TEST_F(RefusalReportsTest, AFewASecondThenOneLineForTheRest) {
     for (int i = 0; i < 1000; ++i) reports.refused(3, "Network message refused", 1, 1, 10 + i * 0.5);
     reports.refused(4, "Bad packed message refused", 77, 1, 300);
-    EXPECT_EQ(lines, (std::vector<std::string>{"Network message refused 1", "Network message refused 1",
-                                               "Network message refused 1", "Bad packed message refused 77"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"Network message refused 1", "Network message refused 1",
+                                        "Network message refused 1", "Bad packed message refused 77"}));
     reports.flush(900);  // no second is over yet
     EXPECT_EQ(lines.size(), 4u);
     reports.flush(1010);
@@ -46,8 +47,9 @@ TEST_F(RefusalReportsTest, CountedDropsAndANewSecond) {
     EXPECT_EQ(lines, std::vector<std::string>{"Network message refused 5"});
     // The next second's first refusal writes the held count first.
     reports.refused(2, "Network message refused", 5, 1, 1500);
-    EXPECT_EQ(lines, (std::vector<std::string>{"Network message refused 5", "499 more refused from station 2 0",
-                                               "Network message refused 5"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"Network message refused 5", "499 more refused from station 2 0",
+                                        "Network message refused 5"}));
 }
 
 }  // namespace

@@ -157,7 +157,8 @@ TEST_F(CoreTest, AFloodIsHeldToTheBudgetInOrderAndTheRestDropped) {
 
     // 200 guaranteed messages at once: the burst that is left passes, 50
     // wait, the rest are dropped.
-    for (int i = 0; i < 200; ++i) core.linkReceived(1, data(a, kNetAllPlayers, static_cast<uint8_t>(i)), true, 0);
+    for (int i = 0; i < 200; ++i)
+        core.linkReceived(1, data(a, kNetAllPlayers, static_cast<uint8_t>(i)), true, 0);
     size_t first = inboxCount(NetMessage::Kind::Data);
     EXPECT_EQ(first, 8u);  // two of the burst went to the hello and the player
     EXPECT_EQ(links.sentTo(2, kNetData) - relayed, first);

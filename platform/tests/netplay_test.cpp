@@ -292,8 +292,8 @@ struct RawStation {
         return connected;
     }
     void send(const ByteWriter& w, bool reliable = true) {
-        enet_peer_send(peer, reliable ? 0 : 1,
-                       enet_packet_create(w.data().data(), w.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0));
+        const uint32_t flags = reliable ? ENET_PACKET_FLAG_RELIABLE : 0;
+        enet_peer_send(peer, reliable ? 0 : 1, enet_packet_create(w.data().data(), w.size(), flags));
         enet_host_flush(raw);
     }
     void sendHello() {
@@ -492,9 +492,11 @@ TEST_F(NetplayRawTest, IdleStationsAndFloodsDoNotShutHonestOnesOut) {
     EXPECT_FALSE(flooder.disconnected);
 
     size_t fromAttacker = 0;
-    for (const NetMessage& m : host.got) fromAttacker += m.kind == NetMessage::Kind::Data && m.from == attacker;
+    for (const NetMessage& m : host.got)
+        fromAttacker += m.kind == NetMessage::Kind::Data && m.from == attacker;
     // What passed is the burst, the backlog and a message a second at most.
-    EXPECT_LE(fromAttacker + refused(kNetRefusedMalformed), limits.burstMessages + limits.backlogMessages + 10u);
+    EXPECT_LE(fromAttacker + refused(kNetRefusedMalformed),
+              limits.burstMessages + limits.backlogMessages + 10u);
     // The honest guest's messages came in the order it sent them.
     uint8_t next = 0;
     for (const NetMessage& m : host.got) {

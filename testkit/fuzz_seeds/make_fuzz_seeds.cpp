@@ -97,8 +97,9 @@ void sessionSeeds() {
 
     // A guest's welcome with its roster, players coming and going, data.
     Script guest(Script::kGuest);
-    guest.step(Script::kReliable, 0,
-               s::welcome(0, app, 8, 2, "qvgroup", {{0x1001, false, "host"}, {0x1002, true, "qvgroup"}}))
+    guest
+        .step(Script::kReliable, 0,
+              s::welcome(0, app, 8, 2, "qvgroup", {{0x1001, false, "host"}, {0x1002, true, "qvgroup"}}))
         .step(Script::kBusyOrRoster, 0)
         .step(Script::kReliable, 0, s::created(0x1003, false, 0, "other"))
         .step(Script::kReliable, 0, s::data(0x1001, 0x1003, payload))
@@ -200,11 +201,13 @@ void pictureSeeds() {
     seed(folder, "mask16", pictureInput(6, testkit::maskFile("MS16", 3, 2, {0, 0x7c00, 0x3e0, 1, 0, 2})));
     seed(folder, "mask_empty", pictureInput(1, testkit::maskFile("MASK", 0, 3, {})));
     Bytes rgb;
-    for (int i = 0; i < 256; ++i) rgb.insert(rgb.end(), {static_cast<uint8_t>(i), 0, static_cast<uint8_t>(255 - i)});
+    for (int i = 0; i < 256; ++i)
+        rgb.insert(rgb.end(), {static_cast<uint8_t>(i), 0, static_cast<uint8_t>(255 - i)});
     seed(folder, "plm", pictureInput(3, testkit::plmFile(rgb)));
     seed(folder, "menu_font", pictureInput(1, testkit::sampleMenuFont()));
     seed(folder, "bitmap_font",
-         pictureInput(0, testkit::bitmapFontFile(65, 4, 3, {3, 4}, {{"#.#", ".#.", "#.#"}, {"##", "##", "##"}})));
+         pictureInput(
+             0, testkit::bitmapFontFile(65, 4, 3, {3, 4}, {{"#.#", ".#.", "#.#"}, {"##", "##", "##"}})));
 }
 
 // ---- sound files and blocks
