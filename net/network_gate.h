@@ -15,6 +15,7 @@
 
 #include "net/event_packet.h"
 #include "net/payload_codec.h"
+#include "net/refusal_reports.h"
 #include "platform/netplay.h"
 
 struct GateConnection {
@@ -62,6 +63,8 @@ public:
     uint16_t hostPort() const;
     // How long joining and creating the player wait for the host.
     void setTimeout(uint32_t milliseconds);
+    // What a hosted session allows each other station.
+    void setLimits(const platform::NetLimits& limits);
 
     int enumPlayers(int* first);
     int nextPlayer(int* id);
@@ -101,7 +104,9 @@ private:
     std::string inet_;
     uint16_t port_ = platform::kNetDefaultPort;
     uint32_t timeoutMs_ = 3000;
+    platform::NetLimits limits_;
     PayloadCodec codec_;
+    RefusalReports refusals_;
     std::vector<uint8_t> sendBuffer_;
     std::vector<uint8_t> receiveBuffer_;
 };
