@@ -48,9 +48,9 @@ namespace {
 
 enum MessageKind : uint8_t {
     kHello = 1,    // guest → host: application, query only
-    kWelcome,      // host → guest: status, session, roster
+    kWelcome,      // host → guest: status, session, roster (id, group flag, host's flag, name)
     kCreateReq,    // guest → host: token, group flag, name
-    kCreated,      // host → all: id, group flag, token (for the asker), name
+    kCreated,      // host → all: id, group flag, token (for the asker), host's flag, name
     kDestroyReq,   // guest → host: id
     kDestroyed,    // host → all: id
     kGroupAddReq,  // guest → host: group, player
@@ -118,6 +118,12 @@ bool parseInet(const std::string& text, std::string* host, uint16_t* port) {
 uint32_t nowMs() {
     using namespace std::chrono;
     return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// A guest knows only whether an entry belongs to the hosting station (0);
+// every other station's entries are kept under station 1.
+uint32_t stationOnGuest(bool hosts) {
+    return hosts ? 0 : 1;
 }
 
 uint32_t stationOf(const ENetPeer* peer) {
@@ -254,6 +260,7 @@ struct NetSession::Impl {
             w.u32(id);
             w.u8(group ? 1 : 0);
             w.u32(st == station ? token : 0);
+            w.u8(station == 0 ? 1 : 0);
             writeName(w, e.name);
             sendTo(peer, w);
         }
@@ -374,6 +381,7 @@ struct NetSession::Impl {
             for (auto& [id, e] : roster) {
                 w.u32(id);
                 w.u8(e.group ? 1 : 0);
+                w.u8(e.station == 0 ? 1 : 0);
                 writeName(w, e.name);
             }
         }
@@ -401,6 +409,7 @@ struct NetSession::Impl {
                     w.u32(0);
                     w.u8(0);
                     w.u32(token);
+                    w.u8(0);
                     writeName(w, "");
                     sendTo(peer, w);
                     return;
@@ -473,6 +482,7 @@ struct NetSession::Impl {
                 uint32_t id = r.u32();
                 bool group = r.u8() != 0;
                 uint32_t token = r.u32();
+                bool hosts = r.u8() != 0;
                 std::string name = readName(r);
                 if (!r.ok() || !r.atEnd()) return refuse(kNetRefusedMalformed);
                 bool mine = token != 0 && token == awaitToken;
@@ -481,7 +491,7 @@ struct NetSession::Impl {
                     awaitId = id;
                 }
                 if (id == 0) return;
-                roster[id] = Entry{group, 1, name, {}};
+                roster[id] = Entry{group, stationOnGuest(hosts), name, {}};
                 if (mine)
                     local.insert(id);
                 else
@@ -676,8 +686,9 @@ NetResult NetSession::join(const NetAddress& address, const NetGuid& application
     for (uint32_t i = 0; i < count && r.ok(); ++i) {
         uint32_t id = r.u32();
         bool group = r.u8() != 0;
+        bool hosts = r.u8() != 0;
         std::string name = readName(r);
-        if (r.ok() && id != 0) s.roster[id] = Impl::Entry{group, 1, name, {}};
+        if (r.ok() && id != 0) s.roster[id] = Impl::Entry{group, stationOnGuest(hosts), name, {}};
     }
     if (!r.ok()) {
         s.shut();
@@ -778,6 +789,11 @@ uint32_t NetSession::findGroup(std::string_view name) const {
     for (auto& [id, e] : impl_->roster)
         if (e.group && e.name == name) return id;
     return 0;
+}
+
+bool NetSession::isHostPlayer(uint32_t id) const {
+    auto it = impl_->roster.find(id);
+    return it != impl_->roster.end() && !it->second.group && it->second.station == 0;
 }
 
 std::vector<uint32_t> NetSession::players(bool remoteOnly) const {
