@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "render/node.h"
+
 int AnmObjectStandIn::unload(AnmRegistryStandIn&) {
     if (state == kLoaded) {
         state = kHasData;
@@ -66,4 +68,14 @@ void SystemViewStandIn::runFrame(double step) {
     frameStep = step;
     totalTime += step;
     tasks_.tick();
+}
+
+const char* SystemViewStandIn::moduleNameOf(const qvNode* node) const {
+    if (!node) return "";
+    auto it = moduleNames_.find(const_cast<qvNode*>(node)->root());
+    return it == moduleNames_.end() ? "" : it->second.c_str();
+}
+
+void SystemViewStandIn::setModuleName(const qvNode* root, const char* name) {
+    moduleNames_[root] = name ? name : "";
 }

@@ -3,7 +3,8 @@
 // them: the world clock (frame step and total time, seconds), the flags word
 // whose bit 30 makes the camera take the viewer space's matrix unchanged, the
 // task manager, the registry's objects by id, the viewer object's space, the
-// render query and the virtual operations the networked views override.
+// camera's matrix, the modules that hold nodes, the render query and the
+// virtual operations the networked views override.
 //
 // It goes when the engine's system view is built: net/system_view.h names
 // the base the networked views derive from, and switching it to the engine's
@@ -15,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/matrix.h"
 #include "engine/task_manager.h"
 
 class qvNode;
@@ -82,6 +84,11 @@ public:
     // One frame: the clock advances by `step` seconds, then the tasks run.
     void runFrame(double step);
 
+    // The name of the module that holds a node (through the root of its
+    // tree); "" when none is known.
+    const char* moduleNameOf(const qvNode* node) const;
+    void setModuleName(const qvNode* root, const char* name);
+
     AnmRegistryStandIn& anmRegistry() { return registry_; }
     TaskManager& taskManager() { return tasks_; }
 
@@ -91,8 +98,10 @@ public:
     qvNode* viewerSpace = nullptr;  // the space of the room's viewer object
     std::string baseFolder = ".\\";
     int simpleRenderMode = 0;  // what render query 7 answers
+    qvMatrix cameraMatrix;     // the camera's placement; its translation is the camera position
 
 private:
+    std::map<const qvNode*, std::string> moduleNames_;
     AnmRegistryStandIn registry_;
     TaskManager tasks_;
 };
