@@ -126,51 +126,57 @@ void NetStation::joinSession(const char* myText, char* hostTextOut, int capacity
     }
     ByteBuffer message;
     while (gate_->receive(&message) == 0) {
-        if (message.kind != ByteBuffer::kMessage) continue;
         // Only the hosting station places this one.
-        if (!gate_->isHostPlayer(message.player)) continue;
-        EventPacket packet;
-        packet.assign(message.data.data(), message.length);
-        for (packet.rewind(); packet.recordType() == EventPacket::kRecord; packet.next()) {
-            int n = 0;
-            if (!takeRecord(packet, kAnswerId, &n)) continue;
-            if (n < 2) {
-                net::netWarning("Handshake answer too short, skipped", n);
-                continue;
-            }
-            if (record_[1] == kRefused) {
-                closeSession();
-                return;
-            }
-            stationIndex = record_[0];
-            acceptCode = record_[1];
-            state = kAccepted;
-            hostId = message.player;
-            copyText(hostTextOut, capacity, record_ + 2, n - 2);
-            return;
-        }
+        if (message.kind != ByteBuffer::kMessage || !gate_->isHostPlayer(message.player)) continue;
+        if (takeAnswer(message, hostTextOut, capacity) != 0) return;
     }
+}
+
+int NetStation::takeAnswer(const ByteBuffer& message, char* hostTextOut, int capacity) {
+    EventPacket packet;
+    packet.assign(message.data.data(), message.length);
+    for (packet.rewind(); packet.recordType() == EventPacket::kRecord; packet.next()) {
+        int n = 0;
+        if (!takeRecord(packet, kAnswerId, &n)) continue;
+        if (n < 2) {
+            net::netWarning("Handshake answer too short, skipped", n);
+            continue;
+        }
+        if (record_[1] == kRefused) {
+            closeSession();
+            return -1;
+        }
+        stationIndex = record_[0];
+        acceptCode = record_[1];
+        state = kAccepted;
+        hostId = message.player;
+        copyText(hostTextOut, capacity, record_ + 2, n - 2);
+        return 1;
+    }
+    return 0;
 }
 
 void NetStation::serveJoinRequests(const char* hostText) {
     ByteBuffer message;
-    while (gate_->receive(&message) == 0) {
-        if (message.kind != ByteBuffer::kMessage) continue;
-        lastSender = message.player;
-        EventPacket packet;
-        packet.assign(message.data.data(), message.length);
-        for (packet.rewind(); packet.recordType() == EventPacket::kRecord; packet.next()) {
-            int type = 0, id = 0, value = 0, n = 0;
-            packet.recordType(&type);
-            if (type == EventPacket::kIntRecord) {
-                if (packet.readInt(&id, &value) == EventPacket::kRecord && id == kRequestId) {
-                    EventPacket probeAnswer;
-                    probeAnswer.addInt(kAnswerId, 0);
-                    sendPacket(*gate_, lastSender, probeAnswer);
-                }
-            } else if (takeRecord(packet, kRequestId, &n)) {
-                acceptStation(record_, hostText);
+    while (gate_->receive(&message) == 0) serveRequest(message, hostText);
+}
+
+void NetStation::serveRequest(const ByteBuffer& message, const char* hostText) {
+    if (message.kind != ByteBuffer::kMessage) return;
+    lastSender = message.player;
+    EventPacket packet;
+    packet.assign(message.data.data(), message.length);
+    for (packet.rewind(); packet.recordType() == EventPacket::kRecord; packet.next()) {
+        int type = 0, id = 0, value = 0, n = 0;
+        packet.recordType(&type);
+        if (type == EventPacket::kIntRecord) {
+            if (packet.readInt(&id, &value) == EventPacket::kRecord && id == kRequestId) {
+                EventPacket probeAnswer;
+                probeAnswer.addInt(kAnswerId, 0);
+                sendPacket(*gate_, lastSender, probeAnswer);
             }
+        } else if (takeRecord(packet, kRequestId, &n)) {
+            acceptStation(record_, hostText);
         }
     }
 }
@@ -211,6 +217,10 @@ int NetStation::acceptStation(const void* request, const char* hostText) {
 int NetStation::receiveHostData(void* out, int* length, int capacity) {
     ByteBuffer message;
     if (gate_->receive(&message) != 0 || message.player != hostId) return 0;
+    return takeHostData(message, out, length, capacity);
+}
+
+int NetStation::takeHostData(const ByteBuffer& message, void* out, int* length, int capacity) {
     if (message.kind == ByteBuffer::kPlayerDestroyed) return 2;
     if (message.kind != ByteBuffer::kMessage) return 0;
     EventPacket packet;

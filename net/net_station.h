@@ -20,6 +20,7 @@
 
 class NetGate;
 class EventPacket;
+struct ByteBuffer;
 
 class NetStation {
 public:
@@ -81,6 +82,14 @@ public:
     // arrived (copied into out, which holds `capacity` bytes, with its
     // length), 0 otherwise.
     int receiveHostData(void* out, int* length, int capacity);
+
+    // The handling of one message taken from the gate, for each step above:
+    // the host's answer to this station's request (1 placed, -1 refused and
+    // closed, 0 none in it), a request or probe to the host, and the host's
+    // data (as receiveHostData answers).
+    int takeAnswer(const ByteBuffer& message, char* hostTextOut, int capacity);
+    void serveRequest(const ByteBuffer& message, const char* hostText);
+    int takeHostData(const ByteBuffer& message, void* out, int* length, int capacity);
 
     NetGate& gate() const { return *gate_; }
     bool networkOn() const { return networkOn_ != 0; }
