@@ -1,8 +1,10 @@
 // Recording into and replaying from the animation history file.
 #include "net/net_history.h"
 
-#include <cmath>
+#include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstring>
 
 #include "net/net_hooks.h"
 #include "platform/fs.h"
@@ -49,9 +51,52 @@ bool NetHistory::openForPlayback(const char* path) {
     return true;
 }
 
+void NetHistory::syncFile() {
+    if (file == sizedFile_) return;
+    sizedFile_ = file;
+    cacheBase_ = 0;
+    cache_.clear();
+    size_ = 0;
+    position_ = 0;
+    if (!file) return;
+    position_ = ftello(file);
+    fseeko(file, 0, SEEK_END);
+    size_ = ftello(file);
+    fseeko(file, position_, SEEK_SET);
+}
+
+bool NetHistory::readBytes(void* out, size_t n) {
+    syncFile();
+    if (!file || position_ < 0 || static_cast<int64_t>(n) > size_ - position_) return false;
+    uint8_t* bytes = static_cast<uint8_t*>(out);
+    if (n > kCacheWindow / 2) {
+        // A large packet is read past the cache.
+        if (fseeko(file, static_cast<off_t>(position_), SEEK_SET) != 0 || std::fread(bytes, 1, n, file) != n)
+            return false;
+        position_ += static_cast<int64_t>(n);
+        return true;
+    }
+    const int64_t end = cacheBase_ + static_cast<int64_t>(cache_.size());
+    if (position_ < cacheBase_ || position_ + static_cast<int64_t>(n) > end) {
+        // A window around the position serves walks in either direction.
+        const int64_t base = std::max<int64_t>(0, position_ - kCacheWindow / 2);
+        const int64_t length = std::min<int64_t>(kCacheWindow, size_ - base);
+        cache_.resize(static_cast<size_t>(length));
+        if (fseeko(file, static_cast<off_t>(base), SEEK_SET) != 0 ||
+            std::fread(cache_.data(), 1, cache_.size(), file) != cache_.size()) {
+            cache_.clear();
+            return false;
+        }
+        cacheBase_ = base;
+    }
+    std::memcpy(bytes, cache_.data() + (position_ - cacheBase_), n);
+    position_ += static_cast<int64_t>(n);
+    return true;
+}
+
 bool NetHistory::readWord(int32_t* value) {
     uint8_t b[4];
-    if (!file || std::fread(b, 1, 4, file) != 4) return false;
+    if (!readBytes(b, sizeof b)) return false;
     *value = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
                                   (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24));
     return true;
@@ -64,24 +109,21 @@ void NetHistory::writeWord(int32_t value) {
     std::fwrite(b, 1, 4, file);
 }
 
-int64_t NetHistory::tell() const {
-    return file ? static_cast<int64_t>(ftello(file)) : 0;
+int64_t NetHistory::tell() {
+    syncFile();
+    return position_;
 }
 
 int64_t NetHistory::fileSize() {
-    if (file != sizedFile_) {
-        const off_t here = ftello(file);
-        fseeko(file, 0, SEEK_END);
-        size_ = ftello(file);
-        fseeko(file, here, SEEK_SET);
-        sizedFile_ = file;
-    }
+    syncFile();
     return size_;
 }
 
 bool NetHistory::seekTo(int64_t position) {
-    if (!file || position < 0 || position > fileSize()) return false;
-    return fseeko(file, static_cast<off_t>(position), SEEK_SET) == 0;
+    syncFile();
+    if (!file || position < 0 || position > size_) return false;
+    position_ = position;
+    return true;
 }
 
 void NetHistory::damage(const char* text, long number) {
@@ -148,7 +190,7 @@ int NetHistory::replayPacket(int interpolate, float t) {
     }
     body_.resize(static_cast<size_t>(n));
     int32_t trailing = 0;
-    if ((n > 0 && std::fread(body_.data(), 1, body_.size(), file) != body_.size()) || !readWord(&trailing)) {
+    if ((n > 0 && !readBytes(body_.data(), body_.size())) || !readWord(&trailing)) {
         damage("Animation history ends inside a record", n);
         return -1;
     }

@@ -94,9 +94,16 @@ public:
     double replayTime = 0;     // history milliseconds
 
 private:
+    // Reading goes through a window of the file around the position, so a
+    // walk back over many small records costs few reads of the file.
+    static constexpr int64_t kCacheWindow = 64 * 1024;
+
+    // Takes up a file the game has set (its position, its size).
+    void syncFile();
+    bool readBytes(void* out, size_t n);
     bool readWord(int32_t* value);
     void writeWord(int32_t value);
-    int64_t tell() const;
+    int64_t tell();
     bool seekTo(int64_t position);
     int64_t fileSize();
     // Ends the replay with a warning.
@@ -111,4 +118,7 @@ private:
     bool damaged_ = false;
     std::FILE* sizedFile_ = nullptr;
     int64_t size_ = 0;
+    int64_t position_ = 0;
+    int64_t cacheBase_ = 0;
+    std::vector<uint8_t> cache_;
 };
