@@ -104,8 +104,8 @@ void BM_BackwardSeekOverAThousandFrames(benchmark::State& state) {
         recorder.writeHistoryHeader();
         for (int k = 1; k <= kFrames; ++k) {
             for (int i = 0; i < kObjects; ++i)
-                spaces[static_cast<size_t>(i)]->setMatrix(matrixFromPosAngles(k * 0.1 + i, i, 0, 0.01 * k, 0, 0),
-                                                          qvSpace::kAbsolute);
+                spaces[static_cast<size_t>(i)]->setMatrix(
+                    matrixFromPosAngles(k * 0.1 + i, i, 0, 0.01 * k, 0, 0), qvSpace::kAbsolute);
             recorder.totalTime = k * 0.02;
             recorder.sendFrame();
         }

@@ -4,7 +4,11 @@
 #include "render/node.h"
 
 anmkey::anmkey(NetSystemBase* world_, const char* nodeName, int frames_, double period_)
-    : Task(0, "anmkey"), world(world_), node(findNodeIn(nullptr, nodeName)), frames(frames_), period(period_) {
+    : Task(0, "anmkey"),
+      world(world_),
+      node(findNodeIn(nullptr, nodeName)),
+      frames(frames_),
+      period(period_) {
     if (world) {
         world->taskManager().add(this);
         activate(0);

@@ -18,8 +18,8 @@ void setMaterialFlagHook(MaterialFlagHook hook) {
 }
 
 motion::motion(NetSystemBase* world_, qvNode* room_, float x, float y, float z, float width, float height,
-               const char* materialName, int frameCount_, int columns_, int rows_, double period_, double life_,
-               int priority, int spriteCount_)
+               const char* materialName, int frameCount_, int columns_, int rows_, double period_,
+               double life_, int priority, int spriteCount_)
     : Task(priority, "motion"),
       world(world_),
       room(room_),
@@ -42,8 +42,10 @@ motion::motion(NetSystemBase* world_, qvNode* room_, float x, float y, float z, 
         s.material = material;
         const double a0 = kPi * i / n, a1 = kPi * (i + 1) / n;
         const float side = n > 1 ? 0.9f : 1.0f;
-        const float lowerX0 = static_cast<float>(-r * std::cos(a0)), lowerZ0 = static_cast<float>(-side * r * std::sin(a0));
-        const float lowerX1 = static_cast<float>(-r * std::cos(a1)), lowerZ1 = static_cast<float>(-side * r * std::sin(a1));
+        const float lowerX0 = static_cast<float>(-r * std::cos(a0)),
+                    lowerZ0 = static_cast<float>(-side * r * std::sin(a0));
+        const float lowerX1 = static_cast<float>(-r * std::cos(a1)),
+                    lowerZ1 = static_cast<float>(-side * r * std::sin(a1));
         const float spread = n > 1 ? 1.5f : 1.0f;
         const float xs[4] = {lowerX0, lowerX1, spread * lowerX1, spread * lowerX0};
         const float zs[4] = {lowerZ0, lowerZ1, spread * lowerZ1, spread * lowerZ0};
@@ -72,7 +74,8 @@ void motion::setFrameCoordinates(int column, int row) {
         MotionSprite& s = sprites_[static_cast<size_t>(i)];
         const float u0 = static_cast<float>(column * columnStep + static_cast<double>(i) / (n * columns));
         const float u1 = static_cast<float>(column * columnStep + static_cast<double>(i + 1) / (n * columns));
-        const float lower = static_cast<float>((row + 1) * rowStep), upper = static_cast<float>(row * rowStep);
+        const float lower = static_cast<float>((row + 1) * rowStep),
+                    upper = static_cast<float>(row * rowStep);
         const float us[4] = {u0, u1, u1, u0};
         const float vs[4] = {lower, lower, upper, upper};
         for (int k = 0; k < 4; ++k) {

@@ -62,8 +62,8 @@ class PuffEffect : public motion {
 public:
     static constexpr double kSoundDistance = 50.0;
     // A grid × grid sheet played once: its life is one pass over the frames.
-    PuffEffect(NetSystemBase* world, qvNode* room, float x, float y, float z, float size, const char* materialName,
-               int grid, double period, const char* soundName);
+    PuffEffect(NetSystemBase* world, qvNode* room, float x, float y, float z, float size,
+               const char* materialName, int grid, double period, const char* soundName);
     // Plays the sound once, from where the effect is seen, on its first run.
     void run() override;
 
@@ -75,8 +75,8 @@ class FlashEffect : public motion {
 public:
     // The material flag the flash sets on its sky material.
     static constexpr int kFlashMaterialFlag = 256;
-    FlashEffect(NetSystemBase* world, qvNode* room, float x, float y, float z, float size, const char* materialName,
-                const char* soundName);
+    FlashEffect(NetSystemBase* world, qvNode* room, float x, float y, float z, float size,
+                const char* materialName, const char* soundName);
 
     SoundSource* sound = nullptr;
     int soundPlayed = 0;

@@ -22,8 +22,8 @@ int placeInRoom(qvNode* room, qvNode* node) {
 
 }  // namespace
 
-_MotionObject::_MotionObject(NetSystemBase* world_, qvNode* room, qvNode* node, int priority, float pushFactor_,
-                             const qvMatrix& matrix, int mode)
+_MotionObject::_MotionObject(NetSystemBase* world_, qvNode* room, qvNode* node, int priority,
+                             float pushFactor_, const qvMatrix& matrix, int mode)
     : touchBody(world_, priority, nullptr, pushFactor_) {
     qvMatrix placement = matrix;
     qvObjectRef* taken = nullptr;
@@ -67,7 +67,8 @@ int _MotionObject::reparent(qvNode* room, const char* moduleName) {
             releaseLater(0);
             return 0;
         }
-        if (moduleName && std::strcmp(entry->moduleName(), moduleName) != 0) registry.bindObject(moduleName, entry, 0);
+        if (moduleName && std::strcmp(entry->moduleName(), moduleName) != 0)
+            registry.bindObject(moduleName, entry, 0);
     }
     if (!room) return 0;
     refNode.detach();

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "engine/warning_log.h"
-#include "net/net_hooks.h"
 #include "net/event_packet.h"
+#include "net/net_hooks.h"
 #include "net/net_world.h"
 #include "net/world_object_record.h"
 #include "render/group_nodes.h"
@@ -36,7 +36,8 @@ qvNetObject::qvNetObject(qvNetWorld* world_, qvNode* room, qvNode* node, int pri
         presetNetIndex = -1;
     }
     if (!announces()) return;
-    objectNetId = anmIndex == -1 ? world_->allocNetIndex() : qvNetWorld::kPresetBase + qvNetWorld::kIdsPerSlot * anmIndex;
+    objectNetId = anmIndex == -1 ? world_->allocNetIndex()
+                                 : qvNetWorld::kPresetBase + qvNetWorld::kIdsPerSlot * anmIndex;
     spaceEntry = world_->sendList.linkNew(objectNetId + kSpaceOffset, ReplicaEntry::kSpace, ownSpace.get());
     roomNameEntry = world_->sendList.linkNewCallbackChannel(objectNetId + kRoomNameOffset, this, packRoomName,
                                                             kRoomNameSize);
@@ -54,8 +55,9 @@ qvNetObject::qvNetObject(qvNetWorld* world_, qvNode* room, qvNode* node, int pri
     uint8_t bytes[WorldObjectRecord::kSize];
     record.encode(bytes);
     EventPacket creation;
-    creation.addData(mode == AO_BY_OBJECT ? WorldObjectRecord::kCreateByReference : WorldObjectRecord::kCreate,
-                     bytes, WorldObjectRecord::kSize);
+    creation.addData(
+        mode == AO_BY_OBJECT ? WorldObjectRecord::kCreateByReference : WorldObjectRecord::kCreate, bytes,
+        WorldObjectRecord::kSize);
     world_->sendPacket(creation);
 
     auto shown = std::make_unique<EventPacket>();

@@ -27,11 +27,11 @@ public:
 
     // The owner: announces the object (record 900 for AO_BY_NODE, 903 for
     // AO_BY_OBJECT) when the network is on or a recording is made.
-    qvNetObject(qvNetWorld* world, qvNode* room, qvNode* node, int priority, float pushFactor, const qvMatrix& matrix,
-                int mode);
+    qvNetObject(qvNetWorld* world, qvNode* room, qvNode* node, int priority, float pushFactor,
+                const qvMatrix& matrix, int mode);
     // A replica of another station's object with that net id.
-    qvNetObject(qvNetWorld* world, qvNode* room, qvNode* node, int priority, float pushFactor, const qvMatrix& matrix,
-                int netId, int mode);
+    qvNetObject(qvNetWorld* world, qvNode* room, qvNode* node, int priority, float pushFactor,
+                const qvMatrix& matrix, int netId, int mode);
     // Drops the entries; an owner announces the end.
     ~qvNetObject() override;
 

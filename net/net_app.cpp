@@ -26,7 +26,8 @@ qvNetApp::qvNetApp(const char* settingsName, const char* folder) : qvSysAppl(set
     setNetworkApplication(this);
     addReleaseStep(closeNetworkSession);
 
-    const std::string value = platform::profileGetString(settingsPath(), "ENV", "net", "off", kSwitchBufferSize);
+    const std::string value =
+        platform::profileGetString(settingsPath(), "ENV", "net", "off", kSwitchBufferSize);
     networkOn_ = value == "on" ? 1 : 0;
     if (networkOn_ && gate().init(kStartKind) != 0) networkOn_ = 0;
 

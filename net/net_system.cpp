@@ -179,7 +179,8 @@ int qvNetSystem::applyRecord(EventPacket* packet, int interpolate, float t) {
             float f = 0;
             if (packet->readFloat(&id, &f) != EventPacket::kRecord) return 0;
             const double value = f;
-            return replicas.apply(id, ReplicaEntry::kDouble, &value, ReplicaEntry::kDoubleValueSize, applyingPeer_);
+            return replicas.apply(id, ReplicaEntry::kDouble, &value, ReplicaEntry::kDoubleValueSize,
+                                  applyingPeer_);
         }
         case EventPacket::kIntRecord: {
             int id = 0, value = 0;
@@ -191,7 +192,8 @@ int qvNetSystem::applyRecord(EventPacket* packet, int interpolate, float t) {
                 if (e && e->kind == ReplicaEntry::kObject) {
                     if (e->target) {
                         const int anmId = static_cast<ReplicatedObject*>(e->target)->anmObjectId();
-                        if (NetAnmObject* object = anmRegistry().getObject(anmId)) object->unload(anmRegistry());
+                        if (NetAnmObject* object = anmRegistry().getObject(anmId))
+                            object->unload(anmRegistry());
                     }
                     return 1;
                 }

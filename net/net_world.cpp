@@ -114,8 +114,8 @@ int qvNetWorld::handleGateMessage(int id, const void* data, int length) {
     WorldObjectRecord record;
     record.decode(data, length);
     if (id == WorldObjectRecord::kCreate)
-        makeObject(record.module, record.room, record.object, record.priority, record.pushFactor, record.preset,
-                   record.matrix, record.netId);
+        makeObject(record.module, record.room, record.object, record.priority, record.pushFactor,
+                   record.preset, record.matrix, record.netId);
     else
         makeObjectRecord(record.module, record.room, record.object, record.priority, record.pushFactor,
                          record.preset, record.matrix, record.netId);

@@ -24,7 +24,8 @@ qvCaseNode* caseNodeOf(void* target) {
 // Whether a received value of `valueKind` fits an entry of `entryKind`.
 bool fits(int entryKind, int valueKind) {
     if (entryKind == valueKind) return true;
-    if (valueKind == ReplicaEntry::kInt) return entryKind == ReplicaEntry::kSwitch || entryKind == ReplicaEntry::kObject;
+    if (valueKind == ReplicaEntry::kInt)
+        return entryKind == ReplicaEntry::kSwitch || entryKind == ReplicaEntry::kObject;
     if (valueKind == ReplicaEntry::kData) return entryKind == ReplicaEntry::kCallback;
     return false;
 }
@@ -53,7 +54,8 @@ ReplicaEntry* ReplicaEntry::linkNewChannel(int newId, void* block, int newSize) 
     return e;
 }
 
-ReplicaEntry* ReplicaEntry::linkNewCallbackChannel(int newId, void* newTarget, Callback newCallback, int newSize) {
+ReplicaEntry* ReplicaEntry::linkNewCallbackChannel(int newId, void* newTarget, Callback newCallback,
+                                                   int newSize) {
     ReplicaEntry* e = new ReplicaEntry(newId, kCallback, newTarget, newSize, newCallback);
     e->linkAfter(this);
     return e;
@@ -185,7 +187,8 @@ ReplicaEntry* ReplicaTable::addDataChannel(int id, void* block, int size) {
     return keep(*this, new ReplicaEntry(id, ReplicaEntry::kData, block, size));
 }
 
-ReplicaEntry* ReplicaTable::addCallbackChannel(int id, void* target, ReplicaEntry::Callback callback, int size) {
+ReplicaEntry* ReplicaTable::addCallbackChannel(int id, void* target, ReplicaEntry::Callback callback,
+                                               int size) {
     return keep(*this, new ReplicaEntry(id, ReplicaEntry::kCallback, target, size, callback));
 }
 

@@ -31,7 +31,8 @@ HistoryWriter& HistoryWriter::frame(int32_t number, int32_t timeMs) {
 }
 
 HistoryWriter& HistoryWriter::oldFrame(int32_t number, int32_t seconds) {
-    const uint32_t packed = (static_cast<uint32_t>(seconds) << 20) | (static_cast<uint32_t>(number) & 0xFFFFF);
+    const uint32_t packed =
+        (static_cast<uint32_t>(seconds) << 20) | (static_cast<uint32_t>(number) & 0xFFFFF);
     return word(-16).word(4).word(static_cast<int32_t>(packed)).word(4);
 }
 

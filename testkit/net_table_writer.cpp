@@ -5,7 +5,8 @@
 
 namespace testkit {
 
-NetTableWriter& NetTableWriter::line(int id, const std::string& kindWord, const std::string& node, bool send) {
+NetTableWriter& NetTableWriter::line(int id, const std::string& kindWord, const std::string& node,
+                                     bool send) {
     text_ += std::to_string(id) + " " + kindWord + " " + node + (send ? " SEND" : "") + "\n";
     return *this;
 }

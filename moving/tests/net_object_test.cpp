@@ -88,7 +88,8 @@ protected:
 
 TEST_F(NetObjectTest, WithoutNetworkOrRecordingNothingIsAnnounced) {
     DemoWorld world(&station);
-    auto* o = new qvNetObject(&world, &world.room, &world.barrel, 150, 1, identityMatrix, _MotionObject::AO_BY_NODE);
+    auto* o = new qvNetObject(&world, &world.room, &world.barrel, 150, 1, identityMatrix,
+                              _MotionObject::AO_BY_NODE);
     EXPECT_EQ(o->objectNetId, 0);
     EXPECT_EQ(o->isReplica, 0);
     EXPECT_EQ(world.sendList.nextEntry(), nullptr);
@@ -137,7 +138,8 @@ TEST_F(NetObjectTest, PresetIndexesGiveTheSameIdEverywhere) {
     DemoWorld world(&station);
     world.history.recording = 1;  // a recording without a file still gives ids
     presetNetIndex = 7;
-    auto* o = new qvNetObject(&world, &world.room, &world.barrel, 150, 1, identityMatrix, _MotionObject::AO_BY_NODE);
+    auto* o = new qvNetObject(&world, &world.room, &world.barrel, 150, 1, identityMatrix,
+                              _MotionObject::AO_BY_NODE);
     EXPECT_EQ(o->objectNetId, 1000070);
     EXPECT_EQ(o->anmIndex, 7);
     EXPECT_EQ(presetNetIndex, -1);
@@ -212,7 +214,8 @@ TEST(NetObjectDeathTest, ARoomNameTooLongForTheChannelIsFatal) {
             DemoWorld world(&station);
             RoomNode r("a_rather_long_room_name");
             world.setModuleName(&r, "m");
-            auto* o = new qvNetObject(&world, &r, &world.barrel, 150, 1, identityMatrix, _MotionObject::AO_BY_NODE);
+            auto* o =
+                new qvNetObject(&world, &r, &world.barrel, 150, 1, identityMatrix, _MotionObject::AO_BY_NODE);
             uint8_t buffer[qvNetObject::kRoomNameSize];
             qvNetObject::packRoomName(o, buffer, qvNetObject::kRoomNameSize);
         },
@@ -243,12 +246,14 @@ TEST_F(NetObjectTest, AGuestFollowsTheHostAndTheRecordingReplays) {
         poses.push_back(pose);
         host.totalTime = k * 0.125;
         host.sendFrame();
-        ASSERT_TRUE(nettest::until([&] { guest.sendFrame(); }, [&] {
-            qvNetObject* copy = guest.replica();
-            if (!copy) return false;
-            const qvMatrix m = poseOf(*copy);
-            return std::fabs(m.row[3].x - pose.row[3].x) < 1e-4f;
-        })) << "frame " << k;
+        ASSERT_TRUE(nettest::until([&] { guest.sendFrame(); },
+                                   [&] {
+                                       qvNetObject* copy = guest.replica();
+                                       if (!copy) return false;
+                                       const qvMatrix m = poseOf(*copy);
+                                       return std::fabs(m.row[3].x - pose.row[3].x) < 1e-4f;
+                                   }))
+            << "frame " << k;
         expectSamePose(poseOf(*guest.replica()), pose);
         EXPECT_FALSE(guest.replica()->refNode.hidden());
     }

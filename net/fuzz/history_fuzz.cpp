@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 int direction;
                 double frame;
             };
-            const Step steps[] = {{1, 0, 0.1}, {1, 0, 0.5}, {0, 1, 0}, {0, 1, 0}, {0, -1, 0}, {-2, 0, 0.3}, {4, 0, 1}};
+            const Step steps[] = {{1, 0, 0.1}, {1, 0, 0.5},  {0, 1, 0}, {0, 1, 0},
+                                  {0, -1, 0},  {-2, 0, 0.3}, {4, 0, 1}};
             for (const Step& s : steps) {
                 history.replaySpeed = s.speed;
                 history.stepDirection = s.direction;

@@ -33,11 +33,8 @@ TEST_F(NetAppTest, TheNetworkIsOnOnlyForExactlyOn) {
         bool on;
     };
     const Case cases[] = {
-        {"[ENV]\nnet=on\n", true},
-        {"[ENV]\nnet=On\n", false},
-        {"[ENV]\nnet=off\n", false},
-        {"[ENV]\nnet=on and more\n", false},
-        {"[ENV]\n", false},
+        {"[ENV]\nnet=on\n", true},           {"[ENV]\nnet=On\n", false}, {"[ENV]\nnet=off\n", false},
+        {"[ENV]\nnet=on and more\n", false}, {"[ENV]\n", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settings);

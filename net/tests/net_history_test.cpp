@@ -231,7 +231,8 @@ TEST_F(HistoryTest, DamagedFilesEndTheReplayCleanly) {
     {
         testkit::HistoryWriter w;
         w.fileHeader().word(-99).word(1 << 30);
-        cases.push_back({"record past the end", w, "Animation history record runs past the end of the file", {}});
+        cases.push_back(
+            {"record past the end", w, "Animation history record runs past the end of the file", {}});
     }
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -30,7 +30,8 @@ void recordWarning(const char* text, long) {
 std::vector<int> offeredIndexes;
 int acceptAll(const void* request, int index) {
     offeredIndexes.push_back(index);
-    return std::strcmp(static_cast<const char*>(request), "refuse me") == 0 ? NetStation::kRefused : 40 + index;
+    return std::strcmp(static_cast<const char*>(request), "refuse me") == 0 ? NetStation::kRefused
+                                                                            : 40 + index;
 }
 
 int tcpIndex(const NetGate& gate) {
@@ -227,14 +228,15 @@ TEST_F(HandshakeTest, AnswersFromOtherStationsAndOversizedRecordsAreIgnored) {
     forged.addData(NetStation::kAnswerId, accept, sizeof accept);
     ASSERT_EQ(b.gate.sendAll(forged.bytes(), forged.size()), 0);
     ByteBuffer relayed;  // once the host has it, it has also passed it on to a
-    ASSERT_TRUE(until([] {}, [&] { return host.gate.receive(&relayed) == 0 && relayed.kind == ByteBuffer::kMessage; }));
+    ASSERT_TRUE(until(
+        [] {}, [&] { return host.gate.receive(&relayed) == 0 && relayed.kind == ByteBuffer::kMessage; }));
     // Then the host sends a record too long for the handshake's buffer.
     EventPacket huge;
     std::vector<uint8_t> bytes(NetStation::kRecordBufferSize + 1, 1);
     huge.addData(NetStation::kAnswerId, bytes.data(), static_cast<int>(bytes.size()));
     ASSERT_EQ(host.gate.sendAll(huge.bytes(), huge.size()), 0);
-    ASSERT_TRUE(until([&] { a.station.joinSession("driver a", a.hostText); },
-                      [&] { return !warnings.empty(); }));
+    ASSERT_TRUE(
+        until([&] { a.station.joinSession("driver a", a.hostText); }, [&] { return !warnings.empty(); }));
     EXPECT_EQ(a.station.state, NetStation::kNotPlaced);
     EXPECT_EQ(warnings, std::vector<std::string>{"Handshake record too long, skipped"});
 

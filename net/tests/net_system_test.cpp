@@ -161,9 +161,9 @@ TEST_F(NetSystemTest, ReplayedPosesBlendTheShortWayRound) {
         float wantX;
     };
     const Case cases[] = {
-        {0.5, 1.5, 0.0f, 0.5, 10},        // t = 0 leaves the space where it is
-        {0.5, 1.5, 1.0f, 1.5, 20},        // t = 1 takes the received pose
-        {3.0, -3.0, 0.5f, 3.1415926, 15}, // across π, not through 0
+        {0.5, 1.5, 0.0f, 0.5, 10},         // t = 0 leaves the space where it is
+        {0.5, 1.5, 1.0f, 1.5, 20},         // t = 1 takes the received pose
+        {3.0, -3.0, 0.5f, 3.1415926, 15},  // across π, not through 0
         {1.0, 1.4, 0.25f, 1.1, 12.5},
     };
     for (const Case& c : cases) {
@@ -306,9 +306,8 @@ TEST_F(NetSystemTest, StationsExchangeTheirValuesEveryFrame) {
     // With an empty send list a frame is the empty packet, to every station.
     host.sendFrame();
     ByteBuffer m;
-    ASSERT_TRUE(nettest::until([] {}, [&] {
-        return guestSide.gate.receive(&m) == 0 && m.kind == ByteBuffer::kMessage;
-    }));
+    ASSERT_TRUE(nettest::until(
+        [] {}, [&] { return guestSide.gate.receive(&m) == 0 && m.kind == ByteBuffer::kMessage; }));
     EXPECT_EQ(m.player, session.host.player);
     EXPECT_EQ(m.data, (std::vector<uint8_t>{8, 0, 0, 0, 0, 0, 0, 0}));
 

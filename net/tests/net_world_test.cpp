@@ -147,7 +147,8 @@ TEST(NetWorldDeathTest, TheThousandAndFirstObjectIsFatal) {
 TEST_F(NetWorldTest, CreationRecordsReachTheFactories) {
     TestWorld world(&station);
     EXPECT_EQ(handle(world, WorldObjectRecord::kCreate, creation("m", "room1", "barrel", 1030)), 1);
-    EXPECT_EQ(handle(world, WorldObjectRecord::kCreateByReference, creation("md", "room2", "lorry", 1040)), 1);
+    EXPECT_EQ(handle(world, WorldObjectRecord::kCreateByReference, creation("md", "room2", "lorry", 1040)),
+              1);
     ASSERT_EQ(world.made.size(), 2u);
     const Made& a = world.made[0];
     EXPECT_EQ(a.factory, 900);

@@ -34,8 +34,8 @@ std::string golden() {
            + "18 SPACE nowhere\n"               // unknown name: an entry without a target
            // 59 characters end the piece before the name; the name alone is
            // the next piece, with too few tokens.
-           + "19 SPACE" + std::string(51, ' ') + "boom\n"
-           + "20\tSPACE\tboom\r\n"  // tabs and a carriage return
+           + "19 SPACE" + std::string(51, ' ') + "boom\n" +
+           "20\tSPACE\tboom\r\n"  // tabs and a carriage return
            + "\n   \n";
 }
 
@@ -67,7 +67,8 @@ protected:
     }
     std::vector<Expected> listed(ReplicaEntry* first) const {
         std::vector<Expected> out;
-        for (ReplicaEntry* e = first; e; e = e->nextEntry()) out.push_back({e->id, e->kind, nameOf(e->target)});
+        for (ReplicaEntry* e = first; e; e = e->nextEntry())
+            out.push_back({e->id, e->kind, nameOf(e->target)});
         return out;
     }
 

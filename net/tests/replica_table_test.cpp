@@ -98,7 +98,8 @@ TEST_F(ReplicaTableTest, ValuesFitTheirKindsAndOnlyTheNewestEntryIsTried) {
     for (int id = 1; id <= 7; ++id)
         for (int o = 0; o < 4; ++o) {
             SCOPED_TRACE(testing::Message() << "entry " << id << " value kind " << offers[o].kind);
-            EXPECT_EQ(table.apply(id, offers[o].kind, offers[o].data, offers[o].size), takes[id - 1][o] ? 1 : 0);
+            EXPECT_EQ(table.apply(id, offers[o].kind, offers[o].data, offers[o].size),
+                      takes[id - 1][o] ? 1 : 0);
         }
     EXPECT_EQ(sw.index, 1);
     qvMatrix placed;

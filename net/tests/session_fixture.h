@@ -81,14 +81,15 @@ public:
             guests_.push_back(std::move(g));
         }
         // Every station knows every player before the tests send.
-        if (!until([] {}, [&] {
-                for (Side* s : all()) s->gate.serve(0);
-                for (Side* s : all()) {
-                    for (Side* other : all())
-                        if (other != s && !knows(*s, other->player)) return false;
-                }
-                return true;
-            }))
+        if (!until([] {},
+                   [&] {
+                       for (Side* s : all()) s->gate.serve(0);
+                       for (Side* s : all()) {
+                           for (Side* other : all())
+                               if (other != s && !knows(*s, other->player)) return false;
+                       }
+                       return true;
+                   }))
             return;
         ready = true;
     }

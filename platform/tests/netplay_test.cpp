@@ -228,7 +228,8 @@ TEST_F(NetplayTest, EveryStationKnowsWhichPlayersAreTheHosts) {
     uint32_t later = 0;
     ASSERT_EQ(host.session.createPlayer(&later), NetResult::Ok);
     ASSERT_TRUE(serveUntil({&host, &a, &b}, [&] {
-        return find(a, NetMessage::Kind::PlayerCreated, later) && find(a, NetMessage::Kind::PlayerCreated, b.player);
+        return find(a, NetMessage::Kind::PlayerCreated, later) &&
+               find(a, NetMessage::Kind::PlayerCreated, b.player);
     }));
     for (Station* s : {&host, &a, &b}) {
         EXPECT_TRUE(s->session.isHostPlayer(host.player));
