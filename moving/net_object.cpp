@@ -19,6 +19,15 @@ void copyName(char* out, const char* name) {
     std::strncpy(out, name ? name : "", WorldObjectRecord::kNameSize);
 }
 
+// Shows or hides the object on the other stations with the next frame.
+void queueVisibility(qvNetWorld* world, int netId, bool visible) {
+    auto packet = std::make_unique<EventPacket>();
+    uint8_t bytes[WorldObjectRecord::kVisibilitySize];
+    encodeVisibility(bytes, netId, visible);
+    packet->addData(WorldObjectRecord::kVisibility, bytes, WorldObjectRecord::kVisibilitySize);
+    world->queuePacket(std::move(packet));
+}
+
 }  // namespace
 
 qvNetObject::qvNetObject(qvNetWorld* world_, qvNode* room, qvNode* node, int priority, float pushFactor_,
@@ -60,11 +69,7 @@ qvNetObject::qvNetObject(qvNetWorld* world_, qvNode* room, qvNode* node, int pri
         WorldObjectRecord::kSize);
     world_->sendPacket(creation);
 
-    auto shown = std::make_unique<EventPacket>();
-    uint8_t visible[WorldObjectRecord::kVisibilitySize];
-    encodeVisibility(visible, objectNetId, true);
-    shown->addData(WorldObjectRecord::kVisibility, visible, WorldObjectRecord::kVisibilitySize);
-    world_->queuePacket(std::move(shown));
+    queueVisibility(world_, objectNetId, true);
 }
 
 qvNetObject::qvNetObject(qvNetWorld* world_, qvNode* room, qvNode* node, int priority, float pushFactor_,
@@ -105,11 +110,7 @@ qvNetObject::~qvNetObject() {
         gone.addInt(objectNetId, 0);
         w->sendPacket(gone);
         w->releaseNetIndex(objectNetId);
-        auto hidden = std::make_unique<EventPacket>();
-        uint8_t bytes[WorldObjectRecord::kVisibilitySize];
-        encodeVisibility(bytes, objectNetId, false);
-        hidden->addData(WorldObjectRecord::kVisibility, bytes, WorldObjectRecord::kVisibilitySize);
-        w->queuePacket(std::move(hidden));
+        queueVisibility(w, objectNetId, false);
     }
 }
 

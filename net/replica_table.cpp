@@ -16,11 +16,6 @@ qvNode* nodeOf(void* target) {
     return static_cast<qvNode*>(target);
 }
 
-qvCaseNode* caseNodeOf(void* target) {
-    qvNode* node = nodeOf(target);
-    return node && node->getType() == ntCase ? static_cast<qvCaseNode*>(node) : nullptr;
-}
-
 // Whether a received value of `valueKind` fits an entry of `entryKind`.
 bool fits(int entryKind, int valueKind) {
     if (entryKind == valueKind) return true;
@@ -72,7 +67,7 @@ void ReplicaEntry::writeTo(EventPacket* packet) const {
     if (!target || !packet) return;
     switch (kind) {
         case kSwitch:
-            if (qvCaseNode* node = caseNodeOf(target)) packet->addInt(id, node->index);
+            if (const int index = getSwitchIndex(nodeOf(target)); index >= 0) packet->addInt(id, index);
             break;
         case kSpace:
             if (qvSpace* space = asSpace(nodeOf(target))) {
@@ -110,14 +105,13 @@ void ReplicaEntry::writeTo(EventPacket* packet) const {
 void ReplicaEntry::applyValue(const void* data, int received) {
     if (!target || !data) return;
     switch (kind) {
-        case kSwitch: {
-            qvCaseNode* node = caseNodeOf(target);
-            if (!node || received < kIntValueSize) return;
-            int v;
-            std::memcpy(&v, data, sizeof v);
-            if (v >= 0 && v < node->listCount()) node->index = v;
+        case kSwitch:
+            if (received >= kIntValueSize) {
+                int v;
+                std::memcpy(&v, data, sizeof v);
+                setSwitchIndex(nodeOf(target), v);
+            }
             break;
-        }
         case kSpace:
             if (qvSpace* space = asSpace(nodeOf(target)); space && received >= kMatrixValueSize) {
                 qvMatrix m;

@@ -17,6 +17,7 @@
 #include "engine/pos_angles.h"
 #include "net/net_hooks.h"
 #include "net/net_world.h"
+#include "net/tests/net_test_support.h"
 #include "net/tests/session_fixture.h"
 #include "net/world_object_record.h"
 #include "platform/fs.h"
@@ -24,11 +25,6 @@
 #include "testkit/temp_dir.h"
 
 namespace {
-
-std::vector<std::string> warnings;
-void recordWarning(const char* text, long) {
-    warnings.emplace_back(text);
-}
 
 // A world with a small scene of its own; its factory makes replicas from
 // the names of a creation record.
@@ -68,19 +64,11 @@ void expectSamePose(const qvMatrix& a, const qvMatrix& b) {
 
 class NetObjectTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        platform::setVirtualClock(true);
-        setCalibrationInterval(10);
-        calibrateTsc();
-        warnings.clear();
-        net::setWarningHook(recordWarning);
-        presetNetIndex = -1;
-    }
-    void TearDown() override {
-        net::setWarningHook(nullptr);
-        platform::setVirtualClock(false);
-        NameTable::clear();
-    }
+    nettest::VirtualClock clock;
+    nettest::Warnings warned;
+    std::vector<std::string>& warnings = nettest::Warnings::texts();
+    void SetUp() override { presetNetIndex = -1; }
+    void TearDown() override { NameTable::clear(); }
     testkit::TempDir dir{testkit::TempDir::Enter::Yes};
     NetGate gate;
     NetStation station{gate};

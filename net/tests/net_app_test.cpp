@@ -8,6 +8,7 @@
 
 #include "engine/release_chain.h"
 #include "net/network_gate.h"
+#include "net/tests/net_test_support.h"
 #include "platform/clock.h"
 #include "platform/profile.h"
 #include "testkit/temp_dir.h"
@@ -16,14 +17,9 @@ namespace {
 
 class NetAppTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        platform::setVirtualClock(true);
-        platform::profileFlushCache();
-    }
-    void TearDown() override {
-        processGate().shutdown();
-        platform::setVirtualClock(false);
-    }
+    void SetUp() override { platform::profileFlushCache(); }
+    void TearDown() override { processGate().shutdown(); }
+    nettest::VirtualClock clock;  // closing the session waits a second
     testkit::TempDir dir{testkit::TempDir::Enter::Yes};
 };
 

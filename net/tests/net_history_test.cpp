@@ -11,15 +11,11 @@
 
 #include "net/event_packet.h"
 #include "net/net_hooks.h"
+#include "net/tests/net_test_support.h"
 #include "testkit/history_writer.h"
 #include "testkit/temp_dir.h"
 
 namespace {
-
-std::vector<std::string> warnings;
-void recordWarning(const char* text, long) {
-    warnings.emplace_back(text);
-}
 
 // Records the id of every record it is given, and the blend.
 struct Recorder : NetHistory::Player {
@@ -62,11 +58,8 @@ testkit::HistoryWriter framesOf(int count) {
 
 class HistoryTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        warnings.clear();
-        net::setWarningHook(recordWarning);
-    }
-    void TearDown() override { net::setWarningHook(nullptr); }
+    nettest::Warnings warned;
+    std::vector<std::string>& warnings = nettest::Warnings::texts();
     void open(const testkit::HistoryWriter& w) {
         const std::string path = dir.file("h.tr");
         ASSERT_TRUE(w.write(path));

@@ -17,32 +17,18 @@
 #include "net/event_packet.h"
 #include "net/net_hooks.h"
 #include "net/network_gate.h"
+#include "net/tests/net_test_support.h"
+#include "net/tests/session_fixture.h"
 #include "platform/clock.h"
 #include "testkit/served.h"
 
 namespace {
-
-std::vector<std::string> warnings;
-void recordWarning(const char* text, long) {
-    warnings.emplace_back(text);
-}
 
 std::vector<int> offeredIndexes;
 int acceptAll(const void* request, int index) {
     offeredIndexes.push_back(index);
     return std::strcmp(static_cast<const char*>(request), "refuse me") == 0 ? NetStation::kRefused
                                                                             : 40 + index;
-}
-
-int tcpIndex(const NetGate& gate) {
-    const char* const* names = gate.connectionNames();
-    for (int i = 0; names[i]; ++i)
-        if (std::string(names[i]) == "TCP/IP") return i;
-    return -1;
-}
-
-bool until(const std::function<void()>& poll, const std::function<bool()>& done) {
-    return testkit::pollUntil(poll, done, std::chrono::seconds(3));
 }
 
 // One station with a gate of its own.
@@ -54,27 +40,19 @@ struct Side {
 
 class HandshakeTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        platform::setVirtualClock(true);
-        setCalibrationInterval(10);
-        calibrateTsc();
-        warnings.clear();
-        offeredIndexes.clear();
-        net::setWarningHook(recordWarning);
-    }
+    nettest::VirtualClock clock;
+    nettest::Warnings warned;
+    std::vector<std::string>& warnings = nettest::Warnings::texts();
+    void SetUp() override { offeredIndexes.clear(); }
     void TearDown() override {
         for (Side* s : {&host, &a, &b}) s->station.closeSession();
-        net::setWarningHook(nullptr);
-        platform::setVirtualClock(false);
     }
-    static void advance(double ms) { platform::advanceVirtualClock(static_cast<uint64_t>(ms * 1e6)); }
-
     void hostUp() {
         host.station.openSession("qvtest", "127.0.0.1");
         host.gate.setPort(0);
-        host.station.connectionIndex = tcpIndex(host.gate);
+        host.station.connectionIndex = nettest::tcpIndex(host.gate);
         host.station.acceptCallback = acceptAll;
-        advance(NetStation::kHostRetryMs + 1);
+        nettest::advanceClock(NetStation::kHostRetryMs + 1);
         ASSERT_EQ(host.station.hostSession(), 1);
         ASSERT_EQ(host.station.state, NetStation::kHosting);
     }
@@ -83,8 +61,8 @@ protected:
         s.station.openSession("qvtest", "127.0.0.1");
         s.gate.setPort(host.gate.hostPort());
         s.gate.setTimeout(2000);
-        s.station.connectionIndex = tcpIndex(s.gate);
-        advance(NetStation::kJoinRetryMs + 1);
+        s.station.connectionIndex = nettest::tcpIndex(s.gate);
+        nettest::advanceClock(NetStation::kJoinRetryMs + 1);
         testkit::Served serving(host.gate);
         s.station.joinSession("guest", s.hostText);
         ASSERT_EQ(s.station.connected, 1);
@@ -93,9 +71,9 @@ protected:
     // Announces the station once a second has passed and serves both sides
     // until it is placed or its session has closed.
     bool announce(Side& s, const char* name) {
-        advance(NetStation::kAnnounceMs + 1);
+        nettest::advanceClock(NetStation::kAnnounceMs + 1);
         s.station.joinSession(name, s.hostText);
-        return until(
+        return nettest::until(
             [&] {
                 host.station.serveJoinRequests("the host");
                 s.station.joinSession(name, s.hostText);
@@ -135,8 +113,9 @@ TEST_F(HandshakeTest, AcceptedStationsTakeIndexesRefusedOnesDoNot) {
     again.addData(NetStation::kRequestId, "driver b", 9);
     ASSERT_EQ(b.gate.sendAll(again.bytes(), again.size()), 0);
     ByteBuffer answer;
-    ASSERT_TRUE(until([&] { host.station.serveJoinRequests("the host"); },
-                      [&] { return b.gate.receive(&answer) == 0 && answer.kind == ByteBuffer::kMessage; }));
+    ASSERT_TRUE(
+        nettest::until([&] { host.station.serveJoinRequests("the host"); },
+                       [&] { return b.gate.receive(&answer) == 0 && answer.kind == ByteBuffer::kMessage; }));
     EventPacket p;
     p.assign(answer.data.data(), answer.length);
     int id = 0, n = 0;
@@ -190,8 +169,8 @@ TEST_F(HandshakeTest, ProbesAreAnsweredAndHostDataArrives) {
     probe.addInt(NetStation::kRequestId, 7);
     ASSERT_EQ(a.gate.sendAll(probe.bytes(), probe.size()), 0);
     ByteBuffer m;
-    ASSERT_TRUE(until([&] { host.station.serveJoinRequests("the host"); },
-                      [&] { return a.gate.receive(&m) == 0 && m.kind == ByteBuffer::kMessage; }));
+    ASSERT_TRUE(nettest::until([&] { host.station.serveJoinRequests("the host"); },
+                               [&] { return a.gate.receive(&m) == 0 && m.kind == ByteBuffer::kMessage; }));
     EventPacket answer;
     answer.assign(m.data.data(), m.length);
     int id = 0, value = -1;
@@ -208,14 +187,16 @@ TEST_F(HandshakeTest, ProbesAreAnsweredAndHostDataArrives) {
     ASSERT_EQ(host.gate.sendAll(start.bytes(), start.size()), 0);
     char out[32] = {};
     int length = 0;
-    ASSERT_TRUE(until([] {}, [&] { return a.station.receiveHostData(out, &length, sizeof out) == 1; }));
+    ASSERT_TRUE(
+        nettest::until([] {}, [&] { return a.station.receiveHostData(out, &length, sizeof out) == 1; }));
     EXPECT_EQ(length, 6);
     EXPECT_STREQ(out, "start!");
     EXPECT_EQ(warnings, std::vector<std::string>{"Host data record too long, skipped"});
 
     // The host leaves.
     host.station.closeSession();
-    ASSERT_TRUE(until([] {}, [&] { return a.station.receiveHostData(out, &length, sizeof out) == 2; }));
+    ASSERT_TRUE(
+        nettest::until([] {}, [&] { return a.station.receiveHostData(out, &length, sizeof out) == 2; }));
 }
 
 TEST_F(HandshakeTest, AnswersFromOtherStationsAndOversizedRecordsAreIgnored) {
@@ -228,15 +209,15 @@ TEST_F(HandshakeTest, AnswersFromOtherStationsAndOversizedRecordsAreIgnored) {
     forged.addData(NetStation::kAnswerId, accept, sizeof accept);
     ASSERT_EQ(b.gate.sendAll(forged.bytes(), forged.size()), 0);
     ByteBuffer relayed;  // once the host has it, it has also passed it on to a
-    ASSERT_TRUE(until(
+    ASSERT_TRUE(nettest::until(
         [] {}, [&] { return host.gate.receive(&relayed) == 0 && relayed.kind == ByteBuffer::kMessage; }));
     // Then the host sends a record too long for the handshake's buffer.
     EventPacket huge;
     std::vector<uint8_t> bytes(NetStation::kRecordBufferSize + 1, 1);
     huge.addData(NetStation::kAnswerId, bytes.data(), static_cast<int>(bytes.size()));
     ASSERT_EQ(host.gate.sendAll(huge.bytes(), huge.size()), 0);
-    ASSERT_TRUE(
-        until([&] { a.station.joinSession("driver a", a.hostText); }, [&] { return !warnings.empty(); }));
+    ASSERT_TRUE(nettest::until([&] { a.station.joinSession("driver a", a.hostText); },
+                               [&] { return !warnings.empty(); }));
     EXPECT_EQ(a.station.state, NetStation::kNotPlaced);
     EXPECT_EQ(warnings, std::vector<std::string>{"Handshake record too long, skipped"});
 
@@ -252,21 +233,21 @@ TEST_F(HandshakeTest, HostingRetriesEveryFiveSecondsAndClosingWaitsOnlyWhenOn) {
     NetStation holding(holder);
     holding.openSession("qvtest", "127.0.0.1");
     holder.setPort(0);
-    holding.connectionIndex = tcpIndex(holder);
-    advance(NetStation::kHostRetryMs + 1);
+    holding.connectionIndex = nettest::tcpIndex(holder);
+    nettest::advanceClock(NetStation::kHostRetryMs + 1);
     ASSERT_EQ(holding.hostSession(), 1);
 
     host.station.openSession("qvtest", "127.0.0.1");
     host.gate.setPort(holder.hostPort());
-    host.station.connectionIndex = tcpIndex(host.gate);
-    advance(NetStation::kHostRetryMs + 1);
+    host.station.connectionIndex = nettest::tcpIndex(host.gate);
+    nettest::advanceClock(NetStation::kHostRetryMs + 1);
     EXPECT_EQ(host.station.hostSession(), 0);
     holding.closeSession();  // waits a second
     // Within the 5 s nothing is tried: still in progress.
-    advance(NetStation::kHostRetryMs - NetStation::kCloseWaitMs - 100);
+    nettest::advanceClock(NetStation::kHostRetryMs - NetStation::kCloseWaitMs - 100);
     EXPECT_EQ(host.station.hostSession(), 1);
     EXPECT_EQ(host.station.connected, 0);
-    advance(200);
+    nettest::advanceClock(200);
     EXPECT_EQ(host.station.hostSession(), 1);
     EXPECT_EQ(host.station.connected, 1);
     EXPECT_EQ(host.station.state, NetStation::kHosting);

@@ -18,6 +18,7 @@
 #include "net/net_station.h"
 #include "net/network_gate.h"
 #include "net/replicated_object.h"
+#include "net/tests/net_test_support.h"
 #include "net/tests/session_fixture.h"
 #include "platform/fs.h"
 #include "platform/profile.h"
@@ -27,20 +28,6 @@
 #include "testkit/temp_dir.h"
 
 namespace {
-
-std::vector<std::string> warnings;
-void recordWarning(const char* text, long) {
-    warnings.emplace_back(text);
-}
-
-struct FakeObject : ReplicatedObject {
-    int releases = 0;
-    int anmId = -1;
-    qvObjectRef node{""};
-    void releaseReplica() override { ++releases; }
-    int anmObjectId() const override { return anmId; }
-    qvNode* sceneNode() override { return &node; }
-};
 
 class TestSystem : public qvNetSystem {
 public:
@@ -78,19 +65,11 @@ std::string asString(const std::vector<uint8_t>& b) {
 
 class NetSystemTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        platform::setVirtualClock(true);
-        setCalibrationInterval(10);
-        calibrateTsc();
-        warnings.clear();
-        net::setWarningHook(recordWarning);
-        platform::profileFlushCache();
-    }
-    void TearDown() override {
-        net::setWarningHook(nullptr);
-        platform::setVirtualClock(false);
-        NameTable::clear();
-    }
+    nettest::VirtualClock clock;
+    nettest::Warnings warned;
+    std::vector<std::string>& warnings = nettest::Warnings::texts();
+    void SetUp() override { platform::profileFlushCache(); }
+    void TearDown() override { NameTable::clear(); }
     testkit::TempDir dir{testkit::TempDir::Enter::Yes};
     NetGate offGate;
     NetStation offStation{offGate};
@@ -193,7 +172,7 @@ TEST_F(NetSystemTest, ReplayedPosesBlendTheShortWayRound) {
 
 TEST_F(NetSystemTest, ObjectsAreReleasedLiveAndUnloadedInAReplay) {
     TestSystem sys(&offStation);
-    FakeObject live, replayed;
+    nettest::FakeObject live, replayed;
     replayed.anmId = 200017;
     NetAnmObject* anm = sys.anmRegistry().createObject(200017, "AB");
     anm->state = NetAnmObject::kLoaded;

@@ -16,25 +16,13 @@
 #include "net/net_station.h"
 #include "net/network_gate.h"
 #include "net/replicated_object.h"
+#include "net/tests/net_test_support.h"
 #include "net/tests/session_fixture.h"
 #include "net/world_object_record.h"
 #include "render/leaf_nodes.h"
 #include "testkit/temp_dir.h"
 
 namespace {
-
-std::vector<std::string> warnings;
-void recordWarning(const char* text, long) {
-    warnings.emplace_back(text);
-}
-
-struct FakeObject : ReplicatedObject {
-    int releases = 0;
-    qvObjectRef node{""};
-    void releaseReplica() override { ++releases; }
-    int anmObjectId() const override { return -1; }
-    qvNode* sceneNode() override { return &node; }
-};
 
 struct Made {
     int factory;  // 900 or 903
@@ -89,17 +77,9 @@ std::vector<uint8_t> visibility(int netId, bool visible) {
 
 class NetWorldTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        platform::setVirtualClock(true);
-        setCalibrationInterval(10);
-        calibrateTsc();
-        warnings.clear();
-        net::setWarningHook(recordWarning);
-    }
-    void TearDown() override {
-        net::setWarningHook(nullptr);
-        platform::setVirtualClock(false);
-    }
+    nettest::VirtualClock clock;
+    nettest::Warnings warned;
+    std::vector<std::string>& warnings = nettest::Warnings::texts();
     int handle(TestWorld& w, int id, const std::vector<uint8_t>& data) {
         return w.handleGateMessage(id, data.data(), static_cast<int>(data.size()));
     }
@@ -194,7 +174,7 @@ TEST_F(NetWorldTest, ShortRecordsAreRefused) {
 TEST_F(NetWorldTest, AReplayHidesAndShowsObjectsThatExist) {
     TestWorld world(&station);
     world.history.playback = 1;
-    FakeObject object;
+    nettest::FakeObject object;
     world.replicas.addObject(1030, &object);
     ReplicaEntry* gone = world.replicas.addObject(1040, nullptr);
     int number = 0;

@@ -10,16 +10,12 @@
 #include "engine/name_table.h"
 #include "net/net_hooks.h"
 #include "net/replica_table.h"
+#include "net/tests/net_test_support.h"
 #include "render/group_nodes.h"
 #include "testkit/net_table_writer.h"
 #include "testkit/temp_dir.h"
 
 namespace {
-
-std::vector<std::string> warnings;
-void recordWarning(const char* text, long) {
-    warnings.emplace_back(text);
-}
 
 // The golden file: one line per case, each with what it must give.
 std::string golden() {
@@ -47,18 +43,15 @@ struct Expected {
 
 class TableFileTest : public ::testing::Test {
 protected:
+    nettest::Warnings warned;
+    std::vector<std::string>& warnings = nettest::Warnings::texts();
     void SetUp() override {
-        warnings.clear();
-        net::setWarningHook(recordWarning);
         NameTable::clear();
         NameTable::define("boom", &boom);
         NameTable::define("lamp", &lamp);
         NameTable::define("viewer_space", &viewer);
     }
-    void TearDown() override {
-        NameTable::clear();
-        net::setWarningHook(nullptr);
-    }
+    void TearDown() override { NameTable::clear(); }
     const char* nameOf(void* target) const {
         if (target == &boom) return "boom";
         if (target == &lamp) return "lamp";

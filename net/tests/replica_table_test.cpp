@@ -14,21 +14,10 @@
 #include "net/event_packet.h"
 #include "net/net_hooks.h"
 #include "net/replicated_object.h"
+#include "net/tests/net_test_support.h"
 #include "render/group_nodes.h"
 
 namespace {
-
-std::vector<std::string> warnings;
-void recordWarning(const char* text, long) {
-    warnings.emplace_back(text);
-}
-
-struct FakeObject : ReplicatedObject {
-    int releases = 0;
-    void releaseReplica() override { ++releases; }
-    int anmObjectId() const override { return -1; }
-    qvNode* sceneNode() override { return nullptr; }
-};
 
 struct Heard {
     std::vector<uint8_t> bytes;
@@ -45,18 +34,15 @@ void fillBytes(void* target, void* buffer, int size) {
 
 class ReplicaTableTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        warnings.clear();
-        net::setWarningHook(recordWarning);
-    }
-    void TearDown() override { net::setWarningHook(nullptr); }
+    nettest::Warnings warned;
+    std::vector<std::string>& warnings = nettest::Warnings::texts();
     ReplicaTable table;
 };
 
 TEST_F(ReplicaTableTest, ValuesFitTheirKindsAndOnlyTheNewestEntryIsTried) {
     int i = 0;
     double d = 0;
-    FakeObject object;
+    nettest::FakeObject object;
     qvCaseNode sw("sw");
     sw.setListCount(3);
     uint8_t block[4] = {};
@@ -153,7 +139,7 @@ TEST_F(ReplicaTableTest, WhatEachKindStores) {
     EXPECT_EQ(heard.bytes, ten);
 
     // An object is released once; later records find no target.
-    FakeObject object;
+    nettest::FakeObject object;
     ReplicaEntry* e = table.addObject(4, &object);
     const int zero = 0;
     EXPECT_EQ(table.apply(4, ReplicaEntry::kInt, &zero, 4), 1);
@@ -218,7 +204,7 @@ TEST_F(ReplicaTableTest, TheSendListWritesEachValueNewestFirst) {
     int i = -9;
     double d = 0.1;
     uint8_t block[3] = {4, 5, 6};
-    FakeObject object;
+    nettest::FakeObject object;
     sendList.linkNew(1, ReplicaEntry::kSwitch, &sw);
     sendList.linkNew(2, ReplicaEntry::kSpace, &space);
     sendList.linkNew(3, ReplicaEntry::kObject, static_cast<ReplicatedObject*>(&object));
