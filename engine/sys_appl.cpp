@@ -555,8 +555,8 @@ void qvSysAppl::removeView(qvView* view) {
     delete view;
 }
 
-PanelView* qvSysAppl::createPanelView(std::unique_ptr<ControlContainer> container) {
-    auto* v = new PanelView(baseView, std::move(container));
+PanelView* qvSysAppl::createPanelView(std::unique_ptr<ScreenPanel> panel) {
+    auto* v = new PanelView(baseView, std::move(panel));
     v->flags |= kViewWantsCursor;
     addView(v);
     return v;

@@ -96,7 +96,7 @@ public:
     qvView* setActiveView(qvView* view);
     void deleteViewLater(qvView* view);
     void removeView(qvView* view);
-    PanelView* createPanelView(std::unique_ptr<ControlContainer> container);
+    PanelView* createPanelView(std::unique_ptr<ScreenPanel> panel);
     qvView* viewAt(int x, int y) const;
 
     // Display.

@@ -6,8 +6,6 @@
 
 #include "engine/sys_appl.h"
 
-ControlHoverHook controlHoverHook = nullptr;
-
 qvView::qvView(int width, int height, int depth, uint32_t displayFlags)
     : flags(kViewActive | kViewShown), surface_(makeRootSurface(width, height, depth, displayFlags)) {}
 
@@ -94,7 +92,7 @@ int qvView::present2D() {
     return surface_->present();
 }
 
-PanelView::PanelView(qvView* parent, std::unique_ptr<ControlContainer> owned)
+PanelView::PanelView(qvView* parent, std::unique_ptr<ScreenPanel> owned)
     : qvView(parent, owned->left, owned->top, owned->right, owned->bottom, 0) {
     container = owned.release();
     container->right -= container->left;
@@ -114,23 +112,22 @@ PanelView::~PanelView() {
 }
 
 void PanelView::execute() {
-    if (container) container->draw(*surface_);
+    if (container) container->paint(*surface_);
 }
 
 int PanelView::filterEvent(const InputEvent& event) {
     if (!container) return 0;
-    const int result = container->event(event);
+    const int result = container->handleEvent(event);
     if (!(result & kEventTaken)) return 0;
-    if (result & ~kEventTaken) container->command(result & ~kEventTaken);
+    if (result & ~kEventTaken) container->onCommand(result & ~kEventTaken);
     return 1;
 }
 
 void PanelView::setMode(int width, int height, int depth, uint32_t displayFlags) {
     (void)displayFlags;
     double ratioX = 2, ratioY = 2;
-    Control* child = (container && proportionalLayout && container->children.size() == 1)
-                         ? container->children.front().get()
-                         : nullptr;
+    Control* child =
+        (container && proportionalLayout && container->childCount() == 1) ? container->firstChild() : nullptr;
     auto ratio = [](int lo, int hi, int extent) {
         if (hi == extent) return 1000.0;
         return std::fabs(static_cast<double>(lo) / static_cast<double>(extent - hi));
@@ -143,7 +140,8 @@ void PanelView::setMode(int width, int height, int depth, uint32_t displayFlags)
     if (!container || !proportionalLayout) return;
     container->right = this->width() + container->left;
     container->bottom = this->height() + container->top;
-    if ((container->flags & kControlFixedLayout) || !child) return;
+    // A panel with a background picture keeps its child where it is.
+    if ((container->kind & kControlTexture) || !child) return;
     auto move = [](int& lo, int& hi, int extent, double ratio) {
         const int newLo = static_cast<int>((extent + lo - hi) * ratio / (ratio + 1));
         hi += newLo - lo;
@@ -153,9 +151,9 @@ void PanelView::setMode(int width, int height, int depth, uint32_t displayFlags)
     move(child->top, child->bottom, this->height(), ratioY);
 }
 
-ScreenController::ScreenController(qvView* parent, int left, int top, int right, int bottom, int panelFlags,
-                                   int argument1, int argument2)
-    : PanelView(parent, left, top, right, bottom), panel(panelFlags, argument1, argument2) {
+ScreenController::ScreenController(qvView* parent, int left, int top, int right, int bottom,
+                                   uint32_t panelKind, Font* font, int panelReserved)
+    : PanelView(parent, left, top, right, bottom), panel(*this, panelKind, font, panelReserved) {
     container = &panel;
     panel.left = 0;
     panel.top = 0;
@@ -170,5 +168,6 @@ ScreenController::~ScreenController() {
 
 void ScreenController::deactivate() {
     flags &= ~(kViewActive | kViewShown);
-    if (controlHoverHook) controlHoverHook(nullptr, nullptr);
+    hoveredControl = nullptr;
+    if (hoverCallback) hoverCallback(nullptr, nullptr);
 }

@@ -2,16 +2,16 @@
 // The application keeps them in one list (through the qvObject links),
 // executes the shown ones every frame, sends them input and deletes them.
 // `qvView` is the base and also the base view that owns the screen surface;
-// `PanelView` shows a control container; `ScreenController` embeds its own
-// screen panel.
+// `PanelView` shows a screen panel of controls; `ScreenController` embeds
+// its own.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
-#include "engine/control.h"
 #include "engine/input_event.h"
 #include "engine/qv_object.h"
+#include "engine/screen_panel.h"
 #include "engine/view_surface.h"
 
 // View flags.
@@ -24,6 +24,7 @@ constexpr int kViewFullWidth = 0x20;
 constexpr int kViewKeepTop = 0x40;
 constexpr int kViewFullHeight = 0x80;
 
+class Font;
 class Mask;
 
 // A cursor picture with its hot spot.
@@ -79,27 +80,50 @@ protected:
 
 class PanelView : public qvView {
 public:
-    // A view over the container's rectangle; the container is made relative
-    // to the view and owned by it.
-    PanelView(qvView* parent, std::unique_ptr<ControlContainer> container);
+    // A view over the panel's rectangle; the panel is made relative to the
+    // view and owned by it.
+    PanelView(qvView* parent, std::unique_ptr<ScreenPanel> container);
     // A view over the rectangle with no container.
     PanelView(qvView* parent, int left, int top, int right, int bottom);
     ~PanelView() override;
 
+    // Draws the panel onto the view's surface.
     void execute() override;
+    // The panel's answer: 1 when it took the event (its command, when it
+    // has one, goes to the panel's onCommand), else 0.
     int filterEvent(const InputEvent& event) override;
     void setMode(int width, int height, int depth, uint32_t displayFlags) override;
 
-    ControlContainer* container = nullptr;
+    ScreenPanel* container = nullptr;
     int proportionalLayout = 0;
 };
 
+// A screen: a view with its own panel of controls. A screen derives from
+// this class and overrides `onCommand` to act on its controls' commands.
 class ScreenController : public PanelView {
 public:
-    ScreenController(qvView* parent, int left, int top, int right, int bottom, int panelFlags, int argument1,
-                     int argument2);
+    // A screen over the rectangle; its panel (of the kind, with the font as
+    // both fonts) covers the view.
+    ScreenController(qvView* parent, int left, int top, int right, int bottom, uint32_t panelKind, Font* font,
+                     int panelReserved);
     ~ScreenController() override;
+    // Closes the screen: the pointer no longer hovers over its controls.
     void deactivate() override;
+    // A command of the panel's controls (the panel's onCommand).
+    virtual int onCommand(int command) {
+        (void)command;
+        return 0;
+    }
 
-    ScreenPanel panel;
+    // The embedded panel: its commands go to the screen.
+    class Panel : public ScreenPanel {
+    public:
+        Panel(ScreenController& screen, uint32_t kind, Font* font, int reserved)
+            : ScreenPanel("", kind, font, reserved), screen_(screen) {}
+        int onCommand(int command) override { return screen_.onCommand(command); }
+
+    private:
+        ScreenController& screen_;
+    };
+    Panel panel;
 };

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "engine/control_measures.h"
 #include "engine/display_device.h"
 #include "engine/sys_appl.h"
 #include "engine/view.h"
@@ -17,6 +18,7 @@
 #include "render/palette.h"
 #include "render/picture_writer.h"
 #include "render/surface.h"
+#include "render/texture.h"
 
 namespace {
 
@@ -84,6 +86,24 @@ void startFrame() {
     nodesVisited = 0;
 }
 
+ControlMeasures controlMeasures() {
+    ControlMeasures m;
+    m.textureSize = [](const Texture& t, int& width, int& height) {
+        width = t.width();
+        height = t.height();
+    };
+    m.maskSize = [](const Mask& mask, int& width, int& height) {
+        width = mask.width();
+        height = mask.height();
+    };
+    m.textWidth = [](const Font& f, const char* text) { return f.textWidth(text); };
+    m.textWidthN = [](const Font& f, const char* text, int count) { return f.textWidthN(text, count); };
+    m.charWidth = [](const Font& f, int character) { return f.charWidth(character); };
+    m.fontHeight = [](const Font& f) { return f.glyphHeight(); };
+    m.defaultCharWidth = [](const Font& f) { return f.cellWidth(); };
+    return m;
+}
+
 }  // namespace
 
 Palette& defaultSurfacePalette() {
@@ -118,9 +138,11 @@ void installRenderInEngine() {
     hooks.drawCursor = drawCursorMask;
     hooks.frameStart = startFrame;
     installOverlayHooks(hooks);
+    installControlMeasures(controlMeasures());
 }
 
 void uninstallRenderFromEngine() {
+    installControlMeasures(ControlMeasures{});
     installOverlayHooks(OverlayHooks{});
     installSurfaceFactory(SurfaceFactory{});
     setTextureDevice(nullptr);

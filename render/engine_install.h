@@ -2,7 +2,8 @@
 // display's format and palette to the pictures, the renderer's surfaces as
 // the views' surfaces, device textures over the display's 3-D device, and
 // the frame's overlay (menu font, screenshots, cursor masks, per-frame
-// counters). The program calls it once before the application is built.
+// counters), and the picture and font measures that controls size
+// themselves by. The program calls it once before the application is built.
 #pragma once
 
 class DeviceTextures;

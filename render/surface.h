@@ -11,6 +11,7 @@
 
 #include "engine/view_surface.h"
 
+class Font;
 class Mask;
 class Palette;
 class Texture;
@@ -122,6 +123,21 @@ public:
     void tileTexture(const SurfaceRect& rect, const Texture& texture);
     void blitMask(int x, int y, const Mask& mask, int depth);
     void setPixelAlpha(int x, int y, const Mask& mask);
+
+    // The drawing of controls, through the primitives above in the draw
+    // mode each needs; the draw mode, alpha and draw colour are restored.
+    void fillRectOpaque(const SurfaceRect& rect, int colour) override;
+    void fillRectTranslucent(const SurfaceRect& rect, int colour, float alpha) override;
+    void drawLineOpaque(int x0, int y0, int x1, int y1, int colour) override;
+    // Horizontal and vertical lines blend; any other line is drawn opaquely.
+    void drawLineTranslucent(int x0, int y0, int x1, int y1, int colour, float alpha) override;
+    void drawTextureAt(int x, int y, const Texture& texture) override;
+    // The coverage mode: 8-bit surfaces only.
+    void drawTextureTinted(int x, int y, const Texture& texture, int tint) override;
+    void tileTextureTranslucent(const SurfaceRect& rect, const Texture& texture, float alpha) override;
+    void drawMaskAt(int x, int y, Mask& mask) override;
+    void drawMaskTranslucent(int x, int y, Mask& mask, float alpha) override;
+    void drawTextClipped(const Font& font, int x, int y, int width, int colour, const char* text) override;
 
 private:
     void initSize(int width, int height, int bytesPerPixel);

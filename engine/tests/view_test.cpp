@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "engine/button.h"
+
 namespace {
 
 TEST(View, WholeParentViewsFollowModeChanges) {
@@ -49,11 +51,14 @@ TEST(View, ClearAndLocalCoordinates) {
     EXPECT_EQ(sub.flags & (kViewActive | kViewShown), kViewActive | kViewShown);
 }
 
-// A container that answers every event with a fixed word.
-struct FixedAnswer : ControlContainer {
-    explicit FixedAnswer(int answer) : answer(answer) {}
-    int event(const InputEvent&) override { return answer; }
-    void command(int id) override { commands.push_back(id); }
+// A panel that answers every event with a fixed word.
+struct FixedAnswer : ScreenPanel {
+    explicit FixedAnswer(int answer) : ScreenPanel("", 0, nullptr, 4), answer(answer) {}
+    int handleEvent(const InputEvent&) override { return answer; }
+    int onCommand(int id) override {
+        commands.push_back(id);
+        return 0;
+    }
     int answer;
     std::vector<int> commands;
 };
@@ -84,36 +89,68 @@ TEST(PanelView, EventResultsBecomeCommands) {
 
 TEST(ScreenController, EmbedsItsPanelAndTellsTheHoverHook) {
     qvView base(320, 200, 1, 0);
-    ScreenController screen(&base, 0, 0, 159, 99, 1, 2, 3);
+    ScreenController screen(&base, 0, 0, 159, 99, kControlFill, nullptr, 4);
     EXPECT_EQ(screen.container, &screen.panel);
     EXPECT_EQ(screen.panel.right, 160);
     EXPECT_EQ(screen.panel.bottom, 100);
-    EXPECT_EQ(screen.panel.panelFlags, 1);
+    EXPECT_EQ(screen.panel.kind, kControlFill);
     static int calls = 0;
     static bool nulls = false;
     calls = 0;
-    controlHoverHook = [](Control* a, Control* b) {
+    hoverCallback = [](ControlContainer* a, Control* b) {
         ++calls;
         nulls = !a && !b;
     };
+    Control someControl("", 0);
+    hoveredControl = &someControl;
     screen.deactivate();
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(nulls);
+    EXPECT_EQ(hoveredControl, nullptr);
     EXPECT_EQ(screen.flags & (kViewActive | kViewShown), 0);
-    controlHoverHook = nullptr;
+    hoverCallback = nullptr;
+}
+
+// A screen that keeps the commands of its controls.
+struct CommandScreen : ScreenController {
+    explicit CommandScreen(qvView* parent) : ScreenController(parent, 0, 0, 99, 99, 0, nullptr, 4) {}
+    int onCommand(int command) override {
+        commands.push_back(command);
+        return 0;
+    }
+    std::vector<int> commands;
+};
+
+TEST(ScreenController, TheScreenHearsItsControlsCommands) {
+    qvView base(320, 200, 1, 0);
+    CommandScreen screen(&base);
+    Button* quit = screen.panel.addChild(std::make_unique<Button>("QUIT", kControlFill, 4));
+    quit->right = 30;
+    quit->bottom = 10;
+    InputEvent e;
+    e.x = 5;
+    e.y = 5;
+    e.message = 0x201;
+    EXPECT_EQ(screen.filterEvent(e), 1);
+    e.message = 0x202;
+    EXPECT_EQ(screen.filterEvent(e), 1);
+    EXPECT_EQ(screen.commands, (std::vector<int>{4 | 0x4000, 4}));
+    e.message = 0x100;
+    e.key = 27;  // an Esc nobody takes: command 27
+    EXPECT_EQ(screen.filterEvent(e), 1);
+    EXPECT_EQ(screen.commands.back(), 27);
 }
 
 TEST(PanelView, ProportionalLayoutKeepsTheMarginsOfALoneChild) {
     qvView base(400, 300, 1, 0);
-    auto box = std::make_unique<ControlContainer>();
+    auto box = std::make_unique<ScreenPanel>("", 0, nullptr, 4);
+    box->right = box->bottom = 0;
     // Left, top and right 0: the panel spans the base view and follows it.
-    auto child = std::make_unique<Control>();
-    child->left = 100;  // margins 100 and 200: ratio 0.5
-    child->right = 200;
-    child->top = 50;
-    child->bottom = 150;  // margins 50 and 150
-    Control* c = child.get();
-    box->children.push_back(std::move(child));
+    Control* c = box->addChild(std::make_unique<Control>("", 0));
+    c->left = 100;  // margins 100 and 200: ratio 0.5
+    c->right = 200;
+    c->top = 50;
+    c->bottom = 150;  // margins 50 and 150
     PanelView panel(&base, std::move(box));
     panel.proportionalLayout = 1;
     base.setMode(700, 600, 1, 0);

@@ -4,6 +4,8 @@
 
 #include "ai/world/rv_world.h"
 #include "physics/tech_file.h"
+#include "platform/fs.h"
+#include "platform/movie_index.h"
 #include "testkit/temp_dir.h"
 #include "viewer/device_sections.h"
 
@@ -14,7 +16,7 @@ TEST(SampleWorldTest, ItsFilesReadBackWithTheGamesReaders) {
     ASSERT_TRUE(testkit::writeSampleWorld(dir.path()));
 
     RvWorld roads;
-    ASSERT_EQ(roads.loadWorldFile("sample.way"), 0);
+    ASSERT_EQ(roads.loadWorldFile("ENV/sample.way"), 0);
     EXPECT_FALSE(roads.damaged()) << roads.damage();
     EXPECT_EQ(roads.moduleName(), "SAMPLE");
     size_t nodes = 0, segments = 0;
@@ -27,6 +29,14 @@ TEST(SampleWorldTest, ItsFilesReadBackWithTheGamesReaders) {
 
     EXPECT_EQ(readTechFile(".\\trucks.tch"), 0);
     EXPECT_EQ(vehicleCount, 2);
+
+    // The menu video the front end plays, and music for the music player.
+    platform::MovieFile video;
+    ASSERT_EQ(video.open(".\\movie\\Korsend.avi"), platform::MovieResult::Ok);
+    EXPECT_EQ(video.index().frames.size(), 40u);
+    EXPECT_EQ(video.index().audioStreams, 1);
+    EXPECT_EQ(platform::findFiles(".\\music\\*.mid").size(), 2u);
+    EXPECT_EQ(platform::findFiles(".\\music\\*.wav").size(), 2u);
 
     read_defFile_kmjIn();
     ASSERT_EQ(deviceSections.size(), 4u);
