@@ -84,6 +84,11 @@ void qvNetSystem::unloadWorld() {
     sendList.clearList();
 }
 
+void qvNetSystem::drawForeground() {
+    NetSystemBase::drawForeground();
+    sendFrame();
+}
+
 int qvNetSystem::handleGateMessage(int, const void*, int) {
     return 0;
 }

@@ -41,6 +41,8 @@ public:
     void loadWorld(const char* folder, const char* name) override;
     void loadDefaultWorld(const char* name) override;
     void unloadWorld() override;
+    // The foreground pass, then the frame's exchange.
+    void drawForeground() override;
 
     // A data record that no entry took: 1 when handled.
     virtual int handleGateMessage(int id, const void* data, int length);

@@ -68,6 +68,7 @@ void SystemViewStandIn::runFrame(double step) {
     frameStep = step;
     totalTime += step;
     tasks_.tick();
+    drawForeground();
 }
 
 const char* SystemViewStandIn::moduleNameOf(const qvNode* node) const {

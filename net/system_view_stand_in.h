@@ -76,12 +76,15 @@ public:
     virtual void unloadWorld() {}
     virtual void createViewerObject() {}
     virtual int renderQuery(int operation);
+    // The room's foreground pass, the last drawing step of a frame.
+    virtual void drawForeground() {}
 
     // The base folder followed by the name; the name alone when the base
     // folder is ".\" (in a static buffer).
     const char* homePath(const char* name) const;
 
-    // One frame: the clock advances by `step` seconds, then the tasks run.
+    // One frame: the clock advances by `step` seconds, the tasks run, then
+    // the foreground pass.
     void runFrame(double step);
 
     // The name of the module that holds a node (through the root of its

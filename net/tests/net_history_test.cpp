@@ -45,14 +45,14 @@ std::vector<uint8_t> intPacket(int id) {
     return {p.bytes(), p.bytes() + p.size()};
 }
 
-// Frames at 1000, 1100, 1200 … ms; frame k carries the packets k·10 + 1
-// (before its header, as the send list's) and k·10 + 2 (after it, as a
-// received one).
-testkit::HistoryWriter framesOf(int count) {
+// Frames 100 ms apart from `firstMs` (1000, 1100, 1200 … by default); frame
+// k carries the packets k·10 + 1 (before its header, as the send list's)
+// and k·10 + 2 (after it, as a received one).
+testkit::HistoryWriter framesOf(int count, int firstMs = 1000) {
     testkit::HistoryWriter w;
     w.fileHeader();
     for (int k = 1; k <= count; ++k)
-        w.packet(intPacket(k * 10 + 1)).frame(k, 900 + 100 * k).packet(intPacket(k * 10 + 2));
+        w.packet(intPacket(k * 10 + 1)).frame(k, firstMs + 100 * (k - 1)).packet(intPacket(k * 10 + 2));
     return w;
 }
 
@@ -112,22 +112,22 @@ TEST_F(HistoryTest, TheOlderFrameHeaderIsRead) {
 }
 
 TEST_F(HistoryTest, TheReplayBlendsBetweenTheFramesAroundItsTime) {
-    open(framesOf(4).trailer(4));
+    open(framesOf(4, 900).trailer(4));
     history.replayStep(0.1);  // starts: the first frame, then the time moves on
-    history.replayTime = 1125;
+    history.replayTime = 1025;
     player.applied.clear();
     history.replayStep(0);
-    // Frame 2 (1100 ms) exactly, then frame 3 (1200 ms) blended by a quarter.
+    // Frame 2 (1000 ms) exactly, then frame 3 (1100 ms) blended by a quarter.
     ASSERT_FALSE(player.applied.empty());
     const Recorder::Applied& last = player.applied.back();
     EXPECT_EQ(last.id, 31);
     EXPECT_EQ(last.interpolate, 1);
     EXPECT_FLOAT_EQ(last.t, 0.25f);
     EXPECT_EQ(history.frameCounter, 3);
-    EXPECT_DOUBLE_EQ(history.replayTime, 1125);
+    EXPECT_DOUBLE_EQ(history.replayTime, 1025);
     history.replaySpeed = 2;
     history.replayStep(0.05);
-    EXPECT_DOUBLE_EQ(history.replayTime, 1225);
+    EXPECT_DOUBLE_EQ(history.replayTime, 1125);
 }
 
 TEST_F(HistoryTest, SingleStepsGoOneFrameEitherWay) {

@@ -106,6 +106,18 @@ TEST_F(NetSystemTest, TwoRecordedEmptyFramesAreExactly108Bytes) {
     expected.fileHeader().emptyPacket().frame(1, 100).emptyPacket().frame(2, 233).trailer(2);
     EXPECT_EQ(expected.bytes().size(), 108u);
     EXPECT_EQ(fileBytes(path), asString(expected.bytes()));
+
+    // The room's frames make the same recording: the exchange follows the
+    // foreground pass.
+    const std::string again = dir.file("again.tr");
+    {
+        TestSystem sys(&offStation);
+        sys.history.openForRecording(again.c_str());
+        sys.writeHistoryHeader();
+        sys.runFrame(0.1);
+        sys.runFrame(0.1339);
+    }
+    EXPECT_EQ(fileBytes(again), asString(expected.bytes()));
 }
 
 TEST_F(NetSystemTest, QueuedPacketsGoOutNewestFirstAfterTheFrameHeader) {
