@@ -266,6 +266,10 @@ int NetGate::localPlayerId(int* id) const {
     return 0;
 }
 
+bool NetGate::isHostPlayer(int id) const {
+    return session_ && id != 0 && session_->isHostPlayer(static_cast<uint32_t>(id));
+}
+
 int NetGate::send(int toPlayer, const void* data, int length) {
     if (!data) {
         net::gateReport(2341, __LINE__, "Invalid buffer", dpErrorName(0));
@@ -390,6 +394,9 @@ int gateNextPlayer(int* id) {
 }
 int gateLocalPlayerId(int* id) {
     return processGate().localPlayerId(id);
+}
+bool gateIsHostPlayer(int id) {
+    return processGate().isHostPlayer(id);
 }
 int gateSend(int toPlayer, const void* data, int length) {
     return processGate().send(toPlayer, data, length);

@@ -69,6 +69,8 @@ public:
     int enumPlayers(int* first);
     int nextPlayer(int* id);
     int localPlayerId(int* id) const;
+    // Whether the player belongs to the hosting station.
+    bool isHostPlayer(int id) const;
 
     // 0 when the block went out; -1 when it could not be sent (no session,
     // the receiver is gone, or the link stayed busy through every attempt).
@@ -128,6 +130,7 @@ int gateOpenSession(const platform::NetGuid& provider, int host, int maxPlayers,
 int gateEnumPlayers(int* first);
 int gateNextPlayer(int* id);
 int gateLocalPlayerId(int* id);
+bool gateIsHostPlayer(int id);
 int gateSend(int toPlayer, const void* data, int length);
 int gateSendAll(const void* data, int length);
 int gateSendTo(int player, const void* data, int length);

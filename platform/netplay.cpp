@@ -453,6 +453,11 @@ uint32_t NetSession::findGroup(std::string_view name) const {
     return 0;
 }
 
+bool NetSession::isHostPlayer(uint32_t id) const {
+    auto it = impl_->core.roster.find(id);
+    return it != impl_->core.roster.end() && !it->second.group && it->second.station == 0;
+}
+
 std::vector<uint32_t> NetSession::players(bool remoteOnly) const {
     std::vector<uint32_t> out;
     for (auto& [id, e] : impl_->core.roster)

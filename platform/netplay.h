@@ -152,6 +152,10 @@ public:
     NetResult addPlayerToGroup(uint32_t group, uint32_t player);
     // The id of the group of that name (0 when there is none).
     uint32_t findGroup(std::string_view name) const;
+    // Whether the player belongs to the hosting station, as the host told
+    // every station (a station's own answer for its players is false unless
+    // it hosts).
+    bool isHostPlayer(uint32_t id) const;
     // The players of the session in id order, without this station's own
     // when remoteOnly is set.
     std::vector<uint32_t> players(bool remoteOnly) const;

@@ -10,6 +10,12 @@ namespace {
 
 constexpr uint32_t kFirstId = 0x1001;
 
+// A guest knows only whether an entry belongs to the hosting station (0);
+// every other station's entries are kept under station 1.
+uint32_t stationOnGuest(bool hosts) {
+    return hosts ? 0 : 1;
+}
+
 }  // namespace
 
 void writeNetName(ByteWriter& w, std::string_view name) {
@@ -119,6 +125,7 @@ uint32_t NetSessionCore::addEntry(uint32_t station, bool group, std::string_view
         w.u32(id);
         w.u8(group ? 1 : 0);
         w.u32(st == station ? token : 0);
+        w.u8(station == 0 ? 1 : 0);
         writeNetName(w, e.name);
         sendTo(st, w);
     }
@@ -320,6 +327,7 @@ void NetSessionCore::hello(uint32_t link, ByteReader& r) {
         for (auto& [id, e] : roster) {
             w.u32(id);
             w.u8(e.group ? 1 : 0);
+            w.u8(e.station == 0 ? 1 : 0);
             writeNetName(w, e.name);
         }
     }
@@ -341,6 +349,7 @@ void NetSessionCore::createRequest(uint32_t link, uint32_t station, ByteReader& 
         w.u32(0);
         w.u8(0);
         w.u32(token);
+        w.u8(0);
         writeNetName(w, "");
         sendTo(link, w);
         return;
@@ -416,6 +425,7 @@ void NetSessionCore::hostMessage(std::span<const uint8_t> bytes) {
             uint32_t id = r.u32();
             bool group = r.u8() != 0;
             uint32_t token = r.u32();
+            bool hosts = r.u8() != 0;
             std::string name = readNetName(r);
             if (!r.ok() || !r.atEnd()) return refuse(kNetRefusedMalformed, 0);
             bool mine = token != 0 && token == awaitToken;
@@ -424,7 +434,7 @@ void NetSessionCore::hostMessage(std::span<const uint8_t> bytes) {
                 awaitId = id;
             }
             if (id == 0) return;
-            roster[id] = Entry{group, 1, name, {}};
+            roster[id] = Entry{group, stationOnGuest(hosts), name, {}};
             if (mine)
                 local.insert(id);
             else
@@ -468,8 +478,9 @@ bool NetSessionCore::readWelcomeRoster() {
     for (uint32_t i = 0; i < count && r.ok(); ++i) {
         uint32_t id = r.u32();
         bool group = r.u8() != 0;
+        bool hosts = r.u8() != 0;
         std::string name = readNetName(r);
-        if (r.ok() && id != 0) roster[id] = Entry{group, 1, name, {}};
+        if (r.ok() && id != 0) roster[id] = Entry{group, stationOnGuest(hosts), name, {}};
     }
     return r.ok();
 }

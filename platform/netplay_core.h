@@ -27,9 +27,9 @@ namespace platform {
 // The first byte of every message between stations.
 enum NetMessageKind : uint8_t {
     kNetHello = 1,    // guest → host: application, query only
-    kNetWelcome,      // host → guest: status, session, roster
+    kNetWelcome,      // host → guest: status, session, roster (id, group flag, host's flag, name)
     kNetCreateReq,    // guest → host: token, group flag, name
-    kNetCreated,      // host → all: id, group flag, token (for the asker), name
+    kNetCreated,      // host → all: id, group flag, token (for the asker), host's flag, name
     kNetDestroyReq,   // guest → host: id
     kNetDestroyed,    // host → all: id
     kNetGroupAddReq,  // guest → host: group, player

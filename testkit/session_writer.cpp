@@ -88,18 +88,20 @@ Bytes welcome(uint8_t status, const Guid& application, uint16_t maxPlayers, uint
         for (const RosterEntry& e : roster) {
             w.u32(e.id);
             w.u8(e.group ? 1 : 0);
+            w.u8(e.host ? 1 : 0);
             name(w, e.name);
         }
     }
     return w.data();
 }
 
-Bytes created(uint32_t id, bool group, uint32_t token, const std::string& text) {
+Bytes created(uint32_t id, bool group, uint32_t token, const std::string& text, bool host) {
     platform::ByteWriter w;
     w.u8(kCreated);
     w.u32(id);
     w.u8(group ? 1 : 0);
     w.u32(token);
+    w.u8(host ? 1 : 0);
     name(w, text);
     return w.data();
 }

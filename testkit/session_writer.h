@@ -27,12 +27,13 @@ struct RosterEntry {
     uint32_t id = 0;
     bool group = false;
     std::string name;
+    bool host = false;  // belongs to the hosting station
 };
 // Status 0 joined (the roster follows), 1 answer to a query, 2 another
 // application, 3 full.
 Bytes welcome(uint8_t status, const Guid& application, uint16_t maxPlayers, uint16_t players,
               const std::string& sessionName, const std::vector<RosterEntry>& roster);
-Bytes created(uint32_t id, bool group, uint32_t token, const std::string& name);
+Bytes created(uint32_t id, bool group, uint32_t token, const std::string& name, bool host = false);
 Bytes destroyed(uint32_t id);
 
 // A script for the session fuzz target: the side that plays it, then steps

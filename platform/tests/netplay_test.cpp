@@ -221,6 +221,26 @@ TEST_F(NetplayTest, ThreeStationsPlayersGroupsAndRelay) {
     EXPECT_EQ(a.session.send(a.player, kNetAllPlayers, "x", 1, true), NetResult::NotConnected);
 }
 
+TEST_F(NetplayTest, EveryStationKnowsWhichPlayersAreTheHosts) {
+    Station a, b;
+    joinGuest(a);
+    joinGuest(b);
+    // One host player known from the welcome, one created after the guests joined.
+    uint32_t later = 0;
+    ASSERT_EQ(host.session.createPlayer(&later), NetResult::Ok);
+    ASSERT_TRUE(serveUntil({&host, &a, &b}, [&] {
+        return find(a, NetMessage::Kind::PlayerCreated, later) &&
+               find(a, NetMessage::Kind::PlayerCreated, b.player);
+    }));
+    for (Station* s : {&host, &a, &b}) {
+        EXPECT_TRUE(s->session.isHostPlayer(host.player));
+        EXPECT_TRUE(s->session.isHostPlayer(later));
+        EXPECT_FALSE(s->session.isHostPlayer(a.player));
+        EXPECT_FALSE(s->session.isHostPlayer(b.player));
+        EXPECT_FALSE(s->session.isHostPlayer(0x7777777));
+    }
+}
+
 TEST_F(NetplayTest, DestroyedPlayerIdsAreNotReused) {
     Station a;
     joinGuest(a);

@@ -99,7 +99,7 @@ void sessionSeeds() {
     Script guest(Script::kGuest);
     guest
         .step(Script::kReliable, 0,
-              s::welcome(0, app, 8, 2, "qvgroup", {{0x1001, false, "host"}, {0x1002, true, "qvgroup"}}))
+              s::welcome(0, app, 8, 2, "qvgroup", {{0x1001, false, "host", true}, {0x1002, true, "qvgroup", true}}))
         .step(Script::kBusyOrRoster, 0)
         .step(Script::kReliable, 0, s::created(0x1003, false, 0, "other"))
         .step(Script::kReliable, 0, s::data(0x1001, 0x1003, payload))
