@@ -220,8 +220,10 @@ void _MovingItem::takeVelocities(void* item, void* data, int size) {
     // A short value is not a velocity: the copy keeps what it has.
     if (!data || size < kVelocityChannelSize) return;
     platform::ByteReader r(data, static_cast<size_t>(size));
-    self->V = qvVector(r.f32(), r.f32(), r.f32());
-    self->iW = qvVector(r.f32(), r.f32(), r.f32());
+    float values[6];
+    for (float& v : values) v = r.f32();
+    self->V = qvVector(values[0], values[1], values[2]);
+    self->iW = qvVector(values[3], values[4], values[5]);
 }
 
 void _MovingItem::packFlags(void* item, void* buffer, int size) {

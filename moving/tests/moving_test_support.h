@@ -155,7 +155,7 @@ public:
         while (r.remaining() >= 8) {
             const int32_t marker = r.i32(), length = r.i32();
             std::vector<uint8_t> body(static_cast<size_t>(std::max(length, 0)));
-            r.bytes(body.data(), body.size());
+            if (!body.empty()) r.bytes(body.data(), body.size());
             r.i32();
             if (!r.ok() || marker != -1) continue;
             EventPacket packet;
