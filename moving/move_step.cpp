@@ -257,12 +257,19 @@ void _MovingItem::MoveItem_2_3(int flags, float ts) {
     const qvVector& normal = contactRecord.hitNormal;
     if (flags & kMoveWallOnly) {
         perform_wall_collision(this, contactRecord, M);
+    } else if (!partner && (collisionFlags & kSharpContact)) {
+        // A sharp object: its event first (a ball too knocks a post over);
+        // what the event does not absorb is answered as the body's wall.
+        out.stepContacts |= kStepSharp;
+        if (!processContactEvent()) {
+            if (shape == kShapeSphere)
+                perform_bwc(this, contactRecord, M);
+            else
+                perform_mi_wall_smooth_collision(this, point, normal);
+        }
+        collisionFlags &= ~kSharpContact;
     } else if (shape == kShapeSphere && !partner) {
         perform_bwc(this, contactRecord, M);
-    } else if (!partner && (collisionFlags & kSharpContact)) {
-        out.stepContacts |= kStepSharp;
-        if (!processContactEvent()) perform_mi_wall_smooth_collision(this, point, normal);
-        collisionFlags &= ~kSharpContact;
     } else if (!partner) {
         out.stepContacts |= kStepWall;
         const qvVector r = normalize(point - outM.row[3]);
@@ -357,6 +364,9 @@ void _MovingItem::Move_3(int) {
     }
     oldCollisionFlags = (oldCollisionFlags || collisionFlags) ? 1 : 0;
     replicatedFlags = collisionFlags;
+    // The scene node follows the body: it is what is drawn, and what the
+    // other bodies and the sharp objects meet.
+    updateRoom();
 }
 
 // ---- the ground below the body

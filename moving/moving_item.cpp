@@ -362,7 +362,7 @@ void _MovingItem::set_place(const qvMatrix& nodeMatrix, qvNode* room_) {
     setTouchMatrix(nodeMatrix);
     refNode.updateBounds();
     if (room_) module = room_->module;
-    reparent(room_, nullptr);
+    if (refNode.parent != room_) reparent(room_, nullptr);
 }
 
 // ---- setters
