@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "engine/pos_angles.h"
 #include "moving/moving_trace.h"
@@ -35,10 +36,24 @@ constexpr float kLongAgo = 1000;
 
 TreeHitCallback treeBoxFactory = nullptr;
 
+// The list as an array, rebuilt on the first walk after a change.
+std::vector<_MovingItem*> listArray;
+bool listChanged = true;
+
 }  // namespace
+
+MovingItemArray movingItemArray() {
+    if (listChanged) {
+        listArray.clear();
+        for (_MovingItem* i = firstMovingItem(); i; i = nextMovingItem(i->listItem)) listArray.push_back(i);
+        listChanged = false;
+    }
+    return {listArray.data(), static_cast<int>(listArray.size())};
+}
 
 void linkMovingItem(MovingListLink& link, _MovingItem* item) {
     unlinkMovingItem(link);
+    listChanged = true;
     link.item = item;
     if (movingItems) {
         MovingListLink* head = movingItems;
@@ -51,6 +66,7 @@ void linkMovingItem(MovingListLink& link, _MovingItem* item) {
 }
 
 void unlinkMovingItem(MovingListLink& link) {
+    listChanged = true;
     if (movingItems == &link) movingItems = link.prev ? link.prev : link.next;
     if (link.next) link.next->prev = link.prev;
     if (link.prev) link.prev->next = link.next;
@@ -84,6 +100,7 @@ void releaseMovingPriority(int priority) {
 void resetMovingItemList() {
     std::memset(movingPriorities, 0, sizeof movingPriorities);
     movingItems = nullptr;
+    listChanged = true;
     lastMovingPriority = _MovingItem::kFirstPriority;
 }
 

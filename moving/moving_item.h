@@ -42,6 +42,9 @@ struct Event;
 // The body as the collision code sees it: the state of the last completed
 // step, and the radii and inertia the collisions use.
 struct ItemOut {
+    // Body frame; the neighbour search measures from it. (First, beside the
+    // body's matrix: the search reads both of every body.)
+    qvVector collisionCentre;
     float mass = 0;
     float collisionRadius = 0;  // outer bounding sphere: reach, sharp contacts
     float clearance1 = 0;       // roads
@@ -53,8 +56,7 @@ struct ItemOut {
     qvVector V, iW, wMP;
     qvMatrix M, invM;
     qvNode* room = nullptr;
-    qvVector collisionCentre;  // body frame; the neighbour search measures from it
-    qvVector refPoint;         // body frame; the start point of each try
+    qvVector refPoint;  // body frame; the start point of each try
     float speed = 0;
     int stepContacts = 0;  // contacts of the current step (kStep... bits)
 };
@@ -64,7 +66,6 @@ struct MoveIteration {
     int locked = 0;            // a move with flag 1 runs; cleared at the end
     int count = 0;             // tries that ended in a collision
     int flags = 0;             // the move flags
-    int moving = 0;            // a move step is in progress: getM answers goodM
     float rotAngle = 0;        // |stepRotation|
     float dt = 0;              // the step
     float dtLeft = 0;          // the step left after the contacts so far
@@ -85,6 +86,9 @@ struct MoveIteration {
     qvVector startV;           // V before the contact response
     qvNode* goodRoom = nullptr;
     qvNode* tryRoom = nullptr;
+    // A move step is in progress: getM answers goodM. (Last, beside the
+    // body's matrix: the neighbour search reads both of every body.)
+    int moving = 0;
 };
 
 class _MovingItem : public qvNetObject {
@@ -272,7 +276,6 @@ public:
     qvVector prevWMP;
     qvVector ts_dV;
     qvVector ts_diW;
-    qvMatrix M;
     qvMatrix prevM;
     qvMatrix invM;
     qvMatrix prevInvM;
@@ -311,13 +314,17 @@ public:
     char eventData[kEventDataSize] = {};
     float wallRestitution = kDefaultRestitution;
     float wallFriction = kDefaultFriction;
+    // The iteration record, the matrix and the record of the last step lie
+    // together: every body's neighbour search reads MI.moving, M and
+    // out.collisionCentre of all the others.
     MoveIteration MI;
+    qvMatrix M;
+    ItemOut out;
     float lastHitTime = 0;
     qvVector stepDisplacement;
     qvVector stepRotation;
     qvMatrix outM;
     qvMatrix contactFrame;
-    ItemOut out;
     ReplicaEntry* netEntries[kMaxNetEntries] = {};
     int nNetEntries = 0;
     _MovingItem* neighbours[kNeighbourCount] = {};

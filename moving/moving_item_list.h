@@ -25,6 +25,14 @@ void linkMovingItem(MovingListLink& link, _MovingItem* item);
 // Unlinks the body; the head moves on when it named it.
 void unlinkMovingItem(MovingListLink& link);
 
+// The bodies in list order (newest first) as one array, for the searches
+// that walk the whole list many times a frame; kept until the list changes.
+struct MovingItemArray {
+    _MovingItem* const* items;
+    int count;
+};
+MovingItemArray movingItemArray();
+
 inline _MovingItem* firstMovingItem() {
     return movingItems ? movingItems->item : nullptr;
 }

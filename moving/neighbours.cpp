@@ -14,10 +14,14 @@ void _MovingItem::findNeighbours() {
         neighbourDist2[i] = kEmptySlot;
     }
     const qvVector here = M.row[3];
-    for (_MovingItem* other = firstMovingItem(); other; other = nextMovingItem(other->listItem)) {
+    const MovingItemArray all = movingItemArray();
+    for (int k = 0; k < all.count; ++k) {
+        _MovingItem* other = all.items[k];
         if (other == this) continue;
         const float d2 = lengthSquared(other->getM().transformPoint(other->out.collisionCentre) - here);
         // Sorted by distance; an equal distance goes after the ones there.
+        // Most bodies lie beyond a full list's last slot.
+        if (neighbours[kNeighbourCount - 1] && d2 >= neighbourDist2[kNeighbourCount - 1]) continue;
         int slot = 0;
         while (slot < kNeighbourCount && neighbours[slot] && d2 >= neighbourDist2[slot]) ++slot;
         if (slot == kNeighbourCount) continue;

@@ -1,6 +1,7 @@
 // The moving bodies' test world.
 #include "testkit/moving_scene.h"
 
+#include "physics/collision_query.h"
 #include "physics/physics_clock.h"
 #include "render/collision_shape.h"
 #include "render/group_nodes.h"
@@ -9,6 +10,8 @@
 namespace testkit {
 
 MovingScene::MovingScene(double step_) : step(step_) {
+    // A world is entered: no cached geometry of an earlier one is trusted.
+    resetCollisionNodeCache();
     resetMovingItemList();
     initMovingConstants();
     world.frameStep = step;
@@ -20,6 +23,7 @@ MovingScene::MovingScene(double step_) : step(step_) {
 MovingScene::~MovingScene() {
     world.taskManager().releaseAll();
     initPhysicsGlobals(nullptr, nullptr);
+    resetCollisionNodeCache();
 }
 
 void MovingScene::frame() {

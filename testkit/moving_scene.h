@@ -11,10 +11,8 @@
 
 #include "moving/moving_item.h"
 #include "net/net_world.h"
+#include "render/group_nodes.h"
 #include "testkit/scene_builder.h"
-
-class qvGroupNode;
-class RoomNode;
 
 namespace testkit {
 

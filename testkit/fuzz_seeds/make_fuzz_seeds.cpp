@@ -15,6 +15,7 @@
 #include "engine/matrix.h"
 #include "engine/qv_object.h"
 #include "platform/byte_writer.h"
+#include "testkit/item_message_writer.h"
 #include "testkit/picture_writer.h"
 #include "testkit/road_file_writer.h"
 #include "testkit/sample_font.h"
@@ -99,7 +100,8 @@ void sessionSeeds() {
     Script guest(Script::kGuest);
     guest
         .step(Script::kReliable, 0,
-              s::welcome(0, app, 8, 2, "qvgroup", {{0x1001, false, "host", true}, {0x1002, true, "qvgroup", true}}))
+              s::welcome(0, app, 8, 2, "qvgroup",
+                         {{0x1001, false, "host", true}, {0x1002, true, "qvgroup", true}}))
         .step(Script::kBusyOrRoster, 0)
         .step(Script::kReliable, 0, s::created(0x1003, false, 0, "other"))
         .step(Script::kReliable, 0, s::data(0x1001, 0x1003, payload))
@@ -291,6 +293,29 @@ void iniSeeds() {
 
 }  // namespace
 
+// ---- moving-item messages
+
+void itemMessageSeeds() {
+    const std::string folder = "moving/fuzz/corpus/item_message_fuzz";
+    const int host = 0, copy = 70003;
+    const qvVector up(0, 0, 1), none;
+    seed(folder, "hit_on_host",
+         testkit::hitMessage(host, copy, qvVector(0.5f, 0, 0.5f), qvVector(1, 0, 0), 0.02f,
+                             qvVector(-2, 0, 0), qvVector(0, 0, 1)));
+    seed(folder, "hit_on_copy",
+         testkit::hitMessage(copy, host, qvVector(1.5f, 0, 0.5f), up, 0.02f, none, none));
+    Bytes cut = testkit::hitMessage(host, copy, none, up, 0.02f, none, none);
+    cut.resize(200);
+    seed(folder, "hit_cut", cut);
+    seed(folder, "woken", testkit::shortMessage(host, 3));
+    seed(folder, "at_rest", testkit::shortMessage(copy, 4));
+    const qvMatrix fallen(qvVector(1, 0, 0), qvVector(0, 0.17f, 0.98f), qvVector(0, -0.98f, 0.17f),
+                          qvVector());
+    seed(folder, "node_fallen", testkit::nodeFallenMessage(host, "post1", fallen));
+    seed(folder, "node_unterminated", testkit::nodeFallenMessage(copy, "post1", fallen, false));
+    seed(folder, "node_long_name", testkit::nodeFallenMessage(host, std::string(120, 'n'), fallen));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <repository root>\n", argv[0]);
@@ -304,5 +329,6 @@ int main(int argc, char** argv) {
     soundSeeds();
     recordSeeds();
     iniSeeds();
+    itemMessageSeeds();
     return failed ? 1 : 0;
 }
