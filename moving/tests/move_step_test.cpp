@@ -180,6 +180,52 @@ TEST_F(MoveStepTest, SegmentStepQueryMeasuresTheFreeShare) {
     EXPECT_EQ(ts, 0);
 }
 
+TEST_F(MoveStepTest, ABodyCarriedThroughAPortalChangesRoom) {
+    RoomNode* next = scene.builder.cluster("room0002");
+    scene.builder.addSquare(scene.builder.road(next), 30, 0, 0, 20);
+    scene.builder.addPortal(scene.room, next, {10, 10, -5}, {10, -10, 5});
+    auto* ball = new ProbeBall(scene, qvVector(9.5f, 0, 3), 0.25f);
+    ball->set_V(qvVector(20, 0, 0), "test");
+    for (int i = 0; i < 3; ++i) scene.frame();
+    EXPECT_GT(ball->M.row[3].x, 10);
+    EXPECT_EQ(ball->room, next);
+    EXPECT_EQ(ball->refNode.parent, next);
+    EXPECT_EQ(ball->roomName[0], 0);
+}
+
+// A body with four collision points at the corners of a square below it.
+class Cornered : public TestBall {
+public:
+    using TestBall::TestBall;
+    int activeCollisionPoints(qvVector* out) const override {
+        const qvVector corners[] = {{1, 1, -0.5f}, {-1, 1, -0.5f}, {-1, -1, -0.4f}, {1, -1, -0.2f}};
+        for (int i = 0; i < 4; ++i) out[i] = corners[i];
+        return 4;
+    }
+};
+
+TEST_F(MoveStepTest, CollisionPointsOnAContactPlaneAreCounted) {
+    auto* body = new Cornered(scene, qvVector(0, 0, 3), 0.5f);
+    float minDist = 0;
+    int flags[_MovingItem::kMaxCollisionPoints];
+    float dists[_MovingItem::kMaxCollisionPoints];
+    const qvMatrix at = translationMatrix(0, 0, 0.5f);
+    EXPECT_EQ(countPointsBelow(body, at, qvVector(), unitZ, &minDist, flags, dists), 2);
+    EXPECT_EQ(flags[0] + flags[1], 2);
+    EXPECT_EQ(flags[2] + flags[3], 0);
+    EXPECT_NEAR(dists[2], 0.1f, 1e-5f);
+    EXPECT_NEAR(minDist, 0, 1e-5f);
+    EXPECT_EQ(dists[4], 1);
+    EXPECT_EQ(countPointsBelow(body, translationMatrix(0, 0, 5), qvVector(), unitZ, &minDist, flags, dists),
+              0);
+    EXPECT_EQ(minDist, 1);  // never more than 1
+    // Only a box counts its points against its last contact.
+    body->contactRecord.hitNormal = unitZ;
+    EXPECT_EQ(countBoxPointsBelowContact(body, at, &minDist, dists), 0);
+    body->shape = _MovingItem::kShapeBox;
+    EXPECT_EQ(countBoxPointsBelowContact(body, at, &minDist, dists), 2);
+}
+
 TEST(RelativeMotion, GivesTheStepsDisplacementAndRotationVector) {
     const qvMatrix old = multiplyMatrix(rotationZ(0.7f), translationMatrix(3, 4, 5));
     const qvVector axes[] = {{0.02f, 0, 0}, {0, -0.03f, 0}, {0, 0, 0.05f}, {0.01f, 0.02f, -0.015f}};

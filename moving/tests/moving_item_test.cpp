@@ -209,6 +209,24 @@ TEST_F(MovingItemTest, FillQueryFindsWhatTheLastMotionCrossed) {
     EXPECT_EQ(ball->fillQuery(q) & kCollideHit, 0);
 }
 
+int treeBoxes(qvNode*, const qvMatrix&, qvNode*, qvNode*, qvNode*, int) {
+    return 1;
+}
+
+TEST_F(MovingItemTest, TheMessageRouterTakesItsChannelAndTheTreeCallback) {
+    struct TreeWorld : FakeMovingWorld {
+        void setTreeHitCallback(TreeHitCallback callback) override { installed = callback; }
+        TreeHitCallback installed = nullptr;
+    } world;
+    setTreeBoxFactory(treeBoxes);
+    setNetMessageRouter(981);
+    EXPECT_EQ(movingItemChannelId, 981);
+    EXPECT_EQ(world.installed, &treeBoxes);
+    setTreeBoxFactory(nullptr);
+    setNetMessageRouter(980);
+    EXPECT_EQ(world.installed, nullptr);
+}
+
 TEST(MovingItemDeathTest, AllPrioritiesTakenStopTheProgramAtTheNextBody) {
     testkit::TempDir dir(testkit::TempDir::Enter::Yes);
     FakeMovingWorld fake;
