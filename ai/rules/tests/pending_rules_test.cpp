@@ -23,4 +23,16 @@ TEST(PendingRules, NodePassesAreKeptInOrderAndBounded) {
     EXPECT_EQ(kept.back().node, NodeId(139));
 }
 
+TEST(PendingRules, OtherRulesKeepTheirNamesAndPlayers) {
+    pendingRuleCalls() = PendingRuleCalls();
+    dropOrders(PlayerId{1, 0});
+    EXPECT_EQ(updateNavigator(PlayerId{2, 0}), 0);
+    EXPECT_STREQ(findMessage("MONEY_PAID"), "MONEY_PAID");
+    std::array<RuleCall, PendingRuleCalls::kKept> kept;
+    ASSERT_EQ(pendingRuleCalls().keptRuleCalls(kept), 2u);
+    EXPECT_STREQ(kept[0].rule, "dropOrders");
+    EXPECT_EQ(kept[0].player, (PlayerId{1, 0}));
+    EXPECT_STREQ(kept[1].rule, "updateNavigator");
+}
+
 }  // namespace
