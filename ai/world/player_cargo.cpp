@@ -20,7 +20,8 @@ bool holdsModel(const VehicleInstance* vehicle) {
 // Whether the player of the list entry still competes for this load.
 bool sameDelivery(AI_Player& competitor, const AI_Order& load) {
     const AI_Order* theirs = cargoOf(competitor);
-    return theirs && theirs->merchandise == load.merchandise && theirs->destinationTown == load.destinationTown;
+    return theirs && theirs->merchandise == load.merchandise &&
+           theirs->destinationTown == load.destinationTown;
 }
 
 }  // namespace

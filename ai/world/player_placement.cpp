@@ -59,7 +59,8 @@ bool roomHasCurves(RoomId room) {
 void placeFromMatrix(RoomId room, bool withRoom, PlayerId player, const qvMatrix& m) {
     AI_Player& record = playerRecord(player);
     if (!(record.flags & kPlayerDrivenByGame)) {
-        AI_REPORT(0, kAiSeverityFatalError, "An attempt was made to set position for a player that is X-controlled",
+        AI_REPORT(0, kAiSeverityFatalError,
+                  "An attempt was made to set position for a player that is X-controlled",
                   record.nameOrNull(), "");
         return;
     }
@@ -89,8 +90,8 @@ void placeFromMatrix(RoomId room, bool withRoom, PlayerId player, const qvMatrix
 }
 
 // Reports a change of road between the two places to the race rules.
-void reportRoadChange(PlayerId player, const PositionId& before, const dvector3& from, const PositionId& after,
-                      const dvector3& to) {
+void reportRoadChange(PlayerId player, const PositionId& before, const dvector3& from,
+                      const PositionId& after, const dvector3& to) {
     if (after.road == before.road) return;
     onNodePass(player, commonNodeOfRoads(before.road, after.road), to - from);
 }
@@ -138,7 +139,8 @@ void placePlayerLimited(PlayerId player, dvector3 const& v) {
     double forward = kPlacementWindow, backward = -kPlacementWindow;
     const PositionId ahead = advancePosition(player, record.position, forward, false);
     const PositionId behind = advancePosition(player, record.position, backward, false);
-    if (!onItsHop(record.route, ahead) || !onItsHop(record.route, behind)) return placePlayerOnRoute(player, v);
+    if (!onItsHop(record.route, ahead) || !onItsHop(record.route, behind))
+        return placePlayerOnRoute(player, v);
     double md = DBL_MAX;
     PositionId p;
     findClosest(v, md, record.route, p, ahead, behind);
@@ -146,7 +148,8 @@ void placePlayerLimited(PlayerId player, dvector3 const& v) {
     // last node) places nothing here.
     if (!p.isValid()) return placePlayerOnRoute(player, v);
     const NodeId end = routeEndNode(record);
-    if (end.isValid() && distance(positionCoordinates(p), nodeAt(end).position) < kPlacementEndSnap) p.node = end;
+    if (end.isValid() && distance(positionCoordinates(p), nodeAt(end).position) < kPlacementEndSnap)
+        p.node = end;
     checkPosition(p);
     if (rejectedPlace(positionCoordinates(p), v)) return placePlayerOnRoute(player, v);
     record.setPosition(p);

@@ -82,7 +82,8 @@ bool searchStretch(const AI_Road& road, const dvector3& q, Nearest& n, PositionI
     b = onRoad(road, b);
     if (placeBefore(b, a)) std::swap(a, b);
     if (a.curve == b.curve) {
-        if (!road.curve(a.curve).nearestPointInRange(q, n.best, n.t, n.s, a.offset, a.segment, b.offset, b.segment))
+        if (!road.curve(a.curve).nearestPointInRange(q, n.best, n.t, n.s, a.offset, a.segment, b.offset,
+                                                     b.segment))
             return false;
         n.curve = a.curve;
         return true;
@@ -261,11 +262,13 @@ int findClosest(dvector3 const& v, double& md, Route& hops, PositionId& p, Posit
     };
     const Hop& first = hops[static_cast<size_t>(a.hop)];
     if (a.hop == b.hop) {
-        if (first.road.isValid() && searchStretch(roadAt(first.road), v, n, a, b)) take(roadAt(first.road), a.hop);
+        if (first.road.isValid() && searchStretch(roadAt(first.road), v, n, a, b))
+            take(roadAt(first.road), a.hop);
     } else {
         if (first.road.isValid()) {
             const AI_Road& road = roadAt(first.road);
-            const PositionId end = first.flags & kHopAgainstRoad ? roadStartPosition(road) : roadEndPosition(road);
+            const PositionId end =
+                first.flags & kHopAgainstRoad ? roadStartPosition(road) : roadEndPosition(road);
             if (searchStretch(road, v, n, a, end)) take(road, a.hop);
         }
         for (int h = a.hop + 1; h < b.hop; ++h) {
@@ -275,7 +278,8 @@ int findClosest(dvector3 const& v, double& md, Route& hops, PositionId& p, Posit
         const Hop& last = hops[static_cast<size_t>(b.hop)];
         if (last.road.isValid()) {
             const AI_Road& road = roadAt(last.road);
-            const PositionId start = last.flags & kHopAgainstRoad ? roadEndPosition(road) : roadStartPosition(road);
+            const PositionId start =
+                last.flags & kHopAgainstRoad ? roadEndPosition(road) : roadStartPosition(road);
             if (searchStretch(road, v, n, start, b)) take(road, b.hop);
         }
     }

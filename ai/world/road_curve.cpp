@@ -137,7 +137,8 @@ Box3 SplineCurve::holdingBox() const {
     Box3 box = Box3::empty();
     for (const CurveSegment& segment : segments_) {
         Box3 samples = Box3::empty();
-        for (int i = 0; i <= kBoxSamples; ++i) samples.extend(segment.point(static_cast<double>(i) / kBoxSamples));
+        for (int i = 0; i <= kBoxSamples; ++i)
+            samples.extend(segment.point(static_cast<double>(i) / kBoxSamples));
         const VectorPolynomial& speed = segment.derivativePolynomial();
         double bound = 0.0;
         for (int i = 0; i < speed.count; ++i) bound += ::length(speed.c[static_cast<size_t>(i)]);

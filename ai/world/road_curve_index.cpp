@@ -138,8 +138,8 @@ int64_t RoadCurveIndex::firstRing(int64_t column, int64_t row) const {
 }
 
 int64_t RoadCurveIndex::lastRing(int64_t column, int64_t row) const {
-    return std::max({std::abs(column), std::abs(column - (columns_ - 1)), std::abs(row),
-                     std::abs(row - (rows_ - 1))});
+    return std::max(
+        {std::abs(column), std::abs(column - (columns_ - 1)), std::abs(row), std::abs(row - (rows_ - 1))});
 }
 
 NearestCurvePlace RoadCurveIndex::nearest(const dvector3& q) const {

@@ -76,8 +76,10 @@ double routeTurnFactor(const Route& route) {
         const AI_Road& second = roadAt(b.road);
         const bool aAgainst = a.flags & kHopAgainstRoad, bAgainst = b.flags & kHopAgainstRoad;
         dvector3 u, v;
-        if (!travelDirection(aAgainst ? roadStartPosition(first) : roadEndPosition(first), aAgainst, u)) continue;
-        if (!travelDirection(bAgainst ? roadEndPosition(second) : roadStartPosition(second), bAgainst, v)) continue;
+        if (!travelDirection(aAgainst ? roadStartPosition(first) : roadEndPosition(first), aAgainst, u))
+            continue;
+        if (!travelDirection(bAgainst ? roadEndPosition(second) : roadStartPosition(second), bAgainst, v))
+            continue;
         factor = std::min(factor, dot(u, v));
     }
     return factor;
@@ -110,7 +112,9 @@ void placePlayerAtNodeAndRetrace(PlayerId player, NodeId at, NodeId to) {
 std::vector<NodeId> destinationCandidates(uint32_t fromFlags, const AI_Player& player, NodeId from) {
     std::vector<NodeId> candidates;
     const bool trucker = player.kind == kKindAI;
-    const uint32_t wanted = !trucker ? kNodeDestination : fromFlags & kNodeTownEntry ? kNodeUnloadEntry : kNodeTownEntry;
+    const uint32_t wanted = !trucker                     ? kNodeDestination
+                            : fromFlags & kNodeTownEntry ? kNodeUnloadEntry
+                                                         : kNodeTownEntry;
     const int32_t fromTown = from.isValid() ? nodeAt(from).townLink[0] : -1;
     for (const auto& node : roadNetwork().nodes) {
         if (node->flags & kNodeIsolated || !(node->flags & wanted)) continue;

@@ -39,7 +39,8 @@ void placePlayerAtNodeAndRetrace(PlayerId player, NodeId at, NodeId to);
 // entry bit, else a town entry node; for every other kind a destination
 // node. With a `from` node: not that node, and for a trucker of another
 // town than it.
-std::vector<NodeId> destinationCandidates(uint32_t fromFlags, const AI_Player& player, NodeId from = NodeId());
+std::vector<NodeId> destinationCandidates(uint32_t fromFlags, const AI_Player& player,
+                                          NodeId from = NodeId());
 // One candidate drawn with one draw of the generator (modulo their number),
 // -1 without drawing when there is none.
 NodeId findNodeIndexIf(uint32_t fromFlags, const AI_Player& player, SubtractiveRandom& random);

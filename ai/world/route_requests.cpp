@@ -71,7 +71,8 @@ void AI_Player::resumeFromTrajectoryEnd() {
 }
 
 bool AI_Player::eraseTrajectoryPointsAtNode(NodeId node) {
-    return std::erase_if(trajectory, [node](const TrajectoryPoint& p) { return p.position.node == node; }) > 0;
+    return std::erase_if(trajectory, [node](const TrajectoryPoint& p) { return p.position.node == node; }) >
+           0;
 }
 
 void AI_Player::clearTrajectory() {
@@ -93,7 +94,8 @@ bool cancelRouteRequest(PlayerId player, int key) {
         std::erase_if(record.trajectory, [key](const TrajectoryPoint& p) { return p.key == key; }) > 0;
     if (!removed) return false;
     record.resumeFromTrajectoryEnd();
-    if (record.route.empty() && !record.trajectory.empty()) reportInternalError("325697", kAiSeverityFatalError);
+    if (record.route.empty() && !record.trajectory.empty())
+        reportInternalError("325697", kAiSeverityFatalError);
     return true;
 }
 

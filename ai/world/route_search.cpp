@@ -113,7 +113,8 @@ void cacheAsTarget(SearchSpace& space, int metric, int32_t from, int32_t x) {
     auto& nodes = roadNetwork().nodes;
     for (int32_t child = x; child != from;) {
         const int32_t up = space.parent[static_cast<size_t>(child)];
-        setTableEntry(*nodes[static_cast<size_t>(up)], metric, x, space.parentCode[static_cast<size_t>(child)]);
+        setTableEntry(*nodes[static_cast<size_t>(up)], metric, x,
+                      space.parentCode[static_cast<size_t>(child)]);
         child = up;
     }
 }

@@ -40,7 +40,8 @@ protected:
         RoadNetworkBuilder b;
         b.room("a");
         const int a = b.node("A", {0, 0, 0}), bb = b.node("B", {100, 0, 0}), c = b.node("C", {200, 0, 0});
-        const int d = b.node("D", {200, 40, 6}), e = b.node("E", {150, 40, 6}), f = b.node("F", {150, -40, 6});
+        const int d = b.node("D", {200, 40, 6}), e = b.node("E", {150, 40, 6}),
+                  f = b.node("F", {150, -40, 6});
         b.road(a, bb, 10).road(bb, c, 10).road(c, d, 4).road(d, e, 5).road(e, f, 8);
         const int p = b.node("P", {0, 60, 5}), q = b.node("Q", {300, 60, 5});
         b.road(p, q, 30);
@@ -197,8 +198,9 @@ using PlacementDeathTest = PlacementTest;
 TEST_F(PlacementDeathTest, AReportForAPlayerTheSimulationDrivesEndsTheProgram) {
     driven().flags = 0;
     EXPECT_EXIT(setPlayerPosition(player, at(dvector3(1, 0, 0))), ::testing::ExitedWithCode(1), "");
-    EXPECT_NE(dir.read("aimsg.log").find("An attempt was made to set position for a player that is X-controlled"),
-              std::string::npos);
+    EXPECT_NE(
+        dir.read("aimsg.log").find("An attempt was made to set position for a player that is X-controlled"),
+        std::string::npos);
 }
 
 // 2 km of ground road in 100 m pieces, then back over a bridge that

@@ -181,9 +181,9 @@ TEST_F(PlayerValuesTest, TradeSwapsVehiclesAndPlaces) {
     // Waits end.
     EXPECT_EQ(a.flags & kPlayerWaiting, 0u);
     EXPECT_EQ(a.state, kStateFree);
-    EXPECT_EQ(ruleCallsOf(a.selfId), (std::vector<std::string>{"dropOrders", "dropFromCompetitionIfIdle",
-                                                               "cancelSellingOrHiring",
-                                                               "accountForChangeInLoadState"}));
+    EXPECT_EQ(ruleCallsOf(a.selfId),
+              (std::vector<std::string>{"dropOrders", "dropFromCompetitionIfIdle", "cancelSellingOrHiring",
+                                        "accountForChangeInLoadState"}));
     EXPECT_EQ(link.calls.back(), "cargo mass");
 
     // Equal capitals: no money moves.

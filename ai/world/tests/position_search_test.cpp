@@ -25,15 +25,15 @@ RoadNetworkBuilder mixedNetwork(int columns, int rows, double spacing, uint32_t 
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c)
             b.node("m" + std::to_string(r * columns + c),
-                   {c * spacing + (unit() - 0.5) * 0.4 * spacing, r * spacing + (unit() - 0.5) * 0.4 * spacing,
-                    unit() * 8.0});
+                   {c * spacing + (unit() - 0.5) * 0.4 * spacing,
+                    r * spacing + (unit() - 0.5) * 0.4 * spacing, unit() * 8.0});
     int joined = 0;
     auto join = [&](int from, int to) {
         const testkit::RoadPoint a = b.nodes()[static_cast<size_t>(from)].position;
         const testkit::RoadPoint e = b.nodes()[static_cast<size_t>(to)].position;
         auto at = [&](double t, double side) {
-            return testkit::RoadPoint{a.x + (e.x - a.x) * t - (e.y - a.y) * side, a.y + (e.y - a.y) * t + (e.x - a.x) * side,
-                                      a.z + (e.z - a.z) * t};
+            return testkit::RoadPoint{a.x + (e.x - a.x) * t - (e.y - a.y) * side,
+                                      a.y + (e.y - a.y) * t + (e.x - a.x) * side, a.z + (e.z - a.z) * t};
         };
         const double bend = (unit() - 0.5) * 0.3;
         b.road(from, to, {at(1.0 / 3, bend), at(2.0 / 3, -bend)});
@@ -65,7 +65,8 @@ TEST_F(PositionSearchTest, TheGridAnswersWhatTheFullVisitAnswers) {
                 // Exactly at a node, where curves meet at one point.
                 q = net.nodes[random() % net.nodes.size()]->position;
             } else if (i % 97 == 0) {
-                q = dvector3(uniform(-20 * width, 20 * width), uniform(-20 * width, 20 * width), uniform(-500, 500));
+                q = dvector3(uniform(-20 * width, 20 * width), uniform(-20 * width, 20 * width),
+                             uniform(-500, 500));
             } else {
                 q = dvector3(uniform(-spacing, width), uniform(-spacing, width), uniform(-10, 30));
             }
@@ -79,7 +80,8 @@ TEST_F(PositionSearchTest, TheGridAnswersWhatTheFullVisitAnswers) {
             ASSERT_EQ(grid.best, scan.best) << i;
         }
         const PositionId p = getPositionId(dvector3(3 * spacing, 2 * spacing, 1.0));
-        const NearestCurvePlace scan = RoadCurveIndex::nearestByFullScan(net, dvector3(3 * spacing, 2 * spacing, 1.0));
+        const NearestCurvePlace scan =
+            RoadCurveIndex::nearestByFullScan(net, dvector3(3 * spacing, 2 * spacing, 1.0));
         EXPECT_EQ(p.road, RoadId(scan.road));
         EXPECT_EQ(p.node, NodeId());
         EXPECT_EQ(p.hop, -1);
@@ -194,7 +196,8 @@ protected:
 
 TEST_F(RouteStretchTest, ClosestOnAStretch) {
     // Within one hop, in either order of the ends: only the stretch.
-    for (const auto& [a, b] : {std::pair{on(1, 0.2, 1), on(1, 0.6, 1)}, std::pair{on(1, 0.6, 1), on(1, 0.2, 1)}}) {
+    for (const auto& [a, b] :
+         {std::pair{on(1, 0.2, 1), on(1, 0.6, 1)}, std::pair{on(1, 0.6, 1), on(1, 0.2, 1)}}) {
         double md = DBL_MAX;
         PositionId p;
         EXPECT_EQ(findClosest(dvector3(19, 2, 0), md, forwards, p, a, b), 0);

@@ -105,7 +105,8 @@ TEST_F(RouteChecksDeathTest, BrokenRoutesAndBadPlaces) {
 
     AI_Player& player = addPlayer("p");
     player.setPosition(roadPlace(oe, 0.5));
-    EXPECT_EXIT(retracePlayerToPosition(player.selfId, roadPlace(oe, 0.5, 0, 3)), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(retracePlayerToPosition(player.selfId, roadPlace(oe, 0.5, 0, 3)),
+                ::testing::ExitedWithCode(1), "");
     EXPECT_NE(dir.read("aimsg.log").find("Invalid Position Id"), std::string::npos);
 }
 

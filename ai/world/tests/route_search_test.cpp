@@ -64,7 +64,8 @@ public:
             const int c = open[best];
             const auto cc = static_cast<size_t>(c);
             if (dist[cc] == DBL_MAX) {
-                if (!tables_[static_cast<size_t>(routeMetricSlot(metric))][static_cast<size_t>(a.value)].empty())
+                if (!tables_[static_cast<size_t>(routeMetricSlot(metric))][static_cast<size_t>(a.value)]
+                         .empty())
                     entry(metric, a.value, b.value) = kRouteNone;
                 cost = DBL_MAX;
                 return;
@@ -138,7 +139,8 @@ private:
 
     void cache(int metric, const Route& route) {
         for (size_t q = 1; q < route.size(); ++q)
-            for (size_t p = 0; p < q; ++p) entry(metric, route[p].node.value, route[q].node.value) = route[p].code;
+            for (size_t p = 0; p < q; ++p)
+                entry(metric, route[p].node.value, route[q].node.value) = route[p].code;
     }
 
     std::array<std::vector<std::vector<uint8_t>>, kRouteMetrics> tables_;
@@ -162,7 +164,8 @@ void buildRandomGraph(MemoryNetwork& net, std::mt19937& random, std::vector<Node
     for (int i = 0; i < roads; ++i) {
         const NodeId a = usable[random() % usable.size()];
         const NodeId b = usable[random() % usable.size()];
-        const uint32_t closures[] = {0, 0, 0, 0, 0, kCurveClosedAlong, kCurveClosedAgainst, kCurveClosedBothWays};
+        const uint32_t closures[] = {
+            0, 0, 0, 0, 0, kCurveClosedAlong, kCurveClosedAgainst, kCurveClosedBothWays};
         net.road(a, b, 1.0 + random() % 4, static_cast<int>(random() % 4), closures[random() % 8]);
     }
     net.finish();
@@ -217,7 +220,9 @@ TEST_F(RouteSearchTest, ARouteFillsTheTablesOfEveryPairOfItsNodes) {
     traceRoute(route, 0, a, c, cost);
     EXPECT_EQ(route, (Route{Hop(a, ab, 0, 0), Hop(b, bc, 0, 0), Hop(c, RoadId(), 0, kHopNoCode)}));
     EXPECT_EQ(cost, 30.0);
-    const auto entry = [](NodeId from, NodeId to) { return nodeAt(from).routeTables[0][static_cast<size_t>(to.value)]; };
+    const auto entry = [](NodeId from, NodeId to) {
+        return nodeAt(from).routeTables[0][static_cast<size_t>(to.value)];
+    };
     EXPECT_EQ(entry(a, b), 0);
     EXPECT_EQ(entry(a, c), 0);
     EXPECT_EQ(entry(b, c), 0);
