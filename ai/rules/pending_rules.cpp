@@ -6,11 +6,11 @@
 namespace {
 
 template <class Call>
-size_t keptInOrder(size_t calls, const std::array<Call, PendingRuleCalls::kKept>& ring,
-                   std::array<Call, PendingRuleCalls::kKept>& out) {
+std::vector<Call> keptInOrder(size_t calls, const std::array<Call, PendingRuleCalls::kKept>& ring) {
     const size_t kept = calls < PendingRuleCalls::kKept ? calls : PendingRuleCalls::kKept;
-    for (size_t i = 0; i < kept; ++i) out[i] = ring[(calls - kept + i) % PendingRuleCalls::kKept];
-    return kept;
+    std::vector<Call> out;
+    for (size_t i = 0; i < kept; ++i) out.push_back(ring[(calls - kept + i) % PendingRuleCalls::kKept]);
+    return out;
 }
 
 void record(const char* rule, PlayerId player) {
@@ -26,12 +26,12 @@ PendingRuleCalls& pendingRuleCalls() {
     return calls;
 }
 
-size_t PendingRuleCalls::keptNodePasses(std::array<NodePass, kKept>& out) const {
-    return keptInOrder(nodePasses, lastNodePasses, out);
+std::vector<NodePass> PendingRuleCalls::keptNodePasses() const {
+    return keptInOrder(nodePasses, lastNodePasses);
 }
 
-size_t PendingRuleCalls::keptRuleCalls(std::array<RuleCall, kKept>& out) const {
-    return keptInOrder(ruleCalls, lastRuleCalls, out);
+std::vector<RuleCall> PendingRuleCalls::keptRuleCalls() const {
+    return keptInOrder(ruleCalls, lastRuleCalls);
 }
 
 void onNodePass(PlayerId player, NodeId node, dvector3 direction) {

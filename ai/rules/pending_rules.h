@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <vector>
 
 #include "ai/world/ai_ids.h"
 #include "ai/world/dvector3.h"
@@ -50,8 +51,8 @@ struct PendingRuleCalls {
     std::array<NodePass, kKept> lastNodePasses{};
     size_t ruleCalls = 0;
     std::array<RuleCall, kKept> lastRuleCalls{};
-    // The kept calls, oldest first, in `out`; their number.
-    size_t keptNodePasses(std::array<NodePass, kKept>& out) const;
-    size_t keptRuleCalls(std::array<RuleCall, kKept>& out) const;
+    // The kept calls, oldest first.
+    std::vector<NodePass> keptNodePasses() const;
+    std::vector<RuleCall> keptRuleCalls() const;
 };
 PendingRuleCalls& pendingRuleCalls();

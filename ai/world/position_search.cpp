@@ -33,13 +33,18 @@ struct Nearest {
     int curve = 0;
 };
 
-PositionId roadPlace(const AI_Road& road, const Nearest& n) {
+// A found place: a road place with node -1, flags 0 and no hop.
+PositionId curvePlace(RoadId road, int32_t curve, double t, int32_t s) {
     PositionId p;
-    p.road = road.index;
-    p.offset = n.t;
-    p.segment = n.s;
-    p.curve = n.curve;
+    p.road = road;
+    p.offset = t;
+    p.segment = s;
+    p.curve = curve;
     return p;
+}
+
+PositionId roadPlace(const AI_Road& road, const Nearest& n) {
+    return curvePlace(road.index, n.curve, n.t, n.s);
 }
 
 // Every curve of the road in order; true when one answered (`curve` is the
@@ -119,11 +124,7 @@ PositionId searchNetwork(const dvector3& v) {
         reportInternalError("59812", kAiSeverityFatal);
         return PositionId();
     }
-    PositionId p;
-    p.road = RoadId(found.road);
-    p.offset = found.offset;
-    p.segment = found.segment;
-    p.curve = found.curve;
+    const PositionId p = curvePlace(RoadId(found.road), found.curve, found.offset, found.segment);
     checkPosition(p);
     return p;
 }
@@ -139,11 +140,7 @@ PositionId searchRoomCurves(RoomId room, const dvector3& v, uint32_t skippedFlag
         if (curves[i]->nearestPoint(v, n.best, n.t, n.s)) remembered = i;
     }
     const RoadCurve& curve = *curves[remembered];
-    PositionId p;
-    p.road = RoadId(curve.roadIndex);
-    p.curve = curve.placeInRoad;
-    p.offset = n.t;
-    p.segment = n.s;
+    const PositionId p = curvePlace(RoadId(curve.roadIndex), curve.placeInRoad, n.t, n.s);
     checkPosition(p);
     return p;
 }

@@ -213,6 +213,24 @@ bool samePosition(const PositionId& a, const PositionId& b) {
            a.curve == b.curve;
 }
 
+// The two ends of the road of a place (start node first) as the ends of a
+// route from it (`source`) or to it, with the weighted way between the
+// place and each; a hop at the far end enters the road from there (a
+// source) or leaves it there (a destination). An end nearer than the snap
+// distance is returned instead, the start node tested first.
+NodeId endsOfRoad(int metric, const PositionId& place, bool source, RouteEnd (&ends)[2]) {
+    const AI_Road& road = roadAt(place.road);
+    const NodeId nodes[2] = {road.startNode->index, road.endNode->index};
+    for (int i = 0; i < 2; ++i) {
+        const PositionId end(nodes[i]);
+        const double way = source ? weightedRoadDistance(metric, road, place, end)
+                                  : weightedRoadDistance(metric, road, end, place);
+        if (way < kRouteNodeSnap) return nodes[i];
+        ends[i] = RouteEnd{nodes[i], way, true, Hop(nodes[1 - i], source ? place.road : RoadId())};
+    }
+    return NodeId();
+}
+
 // The search between places, shared by the traced form (`route` given)
 // and the distance form (`route` null).
 void searchBetween(Route* route, int metric, const PositionId& s, const PositionId& t, double& cost) {
@@ -242,14 +260,8 @@ void searchBetween(Route* route, int metric, const PositionId& s, const Position
     if (!s.node.isNone()) {
         sources[0].node = s.node;
     } else {
-        const AI_Road& road = roadAt(s.road);
-        const NodeId a = road.startNode->index, b = road.endNode->index;
-        const double toA = weightedRoadDistance(metric, road, s, PositionId(a));
-        if (toA < kRouteNodeSnap) return searchBetween(route, metric, PositionId(a), t, cost);
-        const double toB = weightedRoadDistance(metric, road, s, PositionId(b));
-        if (toB < kRouteNodeSnap) return searchBetween(route, metric, PositionId(b), t, cost);
-        sources[0] = RouteEnd{a, toA, true, Hop(b, s.road)};
-        sources[1] = RouteEnd{b, toB, true, Hop(a, s.road)};
+        const NodeId snap = endsOfRoad(metric, s, true, sources);
+        if (!snap.isNone()) return searchBetween(route, metric, PositionId(snap), t, cost);
         sourceCount = 2;
     }
     RouteEnd destinations[2];
@@ -257,14 +269,8 @@ void searchBetween(Route* route, int metric, const PositionId& s, const Position
     if (!t.node.isNone()) {
         destinations[0].node = t.node;
     } else {
-        const AI_Road& road = roadAt(t.road);
-        const NodeId c = road.startNode->index, d = road.endNode->index;
-        const double fromC = weightedRoadDistance(metric, road, PositionId(c), t);
-        if (fromC < kRouteNodeSnap) return searchBetween(route, metric, s, PositionId(c), cost);
-        const double fromD = weightedRoadDistance(metric, road, PositionId(d), t);
-        if (fromD < kRouteNodeSnap) return searchBetween(route, metric, s, PositionId(d), cost);
-        destinations[0] = RouteEnd{c, fromC, true, Hop(d, RoadId())};
-        destinations[1] = RouteEnd{d, fromD, true, Hop(c, RoadId())};
+        const NodeId snap = endsOfRoad(metric, t, false, destinations);
+        if (!snap.isNone()) return searchBetween(route, metric, s, PositionId(snap), cost);
         destinationCount = 2;
     }
 

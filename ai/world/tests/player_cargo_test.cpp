@@ -40,11 +40,9 @@ protected:
         return p;
     }
     std::vector<std::string> calls(const char* rule) {
-        std::array<RuleCall, PendingRuleCalls::kKept> kept;
         std::vector<std::string> out;
-        const size_t n = pendingRuleCalls().keptRuleCalls(kept);
-        for (size_t i = 0; i < n; ++i)
-            if (std::string(kept[i].rule) == rule) out.push_back(playerRecord(kept[i].player).name());
+        for (const RuleCall& call : pendingRuleCalls().keptRuleCalls())
+            if (std::string(call.rule) == rule) out.push_back(playerRecord(call.player).name());
         return out;
     }
     testkit::TempDir dir;

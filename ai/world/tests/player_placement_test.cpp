@@ -23,12 +23,6 @@ qvMatrix at(const dvector3& v) {
     return qvMatrix({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, toQvVector(v));
 }
 
-std::vector<RuleCall> ruleCalls() {
-    std::array<RuleCall, PendingRuleCalls::kKept> kept;
-    const size_t n = pendingRuleCalls().keptRuleCalls(kept);
-    return std::vector<RuleCall>(kept.begin(), kept.begin() + static_cast<long>(n));
-}
-
 // Room "a": a ground road A -> B -> C along x (100 m each); the route then
 // climbs to D and runs back over a bridge E -> F that crosses the ground
 // road at x = 150, 6 m up. A road of the room that no route takes runs at
@@ -108,8 +102,8 @@ TEST_F(PlacementTest, ARoadChangeIsToldToTheRaceRules) {
     pendingRuleCalls() = PendingRuleCalls();
     setPlayerPosition(player, dvector3(104, 0, 0), true);
     ASSERT_EQ(driven().position.road, road("B", "C"));
-    std::array<NodePass, PendingRuleCalls::kKept> passes;
-    ASSERT_EQ(pendingRuleCalls().keptNodePasses(passes), 1u);
+    const std::vector<NodePass> passes = pendingRuleCalls().keptNodePasses();
+    ASSERT_EQ(passes.size(), 1u);
     EXPECT_EQ(passes[0].player, player);
     EXPECT_EQ(passes[0].node, node("B"));
     EXPECT_EQ(passes[0].direction, driven().coordinates - before);
@@ -160,7 +154,7 @@ TEST_F(PlacementTest, MatrixReports) {
     dealer.flags = kPlayerDrivenByGame;
     dealer.setPosition(onRoad("A", "B", 0.2));
     setPlayerPosition(dealer.selfId, at(dvector3(20, 0, 0)));
-    const std::vector<RuleCall> calls = ruleCalls();
+    const std::vector<RuleCall> calls = pendingRuleCalls().keptRuleCalls();
     ASSERT_GE(calls.size(), 3u);
     EXPECT_STREQ(calls[calls.size() - 3].rule, "updateNavigator");
     EXPECT_STREQ(calls[calls.size() - 2].rule, "updateNavigator");

@@ -42,11 +42,9 @@ protected:
         return p;
     }
     std::vector<std::string> ruleCallsOf(PlayerId player) {
-        std::array<RuleCall, PendingRuleCalls::kKept> kept;
         std::vector<std::string> names;
-        const size_t n = pendingRuleCalls().keptRuleCalls(kept);
-        for (size_t i = 0; i < n; ++i)
-            if (kept[i].player == player) names.push_back(kept[i].rule);
+        for (const RuleCall& call : pendingRuleCalls().keptRuleCalls())
+            if (call.player == player) names.push_back(call.rule);
         return names;
     }
 };

@@ -173,24 +173,20 @@ TEST_F(RoomSearchDeathTest, RoomsWithoutRoadsAndBadIds) {
     EXPECT_NE(dir.read("aimsg.log").find("No roads defined"), std::string::npos);
 }
 
-// A chain c0 - c1 - c2 - c3 of 10 m roads along x; r[i] leaves c_i.
-class RouteStretchTest : public RoadWorldTest {
+// The chain both ways.
+class RouteStretchTest : public ChainWorldTest {
 protected:
     void SetUp() override {
-        RoadWorldTest::SetUp();
-        load(RoadNetworkBuilder::chain(4, 10.0));
-        for (int i = 0; i < 3; ++i) r[i] = findRoadConnecting(c(i), c(i + 1));
-        forwards = {Hop(c(0), r[0]), Hop(c(1), r[1]), Hop(c(2), r[2]), Hop(c(3), RoadId())};
+        ChainWorldTest::SetUp();
+        forwards = chainRoute();
         backwards = {Hop(c(3), r[2], kHopAgainstRoad), Hop(c(2), r[1], kHopAgainstRoad),
                      Hop(c(1), r[0], kHopAgainstRoad), Hop(c(0), RoadId())};
     }
-    NodeId c(int i) { return node(("c" + std::to_string(i)).c_str()); }
     PositionId on(int road, double offset, int hop) {
         PositionId p = roadPlace(r[road], offset);
         p.hop = hop;
         return p;
     }
-    RoadId r[3];
     Route forwards, backwards;
 };
 

@@ -321,17 +321,7 @@ TEST_F(RouteSearchTest, TablesAreRebuiltAndLimitedToWhatTheCodesCanName) {
     EXPECT_NE(dir.read("aimsg.log").find("Too many roads at node hub"), std::string::npos);
 }
 
-// A chain c0 - c1 - c2 - c3 of 10 m roads, r[i] leaving c_i.
-class RoutesBetweenPlacesTest : public RoadWorldTest {
-protected:
-    void SetUp() override {
-        RoadWorldTest::SetUp();
-        load(RoadNetworkBuilder::chain(4, 10.0));
-        for (int i = 0; i < 3; ++i) r[i] = findRoadConnecting(c(i), c(i + 1));
-    }
-    NodeId c(int i) { return node(("c" + std::to_string(i)).c_str()); }
-    RoadId r[3];
-};
+using RoutesBetweenPlacesTest = ChainWorldTest;
 
 TEST_F(RoutesBetweenPlacesTest, FromRoadToRoad) {
     Route route;
