@@ -63,7 +63,8 @@ void setTableEntry(AI_Node& node, int metric, int32_t to, uint8_t code) {
     if (!table.empty()) table[static_cast<size_t>(to)] = code;
 }
 
-AI_Road* mutableRoadOfCode(const AI_Node& node, uint8_t code) {
+// The road a code names at the node; null for an index outside its list.
+AI_Road* roadOfCode(const AI_Node& node, uint8_t code) {
     const std::vector<AI_Road*>& list = code & kRouteArrivingList ? node.roadsTo : node.roadsFrom;
     const size_t index = code & kRouteIndexMask;
     return index < list.size() ? list[index] : nullptr;
@@ -89,7 +90,7 @@ void routeFromTables(Route* route, int metric, NodeId from, NodeId to, double& c
             cost = DBL_MAX;
             return;
         }
-        AI_Road* road = code == kRouteUnknown || steps >= nodeCount ? nullptr : mutableRoadOfCode(*n, code);
+        AI_Road* road = code == kRouteUnknown || steps >= nodeCount ? nullptr : roadOfCode(*n, code);
         if (!road) {
             reportInternalError(number, kAiSeverityFatalError);
             if (route) route->clear();
@@ -127,7 +128,7 @@ void buildRouteTo(SearchSpace& space, int32_t from, int32_t to, Route& route) {
     int32_t at = from;
     for (auto it = space.path.rbegin(); it != space.path.rend(); ++it) {
         const uint8_t code = space.parentCode[static_cast<size_t>(*it)];
-        const AI_Road* road = mutableRoadOfCode(nodeAt(NodeId(at)), code);
+        const AI_Road* road = roadOfCode(nodeAt(NodeId(at)), code);
         route.emplace_back(NodeId(at), road->index, 0, code);
         at = *it;
     }
@@ -318,16 +319,6 @@ void searchBetween(Route* route, int metric, const PositionId& s, const Position
 }
 
 }  // namespace
-
-const AI_Road* roadOfRouteCode(const AI_Node& node, uint8_t code) {
-    return mutableRoadOfCode(node, code);
-}
-
-const AI_Node* farEndOfRouteCode(const AI_Node& node, uint8_t code) {
-    const AI_Road* road = mutableRoadOfCode(node, code);
-    if (!road) return nullptr;
-    return directionOfCode(code) ? road->startNode : road->endNode;
-}
 
 void initRouteTracers() {
     RoadNetwork& network = roadNetwork();

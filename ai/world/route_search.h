@@ -45,10 +45,6 @@ constexpr double kRouteNodeSnap = 0.1;
 constexpr uint8_t routeCode(int list, size_t index) {
     return static_cast<uint8_t>((list ? kRouteArrivingList : 0) | index);
 }
-// The road a code names at the node, and the node at its other end; null
-// for an index outside the list.
-const AI_Road* roadOfRouteCode(const AI_Node& node, uint8_t code);
-const AI_Node* farEndOfRouteCode(const AI_Node& node, uint8_t code);
 
 // Drops and recreates every table of both metrics (all entries unknown,
 // none for isolated nodes) and forgets the roads' weighted lengths. Run at
