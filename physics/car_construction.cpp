@@ -26,12 +26,13 @@ _Car_V::_Car_V(qvNode* newRoom, qvMatrix placement, int techIndex) : _Car_V() {
     if (!newRoom) {
         const bool known = techIndex >= 0 && techIndex < kMaxVehicleTech;
         char text[256];
-        std::snprintf(text, sizeof text,
-                      "\n%s (_Car_V::_Car_V()) !!!room==NULL!!! pos=%6.3f %6.3f %6.3f \nViewer- %6.3f %6.3f %6.3f",
-                      known ? vehicleTech[techIndex].prefix : "", static_cast<double>(placement.row[3].x),
-                      static_cast<double>(placement.row[3].y), static_cast<double>(placement.row[3].z),
-                      static_cast<double>(viewerPosition.x), static_cast<double>(viewerPosition.y),
-                      static_cast<double>(viewerPosition.z));
+        std::snprintf(
+            text, sizeof text,
+            "\n%s (_Car_V::_Car_V()) !!!room==NULL!!! pos=%6.3f %6.3f %6.3f \nViewer- %6.3f %6.3f %6.3f",
+            known ? vehicleTech[techIndex].prefix : "", static_cast<double>(placement.row[3].x),
+            static_cast<double>(placement.row[3].y), static_cast<double>(placement.row[3].z),
+            static_cast<double>(viewerPosition.x), static_cast<double>(viewerPosition.y),
+            static_cast<double>(viewerPosition.z));
         fatalDynamicError(text);
     }
     age = 0.0f;

@@ -277,8 +277,8 @@ public:
     // Force (world axes) and torque (body axes) of the wheels' ground forces.
     void sumWheelForces(qvVector& force, qvVector& torque);
     // Limits force and torque so that a step of dt reverses no velocity.
-    void limitStepForces(qvVector& force, qvVector& torque, qvVector& groundVel, const qvVector& angularMomentum,
-                         float dt);
+    void limitStepForces(qvVector& force, qvVector& torque, qvVector& groundVel,
+                         const qvVector& angularMomentum, float dt);
     // Wheel rotation of the step and brake wear.
     void run2();
     // The share of the full brake force the tyres can transmit, (0, 1].

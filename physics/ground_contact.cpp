@@ -61,8 +61,8 @@ struct ProbeTally {
 void traceHit(int wheel, bool wall, const NodeQuery& q) {
     const SurfaceRecord rec = surfaceRecordOf(q.hitTag);
     char text[160];
-    std::snprintf(text, sizeof text, "\n %d %s %d-%d %f %f %f", wheel, wall ? "wall" : "road", rec.type, rec.kind,
-                  static_cast<double>(q.hitPoint.x), static_cast<double>(q.hitPoint.y),
+    std::snprintf(text, sizeof text, "\n %d %s %d-%d %f %f %f", wheel, wall ? "wall" : "road", rec.type,
+                  rec.kind, static_cast<double>(q.hitPoint.x), static_cast<double>(q.hitPoint.y),
                   static_cast<double>(q.hitPoint.z));
     errlog(text);
 }
@@ -356,8 +356,8 @@ int _Car_V::findWheelGround(const qvMatrix& m) {
         }
         if (nearest >= 0) {
             wheel[j] = wheel[nearest];
-            wheel[j].point = linePlaneIntersection(wheel[nearest].point, wheel[nearest].normal, probe[j] + axis,
-                                                   probe[j] - axis);
+            wheel[j].point = linePlaneIntersection(wheel[nearest].point, wheel[nearest].normal,
+                                                   probe[j] + axis, probe[j] - axis);
             result[j] = result[nearest];
             const float ext = (T.attach[j].z - T.rw[j]) - mInverse.transformPoint(wheel[j].point).z;
             if (!(ext >= 0.0f && ext <= susp[j])) result[j] = probeWheel(0, probe[j], nullptr, j);

@@ -21,8 +21,8 @@ constexpr float kMaxLean = 0.0435f;       // about 2.5°
 constexpr float kPitchLeanShare = 0.2f;   // a lorry pitches less than it rolls
 constexpr float kTippingDepth = 1.0f;     // hanging wheels this high above ground tip the body
 constexpr float kFastTipDepth = 3.0f;
-constexpr float kTipSlide = 10.0f;    // how fast the body slides toward the edge
-constexpr float kTipSink = 0.6f;      // and sinks on its support, m/s
+constexpr float kTipSlide = 10.0f;      // how fast the body slides toward the edge
+constexpr float kTipSink = 0.6f;        // and sinks on its support, m/s
 constexpr float kTipFreeSpeed = 10.0f;  // faster than this the body keeps its own velocity
 constexpr float kPi = 3.1415926f;
 
@@ -63,8 +63,8 @@ qvMatrix& _Car_V::kinematicPose(qvMatrix& out) {
         const double newPitch = b * pitch + (1.0 - b) * (pitchGround + pitchLean);
         const double newRoll = b * roll + (1.0 - b) * (rollGround + rollLean);
         const qvVector place =
-            projectOntoPlane(groundPoint, n, qvVector(static_cast<float>(x), static_cast<float>(y),
-                                                      static_cast<float>(z))) +
+            projectOntoPlane(groundPoint, n,
+                             qvVector(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z))) +
             n * rideHeight;
         out = matrixFromPosAngles(place, yaw, newPitch, newRoll);
         return out;

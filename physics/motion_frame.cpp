@@ -11,10 +11,10 @@
 
 namespace {
 
-constexpr float kMaxSteer = 0.7853982f;    // π/4
-constexpr float kFrameThreshold = 0.01f;   // travel direction after a frame reset
+constexpr float kMaxSteer = 0.7853982f;      // π/4
+constexpr float kFrameThreshold = 0.01f;     // travel direction after a frame reset
 constexpr float kReadoutThreshold = 0.001f;  // travel direction after a velocity change
-constexpr float kSpeedJump = 5.0f;         // a jump that clears the external force
+constexpr float kSpeedJump = 5.0f;           // a jump that clears the external force
 constexpr float kNearStop = 1.0f;
 constexpr float kUprightLimit = 0.17f;  // z of the body's Z axis below this: on its side
 constexpr float kNoseLimit = 0.94f;     // |z| of the body's Y axis above this: on its nose or tail
@@ -37,8 +37,7 @@ void velocityReadouts(_Car_V& car, float threshold) {
     const qvVector& n = car.upNormal;
     car.groundVelocity = cross(n, cross(car.V, n));
     car.groundSpeed = length(car.groundVelocity);
-    car.travelDirection =
-        car.groundSpeed > threshold ? car.groundVelocity / car.groundSpeed : car.heading;
+    car.travelDirection = car.groundSpeed > threshold ? car.groundVelocity / car.groundSpeed : car.heading;
     car.vel = dot(car.groundVelocity, car.heading);
     car.forwardVelocity = car.heading * car.vel;
 }

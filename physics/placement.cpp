@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr int kSearchTries = 3;  // half-lengths i³ + 1: 2, 9 and 28 m
-constexpr float kWheelLine = 100.0f;     // half-length of a wheel's line along the body's Z axis
-constexpr float kParallel = 0.001f;      // a wheel line this flat to the plane meets it nowhere
+constexpr int kSearchTries = 3;       // half-lengths i³ + 1: 2, 9 and 28 m
+constexpr float kWheelLine = 100.0f;  // half-length of a wheel's line along the body's Z axis
+constexpr float kParallel = 0.001f;   // a wheel line this flat to the plane meets it nowhere
 constexpr float kStaticLoadFactor = 10.0f;
 constexpr float kRestTravelShare = 0.75f;
 constexpr float kVelocityLimit = 100.0f;

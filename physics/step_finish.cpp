@@ -27,7 +27,7 @@ void _Car_V::form_position1() {
         const qvVector theta = (s.sWb - s.sDeltaW * 0.5f) * h;
         s.substepRotation = rotationAboutLine(qvVector(), theta, length(theta));
         s.integrationFrame = multiplyMatrix(multiplyMatrix(s.substepRotation, s.integrationFramePrev),
-                                           translationMatrix((s.sV + platformVelocity) * h));
+                                            translationMatrix((s.sV + platformVelocity) * h));
         s.integrationInverse = inverse(s.integrationFrame);
         s.upNormalBodyS = rotate(upNormal, s.integrationInverse);
         s.sLb = rotate(s.sL, s.integrationInverse);

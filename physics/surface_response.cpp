@@ -22,7 +22,8 @@ constexpr float kFriction[kSurfaceTyreLevels][kSurfaceKinds] = {
     {0, 0.6f, 0.8f, 0.4f, 0.3f, 0.5f, 0.5f, 0.3f, 0.45f, 0.2f, 0.5f, 0.8f, 0, 0},
 };
 // Rolling-resistance weights on the rolling cosine and on the slip sine.
-constexpr float kRollA[kSurfaceKinds] = {0, 0.1f, 0.2f, 0.3f, 0.3f, 0.1f, 0.2f, 0.2f, 0.3f, 0.4f, 0.1f, 0.2f, 5, 5};
+constexpr float kRollA[kSurfaceKinds] = {0,    0.1f, 0.2f, 0.3f, 0.3f, 0.1f, 0.2f,
+                                         0.2f, 0.3f, 0.4f, 0.1f, 0.2f, 5,    5};
 constexpr float kRollB[kSurfaceKinds] = {0, 0.05f, 1.5f, 3, 0.6f, 0.05f, 1, 0.6f, 0.6f, 1, 0.05f, 1.5f, 5, 5};
 
 constexpr float kRandScale = 3.0518509e-05f;  // rand() into [0, 1)
@@ -139,7 +140,8 @@ int _Car_V::surfaceResponse(NodeQuery& q, int i) {
     if (wheelPrev[i].onGround) {
         const int areas = cmd.eventAreaCount < 0 ? 0 : std::min(cmd.eventAreaCount, kMaxEventAreas);
         for (int k = 0; k < areas; ++k)
-            if (segmentTouchesRect(cmd.eventArea[k], wheelPrev[i].point, q.hitPoint)) effective = kSurfaceSpikes;
+            if (segmentTouchesRect(cmd.eventArea[k], wheelPrev[i].point, q.hitPoint))
+                effective = kSurfaceSpikes;
     }
 
     const int kind = rec.kind;
@@ -158,7 +160,8 @@ int _Car_V::surfaceResponse(NodeQuery& q, int i) {
                 bool pushed = wheelOff[i] == 0 && cmd.playerDriven != 0;
                 if (wheelOff[i] == 0 && !pushed && currentCameraPosition(camera)) {
                     const float d = length(pos.row[3] - camera);
-                    pushed = static_cast<float>(platform::crtRand()) * kRandScale > kPushNearDistance / (d + 0.1f);
+                    pushed =
+                        static_cast<float>(platform::crtRand()) * kRandScale > kPushNearDistance / (d + 0.1f);
                 }
                 if (pushed) {
                     const int n = rec.paramCount();
@@ -167,28 +170,30 @@ int _Car_V::surfaceResponse(NodeQuery& q, int i) {
                         q.hitNormal * (n >= 2 ? rec.param(1) : kPushForce) * (mass * kPushMassScale);
                     surfacePushPoint = q.hitPoint;
                     // A step of no length has nothing to push through.
-                    if (dt > 0.0f) addContact(invPos.transformPoint(q.hitPoint), surfacePushForce / dt, qvVector());
+                    if (dt > 0.0f)
+                        addContact(invPos.transformPoint(q.hitPoint), surfacePushForce / dt, qvVector());
                 }
                 if (rec.paramCount() == 4) {
                     surfaceGrip[i] = rec.param(2);
                     surfaceRoll[i] = rec.param(3);
                 }
-                rule = {susp[i] * byLightClass(light, 0.08f, 0.1f, 0.2f), s * byLightClass(light, 0.02f, 0.03f, 1.0f),
-                        0.1f / (dt + 0.01f) * pace, 0.02f, true};
+                rule = {susp[i] * byLightClass(light, 0.08f, 0.1f, 0.2f),
+                        s * byLightClass(light, 0.02f, 0.03f, 1.0f), 0.1f / (dt + 0.01f) * pace, 0.02f, true};
                 bumps = true;
                 break;
             }
             case 1:
             case 5:
                 applyParameters(rec, surfaceGrip[i], surfaceRoll[i]);
-                rule = {susp[i] * byLightClass(light, 0.08f, 0.1f, 0.2f), s * byLightClass(light, 0.02f, 0.03f, 1.0f),
-                        0.1f / (dt + 0.01f) * pace, 0.02f, true};
+                rule = {susp[i] * byLightClass(light, 0.08f, 0.1f, 0.2f),
+                        s * byLightClass(light, 0.02f, 0.03f, 1.0f), 0.1f / (dt + 0.01f) * pace, 0.02f, true};
                 bumps = true;
                 break;
             case 2:
                 applyParameters(rec, surfaceGrip[i], surfaceRoll[i]);
-                rule = {susp[i] * byLightClass(light, 0.05f, 0.2f, 0.5f), s * byLightClass(light, 0.05f, 0.1f, 0.5f),
-                        2.0f * 0.1f / (dt + 0.01f) * pace, 0.1f, true};
+                rule = {susp[i] * byLightClass(light, 0.05f, 0.2f, 0.5f),
+                        s * byLightClass(light, 0.05f, 0.1f, 0.5f), 2.0f * 0.1f / (dt + 0.01f) * pace, 0.1f,
+                        true};
                 bumps = true;
                 break;
             case 3:

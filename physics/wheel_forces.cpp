@@ -17,11 +17,11 @@
 
 namespace {
 
-constexpr float kSlowContact = 0.001f;   // below this the contact moves along the heading
-constexpr float kSlideSine = 0.26f;      // a wheel slides beyond this slip sine...
-constexpr float kSlideSpeed = 0.5f;      // ...when faster than this
-constexpr float kBrakeOn = 0.1f;         // the brake counts from this pedal
-constexpr float kEightPi = 25.132742f;   // a wheel's turn in one step is at most this
+constexpr float kSlowContact = 0.001f;  // below this the contact moves along the heading
+constexpr float kSlideSine = 0.26f;     // a wheel slides beyond this slip sine...
+constexpr float kSlideSpeed = 0.5f;     // ...when faster than this
+constexpr float kBrakeOn = 0.1f;        // the brake counts from this pedal
+constexpr float kEightPi = 25.132742f;  // a wheel's turn in one step is at most this
 constexpr float kLimitWheelTurn = 1000.0f;
 constexpr float kSteeringYawBoost = 1.4f;
 
@@ -152,8 +152,8 @@ void _Car_V::make_frs(const float N[MAX_W]) {
 
     // Cornering demand of the bicycle model, per axle.
     const float b = rearAxleY;
-    const float q = std::fabs(sinSteer) <= 0.01f ? (wheelBase > 0.0f ? b / wheelBase : 0.0f)
-                                                 : sinBodySlip / sinSteer;
+    const float q =
+        std::fabs(sinSteer) <= 0.01f ? (wheelBase > 0.0f ? b / wheelBase : 0.0f) : sinBodySlip / sinSteer;
     float front = 0.0f, rear = 0.0f;
     if (b > 0.0f) {
         front = q * frontSpeed * frontSpeed * sinBodySlip * mass / b;
@@ -172,7 +172,8 @@ void _Car_V::make_frs(const float N[MAX_W]) {
             if (dot(c, sideForceVec[i]) >= 0.0f) {
                 const float p = dot(sideForceVec[i], sideDir[i]);
                 const float g = slipCurve(7, std::fabs(slipAngle[i]), frontSpeed) * dot(c, sideDir[i]);
-                if (!wheelSliding[i] && std::fabs(g) >= std::fabs(p)) cornerForceVec[i] = sideDir[i] * (g - p);
+                if (!wheelSliding[i] && std::fabs(g) >= std::fabs(p))
+                    cornerForceVec[i] = sideDir[i] * (g - p);
             }
         }
         steeringForce += cornerForceVec[i];
@@ -249,7 +250,8 @@ void _Car_V::sumWheelForces(qvVector& F, qvVector& Tq) {
             if (!inContact(*this, i)) continue;
             F += brakeForceVec[i] + rollingForce[i] + sideForceVec[i];
             const qvVector lever = restPoint[i] + unitZ * contactHeight[i];
-            Tq += cross(lever, rotate(brakeForceVec[i], toBody)) + cross(lever, rotate(rollingForce[i], toBody)) +
+            Tq += cross(lever, rotate(brakeForceVec[i], toBody)) +
+                  cross(lever, rotate(rollingForce[i], toBody)) +
                   cross(lever, rotate(sideForceVec[i], toBody));
         }
         return;
@@ -266,11 +268,11 @@ void _Car_V::sumWheelForces(qvVector& F, qvVector& Tq) {
     Tq += sideTorque * 4.0f;
 }
 
-void _Car_V::limitStepForces(qvVector& F, qvVector& Tq, qvVector& g, const qvVector& angularMomentum, float dt) {
+void _Car_V::limitStepForces(qvVector& F, qvVector& Tq, qvVector& g, const qvVector& angularMomentum,
+                             float dt) {
     if (allWheelsOff) return;
     bool stopped = false;
-    if (g.x == 0.0f && g.y == 0.0f && g.z == 0.0f &&
-        lengthSquared(suspensionForceSum) < 0.1f * mass * mass) {
+    if (g.x == 0.0f && g.y == 0.0f && g.z == 0.0f && lengthSquared(suspensionForceSum) < 0.1f * mass * mass) {
         // Standing still with no traction: the step leaves it standing.
         F = qvVector();
         stopMotion();
@@ -292,8 +294,7 @@ void _Car_V::limitStepForces(qvVector& F, qvVector& Tq, qvVector& g, const qvVec
 
     // Torque about the turn's yaw axis and, slowly, about the other two.
     const qvVector l = rotate(angularMomentum, wheelFrameInverse);
-    const qvVector b1 =
-        length(turnYawRate) < 0.001f ? unitZ : normalize(mulComponents(turnYawRate, I));
+    const qvVector b1 = length(turnYawRate) < 0.001f ? unitZ : normalize(mulComponents(turnYawRate, I));
     const qvVector b2 = normalize(cross(unitY, b1));
     const qvVector b3 = cross(b1, b2);
     const qvVector axes[3] = {b1, b2, b3};
@@ -326,8 +327,8 @@ void _Car_V::run2() {
             if (!(std::fabs(turn) <= kLimitWheelTurn)) {
                 char text[200];
                 std::snprintf(text, sizeof text,
-                              "_Car_V:run2#3  \nnumtech=%d i=%d vel=%f vw[i]=%f \ncurseWVO=%f T.rw=%f", numtech, i,
-                              static_cast<double>(vel), static_cast<double>(length(vw[i])),
+                              "_Car_V:run2#3  \nnumtech=%d i=%d vel=%f vw[i]=%f \ncurseWVO=%f T.rw=%f",
+                              numtech, i, static_cast<double>(vel), static_cast<double>(length(vw[i])),
                               static_cast<double>(length(curseWVO[i])), static_cast<double>(T.rw[i]));
                 f2pi(turn, text);
             }
@@ -375,7 +376,8 @@ float _Car_V::minWheelRatio() const {
     float ratio = 1.0f;
     for (int i = 0; i < wheelsInUse(*this); ++i) {
         if (!inContact(*this, i) || !(T.maxLoad[i] > 0.0f)) continue;
-        ratio = std::fmin(ratio, std::fmin(1.0f, std::fabs(staticLoad[i] * surfaceGrip[i] * rollCos[i]) / T.maxLoad[i]));
+        ratio = std::fmin(
+            ratio, std::fmin(1.0f, std::fabs(staticLoad[i] * surfaceGrip[i] * rollCos[i]) / T.maxLoad[i]));
     }
     return ratio;
 }

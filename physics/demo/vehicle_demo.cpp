@@ -16,9 +16,10 @@ namespace {
 void printWheels(const _Car_V& lorry) {
     for (int i = 0; i < lorry.NUM_W; ++i)
         std::printf("  wheel %d: %s, ground at %7.3f %7.3f %7.3f, suspension %.3f of %.3f m\n", i,
-                    lorry.wheelOff[i] ? "off the ground" : "on the ground", static_cast<double>(lorry.wheelPoint[i].x),
-                    static_cast<double>(lorry.wheelPoint[i].y), static_cast<double>(lorry.wheelPoint[i].z),
-                    static_cast<double>(lorry.suspExt[i]), static_cast<double>(lorry.susp[i]));
+                    lorry.wheelOff[i] ? "off the ground" : "on the ground",
+                    static_cast<double>(lorry.wheelPoint[i].x), static_cast<double>(lorry.wheelPoint[i].y),
+                    static_cast<double>(lorry.wheelPoint[i].z), static_cast<double>(lorry.suspExt[i]),
+                    static_cast<double>(lorry.susp[i]));
 }
 
 }  // namespace
@@ -28,7 +29,8 @@ int main() {
     auto lorry = scene.build(scene.vehicles.lorry, testkit::FixtureRoad::asphalt);
     const float ride = lorry->T.rwheel - lorry->T.attach[0].z + 0.75f * lorry->susp[0];
     std::printf("%s on the asphalt: centre of mass %.4f m above the road (ride height %.4f m)\n",
-                lorry->record().typeName, static_cast<double>(lorry->pos.row[3].z), static_cast<double>(ride));
+                lorry->record().typeName, static_cast<double>(lorry->pos.row[3].z),
+                static_cast<double>(ride));
     printWheels(*lorry);
     bool good = std::fabs(lorry->pos.row[3].z - ride) < 1e-3f && lorry->anyWheelOff == 0;
 

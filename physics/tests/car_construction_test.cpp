@@ -138,7 +138,8 @@ TEST(CarConstructionDeathTest, RefusedVehicles) {
     const testkit::FixtureVehicles& v = scene.vehicles;
 
     EXPECT_EXIT(_Car_V(nullptr, translationMatrix(1, 2, 3), v.car), testing::ExitedWithCode(1), "");
-    EXPECT_NE(scene.dir.read("warn.log").find("test_car_ (_Car_V::_Car_V()) !!!room==NULL!!! pos= 1.000  2.000  3.000"),
+    EXPECT_NE(scene.dir.read("warn.log")
+                  .find("test_car_ (_Car_V::_Car_V()) !!!room==NULL!!! pos= 1.000  2.000  3.000"),
               std::string::npos);
 
     // A semitrailer of 7 wheels would need 8 with its support.

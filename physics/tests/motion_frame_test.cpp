@@ -54,7 +54,8 @@ TEST_F(MotionFrameTest, AJumpOrAStopOfTheSpeedDropsTheExternalForce) {
         float from, to;
         bool cleared;
     };
-    const Case cases[] = {{20, 10, true}, {20, 17, false}, {20, 0.9f, true}, {3, 8.5f, true}, {3, 1.5f, false}};
+    const Case cases[] = {
+        {20, 10, true}, {20, 17, false}, {20, 0.9f, true}, {3, 8.5f, true}, {3, 1.5f, false}};
     for (const Case& k : cases) {
         c.set_V(qvVector(0, k.from, 0));
         c.extraForce = qvVector(1, 2, 3);
@@ -72,8 +73,8 @@ TEST_F(MotionFrameTest, TheSteeringAngleWithAPull) {
         float steer, angle;
     };
     const Case cases[] = {
-        {0, 1, kQuarterPi},          {0, -0.5f, -0.5f * kQuarterPi}, {1, 1, kQuarterPi},
-        {1, -1, -0.8f * kQuarterPi}, {-1, 0, -0.2f * kQuarterPi},    {-2, 1, -0.5f * kQuarterPi},
+        {0, 1, kQuarterPi},           {0, -0.5f, -0.5f * kQuarterPi}, {1, 1, kQuarterPi},
+        {1, -1, -0.8f * kQuarterPi},  {-1, 0, -0.2f * kQuarterPi},    {-2, 1, -0.5f * kQuarterPi},
         {-2, -1, -0.5f * kQuarterPi}, {3, 0, 0.5f * kQuarterPi},
     };
     for (const Case& k : cases) {
@@ -160,7 +161,7 @@ TEST_F(MotionFrameTest, TippedOverAndRecovering) {
     };
     const float limitRoll = std::acos(0.17f);
     const Case cases[] = {
-        {0, 0, 0}, {0, 1.5707964f, 1}, {0, limitRoll - 0.001f, 0}, {0, limitRoll + 0.001f, 1},
+        {0, 0, 0},     {0, 1.5707964f, 1}, {0, limitRoll - 0.001f, 0}, {0, limitRoll + 0.001f, 1},
         {1.3f, 0, 1},  // the nose far down
         {-1.2f, 0, 0},
     };

@@ -92,7 +92,8 @@ TEST_F(SurfaceResponseTest, GripAndRollingCoefficientByKindTyresAndVehicle) {
         car_.cmd.lightVehicle = c.light;
         TagRecord tag = surfaceTag(c.kind, c.params);
         EXPECT_EQ(respond(tag), c.kind) << c.kind;
-        EXPECT_NEAR(car_.surfaceGrip[0], c.grip, 1e-5) << c.kind << " level " << c.level << " light " << c.light;
+        EXPECT_NEAR(car_.surfaceGrip[0], c.grip, 1e-5)
+            << c.kind << " level " << c.level << " light " << c.light;
         EXPECT_NEAR(car_.surfaceRoll[0], c.roll, 1e-6) << c.kind;
     }
 }
@@ -189,12 +190,11 @@ TEST(SegmentTouchesRectTest, EndsInsideOrEdgesCrossed) {
         int touches;
     };
     const Case cases[] = {
-        {{1, 0.5f, 0}, {5, 5, 0}, 1},    // one end inside
-        {{-1, 0.5f, 0}, {3, 0.5f, 0}, 1},  // right across
-        {{1, -1, 0}, {1, 2, 0}, 1},      // across the other way
-        {{-1, -1, 0}, {-1, 3, 0}, 0},    // beside it
-        {{3, 0, 0}, {5, 2, 0}, 0},
-        {{0.5f, 0.2f, 9}, {0.6f, 0.3f, -9}, 1},  // heights do not matter
+        {{1, 0.5f, 0}, {5, 5, 0}, 1},                                              // one end inside
+        {{-1, 0.5f, 0}, {3, 0.5f, 0}, 1},                                          // right across
+        {{1, -1, 0}, {1, 2, 0}, 1},                                                // across the other way
+        {{-1, -1, 0}, {-1, 3, 0}, 0},                                              // beside it
+        {{3, 0, 0}, {5, 2, 0}, 0},        {{0.5f, 0.2f, 9}, {0.6f, 0.3f, -9}, 1},  // heights do not matter
     };
     for (const Case& c : cases) {
         EXPECT_EQ(segmentTouchesRect(ccw, c.a, c.b), c.touches) << c.a.x << " " << c.a.y;

@@ -36,7 +36,8 @@ TEST(SlipCurveTest, PinnedPoints) {
         {6, 0.2f, 0, 1.0f},
         {8, 0.3f, 0, 1.0f},
     };
-    for (const Case& c : cases) EXPECT_NEAR(slipCurve(c.type, c.a, c.v), c.value, 1e-4) << c.type << " " << c.a;
+    for (const Case& c : cases)
+        EXPECT_NEAR(slipCurve(c.type, c.a, c.v), c.value, 1e-4) << c.type << " " << c.a;
     // Type 7 peaks, then falls as 7 / (|a| + 6).
     EXPECT_LT(slipCurve(7, 0.6f, 20), slipCurve(7, 0.3f, 20));
     EXPECT_NEAR(slipCurve(7, 3.0f, 1000), 7.0f / 9.0f, 1e-3);
