@@ -94,11 +94,56 @@ void wheelSummaries(_Car_V& car) {
     car.anyWheelOff = any;
 }
 
+// Wheel i on the ground at `point` (taken into the body through `toBody`):
+// its rest point and extension, or hanging free when the ground lies
+// beyond its travel. A wheel on the ground takes `load` as its static load;
+// with a load below 0, only a wheel that stood on the ground without one
+// takes a quarter of the weight.
+void standWheel(_Car_V& car, int i, const qvVector& point, const qvMatrix& toBody, float load) {
+    car.wheelPoint[i] = point;
+    car.restPoint[i] = toBody.transformPoint(point);
+    car.contactExt[i] = (car.T.attach[i].z - car.T.rw[i]) - car.restPoint[i].z;
+    if (car.contactExt[i] > car.susp[i]) {
+        car.suspExt[i] = car.susp[i];
+        car.wheelOff[i] = 1;
+        return;
+    }
+    car.suspExt[i] = std::fmax(car.contactExt[i], 0.0f);
+    if (load >= 0.0f)
+        car.staticLoad[i] = load;
+    else if (car.wheelOff[i] == 0 && car.staticLoad[i] < 0.001f)
+        car.staticLoad[i] = std::fabs(car.wheel[i].normal.z) * car.mass * kGravity * kFirstLoadShare;
+    car.wheelOff[i] = 0;
+}
+
+// Wheel i without ground: off, fully extended, with no load, its ground
+// point a kilometre below the probe.
+void hangWheel(_Car_V& car, int i, const qvVector& probe, const qvVector& axis) {
+    car.wheelPoint[i] = probe - axis * kNoGroundDepth;
+    car.restPoint[i] = car.T.attach[i] - unitZ * kNoGroundDepth;
+    car.contactExt[i] = kNoGroundDepth;
+    car.suspExt[i] = car.susp[i];
+    car.wheelOff[i] = 1;
+    car.staticLoad[i] = 0.0f;
+}
+
 float largestContactExt(const _Car_V& car) {
     const int n = std::min(wheelsInUse(car), 4);
     float m = n > 0 ? car.contactExt[0] : 0.0f;
     for (int i = 1; i < n; ++i) m = std::fmax(m, car.contactExt[i]);
     return m;
+}
+
+// The means over the wheels in contact: the unit normal (world Z without
+// any) and the grip; and the largest hanging extension.
+void averageContacts(_Car_V& car, int touching) {
+    car.maxContactExt = largestContactExt(car);
+    if (touching > 0) {
+        car.normalSum = normalize(car.normalSum);
+        car.meanGrip /= static_cast<float>(touching);
+    } else {
+        car.normalSum = unitZ;
+    }
 }
 
 }  // namespace
@@ -254,47 +299,23 @@ int _Car_V::getGround() {
         errlog(text);
     }
     const int n = wheelsInUse(*this);
-    const qvVector down = pos.row[2] * kNoGroundDepth;
     int touching = 0;
     for (int i = 0; i < n; ++i) {
         rollingForce[i] = qvVector();
-        const qvVector& a = T.attach[i];
-        const qvVector probe = pos.transformPoint(a - unitZ * T.rw[i]);
+        const qvVector probe = pos.transformPoint(T.attach[i] - unitZ * T.rw[i]);
         const int r = probeWheel(0, probe, nullptr, i);
         if (roomNotFound) return 0;
         if (r == 1) {
             ++touching;
             const WheelContact& w = wheel[i];
-            wheelPoint[i] = w.point + w.normal * bump[i];
             normalSum += w.normal;
             meanGrip += surfaceGrip[i];
-            restPoint[i] = invPos.transformPoint(wheelPoint[i]);
-            contactExt[i] = (a.z - T.rw[i]) - restPoint[i].z;
-            if (contactExt[i] > susp[i]) {
-                suspExt[i] = susp[i];
-                wheelOff[i] = 1;
-            } else {
-                suspExt[i] = std::fmax(contactExt[i], 0.0f);
-                if (wheelOff[i] == 0 && staticLoad[i] < 0.001f)
-                    staticLoad[i] = std::fabs(w.normal.z) * mass * kGravity * kFirstLoadShare;
-                wheelOff[i] = 0;
-            }
+            standWheel(*this, i, w.point + w.normal * bump[i], invPos, -1.0f);
         } else {
-            wheelPoint[i] = probe - down;
-            restPoint[i] = a - unitZ * kNoGroundDepth;
-            contactExt[i] = kNoGroundDepth;
-            suspExt[i] = susp[i];
-            wheelOff[i] = 1;
-            staticLoad[i] = 0.0f;
+            hangWheel(*this, i, probe, pos.row[2]);
         }
     }
-    maxContactExt = largestContactExt(*this);
-    if (touching > 0) {
-        normalSum = normalize(normalSum);
-        meanGrip /= static_cast<float>(touching);
-    } else {
-        normalSum = unitZ;
-    }
+    averageContacts(*this, touching);
     waterState();
     updateCoplanarity();
     groupSummaries(*this, NUM_W == 6);
@@ -368,42 +389,20 @@ int _Car_V::findWheelGround(const qvMatrix& m) {
 
     int touching = 0;
     for (int i = 0; i < n; ++i) {
-        const qvVector& a = T.attach[i];
         if (result[i] == 1) {
             ++touching;
             const WheelContact& w = wheel[i];
-            wheelPoint[i] = w.point;
             groundPoint += w.point;
             normalSum += w.normal;
             meanGrip += surfaceGrip[i];
-            restPoint[i] = mInverse.transformPoint(wheelPoint[i]);
-            contactExt[i] = (a.z - T.rw[i]) - restPoint[i].z;
-            if (contactExt[i] > susp[i]) {
-                suspExt[i] = susp[i];
-                wheelOff[i] = 1;
-            } else {
-                suspExt[i] = std::fmax(contactExt[i], 0.0f);
-                staticLoad[i] = mass / static_cast<float>(n) * std::fabs(w.normal.z) * kGravity;
-                wheelOff[i] = 0;
-            }
+            standWheel(*this, i, w.point, mInverse,
+                       mass / static_cast<float>(n) * std::fabs(w.normal.z) * kGravity);
         } else {
-            wheelPoint[i] = probe[i] - axis * kNoGroundDepth;
-            restPoint[i] = a - unitZ * kNoGroundDepth;
-            contactExt[i] = kNoGroundDepth;
-            suspExt[i] = susp[i];
-            wheelOff[i] = 1;
-            staticLoad[i] = 0.0f;
+            hangWheel(*this, i, probe[i], axis);
         }
     }
-    maxContactExt = largestContactExt(*this);
-    if (touching > 0) {
-        normalSum = normalize(normalSum);
-        meanGrip /= static_cast<float>(touching);
-        groundPoint /= static_cast<float>(touching);
-    } else {
-        normalSum = unitZ;
-        groundPoint = qvVector();
-    }
+    averageContacts(*this, touching);
+    groundPoint = touching > 0 ? groundPoint / static_cast<float>(touching) : qvVector();
     coplanarPair[1] = pairCoplanar(1);
     coplanarPair[3] = pairCoplanar(3);
     allCoplanar = coplanarPair[0] && coplanarPair[1] && coplanarPair[2] && coplanarPair[3];

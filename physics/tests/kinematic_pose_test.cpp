@@ -24,6 +24,14 @@ protected:
         c.pos = matrixFromPosAngles(c.pos.row[3] + qvVector(0, 0, lift), yaw, pitch, roll);
         c.refreshFrame();
     }
+    // Wheels a and b hang `ext` above their ground, the highest of all.
+    void hang(int a, int b, float ext) {
+        _Car_V& c = *car_;
+        c.wheelOff[a] = c.wheelOff[b] = 1;
+        c.anyWheelOff = 1;
+        c.contactExt[a] = c.contactExt[b] = ext;
+        c.maxContactExt = ext;
+    }
     static void angles(const qvMatrix& m, double& yaw, double& pitch, double& roll, double& z) {
         double x, y;
         matrixToPosAngles(m, x, y, z, yaw, pitch, roll);
@@ -99,11 +107,8 @@ TEST_F(KinematicPoseTest, FrontWheelsOverAnEdgeTipTheNoseDown) {
     pose(0.0, 0.0, 0.0);
     c.V0 = qvVector(0, 3, 0);
     c.speed = 3.0f;
-    c.wheelOff[0] = c.wheelOff[1] = 1;
-    c.anyWheelOff = 1;
+    hang(0, 1, 2.0f);
     c.frontWheelsOff = 1;
-    c.contactExt[0] = c.contactExt[1] = 2.0f;
-    c.maxContactExt = 2.0f;
     qvMatrix m;
     c.kinematicPose(m);
     const float dt = 0.1f;
@@ -128,11 +133,8 @@ TEST_F(KinematicPoseTest, FrontWheelsOverAnEdgeTipTheNoseDown) {
 TEST_F(KinematicPoseTest, ARightSideOffTipsToTheRight) {
     _Car_V& c = *car_;
     pose(0.0, 0.0, 0.0);
-    c.wheelOff[1] = c.wheelOff[3] = 1;
-    c.anyWheelOff = 1;
+    hang(1, 3, 1.5f);
     c.rightWheelsOff = 1;
-    c.contactExt[1] = c.contactExt[3] = 1.5f;
-    c.maxContactExt = 1.5f;
     qvMatrix m;
     c.kinematicPose(m);
     EXPECT_LT(m.row[0].z, 0.0f);  // the right side goes down
