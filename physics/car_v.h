@@ -204,7 +204,8 @@ public:
     void resetKinematicState();
     // Velocities, speeds and force sums to zero (the spin is kept).
     void stopMotion();
-    // Only the motion along the ground normal and the spin about it stay.
+    // Of the motion only what runs along the ground normal stays; the spin
+    // about the normal stops.
     void stopVehicle();
     int isTippedOver() const;
     // Asks for a reset of a blocked body that is no longer tipped over: 1
