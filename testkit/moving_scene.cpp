@@ -16,8 +16,6 @@ MovingScene::MovingScene(double step_) : step(step_) {
     initMovingConstants();
     world.frameStep = step;
     initPhysicsGlobals(&world.frameStep, &world.totalTime);
-    room = builder.cluster("room0001");
-    builder.addSquare(builder.road(room), 0, 0, 0, kFloorHalfSize, SurfaceTag{1, {}});
 }
 
 MovingScene::~MovingScene() {

@@ -1,6 +1,6 @@
 // A small world for the moving bodies: a networked world view without a
-// network, one cluster "room0001" whose road is a level square at height 0
-// (400 m across), and the physics clock reading the world's clock. Balls
+// network, the fixture road (cluster "room0001", level asphalt at height 0
+// around the origin), and the physics clock reading the world's clock. Balls
 // are sphere bodies with a scene object of their own (a group whose
 // collision proxy is a sphere) that move every frame in the order every
 // moving body does: keep the state, add the frame's forces, move, run.
@@ -12,14 +12,12 @@
 #include "moving/moving_item.h"
 #include "net/net_world.h"
 #include "render/group_nodes.h"
-#include "testkit/scene_builder.h"
+#include "testkit/fixture_road.h"
 
 namespace testkit {
 
 class MovingScene {
 public:
-    static constexpr float kFloorHalfSize = 200;
-
     // A fresh list of moving bodies and priorities; frames of `step` seconds.
     explicit MovingScene(double step = 0.02);
     // The bodies go first, then the scene they live in.
@@ -38,8 +36,8 @@ public:
 
     double step;
     qvNetWorld world;
-    SceneBuilder builder;
-    RoomNode* room = nullptr;
+    FixtureRoad road;
+    RoomNode* room = road.room;
 
 private:
     std::vector<std::unique_ptr<qvGroupNode>> objects_;

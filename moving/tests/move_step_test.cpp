@@ -181,9 +181,9 @@ TEST_F(MoveStepTest, SegmentStepQueryMeasuresTheFreeShare) {
 }
 
 TEST_F(MoveStepTest, ABodyCarriedThroughAPortalChangesRoom) {
-    RoomNode* next = scene.builder.cluster("room0002");
-    scene.builder.addSquare(scene.builder.road(next), 30, 0, 0, 20);
-    scene.builder.addPortal(scene.room, next, {10, 10, -5}, {10, -10, 5});
+    RoomNode* next = scene.road.scene.cluster("room0002");
+    scene.road.scene.addSquare(scene.road.scene.road(next), 30, 0, 0, 20);
+    scene.road.scene.addPortal(scene.room, next, {10, 10, -5}, {10, -10, 5});
     auto* ball = new ProbeBall(scene, qvVector(9.5f, 0, 3), 0.25f);
     ball->set_V(qvVector(20, 0, 0), "test");
     for (int i = 0; i < 3; ++i) scene.frame();
