@@ -9,6 +9,7 @@
 
 #include "engine/pos_angles.h"
 #include "moving/moving_trace.h"
+#include "net/net_hooks.h"
 #include "net/net_world.h"
 #include "net/replica_table.h"
 #include "physics/collision_query.h"
@@ -239,8 +240,16 @@ void _MovingItem::takeVelocities(void* item, void* data, int size) {
     platform::ByteReader r(data, static_cast<size_t>(size));
     float values[6];
     for (float& v : values) v = r.f32();
-    self->V = qvVector(values[0], values[1], values[2]);
-    self->iW = qvVector(values[3], values[4], values[5]);
+    const qvVector v(values[0], values[1], values[2]), w(values[3], values[4], values[5]);
+    // What the body's setters would stop the program for is refused here:
+    // another station's record never ends this one's game.
+    if (!std::isfinite(lengthSquared(v)) || !std::isfinite(lengthSquared(w)) || vecOutOfCube(v, kMaxSpeed) ||
+        vecOutOfCube(w, kMaxSpin)) {
+        net::netWarning("Replicated velocities out of their limits refused", self->netId);
+        return;
+    }
+    self->V = v;
+    self->iW = w;
 }
 
 void _MovingItem::packFlags(void* item, void* buffer, int size) {

@@ -214,6 +214,10 @@ public:
     // again only when the body has moved away from it.
     virtual qvVector findGroundPoint();
 
+    // The render operation of the body's node: the node as before, then the
+    // dynamics trace and the road-trace mark (moving_trace.cpp).
+    int renderNode(int flags, RenderContext* context) override;
+
     // ---- seams the box-shaped body fills
     // The collision detail of a box (2 moves as a ball, 3 as a box); 0 here.
     virtual int collisionDetail() const { return 0; }
@@ -329,10 +333,6 @@ public:
     int nNetEntries = 0;
     _MovingItem* neighbours[kNeighbourCount] = {};
     float neighbourDist2[kNeighbourCount] = {};
-
-    // The render operation of the body's node: the node as before, then the
-    // dynamics trace and the road-trace mark (moving_item_trace.cpp).
-    int renderNode(int flags, RenderContext* context) override;
 
 private:
     void construct(qvNode* room, float radius, const qvMatrix& nodeMatrix, const qvMatrix& bodyMatrix);

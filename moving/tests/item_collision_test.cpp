@@ -13,14 +13,9 @@
 
 namespace {
 
+using movingtest::expectNear;
 using testkit::MovingScene;
 using testkit::TestBall;
-
-void expectNear(const qvVector& a, const qvVector& b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 
 bool finite(const qvVector& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);

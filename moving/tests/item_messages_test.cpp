@@ -14,18 +14,13 @@
 
 namespace {
 
+using movingtest::expectNear;
 using movingtest::FakeMovingWorld;
 using movingtest::floatAt;
 using movingtest::RecordedScene;
 using movingtest::wordAt;
 using testkit::MovingScene;
 using testkit::TestBall;
-
-void expectNear(const qvVector& a, const qvVector& b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 
 using testkit::hitMessage;
 

@@ -14,18 +14,10 @@
 
 namespace {
 
+using movingtest::expectNear;
+using movingtest::expectSameMatrix;
 using testkit::MovingScene;
 using testkit::TestBall;
-
-void expectNear(const qvVector& a, const qvVector& b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
-
-void expectSameMatrix(const qvMatrix& a, const qvMatrix& b, float eps = 1e-4f) {
-    for (int r = 0; r < 4; ++r) expectNear(a.row[r], b.row[r], eps);
-}
 
 // A ball that counts its tries and can be made to collide in every one.
 class ProbeBall : public TestBall {
@@ -93,6 +85,23 @@ TEST_F(MoveStepTest, ABodyThatCollidesInEveryTryFallsBack) {
         EXPECT_EQ(ball->MI.moving, 0);
         delete ball;
     }
+}
+
+TEST_F(MoveStepTest, ABodyInsideItsStepIsNotMovedAgain) {
+    // A hit that the body's own step caused may come back to it from the
+    // body it hit; the step in progress is left alone.
+    auto* ball = new ProbeBall(scene, qvVector(0, 0, 10), 0.5f);
+    ball->savePrevState();
+    ball->make_new_Pos();
+    int result = 0;
+    ASSERT_EQ(ball->MoveItem_1(0, &result), 1);
+    ball->MI.count = 2;
+    const qvMatrix before = ball->M;
+    EXPECT_EQ(ball->Move(0.02f, _MovingItem::kMoveLocked), 0);
+    EXPECT_EQ(ball->tries, 0);
+    EXPECT_EQ(ball->MI.count, 2);
+    EXPECT_EQ(ball->MI.locked, 0);
+    expectSameMatrix(ball->M, before);
 }
 
 TEST_F(MoveStepTest, AStepWithoutTimeLeavesTheBodyWhereItIs) {

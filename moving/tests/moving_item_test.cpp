@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "moving/moving_trace.h"
@@ -16,16 +18,11 @@
 
 namespace {
 
+using movingtest::expectNear;
 using movingtest::FakeMovingWorld;
 using movingtest::RecordedScene;
 using testkit::MovingScene;
 using testkit::TestBall;
-
-void expectNear(const qvVector& a, const qvVector& b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 
 bool holds(const _MovingItem* item, const _MovingItem* other) {
     for (_MovingItem* n : item->neighbours)
@@ -115,9 +112,21 @@ TEST(MovingItemNetTest, AnOwnerSendsItsVelocitiesAndFlagsAndACopyTakesThem) {
     EXPECT_EQ(scene.world.replicas.apply(70003, ReplicaEntry::kData, w.data().data(), 24), 1);
     expectNear(copy->V, qvVector(1, 2, 3));
     expectNear(copy->iW, qvVector(0.5f, 0.25f, -1));
-    // A short value is no velocity.
+    // A short value is no velocity, and a velocity no body may have is
+    // refused.
+    nettest::Warnings warned;
     scene.world.replicas.apply(70003, ReplicaEntry::kData, w.data().data(), 20);
     expectNear(copy->V, qvVector(1, 2, 3));
+    for (float wild : {200.0f, std::nanf(""), std::numeric_limits<float>::infinity()}) {
+        platform::ByteWriter bad;
+        for (float f : {wild, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}) bad.f32(f);
+        scene.world.replicas.apply(70003, ReplicaEntry::kData, bad.data().data(), 24);
+    }
+    platform::ByteWriter spin;
+    for (float f : {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 20000.0f}) spin.f32(f);
+    scene.world.replicas.apply(70003, ReplicaEntry::kData, spin.data().data(), 24);
+    expectNear(copy->V, qvVector(1, 2, 3));
+    EXPECT_EQ(warned.texts().size(), 4u);
     const uint8_t bits[4] = {5, 0, 0, 0};
     scene.world.replicas.apply(70004, ReplicaEntry::kData, bits, 4);
     EXPECT_EQ(copy->replicatedFlags, 5);

@@ -183,6 +183,16 @@ public:
     testkit::MovingScene scene;
 };
 
+inline void expectNear(const qvVector& a, const qvVector& b, float eps = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+inline void expectSameMatrix(const qvMatrix& a, const qvMatrix& b, float eps = 1e-4f) {
+    for (int r = 0; r < 4; ++r) expectNear(a.row[r], b.row[r], eps);
+}
+
 inline int32_t wordAt(const std::vector<uint8_t>& m, size_t offset) {
     int32_t v = 0;
     if (offset + 4 <= m.size()) std::memcpy(&v, m.data() + offset, 4);

@@ -12,14 +12,9 @@
 
 namespace {
 
+using movingtest::expectNear;
 using testkit::MovingScene;
 using testkit::TestBall;
-
-void expectNear(const qvVector& a, const qvVector& b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 
 class SphereCollisionTest : public ::testing::Test {
 protected:
