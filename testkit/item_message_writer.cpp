@@ -52,4 +52,17 @@ MessageBytes nodeFallenMessage(int id, const std::string& name, const qvMatrix& 
     return m.take();
 }
 
+MessageBytes velocityValue(const qvVector& v, const qvVector& w) {
+    platform::ByteWriter m;
+    writeVector(m, v);
+    writeVector(m, w);
+    return m.take();
+}
+
+MessageBytes flagsValue(int flags) {
+    platform::ByteWriter m;
+    m.i32(flags);
+    return m.take();
+}
+
 }  // namespace testkit

@@ -1,6 +1,6 @@
 // Writes the moving items' messages as a station sends them (and forms no
-// station sends: cut, unterminated), for the tests and the fuzz seeds of
-// their reader.
+// station sends: cut, unterminated), and the values of a body's two
+// replicated channels, for the tests and the fuzz seeds of their readers.
 #pragma once
 
 #include <cstdint>
@@ -22,5 +22,10 @@ MessageBytes shortMessage(int id, int type);
 // its matrix.
 MessageBytes nodeFallenMessage(int id, const std::string& name, const qvMatrix& matrix,
                                bool terminated = true);
+
+// The replicated velocities of a body: V then iW, six floats (24 bytes).
+MessageBytes velocityValue(const qvVector& v, const qvVector& w);
+// The replicated contact flags of a body: one int (4 bytes).
+MessageBytes flagsValue(int flags);
 
 }  // namespace testkit

@@ -291,8 +291,6 @@ void iniSeeds() {
     seed(folder, "truck.ini", truck.text());
 }
 
-}  // namespace
-
 // ---- moving-item messages
 
 void itemMessageSeeds() {
@@ -316,6 +314,31 @@ void itemMessageSeeds() {
     seed(folder, "node_long_name", testkit::nodeFallenMessage(host, std::string(120, 'n'), fallen));
 }
 
+// ---- a guest copy's replicated channels: a selector byte (even: velocities,
+// odd: flags) before each value
+
+Bytes replicated(uint8_t selector, const Bytes& value) {
+    Bytes b{selector};
+    return concat(b, value);
+}
+
+void replicatedStateSeeds() {
+    const std::string folder = "moving/fuzz/corpus/replicated_state_fuzz";
+    const qvVector none;
+    seed(folder, "velocities", replicated(0, testkit::velocityValue(qvVector(-3, 0, 0), qvVector(0, 2, 0))));
+    seed(folder, "flags_then_velocities",
+         concat(replicated(1, testkit::flagsValue(3)),
+                replicated(0, testkit::velocityValue(qvVector(0, 0, -1), none))));
+    seed(folder, "fast_and_spinning",
+         concat(replicated(0, testkit::velocityValue(qvVector(140, -140, 0), qvVector(40, 0, 0))),
+                replicated(0, testkit::velocityValue(none, qvVector(0, 0, 9000)))));
+    Bytes cut = replicated(0, testkit::velocityValue(qvVector(1, 1, 1), none));
+    cut.resize(13);
+    seed(folder, "cut", cut);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <repository root>\n", argv[0]);
@@ -330,5 +353,6 @@ int main(int argc, char** argv) {
     recordSeeds();
     iniSeeds();
     itemMessageSeeds();
+    replicatedStateSeeds();
     return failed ? 1 : 0;
 }
