@@ -18,10 +18,23 @@ void _MovingItem::findNeighbours() {
     for (int k = 0; k < all.count; ++k) {
         _MovingItem* other = all.items[k];
         if (other == this) continue;
-        const float d2 = lengthSquared(other->getM().transformPoint(other->out.collisionCentre) - here);
+        // The squared distance of its collision centre, summed an axis at a
+        // time: most bodies lie beyond a full list's last slot, and a part of
+        // the sum already tells.
+        const qvMatrix& m = other->getM();
+        const qvVector& c = other->out.collisionCentre;
+        const bool full = neighbours[kNeighbourCount - 1] != nullptr;
+        const float worst = neighbourDist2[kNeighbourCount - 1];
+        const float dx = c.x * m.row[0].x + c.y * m.row[1].x + c.z * m.row[2].x + m.row[3].x - here.x;
+        float d2 = dx * dx;
+        if (full && d2 >= worst) continue;
+        const float dy = c.x * m.row[0].y + c.y * m.row[1].y + c.z * m.row[2].y + m.row[3].y - here.y;
+        d2 += dy * dy;
+        if (full && d2 >= worst) continue;
+        const float dz = c.x * m.row[0].z + c.y * m.row[1].z + c.z * m.row[2].z + m.row[3].z - here.z;
+        d2 += dz * dz;
         // Sorted by distance; an equal distance goes after the ones there.
-        // Most bodies lie beyond a full list's last slot.
-        if (neighbours[kNeighbourCount - 1] && d2 >= neighbourDist2[kNeighbourCount - 1]) continue;
+        if (full && d2 >= worst) continue;
         int slot = 0;
         while (slot < kNeighbourCount && neighbours[slot] && d2 >= neighbourDist2[slot]) ++slot;
         if (slot == kNeighbourCount) continue;
