@@ -1,0 +1,12 @@
+// The generator callbacks "$$TreeGenerator" and "$$SeaGenerator" that the
+// system view defines for callback nodes of the world's modules. An old tree
+// node is only reported (in the pass of drawing mode 1) and the sea
+// generator draws nothing: the sea draws through its own node. Both answer
+// 0 (nothing drawn).
+#pragma once
+
+class RenderContext;
+class qvNode;
+
+int oldTreeCallback(int flags, RenderContext* context, qvNode* node);
+int seaCallback(int flags, RenderContext* context, qvNode* node);
