@@ -35,8 +35,8 @@ public:
     static constexpr double kRestAngle = -0.12217305;
 
     GlassDrops(NetSystemBase* world, WeatherView* view, qvNode* rainNode, qvNode* glassKey,
-               const char* materialName, qvNode* wiper, qvNode* wiperSpace, qvNode* wiper1, qvNode* wiper1Space,
-               qvNode* wiper2, qvNode* wiper2Space);
+               const char* materialName, qvNode* wiper, qvNode* wiperSpace, qvNode* wiper1,
+               qvNode* wiper1Space, qvNode* wiper2, qvNode* wiper2Space);
     // The drop texture gives the layer's pixels back before the layer goes.
     ~GlassDrops() override;
     void run() override;

@@ -25,8 +25,8 @@ public:
     // Distance of the sun point from the camera.
     static constexpr float kSunDistance = 50.0f;
 
-    lightonglass2(NetSystemBase* world, WeatherView* view, double azimuth, double elevation, const char* prefix,
-                  int elements, int flags);
+    lightonglass2(NetSystemBase* world, WeatherView* view, double azimuth, double elevation,
+                  const char* prefix, int elements, int flags);
     void setAngles(double azimuth, double elevation, int mask);
     void run() override;
 

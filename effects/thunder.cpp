@@ -49,8 +49,8 @@ void LightningFlash::run() {
     }
 }
 
-thunders::thunders(NetSystemBase* world_, WeatherView* view_, const char* materialName_, const char* soundName_,
-                   double interval_, double volume_)
+thunders::thunders(NetSystemBase* world_, WeatherView* view_, const char* materialName_,
+                   const char* soundName_, double interval_, double volume_)
     : Task(kPriority, "thunders"),
       world(world_),
       view(view_),
@@ -68,7 +68,8 @@ void thunders::run() {
         lastFlashTime = now;
         const int offset = platform::crtRand() % kFlashSpread - kFlashSpread / 2;
         const qvMatrix& m = world->cameraMatrix;
-        const qvVector at = static_cast<float>(offset) * m.row[0] + kFlashAhead * m.row[1] + kFlashUp * m.row[2] + m.row[3];
+        const qvVector at =
+            static_cast<float>(offset) * m.row[0] + kFlashAhead * m.row[1] + kFlashUp * m.row[2] + m.row[3];
         qvNode* parent = view ? view->backgroundNode() : nullptr;
         if (!parent && view) parent = view->cameraRoom();
         auto* flash = new LightningFlash(world, view, parent, at.x, at.y, kFlashHeight, LightningFlash::kSize,

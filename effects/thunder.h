@@ -23,8 +23,8 @@ constexpr int kFogColourEntry = 8;
 class LightningFlash : public FlashEffect {
 public:
     static constexpr float kSize = 20.0f;
-    LightningFlash(NetSystemBase* world, WeatherView* view, qvNode* parent, float x, float y, float z, float size,
-                   const char* materialName, const char* soundName);
+    LightningFlash(NetSystemBase* world, WeatherView* view, qvNode* parent, float x, float y, float z,
+                   float size, const char* materialName, const char* soundName);
     void run() override;
 
     WeatherView* view = nullptr;

@@ -125,8 +125,8 @@ weatherandtime* currentWeather() {
 }
 
 weatherandtime::weatherandtime(NetSystemBase* world_, WeatherView* view_, const char* sunPrefix,
-                               const char* moonPrefix, const char* rainPrefix, const char* /*backgroundPrefix*/,
-                               const char* skyPrefix)
+                               const char* moonPrefix, const char* rainPrefix,
+                               const char* /*backgroundPrefix*/, const char* skyPrefix)
     : Task(kPriority, "weatherandtime"), view(view_) {
     const std::string sun = sunPrefix ? sunPrefix : "";
     const std::string moon = moonPrefix ? moonPrefix : "";
@@ -235,7 +235,8 @@ void weatherandtime::run() {
     swellAngle = wrapDown(swellAngle, kTwoPi);
     hour = wrapDown(hour, 24.0);
 
-    if (skySpace) setNodeMatrix(skySpace, 0, rotationY(static_cast<float>(badWeather * kSkyTurn - kSkyTurnOffset)));
+    if (skySpace)
+        setNodeMatrix(skySpace, 0, rotationY(static_cast<float>(badWeather * kSkyTurn - kSkyTurnOffset)));
     setWind();
     publishLandscape();
     activate(1);
@@ -360,7 +361,8 @@ void weatherandtime::blendWeather() {
 
     if (sunGlare) {
         sunGlare->glareHidden =
-            (s > kSunGlareLevel && badWeather < kSunGlareLevel && !(weatherFlags & kWeatherHideGlare)) ? 0 : 1;
+            (s > kSunGlareLevel && badWeather < kSunGlareLevel && !(weatherFlags & kWeatherHideGlare)) ? 0
+                                                                                                       : 1;
         const double azimuth = -kTwoPi * d;
         const double elevation = s * kElevationScale;
         sunGlare->setAngles(azimuth, elevation, 0);

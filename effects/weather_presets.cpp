@@ -93,7 +93,8 @@ WeatherColour parseWeatherColour(const char* text) {
         component = decimal(p);
         while (static_cast<unsigned char>(*p) > ' ') ++p;
     }
-    return {static_cast<float>(components[0]) * kColourScale, static_cast<float>(components[1]) * kColourScale,
+    return {static_cast<float>(components[0]) * kColourScale,
+            static_cast<float>(components[1]) * kColourScale,
             static_cast<float>(components[2]) * kColourScale};
 }
 

@@ -54,7 +54,13 @@ enum WeatherNumberFamily {
     kWeatherNumberFamilies
 };
 // The number slots of a family: bad night, bad day, good night, good day.
-enum WeatherNumberSlot { kNumberBadNight, kNumberBadDay, kNumberGoodNight, kNumberGoodDay, kWeatherNumberSlots };
+enum WeatherNumberSlot {
+    kNumberBadNight,
+    kNumberBadDay,
+    kNumberGoodNight,
+    kNumberGoodDay,
+    kWeatherNumberSlots
+};
 
 // Switch bits of a preset.
 constexpr uint32_t kWeatherRain = 0x1;

@@ -205,7 +205,8 @@ void RunningDrop::run() {
     const int dy = static_cast<int>(std::clamp(dt * 50, 0.0, static_cast<double>(height)));
     const int r = platform::crtRand() % 8 - 4;
     const double drift = (static_cast<double>(x) / width - 0.5) * publishedVehicleSpeed() * 0.9 + r;
-    const int dx = static_cast<int>(std::clamp(drift, -static_cast<double>(width), static_cast<double>(width)));
+    const int dx =
+        static_cast<int>(std::clamp(drift, -static_cast<double>(width), static_cast<double>(width)));
     owner->makeDrop(x + dx / 3, y + dy / 3, owner->runningMask);
     owner->makeDrop(x + 2 * dx / 3, y + 2 * dy / 3, owner->runningMask);
     owner->makeDrop(x + dx, y + dy, owner->runningMask);

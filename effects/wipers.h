@@ -34,7 +34,7 @@ class RunningDrop;
 
 class wipers : public Task {
 public:
-    static constexpr double kRestTop = 1.5707963;  // the blade's raised angle
+    static constexpr double kRestTop = 1.5707963;   // the blade's raised angle
     static constexpr double kBladeSpeed = 2.35619;  // radians per second
     static constexpr double kSweepStep = 0.0031415926;
     static constexpr int kDryingRuns = 100;

@@ -87,7 +87,8 @@ std::vector<std::string> weatherNumberKeys() {
     std::vector<std::string> keys;
     for (const char* family : {"frpl", "fogn", "fogf"}) {
         for (const char* quality : {"bad", "good"}) {
-            for (const char* half : {"night", "day"}) keys.push_back(std::string(family) + "_" + quality + half);
+            for (const char* half : {"night", "day"})
+                keys.push_back(std::string(family) + "_" + quality + half);
         }
     }
     return keys;
@@ -111,9 +112,12 @@ std::string sampleWeatherText() {
         w.colour(section, "moon_goodnight", 60, 70, 95).colour(section, "moon_badnight", 25, 28, 35);
         w.number(section, "frpl_goodday", 1.2).number(section, "frpl_goodnight", 1.1);
         w.number(section, "fogn_goodday", p.fogStartDay).number(section, "fogf_goodday", p.fogEndDay);
-        w.number(section, "fogn_goodnight", p.fogStartDay * 0.5).number(section, "fogf_goodnight", p.fogEndDay * 0.6);
-        w.number(section, "fogn_badday", p.fogStartDay * 0.15).number(section, "fogf_badday", p.fogEndDay * 0.3);
-        w.number(section, "fogn_badnight", p.fogStartDay * 0.08).number(section, "fogf_badnight", p.fogEndDay * 0.15);
+        w.number(section, "fogn_goodnight", p.fogStartDay * 0.5)
+            .number(section, "fogf_goodnight", p.fogEndDay * 0.6);
+        w.number(section, "fogn_badday", p.fogStartDay * 0.15)
+            .number(section, "fogf_badday", p.fogEndDay * 0.3);
+        w.number(section, "fogn_badnight", p.fogStartDay * 0.08)
+            .number(section, "fogf_badnight", p.fogEndDay * 0.15);
         w.toggle(section, "rain", p.rain).toggle(section, "sun", p.sun).toggle(section, "thund", p.thunder);
     }
     return w.text();

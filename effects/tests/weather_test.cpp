@@ -396,7 +396,7 @@ TEST(WeatherTest, TheDemonstrationCycle) {
     }
     w.frames(3601);
     EXPECT_EQ(weatherDemoStage, 0);
-    EXPECT_LT(t.hour, 0.5);  // a fine day begins again
+    EXPECT_LT(t.hour, 0.5);          // a fine day begins again
     EXPECT_EQ(t.swellAngle, swell);  // the swell rests in the demonstration
 }
 
