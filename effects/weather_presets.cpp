@@ -2,9 +2,12 @@
 #include "effects/weather_presets.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/ini.h"
 #include "platform/profile.h"
@@ -37,9 +40,34 @@ int decimal(const char*& p) {
     return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
 }
 
-std::string value(const char* file, const char* section, const std::string& key, const char* def) {
-    return platform::profileGetString(file, section, key, def, kWeatherValueBuffer);
-}
+// One section's values, read in one look-up and found by key without case,
+// as the profile reader finds them; each cut as into the 70-byte buffer.
+class SectionValues {
+public:
+    SectionValues(const char* file, const char* section)
+        : values_(platform::profileSectionValues(file, section)) {}
+
+    std::string get(const std::string& key, const char* def) const {
+        for (const auto& [name, value] : values_) {
+            if (sameKey(name, key)) return value.substr(0, kWeatherValueBuffer - 1);
+        }
+        return def;
+    }
+
+private:
+    // The file's names may be spelt in any case; ours are plain ASCII.
+    static bool sameKey(const std::string& a, const std::string& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (std::toupper(static_cast<unsigned char>(a[i])) !=
+                std::toupper(static_cast<unsigned char>(b[i])))
+                return false;
+        }
+        return true;
+    }
+
+    std::vector<std::pair<std::string, std::string>> values_;
+};
 
 // One quality's colour: slots night, sunrise, day, sunset from `first`.
 WeatherColour qualityColour(const WeatherColour* slots, double s, double d, int mode) {
@@ -104,23 +132,24 @@ int readWeatherIni(const char* fileName) {
     for (int preset = 0; preset < kWeatherPresets; ++preset) {
         char section[16];
         std::snprintf(section, sizeof section, "WEATHER%d", preset + 1);
+        const SectionValues values(file, section);
         for (int family = 0; family < kWeatherColourFamilies; ++family) {
             for (int slot = 0; slot < kWeatherColourSlots; ++slot) {
                 const std::string key = std::string(kColourFamilies[family]) + "_" + kColourSlots[slot];
                 weatherPresets.colours[family][preset][slot] =
-                    parseWeatherColour(value(file, section, key, "0 0 0").c_str());
+                    parseWeatherColour(values.get(key, "0 0 0").c_str());
             }
         }
         for (int family = 0; family < kWeatherNumberFamilies; ++family) {
             for (int slot = 0; slot < kWeatherNumberSlots; ++slot) {
                 const std::string key = std::string(kNumberFamilies[family]) + "_" + kNumberSlots[slot];
                 weatherPresets.numbers[family][preset][slot] =
-                    iniFloatValue(value(file, section, key, ""), kNumberDefaults[family][slot]);
+                    iniFloatValue(values.get(key, ""), kNumberDefaults[family][slot]);
             }
         }
         uint32_t switches = 0;
         for (int i = 0; i < 3; ++i) {
-            if (value(file, section, kSwitchKeys[i], "on") == "on") switches |= kSwitchBits[i];
+            if (values.get(kSwitchKeys[i], "on") == "on") switches |= kSwitchBits[i];
         }
         weatherPresets.switches[preset] = switches;
         ++sections;
