@@ -93,6 +93,12 @@ double wrapDown(double value, double period) {
     return wrapped == 0 ? period : wrapped;
 }
 
+double positiveOr(double value, double fallback, const char* complaint) {
+    if (value > 0) return value;
+    warning(complaint, 0);
+    return fallback;
+}
+
 LampNode* lampNamed(const std::string& name) {
     qvNode* node = findNodeIn(nullptr, name.c_str());
     return node && node->getType() == ntLamp ? static_cast<LampNode*>(node) : nullptr;
@@ -183,22 +189,10 @@ void weatherandtime::setClock(double hour_, double weatherPhase, double dayLengt
         weatherAngle = std::fmod(weatherPhase * kTwoPi, kTwoPi);
         if (weatherAngle < 0) weatherAngle += kTwoPi;
     }
-    if (std::isfinite(dayLength_)) {
-        if (dayLength_ > 0) {
-            dayLength = dayLength_;
-        } else {
-            warning("day length not above 0, 24 taken", 0);
-            dayLength = 24.0;
-        }
-    }
-    if (std::isfinite(weatherPeriod_)) {
-        if (weatherPeriod_ > 0) {
-            weatherPeriod = weatherPeriod_;
-        } else {
-            warning("weather period not above 0, 1 taken", 0);
-            weatherPeriod = 1.0;
-        }
-    }
+    if (std::isfinite(dayLength_))
+        dayLength = positiveOr(dayLength_, 24.0, "day length not above 0, 24 taken");
+    if (std::isfinite(weatherPeriod_))
+        weatherPeriod = positiveOr(weatherPeriod_, 1.0, "weather period not above 0, 1 taken");
 }
 
 double weatherandtime::badWeatherLevel(double offset) const {

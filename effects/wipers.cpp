@@ -21,12 +21,22 @@ constexpr double kFastSpeed = 20.0;
 constexpr double kInnerLag = 0.24434609111111114;
 constexpr double kOuterLag = 0.078539815;
 constexpr int kDryingFrames = 5;
+// However long a frame was, no more drops than this start in it.
+constexpr double kMostDropsAFrame = 1000;
 
 double vehicleSpeedNow = 0;
 int glassDrawMode = 0;
 
 int randomBelow(int n) {
     return n > 0 ? platform::crtRand() % n : 0;
+}
+
+// The whole drops due once more than one is: taken out of the accumulator.
+int takeDue(double& due) {
+    if (!(due > 1)) return 0;
+    const int n = static_cast<int>(std::min(due, kMostDropsAFrame));
+    due -= n;
+    return n;
 }
 
 }  // namespace
@@ -160,25 +170,16 @@ void wipers::run() {
     const int width = dropLayer->width(), height = dropLayer->height();
     if (raining) {
         fixedDue += vehicleSpeed > kFastSpeed ? 0 : dt * dropRate * (1 - vehicleSpeed * 0.05);
-        if (fixedDue > 1) {
-            const int n = static_cast<int>(fixedDue);
-            fixedDue -= n;
-            for (int i = 0; i < n; ++i) {
-                const int x = randomBelow(width);
-                const int y = randomBelow(height);
-                makeDrop(x, y, fixedMask);
-            }
+        for (int i = takeDue(fixedDue); i > 0; --i) {
+            const int x = randomBelow(width);
+            const int y = randomBelow(height);
+            makeDrop(x, y, fixedMask);
         }
         runningDue += vehicleSpeed > kFastSpeed ? 2 : dt * dropRate * (1 + vehicleSpeed * 0.05);
-        if (runningDue > 1) {
-            const int n = static_cast<int>(runningDue);
-            runningDue -= n;
-            for (int i = 0; i < n; ++i) {
-                const int x = randomBelow(width);
-                const int y = randomBelow(height);
-                auto* drop = new RunningDrop(this, x, y);
-                drop->activateDirect(1);
-            }
+        for (int i = takeDue(runningDue); i > 0; --i) {
+            const int x = randomBelow(width);
+            const int y = randomBelow(height);
+            (new RunningDrop(this, x, y))->activateDirect(1);
         }
     }
     if (glassFlags & kGlassDrying) dry();

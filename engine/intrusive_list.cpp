@@ -30,30 +30,37 @@ void listFatalError(const char* message) {
     std::exit(1);
 }
 
-ListItem* ListItem::put_on_head(ListItem* item, ListItem* list) {
+namespace {
+
+// Links an unlinked item before the first or after the last item of the
+// list `list` belongs to.
+ListItem* linkAtEnd(ListItem* item, ListItem* list, bool atHead, const char* error) {
     if (!list) return item;
     if (!item || item->next || item->prev) {
-        listFatalError(kPutOnHeadError);
+        listFatalError(error);
         return list;
     }
-    ListItem* first = list;
-    while (first->prev) first = first->prev;
-    first->prev = item;
-    item->next = first;
+    ListItem* end = list;
+    if (atHead) {
+        while (end->prev) end = end->prev;
+        end->prev = item;
+        item->next = end;
+    } else {
+        while (end->next) end = end->next;
+        end->next = item;
+        item->prev = end;
+    }
     return item;
 }
 
+}  // namespace
+
+ListItem* ListItem::put_on_head(ListItem* item, ListItem* list) {
+    return linkAtEnd(item, list, true, kPutOnHeadError);
+}
+
 ListItem* ListItem::put_on_tail(ListItem* item, ListItem* list) {
-    if (!list) return item;
-    if (!item || item->next || item->prev) {
-        listFatalError(kPutOnTailError);
-        return list;
-    }
-    ListItem* last = list;
-    while (last->next) last = last->next;
-    last->next = item;
-    item->prev = last;
-    return item;
+    return linkAtEnd(item, list, false, kPutOnTailError);
 }
 
 void ListItem::insert_after(ListItem* item) {

@@ -95,9 +95,7 @@ public:
         cloudLamp = lamp("sky_lamp1");
         skySpace = space("sky_space");
         rainKey = twoWaySwitch("rain_key");
-        auto env = std::make_unique<EnvNode>("sky_env");
-        skyEnv = env.get();
-        define(std::move(env));
+        skyEnv = add(std::make_unique<EnvNode>("sky_env"));
         for (int i = 0; i < 16; ++i) {
             char name[24];
             std::snprintf(name, sizeof name, "ILLUM_LEVEL_%02d", i);
@@ -112,30 +110,13 @@ public:
         return static_cast<qvSpace*>(NameTable::find(name.c_str()));
     }
 
-    qvSpace* space(const std::string& name) {
-        auto node = std::make_unique<qvSpace>(name.c_str());
-        qvSpace* p = node.get();
-        define(std::move(node));
-        return p;
-    }
-    qvNode* group(const std::string& name) {
-        auto node = std::make_unique<qvGroupNode>(name.c_str());
-        qvNode* p = node.get();
-        define(std::move(node));
-        return p;
-    }
-    LampNode* lamp(const std::string& name) {
-        auto node = std::make_unique<LampNode>(name.c_str());
-        LampNode* p = node.get();
-        define(std::move(node));
-        return p;
-    }
+    qvSpace* space(const std::string& name) { return add(std::make_unique<qvSpace>(name.c_str())); }
+    qvNode* group(const std::string& name) { return add(std::make_unique<qvGroupNode>(name.c_str())); }
+    LampNode* lamp(const std::string& name) { return add(std::make_unique<LampNode>(name.c_str())); }
     qvCaseNode* twoWaySwitch(const std::string& name) {
-        auto node = std::make_unique<qvCaseNode>(name.c_str());
+        qvCaseNode* node = add(std::make_unique<qvCaseNode>(name.c_str()));
         node->setListCount(2);
-        qvCaseNode* p = node.get();
-        define(std::move(node));
-        return p;
+        return node;
     }
 
     qvNode* glare0;
@@ -150,9 +131,12 @@ public:
     qvCaseNode* lampGroups[16];
 
 private:
-    void define(std::unique_ptr<qvNode> node) {
-        NameTable::define(node->getName(), node.get());
+    template <class T>
+    T* add(std::unique_ptr<T> node) {
+        T* p = node.get();
+        NameTable::define(node->getName(), p);
         nodes_.push_back(std::move(node));
+        return p;
     }
     std::vector<std::unique_ptr<qvNode>> nodes_;
 };
