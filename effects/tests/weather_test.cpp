@@ -308,6 +308,46 @@ TEST(WeatherTest, SwitchesOfThePresets) {
     EXPECT_EQ(w.weather->rainSoundVolume(), 0.0f);
 }
 
+TEST(WeatherTest, TheSunGlareFollowsTheSunAndTheWeather) {
+    WeatherWorld w;  // no weather.ini: every preset lets the sun shine
+    w.freeze();
+    weatherandtime& t = *w.weather;
+    struct Case {
+        double hour, weatherPhase;
+        float fineShare;
+        uint32_t flags;
+        int hidden;
+    } cases[] = {
+        {14, 0, 1, 0, 0},                  // noon, fine: the glare shows
+        {14, 0, 1, kWeatherHideGlare, 1},  // hidden for the frame the flag is set
+        {14, 0, 0.5f, 0, 0},               // level 0.15 is still fine
+        {14, 0.25, 0.5f, 0, 1},            // level 0.5 is not
+        {14, 0, 0, 0, 1},                  // the worst weather
+        {2, 0, 1, 0, 1},                   // night: the sun is under the horizon
+        {6.83, 0, 1, 0, 1},                // sun height just under 0.2
+        {6.85, 0, 1, 0, 0},                // and just over
+    };
+    w.frames(1);  // the weather's first run is one frame after it is built
+    for (const Case& c : cases) {
+        t.setClock(c.hour, c.weatherPhase, 24, 1);
+        t.fineShare = c.fineShare;
+        t.weatherFlags = kWeatherClockFrozen | c.flags;
+        w.frames(1);
+        SCOPED_TRACE(c.hour);
+        EXPECT_EQ(t.sunGlare->glareHidden, c.hidden);
+        EXPECT_FALSE(t.weatherFlags & kWeatherHideGlare);  // one frame only
+
+        // The glare's angles and the sun's direction: a full turn a day,
+        // the elevation with the sun curve.
+        const double azimuth = -kTwoPi * t.dayFraction, elevation = t.sunHeight * 0.6283185200000001;
+        EXPECT_DOUBLE_EQ(t.sunGlare->azimuth, azimuth);
+        EXPECT_DOUBLE_EQ(t.sunGlare->elevation, elevation);
+        EXPECT_NEAR(t.sunDirection.x, std::cos(elevation) * std::cos(azimuth), 1e-6);
+        EXPECT_NEAR(t.sunDirection.y, std::cos(elevation) * std::sin(azimuth), 1e-6);
+        EXPECT_NEAR(t.sunDirection.z, std::sin(elevation), 1e-6);
+    }
+}
+
 TEST(WeatherTest, TheDailySideMovesOnBetween0200And0312) {
     WeatherWorld w;
     w.freeze();
