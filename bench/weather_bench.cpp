@@ -61,6 +61,18 @@ static void BM_ReadWeatherIni(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadWeatherIni)->Unit(benchmark::kMillisecond);
 
+// The same with the file read and parsed afresh each time, as at the first
+// world start of a session.
+static void BM_ReadWeatherIniCold(benchmark::State& state) {
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    settledWeatherIni(dir);
+    for (auto _ : state) {
+        platform::profileFlushCache();
+        benchmark::DoNotOptimize(readWeatherIni(kWeatherIniFile));
+    }
+}
+BENCHMARK(BM_ReadWeatherIniCold)->Unit(benchmark::kMillisecond);
+
 namespace {
 
 struct Puff : PooledObject {
