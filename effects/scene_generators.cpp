@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "engine/name_table.h"
 #include "engine/warning_log.h"
 #include "render/node.h"
 #include "render/render_context.h"
@@ -19,4 +20,9 @@ int oldTreeCallback(int /*flags*/, RenderContext* context, qvNode* node) {
 
 int seaCallback(int /*flags*/, RenderContext* /*context*/, qvNode* /*node*/) {
     return 0;
+}
+
+void defineSceneGenerators() {
+    NameTable::define("$$TreeGenerator", reinterpret_cast<void*>(&oldTreeCallback));
+    NameTable::define("$$SeaGenerator", reinterpret_cast<void*>(&seaCallback));
 }

@@ -10,3 +10,9 @@ class qvNode;
 
 int oldTreeCallback(int flags, RenderContext* context, qvNode* node);
 int seaCallback(int flags, RenderContext* context, qvNode* node);
+
+// Defines "$$TreeGenerator" and "$$SeaGenerator" in the name table, so the
+// callback nodes of modules that name them are linked to these callbacks
+// when the links are next resolved. The system view lies below this library
+// and calls it through the hook the game installs when it builds the view.
+void defineSceneGenerators();

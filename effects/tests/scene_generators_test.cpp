@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/name_table.h"
+#include "render/leaf_nodes.h"
 #include "render/node.h"
 #include "render/render_context.h"
 #include "render/surface.h"
@@ -24,6 +26,21 @@ TEST(SceneGeneratorsTest, AnOldTreeIsReportedInDrawingMode1AndNothingIsDrawn) {
     EXPECT_EQ(oldTreeCallback(0, nullptr, &tree), 0);
     EXPECT_EQ(seaCallback(0, &context, &tree), 0);
     EXPECT_EQ(seaCallback(0, nullptr, nullptr), 0);
+}
+
+TEST(SceneGeneratorsTest, CallbackNodesThatNameTheGeneratorsAreLinkedToThem) {
+    NameTable::clear();
+    void* tree = nullptr;
+    void* sea = nullptr;
+    NameTable::addLink("$$TreeGenerator", &tree);
+    NameTable::addLink("$$SeaGenerator", &sea);
+    defineSceneGenerators();
+    EXPECT_EQ(NameTable::resolveLinks(), nullptr);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(sea, nullptr);
+    EXPECT_EQ(reinterpret_cast<DrawCallback>(tree), &oldTreeCallback);
+    EXPECT_EQ(reinterpret_cast<DrawCallback>(sea), &seaCallback);
+    NameTable::clear();
 }
 
 }  // namespace
