@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "effects/node_shown.h"
 #include "effects/weather_view.h"
 #include "engine/matrix.h"
 #include "engine/warning_log.h"
@@ -33,15 +34,6 @@ const int8_t glassOffsets[kGlassOffsets] = {
 namespace {
 
 constexpr double kHalfPi = 1.5707963;
-
-void show(qvNode* node, bool shown) {
-    if (!node) return;
-    if (shown) {
-        node->flags &= static_cast<uint8_t>(~kNodeHidden);
-    } else {
-        node->flags |= kNodeHidden;
-    }
-}
 
 // The top four bits of each channel of a 0x00RRGGBB pixel as a 4-4-4 texel.
 uint16_t texel444(uint32_t p) {
@@ -123,7 +115,7 @@ void GlassDrops::copyFrame(const FramePixels& picture, int frame) {
 }
 
 void GlassDrops::run() {
-    show(rainNode, (glassFlags & kGlassRainNode) && (glassFlags & kGlassRaining));
+    setNodeShown(rainNode, (glassFlags & kGlassRainNode) && (glassFlags & kGlassRaining));
     wipers::run();
     const qvMatrix blade = rotationY(static_cast<float>(wiperAngle - kHalfPi));
     setNodeMatrix(wiperSpace, 0, blade);

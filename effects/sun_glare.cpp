@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "effects/node_shown.h"
 #include "effects/weather_view.h"
 #include "engine/matrix.h"
 #include "engine/warning_log.h"
@@ -30,14 +31,6 @@ double wrapOnce(double a) {
     return a;
 }
 
-void show(qvNode* node, bool shown) {
-    if (shown) {
-        node->flags &= static_cast<uint8_t>(~kNodeHidden);
-    } else {
-        node->flags |= kNodeHidden;
-    }
-}
-
 }  // namespace
 
 lightonglass2::lightonglass2(NetSystemBase* world_, WeatherView* view_, double azimuth_, double elevation_,
@@ -53,8 +46,8 @@ lightonglass2::lightonglass2(NetSystemBase* world_, WeatherView* view_, double a
     for (int k = 1; k <= elementCount; ++k) elementSpaces[k - 1] = requiredNode("%ss%d", prefix, k);
     glare0 = requiredNode("%sg%d", prefix, 0);
     glare1 = requiredNode("%sg%d", prefix, 1);
-    show(glare0, false);
-    show(glare1, false);
+    setNodeShown(glare0, false);
+    setNodeShown(glare1, false);
     if (world) world->taskManager().add(this);
 }
 
@@ -64,8 +57,8 @@ void lightonglass2::setAngles(double azimuth_, double elevation_, int mask) {
 }
 
 void lightonglass2::run() {
-    show(glare0, true);
-    show(glare1, true);
+    setNodeShown(glare0, true);
+    setNodeShown(glare1, true);
     const qvMatrix toCamera = inverse(world ? world->cameraMatrix : qvMatrix{});
     qvVector p = rotate(rotate(qvVector{0, 1, 0}, rotationX(static_cast<float>(elevation))),
                         rotationZ(static_cast<float>(azimuth)));
@@ -82,7 +75,7 @@ void lightonglass2::run() {
     float horizontal = 0, vertical = 0;
     const bool inView = view && view->cameraExtents(horizontal, vertical) && p.y >= 0.1f &&
                         std::fabs(p.x / p.y) <= horizontal / 2 && std::fabs(p.z / p.y) <= vertical / 2;
-    show(glare1, inView && !glareHidden);
+    setNodeShown(glare1, inView && !glareHidden);
 
     p = rotate(p, toCamera);
     const qvVector q{-p.x, 0, -p.z};
