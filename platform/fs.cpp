@@ -218,35 +218,57 @@ bool renameFile(const std::string& from, const std::string& to) {
     return noted(::rename(resolvePath(from).c_str(), resolvePath(to).c_str()) == 0);
 }
 
-bool copyFile(const std::string& from, const std::string& to, bool overwrite) {
+bool copyFile(const std::string& from, const std::string& to, bool overwrite, const std::atomic<bool>* stop) {
     const std::string source = resolvePath(from);
     const std::string target = resolvePath(to);
     struct stat st;
-    if (!statPath(source, st) || S_ISDIR(st.st_mode)) return false;
-    if (!overwrite && exists(target)) return false;
-    // Copied beside the target and renamed over it, so a failed copy leaves
-    // the old target whole.
+    if (!statPath(source, st)) return false;
+    if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    if (!overwrite && exists(target)) {
+        errno = EEXIST;
+        return false;
+    }
     std::string temp;
     const int fd = createTempBeside(target, temp);
     if (fd < 0) return false;
     const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     bool ok = in >= 0;
+    int error = ok ? 0 : errno;
     uint8_t buffer[65536];
     while (ok) {
+        if (stop && stop->load(std::memory_order_relaxed)) {
+            ok = false;
+            error = ECANCELED;
+            break;
+        }
         const ssize_t n = ::read(in, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             ok = n == 0;
+            if (!ok) error = errno;
             break;
         }
         ok = writeAll(fd, buffer, static_cast<size_t>(n));
+        if (!ok) error = errno;
     }
     if (in >= 0) ::close(in);
-    ok = ok && ::fchmod(fd, st.st_mode & 07777) == 0;
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
+    auto step = [&](bool done) {
+        if (ok && !done) {
+            ok = false;
+            error = errno;
+        }
+    };
+    if (ok) step(::fchmod(fd, st.st_mode & 07777) == 0);
+    if (ok) step(::fsync(fd) == 0);
+    if (::close(fd) != 0) step(false);
+    if (ok) step(::rename(temp.c_str(), target.c_str()) == 0);
+    if (!ok) {
+        ::unlink(temp.c_str());
+        errno = error;
+    }
     return noted(ok);
 }
 
@@ -371,6 +393,12 @@ std::string currentDirectory() {
     std::error_code ec;
     stdfs::path p = stdfs::current_path(ec);
     return ec ? std::string() : p.string();
+}
+
+std::string programDirectory() {
+    std::error_code ec;
+    stdfs::path program = stdfs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : program.parent_path().string();
 }
 
 bool setCurrentDirectory(const std::string& path) {

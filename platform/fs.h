@@ -8,6 +8,7 @@
 // gave goes through `resolvePath`.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -47,7 +48,12 @@ bool setReadOnly(const std::string& path, bool readOnly);
 
 bool removeFile(const std::string& path);
 bool renameFile(const std::string& from, const std::string& to);
-bool copyFile(const std::string& from, const std::string& to, bool overwrite);
+// A copy is written beside the target and renamed over it when complete,
+// so the target is always either the old file or the whole new one. While
+// `stop` is set the copy is abandoned between blocks (errno ECANCELED).
+// On failure errno tells why.
+bool copyFile(const std::string& from, const std::string& to, bool overwrite,
+              const std::atomic<bool>* stop = nullptr);
 bool makeDirectory(const std::string& path);  // with parents
 
 // Whole-file read and write. `readFile` gives nothing when the file cannot
@@ -78,6 +84,8 @@ uint64_t freeDiskSpace(const std::string& path);
 std::string absolutePath(const std::string& path);
 
 std::string currentDirectory();
+// The folder of the running program ("" when it cannot be found).
+std::string programDirectory();
 bool setCurrentDirectory(const std::string& path);
 
 // A counter raised by every change made through this layer (writes,

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <cerrno>
 #include <filesystem>
 
 #include "testkit/temp_dir.h"
@@ -164,6 +166,7 @@ TEST(FsTest, CopiesRenamesAndRemoves) {
     EXPECT_EQ(dir.read("b.txt"), "A");
     EXPECT_TRUE(copyFile("a.txt", "c.txt", false));
     EXPECT_FALSE(copyFile("missing", "d.txt", true));
+    EXPECT_EQ(errno, ENOENT);
     EXPECT_FALSE(fileExists("d.txt"));
 
     EXPECT_TRUE(renameFile("C.TXT", "moved.txt"));
@@ -171,6 +174,30 @@ TEST(FsTest, CopiesRenamesAndRemoves) {
     EXPECT_TRUE(removeFile("MOVED.TXT"));
     EXPECT_FALSE(fileExists("moved.txt"));
     EXPECT_FALSE(removeFile("moved.txt"));
+}
+
+// A copy replaces the target whole or not at all: a read-only target is
+// replaced, and a stopped copy leaves the old target and no stray file.
+TEST(FsTest, CopiesAreWholeOrNotAtAll) {
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    const std::string big(300000, 'n');
+    dir.write("new.dat", big);
+    dir.write("old.dat", "old");
+    ASSERT_TRUE(setReadOnly("old.dat", true));
+    std::atomic<bool> stop{true};
+    EXPECT_FALSE(copyFile("new.dat", "old.dat", true, &stop));
+    EXPECT_EQ(errno, ECANCELED);
+    EXPECT_EQ(dir.read("old.dat"), "old");
+    stop = false;
+    EXPECT_TRUE(copyFile("new.dat", "old.dat", true, &stop));
+    EXPECT_EQ(dir.read("old.dat"), big);
+    EXPECT_EQ(findFiles("*.*").size(), 2u);  // no temporary left beside them
+    EXPECT_FALSE(copyFile(".", "folder.dat", true));
+    EXPECT_EQ(errno, EISDIR);
+}
+
+TEST(FsTest, KnowsTheProgramsFolder) {
+    EXPECT_TRUE(isDirectory(programDirectory()));
 }
 
 TEST(FsTest, FoldersSizesAndTimes) {
