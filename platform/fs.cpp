@@ -16,6 +16,7 @@
 #include <cmath>
 #include <filesystem>
 #include <system_error>
+#include <unordered_map>
 
 namespace platform {
 
@@ -59,10 +60,71 @@ bool exists(const std::string& path) {
     return statPath(path, st);
 }
 
+thread_local FolderListingCache::Listings* activeListings = nullptr;
+
+// A folder's entries by their lower-case names, each with its best match
+// (the smallest spelling in byte order).
+struct FolderIndex {
+    bool listed = false;  // false when the folder could not be read
+    std::unordered_map<std::string, std::string> byLowerCase;
+};
+
+FolderIndex readFolderIndex(const std::string& folder) {
+    FolderIndex index;
+    std::error_code ec;
+    stdfs::directory_iterator it(folder.empty() ? stdfs::path(".") : stdfs::path(folder), ec);
+    if (ec) return index;
+    index.listed = true;
+    for (const auto& entry : it) {
+        std::string candidate = entry.path().filename().string();
+        auto [slot, added] = index.byLowerCase.try_emplace(lowerAscii(candidate), candidate);
+        if (!added && candidate < slot->second) slot->second = std::move(candidate);
+    }
+    return index;
+}
+
+}  // namespace
+
+struct FolderListingCache::Listings {
+    uint64_t generation = 0;
+    std::unordered_map<std::string, FolderIndex> folders;
+
+    // The index of `folder` (ending in '/', or "" for the working folder),
+    // read at its first use since the last change made through the layer.
+    const FolderIndex& of(const std::string& folder) {
+        dropIfChanged();
+        auto slot = folders.find(folder);
+        if (slot == folders.end()) slot = folders.emplace(folder, readFolderIndex(folder)).first;
+        return slot->second;
+    }
+    // The index of `folder` when it has been read already.
+    const FolderIndex* ifRead(const std::string& folder) {
+        dropIfChanged();
+        auto slot = folders.find(folder);
+        return slot != folders.end() && slot->second.listed ? &slot->second : nullptr;
+    }
+    void dropIfChanged() {
+        const uint64_t now = generation_();
+        if (generation != now) {
+            folders.clear();
+            generation = now;
+        }
+    }
+    static uint64_t generation_();
+};
+
+namespace {
+
 // The entry of `folder` that matches `name` without regard to case; when
 // several do, the smallest in byte order, so the choice does not depend on
 // the order the folder happens to list them in.
 std::optional<std::string> findNoCase(const std::string& folder, const std::string& name) {
+    if (activeListings) {
+        const FolderIndex& index = activeListings->of(folder);
+        auto found = index.byLowerCase.find(lowerAscii(name));
+        if (found == index.byLowerCase.end()) return std::nullopt;
+        return found->second;
+    }
     std::error_code ec;
     stdfs::directory_iterator it(folder.empty() ? stdfs::path(".") : stdfs::path(folder), ec);
     if (ec) return std::nullopt;
@@ -87,6 +149,14 @@ uint32_t attributesOf(const struct stat& st) {
     if (S_ISDIR(st.st_mode)) bits |= kAttributeDirectory;
     if (!(st.st_mode & S_IWUSR)) bits |= kAttributeReadOnly;
     return bits == 0 ? kAttributeNormal : bits;
+}
+
+FoundFile foundFile(const std::string& resolved, const struct stat& st) {
+    FoundFile f;
+    f.attributes = attributesOf(st);
+    f.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+    f.name = splitLast(resolved).second;
+    return f;
 }
 
 double secondsOf(const struct timespec& t) {
@@ -130,6 +200,19 @@ std::string toNativeSeparators(const std::string& path) {
 std::string resolvePath(const std::string& path) {
     const std::string native = toNativeSeparators(path);
     if (native.empty() || exists(native)) return native;
+
+    // Most names that do not exist lie in a folder that does (a file about
+    // to be made, or one spelt in another case): then only the last
+    // component is looked for.
+    const size_t slash = native.rfind('/');
+    if (slash != std::string::npos && slash > 0 && slash + 1 < native.size()) {
+        const std::string last = native.substr(slash + 1);
+        if (last != "." && last != ".." && exists(native.substr(0, slash))) {
+            const std::string folder = native.substr(0, slash + 1);
+            auto found = findNoCase(folder, last);
+            return found ? folder + *found : native;
+        }
+    }
 
     std::string resolved = native[0] == '/' ? "/" : "";
     size_t pos = native[0] == '/' ? 1 : 0;
@@ -218,7 +301,7 @@ bool renameFile(const std::string& from, const std::string& to) {
     return noted(::rename(resolvePath(from).c_str(), resolvePath(to).c_str()) == 0);
 }
 
-bool copyFile(const std::string& from, const std::string& to, bool overwrite, const std::atomic<bool>* stop) {
+bool copyFile(const std::string& from, const std::string& to, bool overwrite, const CopyControl& control) {
     const std::string source = resolvePath(from);
     const std::string target = resolvePath(to);
     struct stat st;
@@ -239,7 +322,7 @@ bool copyFile(const std::string& from, const std::string& to, bool overwrite, co
     int error = ok ? 0 : errno;
     uint8_t buffer[65536];
     while (ok) {
-        if (stop && stop->load(std::memory_order_relaxed)) {
+        if (control.stop && control.stop->load(std::memory_order_relaxed)) {
             ok = false;
             error = ECANCELED;
             break;
@@ -262,7 +345,7 @@ bool copyFile(const std::string& from, const std::string& to, bool overwrite, co
         }
     };
     if (ok) step(::fchmod(fd, st.st_mode & 07777) == 0);
-    if (ok) step(::fsync(fd) == 0);
+    if (ok && control.flushEach) step(::fsync(fd) == 0);
     if (::close(fd) != 0) step(false);
     if (ok) step(::rename(temp.c_str(), target.c_str()) == 0);
     if (!ok) {
@@ -368,6 +451,63 @@ std::vector<FoundFile> findFiles(const std::string& pattern) {
         return la != lb ? la < lb : a.name < b.name;
     });
     return found;
+}
+
+std::optional<FoundFile> findFile(const std::string& path) {
+    const std::string native = toNativeSeparators(path);
+    if (native.empty()) return std::nullopt;
+    const size_t slash = native.rfind('/');
+    const bool named = slash != std::string::npos && slash + 1 < native.size();
+    const std::string folder = named ? native.substr(0, slash + 1) : std::string();
+    std::string resolved = native;
+    struct stat st;
+    // Within a listing cache a folder already listed tells at once whether
+    // the name is there; otherwise the exact spelling is looked at first
+    // (the common case), and the folder is listed when it is not there.
+    const FolderIndex* index = activeListings && named ? activeListings->ifRead(folder) : nullptr;
+    if (!index) {
+        if (statPath(native, st)) return foundFile(native, st);
+        if (activeListings && named) {
+            index = &activeListings->of(folder);
+            if (!index->listed) index = nullptr;
+        }
+        if (!index) {
+            resolved = resolvePath(path);
+            if (resolved == native || !statPath(resolved, st)) return std::nullopt;
+            return foundFile(resolved, st);
+        }
+    }
+    const std::string last = native.substr(slash + 1);
+    auto found = index->byLowerCase.find(lowerAscii(last));
+    if (found == index->byLowerCase.end()) return std::nullopt;
+    // The exact spelling wins over another case.
+    if (statPath(native, st)) return foundFile(native, st);
+    if (found->second == last) return std::nullopt;
+    resolved = folder + found->second;
+    if (!statPath(resolved, st)) return std::nullopt;
+    return foundFile(resolved, st);
+}
+
+bool flushFileSystem(const std::string& path) {
+    const int fd = ::open(resolvePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::syncfs(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+uint64_t FolderListingCache::Listings::generation_() {
+    return fileSystemGeneration();
+}
+
+FolderListingCache::FolderListingCache()
+    : listings_(std::make_unique<Listings>()), previous_(activeListings) {
+    listings_->generation = fileSystemGeneration();
+    activeListings = listings_.get();
+}
+
+FolderListingCache::~FolderListingCache() {
+    activeListings = previous_;
 }
 
 uint64_t freeDiskSpace(const std::string& path) {
