@@ -54,7 +54,7 @@ CopyOutcome CopyThread::run() {
                     break;
                 case FolderResult::Failed:
                     installerFatalError(kFatalCannotCreateFolder, 2, "Cannot create directory\n",
-                                        path.c_str(), "");
+                                        platform::toNativeSeparators(path).c_str(), "");
             }
         } else {
             copyFile(line.name);
@@ -84,14 +84,17 @@ void CopyThread::copyFile(const std::string& name) {
 
 void CopyThread::failCopy(const std::string& line, const std::string& source, const std::string& target) {
     const int error = errno;
+    // Paths as the system spells them, for the person who reads them.
     const std::string errorFile = platform::absolutePath(folders_.sourcePath(kCopyErrorFile));
+    const std::string from = platform::toNativeSeparators(source);
+    const std::string to = platform::toNativeSeparators(target);
+    const std::string list = platform::toNativeSeparators(folders_.sourcePath(kCopyListFile));
     if (std::FILE* file = std::fopen(errorFile.c_str(), "w")) {
-        std::fprintf(file, "%s\n\n%s\n\n%s\n\n%d\n\n%s\n\n%x\n\n", line.c_str(), source.c_str(),
-                     target.c_str(), 0, folders_.sourcePath(kCopyListFile).c_str(),
-                     static_cast<unsigned>(error));
+        std::fprintf(file, "%s\n\n%s\n\n%s\n\n%d\n\n%s\n\n%x\n\n", line.c_str(), from.c_str(), to.c_str(), 0,
+                     list.c_str(), static_cast<unsigned>(error));
         std::fclose(file);
     }
     const std::string seeFile = "((SEE FILE " + errorFile + "))";
     errno = error;
-    installerFatalError(kFatalCannotCopy, 3, "Cannot copy\n", seeFile.c_str(), source.c_str());
+    installerFatalError(kFatalCannotCopy, 3, "Cannot copy\n", seeFile.c_str(), from.c_str());
 }

@@ -50,6 +50,12 @@ void PatchInstaller::cancel() {
         return;
     }
     if (!view_.ask(installerString(kStringAskCancel))) return;
+    // The dialog is served while the question is open: the copy may have
+    // ended meanwhile, and then there is nothing left to stop.
+    if (!copy_) {
+        view_.close();
+        return;
+    }
     copy_->requestStop();
     // The worker stops at its next line or block; the dialog keeps being
     // served meanwhile, as the worker may be showing a message box. A cue

@@ -158,6 +158,22 @@ TEST(PatchInstaller, CancelClosesAtOnceOrAsksWhileCopying) {
     }
 }
 
+// The question is a modal box over a dialog that keeps being served: the
+// copy can end while it is open.
+TEST(PatchInstaller, TheCopyMayEndWhileCancelIsAsked) {
+    Folders f(smallPatch());
+    RecordingView view;
+    PatchInstaller installer({f.patchFolder(), ""}, view, patchtest::plentyOfSpace);
+    ASSERT_TRUE(installer.initDialog());
+    installer.ok();
+    view.answer = true;
+    view.onAsk = [&] { patchtest::serveUntilDone(installer, view); };
+    installer.cancel();
+    EXPECT_TRUE(view.closed);
+    EXPECT_TRUE(installer.finished());
+    EXPECT_EQ(installer.exitCode(), kExitInstalled);
+}
+
 TEST(PatchInstaller, AFailedRecordIsShownAndEndsWithItsOwnCode) {
     testkit::PatchFolderSpec patch = smallPatch();
     patch.description.clear();
