@@ -14,12 +14,33 @@ set_property(GLOBAL PROPERTY ROVAN_ALL_LIBRARIES "")
 set(ROVAN_TEST_ENVIRONMENT
   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ROVAN_HEADLESS=1
   LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp)
+# The environment of tests that run the `rovan` program itself. Drivers can
+# be unloaded again before the leak check at its exit, and without frame
+# pointers the quick unwinder stops inside them; the full unwinder records
+# their callers too, so the driver suppressions can match a driver's leak by
+# the SDL call that loaded it.
+set(ROVAN_PROGRAM_TEST_ENVIRONMENT
+  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ROVAN_HEADLESS=1
+  LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan-program.supp:fast_unwind_on_malloc=0)
 
 # rovan_library(<name> [DEPS <public deps>...] [PRIVATE_DEPS <deps>...]
-#               [TEST_DEPS <extra deps of the tests>...])
+#               [TEST_DEPS <extra deps of the tests>...] [MORE_FOLDERS <folder>...])
+# MORE_FOLDERS makes one library of folders that call each other both ways
+# (ai/world and ai/rules): their sources join this folder's, and each folder
+# keeps a test program of its own, named and labelled after the folder
+# ("ai/rules" gives ai_rules_tests, label ai_rules). The other folders then
+# define no library themselves.
 function(rovan_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;MORE_FOLDERS" ${ARGN})
+  set(folders ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(folder IN LISTS ARG_MORE_FOLDERS)
+    list(APPEND folders ${PROJECT_SOURCE_DIR}/${folder})
+  endforeach()
+  set(sources "")
+  foreach(folder IN LISTS folders)
+    file(GLOB folder_sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+    list(APPEND sources ${folder_sources})
+  endforeach()
   if(NOT sources)
     # A folder whose library has no code yet.
     return()
@@ -28,50 +49,58 @@ function(rovan_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   set_property(GLOBAL APPEND PROPERTY ROVAN_ALL_LIBRARIES ${name})
-  if(ROVAN_BUILD_TESTS)
-    rovan_tests(${name} ${ARG_TEST_DEPS})
-  endif()
-  if(ROVAN_BUILD_TESTS OR ROVAN_LIBFUZZER)
-    rovan_fuzzers(${name})
-  endif()
+  foreach(folder IN LISTS folders)
+    if(ARG_MORE_FOLDERS)
+      file(RELATIVE_PATH label ${PROJECT_SOURCE_DIR} ${folder})
+      string(REPLACE "/" "_" label ${label})
+    else()
+      set(label ${name})
+    endif()
+    if(ROVAN_BUILD_TESTS)
+      rovan_tests(${name} ${label} ${folder} ${ARG_TEST_DEPS})
+    endif()
+    if(ROVAN_BUILD_TESTS OR ROVAN_LIBFUZZER)
+      rovan_fuzzers(${name} ${label} ${folder})
+    endif()
+  endforeach()
 endfunction()
 
-# Every tests/*_test.cpp of the current folder goes into one test program,
-# each test case a CTest test labelled with the library's name.
-function(rovan_tests name)
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+# Every tests/*_test.cpp of the folder goes into one test program,
+# <label>_tests, each test case a CTest test labelled <label>.
+function(rovan_tests name label folder)
+  file(GLOB tests CONFIGURE_DEPENDS ${folder}/tests/*_test.cpp)
   if(NOT tests)
     return()
   endif()
-  add_executable(${name}_tests ${tests})
-  target_link_libraries(${name}_tests PRIVATE ${name} ${ARGN} testkit GTest::gtest_main GTest::gmock)
-  set_target_properties(${name}_tests PROPERTIES
+  add_executable(${label}_tests ${tests})
+  target_link_libraries(${label}_tests PRIVATE ${name} ${ARGN} testkit GTest::gtest_main GTest::gmock)
+  set_target_properties(${label}_tests PROPERTIES
     CROSSCOMPILING_EMULATOR "/usr/bin/env;${ROVAN_TEST_ENVIRONMENT}")
-  gtest_discover_tests(${name}_tests
+  gtest_discover_tests(${label}_tests
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES
-      LABELS ${name}
+      LABELS ${label}
       TIMEOUT 300)
 endfunction()
 
 # Each fuzz/*_fuzz.cpp becomes one program. Under the normal build it is linked
 # with testkit's corpus driver and run as a test over its seeds and a bounded
 # number of random inputs; with ROVAN_LIBFUZZER it is a libFuzzer binary.
-function(rovan_fuzzers name)
-  file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*_fuzz.cpp)
+function(rovan_fuzzers name label folder)
+  file(GLOB fuzzers CONFIGURE_DEPENDS ${folder}/fuzz/*_fuzz.cpp)
   foreach(source IN LISTS fuzzers)
     get_filename_component(target ${source} NAME_WE)
     add_executable(${target} ${source})
     target_link_libraries(${target} PRIVATE ${name} testkit)
-    set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${target})
+    set(corpus ${folder}/fuzz/corpus/${target})
     if(ROVAN_LIBFUZZER)
       target_link_options(${target} PRIVATE -fsanitize=fuzzer)
     else()
       target_link_libraries(${target} PRIVATE rovan_fuzz_driver)
       add_test(NAME fuzz.${target}
                COMMAND ${target} --runs=${ROVAN_FUZZ_RUNS} ${corpus})
-      set_tests_properties(fuzz.${target} PROPERTIES LABELS "${name};fuzz" TIMEOUT 300
+      set_tests_properties(fuzz.${target} PROPERTIES LABELS "${label};fuzz" TIMEOUT 300
         ENVIRONMENT "${ROVAN_TEST_ENVIRONMENT}")
     endif()
     set_property(GLOBAL APPEND PROPERTY ROVAN_FUZZ_TARGETS "${target}|${corpus}")

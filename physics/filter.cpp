@@ -31,8 +31,10 @@ float filterWeightParabolic(float x) {
 float filterWeightSqrt(float x) {
     return inWindow(x) ? 1.0f - std::sqrt(std::fabs(x)) : 0.0f;
 }
+// In single precision like the rest of the filter: the engine-speed filter
+// of every vehicle weighs its samples with it at every physics step.
 float filterWeightCosine(float x) {
-    return inWindow(x) ? static_cast<float>((std::cos(3.14159265359 * x) + 1.0) * 0.5) : 0.0f;
+    return inWindow(x) ? (std::cos(3.14159265f * x) + 1.0f) * 0.5f : 0.0f;
 }
 
 Filter::Filter(FilterWeight weight, float time0, FilterWeight blend, float defaultValue)

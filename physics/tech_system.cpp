@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "physics/car_tech.h"
 #include "physics/fatal_report.h"
 
 namespace {
@@ -92,4 +93,30 @@ void TechSystem::wear(float x) {
 
 void TechSystem::setAge(float x) {
     stateValue = clampState(1.0f - x * wearRate[level]);
+}
+
+void setupVehicleTechSystems(TechSystem tech[MAX_CARV_TECHSYS], const _Car_V_STR& rec) {
+    for (int i = 0; i < MAX_CARV_TECHSYS; ++i) tech[i].init();
+    const float torque = rec.maxRotMomentum;
+    const float tank = rec.tank;
+    const float endurance = rec.fuelTime;  // seconds of full throttle at maximum power
+    const float drag = rec.engineFriction;
+
+    tech[TS_ENGINE].setLevel(0, 0.15f * torque, torque, 1.0f);
+    tech[TS_ENGINE].setLevel(1, 0.25f * torque, 1.4f * torque, 1.0f);
+    tech[TS_ENGINE].upgradeMode = 3;  // an upgrade keeps the engine's condition
+    tech[TS_FUEL].setLevel(0, 0.0f, tank, endurance);
+    tech[TS_FUEL].setLevel(1, 0.0f, 2.0f * tank, 2.0f * endurance);
+    tech[TS_FUEL].upgradeMode = 2;  // a bigger tank keeps the fuel in it
+    tech[TS_TYRES].setLevel(0, 0.6f, 1.0f, 30000.0f);
+    tech[TS_TYRES].setLevel(1, 0.8f, 1.0f, 60000.0f);
+    tech[TS_TYRES].setLevel(2, 0.8f, 1.0f, 60000.0f);
+    tech[TS_BRAKES].setLevel(0, 0.1f, 1.0f, 60.0f);
+    tech[TS_BRAKES].setLevel(1, 0.5f, 1.0f, 120.0f);
+    tech[TS_BRAKE_RESERVE].setLevel(0, 0.0f, 1.0f, 10.0f);
+    tech[TS_BRAKE_RESERVE].setLevel(1, 0.0f, 1.0f, 20.0f);
+    tech[TS_FUEL_ECONOMY].setLevel(0, 1.0f, 1.0f, 1.0f);
+    tech[TS_FUEL_ECONOMY].setLevel(1, 0.8f, 0.8f, 1.0f);
+    tech[TS_ENGINE_BRAKE].setLevel(0, 0.0f, 0.0f, 0.0f);
+    tech[TS_ENGINE_BRAKE].setLevel(1, 0.25f * drag, 2.0f * drag, 0.0f);
 }

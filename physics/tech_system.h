@@ -28,6 +28,8 @@ struct TechSystem {
     void setAge(float x);
 };
 
+struct _Car_V_STR;
+
 // The seven systems every physical vehicle carries, by index.
 enum TechSystemIndex {
     TS_ENGINE = 0,
@@ -39,3 +41,8 @@ enum TechSystemIndex {
     TS_ENGINE_BRAKE = 6,
     MAX_CARV_TECHSYS = 7,
 };
+
+// The levels of a physical vehicle's seven systems from its tech record:
+// peak torque, fuel (tank and endurance), tyres, brakes, brake reserve,
+// fuel economy and engine brake; every system new.
+void setupVehicleTechSystems(TechSystem tech[MAX_CARV_TECHSYS], const _Car_V_STR& rec);

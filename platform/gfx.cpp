@@ -8,16 +8,11 @@
 #include <cstring>
 
 #include "platform/app.h"
+#include "platform/gfx_pipeline.h"
 #include "platform/result_codes.h"
 #include "platform/sdl_support.h"
 
 namespace platform {
-
-struct GfxDevice::Gl {
-    GLuint fbo = 0, colour = 0, depth = 0;
-    GLuint scratchFbo = 0, scratch = 0;
-    int scratchW = 0, scratchH = 0;
-};
 
 std::vector<GfxDeviceInfo> gfxEnumerateDevices(const Window& window) {
     std::vector<GfxDeviceInfo> devices;
@@ -51,7 +46,11 @@ std::vector<GfxTextureFormat> gfxTextureFormats(int bitCount) {
 }
 
 GfxDevice::GfxDevice(Window& window, int width, int height, int zDepth)
-    : window_(window), width_(width), height_(height), zDepth_(zDepth), gl_(std::make_unique<Gl>()) {}
+    : window_(window),
+      width_(width),
+      height_(height),
+      zDepth_(zDepth),
+      gl_(std::make_unique<Gl>(zDepth != 0)) {}
 
 std::unique_ptr<GfxDevice> GfxDevice::create(Window& window, int width, int height, int zDepth,
                                              uint32_t* result) {
@@ -67,6 +66,7 @@ std::unique_ptr<GfxDevice> GfxDevice::create(Window& window, int width, int heig
     glGenFramebuffers(1, &gl.fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, gl.fbo);
     glGenTextures(1, &gl.colour);
+    glActiveTexture(gfxgl::kScratchTextureUnit);
     glBindTexture(GL_TEXTURE_2D, gl.colour);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -95,6 +95,14 @@ GfxDevice::~GfxDevice() {
     *alive_ = false;
     if (window_.destroyed() || !window_.makeGlCurrent()) return;
     Gl& gl = *gl_;
+    for (auto& entry : gl.programs)
+        if (entry.second.id) glDeleteProgram(entry.second.id);
+    if (gl.fillProgram) glDeleteProgram(gl.fillProgram);
+    if (gl.vao) glDeleteVertexArrays(1, &gl.vao);
+    if (gl.fillVao) glDeleteVertexArrays(1, &gl.fillVao);
+    if (gl.vertexBuffer) glDeleteBuffers(1, &gl.vertexBuffer);
+    if (gl.indexBuffer) glDeleteBuffers(1, &gl.indexBuffer);
+    if (gl.samplers[0]) glDeleteSamplers(kGfxMaxStages, gl.samplers);
     if (gl.scratch) glDeleteTextures(1, &gl.scratch);
     if (gl.scratchFbo) glDeleteFramebuffers(1, &gl.scratchFbo);
     if (gl.depth) glDeleteRenderbuffers(1, &gl.depth);
@@ -104,14 +112,18 @@ GfxDevice::~GfxDevice() {
 
 uint32_t GfxDevice::beginScene() {
     if (inScene_) return kErrSceneInScene;
+    flushDraws();
     if (!window_.makeGlCurrent()) return kErrGeneric;
     glBindFramebuffer(GL_FRAMEBUFFER, gl_->fbo);
+    // Others may have used the context since the last scene.
+    touchedGlState();
     inScene_ = true;
     return kResultOk;
 }
 
 uint32_t GfxDevice::endScene() {
     if (!inScene_) return kErrSceneNotInScene;
+    flushDraws();
     inScene_ = false;
     return kResultOk;
 }
@@ -120,10 +132,13 @@ uint32_t GfxDevice::setViewport(int x, int y, int width, int height, float minZ,
     if (width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > width_ || y + height > height_)
         return kErrInvalidParams;
     if (!window_.makeGlCurrent()) return kErrGeneric;
+    flushDraws();
     glBindFramebuffer(GL_FRAMEBUFFER, gl_->fbo);
     // Rows count from the top here and from the bottom in GL.
     glViewport(x, height_ - (y + height), width, height);
     glDepthRange(minZ, maxZ);
+    gl_->state.viewport = GfxViewport{x, y, width, height, minZ, maxZ};
+    gl_->markDirty(gfxgl::kDirtyViewport);
     return kResultOk;
 }
 
@@ -137,7 +152,9 @@ uint32_t GfxDevice::clear(const PixelRect* rects, int count, uint32_t flags, uin
     if ((flags & (kGfxClearTarget | kGfxClearZBuffer)) == 0) return kErrInvalidParams;
     if ((flags & kGfxClearZBuffer) && zDepth_ == 0) return kErrInvalidParams;
     if (!window_.makeGlCurrent()) return kErrGeneric;
+    flushDraws();
     glBindFramebuffer(GL_FRAMEBUFFER, gl_->fbo);
+    touchedGlState();
     GLbitfield mask = 0;
     if (flags & kGfxClearTarget) {
         glClearColor(((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f,
@@ -200,6 +217,8 @@ uint32_t GfxDevice::blitFrom(int x, int y, const VideoSurface& source, const Pix
     const int w = s.width(), h = s.height();
     if (w <= 0 || h <= 0) return kResultOk;
     if (!window_.makeGlCurrent()) return kErrGeneric;
+    flushDraws();
+    touchedGlState();
     const int bpp = bytesPerPixel(source.format());
     staging_.resize(static_cast<size_t>(w) * h);
     convertToXrgb(
@@ -224,6 +243,7 @@ uint32_t GfxDevice::blitFrom(int x, int y, const VideoSurface& source, const Pix
         }
     }
     Gl& gl = *gl_;
+    glActiveTexture(gfxgl::kScratchTextureUnit);
     glBindTexture(GL_TEXTURE_2D, gl.scratch);
     if (gl.scratchW != w || gl.scratchH != h) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
@@ -244,6 +264,8 @@ uint32_t GfxDevice::blitFrom(int x, int y, const VideoSurface& source, const Pix
 
 uint32_t GfxDevice::present() {
     if (window_.destroyed() || !window_.makeGlCurrent()) return kErrGeneric;
+    flushDraws();
+    touchedGlState();
     const Window::Rect dest = window_.logicalToReal();
     const int cw = window_.clientWidth(), ch = window_.clientHeight();
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -259,9 +281,10 @@ uint32_t GfxDevice::present() {
     return kResultOk;
 }
 
-std::vector<uint32_t> GfxDevice::readTarget() const {
+std::vector<uint32_t> GfxDevice::readTarget() {
     std::vector<uint32_t> out;
     if (window_.destroyed() || !window_.makeGlCurrent()) return out;
+    flushDraws();
     std::vector<uint32_t> rows(static_cast<size_t>(width_) * height_);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, gl_->fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);

@@ -3,9 +3,10 @@
 // mode's size (colour and z), which `present` lays onto the window by the
 // window's logical-client rule, so a full-screen mode is the desktop scaled.
 //
-// This half holds enumeration (devices, z-buffer depths, texture formats),
+// It holds enumeration (devices, z-buffer depths, texture formats),
 // capabilities, clear, scenes and viewport, fills and memory-picture blits
-// into the target; the drawing operations come with the render context.
+// into the target, and the fixed-function drawing commands of `GfxCommands`
+// (gfx_draw.cpp), reproduced by shaders of our own (gfx_shaders.cpp).
 #pragma once
 
 #include <cstdint>
@@ -13,11 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx_commands.h"
 #include "platform/video.h"
 
 namespace platform {
 
 class Window;
+namespace gfxgl {
+struct Program;
+}
 
 struct GfxDeviceInfo {
     std::string description;  // e.g. "OpenGL llvmpipe (LLVM 15.0.6, 256 bits)"
@@ -58,14 +63,14 @@ std::vector<GfxTextureFormat> gfxTextureFormats(int bitCount);
 constexpr uint32_t kGfxClearTarget = 1;
 constexpr uint32_t kGfxClearZBuffer = 2;
 
-class GfxDevice {
+class GfxDevice final : public GfxCommands {
 public:
     // A device rendering into a width × height target with a z-buffer of
     // `zDepth` bits (0: none). Null when the window has no GL or the target
     // cannot be made; `result` gets the reason.
     static std::unique_ptr<GfxDevice> create(Window& window, int width, int height, int zDepth,
                                              uint32_t* result = nullptr);
-    ~GfxDevice();
+    ~GfxDevice() override;
     GfxDevice(const GfxDevice&) = delete;
     GfxDevice& operator=(const GfxDevice&) = delete;
 
@@ -88,6 +93,11 @@ public:
 
     // A rectangle (exclusive edges) of the target filled with 0xAARRGGBB.
     uint32_t fillRect(const PixelRect& rect, uint32_t colour);
+    // Rectangles (exclusive edges) of the target in one colour 0xAARRGGBB:
+    // an alpha below 255 blends the colour over what is there by that alpha.
+    // Depth, culling and the other drawing states are neither used nor
+    // changed.
+    uint32_t fillRects(const PixelRect* rects, int count, uint32_t colour);
     // A rectangle of a memory picture copied to (x, y) of the target; with
     // `keyed` the picture's colour-key pixels are left out.
     uint32_t blitFrom(int x, int y, const VideoSurface& source, const PixelRect& sourceRect, bool keyed,
@@ -97,12 +107,53 @@ public:
     uint32_t present();
     void setKeepBackBuffer(bool keep) { keep_ = keep; }
     // The target's pixels as 0x00RRGGBB, top row first.
-    std::vector<uint32_t> readTarget() const;
+    std::vector<uint32_t> readTarget();
+
+    // Consecutive triangle draws with no command between them that changes
+    // what they look like are drawn together; this draws what is pending.
+    // Every such command, and everything that reads or shows the target,
+    // calls it first; device textures call it before they change.
+    void flushDraws();
+
+    // The fixed-function commands (gfx_draw.cpp).
+    uint32_t setTransform(GfxTransform which, const GfxMatrix& matrix) override;
+    uint32_t setViewport(const GfxViewport& viewport) override;
+    uint32_t setLight(int index, const GfxLight& light) override;
+    uint32_t lightEnable(int index, bool on) override;
+    uint32_t setMaterial(const GfxMaterial& material) override;
+    uint32_t setRenderState(GfxRenderState state, uint32_t value) override;
+    uint32_t setTexture(int stage, uintptr_t texture) override;
+    uint32_t setTextureStageState(int stage, GfxStageState state, uint32_t value) override;
+    uint32_t validateDevice(uint32_t* passes) override;
+    uint32_t setClipStatus(const GfxClipStatus& status) override;
+    const GfxClipStatus& clipStatus() const;
+    uint32_t drawPrimitive(GfxPrimitive primitive, uint32_t format, const void* vertices,
+                           int vertexCount) override;
+    uint32_t drawIndexedPrimitive(GfxPrimitive primitive, uint32_t format, const void* vertices,
+                                  int vertexCount, const uint16_t* indices, int indexCount) override;
+    uint32_t drawPrimitiveStrided(GfxPrimitive primitive, uint32_t format, const GfxStridedData& data,
+                                  int vertexCount) override;
+    uint32_t drawIndexedPrimitiveStrided(GfxPrimitive primitive, uint32_t format, const GfxStridedData& data,
+                                         int vertexCount, const uint16_t* indices, int indexCount) override;
 
     struct Gl;
 
 private:
     GfxDevice(Window& window, int width, int height, int zDepth);
+    // Vertices from one block (`vertices`) or element by element
+    // (`strided`), optionally indexed.
+    uint32_t submit(GfxPrimitive primitive, uint32_t format, const void* vertices,
+                    const GfxStridedData* strided, int vertexCount, const uint16_t* indices, int indexCount);
+    bool prepareDrawing();
+    // Layout, program, uniforms and GL state for a draw of the format.
+    bool prepareProgram(uint32_t format);
+    // The program variant a draw of the format needs with the current
+    // state, made when first needed (null when it cannot be built).
+    uint32_t variantFor(uint32_t format);
+    gfxgl::Program* programFor(uint32_t variant);
+    void applyFixedState();
+    // Marks the GL state the drawing commands rely on as changed by others.
+    void touchedGlState();
     Window& window_;
     int width_, height_, zDepth_;
     bool inScene_ = false;

@@ -9,6 +9,7 @@
 
 #include "platform/app.h"
 #include "platform/gfx.h"
+#include "platform/gfx_pipeline.h"
 #include "platform/result_codes.h"
 
 namespace platform {
@@ -50,6 +51,7 @@ uint32_t texelToArgb(uint16_t texel, GfxTexelFormat format, bool blackKey) {
 
 GfxTexture::GfxTexture(GfxDevice& device, int width, int height, GfxTexelFormat format, int levels)
     : window_(device.window()),
+      device_(&device),
       alive_(device.aliveFlag()),
       width_(width),
       height_(height),
@@ -74,6 +76,7 @@ std::unique_ptr<GfxTexture> GfxTexture::create(GfxDevice& device, int width, int
     std::unique_ptr<GfxTexture> t(new GfxTexture(device, width, height, format, levels));
     glGenTextures(1, &t->name_);
     if (t->name_ == 0) return fail(kErrOutOfMemory);
+    glActiveTexture(gfxgl::kScratchTextureUnit);
     glBindTexture(GL_TEXTURE_2D, t->name_);
     for (int n = 0; n < levels; ++n)
         glTexImage2D(GL_TEXTURE_2D, n, GL_RGBA8, t->levelWidth(n), t->levelHeight(n), 0, GL_BGRA,
@@ -91,8 +94,13 @@ bool GfxTexture::current() const {
     return *alive_ && !window_.destroyed() && window_.makeGlCurrent();
 }
 
+void GfxTexture::flushDeviceDraws() const {
+    if (*alive_) device_->flushDraws();
+}
+
 GfxTexture::~GfxTexture() {
     if (name_ == 0 || !current()) return;
+    flushDeviceDraws();
     glDeleteTextures(1, &name_);
 }
 
@@ -107,6 +115,7 @@ uint32_t GfxTexture::upload(int level, const uint8_t* pixels, size_t pitch) {
     const int w = levelWidth(level), h = levelHeight(level);
     if (w == 0 || !pixels || pitch < static_cast<size_t>(w) * 2) return kErrInvalidParams;
     if (!current()) return kErrGeneric;
+    flushDeviceDraws();
     staging_.resize(static_cast<size_t>(w) * h);
     for (int y = 0; y < h; ++y) {
         const uint8_t* row = pixels + static_cast<size_t>(y) * pitch;
@@ -115,6 +124,7 @@ uint32_t GfxTexture::upload(int level, const uint8_t* pixels, size_t pitch) {
             out[x] =
                 texelToArgb(static_cast<uint16_t>(row[2 * x] | (row[2 * x + 1] << 8)), format_, blackKey_);
     }
+    glActiveTexture(gfxgl::kScratchTextureUnit);
     glBindTexture(GL_TEXTURE_2D, name_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -127,6 +137,7 @@ std::vector<uint32_t> GfxTexture::readLevel(int level) const {
     std::vector<uint32_t> out;
     if (w == 0 || !current()) return out;
     out.resize(static_cast<size_t>(w) * h);
+    glActiveTexture(gfxgl::kScratchTextureUnit);
     glBindTexture(GL_TEXTURE_2D, name_);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glGetTexImage(GL_TEXTURE_2D, level, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out.data());

@@ -48,7 +48,12 @@ public:
 private:
     GfxTexture(GfxDevice& device, int width, int height, GfxTexelFormat format, int levels);
     bool current() const;
+    // Draws pending on the device that may read this texture are drawn
+    // before it changes or goes.
+    void flushDeviceDraws() const;
+
     Window& window_;
+    GfxDevice* device_;
     std::shared_ptr<const bool> alive_;
     int width_, height_, levels_;
     GfxTexelFormat format_;

@@ -32,6 +32,9 @@ constexpr uint32_t kErrNotLocked = 0x88760248;
 constexpr uint32_t kErrUnsupportedMode = 0x8876024E;
 constexpr uint32_t kErrSceneInScene = 0x887602F8;
 constexpr uint32_t kErrSceneNotInScene = 0x887602F9;
+constexpr uint32_t kErrInvalidPrimitiveType = 0x887602E0;
+constexpr uint32_t kErrInvalidVertexType = 0x887602E1;
+constexpr uint32_t kErrUnsupportedColourOperation = 0x88760819;
 
 inline bool failed(uint32_t result) {
     return (result & 0x80000000u) != 0;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <vector>
+#include <vector>
 
 #include "engine/display_device.h"
 #include "engine/dx_errors.h"
@@ -263,11 +265,25 @@ bool Surface::deviceColour(int colour, bool raw, uint32_t& argb) const {
     return true;
 }
 
+bool Surface::deviceModeColour(int colour, bool raw, uint32_t& argb) const {
+    if (drawMode_ != kDrawOpaque && drawMode_ != kDrawTranslucent) return false;
+    if (!deviceColour(colour, raw, argb)) return false;
+    if (drawMode_ == kDrawTranslucent && alpha_ < 1.0f) {
+        const int a = static_cast<int>(alpha_ * 255.0f + 0.5f);
+        if (a <= 0) return false;
+        argb = (argb & 0x00FFFFFFu) | (static_cast<uint32_t>(a) << 24);
+    }
+    return true;
+}
+
 void Surface::deviceFill(int x0, int y0, int x1, int y1, uint32_t argb) const {
     if (!d3dDevice || x1 <= x0 || y1 <= y0) return;
     int ox = 0, oy = 0;
     rootOrigin(ox, oy);
-    const uint32_t rc = d3dDevice->fillRect({ox + x0, oy + y0, ox + x1, oy + y1}, argb);
+    const platform::PixelRect r{ox + x0, oy + y0, ox + x1, oy + y1};
+    // An opaque fill is a clear; a translucent one is blended.
+    const uint32_t rc =
+        (argb >> 24) == 0xFF ? d3dDevice->fillRect(r, argb) : d3dDevice->fillRects(&r, 1, argb);
     if (platform::failed(rc)) {
         char name[128];
         dxErrorName(rc, name, sizeof name);
@@ -277,19 +293,23 @@ void Surface::deviceFill(int x0, int y0, int x1, int y1, uint32_t argb) const {
 
 void Surface::deviceLine(int x0, int y0, int x1, int y1, int colour, bool raw) {
     uint32_t argb = 0;
-    if (!deviceColour(colour, raw, argb)) return;
-    // The device has no line primitive: runs along the longer axis are
-    // filled as rectangles, clipped by the device to its target.
+    if (!d3dDevice || !deviceColour(colour, raw, argb)) return;
     const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
     if (dx == 0 || dy == 0) {
         deviceFill(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1, std::max(y0, y1) + 1, argb);
         return;
     }
+    // The device has no line primitive: the line's pixels go as one set of
+    // one-pixel rectangles.
+    int ox = 0, oy = 0;
+    rootOrigin(ox, oy);
+    std::vector<platform::PixelRect> pixels;
+    pixels.reserve(static_cast<size_t>(std::max(dx, dy)) + 1);
     const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
     int err = dx - dy;
     int x = x0, y = y0;
     for (int steps = 0; steps <= dx + dy; ++steps) {
-        deviceFill(x, y, x + 1, y + 1, argb);
+        pixels.push_back({ox + x, oy + y, ox + x + 1, oy + y + 1});
         if (x == x1 && y == y1) break;
         const int e2 = 2 * err;
         if (e2 > -dy) {
@@ -300,6 +320,12 @@ void Surface::deviceLine(int x0, int y0, int x1, int y1, int colour, bool raw) {
             err += dx;
             y += sy;
         }
+    }
+    const uint32_t rc = d3dDevice->fillRects(pixels.data(), static_cast<int>(pixels.size()), argb);
+    if (platform::failed(rc)) {
+        char name[128];
+        dxErrorName(rc, name, sizeof name);
+        warning(name, static_cast<long>(rc));
     }
 }
 
@@ -401,12 +427,9 @@ void Surface::fillRect(const SurfaceRect& rect, int colour, bool raw) {
     if (flags_ & kSurfaceDevice) {
         if (x1 < x0 || y1 < y0 || x1 < 0 || y1 < 0 || x0 >= width_ || y0 >= height_) return;
         // The device takes the edges as vertex coordinates: right and bottom
-        // are not covered. It has no blending, so translucent fills other
-        // than the opaque alpha are left out.
-        if (drawMode_ == kDrawTranslucent && alpha_ < 1.0f) return;
-        if (drawMode_ != kDrawOpaque && drawMode_ != kDrawTranslucent) return;
+        // are not covered.
         uint32_t argb = 0;
-        if (!deviceColour(colour, raw, argb)) return;
+        if (!deviceModeColour(colour, raw, argb)) return;
         deviceFill(std::max(x0, 0), std::max(y0, 0), std::min(x1, width_), std::min(y1, height_), argb);
         return;
     }
@@ -420,7 +443,9 @@ void Surface::hLine(int y, int x0, int x1, int colour, bool raw) {
     if (x0 > x1) std::swap(x0, x1);
     if (flags_ & kSurfaceDevice) {
         if (y < 0 || y >= height_ || x1 < 0 || x0 >= width_) return;
-        deviceLine(std::max(x0, 0), y, std::min(x1, width_ - 1), y, colour, false);
+        uint32_t argb = 0;
+        if (deviceModeColour(colour, raw, argb))
+            deviceFill(std::max(x0, 0), y, std::min(x1, width_ - 1) + 1, y + 1, argb);
         return;
     }
     fillRect(SurfaceRect{x0, y, x1, y}, colour, raw);
@@ -430,7 +455,9 @@ void Surface::vLine(int x, int y0, int y1, int colour, bool raw) {
     if (y0 > y1) std::swap(y0, y1);
     if (flags_ & kSurfaceDevice) {
         if (x < 0 || x >= width_ || y1 < 0 || y0 >= height_) return;
-        deviceLine(x, std::max(y0, 0), x, std::min(y1, height_ - 1), colour, false);
+        uint32_t argb = 0;
+        if (deviceModeColour(colour, raw, argb))
+            deviceFill(x, std::max(y0, 0), x + 1, std::min(y1, height_ - 1) + 1, argb);
         return;
     }
     fillRect(SurfaceRect{x, y0, x, y1}, colour, raw);
@@ -468,7 +495,15 @@ bool clipLineEdge(int64_t& x0, int64_t& y0, int64_t& x1, int64_t& y1, bool verti
 
 void Surface::drawLine(int x0, int y0, int x1, int y1, int colour, bool raw) {
     if (flags_ & kSurfaceDevice) {
-        deviceLine(x0, y0, x1, y1, colour, raw);
+        // Clipped first, so that ends far outside cost nothing.
+        int64_t ax = x0, ay = y0, bx = x1, by = y1;
+        if (width_ <= 0 || height_ <= 0 || !clipLineEdge(ax, ay, bx, by, true, 0, true) ||
+            !clipLineEdge(ax, ay, bx, by, false, 0, true) ||
+            !clipLineEdge(ax, ay, bx, by, true, width_ - 1, false) ||
+            !clipLineEdge(ax, ay, bx, by, false, height_ - 1, false))
+            return;
+        deviceLine(static_cast<int>(ax), static_cast<int>(ay), static_cast<int>(bx), static_cast<int>(by),
+                   colour, raw);
         return;
     }
     if (!base_ || width_ <= clipLeft_ || height_ <= clipTop_) return;

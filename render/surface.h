@@ -145,8 +145,11 @@ private:
     void drawIntoWindow() const;
     // The device's colour (0xAARRGGBB) for a palette index or raw value.
     bool deviceColour(int colour, bool raw, uint32_t& argb) const;
+    // The device's colour in the draw mode: opaque, or translucent with the
+    // surface's alpha; false when the mode draws nothing.
+    bool deviceModeColour(int colour, bool raw, uint32_t& argb) const;
     // Fills [x0, x1) × [y0, y1) of the device's target, in this surface's
-    // coordinates.
+    // coordinates; an alpha below 0xFF blends.
     void deviceFill(int x0, int y0, int x1, int y1, uint32_t argb) const;
     void deviceLine(int x0, int y0, int x1, int y1, int colour, bool raw);
     void fillRun(uint8_t* at, int count, uint32_t value, int colour);

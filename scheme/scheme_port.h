@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "ai/world/subtractive_random.h"
 #include "scheme/scheme_ref.h"
+#include "scheme/subtractive_random.h"
 
 // The tag that marks a scrambled data file.
 constexpr char kScrambledTag[4] = {'S', 'D', 'T', 'E'};

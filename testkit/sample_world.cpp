@@ -1,6 +1,7 @@
 // The sample world: a small road network between three towns, a lorry and a
 // car with their tech files, the settings file, the message table, the menu
-// font and the joystick models.
+// font, the joystick models, the menu video, a music folder and the terrain's
+// height files.
 #include "testkit/sample_world.h"
 
 #include <filesystem>
@@ -10,7 +11,9 @@
 #include "testkit/kmjin_writer.h"
 #include "testkit/road_file_writer.h"
 #include "testkit/sample_font.h"
+#include "testkit/sample_media.h"
 #include "testkit/tech_file_writer.h"
+#include "testkit/terrain_file_writer.h"
 
 namespace testkit {
 
@@ -106,12 +109,18 @@ bool writeSampleWorld(const std::string& folder) {
     std::filesystem::create_directories(root, ec);
     std::filesystem::create_directories(root / "music", ec);
     std::filesystem::create_directories(root / "movie", ec);
+    // The world folder the game loads for single play.
+    std::filesystem::create_directories(root / "ENV", ec);
     bool ok = writeText(root / "truck.ini", settingsText());
     ok = writeText(root / "mess.txt", messagesText()) && ok;
     ok = writeText(root / "trucks.tch", techListText()) && ok;
     ok = writeText(root / "kmjin.ini", joystickModelsText()) && ok;
-    ok = roadNetwork().save((root / "sample.way").string()) && ok;
+    ok = roadNetwork().save((root / "ENV" / "sample.way").string()) && ok;
     ok = writeBytes(root / "menu.fon", sampleMenuFont()) && ok;
+    ok = writeBytes(root / "movie" / "Korsend.avi", sampleMenuVideo()) && ok;
+    for (const SampleFile& track : sampleMusicTracks())
+        ok = writeBytes(root / "music" / track.name, track.bytes) && ok;
+    ok = writeTerrainFiles((root / "ENV").string(), terrainHills) && ok;
     return ok;
 }
 

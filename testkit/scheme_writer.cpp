@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ai/world/subtractive_random.h"
 #include "scheme/scramble_settings.h"
+#include "scheme/subtractive_random.h"
 
 namespace testkit {
 

@@ -7,6 +7,7 @@
 #include "ai/world/ai_life_cycle.h"
 #include "ai/world/ai_task.h"
 #include "ai/world/trace_buffer.h"
+#include "ai/world/world_registries.h"
 
 namespace {
 
@@ -72,7 +73,10 @@ void resetAI() {
     state.mayLoadSavedState = true;
     state.networkGame = false;
     cycleTimes().sinceGameStart = 0.0;
-    if (installedHooks.resetSimulation) installedHooks.resetSimulation();
+    if (installedHooks.resetSimulation)
+        installedHooks.resetSimulation();
+    else
+        resetWorldState();
 }
 
 void clearTasks() {

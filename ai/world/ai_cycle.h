@@ -8,7 +8,7 @@
 #pragma once
 
 #include "ai/world/dvector3.h"
-#include "ai/world/subtractive_random.h"
+#include "scheme/subtractive_random.h"
 
 struct CycleTimes {
     double current = 0.0;    // the clock when this cycle began
@@ -33,7 +33,8 @@ struct CycleHooks {
     // player's move and checks, positions, speeds, races, rooms, boxes and
     // the multiplayer step.
     void (*afterTask)() = nullptr;
-    // Clears all simulation state for a new game (the registries' reset).
+    // Clears all simulation state for a new game; without one the
+    // registries' reset (`resetWorldState`) runs.
     void (*resetSimulation)() = nullptr;
     // After the competition task was brought forward: the entity loading
     // starts again and positions are separated again.
@@ -53,7 +54,7 @@ void doXCycle();
 // Resets the simulation and deletes every task.
 void clearTasks();
 // The simulation reset: the start state's defaults, the world generator
-// reseeded, and the installed reset of the registries.
+// reseeded, and the reset of the registries (or the one installed).
 void resetAI();
 // Brings the competition task forward to run in the next cycle.
 void rescheduleCompetitionTask();

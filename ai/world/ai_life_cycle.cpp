@@ -8,8 +8,11 @@
 #include "ai/world/ai_report.h"
 #include "ai/world/ai_task.h"
 #include "ai/world/periodic_tasks.h"
+#include "ai/world/road_loader.h"
+#include "ai/world/road_network.h"
 #include "ai/world/scheme_error_hook.h"
 #include "ai/world/trace_buffer.h"
+#include "ai/world/world_registries.h"
 
 namespace {
 
@@ -60,15 +63,14 @@ int loadAIWorld(const char* folder, GameLink* link) {
     installGameLink(link);
     dataFolder = makeDataFolder(folder ? folder : "");
     cycleTimes().previous = aiTime();
-    call(hooks.clearWorld);
-    aiStartState().started = false;
-    if (hooks.loadRoadNetwork) {
-        size_t nodes = 0, roads = 0;
-        hooks.loadRoadNetwork(dataFolder, nodes, roads);
-        if (nodes == 0) AI_REPORT(0, kAiSeverityFatal, "No nodes were defined", "", "");
-        if (roads == 0) AI_REPORT(0, kAiSeverityFatal, "No roads were defined", "", "");
-    }
-    call(hooks.prepareRoadNetwork);
+    clearAIWorld();
+    loadRoads(dataFolder);
+    renumberRecords();
+    rebuildNameIndexes();
+    nameRoads();
+    if (roadNetwork().nodes.empty()) AI_REPORT(0, kAiSeverityFatal, "No nodes were defined", "", "");
+    if (roadNetwork().roads.empty()) AI_REPORT(0, kAiSeverityFatal, "No roads were defined", "", "");
+    linkRoomRoads();
     call(hooks.loadDataTables);
     return 0;
 }
@@ -125,7 +127,6 @@ void startAI(void* storage, int flags, const AiStartSettings* settings) {
 int shutdownAI() {
     TraceScope trace("shutdownAI()");
     clearTasks();
-    call(hooks.clearWorld);
-    aiStartState().started = false;
+    clearAIWorld();
     return 0;
 }

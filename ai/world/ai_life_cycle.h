@@ -1,9 +1,10 @@
 // The entry points through which the game loads, starts and leaves the
 // simulation, in this order: `loadAIWorld`, `startAI`, cycles, `shutdownAI`.
 //
-// The steps that fill the world belong to the registries, the road network,
-// the data files, the saved state and the business rules; they install them
-// as `LifeCycleHooks`, and a step without a hook is skipped.
+// Loading a world empties the world tables and builds the road network
+// here; the steps that read the data files, the saved state and the business
+// rules belong to their own units, which install them as `LifeCycleHooks`;
+// a step without a hook is skipped.
 #pragma once
 
 #include <cstddef>
@@ -39,16 +40,9 @@ struct AiStartState {
 AiStartState& aiStartState();
 
 struct LifeCycleHooks {
-    // Loading a world.
-    // Frees every world table.
-    void (*clearWorld)() = nullptr;
-    // Reads the road files of the data folder and builds the road network
-    // with its indexes and name indexes; answers its node and road counts.
-    void (*loadRoadNetwork)(const std::string& dataFolder, size_t& nodes, size_t& roads) = nullptr;
-    // Resets the node-distance cache and collects the rooms' road lists.
-    void (*prepareRoadNetwork)() = nullptr;
-    // Messages, vehicle texts, names, merchandise, resources, entity
-    // vehicles and trash boxes, model identifiers and capacity limits.
+    // Loading a world, after the road network: messages, vehicle texts,
+    // names, merchandise, resources, entity vehicles and trash boxes, model
+    // identifiers and capacity limits.
     void (*loadDataTables)() = nullptr;
 
     // Starting a game.
@@ -83,9 +77,14 @@ const std::string& aiDataFolder();
 std::string makeDataFolder(const std::string& folder);
 
 // Installs the game's link and the interpreter's error hook, stores the
-// data folder and loads the world; always 0.
+// data folder, empties the world tables and loads the world: the road
+// network with its numbers, name indexes and road names (a world without
+// nodes or roads ends the program), the rooms' road lists, then the data
+// tables. Always 0.
 int loadAIWorld(const char* folder, GameLink* link);
 // `storage` is the saved game's storage to read the simulation's state from
 // or null; flags as kStart*; settings may be null.
 void startAI(void* storage, int flags, const AiStartSettings* settings);
+// Ends the game: the simulation reset, its tasks deleted, the world
+// tables emptied. Always 0.
 int shutdownAI();

@@ -62,6 +62,12 @@ void reportInvalidId(const char* typeName, const std::string& value) {
     AI_REPORT(kCodeInvalidId, kAiSeverityFatal, "Invalid id", typeName, value.c_str());
 }
 
+std::string integerIdText(int value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "(%d)", value);
+    return text;
+}
+
 void reportInternalError(const char* number, int severity) {
     const std::string message = std::string("Internal error ") + number;
     AI_REPORT(0, severity, message.c_str(), "", "");

@@ -34,5 +34,15 @@ void aiReport(int code, int severity, const char* sourcePath, const char* versio
 // "Invalid id" (code 33, severity 100) with the type's name and its value
 // as printed text.
 void reportInvalidId(const char* typeName, const std::string& value);
+// The printed value of an integer id: "(%d)".
+std::string integerIdText(int value);
+// Reports a table id outside its table as "Invalid id" with the id type's
+// name and its value; true when the id is valid.
+template <class Id>
+bool requireValidId(Id id) {
+    if (id.isValid()) return true;
+    reportInvalidId(Id::kTypeName, integerIdText(id.value));
+    return false;
+}
 // "Internal error NNNN" (code 0) with the place's number text.
 void reportInternalError(const char* number, int severity);

@@ -2,10 +2,18 @@
 #include "ai/world/bounds.h"
 
 #include <algorithm>
+#include <cfloat>
 
 Box3::Box3(const dvector3& a, const dvector3& b)
     : min(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)),
       max(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)) {}
+
+Box3 Box3::empty() {
+    Box3 box;
+    box.min = {DBL_MAX, DBL_MAX, DBL_MAX};
+    box.max = {-DBL_MAX, -DBL_MAX, -DBL_MAX};
+    return box;
+}
 
 void Box3::extend(const dvector3& p) {
     min = {std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z)};

@@ -14,6 +14,9 @@ struct Box3 {
 
     Box3() = default;
     Box3(const dvector3& a, const dvector3& b);
+    // Holds no point: the minimum at the largest finite double on every
+    // axis and the maximum at its negative, so the first `extend` sets both.
+    static Box3 empty();
     void extend(const dvector3& p);
 };
 

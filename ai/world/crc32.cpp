@@ -1,4 +1,6 @@
-// Table-driven CRC-32 over memory and over files in 16 KB blocks.
+// Table-driven CRC-32 over memory and over files in 16 KB blocks. Long runs
+// go eight bytes a step through eight derived tables ("slicing by eight"),
+// which gives the same register as the byte-at-a-time loop.
 #include "ai/world/crc32.h"
 
 #include <cstdio>
@@ -20,6 +22,22 @@ std::array<uint32_t, 256> buildTable() {
 
 constexpr size_t kCrcBlock = 16384;
 
+// Table k gives the register's change for a byte followed by k zero bytes.
+using SlicingTables = std::array<std::array<uint32_t, 256>, 8>;
+
+SlicingTables buildSlicingTables() {
+    SlicingTables t{};
+    t[0] = crc32Table();
+    for (size_t k = 1; k < t.size(); ++k)
+        for (uint32_t b = 0; b < 256; ++b) t[k][b] = (t[k - 1][b] << 8) ^ t[0][t[k - 1][b] >> 24];
+    return t;
+}
+
+uint32_t bigEndianWord(const uint8_t* p) {
+    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+           (static_cast<uint32_t>(p[2]) << 8) | p[3];
+}
+
 }  // namespace
 
 const std::array<uint32_t, 256>& crc32Table() {
@@ -29,11 +47,19 @@ const std::array<uint32_t, 256>& crc32Table() {
 
 const uint8_t* crc32Update(uint32_t& crc, const uint8_t* data, int len) {
     if (len <= 0) return data;
-    const std::array<uint32_t, 256>& table = crc32Table();
+    static const SlicingTables t = buildSlicingTables();
     uint32_t c = crc;
-    for (int i = 0; i < len; ++i) c = (c << 8) ^ table[(c >> 24) ^ data[i]];
+    const uint8_t* p = data;
+    const uint8_t* end = data + len;
+    for (; end - p >= 8; p += 8) {
+        const uint32_t one = c ^ bigEndianWord(p);
+        const uint32_t two = bigEndianWord(p + 4);
+        c = t[7][one >> 24] ^ t[6][(one >> 16) & 0xff] ^ t[5][(one >> 8) & 0xff] ^ t[4][one & 0xff] ^
+            t[3][two >> 24] ^ t[2][(two >> 16) & 0xff] ^ t[1][(two >> 8) & 0xff] ^ t[0][two & 0xff];
+    }
+    for (; p < end; ++p) c = (c << 8) ^ t[0][(c >> 24) ^ *p];
     crc = c;
-    return data + len;
+    return end;
 }
 
 int crc32File(uint32_t& crc, uint32_t& byteCount, const char* path) {

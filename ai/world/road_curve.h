@@ -17,9 +17,16 @@ struct AI_Room;
 struct AI_Module;
 
 // Curve flag bits.
-constexpr uint32_t kCurveTaken = 0x01;
+constexpr uint32_t kCurveTaken = 0x01;  // taken by a road while roads are built
 constexpr uint32_t kCurveClosedAgainst = 0x04;
 constexpr uint32_t kCurveClosedAlong = 0x08;
+// From the road file: driving here does not mark the road as driven; the
+// position search for vehicles skips the curve; closed both ways (the road
+// file sets both of the last two together).
+constexpr uint32_t kCurveNoDrivenMark = 0x10;
+constexpr uint32_t kCurveSkippedBySearch = 0x20;
+constexpr uint32_t kCurveClosedBothWays = 0x40;
+constexpr uint32_t kCurveClosedBothWaysMark = 0x80;
 
 class RoadCurve {
 public:

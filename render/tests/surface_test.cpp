@@ -12,6 +12,7 @@
 
 #include "engine/display_device.h"
 #include "platform/app.h"
+#include "platform/gfx.h"
 #include "render/mask.h"
 #include "render/palette.h"
 #include "render/span.h"
@@ -330,16 +331,22 @@ TEST(Surface, DrawingGoesToTheCurrentBuffer) {
 
 namespace {
 
+// A headless window with a GL context (null when none can be made).
+std::unique_ptr<platform::Window> offscreenWindow(int width, int height) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    platform::WindowSpec spec;
+    spec.width = width;
+    spec.height = height;
+    std::unique_ptr<platform::Window> window = platform::Window::create(spec);
+    if (window && window->hasOpenGl()) testkit::keepGlDriverLoaded();
+    return window;
+}
+
 // The window's frame shows the buffer that was current at each present; a
 // surface smaller than the display is not shown at all.
 TEST(Surface, PresentShowsTheCurrentBufferInTheWindow) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    platform::WindowSpec spec;
-    spec.width = 8;
-    spec.height = 4;
-    std::unique_ptr<platform::Window> window = platform::Window::create(spec);
+    std::unique_ptr<platform::Window> window = offscreenWindow(8, 4);
     ASSERT_NE(window, nullptr) << platform::lastError();
-    if (window->hasOpenGl()) testkit::keepGlDriverLoaded();
     setDisplayWindow(window.get());
     setKeepPresentedFrame(true);
     setWindowMode(8, 4, 4, 0x100, 1, 1);
@@ -367,6 +374,56 @@ TEST(Surface, PresentShowsTheCurrentBufferInTheWindow) {
     }
     releaseVideo();
     setDisplayWindow(nullptr);
+}
+
+// Device surfaces: translucent fills and lines blend over what the device's
+// target holds, like the same drawing on a memory surface.
+TEST(Surface, DeviceSurfacesDrawTranslucentFillsAndLines) {
+    std::unique_ptr<platform::Window> window = offscreenWindow(32, 32);
+    ASSERT_NE(window, nullptr) << platform::lastError();
+    auto device = platform::GfxDevice::create(*window, 32, 32, 0);
+    ASSERT_NE(device, nullptr);
+    platform::GfxDevice* saved = d3dDevice;
+    d3dDevice = device.get();
+    {
+        Palette palette;
+        palette.setEntry(1, 0, 0, 255);
+        palette.setEntry(2, 255, 0, 0);
+        Surface root(32, 32, 2, kSurfaceDevice);
+        root.setPalette(&palette);
+        Surface view(root, SurfaceRect{4, 4, 27, 27}, 0);
+        root.clear(1, false);
+        view.setDrawMode(kDrawTranslucent);
+        view.setAlpha(0.5f);
+        view.fillRect(SurfaceRect{0, 0, 2, 2}, 2, false);  // right and bottom edges open
+        view.hLine(10, 0, 3, 2, false);                    // both ends drawn
+        view.vLine(12, 12, 13, 2, false);
+        view.setAlpha(0.0f);
+        view.fillRect(SurfaceRect{20, 0, 22, 2}, 2, false);  // alpha 0: nothing
+        view.setDrawMode(kDrawOpaque);
+        view.drawLine(0, 20, 3, 23, 2, false);
+        view.drawLine(-2000000000, 5, 2000000000, 5, 2, false);  // clipped, not walked
+        const std::vector<uint32_t> t = device->readTarget();
+        auto px = [&](int x, int y) { return t[static_cast<size_t>(y) * 32 + x]; };
+        auto half = [](uint32_t p) {
+            return ((p >> 16) & 0xFF) >= 0x7E && ((p >> 16) & 0xFF) <= 0x81 && (p & 0xFF) >= 0x7E &&
+                   (p & 0xFF) <= 0x81;
+        };
+        EXPECT_TRUE(half(px(4, 4))) << std::hex << px(4, 4);
+        EXPECT_TRUE(half(px(5, 5)));
+        EXPECT_EQ(px(6, 6), 0x0000FFu);
+        EXPECT_TRUE(half(px(4, 14)) && half(px(7, 14)));
+        EXPECT_EQ(px(8, 14), 0x0000FFu);
+        EXPECT_TRUE(half(px(16, 16)) && half(px(16, 17)));
+        EXPECT_EQ(px(16, 18), 0x0000FFu);
+        EXPECT_EQ(px(24, 4), 0x0000FFu);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(px(4 + i, 24 + i), 0xFF0000u) << i;
+        EXPECT_EQ(px(5, 24), 0x0000FFu);
+        EXPECT_EQ(px(4, 9), 0xFF0000u);
+        EXPECT_EQ(px(27, 9), 0xFF0000u);
+        EXPECT_EQ(px(28, 9), 0x0000FFu);  // beyond the view
+    }
+    d3dDevice = saved;
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include "ai/world/rv_world.h"
 #include "physics/tech_file.h"
+#include "platform/fs.h"
+#include "platform/movie_index.h"
+#include "terrain/terrain_world.h"
 #include "testkit/temp_dir.h"
 #include "viewer/device_sections.h"
 
@@ -14,7 +17,7 @@ TEST(SampleWorldTest, ItsFilesReadBackWithTheGamesReaders) {
     ASSERT_TRUE(testkit::writeSampleWorld(dir.path()));
 
     RvWorld roads;
-    ASSERT_EQ(roads.loadWorldFile("sample.way"), 0);
+    ASSERT_EQ(roads.loadWorldFile("ENV/sample.way"), 0);
     EXPECT_FALSE(roads.damaged()) << roads.damage();
     EXPECT_EQ(roads.moduleName(), "SAMPLE");
     size_t nodes = 0, segments = 0;
@@ -28,12 +31,27 @@ TEST(SampleWorldTest, ItsFilesReadBackWithTheGamesReaders) {
     EXPECT_EQ(readTechFile(".\\trucks.tch"), 0);
     EXPECT_EQ(vehicleCount, 2);
 
+    // The menu video the front end plays, and music for the music player.
+    platform::MovieFile video;
+    ASSERT_EQ(video.open(".\\movie\\Korsend.avi"), platform::MovieResult::Ok);
+    EXPECT_EQ(video.index().frames.size(), 40u);
+    EXPECT_EQ(video.index().audioStreams, 1);
+    EXPECT_EQ(platform::findFiles(".\\music\\*.mid").size(), 2u);
+    EXPECT_EQ(platform::findFiles(".\\music\\*.wav").size(), 2u);
+
     read_defFile_kmjIn();
     ASSERT_EQ(deviceSections.size(), 4u);
     const DeviceSection& models = *deviceSections.begin();
     EXPECT_STREQ(models.config.name, "Any joystick");
     EXPECT_EQ(models.config.secondary[VVK_HORN], kJoystickButtonFirst + 2);
     EXPECT_EQ(models.config.secondary[VVK_CAM_RIGHT], kHatRight);
+
+    startTerrainWorld(false);
+    ASSERT_NE(gameTerrain(), nullptr);
+    const float ground = gameTerrain()->terrainHeight(3550, -4500);
+    EXPECT_GT(ground, 424.9f);
+    EXPECT_LT(ground, 524.9f);
+    endTerrainWorld();
 }
 
 }  // namespace

@@ -5,18 +5,14 @@
 
 #include <string>
 
+#include "testkit/road_fingerprint.h"
 #include "testkit/temp_dir.h"
 
 namespace {
 
 // Bit by bit, straight from the polynomial, to check the table.
 uint32_t slowCrc(const std::string& s) {
-    uint32_t c = 0xFFFFFFFFu;
-    for (unsigned char ch : s) {
-        c ^= static_cast<uint32_t>(ch) << 24;
-        for (int i = 0; i < 8; ++i) c = (c & 0x80000000u) ? (c << 1) ^ 0x04C11DB7u : c << 1;
-    }
-    return ~c;
+    return ~testkit::bitwiseCrc32(0xFFFFFFFFu, std::vector<uint8_t>(s.begin(), s.end()));
 }
 
 uint32_t memoryCrc(const std::string& s) {

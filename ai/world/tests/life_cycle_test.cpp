@@ -13,6 +13,7 @@
 #include "ai/world/game_link_tasks.h"
 #include "ai/world/module_switch.h"
 #include "ai/world/periodic_tasks.h"
+#include "ai/world/road_network.h"
 #include "ai/world/scheme_error_hook.h"
 #include "ai/world/tests/fake_game_link.h"
 #include "ai/world/trace_buffer.h"
@@ -20,6 +21,7 @@
 #include "engine/task_trace.h"
 #include "platform/fs.h"
 #include "scheme/scheme_messages.h"
+#include "testkit/road_file_writer.h"
 #include "testkit/temp_dir.h"
 
 namespace {
@@ -66,14 +68,7 @@ std::vector<std::string> tracedRuns(const uint8_t* region, size_t length) {
 
 LifeCycleHooks recordingHooks() {
     LifeCycleHooks h;
-    h.clearWorld = [] { calls.push_back("clearWorld"); };
-    h.loadRoadNetwork = [](const std::string& folder, size_t& nodes, size_t& roads) {
-        calls.push_back("roads " + folder.substr(folder.size() - 4));
-        nodes = 2;
-        roads = 1;
-    };
-    h.prepareRoadNetwork = [] { calls.push_back("prepareRoads"); };
-    h.loadDataTables = [] { calls.push_back("dataTables"); };
+    h.loadDataTables = [] { calls.push_back("dataTables " + std::to_string(roadNetwork().roads.size())); };
     h.readGameSetup = [] {
         calls.push_back("setup");
         aiStartState().gameMode = gameModeToSet;
@@ -262,39 +257,45 @@ TEST_F(RoomTest, StartTakesTheClockAndTheSettings) {
     EXPECT_FALSE(aiStartState().started);
     EXPECT_FALSE(aiStartState().jeep);
     EXPECT_DOUBLE_EQ(aiStartState().ghostFactor, 1.0);
-    EXPECT_EQ(calls.back(), "clearWorld");
 }
 
 TEST_F(RoomTest, LoadingAWorld) {
     testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    ASSERT_TRUE(platform::makeDirectory("ENV"));
+    testkit::RoadFileWriter roads("M");
+    roads.room("r").node("a", {0, 0, 0}).node("b", {100, 0, 0}).polyline({{0, 0, 0}, {100, 0, 0}});
+    ASSERT_TRUE(roads.save("ENV/a.way"));
     schemeLog = nullptr;
     EXPECT_EQ(loadAIWorld(".\\ENV", &link), 0);
-    EXPECT_EQ(calls, (std::vector<std::string>{"clearWorld", "roads ENV\\", "prepareRoads", "dataTables"}));
+    // The road network is there, numbered and named, before the data tables.
+    EXPECT_EQ(calls, (std::vector<std::string>{"dataTables 1"}));
+    ASSERT_EQ(roadNetwork().nodes.size(), 2u);
+    EXPECT_EQ(roadNetwork().roads[0]->name(), "$$$_road_0");
+    EXPECT_EQ(findNodeByName("b"), NodeId(1));
+    EXPECT_EQ(roadNetwork().rooms[1]->roads.size(), 1u);
     EXPECT_EQ(gameLink(), &link);
     EXPECT_EQ(schemeLog, stdout);
     EXPECT_EQ(setSchemeErrorCallback(nullptr), &schemeErrorHook);
     schemeLog = stderr;
+    // The file's progress tick and the first junction walked.
+    EXPECT_EQ(link.loadingSteps, 6);
 
-    aiLoadProgressTick();
-    EXPECT_EQ(link.loadingSteps, 3);
+    shutdownAI();
+    EXPECT_TRUE(roadNetwork().nodes.empty());
+    EXPECT_TRUE(roadNetwork().roads.empty());
 }
 
 TEST_F(RoomTest, WorldWithoutNodesOrRoadsEndsTheProgram) {
     testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    ASSERT_TRUE(platform::makeDirectory("ENV"));
     LifeCycleHooks hooks;
-    hooks.loadRoadNetwork = [](const std::string&, size_t& nodes, size_t& roads) {
-        nodes = 0;
-        roads = 3;
-    };
     hooks.loadDataTables = [] { std::fputs("data files read\n", stderr); };
     installLifeCycleHooks(hooks);
     EXPECT_EXIT(loadAIWorld("ENV", &link), ::testing::ExitedWithCode(1), "^$");
     EXPECT_NE(dir.read("aimsg.log").find("No nodes were defined"), std::string::npos);
-    hooks.loadRoadNetwork = [](const std::string&, size_t& nodes, size_t& roads) {
-        nodes = 3;
-        roads = 0;
-    };
-    installLifeCycleHooks(hooks);
+    testkit::RoadFileWriter lone("M");
+    lone.room("r").node("alone", {0, 0, 0});
+    ASSERT_TRUE(lone.save("ENV/lone.way"));
     EXPECT_EXIT(loadAIWorld("ENV", &link), ::testing::ExitedWithCode(1), "^$");
     EXPECT_NE(dir.read("aimsg.log").find("No roads were defined"), std::string::npos);
     setSchemeErrorCallback(nullptr);

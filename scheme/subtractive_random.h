@@ -1,7 +1,8 @@
-// The simulation's subtractive random-number generator: 55 words and two
-// running indices. The world and its clock each own one; the Scheme file
-// ports hold one by value for their scrambler. Header-only so that the
-// interpreter, below the simulation, can use it without linking to it.
+// The subtractive random-number generator: 55 words and two running
+// indices. The simulation's world and its clock each own one, the Scheme
+// file ports hold one by value for their scrambler and the music player
+// shuffles with one. It lives with the interpreter, the lowest library that
+// uses it, and is header-only so that the others need not link to it.
 //
 // (The name the simulation's designers gave it begins with two underscores,
 // which C++ reserves; this is the same type under a name we may use.)

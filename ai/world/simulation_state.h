@@ -1,0 +1,77 @@
+// The simulation's game-wide values: the settings the game configuration
+// overwrites, the counters of players, presents and companies, and the
+// state of races and competitions. Every new game starts from the defaults
+// below (`resetWorldState`); a loaded game and the game configuration then
+// replace those they carry.
+//
+// The start flags, the game mode and the difficulty live with the start
+// (ai_life_cycle.h); the cycle times with the cycle (ai_cycle.h).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "ai/world/ai_ids.h"
+#include "ai/world/ai_player.h"
+#include "ai/world/parking_records.h"
+#include "scheme/scheme_ref.h"
+
+// The five present classes, in this order: fuel, containers,
+// semitrailers, missions, parked cars.
+enum PresentClassIndex {
+    kPresentFuel,
+    kPresentContainers,
+    kPresentSemitrailers,
+    kPresentMissions,
+    kPresentParked
+};
+constexpr int kPresentClasses = 5;
+constexpr int kLogoSlots = 8;
+// Bit 0 of a logo slot: a company holds the logo.
+constexpr uint32_t kLogoTaken = 0x1;
+
+struct SimulationState {
+    // Settings the game configuration may overwrite.
+    double startMoney = 40000.0;
+    // The wanted number of players and the player-type description of each
+    // kind.
+    std::array<int32_t, kPlayerKindCount> wantedPlayers{0, 1, 8, 0, 0, 3, 3, 0, 50, 150, 0, 0};
+    std::array<SchemeRef, kPlayerKindCount> playerDescriptions;
+    std::array<int32_t, kPresentClasses> presentTargets{2, 5, 5, 5, 5};
+
+    // Player creation.
+    uint32_t uniqueNameCounter = 0;
+    // The driving code's start flag: set until the first population exists.
+    bool drivingStartPending = true;
+    // Vehicle models handed out per player kind.
+    std::array<int32_t, kPlayerKindCount> modelCounters{};
+
+    // Parking, hiring and companies.
+    std::array<ParkingData, kSaleCategories> saleCategories{ParkingData{kSaleNew}, ParkingData{kSaleUsed},
+                                                            ParkingData{kSaleStolen}};
+    int32_t hiredCount = 0;         // truckers parked for hire
+    int32_t hiredWaitingCount = 0;  // those still waiting
+    int32_t companies = 0;
+    std::array<uint32_t, kLogoSlots> logoSlots{};
+    int32_t companyLimit = 7;
+    double winThreshold = 0.51;
+
+    // Races and delivery competitions.
+    std::vector<PlayerId> racers;
+    std::vector<PlayerId> competitors;
+    int32_t finishers = 0;
+    int32_t placedAhead = 3;
+    double raceAnnouncementTime = kNever;
+    int32_t raceState = 3;  // 0 idle, 1 running, 2 assembled and announced, 3 over
+    double announcementDelay = 300.0;
+
+    // Presents.
+    std::array<int32_t, kPresentClasses> presentCounts{};
+
+    // Traffic: the loading pass and the jam detection.
+    double loadingDistanceLimit = 0.0;
+    bool entitiesLoaded = false;
+    bool jam = false;
+};
+SimulationState& simulationState();

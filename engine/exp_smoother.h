@@ -1,0 +1,24 @@
+// An exponential smoother: each sample moves the value a fixed share of the
+// way towards it (value = decay x value + gain x sample). With a window of n
+// samples the gain is 1/n and the decay 1 - 1/n, so a sample's weight falls
+// by 1 - 1/n with every sample after it.
+#pragma once
+
+class ExpSmoother {
+public:
+    ExpSmoother() = default;
+    explicit ExpSmoother(double window) { setWindow(window); }
+
+    void setWindow(double window) {
+        gain = 1.0 / window;
+        decay = 1.0 - 1.0 / window;
+    }
+    double add(double sample) {
+        value = decay * value + gain * sample;
+        return value;
+    }
+
+    double gain = 1.0;
+    double decay = 0.0;
+    double value = 0.0;
+};

@@ -1,0 +1,393 @@
+// `_Car_V`: the physical model of one vehicle. A rigid body with a mass,
+// principal moments of inertia and a pose in the world, standing on up to
+// MAX_W wheels with springs, driven by an engine through a gear box, with
+// seven wearing tech systems and 27 damage channels. Every world vehicle
+// (lorry, tractor, semitrailer, car) owns one; the computer-driven car
+// derives from it and replaces its step.
+//
+// The model is plain public data shared by all of the vehicle physics: the
+// ground contact, the wheel forces, the power train, the control step, the
+// damage rules and both step models read and write these members by name.
+// Conventions: SI units in 32-bit floats (engine speed in revolutions per
+// second); Z up, Y forward, X right; `pos` maps the body frame (origin at
+// the centre of mass) to the world for row vectors, `invPos` is its
+// inverse; "body axes" means rotated by `invPos`, "world axes" by `pos`.
+// Per-wheel arrays hold MAX_W entries of which the first NUM_W are used.
+//
+// Results leave the model through the report block, whose members begin
+// with "shown"; the world vehicle reads it after each step and placement.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/math.h"
+#include "physics/car_command.h"
+#include "physics/car_limits.h"
+#include "physics/car_tech_block.h"
+#include "physics/damage_channel.h"
+#include "physics/filter.h"
+#include "physics/integration_state.h"
+#include "physics/random_event.h"
+#include "physics/tech_system.h"
+#include "physics/wheel_contact.h"
+#include "render/node_query.h"
+
+class qvNode;
+
+// Results of addContact and addForcePair when their list holds 5 entries.
+constexpr int kContactListFull = -1;
+
+class _Car_V {
+public:
+    // Every member at its construction value; the tech data follows with
+    // loadTechRecord and the pose with the placement.
+    _Car_V();
+    virtual ~_Car_V();
+    _Car_V(const _Car_V&) = delete;
+    _Car_V& operator=(const _Car_V&) = delete;
+
+    // The per-frame step; the only virtual operation (the computer-driven
+    // car replaces it).
+    virtual void run();
+
+    // Everything that follows from tech record `techIndex` and the model's
+    // body node frame (vehicleBodyNodeFrame): mass and inertia, wheel
+    // layout and suspension, the seven tech systems, the drive line, the
+    // air coefficients, static loads and brake limits; T0 = T. Draws no
+    // random numbers and leaves the pose alone. Fatal for a wheel count the
+    // arrays cannot hold and for a six-wheel layout that is not a front
+    // axle and a tandem.
+    void loadTechRecord(int techIndex);
+
+    // ---- command block
+    void setCommandFlags(int analogPedalsOn, int analogSteeringOn);
+    // Appends to the first contact list (point in body axes, force in world
+    // axes, a second force): the entry's index, or kContactListFull.
+    int addContact(const qvVector& point, const qvVector& force, const qvVector& third);
+    // Appends to the second list: the entry's index, or kContactListFull.
+    int addForcePair(const qvVector& a, const qvVector& b);
+
+    // ---- static wheel loads and the semitrailer coupling
+    // Each wheel's share of the weight at rest, from the wheel layout.
+    void made_fsm();
+    // Static loads, spring stiffness and brake limits; wheels 2 and up
+    // carry `extra` (N) in equal parts.
+    void setStaticLoads(float extra);
+    // The same on a tractor that carries a semitrailer.
+    void requestStaticLoads(float extra);
+    // New mass and inertia; the wheel mounts (through the inverse of the
+    // model's body node frame) and everything derived from them.
+    void setMassAndInertia(float newMass, const qvMatrix& bodyNodeFrame, const qvVector& inertia);
+    // On a semitrailer that is coupled: one more wheel, the kingpin support.
+    void attachSemiTrailer();
+    // Places the support wheel for a coupled or a released semitrailer;
+    // 1 when done, 0 unless the vehicle is a coupled semitrailer.
+    int placeSaddleSupport(bool released);
+    // Releases a coupling; the role that was released (0 for none).
+    int applyLoadRequest();
+    // On a semitrailer: the static load (N) its kingpin puts on the
+    // tractor's fifth wheel.
+    float getSemiTrailerSaddleLoad(const qvVector& direction);
+
+    // ---- engine and gear box
+    // The power-train step: pedals, engine states, engine speed, gear
+    // changes, fuel and the drive force at the wheels.
+    void make_inner();
+    // Feeds the engine-speed filter with what the wheels impose and sets tach.
+    void correct_tach(float wheelTach);
+    // The engine speed gear g imposes from the speed along the heading;
+    // 0 in neutral and with no driven wheel on the ground.
+    float wheelTach(int g) const;
+    float fullTorque(float t) const;
+    float currentFullTorque() const { return fullTorque(T.tach); }
+    float engineDrag(float t) const;
+    // The engine torque at speed t and throttle th: drag blended into the full
+    // torque (`engineTorque` is the engine's reaction torque on the body).
+    float engineTorqueAt(float t, float throttle) const;
+    // The throttle at which the engine's torque is 0 at speed t.
+    float balanceThrottle(float t) const;
+    float gearForce(float torque, int g) const;
+    float gearForce(float torque) const { return gearForce(torque, T.gear); }
+    // The grip force the driving wheels on the ground can transmit, N.
+    float drivingLoad() const;
+    // The traction limit of the throttle: 1, or a factor 0..0.9.
+    float engineLoadFactor() const;
+    void setAutoGear(int a);
+    void set_NeutralGearBox();
+    // Top speed in gear n, and over all gears, for the record and this mass.
+    float maxSpeedInGear(int n) const;
+    float bestGearValue() const;
+
+    // ---- control step
+    // Steering, parking-brake latch, the power train, and the clearing of
+    // the step's one-shot inputs and ground events.
+    void controlStep();
+
+    // ---- damage
+    // A collision at p (body axes) pushing along d (world axes) with
+    // strength x (from 2): the wheels near p when d lifts them, the engine
+    // and the gear box when the hit comes from the front.
+    void collisionDamage(const qvVector& p, const qvVector& d, float x);
+    // The levels into the step's tyre radii, steering pull, brake limits and
+    // gear box.
+    void check_damage();
+    // Moves channel a against a budget *m at price c per unit of value:
+    // *m > 0 repairs toward 0, *m < 0 buys damage. 1 when the budget ran out
+    // on the way, 0 when the end was reached (the rest stays in *m) or when
+    // nothing was done (no budget, a channel outside 0..26, a price below 0).
+    int moveControl(int a, float* m, float c);
+    // Repairs channel a down to the lower boundary of its level: 1 when the
+    // budget covered it, 0 otherwise.
+    int repairLevelFraction(int a, float* m, float c);
+    // The setters change nothing while damage is disabled, nor for a channel,
+    // value or level out of range.
+    void setDamageValue(int a, float v);
+    void setDamageLevel(int a, int l);
+    void raiseDamageLevel(int a);
+    int getDamageValues(float values[MAX_CARV_DAMAGE]) const;
+    int setDamageValues(const float values[MAX_CARV_DAMAGE]);
+    // The 35-float state vector: channel values, odometer, tech states.
+    int get_state(float state[kCarStateSize]) const;
+    int set_state(const float state[kCarStateSize]);
+    // The factor (at most 1) by which damage limits the speed.
+    float damageSpeedFactor() const;
+
+    int tyreUpgradeLevel() const { return tech[TS_TYRES].level; }
+    const _Car_V_STR& record() const { return vehicleTech[numtech]; }
+
+    // ---- members, in the model's order
+
+    float createTime = 0.0f;     // physics time at construction
+    float age = 0.0f;            // physics time − createTime
+    qvMatrix pos;                // body frame in the world
+    qvVector V;                  // linear velocity, world axes
+    qvVector L;                  // angular momentum, world axes
+    qvVector W;                  // angular velocity, body axes: (L in body axes) / I
+    qvVector wheelPoint[MAX_W];  // world point under each tyre, where it meets the ground
+    qvVector normalSum;          // sum of the wheels' ground normals
+    qvVector upNormal{0, 0, 1};  // unit mean ground normal under the vehicle
+    qvVector turnVelocity;       // velocity of the kinematic bicycle model
+    qvVector turnYawRate;        // its yaw rate, body axes
+    qvNode* room = nullptr;      // room (space node) the vehicle is in
+    WheelContact wheel[MAX_W];   // ground contact of each wheel this step
+    int allCoplanar = 0;
+    int coplanarPair[4] = {};  // wheel pairs 0-2, 0-1, 1-3, 2-3 stand on one plane
+    int numtech = 0;           // index of the tech record
+    qvMatrix pos0;             // pos at the start of the step
+    qvMatrix invPos;
+    qvMatrix invPos0;
+    qvMatrix stepRotation;          // rotation of the single-pass step
+    qvMatrix steerMatrix;           // rotation by the steering angle about the ground normal
+    qvVector groundVelocity;        // V without its component along upNormal
+    qvVector travelDirection;       // unit groundVelocity, or heading when nearly at rest
+    qvVector V0;                    // V at the start of the step
+    qvVector platformVelocity;      // added to the translation by the integrator
+    qvVector forwardVelocity;       // vel × heading
+    qvVector forwardAxis{0, 1, 0};  // the body's Y axis, world axes
+    qvVector heading{0, 1, 0};      // forwardAxis in the ground plane, normalised
+    // Wheel-force directions: rolling direction, it before it turns toward
+    // the motion, the lateral direction against the slip, the unturned
+    // lateral direction.
+    qvVector rollDir[MAX_W];
+    qvVector curseWVO[MAX_W];
+    qvVector latDir[MAX_W];
+    qvVector sideDir[MAX_W];
+    qvVector kinematicYawRate;    // yaw-rate vector of the single-pass steering
+    qvVector L0;                  // L at the start of the step
+    qvVector totalForce;          // weight + wheelForceSum
+    qvVector weight;              // mass × gravity
+    qvVector wheelForceSum;       // the wheels' ground forces, world axes
+    qvVector steeringForce;       // centripetal force of the kinematic steering
+    qvVector extraForce;          // external force added to the sum (water drag)
+    qvVector suspensionForceSum;  // the wheels' tangential forces
+    qvVector frictionForce;       // wheel and body friction after the step limiter
+    qvVector frictionTorque;
+    qvVector steeringTorque;       // moments of the wheels' cornering forces, body axes
+    qvVector torqueSum;            // total torque, body axes
+    qvVector torqueSumCopy;        // torqueSum as the prediction used it
+    qvVector engineTorque;         // reaction torque of the engine
+    qvVector extraTorque;          // external torque added to the sum (water drag)
+    qvVector wheelTorqueSum;       // the wheels' torques about the centre of mass
+    float gripLimit[MAX_W] = {};   // friction limit of each wheel, N
+    float staticLoad[MAX_W] = {};  // normal force of each wheel at rest, N
+    qvVector gravity{0, 0, -9.8f};
+    qvVector apparentAcceleration{0, 0, -9.8f};  // gravity − force / mass: felt in the cab
+    float apparentAccelLength = 9.8f;
+    qvVector normalLoadVector;
+    float normalAcceleration = 9.8f;  // pressing the vehicle onto the ground; 10 after a stop
+    float speed = 0.0f;               // |V|
+    float groundSpeed = 0.0f;         // |groundVelocity|
+    float vel = 0.0f;                 // signed speed along heading (negative reversing)
+    float frontAxleSpeed = 0.0f;      // axle speeds of the kinematic bicycle model
+    float rearAxleSpeed = 0.0f;
+    int NUM_W = 0;              // wheels in use
+    float suspExt[MAX_W] = {};  // suspension extension, 0..susp
+    float suspExtPrev[MAX_W] = {};
+    float contactExt[MAX_W] = {};  // how far each wheel must hang down to reach its ground point
+    float maxContactExt = 0.0f;    // the largest contactExt of wheels 0..3
+    float bump[MAX_W] = {};        // displacement of each ground point by the surface's roughness
+    float bumpRate[MAX_W] = {};
+    float wheelAngle[MAX_W] = {};         // rotation angle of each wheel, radians
+    float wheelTurn[MAX_W] = {};          // its rotation in the step
+    float odometer = 0.0f;                // distance driven, m
+    float rollingForceValue[MAX_W] = {};  // signed magnitude of the rolling resistance
+    qvVector rollingForce[MAX_W];         // rolling-resistance force of each wheel
+    float contactHeight[MAX_W] = {};      // offset of a wheel force's point of action along Z
+    qvVector upNormalBody{0, 0, 1};       // upNormal in body axes
+    WheelContact wheelPrev[MAX_W];        // the contacts at the start of the step
+    float throttleStart = 0.0f;           // physics time at which the throttle was last idle
+    float brakeStart = 0.0f;              // the same for the brake
+    float creationStamp = 0.0f;           // physics time at construction
+    qvVector wheelPoint0[MAX_W];          // wheelPoint at the start of the step
+    qvVector restPoint[MAX_W];            // the point under each tyre in body axes
+    qvVector vw[MAX_W];                   // velocity of each wheel's contact point
+    qvVector contactDir[MAX_W];           // vw / |vw|, or the heading when slow
+    float wheelSpeed[MAX_W] = {};         // |vw|
+    float rollSpeed[MAX_W] = {};          // |vw| × the contact normal's Z component
+    int16_t wheelOff[MAX_W] = {};         // 1 when the wheel has no ground contact
+    uint8_t allWheelsOff = 0;
+    uint8_t frontWheelsOff = 0;
+    uint8_t leftWheelsOff = 0;
+    uint8_t rearWheelsOff = 0;
+    uint8_t rightWheelsOff = 0;
+    uint8_t anyWheelOff = 0;
+    uint8_t anyGroupOff = 0;    // one of the front, rear, left and right groups is off
+    uint8_t frontAxleLost = 0;  // both wheels of the axle slide or are off the ground
+    uint8_t rearAxleLost = 0;
+    uint8_t wheelSliding[MAX_W] = {};
+    int wheelSpin[MAX_W] = {};  // +1 spinning under drive, −1 locked under braking, 0 gripping
+    qvVector frontAxleCentre;   // pivot of the predicted pitch and roll
+    float wheelSpan = 1.6f;     // largest distance of a wheel mount from the centre of mass
+    qvNode* room0 = nullptr;    // room at the start of the step
+    float tanSteer = 0.0f;      // tangent of the steering angle
+    float steerAngle = 0.0f;    // front-wheel steering angle of the step, radians
+    float bodySlipAngle = 0.0f;
+    float slipAngle[MAX_W] = {};
+    float sinSteer = 0.0f;
+    float sinBodySlip = 0.0f;
+    float sinSteerSlip = 0.0f;
+    float slipSine[MAX_W] = {};
+    float rollCos[MAX_W] = {1, 1, 1, 1, 1, 1, 1, 1};
+    int braking = 0;  // the brake is above 0.1
+    qvNode* roomAtCreate = nullptr;
+    qvMatrix posAtCreate;
+    int assistOverridePrev = 0;   // assistOverride of the previous control step
+    int engineState = 0;          // 0 off, 1 starting, 2 running, 3 stopping
+    float engineOffTime = 0.0f;   // physics time while the engine was last off
+    float engineStopTime = 0.0f;  // physics time at which stopping began
+    Filter filterEngineAccel{filterWeightParabolic, 0.5f};
+    Filter filterEngineTach{filterWeightCosine, 0.7f};
+    CarTechBlock T;            // the current drive line and wheel data
+    CarTechBlock T0;           // its nominal copy
+    qvVector I{1, 1, 1};       // principal moments of inertia, body axes
+    qvVector invI{1, 1, 1};    // 1 / I
+    float wheelBase = 0.0f;    // mean distance between front and rear wheels
+    float sideLength[4] = {};  // distances of wheels 2–0, 0–1, 1–3, 3–2
+    float frontAxleY = 0.0f;   // |Y| of the front and rear axle mounts
+    float rearAxleY = 0.0f;
+    float suspSoft[MAX_W] = {};  // 4/3 of the travel
+    float susp[MAX_W] = {};      // suspension travel
+    float ks[MAX_W] = {};        // spring stiffness
+    RandomEventList randomEvents;
+    // Forces of each wheel in the step: the drive (suspension) force, the
+    // lateral, cornering and brake forces, and its tangential force.
+    qvVector driveForceVec[MAX_W];
+    qvVector sideForceVec[MAX_W];
+    qvVector cornerForceVec[MAX_W];
+    qvVector brakeForceVec[MAX_W];
+    qvVector tangentialForce[MAX_W];
+    float rideHeight = 0.0f;  // height of the centre of mass above the ground at rest
+    IntegrationState integ;
+    int stepPhaseCounter = 0;
+    int stepMode = 1;         // 0, 1 single-pass step; 2, 3 full dynamics
+    float normalLoad = 9.8f;  // the felt acceleration along the ground normal
+    float mass = 0.0f;
+    float airPress = 0.0f;  // air coefficients scaled by the body's size
+    float airResist = 0.0f;
+    float airSideResist = 0.0f;
+    float loadShare[MAX_W] = {};  // share of the weight on each wheel at rest
+    float surfaceGrip[MAX_W] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
+    float surfaceRoll[MAX_W] = {0.01f, 0.01f, 0.01f, 0.01f, 0.01f, 0.01f, 0.01f, 0.01f};
+    float meanGrip = 0.5f;          // mean surfaceGrip of the wheels in contact
+    qvVector aeroOffset;            // where the air forces act, body axes
+    int rimRampActive[MAX_W] = {};  // timed ramps of the rim channels
+    float rimRampStart[MAX_W] = {};
+    CarCommand cmd;
+
+    // ---- report block: the published results of the last step
+    qvMatrix shownPos;
+    qvMatrix shownInvPos;
+    qvNode* shownRoom = nullptr;
+    float shownAngles[3] = {};   // yaw, pitch, roll
+    qvVector shownAcceleration;  // body axes
+    qvVector shownWheelPoint[MAX_W];
+    qvVector shownAttach[MAX_W];
+    float shownAttachLen[MAX_W] = {};
+    float shownThrottle = 0.0f;
+    float shownBrake = 0.0f;
+    int shownGear = 1;
+    float shownTach = 0.0f;
+    float shownTachDial = 0.0f;
+    float shownTachMax = 0.0f;
+    int shownEngineState = 0;
+    int shownGearBoxDamage = 0;
+    int shownWheelDamage = 0;  // bit i: wheel i's rim is damaged
+    int shownSteeringDamage = 0;
+    qvVector shownV;
+    qvVector shownGroundVelocity;
+    qvVector shownForwardVelocity;
+    qvVector shownW;
+    float shownSpeed = 0.0f;
+    float shownGroundSpeed = 0.0f;
+    float shownVel = 0.0f;
+    float shownOdometer = 0.0f;
+    float shownSurfaceGrip[MAX_W] = {};
+    float shownMass = 0.0f;
+    qvVector shownI;
+    int shownPlayerDriven = 0;
+    float shownSteerAngle = 0.0f;
+    qvVector shownUpNormal{0, 0, 1};
+    WheelContact shownWheel[MAX_W];
+    float shownWheelAngle[MAX_W] = {};
+    float shownSlipAngle[MAX_W] = {};
+    float shownSuspExt[MAX_W] = {};
+    int shownWheelOff[MAX_W] = {};
+    int shownWheelSliding[MAX_W] = {};
+    int shownWheelSpin[MAX_W] = {};
+    int shownAllWheelsOff = 0;
+    int shownAnyWheelOff = 0;
+    int shownBraking = 0;
+    int shownReverse = 0;
+    int shownNumW = 0;
+    float shownRwheel = 0.0f;
+    qvVector shownGravity{0, 0, -9.8f};
+    int shownShiftCode = 0;        // the shiftCode of a change in progress, 0 otherwise
+    int blockedFlag = 0;           // the body is tipped over (or deep in water)
+    float wheelWidth[MAX_W] = {};  // tyre width of each wheel
+
+    NodeQuery wheelQuery[MAX_W];  // a copy of each wheel's last ground probe
+    // ---- per-step events and working values
+    float bumpShown[MAX_W] = {};
+    float timeSinceCreation = 0.0f;  // physics time − creationStamp, written by every step
+    int hardHitImpulse[MAX_W] = {};  // normal impulse of a hub's hard hit this frame, N·s
+    int lastHitSubstep = 0;
+    int steerKick = 0;  // the kick the front wheels gave the steering this frame, cm
+    int inWater = 0;
+    float waterDepth = 0.0f;
+    float waterDragLinear = 1000.0f;
+    float waterDragAngular = 100.0f;
+    qvVector groundPoint;  // mean contact point of the wheels
+    int surfacePushEvent = 0;
+    qvVector surfacePushForce;
+    qvVector surfacePushPoint;
+    int spikeStripEvent = 0;
+    int parkingBrakeOn = 0;  // 1 while the parking-brake latch holds
+    int roomNotFound = 0;
+    float fuelAtStart = 0.0f;  // the fuel of a full tank
+    DamageChannel damage[MAX_CARV_DAMAGE];
+    TechSystem tech[MAX_CARV_TECHSYS];
+};
+
+// The model's body node frame per tech index, kept by the world's node
+// loader; identity until it has run.
+extern qvMatrix vehicleBodyNodeFrame[kMaxVehicleTech];

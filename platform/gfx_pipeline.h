@@ -1,0 +1,170 @@
+// Inside the GL device (not for use outside platform/): the fixed-function
+// state the commands set, the program variants that reproduce it, and the
+// streaming buffers vertices are copied into for each draw.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/gfx.h"
+#include "platform/gfx_commands.h"
+
+namespace platform::gfxgl {
+
+constexpr int kRenderStateCount = static_cast<int>(GfxRenderState::Count);
+constexpr int kStageStateCount = static_cast<int>(GfxStageState::Count);
+
+// Vertex attribute locations shared by all programs.
+constexpr GLuint kAttribPosition = 0;
+constexpr GLuint kAttribNormal = 1;
+constexpr GLuint kAttribDiffuse = 2;
+constexpr GLuint kAttribSpecular = 3;
+constexpr GLuint kAttribTexCoord0 = 4;  // to 11
+
+// The texture unit for uploads and copies, beside the stages' units 0..7, so
+// that making or filling a texture never disturbs what a stage has bound.
+constexpr GLenum kScratchTextureUnit = GL_TEXTURE0 + kGfxMaxStages;
+
+// Groups of uniforms made stale by a command; each program keeps its own
+// set, since uniforms belong to a program.
+constexpr uint32_t kDirtyTransform = 0x01;
+constexpr uint32_t kDirtyLights = 0x02;
+constexpr uint32_t kDirtyMaterial = 0x04;  // material and lighting states
+constexpr uint32_t kDirtyFog = 0x08;
+constexpr uint32_t kDirtyStages = 0x10;  // stage operations, factor, key, alpha test
+constexpr uint32_t kDirtyViewport = 0x20;
+constexpr uint32_t kDirtyAll = 0x3F;
+
+struct Stage {
+    uint32_t state[kStageStateCount] = {};
+    uintptr_t texture = 0;
+};
+
+// Everything the commands set, as they set it.
+struct FixedState {
+    GfxMatrix world, view, projection;
+    GfxViewport viewport;
+    GfxLight lights[kGfxMaxLights];
+    bool lightOn[kGfxMaxLights] = {};
+    GfxMaterial material;
+    uint32_t render[kRenderStateCount] = {};
+    Stage stages[kGfxMaxStages];
+    GfxClipStatus clipStatus;
+
+    explicit FixedState(bool hasZBuffer);
+    uint32_t rs(GfxRenderState s) const { return render[static_cast<int>(s)]; }
+    uint32_t ss(int stage, GfxStageState s) const { return stages[stage].state[static_cast<int>(s)]; }
+    // Stages before the first whose colour operation is "disable".
+    int activeStages() const;
+};
+
+// What a program is made for. llvmpipe (and many drivers) run both sides of
+// a branch whatever a uniform says, so the features in use pick a program of
+// their own instead: each variant holds only the code its draws need.
+constexpr uint32_t kVariantStagesMask = 0xF;  // active texture stages, 0..8
+constexpr uint32_t kVariantScreen = 0x10;     // pre-transformed vertices
+constexpr uint32_t kVariantLighting = 0x20;
+constexpr uint32_t kVariantDirectional = 0x40;
+constexpr uint32_t kVariantPoint = 0x80;
+constexpr uint32_t kVariantSpot = 0x100;
+constexpr uint32_t kVariantSpotFalloff = 0x200;  // a spot light's falloff is not 1
+constexpr uint32_t kVariantSpecular = 0x400;
+
+// Uniform locations of one program (−1 where the program has none).
+struct Program {
+    GLuint id = 0;
+    uint32_t dirty = kDirtyAll;
+    int vertexColours = -1;  // the last uVertexColours given
+    GLint worldView = -1, projection = -1, normalMatrix = -1, halfPixel = -1, viewport = -1;
+    GLint vertexColoursAt = -1, colourVertex = -1;
+    GLint sources = -1, matDiffuse = -1, matAmbient = -1, matSpecular = -1, matEmissive = -1, matPower = -1;
+    GLint globalAmbient = -1, localViewer = -1;
+    GLint directionalEnd = -1, pointEnd = -1, lightCount = -1;
+    GLint lightPosition = -1, lightDirection = -1, lightAttenuation = -1, lightCone = -1, lightDiffuse = -1,
+          lightSpecular = -1, lightAmbient = -1;
+    GLint fogVertex = -1, fogParams = -1;
+    GLint args = -1, ops = -1, textureBound = -1, factor = -1, colourKey = -1;
+    GLint alphaTest = -1, alphaRef = -1, specularAdd = -1, fogOn = -1, fogColour = -1, flat = -1;
+};
+
+// GLSL of a variant's vertex and fragment stages, of the rectangle fills,
+// and a program made of two of them (0 on failure, with the compiler's text
+// in `log`).
+std::string vertexSource(uint32_t variant);
+std::string fragmentSource(uint32_t variant);
+std::string fillVertexSource();
+std::string fillFragmentSource();
+GLuint buildProgram(const std::string& vertex, const std::string& fragment, std::string* log);
+// Looks up the uniform locations and points the samplers at units 0..7.
+void locateUniforms(Program& program);
+
+// A stage argument and a stage operation as the fragment stage's
+// coefficients (see fragmentSource): 8 and 12 floats.
+void encodeArgument(uint32_t argument, float out[8]);
+// False for an operation that is not offered: the caller passes the
+// current colour on instead.
+bool encodeOperation(uint32_t operation, float out[12]);
+
+}  // namespace platform::gfxgl
+
+namespace platform {
+
+// The device's GL objects and the fixed-function state behind them.
+struct GfxDevice::Gl {
+    explicit Gl(bool hasZBuffer) : state(hasZBuffer) {}
+
+    // The target.
+    GLuint fbo = 0, colour = 0, depth = 0;
+    GLuint scratchFbo = 0, scratch = 0;
+    int scratchW = 0, scratchH = 0;
+
+    gfxgl::FixedState state;
+
+    // Drawing objects, made at the first draw (a device used only for 2-D
+    // compiles no shaders); program variants as draws first need them.
+    bool drawingReady = false;
+    bool drawingFailed = false;
+    std::unordered_map<uint32_t, gfxgl::Program> programs;
+    // The enabled lights by kind, worked out again when lights change.
+    bool lightsChanged = true;
+    int directionalLights = 0, pointLights = 0, spotLights = 0;
+    bool spotFalloff = false;
+    GLuint fillProgram = 0;
+    GLint fillTarget = -1, fillColour = -1;
+    GLuint vao = 0, fillVao = 0;
+    GLuint samplers[kGfxMaxStages] = {};
+    // Vertices and indices stream through two buffers, each draw writing
+    // after the last; a full buffer is orphaned and filled from its start.
+    GLuint vertexBuffer = 0, indexBuffer = 0;
+    size_t vertexCapacity = 0, vertexOffset = 0;
+    size_t indexCapacity = 0, indexOffset = 0;
+    // The vertex format and stage coordinate sets the attribute pointers
+    // describe.
+    uint64_t layout = 0;
+    GLuint currentProgram = 0;
+    bool fixedDirty = true;        // depth, blending, culling, fill, viewport
+    uint32_t samplerDirty = 0xFF;  // stages whose addressing or filters changed
+    uint32_t textureDirty = 0xFF;  // stages whose texture changed
+
+    // Triangles drawn since the last change of state, not yet given to GL:
+    // vertices in the format's layout and a list of indices.
+    static constexpr int kBatchVertices = 65536;
+    struct Batch {
+        uint32_t format = 0;
+        int vertexCount = 0;
+        std::vector<uint8_t> vertices;
+        std::vector<uint32_t> indices;
+    } batch;
+
+    // Marks uniform groups stale in every program.
+    void markDirty(uint32_t groups) {
+        for (auto& entry : programs) entry.second.dirty |= groups;
+    }
+};
+
+}  // namespace platform
