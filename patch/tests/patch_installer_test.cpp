@@ -18,15 +18,22 @@ namespace {
 using patchtest::Folders;
 using patchtest::RecordingView;
 
+// Three files and one folder, with a comment; the game already has
+// "bin" and the old "bin\game.dat".
 testkit::PatchFolderSpec smallPatch() {
     return patchtest::patchSpec(
-        {"; patch 1.01", "bin\\", "bin\\game.dat", "maps\\", "maps\\town.map", "readme.txt"},
+        {"; patch 1.01", "bin\\game.dat", "maps\\", "maps\\town.map", "readme.txt"},
         {{"bin/game.dat", std::string(50000, 'g')}, {"maps/town.map", "town"}, {"readme.txt", "read me"}},
         testkit::patchDescriptionText({"Patch 1.01"}, "1.01"));
 }
 
+testkit::GameFolderSpec installedGame() {
+    return patchtest::gameSpec({{"bin/game.dat", "old"}}, "((installed \"1.0\"))\n");
+}
+
 TEST(PatchInstaller, PatchesAGameFolderFromStartToEnd) {
-    Folders f(smallPatch(), patchtest::gameSpec({{"bin/game.dat", "old"}}, "((installed \"1.0\"))\n"));
+    Folders f(smallPatch(), installedGame());
+    ASSERT_FALSE(platform::fileExists(f.game("maps")));
     RecordingView view;
     PatchInstaller installer({f.patchFolder(), ""}, view, patchtest::plentyOfSpace);
     EXPECT_EQ(installer.settings().applicationName, "Quorrel 2");
@@ -127,7 +134,7 @@ TEST(PatchInstaller, FreeSpaceEqualToTheNeedIsEnough) {
 }
 
 TEST(PatchInstaller, CancelClosesAtOnceOrAsksWhileCopying) {
-    Folders f(smallPatch());
+    Folders f(smallPatch(), installedGame());
     {
         RecordingView view;
         PatchInstaller installer({f.patchFolder(), ""}, view, patchtest::plentyOfSpace);
@@ -161,7 +168,7 @@ TEST(PatchInstaller, CancelClosesAtOnceOrAsksWhileCopying) {
 // The question is a modal box over a dialog that keeps being served: the
 // copy can end while it is open.
 TEST(PatchInstaller, TheCopyMayEndWhileCancelIsAsked) {
-    Folders f(smallPatch());
+    Folders f(smallPatch(), installedGame());
     RecordingView view;
     PatchInstaller installer({f.patchFolder(), ""}, view, patchtest::plentyOfSpace);
     ASSERT_TRUE(installer.initDialog());
@@ -177,7 +184,7 @@ TEST(PatchInstaller, TheCopyMayEndWhileCancelIsAsked) {
 TEST(PatchInstaller, AFailedRecordIsShownAndEndsWithItsOwnCode) {
     testkit::PatchFolderSpec patch = smallPatch();
     patch.description.clear();
-    Folders f(patch);
+    Folders f(patch, installedGame());
     RecordingView view;
     PatchInstaller installer({f.patchFolder(), ""}, view, patchtest::plentyOfSpace);
     ASSERT_TRUE(installer.initDialog());
