@@ -104,13 +104,12 @@ struct FolderListingCache::Listings {
         return slot != folders.end() && slot->second.listed ? &slot->second : nullptr;
     }
     void dropIfChanged() {
-        const uint64_t now = generation_();
+        const uint64_t now = fileSystemGeneration();
         if (generation != now) {
             folders.clear();
             generation = now;
         }
     }
-    static uint64_t generation_();
 };
 
 namespace {
@@ -494,10 +493,6 @@ bool flushFileSystem(const std::string& path) {
     const bool ok = ::syncfs(fd) == 0;
     ::close(fd);
     return ok;
-}
-
-uint64_t FolderListingCache::Listings::generation_() {
-    return fileSystemGeneration();
 }
 
 FolderListingCache::FolderListingCache()
