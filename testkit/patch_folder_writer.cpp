@@ -59,4 +59,34 @@ bool writeUninstallEntry(const std::string& registryFile, const std::string& app
     return platform::profileWriteString(registryFile, key, "HomeDir", homeDir);
 }
 
+PatchFixtureFolders writePatchFixture(const std::string& root, const PatchFolderSpec& patch,
+                                      const GameFolderSpec& game) {
+    std::error_code ec;
+    // The game folder is named in the registry: absolute, as an installer
+    // leaves it.
+    const std::filesystem::path base = std::filesystem::absolute(root, ec).lexically_normal();
+    PatchFixtureFolders folders{(base / "patch").string(), (base / "game").string(),
+                                (base / "registry.ini").string()};
+    writePatchFolder(folders.patch, patch);
+    writeGameFolder(folders.game, game);
+    writeUninstallEntry(folders.registry, patch.applicationName, folders.game);
+    return folders;
+}
+
+PatchFolderSpec samplePatchSpec() {
+    PatchFolderSpec spec;
+    spec.listLines = {"; patch 1.01", "bin\\game.dat", "maps\\", "maps\\town.map", "readme.txt"};
+    spec.files = {
+        {"bin/game.dat", std::string(50000, 'g')}, {"maps/town.map", "town"}, {"readme.txt", "read me"}};
+    spec.description = patchDescriptionText({"Patch 1.01"}, "1.01");
+    return spec;
+}
+
+GameFolderSpec sampleGameSpec() {
+    GameFolderSpec spec;
+    spec.files = {{"bin/game.dat", "old"}};
+    spec.information = "((installed \"1.0\"))\n";
+    return spec;
+}
+
 }  // namespace testkit

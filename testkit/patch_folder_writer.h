@@ -50,4 +50,20 @@ void writeGameFolder(const std::string& folder, const GameFolderSpec& spec);
 bool writeUninstallEntry(const std::string& registryFile, const std::string& applicationName,
                          const std::string& homeDir);
 
+// A patch folder "patch" and a game folder "game" side by side under one
+// root, with the registry's settings file "registry.ini" naming "game" as
+// the installed game of the patch's application name.
+struct PatchFixtureFolders {
+    std::string patch;
+    std::string game;
+    std::string registry;
+};
+PatchFixtureFolders writePatchFixture(const std::string& root, const PatchFolderSpec& patch,
+                                      const GameFolderSpec& game);
+
+// The sample patch: three files and one folder (and a comment) for a game
+// that has an older "bin\game.dat" and some information of its own.
+PatchFolderSpec samplePatchSpec();
+GameFolderSpec sampleGameSpec();
+
 }  // namespace testkit

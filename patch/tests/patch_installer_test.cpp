@@ -1,6 +1,7 @@
 // The installer's dialog driven without a window: the check when it opens,
 // OK, Cancel, the progress and the end. The first test is the whole
-// installation of a small patch.
+// installation of the sample patch (three files and one folder, with a
+// comment, into a game that has the old "bin\game.dat").
 #include "patch/patch_installer.h"
 
 #include <gtest/gtest.h>
@@ -18,21 +19,8 @@ namespace {
 using patchtest::Folders;
 using patchtest::RecordingView;
 
-// Three files and one folder, with a comment; the game already has
-// "bin" and the old "bin\game.dat".
-testkit::PatchFolderSpec smallPatch() {
-    return patchtest::patchSpec(
-        {"; patch 1.01", "bin\\game.dat", "maps\\", "maps\\town.map", "readme.txt"},
-        {{"bin/game.dat", std::string(50000, 'g')}, {"maps/town.map", "town"}, {"readme.txt", "read me"}},
-        testkit::patchDescriptionText({"Patch 1.01"}, "1.01"));
-}
-
-testkit::GameFolderSpec installedGame() {
-    return patchtest::gameSpec({{"bin/game.dat", "old"}}, "((installed \"1.0\"))\n");
-}
-
 TEST(PatchInstaller, PatchesAGameFolderFromStartToEnd) {
-    Folders f(smallPatch(), installedGame());
+    Folders f(testkit::samplePatchSpec(), testkit::sampleGameSpec());
     ASSERT_FALSE(platform::fileExists(f.game("maps")));
     RecordingView view;
     PatchInstaller installer({f.patchFolder(), ""}, view, patchtest::plentyOfSpace);
@@ -86,7 +74,7 @@ TEST(PatchInstaller, TheCheckNamesWhyAGameCannotBePatched) {
         bool withList;
         int message;
     };
-    testkit::PatchFolderSpec noName = smallPatch();
+    testkit::PatchFolderSpec noName = testkit::samplePatchSpec();
     noName.applicationName = "";
     // No copy list either: a minimal game is refused before any space is
     // counted, which would end the installer.
@@ -94,8 +82,8 @@ TEST(PatchInstaller, TheCheckNamesWhyAGameCannotBePatched) {
     minimal.fullInstall = false;
     const Case cases[] = {
         {"empty application name", noName, {}, true, true, kStringGameNotFound},
-        {"no uninstall entry", smallPatch(), {}, false, true, kStringGameNotFound},
-        {"minimal installation", smallPatch(), minimal, true, false, kStringMinimalInstall},
+        {"no uninstall entry", testkit::samplePatchSpec(), {}, false, true, kStringGameNotFound},
+        {"minimal installation", testkit::samplePatchSpec(), minimal, true, false, kStringMinimalInstall},
     };
     for (const Case& c : cases) {
         Folders f(c.patch, c.game);
@@ -134,7 +122,7 @@ TEST(PatchInstaller, FreeSpaceEqualToTheNeedIsEnough) {
 }
 
 TEST(PatchInstaller, CancelClosesAtOnceOrAsksWhileCopying) {
-    Folders f(smallPatch(), installedGame());
+    Folders f(testkit::samplePatchSpec(), testkit::sampleGameSpec());
     {
         RecordingView view;
         PatchInstaller installer({f.patchFolder(), ""}, view, patchtest::plentyOfSpace);
@@ -168,7 +156,7 @@ TEST(PatchInstaller, CancelClosesAtOnceOrAsksWhileCopying) {
 // The question is a modal box over a dialog that keeps being served: the
 // copy can end while it is open.
 TEST(PatchInstaller, TheCopyMayEndWhileCancelIsAsked) {
-    Folders f(smallPatch(), installedGame());
+    Folders f(testkit::samplePatchSpec(), testkit::sampleGameSpec());
     RecordingView view;
     PatchInstaller installer({f.patchFolder(), ""}, view, patchtest::plentyOfSpace);
     ASSERT_TRUE(installer.initDialog());
@@ -182,9 +170,9 @@ TEST(PatchInstaller, TheCopyMayEndWhileCancelIsAsked) {
 }
 
 TEST(PatchInstaller, AFailedRecordIsShownAndEndsWithItsOwnCode) {
-    testkit::PatchFolderSpec patch = smallPatch();
+    testkit::PatchFolderSpec patch = testkit::samplePatchSpec();
     patch.description.clear();
-    Folders f(patch, installedGame());
+    Folders f(patch, testkit::sampleGameSpec());
     RecordingView view;
     PatchInstaller installer({f.patchFolder(), ""}, view, patchtest::plentyOfSpace);
     ASSERT_TRUE(installer.initDialog());

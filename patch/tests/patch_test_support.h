@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "patch/patch_installer.h"
+#include "platform/fs.h"
 #include "platform/profile.h"
 #include "testkit/patch_folder_writer.h"
 #include "testkit/temp_dir.h"
@@ -40,27 +41,29 @@ inline testkit::GameFolderSpec gameSpec(std::vector<testkit::FixtureFile> files,
 
 class Folders {
 public:
-    explicit Folders(const testkit::PatchFolderSpec& patch = {}, const testkit::GameFolderSpec& game = {}) {
-        testkit::writePatchFolder(patchFolder(), patch);
-        testkit::writeGameFolder(gameFolder(), game);
+    explicit Folders(const testkit::PatchFolderSpec& patch = {}, const testkit::GameFolderSpec& game = {})
+        : written_(testkit::writePatchFixture(root_.path(), patch, game)) {
         setenv("ROVAN_REGISTRY", registry().c_str(), 1);
-        testkit::writeUninstallEntry(registry(), patch.applicationName, gameFolder());
     }
     ~Folders() {
         unsetenv("ROVAN_REGISTRY");
         platform::profileFlushCache();
     }
 
-    std::string patchFolder() const { return root_.file("patch"); }
-    std::string gameFolder() const { return root_.file("game"); }
-    std::string registry() const { return root_.file("registry.ini"); }
+    const std::string& patchFolder() const { return written_.patch; }
+    const std::string& gameFolder() const { return written_.game; }
+    const std::string& registry() const { return written_.registry; }
     std::string game(const std::string& name) const { return gameFolder() + "/" + name; }
     std::string patch(const std::string& name) const { return patchFolder() + "/" + name; }
-    std::string readGame(const std::string& name) const { return root_.read("game/" + name); }
+    std::string readGame(const std::string& name) const {
+        auto bytes = platform::readFile(game(name));
+        return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+    }
     PatchFolders folders() const { return PatchFolders{patchFolder(), gameFolder()}; }
 
 private:
     testkit::TempDir root_;
+    testkit::PatchFixtureFolders written_;
 };
 
 // Free space without limit, or exactly a given amount.
