@@ -9,14 +9,6 @@
 #include "physics/car_v.h"
 #include "physics/collision_query.h"
 
-namespace {
-
-int wheelsInUse(const _Car_V& car) {
-    return car.NUM_W < 0 ? 0 : (car.NUM_W < MAX_W ? car.NUM_W : MAX_W);
-}
-
-}  // namespace
-
 void _Car_V::form_position1() {
     IntegrationState& s = integ;
     if (lastHitSubstep < s.substepCount) {
@@ -39,7 +31,7 @@ void _Car_V::form_position1() {
     W = s.sWb;
     L = s.sL;
     const float weightShare = normalLoad * mass;
-    for (int i = 0; i < wheelsInUse(*this); ++i) {
+    for (int i = 0; i < wheelsInUse(); ++i) {
         suspExt[i] = s.suspensionCompression[i];
         wheelPoint[i] = s.referenceTranslation.transformPoint(s.wheelGroundPoint[i]);
         const float spring = std::fabs(s.springForce[i]);
@@ -54,9 +46,7 @@ void _Car_V::finishStep() {
     matrixToPosAngles(pos, x, y, z, a, b, c);
     pos = matrixFromPosAngles(x, y, z, a, b, c);
 
-    NodeQuery q;
-    const int r = nodePassageQuery(room0, pos0.row[3], pos.row[3], q);
-    if ((r & kCollidePortal) && q.reachedNode) room = q.reachedNode;
+    followRoom();
 
     if (!allWheelsOff) {
         // The distance along the ground: climbing a slope counts its length.
@@ -84,6 +74,12 @@ void _Car_V::finishStep() {
     cmd.pairCount = 0;
 }
 
+void _Car_V::followRoom() {
+    NodeQuery q;
+    const int r = nodePassageQuery(room0, pos0.row[3], pos.row[3], q);
+    if ((r & kCollidePortal) && q.reachedNode) room = q.reachedNode;
+}
+
 void _Car_V::publishStep(double x, double y, double z, double a, double b, double c) {
     shownMass = mass;
     shownI = I;
@@ -93,7 +89,7 @@ void _Car_V::publishStep(double x, double y, double z, double a, double b, doubl
     publishAngularVelocity();
     shownSteerAngle = steerAngle;
     shownUpNormal = upNormal;
-    for (int i = 0; i < wheelsInUse(*this); ++i) {
+    for (int i = 0; i < wheelsInUse(); ++i) {
         shownWheel[i] = wheel[i];
         shownWheelAngle[i] = wheelAngle[i];
         shownSlipAngle[i] = slipAngle[i];
