@@ -169,26 +169,35 @@ int _Car_V::integrateSubstep(int) {
             wheelSliding[i] = 1;
     }
 
-    // The hits' impulses: each computed from the velocities before any of
-    // them, as if it were alone, and their mean applied.
+    // The hits strike together, as one impulse against their mean normal
+    // at the point of their footprint nearest below the centre of mass:
+    // a single hub is struck where it stands, an axle at the point of the
+    // axle abeam the centre, a landing on every wheel straight below the
+    // centre. So a flat landing stops the fall without a roll or a pitch
+    // that taking the wheels one by one in their order would give it.
     if (lift > 0.0f) {
-        const qvVector V0s = s.sV, W0s = s.sWb;
-        qvVector dV, dW;
+        qvVector low(1e30f, 1e30f, 0.0f), high(-1e30f, -1e30f, 0.0f), normal;
+        float depthSum = 0.0f;
         int hits = 0;
         for (int i = 0; i < count; ++i) {
             if (!hit[i]) continue;
-            qvVector Vafter, Wafter;
-            perform_smooth_collisionM(ground[i].point, ground[i].normal, s.integrationFrame,
-                                      s.integrationInverse, mass, kHitRestitution, 0.0f, V0s, W0s, I, Vafter,
-                                      Wafter);
-            hardHitImpulse[i] = static_cast<int>(static_cast<float>(hardHitImpulse[i]) +
-                                                 mass * dot(Vafter - V0s, ground[i].normal));
-            dV += Vafter - V0s;
-            dW += Wafter - W0s;
+            const qvVector b = s.integrationInverse.transformPoint(ground[i].point);
+            low = qvVector(std::fmin(low.x, b.x), std::fmin(low.y, b.y), 0.0f);
+            high = qvVector(std::fmax(high.x, b.x), std::fmax(high.y, b.y), 0.0f);
+            depthSum += b.z;
+            normal += ground[i].normal;
             ++hits;
         }
-        s.sV = V0s + dV / static_cast<float>(hits);
-        s.sWb = W0s + dW / static_cast<float>(hits);
+        const qvVector footprint(std::fmin(std::fmax(0.0f, low.x), high.x), std::fmin(std::fmax(0.0f, low.y), high.y),
+                                 depthSum / static_cast<float>(hits));
+        const qvVector point = s.integrationFrame.transformPoint(footprint);
+        normal = normalize(normal);
+        const qvVector before = s.sV;
+        perform_smooth_collisionM(point, normal, s.integrationFrame, s.integrationInverse, mass, kHitRestitution,
+                                  0.0f, before, s.sWb, I, s.sV, s.sWb);
+        const float share = mass * dot(s.sV - before, normal) / static_cast<float>(hits);
+        for (int i = 0; i < count; ++i)
+            if (hit[i]) hardHitImpulse[i] = static_cast<int>(static_cast<float>(hardHitImpulse[i]) + share);
         s.sLb = mulComponents(s.sWb, I);
         s.sL = rotate(s.sLb, s.integrationFrame);
     }

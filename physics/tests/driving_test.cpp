@@ -149,15 +149,19 @@ TEST_P(DrivingTest, DroppedItSettlesAtItsRideHeight) {
 }
 
 TEST_P(DrivingTest, DrivenOffAnEdgeItLandsOnItsWheels) {
-    place(FixtureRoad::asphalt + qvVector(0, FixtureRoad::edgeY - 40.0f, 0));
-    _Car_V& c = *lorry_;
-    rollAt(20.0f);
-    drive(5.0);
-    EXPECT_GT(where().y, FixtureRoad::edgeY + 20.0f);
-    EXPECT_NEAR(where().z, -FixtureRoad::kEdgeDrop + c.rideHeight, 0.1f);
-    EXPECT_EQ(c.blockedFlag, 0);
-    EXPECT_EQ(c.anyWheelOff, 0);
-    EXPECT_GT(c.pos.row[2].z, 0.99f);
+    // Slowly the nose drops far before the rear wheels leave the edge;
+    // fast the body flies nearly level.
+    for (float speed : {8.0f, 14.0f, 20.0f}) {
+        place(FixtureRoad::asphalt + qvVector(0, FixtureRoad::edgeY - 40.0f, 0));
+        _Car_V& c = *lorry_;
+        rollAt(speed);
+        drive(6.0);
+        EXPECT_GT(where().y, FixtureRoad::edgeY + 20.0f) << speed;
+        EXPECT_NEAR(where().z, -FixtureRoad::kEdgeDrop + c.rideHeight, 0.1f) << speed;
+        EXPECT_EQ(c.blockedFlag, 0) << speed;
+        EXPECT_EQ(c.anyWheelOff, 0) << speed;
+        EXPECT_GT(c.pos.row[2].z, 0.99f) << speed;
+    }
 }
 
 TEST_P(DrivingTest, LaidOnItsSideItIsBlocked) {
