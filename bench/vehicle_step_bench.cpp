@@ -88,7 +88,8 @@ void BM_FiftyVehiclesAndThePlayer(benchmark::State& state) {
     // Five columns of ten, far enough apart for their circles.
     for (int col = 0; col < 5; ++col)
         for (int row = 0; row < 10; ++row) {
-            const qvVector at(-55.0f + 35.0f * static_cast<float>(col), -70.0f + 40.0f * static_cast<float>(row), 0);
+            const qvVector at(-55.0f + 35.0f * static_cast<float>(col),
+                              -70.0f + 40.0f * static_cast<float>(row), 0);
             const int tech = (col + row) % 2 ? scene.vehicles.car : scene.vehicles.lorry;
             cars.push_back(circling(scene, tech, FixtureRoad::asphalt + at, 1, false));
         }

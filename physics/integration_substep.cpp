@@ -188,13 +188,14 @@ int _Car_V::integrateSubstep(int) {
             normal += ground[i].normal;
             ++hits;
         }
-        const qvVector footprint(std::fmin(std::fmax(0.0f, low.x), high.x), std::fmin(std::fmax(0.0f, low.y), high.y),
+        const qvVector footprint(std::fmin(std::fmax(0.0f, low.x), high.x),
+                                 std::fmin(std::fmax(0.0f, low.y), high.y),
                                  depthSum / static_cast<float>(hits));
         const qvVector point = s.integrationFrame.transformPoint(footprint);
         normal = normalize(normal);
         const qvVector before = s.sV;
-        perform_smooth_collisionM(point, normal, s.integrationFrame, s.integrationInverse, mass, kHitRestitution,
-                                  0.0f, before, s.sWb, I, s.sV, s.sWb);
+        perform_smooth_collisionM(point, normal, s.integrationFrame, s.integrationInverse, mass,
+                                  kHitRestitution, 0.0f, before, s.sWb, I, s.sV, s.sWb);
         const float share = mass * dot(s.sV - before, normal) / static_cast<float>(hits);
         for (int i = 0; i < count; ++i)
             if (hit[i]) hardHitImpulse[i] = static_cast<int>(static_cast<float>(hardHitImpulse[i]) + share);

@@ -174,7 +174,8 @@ TEST_F(CoupledStepInterfaceTest, TheCoupledOrderGivesEachBodyTheStepItWouldTakeA
         coupledFrame();
         for (auto& t : twin_) t->run();
     }
-    for (int k = 0; k < 2; ++k) EXPECT_NEAR(body_[k]->pos.row[3].z, twin_[k]->pos.row[3].z, 0.02f) << "falling";
+    for (int k = 0; k < 2; ++k)
+        EXPECT_NEAR(body_[k]->pos.row[3].z, twin_[k]->pos.row[3].z, 0.02f) << "falling";
     for (int f = 0; f < 15; ++f) {
         coupledFrame();
         for (auto& t : twin_) t->run();

@@ -3,8 +3,8 @@
 // two step models together with the power train, the tyres and the ground.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "engine/pos_angles.h"

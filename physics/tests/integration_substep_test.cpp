@@ -72,7 +72,8 @@ TEST_F(IntegrationSubstepTest, TheHitsImpulseStopsTheApproachOfTheGround) {
     c.integrateSubstep();
     EXPECT_GT(c.integ.sV.z, 0.0f);
     // Restitution 0.5: 1.5 m/s × mass, shared among the six wheels.
-    for (int i = 0; i < c.NUM_W; ++i) EXPECT_NEAR(c.hardHitImpulse[i], 1.5f * c.mass / 6.0f, 0.1f * c.mass) << i;
+    for (int i = 0; i < c.NUM_W; ++i)
+        EXPECT_NEAR(c.hardHitImpulse[i], 1.5f * c.mass / 6.0f, 0.1f * c.mass) << i;
     // A level landing on all wheels turns nothing.
     EXPECT_NEAR(c.integ.sWb.x, 0.0f, 0.05f);
     EXPECT_NEAR(c.integ.sWb.y, 0.0f, 0.05f);

@@ -31,9 +31,9 @@ TEST_F(StepPredictionTest, TheFrameIsCutIntoSubSteps) {
         int count;
     };
     const Case cases[] = {
-        {0.045, 0, 0, lorry_.get(), 2}, {0.25, 0, 0, lorry_.get(), 9},  // at most 0.03 s
-        {0.045, 1, 0, car.get(), 5},    {0.25, 1, 0, car.get(), 26},    // the player's 1400 kg car
-        {0.045, 0, 1, car.get(), 5},    {0.25, 0, 1, car.get(), 26},    // a light vehicle
+        {0.045, 0, 0, lorry_.get(), 2}, {0.25, 0, 0, lorry_.get(), 9},   // at most 0.03 s
+        {0.045, 1, 0, car.get(), 5},    {0.25, 1, 0, car.get(), 26},     // the player's 1400 kg car
+        {0.045, 0, 1, car.get(), 5},    {0.25, 0, 1, car.get(), 26},     // a light vehicle
         {0.045, 0, 0, car.get(), 2},    {0.045, 1, 0, lorry_.get(), 2},  // neither
         {0.4, 0, 0, lorry_.get(), 9},                                    // the step is clamped to 0.25 s
     };
@@ -85,8 +85,7 @@ TEST_F(StepPredictionTest, TheAirPressesAVehicleWithAWheelOffTheGround) {
     c.anyWheelOff = 1;
     c.beginIntegration();
     EXPECT_NEAR(c.integ.aeroForce.z, -0.297f * c.mass * 10.0f, 1.0f);
-    const qvVector expected =
-        cross(c.aeroOffset, rotate(c.integ.aeroForce, c.integ.integrationInverse));
+    const qvVector expected = cross(c.aeroOffset, rotate(c.integ.aeroForce, c.integ.integrationInverse));
     EXPECT_NEAR(c.integ.aeroTorque.x, expected.x, 1e-2);
     EXPECT_NEAR(c.integ.aeroTorque.y, expected.y, 1e-2);
 }

@@ -30,12 +30,12 @@ TEST(SuspensionLawTest, TheDamperPushesOnCompressionAndPullsOnExtensionWithinIts
     };
     const Case cases[] = {
         {0.0f, 0.0f},
-        {-0.4f, 0.4f / 0.8f * load},     // compression: rate / 0.8 of the rest load
-        {-2.0f, push},                   // at most the push limit
-        {0.4f, -0.5f * load * 0.4f},     // slow extension: linear
-        {0.5f, -0.5f * load * 0.5f},     // the end of the linear part
-        {0.8f, -load * 0.64f},           // fast extension: square of the rate
-        {3.0f, pull},                    // no harder than the spring pushes
+        {-0.4f, 0.4f / 0.8f * load},  // compression: rate / 0.8 of the rest load
+        {-2.0f, push},                // at most the push limit
+        {0.4f, -0.5f * load * 0.4f},  // slow extension: linear
+        {0.5f, -0.5f * load * 0.5f},  // the end of the linear part
+        {0.8f, -load * 0.64f},        // fast extension: square of the rate
+        {3.0f, pull},                 // no harder than the spring pushes
     };
     for (const Case& c : cases) EXPECT_NEAR(damperForce(c.v, load, push, pull), c.force, 0.5f) << c.v;
 }

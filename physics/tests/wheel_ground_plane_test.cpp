@@ -72,7 +72,7 @@ TEST_F(WheelGroundPlaneTest, AlongARampTiltedAcrossThePathThePlaneHoldsThePath) 
     const qvMatrix halfWay = translationMatrix(0.0f, 5.0f, 0.5f);
     EXPECT_EQ(plane(halfWay, S, R), 1);
     const qvVector e = normalize(R - S);
-    EXPECT_NEAR(dot(n_, e), 0.0f, 1e-5);              // the path lies in the plane
+    EXPECT_NEAR(dot(n_, e), 0.0f, 1e-5);             // the path lies in the plane
     EXPECT_NEAR(dot(n_, cross(e, ns)), 0.0f, 1e-5);  // the start normal's lean across it
     EXPECT_NEAR(length(n_), 1.0f, 1e-5);
     EXPECT_NEAR(dot(G_ - S, n_), 0.0f, 1e-4);  // G lies on it
