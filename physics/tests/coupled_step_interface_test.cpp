@@ -196,3 +196,18 @@ TEST_F(CoupledStepInterfaceTest, TheCoupledOrderGivesEachBodyTheStepItWouldTakeA
 }
 
 }  // namespace
+
+namespace {
+
+class CoupledStepInterfaceDeathTest : public CoupledStepInterfaceTest {};
+
+TEST_F(CoupledStepInterfaceDeathTest, CoastingBeyondTheVelocityLimitIsFatal) {
+    _Car_V& c = *body_[0];
+    c.blockedFlag = 1;
+    c.V0 = qvVector(0, 101, 0);
+    EXPECT_EXIT(c.coastSubstep(0.01f), testing::ExitedWithCode(1), "");
+    EXPECT_NE(scene_.dir.read("warn.log").find("_Car_V::set_V\nCheck_V: lenVxy>100.000000"),
+              std::string::npos);
+}
+
+}  // namespace

@@ -66,6 +66,20 @@ TEST_F(SinglePassStepTest, WithTheFrontWheelsInTheAirTheSteeringDoesNotTurnTheBo
     EXPECT_GT(yaw(), before + 1e-3f);
 }
 
+TEST_F(SinglePassStepTest, TheLongestFrameIsOneStep) {
+    auto fast = scene_.build(scene_.vehicles.lorry, FixtureRoad::track);
+    _Car_V& c = *fast;
+    c.stepMode = 1;
+    scene_.clock.tick();
+    c.run1();
+    c.V = c.heading * 140.0f;
+    const qvVector start = c.pos.row[3];
+    scene_.clock.advance(0.25);
+    c.run1();
+    EXPECT_NEAR(c.pos.row[3].y - start.y, 35.0f, 0.1f);
+    EXPECT_NEAR(c.pos.row[3].z, start.z, 0.01f);
+}
+
 TEST_F(SinglePassStepTest, AReversingVehicleKeepsGoingBackwardsAlongItsHeading) {
     _Car_V& c = *lorry_;
     c.set_V(c.heading * -5.0f + c.pos.row[0] * 1.0f);
@@ -130,6 +144,21 @@ TEST_F(SinglePassStepTest, TheStepClearsTheFramesHitsAndBreakdownEvent) {
     EXPECT_EQ(c.steerKick, 0);
     EXPECT_EQ(c.hardHitImpulse[2], 0);
     EXPECT_EQ(c.lastHitSubstep, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class SinglePassStepDeathTest : public SinglePassStepTest {};
+
+TEST_F(SinglePassStepDeathTest, AVelocityBeyondTheStepsLimitIsFatal) {
+    _Car_V& c = *lorry_;
+    c.V = c.heading * 151.0f;
+    scene_.clock.tick();
+    EXPECT_EXIT(c.run1(), testing::ExitedWithCode(1), "");
+    EXPECT_NE(scene_.dir.read("warn.log").find("_Car_V::run1 #1\nCheck_V: lenVxy>150.000000"),
+              std::string::npos);
 }
 
 }  // namespace
