@@ -101,6 +101,10 @@ public:
     void beginIntegration();
     // One integration sub-step: 1 while more sub-steps follow, else 0.
     int integrateSubstep(int unused = 0);
+    // The integrator's pose one step of h on from integrationFramePrev:
+    // turned with the mean of the last two angular velocities and moved by
+    // `velocity`; the body-axis values follow.
+    void poseFromPrevious(float h, const qvVector& velocity);
     // Advances the integrator's velocities by the linear acceleration a
     // (local axes) and the angular acceleration alpha (body axes).
     void advanceVelocities(const qvVector& a, const qvVector& alpha);
@@ -146,6 +150,9 @@ public:
     // from the frame's start it coasts under its weight and the frame's
     // external contacts.
     void coastSubstep(float h);
+    // A tipped-over body hangs its wheels at full travel and is blocked:
+    // true then, false for a body on its wheels.
+    bool blockIfTippedOver();
     // room follows the passage from the step's start to the current pose.
     void followRoom();
 

@@ -68,15 +68,8 @@ void _Car_V::coastSubstep(float h) {
     s.sWb = mulComponents(s.sLb, invI);
     s.sL = rotate(s.sLb, s.integrationFrame);
 
-    const qvVector theta = (s.sWb - s.sDeltaW * 0.5f) * h;
-    s.substepRotation = rotationAboutLine(qvVector(), theta, length(theta));
     s.integrationFramePrev = s.integrationFrame;
-    s.integrationFrame = multiplyMatrix(multiplyMatrix(s.substepRotation, s.integrationFramePrev),
-                                        translationMatrix(s.sV * h));
-    s.integrationInverse = inverse(s.integrationFrame);
-    s.upNormalBodyS = rotate(upNormal, s.integrationInverse);
-    s.sLb = rotate(s.sL, s.integrationInverse);
-    s.sWb = mulComponents(s.sLb, invI);
+    poseFromPrevious(h, s.sV);
     s.sDeltaW = qvVector();
 
     set_V(s.sV);

@@ -81,15 +81,8 @@ int _Car_V::integrateSubstep(int) {
 
     // B. The pose.
     s.elapsed += h;
-    const qvVector theta = (s.sWb - s.sDeltaW * 0.5f) * h;
-    s.substepRotation = rotationAboutLine(qvVector(), theta, length(theta));
     s.integrationFramePrev = s.integrationFrame;
-    s.integrationFrame = multiplyMatrix(multiplyMatrix(s.substepRotation, s.integrationFramePrev),
-                                        translationMatrix((s.sV + platformVelocity) * h));
-    s.integrationInverse = inverse(s.integrationFrame);
-    s.upNormalBodyS = rotate(n, s.integrationInverse);
-    s.sLb = rotate(s.sL, s.integrationInverse);
-    s.sWb = mulComponents(s.sLb, invI);
+    poseFromPrevious(h, s.sV + platformVelocity);
 
     // C. The suspension. First every wheel's ground and the depth d of its
     // hub above it (negative below).
@@ -250,6 +243,20 @@ int _Car_V::integrateSubstep(int) {
 
     ++s.substepIndex;
     return s.substepIndex <= s.substepCount ? 1 : 0;
+}
+
+void _Car_V::poseFromPrevious(float h, const qvVector& velocity) {
+    IntegrationState& s = integ;
+    // The rotation with the mean of the angular velocities before and after
+    // the last velocity advance.
+    const qvVector theta = (s.sWb - s.sDeltaW * 0.5f) * h;
+    s.substepRotation = rotationAboutLine(qvVector(), theta, length(theta));
+    s.integrationFrame = multiplyMatrix(multiplyMatrix(s.substepRotation, s.integrationFramePrev),
+                                        translationMatrix(velocity * h));
+    s.integrationInverse = inverse(s.integrationFrame);
+    s.upNormalBodyS = rotate(upNormal, s.integrationInverse);
+    s.sLb = rotate(s.sL, s.integrationInverse);
+    s.sWb = mulComponents(s.sLb, invI);
 }
 
 void _Car_V::advanceVelocities(const qvVector& a, const qvVector& alpha) {

@@ -124,11 +124,8 @@ void _Car_V::run1() {
     updateWheelContactSummary();
     publishStep(x, y, z, a, b, c);
 
-    if (isTippedOver()) {
-        for (int i = 0; i < MAX_W; ++i) suspExt[i] = susp[i];
-        blockedFlag = 1;
-        return;
-    }
+    // A tipped-over body keeps the frame's contacts.
+    if (blockIfTippedOver()) return;
     for (qvVector& f : cmd.contactForce) f = qvVector();
     cmd.contactCount = 0;
     Check_V(V, "_Car_V::run1 #4", kStepVelocityLimit);

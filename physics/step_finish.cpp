@@ -15,15 +15,7 @@ void _Car_V::form_position1() {
         // Redo the last pose update with the velocities the last sub-step
         // ended with (after a hard hit the sub-step's own pose and lift
         // stand).
-        const float h = s.substepSecondsLinear;
-        const qvVector theta = (s.sWb - s.sDeltaW * 0.5f) * h;
-        s.substepRotation = rotationAboutLine(qvVector(), theta, length(theta));
-        s.integrationFrame = multiplyMatrix(multiplyMatrix(s.substepRotation, s.integrationFramePrev),
-                                            translationMatrix((s.sV + platformVelocity) * h));
-        s.integrationInverse = inverse(s.integrationFrame);
-        s.upNormalBodyS = rotate(upNormal, s.integrationInverse);
-        s.sLb = rotate(s.sL, s.integrationInverse);
-        s.sWb = mulComponents(s.sLb, invI);
+        poseFromPrevious(s.substepSecondsLinear, s.sV + platformVelocity);
     }
     V = s.sV;
     pos = multiplyMatrix(s.integrationFrame, s.referenceTranslation);
@@ -59,11 +51,7 @@ void _Car_V::finishStep() {
     updateWheelContactSummary();
     publishStep(x, y, z, a, b, c);
 
-    if (isTippedOver()) {
-        for (int i = 0; i < MAX_W; ++i) suspExt[i] = susp[i];
-        blockedFlag = 1;
-        return;
-    }
+    if (blockIfTippedOver()) return;
     for (int k = 0; k < kMaxCarContacts; ++k) {
         cmd.contactForce[k] = qvVector();
         cmd.contactThird[k] = qvVector();
@@ -72,6 +60,13 @@ void _Car_V::finishStep() {
     }
     cmd.contactCount = 0;
     cmd.pairCount = 0;
+}
+
+bool _Car_V::blockIfTippedOver() {
+    if (!isTippedOver()) return false;
+    for (int i = 0; i < MAX_W; ++i) suspExt[i] = susp[i];
+    blockedFlag = 1;
+    return true;
 }
 
 void _Car_V::followRoom() {
