@@ -79,12 +79,6 @@ _Car_V::_Car_V() {
 
 _Car_V::~_Car_V() = default;
 
-void _Car_V::run() {
-    // The step models drive the vehicle once they are installed; until
-    // then a call only consumes a skip request.
-    if (cmd.skipRequest) cmd.skipRequest = 0;
-}
-
 void _Car_V::loadTechRecord(int techIndex) {
     if (techIndex < 0 || techIndex >= kMaxVehicleTech) {
         char text[96];

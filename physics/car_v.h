@@ -53,8 +53,108 @@ public:
     _Car_V(const _Car_V&) = delete;
     _Car_V& operator=(const _Car_V&) = delete;
 
-    // The per-frame step (the computer-driven car replaces it).
+    // The per-frame step (the computer-driven car replaces it): a skip
+    // request is consumed without a step; otherwise the phases of the step
+    // run until stepPhase answers 0. A frame of length 0 (the first frame,
+    // a pause) only publishes the pose.
     virtual void run();
+
+    // ---- step protocol
+    // One phase of the step: 0 when the step is complete or was not done;
+    // 1 prepared, 2 and more a sub-step done with more to follow, -1 the
+    // sub-steps are done and the finish follows. Modes 0 and 1 (and every
+    // mode while phasedStepEnabled is 0) run the single pass in one call.
+    int stepPhase();
+    // In modes 2 and 3 one integration sub-step and its answer; 0 otherwise.
+    int integrateByMode();
+    void setSpecialMode(int mode) { stepMode = mode; }
+    // Mode 1 becomes 3; any other mode becomes 1.
+    void toggleFullDynamics() { stepMode = stepMode == 1 ? 3 : 1; }
+    void clearStepMode() { stepMode = 0; }
+    // Modes 0 and 1 only set the mode; modes 2 and 3 first stand the body on
+    // the ground at m (tilted onto the road) with velocity v (world axes)
+    // and angular velocity w (body axes). Other values do nothing.
+    void placeForMode(int mode, qvNode* room, const qvMatrix& m, const qvVector& v, const qvVector& w);
+    // Mode 0 clears the mode; a mode 1..3 other than the current one is set
+    // and the body placed as placeForMode places it (for mode 1 too). The
+    // current mode and other values do nothing.
+    void switchStepMode(int mode, qvNode* room, const qvMatrix& m, const qvVector& v, const qvVector& w);
+
+    // ---- the two step models
+    // The single-pass step of modes 0 and 1: kinematic steering, a point
+    // mass sliding along the ground, the pose from the wheels' ground.
+    void run1();
+    // The common start of both models: the weight, a pending reset
+    // request, the step's start copies, the wheel summaries and the
+    // per-wheel values the force sums begin from.
+    void startStep();
+    // The traction of the step from the wheels' drive forces, added to the
+    // friction and steering terms: suspensionForceSum, wheelTorqueSum,
+    // wheelForceSum and torqueSum.
+    void sumTraction();
+    // The full-dynamics prediction: the frame's controls and wheel forces,
+    // one Euler step over the frame and the ground at the predicted pose.
+    // 1, or -1 for a blocked body (nothing more this frame).
+    int prepareStep();
+    // Loads the integrator from the frame's start, chooses the sub-steps
+    // and computes the air forces.
+    void beginIntegration();
+    // One integration sub-step: 1 while more sub-steps follow, else 0.
+    int integrateSubstep(int unused = 0);
+    // The integrator's pose one step of h on from integrationFramePrev:
+    // turned with the mean of the last two angular velocities and moved by
+    // `velocity`; the body-axis values follow.
+    void poseFromPrevious(float h, const qvVector& velocity);
+    // Advances the integrator's velocities by the linear acceleration a
+    // (local axes) and the angular acceleration alpha (body axes).
+    void advanceVelocities(const qvVector& a, const qvVector& alpha);
+    // The plane wheel i stands on during the sub-steps, between the frame's
+    // start contact S and the predicted contact R (local axes), seen from the
+    // body frame Fr: its point G under the wheel's mount and its normal n
+    // (written on every path). 1 when it can carry the wheel, 0 when its
+    // normal faces away from the body.
+    int wheelGroundPlane(qvVector& G, qvVector& n, const qvMatrix& Fr, const qvVector& S, const qvVector& R,
+                         int i) const;
+    // The ground of wheel i in the current sub-step: its point under the
+    // wheel's mount and normal (local axes) and the depth d of the hub
+    // above it along the body's Z axis (negative below); without a plane
+    // the wheel hangs 10 travels deep with no normal.
+    struct WheelGround {
+        qvVector point, normal;
+        float d = 0.0f;
+        bool contacts = false;  // both the frame's start and the prediction found ground
+        bool onPlane = false;   // and the plane carries the wheel
+    };
+    WheelGround groundUnderWheel(int i) const;
+
+    // ---- the integrator opened to the coupled tractor and semitrailer step
+    void putV(const qvVector& v) { integ.sV = v; }
+    // Angular momentum in local axes; the body-axis values follow.
+    void putW(const qvVector& l);
+    // Angular velocity in body axes; the momenta follow.
+    void putStateVec3(const qvVector& w);
+    qvVector getV() const { return integ.sV; }
+    qvVector getW() const { return integ.sL; }
+    qvVector getStateVec3() const { return integ.sWb; }
+    // The current body-to-world matrix of the integration, and its inverse.
+    qvMatrix integrationPose() const;
+    qvMatrix integrationInversePose() const;
+    qvVector getForce() const { return integ.forceTotalCopy; }
+    qvVector getTorque() const { return integ.torqueTotal; }
+    float substepLength() const { return integ.substepSeconds; }
+    // Places the body at m (body to world) in the middle of the
+    // integration; once the frame's sub-steps are over the vehicle's pose
+    // and room follow as well.
+    void placeDuringIntegration(qvNode* room, const qvMatrix& m);
+    // A sub-step of length h for a blocked body whose own step has ended:
+    // from the frame's start it coasts under its weight and the frame's
+    // external contacts.
+    void coastSubstep(float h);
+    // A tipped-over body hangs its wheels at full travel and is blocked:
+    // true then, false for a body on its wheels.
+    bool blockIfTippedOver();
+    // room follows the passage from the step's start to the current pose.
+    void followRoom();
 
     // ---- random breakdowns: the answer to a due event of type 0..3 (a
     // bent front rim, the engine, the gear box, a burst tyre): 1 something
@@ -237,6 +337,9 @@ public:
     // start: 1 contact, 0 no ground, 2 the way to p is blocked. Unless
     // `keep`, the surface's grip, bumps and rolling resistance follow.
     int probeWheel(int keep, const qvVector& p, qvNode* node, int i);
+    // The surface under wheel i from its ground query q (its hit point moved
+    // under the tyre's outer half): grip, bumps and rolling resistance.
+    void readSurface(NodeQuery& q, int i);
     // The room reached from the step's start position to `point` raised by
     // 1 m: 1 free, 0 blocked (`point` then moves to the obstacle).
     int findRoom(qvVector& point, qvNode*& node);
@@ -294,6 +397,8 @@ public:
     void publishStep(double x, double y, double z, double a, double b, double c);
 
     int tyreUpgradeLevel() const { return tech[TS_TYRES].level; }
+    // NUM_W within the per-wheel arrays.
+    int wheelsInUse() const { return NUM_W < 0 ? 0 : (NUM_W < MAX_W ? NUM_W : MAX_W); }
     const _Car_V_STR& record() const { return vehicleTech[numtech]; }
 
     // ---- members, in the model's order

@@ -32,13 +32,9 @@ constexpr float kWaterLift = 0.8f;
 constexpr float kDrowningDepth = 3.0f;  // deeper than this the player's vehicle is stuck
 constexpr int kSweepTries = 3;
 
-int wheelsInUse(const _Car_V& car) {
-    return car.NUM_W < 0 ? 0 : (car.NUM_W < MAX_W ? car.NUM_W : MAX_W);
-}
-
 // A wheel slot beyond the wheels in use counts as off the ground.
 bool off(const _Car_V& car, int i) {
-    return i >= wheelsInUse(car) || car.wheelOff[i] != 0;
+    return i >= car.wheelsInUse() || car.wheelOff[i] != 0;
 }
 
 void clearHitRecord(NodeQuery& q) {
@@ -84,7 +80,7 @@ void groupSummaries(_Car_V& car, bool sixWheelGroups) {
 
 void wheelSummaries(_Car_V& car) {
     car.anyGroupOff = car.frontWheelsOff || car.rearWheelsOff || car.leftWheelsOff || car.rightWheelsOff;
-    const int n = wheelsInUse(car);
+    const int n = car.wheelsInUse();
     bool all = n > 0, any = false;
     for (int i = 0; i < n; ++i) {
         all = all && car.wheelOff[i] != 0;
@@ -128,7 +124,7 @@ void hangWheel(_Car_V& car, int i, const qvVector& probe, const qvVector& axis) 
 }
 
 float largestContactExt(const _Car_V& car) {
-    const int n = std::min(wheelsInUse(car), 4);
+    const int n = std::min(car.wheelsInUse(), 4);
     float m = n > 0 ? car.contactExt[0] : 0.0f;
     for (int i = 1; i < n; ++i) m = std::fmax(m, car.contactExt[i]);
     return m;
@@ -170,7 +166,7 @@ int _Car_V::findRoom(qvVector& point, qvNode*& node) {
 int _Car_V::touchingAverage(NodeQuery& query) {
     qvVector sumPoint, sumNormal;
     int count = 0, first = -1;
-    for (int j = 0; j < wheelsInUse(*this); ++j) {
+    for (int j = 0; j < wheelsInUse(); ++j) {
         if (!T.touching[j] || !wheel[j].onGround) continue;
         sumPoint += wheel[j].point;
         sumNormal += wheel[j].normal;
@@ -193,6 +189,14 @@ int _Car_V::touchingAverage(NodeQuery& query) {
     query.hitPoint = linePlaneIntersection(meanPoint, meanNormal, a, b);
     query.hitNormal = meanNormal;
     return 1;
+}
+
+void _Car_V::readSurface(NodeQuery& q, int i) {
+    // The surface is read under the tyre's outer half.
+    const float half = i < 6 ? 0.5f * wheelWidth[i] : 0.0f;
+    q.hitPoint += pos.row[0] * (i % 2 == 0 ? half : -half);
+    const int effective = surfaceResponse(q, i);
+    rollingResistance(q, i, effective, staticLoad[i]);
 }
 
 int _Car_V::probeWheel(int keep, const qvVector& p, qvNode* node, int i) {
@@ -255,13 +259,7 @@ int _Car_V::probeWheel(int keep, const qvVector& p, qvNode* node, int i) {
         w.extrapolated = 0;
         w.point = q.hitPoint;
         w.normal = q.hitNormal;
-        if (!keep) {
-            // The surface is read under the tyre's outer half.
-            const float half = i < 6 ? 0.5f * wheelWidth[i] : 0.0f;
-            q.hitPoint += pos.row[0] * (i % 2 == 0 ? half : -half);
-            const int effective = surfaceResponse(q, i);
-            rollingResistance(q, i, effective, staticLoad[i]);
-        }
+        if (!keep) readSurface(q, i);
         wheelQuery[i] = q;
         return 1;
     }
@@ -298,7 +296,7 @@ int _Car_V::getGround() {
                       static_cast<double>(pos.row[3].z), NUM_W);
         errlog(text);
     }
-    const int n = wheelsInUse(*this);
+    const int n = wheelsInUse();
     int touching = 0;
     for (int i = 0; i < n; ++i) {
         rollingForce[i] = qvVector();
@@ -328,7 +326,7 @@ int _Car_V::findWheelGround(const qvMatrix& m) {
     normalSum = qvVector();
     groundPoint = qvVector();
     meanGrip = 0.0f;
-    const int n = wheelsInUse(*this);
+    const int n = wheelsInUse();
     for (int i = 0; i < n; ++i) {
         surfaceRoll[i] = 0.01f;
         surfaceGrip[i] = 0.5f;
@@ -381,7 +379,16 @@ int _Car_V::findWheelGround(const qvMatrix& m) {
                                                    probe[j] + axis, probe[j] - axis);
             result[j] = result[nearest];
             const float ext = (T.attach[j].z - T.rw[j]) - mInverse.transformPoint(wheel[j].point).z;
-            if (!(ext >= 0.0f && ext <= susp[j])) result[j] = probeWheel(0, probe[j], nullptr, j);
+            if (!(ext >= 0.0f && ext <= susp[j])) {
+                result[j] = probeWheel(0, probe[j], nullptr, j);
+            } else {
+                // The copied ground is the wheel's own: its surface acts on
+                // it as on the wheel it was taken from.
+                NodeQuery q = wheel[j].query;
+                q.hitPoint = wheel[j].point;
+                readSurface(q, j);
+                wheelQuery[j] = q;
+            }
         } else {
             result[j] = probeWheel(0, probe[j], nullptr, j);
         }
@@ -423,7 +430,7 @@ int _Car_V::findWheelGround(const qvMatrix& m) {
 
 void _Car_V::waterState() {
     bool water = false;
-    for (int i = 0; i < wheelsInUse(*this) && !water; ++i) {
+    for (int i = 0; i < wheelsInUse() && !water; ++i) {
         SurfaceRecord rec;
         water = surfaceOfQuery(wheel[i].query, rec) && rec.type == 1 && (rec.kind == 7 || rec.kind == 4);
     }

@@ -20,10 +20,6 @@ constexpr float kUprightLimit = 0.17f;  // z of the body's Z axis below this: on
 constexpr float kNoseLimit = 0.94f;     // |z| of the body's Y axis above this: on its nose or tail
 constexpr float kStoppedLoad = 10.0f;   // normalAcceleration after a stop
 
-int wheelsInUse(const _Car_V& car) {
-    return car.NUM_W < 0 ? 0 : (car.NUM_W < MAX_W ? car.NUM_W : MAX_W);
-}
-
 // forwardAxis and heading from pos and upNormal.
 void axisReadouts(_Car_V& car) {
     const qvVector& n = car.upNormal;
@@ -104,7 +100,7 @@ void _Car_V::stopVehicle() {
     kinematicYawRate = qvVector();
     speed = length(V);
     groundSpeed = 0.0f;
-    for (int i = 0; i < wheelsInUse(*this); ++i) {
+    for (int i = 0; i < wheelsInUse(); ++i) {
         wheelSliding[i] = 0;
         wheelSpin[i] = 0;
     }
@@ -166,7 +162,7 @@ void _Car_V::rememberStepStart() {
     room0 = room;
     V0 = V;
     L0 = L;
-    for (int i = 0; i < wheelsInUse(*this); ++i) {
+    for (int i = 0; i < wheelsInUse(); ++i) {
         wheelPrev[i] = wheel[i];
         wheelPoint0[i] = wheelPoint[i];
         suspExtPrev[i] = suspExt[i];
@@ -176,7 +172,7 @@ void _Car_V::rememberStepStart() {
 int _Car_V::updateWheelContactSummary() {
     refreshFrame();
     updateKinematicReadouts();
-    const int n = wheelsInUse(*this);
+    const int n = wheelsInUse();
     bool all = n > 0, any = false;
     for (int i = 0; i < n; ++i) {
         // A wheel with a ground plane keeps what the ground contact said.
@@ -213,7 +209,7 @@ void _Car_V::publishKinematics() {
     shownGroundSpeed = groundSpeed;
     shownVel = vel;
     shownOdometer = odometer;
-    for (int i = 0; i < wheelsInUse(*this); ++i) shownSurfaceGrip[i] = surfaceGrip[i];
+    for (int i = 0; i < wheelsInUse(); ++i) shownSurfaceGrip[i] = surfaceGrip[i];
 }
 
 void _Car_V::publishAngularVelocity() {
@@ -228,7 +224,7 @@ void _Car_V::publishPose(double, double, double, double a, double b, double c) {
     shownAngles[1] = static_cast<float>(b);
     shownAngles[2] = static_cast<float>(c);
     shownAcceleration = rotate(apparentAcceleration, invPos);
-    const int n = wheelsInUse(*this);
+    const int n = wheelsInUse();
     for (int i = 0; i < n; ++i) {
         shownWheelPoint[i] = wheelPoint[i];
         shownAttach[i] = T.attach[i];

@@ -18,10 +18,6 @@ constexpr float kStaticLoadFactor = 10.0f;
 constexpr float kRestTravelShare = 0.75f;
 constexpr float kVelocityLimit = 100.0f;
 
-int wheelsInUse(const _Car_V& car) {
-    return car.NUM_W < 0 ? 0 : (car.NUM_W < MAX_W ? car.NUM_W : MAX_W);
-}
-
 // The height of the centre of mass above the ground when wheel 0 stands at
 // three quarters of its travel.
 float rideHeightOf(const _Car_V& car) {
@@ -66,7 +62,7 @@ void _Car_V::set_Pos(qvNode* newRoom, const qvMatrix& m) {
     room = newRoom;
     // A placement gives the body a room again, whatever it lost before.
     roomNotFound = 0;
-    for (int i = 0; i < wheelsInUse(*this); ++i) {
+    for (int i = 0; i < wheelsInUse(); ++i) {
         wheelPoint[i] = pos.transformPoint(restPoint[i]);
         rollingForce[i] = qvVector();
         rollingForceValue[i] = 0.0f;
@@ -81,7 +77,7 @@ void _Car_V::placeAt(qvNode* newRoom, const qvMatrix& m) {
     invPos = inverse(pos);
     made_fsm();
     set_Pos(newRoom, m);
-    for (int i = 0; i < wheelsInUse(*this); ++i) staticLoad[i] = loadShare[i] * mass * kStaticLoadFactor;
+    for (int i = 0; i < wheelsInUse(); ++i) staticLoad[i] = loadShare[i] * mass * kStaticLoadFactor;
 }
 
 void _Car_V::placeOnGround(int kind, qvNode* newRoom, const qvMatrix& m) {
@@ -119,7 +115,7 @@ void _Car_V::settleOnGround(qvNode* newRoom, const qvMatrix& m) {
         setGroundPlane(1, point, normal);
         findWheelGround(pos);
         // A semitrailer's support does not count as a hanging wheel.
-        const int n = wheelsInUse(*this) - (cmd.couplingRole == 2 ? 1 : 0);
+        const int n = wheelsInUse() - (cmd.couplingRole == 2 ? 1 : 0);
         bool any = false;
         for (int i = 0; i < n; ++i) any = any || wheelOff[i] != 0;
         anyWheelOff = any;
@@ -150,7 +146,7 @@ int _Car_V::setUpright() {
 void _Car_V::setGroundPlane(int flag, const qvVector& P, const qvVector& N) {
     normalSum = N;
     upNormal = N;
-    for (int i = 0; i < wheelsInUse(*this); ++i) {
+    for (int i = 0; i < wheelsInUse(); ++i) {
         if (flag) {
             rollingForce[i] = qvVector();
             rollingForceValue[i] = 0.0f;

@@ -9,29 +9,13 @@
 #include "physics/car_v.h"
 #include "physics/collision_query.h"
 
-namespace {
-
-int wheelsInUse(const _Car_V& car) {
-    return car.NUM_W < 0 ? 0 : (car.NUM_W < MAX_W ? car.NUM_W : MAX_W);
-}
-
-}  // namespace
-
 void _Car_V::form_position1() {
     IntegrationState& s = integ;
     if (lastHitSubstep < s.substepCount) {
         // Redo the last pose update with the velocities the last sub-step
         // ended with (after a hard hit the sub-step's own pose and lift
         // stand).
-        const float h = s.substepSecondsLinear;
-        const qvVector theta = (s.sWb - s.sDeltaW * 0.5f) * h;
-        s.substepRotation = rotationAboutLine(qvVector(), theta, length(theta));
-        s.integrationFrame = multiplyMatrix(multiplyMatrix(s.substepRotation, s.integrationFramePrev),
-                                            translationMatrix((s.sV + platformVelocity) * h));
-        s.integrationInverse = inverse(s.integrationFrame);
-        s.upNormalBodyS = rotate(upNormal, s.integrationInverse);
-        s.sLb = rotate(s.sL, s.integrationInverse);
-        s.sWb = mulComponents(s.sLb, invI);
+        poseFromPrevious(s.substepSecondsLinear, s.sV + platformVelocity);
     }
     V = s.sV;
     pos = multiplyMatrix(s.integrationFrame, s.referenceTranslation);
@@ -39,7 +23,7 @@ void _Car_V::form_position1() {
     W = s.sWb;
     L = s.sL;
     const float weightShare = normalLoad * mass;
-    for (int i = 0; i < wheelsInUse(*this); ++i) {
+    for (int i = 0; i < wheelsInUse(); ++i) {
         suspExt[i] = s.suspensionCompression[i];
         wheelPoint[i] = s.referenceTranslation.transformPoint(s.wheelGroundPoint[i]);
         const float spring = std::fabs(s.springForce[i]);
@@ -54,9 +38,7 @@ void _Car_V::finishStep() {
     matrixToPosAngles(pos, x, y, z, a, b, c);
     pos = matrixFromPosAngles(x, y, z, a, b, c);
 
-    NodeQuery q;
-    const int r = nodePassageQuery(room0, pos0.row[3], pos.row[3], q);
-    if ((r & kCollidePortal) && q.reachedNode) room = q.reachedNode;
+    followRoom();
 
     if (!allWheelsOff) {
         // The distance along the ground: climbing a slope counts its length.
@@ -69,11 +51,7 @@ void _Car_V::finishStep() {
     updateWheelContactSummary();
     publishStep(x, y, z, a, b, c);
 
-    if (isTippedOver()) {
-        for (int i = 0; i < MAX_W; ++i) suspExt[i] = susp[i];
-        blockedFlag = 1;
-        return;
-    }
+    if (blockIfTippedOver()) return;
     for (int k = 0; k < kMaxCarContacts; ++k) {
         cmd.contactForce[k] = qvVector();
         cmd.contactThird[k] = qvVector();
@@ -82,6 +60,19 @@ void _Car_V::finishStep() {
     }
     cmd.contactCount = 0;
     cmd.pairCount = 0;
+}
+
+bool _Car_V::blockIfTippedOver() {
+    if (!isTippedOver()) return false;
+    for (int i = 0; i < MAX_W; ++i) suspExt[i] = susp[i];
+    blockedFlag = 1;
+    return true;
+}
+
+void _Car_V::followRoom() {
+    NodeQuery q;
+    const int r = nodePassageQuery(room0, pos0.row[3], pos.row[3], q);
+    if ((r & kCollidePortal) && q.reachedNode) room = q.reachedNode;
 }
 
 void _Car_V::publishStep(double x, double y, double z, double a, double b, double c) {
@@ -93,7 +84,7 @@ void _Car_V::publishStep(double x, double y, double z, double a, double b, doubl
     publishAngularVelocity();
     shownSteerAngle = steerAngle;
     shownUpNormal = upNormal;
-    for (int i = 0; i < wheelsInUse(*this); ++i) {
+    for (int i = 0; i < wheelsInUse(); ++i) {
         shownWheel[i] = wheel[i];
         shownWheelAngle[i] = wheelAngle[i];
         shownSlipAngle[i] = slipAngle[i];

@@ -8,3 +8,13 @@ extern float poseBlendBase;
 // How fast a body tips over an edge, in half turns per second (three times
 // as fast while the hanging wheels are less than 3 m above their ground).
 extern float tipRate;
+
+// How hard the dampers work: the compression rate is divided by
+// compressDampDiv, the extension rate by extendDampDiv.
+extern float compressDampDiv;
+extern float extendDampDiv;
+// Seconds over which a rim crossing a spike strip is wrecked.
+extern float rampTime;
+// 1: modes 2 and 3 run the full dynamics; 0: every mode runs the single
+// pass.
+extern int phasedStepEnabled;

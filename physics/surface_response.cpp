@@ -9,6 +9,7 @@
 #include "physics/car_v.h"
 #include "physics/engine_curve.h"
 #include "physics/physics_clock.h"
+#include "physics/step_tuning.h"
 #include "physics/surface.h"
 #include "platform/crt.h"
 #include "render/collision_shape.h"
@@ -31,7 +32,6 @@ constexpr float kSurfaceSpeedCap = 10.0f;     // wheel speeds above this count a
 constexpr float kPushForce = 4000.0f;         // a pushing surface's force without parameters
 constexpr float kPushMassScale = 0.0004f;
 constexpr float kPushNearDistance = 15.0f;  // the push of a vehicle nobody drives thins out nearer
-constexpr float kRimRampSeconds = 2.0f;     // a spike strip wrecks a rim over this time
 constexpr float kWadingDrag = 15000.0f;
 
 bool knownKind(int kind) {
@@ -285,7 +285,7 @@ void _Car_V::rollingResistance(const NodeQuery& q, int i, int kindGiven, float N
                 if (kind == kSurfaceSpikes && !rimRampActive[i] && rim.level < rim.maxLevel) {
                     spikeStripEvent = 1;
                     rimRampActive[i] = 1;
-                    rimRampStart[i] = physicsTime() - kRimRampSeconds * rim.value;
+                    rimRampStart[i] = physicsTime() - rampTime * rim.value;
                 }
                 break;
             }

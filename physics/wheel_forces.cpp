@@ -25,10 +25,6 @@ constexpr float kEightPi = 25.132742f;  // a wheel's turn in one step is at most
 constexpr float kLimitWheelTurn = 1000.0f;
 constexpr float kSteeringYawBoost = 1.4f;
 
-int wheelsInUse(const _Car_V& car) {
-    return car.NUM_W < 0 ? 0 : (car.NUM_W < MAX_W ? car.NUM_W : MAX_W);
-}
-
 bool inContact(const _Car_V& car, int i) {
     return car.wheelOff[i] == 0;
 }
@@ -87,7 +83,7 @@ void _Car_V::wheelFrames(const qvMatrix& steer, const qvMatrix& frame, const qvM
                          const qvVector& velocity, const qvVector& angularMomentum, float signedSpeed,
                          const qvVector& headingDirection) {
     wheelFrameInverse = inverseFrame;
-    const int n = wheelsInUse(*this);
+    const int n = wheelsInUse();
     const qvVector& up = upNormal;
     if (stepMode < 2) {
         // The single pass: every wheel rolls along the heading.
@@ -135,7 +131,7 @@ void _Car_V::wheelFrames(const qvMatrix& steer, const qvMatrix& frame, const qvM
 }
 
 void _Car_V::make_frs(const float N[MAX_W]) {
-    const int n = wheelsInUse(*this);
+    const int n = wheelsInUse();
     const float frontSpeed = frontAxleSpeed;
     for (int i = 0; i < n; ++i) {
         gripLimit[i] = surfaceGrip[i] * std::fabs(N[i]);
@@ -184,7 +180,7 @@ void _Car_V::make_frs(const float N[MAX_W]) {
 }
 
 float _Car_V::wheelLongitudinalForces(const float N[MAX_W]) {
-    const int n = wheelsInUse(*this);
+    const int n = wheelsInUse();
     braking = cmd.brake > kBrakeOn ? 1 : 0;
     float drivenGrip = 0.0f;
     for (int i = 0; i < n; ++i) {
@@ -243,7 +239,7 @@ float _Car_V::wheelLongitudinalForces(const float N[MAX_W]) {
 void _Car_V::sumWheelForces(qvVector& F, qvVector& Tq) {
     F = qvVector();
     Tq = qvVector();
-    const int n = wheelsInUse(*this);
+    const int n = wheelsInUse();
     const qvMatrix& toBody = wheelFrameInverse;
     if (cmd.contactModel != 0) {
         for (int i = 0; i < n; ++i) {
@@ -318,7 +314,7 @@ void _Car_V::limitStepForces(qvVector& F, qvVector& Tq, qvVector& g, const qvVec
 void _Car_V::run2() {
     const float dt = physicsDt();
     const float keep = std::pow(0.9f, 10.0f * dt);
-    const int n = wheelsInUse(*this);
+    const int n = wheelsInUse();
     for (int i = 0; i < n; ++i) {
         if (inContact(*this, i)) {
             float turn = T.rw[i] != 0.0f ? -dot(vw[i], curseWVO[i]) / T.rw[i] * dt : 0.0f;
@@ -374,7 +370,7 @@ void _Car_V::run2() {
 float _Car_V::minWheelRatio() const {
     if (stepMode == 1) return 1.0f;
     float ratio = 1.0f;
-    for (int i = 0; i < wheelsInUse(*this); ++i) {
+    for (int i = 0; i < wheelsInUse(); ++i) {
         if (!inContact(*this, i) || !(T.maxLoad[i] > 0.0f)) continue;
         ratio = std::fmin(
             ratio, std::fmin(1.0f, std::fabs(staticLoad[i] * surfaceGrip[i] * rollCos[i]) / T.maxLoad[i]));

@@ -25,6 +25,12 @@ FixtureRoad::FixtureRoad() : room(scene.cluster("room0001")) {
     scene.addPolygon(road, {{250, 0, 0}, {290, 0, 0}, {290, top.y, top.z}, {250, top.y, top.z}}, {1, {}});
     const float floor = -kPoolDepth;
     scene.addPolygon(road, {{350, 0, floor}, {400, 0, floor}, {400, 100, floor}, {350, 100, floor}}, {7, {}});
+    scene.addPolygon(road,
+                     {{track.x - 20, -100, 0},
+                      {track.x + 20, -100, 0},
+                      {track.x + 20, trackLength, 0},
+                      {track.x - 20, trackLength, 0}},
+                     {1, {}});
     // Facing the asphalt (toward -x).
     scene.addPolygon(scene.objects(room),
                      {{wallX, -100, 0}, {wallX, -100, 5}, {wallX, 400, 5}, {wallX, 400, 0}}, {12, {}});

@@ -6,7 +6,9 @@
 //   - a ramp rising at 10 degrees;
 //   - a pool whose floor (kind 7, water) lies 2.5 m below the water line at
 //     world height 0;
-//   - a wall standing beside the asphalt (object geometry, kind 12).
+//   - a wall standing beside the asphalt (object geometry, kind 12);
+//   - a straight asphalt track, 40 m wide and 10 km long, for runs at top
+//     speed.
 // Each place is given as a point on its surface.
 #pragma once
 
@@ -32,6 +34,10 @@ struct FixtureRoad {
     static constexpr qvVector pool{375, 50, -kPoolDepth};
     // The wall: the plane x = wallX, facing the asphalt.
     static constexpr float wallX = 110.0f;
+    // A point on the track's centre line near its start (it runs toward
+    // +y, from y = -100 to trackLength).
+    static constexpr qvVector track{520, 0, 0};
+    static constexpr float trackLength = 10000.0f;
 
     SceneBuilder scene;
     RoomNode* room;
