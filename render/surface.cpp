@@ -8,7 +8,6 @@
 #include <limits>
 #include <new>
 #include <vector>
-#include <vector>
 
 #include "engine/display_device.h"
 #include "engine/dx_errors.h"
