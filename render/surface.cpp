@@ -8,6 +8,7 @@
 #include <limits>
 #include <new>
 #include <vector>
+#include <vector>
 
 #include "engine/display_device.h"
 #include "engine/dx_errors.h"
