@@ -68,6 +68,8 @@ bool Mask::ensureLoaded() {
     if (!(flags_ & kMaskNotOwned) || loaded()) return loaded();
     if (!file_) {
         if (!readMaskDataFile(*this, folder_, name_)) return false;
+        // The buffer came from here, yet the mask stays on demand.
+        flags_ |= kMaskNotOwned;
     } else if (!(flags_ & kMaskMapped)) {
         if (!allocateData() || !readMaskData(*this, *file_, position_)) return false;
         // The buffer came from here, yet the mask stays on demand.

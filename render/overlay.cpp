@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <new>
 
+#include "engine/name_table.h"
 #include "render/group_nodes.h"
 #include "render/load_fatal.h"
 #include "render/mask.h"
@@ -226,6 +227,7 @@ bool Overlay::allocateBlock() {
 // ---- the system ---------------------------------------------------------
 
 OverlaySystem::~OverlaySystem() {
+    NameTable::removeOwner(static_cast<const void*>(this));
     for (const auto& record : rooms_)
         if (record->room && record->room->overlayItem == record.get()) record->room->overlayItem = nullptr;
 }

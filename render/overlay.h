@@ -148,7 +148,8 @@ struct RoomOverlay {
 class OverlaySystem {
 public:
     explicit OverlaySystem(qvModule* module) : module_(module) {}
-    // The rooms forget their records.
+    // The rooms forget their records; the names of the clusters and
+    // overlays (defined with the system as their owner) are removed.
     ~OverlaySystem();
     OverlaySystem(const OverlaySystem&) = delete;
     OverlaySystem& operator=(const OverlaySystem&) = delete;

@@ -269,8 +269,10 @@ std::unique_ptr<OverlaySystem> readOverlayFile(const char* path, qvModule* modul
     auto system = std::make_unique<OverlaySystem>(module);
     std::FILE* file = path ? platform::openFile(path, "rb") : nullptr;
     if (file) {
+        // The names of clusters and overlays go with the system that owns
+        // them (and so with its module).
         const void* previousOwner = NameTable::owner();
-        NameTable::setOwner(static_cast<const void*>(module));
+        NameTable::setOwner(static_cast<const void*>(system.get()));
         OverlayReader(*system, module, file).run();
         NameTable::setOwner(previousOwner);
         std::fclose(file);
