@@ -95,7 +95,18 @@ Cluster::Cluster(qvModule* module, const char* name, std::vector<Texture*> image
 }
 
 Cluster::~Cluster() {
-    if (!soundsPlaced_) return;
+    if (!placedInBlock_) return;
+    // Only the cluster's own objects: its children may be gone already.
+    const bool wasLoaded = loaded();
+    for (Texture* t : images_) {
+        if (wasLoaded) t->unuse();
+        t->setData(nullptr, 0, nullptr, 0, false);
+        t->clearFlags(kTextureLoaded);
+    }
+    for (Mask* m : masks_) {
+        m->release();
+        m->dropData();
+    }
     for (SoundFile* s : sounds_) {
         if (!inSoundTable(s)) continue;
         soundLibFreeSample(s->index);
@@ -116,6 +127,7 @@ void Cluster::attach(uint8_t* block, const uint8_t* end) {
         return;
     }
     char text[160];
+    placedInBlock_ = true;
     uint8_t* at = block;
     for (size_t i = 0; i < images_.size(); ++i) {
         const size_t bytes = images_[i]->dataSize();
@@ -140,7 +152,6 @@ void Cluster::attach(uint8_t* block, const uint8_t* end) {
                           name_.c_str());
             return loadFatal(text);
         }
-        soundsPlaced_ = true;
         at += placed(static_cast<size_t>(std::max(sounds_[i]->size, 0)));
     }
     for (OverlayItem* child : children_) {

@@ -84,7 +84,8 @@ public:
 
     Cluster(qvModule* module, const char* name, std::vector<Texture*> images, std::vector<Mask*> masks,
             std::vector<SoundFile*> sounds, int childCapacity);
-    // Sounds placed in a block that goes away with the system stop using it.
+    // Objects placed in a block stop using it: the block goes with the
+    // system, the objects stay with the module.
     ~Cluster() override;
 
     void attach(uint8_t* block, const uint8_t* end) override;
@@ -108,7 +109,7 @@ private:
     std::vector<Texture*> images_;
     std::vector<Mask*> masks_;
     std::vector<SoundFile*> sounds_;
-    bool soundsPlaced_ = false;
+    bool placedInBlock_ = false;
 };
 
 class Overlay : public OverlayItem {

@@ -47,6 +47,9 @@ qvModule::qvModule(int palettes, int materials, int textures, int backdrops, int
 
 qvModule::~qvModule() {
     NameTable::removeOwner(static_cast<const void*>(this));
+    // First, while the rooms and resources it points at are alive: they
+    // forget the overlay records and the blocks that go with the system.
+    overlay_.reset();
     materials_.clear();
     textures_.clear();
     backdrops_.clear();
@@ -55,8 +58,6 @@ qvModule::~qvModule() {
     soundSources_.clear();
     effects_.clear();
     cameras_.clear();
-    // Before the nodes: the rooms forget their overlay records.
-    overlay_.reset();
     forest_.clear();
     resourceFiles_.clear();
 }

@@ -39,7 +39,9 @@ protected:
         screen.clear(kUntouched, true);
     }
     uint16_t at(int x, int y) { return *reinterpret_cast<uint16_t*>(screen.at(x, y)); }
-    void draw(float yaw, float pitch, float roll) { module.drawBackdrop(&camera, yaw, pitch, roll, &context, params); }
+    void draw(float yaw, float pitch, float roll) {
+        module.drawBackdrop(&camera, yaw, pitch, roll, &context, params);
+    }
     // The lowest row of column x that the picture covers (−1 for none).
     int bottomOf(int x) {
         for (int y = kHeight - 1; y >= 0; --y)
@@ -62,9 +64,10 @@ TEST_F(Backdrop, LevelTheHalvesAreTwoStripsAtOneHeight) {
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
             const int row = y - (kHeight / 2 - kPictureHeight);
-            const uint16_t expected = row >= 0 && row < kPictureHeight
-                                          ? pictureValue(((x - kWidth / 2) % kPictureWidth + kPictureWidth) % kPictureWidth, row)
-                                          : kUntouched;
+            const uint16_t expected =
+                row >= 0 && row < kPictureHeight
+                    ? pictureValue(((x - kWidth / 2) % kPictureWidth + kPictureWidth) % kPictureWidth, row)
+                    : kUntouched;
             ASSERT_EQ(at(x, y), expected) << x << "," << y;
         }
 }

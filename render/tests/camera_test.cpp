@@ -52,11 +52,13 @@ TEST_F(CameraView, InStereoEachEyeMovesByHalfTheDistanceAndTurnsByHalfTheAngle) 
     context.eyeAngle = 0.2;
     const qvMatrix base = translationMatrix(-1, -2, -3);
     ASSERT_TRUE(camera.apply(&context));  // eye 0
-    expectMatrix(context.camera(), multiplyMatrix(multiplyMatrix(base, translationMatrix(-1, 0, 0)), rotationZ(-0.1f)));
+    expectMatrix(context.camera(),
+                 multiplyMatrix(multiplyMatrix(base, translationMatrix(-1, 0, 0)), rotationZ(-0.1f)));
     static const int rightEye = 1;
     context.setStereoEye(&rightEye);
     ASSERT_TRUE(camera.apply(&context));
-    expectMatrix(context.camera(), multiplyMatrix(multiplyMatrix(base, translationMatrix(1, 0, 0)), rotationZ(0.1f)));
+    expectMatrix(context.camera(),
+                 multiplyMatrix(multiplyMatrix(base, translationMatrix(1, 0, 0)), rotationZ(0.1f)));
 }
 
 TEST_F(CameraView, ATargetStartingLeftOfItsParentWidensTheProjection) {

@@ -27,19 +27,22 @@ TEST(MaterialParser, KeywordsSetTheirFlagsAndFieldsCountingFromOne) {
         {"msk 2", kMaterialMasked},
         {"transp 0.5", kMaterialTransparent},
         {"reflect", kMaterialReflect},
-        {"alphamirr wave bumpcoord usecol", kMaterialAlphaMirror | kMaterialWave | kMaterialBumpLayer | kMaterialUseColour},
+        {"alphamirr wave bumpcoord usecol",
+         kMaterialAlphaMirror | kMaterialWave | kMaterialBumpLayer | kMaterialUseColour},
         {"env", kMaterialEnvironment},
         {"att 2", kMaterialAttached},
         {"att", 0},
         {"move 1 2", kMaterialMove},
         {"rot 45", kMaterialRotate},
-        {"noz nof notile notileu notilev", kMaterialNoZ | kMaterialNoFog | kMaterialNoTile | kMaterialNoTileU | kMaterialNoTileV},
+        {"noz nof notile notileu notilev",
+         kMaterialNoZ | kMaterialNoFog | kMaterialNoTile | kMaterialNoTileU | kMaterialNoTileV},
         {"sparkle tex 1", kMaterialTextured},  // an unknown word is skipped
         {"", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(parsed(c.text).flags, c.flags) << c.text;
 
-    const MaterialRecord m = parsed("col 7 tex 3 msk 2 coord 2 att 4 par 5 power 12 specular 0.25 reflect 0.75");
+    const MaterialRecord m =
+        parsed("col 7 tex 3 msk 2 coord 2 att 4 par 5 power 12 specular 0.25 reflect 0.75");
     EXPECT_EQ(m.colourIndex, 6);
     EXPECT_EQ(m.textureIndex, 2);
     EXPECT_EQ(m.maskIndex, 1);

@@ -50,7 +50,8 @@ inline std::vector<uint8_t> paletteFile(int red) {
 // A 16-bit mask of width × height whose opaque pixels are first + i.
 inline std::vector<uint8_t> maskBytes(int width, int height, uint16_t first) {
     std::vector<uint16_t> pixels;
-    for (int i = 0; i < width * height; ++i) pixels.push_back(i % 3 == 0 ? 0 : static_cast<uint16_t>(first + i));
+    for (int i = 0; i < width * height; ++i)
+        pixels.push_back(i % 3 == 0 ? 0 : static_cast<uint16_t>(first + i));
     return testkit::maskFile("MS16", width, height, pixels);
 }
 

@@ -32,11 +32,13 @@ TEST(OverlayLine, WordsAreClassifiedByTheTextAfterTheirLastDot) {
         int kind;
     };
     const Case cases[] = {
-        {"END\n", kOverlayEnd},          {"  grass.txr\n", kOverlayImage}, {"sky.tga\n", kOverlayImage},
-        {"GRASS.TXR\n", kOverlayUnknown}, {"fence.msk\n", kOverlayMask},  {"a.b.msk\n", kOverlayMask},
-        {"horn.wav\n", kOverlaySound},   {"day.plm\n", kOverlayPalette},  {"pic.bmp\n", kOverlayUnknown},
-        {".msk\n", kOverlayName},        {"forest\n", kOverlayName},      {"\t \n", kOverlayBlank},
-        {"\n", kOverlayBlank},           {"ROOM hall\n", kOverlayName},
+        {"END\n", kOverlayEnd},         {"  grass.txr\n", kOverlayImage},
+        {"sky.tga\n", kOverlayImage},   {"GRASS.TXR\n", kOverlayUnknown},
+        {"fence.msk\n", kOverlayMask},  {"a.b.msk\n", kOverlayMask},
+        {"horn.wav\n", kOverlaySound},  {"day.plm\n", kOverlayPalette},
+        {"pic.bmp\n", kOverlayUnknown}, {".msk\n", kOverlayName},
+        {"forest\n", kOverlayName},     {"\t \n", kOverlayBlank},
+        {"\n", kOverlayBlank},          {"ROOM hall\n", kOverlayName},
     };
     for (const Case& c : cases) {
         std::FILE* f = std::tmpfile();
@@ -166,7 +168,27 @@ TEST_F(OverlayWorld, EnteringARoomLoadsItsClusterIntoTheBlockAndUnloadsTheOneBef
     EXPECT_FALSE(item("outer")->loaded());
     EXPECT_EQ(t3->pixels(), block);
     EXPECT_EQ(t3->pixels()[0], 44);  // 300 & 0xFF
-    EXPECT_EQ(static_cast<Overlay*>(module->overlaySystem()->rootOverlays()[0])->activeChild(), item("other"));
+    EXPECT_EQ(static_cast<Overlay*>(module->overlaySystem()->rootOverlays()[0])->activeChild(),
+              item("other"));
+}
+
+TEST_F(OverlayWorld, ResourcesLeaveTheBlockOfASystemThatGoes) {
+    load(kResourceMapText);
+    readOverlay(standardOverlay(), 1);
+    ViewRenderContext ctx(nullptr);
+    ctx.setModule(module.get());
+    ctx.enterRoom(record("r1"));
+    Texture* t2 = texture("t2.txr");
+    ASSERT_TRUE(t2->loaded());
+    module->setOverlaySystem(nullptr);
+    EXPECT_FALSE(t2->loaded());
+    EXPECT_EQ(t2->pixels(), nullptr);
+    EXPECT_EQ(static_cast<RoomNode*>(module->findNode("r1"))->overlayItem, nullptr);
+    EXPECT_EQ(NameTable::find("outer"), nullptr);
+    // Still on demand, now in memory of its own.
+    t2->use();
+    ASSERT_TRUE(t2->loaded());
+    EXPECT_EQ(t2->pixels()[0], 200);
 }
 
 TEST_F(OverlayWorld, AMappedMapsClustersKeepTheMapsData) {
@@ -208,7 +230,7 @@ TEST_F(OverlayWorld, TheLowestPaletteRequestedWinsAndNoRoomMeansPaletteZero) {
 TEST_F(OverlayWorld, RoomsRecordTheirBackdrops) {
     load(kResourceMapText);
     readOverlay(standardOverlay() + "ROOM r3\n null.txr\nEND\n", 0);
-    EXPECT_EQ(record("r1")->backdrop, 0);   // the module's first
+    EXPECT_EQ(record("r1")->backdrop, 0);  // the module's first
     EXPECT_EQ(record("r2")->backdrop, 1);
     EXPECT_EQ(record("r3")->backdrop, -1);  // none
     EXPECT_EQ(record("r1")->paletteMask, 3u);

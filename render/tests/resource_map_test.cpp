@@ -99,7 +99,8 @@ TEST_F(ResourceMap, TheThreeFormsReadIntoEqualTables) {
             EXPECT_EQ(x.colour, y.colour) << k;
             EXPECT_EQ(x.texture->name(), y.texture->name()) << k;
         }
-        for (int s = 0; s < qvModule::kRoadMaterialSlots; ++s) EXPECT_EQ(a.roadMaterial(s), b.roadMaterial(s));
+        for (int s = 0; s < qvModule::kRoadMaterialSlots; ++s)
+            EXPECT_EQ(a.roadMaterial(s), b.roadMaterial(s));
     }
     // The text form keeps the blanks after a name and the line's end.
     EXPECT_STREQ(modules[0]->effectValue(0), "thick grey\n");
@@ -151,7 +152,8 @@ TEST_F(ResourceMap, EmbeddedFilesAreSkippedByTheirLengthWhateverTheirReaderTook)
         testkit::ResourceMapWriter w;
         std::vector<uint8_t> padded = textureFile(2, 2, 7);
         padded.insert(padded.end(), 37, 0xEE);  // bytes the picture reader never reads
-        w.section("TEXTUREFILES", {testkit::fileEntry("a.txr", padded), testkit::fileEntry("b.txr", textureFile(2, 2, 9))});
+        w.section("TEXTUREFILES",
+                  {testkit::fileEntry("a.txr", padded), testkit::fileEntry("b.txr", textureFile(2, 2, 9))});
         // A section of no entries: the next line is a keyword again.
         w.lines("COLORS", {});
         w.section("BACKFILES", {testkit::fileEntry("sky.txr", textureFile(4, 2, 11))});
@@ -172,7 +174,8 @@ TEST_F(ResourceMap, TextureOptionsOfTheBinaryForms) {
                                testkit::fileEntry("later.txr noload", textureFile(2, 2, 1))});
     ASSERT_EQ(readMapInForm(*m, w, kResourceMapBinary, dir), nullptr);
     EXPECT_EQ(m->textures()[0]->userValue(), 5);
-    EXPECT_EQ(m->textures()[0]->flags() & (kTextureOnDemand | kTextureDeferred), kTextureOnDemand | kTextureDeferred);
+    EXPECT_EQ(m->textures()[0]->flags() & (kTextureOnDemand | kTextureDeferred),
+              kTextureOnDemand | kTextureDeferred);
     EXPECT_EQ(m->textures()[1]->flags() & (kTextureOnDemand | kTextureDeferred), 0u);
     EXPECT_TRUE(m->textures()[1]->loaded());
     EXPECT_EQ(m->textures()[2]->flags() & (kTextureOnDemand | kTextureDeferred), kTextureDeferred);
@@ -212,7 +215,8 @@ TEST_F(ResourceMap, ProgressRunsPerSectionAndEveryTenthTexture) {
     testkit::ResourceMapWriter w;
     w.lines("COLORS", {"x"});
     std::vector<testkit::MapEntry> textures;
-    for (int i = 0; i < 11; ++i) textures.push_back(testkit::fileEntry("t" + std::to_string(i) + ".txr", textureFile(1, 1, 0)));
+    for (int i = 0; i < 11; ++i)
+        textures.push_back(testkit::fileEntry("t" + std::to_string(i) + ".txr", textureFile(1, 1, 0)));
     w.section("TEXTUREFILES", textures);
     ASSERT_EQ(readMapInForm(*m, w, kResourceMapBinary, dir), nullptr);
     EXPECT_EQ(calls, 2 + 2);  // two keywords; before the 1st and the 11th texture
@@ -241,7 +245,8 @@ TEST_F(ResourceMap, SoundsLoadIntoTheSoundTableAndNameTheirSources) {
         auto m = module({});
         testkit::ResourceMapWriter w;
         w.section("SOUNDS", {testkit::lineEntry("engine 2")});
-        w.section("SOUNDFILES", {testkit::fileEntry("idle.wav", wave), testkit::fileEntry("rev.wav noload", wave)});
+        w.section("SOUNDFILES",
+                  {testkit::fileEntry("idle.wav", wave), testkit::fileEntry("rev.wav noload", wave)});
         ASSERT_EQ(readMapInForm(*m, w, kResourceMapBinary, dir), nullptr);
         SoundFile* idle = soundTableEntry(0);
         SoundFile* rev = soundTableEntry(1);
@@ -288,7 +293,9 @@ std::vector<Damage> damagedMaps() {
     add("material count", "num materials").materials({{"a", "tex 1"}});
     {
         auto& w = add("negative length", "bad.txr");
-        w.section("TEXTUREFILES", {testkit::fileEntry("bad.txr", textureFile(2, 2, 0))}).entries[0].lengthOverride = -5;
+        w.section("TEXTUREFILES", {testkit::fileEntry("bad.txr", textureFile(2, 2, 0))})
+            .entries[0]
+            .lengthOverride = -5;
     }
     {
         auto& w = add("length past the end", "long.msk");
@@ -300,9 +307,9 @@ std::vector<Damage> damagedMaps() {
         w.section("TEXTUREFILES", {testkit::fileEntry("a.txr", textureFile(1, 1, 0))}).countOverride = 2;
     }
     add("a count no file could hold", "PALETTEFILES").section("PALETTEFILES").countOverride = 2000000000;
-    add("line over 255 bytes", std::string(kMapLineLimit, 'x'))
-        .lines("COLORS", {std::string(300, 'x')});
-    add("damaged picture", "junk.txr").section("TEXTUREFILES", {testkit::fileEntry("junk.txr", {1, 2, 3, 4})});
+    add("line over 255 bytes", std::string(kMapLineLimit, 'x')).lines("COLORS", {std::string(300, 'x')});
+    add("damaged picture", "junk.txr")
+        .section("TEXTUREFILES", {testkit::fileEntry("junk.txr", {1, 2, 3, 4})});
     add("sound number 0", "horn").lines("SOUNDS", {"horn 0"});
     {
         auto& w = add("sound number beyond the sound files", "horn");
@@ -354,8 +361,10 @@ TEST_F(ResourceMap, AMappedMapThatCannotBeOpenedIsFatal) {
 }
 
 TEST(ResourceMapLine, BinaryLinesAreReadToABound) {
-    std::string bytes = std::string("COLORS 1") + '\0' + std::string(255, 'a') + '\0' + std::string(256, 'b') + '\0' + "end";
-    auto file = PictureFile::fromMemory(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    std::string bytes =
+        std::string("COLORS 1") + '\0' + std::string(255, 'a') + '\0' + std::string(256, 'b') + '\0' + "end";
+    auto file = PictureFile::fromMemory(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
     char line[kMapLineLimit + 1];
     EXPECT_EQ(readCString(line, *file), MapLine::Read);
     EXPECT_STREQ(line, "COLORS 1");
