@@ -83,7 +83,10 @@ bool PictureFile::read(void* out, size_t count) {
         pos_ += count;
         return true;
     }
-    if (streamPos_ != pos_ || !ownsFile_) {
+    // A stream shared with others may have been moved since the last read:
+    // ask where it stands (no system call while stdio knows its offset).
+    if (!ownsFile_) streamPos_ = static_cast<uint64_t>(std::ftell(file_));
+    if (streamPos_ != pos_) {
         if (std::fseek(file_, static_cast<long>(pos_), SEEK_SET) != 0) return false;
         streamPos_ = pos_;
     }

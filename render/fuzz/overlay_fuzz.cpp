@@ -64,9 +64,12 @@ struct World {
                                      testkit::fileEntry("t2.txr noload memfix", texture(8, 4)),
                                      testkit::fileEntry("t3.txr noload memfix", texture(2, 2)),
                                      testkit::fileEntry("t4.txr", texture(2, 2))});
-        map.section("MASKFILES", {testkit::fileEntry("m1.msk noload", testkit::maskFile("MS16", 2, 2, {0, 1, 2, 0}))});
+        map.section("MASKFILES",
+                    {testkit::fileEntry("m1.msk noload", testkit::maskFile("MS16", 2, 2, {0, 1, 2, 0}))});
         std::vector<uint8_t> grey;
-        for (int i = 0; i < 256; ++i) grey.insert(grey.end(), {static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i)});
+        for (int i = 0; i < 256; ++i)
+            grey.insert(grey.end(),
+                        {static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i)});
         map.section("PALETTEFILES", {testkit::fileEntry("p1.plm", testkit::plmFile(grey)),
                                      testkit::fileEntry("p2.plm", testkit::plmFile(grey))});
         map.section("BACKFILES", {testkit::fileEntry("sky.txr", texture(4, 2))});
@@ -77,7 +80,8 @@ struct World {
             std::fclose(f);
         }
         const std::string res = folder + "w.res";
-        module->readResourceMap(folder.c_str(), std::fopen(res.c_str(), "rb"), kResourceMapBinary, res.c_str());
+        module->readResourceMap(folder.c_str(), std::fopen(res.c_str(), "rb"), kResourceMapBinary,
+                                res.c_str());
     }
 };
 
@@ -92,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fclose(out);
     }
     {
-        std::unique_ptr<OverlaySystem> system = readOverlayFile(path.c_str(), world.module.get(), static_cast<int>(size % 3));
+        std::unique_ptr<OverlaySystem> system =
+            readOverlayFile(path.c_str(), world.module.get(), static_cast<int>(size % 3));
         Surface screen(4, 4, 2, 0);
         ViewRenderContext ctx(&screen);
         ctx.setModule(world.module.get());

@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         qvModule module("fuzz");
         module.setMaterialNames({"a", "b", "mat_road1"});
-        module.readResourceMap(runFolder().c_str(), file, form, form == kResourceMapMapped ? path.c_str() : nullptr);
+        module.readResourceMap(runFolder().c_str(), file, form,
+                               form == kResourceMapMapped ? path.c_str() : nullptr);
         if (form == kResourceMapText) std::fclose(file);
         for (int i = 0; i < module.textures().size(); ++i) {
             if (Texture* t = module.textures()[i]) {
