@@ -1,6 +1,7 @@
 // The parameters of a MATERIALS line: a run of keywords, each followed by
 // its numbers.
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "engine/token.h"
@@ -34,6 +35,29 @@ private:
     const char* current_ = nullptr;
 };
 
+// Words that only set flags: the textured ones with their texture number,
+// and the ones without numbers.
+struct FlagWord {
+    const char* word;
+    uint32_t flags;
+};
+constexpr FlagWord kTextureWords[] = {
+    {"tex", kMaterialTextured},
+    {"ttx", kMaterialTextured | kMaterialTextureAlpha},
+    {"itx", kMaterialTextured | kMaterialModulateBelow},
+};
+constexpr FlagWord kPlainWords[] = {
+    {"alphamirr", kMaterialAlphaMirror}, {"wave", kMaterialWave},       {"bumpcoord", kMaterialBumpLayer},
+    {"usecol", kMaterialUseColour},      {"noz", kMaterialNoZ},         {"nof", kMaterialNoFog},
+    {"notile", kMaterialNoTile},         {"notileu", kMaterialNoTileU}, {"notilev", kMaterialNoTileV},
+};
+
+const FlagWord* find(const char* word, std::span<const FlagWord> words) {
+    for (const FlagWord& w : words)
+        if (std::strcmp(word, w.word) == 0) return &w;
+    return nullptr;
+}
+
 // "env" and "env<c>": the mode is the fourth character's distance from '0'.
 void environment(Tokens& t, const char* word, MaterialRecord& m) {
     m.envMode = word[3] ? word[3] - '0' : 0;
@@ -53,17 +77,13 @@ int parseMaterial(const char* text, MaterialRecord& m) {
     m.mask = nullptr;
     Tokens t(line.data());
     while (const char* word = t.next()) {
-        if (!std::strcmp(word, "col")) {
+        if (const FlagWord* w = find(word, kTextureWords)) {
+            m.flags |= w->flags;
+            m.textureIndex = t.integer() - 1;
+        } else if (const FlagWord* plain = find(word, kPlainWords)) {
+            m.flags |= plain->flags;
+        } else if (!std::strcmp(word, "col")) {
             m.colourIndex = t.integer() - 1;
-        } else if (!std::strcmp(word, "tex")) {
-            m.flags |= kMaterialTextured;
-            m.textureIndex = t.integer() - 1;
-        } else if (!std::strcmp(word, "ttx")) {
-            m.flags |= kMaterialTextured | kMaterialTextureAlpha;
-            m.textureIndex = t.integer() - 1;
-        } else if (!std::strcmp(word, "itx")) {
-            m.flags |= kMaterialTextured | kMaterialModulateBelow;
-            m.textureIndex = t.integer() - 1;
         } else if (!std::strcmp(word, "msk")) {
             m.flags |= kMaterialMasked;
             m.maskIndex = t.integer() - 1;
@@ -78,16 +98,8 @@ int parseMaterial(const char* text, MaterialRecord& m) {
         } else if (!std::strcmp(word, "reflect")) {
             if (t.hasNumber()) m.reflection = t.real();
             m.flags |= kMaterialReflect;
-        } else if (!std::strcmp(word, "alphamirr")) {
-            m.flags |= kMaterialAlphaMirror;
-        } else if (!std::strcmp(word, "wave")) {
-            m.flags |= kMaterialWave;
-        } else if (!std::strcmp(word, "bumpcoord")) {
-            m.flags |= kMaterialBumpLayer;
         } else if (!std::strcmp(word, "power")) {
             if (t.hasNumber()) m.power = t.integer();
-        } else if (!std::strcmp(word, "usecol")) {
-            m.flags |= kMaterialUseColour;
         } else if (!std::strncmp(word, "env", 3)) {
             environment(t, word, m);
         } else if (!std::strcmp(word, "coord")) {
@@ -109,16 +121,6 @@ int parseMaterial(const char* text, MaterialRecord& m) {
         } else if (!std::strcmp(word, "rot")) {
             m.flags |= kMaterialRotate;
             m.rotation = static_cast<float>(t.real() * kMaterialPi / 180.0);
-        } else if (!std::strcmp(word, "noz")) {
-            m.flags |= kMaterialNoZ;
-        } else if (!std::strcmp(word, "nof")) {
-            m.flags |= kMaterialNoFog;
-        } else if (!std::strcmp(word, "notile")) {
-            m.flags |= kMaterialNoTile;
-        } else if (!std::strcmp(word, "notileu")) {
-            m.flags |= kMaterialNoTileU;
-        } else if (!std::strcmp(word, "notilev")) {
-            m.flags |= kMaterialNoTileV;
         }
         // Any other word is skipped.
     }

@@ -89,6 +89,27 @@ private:
     bool overlay(const std::string& name);
     bool room(const std::string& name);
 
+    // Adds the object of that name to a block's entries when it is one of
+    // `known`; false, reported, when the block is full or it is not.
+    template <class T>
+    bool collect(std::vector<T*>& into, const std::unordered_set<const void*>& known, const char* word,
+                 const std::string& cluster, const char* tooMany, const char* notFound, T*& found) {
+        if (into.size() >= OverlayItem::kMaxEntries) return report(tooMany, cluster);
+        found = member<T>(known, word);
+        if (!found) return report(notFound, word, cluster);
+        into.push_back(found);
+        return true;
+    }
+    // A cluster or named overlay that has no parent yet, as a child.
+    bool child(std::vector<OverlayItem*>& children, const char* word) {
+        if (children.size() >= OverlayItem::kMaxEntries) return report("Too many clasters in overlay.");
+        OverlayItem* found = item(word);
+        if (!found) return report("Not found %s cluster.", word);
+        if (found->parent()) return report("Twice using cluster %s.", word);
+        children.push_back(found);
+        return true;
+    }
+
     template <class T>
     static T* member(const std::unordered_set<const void*>& set, const char* name) {
         void* value = NameTable::find(name);
@@ -165,41 +186,31 @@ bool OverlayReader::cluster(const std::string& name) {
             case kOverlayBlank:
                 continue;
             case kOverlayImage: {
-                if (images.size() >= OverlayItem::kMaxEntries)
-                    return report("Too many images in cluster %s.", name);
-                Texture* t = member<Texture>(images_, word);
-                if (!t) return report("Not found %s image in cluster %s.", word, name);
+                Texture* t = nullptr;
+                if (!collect(images, images_, word, name, "Too many images in cluster %s.",
+                             "Not found %s image in cluster %s.", t))
+                    return false;
                 if (!(t->flags() & (kTextureOnDemand | kTextureDeferred)))
                     return report("Image %s in cluster %s has not \"noload\".", word, name);
-                images.push_back(t);
                 continue;
             }
             case kOverlayMask: {
-                if (masks.size() >= OverlayItem::kMaxEntries)
-                    return report("Too many masks in cluster %s.", name);
-                Mask* m = member<Mask>(masks_, word);
-                if (!m) return report("Not found %s mask in cluster %s.", word, name);
-                masks.push_back(m);
+                Mask* m = nullptr;
+                if (!collect(masks, masks_, word, name, "Too many masks in cluster %s.",
+                             "Not found %s mask in cluster %s.", m))
+                    return false;
                 continue;
             }
             case kOverlaySound: {
-                if (!soundOn) continue;
-                if (sounds.size() >= OverlayItem::kMaxEntries)
-                    return report("Too many sounds in cluster %s.", name);
-                SoundFile* s = member<SoundFile>(sounds_, word);
-                if (!s) return report("Not found %s sound in cluster %s.", word, name);
-                sounds.push_back(s);
+                SoundFile* sound = nullptr;
+                if (soundOn && !collect(sounds, sounds_, word, name, "Too many sounds in cluster %s.",
+                                        "Not found %s sound in cluster %s.", sound))
+                    return false;
                 continue;
             }
-            case kOverlayName: {
-                if (children.size() >= OverlayItem::kMaxEntries)
-                    return report("Too many clasters in overlay.");
-                OverlayItem* child = item(word);
-                if (!child) return report("Not found %s cluster.", word);
-                if (child->parent()) return report("Twice using cluster %s.", word);
-                children.push_back(child);
+            case kOverlayName:
+                if (!child(children, word)) return false;
                 continue;
-            }
             default:
                 return report("Unrecognize error in cluster %s.", name);
         }
@@ -214,11 +225,7 @@ bool OverlayReader::overlay(const std::string& name) {
         if (kind == kOverlayBlank) continue;
         if (kind == kOverlayEnd) break;
         if (kind != kOverlayName) return report("Unrecognize error in overlay %s.", name);
-        if (children.size() >= OverlayItem::kMaxEntries) return report("Too many clasters in overlay.");
-        OverlayItem* child = item(word);
-        if (!child) return report("Not found %s cluster.", word);
-        if (child->parent()) return report("Twice using cluster %s.", word);
-        children.push_back(child);
+        if (!child(children, word)) return false;
     }
     auto made = std::make_unique<Overlay>(module_, name.c_str(), static_cast<int>(children.size()));
     Overlay* o = system_.addOverlay(std::move(made), name.empty());

@@ -98,6 +98,12 @@ bool hasPrintable(const char* text) {
 
 }  // namespace
 
+// Where an embedded file lies in a binary map.
+struct Embedded {
+    uint64_t start = 0;
+    uint64_t length = 0;
+};
+
 // One reading of a map into a module.
 class ResourceMapReader {
 public:
@@ -111,47 +117,51 @@ public:
 
 private:
     enum class Entry { Ok, Cut, TooLong };
+    using Section = const char* (ResourceMapReader::*)(int n);
+    struct Keyword {
+        const char* word;
+        bool fileEntries;  // each entry carries a file
+        Section read;
+    };
+    static const Keyword kKeywords[];
 
     // Lines.
     bool readLine(char* buffer, int textLimit, MapLine& status);
     Entry entryLine(char* buffer);
     uint64_t bytesLeft() const;
     bool countFits(int n, bool fileEntries) const;
-
-    // Embedded files of the binary forms: the length after the entry line
-    // and where the data starts; reading goes on after the data.
-    bool embedded(uint64_t& start, uint64_t& length);
-    void skipEmbedded(uint64_t start, uint64_t length) { file_->seek(start + length); }
+    bool embedded(Embedded& data);
     std::span<const uint8_t> mapping() const {
         return form_ == kResourceMapMapped ? mapped_ : std::span<const uint8_t>();
     }
+
+    // The n entries of the current section, each handed to `each` with its
+    // index, line, tokens and (file entries of the binary forms) its
+    // embedded file, at whose start the map then stands; reading goes on
+    // after the file whatever `each` read of it. The first error ends it.
+    template <class Each>
+    const char* entries(int n, bool fileEntries, Each each);
 
     const char* fail(const std::string& text) {
         m_.error_ = text;
         return m_.error_.c_str();
     }
-    const char* sectionCut(const char* keyword, const char* line, Entry e) {
-        if (e == Entry::TooLong) {
-            LineTokens t(line);
-            return fail(t[0] ? t[0] : line);
-        }
-        return fail(keyword);
-    }
 
-    const char* colours(const char* keyword, int n);
-    const char* effects(const char* keyword, int n);
-    const char* soundFiles(const char* keyword, int n);
-    const char* sounds(const char* keyword, int n);
-    const char* maskFiles(const char* keyword, int n);
-    const char* textureFiles(const char* keyword, int n);
-    const char* materials(const char* keyword, int n);
-    const char* paletteFiles(const char* keyword, int n);
-    const char* backFiles(const char* keyword, int n);
+    const char* colours(int n);
+    const char* effects(int n);
+    const char* soundFiles(int n);
+    const char* sounds(int n);
+    const char* maskFiles(int n);
+    const char* textureFiles(int n);
+    const char* materials(int n);
+    const char* paletteFiles(int n);
+    const char* backFiles(int n);
     const char* finish();
 
     std::unique_ptr<Texture> binaryTexture(const LineTokens& t, uint64_t start);
     std::unique_ptr<Texture> namedTexture(const char* name, bool onDemand);
-    std::unique_ptr<Mask> binaryMask(const LineTokens& t, uint64_t start, uint64_t length);
+    std::unique_ptr<Texture> binaryBackdrop(const LineTokens& t, uint64_t start);
+    std::unique_ptr<Mask> binaryMask(const LineTokens& t, const Embedded& data);
 
     qvModule& m_;
     int form_;
@@ -162,8 +172,21 @@ private:
     ModuleResourceFile* resources_ = nullptr;
     PictureFile* file_ = nullptr;
     std::span<const uint8_t> mapped_;
+    std::string keyword_;
     int soundFileCount_ = -1;  // −1: no SOUNDFILES section
     std::vector<std::pair<int, std::string>> soundNumbers_;
+};
+
+const ResourceMapReader::Keyword ResourceMapReader::kKeywords[] = {
+    {"COLORS", false, &ResourceMapReader::colours},
+    {"EFFECTS", false, &ResourceMapReader::effects},
+    {"SOUNDFILES", true, &ResourceMapReader::soundFiles},
+    {"SOUNDS", false, &ResourceMapReader::sounds},
+    {"MASKFILES", true, &ResourceMapReader::maskFiles},
+    {"TEXTUREFILES", true, &ResourceMapReader::textureFiles},
+    {"MATERIALS", false, &ResourceMapReader::materials},
+    {"PALETTEFILES", true, &ResourceMapReader::paletteFiles},
+    {"BACKFILES", true, &ResourceMapReader::backFiles},
 };
 
 bool ResourceMapReader::readLine(char* buffer, int textLimit, MapLine& status) {
@@ -203,12 +226,30 @@ bool ResourceMapReader::countFits(int n, bool fileEntries) const {
     return static_cast<uint64_t>(n) <= most;
 }
 
-bool ResourceMapReader::embedded(uint64_t& start, uint64_t& length) {
+bool ResourceMapReader::embedded(Embedded& data) {
     int32_t n = 0;
     if (!file_->readI32(n) || n < 0 || static_cast<uint64_t>(n) > file_->remaining()) return false;
-    start = file_->position();
-    length = static_cast<uint64_t>(n);
+    data.start = file_->position();
+    data.length = static_cast<uint64_t>(n);
     return true;
+}
+
+template <class Each>
+const char* ResourceMapReader::entries(int n, bool fileEntries, Each each) {
+    const bool embeddedFiles = fileEntries && binary_;
+    char line[kLineBuffer];
+    for (int i = 0; i < n; ++i) {
+        const Entry e = entryLine(line);
+        if (e == Entry::Cut) return fail(keyword_);
+        LineTokens t(line);
+        if (e == Entry::TooLong) return fail(t[0] ? t[0] : line);
+        Embedded data;
+        if (embeddedFiles && !embedded(data)) return fail(t[0]);
+        const char* error = each(i, line, t, data);
+        if (embeddedFiles) file_->seek(data.start + data.length);
+        if (error) return error;
+    }
+    return nullptr;
 }
 
 const char* ResourceMapReader::run(std::FILE* file, const char* path) {
@@ -249,152 +290,109 @@ const char* ResourceMapReader::run(std::FILE* file, const char* path) {
     char line[kLineBuffer];
     MapLine status;
     while (readLine(line, kMapKeywordLine, status)) {
-        if (status == MapLine::TooLong) {
-            LineTokens t(line);
-            return fail(t[0] ? t[0] : line);
-        }
+        LineTokens t(line);
+        if (status == MapLine::TooLong) return fail(t[0] ? t[0] : line);
         if (isBlank(line)) continue;
         m_.progress();
-        LineTokens t(line);
-        const std::string keyword = t[0];
+        keyword_ = t[0];
         const int n = std::max(t[1] ? resourceInt(t[1]) : 0, 0);
-        const char* k = keyword.c_str();
-        const char* error = nullptr;
-        if (keyword == "COLORS") {
-            error = colours(k, n);
-        } else if (keyword == "EFFECTS") {
-            error = effects(k, n);
-        } else if (keyword == "SOUNDFILES") {
-            error = soundFiles(k, n);
-        } else if (keyword == "SOUNDS") {
-            error = sounds(k, n);
-        } else if (keyword == "MASKFILES") {
-            error = maskFiles(k, n);
-        } else if (keyword == "TEXTUREFILES") {
-            error = textureFiles(k, n);
-        } else if (keyword == "MATERIALS") {
-            error = materials(k, n);
-        } else if (keyword == "PALETTEFILES") {
-            error = paletteFiles(k, n);
-        } else if (keyword == "BACKFILES") {
-            error = backFiles(k, n);
-        } else {
-            return fail("illegal keyword " + keyword);
-        }
-        if (error) return error;
+        const Keyword* k = nullptr;
+        for (const Keyword& candidate : kKeywords)
+            if (keyword_ == candidate.word) k = &candidate;
+        if (!k) return fail("illegal keyword " + keyword_);
+        if (k->read == &ResourceMapReader::materials && n != m_.materialCount()) return fail("num materials");
+        if (!countFits(n, k->fileEntries)) return fail(keyword_);
+        if (const char* error = (this->*(k->read))(n)) return error;
     }
     return finish();
 }
 
-const char* ResourceMapReader::colours(const char* keyword, int n) {
-    if (!countFits(n, false)) return fail(keyword);
-    char line[kLineBuffer];
-    for (int i = 0; i < n; ++i)
-        if (Entry e = entryLine(line); e != Entry::Ok) return sectionCut(keyword, line, e);
-    return nullptr;
+const char* ResourceMapReader::colours(int n) {
+    return entries(n, false, [](int, const char*, const LineTokens&, const Embedded&) -> const char* {
+        return nullptr;
+    });
 }
 
-const char* ResourceMapReader::effects(const char* keyword, int n) {
-    if (!countFits(n, false)) return fail(keyword);
+const char* ResourceMapReader::effects(int n) {
     m_.effects_.resize(static_cast<size_t>(n));
-    char line[kLineBuffer];
-    for (int i = 0; i < n; ++i) {
-        if (Entry e = entryLine(line); e != Entry::Ok) return sectionCut(keyword, line, e);
-        LineTokens t(line);
-        qvModule::Effect& effect = m_.effects_[static_cast<size_t>(i)];
-        effect.name = t[0];
-        const char* rest = afterFirstWord(line);
-        effect.hasValue = hasPrintable(rest);
-        effect.value = effect.hasValue ? rest : "";
-    }
-    return nullptr;
+    return entries(n, false,
+                   [&](int i, const char* line, const LineTokens& t, const Embedded&) -> const char* {
+                       qvModule::Effect& effect = m_.effects_[static_cast<size_t>(i)];
+                       effect.name = t[0];
+                       const char* rest = afterFirstWord(line);
+                       effect.hasValue = hasPrintable(rest);
+                       effect.value = effect.hasValue ? rest : "";
+                       return nullptr;
+                   });
 }
 
-const char* ResourceMapReader::soundFiles(const char* keyword, int n) {
-    if (!countFits(n, true)) return fail(keyword);
+const char* ResourceMapReader::soundFiles(int n) {
     soundCreateTable(n);
     soundFileCount_ = n;
-    char line[kLineBuffer];
-    for (int i = 0; i < n; ++i) {
-        if (Entry e = entryLine(line); e != Entry::Ok) return sectionCut(keyword, line, e);
-        LineTokens t(line);
-        const bool onDemand = t.is(1, "noload");
-        SoundSample* sample = nullptr;
-        if (binary_) {
-            uint64_t start = 0, length = 0;
-            if (!embedded(start, length)) return fail(t[0]);
-            if (soundEnabled() && length <= static_cast<uint64_t>(INT32_MAX) &&
-                std::fseek(resources_->stream, static_cast<long>(start), SEEK_SET) == 0) {
-                sample = soundLoadFromFile(resources_->stream, i, static_cast<int>(length), onDemand);
+    return entries(
+        n, true, [&](int i, const char*, const LineTokens& t, const Embedded& data) -> const char* {
+            const bool onDemand = t.is(1, "noload");
+            SoundSample* sample = nullptr;
+            if (!binary_) {
+                sample = soundLoad(folder_ + t[0], i, onDemand);
+            } else if (soundEnabled() && data.length <= static_cast<uint64_t>(INT32_MAX) &&
+                       std::fseek(resources_->stream, static_cast<long>(data.start), SEEK_SET) == 0) {
+                sample = soundLoadFromFile(resources_->stream, i, static_cast<int>(data.length), onDemand);
             }
-            skipEmbedded(start, length);
-        } else {
-            sample = soundLoad(folder_ + t[0], i, onDemand);
-        }
-        NameTable::define(t[0], sample);
-    }
-    return nullptr;
+            NameTable::define(t[0], sample);
+            return nullptr;
+        });
 }
 
-const char* ResourceMapReader::sounds(const char* keyword, int n) {
-    if (!countFits(n, false)) return fail(keyword);
+const char* ResourceMapReader::sounds(int n) {
     m_.soundSources_.resize(n);
-    char line[kLineBuffer];
-    for (int i = 0; i < n; ++i) {
-        if (Entry e = entryLine(line); e != Entry::Ok) return sectionCut(keyword, line, e);
-        LineTokens t(line);
+    return entries(n, false, [&](int i, const char*, const LineTokens& t, const Embedded&) -> const char* {
         const int number = resourceInt(t[1]);
         if (number < 1) return fail(t[0]);
         soundNumbers_.emplace_back(number, t[0]);
         auto source = std::make_unique<SoundSource>(t[0], number - 1, true);
         NameTable::define(t[0], source.get());
         m_.soundSources_.set(i, std::move(source));
-    }
-    return nullptr;
+        return nullptr;
+    });
 }
 
-std::unique_ptr<Mask> ResourceMapReader::binaryMask(const LineTokens& t, uint64_t start, uint64_t length) {
+std::unique_ptr<Mask> ResourceMapReader::binaryMask(const LineTokens& t, const Embedded& data) {
     const bool onDemand = t.is(1, "noload");
     if (form_ == kResourceMapMapped || onDemand) {
-        auto mask = std::make_unique<Mask>(t[0], file_, start, length);
-        if (!readMask(*mask, *file_, length, mapping())) return nullptr;
+        auto mask = std::make_unique<Mask>(t[0], file_, data.start, data.length);
+        if (!readMask(*mask, *file_, data.length, mapping())) return nullptr;
         if (form_ != kResourceMapMapped) {
             mask->setFlags(kMaskNotOwned);
             mask->clearFlags(kMaskLoaded);
         }
         return mask;
     }
-    return readMaskFromFile(*file_, length);
+    return readMaskFromFile(*file_, data.length);
 }
 
-const char* ResourceMapReader::maskFiles(const char* keyword, int n) {
-    if (!countFits(n, true)) return fail(keyword);
+const char* ResourceMapReader::maskFiles(int n) {
     m_.masks_.resize(n);
-    char line[kLineBuffer];
-    for (int i = 0; i < n; ++i) {
-        if (Entry e = entryLine(line); e != Entry::Ok) return sectionCut(keyword, line, e);
-        LineTokens t(line);
-        std::unique_ptr<Mask> mask;
-        if (binary_) {
-            uint64_t start = 0, length = 0;
-            if (!embedded(start, length)) return fail(t[0]);
-            mask = binaryMask(t, start, length);
-            skipEmbedded(start, length);
-        } else if (t.is(1, "noload")) {
-            mask = std::make_unique<Mask>(t[0]);
-            mask->setSourceFolder(folder_);
-            if (readMaskHeaderFile(*mask, folder_, t[0]))
-                mask->setData(nullptr, 0, false);
-            else
-                mask.reset();
-        } else {
-            mask = loadMaskFile(folder_, t[0]);
-        }
-        if (!mask) return fail(t[0]);
-        NameTable::define(t[0], mask.get());
-        m_.masks_.set(i, std::move(mask));
-    }
-    return nullptr;
+    return entries(n, true,
+                   [&](int i, const char*, const LineTokens& t, const Embedded& data) -> const char* {
+                       std::unique_ptr<Mask> mask;
+                       if (binary_) {
+                           mask = binaryMask(t, data);
+                       } else if (t.is(1, "noload")) {
+                           mask = std::make_unique<Mask>(t[0]);
+                           mask->setSourceFolder(folder_);
+                           if (readMaskHeaderFile(*mask, folder_, t[0]))
+                               mask->setData(nullptr, 0, false);
+                           else
+                               mask.reset();
+                       } else {
+                           mask = loadMaskFile(folder_, t[0]);
+                       }
+                       if (!mask) return fail(t[0]);
+                       NameTable::define(t[0], mask.get());
+                       m_.masks_.set(i, std::move(mask));
+                       return nullptr;
+                   });
 }
 
 std::unique_ptr<Texture> ResourceMapReader::binaryTexture(const LineTokens& t, uint64_t start) {
@@ -434,38 +432,27 @@ std::unique_ptr<Texture> ResourceMapReader::namedTexture(const char* name, bool 
     return texture;
 }
 
-const char* ResourceMapReader::textureFiles(const char* keyword, int n) {
-    if (!countFits(n, true)) return fail(keyword);
+const char* ResourceMapReader::textureFiles(int n) {
     m_.textures_.resize(n);
-    char line[kLineBuffer];
-    for (int i = 0; i < n; ++i) {
-        if (i % kTexturesPerProgress == 0) m_.progress();
-        if (Entry e = entryLine(line); e != Entry::Ok) return sectionCut(keyword, line, e);
-        LineTokens t(line);
-        std::unique_ptr<Texture> texture;
-        if (binary_) {
-            uint64_t start = 0, length = 0;
-            if (!embedded(start, length)) return fail(t[0]);
-            texture = binaryTexture(t, start);
-            skipEmbedded(start, length);
-        } else {
-            texture = namedTexture(t[0], t.is(1, "noload"));
-            if (texture && t.is(1, "bumpcoord")) texture->setKind(kTextureKindBump);
-        }
-        if (!texture) return fail(t[0]);
-        NameTable::define(t[0], texture.get());
-        m_.textures_.set(i, std::move(texture));
-    }
-    return nullptr;
+    return entries(n, true,
+                   [&](int i, const char*, const LineTokens& t, const Embedded& data) -> const char* {
+                       if (i % kTexturesPerProgress == 0) m_.progress();
+                       std::unique_ptr<Texture> texture;
+                       if (binary_) {
+                           texture = binaryTexture(t, data.start);
+                       } else {
+                           texture = namedTexture(t[0], t.is(1, "noload"));
+                           if (texture && t.is(1, "bumpcoord")) texture->setKind(kTextureKindBump);
+                       }
+                       if (!texture) return fail(t[0]);
+                       NameTable::define(t[0], texture.get());
+                       m_.textures_.set(i, std::move(texture));
+                       return nullptr;
+                   });
 }
 
-const char* ResourceMapReader::materials(const char* keyword, int n) {
-    if (n != m_.materialCount()) return fail("num materials");
-    if (!countFits(n, false)) return fail(keyword);
-    char line[kLineBuffer];
-    for (int i = 0; i < n; ++i) {
-        if (Entry e = entryLine(line); e != Entry::Ok) return sectionCut(keyword, line, e);
-        LineTokens t(line);
+const char* ResourceMapReader::materials(int n) {
+    return entries(n, false, [&](int, const char* line, const LineTokens& t, const Embedded&) -> const char* {
         const char* name = t[0];
         const char* rest = afterFirstWord(line);
         for (int k = 0; k < m_.materialCount(); ++k) {
@@ -487,62 +474,46 @@ const char* ResourceMapReader::materials(const char* keyword, int n) {
             }
             NameTable::define(name, &material);
         }
-    }
-    return nullptr;
+        return nullptr;
+    });
 }
 
-const char* ResourceMapReader::paletteFiles(const char* keyword, int n) {
-    if (!countFits(n, true)) return fail(keyword);
+const char* ResourceMapReader::paletteFiles(int n) {
     m_.palettes_.resize(n);
     m_.declaredPalettes_ = n;
-    char line[kLineBuffer];
-    for (int i = 0; i < n; ++i) {
-        if (Entry e = entryLine(line); e != Entry::Ok) return sectionCut(keyword, line, e);
-        LineTokens t(line);
-        std::unique_ptr<Palette> palette;
-        if (binary_) {
-            uint64_t start = 0, length = 0;
-            if (!embedded(start, length)) return fail(t[0]);
-            palette = readColorTables(*file_);
-            skipEmbedded(start, length);
-        } else {
-            palette = loadPaletteFile(folder_, t[0]);
-        }
+    return entries(n, true, [&](int i, const char*, const LineTokens& t, const Embedded&) -> const char* {
+        std::unique_ptr<Palette> palette = binary_ ? readColorTables(*file_) : loadPaletteFile(folder_, t[0]);
         if (!palette) return fail(t[0]);
         NameTable::define(t[0], palette.get());
         m_.palettes_.set(i, std::move(palette));
-    }
-    return nullptr;
+        return nullptr;
+    });
 }
 
-const char* ResourceMapReader::backFiles(const char* keyword, int n) {
-    if (!countFits(n, true)) return fail(keyword);
-    m_.backdrops_.resize(n);
-    char line[kLineBuffer];
-    for (int i = 0; i < n; ++i) {
-        if (Entry e = entryLine(line); e != Entry::Ok) return sectionCut(keyword, line, e);
-        LineTokens t(line);
-        const bool onDemand = t.is(1, "noload");
-        std::unique_ptr<Texture> picture;
-        if (binary_) {
-            uint64_t start = 0, length = 0;
-            if (!embedded(start, length)) return fail(t[0]);
-            if (onDemand) {
-                picture = std::make_unique<Texture>(t[0], file_, start);
-                if (!readTextureChunks(*picture, *file_, mapping())) picture.reset();
-            } else {
-                picture = readTexture(*file_, t[0], 0);
-            }
-            if (picture) picture->setSectorReader(resources_->sectors.get());
-            skipEmbedded(start, length);
-        } else {
-            picture = namedTexture(t[0], onDemand);
-        }
-        if (!picture) return fail(t[0]);
-        NameTable::define(t[0], picture.get());
-        m_.backdrops_.set(i, std::move(picture));
+std::unique_ptr<Texture> ResourceMapReader::binaryBackdrop(const LineTokens& t, uint64_t start) {
+    std::unique_ptr<Texture> picture;
+    if (t.is(1, "noload")) {
+        picture = std::make_unique<Texture>(t[0], file_, start);
+        if (!readTextureChunks(*picture, *file_, mapping())) return nullptr;
+    } else {
+        picture = readTexture(*file_, t[0], 0);
+        if (!picture) return nullptr;
     }
-    return nullptr;
+    picture->setSectorReader(resources_->sectors.get());
+    return picture;
+}
+
+const char* ResourceMapReader::backFiles(int n) {
+    m_.backdrops_.resize(n);
+    return entries(n, true,
+                   [&](int i, const char*, const LineTokens& t, const Embedded& data) -> const char* {
+                       std::unique_ptr<Texture> picture =
+                           binary_ ? binaryBackdrop(t, data.start) : namedTexture(t[0], t.is(1, "noload"));
+                       if (!picture) return fail(t[0]);
+                       NameTable::define(t[0], picture.get());
+                       m_.backdrops_.set(i, std::move(picture));
+                       return nullptr;
+                   });
 }
 
 const char* ResourceMapReader::finish() {

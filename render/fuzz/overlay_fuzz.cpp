@@ -2,13 +2,10 @@
 // or leaks; rooms are entered, palettes applied, surfaces made and released,
 // and the system goes away leaving the module's resources whole for the
 // next file.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,17 +20,11 @@
 #include "testkit/b3d_writer.h"
 #include "testkit/picture_writer.h"
 #include "testkit/resource_map_writer.h"
+#include "testkit/temp_dir.h"
 
 namespace {
 
 void ignoreFatal(const char*, const char*) {}
-
-std::string madeFolder;
-
-void removeFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(madeFolder, ec);
-}
 
 std::vector<uint8_t> texture(int w, int h) {
     testkit::TgaPicture p;
@@ -46,15 +37,11 @@ std::vector<uint8_t> texture(int w, int h) {
 // Rooms r1, r2; textures t1–t3 on demand and t4 loaded now; a mask on
 // demand; two colour tables; a backdrop.
 struct World {
+    testkit::TempDir dir;
     std::string folder;
     std::unique_ptr<qvModule> module;
     World() {
-        char pattern[] = "/tmp/rovan-ovl-fuzz-XXXXXX";
-        if (mkdtemp(pattern)) {
-            madeFolder = pattern;
-            std::atexit(&removeFolder);
-        }
-        folder = madeFolder.empty() ? std::string("/nonexistent/") : madeFolder + "/";
+        folder = dir.path() + "/";
         testkit::B3dWriter scene;
         scene.add(testkit::b3d::room("r1"));
         scene.add(testkit::b3d::room("r2"));

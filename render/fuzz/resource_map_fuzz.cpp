@@ -2,13 +2,10 @@
 // the form): reading never crashes, reads past its data or leaks, and
 // whatever was read is loaded on demand, bound to a context and freed with
 // its names.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,29 +15,18 @@
 #include "render/render_context.h"
 #include "render/texture.h"
 #include "render/world_module.h"
+#include "testkit/temp_dir.h"
 
 namespace {
 
 // Fatal reports of the map make the reading stop instead of ending the run.
 void ignoreFatal(const char*, const char*) {}
 
-std::string madeFolder;
-
-void removeFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(madeFolder, ec);
-}
-
 // An empty folder of this run, removed at its end: text maps name files in
 // it, and mapped maps are written there to be mapped.
 const std::string& runFolder() {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/rovan-map-fuzz-XXXXXX";
-        if (!mkdtemp(pattern)) return std::string("/nonexistent/");
-        madeFolder = pattern;
-        std::atexit(&removeFolder);
-        return madeFolder + "/";
-    }();
+    static const testkit::TempDir dir;
+    static const std::string folder = dir.path() + "/";
     return folder;
 }
 

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/name_table.h"
+#include "render/load_fatal.h"
 #include "render/world_module.h"
 #include "testkit/b3d_writer.h"
 #include "testkit/picture_writer.h"
@@ -116,5 +118,21 @@ inline std::vector<std::string>& fatalReports() {
 inline void recordFatal(const char* text, const char* detail) {
     fatalReports().push_back(std::string(text ? text : "") + (detail ? detail : ""));
 }
+
+// For the length of a test: fatal reports are recorded and return, and the
+// name table is emptied afterwards.
+class RecordedFatals {
+public:
+    RecordedFatals() {
+        fatalReports().clear();
+        setLoadFatalHandler(&recordFatal);
+    }
+    ~RecordedFatals() {
+        setLoadFatalHandler(nullptr);
+        NameTable::clear();
+    }
+    RecordedFatals(const RecordedFatals&) = delete;
+    RecordedFatals& operator=(const RecordedFatals&) = delete;
+};
 
 }  // namespace

@@ -65,15 +65,7 @@ TEST(OverlayLine, WordsAreClassifiedByTheTextAfterTheirLastDot) {
 // demand, a texture loaded now, three colour tables and two backdrops.
 class OverlayWorld : public ::testing::Test {
 protected:
-    OverlayWorld() : format(2) {
-        fatalReports().clear();
-        setLoadFatalHandler(&recordFatal);
-    }
-    ~OverlayWorld() override {
-        module.reset();
-        setLoadFatalHandler(nullptr);
-        NameTable::clear();
-    }
+    OverlayWorld() : format(2) {}
 
     void load(int form, bool withBackdrops = true) {
         testkit::B3dWriter scene;
@@ -120,6 +112,7 @@ protected:
         return w.text();
     }
 
+    RecordedFatals fatals;
     FormatGuard format;
     testkit::TempDir dir;
     std::unique_ptr<qvModule> module;

@@ -32,19 +32,13 @@ constexpr int kForms[] = {kResourceMapText, kResourceMapBinary, kResourceMapMapp
 
 class ResourceMap : public ::testing::Test {
 protected:
-    ResourceMap() : format(2) {
-        fatalReports().clear();
-        setLoadFatalHandler(&recordFatal);
-    }
-    ~ResourceMap() override {
-        setLoadFatalHandler(nullptr);
-        NameTable::clear();
-    }
+    ResourceMap() : format(2) {}
     std::unique_ptr<qvModule> module(const std::vector<std::string>& materials = sampleMaterialNames()) {
         auto m = std::make_unique<qvModule>("world");
         m->setMaterialNames(materials);
         return m;
     }
+    RecordedFatals fatals;
     FormatGuard format;
     testkit::TempDir dir;
 };

@@ -34,14 +34,7 @@ using testkit::B3dNode;
 
 class WorldModule : public ::testing::Test {
 protected:
-    WorldModule() : format(2) {
-        fatalReports().clear();
-        setLoadFatalHandler(&recordFatal);
-    }
-    ~WorldModule() override {
-        setLoadFatalHandler(nullptr);
-        NameTable::clear();
-    }
+    WorldModule() : format(2) {}
     // Reads a scene into a new module.
     std::unique_ptr<qvModule> read(const testkit::B3dWriter& scene, const char* name = "world") {
         auto m = std::make_unique<qvModule>(name);
@@ -52,6 +45,7 @@ protected:
         std::fclose(f);
         return m;
     }
+    RecordedFatals fatals;
     FormatGuard format;
     testkit::TempDir dir;
 };
