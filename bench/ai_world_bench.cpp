@@ -1,9 +1,8 @@
 // The simulation's road files, road network, curves, places, moves and
 // cycle. Goals: 20 MB of road files read in under 0.5 s, and built into the
-// road network of a world in under 0.5 s; a nearest-point query over 10,000
-// curves in under 200 us; the road parameters of a place in under 1 us; a
-// 10 m move along a 50-hop route in under 1 us; one cycle of an idle world
-// in under 0.3 ms.
+// road network of a world in under 0.5 s; the road parameters of a place in
+// under 1 us; a 10 m move along a 50-hop route in under 1 us; one cycle of
+// an idle world in under 0.3 ms.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -54,6 +53,9 @@ void BM_ReadRoadFiles20MB(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadRoadFiles20MB)->Unit(benchmark::kMillisecond);
 
+// The nearest point found by asking each of 10,000 curves in turn: the
+// baseline of the network search through its grid (ai_routes_bench.cpp,
+// which carries the goal of 200 us per query).
 void BM_NearestPointOver10000Curves(benchmark::State& state) {
     std::vector<std::unique_ptr<RoadCurve>> curves;
     for (int i = 0; i < 10000; ++i) {

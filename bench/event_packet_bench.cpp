@@ -1,7 +1,9 @@
 // A frame's event packet of about 4 KB (object states, values and a data
 // record, as the replication writes them): building it, packing it for the
-// gate and unpacking it again.
+// gate (beside zlib's level 6 on the same bytes, the packer it replaced)
+// and unpacking it again.
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #include <vector>
 
@@ -46,6 +48,30 @@ void BM_PackFramePacket(benchmark::State& state) {
     state.counters["packed"] = static_cast<double>(out.size());
 }
 BENCHMARK(BM_PackFramePacket);
+
+// The same gzip member at level 6 through zlib's stream, reset per payload.
+void BM_PackFramePacketZlibBaseline(benchmark::State& state) {
+    EventPacket p;
+    buildFrame(&p);
+    z_stream z{};
+    deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::vector<uint8_t> out(4 + deflateBound(&z, static_cast<uLong>(p.size())));
+    uLong packed = 0;
+    for (auto _ : state) {
+        deflateReset(&z);
+        z.next_in = const_cast<Bytef*>(p.bytes());
+        z.avail_in = static_cast<uInt>(p.size());
+        z.next_out = out.data() + 4;
+        z.avail_out = static_cast<uInt>(out.size() - 4);
+        deflate(&z, Z_FINISH);
+        packed = z.total_out;
+        benchmark::DoNotOptimize(out.data());
+    }
+    deflateEnd(&z);
+    state.counters["bytes"] = p.size();
+    state.counters["packed"] = static_cast<double>(packed + 4);
+}
+BENCHMARK(BM_PackFramePacketZlibBaseline);
 
 void BM_UnpackFramePacket(benchmark::State& state) {
     EventPacket p;

@@ -14,6 +14,14 @@ set_property(GLOBAL PROPERTY ROVAN_ALL_LIBRARIES "")
 set(ROVAN_TEST_ENVIRONMENT
   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ROVAN_HEADLESS=1
   LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp)
+# The environment of tests that run the `rovan` program itself. Drivers can
+# be unloaded again before the leak check at its exit, and without frame
+# pointers the quick unwinder stops inside them; the full unwinder records
+# their callers too, so the driver suppressions can match a driver's leak by
+# the SDL call that loaded it.
+set(ROVAN_PROGRAM_TEST_ENVIRONMENT
+  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ROVAN_HEADLESS=1
+  LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan-program.supp:fast_unwind_on_malloc=0)
 
 # rovan_library(<name> [DEPS <public deps>...] [PRIVATE_DEPS <deps>...]
 #               [TEST_DEPS <extra deps of the tests>...] [MORE_FOLDERS <folder>...])

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "platform/profile.h"
@@ -87,7 +88,12 @@ double readIniDouble(const char* section, const char* key, double def, const cha
 }
 
 float readIniFloat(const char* section, const char* key, double def, const char* file) {
-    return static_cast<float>(readIniDouble(section, key, def, file));
+    const double v = readIniDouble(section, key, def, file);
+    // Beyond a float's range the value becomes the infinity of its sign,
+    // as the conversion gives it, without relying on an undefined cast.
+    if (v > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+    if (v < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(v);
 }
 
 bool writeIniInt(const char* section, const char* key, long value, const char* file) {

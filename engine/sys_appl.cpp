@@ -35,6 +35,23 @@ std::vector<std::string> commandLine;
 // The thread that runs the frames, recorded at start-up.
 std::thread::id mainThread;
 
+// The largest window side the settings may ask for; anything larger would
+// size the surfaces past memory (or past an int).
+constexpr int kLargestSide = 16384;
+// The largest stretch of the window output on either axis.
+constexpr int kLargestStretch = 16;
+
+// A stretch setting below 1 counts as 1; one past the largest, or one that
+// would make the window larger than the largest side, falls back to 1.
+int usableStretch(int stretch, int side, const char* warningText) {
+    if (stretch < 1) return 1;
+    if (stretch > kLargestStretch || side * stretch > kLargestSide) {
+        warning(warningText, stretch);
+        return 1;
+    }
+    return stretch;
+}
+
 // The program's own message of a failed allocation.
 void outOfMemoryHandler() {
     fatalError("Out of memory ", nullptr);
@@ -152,9 +169,7 @@ qvSysAppl::qvSysAppl(const char* settingsName, const char* folder) {
     clearColour = readIniInt("RENDER", "clear", 0, file);
     width = readIniInt("ENV", "xres", 640, file);
     height = readIniInt("ENV", "yres", 480, file);
-    // A size no display offers would size the surfaces past memory (or past
-    // an int): such a setting falls back to the default.
-    constexpr int kLargestSide = 16384;
+    // A size no display offers falls back to the default.
     if (width < 1 || width > kLargestSide || height < 1 || height > kLargestSide) {
         warning("unusable xres or yres in the settings, 640 x 480 used", 0);
         width = 640;
@@ -256,9 +271,11 @@ void qvSysAppl::createMainWindow() {
     requestedWidth = width;
     requestedHeight = height;
     chooseTextureFormat(bytesPerPixel, -1);
-    int sx = readIniInt("ENV", "xstretch", 1, settingsPath_.c_str());
-    int sy = readIniInt("ENV", "ystretch", 1, settingsPath_.c_str());
-    setWindowMode(width, height, bytesPerPixel, 0x100, sx < 1 ? 1 : sx, sy < 1 ? 1 : sy);
+    int sx = usableStretch(readIniInt("ENV", "xstretch", 1, settingsPath_.c_str()), width,
+                           "unusable xstretch in the settings, 1 used");
+    int sy = usableStretch(readIniInt("ENV", "ystretch", 1, settingsPath_.c_str()), height,
+                           "unusable ystretch in the settings, 1 used");
+    setWindowMode(width, height, bytesPerPixel, 0x100, sx, sy);
     if (displayFlags & kDisplayDirectDraw) initDisplay(displayFlags);
     initGameClock();
     setCursor(width / 2, height / 2);

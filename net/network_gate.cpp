@@ -112,6 +112,7 @@ void NetGate::createDirectPlay() {
     if (!session_) {
         session_ = std::make_unique<platform::NetSession>();
         session_->setTimeout(timeoutMs_);
+        session_->setLimits(limits_);
     }
 }
 
@@ -230,6 +231,11 @@ void NetGate::setTimeout(uint32_t milliseconds) {
     if (session_) session_->setTimeout(milliseconds);
 }
 
+void NetGate::setLimits(const platform::NetLimits& limits) {
+    limits_ = limits;
+    if (session_) session_->setLimits(limits);
+}
+
 uint16_t NetGate::hostPort() const {
     return (session_ && hosting_) ? session_->port() : 0;
 }
@@ -258,6 +264,10 @@ int NetGate::nextPlayer(int* id) {
 int NetGate::localPlayerId(int* id) const {
     *id = localPlayer_;
     return 0;
+}
+
+bool NetGate::isHostPlayer(int id) const {
+    return session_ && id != 0 && session_->isHostPlayer(static_cast<uint32_t>(id));
 }
 
 int NetGate::send(int toPlayer, const void* data, int length) {
@@ -300,7 +310,10 @@ int NetGate::receive(ByteBuffer* out) {
     if (!session_) return -1;
     for (;;) {
         NetMessage m;
-        if (session_->receive(&m) != NetResult::Ok) return -1;
+        if (session_->receive(&m) != NetResult::Ok) {
+            refusals_.flush(gateTime());
+            return -1;
+        }
         switch (m.kind) {
             case NetMessage::Kind::PlayerCreated:
             case NetMessage::Kind::PlayerDestroyed:
@@ -313,7 +326,8 @@ int NetGate::receive(ByteBuffer* out) {
                 return 0;
             case NetMessage::Kind::Data:
                 if (codec_.unpack(&receiveBuffer_, m.data.data(), static_cast<int>(m.data.size())) != 0) {
-                    net::netWarning("Bad packed message refused", static_cast<long>(m.from));
+                    refusals_.refused(m.station, "Bad packed message refused", static_cast<long>(m.from), 1,
+                                      gateTime());
                     continue;
                 }
                 out->kind = ByteBuffer::kMessage;
@@ -322,7 +336,7 @@ int NetGate::receive(ByteBuffer* out) {
                 out->time = gateTime();
                 return 0;
             case NetMessage::Kind::Refused:
-                net::netWarning("Network message refused", m.reason);
+                refusals_.refused(m.station, "Network message refused", m.reason, m.count, gateTime());
                 continue;
             case NetMessage::Kind::None:
                 continue;
@@ -380,6 +394,9 @@ int gateNextPlayer(int* id) {
 }
 int gateLocalPlayerId(int* id) {
     return processGate().localPlayerId(id);
+}
+bool gateIsHostPlayer(int id) {
+    return processGate().isHostPlayer(id);
 }
 int gateSend(int toPlayer, const void* data, int length) {
     return processGate().send(toPlayer, data, length);

@@ -15,6 +15,7 @@
 
 #include "net/event_packet.h"
 #include "net/payload_codec.h"
+#include "net/refusal_reports.h"
 #include "platform/netplay.h"
 
 struct GateConnection {
@@ -62,10 +63,14 @@ public:
     uint16_t hostPort() const;
     // How long joining and creating the player wait for the host.
     void setTimeout(uint32_t milliseconds);
+    // What a hosted session allows each other station.
+    void setLimits(const platform::NetLimits& limits);
 
     int enumPlayers(int* first);
     int nextPlayer(int* id);
     int localPlayerId(int* id) const;
+    // Whether the player belongs to the hosting station.
+    bool isHostPlayer(int id) const;
 
     // 0 when the block went out; -1 when it could not be sent (no session,
     // the receiver is gone, or the link stayed busy through every attempt).
@@ -101,7 +106,9 @@ private:
     std::string inet_;
     uint16_t port_ = platform::kNetDefaultPort;
     uint32_t timeoutMs_ = 3000;
+    platform::NetLimits limits_;
     PayloadCodec codec_;
+    RefusalReports refusals_;
     std::vector<uint8_t> sendBuffer_;
     std::vector<uint8_t> receiveBuffer_;
 };
@@ -123,6 +130,7 @@ int gateOpenSession(const platform::NetGuid& provider, int host, int maxPlayers,
 int gateEnumPlayers(int* first);
 int gateNextPlayer(int* id);
 int gateLocalPlayerId(int* id);
+bool gateIsHostPlayer(int id);
 int gateSend(int toPlayer, const void* data, int length);
 int gateSendAll(const void* data, int length);
 int gateSendTo(int player, const void* data, int length);

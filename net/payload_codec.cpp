@@ -1,36 +1,39 @@
-// Packing and unpacking payloads with zlib's gzip wrapper.
+// Packing and unpacking payloads with libdeflate's one-shot gzip coder.
 #include "net/payload_codec.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
 
 constexpr uint8_t kPackedTag[4] = {'C', 'P', 'S', 'D'};
 constexpr int kLevel = 6;
-constexpr int kGzipWindow = 15 + 16;  // 32 KB window, gzip wrapper
-constexpr int kMemLevel = 8;
+// A gzip member is at least its 10-byte header, an empty deflate block and
+// its 8-byte trailer, so shorter payloads can never shrink.
+constexpr size_t kSmallestMember = 10 + 2 + 8;
+
+uint32_t trailerLength(const uint8_t* member, size_t size) {
+    const uint8_t* p = member + size - 4;
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
 
 }  // namespace
 
 struct PayloadCodec::Streams {
-    z_stream deflater{};
-    z_stream inflater{};
-    bool deflaterReady = false;
-    bool inflaterReady = false;
+    libdeflate_compressor* compressor = nullptr;
+    libdeflate_decompressor* decompressor = nullptr;
 };
 
 PayloadCodec::PayloadCodec() : streams_(std::make_unique<Streams>()) {
-    streams_->deflaterReady = deflateInit2(&streams_->deflater, kLevel, Z_DEFLATED, kGzipWindow, kMemLevel,
-                                           Z_DEFAULT_STRATEGY) == Z_OK;
-    streams_->inflaterReady = inflateInit2(&streams_->inflater, kGzipWindow) == Z_OK;
+    streams_->compressor = libdeflate_alloc_compressor(kLevel);
+    streams_->decompressor = libdeflate_alloc_decompressor();
 }
 
 PayloadCodec::~PayloadCodec() {
-    if (streams_->deflaterReady) deflateEnd(&streams_->deflater);
-    if (streams_->inflaterReady) inflateEnd(&streams_->inflater);
+    if (streams_->compressor) libdeflate_free_compressor(streams_->compressor);
+    if (streams_->decompressor) libdeflate_free_decompressor(streams_->decompressor);
 }
 
 void PayloadCodec::pack(std::vector<uint8_t>* out, const void* data, int length) {
@@ -38,24 +41,22 @@ void PayloadCodec::pack(std::vector<uint8_t>* out, const void* data, int length)
     out->reserve(kMinBufferCapacity);
     if (length <= 0 || !data) return;
     const uint8_t* in = static_cast<const uint8_t*>(data);
-    z_stream& z = streams_->deflater;
-    if (streams_->deflaterReady && deflateReset(&z) == Z_OK) {
-        uLong bound = deflateBound(&z, static_cast<uLong>(length));
-        out->resize(sizeof kPackedTag + bound);
+    const size_t size = static_cast<size_t>(length);
+    // The packed form is kept only when it is smaller than the payload, so
+    // the member gets exactly the room that still saves a byte: the coder
+    // gives up (answers 0) as soon as it would not fit.
+    if (streams_->compressor && size > sizeof kPackedTag + kSmallestMember) {
+        const size_t room = size - sizeof kPackedTag - 1;
+        out->resize(sizeof kPackedTag + room);
         std::memcpy(out->data(), kPackedTag, sizeof kPackedTag);
-        z.next_in = const_cast<Bytef*>(in);
-        z.avail_in = static_cast<uInt>(length);
-        z.next_out = out->data() + sizeof kPackedTag;
-        z.avail_out = static_cast<uInt>(bound);
-        if (deflate(&z, Z_FINISH) == Z_STREAM_END) {
-            size_t packed = sizeof kPackedTag + z.total_out;
-            if (packed < static_cast<size_t>(length)) {
-                out->resize(packed);
-                return;
-            }
+        size_t member =
+            libdeflate_gzip_compress(streams_->compressor, in, size, out->data() + sizeof kPackedTag, room);
+        if (member != 0) {
+            out->resize(sizeof kPackedTag + member);
+            return;
         }
     }
-    out->assign(in, in + length);
+    out->assign(in, in + size);
 }
 
 int PayloadCodec::unpack(std::vector<uint8_t>* out, const void* data, int length) {
@@ -63,34 +64,27 @@ int PayloadCodec::unpack(std::vector<uint8_t>* out, const void* data, int length
     out->reserve(kMinBufferCapacity);
     if (length <= 0 || !data) return 0;
     const uint8_t* in = static_cast<const uint8_t*>(data);
-    if (static_cast<size_t>(length) < sizeof kPackedTag ||
-        std::memcmp(in, kPackedTag, sizeof kPackedTag) != 0) {
-        out->assign(in, in + length);
+    const size_t size = static_cast<size_t>(length);
+    if (size < sizeof kPackedTag || std::memcmp(in, kPackedTag, sizeof kPackedTag) != 0) {
+        out->assign(in, in + size);
         return 0;
     }
-    z_stream& z = streams_->inflater;
-    if (!streams_->inflaterReady || inflateReset(&z) != Z_OK) return -1;
-    z.next_in = const_cast<Bytef*>(in + sizeof kPackedTag);
-    z.avail_in = static_cast<uInt>(static_cast<size_t>(length) - sizeof kPackedTag);
-    // One byte of room beyond the cap tells a member that is too big from
-    // one that fills the cap exactly.
-    const size_t limit = kMaxUnpacked + 1;
-    size_t room = std::min(limit, std::max(kMinBufferCapacity, static_cast<size_t>(length) * 4));
-    out->resize(room);
-    for (;;) {
-        z.next_out = out->data() + z.total_out;
-        z.avail_out = static_cast<uInt>(out->size() - z.total_out);
-        int r = inflate(&z, Z_NO_FLUSH);
-        if (r == Z_STREAM_END) {
-            // Exactly one member, nothing after it, within the cap.
-            if (z.avail_in != 0 || z.total_out > kMaxUnpacked) break;
-            out->resize(z.total_out);
-            return 0;
-        }
-        if (r != Z_OK && r != Z_BUF_ERROR) break;
-        if (z.avail_out != 0) break;  // the input ended inside the member
-        if (out->size() >= limit) break;
-        out->resize(std::min(limit, out->size() * 2));
+    const uint8_t* member = in + sizeof kPackedTag;
+    const size_t memberSize = size - sizeof kPackedTag;
+    if (!streams_->decompressor || memberSize < kSmallestMember) return -1;
+    // The trailer names the payload's length (modulo 2^32); the payload gets
+    // exactly that room, so a member that claims more than the cap is refused
+    // before anything is inflated, and one that lies about its length runs
+    // out of room or fails the length check.
+    const uint32_t claimed = trailerLength(member, memberSize);
+    if (claimed > kMaxUnpacked) return -1;
+    out->resize(claimed);
+    size_t used = 0, produced = 0;
+    libdeflate_result r = libdeflate_gzip_decompress_ex(streams_->decompressor, member, memberSize,
+                                                        out->data(), claimed, &used, &produced);
+    // Exactly one member with a sound checksum, nothing after it.
+    if (r == LIBDEFLATE_SUCCESS && used == memberSize && produced == claimed) {
+        return 0;
     }
     out->clear();
     return -1;

@@ -1,7 +1,7 @@
 // The packed form of every payload the gate sends: the bytes "CPSD" and one
 // gzip member, kept only when that is smaller than the payload itself.
-// A codec keeps its compression streams for its whole life and resets them
-// per payload, so packing allocates nothing once its buffers have grown.
+// A codec keeps its compressor and decompressor for its whole life, so
+// packing allocates nothing once its buffers have grown.
 #pragma once
 
 #include <cstddef>
@@ -26,8 +26,9 @@ public:
     // when packing does not make it smaller.
     void pack(std::vector<uint8_t>* out, const void* data, int length);
     // Replaces out's content by the payload. A block that begins with "CPSD"
-    // must hold exactly one whole gzip member that inflates to at most
-    // kMaxUnpacked bytes; otherwise out is left empty and -1 returned.
+    // must hold exactly one whole gzip member, with a sound checksum, that
+    // inflates to at most kMaxUnpacked bytes; otherwise out is left empty
+    // and -1 returned.
     int unpack(std::vector<uint8_t>* out, const void* data, int length);
 
 private:

@@ -11,8 +11,6 @@
 
 static_assert(MAX_W == kTechWheelSlots, "one wheel slot per tech record wheel");
 
-qvMatrix vehicleBodyNodeFrame[kMaxVehicleTech];
-
 namespace {
 
 constexpr float kGravity = 9.8f;
@@ -193,14 +191,17 @@ void _Car_V::loadTechRecord(int techIndex) {
     T.driveForce = 0.0f;
     T0 = T;
 
-    // Static loads and brake limits of the vehicle at rest.
+    restLoads();
+    for (int i = 0; i < MAX_W; ++i) wheelWidth[i] = i < 2 ? rec.frontWheelThickness : rec.rearWheelThickness;
+}
+
+void _Car_V::restLoads() {
     made_fsm();
     for (int i = 0; i < MAX_W; ++i) {
         staticLoad[i] = -gravity.z * loadShare[i] * mass;
         T.maxLoad[i] = T0.maxLoad[i] = kBrakeLimitFactor * staticLoad[i];
         float ext = ks[i] != 0.0f ? susp[i] - std::fabs(staticLoad[i] / ks[i]) : susp[i];
         suspExt[i] = std::fmin(std::fmax(ext, 0.0f), susp[i]);
-        wheelWidth[i] = i < 2 ? rec.frontWheelThickness : rec.rearWheelThickness;
     }
 }
 

@@ -29,6 +29,7 @@
 #include "physics/integration_state.h"
 #include "physics/random_event.h"
 #include "physics/tech_system.h"
+#include "physics/vehicle_world.h"
 #include "physics/wheel_contact.h"
 #include "render/node_query.h"
 
@@ -37,18 +38,29 @@ class qvNode;
 // Results of addContact and addForcePair when their list holds 5 entries.
 constexpr int kContactListFull = -1;
 
-class _Car_V {
+class _Car_V : public RandomFaultTarget {
 public:
     // Every member at its construction value; the tech data follows with
     // loadTechRecord and the pose with the placement.
     _Car_V();
-    virtual ~_Car_V();
+    // The vehicle of tech record `techIndex` (tech data, breakdowns, random
+    // wheel angles), placed at `placement` in `room` and stood on the ground
+    // under it, at rest in neutral with a full tank, ready for its first
+    // step. Fatal for a null room and for a wheel layout the model cannot
+    // carry.
+    _Car_V(qvNode* room, qvMatrix placement, int techIndex);
+    ~_Car_V() override;
     _Car_V(const _Car_V&) = delete;
     _Car_V& operator=(const _Car_V&) = delete;
 
-    // The per-frame step; the only virtual operation (the computer-driven
-    // car replaces it).
+    // The per-frame step (the computer-driven car replaces it).
     virtual void run();
+
+    // ---- random breakdowns: the answer to a due event of type 0..3 (a
+    // bent front rim, the engine, the gear box, a burst tyre): 1 something
+    // broke, 2 nothing left to break, 0 for any other type.
+    int applyRandomFault(int type) override;
+    void setBreakdownFlag() override { breakdownFlag = 1; }
 
     // Everything that follows from tech record `techIndex` and the model's
     // body node frame (vehicleBodyNodeFrame): mass and inertia, wheel
@@ -58,6 +70,9 @@ public:
     // arrays cannot hold and for a six-wheel layout that is not a front
     // axle and a tandem.
     void loadTechRecord(int techIndex);
+    // Load shares, static loads, brake limits (in T and T0) and the
+    // suspension extension of the vehicle at rest.
+    void restLoads();
 
     // ---- command block
     void setCommandFlags(int analogPedalsOn, int analogSteeringOn);
@@ -152,6 +167,132 @@ public:
     // The factor (at most 1) by which damage limits the speed.
     float damageSpeedFactor() const;
 
+    // ---- placement and state setters
+    // The pose and room; the wheels' ground values back to their defaults.
+    // placeAt also renews the load shares and static loads.
+    void set_Pos(qvNode* room, const qvMatrix& m);
+    void placeAt(qvNode* room, const qvMatrix& m);
+    // Finds the road within 28 m above or below the placement and stands
+    // the body on it: kind 1 keeps the placement, kind 2 tilts the body
+    // onto the road's normal and lifts it to its ride height. The step's
+    // start copies follow the new pose.
+    void placeOnGround(int kind, qvNode* room, const qvMatrix& m);
+    // The placement of a body of the coupled tractor and semitrailer step:
+    // onto the road, then posed on its wheels' ground; the step's start
+    // copies keep the pose from before.
+    void settleOnGround(qvNode* room, const qvMatrix& m);
+    // Rights a blocked body (pitch and roll removed, stood on the road): 0;
+    // 1 and nothing done when it was not blocked.
+    int setUpright();
+    // One ground plane under every wheel: each wheel's contact where the
+    // line through its mount along the body's Z axis meets the plane.
+    void setGroundPlane(int flag, const qvVector& point, const qvVector& normal);
+    // Velocity (world axes; fatal beyond 100 m/s across), angular momentum
+    // (world axes) and angular velocity (body axes); each sets the other
+    // angular value and publishes.
+    void set_V(const qvVector& v);
+    void set_iW(const qvVector& l);
+    void set_W(const qvVector& w);
+
+    // ---- motion frame
+    // invPos, W, the forward axis and the heading from pos.
+    void refreshFrame();
+    // speed, ground velocity, travel direction and signed speed from V; a
+    // jump of the speed or a near stop clears the external force and torque.
+    void updateKinematicReadouts();
+    // The settle rule of the full-dynamics step: the yaw spin dropped.
+    void resetKinematicState();
+    // Velocities, speeds and force sums to zero (the spin is kept).
+    void stopMotion();
+    // Of the motion only what runs along the ground normal stays; the spin
+    // about the normal stops.
+    void stopVehicle();
+    int isTippedOver() const;
+    // Asks for a reset of a blocked body that is no longer tipped over: 1
+    // when asked, 0 while it still lies tipped over.
+    int tryRecover();
+    // The front wheels' angle from the steering output and the steering
+    // damage, radians within ±π/4.
+    float steeringAngle() const;
+    void steeringGeometry();
+    void kinematicTurn();
+    void rememberStepStart();
+    // The wheels without a ground plane hang free; the off summaries; the
+    // result is frontWheelsOff.
+    int updateWheelContactSummary();
+    // frontAxleLost and rearAxleLost; the result is rearAxleLost.
+    int updateSlideSummary();
+    void updateWheelFrames(const qvMatrix& steer);
+    // Copies into the report block.
+    void publishKinematics();
+    void publishAngularVelocity();
+    void publishPose(double x, double y, double z, double a, double b, double c);
+    // pos rebuilt from its position and angles (shear and scale removed),
+    // then published.
+    void reformPose();
+
+    // ---- ground contact
+    // Probes the ground under wheel i through world point p (along the
+    // body's Z axis), in `node` or in the room reached from the step's
+    // start: 1 contact, 0 no ground, 2 the way to p is blocked. Unless
+    // `keep`, the surface's grip, bumps and rolling resistance follow.
+    int probeWheel(int keep, const qvVector& p, qvNode* node, int i);
+    // The room reached from the step's start position to `point` raised by
+    // 1 m: 1 free, 0 blocked (`point` then moves to the obstacle).
+    int findRoom(qvVector& point, qvNode*& node);
+    // The mean ground of the wheels that touch the road, into `query` along
+    // its segment; 0 when no such wheel stands on the ground.
+    int touchingAverage(NodeQuery& query);
+    // Grip, rolling coefficient, bumps and the push and spike events of the
+    // surface under wheel i: the effective surface kind (13 after a spike
+    // strip), 0 without a surface record.
+    int surfaceResponse(NodeQuery& query, int i);
+    // Wheel i's rolling resistance on the query's surface under the normal
+    // load N (kind 0: the record's own kind).
+    void rollingResistance(const NodeQuery& query, int i, int kind, float normalLoad);
+    // Probes every wheel at the current pose: the wheels in contact, 0 when
+    // the room was lost.
+    int getGround();
+    // Probes the leading axle at the trial pose m and carries its ground to
+    // the other wheels: the wheels in contact.
+    int findWheelGround(const qvMatrix& m);
+    void waterState();
+    void groundNormal(int flag);
+    int pairCoplanar(int k) const;
+    void updateCoplanarity();
+    // Carries the body on by its last displacement without passing through
+    // walls; 0 when it had to go back to the step's start.
+    int sweepBody();
+
+    // ---- wheel forces
+    // Per wheel: contact velocity, rolling and lateral directions, slip and
+    // grip limit, in the given body frame (body → world and back).
+    void wheelFrames(const qvMatrix& steer, const qvMatrix& frame, const qvMatrix& inverseFrame,
+                     const qvVector& velocity, const qvVector& angularMomentum, float signedSpeed,
+                     const qvVector& headingDirection);
+    // Lateral and cornering forces under the wheels' normal loads (N).
+    void make_frs(const float normalLoads[MAX_W]);
+    // Drive and brake forces within the grip (spin and lock); the sum of the
+    // brake and grip-limited forces.
+    float wheelLongitudinalForces(const float normalLoads[MAX_W]);
+    // Force (world axes) and torque (body axes) of the wheels' ground forces.
+    void sumWheelForces(qvVector& force, qvVector& torque);
+    // Limits force and torque so that a step of dt reverses no velocity.
+    void limitStepForces(qvVector& force, qvVector& torque, qvVector& groundVel,
+                         const qvVector& angularMomentum, float dt);
+    // Wheel rotation of the step and brake wear.
+    void run2();
+    // The share of the full brake force the tyres can transmit, (0, 1].
+    float minWheelRatio() const;
+
+    // ---- ground-following pose of the single-pass step
+    qvMatrix& kinematicPose(qvMatrix& out);
+
+    // ---- step finish and report
+    void form_position1();
+    void finishStep();
+    void publishStep(double x, double y, double z, double a, double b, double c);
+
     int tyreUpgradeLevel() const { return tech[TS_TYRES].level; }
     const _Car_V_STR& record() const { return vehicleTech[numtech]; }
 
@@ -208,6 +349,7 @@ public:
     qvVector engineTorque;         // reaction torque of the engine
     qvVector extraTorque;          // external torque added to the sum (water drag)
     qvVector wheelTorqueSum;       // the wheels' torques about the centre of mass
+    qvMatrix wheelFrameInverse;    // world → body frame of the last wheel frames
     float gripLimit[MAX_W] = {};   // friction limit of each wheel, N
     float staticLoad[MAX_W] = {};  // normal force of each wheel at rest, N
     qvVector gravity{0, 0, -9.8f};
@@ -381,13 +523,10 @@ public:
     qvVector surfacePushForce;
     qvVector surfacePushPoint;
     int spikeStripEvent = 0;
+    int breakdownFlag = 0;   // a random breakdown happened; cleared by the step
     int parkingBrakeOn = 0;  // 1 while the parking-brake latch holds
     int roomNotFound = 0;
     float fuelAtStart = 0.0f;  // the fuel of a full tank
     DamageChannel damage[MAX_CARV_DAMAGE];
     TechSystem tech[MAX_CARV_TECHSYS];
 };
-
-// The model's body node frame per tech index, kept by the world's node
-// loader; identity until it has run.
-extern qvMatrix vehicleBodyNodeFrame[kMaxVehicleTech];

@@ -79,6 +79,10 @@ struct NetMessage {
     uint32_t subject = 0;          // the player or group created or destroyed
     bool group = false;            // subject is a group
     int reason = 0;                // Refused: why a station's message was dropped
+    int count = 1;                 // Refused: how many were dropped for that reason
+    // Data and Refused: the station the message came from, as the host
+    // numbers them (0: the host itself, or for a guest its host).
+    uint32_t station = 0;
     std::vector<uint8_t> data;
 };
 
@@ -88,6 +92,27 @@ enum NetRefusal : int {
     kNetRefusedSender = 2,     // claims a sender the station does not own
     kNetRefusedTarget = 3,     // for a player or group that does not exist
     kNetRefusedState = 4,      // a request from a station that has not joined
+    kNetRefusedFlood = 5,      // beyond the station's budget and its backlog
+};
+
+// What a hosting station allows each other station, so that one station
+// can neither take the session's places nor drown the others' messages.
+struct NetLimits {
+    // A connection that has not said hello by then is dropped, and so is a
+    // joined station that has not made a player by then.
+    uint32_t helloDeadlineMs = 3000;
+    // The players one station may hold: the game makes one per station.
+    int playersPerStation = 1;
+    // Messages and bytes per second the host handles from one station, and
+    // how many it handles at once after a quiet spell.
+    uint32_t messagesPerSecond = 2000;
+    uint32_t bytesPerSecond = 4u << 20;
+    uint32_t burstMessages = 1000;
+    uint32_t burstBytes = 1u << 20;
+    // What a station sends beyond that waits, in order, up to this much;
+    // the rest is dropped.
+    uint32_t backlogMessages = 4096;
+    uint32_t backlogBytes = 8u << 20;
 };
 
 // Groups one station may ask the host for; the game needs one, and a station
@@ -103,6 +128,8 @@ public:
 
     // How long join, findSession and player creation wait for the host.
     void setTimeout(uint32_t milliseconds);
+    // What a hosted session allows each other station.
+    void setLimits(const NetLimits& limits);
 
     // Opens a session on the address's port (0 picks a free one) and, when
     // the address names a host, on that interface only.
@@ -125,6 +152,10 @@ public:
     NetResult addPlayerToGroup(uint32_t group, uint32_t player);
     // The id of the group of that name (0 when there is none).
     uint32_t findGroup(std::string_view name) const;
+    // Whether the player belongs to the hosting station, as the host told
+    // every station (a station's own answer for its players is false unless
+    // it hosts).
+    bool isHostPlayer(uint32_t id) const;
     // The players of the session in id order, without this station's own
     // when remoteOnly is set.
     std::vector<uint32_t> players(bool remoteOnly) const;

@@ -44,6 +44,9 @@ enum ShapeKind : int {
     skHalfSpace = 5,
     skPolygonSet = 6,
     skPolyline = 7,
+    // The terrain's height field, answered by the terrain itself; such a
+    // shape only names what was hit and holds no geometry.
+    skTerrain = 8,
 };
 
 // Bits of the flags a sweep reads.

@@ -305,6 +305,10 @@ int qvObjectRef::boundingPoint(qvVector& out) {
 
 int qvObjectRef::collide(int flags, NodeQuery& query) {
     if (hidden() || isTwin || !(flags & kQuerySolid) || !object) return 0;
+    // A reference answers once per query. (Inside an object that two
+    // references share, a further reference answers for the first of them.)
+    QueryStep step(query);
+    if (!step.firstVisit(*this)) return 0;
     NestingGuard guard;
     if (!guard.ok) return 0;
     const qvMatrix savedMatrix = query.matrix;
@@ -382,6 +386,7 @@ int PortalNode::loadBody(B3dInput& in) {
 
 int PortalNode::collide(int flags, NodeQuery& query) {
     if (mirror || hidden() || nearlyEqual(query.start, query.end)) return 0;
+    QueryStep step(query);
     NestingGuard guard;
     if (!guard.ok) return 0;
     const qvVector p0 = query.localStart();
@@ -395,7 +400,9 @@ int PortalNode::collide(int flags, NodeQuery& query) {
             std::snprintf(query.text, sizeof query.text, "%s::%s", externalModule, externalNode);
             return kCollideExternal;
         }
-        int r = target->collide(flags, query);
+        // A target this query has been in already answered then; the
+        // query still passes into it.
+        int r = step.firstVisit(*target) ? target->collide(flags, query) : 0;
         if (!(r & kCollidePortal)) query.reachedNode = target;
         return r | kCollidePortal;
     }
@@ -404,7 +411,8 @@ int PortalNode::collide(int flags, NodeQuery& query) {
         float t2 = (planeA - dot(normal, p0) - R) / q;
         if (t2 < 0) t2 = 0;
         if (t2 > 1) return 0;
-        if (withinRectangle(p0 + d * t2 + normal * R)) return target->collide(flags, query);
+        if (withinRectangle(p0 + d * t2 + normal * R) && step.firstVisit(*target))
+            return target->collide(flags, query);
     }
     return 0;
 }

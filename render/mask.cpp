@@ -111,21 +111,22 @@ void Mask::convertToDisplay(const uint8_t* paletteRgb) {
             x += c;
         }
     }
-    if (own_ && dataSize_ >= out.size()) {
-        std::memcpy(own_.get(), out.data(), out.size());
-    } else {
-        // Data held elsewhere (or too small a buffer) is replaced by a copy.
-        own_.reset(new (std::nothrow) uint8_t[out.size() ? out.size() : 1]);
-        if (!own_) {
-            data_ = nullptr;
-            dataLength_ = 0;
-            flags_ &= ~kMaskLoaded;
-            return;
+    // A mask of no pixels has no runs to write: it stays where it is, empty.
+    if (!out.empty()) {
+        if (!own_ || dataSize_ < out.size()) {
+            // Data held elsewhere (or too small a buffer) is replaced by a copy.
+            own_.reset(new (std::nothrow) uint8_t[out.size()]);
+            if (!own_) {
+                data_ = nullptr;
+                dataLength_ = 0;
+                flags_ &= ~kMaskLoaded;
+                return;
+            }
+            dataSize_ = out.size();
         }
         std::memcpy(own_.get(), out.data(), out.size());
-        dataSize_ = out.size();
+        data_ = own_.get();
     }
-    data_ = own_.get();
     dataLength_ = out.size();
     kind_ = kMaskKind16;
     flags_ |= kMaskConverted;

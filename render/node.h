@@ -103,6 +103,8 @@ public:
     qvModule* module = nullptr;
     uint8_t flags = 0;
     qvGroup* parent = nullptr;
+    // The mark of the last collision query led here by a link (QueryStep).
+    uint32_t queryMark = 0;
 
 private:
     std::unique_ptr<char[]> name_;

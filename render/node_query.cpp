@@ -9,10 +9,26 @@ namespace {
 
 QueryStatistics statistics;
 QueryClock clockFunction = &gameTime;
+// The last mark handed to a query; 0 is never handed out, so a new node
+// carries no query's mark.
+uint32_t lastVisitMark = 0;
 
 }  // namespace
 
 NodeQuery::NodeQuery() : text{} {}
+
+QueryStep::QueryStep(NodeQuery& query) : query_(query) {
+    if (query.visitDepth++ == 0) {
+        if (++lastVisitMark == 0) ++lastVisitMark;
+        query.visitMark = lastVisitMark;
+    }
+}
+
+bool QueryStep::firstVisit(qvNode& node) {
+    if (node.queryMark == query_.visitMark) return false;
+    node.queryMark = query_.visitMark;
+    return true;
+}
 
 QueryStatistics& queryStatistics() {
     return statistics;
@@ -28,6 +44,7 @@ double queryClockNow() {
 
 int qvGroup::collideList(int list, int flags, NodeQuery& query) {
     if (list < 0 || list >= listCount()) return 0;
+    QueryStep step(query);
     if (query.depth == 0) {
         query.startTime = queryClockNow();
         query.testedCount = 0;

@@ -45,12 +45,38 @@ struct NodeQuery {
     double startTime = 0;
     int32_t testedCount = 0;
     int32_t depth = 0;
+    // The query's mark, which the nodes it is led to by a link (the targets
+    // of portals, object references) take on, and how deeply its steps are
+    // nested; see QueryStep.
+    uint32_t visitMark = 0;
+    int32_t visitDepth = 0;
 
     NodeQuery();
 
     // The start and end points taken into the frame of the node being asked.
     qvVector localStart() const { return matrix.transformPoint(start); }
     qvVector localEnd() const { return matrix.transformPoint(end); }
+};
+
+// One step of a query that may lead on to other nodes (a list, a portal, an
+// object reference). The outermost step of a query gives it a fresh mark.
+// Links make the scene a graph rather than a tree: rooms reached through
+// several portals, references reached through several rooms. A node led to
+// by a link answers only the first time a query reaches it, so any scene
+// answers in time linear in its size however its links are woven.
+class QueryStep {
+public:
+    explicit QueryStep(NodeQuery& query);
+    ~QueryStep() { --query_.visitDepth; }
+    QueryStep(const QueryStep&) = delete;
+    QueryStep& operator=(const QueryStep&) = delete;
+
+    // True the first time the query reaches `node`, which then carries the
+    // query's mark; false when it has been there already.
+    bool firstVisit(qvNode& node);
+
+private:
+    NodeQuery& query_;
 };
 
 // Totals over all outermost list queries, for the statistics display.

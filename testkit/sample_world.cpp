@@ -1,6 +1,7 @@
 // The sample world: a small road network between three towns, a lorry and a
 // car with their tech files, the settings file, the message table, the menu
-// font, the joystick models, the menu video and a music folder.
+// font, the joystick models, the menu video, a music folder and the terrain's
+// height files.
 #include "testkit/sample_world.h"
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "testkit/sample_font.h"
 #include "testkit/sample_media.h"
 #include "testkit/tech_file_writer.h"
+#include "testkit/terrain_file_writer.h"
 
 namespace testkit {
 
@@ -118,6 +120,7 @@ bool writeSampleWorld(const std::string& folder) {
     ok = writeBytes(root / "movie" / "Korsend.avi", sampleMenuVideo()) && ok;
     for (const SampleFile& track : sampleMusicTracks())
         ok = writeBytes(root / "music" / track.name, track.bytes) && ok;
+    ok = writeTerrainFiles((root / "ENV").string(), terrainHills) && ok;
     return ok;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "physics/collision_query.h"
 #include "render/collision_shape.h"
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"
@@ -40,9 +41,13 @@ qvNode* childNamed(qvNode* group, const char* name) {
 
 SceneBuilder::SceneBuilder() {
     setQueryClock(&fixedClock);
+    resetCollisionNodeCache();
 }
 
-SceneBuilder::~SceneBuilder() = default;
+SceneBuilder::~SceneBuilder() {
+    // A later world may put a cluster of the same name at the same address.
+    resetCollisionNodeCache();
+}
 
 RoomNode* SceneBuilder::cluster(const std::string& name) {
     clusters_.push_back(std::make_unique<RoomNode>(name.c_str()));

@@ -37,7 +37,8 @@ ShapeNode* makePolygonShape(const std::vector<qvVector>& corners, const SurfaceT
 class SceneBuilder {
 public:
     // Also makes the scene graph's query statistics read a fixed clock, so
-    // that no test waits for the game clock's calibration.
+    // that no test waits for the game clock's calibration. Entering and
+    // leaving a world empties the collision queries' caches.
     SceneBuilder();
     ~SceneBuilder();
     SceneBuilder(const SceneBuilder&) = delete;

@@ -9,7 +9,7 @@ packages=(
   libepoxy-dev libgl-dev libegl-dev libgl1-mesa-dri
   libenet-dev libgsf-1-dev libqhull-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
-  zlib1g-dev libgtk-3-dev libgtest-dev libgmock-dev libbenchmark-dev
+  zlib1g-dev libdeflate-dev libgtk-3-dev libgtest-dev libgmock-dev libbenchmark-dev
 )
 # Extra packages for a target, e.g. `install-deps.sh clang libclang-rt-14-dev`.
 packages+=("$@")

@@ -3,15 +3,35 @@
 
 #include "ai/world/trace_buffer.h"
 
+namespace {
+
+template <class Call>
+std::vector<Call> keptInOrder(size_t calls, const std::array<Call, PendingRuleCalls::kKept>& ring) {
+    const size_t kept = calls < PendingRuleCalls::kKept ? calls : PendingRuleCalls::kKept;
+    std::vector<Call> out;
+    for (size_t i = 0; i < kept; ++i) out.push_back(ring[(calls - kept + i) % PendingRuleCalls::kKept]);
+    return out;
+}
+
+void record(const char* rule, PlayerId player) {
+    PendingRuleCalls& calls = pendingRuleCalls();
+    calls.lastRuleCalls[calls.ruleCalls % PendingRuleCalls::kKept] = RuleCall{rule, player};
+    ++calls.ruleCalls;
+}
+
+}  // namespace
+
 PendingRuleCalls& pendingRuleCalls() {
     static PendingRuleCalls calls;
     return calls;
 }
 
-size_t PendingRuleCalls::keptNodePasses(std::array<NodePass, kKept>& out) const {
-    const size_t kept = nodePasses < kKept ? nodePasses : kKept;
-    for (size_t i = 0; i < kept; ++i) out[i] = lastNodePasses[(nodePasses - kept + i) % kKept];
-    return kept;
+std::vector<NodePass> PendingRuleCalls::keptNodePasses() const {
+    return keptInOrder(nodePasses, lastNodePasses);
+}
+
+std::vector<RuleCall> PendingRuleCalls::keptRuleCalls() const {
+    return keptInOrder(ruleCalls, lastRuleCalls);
 }
 
 void onNodePass(PlayerId player, NodeId node, dvector3 direction) {
@@ -19,4 +39,41 @@ void onNodePass(PlayerId player, NodeId node, dvector3 direction) {
     PendingRuleCalls& calls = pendingRuleCalls();
     calls.lastNodePasses[calls.nodePasses % PendingRuleCalls::kKept] = NodePass{player, node, direction};
     ++calls.nodePasses;
+}
+
+void dropOrders(PlayerId player) {
+    record("dropOrders", player);
+}
+
+void accountForChangeInLoadState(PlayerId player) {
+    record("accountForChangeInLoadState", player);
+}
+
+void cancelSellingOrHiring(PlayerId player) {
+    record("cancelSellingOrHiring", player);
+}
+
+void restoreDealerPosition(PlayerId player) {
+    record("restoreDealerPosition", player);
+}
+
+void addToCompetition(PlayerId player) {
+    record("addToCompetition", player);
+}
+
+void removeFromCompetition(PlayerId player) {
+    record("removeFromCompetition", player);
+}
+
+void dropFromCompetitionIfIdle(PlayerId player) {
+    record("dropFromCompetitionIfIdle", player);
+}
+
+int updateNavigator(PlayerId player) {
+    record("updateNavigator", player);
+    return 0;
+}
+
+const char* findMessage(const char* key) {
+    return key ? key : "";
 }

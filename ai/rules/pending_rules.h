@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <vector>
 
 #include "ai/world/ai_ids.h"
 #include "ai/world/dvector3.h"
@@ -15,17 +16,43 @@
 // node events and chases here.
 void onNodePass(PlayerId player, NodeId node, dvector3 direction);
 
+// Orders: every load given up with its penalty; what depends on the cargo
+// recomputed after it changed.
+void dropOrders(PlayerId player);
+void accountForChangeInLoadState(PlayerId player);
+// Parking and dealers: a player that waits for sale or hire stops waiting;
+// a dealer is put back at its parking place.
+void cancelSellingOrHiring(PlayerId player);
+void restoreDealerPosition(PlayerId player);
+// Delivery competitions: the competitors list.
+void addToCompetition(PlayerId player);
+void removeFromCompetition(PlayerId player);
+void dropFromCompetitionIfIdle(PlayerId player);
+// The human driver's navigator hint; 0 (none) until the navigator exists.
+int updateNavigator(PlayerId player);
+// The text of a message of the message table; until the table is read,
+// the key itself.
+const char* findMessage(const char* key);
+
 // The last calls the placeholder bodies received, oldest first.
 struct NodePass {
     PlayerId player;
     NodeId node;
     dvector3 direction;
 };
+// A call of one of the other rules: its name as written above.
+struct RuleCall {
+    const char* rule = nullptr;
+    PlayerId player;
+};
 struct PendingRuleCalls {
     static constexpr size_t kKept = 16;
     size_t nodePasses = 0;  // every call, including those no longer kept
     std::array<NodePass, kKept> lastNodePasses{};
-    // The kept calls, oldest first, in `out`; their number.
-    size_t keptNodePasses(std::array<NodePass, kKept>& out) const;
+    size_t ruleCalls = 0;
+    std::array<RuleCall, kKept> lastRuleCalls{};
+    // The kept calls, oldest first.
+    std::vector<NodePass> keptNodePasses() const;
+    std::vector<RuleCall> keptRuleCalls() const;
 };
 PendingRuleCalls& pendingRuleCalls();

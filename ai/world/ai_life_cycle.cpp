@@ -10,6 +10,7 @@
 #include "ai/world/periodic_tasks.h"
 #include "ai/world/road_loader.h"
 #include "ai/world/road_network.h"
+#include "ai/world/route_search.h"
 #include "ai/world/scheme_error_hook.h"
 #include "ai/world/trace_buffer.h"
 #include "ai/world/world_registries.h"
@@ -70,7 +71,9 @@ int loadAIWorld(const char* folder, GameLink* link) {
     nameRoads();
     if (roadNetwork().nodes.empty()) AI_REPORT(0, kAiSeverityFatal, "No nodes were defined", "", "");
     if (roadNetwork().roads.empty()) AI_REPORT(0, kAiSeverityFatal, "No roads were defined", "", "");
+    initRouteTracers();
     linkRoomRoads();
+    roadNetwork().curveIndex.build(roadNetwork());
     call(hooks.loadDataTables);
     return 0;
 }

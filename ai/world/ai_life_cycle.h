@@ -79,8 +79,8 @@ std::string makeDataFolder(const std::string& folder);
 // Installs the game's link and the interpreter's error hook, stores the
 // data folder, empties the world tables and loads the world: the road
 // network with its numbers, name indexes and road names (a world without
-// nodes or roads ends the program), the rooms' road lists, then the data
-// tables. Always 0.
+// nodes or roads ends the program), empty route tables, the rooms' road
+// lists and the index of the curves, then the data tables. Always 0.
 int loadAIWorld(const char* folder, GameLink* link);
 // `storage` is the saved game's storage to read the simulation's state from
 // or null; flags as kStart*; settings may be null.

@@ -28,6 +28,8 @@
 
 struct VehicleInstance;
 struct ParkingData;
+struct IdentityRecord;
+struct AI_Order;
 
 // Player kinds (the `kind` field); the kind-name table has this many
 // entries.
@@ -100,6 +102,46 @@ struct AI_Player : NamedObject {
     // Stores an engine object id; an id that another record already holds
     // Ends the program ("Duplicate qvId"). -1 is never a duplicate:
     void setQvId(int32_t id);
+
+    // Money (player_values.h): the capital less the damage of the vehicle
+    // object, and the fee of hiring this player.
+    double capital() const;
+    double hireFee() const;
+    // Identity, licences and the status word (player_company.h). The
+    // identity's use counters follow `imageIndex`.
+    void setImageIndex(int32_t index);
+    // The identity record, null for an index outside the table.
+    const IdentityRecord* getImage() const;
+    bool hasFlaggedImage() const;
+    // n licences expiring `duration` seconds from now.
+    void addLicences(double duration, int n);
+    // -1 without licences; else 0 with the time until the earliest expiry.
+    int licenceTimeLeft(double& out) const;
+    void useLicence();
+    // Recomputes the status bits that follow from the record; the new word.
+    uint32_t updateFlags();
+    // Recomputes the flags; whether the player is in the delivery
+    // competition.
+    bool isCompeting();
+    // Cargo and waits (player_cargo.h): the first load of the loaded vehicle
+    // (the semitrailer, else the truck), null when it carries nothing; a
+    // player with neither is "Internal error 9012" (fatal).
+    AI_Order* getCargo();
+    void clearCargoSlots();
+    // Waits `delay` seconds (the largest double: for ever).
+    void setTimeout(double delay);
+    void setTimeoutNever();
+    // Ends a wait, and the sale or hire count it held; a dealer is never
+    // released ("Dealer released", a warning).
+    void releaseAssignment();
+    // Route and way points (route_requests.h): takes the hops as the
+    // route, oriented, and marks the record for the next network update.
+    void setRoute(const Route& hops);
+    // Traces the route to the last way point unless it ends there already
+    // (once more when the first trace gives none); warns when none results.
+    void resumeFromTrajectoryEnd();
+    bool eraseTrajectoryPointsAtNode(NodeId node);
+    void clearTrajectory();
 
     // Route and place:
     Route route;                              // the traced route ahead

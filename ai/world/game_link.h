@@ -39,6 +39,22 @@ public:
     virtual double timeOfDay() { return -1.0; }
     virtual double lightLevel() { return 1.0; }
 
+    // The world objects that show players: whether the object with that
+    // engine id has its physical object (is loaded), its unloading, and the
+    // damage of the vehicle (0 when undamaged or unknown).
+    virtual bool anmObjHasPhys(int anmId) {
+        (void)anmId;
+        return false;
+    }
+    virtual void unloadAnmObj(int anmId) { (void)anmId; }
+    virtual double getAnmObjDamage(int anmId) {
+        (void)anmId;
+        return 0.0;
+    }
+    // Recomputes the cargo mass and volume of the truck the viewer is
+    // attached to from that player's loads.
+    virtual void updatePlayerCargoMass() {}
+
     // The game's handlers of player messages and present events.
     virtual int onWorldEvent(PlayerId player, int kind, void* data) {
         (void)player, (void)kind, (void)data;

@@ -1,6 +1,7 @@
 // Module switches, screen message and banners through the game link.
 #include "ai/world/game_link_tasks.h"
 
+#include "ai/rules/pending_rules.h"
 #include "ai/world/ai_cycle.h"
 #include "ai/world/game_link.h"
 #include "ai/world/trace_buffer.h"
@@ -37,6 +38,10 @@ void displayScreenMessage(char const* message) {
     TraceScope trace("displayScreenMessage(char const * message)");
     screenMessage = message ? message : "";
     if (GameLink* link = gameLink()) link->showScreenMessage(kScreenMessageType, screenMessage.c_str(), 0, 0);
+}
+
+void pagerMessage(const char* key) {
+    if (GameLink* link = gameLink()) link->pagerPrint(findMessage(key));
 }
 
 const std::string& screenMessageText() {

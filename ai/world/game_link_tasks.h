@@ -14,6 +14,8 @@ void aiLoadProgressTick();
 void updateSwitch(char const* moduleName, char const* switchName, int v);
 
 void displayScreenMessage(char const* message);
+// Puts the text of the message table's entry `key` on the game's pager.
+void pagerMessage(const char* key);
 // The last text shown as a screen message.
 const std::string& screenMessageText();
 constexpr int kScreenMessageType = 9;

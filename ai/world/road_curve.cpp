@@ -6,6 +6,13 @@
 
 #include "ai/world/curve_place.h"
 
+namespace {
+
+// Parameter steps at which a segment is sampled for its holding box.
+constexpr int kBoxSamples = 100;
+
+}  // namespace
+
 void RoadCurve::swapClosedFlags() {
     const uint32_t against = flags & kCurveClosedAgainst;
     const uint32_t along = flags & kCurveClosedAlong;
@@ -123,9 +130,35 @@ double SplineCurve::length() const {
     return sum;
 }
 
+// Between two samples a point lies within half a step times the largest
+// speed of the nearer one, and on [0, 1] the speed is at most the sum of
+// the derivative's coefficient lengths.
+Box3 SplineCurve::holdingBox() const {
+    Box3 box = Box3::empty();
+    for (const CurveSegment& segment : segments_) {
+        Box3 samples = Box3::empty();
+        for (int i = 0; i <= kBoxSamples; ++i)
+            samples.extend(segment.point(static_cast<double>(i) / kBoxSamples));
+        const VectorPolynomial& speed = segment.derivativePolynomial();
+        double bound = 0.0;
+        for (int i = 0; i < speed.count; ++i) bound += ::length(speed.c[static_cast<size_t>(i)]);
+        const double margin = 0.5 * bound / kBoxSamples;
+        const dvector3 widen(margin, margin, margin);
+        box.extend(samples.min - widen);
+        box.extend(samples.max + widen);
+    }
+    return box;
+}
+
 std::unique_ptr<BlineCurve> BlineCurve::fromPoints(std::vector<dvector3> points) {
     if (points.size() < 2) return nullptr;
     return std::make_unique<BlineCurve>(Bline(std::move(points)));
+}
+
+Box3 BlineCurve::holdingBox() const {
+    Box3 box = Box3::empty();
+    for (const dvector3& p : bline_.points()) box.extend(p);
+    return box;
 }
 
 void BlineCurve::reverse() {

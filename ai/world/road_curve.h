@@ -51,6 +51,9 @@ public:
     // segmentCount() means the end of the last one.
     virtual double lengthBetween(double t0, int s0, double t1, int s1) const = 0;
     virtual double length() const = 0;
+    // A box that holds every point of the curve (the bounding spheres the
+    // searches test need not: they are fitted to samples).
+    virtual Box3 holdingBox() const = 0;
 
     uint32_t flags = 0;
     int roadIndex = -1;
@@ -87,6 +90,7 @@ public:
     void reverse() override;
     double lengthBetween(double t0, int s0, double t1, int s1) const override;
     double length() const override;
+    Box3 holdingBox() const override;
 
 private:
     void updateBounds();
@@ -124,6 +128,7 @@ public:
         return bline_.lengthBetween(t0, s0, t1, s1);
     }
     double length() const override { return bline_.length(); }
+    Box3 holdingBox() const override;
 
 private:
     Bline bline_;

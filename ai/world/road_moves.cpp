@@ -23,10 +23,6 @@ constexpr double kClass2Weight = 1.5;
 constexpr double kClass3Weight = 2.0;
 constexpr double kClosedWeight = 10000.0;
 
-int metricSlot(int metric) {
-    return metric == 1 ? 1 : 0;
-}
-
 // A route that turns back onto the road the place is on: the route is
 // dumped and the rest of the move dropped.
 PositionId dropRestOfMove(const Route& route, const PositionId& p, double& d) {
@@ -269,7 +265,7 @@ double weightedRoadDistance(int metric, const AI_Road& road, PositionId a, Posit
 
 double weightedRoadLength(int metric, AI_Road& road, int direction) {
     RouteCacheEntry& cached =
-        road.routeCache[static_cast<size_t>((direction == 0 ? 0 : 1) + 2 * metricSlot(metric))];
+        road.routeCache[static_cast<size_t>((direction == 0 ? 0 : 1) + 2 * routeMetricSlot(metric))];
     if (cached.known) return cached.value;
     double sum = 0.0;
     for (const auto& curve : road.curves) sum += curveCostWeight(metric, direction, *curve) * curve->length();
@@ -289,7 +285,7 @@ double curveCostWeight(int metric, int direction, const RoadCurve& curve) {
 }
 
 void forgetWeightedLengths(int metric) {
-    const size_t slot = static_cast<size_t>(2 * metricSlot(metric));
+    const size_t slot = static_cast<size_t>(2 * routeMetricSlot(metric));
     for (auto& road : roadNetwork().roads) {
         road->routeCache[slot] = RouteCacheEntry{};
         road->routeCache[slot + 1] = RouteCacheEntry{};

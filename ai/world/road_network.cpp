@@ -109,5 +109,6 @@ void clearRoadNetwork() {
     n.roomNames.clear();
     n.modules.clear();
     n.moduleNames.clear();
+    n.curveIndex.clear();
     n.roads.clear();
 }

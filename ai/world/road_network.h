@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ai/world/road_curve_index.h"
 #include "ai/world/road_records.h"
 
 // Maps a name to a table position; looked up without making a string.
@@ -44,6 +45,9 @@ struct RoadNetwork {
     NameIndex nodeNames;
     NameIndex roomNames;
     NameIndex moduleNames;
+    // Every curve of the roads, for the nearest-place search; built with
+    // the network (or at the first search after the road table changed).
+    RoadCurveIndex curveIndex;
 };
 RoadNetwork& roadNetwork();
 

@@ -31,6 +31,11 @@ constexpr uint32_t kNodeHasFrame = 0x80;
 
 // The two route metrics: 0 weighs closures, 1 ignores them.
 constexpr int kRouteMetrics = 2;
+// Where a metric's tables and cached lengths are kept: any metric but 1
+// counts as metric 0.
+constexpr int routeMetricSlot(int metric) {
+    return metric == 1 ? 1 : 0;
+}
 
 struct AI_Node : NamedObject {
     AI_Node();

@@ -271,9 +271,10 @@ TEST_F(DisplayDeviceTest, ModeChangesMakeTheBackBufferAgain) {
 }
 
 TEST(DisplayDeviceDeathTest, SetUpFailureIsFatal) {
+    // The folder belongs to this process: the ended one never removes it.
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
     EXPECT_EXIT(
         {
-            testkit::TempDir dir(testkit::TempDir::Enter::Yes);
             setDisplayWindow(nullptr);
             setWindowMode(640, 480, 2, 0x100, 1, 1);
             initDisplay(0x200);

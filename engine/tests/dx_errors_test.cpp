@@ -78,12 +78,10 @@ TEST(Report, WarningsAndFatalReports) {
 }
 
 TEST(ReportDeathTest, FailedResultIsFatal) {
-    EXPECT_EXIT(
-        {
-            testkit::TempDir dir(testkit::TempDir::Enter::Yes);
-            reportHr(0x887601C2, " File = %s, Line = #%ld", "terrain.cpp", 7L);
-        },
-        ::testing::ExitedWithCode(kFatalExitCode), "");
+    // The folder belongs to this process: the ended one never removes it.
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    EXPECT_EXIT(reportHr(0x887601C2, " File = %s, Line = #%ld", "terrain.cpp", 7L),
+                ::testing::ExitedWithCode(kFatalExitCode), "");
     EXPECT_EXIT(report(2, "level %d", 2), ::testing::ExitedWithCode(kFatalExitCode), "");
 }
 

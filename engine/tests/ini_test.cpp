@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "platform/profile.h"
@@ -79,6 +80,11 @@ TEST_F(IniTest, ReadIniDoubleAndFloat) {
         EXPECT_EQ(d, c.expected) << c.key;
         EXPECT_EQ(f, static_cast<float>(c.expected)) << c.key;
     }
+    // Doubles beyond a float's range read as floats of infinite size.
+    write("[S]\nbig=1e300\nsmall=-4e38\n");
+    EXPECT_EQ(readIniDouble("S", "big", 0, file.c_str()), 1e300);
+    EXPECT_EQ(readIniFloat("S", "big", 0, file.c_str()), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(readIniFloat("S", "small", 0, file.c_str()), -std::numeric_limits<float>::infinity());
 }
 
 TEST_F(IniTest, LongValuesAreCutTo95Characters) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -323,6 +324,31 @@ TEST_F(AppFixture, ResizingTheWindowRequestsANewSizeForTheNextFrame) {
     }
 }
 
+TEST_F(AppFixture, StretchesOutsideTheUsableRangeFallBackToOne) {
+    struct Case {
+        const char* ini;
+        int x, y;
+        bool warned;
+    } cases[] = {
+        {"xres=800\nyres=600\nxstretch=3000000\nystretch=3000000\n", 1, 1, true},
+        {"xstretch=2000000000\nystretch=2000000000\n", 1, 1, true},
+        {"xstretch=17\nystretch=16\n", 1, 16, true},
+        {"xres=10000\nxstretch=2\nystretch=2\n", 1, 2, true},
+        {"xstretch=2\nystretch=3\n", 2, 3, false},
+        {"xstretch=-4\nystretch=0\n", 1, 1, false},
+    };
+    for (const Case& c : cases) {
+        app.reset();
+        std::remove("warn.log");
+        profileFlushCache();
+        startApp(c.ini);
+        EXPECT_EQ(displayStretchX(), c.x) << c.ini;
+        EXPECT_EQ(displayStretchY(), c.y) << c.ini;
+        EXPECT_EQ(dir.read("warn.log").find("stretch") != std::string::npos, c.warned) << c.ini;
+        EXPECT_EQ(app->baseView->width(), app->width * c.x) << c.ini;
+    }
+}
+
 TEST_F(AppFixture, AltF4QuitsAndTheChainReleasesSoundThenVideo) {
     SoundDeviceHooks hooks;
     hooks.open = []() -> const char* {
@@ -387,12 +413,13 @@ TEST_F(AppFixture, ClosingTheWindowEndsTheProgram) {
 
 TEST(AppDeathTest, NoModeAtAllIsFatal) {
     // The dummy driver has no 3-D device: the configured mode and the
-    // full-screen 3-D fallback both fail.
+    // full-screen 3-D fallback both fail. The folder belongs to this
+    // process: the ended one never removes it.
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
     EXPECT_EXIT(
         {
             setenv("SDL_VIDEODRIVER", "dummy", 1);
             setCalibrationInterval(1);
-            testkit::TempDir dir(testkit::TempDir::Enter::Yes);
             TestApp a;
             a.InitInstance();
         },

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -101,6 +102,16 @@ protected:
         int r = guest.gate.connect(tcpIndex(guest.gate), 0, 8, "qvgroup");
         guest.gate.localPlayerId(&guest.player);
         return r;
+    }
+    // A station that speaks to the gate through the session layer itself,
+    // as a hostile one can; `player` is the player it makes.
+    void joinSession(Station& host, platform::NetSession& station, uint32_t* player) {
+        station.setTimeout(2000);
+        testkit::Served serving(host.gate);
+        platform::NetAddress at{platform::kNetProviderTcpIp,
+                                "127.0.0.1:" + std::to_string(host.gate.hostPort()), "", ""};
+        ASSERT_EQ(station.join(at, host.gate.application()), platform::NetResult::Ok);
+        ASSERT_EQ(station.createPlayer(player), platform::NetResult::Ok);
     }
 };
 
@@ -250,15 +261,8 @@ TEST_F(GateTest, BadPayloadsFromAPeerAreDropped) {
     Station host;
     hostOn(host);
     platform::NetSession peer;
-    peer.setTimeout(2000);
     uint32_t me = 0;
-    {
-        testkit::Served serving(host.gate);
-        platform::NetAddress at{platform::kNetProviderTcpIp,
-                                "127.0.0.1:" + std::to_string(host.gate.hostPort()), "", ""};
-        ASSERT_EQ(peer.join(at, host.gate.application()), platform::NetResult::Ok);
-        ASSERT_EQ(peer.createPlayer(&me), platform::NetResult::Ok);
-    }
+    ASSERT_NO_FATAL_FAILURE(joinSession(host, peer, &me));
     std::vector<uint8_t> junk = {'C', 'P', 'S', 'D', 0x1f, 0x8b, 8, 0, 1, 2, 3};
     // A member that would inflate to 4 MB, past what the gate accepts.
     std::vector<uint8_t> bomb;
@@ -283,6 +287,70 @@ TEST_F(GateTest, BadPayloadsFromAPeerAreDropped) {
     for (const Warning& w : warnings) dropped += w.text == "Bad packed message refused";
     EXPECT_EQ(dropped, 2);
     EXPECT_TRUE(reports.empty());
+}
+
+// A station floods the session with guaranteed messages to everyone and
+// with payloads that do not unpack. The host's turns end, its warning log
+// grows by a few lines a second rather than a line a message, the flood is
+// held to the station's budget, and an honest guest that joins meanwhile
+// gets every one of its messages through.
+TEST_F(GateTest, AFloodingStationNeitherStallsNorDrownsTheSession) {
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    net::setWarningHook(nullptr);  // the warnings go to warn.log
+    Station host;
+    platform::NetLimits limits;
+    limits.messagesPerSecond = 1;
+    limits.burstMessages = 1000;
+    limits.backlogMessages = 100;
+    host.gate.setLimits(limits);
+    hostOn(host);
+
+    platform::NetSession attacker;
+    uint32_t me = 0;
+    ASSERT_NO_FATAL_FAILURE(joinSession(host, attacker, &me));
+    const std::vector<uint8_t> junk = {'C', 'P', 'S', 'D', 0x1f, 0x8b, 8, 0, 1, 2, 3};
+    const std::string flood = "flood";
+    for (int i = 0; i < 3000; ++i) {
+        if (i % 4 == 0)
+            attacker.send(me, platform::kNetAllPlayers, junk.data(), junk.size(), true);
+        else
+            attacker.send(me, platform::kNetAllPlayers, flood.data(), flood.size(), true);
+        if (i % 100 == 0) attacker.serve(0);
+    }
+
+    Station honest;
+    ASSERT_EQ(joinTo(host, honest), 0);
+    for (int i = 0; i < 50; ++i) {
+        char payload[8];
+        std::snprintf(payload, sizeof payload, "m%02d", i);
+        ASSERT_EQ(honest.gate.sendTo(host.player, payload, 4), 0);
+    }
+    auto fromHonest = [&] {
+        std::vector<std::string> texts;
+        for (const ByteBuffer& b : host.got)
+            if (b.kind == ByteBuffer::kMessage && b.player == honest.player)
+                texts.emplace_back(b.data.begin(), b.data.end());
+        return texts;
+    };
+    ASSERT_TRUE(serveUntil({&host, &honest}, [&] {
+        attacker.serve(0);
+        return fromHonest().size() == 50;
+    }));
+    std::vector<std::string> texts = fromHonest();
+    for (int i = 0; i < 50; ++i) {
+        char expected[8];
+        std::snprintf(expected, sizeof expected, "m%02d", i);
+        EXPECT_EQ(texts[static_cast<size_t>(i)], std::string(expected, 4));
+    }
+    size_t fromAttacker = 0;
+    for (const ByteBuffer& b : host.got)
+        fromAttacker += b.kind == ByteBuffer::kMessage && b.player == static_cast<int>(me);
+    EXPECT_LE(fromAttacker, limits.burstMessages + limits.backlogMessages + 10u);
+
+    // A few lines a second: the refusals beyond them are only counted.
+    const std::string log = dir.read("warn.log");
+    EXPECT_NE(log.find("refused"), std::string::npos);
+    EXPECT_LT(log.size(), 4096u);
 }
 
 TEST_F(GateTest, MisuseIsReported) {

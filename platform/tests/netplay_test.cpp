@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/byte_reader.h"
 #include "platform/byte_writer.h"
 #include "testkit/served.h"
 
@@ -220,6 +221,26 @@ TEST_F(NetplayTest, ThreeStationsPlayersGroupsAndRelay) {
     EXPECT_EQ(a.session.send(a.player, kNetAllPlayers, "x", 1, true), NetResult::NotConnected);
 }
 
+TEST_F(NetplayTest, EveryStationKnowsWhichPlayersAreTheHosts) {
+    Station a, b;
+    joinGuest(a);
+    joinGuest(b);
+    // One host player known from the welcome, one created after the guests joined.
+    uint32_t later = 0;
+    ASSERT_EQ(host.session.createPlayer(&later), NetResult::Ok);
+    ASSERT_TRUE(serveUntil({&host, &a, &b}, [&] {
+        return find(a, NetMessage::Kind::PlayerCreated, later) &&
+               find(a, NetMessage::Kind::PlayerCreated, b.player);
+    }));
+    for (Station* s : {&host, &a, &b}) {
+        EXPECT_TRUE(s->session.isHostPlayer(host.player));
+        EXPECT_TRUE(s->session.isHostPlayer(later));
+        EXPECT_FALSE(s->session.isHostPlayer(a.player));
+        EXPECT_FALSE(s->session.isHostPlayer(b.player));
+        EXPECT_FALSE(s->session.isHostPlayer(0x7777777));
+    }
+}
+
 TEST_F(NetplayTest, DestroyedPlayerIdsAreNotReused) {
     Station a;
     joinGuest(a);
@@ -252,39 +273,106 @@ TEST(NetplayFull, PlayersBeyondTheLimitAreRefused) {
     EXPECT_EQ(late.session.join(loopback(host.session.port()), kApp), NetResult::NoSession);
 }
 
+// A station that speaks the session's bytes directly, as a hostile one
+// would: it connects, sends what it likes and keeps what the host answers.
+struct RawStation {
+    ENetHost* raw = nullptr;
+    ENetPeer* peer = nullptr;
+    bool connected = false;
+    bool disconnected = false;
+    std::vector<std::vector<uint8_t>> got;
+
+    explicit RawStation(uint16_t port) {
+        raw = enet_host_create(nullptr, 1, 2, 0, 0);
+        ENetAddress where{};
+        enet_address_set_host(&where, "127.0.0.1");
+        where.port = port;
+        if (raw) peer = enet_host_connect(raw, &where, 2, 0);
+    }
+    ~RawStation() {
+        if (peer && !disconnected) enet_peer_disconnect_now(peer, 0);
+        if (raw) enet_host_destroy(raw);
+    }
+    void serve(uint32_t waitMs = 0) {
+        ENetEvent ev;
+        for (int got = enet_host_service(raw, &ev, waitMs); got > 0; got = enet_host_service(raw, &ev, 0)) {
+            if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
+                this->got.emplace_back(ev.packet->data, ev.packet->data + ev.packet->dataLength);
+                enet_packet_destroy(ev.packet);
+            }
+            connected = connected || ev.type == ENET_EVENT_TYPE_CONNECT;
+            disconnected = disconnected || ev.type == ENET_EVENT_TYPE_DISCONNECT;
+        }
+    }
+    bool connect(NetSession& host) {
+        for (int i = 0; i < 200 && !connected; ++i) {
+            host.serve(1);
+            serve(5);
+        }
+        return connected;
+    }
+    void send(const ByteWriter& w, bool reliable = true) {
+        const uint32_t flags = reliable ? ENET_PACKET_FLAG_RELIABLE : 0;
+        enet_peer_send(peer, reliable ? 0 : 1, enet_packet_create(w.data().data(), w.size(), flags));
+        enet_host_flush(raw);
+    }
+    void sendHello() {
+        ByteWriter hello;
+        hello.u8(1);
+        hello.bytes(kApp.data(), kApp.size());
+        hello.u8(0);
+        send(hello);
+    }
+    void askForPlayer(uint32_t token) {
+        ByteWriter create;
+        create.u8(3);
+        create.u32(token);
+        create.u8(0);
+        create.u8(0);
+        send(create);
+    }
+    // The player id the host gave for `token` (0: none yet, or refused).
+    uint32_t playerFor(uint32_t token) const {
+        for (const auto& m : got) {
+            ByteReader r(m);
+            if (r.u8() != 3 + 1) continue;
+            uint32_t id = r.u32();
+            r.u8();
+            if (r.u32() == token && r.ok()) return id;
+        }
+        return 0;
+    }
+    bool answered(uint32_t token) const {
+        for (const auto& m : got) {
+            ByteReader r(m);
+            if (r.u8() != 4) continue;
+            r.u32();
+            r.u8();
+            if (r.u32() == token && r.ok()) return true;
+        }
+        return false;
+    }
+};
+
+class NetplayRawTest : public NetplayTest {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(enet_initialize(), 0);
+        NetplayTest::SetUp();
+    }
+    void TearDown() override { enet_deinitialize(); }
+};
+
 // A station that speaks the session's framing badly, or claims players it
 // does not own, has its messages dropped; the session goes on.
-TEST_F(NetplayTest, HostileStationIsRefusedAndOthersPlayOn) {
+TEST_F(NetplayRawTest, HostileStationIsRefusedAndOthersPlayOn) {
     Station a;
     joinGuest(a);
 
-    ASSERT_EQ(enet_initialize(), 0);
-    ENetHost* raw = enet_host_create(nullptr, 1, 2, 0, 0);
-    ASSERT_NE(raw, nullptr);
-    ENetAddress where{};
-    enet_address_set_host(&where, "127.0.0.1");
-    where.port = host.session.port();
-    ENetPeer* peer = enet_host_connect(raw, &where, 2, 0);
-    ENetEvent ev;
-    // Serves the raw station, throwing away what the host answers.
-    auto serveRaw = [&](uint32_t waitMs) {
-        bool connect = false;
-        for (int got = enet_host_service(raw, &ev, waitMs); got > 0; got = enet_host_service(raw, &ev, 0)) {
-            if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
-            connect = connect || ev.type == ENET_EVENT_TYPE_CONNECT;
-        }
-        return connect;
-    };
-    bool connected = false;
-    for (int i = 0; i < 200 && !connected; ++i) {
-        host.session.serve(1);
-        connected = serveRaw(5);
-    }
-    ASSERT_TRUE(connected);
-    auto rawSend = [&](const ByteWriter& w) {
-        enet_peer_send(peer, 0, enet_packet_create(w.data().data(), w.size(), ENET_PACKET_FLAG_RELIABLE));
-        enet_host_flush(raw);
-    };
+    RawStation attacker(host.session.port());
+    ASSERT_TRUE(attacker.connect(host.session));
+    auto rawSend = [&](const ByteWriter& w) { attacker.send(w); };
+    auto serveRaw = [&](uint32_t waitMs) { attacker.serve(waitMs); };
     ByteWriter early;  // data before joining
     early.u8(8);
     early.u32(a.player);
@@ -349,10 +437,93 @@ TEST_F(NetplayTest, HostileStationIsRefusedAndOthersPlayOn) {
     ASSERT_EQ(a.session.send(a.player, host.player, "ok", 2, true), NetResult::Ok);
     ASSERT_TRUE(serveUntil({&host, &a}, [&] { return count(host, NetMessage::Kind::Data) == 1; }));
     EXPECT_EQ(find(host, NetMessage::Kind::Data)->from, a.player);
+}
 
-    enet_peer_disconnect_now(peer, 0);
-    enet_host_destroy(raw);
-    enet_deinitialize();
+// Stations that connect and never say hello, or join and never make a
+// player, are dropped at the deadline; a station gets one player however
+// often it asks; a flood of guaranteed messages and junk is held to the
+// station's budget and backlog while an honest guest joins and every one
+// of its messages arrives.
+TEST_F(NetplayRawTest, IdleStationsAndFloodsDoNotShutHonestOnesOut) {
+    host.session.close();
+    NetLimits limits;
+    limits.helloDeadlineMs = 300;
+    limits.messagesPerSecond = 1;
+    limits.burstMessages = 100;
+    limits.backlogMessages = 100;
+    host.session.setLimits(limits);
+    NetSessionInfo info;
+    info.application = kApp;
+    info.maxPlayers = 4;
+    ASSERT_EQ(host.session.host(loopback(0), info), NetResult::Ok);
+    ASSERT_EQ(host.session.createPlayer(&host.player), NetResult::Ok);
+
+    RawStation silent(host.session.port()), quiet(host.session.port()), flooder(host.session.port());
+    for (RawStation* r : {&silent, &quiet, &flooder}) ASSERT_TRUE(r->connect(host.session));
+    quiet.sendHello();
+    flooder.sendHello();
+    for (uint32_t token : {1u, 2u, 3u}) flooder.askForPlayer(token);
+    ASSERT_TRUE(serveUntil({&host}, [&] {
+        flooder.serve();
+        return flooder.answered(3);
+    }));
+    uint32_t attacker = flooder.playerFor(1);
+    ASSERT_NE(attacker, 0u);
+    EXPECT_EQ(flooder.playerFor(2), 0u);
+    EXPECT_EQ(flooder.playerFor(3), 0u);
+
+    // The flood: guaranteed data to everyone, junk, and data that may be lost.
+    constexpr int kFlood = 3000;
+    for (int i = 0; i < kFlood; ++i) {
+        ByteWriter w;
+        w.u8(8);
+        w.u32(attacker);
+        w.u32(kNetAllPlayers);
+        w.u32(static_cast<uint32_t>(i));
+        flooder.send(w, i % 3 != 2);
+        if (i % 10 == 0) {
+            ByteWriter junk;
+            junk.u8(200);
+            flooder.send(junk);
+        }
+        if (i % 500 == 0) flooder.serve();
+    }
+
+    Station honest;
+    joinGuest(honest);
+    for (uint8_t i = 0; i < 50; ++i)
+        ASSERT_EQ(honest.session.send(honest.player, host.player, &i, 1, true), NetResult::Ok);
+    auto fromHonest = [&] {
+        size_t n = 0;
+        for (const NetMessage& m : host.got) n += m.kind == NetMessage::Kind::Data && m.from == honest.player;
+        return n;
+    };
+    auto refused = [&](int reason) {
+        int n = 0;
+        for (const NetMessage& m : host.got)
+            if (m.kind == NetMessage::Kind::Refused && m.reason == reason) n += m.count;
+        return n;
+    };
+    ASSERT_TRUE(serveUntil({&host, &honest}, [&] {
+        for (RawStation* r : {&silent, &quiet, &flooder}) r->serve();
+        return fromHonest() == 50 && silent.disconnected && quiet.disconnected &&
+               refused(kNetRefusedFlood) > 0;
+    }));
+    EXPECT_FALSE(flooder.disconnected);
+
+    size_t fromAttacker = 0;
+    for (const NetMessage& m : host.got)
+        fromAttacker += m.kind == NetMessage::Kind::Data && m.from == attacker;
+    // What passed is the burst, the backlog and a message a second at most.
+    EXPECT_LE(fromAttacker + refused(kNetRefusedMalformed),
+              limits.burstMessages + limits.backlogMessages + 10u);
+    // The honest guest's messages came in the order it sent them.
+    uint8_t next = 0;
+    for (const NetMessage& m : host.got) {
+        if (m.kind == NetMessage::Kind::Data && m.from == honest.player) {
+            EXPECT_EQ(m.data[0], next++);
+        }
+    }
 }
 
 }  // namespace

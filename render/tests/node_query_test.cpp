@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"
@@ -188,6 +192,94 @@ TEST(NodeQuery, APortalPassReplacesAnEarlierNearestHit) {
     q.start = {-5, 0, 1};
     q.end = {5, 0, 1};
     EXPECT_EQ(s.a.collide(kQuerySolid | kQueryOwnGeometry | kQueryNearest, q), kCollidePortal);
+}
+
+// Counts how often a query reaches the callback node `node` stands for.
+std::map<const qvNode*, int> reached;
+int countReach(int, NodeQuery&, qvNode* node) {
+    ++reached[node];
+    return 0;
+}
+
+CallbackNode* counter(const char* name) {
+    CallbackNode* cb = new CallbackNode(name);
+    cb->collideCallback = reinterpret_cast<void*>(&countReach);
+    return cb;
+}
+
+constexpr int kEveryWay = kQuerySolid | kQueryOwnGeometry | kQuerySphere | kQueryNearest;
+
+// Twenty rooms, each with a door into every other one, all doors across
+// the query's path: without marks a nearest query would follow every order
+// of rooms. Each room now answers once.
+TEST(NodeQuery, FullyConnectedRoomsAnswerOncePerQuery) {
+    constexpr int kRooms = 20;
+    std::vector<std::unique_ptr<RoomNode>> rooms;
+    std::vector<CallbackNode*> counters;
+    for (int i = 0; i < kRooms; ++i) {
+        rooms.push_back(std::make_unique<RoomNode>(("room" + std::to_string(i)).c_str()));
+        counters.push_back(counter("count"));
+        rooms.back()->pushChild(0, counters.back());
+    }
+    for (int i = 0; i < kRooms; ++i)
+        for (int j = 0; j < kRooms; ++j) {
+            if (i == j) continue;
+            PortalNode* door = new PortalNode("door");
+            door->setCorners({0, 2, 0}, {0, -2, 3});
+            door->target = rooms[j].get();
+            rooms[i]->pushChild(0, door);
+        }
+    for (int flags : {kEveryWay, kEveryWay & ~kQueryNearest, kEveryWay & ~kQuerySphere}) {
+        for (int round = 0; round < 2; ++round) {
+            reached.clear();
+            NodeQuery q;
+            q.radius = 0.5f;
+            q.start = {-5, 0, 1};
+            q.end = {5, 0, 1};
+            EXPECT_EQ(rooms[0]->collide(flags, q) & kCollidePortal, kCollidePortal) << flags;
+            EXPECT_NE(q.reachedNode, nullptr);
+            // A first-hit query ends at the first door; a nearest one looks
+            // behind every door. The query's own room may be reached once
+            // more through a door.
+            for (int i = 0; i < kRooms; ++i) {
+                EXPECT_LE(reached[counters[i]], i == 0 ? 2 : 1) << flags;
+                if (flags & kQueryNearest) {
+                    EXPECT_GE(reached[counters[i]], 1) << flags;
+                }
+            }
+        }
+    }
+}
+
+// References that lead back into the group holding them, and a door the
+// query's sphere touches that leads back into the room: each link answers
+// once, so the group is searched once for the query, once through each of
+// its references and once more behind the door.
+TEST(NodeQuery, ReferencesWovenIntoLoopsAnswerOncePerQuery) {
+    RoomNode room("room");
+    qvGroupNode* group = new qvGroupNode("grp");
+    room.pushChild(0, group);
+    CallbackNode* count = counter("count");
+    group->pushChild(0, count);
+    for (const char* name : {"ref1", "ref2", "ref3"}) {
+        qvObjectRef* ref = new qvObjectRef(name);
+        ref->object = group;
+        group->pushChild(0, ref);
+    }
+    PortalNode* door = new PortalNode("door");
+    door->setCorners({0, 2, 0}, {0, -2, 3});
+    door->target = &room;
+    group->pushChild(0, door);
+    for (int flags : {kEveryWay, kEveryWay & ~kQueryNearest}) {
+        reached.clear();
+        NodeQuery q;
+        q.radius = 0.5f;
+        q.start = {-5, 0, 1};
+        q.end = {-0.2f, 0, 1};
+        EXPECT_EQ(room.collide(flags, q), 0);
+        EXPECT_EQ(reached[count], 1 + 3 + 1) << flags;
+        EXPECT_EQ(q.visitDepth, 0);
+    }
 }
 
 TEST(NodeQuery, VolumeSwitchesChooseByTheStart) {

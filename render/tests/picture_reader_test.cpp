@@ -370,6 +370,23 @@ TEST(MaskFile, AConvertedMaskLoadsAgainAfterItsRelease) {
     }
 }
 
+TEST(MaskFile, MasksWithoutPixelsConvertToEmptyOnes) {
+    FormatGuard format(2);
+    uint8_t palette[768] = {};
+    for (auto [w, h] : {std::pair{0, 3}, std::pair{5, 0}, std::pair{0, 0}}) {
+        const auto bytes = testkit::maskFile("MASK", w, h, {});
+        auto file = PictureFile::fromMemory(bytes);
+        auto mask = readMaskFromFile(*file, bytes.size());
+        ASSERT_TRUE(mask) << w << " x " << h;
+        mask->convertToDisplay(palette);
+        EXPECT_EQ(mask->kind(), kMaskKind16);
+        EXPECT_EQ(mask->dataLength(), 0u);
+        uint8_t untouched = 0x5a;
+        EXPECT_TRUE(mask->decode(&untouched, 0));
+        EXPECT_EQ(untouched, 0x5a);
+    }
+}
+
 TEST(MaskFile, RawMasksAreNeverConverted) {
     FormatGuard format(2);
     for (const char* tag : {"MSKR", "MSK8"}) {

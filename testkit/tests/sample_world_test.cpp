@@ -6,6 +6,7 @@
 #include "physics/tech_file.h"
 #include "platform/fs.h"
 #include "platform/movie_index.h"
+#include "terrain/terrain_world.h"
 #include "testkit/temp_dir.h"
 #include "viewer/device_sections.h"
 
@@ -44,6 +45,13 @@ TEST(SampleWorldTest, ItsFilesReadBackWithTheGamesReaders) {
     EXPECT_STREQ(models.config.name, "Any joystick");
     EXPECT_EQ(models.config.secondary[VVK_HORN], kJoystickButtonFirst + 2);
     EXPECT_EQ(models.config.secondary[VVK_CAM_RIGHT], kHatRight);
+
+    startTerrainWorld(false);
+    ASSERT_NE(gameTerrain(), nullptr);
+    const float ground = gameTerrain()->terrainHeight(3550, -4500);
+    EXPECT_GT(ground, 424.9f);
+    EXPECT_LT(ground, 524.9f);
+    endTerrainWorld();
 }
 
 }  // namespace

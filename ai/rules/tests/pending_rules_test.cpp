@@ -7,20 +7,33 @@ namespace {
 
 TEST(PendingRules, NodePassesAreKeptInOrderAndBounded) {
     pendingRuleCalls() = PendingRuleCalls();
-    std::array<NodePass, PendingRuleCalls::kKept> kept;
-    EXPECT_EQ(pendingRuleCalls().keptNodePasses(kept), 0u);
+    EXPECT_TRUE(pendingRuleCalls().keptNodePasses().empty());
     onNodePass(PlayerId{2, 5}, NodeId(7), dvector3(1, 0, 0));
     onNodePass(noPlayer(), NodeId(8), dvector3());
-    ASSERT_EQ(pendingRuleCalls().keptNodePasses(kept), 2u);
+    std::vector<NodePass> kept = pendingRuleCalls().keptNodePasses();
+    ASSERT_EQ(kept.size(), 2u);
     EXPECT_EQ(kept[0].player, (PlayerId{2, 5}));
     EXPECT_EQ(kept[0].node, NodeId(7));
     EXPECT_EQ(kept[0].direction, dvector3(1, 0, 0));
     EXPECT_EQ(kept[1].node, NodeId(8));
     for (int i = 0; i < 40; ++i) onNodePass(noPlayer(), NodeId(100 + i), dvector3());
     EXPECT_EQ(pendingRuleCalls().nodePasses, 42u);
-    ASSERT_EQ(pendingRuleCalls().keptNodePasses(kept), PendingRuleCalls::kKept);
+    kept = pendingRuleCalls().keptNodePasses();
+    ASSERT_EQ(kept.size(), PendingRuleCalls::kKept);
     EXPECT_EQ(kept.front().node, NodeId(124));
     EXPECT_EQ(kept.back().node, NodeId(139));
+}
+
+TEST(PendingRules, OtherRulesKeepTheirNamesAndPlayers) {
+    pendingRuleCalls() = PendingRuleCalls();
+    dropOrders(PlayerId{1, 0});
+    EXPECT_EQ(updateNavigator(PlayerId{2, 0}), 0);
+    EXPECT_STREQ(findMessage("MONEY_PAID"), "MONEY_PAID");
+    const std::vector<RuleCall> kept = pendingRuleCalls().keptRuleCalls();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_STREQ(kept[0].rule, "dropOrders");
+    EXPECT_EQ(kept[0].player, (PlayerId{1, 0}));
+    EXPECT_STREQ(kept[1].rule, "updateNavigator");
 }
 
 }  // namespace

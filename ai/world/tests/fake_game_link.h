@@ -44,4 +44,16 @@ struct FakeGameLink : GameLink {
     void onPresentEvent(PresentId p, int kind) override {
         calls.push_back("present " + std::to_string(p.slot) + " " + std::to_string(kind));
     }
+    void pagerPrint(const char* text) override { calls.push_back(std::string("pager ") + text); }
+    // The world objects that are loaded, and the damage every one reports.
+    std::vector<int> loadedObjects;
+    double damage = 0.0;
+    bool anmObjHasPhys(int id) override {
+        for (int loaded : loadedObjects)
+            if (loaded == id) return true;
+        return false;
+    }
+    void unloadAnmObj(int id) override { calls.push_back("unload " + std::to_string(id)); }
+    double getAnmObjDamage(int) override { return damage; }
+    void updatePlayerCargoMass() override { calls.push_back("cargo mass"); }
 };

@@ -16,25 +16,12 @@ namespace {
 
 using testkit::RoadNetworkBuilder;
 
-std::vector<NodePass> nodePasses() {
-    std::array<NodePass, PendingRuleCalls::kKept> kept;
-    const size_t n = pendingRuleCalls().keptNodePasses(kept);
-    return std::vector<NodePass>(kept.begin(), kept.begin() + static_cast<long>(n));
-}
-
-// A chain c0 - c1 - c2 - c3 of 10 m roads; the walk from c0 puts the road
-// c2 -> c3 first, so r[i] is the road leaving c_i.
-class ChainMovesTest : public RoadWorldTest {
+class ChainMovesTest : public ChainWorldTest {
 protected:
     void SetUp() override {
-        RoadWorldTest::SetUp();
-        load(RoadNetworkBuilder::chain(4, 10.0));
-        for (int i = 0; i < 3; ++i) r[i] = findRoadConnecting(c(i), c(i + 1));
+        ChainWorldTest::SetUp();
         pendingRuleCalls() = PendingRuleCalls();
     }
-    NodeId c(int i) { return node(("c" + std::to_string(i)).c_str()); }
-    Route chainRoute() { return {Hop(c(0), r[0]), Hop(c(1), r[1]), Hop(c(2), r[2]), Hop(c(3), RoadId())}; }
-    RoadId r[3];
 };
 
 TEST_F(ChainMovesTest, AlongOneRoad) {
@@ -116,7 +103,7 @@ TEST_F(ChainMovesTest, APlayerReportsTheNodesItCrosses) {
     EXPECT_NEAR(player.position.offset, 0.5, 1e-12);
     EXPECT_EQ(player.position.hop, -1);
     EXPECT_EQ(player.coordinates, dvector3(25, 0, 0));
-    const std::vector<NodePass> passes = nodePasses();
+    const std::vector<NodePass> passes = pendingRuleCalls().keptNodePasses();
     ASSERT_EQ(passes.size(), 2u);
     EXPECT_EQ(passes[0].node, c(1));
     EXPECT_EQ(passes[1].node, c(2));
@@ -303,8 +290,8 @@ TEST_F(TriangleMovesTest, ThePlayerOfTheSampleWorldContinuesReversedAcrossANode)
     EXPECT_EQ(player.position.flags, kPositionAgainstRoad);
     EXPECT_EQ(player.position.node, NodeId());
     EXPECT_NEAR(roadDistance(roadAt(westEast), player.position, PositionId(west)), 15.0, 1e-6);
-    ASSERT_EQ(nodePasses().size(), 1u);
-    EXPECT_EQ(nodePasses()[0].node, west);
+    ASSERT_EQ(pendingRuleCalls().keptNodePasses().size(), 1u);
+    EXPECT_EQ(pendingRuleCalls().keptNodePasses()[0].node, west);
 }
 
 using ChainMovesDeathTest = ChainMovesTest;

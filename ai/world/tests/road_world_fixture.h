@@ -8,8 +8,10 @@
 
 #include "ai/world/ai_cycle.h"
 #include "ai/world/ai_life_cycle.h"
+#include "ai/world/hop.h"
 #include "ai/world/position_id.h"
 #include "ai/world/road_network.h"
+#include "ai/world/road_queries.h"
 #include "ai/world/tests/fake_game_link.h"
 #include "platform/fs.h"
 #include "scheme/scheme_messages.h"
@@ -54,4 +56,20 @@ public:
 
     testkit::TempDir dir;
     FakeGameLink link;
+};
+
+// A chain c0 - c1 - c2 - c3 of 10 m roads along x; the walk from c0 puts
+// the road c2 -> c3 first, so the roads are named by their nodes: r[i] is
+// the road leaving c_i.
+class ChainWorldTest : public RoadWorldTest {
+protected:
+    void SetUp() override {
+        RoadWorldTest::SetUp();
+        load(testkit::RoadNetworkBuilder::chain(4, 10.0));
+        for (int i = 0; i < 3; ++i) r[i] = findRoadConnecting(c(i), c(i + 1));
+    }
+    NodeId c(int i) { return node(("c" + std::to_string(i)).c_str()); }
+    // From c0 to c3 along the chain.
+    Route chainRoute() { return {Hop(c(0), r[0]), Hop(c(1), r[1]), Hop(c(2), r[2]), Hop(c(3), RoadId())}; }
+    RoadId r[3];
 };

@@ -1,0 +1,129 @@
+// Cargo slots, competitor lists, waits and assignments.
+#include "ai/world/player_cargo.h"
+
+#include "ai/rules/pending_rules.h"
+#include "ai/world/ai_clock.h"
+#include "ai/world/ai_player.h"
+#include "ai/world/ai_report.h"
+#include "ai/world/player_list.h"
+#include "ai/world/simulation_state.h"
+#include "ai/world/vehicle_records.h"
+
+namespace {
+
+constexpr const char kUnitVersion[] = "$Id: player_cargo.cpp 1.0 rovan $";
+
+bool holdsModel(const VehicleInstance* vehicle) {
+    return vehicle && !vehicle->model.isNone();
+}
+
+// Whether the player of the list entry still competes for this load.
+bool sameDelivery(AI_Player& competitor, const AI_Order& load) {
+    const AI_Order* theirs = cargoOf(competitor);
+    return theirs && theirs->merchandise == load.merchandise &&
+           theirs->destinationTown == load.destinationTown;
+}
+
+}  // namespace
+
+VehicleInstance* loadedVehicle(AI_Player& player) {
+    if (holdsModel(player.semitrailer.get())) return player.semitrailer.get();
+    if (holdsModel(player.truck.get())) return player.truck.get();
+    return nullptr;
+}
+
+AI_Order* cargoOf(AI_Player& player) {
+    VehicleInstance* vehicle = loadedVehicle(player);
+    return vehicle && !vehicle->cargo.empty() ? &vehicle->cargo.front() : nullptr;
+}
+
+AI_Order* AI_Player::getCargo() {
+    if (!loadedVehicle(*this)) {
+        reportInternalError("9012", kAiSeverityFatalError);
+        return nullptr;
+    }
+    return cargoOf(*this);
+}
+
+AI_Order* getPlayerCargo(PlayerId player) {
+    return playerRecord(player).getCargo();
+}
+
+void AI_Player::clearCargoSlots() {
+    if (truck) truck->cargo.clear();
+    if (semitrailer) semitrailer->cargo.clear();
+}
+
+void handOverCargo(PlayerId player) {
+    if (AI_Order* cargo = getPlayerCargo(player)) updateCompetitors(*cargo, player);
+}
+
+void updateCompetitors(AI_Order& cargo, PlayerId player) {
+    for (PlayerId p = firstPlayer(); !(p == noPlayer()); p = nextPlayer(p)) removeFromCompetition(p);
+    const AI_Order* own = cargoOf(playerRecord(player));
+    // A copy: the list may be the player's own load's.
+    const AI_Order load = own ? *own : AI_Order();
+    const bool carries = own != nullptr;
+    std::vector<PlayerRef>& list = cargo.competitors;
+    for (size_t i = 0; i < list.size();) {
+        AI_Player* competitor = findPlayerRecord(list[i].player);
+        if (!competitor) {
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        if (!carries || !sameDelivery(*competitor, load)) {
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            ++cargo.competitorCount;
+            continue;
+        }
+        ++i;
+    }
+    for (const PlayerRef& ref : list) addToCompetition(ref.player);
+    simulationState().finishers = cargo.competitorCount;
+}
+
+void dropCargoEntries(PlayerId player) {
+    if (AI_Order* cargo = getPlayerCargo(player)) restartCompetitors(*cargo);
+}
+
+void restartCompetitors(AI_Order& cargo) {
+    const SimulationState& state = simulationState();
+    cargo.competitorCount = state.finishers;
+    cargo.competitors.clear();
+    for (PlayerId p : state.competitors) cargo.competitors.push_back(PlayerRef{p, std::string()});
+}
+
+void AI_Player::setTimeout(double delay) {
+    wakeTime = delay == kNever ? kNever : aiTime() + delay;
+    flags |= kPlayerWaiting;
+}
+
+void AI_Player::setTimeoutNever() {
+    wakeTime = kNever;
+    flags |= kPlayerWaiting;
+}
+
+void AI_Player::releaseAssignment() {
+    if (kind == kKindDealer) {
+        AI_REPORT(0, kAiSeverityWarning, "Dealer released", nameOrNull(), "");
+        return;
+    }
+    if (flags & kPlayerWaiting) {
+        if (state == kStateForSale && saleCategory) --saleCategory->waiting;
+        if (state == kStateForHire) --simulationState().hiredWaitingCount;
+    }
+    flags &= ~kPlayerWaiting;
+    wakeTime = 0.0;
+}
+
+void setPlayerTimeout(PlayerId player, double delay) {
+    playerRecord(player).setTimeout(delay);
+}
+
+void setPlayerTimeoutNever(PlayerId player) {
+    playerRecord(player).setTimeoutNever();
+}
+
+void releasePlayerAssignment(PlayerId player) {
+    playerRecord(player).releaseAssignment();
+}

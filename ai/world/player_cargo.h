@@ -1,0 +1,36 @@
+// A player's cargo and waits: the load of its loaded vehicle, the
+// competitors who carry the same goods to the same town, and the waits and
+// assignments that hold a player in place. The record's own operations
+// (`getCargo`, `setTimeout`, ...) are declared with it.
+#pragma once
+
+#include "ai/world/ai_ids.h"
+
+struct AI_Player;
+struct AI_Order;
+struct VehicleInstance;
+
+// The vehicle that carries the loads: the semitrailer when it holds a
+// model, else the truck when it does; null with neither.
+VehicleInstance* loadedVehicle(AI_Player& player);
+// The first load of that vehicle; null when there is none or no vehicle
+// (no report).
+AI_Order* cargoOf(AI_Player& player);
+AI_Order* getPlayerCargo(PlayerId player);
+
+// The competitors of the player's load take part in the competition again.
+void handOverCargo(PlayerId player);
+// Everybody leaves the competition; the list keeps the players who still
+// carry the same goods to the same town (each other one dropped counts in
+// the list's count, which becomes the finishers count) and they enter the
+// competition again.
+void updateCompetitors(AI_Order& cargo, PlayerId player);
+// The player's load gets the present competitors as its list.
+void dropCargoEntries(PlayerId player);
+// The list becomes the competitors list (without names) and its count the
+// finishers count.
+void restartCompetitors(AI_Order& cargo);
+
+void setPlayerTimeout(PlayerId player, double delay);
+void setPlayerTimeoutNever(PlayerId player);
+void releasePlayerAssignment(PlayerId player);

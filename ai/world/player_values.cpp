@@ -1,0 +1,194 @@
+// Truck values, capital, payments and the exchange between two players.
+#include "ai/world/player_values.h"
+
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "ai/rules/pending_rules.h"
+#include "ai/world/ai_cycle.h"
+#include "ai/world/ai_player.h"
+#include "ai/world/game_link.h"
+#include "ai/world/game_link_tasks.h"
+#include "ai/world/player_cargo.h"
+#include "ai/world/player_list.h"
+#include "ai/world/world_registries.h"
+
+namespace {
+
+const VehicleModel* modelOf(const VehicleInstance* vehicle) {
+    if (!vehicle || !vehicle->model.isValid()) return nullptr;
+    return &vehicleModelAt(vehicle->model);
+}
+
+// A place taken over from the other player of a trade: through the
+// record's setter when it is a place, as it stands when the other player
+// had none yet.
+void takePlace(AI_Player& record, const PositionId& place, const dvector3& coordinates) {
+    if (place.isValid()) {
+        record.setPosition(place);
+    } else {
+        record.position = place;
+        record.coordinates = coordinates;
+    }
+}
+
+void swapRecords(AI_Player& a, AI_Player& b) {
+    std::swap(a.route, b.route);
+    std::swap(a.trajectory, b.trajectory);
+    const PositionId placeA = a.position, placeB = b.position;
+    const dvector3 coordinatesA = a.coordinates, coordinatesB = b.coordinates;
+    takePlace(a, placeB, coordinatesB);
+    takePlace(b, placeA, coordinatesA);
+    std::swap(a.orientation, b.orientation);
+    std::swap(a.qvId, b.qvId);
+    std::swap(a.truck, b.truck);
+    std::swap(a.semitrailer, b.semitrailer);
+    std::swap(a.previousCoordinates, b.previousCoordinates);
+    std::swap(a.smoothedSpeed, b.smoothedSpeed);
+    std::swap(a.smoothedSpeed2, b.smoothedSpeed2);
+    std::swap(a.speedFilter, b.speedFilter);
+    std::swap(a.speedFilter2, b.speedFilter2);
+    std::swap(a.violations, b.violations);
+}
+
+}  // namespace
+
+double equipmentValue(const Equipment& equipment) {
+    const auto& resources = worldTables().resources;
+    double sum = 0.0;
+    for (size_t i = 0; i < equipment.size() && i < resources.size(); ++i) {
+        const auto& levels = resources[i]->levels;
+        const int32_t level = equipment[i].level;
+        if (level < 0 || static_cast<size_t>(level) >= levels.size()) continue;
+        sum += levels[static_cast<size_t>(level)].price * equipment[i].factor;
+    }
+    return sum;
+}
+
+double equipmentValue(const VehicleInstance& vehicle) {
+    return equipmentValue(vehicle.equipment);
+}
+
+double virtualCapital(const AI_Player& player) {
+    const VehicleModel* model = modelOf(player.truck.get());
+    if (!model) return 0.0;
+    double value = model->price;
+    if (player.truck->flags & kVehicleUsed) value *= kUsedValueFactor;
+    if (player.truck->flags & kVehicleStolen) value *= kStolenValueFactor;
+    return value + equipmentValue(*player.truck);
+}
+
+double virtualCapitalOf(PlayerId player) {
+    return virtualCapital(playerRecord(player));
+}
+
+double AI_Player::capital() const {
+    double value = virtualCapital(*this);
+    GameLink* link = gameLink();
+    if (qvId != -1 && link) value -= kDamagePenalty * link->getAnmObjDamage(qvId);
+    return value;
+}
+
+double capitalOf(PlayerId player) {
+    return playerRecord(player).capital();
+}
+
+double truckSaleValue(PlayerId player) {
+    const AI_Player& record = playerRecord(player);
+    const VehicleModel* model = modelOf(record.truck.get());
+    if (!model || !(record.truck->flags & kVehicleUsed)) return 0.0;
+    return (1.0 - kUsedValueFactor) * model->price * kSaleFactor;
+}
+
+double AI_Player::hireFee() const {
+    const VehicleModel* model = modelOf(truck.get());
+    if (!model) return 0.0;
+    double factor = 1.0;
+    if (const AI_Player* live = findPlayerRecord(getLivePlayer())) factor = 4.0 * live->marketShare + 1.0;
+    return factor * model->price / kHireFeeDivisor;
+}
+
+double hireFeeOf(PlayerId player) {
+    return playerRecord(player).hireFee();
+}
+
+int getTruckEquipment(PlayerId player, Equipment& out) {
+    const AI_Player& record = playerRecord(player);
+    if (!record.truck) return -1;
+    out = record.truck->equipment;
+    return 0;
+}
+
+int setTruckEquipment(PlayerId player, const Equipment& equipment) {
+    AI_Player& record = playerRecord(player);
+    if (!record.truck) return -1;
+    record.truck->equipment = equipment;
+    return 0;
+}
+
+int playerPay(PlayerId player, const Equipment& equipment) {
+    AI_Player& record = playerRecord(player);
+    if (!record.truck) return -1;
+    const double cost = equipmentValue(equipment) - equipmentValue(*record.truck);
+    if (cost > record.money) {
+        pagerMessage("NOT_ENOUGH_MONEY");
+        return -1;
+    }
+    record.money -= cost;
+    if (cost != 0.0) {
+        char amount[64];
+        std::snprintf(amount, sizeof amount, "%g", cost);
+        displayScreenMessage((std::string(findMessage("MONEY_PAID")) + amount).c_str());
+    }
+    record.truck->equipment = equipment;
+    return 0;
+}
+
+int tradeBetweenPlayers(PlayerId a, PlayerId b, int options) {
+    AI_Player& first = playerRecord(a);
+    AI_Player& second = playerRecord(b);
+    if (!(options & kNoPayment)) {
+        const double x = capitalOf(a) - capitalOf(b);
+        if (x > 0.0 && second.kind == kKindLive && x > second.money) {
+            pagerMessage("NOT_ENOUGH_MONEY");
+            return -2;
+        }
+        if (x <= 0.0 && first.kind == kKindLive && -x > first.money) {
+            pagerMessage("NOT_ENOUGH_MONEY");
+            return -1;
+        }
+        second.money -= x;
+        first.money += x;
+        dropOrders(a);
+        dropOrders(b);
+    }
+    for (AI_Player* p : {&first, &second})
+        if (p->kind == kKindLive) dropCargoEntries(p->selfId);
+    swapRecords(first, second);
+    for (AI_Player* p : {&first, &second}) {
+        if (p->kind == kKindDealer) continue;
+        p->releaseAssignment();
+        p->state = kStateFree;
+    }
+    for (PlayerId p : {a, b}) {
+        dropFromCompetitionIfIdle(p);
+        cancelSellingOrHiring(p);
+    }
+    const uint32_t bitA = first.flags & kPlayerDrivenByGame, bitB = second.flags & kPlayerDrivenByGame;
+    first.flags = (first.flags & ~kPlayerDrivenByGame) | bitB;
+    second.flags = (second.flags & ~kPlayerDrivenByGame) | bitA;
+    for (AI_Player* p : {&first, &second})
+        if (p->kind == kKindLive) p->flags |= kPlayerDrivenByGame;
+    for (AI_Player* p : {&first, &second})
+        if (p->kind == kKindLive) handOverCargo(p->selfId);
+    const PlayerId live = getLivePlayer();
+    if ((live == a || live == b) && !(live == noPlayer()))
+        if (GameLink* link = gameLink()) link->updatePlayerCargoMass();
+    for (PlayerId p : {a, b}) {
+        accountForChangeInLoadState(p);
+        playerRecord(p).updateFlags();
+    }
+    rescheduleCompetitionTask();
+    return 0;
+}

@@ -1,0 +1,179 @@
+// Route search, nearest places and placing players on generated road
+// networks. Goals, on a network of 2,000 nodes and about 3,000 roads: a
+// route traced with empty tables in under 5 ms, one answered from the
+// tables in under 10 us, the route tables reset in under 5 ms, a limited
+// placement of a game-driven player in under 5 us; and the nearest place
+// over a network of 10,000 curves in under 200 us (the visit of every
+// curve is measured beside it).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ai/world/ai_life_cycle.h"
+#include "ai/world/player_list.h"
+#include "ai/world/player_placement.h"
+#include "ai/world/position_search.h"
+#include "ai/world/road_geometry.h"
+#include "ai/world/road_moves.h"
+#include "ai/world/road_network.h"
+#include "ai/world/route_requests.h"
+#include "ai/world/route_search.h"
+#include "platform/fs.h"
+#include "testkit/road_network_builder.h"
+#include "testkit/temp_dir.h"
+
+namespace {
+
+// A world folder holding one generated network, loaded.
+class GeneratedWorld {
+public:
+    GeneratedWorld(int columns, int rows, double spacing, double keep) : dir_(testkit::TempDir::Enter::Yes) {
+        platform::makeDirectory("ENV");
+        testkit::RoadNetworkBuilder::randomPlanar(columns, rows, spacing, 17, keep).save("ENV/net.way");
+        loadAIWorld("ENV", nullptr);
+    }
+    ~GeneratedWorld() { shutdownAI(); }
+    GeneratedWorld(const GeneratedWorld&) = delete;
+    GeneratedWorld& operator=(const GeneratedWorld&) = delete;
+
+    size_t nodes() const { return roadNetwork().nodes.size(); }
+    std::vector<std::pair<NodeId, NodeId>> pairs(size_t count, uint32_t seed) const {
+        std::mt19937 random(seed);
+        std::vector<std::pair<NodeId, NodeId>> out;
+        for (size_t i = 0; i < count; ++i)
+            out.emplace_back(NodeId(static_cast<int32_t>(random() % nodes())),
+                             NodeId(static_cast<int32_t>(random() % nodes())));
+        return out;
+    }
+
+private:
+    testkit::TempDir dir_;
+};
+
+// 2,000 nodes, about 3,000 roads.
+constexpr int kRouteColumns = 50, kRouteRows = 40;
+constexpr double kRouteSpacing = 100.0, kRouteKeep = 0.55;
+
+void BM_TraceRouteCold(benchmark::State& state) {
+    GeneratedWorld world(kRouteColumns, kRouteRows, kRouteSpacing, kRouteKeep);
+    const auto pairs = world.pairs(256, 1);
+    size_t i = 0;
+    Route route;
+    for (auto _ : state) {
+        state.PauseTiming();
+        initRouteTracers();
+        state.ResumeTiming();
+        double cost = 0.0;
+        traceRoute(route, 0, pairs[i].first, pairs[i].second, cost);
+        benchmark::DoNotOptimize(cost);
+        i = (i + 1) % pairs.size();
+    }
+    state.counters["nodes"] = static_cast<double>(world.nodes());
+    state.counters["roads"] = static_cast<double>(roadNetwork().roads.size());
+}
+BENCHMARK(BM_TraceRouteCold)->Unit(benchmark::kMillisecond);
+
+void BM_TraceRouteFromTables(benchmark::State& state) {
+    GeneratedWorld world(kRouteColumns, kRouteRows, kRouteSpacing, kRouteKeep);
+    initRouteTracers();
+    const auto pairs = world.pairs(256, 2);
+    Route route;
+    double cost = 0.0;
+    size_t hops = 0;
+    for (const auto& [a, b] : pairs) {
+        traceRoute(route, 0, a, b, cost);
+        hops += route.size();
+    }
+    size_t i = 0;
+    for (auto _ : state) {
+        traceRoute(route, 0, pairs[i].first, pairs[i].second, cost);
+        benchmark::DoNotOptimize(cost);
+        i = (i + 1) % pairs.size();
+    }
+    state.counters["hops"] = static_cast<double>(hops) / static_cast<double>(pairs.size());
+}
+BENCHMARK(BM_TraceRouteFromTables)->Unit(benchmark::kMicrosecond);
+
+void BM_InitRouteTracers(benchmark::State& state) {
+    GeneratedWorld world(kRouteColumns, kRouteRows, kRouteSpacing, kRouteKeep);
+    for (auto _ : state) initRouteTracers();
+}
+BENCHMARK(BM_InitRouteTracers)->Unit(benchmark::kMillisecond);
+
+// A game-driven player reporting its vehicle every 2 m along a long route.
+void BM_LimitedPlacement(benchmark::State& state) {
+    GeneratedWorld world(kRouteColumns, kRouteRows, kRouteSpacing, kRouteKeep);
+    initRouteTracers();
+    clearPlayers();
+    AI_Player& player = addPlayer("driven");
+    player.kind = kKindAI;
+    player.flags = kPlayerDrivenByGame;
+    const PositionId start(NodeId(0));
+    player.setPosition(start);
+    addRouteRequest(player.selfId, PositionId(NodeId(static_cast<int32_t>(world.nodes() - 1))), 1);
+    std::vector<qvMatrix> reports;
+    PositionId p = player.position;
+    for (;;) {
+        double d = 2.0;
+        p = advancePosition(player.route, p, d);
+        if (d != 0.0) break;
+        const dmatrix frame = orientationAt(p);
+        qvMatrix m = toQvMatrix(frame);
+        m.row[3].x += 0.5f;
+        reports.push_back(m);
+    }
+    size_t i = 0;
+    for (auto _ : state) {
+        setPlayerPosition(player.selfId, reports[i]);
+        if (++i == reports.size()) {
+            state.PauseTiming();
+            i = 0;
+            player.setPosition(start);
+            state.ResumeTiming();
+        }
+    }
+    state.counters["reports"] = static_cast<double>(reports.size());
+    clearPlayers();
+}
+BENCHMARK(BM_LimitedPlacement)->Unit(benchmark::kMicrosecond);
+
+// About 10,000 roads of one curve each.
+constexpr int kCurveColumns = 80, kCurveRows = 80;
+constexpr double kCurveSpacing = 50.0, kCurveKeep = 0.6;
+
+std::vector<dvector3> queriesOver(size_t count, double width) {
+    std::mt19937 random(3);
+    auto uniform = [&random](double lo, double hi) { return lo + (hi - lo) * (random() / 4294967296.0); };
+    std::vector<dvector3> out;
+    for (size_t i = 0; i < count; ++i)
+        out.emplace_back(uniform(0, width), uniform(0, width), uniform(-5, 10));
+    return out;
+}
+
+void BM_GetPositionIdOver10000Curves(benchmark::State& state) {
+    GeneratedWorld world(kCurveColumns, kCurveRows, kCurveSpacing, kCurveKeep);
+    const auto queries = queriesOver(1024, kCurveColumns * kCurveSpacing);
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(getPositionId(queries[i]));
+        i = (i + 1) % queries.size();
+    }
+    state.counters["curves"] = static_cast<double>(roadNetwork().roads.size());
+}
+BENCHMARK(BM_GetPositionIdOver10000Curves)->Unit(benchmark::kMicrosecond);
+
+void BM_FullVisitOver10000Curves(benchmark::State& state) {
+    GeneratedWorld world(kCurveColumns, kCurveRows, kCurveSpacing, kCurveKeep);
+    const auto queries = queriesOver(1024, kCurveColumns * kCurveSpacing);
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(RoadCurveIndex::nearestByFullScan(roadNetwork(), queries[i]));
+        i = (i + 1) % queries.size();
+    }
+}
+BENCHMARK(BM_FullVisitOver10000Curves)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

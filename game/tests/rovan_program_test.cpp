@@ -1,0 +1,63 @@
+// The program as a player starts it: headless on the software GL driver with
+// sound on, asked to end by an interrupt once it is listening for one. It
+// must end cleanly, with exit code 0 and nothing reported at its exit.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "testkit/temp_dir.h"
+
+namespace {
+
+// Whether the process has a handler for SIGINT (its "SigCgt" mask).
+bool catchesInterrupt(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigCgt:", 0) != 0) continue;
+        const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+        return (mask >> (SIGINT - 1)) & 1;
+    }
+    return false;
+}
+
+TEST(RovanProgram, StartsAndEndsCleanlyOnAnInterrupt) {
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    dir.write("truck.ini", "[ENV]\nfullscreen=off\nsound=on\n[RENDER]\nstatistic=on\n");
+    const std::string errors = dir.file("stderr.txt");
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (!freopen(errors.c_str(), "w", stderr)) _exit(126);
+        execl(ROVAN_PROGRAM, "rovan", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int status = 0;
+    bool ended = false, asked = false;
+    while (!ended && std::chrono::steady_clock::now() < limit) {
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+        if (!ended && !asked && catchesInterrupt(pid)) asked = kill(pid, SIGINT) == 0;
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(ended) << "rovan did not end";
+    EXPECT_TRUE(asked);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << dir.read("stderr.txt") << dir.read("warn.log");
+    EXPECT_EQ(dir.read("stderr.txt").find("Sanitizer"), std::string::npos) << dir.read("stderr.txt");
+}
+
+}  // namespace

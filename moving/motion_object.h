@@ -1,0 +1,32 @@
+// An object of a module that moves as a whole and can move between rooms:
+// an object-reference node of its own shows the object (or what another
+// reference node showed), placed by a space of its own.
+#pragma once
+
+#include <memory>
+
+#include "moving/touch.h"
+#include "render/leaf_nodes.h"
+
+class _MotionObject : public touchBody {
+public:
+    // How the constructor takes its node.
+    static constexpr int AO_BY_NODE = 0;    // show the node, placed in the room
+    static constexpr int AO_BY_OBJECT = 1;  // take over an object-reference node, which is hidden
+
+    _MotionObject(NetSystemBase* world, qvNode* room, qvNode* node, int priority, float pushFactor,
+                  const qvMatrix& matrix, int mode);
+    // Takes the reference node out of its room and drops the own space.
+    ~_MotionObject() override;
+
+    // Moves the object into another room. An object of the world's registry
+    // leaving every room (no room) is bound to the module and released (0);
+    // entering a room of another module it is bound to that module. Answers
+    // what the room answers to taking the reference node.
+    virtual int reparent(qvNode* room, const char* moduleName);
+    virtual int query() { return 0; }
+
+    qvObjectRef refNode{""};
+    int anmIndex = -1;
+    std::unique_ptr<qvSpace> ownSpace;
+};

@@ -1,0 +1,57 @@
+// The networked system view as a world: it owns the range of replication
+// ids this station hands out to the objects it creates, and turns the
+// world-object records (900 and 903 create an object, 904 shows or hides
+// one) into calls of its two factories and changes of an object's
+// visibility. The game's room derives from it and supplies the factories.
+//
+// Station n hands out ids from n × 10000 + 1000 in steps of 10, at most 1000
+// objects at a time; objects placed in a module take 1000000 + 10 × their
+// registry index instead, the same on every station. Neither range meets
+// the message numbers 950 … 999 of the game's own records.
+#pragma once
+
+#include <array>
+
+#include "engine/matrix.h"
+#include "net/net_system.h"
+
+class qvNetWorld : public qvNetSystem {
+public:
+    static constexpr int kSlotCount = 1000;
+    static constexpr int kIdsPerSlot = 10;
+    static constexpr int kIdsPerStation = 10000;
+    static constexpr int kFirstId = 1000;
+    static constexpr int kPresetBase = 1000000;
+
+    explicit qvNetWorld(NetStation* station = nullptr, const char* settingsFile = nullptr);
+    // Releases the tasks of the view's task manager first.
+    ~qvNetWorld() override;
+
+    void createViewerObject() override;
+    // The id base is taken again and every slot freed, then the room resets.
+    void resetRoomState() override;
+    int handleGateMessage(int id, const void* data, int length) override;
+
+    // The factories of records 900 and 903; 0 here.
+    virtual int makeObject(const char* module, const char* room, const char* object, int priority,
+                           float pushFactor, int preset, qvMatrix matrix, int netId);
+    virtual int makeObjectRecord(const char* module, const char* room, const char* object, int priority,
+                                 float pushFactor, int preset, qvMatrix matrix, int netId);
+
+    // The id base of the station's current index.
+    void updateNetIdBase();
+    int netIdBase() const { return idBase_; }
+    // The first free slot's id (the slot is taken); "anmindex limit" is
+    // fatal when all are taken.
+    int allocNetIndex();
+    // Frees the slot of an id of this station's range; other ids are left
+    // alone.
+    void releaseNetIndex(int id);
+    bool slotTaken(int slot) const { return slots_[static_cast<size_t>(slot)] != 0; }
+
+private:
+    int handlePlaybackRecord(int id, const void* data, int length, bool* handled);
+
+    int idBase_ = kFirstId;
+    std::array<uint8_t, kSlotCount> slots_{};
+};

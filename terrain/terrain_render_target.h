@@ -1,0 +1,18 @@
+// The terrain's drawing through a render context: its material state and
+// the 3-D device it draws with. In software mode (no device) only the
+// material state is kept; nothing is drawn.
+#pragma once
+
+#include "terrain/terrain_host.h"
+
+class RenderContextTarget : public TerrainDrawTarget {
+public:
+    explicit RenderContextTarget(RenderContext& context) : context_(context) {}
+    void setClipping(bool on) override;
+    void setMaterial(const MaterialRecord* material) override;
+    uint32_t drawIndexedTriangles(const TerrainMeshVertex* vertices, int vertexCount, const uint16_t* indices,
+                                  int indexCount) override;
+
+private:
+    RenderContext& context_;
+};

@@ -1,0 +1,308 @@
+// make_fuzz_seeds <repository root>: writes the seed files of the fuzz
+// targets of the readers that take files from disk, session messages and
+// settings, with the testkit's writers (the engine's own record writer for
+// saved object records). Run it again after a writer or an input layout
+// changes; the seeds are kept in the repository.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/binary_io.h"
+#include "engine/matrix.h"
+#include "engine/qv_object.h"
+#include "platform/byte_writer.h"
+#include "testkit/picture_writer.h"
+#include "testkit/road_file_writer.h"
+#include "testkit/sample_font.h"
+#include "testkit/session_writer.h"
+#include "testkit/tech_file_writer.h"
+#include "testkit/wave_writer.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+namespace fs = std::filesystem;
+
+fs::path root;
+bool failed = false;
+
+void seed(const std::string& folder, const std::string& name, const Bytes& bytes) {
+    const fs::path dir = root / folder;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        std::fprintf(stderr, "cannot write %s/%s\n", dir.string().c_str(), name.c_str());
+        failed = true;
+    }
+}
+
+void seed(const std::string& folder, const std::string& name, const std::string& text) {
+    seed(folder, name, Bytes(text.begin(), text.end()));
+}
+
+Bytes concat(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// ---- session messages
+
+void sessionSeeds() {
+    namespace s = testkit::session;
+    using Script = s::Script;
+    const std::string folder = "platform/fuzz/corpus/session_message_fuzz";
+    const s::Guid app = {'f', 'u', 'z', 'z', 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8};
+    const s::Bytes payload = {'e', 'v', 'e', 'n', 't'};
+
+    // Two stations join, make players and a group, and talk; one leaves.
+    Script join(Script::kHost);
+    join.step(Script::kConnect, 0)
+        .step(Script::kReliable, 0, s::hello(app, false))
+        .step(Script::kReliable, 0, s::createRequest(1, false, "alpha"))
+        .step(Script::kConnect, 1)
+        .step(Script::kReliable, 1, s::hello(app, false))
+        .step(Script::kReliable, 1, s::createRequest(1, false, "beta"))
+        .step(Script::kReliable, 1, s::createRequest(2, true, "qvgroup"))
+        .step(Script::kReliable, 1, s::groupAddRequest(0x1003, 0x1002))
+        .step(Script::kReliable, 0, s::data(0x1001, 0, payload))
+        .step(Script::kUnreliable, 1, s::data(0x1002, 0x1003, payload))
+        .step(Script::kReliable, 1, s::destroyRequest(0x1002))
+        .step(Script::kWait, 10)
+        .step(Script::kLost, 0);
+    seed(folder, "host_join", join.bytes());
+
+    // A station that asks about the session, one of another application,
+    // one that never says hello and one that floods.
+    Script hostile(Script::kHost);
+    hostile.step(Script::kConnect, 2)
+        .step(Script::kReliable, 2, s::hello(app, true))
+        .step(Script::kConnect, 3)
+        .step(Script::kReliable, 3, s::hello(s::Guid{}, false))
+        .step(Script::kConnect, 4)
+        .step(Script::kReliable, 4, s::data(0x1001, 0, payload))
+        .step(Script::kConnect, 5)
+        .step(Script::kReliable, 5, s::hello(app, false))
+        .step(Script::kReliable, 5, s::createRequest(9, false, ""))
+        .step(Script::kReliable, 5, s::createRequest(10, false, ""))
+        .step(Script::kBusyOrRoster, 5);
+    for (int i = 0; i < 80; ++i) hostile.step(Script::kReliable, 5, s::data(0x1001, 0, payload));
+    hostile.step(Script::kWait, 60).step(Script::kReliable, 5, s::Bytes{200, 1, 2});
+    seed(folder, "host_hostile", hostile.bytes());
+
+    // A guest's welcome with its roster, players coming and going, data.
+    Script guest(Script::kGuest);
+    guest
+        .step(Script::kReliable, 0,
+              s::welcome(0, app, 8, 2, "qvgroup", {{0x1001, false, "host", true}, {0x1002, true, "qvgroup", true}}))
+        .step(Script::kBusyOrRoster, 0)
+        .step(Script::kReliable, 0, s::created(0x1003, false, 0, "other"))
+        .step(Script::kReliable, 0, s::data(0x1001, 0x1003, payload))
+        .step(Script::kReliable, 0, s::destroyed(0x1003))
+        .step(Script::kLost, 0);
+    seed(folder, "guest_welcome", guest.bytes());
+
+    Script damaged(Script::kGuest);
+    s::Bytes cut = s::welcome(0, app, 8, 2, "qvgroup", {{0x1001, false, "host"}});
+    cut.resize(cut.size() - 3);
+    damaged.step(Script::kReliable, 0, cut).step(Script::kBusyOrRoster, 0);
+    seed(folder, "guest_damaged_roster", damaged.bytes());
+}
+
+// ---- tech files
+
+void techSeeds() {
+    using testkit::TechClass;
+    const std::string folder = "physics/fuzz/corpus/tech_file_fuzz";
+    testkit::TechListWriter list;
+    list.addVehicle(TechClass::Cars, "car1");
+    testkit::addMinimalVehicle(list.ini(), "car1");
+    list.ini().set("car1", "rs0", "-0.6 1 -0.2").set("car1", "Corner_Mark_1", "1 2 3");
+    list.ini().set("car1", "TachScale", "50 240").set("car1", "suspension", "0.3 0.3 0.3 0.3");
+    list.addVehicle(TechClass::Tractors, "tractor", "trucks2.tch");
+    testkit::addTrashObject(list.ini(), 1, 250.0, "box01");
+    testkit::IniWriter second;
+    testkit::addMinimalVehicle(second, "tractor", "trk_");
+    second.set("tractor", "driving_wheels", "0 0 1 1").set("tractor", "trailer_type", "tank");
+    std::string withSecond = list.text();
+    withSecond.push_back('\0');
+    withSecond += second.text();
+    seed(folder, "list_and_tech_file", withSecond);
+
+    testkit::TechListWriter trash;
+    for (int n = 1; n <= 3; ++n) testkit::addTrashObject(trash.ini(), n, 100.0 * n, "", 0.5 * n);
+    seed(folder, "roadside_objects", trash.text());
+}
+
+// ---- road files from disk
+
+void worldSeeds() {
+    const std::string folder = "ai/world/fuzz/corpus/world_file_fuzz";
+    testkit::RoadFileWriter gdat;
+    gdat.room("room1").node("node_a", {0, 0, 0}).node("node_b", {100, 0, 0});
+    gdat.polyline({{0, 0, 0}, {50, 5, 0}, {100, 0, 0}});
+    seed(folder, "gdat.way", gdat.bytes());
+
+    testkit::RoadFileWriter wtwr("AB");
+    testkit::RoadNodeSpec framed;
+    framed.name = "node_store_0000";
+    framed.position = {10, 20, 0};
+    framed.withFrame = true;
+    wtwr.room("room1").node(framed).node("cross", {60, 20, 0}, 2);
+    wtwr.spline({{10, 20, 0}, {30, 25, 0}, {45, 15, 0}, {60, 20, 0}}, 1);
+    wtwr.room("room2").node("end", {200, 0, 0});
+    seed(folder, "wtwr.way", wtwr.bytes());
+
+    Bytes cut = wtwr.bytes();
+    cut.resize(cut.size() * 2 / 3);
+    seed(folder, "cut.way", cut);
+}
+
+// ---- pictures from disk
+
+// The fuzz target's own header: the texture format and the sector reader's
+// offsets and counts.
+Bytes pictureInput(uint8_t format, const Bytes& file) {
+    platform::ByteWriter w;
+    w.u8(format);
+    const uint32_t offsets[4] = {0, 10, 600, 700};
+    const uint32_t counts[4] = {64, 1500, 16, 512};
+    for (uint32_t o : offsets) w.u32(o);
+    for (uint32_t c : counts) w.u32(c);
+    return concat(w.data(), file);
+}
+
+void pictureSeeds() {
+    const std::string folder = "render/fuzz/corpus/picture_file_fuzz";
+    testkit::TgaPicture tga;
+    tga.width = 4;
+    tga.height = 2;
+    tga.pixelBits = 16;
+    for (int i = 0; i < 8; ++i) tga.pixels.insert(tga.pixels.end(), {static_cast<uint8_t>(i * 9), 0x7c});
+    seed(folder, "tga16", pictureInput(1, testkit::tgaFile(tga)));
+
+    testkit::TgaPicture levels;
+    levels.width = 4;
+    levels.height = 4;
+    levels.imageType = 1;
+    levels.pixelBits = 8;
+    levels.colourMap = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
+    levels.pixels.assign(16, 1);
+    levels.levels = {{1, 2, 2, {2, 2, 2, 2}}, {2, 1, 1, {3}}};
+    levels.pixelFormat = std::array<uint32_t, 4>{8, 0, 0, 0};
+    seed(folder, "tga8_levels", pictureInput(2, testkit::tgaFile(levels)));
+
+    seed(folder, "mask", pictureInput(2, testkit::maskFile("MASK", 4, 2, {0, 0, 0, 5, 6, 7, 0, 9})));
+    seed(folder, "mask16", pictureInput(6, testkit::maskFile("MS16", 3, 2, {0, 0x7c00, 0x3e0, 1, 0, 2})));
+    seed(folder, "mask_empty", pictureInput(1, testkit::maskFile("MASK", 0, 3, {})));
+    Bytes rgb;
+    for (int i = 0; i < 256; ++i)
+        rgb.insert(rgb.end(), {static_cast<uint8_t>(i), 0, static_cast<uint8_t>(255 - i)});
+    seed(folder, "plm", pictureInput(3, testkit::plmFile(rgb)));
+    seed(folder, "menu_font", pictureInput(1, testkit::sampleMenuFont()));
+    seed(folder, "bitmap_font",
+         pictureInput(
+             0, testkit::bitmapFontFile(65, 4, 3, {3, 4}, {{"#.#", ".#.", "#.#"}, {"##", "##", "##"}})));
+}
+
+// ---- sound files and blocks
+
+Bytes soundInput(uint32_t offset, uint32_t size, bool onDemand, const Bytes& file) {
+    platform::ByteWriter w;
+    w.u32(offset);
+    w.u32(size);
+    w.u8(onDemand ? 1 : 0);
+    return concat(w.data(), file);
+}
+
+void soundSeeds() {
+    const std::string folder = "sound/fuzz/corpus/sound_stream_fuzz";
+    const testkit::WaveSpec mono{22050, 8, 1, 1};
+    const testkit::WaveSpec stereo{44100, 16, 2, 1};
+    const Bytes a = testkit::waveFile(mono, testkit::sinePcm(mono, 440, 0.5, 64));
+    const Bytes b = testkit::waveFile(stereo, testkit::sinePcm(stereo, 220, 0.25, 32));
+    seed(folder, "mono8", soundInput(0, static_cast<uint32_t>(a.size()), false, a));
+    // A resource file: a header, then the sample, read on demand.
+    Bytes pack(8, 'H');
+    pack = concat(pack, b);
+    seed(folder, "stereo16_in_pack", soundInput(8, static_cast<uint32_t>(b.size()), true, pack));
+    seed(folder, "damaged",
+         soundInput(0, 4000, false,
+                    testkit::damagedWaveFile(mono, testkit::sinePcm(mono, 440, 0.5, 16),
+                                             testkit::WaveDamage::DataSizeHuge)));
+}
+
+// ---- saved object records and settings numbers
+
+void putFloat(std::FILE* f, float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    writeInt(f, static_cast<int>(bits));
+}
+
+void recordSeeds() {
+    const std::string folder = "engine/fuzz/corpus/object_record_fuzz";
+    const std::string path = (root / folder / "records").string();
+    std::error_code ec;
+    fs::create_directories(root / folder, ec);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        failed = true;
+        return;
+    }
+    // Kind bytes as the fuzz target takes them: 0 object, 1 matrix, 2 vector
+    // and float, 3 numbers, 4 use what was read.
+    qvObject a, b;
+    b.linkAfter(&a);
+    std::fputc(0, f);
+    a.save(f);
+    std::fputc(0, f);
+    b.save(f);
+    std::fputc(1, f);
+    const qvMatrix m = translationMatrix(1, 2, 3);
+    for (const qvVector& r : m.row)
+        for (float v : {r.x, r.y, r.z}) putFloat(f, v);
+    for (int k = 0; k < 3; ++k) {
+        std::fputc(2, f);
+        for (int i = 0; i < 4; ++i) putFloat(f, static_cast<float>(k * 4 + i));
+    }
+    std::fputc(3, f);
+    writeInt(f, -7);
+    writeShort(f, 300);
+    putFloat(f, 1.0f);
+    std::fputc(4, f);
+    failed = std::fclose(f) != 0 || failed;
+}
+
+void iniSeeds() {
+    const std::string folder = "engine/fuzz/corpus/ini_number_fuzz";
+    testkit::IniWriter truck;
+    truck.set("ENV", "xres", "800").set("ENV", "yres", "0x258").set("ENV", "cres", "010");
+    truck.set("ENV", "xstretch", "2").set("ENV", "ystretch", "No").set("ENV", "numdev", "");
+    truck.set("RENDER", "scale_time", "2.5e-1").set("RENDER", "clear", "-0x7fffffff");
+    truck.set("CAR", "big", "1e300").set("CAR", "short", "70000").set("CAR", "text", "3.5kg");
+    seed(folder, "truck.ini", truck.text());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <repository root>\n", argv[0]);
+        return 2;
+    }
+    root = argv[1];
+    sessionSeeds();
+    techSeeds();
+    worldSeeds();
+    pictureSeeds();
+    soundSeeds();
+    recordSeeds();
+    iniSeeds();
+    return failed ? 1 : 0;
+}
