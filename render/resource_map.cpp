@@ -54,8 +54,6 @@ constexpr int kTexturesPerProgress = 10;
 // The smallest entry of a binary file section: a one-letter name, its
 // terminator and the 32-bit length.
 constexpr uint64_t kMinFileEntryBytes = 6;
-// Bytes of the 32-bit length before an embedded file.
-constexpr uint64_t kEntryLengthBytes = 4;
 constexpr int kPaletteEntries = 256;
 // The material colour word: the palette's red repeated in three bytes.
 constexpr uint32_t kGreyWord = 0x010101;
@@ -74,6 +72,9 @@ struct LineTokens {
         char* cursor = text.data();
         while (char* t = nextToken(&cursor)) words.push_back(t);
     }
+    // The words point into the copy.
+    LineTokens(const LineTokens&) = delete;
+    LineTokens& operator=(const LineTokens&) = delete;
     const char* operator[](size_t i) const { return i < words.size() ? words[i] : nullptr; }
     bool is(size_t i, const char* word) const { return i < words.size() && std::strcmp(words[i], word) == 0; }
     std::string text;
@@ -98,15 +99,15 @@ bool hasPrintable(const char* text) {
 
 }  // namespace
 
-// Where an embedded file lies in a binary map.
-struct Embedded {
-    uint64_t start = 0;
-    uint64_t length = 0;
-};
-
 // One reading of a map into a module.
 class ResourceMapReader {
 public:
+    // Where an embedded file lies in a binary map.
+    struct Embedded {
+        uint64_t start = 0;
+        uint64_t length = 0;
+    };
+
     ResourceMapReader(qvModule& module, const char* folder, int form)
         : m_(module), form_(form), binary_(form != kResourceMapText) {
         // ".\" is the working folder: names are used as they stand.

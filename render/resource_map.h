@@ -41,10 +41,9 @@ struct ModuleResourceFile {
 };
 
 enum class MapLine {
-    Read,       // a line, terminated
-    End,        // no byte left
-    TooLong,    // no terminator within kMapLineLimit bytes: the bytes read are kept, cut there
-    Unfinished  // the file ends before the terminator
+    Read,     // a line, terminated (the file's last line may end with the file)
+    End,      // no byte left
+    TooLong,  // no terminator within kMapLineLimit bytes: the bytes read, cut there
 };
 // Reads a NUL-terminated line of a binary map at the file's position into
 // `buffer` (kMapLineLimit + 1 bytes), always terminated, and moves past its

@@ -16,7 +16,6 @@
 #include "render/palette.h"
 #include "render/picture_file.h"
 #include "render/render_context.h"
-#include "render/render_device.h"
 #include "render/resource_map.h"
 #include "render/sector_reader.h"
 #include "render/texture.h"
