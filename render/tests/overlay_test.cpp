@@ -345,11 +345,13 @@ TEST_F(OverlayWorld, ABlockTooSmallForAClusterIsFatal) {
 }
 
 TEST(OverlayFile, ABlockWithoutEndIsFatal) {
+    // The folder is the working folder of the child too, which writes its
+    // report there and ends without tidying up.
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    const std::string path = dir.write("m.ovl", "CLUSTER c\n");
     EXPECT_EXIT(
         {
-            testkit::TempDir dir(testkit::TempDir::Enter::Yes);
             qvModule module("m");
-            const std::string path = dir.write("m.ovl", "CLUSTER c\n");
             readOverlayFile(path.c_str(), &module, 0);
         },
         ::testing::ExitedWithCode(1), "");
