@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <vector>
 
 #include "render/camera.h"
 #include "render/render_context.h"
@@ -23,43 +25,61 @@ constexpr long long kMinStripWidth = 4;
 // integer arithmetic of the strips in range.
 constexpr double kHeightLimit = 1.0e6;
 
-// Fills columns x .. x + width − 1 from row `top` to row `bottom` opaquely,
+// A strip: screen columns x .. x + width − 1, the picture's last row ending
+// on row y − 1.
+struct Strip {
+    long long x;
+    long long width;
+    long long y;
+};
+
+// Picture columns from `column` on, wrapping round the picture.
+void drawStrip(Surface& surface, const Texture& picture, const Strip& s, long long column) {
+    const long long pictureWidth = picture.width(), pictureHeight = picture.height();
+    long long c = column % pictureWidth;
+    if (c < 0) c += pictureWidth;
+    for (long long done = 0; done < s.width;) {
+        const long long n = std::min(s.width - done, pictureWidth - c);
+        blitRectClipped(surface, picture,
+                        SurfaceRect{static_cast<int>(c), 0, static_cast<int>(c + n - 1),
+                                    static_cast<int>(pictureHeight - 1)},
+                        static_cast<int>(s.x + done), static_cast<int>(s.y - pictureHeight));
+        done += n;
+        c = 0;
+    }
+}
+
+// Fills row `row` from the first strip to the last (inclusive) opaquely
 // with a palette index or, for the colour 0, the picture's own pixel in
 // `pictureRow`.
-void fillColumns(Surface& surface, const Texture& picture, long long x, long long width, long long top,
-                 long long bottom, int colour, int pictureRow) {
-    if (bottom < top) return;
-    const SurfaceRect rect{static_cast<int>(x), static_cast<int>(top), static_cast<int>(x + width - 1),
-                           static_cast<int>(bottom)};
+void fillRow(Surface& surface, const Texture& picture, const Strip& first, const Strip& last, long long row,
+             int colour, int pictureRow) {
+    const SurfaceRect rect{static_cast<int>(first.x), static_cast<int>(row),
+                           static_cast<int>(last.x + last.width - 1), static_cast<int>(row)};
     if (colour == 0)
         surface.fillRect(rect, static_cast<int>(picture.pixel(0, pictureRow)), true);
     else
         surface.fillRect(rect, colour, false);
 }
 
-// One strip: picture columns from `column` on (wrapping round the picture)
-// at screen columns x .. x + width − 1, the picture's last row ending on row
-// y − 1.
-void drawStrip(Surface& surface, const Texture& picture, long long x, long long y, long long column,
-               long long width, const qvViewParams& params) {
-    const long long pictureWidth = picture.width(), pictureHeight = picture.height();
-    const long long top = y - pictureHeight;
-    long long c = column % pictureWidth;
-    if (c < 0) c += pictureWidth;
-    for (long long done = 0; done < width;) {
-        const long long n = std::min(width - done, pictureWidth - c);
-        blitRectClipped(surface, picture,
-                        SurfaceRect{static_cast<int>(c), 0, static_cast<int>(c + n - 1),
-                                    static_cast<int>(pictureHeight - 1)},
-                        static_cast<int>(x + done), static_cast<int>(top));
-        done += n;
-        c = 0;
+// The strips, left to right, whose bottom y satisfies lo <= y <= hi; the
+// bottoms rise or fall steadily along the row of strips, so they are one
+// run. False when there is none.
+bool stripsBetween(const std::vector<Strip>& strips, bool rising, long long lo, long long hi, size_t& first,
+                   size_t& last) {
+    const auto begin = strips.begin(), end = strips.end();
+    std::vector<Strip>::const_iterator from, to;
+    if (rising) {
+        from = std::partition_point(begin, end, [&](const Strip& s) { return s.y < lo; });
+        to = std::partition_point(from, end, [&](const Strip& s) { return s.y <= hi; });
+    } else {
+        from = std::partition_point(begin, end, [&](const Strip& s) { return s.y > hi; });
+        to = std::partition_point(from, end, [&](const Strip& s) { return s.y >= lo; });
     }
-    if (params.colourAbove >= 0 && top > 0)
-        fillColumns(surface, picture, x, width, 0, top - 1, params.colourAbove, 0);
-    if (params.colourBelow >= 0 && y >= 0 && y < surface.height())
-        fillColumns(surface, picture, x, width, y, surface.height() - 1, params.colourBelow,
-                    static_cast<int>(pictureHeight - 1));
+    if (from == to) return false;
+    first = static_cast<size_t>(from - begin);
+    last = static_cast<size_t>(to - begin) - 1;
+    return true;
 }
 
 }  // namespace
@@ -101,17 +121,38 @@ void qvModule::drawBackdrop(const qvCamera* camera, float yaw, float pitch, floa
     // A screen one pixel wide still gets a strip.
     width = std::max(width, 1LL);
 
-    Surface& target = surface;
-    const int mode = target.setDrawMode(kDrawOpaque);
-    long long y = static_cast<long long>(level), column = offset;
-    for (long long sx = half; sx < w; sx += width, column += width, y += step)
-        drawStrip(target, *picture, sx, y, column, width, params);
-    y = static_cast<long long>(level - step);
-    column = offset - width;
-    for (long long sx = half - width, covered = 0; covered < half; sx -= width, covered += width) {
-        drawStrip(target, *picture, sx, y, column, width, params);
-        column -= width;
-        y -= step;
+    // The strips left to right: the left half's, from the middle outwards,
+    // then the right half's. Kept from frame to frame, so drawing allocates
+    // nothing once the list has grown.
+    thread_local std::vector<Strip> strips;
+    strips.clear();
+    const long long leftCount = (half + width - 1) / width;
+    const long long rightCount = (w - half + width - 1) / width;
+    strips.resize(static_cast<size_t>(leftCount + rightCount));
+    long long y = static_cast<long long>(level - step);
+    for (long long j = 0; j < leftCount; ++j, y -= step)
+        strips[static_cast<size_t>(leftCount - 1 - j)] = Strip{half - (j + 1) * width, width, y};
+    y = static_cast<long long>(level);
+    for (long long j = 0; j < rightCount; ++j, y += step)
+        strips[static_cast<size_t>(leftCount + j)] = Strip{half + j * width, width, y};
+
+    const int mode = surface.setDrawMode(kDrawOpaque);
+    for (size_t k = 0; k < strips.size(); ++k)
+        drawStrip(surface, *picture, strips[k], offset + (static_cast<long long>(k) - leftCount) * width);
+
+    // Above a strip whose picture starts below the top, and below one whose
+    // picture ends within the surface, the fill colours: each row of each
+    // fill is one run of strips.
+    const bool rising = step >= 0;
+    const long long pictureHeight = picture->height();
+    size_t first = 0, last = 0;
+    for (long long row = 0; row < h; ++row) {
+        if (params.colourAbove >= 0 && stripsBetween(strips, rising, row + pictureHeight + 1,
+                                                     std::numeric_limits<long long>::max(), first, last))
+            fillRow(surface, *picture, strips[first], strips[last], row, params.colourAbove, 0);
+        if (params.colourBelow >= 0 && stripsBetween(strips, rising, 0, std::min(row, h - 1), first, last))
+            fillRow(surface, *picture, strips[first], strips[last], row, params.colourBelow,
+                    static_cast<int>(pictureHeight - 1));
     }
-    target.setDrawMode(mode);
+    surface.setDrawMode(mode);
 }

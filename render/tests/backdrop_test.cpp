@@ -125,6 +125,26 @@ TEST_F(Backdrop, FillsAboveAndBelowTakeThePicturesCornerPixels) {
     EXPECT_EQ(at(3, kHeight - 1), kUntouched);
 }
 
+TEST_F(Backdrop, RolledStripsAreFilledAboveAndBelowTheirOwnPicture) {
+    params.colourAbove = 0;
+    params.colourBelow = 0;
+    for (float sign : {1.0f, -1.0f}) {
+        draw(0, 0, sign * std::atan(0.149f));
+        for (int x = 0; x < kWidth; ++x) {
+            const int strip = static_cast<int>(std::floor((x - kWidth / 2) / 8.0));
+            const int bottom = kHeight / 2 - 1 + static_cast<int>(sign) * strip;
+            const int top = bottom - kPictureHeight + 1;
+            const int column = ((x - kWidth / 2) % kPictureWidth + kPictureWidth) % kPictureWidth;
+            for (int y = 0; y < kHeight; ++y) {
+                const uint16_t expected = y < top       ? pictureValue(0, 0)
+                                          : y <= bottom ? pictureValue(column, y - top)
+                                                        : pictureValue(0, kPictureHeight - 1);
+                ASSERT_EQ(at(x, y), expected) << x << "," << y << " " << sign;
+            }
+        }
+    }
+}
+
 TEST_F(Backdrop, NothingIsDrawnWithoutAPictureAViewOrASize) {
     auto untouched = [&] {
         for (int y = 0; y < kHeight; ++y)
