@@ -1,7 +1,7 @@
 // The sample world: a small road network between three towns, a lorry and a
 // car with their tech files, the settings file, the message table, the menu
-// font, the joystick models, the menu video, a music folder and the terrain's
-// height files.
+// font, the joystick models, the weather presets, the menu video, a music
+// folder and the terrain's height files.
 #include "testkit/sample_world.h"
 
 #include <filesystem>
@@ -14,6 +14,7 @@
 #include "testkit/sample_media.h"
 #include "testkit/tech_file_writer.h"
 #include "testkit/terrain_file_writer.h"
+#include "testkit/weather_ini_writer.h"
 
 namespace testkit {
 
@@ -115,6 +116,7 @@ bool writeSampleWorld(const std::string& folder) {
     ok = writeText(root / "mess.txt", messagesText()) && ok;
     ok = writeText(root / "trucks.tch", techListText()) && ok;
     ok = writeText(root / "kmjin.ini", joystickModelsText()) && ok;
+    ok = writeText(root / "weather.ini", sampleWeatherText()) && ok;
     ok = roadNetwork().save((root / "ENV" / "sample.way").string()) && ok;
     ok = writeBytes(root / "menu.fon", sampleMenuFont()) && ok;
     ok = writeBytes(root / "movie" / "Korsend.avi", sampleMenuVideo()) && ok;

@@ -21,6 +21,7 @@
 #include "testkit/session_writer.h"
 #include "testkit/tech_file_writer.h"
 #include "testkit/wave_writer.h"
+#include "testkit/weather_ini_writer.h"
 
 namespace {
 
@@ -99,7 +100,8 @@ void sessionSeeds() {
     Script guest(Script::kGuest);
     guest
         .step(Script::kReliable, 0,
-              s::welcome(0, app, 8, 2, "qvgroup", {{0x1001, false, "host", true}, {0x1002, true, "qvgroup", true}}))
+              s::welcome(0, app, 8, 2, "qvgroup",
+                         {{0x1001, false, "host", true}, {0x1002, true, "qvgroup", true}}))
         .step(Script::kBusyOrRoster, 0)
         .step(Script::kReliable, 0, s::created(0x1003, false, 0, "other"))
         .step(Script::kReliable, 0, s::data(0x1001, 0x1003, payload))
@@ -289,6 +291,17 @@ void iniSeeds() {
     seed(folder, "truck.ini", truck.text());
 }
 
+void weatherSeeds() {
+    const std::string folder = "effects/fuzz/corpus/weather_ini_fuzz";
+    seed(folder, "sample.ini", testkit::sampleWeatherText());
+    testkit::WeatherIniWriter odd;
+    odd.set(1, "fog_goodday", "300 -10").set(1, "moon_badnight", "\t7\t\t8 9 10");
+    odd.set(2, "fogn_goodday", "N").set(2, "fogf_badday", "1e300").set(2, "frpl_goodday", "nan");
+    odd.set(3, "rain", "On").set(3, "sun", "").set(3, "thund", "off");
+    odd.set(8, "envamb_goodsset", "99999999999 abc 12x");
+    seed(folder, "odd_values.ini", odd.text());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -304,5 +317,6 @@ int main(int argc, char** argv) {
     soundSeeds();
     recordSeeds();
     iniSeeds();
+    weatherSeeds();
     return failed ? 1 : 0;
 }
