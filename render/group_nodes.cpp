@@ -7,6 +7,7 @@
 
 #include "render/b3d_reader.h"
 #include "render/frame_path.h"
+#include "render/leaf_nodes.h"
 #include "render/node_query.h"
 
 namespace {
@@ -330,13 +331,32 @@ RoomNode::~RoomNode() {
 }
 
 void RoomNode::addRoadPath(FramePath* path) {
-    if (!roadPaths_) {
-        roadPaths_ = path;
-        return;
+    FramePath::addToList(roadPaths_, path);
+}
+
+namespace {
+
+struct RoadJoin {
+    FramePath* path;
+};
+
+int joinPortalRoads(qvNode* node, void* data) {
+    if (node->getType() != ntPortal) return -1;
+    qvNode* target = static_cast<PortalNode*>(node)->target;
+    if (!target || target->getType() != ntRoom) return -1;
+    FramePath* path = static_cast<RoadJoin*>(data)->path;
+    for (FramePath* s = static_cast<RoomNode*>(target)->roadPaths(); s; s = s->nextPath())
+        path->linkOneWay(s);
+    return -1;
+}
+
+}  // namespace
+
+void RoomNode::connectRoads() {
+    for (FramePath* g = roadPaths_; g; g = g->nextPath()) {
+        RoadJoin join{g};
+        traverse(&joinPortalRoads, &join);
     }
-    FramePath* tail = roadPaths_;
-    while (tail->nextPath()) tail = tail->nextPath();
-    path->linkAfter(tail);
 }
 
 int RoomNode::roadPathCount() const {

@@ -170,11 +170,16 @@ public:
     int readLitBody(B3dInput& in);
     int collide(int flags, NodeQuery& query) override;
 
-    // Appends a road path (the room owns it).
+    // Appends a road path (the room owns it), linked with the room's paths
+    // whose ends meet its ends.
     void addRoadPath(FramePath* path);
     FramePath* roadPaths() const { return roadPaths_; }
     int roadPathCount() const;
+    // Joins each road path of the room with the road paths of the rooms its
+    // portals lead to, where their ends meet.
+    void connectRoads();
 
+    // The room's overlay record (a RoomOverlay), set by the overlay reader.
     void* overlayItem = nullptr;
     int portalStamp = 0;
     int intensityMapCount = 0;

@@ -67,7 +67,9 @@ bool Mask::runsValid() const {
 bool Mask::ensureLoaded() {
     if (!(flags_ & kMaskNotOwned) || loaded()) return loaded();
     if (!file_) {
-        if (!readMaskDataFile(*this, name_)) return false;
+        if (!readMaskDataFile(*this, folder_, name_)) return false;
+        // The buffer came from here, yet the mask stays on demand.
+        flags_ |= kMaskNotOwned;
     } else if (!(flags_ & kMaskMapped)) {
         if (!allocateData() || !readMaskData(*this, *file_, position_)) return false;
         // The buffer came from here, yet the mask stays on demand.

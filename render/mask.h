@@ -37,6 +37,9 @@ public:
     Mask& operator=(const Mask&) = delete;
 
     const std::string& name() const { return name_; }
+    // The folder a mask loaded by name is read from.
+    const std::string& sourceFolder() const { return folder_; }
+    void setSourceFolder(const std::string& folder) { folder_ = folder; }
     int width() const { return width_; }
     int height() const { return height_; }
     int kind() const { return kind_; }
@@ -96,6 +99,7 @@ public:
 
 private:
     std::string name_;
+    std::string folder_;
     int width_ = 0;
     int height_ = 0;
     int kind_ = kMaskKind8;

@@ -33,12 +33,13 @@ constexpr uint32_t kMaterialNoZWrite = 0x40000;    // depth tested but not writt
 constexpr uint32_t kMaterialBumpLayer = 0x80000;   // "bumpcoord": a bump-environment map layer
 constexpr uint32_t kMaterialWave = 0x100000;       // "wave"
 
+// A material name as the scene file stores it: up to 32 bytes.
 constexpr int kMaterialNameLength = 32;
 // The material byte nothing reads.
 constexpr uint8_t kMaterialSpareDefault = 238;
 
 struct MaterialRecord {
-    char name[kMaterialNameLength] = {};  // NUL-terminated
+    char name[kMaterialNameLength + 1] = {};  // NUL-terminated, so a full 32-byte name fits
     uint32_t flags = 0;
     int32_t power = 0;         // specular power
     int32_t colourIndex = 0;   // into the target surface's palette
@@ -62,3 +63,10 @@ struct MaterialRecord {
 
     bool textured() const { return (flags & kMaterialTextured) != 0; }
 };
+
+// Reads the parameters of one MATERIALS line of a resource map (the text
+// after the material's name) into the record. The flags and the texture
+// and mask pointers are cleared first; every other field keeps its value
+// unless a keyword sets it. Table numbers in the text count from 1 and are
+// stored counting from 0. Always 1.
+int parseMaterial(const char* text, MaterialRecord& material);

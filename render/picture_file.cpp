@@ -2,14 +2,11 @@
 #include "render/picture_file.h"
 
 #include <cstring>
-#include <mutex>
 
 #include "platform/fs.h"
 
 namespace {
 thread_local int lastPictureError = 0;
-std::mutex homeMutex;
-std::string homeFolderText;
 }  // namespace
 
 int pictureError() {
@@ -57,8 +54,19 @@ std::unique_ptr<PictureFile> PictureFile::fromMemory(std::span<const uint8_t> by
     return file;
 }
 
+std::unique_ptr<PictureFile> PictureFile::fromStream(std::FILE* stream) {
+    if (!stream || std::fseek(stream, 0, SEEK_END) != 0) return nullptr;
+    const long end = std::ftell(stream);
+    if (end < 0 || std::fseek(stream, 0, SEEK_SET) != 0) return nullptr;
+    std::unique_ptr<PictureFile> file(new PictureFile());
+    file->file_ = stream;
+    file->ownsFile_ = false;
+    file->size_ = static_cast<uint64_t>(end);
+    return file;
+}
+
 PictureFile::~PictureFile() {
-    if (file_) std::fclose(file_);
+    if (file_ && ownsFile_) std::fclose(file_);
 }
 
 bool PictureFile::seek(uint64_t offset) {
@@ -75,6 +83,9 @@ bool PictureFile::read(void* out, size_t count) {
         pos_ += count;
         return true;
     }
+    // A stream shared with others may have been moved since the last read:
+    // ask where it stands (no system call while stdio knows its offset).
+    if (!ownsFile_) streamPos_ = static_cast<uint64_t>(std::ftell(file_));
     if (streamPos_ != pos_) {
         if (std::fseek(file_, static_cast<long>(pos_), SEEK_SET) != 0) return false;
         streamPos_ = pos_;
@@ -108,23 +119,8 @@ bool PictureFile::readI32(int32_t& v) {
     return true;
 }
 
-void setHomeFolder(const char* folder) {
-    std::lock_guard<std::mutex> lock(homeMutex);
-    homeFolderText = folder ? folder : "";
-}
-
-std::string homeFolder() {
-    std::lock_guard<std::mutex> lock(homeMutex);
-    return homeFolderText;
-}
-
-std::unique_ptr<PictureFile> openHomeFile(const std::string& name) {
-    std::string path;
-    {
-        std::lock_guard<std::mutex> lock(homeMutex);
-        path = homeFolderText + name;
-    }
-    std::unique_ptr<PictureFile> file = PictureFile::open(path);
+std::unique_ptr<PictureFile> openHomeFile(const std::string& folder, const std::string& name) {
+    std::unique_ptr<PictureFile> file = PictureFile::open(folder + name);
     if (!file) setPictureError(kPictureNotFound);
     return file;
 }

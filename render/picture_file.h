@@ -1,5 +1,5 @@
-// The byte source the picture readers work on, the picture-file error code
-// and the home folder that picture names are opened under.
+// The byte source the picture readers work on, the picture-file error code,
+// and the opening of picture files by name under a folder.
 //
 // A `PictureFile` is either an open disk file or a block of bytes in memory
 // (a mapped resource map, a test fixture). Every read is checked against the
@@ -32,6 +32,10 @@ public:
     static std::unique_ptr<PictureFile> open(const std::string& path);
     // A file over bytes the caller keeps alive.
     static std::unique_ptr<PictureFile> fromMemory(std::span<const uint8_t> bytes);
+    // A file over an open stdio stream that it does not own. Others may move
+    // the stream between reads (the sound layer reads its samples from the
+    // same resource file), so every read seeks to the file's position first.
+    static std::unique_ptr<PictureFile> fromStream(std::FILE* stream);
 
     ~PictureFile();
     PictureFile(const PictureFile&) = delete;
@@ -56,6 +60,7 @@ public:
 private:
     PictureFile() = default;
     std::FILE* file_ = nullptr;
+    bool ownsFile_ = true;
     std::span<const uint8_t> memory_;
     uint64_t size_ = 0;
     uint64_t pos_ = 0;
@@ -63,9 +68,8 @@ private:
     uint64_t streamPos_ = 0;
 };
 
-// Stores the folder that `openHomeFile` puts before a name.
-void setHomeFolder(const char* folder);
-std::string homeFolder();
-// Opens the home folder followed by the name; null (and error 1) when the
-// file cannot be opened.
-std::unique_ptr<PictureFile> openHomeFile(const std::string& name);
+// Opens the folder followed by the name; null (and error 1) when the file
+// cannot be opened. The folder is given with every call (a module's folder,
+// recorded by the pictures it names), so a module read on another thread
+// never changes where the main thread's pictures are found.
+std::unique_ptr<PictureFile> openHomeFile(const std::string& folder, const std::string& name);

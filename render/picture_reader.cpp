@@ -624,32 +624,34 @@ std::unique_ptr<Texture> readTexture(PictureFile& file, const std::string& name,
 namespace {
 
 // Every reader by name: the picture error cleared, the file opened in the
-// home folder and handed to `read`. A missing file gives the read's empty
-// result (null or false) with the error code the open set.
+// folder and handed to `read`. A missing file gives the read's empty result
+// (null or false) with the error code the open set.
 template <typename Read>
-auto withHomeFile(const std::string& name, Read read) -> decltype(read(std::declval<PictureFile&>())) {
+auto withHomeFile(const std::string& folder, const std::string& name, Read read)
+    -> decltype(read(std::declval<PictureFile&>())) {
     setPictureError(0);
-    std::unique_ptr<PictureFile> file = openHomeFile(name);
+    std::unique_ptr<PictureFile> file = openHomeFile(folder, name);
     if (!file) return {};
     return read(*file);
 }
 
 }  // namespace
 
-std::unique_ptr<Texture> loadTextureFile(const std::string& name) {
-    return withHomeFile(name, [](PictureFile& file) { return readTexture(file, std::string(), 0); });
+std::unique_ptr<Texture> loadTextureFile(const std::string& folder, const std::string& name) {
+    return withHomeFile(folder, name, [&](PictureFile& file) { return readTexture(file, name, 0); });
 }
 
-bool readTextureHeaderFile(Texture& texture, const std::string& name) {
-    return withHomeFile(name, [&](PictureFile& file) { return readTextureChunks(texture, file, {}); });
+bool readTextureHeaderFile(Texture& texture, const std::string& folder, const std::string& name) {
+    return withHomeFile(folder, name,
+                        [&](PictureFile& file) { return readTextureChunks(texture, file, {}); });
 }
 
-bool readTexturePixelsFile(Texture& texture, const std::string& name) {
-    return withHomeFile(name, [&](PictureFile& file) { return readTexturePixels(texture, file, 0); });
+bool readTexturePixelsFile(Texture& texture, const std::string& folder, const std::string& name) {
+    return withHomeFile(folder, name, [&](PictureFile& file) { return readTexturePixels(texture, file, 0); });
 }
 
-std::unique_ptr<Palette> loadPaletteFile(const std::string& name) {
-    return withHomeFile(name, [](PictureFile& file) { return readColorTables(file); });
+std::unique_ptr<Palette> loadPaletteFile(const std::string& folder, const std::string& name) {
+    return withHomeFile(folder, name, [](PictureFile& file) { return readColorTables(file); });
 }
 
 // ---- masks ----
@@ -742,16 +744,17 @@ std::unique_ptr<Mask> readMaskFromFile(PictureFile& file, uint64_t length) {
     return mask;
 }
 
-std::unique_ptr<Mask> loadMaskFile(const std::string& name) {
-    return withHomeFile(name, [](PictureFile& file) { return readMaskFromFile(file, file.size()); });
+std::unique_ptr<Mask> loadMaskFile(const std::string& folder, const std::string& name) {
+    return withHomeFile(folder, name, [](PictureFile& file) { return readMaskFromFile(file, file.size()); });
 }
 
-bool readMaskHeaderFile(Mask& mask, const std::string& name) {
-    return withHomeFile(name, [&](PictureFile& file) { return readMask(mask, file, file.size(), {}); });
+bool readMaskHeaderFile(Mask& mask, const std::string& folder, const std::string& name) {
+    return withHomeFile(folder, name,
+                        [&](PictureFile& file) { return readMask(mask, file, file.size(), {}); });
 }
 
-bool readMaskDataFile(Mask& mask, const std::string& name) {
-    return withHomeFile(name, [&](PictureFile& file) {
+bool readMaskDataFile(Mask& mask, const std::string& folder, const std::string& name) {
+    return withHomeFile(folder, name, [&](PictureFile& file) {
         if (mask.storedLength() == 0 && file.size() >= kMaskHeaderBytes) {
             mask.setStoredLength(file.size() - kMaskHeaderBytes);
         }

@@ -2,7 +2,8 @@
 // with "LOFF" extension chunks (pixel format and mip levels) and masks.
 //
 // Readers of open files start at the file's position (an entry embedded in a
-// resource map, or a whole file). Each fails with a null result or false and
+// resource map, or a whole file). Readers by name open the folder given
+// followed by the name. Each fails with a null result or false and
 // sets the picture-file error code: 1 not found, 2 memory, 3 a damaged or
 // unconvertible picture. A wrong magic fails without a code.
 #pragma once
@@ -19,24 +20,25 @@
 
 // Colour tables.
 std::unique_ptr<Palette> readColorTables(PictureFile& file);
-std::unique_ptr<Palette> loadPaletteFile(const std::string& name);
+std::unique_ptr<Palette> loadPaletteFile(const std::string& folder, const std::string& name);
 
 // Textures. `mapping` is the whole file in memory when the texture's pixels
 // are to be used in place (empty: they are read).
 bool readTextureChunks(Texture& texture, PictureFile& file, std::span<const uint8_t> mapping);
 bool readTexturePixels(Texture& texture, PictureFile& file, uint64_t start);
 std::unique_ptr<Texture> readTexture(PictureFile& file, const std::string& name, uint32_t flags);
-std::unique_ptr<Texture> loadTextureFile(const std::string& name);
-bool readTextureHeaderFile(Texture& texture, const std::string& name);
-bool readTexturePixelsFile(Texture& texture, const std::string& name);
+// The texture read whole carries the name it was opened by.
+std::unique_ptr<Texture> loadTextureFile(const std::string& folder, const std::string& name);
+bool readTextureHeaderFile(Texture& texture, const std::string& folder, const std::string& name);
+bool readTexturePixelsFile(Texture& texture, const std::string& folder, const std::string& name);
 
 // Masks. `length` is the byte length of the mask's file or entry.
 bool readMask(Mask& mask, PictureFile& file, uint64_t length, std::span<const uint8_t> mapping);
 bool readMaskData(Mask& mask, PictureFile& file, uint64_t start);
 std::unique_ptr<Mask> readMaskFromFile(PictureFile& file, uint64_t length);
-std::unique_ptr<Mask> loadMaskFile(const std::string& name);
-bool readMaskHeaderFile(Mask& mask, const std::string& name);
-bool readMaskDataFile(Mask& mask, const std::string& name);
+std::unique_ptr<Mask> loadMaskFile(const std::string& folder, const std::string& name);
+bool readMaskHeaderFile(Mask& mask, const std::string& folder, const std::string& name);
+bool readMaskDataFile(Mask& mask, const std::string& folder, const std::string& name);
 
 // The 18-byte TGA header.
 struct TgaHeader {

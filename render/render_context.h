@@ -27,7 +27,7 @@
 
 class Mask;
 class qvModule;
-class RoomOverlay;
+struct RoomOverlay;
 class Surface;
 class Texture;
 struct MaterialRecord;
@@ -251,6 +251,10 @@ public:
     double time = 0;         // seconds
     double ambientLevel = 0.3;
     double distanceCoefficient = 1.0;
+    // Stereo: the distance between the two eyes and the angle between their
+    // views (radians); the cameras move each eye by half of both.
+    double eyeDistance = 0;
+    double eyeAngle = 0;
     float pixelFactor = 0;                       // one pixel at distance 1, camera units; set by setCamera
     float fogStart = 1000.0f, fogEnd = 1000.0f;  // software fog, divided by the near plane
     int fogColourIndex = 0;

@@ -255,7 +255,7 @@ void Texture::use() {
     if (useCount_ != 1 || loaded()) return;
     bool ok = true;
     if (!file_) {
-        ok = readTexturePixelsFile(*this, name_);
+        ok = readTexturePixelsFile(*this, folder_, name_);
     } else if (!(flags_ & kTextureMapped) && !(bytesPerPixel_ >= 2 && (flags_ & kTextureDeferred))) {
         // The reader allocates the pixels once it knows the file holds them.
         ok = readTexturePixels(*this, *file_, filePosition_);

@@ -69,6 +69,9 @@ public:
     Texture& operator=(const Texture&) = delete;
 
     const std::string& name() const { return name_; }
+    // The folder a texture loaded by name is read from.
+    const std::string& sourceFolder() const { return folder_; }
+    void setSourceFolder(const std::string& folder) { folder_ = folder; }
     int width() const { return width_; }
     int height() const { return height_; }
     int bytesPerPixel() const { return bytesPerPixel_; }
@@ -157,6 +160,7 @@ private:
     void computeExponent();
 
     std::string name_;
+    std::string folder_;
     uint8_t* pixels_ = nullptr;
     uint8_t* mip_ = nullptr;
     size_t pixelBytes_ = 0;

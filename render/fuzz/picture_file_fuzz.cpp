@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "platform/byte_reader.h"
@@ -45,20 +46,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* file = data + kHeaderBytes;
     const size_t fileSize = size - kHeaderBytes;
     for (const char* name : {"p.txr", "p.fon", "p.sft"}) dir.write(name, file, fileSize);
-    setHomeFolder((dir.path() + "/").c_str());
+    const std::string folder = dir.path() + "/";
 
     // Colour tables are parsed for a texture format no table is built for.
     const int textureBytes = fuzzFormat.textureBytesPerPixel;
     fuzzFormat.textureBytesPerPixel = 3;
-    loadPaletteFile("p.txr");
+    loadPaletteFile(folder, "p.txr");
     fuzzFormat.textureBytesPerPixel = textureBytes;
 
-    loadTextureFile("p.txr");
+    loadTextureFile(folder, "p.txr");
     Texture later("later");
-    if (readTextureHeaderFile(later, "p.txr")) readTexturePixelsFile(later, "p.txr");
-    loadMaskFile("p.txr");
+    if (readTextureHeaderFile(later, folder, "p.txr")) readTexturePixelsFile(later, folder, "p.txr");
+    loadMaskFile(folder, "p.txr");
     Mask mask("m");
-    if (readMaskHeaderFile(mask, "p.txr")) readMaskDataFile(mask, "p.txr");
+    if (readMaskHeaderFile(mask, folder, "p.txr")) readMaskDataFile(mask, folder, "p.txr");
     for (const char* name : {"p.fon", "p.sft", "p.txr"}) loadFont(dir.file(name));
 
     // Mapped: the texture's pixels and the mask's runs used in place.
@@ -83,7 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 2; i < 4; ++i) sectors.read(offsets[i], out.data(), counts[i]);
     sectors.read(offsets[1], out.data(), counts[1]);
     sectors.close();
-    setHomeFolder("");
     setDisplayFormatSource(nullptr);
     return 0;
 }

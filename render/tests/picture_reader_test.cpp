@@ -253,23 +253,26 @@ TEST(TextureFile, DamagedFilesFailWithTheirCode) {
     }
 }
 
-TEST(TextureFile, NamedFilesOpenUnderTheHomeFolder) {
+TEST(TextureFile, NamedFilesOpenUnderTheFolderGiven) {
     testkit::TempDir dir;
     FormatGuard format(2);
     const auto bytes = testkit::tgaFile(picture16(2, 2));
     dir.write("TEX/a.txr", bytes.data(), bytes.size());
-    setHomeFolder((dir.path() + "/").c_str());
-    EXPECT_TRUE(loadTextureFile("TEX\\a.txr"));
-    EXPECT_EQ(loadTextureFile("missing.txr"), nullptr);
+    const std::string folder = dir.path() + "/";
+    auto whole = loadTextureFile(folder, "TEX\\a.txr");
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->name(), "TEX\\a.txr");
+    EXPECT_EQ(loadTextureFile(folder, "missing.txr"), nullptr);
     EXPECT_EQ(pictureError(), kPictureNotFound);
+    // An on-demand texture reads its pixels from the folder it recorded.
     Texture onDemand("TEX\\a.txr");
-    ASSERT_TRUE(readTextureHeaderFile(onDemand, "TEX\\a.txr"));
+    onDemand.setSourceFolder(folder);
+    ASSERT_TRUE(readTextureHeaderFile(onDemand, folder, "TEX\\a.txr"));
     onDemand.setData(nullptr, 0, nullptr, 0, false);
     onDemand.use();
     EXPECT_TRUE(onDemand.loaded());
     onDemand.unuse();
     EXPECT_FALSE(onDemand.loaded());
-    setHomeFolder("");
 }
 
 TEST(TextureFile, PixelsLoadedLaterAreCheckedAgainstTheFileBeforeAllocating) {
