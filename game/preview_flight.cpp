@@ -15,7 +15,7 @@ constexpr float kMostExtraHeight = 400.0f;
 // How fast the height follows the ground (a share of the gap a second).
 constexpr float kHeightFollow = 1.5f;
 // The camera looks down by this much (radians).
-constexpr float kLookDown = 0.18f;
+constexpr float kLookDown = 0.22f;
 // The points ahead whose ground the flight keeps clear of.
 constexpr float kLookAhead[] = {0, 40, 90, 160, 250};
 // The longest step taken at once; longer ones are cut into such steps.

@@ -16,7 +16,7 @@ public:
     static constexpr float kCircleRadius = 900.0f;
     // Height kept over the highest ground below and ahead, and the least
     // height over the ground right below, whatever the steering.
-    static constexpr float kClearance = 45.0f;
+    static constexpr float kClearance = 70.0f;
     static constexpr float kLeastClearance = 8.0f;
 
     // On the circle round the terrain's middle, heading along it; without

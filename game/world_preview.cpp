@@ -10,6 +10,7 @@
 #include "effects/weather_blend.h"
 #include "engine/display_device.h"
 #include "engine/game_clock.h"
+#include "engine/sys_appl.h"
 #include "platform/fs.h"
 #include "platform/gfx.h"
 #include "platform/window_messages.h"
@@ -39,6 +40,10 @@ constexpr int kUpland[3] = {132, 146, 82};
 constexpr float kPyramidX = 1.0f;
 constexpr float kPyramidY = 0.75f;
 constexpr double kNearPlane = 1.0;
+
+// The statistics line's colour and height, as the frame's own lines.
+constexpr int kStatisticsColour = 7;
+constexpr int kStatisticsLine = 10;
 
 // Seconds between the frames' clock readings, bounded: a slow first frame
 // or a pause is not flown through in one jump.
@@ -168,6 +173,21 @@ int WorldPreview::filterEvent(const InputEvent& event) {
             return 0;
     }
     return 1;
+}
+
+int WorldPreview::drawStatistics(qvView* baseView, int y) {
+    qvSysAppl* app = application();
+    // The menu font is the renderer's Font: the renderer loads it.
+    if (!baseView || !app || !app->menuFont) return y;
+    const Terrain* t = gameTerrain();
+    char text[96];
+    std::snprintf(text, sizeof text, "preview %02d:%02d, %u terrain triangles, far %d",
+                  static_cast<int>(hour_), static_cast<int>(std::fmod(hour_, 1.0) * 60),
+                  t && t->core() ? static_cast<unsigned>(t->core()->forest().triangleCount()) : 0u,
+                  context_ ? static_cast<int>(context_->farPlane) : 0);
+    baseView->surface()->drawTextClipped(*static_cast<const Font*>(app->menuFont), 50, y,
+                                         baseView->width() - 50, kStatisticsColour, text);
+    return y - kStatisticsLine;
 }
 
 void WorldPreview::execute() {

@@ -47,6 +47,9 @@ public:
     // Arrow keys down and up steer the flight; 1 when the key was one.
     int filterEvent(const InputEvent& event) override;
     void setMode(int width, int height, int depth, uint32_t displayFlags) override;
+    // With full statistics: the hour, the terrain's triangles and the far
+    // plane, one line above `y`; the line above it.
+    int drawStatistics(qvView* baseView, int y) override;
 
     // The world's terrain, or null when its height files are missing.
     Terrain* terrain() const;
