@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "ai/rules/pending_rules.h"
+#include "ai/world/message_tables.h"
 #include "ai/world/ai_cycle.h"
 #include "ai/world/ai_player.h"
 #include "ai/world/game_link.h"
