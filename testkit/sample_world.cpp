@@ -1,5 +1,6 @@
-// The sample world: a small road network between three towns, a lorry and a
-// car with their tech files, the settings file, the message table, the menu
+// The sample world: a small road network between three towns, the
+// simulation's world with its data files, the vehicles and roadside objects
+// with their tech files, the settings file, the message table, the menu
 // font, the joystick models, the menu video, a music folder and the terrain's
 // height files.
 #include "testkit/sample_world.h"
@@ -12,6 +13,7 @@
 #include "testkit/road_file_writer.h"
 #include "testkit/sample_font.h"
 #include "testkit/sample_media.h"
+#include "testkit/sim_world.h"
 #include "testkit/tech_file_writer.h"
 #include "testkit/terrain_file_writer.h"
 
@@ -71,13 +73,10 @@ RoadFileWriter roadNetwork() {
     return roads;
 }
 
+// The vehicles and roadside objects of the simulation's world.
 std::string techListText() {
     TechListWriter list;
-    list.addVehicle(TechClass::Lorries, "sample_lorry");
-    list.addVehicle(TechClass::Cars, "sample_car");
-    addMinimalVehicle(list.ini(), "sample_lorry", "lorry_");
-    addMinimalVehicle(list.ini(), "sample_car", "car_");
-    addTrashObject(list.ini(), 1, 20.0, "barrel");
+    addSimWorldTech(list);
     return list.text();
 }
 
@@ -116,6 +115,8 @@ bool writeSampleWorld(const std::string& folder) {
     ok = writeText(root / "trucks.tch", techListText()) && ok;
     ok = writeText(root / "kmjin.ini", joystickModelsText()) && ok;
     ok = roadNetwork().save((root / "ENV" / "sample.way").string()) && ok;
+    // The simulation's roads, towns and data files.
+    ok = writeSimWorld(root.string(), (root / "ENV").string()) && ok;
     ok = writeBytes(root / "menu.fon", sampleMenuFont()) && ok;
     ok = writeBytes(root / "movie" / "Korsend.avi", sampleMenuVideo()) && ok;
     for (const SampleFile& track : sampleMusicTracks())

@@ -10,11 +10,12 @@ namespace {
 
 constexpr int kMaxDigits = 3;
 
+// (strchr finds the terminator too: the end of the text is no conversion.)
 bool isIntegerConversion(char c) {
-    return std::strchr("diuoxX", c) != nullptr;
+    return c != '\0' && std::strchr("diuoxX", c) != nullptr;
 }
 bool isFloatConversion(char c) {
-    return std::strchr("fFeEgGaA", c) != nullptr;
+    return c != '\0' && std::strchr("fFeEgGaA", c) != nullptr;
 }
 
 // Up to kMaxDigits decimal digits at `p`; false when there are more.
