@@ -1,5 +1,5 @@
-// The sample world: a small road network between three towns, the
-// simulation's world with its data files, the vehicles and roadside objects
+// The sample world: the simulation's small world (the roads between three
+// towns and its data files, sim_world.h), the vehicles and roadside objects
 // with their tech files, the settings file, the message table, the menu
 // font, the joystick models, the menu video, a music folder and the terrain's
 // height files.
@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "testkit/kmjin_writer.h"
-#include "testkit/road_file_writer.h"
 #include "testkit/sample_font.h"
 #include "testkit/sample_media.h"
 #include "testkit/sim_world.h"
@@ -60,19 +59,6 @@ std::string messagesText() {
            "\"Welcome to the sample world\"\n";
 }
 
-// Three towns on a triangle of roads, one room.
-RoadFileWriter roadNetwork() {
-    RoadFileWriter roads("SAMPLE");
-    roads.room("sample_room");
-    roads.node("town_north", {0, 2000, 0});
-    roads.node("town_east", {1800, -800, 0});
-    roads.node("town_west", {-1800, -800, 0});
-    roads.spline({{0, 2000, 0}, {600, 1500, 0}, {1400, 200, 0}, {1800, -800, 0}});
-    roads.spline({{1800, -800, 0}, {800, -1000, 0}, {-800, -1000, 0}, {-1800, -800, 0}});
-    roads.polyline({{-1800, -800, 0}, {-1200, 200, 0}, {-600, 1200, 0}, {0, 2000, 0}});
-    return roads;
-}
-
 // The vehicles and roadside objects of the simulation's world.
 std::string techListText() {
     TechListWriter list;
@@ -114,8 +100,7 @@ bool writeSampleWorld(const std::string& folder) {
     ok = writeText(root / "mess.txt", messagesText()) && ok;
     ok = writeText(root / "trucks.tch", techListText()) && ok;
     ok = writeText(root / "kmjin.ini", joystickModelsText()) && ok;
-    ok = roadNetwork().save((root / "ENV" / "sample.way").string()) && ok;
-    // The simulation's roads, towns and data files.
+    // The roads of three towns, and the simulation's data files.
     ok = writeSimWorld(root.string(), (root / "ENV").string()) && ok;
     ok = writeBytes(root / "menu.fon", sampleMenuFont()) && ok;
     ok = writeBytes(root / "movie" / "Korsend.avi", sampleMenuVideo()) && ok;
