@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ai/world/message_format.h"
+#include "ai/world/scheme_error_hook.h"
 #include "ai/world/tests/data_files_fixture.h"
 #include "ai/world/world_registries.h"
 #include "scheme/scheme_string.h"
@@ -18,9 +19,10 @@ class MessageTablesTest : public DataFilesTest {
 protected:
     void SetUp() override {
         DataFilesTest::SetUp();
-        writeData("ms.sch", {schemeSymbol("stray"), textEntry("not_enough_money", "Not enough money"),
-                             textEntry("NOT_ENOUGH_MONEY", "second"), textEntry("X_DAMAGED", "Lost %n%s%.0f%%"),
-                             schemeRaw("(AS_LIST \"text\")"), textEntry("LONG", std::string(300, 'x'))});
+        writeData("ms.sch",
+                  {schemeSymbol("stray"), textEntry("not_enough_money", "Not enough money"),
+                   textEntry("NOT_ENOUGH_MONEY", "second"), textEntry("X_DAMAGED", "Lost %n%s%.0f%%"),
+                   schemeRaw("(AS_LIST \"text\")"), textEntry("LONG", std::string(300, 'x'))});
         writeData("vd.sch", {textEntry("bmw_m5_1", "BMW M5"), schemeRaw("(NUMBERED . 5)")});
         writeData("names.sch", {identityEntry({"Ivan", "male", "trucker", 3, {}}),
                                 identityEntry({"Olga", "Female", "MAFIA", 4, 1}), schemeSymbol("stray"),
@@ -80,6 +82,13 @@ TEST_F(MessageTablesTest, VehicleTexts) {
     EXPECT_EQ(fault.text1, "ZIL");
     fault = faultOf([] { findVehicleText(makeIdentifier("numbered")); });
     EXPECT_NE(fault.message.find("Number to String"), std::string::npos);
+    // The interpreter's own refusal of a null id ends the step too, once
+    // the simulation hears the interpreter (as from a world's load on).
+    installSchemeErrorHook();
+    fault = faultOf([] { findVehicleText(SchemeRef()); });
+    EXPECT_EQ(fault.code, kMsgNullDereference);
+    EXPECT_EQ(fault.severity, kSeverityFatal);
+    EXPECT_NE(fault.message.find("NULL dereference"), std::string::npos);
 }
 
 TEST_F(MessageTablesTest, Identities) {
