@@ -56,10 +56,6 @@ void raiseDataFault(DataFault fault) {
     std::abort();
 }
 
-bool dataStepRunning() {
-    return runningSteps > 0;
-}
-
 void runDataStep(const std::function<void()>& step) {
     std::optional<DataFault> fault = tryDataStep(step);
     if (!fault) return;

@@ -45,9 +45,6 @@ struct DataFault {
 void runDataStep(const std::function<void()>& step);
 // Runs a load step; a fault raised inside it ends the step and is returned.
 std::optional<DataFault> tryDataStep(const std::function<void()>& step);
-// Whether a load step runs: the interpreter's messages that end the
-// program are then faults of the step too.
-bool dataStepRunning();
 
 // The text of a String or an Identifier; null for any other value.
 const char* schemeTextOf(const SchemeRef& value);

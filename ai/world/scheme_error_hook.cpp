@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "ai/world/ai_report.h"
-#include "ai/world/data_file_reader.h"
 #include "scheme/scheme_messages.h"
 
 namespace {
@@ -15,11 +14,6 @@ constexpr const char kUnitVersion[] = "$Id: scheme_error_hook.cpp 1.0 rovan $";
 
 int schemeErrorHook(int number, int severity, const char* text) {
     if (number == kMsgMemoryLeak) return kMsgMemoryLeak;
-    // A value a data file cannot hold ends the load step, reported at its
-    // start like the readers' own faults.
-    if (severity < kAiSeverityWarning && dataStepRunning())
-        raiseDataFault(
-            DataFault{number, severity, text ? text : "", "", "", __FILE__, kUnitVersion, __LINE__});
     AI_REPORT(number, severity, text ? text : "", "", "");
     return 0;
 }

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "ai/world/message_format.h"
-#include "ai/world/scheme_error_hook.h"
 #include "ai/world/tests/data_files_fixture.h"
 #include "ai/world/world_registries.h"
 #include "scheme/scheme_string.h"
@@ -82,13 +81,6 @@ TEST_F(MessageTablesTest, VehicleTexts) {
     EXPECT_EQ(fault.text1, "ZIL");
     fault = faultOf([] { findVehicleText(makeIdentifier("numbered")); });
     EXPECT_NE(fault.message.find("Number to String"), std::string::npos);
-    // The interpreter's own refusal of a null id ends the step too, once
-    // the simulation hears the interpreter (as from a world's load on).
-    installSchemeErrorHook();
-    fault = faultOf([] { findVehicleText(SchemeRef()); });
-    EXPECT_EQ(fault.code, kMsgNullDereference);
-    EXPECT_EQ(fault.severity, kSeverityFatal);
-    EXPECT_NE(fault.message.find("NULL dereference"), std::string::npos);
 }
 
 TEST_F(MessageTablesTest, Identities) {
