@@ -4,7 +4,6 @@
 // in under 200 ms, the route tables cold.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,8 +15,6 @@
 #include "ai/world/route_search.h"
 #include "ai/world/vehicle_pools.h"
 #include "ai/world/world_registries.h"
-#include "physics/car_tech.h"
-#include "physics/trash_tech.h"
 #include "platform/fs.h"
 #include "testkit/road_network_builder.h"
 #include "testkit/sim_data_writers.h"
@@ -26,21 +23,10 @@
 
 namespace {
 
-// The tech records the small world's models and roadside objects name.
-void setSimWorldTech() {
-    const char* vehicles[] = {"sample_car", "sample_lorry", "sample_tractor", "sample_trailer"};
-    for (int i = 0; i < 4; ++i)
-        std::strncpy(vehicleTech[i].typeName, vehicles[i], sizeof vehicleTech[i].typeName);
-    vehicleCount = 4;
-    const char* objects[] = {"parked_car", "fuel_can", "cargo_box", "barrel"};
-    for (int i = 0; i < 4; ++i) std::strncpy(trashTech[i].node, objects[i], sizeof trashTech[i].node);
-    trashCount = 4;
-}
-
 void BM_ReadSimWorldDataFiles(benchmark::State& state) {
     testkit::TempDir dir(testkit::TempDir::Enter::Yes);
     testkit::writeSimWorld(".", "ENV");
-    setSimWorldTech();
+    testkit::nameSimWorldTechRecords();
     loadAIWorld("ENV", nullptr);
     for (auto _ : state) {
         resetAI();

@@ -1,10 +1,13 @@
 // The simulation's small world: its roads and data files.
 #include "testkit/sim_world.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 
+#include "physics/car_tech.h"
+#include "physics/trash_tech.h"
 #include "testkit/sim_data_writers.h"
 
 namespace testkit {
@@ -60,18 +63,40 @@ constexpr NodePlace kNodes[] = {
 
 // Roads by their end nodes; each a straight polyline of a few pieces.
 constexpr const char* kRoads[][2] = {
-    {"aa_entry", "aa_unload"},         {"aa_unload", "pos_hidden_1"},   {"aa_entry", "aa_fuel"},
-    {"aa_fuel", "service_aa"},         {"aa_fuel", "node_store_0000"},  {"aa_entry", "ambush_police_1"},
-    {"ambush_police_1", "junction"},   {"junction", "pos_road_1"},      {"pos_road_1", "obst_a"},
-    {"obst_a", "obst_b"},              {"obst_b", "bb_entry"},          {"bb_entry", "bb_unload"},
-    {"bb_unload", "pos_base_1"},       {"bb_entry", "bb_fuel"},         {"bb_fuel", "park_1"},
-    {"park_1", "park_2"},              {"park_2", "park_3"},            {"park_3", "pos_parking_1"},
-    {"junction", "start1_1"},          {"start1_1", "check1_1"},        {"check1_1", "check_point1"},
-    {"check_point1", "check_point2"},  {"check_point2", "check_point3"}, {"check_point3", "fline1_1"},
-    {"fline1_1", "finish1_1"},         {"finish1_1", "finish1_all"},    {"finish1_all", "ambush_mafia_1"},
-    {"ambush_mafia_1", "cc_entry"},    {"cc_entry", "cc_unload"},       {"cc_entry", "cc_fuel"},
-    {"cc_entry", "pos_work_dr_33"},    {"pos_work_dr_33", "ambush_police_2"},
-    {"ambush_police_2", "pos_work_dr_37"}, {"pos_work_dr_37", "bb_entry"},
+    {"aa_entry", "aa_unload"},
+    {"aa_unload", "pos_hidden_1"},
+    {"aa_entry", "aa_fuel"},
+    {"aa_fuel", "service_aa"},
+    {"aa_fuel", "node_store_0000"},
+    {"aa_entry", "ambush_police_1"},
+    {"ambush_police_1", "junction"},
+    {"junction", "pos_road_1"},
+    {"pos_road_1", "obst_a"},
+    {"obst_a", "obst_b"},
+    {"obst_b", "bb_entry"},
+    {"bb_entry", "bb_unload"},
+    {"bb_unload", "pos_base_1"},
+    {"bb_entry", "bb_fuel"},
+    {"bb_fuel", "park_1"},
+    {"park_1", "park_2"},
+    {"park_2", "park_3"},
+    {"park_3", "pos_parking_1"},
+    {"junction", "start1_1"},
+    {"start1_1", "check1_1"},
+    {"check1_1", "check_point1"},
+    {"check_point1", "check_point2"},
+    {"check_point2", "check_point3"},
+    {"check_point3", "fline1_1"},
+    {"fline1_1", "finish1_1"},
+    {"finish1_1", "finish1_all"},
+    {"finish1_all", "ambush_mafia_1"},
+    {"ambush_mafia_1", "cc_entry"},
+    {"cc_entry", "cc_unload"},
+    {"cc_entry", "cc_fuel"},
+    {"cc_entry", "pos_work_dr_33"},
+    {"pos_work_dr_33", "ambush_police_2"},
+    {"ambush_police_2", "pos_work_dr_37"},
+    {"pos_work_dr_37", "bb_entry"},
 };
 
 constexpr int kRoadPieces = 3;
@@ -119,7 +144,8 @@ std::vector<SchemeDatum> townDescriptions() {
     parking.name = "PARKING_BB";
     parking.text = "Parking at BB";
     parking.value = 1;
-    parking.slots = {{"park_1", {}, {}}, {"park_2", 0x20, {}}, {"park_3", 0x4, std::string("BB delivery yard")}};
+    parking.slots = {
+        {"park_1", {}, {}}, {"park_2", 0x20, {}}, {"park_3", 0x4, std::string("BB delivery yard")}};
     parking.level = 3.0;
     ServiceSpec service;
     service.key = "PETROL_AA";
@@ -147,10 +173,10 @@ std::vector<SchemeDatum> roadDescriptions() {
     obstacle.nodeB = "obst_b";
     obstacle.textOn = "Road closed between the junction and Town BB";
     obstacle.textOff = "The road to Town BB is open again";
-    AmbushSpec police1{"POLICE_1", "POLICE", kModule, "police_post_1", "ambush_police_1", "EAST", {1},
-                       {"POLICE_2"},  25.0};
-    AmbushSpec police2{"POLICE_2", "POLICE", kModule, "police_post_2", "ambush_police_2", "WEST", {2},
-                       {"POLICE_1"},  {}};
+    AmbushSpec police1{"POLICE_1", "POLICE",     kModule, "police_post_1", "ambush_police_1", "EAST",
+                       {1},        {"POLICE_2"}, 25.0};
+    AmbushSpec police2{"POLICE_2", "POLICE",     kModule, "police_post_2", "ambush_police_2", "WEST",
+                       {2},        {"POLICE_1"}, {}};
     AmbushSpec mafia{"MAFIA_1", "MAFIA", kModule, "mafia_post_1", "ambush_mafia_1", "NORTH", {1001}, {}, {}};
     return {
         obstacleSection(obstacle),
@@ -159,17 +185,19 @@ std::vector<SchemeDatum> roadDescriptions() {
         ambushSection(police2),
         ambushSection(mafia),
         nodeEventSection("WELCOME_CC", "cc_entry", "NORTH", "Welcome to Town CC"),
-        nodeEventSection("JUNCTION", "junction", "ALL", "Junction: Town AA west, Town BB east, Town CC north"),
+        nodeEventSection("JUNCTION", "junction", "ALL",
+                         "Junction: Town AA west, Town BB east, Town CC north"),
     };
 }
 
 std::vector<SchemeDatum> merchandise() {
     MerchandiseSpec grain{"GRAIN", 1.0, 1.5, 400.0, 0.3, {}, {}, 0.9, 1, "Grain"};
     MerchandiseSpec fuel{"FUEL", 0.8, 1.0, 600.0, 0.4, merchandiseFlagNames({"fuel"}), {}, 0.5, 2, "Fuel"};
-    MerchandiseSpec weapons{"WEAPONS", 2.0, 0.5, 5000.0, 0.6, merchandiseFlagNames({"illegal", "formafia"}),
-                            2.0, 0.2, 3, "Weapons"};
+    MerchandiseSpec weapons{"WEAPONS", 2.0, 0.5, 5000.0,   0.6, merchandiseFlagNames({"illegal", "formafia"}),
+                            2.0,       0.2, 3,   "Weapons"};
     MerchandiseSpec machines{"MACHINES", 3.0, 2.0, 2000.0, 0.5, schemeNumber(0L), 0.5, 0.7, 4, "Machines"};
-    return {merchandiseEntry(grain), merchandiseEntry(fuel), merchandiseEntry(weapons), merchandiseEntry(machines)};
+    return {merchandiseEntry(grain), merchandiseEntry(fuel), merchandiseEntry(weapons),
+            merchandiseEntry(machines)};
 }
 
 std::vector<SchemeDatum> resources() {
@@ -205,6 +233,17 @@ constexpr TrashObject kTrashObjects[] = {
     {"CARGO_BOX", "cargo_box", "container"},
     {"BARREL", "barrel", "roadwork"},
 };
+
+// The vehicle types the models name, in the order of the tech list.
+struct TechVehicle {
+    TechClass techClass;
+    const char* name;
+    const char* prefix;
+};
+const TechVehicle kTechVehicles[] = {{TechClass::Cars, "sample_car", "car_"},
+                                     {TechClass::Lorries, "sample_lorry", "lorry_"},
+                                     {TechClass::Tractors, "sample_tractor", "tractor_"},
+                                     {TechClass::SemiTrailers, "sample_trailer", "trailer_"}};
 
 std::vector<SchemeDatum> identities() {
     return {identityEntry({"Ivan Petrov", "male", "trucker", 1, {}}),
@@ -247,16 +286,27 @@ std::vector<SimTown> simWorldTowns() {
 }
 
 void addSimWorldTech(TechListWriter& list) {
-    list.addVehicle(TechClass::Cars, "sample_car");
-    list.addVehicle(TechClass::Lorries, "sample_lorry");
-    list.addVehicle(TechClass::Tractors, "sample_tractor");
-    list.addVehicle(TechClass::SemiTrailers, "sample_trailer");
-    addMinimalVehicle(list.ini(), "sample_car", "car_");
-    addMinimalVehicle(list.ini(), "sample_lorry", "lorry_");
-    addMinimalVehicle(list.ini(), "sample_tractor", "tractor_");
-    addMinimalVehicle(list.ini(), "sample_trailer", "trailer_");
+    for (const TechVehicle& v : kTechVehicles) list.addVehicle(v.techClass, v.name);
+    for (const TechVehicle& v : kTechVehicles) addMinimalVehicle(list.ini(), v.name, v.prefix);
     int section = 1;
     for (const TrashObject& t : kTrashObjects) addTrashObject(list.ini(), section++, 20.0, t.node);
+}
+
+void nameSimWorldTechRecords() {
+    int i = 0;
+    for (const TechVehicle& v : kTechVehicles) {
+        _Car_V_STR& record = vehicleTech[i++];
+        std::strncpy(record.typeName, v.name, sizeof record.typeName - 1);
+        record.typeName[sizeof record.typeName - 1] = '\0';
+    }
+    vehicleCount = i;
+    i = 0;
+    for (const TrashObject& t : kTrashObjects) {
+        TrashBoxTech& record = trashTech[i++];
+        std::strncpy(record.node, t.node, sizeof record.node - 1);
+        record.node[sizeof record.node - 1] = '\0';
+    }
+    trashCount = i;
 }
 
 std::vector<SchemeDatum> simWorldMessages() {
@@ -319,12 +369,9 @@ std::vector<SimWorldFile> simProgramFiles() {
         texts.push_back(textEntry(m.id, m.id + " (" + m.techName + ")"));
     }
     for (const TrashObject& t : kTrashObjects) kinds.push_back(entityKindEntry({t.id, t.node, 1, t.kind}));
-    return {{"ms.sch", dataFileText(simWorldMessages())},
-            {"vd.sch", dataFileText(texts)},
-            {"names.sch", dataFileText(identities())},
-            {"merchandise.sch", dataFileText(merchandise())},
-            {"restable.sch", dataFileText(resources())},
-            {"evehicles.sch", dataFileText(models)},
+    return {{"ms.sch", dataFileText(simWorldMessages())}, {"vd.sch", dataFileText(texts)},
+            {"names.sch", dataFileText(identities())},    {"merchandise.sch", dataFileText(merchandise())},
+            {"restable.sch", dataFileText(resources())},  {"evehicles.sch", dataFileText(models)},
             {"etrashboxes.sch", dataFileText(kinds)}};
 }
 

@@ -35,6 +35,10 @@ std::vector<SimTown> simWorldTowns();
 // name to a tech list: four vehicles ("sample_car", "sample_lorry",
 // "sample_tractor", "sample_trailer") and four roadside objects.
 void addSimWorldTech(TechListWriter& list);
+// Names the first records of the physics' vehicle and roadside-object
+// tables as those of `addSimWorldTech` and sets their counts, for runs
+// that bind the models without reading a tech list.
+void nameSimWorldTechRecords();
 
 // The texts of the files, by file name.
 struct SimWorldFile {

@@ -149,6 +149,11 @@ void DataEntry::requireElements(int count, const char* names) const {
     missing(name.c_str());
 }
 
+DataEntry DataEntry::item(const SchemeRef& value, const std::string& what, const char* element) const {
+    if (value.type() != kTypePair) wrongType(value, SchemePair::kTypeName, element);
+    return DataEntry(file_, label_ + ", " + what, value);
+}
+
 std::string DataEntry::where(const char* element) const {
     std::string text = file_;
     text.append(", ").append(label_);

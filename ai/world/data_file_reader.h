@@ -115,6 +115,11 @@ public:
     std::string stringValue(const SchemeRef& value, const char* name) const;
     SchemeRef identifierValue(const SchemeRef& value, const char* name) const;
 
+    // A list found inside the entry (a slot of a parking, a level of a
+    // resource) as an entry of its own, labelled "<label>, <what>"; a value
+    // that is no list is refused as the element `element`.
+    DataEntry item(const SchemeRef& value, const std::string& what, const char* element) const;
+
     // "game.cnf, (forsale), element N": where a fault lies.
     std::string where(const char* element) const;
     [[noreturn]] void missing(const char* element) const;

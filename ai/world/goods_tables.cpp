@@ -22,6 +22,19 @@ std::string entryLabel(const SchemeRef& description, int position) {
     return label;
 }
 
+// Empties the table and fills it with one record per description of the
+// file; a description that is no list is refused.
+template <class Table, class Read>
+void readTable(const char* fileName, Table& table, Read read) {
+    table.clear();
+    const DataFile file = readDataFile(fileName, fileName);
+    forEachListElement(file.datum, [&](const SchemeRef& description, int i) {
+        const DataEntry entry(file.name, entryLabel(description, i), description);
+        if (description.type() != kTypePair) entry.wrongType(description, SchemePair::kTypeName, "");
+        table.push_back(read(entry));
+    });
+}
+
 }  // namespace
 
 int32_t readMerchandiseFlags(const DataEntry& description, const SchemeRef& flags) {
@@ -62,13 +75,8 @@ MerchandiseRecord readMerchandiseClass(const DataEntry& d) {
 }
 
 void loadMerchandise() {
-    auto& table = worldTables().merchandise;
-    table.clear();
-    const DataFile file = readDataFile(kMerchandiseFile, kMerchandiseFile);
-    forEachListElement(file.datum, [&](const SchemeRef& description, int i) {
-        const DataEntry entry(file.name, entryLabel(description, i), description);
-        if (description.type() != kTypePair) entry.wrongType(description, SchemePair::kTypeName, "");
-        table.push_back(std::make_unique<MerchandiseRecord>(readMerchandiseClass(entry)));
+    readTable(kMerchandiseFile, worldTables().merchandise, [](const DataEntry& entry) {
+        return std::make_unique<MerchandiseRecord>(readMerchandiseClass(entry));
     });
 }
 
@@ -79,8 +87,7 @@ std::unique_ptr<ResourceRecord> readResource(const DataEntry& d) {
     SchemeRef levels =
         d.list().type() == kTypePair ? static_cast<const SchemePair*>(d.list().object())->cdr() : SchemeRef();
     forEachListElement(levels, [&](const SchemeRef& level, int i) {
-        const DataEntry entry(d.file(), d.label() + ", level " + std::to_string(i), level);
-        if (level.type() != kTypePair) d.wrongType(level, SchemePair::kTypeName, "LEVEL");
+        const DataEntry entry = d.item(level, "level " + std::to_string(i), "LEVEL");
         entry.requireElements(2, "NAME PRICE");
         ResourceLevel read;
         read.name = entry.string(0, "NAME");
@@ -91,12 +98,5 @@ std::unique_ptr<ResourceRecord> readResource(const DataEntry& d) {
 }
 
 void loadResourceTable() {
-    auto& table = worldTables().resources;
-    table.clear();
-    const DataFile file = readDataFile(kResourceFile, kResourceFile);
-    forEachListElement(file.datum, [&](const SchemeRef& description, int i) {
-        const DataEntry entry(file.name, entryLabel(description, i), description);
-        if (description.type() != kTypePair) entry.wrongType(description, SchemePair::kTypeName, "");
-        table.push_back(readResource(entry));
-    });
+    readTable(kResourceFile, worldTables().resources, readResource);
 }

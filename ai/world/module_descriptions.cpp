@@ -48,18 +48,12 @@ std::string sectionLabel(const SchemeRef& section) {
     return label + ")";
 }
 
-// A node by a name that may be empty: none for an empty name, else the
-// lookup that warns about a name no node has.
-NodeId namedNode(const std::string& name) {
-    return name.empty() ? NodeId() : findNodeId(name.c_str());
-}
-
 TownNode readTownNode(const DataEntry& town, const SchemeRef& description, int position) {
     const DataEntry d(town.file(), town.label() + ", node " + std::to_string(position), description);
     d.requireElements(2, "node NAME");
     TownNode node;
     const std::string name = d.string(1, "NAME");
-    node.node = namedNode(name);
+    node.node = namedNodeOrNone(name);
     if (!node.node.isNone() && (nodeAt(node.node).flags & kNodeIsolated))
         AI_REPORT(0, kAiSeverityWarning, "Isolated node used as a town node ", name.c_str(),
                   town.label().c_str());
@@ -75,12 +69,12 @@ void readTownLinks(AI_Town& town, const DataEntry& section) {
     size_t lists = 0;
     forEachListElement(section.list(8, "LINKS"), [&](const SchemeRef& item, int) {
         if (item.type() == kTypeString) {
-            town.labelNode = namedNode(schemeTextOf(item));
+            town.labelNode = namedNodeOrNone(schemeTextOf(item));
         } else if (item.type() == kTypePair && lists < kTownNodeLists) {
             std::vector<NodeId>& nodes = town.nodeLists[lists++];
             forEachListElement(item, [&](const SchemeRef& name, int) {
                 if (name.type() != kTypeString) return;
-                const NodeId node = namedNode(schemeTextOf(name));
+                const NodeId node = namedNodeOrNone(schemeTextOf(name));
                 if (!node.isNone()) nodes.push_back(node);
             });
         }
@@ -104,8 +98,7 @@ std::unique_ptr<AI_Town> readTown(const DataEntry& s) {
         town->nodes.push_back(readTownNode(s, description, position++));
     });
     forEachListElement(s.list(7, "MERCHANDISE"), [&](const SchemeRef& goods, int i) {
-        const DataEntry entry(s.file(), s.label() + ", goods " + std::to_string(i), goods);
-        if (goods.type() != kTypePair) s.wrongType(goods, SchemePair::kTypeName, "MERCHANDISE");
+        const DataEntry entry = s.item(goods, "goods " + std::to_string(i), "MERCHANDISE");
         town->merchandise.push_back(findMerchandiseClass(entry.identifier(0, "CLASS")));
     });
     readTownLinks(*town, s);
@@ -119,8 +112,7 @@ std::unique_ptr<AI_Parking> readParking(const DataEntry& s) {
     parking->text = s.text(2, "TEXT");
     parking->value = s.integer(3, "VALUE");
     forEachListElement(s.list(5, "SLOTS"), [&](const SchemeRef& description, int i) {
-        const DataEntry d(s.file(), s.label() + ", slot " + std::to_string(i), description);
-        if (description.type() != kTypePair) s.wrongType(description, SchemePair::kTypeName, "SLOTS");
+        const DataEntry d = s.item(description, "slot " + std::to_string(i), "SLOTS");
         d.requireElements(2, "SKIPPED NODE");
         ParkingSlot slot;
         const std::string name = d.string(1, "NODE");

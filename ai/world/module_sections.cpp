@@ -41,17 +41,15 @@ const Direction* findDirection(const SchemeRef& name) {
     return nullptr;
 }
 
-// A node by a name that may be empty: none for an empty name, else the
-// lookup that warns about a name no node has.
-NodeId namedNode(const std::string& name) {
-    return name.empty() ? NodeId() : findNodeId(name.c_str());
-}
-
 int moduleIndex(const std::string& name) {
     return findModuleId(name.c_str()).value;
 }
 
 }  // namespace
+
+NodeId namedNodeOrNone(const std::string& name) {
+    return name.empty() ? NodeId() : findNodeId(name.c_str());
+}
 
 std::unique_ptr<ObstacleRecord> readObstacle(const DataEntry& s) {
     s.requireElements(7, "obstacle NAME SKIPPED MODULE SWITCH NODEA NODEB");
@@ -60,19 +58,23 @@ std::unique_ptr<ObstacleRecord> readObstacle(const DataEntry& s) {
     obstacle->name = s.text(1, "NAME");
     obstacle->moduleSwitch.moduleIndex = moduleIndex(s.text(3, "MODULE"));
     obstacle->moduleSwitch.switchName = s.text(4, "SWITCH");
-    obstacle->endA = namedNode(s.text(5, "NODEA"));
-    obstacle->endB = namedNode(s.text(6, "NODEB"));
+    obstacle->endA = namedNodeOrNone(s.text(5, "NODEA"));
+    obstacle->endB = namedNodeOrNone(s.text(6, "NODEB"));
     if (s[7].type() == kTypeString) obstacle->textOn = s.string(7, "ONTEXT");
     if (s[8].type() == kTypeString) obstacle->textOff = s.string(8, "OFFTEXT");
     if (s.has(9) && s[9].type() == kTypePair)
         forEachListElement(s[9], [&](const SchemeRef& name, int) {
-            const NodeId node = namedNode(s.stringValue(name, "NODES"));
+            const NodeId node = namedNodeOrNone(s.stringValue(name, "NODES"));
             if (!node.isNone()) obstacle->presentNodes.push_back(node);
         });
 
     const bool hasA = !obstacle->endA.isNone(), hasB = !obstacle->endB.isNone();
     if (hasA && hasB) {
-        obstacle->road = findRoadConnecting(obstacle->endA, obstacle->endB);
+        // Two ends no road joins are a fault of the file, not of the network.
+        obstacle->road = roadConnecting(obstacle->endA, obstacle->endB);
+        if (obstacle->road.isNone())
+            DATA_FAULT(0, kAiSeverityFatalError, "Can node find road connecting",
+                       s.text(5, "NODEA") + " " + s.text(6, "NODEB"), s.where("NODEB"));
         obstacle->position = (nodeAt(obstacle->endA).position + nodeAt(obstacle->endB).position) * 0.5;
     } else if (hasA || hasB) {
         obstacle->position = nodeAt(hasA ? obstacle->endA : obstacle->endB).position;
@@ -128,7 +130,7 @@ std::unique_ptr<AI_Ambush> readAmbush(const DataEntry& s) {
     std::string nodeText = ambush->name;
     if (s[5].type() == kTypeString) {
         nodeText = s.string(5, "NODE");
-        ambush->node = namedNode(nodeText);
+        ambush->node = namedNodeOrNone(nodeText);
     } else {
         AI_REPORT(0, kAiSeverityNotice, "Node not specified for ambush ", ambush->name.c_str(),
                   s.where("NODE").c_str());

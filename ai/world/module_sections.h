@@ -8,11 +8,16 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "ai/world/data_file_reader.h"
 #include "ai/world/dvector3.h"
 #include "ai/world/module_section_records.h"
 #include "ai/world/module_switch.h"
+
+// The node of a name that may be empty: none for an empty name, else the
+// lookup that warns about a name no node has.
+NodeId namedNodeOrNone(const std::string& name);
 
 // (obstacle NAME SKIPPED MODULE SWITCH NODEA NODEB [ONTEXT [OFFTEXT
 // [NODES]]])

@@ -6,11 +6,11 @@
 #include <utility>
 
 #include "ai/rules/pending_rules.h"
-#include "ai/world/message_tables.h"
 #include "ai/world/ai_cycle.h"
 #include "ai/world/ai_player.h"
 #include "ai/world/game_link.h"
 #include "ai/world/game_link_tasks.h"
+#include "ai/world/message_tables.h"
 #include "ai/world/player_cargo.h"
 #include "ai/world/player_list.h"
 #include "ai/world/world_registries.h"

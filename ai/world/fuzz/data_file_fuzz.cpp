@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "ai/world/ai_cycle.h"
@@ -19,8 +18,6 @@
 #include "ai/world/message_tables.h"
 #include "ai/world/vehicle_models.h"
 #include "ai/world/world_registries.h"
-#include "physics/car_tech.h"
-#include "physics/trash_tech.h"
 #include "testkit/sim_world.h"
 #include "testkit/temp_dir.h"
 
@@ -51,13 +48,7 @@ constexpr size_t kReaderCount = sizeof kReaders / sizeof kReaders[0];
 bool loadWorld() {
     static testkit::TempDir dir(testkit::TempDir::Enter::Yes);
     if (!testkit::writeSimWorld(".", "ENV")) return false;
-    const char* vehicles[] = {"sample_car", "sample_lorry", "sample_tractor", "sample_trailer"};
-    for (int i = 0; i < 4; ++i)
-        std::strncpy(vehicleTech[i].typeName, vehicles[i], sizeof vehicleTech[i].typeName);
-    vehicleCount = 4;
-    const char* objects[] = {"parked_car", "fuel_can", "cargo_box", "barrel"};
-    for (int i = 0; i < 4; ++i) std::strncpy(trashTech[i].node, objects[i], sizeof trashTech[i].node);
-    trashCount = 4;
+    testkit::nameSimWorldTechRecords();
     loadAIWorld("ENV", nullptr);
     return !tryDataStep([] {
         loadMessagesAndNames();

@@ -24,6 +24,30 @@ protected:
         EXPECT_TRUE(fault.has_value()) << "the step ran through";
         return fault.value_or(DataFault{});
     }
+    // An input and the fault a step must raise on it: its code, severity,
+    // a part of its message and a part of its texts.
+    struct FaultCase {
+        const char* input;
+        int code;
+        int severity;
+        const char* message;
+        const char* text;
+    };
+    // For every case: `write` puts its input in place, `step` must raise
+    // the case's fault.
+    template <size_t N>
+    void expectFaults(const FaultCase (&cases)[N], const std::function<void(const std::string&)>& write,
+                      const std::function<void()>& step) {
+        for (const FaultCase& c : cases) {
+            write(c.input);
+            const DataFault fault = faultOf(step);
+            EXPECT_EQ(fault.code, c.code) << c.input;
+            EXPECT_EQ(fault.severity, c.severity) << c.input;
+            EXPECT_NE(fault.message.find(c.message), std::string::npos) << c.input << ": " << fault.message;
+            EXPECT_NE((fault.text1 + " | " + fault.text2).find(c.text), std::string::npos)
+                << c.input << ": " << fault.text1 << " | " << fault.text2;
+        }
+    }
     // The step runs through; a fault fails the test with its report.
     void runs(const std::function<void()>& step) {
         std::optional<DataFault> fault = tryDataStep(step);

@@ -42,8 +42,9 @@ TEST_F(GameConfigTest, EntriesAndTheirValues) {
     EXPECT_EQ(keptConfiguration().startPosition, dvector3(-2250, 0, 0));
     EXPECT_EQ(aiStartState().gameMode, 0);
 
-    read("((FORSALE 3) (\"forsale_used\" 7) (forsale_used 2.9) (forsale_stolen -1.5) (forhire 4) (forhire 6)"
-         " (Fuel 1) (containers 2) (semitrailers 3) (missions 4) (parkings 9) (unknown 1) 17)");
+    read(
+        "((FORSALE 3) (\"forsale_used\" 7) (forsale_used 2.9) (forsale_stolen -1.5) (forhire 4) (forhire 6)"
+        " (Fuel 1) (containers 2) (semitrailers 3) (missions 4) (parkings 9) (unknown 1) 17)");
     EXPECT_EQ(state().carsForSale, (std::array<int32_t, 3>{3, 2, -1}));
     EXPECT_EQ(keptConfiguration().carsForHire, 6);
     EXPECT_EQ(state().presentTargets, (std::array<int32_t, 5>{1, 2, 3, 4, 9}));
@@ -104,34 +105,29 @@ TEST_F(GameConfigTest, PlayerTypes) {
 }
 
 TEST_F(GameConfigTest, FaultsNameTheFileTheEntryAndTheElement) {
-    struct Case {
-        const char* text;
-        int code;
-        const char* message;
-        const char* where;
-    };
-    const Case cases[] = {
-        {"((forsale))", 0, "NULL dereference", "(forsale), element N"},
-        {"((startposition 1 2))", 0, "NULL dereference", "(startposition), element Z"},
-        {"((forhire \"3\"))", 2, "Illegal Reference Conversion String to Number", "(forhire), element N"},
-        {"((scenario \"races\"))", 2, "Illegal Reference Conversion String to Identifier", "(scenario), element NAME"},
-        {"((playertypes (live)))", 0, "NULL dereference", "(playertypes), (live), element N"},
-        {"((playertypes (live 1 RenaultL)))", 2, "Illegal Reference Conversion Identifier to String", "element MODEL"},
-        {"((playertypes (police 1 police)))", 2, "Illegal Reference Conversion Identifier to Pair",
+    const FaultCase cases[] = {
+        {"((forsale))", 0, 1, "NULL dereference", "game.cnf, (forsale), element N"},
+        {"((startposition 1 2))", 0, 1, "NULL dereference", "game.cnf, (startposition), element Z"},
+        {"((forhire \"3\"))", 2, 1, "Illegal Reference Conversion String to Number",
+         "game.cnf, (forhire), element N"},
+        {"((scenario \"races\"))", 2, 1, "Illegal Reference Conversion String to Identifier",
+         "game.cnf, (scenario), element NAME"},
+        {"((playertypes (live)))", 0, 1, "NULL dereference", "game.cnf, (playertypes), (live), element N"},
+        {"((playertypes (live 1 RenaultL)))", 2, 1, "Illegal Reference Conversion Identifier to String",
+         "element MODEL"},
+        {"((playertypes (police 1 police)))", 2, 1, "Illegal Reference Conversion Identifier to Pair",
          "element DESCRIPTIONS"},
-        {"((playertypes (ghost many)))", 2, "Illegal Reference Conversion Identifier to Number", "element X"},
-        {"17", 2, "Illegal Reference Conversion Number to Pair", "the whole file"},
+        {"((playertypes (ghost many)))", 2, 1, "Illegal Reference Conversion Identifier to Number",
+         "element X"},
+        {"17", 2, 1, "Illegal Reference Conversion Number to Pair", "game.cnf, the whole file"},
     };
-    for (const Case& c : cases) {
-        resetAI();
-        dir.write("ENV/game.cnf", c.text);
-        const DataFault fault = faultOf(loadGameConfig);
-        EXPECT_EQ(fault.code, c.code) << c.text;
-        EXPECT_EQ(fault.severity, 1) << c.text;
-        EXPECT_NE(fault.message.find(c.message), std::string::npos) << c.text << ": " << fault.message;
-        EXPECT_NE(fault.text1.find("game.cnf"), std::string::npos) << fault.text1;
-        EXPECT_NE(fault.text1.find(c.where), std::string::npos) << c.text << ": " << fault.text1;
-    }
+    expectFaults(
+        cases,
+        [&](const std::string& text) {
+            resetAI();
+            dir.write("ENV/game.cnf", text);
+        },
+        loadGameConfig);
     platform::removeFile("ENV/game.cnf");
     const DataFault missing = faultOf(loadGameConfig);
     EXPECT_EQ(missing.code, 23);
@@ -141,8 +137,8 @@ TEST_F(GameConfigTest, FaultsNameTheFileTheEntryAndTheElement) {
 }
 
 TEST_F(GameConfigTest, CarsForSaleAndHireMustFitTheParkingSlots) {
-    read(dataFileText({configCount("forsale", 4), configCount("forsale_used", 2), configCount("forsale_stolen", 1),
-                       configCount("forhire", 3)}));
+    read(dataFileText({configCount("forsale", 4), configCount("forsale_used", 2),
+                       configCount("forsale_stolen", 1), configCount("forhire", 3)}));
     for (size_t slots : {6u, 3u}) {
         worldTables().parkings.push_back(std::make_unique<AI_Parking>());
         worldTables().parkings.back()->slots.resize(slots);

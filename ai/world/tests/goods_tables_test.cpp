@@ -71,34 +71,27 @@ TEST_F(GoodsTablesTest, MerchandiseRecordsInFileOrder) {
 }
 
 TEST_F(GoodsTablesTest, MerchandiseFaults) {
-    struct Case {
-        const char* entry;
-        int code;
-        const char* message;
-        const char* text;
+    const FaultCase cases[] = {
+        {"(A x 1 1 (p 1 1 (fuel gold)) 1 1 a)", 0, 1,
+         "Undefined merchandise flag (see merchandise.sch):", "gold"},
+        {"(A x 1 1 (p 1 1) 1 1)", 0, 1, "NULL dereference", "merchandise.sch, entry 0 (A), element NAME"},
+        {"(A x heavy 1 (p 1 1) 1 1 a)", 2, 1, "Illegal Reference Conversion Identifier to Number",
+         "element MASS"},
+        {"(A x 1 1 (p 1) 1 1 a)", 0, 1, "NULL dereference", "PRICES, element FRACTION"},
+        {"(A x 1 1 cheap 1 1 a)", 2, 1, "Illegal Reference Conversion Identifier to Pair", "element PRICES"},
+        {"(A x 1 1 (p 1 1 0 much) 1 1 a)", 2, 1, "Illegal Reference Conversion Identifier to Number",
+         "element LAW"},
+        {"(A x 1 1 (p 1 1) 1 1 7)", 2, 1, "Illegal Reference Conversion Number to String", "element NAME"},
+        {"17", 2, 1, "Illegal Reference Conversion Number to Pair", "merchandise.sch, entry 0"},
     };
-    const Case cases[] = {
-        {"(A x 1 1 (p 1 1 (fuel gold)) 1 1 a)", 0, "Undefined merchandise flag (see merchandise.sch):", "gold"},
-        {"(A x 1 1 (p 1 1 (fuel 8)) 1 1 a)", 0, "Undefined merchandise flag (see merchandise.sch):", ""},
-        {"(A x 1 1 (p 1 1) 1 1)", 0, "NULL dereference", "merchandise.sch, entry 0 (A), element NAME"},
-        {"(A x heavy 1 (p 1 1) 1 1 a)", 2, "Illegal Reference Conversion Identifier to Number", "element MASS"},
-        {"(A x 1 1 (p 1) 1 1 a)", 0, "NULL dereference", "PRICES, element FRACTION"},
-        {"(A x 1 1 cheap 1 1 a)", 2, "Illegal Reference Conversion Identifier to Pair", "element PRICES"},
-        {"(A x 1 1 (p 1 1 0 much) 1 1 a)", 2, "Illegal Reference Conversion Identifier to Number", "element LAW"},
-        {"(A x 1 1 (p 1 1) 1 1 7)", 2, "Illegal Reference Conversion Number to String", "element NAME"},
-        {"17", 2, "Illegal Reference Conversion Number to Pair", "merchandise.sch, entry 0"},
-    };
-    for (const Case& c : cases) {
-        dir.write("merchandise.sch", std::string("(") + c.entry + ")");
-        const DataFault fault = faultOf(loadMerchandise);
-        EXPECT_EQ(fault.code, c.code) << c.entry;
-        EXPECT_EQ(fault.severity, 1) << c.entry;
-        EXPECT_NE(fault.message.find(c.message), std::string::npos) << c.entry << ": " << fault.message;
-        if (fault.code == 0 && fault.message[0] == 'U')
-            EXPECT_EQ(fault.text1, c.text);
-        else
-            EXPECT_NE(fault.text1.find(c.text), std::string::npos) << c.entry << ": " << fault.text1;
-    }
+    expectFaults(
+        cases, [&](const std::string& entry) { dir.write("merchandise.sch", "(" + entry + ")"); },
+        loadMerchandise);
+    // A flag that is no name is named by an empty text.
+    dir.write("merchandise.sch", "((A x 1 1 (p 1 1 (fuel 8)) 1 1 a))");
+    const DataFault number = faultOf(loadMerchandise);
+    EXPECT_EQ(number.message, "Undefined merchandise flag (see merchandise.sch):");
+    EXPECT_EQ(number.text1, "");
     platform::removeFile("merchandise.sch");
     const DataFault missing = faultOf(loadMerchandise);
     EXPECT_EQ(missing.code, 23);
@@ -107,7 +100,8 @@ TEST_F(GoodsTablesTest, MerchandiseFaults) {
 }
 
 TEST_F(GoodsTablesTest, ResourcesAndTheirLevels) {
-    writeData("restable.sch", {resourceEntry("fuel", {{"empty", 0.0}, {"full", 200.5}}), resourceEntry("tyres", {})});
+    writeData("restable.sch",
+              {resourceEntry("fuel", {{"empty", 0.0}, {"full", 200.5}}), resourceEntry("tyres", {})});
     runs(loadResourceTable);
     const auto& table = worldTables().resources;
     ASSERT_EQ(table.size(), 2u);

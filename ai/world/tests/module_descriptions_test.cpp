@@ -45,11 +45,11 @@ protected:
         dir.write("ENV/mod_test.sch", "(" + sections + ")");
         runs(loadModuleDescriptions);
     }
-    DataFault faultOfSections(const std::string& sections) {
+    void writeSections(const std::string& sections) {
         worldTables().towns.clear();
         dir.write("ENV/mod_test.sch", "(" + sections + ")");
-        return faultOf(loadModuleDescriptions);
     }
+    static void readFile() { loadModuleDescriptions(); }
     NodeId c(int i) { return node(("c" + std::to_string(i)).c_str()); }
     const AI_Town& town(size_t i) { return *worldTables().towns.at(i); }
 };
@@ -160,14 +160,7 @@ TEST_F(ModuleDescriptionsTest, ParkingsAndServices) {
 }
 
 TEST_F(ModuleDescriptionsTest, FaultsNameTheFileTheSectionAndTheElement) {
-    struct Case {
-        const char* sections;
-        int code;
-        int severity;
-        const char* message;
-        const char* text;
-    };
-    const Case cases[] = {
+    const FaultCase cases[] = {
         {"(town T \"t\" 1 0 () () ((STEEL)) ())", 89, 100, "Cannot find a merchandize class", "STEEL"},
         {"(town \"T\" \"t\" 1 0 () () () ())", 2, 1, "String to Identifier", "(town T), element NAME"},
         {"(town T \"t\" one 0 () () () ())", 2, 1, "Identifier to Number", "element INDEX"},
@@ -184,14 +177,8 @@ TEST_F(ModuleDescriptionsTest, FaultsNameTheFileTheSectionAndTheElement) {
         {"(service S \"s\" 1 \"c1\" ((fuel)))", 0, 1, "NULL dereference", "element WORD"},
         {"(service S \"s\" 1 17 ())", 2, 1, "Number to String", "element NODE"},
     };
-    for (const Case& c : cases) {
-        const DataFault fault = faultOfSections(c.sections);
-        EXPECT_EQ(fault.code, c.code) << c.sections;
-        EXPECT_EQ(fault.severity, c.severity) << c.sections;
-        EXPECT_NE(fault.message.find(c.message), std::string::npos) << c.sections << ": " << fault.message;
-        EXPECT_NE((fault.text1 + " " + fault.text2).find(c.text), std::string::npos)
-            << c.sections << ": " << fault.text1 << " | " << fault.text2;
-    }
+    expectFaults(
+        cases, [&](const std::string& sections) { writeSections(sections); }, readFile);
     // A file that cannot be opened.
     dir.write("ENV/mod_test.sch", "()");
     const DataFault fault = faultOf([] { loadModuleDescription("ENV/mod_none.sch"); });

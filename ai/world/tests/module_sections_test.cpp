@@ -27,20 +27,17 @@ protected:
     }
     void readSections(const std::string& sections) {
         dir.write("ENV/mod_test.sch", "(" + sections + ")");
-        runs([] {
-            loadModuleDescriptions();
-            resolveUnloadNodesAndAmbushLinks();
-        });
+        runs(readFile);
     }
-    DataFault faultOfSections(const std::string& sections) {
+    void writeSections(const std::string& sections) {
         WorldTables& t = worldTables();
         t.ambushes.clear();
         t.people.clear();
         dir.write("ENV/mod_test.sch", "(" + sections + ")");
-        return faultOf([] {
-            loadModuleDescriptions();
-            resolveUnloadNodesAndAmbushLinks();
-        });
+    }
+    static void readFile() {
+        loadModuleDescriptions();
+        resolveUnloadNodesAndAmbushLinks();
     }
     NodeId c(int i) { return node(("c" + std::to_string(i)).c_str()); }
     const AI_Ambush& ambush(size_t i) { return *worldTables().ambushes.at(i); }
@@ -169,14 +166,7 @@ TEST_F(ModuleSectionsTest, NodeEvents) {
 }
 
 TEST_F(ModuleSectionsTest, Faults) {
-    struct Case {
-        const char* sections;
-        int code;
-        int severity;
-        const char* message;
-        const char* text;
-    };
-    const Case cases[] = {
+    const FaultCase cases[] = {
         {"(people \"TEST\" (SOMETIMES \"s\" 1))", 0, 1, "Undefined", "SOMETIMES"},
         {"(people \"TEST\" (DAYONLY \"s\"))", 0, 1, "NULL dereference", "element PROBABILITY"},
         {"(ambush A ARMY \"TEST\" \"s\" \"c1\" EAST () ())", 0, 100, "Unknown ambush type", "ARMY"},
@@ -199,15 +189,12 @@ TEST_F(ModuleSectionsTest, Faults) {
         {"(obstacle O x \"TEST\" \"g\" \"c1\" \"c2\" \"on\" \"off\" (c3))", 2, 1, "Identifier to String",
          "element NODES"},
         {"(obstacle O x \"TEST\" \"g\" \"c1\")", 0, 1, "NULL dereference", "element NODEB"},
+        {"(obstacle O x \"TEST\" \"g\" \"c1\" \"c3\")", 0, 1, "Can node find road connecting", "c1 c3 | "},
+        {"(obstacle O x \"TEST\" \"g\" \"c1\" \"c1\")", 0, 1, "Can node find road connecting",
+         "mod_test.sch, (obstacle O), element NODEB"},
     };
-    for (const Case& c : cases) {
-        const DataFault fault = faultOfSections(c.sections);
-        EXPECT_EQ(fault.code, c.code) << c.sections;
-        EXPECT_EQ(fault.severity, c.severity) << c.sections;
-        EXPECT_NE(fault.message.find(c.message), std::string::npos) << c.sections << ": " << fault.message;
-        EXPECT_NE((fault.text1 + " " + fault.text2).find(c.text), std::string::npos)
-            << c.sections << ": " << fault.text1 << " | " << fault.text2;
-    }
+    expectFaults(
+        cases, [&](const std::string& sections) { writeSections(sections); }, readFile);
     // A NODE that is no String is first a warning.
     EXPECT_NE(dir.read("aimsg.log").find("Node not specified for ambush  A"), std::string::npos);
 }

@@ -117,14 +117,7 @@ TEST_F(VehicleModelsTest, ModelsAreReadAndBoundToTheirTechRecords) {
 }
 
 TEST_F(VehicleModelsTest, BadDescriptions) {
-    struct Case {
-        const char* entry;
-        int code;
-        int severity;
-        const char* message;
-        const char* text;
-    };
-    const Case cases[] = {
+    const FaultCase cases[] = {
         {"17", 45, 1, "Incorrect resource format", "evehicles.sch, entry 0"},
         {"(v BMW \"car\" 1 bus dumb 1 1 ())", 4, 100, "Unsupported type", "bus"},
         {"(v BMW \"car\" 1 car pilot 1 1 ())", 4, 100, "Unsupported type", "pilot"},
@@ -138,15 +131,9 @@ TEST_F(VehicleModelsTest, BadDescriptions) {
         {"(v BMW \"car\" one car dumb 1 1 ())", 2, 1, "Identifier to Number", "element KINDNUMBER"},
         {"(v BMW \"car\" 1 car dumb 1 1 () big)", 2, 1, "Identifier to Number", "element EXTRA"},
     };
-    for (const Case& c : cases) {
-        dir.write("evehicles.sch", std::string("(") + c.entry + ")");
-        const DataFault fault = faultOf(loadEVehicles);
-        EXPECT_EQ(fault.code, c.code) << c.entry;
-        EXPECT_EQ(fault.severity, c.severity) << c.entry;
-        EXPECT_NE(fault.message.find(c.message), std::string::npos) << c.entry << ": " << fault.message;
-        EXPECT_NE((fault.text1 + " " + fault.text2).find(c.text), std::string::npos)
-            << c.entry << ": " << fault.text1;
-    }
+    expectFaults(
+        cases, [&](const std::string& entry) { dir.write("evehicles.sch", "(" + entry + ")"); },
+        loadEVehicles);
     // Combinations name models by identifier.
     const auto loadAndResolve = [] {
         loadEVehicles();
