@@ -43,6 +43,14 @@ double toDouble(const std::string& text) {
     return v;
 }
 
+// Beyond a float's range the value becomes the infinity of its sign, as the
+// conversion gives it, without relying on an undefined cast.
+float toFloat(double v) {
+    if (v > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+    if (v < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(v);
+}
+
 bool writeValue(const char* section, const char* key, const std::string& text, const char* file) {
     return platform::profileWriteString(file ? file : "", section ? section : "", key ? key : "", text);
 }
@@ -81,6 +89,15 @@ int16_t readIniShort(const char* section, const char* key, int16_t def, const ch
     return static_cast<int16_t>(static_cast<uint16_t>(toLong32(value.c_str(), 10)));
 }
 
+double iniDoubleValue(const std::string& text, double def) {
+    if (text.empty() || text[0] == 'N') return def;
+    return toDouble(text);
+}
+
+float iniFloatValue(const std::string& text, double def) {
+    return toFloat(iniDoubleValue(text, def));
+}
+
 double readIniDouble(const char* section, const char* key, double def, const char* file) {
     std::string value;
     if (!readValue(section, key, file, value)) return def;
@@ -88,12 +105,7 @@ double readIniDouble(const char* section, const char* key, double def, const cha
 }
 
 float readIniFloat(const char* section, const char* key, double def, const char* file) {
-    const double v = readIniDouble(section, key, def, file);
-    // Beyond a float's range the value becomes the infinity of its sign,
-    // as the conversion gives it, without relying on an undefined cast.
-    if (v > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
-    if (v < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
-    return static_cast<float>(v);
+    return toFloat(readIniDouble(section, key, def, file));
 }
 
 bool writeIniInt(const char* section, const char* key, long value, const char* file) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Integer with base detection: "0x10" is 16, "010" is 8, "10" is 10.
 int readIniInt(const char* section, const char* key, int def, int* out, const char* file);
@@ -20,6 +21,12 @@ int readIniInt(const char* section, const char* key, int def, const char* file);
 int16_t readIniShort(const char* section, const char* key, int16_t def, const char* file);
 double readIniDouble(const char* section, const char* key, double def, const char* file);
 float readIniFloat(const char* section, const char* key, double def, const char* file);
+
+// A value text already read, converted as readIniDouble and readIniFloat
+// convert theirs (the default for an empty value or one beginning with "N";
+// a float beyond its range becomes the infinity of its sign).
+double iniDoubleValue(const std::string& text, double def);
+float iniFloatValue(const std::string& text, double def);
 
 // Writes the value as decimal text; returns the profile write's success.
 bool writeIniInt(const char* section, const char* key, long value, const char* file);

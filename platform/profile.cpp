@@ -366,16 +366,24 @@ bool profileDeleteSection(const std::string& file, const std::string& section) {
     return store(entry, std::move(bytes));
 }
 
-std::vector<std::string> profileSectionKeys(const std::string& file, const std::string& section) {
+std::vector<std::pair<std::string, std::string>> profileSectionValues(const std::string& file,
+                                                                      const std::string& section) {
     std::lock_guard lock(cacheMutex);
     const ProfileData& data = *load(file).data;
-    std::vector<std::string> keys;
+    std::vector<std::pair<std::string, std::string>> values;
     if (const Section* s = data.findSection(section)) {
         for (size_t i = 0; i < s->keys.size(); ++i) {
             // A repeated key is listed once, where it first appears.
-            if (s->keyIndex.at(upper(s->keys[i].name)) == i) keys.push_back(s->keys[i].name);
+            if (s->keyIndex.at(upper(s->keys[i].name)) == i)
+                values.emplace_back(s->keys[i].name, s->keys[i].value);
         }
     }
+    return values;
+}
+
+std::vector<std::string> profileSectionKeys(const std::string& file, const std::string& section) {
+    std::vector<std::string> keys;
+    for (auto& entry : profileSectionValues(file, section)) keys.push_back(std::move(entry.first));
     return keys;
 }
 

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -47,6 +48,11 @@ bool profileDeleteKey(const std::string& file, const std::string& section, const
 // header and the next one (false when the file cannot be written).
 bool profileDeleteSection(const std::string& file, const std::string& section);
 
+// The keys of a section with their values as profileGetString reads them
+// (a repeated key once, with its first value), in file order; empty when
+// the file or section is missing. A whole section in one look-up.
+std::vector<std::pair<std::string, std::string>> profileSectionValues(const std::string& file,
+                                                                      const std::string& section);
 // The keys of a section in file order (empty when missing).
 std::vector<std::string> profileSectionKeys(const std::string& file, const std::string& section);
 

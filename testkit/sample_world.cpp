@@ -1,8 +1,8 @@
 // The sample world: the simulation's small world (the roads between three
 // towns and its data files, sim_world.h), the vehicles and roadside objects
 // with their tech files, the settings file, the message table, the menu
-// font, the joystick models, the menu video, a music folder and the terrain's
-// height files.
+// font, the joystick models, the weather presets, the menu video, a music
+// folder and the terrain's height files.
 #include "testkit/sample_world.h"
 
 #include <filesystem>
@@ -15,6 +15,7 @@
 #include "testkit/sim_world.h"
 #include "testkit/tech_file_writer.h"
 #include "testkit/terrain_file_writer.h"
+#include "testkit/weather_ini_writer.h"
 
 namespace testkit {
 
@@ -100,6 +101,7 @@ bool writeSampleWorld(const std::string& folder) {
     ok = writeText(root / "mess.txt", messagesText()) && ok;
     ok = writeText(root / "trucks.tch", techListText()) && ok;
     ok = writeText(root / "kmjin.ini", joystickModelsText()) && ok;
+    ok = writeText(root / "weather.ini", sampleWeatherText()) && ok;
     // The roads of three towns, and the simulation's data files.
     ok = writeSimWorld(root.string(), (root / "ENV").string()) && ok;
     ok = writeBytes(root / "menu.fon", sampleMenuFont()) && ok;

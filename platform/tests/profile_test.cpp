@@ -123,6 +123,14 @@ TEST(ProfileTest, ListsKeysAndSections) {
     EXPECT_EQ(platform::profileSectionNames("truck.ini"),
               (std::vector<std::string>{"ENV", "render", "Odd Name"}));
     EXPECT_TRUE(platform::profileSectionKeys("truck.ini", "NOPE").empty());
+    // A whole section's values as the single look-ups read them: the first
+    // of a repeated key, trimmed, quotes stripped.
+    const auto values = platform::profileSectionValues("truck.ini", "Env");
+    ASSERT_EQ(values.size(), 7u);
+    for (const auto& [key, value] : values)
+        EXPECT_EQ(value, profileGetString("truck.ini", "ENV", key, "d")) << key;
+    EXPECT_EQ(values[0], (std::pair<std::string, std::string>{"display", "1024x768"}));
+    EXPECT_TRUE(platform::profileSectionValues("truck.ini", "NOPE").empty());
 }
 
 struct WriteCase {

@@ -22,6 +22,7 @@
 #include "testkit/sim_world.h"
 #include "testkit/tech_file_writer.h"
 #include "testkit/wave_writer.h"
+#include "testkit/weather_ini_writer.h"
 
 namespace {
 
@@ -291,6 +292,17 @@ void iniSeeds() {
     seed(folder, "truck.ini", truck.text());
 }
 
+void weatherSeeds() {
+    const std::string folder = "effects/fuzz/corpus/weather_ini_fuzz";
+    seed(folder, "sample.ini", testkit::sampleWeatherText());
+    testkit::WeatherIniWriter odd;
+    odd.set(1, "fog_goodday", "300 -10").set(1, "moon_badnight", "\t7\t\t8 9 10");
+    odd.set(2, "fogn_goodday", "N").set(2, "fogf_badday", "1e300").set(2, "frpl_goodday", "nan");
+    odd.set(3, "rain", "On").set(3, "sun", "").set(3, "thund", "off");
+    odd.set(8, "envamb_goodsset", "99999999999 abc 12x");
+    seed(folder, "odd_values.ini", odd.text());
+}
+
 // ---- the simulation's data files
 
 void dataFileSeeds() {
@@ -335,6 +347,7 @@ int main(int argc, char** argv) {
     soundSeeds();
     recordSeeds();
     iniSeeds();
+    weatherSeeds();
     dataFileSeeds();
     return failed ? 1 : 0;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ai/world/rv_world.h"
+#include "effects/weather_presets.h"
 #include "physics/tech_file.h"
 #include "physics/trash_tech.h"
 #include "platform/fs.h"
@@ -48,6 +49,16 @@ TEST(SampleWorldTest, ItsFilesReadBackWithTheGamesReaders) {
     EXPECT_STREQ(models.config.name, "Any joystick");
     EXPECT_EQ(models.config.secondary[VVK_HORN], kJoystickButtonFirst + 2);
     EXPECT_EQ(models.config.secondary[VVK_CAM_RIGHT], kHatRight);
+
+    // Eight weather presets, each with its own fog and switches.
+    ASSERT_EQ(readWeatherIni(kWeatherIniFile), 8);
+    EXPECT_EQ(weatherPresets.switches[0], kWeatherRain | kWeatherSun | kWeatherThunder);
+    EXPECT_EQ(weatherPresets.switches[4], kWeatherSun);
+    for (int p = 0; p < 8; ++p) {
+        EXPECT_GT(weatherPresets.colours[kWeatherFog][p][kGoodDay].b, 0.3f) << p;
+        EXPECT_GT(weatherPresets.numbers[kWeatherFogEnd][p][kNumberGoodDay],
+                  weatherPresets.numbers[kWeatherFogStart][p][kNumberGoodDay]);
+    }
 
     startTerrainWorld(false);
     ASSERT_NE(gameTerrain(), nullptr);

@@ -1,0 +1,57 @@
+// The room view's defaults: the last frame read back from the display's 3-D
+// device, and nothing to read without a display.
+#include "effects/weather_view.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "engine/display_device.h"
+#include "platform/app.h"
+#include "platform/gfx.h"
+#include "testkit/gl_driver.h"
+
+namespace {
+
+TEST(WeatherViewTest, TheLastFrameComesFromTheDevicesTarget) {
+    WeatherView view;
+    FramePixels frame;
+    EXPECT_FALSE(view.readLastFrame(frame));  // no display at all
+
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    platform::WindowSpec spec;
+    spec.width = 16;
+    spec.height = 8;
+    std::unique_ptr<platform::Window> window = platform::Window::create(spec);
+    if (!window || !window->hasOpenGl()) GTEST_SKIP() << "no GL context here";
+    testkit::keepGlDriverLoaded();
+    auto device = platform::GfxDevice::create(*window, 16, 8, 0);
+    ASSERT_NE(device, nullptr);
+    platform::GfxDevice* saved = d3dDevice;
+    d3dDevice = device.get();
+    device->fillRect({0, 0, 16, 8}, 0xFF102030);
+    device->fillRect({3, 2, 4, 3}, 0xFFF0E0D0);
+    ASSERT_TRUE(view.readLastFrame(frame));
+    EXPECT_EQ(frame.width, 16);
+    EXPECT_EQ(frame.height, 8);
+    EXPECT_EQ(frame.pixels[0], 0x102030u);
+    EXPECT_EQ(frame.pixels[2 * 16 + 3], 0xF0E0D0u);
+    d3dDevice = saved;
+}
+
+TEST(WeatherViewTest, RoadReflectionsNeedBothTextureOperations) {
+    WeatherView view;
+    const int factor = texOpBlendFactorAlpha, current = texOpBlendCurrentAlpha;
+    for (int f : {0, 1}) {
+        for (int c : {0, 1}) {
+            texOpBlendFactorAlpha = f;
+            texOpBlendCurrentAlpha = c;
+            EXPECT_EQ(view.blendAlphaOperations(), f && c);
+        }
+    }
+    texOpBlendFactorAlpha = factor;
+    texOpBlendCurrentAlpha = current;
+}
+
+}  // namespace

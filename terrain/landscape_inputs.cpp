@@ -1,0 +1,4 @@
+// The weather's values for the landscape.
+#include "terrain/landscape_inputs.h"
+
+LandscapeInputs landscapeInputs;
