@@ -22,6 +22,10 @@ int placeInRoom(qvNode* room, qvNode* node) {
 
 }  // namespace
 
+int MotionRefNode::render(int flags, RenderContext* context) {
+    return motion_ ? motion_->renderNode(flags, context) : renderReference(flags, context);
+}
+
 _MotionObject::_MotionObject(NetSystemBase* world_, qvNode* room, qvNode* node, int priority,
                              float pushFactor_, const qvMatrix& matrix, int mode)
     : touchBody(world_, priority, nullptr, pushFactor_) {

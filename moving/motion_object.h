@@ -8,6 +8,22 @@
 #include "moving/touch.h"
 #include "render/leaf_nodes.h"
 
+class _MotionObject;
+class RenderContext;
+
+// The object-reference node of a motion object: drawn through the object,
+// so that a moving body can add its diagnostics to the drawing.
+class MotionRefNode : public qvObjectRef {
+public:
+    explicit MotionRefNode(_MotionObject* motion) : qvObjectRef(""), motion_(motion) {}
+    int render(int flags, RenderContext* context) override;
+    // The plain reference node's drawing.
+    int renderReference(int flags, RenderContext* context) { return qvObjectRef::render(flags, context); }
+
+private:
+    _MotionObject* motion_;
+};
+
 class _MotionObject : public touchBody {
 public:
     // How the constructor takes its node.
@@ -25,8 +41,12 @@ public:
     // what the room answers to taking the reference node.
     virtual int reparent(qvNode* room, const char* moduleName);
     virtual int query() { return 0; }
+    // The render operation of the reference node: the node as it is.
+    virtual int renderNode(int flags, RenderContext* context) {
+        return refNode.renderReference(flags, context);
+    }
 
-    qvObjectRef refNode{""};
+    MotionRefNode refNode{this};
     int anmIndex = -1;
     std::unique_ptr<qvSpace> ownSpace;
 };

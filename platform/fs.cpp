@@ -16,6 +16,7 @@
 #include <cmath>
 #include <filesystem>
 #include <system_error>
+#include <unordered_map>
 
 namespace platform {
 
@@ -59,10 +60,70 @@ bool exists(const std::string& path) {
     return statPath(path, st);
 }
 
+thread_local FolderListingCache::Listings* activeListings = nullptr;
+
+// A folder's entries by their lower-case names, each with its best match
+// (the smallest spelling in byte order).
+struct FolderIndex {
+    bool listed = false;  // false when the folder could not be read
+    std::unordered_map<std::string, std::string> byLowerCase;
+};
+
+FolderIndex readFolderIndex(const std::string& folder) {
+    FolderIndex index;
+    std::error_code ec;
+    stdfs::directory_iterator it(folder.empty() ? stdfs::path(".") : stdfs::path(folder), ec);
+    if (ec) return index;
+    index.listed = true;
+    for (const auto& entry : it) {
+        std::string candidate = entry.path().filename().string();
+        auto [slot, added] = index.byLowerCase.try_emplace(lowerAscii(candidate), candidate);
+        if (!added && candidate < slot->second) slot->second = std::move(candidate);
+    }
+    return index;
+}
+
+}  // namespace
+
+struct FolderListingCache::Listings {
+    uint64_t generation = 0;
+    std::unordered_map<std::string, FolderIndex> folders;
+
+    // The index of `folder` (ending in '/', or "" for the working folder),
+    // read at its first use since the last change made through the layer.
+    const FolderIndex& of(const std::string& folder) {
+        dropIfChanged();
+        auto slot = folders.find(folder);
+        if (slot == folders.end()) slot = folders.emplace(folder, readFolderIndex(folder)).first;
+        return slot->second;
+    }
+    // The index of `folder` when it has been read already.
+    const FolderIndex* ifRead(const std::string& folder) {
+        dropIfChanged();
+        auto slot = folders.find(folder);
+        return slot != folders.end() && slot->second.listed ? &slot->second : nullptr;
+    }
+    void dropIfChanged() {
+        const uint64_t now = fileSystemGeneration();
+        if (generation != now) {
+            folders.clear();
+            generation = now;
+        }
+    }
+};
+
+namespace {
+
 // The entry of `folder` that matches `name` without regard to case; when
 // several do, the smallest in byte order, so the choice does not depend on
 // the order the folder happens to list them in.
 std::optional<std::string> findNoCase(const std::string& folder, const std::string& name) {
+    if (activeListings) {
+        const FolderIndex& index = activeListings->of(folder);
+        auto found = index.byLowerCase.find(lowerAscii(name));
+        if (found == index.byLowerCase.end()) return std::nullopt;
+        return found->second;
+    }
     std::error_code ec;
     stdfs::directory_iterator it(folder.empty() ? stdfs::path(".") : stdfs::path(folder), ec);
     if (ec) return std::nullopt;
@@ -87,6 +148,14 @@ uint32_t attributesOf(const struct stat& st) {
     if (S_ISDIR(st.st_mode)) bits |= kAttributeDirectory;
     if (!(st.st_mode & S_IWUSR)) bits |= kAttributeReadOnly;
     return bits == 0 ? kAttributeNormal : bits;
+}
+
+FoundFile foundFile(const std::string& resolved, const struct stat& st) {
+    FoundFile f;
+    f.attributes = attributesOf(st);
+    f.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+    f.name = splitLast(resolved).second;
+    return f;
 }
 
 double secondsOf(const struct timespec& t) {
@@ -130,6 +199,19 @@ std::string toNativeSeparators(const std::string& path) {
 std::string resolvePath(const std::string& path) {
     const std::string native = toNativeSeparators(path);
     if (native.empty() || exists(native)) return native;
+
+    // Most names that do not exist lie in a folder that does (a file about
+    // to be made, or one spelt in another case): then only the last
+    // component is looked for.
+    const size_t slash = native.rfind('/');
+    if (slash != std::string::npos && slash > 0 && slash + 1 < native.size()) {
+        const std::string last = native.substr(slash + 1);
+        if (last != "." && last != ".." && exists(native.substr(0, slash))) {
+            const std::string folder = native.substr(0, slash + 1);
+            auto found = findNoCase(folder, last);
+            return found ? folder + *found : native;
+        }
+    }
 
     std::string resolved = native[0] == '/' ? "/" : "";
     size_t pos = native[0] == '/' ? 1 : 0;
@@ -218,35 +300,57 @@ bool renameFile(const std::string& from, const std::string& to) {
     return noted(::rename(resolvePath(from).c_str(), resolvePath(to).c_str()) == 0);
 }
 
-bool copyFile(const std::string& from, const std::string& to, bool overwrite) {
+bool copyFile(const std::string& from, const std::string& to, bool overwrite, const CopyControl& control) {
     const std::string source = resolvePath(from);
     const std::string target = resolvePath(to);
     struct stat st;
-    if (!statPath(source, st) || S_ISDIR(st.st_mode)) return false;
-    if (!overwrite && exists(target)) return false;
-    // Copied beside the target and renamed over it, so a failed copy leaves
-    // the old target whole.
+    if (!statPath(source, st)) return false;
+    if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    if (!overwrite && exists(target)) {
+        errno = EEXIST;
+        return false;
+    }
     std::string temp;
     const int fd = createTempBeside(target, temp);
     if (fd < 0) return false;
     const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     bool ok = in >= 0;
+    int error = ok ? 0 : errno;
     uint8_t buffer[65536];
     while (ok) {
+        if (control.stop && control.stop->load(std::memory_order_relaxed)) {
+            ok = false;
+            error = ECANCELED;
+            break;
+        }
         const ssize_t n = ::read(in, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             ok = n == 0;
+            if (!ok) error = errno;
             break;
         }
         ok = writeAll(fd, buffer, static_cast<size_t>(n));
+        if (!ok) error = errno;
     }
     if (in >= 0) ::close(in);
-    ok = ok && ::fchmod(fd, st.st_mode & 07777) == 0;
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
+    auto step = [&](bool done) {
+        if (ok && !done) {
+            ok = false;
+            error = errno;
+        }
+    };
+    if (ok) step(::fchmod(fd, st.st_mode & 07777) == 0);
+    if (ok && control.flushEach) step(::fsync(fd) == 0);
+    if (::close(fd) != 0) step(false);
+    if (ok) step(::rename(temp.c_str(), target.c_str()) == 0);
+    if (!ok) {
+        ::unlink(temp.c_str());
+        errno = error;
+    }
     return noted(ok);
 }
 
@@ -348,6 +452,59 @@ std::vector<FoundFile> findFiles(const std::string& pattern) {
     return found;
 }
 
+std::optional<FoundFile> findFile(const std::string& path) {
+    const std::string native = toNativeSeparators(path);
+    if (native.empty()) return std::nullopt;
+    const size_t slash = native.rfind('/');
+    const bool named = slash != std::string::npos && slash + 1 < native.size();
+    const std::string folder = named ? native.substr(0, slash + 1) : std::string();
+    std::string resolved = native;
+    struct stat st;
+    // Within a listing cache a folder already listed tells at once whether
+    // the name is there; otherwise the exact spelling is looked at first
+    // (the common case), and the folder is listed when it is not there.
+    const FolderIndex* index = activeListings && named ? activeListings->ifRead(folder) : nullptr;
+    if (!index) {
+        if (statPath(native, st)) return foundFile(native, st);
+        if (activeListings && named) {
+            index = &activeListings->of(folder);
+            if (!index->listed) index = nullptr;
+        }
+        if (!index) {
+            resolved = resolvePath(path);
+            if (resolved == native || !statPath(resolved, st)) return std::nullopt;
+            return foundFile(resolved, st);
+        }
+    }
+    const std::string last = native.substr(slash + 1);
+    auto found = index->byLowerCase.find(lowerAscii(last));
+    if (found == index->byLowerCase.end()) return std::nullopt;
+    // The exact spelling wins over another case.
+    if (statPath(native, st)) return foundFile(native, st);
+    if (found->second == last) return std::nullopt;
+    resolved = folder + found->second;
+    if (!statPath(resolved, st)) return std::nullopt;
+    return foundFile(resolved, st);
+}
+
+bool flushFileSystem(const std::string& path) {
+    const int fd = ::open(resolvePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::syncfs(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+FolderListingCache::FolderListingCache()
+    : listings_(std::make_unique<Listings>()), previous_(activeListings) {
+    listings_->generation = fileSystemGeneration();
+    activeListings = listings_.get();
+}
+
+FolderListingCache::~FolderListingCache() {
+    activeListings = previous_;
+}
+
 uint64_t freeDiskSpace(const std::string& path) {
     // The nearest existing folder on the way up holds the answer.
     stdfs::path p = absolutePath(path);
@@ -371,6 +528,12 @@ std::string currentDirectory() {
     std::error_code ec;
     stdfs::path p = stdfs::current_path(ec);
     return ec ? std::string() : p.string();
+}
+
+std::string programDirectory() {
+    std::error_code ec;
+    stdfs::path program = stdfs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : program.parent_path().string();
 }
 
 bool setCurrentDirectory(const std::string& path) {

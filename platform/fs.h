@@ -8,8 +8,10 @@
 // gave goes through `resolvePath`.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,7 +49,46 @@ bool setReadOnly(const std::string& path, bool readOnly);
 
 bool removeFile(const std::string& path);
 bool renameFile(const std::string& from, const std::string& to);
-bool copyFile(const std::string& from, const std::string& to, bool overwrite);
+// A copy is written beside the target and renamed over it when complete,
+// so the target is always either the old file or the whole new one. On
+// failure errno tells why.
+struct CopyControl {
+    CopyControl() = default;
+    CopyControl(const std::atomic<bool>* stopFlag, bool flushEachCopy = true)
+        : stop(stopFlag), flushEach(flushEachCopy) {}
+
+    // While set, the copy is abandoned between blocks (errno ECANCELED).
+    const std::atomic<bool>* stop = nullptr;
+    // Each copy reaches the disk before it replaces its target. A caller
+    // copying many files may flush once at the end instead
+    // (`flushFileSystem`).
+    bool flushEach = true;
+};
+bool copyFile(const std::string& from, const std::string& to, bool overwrite,
+              const CopyControl& control = {});
+
+// Writes everything cached for the file system holding `path` to the disk.
+bool flushFileSystem(const std::string& path);
+
+// While one lives, look-ups on its thread match names without regard to
+// case against a listing of each folder read once, instead of reading the
+// folder again for every name it lacks: for a pass over thousands of names
+// (the files of a patch). A change made through this layer drops the
+// listings; a folder changed behind the layer's back during the pass is
+// not seen.
+class FolderListingCache {
+public:
+    FolderListingCache();
+    ~FolderListingCache();
+    FolderListingCache(const FolderListingCache&) = delete;
+    FolderListingCache& operator=(const FolderListingCache&) = delete;
+
+    struct Listings;
+
+private:
+    std::unique_ptr<Listings> listings_;
+    Listings* previous_;
+};
 bool makeDirectory(const std::string& path);  // with parents
 
 // Whole-file read and write. `readFile` gives nothing when the file cannot
@@ -67,6 +108,10 @@ struct FoundFile {
     uint64_t size = 0;
 };
 std::vector<FoundFile> findFiles(const std::string& pattern);
+// The one file or folder a path names (no wildcards), as a find-first of
+// that name gives it: its name on the disk, attributes and size (0 for a
+// folder); nothing when it does not exist.
+std::optional<FoundFile> findFile(const std::string& path);
 
 // Wildcard match ("*" any run, "?" one character), case-insensitive.
 bool matchWildcard(const std::string& pattern, const std::string& name);
@@ -78,6 +123,8 @@ uint64_t freeDiskSpace(const std::string& path);
 std::string absolutePath(const std::string& path);
 
 std::string currentDirectory();
+// The folder of the running program ("" when it cannot be found).
+std::string programDirectory();
 bool setCurrentDirectory(const std::string& path);
 
 // A counter raised by every change made through this layer (writes,

@@ -1,6 +1,8 @@
 // The builtins' shared convention and their registration.
 #include "scheme/scheme_builtins.h"
 
+#include <cstring>
+
 #include "scheme/scheme_kernel.h"
 #include "scheme/scheme_messages.h"
 #include "scheme/scheme_number.h"
@@ -14,6 +16,7 @@ struct BuiltinEntry {
 
 #define SCHEME_BUILTIN_ENTRY(name, handler) {name, &schemebuiltins::handler},
 const BuiltinEntry kBuiltins[] = {SCHEME_BUILTINS(SCHEME_BUILTIN_ENTRY)};
+const BuiltinEntry kInstallerBuiltins[] = {SCHEME_INSTALLER_BUILTINS(SCHEME_BUILTIN_ENTRY)};
 #undef SCHEME_BUILTIN_ENTRY
 
 bool countIs(SchemeKernel& kernel, const std::vector<SchemeRef>& values, std::size_t count,
@@ -68,6 +71,12 @@ int schemeBuiltinCount() {
     return static_cast<int>(sizeof kBuiltins / sizeof kBuiltins[0]);
 }
 
-void registerSchemeBuiltins(SchemeKernel& kernel, const SchemeRef& environment) {
-    for (const BuiltinEntry& entry : kBuiltins) kernel.defineEmbedded(environment, entry.name, entry.handler);
+void registerSchemeBuiltins(SchemeKernel& kernel, const SchemeRef& environment, SchemeBuiltinSet set) {
+    for (const BuiltinEntry& entry : kBuiltins) {
+        kernel.defineEmbedded(environment, entry.name, entry.handler);
+        if (set == SchemeBuiltinSet::Installer && std::strcmp(entry.name, kInstallerBuiltinsAfter) == 0) {
+            for (const BuiltinEntry& extra : kInstallerBuiltins)
+                kernel.defineEmbedded(environment, extra.name, extra.handler);
+        }
+    }
 }

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "scheme/scheme_kernel.h"
 #include "scheme/scheme_procedure.h"
 #include "scheme/scheme_ref.h"
 
@@ -120,12 +121,20 @@
     X("cdar", cdar)                                         \
     X("cddr", cddr)
 
+// The two more builtins of the patch installer's interpreter, bound right
+// after ">=" when a kernel is built with them.
+#define SCHEME_INSTALLER_BUILTINS(X) \
+    X("bitwise-or", bitwiseOr)       \
+    X("bitwise-and", bitwiseAnd)
+constexpr const char* kInstallerBuiltinsAfter = ">=";
+
 namespace schemebuiltins {
 
 using Values = std::vector<SchemeRef>;
 
 #define SCHEME_DECLARE_BUILTIN(name, handler) SchemeRef handler(SchemeKernel& kernel, const Values& values);
 SCHEME_BUILTINS(SCHEME_DECLARE_BUILTIN)
+SCHEME_INSTALLER_BUILTINS(SCHEME_DECLARE_BUILTIN)
 #undef SCHEME_DECLARE_BUILTIN
 
 // The name a builtin was registered under (element 0 of its values).
@@ -151,7 +160,9 @@ int takeArgs(SchemeKernel& kernel, const std::vector<SchemeRef>& values, SchemeR
 // Structural equality as "equal?" sees it; non-zero when equal.
 int equalValues(const SchemeRef& a, const SchemeRef& b);
 
-// The number of builtins in the table.
+// The number of builtins in the table (the game's set).
 int schemeBuiltinCount();
-// Binds every builtin of the table in `environment`, in table order.
-void registerSchemeBuiltins(SchemeKernel& kernel, const SchemeRef& environment);
+// Binds every builtin of the table in `environment`, in table order; the
+// installer's set adds its two after ">=".
+void registerSchemeBuiltins(SchemeKernel& kernel, const SchemeRef& environment,
+                            SchemeBuiltinSet set = SchemeBuiltinSet::Game);

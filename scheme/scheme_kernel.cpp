@@ -53,7 +53,7 @@ void SchemeLiveList::breakCycles(const std::vector<SchemeContinuation*>& continu
     held.clear();
 }
 
-SchemeKernel::SchemeKernel(const char* homeDirectory, const char* initFile) {
+SchemeKernel::SchemeKernel(const char* homeDirectory, const char* initFile, SchemeBuiltinSet builtins) {
     SchemeEnvironmentPtr global = makeEnvironment(*this);
     globalEnvironment_ = global;
     struct FormName {
@@ -72,7 +72,7 @@ SchemeKernel::SchemeKernel(const char* homeDirectory, const char* initFile) {
         if (form.kind == SpecialFormKind::Begin) beginForm_ = object;
         global->defineName(form.name, object);
     }
-    registerSchemeBuiltins(*this, global);
+    registerSchemeBuiltins(*this, global, builtins);
     global->defineName("home-directory", makeString(homeDirectory ? homeDirectory : kDefaultHomeDirectory));
     interactionEnvironment_ = copyEnvironment(*this, global);
     currentInputPort_ = makeStreamPort(stdin, kPortRead);

@@ -46,11 +46,16 @@ constexpr const char* kDefaultInitFile = "init.sch";
 // evaluation error instead of taking memory without end.
 constexpr std::size_t kDefaultFrameLimit = 100000;
 
+// The builtins a kernel binds: the game's, or the patch installer's, which
+// adds "bitwise-or" and "bitwise-and".
+enum class SchemeBuiltinSet { Game, Installer };
+
 class SchemeKernel {
 public:
     // Null arguments take the defaults. A missing start-up file is skipped
     // without a message.
-    explicit SchemeKernel(const char* homeDirectory = nullptr, const char* initFile = nullptr);
+    explicit SchemeKernel(const char* homeDirectory = nullptr, const char* initFile = nullptr,
+                          SchemeBuiltinSet builtins = SchemeBuiltinSet::Game);
     ~SchemeKernel();
     SchemeKernel(const SchemeKernel&) = delete;
     SchemeKernel& operator=(const SchemeKernel&) = delete;

@@ -12,7 +12,7 @@ SchemePort::~SchemePort() {
 }
 
 void SchemePort::close() {
-    if (stream_) std::fclose(stream_);
+    if (stream_ && std::fclose(stream_) != 0) status_ |= kStatusWriteFailed;
     stream_ = nullptr;
 }
 
@@ -51,7 +51,9 @@ int SchemePort::writeChar(int c) {
     if (!stream_) return -1;
     uint8_t byte = static_cast<uint8_t>(c);
     if (scrambled_) byte ^= nextKeyByte();
-    return std::putc(byte, stream_);
+    int result = std::putc(byte, stream_);
+    if (result == EOF) status_ |= kStatusWriteFailed;
+    return result;
 }
 
 FilePort::FilePort(const char* name, int mode) {
@@ -68,7 +70,8 @@ FilePort::FilePort(const char* name, int mode) {
     if (mode & kPortRead) {
         checkTag();
     } else if (scrambleOnWrite()) {
-        std::fwrite(kScrambledTag, 1, sizeof kScrambledTag, stream_);
+        if (std::fwrite(kScrambledTag, 1, sizeof kScrambledTag, stream_) != sizeof kScrambledTag)
+            status_ |= kStatusWriteFailed;
         scrambled_ = true;
         generator_.initialize(scrambleSeed());
     }

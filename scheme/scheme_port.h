@@ -46,10 +46,15 @@ public:
     virtual int openFailed() { return static_cast<int>(error_); }
 
     bool scrambled() const { return scrambled_; }
+    // True once a byte could not be written or closing the stream failed
+    // (a full disk): a writer that must know its file is whole asks this
+    // after `close`.
+    bool writeFailed() const { return (status_ & kStatusWriteFailed) != 0; }
 
 protected:
     static constexpr uint32_t kStatusOwnsStream = 1;
     static constexpr uint32_t kStatusEnd = 2;
+    static constexpr uint32_t kStatusWriteFailed = 4;
 
     SchemePort() = default;
     // Fills the empty input queue; `peeking` tells which operation asked.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <cerrno>
 #include <filesystem>
 
 #include "testkit/temp_dir.h"
@@ -164,6 +166,7 @@ TEST(FsTest, CopiesRenamesAndRemoves) {
     EXPECT_EQ(dir.read("b.txt"), "A");
     EXPECT_TRUE(copyFile("a.txt", "c.txt", false));
     EXPECT_FALSE(copyFile("missing", "d.txt", true));
+    EXPECT_EQ(errno, ENOENT);
     EXPECT_FALSE(fileExists("d.txt"));
 
     EXPECT_TRUE(renameFile("C.TXT", "moved.txt"));
@@ -171,6 +174,65 @@ TEST(FsTest, CopiesRenamesAndRemoves) {
     EXPECT_TRUE(removeFile("MOVED.TXT"));
     EXPECT_FALSE(fileExists("moved.txt"));
     EXPECT_FALSE(removeFile("moved.txt"));
+}
+
+// A copy replaces the target whole or not at all: a read-only target is
+// replaced, and a stopped copy leaves the old target and no stray file.
+TEST(FsTest, CopiesAreWholeOrNotAtAll) {
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    const std::string big(300000, 'n');
+    dir.write("new.dat", big);
+    dir.write("old.dat", "old");
+    ASSERT_TRUE(setReadOnly("old.dat", true));
+    std::atomic<bool> stop{true};
+    EXPECT_FALSE(copyFile("new.dat", "old.dat", true, {&stop}));
+    EXPECT_EQ(errno, ECANCELED);
+    EXPECT_EQ(dir.read("old.dat"), "old");
+    stop = false;
+    EXPECT_TRUE(copyFile("new.dat", "old.dat", true, {&stop, false}));
+    EXPECT_TRUE(flushFileSystem("."));
+    EXPECT_EQ(dir.read("old.dat"), big);
+    EXPECT_EQ(findFiles("*.*").size(), 2u);  // no temporary left beside them
+    EXPECT_FALSE(copyFile(".", "folder.dat", true));
+    EXPECT_EQ(errno, EISDIR);
+}
+
+TEST(FsTest, FindsOneFileByItsName) {
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    dir.write("Data/Big.Dat", std::string(70000, 'b'));
+    auto file = findFile("data\\BIG.DAT");
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(file->name, "Big.Dat");
+    EXPECT_EQ(file->size, 70000u);
+    EXPECT_EQ(file->attributes, static_cast<uint32_t>(kAttributeNormal));
+    auto folder = findFile("DATA");
+    ASSERT_TRUE(folder.has_value());
+    EXPECT_EQ(folder->size, 0u);
+    EXPECT_EQ(folder->attributes & kAttributeDirectory, static_cast<uint32_t>(kAttributeDirectory));
+    EXPECT_FALSE(findFile("data\\missing.dat").has_value());
+    EXPECT_FALSE(findFile("").has_value());
+}
+
+// Within a listing cache, names a folder lacks are matched against one
+// listing; changes made through the layer are seen at once.
+TEST(FsTest, ListingCacheMatchesAsTheFolderDoes) {
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    dir.write("Data/Town.Map", "t");
+    dir.write("Data/TOWN.MAP", "T");
+    FolderListingCache cache;
+    EXPECT_EQ(resolvePath("data\\town.map"), "Data/TOWN.MAP");  // the smallest spelling
+    EXPECT_FALSE(fileExists("data\\road.map"));
+    ASSERT_TRUE(writeFile("Data/Road.Map", "r", 1));
+    EXPECT_TRUE(fileExists("data\\road.map"));
+    {
+        FolderListingCache inner;
+        EXPECT_EQ(resolvePath("DATA\\ROAD.MAP"), "Data/Road.Map");
+    }
+    EXPECT_EQ(resolvePath("data\\missing"), "Data/missing");
+}
+
+TEST(FsTest, KnowsTheProgramsFolder) {
+    EXPECT_TRUE(isDirectory(programDirectory()));
 }
 
 TEST(FsTest, FoldersSizesAndTimes) {

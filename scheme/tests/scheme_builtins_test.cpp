@@ -9,6 +9,7 @@
 #include "scheme/scheme_kernel.h"
 #include "scheme/scheme_number.h"
 #include "scheme/scheme_pair.h"
+#include "scheme/scheme_string.h"
 #include "scheme_eval_support.h"
 
 namespace {
@@ -21,9 +22,9 @@ struct Case {
     const char* message;  // the one evaluation message, or null for none
 };
 
-void runCases(const std::vector<Case>& cases) {
+void runCases(const std::vector<Case>& cases, SchemeBuiltinSet builtins = SchemeBuiltinSet::Game) {
     for (const Case& c : cases) {
-        EvalHarness h;
+        EvalHarness h(builtins);
         std::string printed = h.show(c.program);
         std::vector<std::string> messages = h.messages();
         if (c.message) {
@@ -324,6 +325,60 @@ TEST(SchemeBuiltins, CircularListsAreReportedNotWalkedForever) {
     EXPECT_EQ(h.messages()[2], "**** [025] The last argument to apply is not a proper list");
     h.eval("(set-cdr! (cddr p) '())");
     EXPECT_EQ(h.show("(apply + p)"), "6");
+}
+
+// The installer's two bitwise builtins: only its kernel binds them, and a
+// bad argument is reported and left out of the result.
+TEST(SchemeBuiltins, BitwiseBuiltinsOfTheInstaller) {
+    runCases(
+        {
+            {"(bitwise-or)", "0", nullptr},
+            {"(bitwise-and)", "0", nullptr},
+            {"(bitwise-or 5)", "5", nullptr},
+            {"(bitwise-and #i7)", "#i7", nullptr},
+            {"(bitwise-and 12 10)", "8", nullptr},
+            {"(bitwise-or 12 10 1)", "15", nullptr},
+            {"(bitwise-or 2.9 4.2)", "6", nullptr},
+            {"(bitwise-or #i1 2)", "#i3", nullptr},
+            {"(bitwise-or 1 \"a\")", "", "**** [015] Non-Number argument to bitwise-or"},
+            {"(bitwise-and 'x)", "", "**** [015] Non-Number argument to bitwise-and"},
+        },
+        SchemeBuiltinSet::Installer);
+
+    EvalHarness game;
+    game.eval("(bitwise-or 1 2)");
+    ASSERT_EQ(game.messages().size(), 1u);
+    EXPECT_EQ(game.messages()[0], "**** [032] Unbound variable: bitwise-or");
+
+    // Results are 32-bit words read as unsigned values; parts beyond 32
+    // bits wrap, and the imaginary parts combine alike.
+    EvalHarness h(SchemeBuiltinSet::Installer);
+    const SchemeRef self;
+    struct Direct {
+        bool isOr;
+        std::vector<SchemeRef> arguments;
+        double real;
+        double imaginary;
+    };
+    const Direct cases[] = {
+        {true, {makeIntegerNumber(0, -1), makeIntegerNumber(0, 0)}, 4294967295.0, 0},
+        {false, {makeNumber(0, 4294967296.0 + 255), makeIntegerNumber(0, 15)}, 15, 0},
+        {false, {makeNumber(0, 6, 3), makeNumber(0, 3, 5)}, 2, 1},
+        {true, {makeNumber(0, 1e300), makeIntegerNumber(0, 1)}, 4294967295.0, 0},
+        {true, {makeIntegerNumber(0, 1), makeString("a"), makeIntegerNumber(0, 2)}, 3, 0},
+        {true, {makeString("a")}, 0, 0},
+    };
+    for (const Direct& c : cases) {
+        std::vector<SchemeRef> values{self};
+        values.insert(values.end(), c.arguments.begin(), c.arguments.end());
+        SchemeRef result = c.isOr ? schemebuiltins::bitwiseOr(h.kernel(), values)
+                                  : schemebuiltins::bitwiseAnd(h.kernel(), values);
+        ASSERT_EQ(result.type(), kTypeNumber);
+        const auto* number = static_cast<const SchemeNumber*>(result.object());
+        EXPECT_EQ(number->real, c.real);
+        EXPECT_EQ(number->imaginary, c.imaginary);
+    }
+    EXPECT_EQ(h.messages().size(), 2u);  // the two strings
 }
 
 }  // namespace

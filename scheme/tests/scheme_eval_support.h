@@ -55,7 +55,8 @@ inline std::string compact(const std::string& text) {
 
 class EvalHarness {
 public:
-    EvalHarness() : kernel_(nullptr, "no-init-file-here.sch") {
+    explicit EvalHarness(SchemeBuiltinSet builtins = SchemeBuiltinSet::Game)
+        : kernel_(nullptr, "no-init-file-here.sch", builtins) {
         kernel_.setErrorPort(makeStreamPort(errors_.stream(), kPortWrite));
         kernel_.setCurrentOutputPort(makeStreamPort(output_.stream(), kPortWrite));
     }

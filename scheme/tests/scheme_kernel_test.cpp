@@ -45,6 +45,18 @@ TEST(SchemeKernel, BindsTheFormsTheBuiltinsAndTheHomeDirectoryWithoutAStartUpFil
     EXPECT_EQ(static_cast<SchemeString*>(lookup(global, "home-directory").object())->text(), ".\\");
 }
 
+TEST(SchemeKernel, TheInstallersKernelBindsTwoMoreBuiltins) {
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    SchemeKernel kernel(nullptr, nullptr, SchemeBuiltinSet::Installer);
+    const SchemeRef& global = kernel.globalEnvironment();
+    EXPECT_EQ(static_cast<SchemeEnvironment*>(global.object())->size(), 9u + 107u + 2u + 1u);
+    for (const char* builtin : {"bitwise-or", "bitwise-and", ">=", "+"}) {
+        SchemeRef procedure = lookup(global, builtin);
+        ASSERT_EQ(procedure.type(), kTypeClosure) << builtin;
+        EXPECT_STREQ(procedure.object()->printedName(), builtin);
+    }
+}
+
 TEST(SchemeKernel, EvaluatesOnlyTheFirstDatumOfTheStartUpFile) {
     testkit::TempDir dir(testkit::TempDir::Enter::Yes);
     dir.write("init.sch", "(define first-form 1)\n(define second-form 2)\n");

@@ -167,6 +167,23 @@ TEST(SchemePort, TheWritersDataReadsBackScrambled) {
     EXPECT_TRUE(recorder.reports().empty());
 }
 
+TEST(SchemePort, AWriteThatCannotReachTheDiskIsKnown) {
+    testkit::TempDir dir;
+    {
+        SchemePortPtr port = makeFilePort(dir.file("ok.sch").c_str(), kPortWrite);
+        writeStringToPort("(a)", port);
+        port->close();
+        EXPECT_FALSE(port->writeFailed());
+    }
+    // The full device takes the bytes into the stream's buffer and refuses
+    // them when they are flushed.
+    SchemePortPtr port = makeFilePort("/dev/full", kPortWrite);
+    ASSERT_EQ(port->openFailed(), 0);
+    writeStringToPort("(a b c)", port);
+    port->close();
+    EXPECT_TRUE(port->writeFailed());
+}
+
 TEST(SchemePort, SeedsComeFromTheirSettings) {
     EXPECT_EQ(gameScrambleSeed(), kDefaultGameScrambleSeed);
     EXPECT_EQ(installerScrambleSeed(), kDefaultInstallerScrambleSeed);

@@ -15,6 +15,7 @@
 #include "engine/matrix.h"
 #include "engine/qv_object.h"
 #include "platform/byte_writer.h"
+#include "testkit/item_message_writer.h"
 #include "testkit/picture_writer.h"
 #include "testkit/road_file_writer.h"
 #include "testkit/sample_font.h"
@@ -292,6 +293,52 @@ void iniSeeds() {
     seed(folder, "truck.ini", truck.text());
 }
 
+// ---- moving-item messages
+
+void itemMessageSeeds() {
+    const std::string folder = "moving/fuzz/corpus/item_message_fuzz";
+    const int host = 0, copy = 70003;
+    const qvVector up(0, 0, 1), none;
+    seed(folder, "hit_on_host",
+         testkit::hitMessage(host, copy, qvVector(0.5f, 0, 0.5f), qvVector(1, 0, 0), 0.02f,
+                             qvVector(-2, 0, 0), qvVector(0, 0, 1)));
+    seed(folder, "hit_on_copy",
+         testkit::hitMessage(copy, host, qvVector(1.5f, 0, 0.5f), up, 0.02f, none, none));
+    Bytes cut = testkit::hitMessage(host, copy, none, up, 0.02f, none, none);
+    cut.resize(200);
+    seed(folder, "hit_cut", cut);
+    seed(folder, "woken", testkit::shortMessage(host, 3));
+    seed(folder, "at_rest", testkit::shortMessage(copy, 4));
+    const qvMatrix fallen(qvVector(1, 0, 0), qvVector(0, 0.17f, 0.98f), qvVector(0, -0.98f, 0.17f),
+                          qvVector());
+    seed(folder, "node_fallen", testkit::nodeFallenMessage(host, "post1", fallen));
+    seed(folder, "node_unterminated", testkit::nodeFallenMessage(copy, "post1", fallen, false));
+    seed(folder, "node_long_name", testkit::nodeFallenMessage(host, std::string(120, 'n'), fallen));
+}
+
+// ---- a guest copy's replicated channels: a selector byte (even: velocities,
+// odd: flags) before each value
+
+Bytes replicated(uint8_t selector, const Bytes& value) {
+    Bytes b{selector};
+    return concat(b, value);
+}
+
+void replicatedStateSeeds() {
+    const std::string folder = "moving/fuzz/corpus/replicated_state_fuzz";
+    const qvVector none;
+    seed(folder, "velocities", replicated(0, testkit::velocityValue(qvVector(-3, 0, 0), qvVector(0, 2, 0))));
+    seed(folder, "flags_then_velocities",
+         concat(replicated(1, testkit::flagsValue(3)),
+                replicated(0, testkit::velocityValue(qvVector(0, 0, -1), none))));
+    seed(folder, "fast_and_spinning",
+         concat(replicated(0, testkit::velocityValue(qvVector(140, -140, 0), qvVector(40, 0, 0))),
+                replicated(0, testkit::velocityValue(none, qvVector(0, 0, 9000)))));
+    Bytes cut = replicated(0, testkit::velocityValue(qvVector(1, 1, 1), none));
+    cut.resize(13);
+    seed(folder, "cut", cut);
+}
+
 void weatherSeeds() {
     const std::string folder = "effects/fuzz/corpus/weather_ini_fuzz";
     seed(folder, "sample.ini", testkit::sampleWeatherText());
@@ -347,6 +394,8 @@ int main(int argc, char** argv) {
     soundSeeds();
     recordSeeds();
     iniSeeds();
+    itemMessageSeeds();
+    replicatedStateSeeds();
     weatherSeeds();
     dataFileSeeds();
     return failed ? 1 : 0;

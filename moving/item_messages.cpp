@@ -1,0 +1,311 @@
+// Moving-item messages and the reactions to a hit.
+#include "moving/item_messages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "moving/moving_item.h"
+#include "net/event_packet.h"
+#include "net/net_hooks.h"
+#include "net/net_world.h"
+#include "physics/fatal_report.h"
+#include "physics/physics_clock.h"
+#include "platform/byte_reader.h"
+#include "platform/byte_writer.h"
+#include "render/node.h"
+
+using namespace item_message;
+
+namespace {
+
+// A woken body hops: a fifth of its speed up, at most half a metre per
+// second, plus 0.05 (a hit reported by another station has no upper limit).
+constexpr float kHopShare = 0.2f;
+constexpr float kHopLimit = 0.5f;
+constexpr float kHopLift = 0.05f;
+// The longest step another station may report.
+constexpr float kMaxReportedStep = 0.25f;
+
+bool finite(const qvVector& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+qvVector readVector(platform::ByteReader& r) {
+    const float x = r.f32(), y = r.f32();
+    return qvVector(x, y, r.f32());
+}
+
+void writeVector(platform::ByteWriter& w, const qvVector& v) {
+    w.f32(v.x);
+    w.f32(v.y);
+    w.f32(v.z);
+}
+
+// The values of a reported hit that the body's setters would accept: a
+// peer's message never ends the game through their checks.
+bool acceptableHit(const qvVector& point, const qvVector& normal, float dt, const qvVector& v,
+                   const qvVector& w) {
+    if (!finite(point) || !finite(normal) || !finite(v) || !finite(w)) return false;
+    if (!(dt >= 0 && dt <= kMaxReportedStep)) return false;
+    const float speedLimit = _MovingItem::kMaxSpeed;
+    if (std::fabs(v.x) > speedLimit || std::fabs(v.y) > speedLimit || std::fabs(v.z) > speedLimit)
+        return false;
+    return std::fabs(w.x) <= _MovingItem::kMaxSpin && std::fabs(w.y) <= _MovingItem::kMaxSpin &&
+           std::fabs(w.z) <= _MovingItem::kMaxSpin;
+}
+
+}  // namespace
+
+// ---- routing
+
+int routeNetMessage(int channelId, const void* data, int length) {
+    if (channelId != movingItemChannelId || !data || length < 4) return 0;
+    platform::ByteReader r(data, static_cast<size_t>(length));
+    const int id = r.i32();
+    for (_MovingItem* i = firstMovingItem(); i; i = nextMovingItem(i->listItem)) {
+        if (i->netId == id) {
+            i->receiveNetMessage(static_cast<const uint8_t*>(data), length);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int _MovingItem::receiveNetMessage(const uint8_t* message, int length) {
+    platform::ByteReader r(message, length > 0 ? static_cast<size_t>(length) : 0);
+    const int id = r.i32();
+    if (id != netId) fatalDynamicError("_MovingItem::receiveNetMessage():receivednetid!=netID");
+    const int type = r.i32();
+    if (!r.ok()) {
+        net::netWarning("Moving-item message without its type refused", length);
+        return 0;
+    }
+    const uint8_t* body = message + kHeaderSize;
+    const int bodyLength = length - kHeaderSize;
+    switch (type) {
+        case kHit:
+            receiveHitMessage(body, bodyLength);
+            return 1;
+        case kWoken:
+        case kAtRest:
+            wake();
+            return 1;
+        case kNodeFallen:
+            receiveSignFall(body, bodyLength);
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+void _MovingItem::sendMessage(const uint8_t* bytes, int length) {
+    qvNetWorld* w = netWorld();
+    if (!w) return;
+    EventPacket packet;
+    packet.addData(movingItemChannelId, bytes, length);
+    w->sendPacket(packet);
+}
+
+namespace {
+
+void sendShort(_MovingItem* item, int type) {
+    platform::ByteWriter w;
+    w.i32(item->netId);
+    w.i32(type);
+    item->sendMessage(w.data().data(), static_cast<int>(w.size()));
+}
+
+}  // namespace
+
+void _MovingItem::sendType4() {
+    if (!isReplica) sendShort(this, kAtRest);
+}
+
+void _MovingItem::sendType3() {
+    sendShort(this, kWoken);
+}
+
+void _MovingItem::wake() {
+    if (scheduled) return;
+    scheduled = 1;
+    activate(1);
+}
+
+void _MovingItem::sendEvent(int subtype, int value) {
+    platform::ByteWriter w;
+    w.i32(kEvent);
+    w.i32(subtype);
+    w.i32(netId);
+    w.i32(value);
+    sendMessage(w.data().data(), static_cast<int>(w.size()));
+}
+
+void _MovingItem::findByNetId(const uint8_t* message, int length) {
+    if (!message || length < kEventSize) return;
+    platform::ByteReader r(message, static_cast<size_t>(length));
+    r.skip(8);
+    const int id = r.i32();
+    const int value = r.i32();
+    for (_MovingItem* i = firstMovingItem(); i; i = nextMovingItem(i->listItem)) {
+        if (i->netId == id) {
+            onTouch(i, value);
+            return;
+        }
+    }
+}
+
+void _MovingItem::notifyTouch(_MovingItem* other, int value) {
+    if (other && !other->isReplica) other->onTouch(this, value);
+}
+
+// ---- hits
+
+void _MovingItem::sendType1(_MovingItem* hit, const NodeQuery& query, float dt) {
+    if (!hit) return;
+    if (!hit->isReplica) {
+        hit->stepDisplacement = hit->V * dt;
+        hit->stepRotation = hit->iW * dt;
+        hit->receiveHit(query, this, dt);
+        return;
+    }
+    // The body's host applies the hit; the copy here waits for its state.
+    // Of the contact only the point and the normal travel, at their places
+    // in the contact block; its other bytes are zero.
+    platform::ByteWriter w;
+    w.i32(hit->netId);
+    w.i32(kHit);
+    w.i32(netId);
+    w.zeros(kContactPointOffset - kContactOffset);
+    writeVector(w, query.hitPoint);
+    writeVector(w, query.hitNormal);
+    w.zeros(kStepOffset - (kContactNormalOffset + 12));
+    w.f32(dt);
+    const qvMatrix& m = hit->getM();
+    for (int r = 0; r < 4; ++r) writeVector(w, m.row[r]);
+    writeVector(w, hit->V);
+    writeVector(w, hit->iW);
+    sendMessage(w.data().data(), static_cast<int>(w.size()));
+}
+
+void _MovingItem::receiveHitMessage(const uint8_t* body, int length) {
+    if (!body || length < kHitSize - kHeaderSize) {
+        net::netWarning("Short hit message refused", length + kHeaderSize);
+        return;
+    }
+    platform::ByteReader r(body, static_cast<size_t>(length));
+    const int hitterId = r.i32();
+    r.seek(kContactPointOffset - kHeaderSize);
+    const qvVector point = readVector(r);
+    const qvVector normal = readVector(r);
+    r.seek(kStepOffset - kHeaderSize);
+    const float dt = r.f32();
+    qvMatrix matrix;
+    for (int i = 0; i < 4; ++i) matrix.row[i] = readVector(r);
+    const qvVector v = readVector(r);
+    const qvVector w = readVector(r);
+    if (!acceptableHit(point, normal, dt, v, w)) {
+        net::netWarning("Hit message with impossible values refused", hitterId);
+        return;
+    }
+    // A fresh contact: only the point and the normal come from the sender.
+    NodeQuery query;
+    query.hitPoint = point;
+    query.hitNormal = normal;
+    for (_MovingItem* i = firstMovingItem(); i; i = nextMovingItem(i->listItem)) {
+        if (i->netId == hitterId) {
+            receiveHit(query, i, dt, matrix, v, w);
+            return;
+        }
+    }
+}
+
+void _MovingItem::receiveHit(const NodeQuery& query, _MovingItem* hitter, float dt) {
+    if (!scheduled) {
+        activate(1);
+        scheduled = 1;
+        sendType3();
+        set_V(V + unitZ * (std::min(kHopShare * length(V), kHopLimit) + kHopLift),
+              "_MovingBox::receiveHit #1");
+    }
+    collisionFlags |= kHitByItem;
+    restFlag = 0;
+    oldCollisionFlags = collisionFlags;
+    collisionTime = physicsTime();
+    contactRecord.hitPoint = query.hitPoint;
+    contactRecord.hitNormal = -query.hitNormal;
+    contactRecord.hitOwner = hitter ? hitter->queryOwner() : nullptr;
+    hitNotice(query.hitPoint, (V - prevV) * mass);
+    stepDisplacement = V * dt;
+    stepRotation = iW * dt;
+    Move(dt, kMoveLocked);
+    lastHitTime = physicsTime();
+    emptyHandler(&contactRecord);
+}
+
+void _MovingItem::receiveHit(const NodeQuery& query, _MovingItem* hitter, float dt, const qvMatrix&,
+                             const qvVector& v, const qvVector& w) {
+    qvVector newV = v;
+    if (!scheduled) {
+        activate(1);
+        scheduled = 1;
+        sendType3();
+        newV += unitZ * (kHopShare * length(v) + kHopLift);
+    }
+    collisionFlags |= kHitByItem;
+    restFlag = 0;
+    collisionTime = physicsTime();
+    contactRecord.hitPoint = query.hitPoint;
+    contactRecord.hitNormal = -query.hitNormal;
+    contactRecord.hitOwner = hitter ? hitter->queryOwner() : nullptr;
+    set_V(newV, "_MovingBox::receiveHit#2");
+    set_iW(w, "_MovingBox::receiveHit#3");
+    stepDisplacement = V * dt;
+    stepRotation = iW * dt;
+    Move(dt, kMoveLocked);
+    emptyHandler(&contactRecord);
+    lastHitTime = physicsTime();
+}
+
+// ---- fallen nodes
+
+void _MovingItem::sendSignFall(const char* nodeName, const qvMatrix& matrix) {
+    const size_t n = nodeName ? std::strlen(nodeName) : 0;
+    // The receivers refuse longer names; scene names are far shorter.
+    if (!nodeName || n > static_cast<size_t>(kMaxNameLength)) return;
+    platform::ByteWriter w;
+    w.i32(netId);
+    w.i32(kNodeFallen);
+    w.bytes(nodeName, n + 1);
+    for (int r = 0; r < 4; ++r) writeVector(w, matrix.row[r]);
+    sendMessage(w.data().data(), static_cast<int>(w.size()));
+}
+
+void _MovingItem::receiveSignFall(const uint8_t* body, int length) {
+    if (!body || length <= 0) {
+        net::netWarning("Node-fallen message without a name refused", length);
+        return;
+    }
+    const size_t size = static_cast<size_t>(length);
+    const void* end = std::memchr(body, 0, size);
+    const size_t n = end ? static_cast<size_t>(static_cast<const uint8_t*>(end) - body) : size;
+    if (!end || n > static_cast<size_t>(kMaxNameLength)) {
+        net::netWarning("_MovingItem::receiveSignFall(): strlen>=100", static_cast<long>(n));
+        return;
+    }
+    platform::ByteReader r(body + n + 1, size - n - 1);
+    qvMatrix m;
+    for (int i = 0; i < 4; ++i) m.row[i] = readVector(r);
+    if (!r.ok() || !finite(m.row[0]) || !finite(m.row[1]) || !finite(m.row[2]) || !finite(m.row[3])) {
+        net::netWarning("Node-fallen message without its matrix refused", length + kHeaderSize);
+        return;
+    }
+    qvNode* node = findNodeIn(nullptr, reinterpret_cast<const char*>(body));
+    if (!node) return;
+    // Only a roadside node that a body can knock over moves this way.
+    if (!movingWorld().isFallingNode(node)) {
+        net::netWarning("Node-fallen message for a node that cannot fall refused", 0);
+        return;
+    }
+    setNodeMatrix(node, 0, m);
+}

@@ -1,0 +1,111 @@
+// What the rest of the game gives the moving bodies, in one narrow
+// interface: the game's sharp objects and filling stations, its animated
+// objects, the trees of the landscape, the player's viewer and the debug
+// view, the dynamics trace, the recording mode and the world clock, and two
+// effects (car parts, object shadows). The moving bodies sit below all of
+// these, so the game installs its implementation at start-up
+// (setMovingWorld); until then the defaults answer: no sharp objects, no
+// stations, no viewer, traces off, no recording, and effects that do
+// nothing. Tests install a recording fake.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/math.h"
+
+class qvNode;
+class _MovingItem;
+struct NodeQuery;
+
+// What the game knows of one sharp object: the small collision objects that
+// roadside things carry (points or spheres, in the frame of their node) and
+// the event they may raise when a body touches them.
+struct SharpObjectInfo {
+    static constexpr int kMaxPoints = 32;
+
+    int pointCount = 0;
+    qvVector points[kMaxPoints];
+    int spheres = 0;   // the points are sphere centres
+    float radius = 0;  // the spheres' radius, metres
+    // The node that carries the sharp object: the points are in its frame
+    // (null: in the world frame), and it is what falls when knocked over.
+    qvNode* node = nullptr;
+    int hasEvent = 0;
+    // The event: type in the low 16 bits of the first word, subtype in the
+    // high 16 bits; then the event's data (a pump number, a radar's object
+    // id, two node names), as the scene stores it.
+    uint32_t eventWord = 0;
+    const uint8_t* eventData = nullptr;
+    size_t eventDataSize = 0;
+    // A tree's event names the tree node in its data; the game resolves it.
+    qvNode* treeNode = nullptr;
+};
+
+// The landscape's tree-hit callback: a falling tree is made on the host
+// (room, placement, tree node, two nodes of the standing tree to remove,
+// a flag that asks for nothing to be made). The roadside objects supply it.
+using TreeHitCallback = int (*)(qvNode* room, const qvMatrix& placement, qvNode* tree, qvNode* remove1,
+                                qvNode* remove2, int flag);
+
+class MovingWorld {
+public:
+    static constexpr int kMaxSharpObjects = 30;
+    // Recording modes of the game.
+    static constexpr int kRecordNone = 0;
+    static constexpr int kRecording = 1;
+    static constexpr int kReplay = 2;
+    static constexpr int kDemoReplay = 3;
+
+    virtual ~MovingWorld() = default;
+
+    // ---- the game's sharp objects and filling stations
+    // Up to `capacity` sharp objects of the room within `radius` (plus their
+    // size) of the point; their count.
+    virtual int collectSharpObjects(qvNode* room, const qvVector& point, float radius, qvNode** out,
+                                    int capacity);
+    // The object's points and event; the point count, -1 when it is not a
+    // sharp object.
+    virtual int getSharpObjectInfo(qvNode* sharpObject, SharpObjectInfo& info);
+    // Whether a node may be moved by another station's "node fallen"
+    // message: only nodes that a sharp object's knock-over event names.
+    virtual bool isFallingNode(qvNode* node);
+    // The state bits of a filling station (two per pump), -1 when none.
+    virtual int getBenzoPumpState(int station);
+    virtual void hitPetrolPump(int station, int pump, _MovingItem* hitter);
+    // The state word of the game's world object with that id, or null.
+    virtual int* findAnmObject(int id);
+
+    // ---- the landscape
+    virtual void treeCollision(const qvVector& impulse, qvNode* tree, _MovingItem* other);
+    virtual void setTreeHitCallback(TreeHitCallback callback);
+
+    // ---- the player's view
+    virtual bool hasViewer();
+    virtual qvVector viewerPosition();
+    virtual const char* viewerRoomName();
+    virtual qvMatrix viewerWorldToView();
+    // The debug display level (0 to 3; [CAR] trace_road).
+    virtual int roadTraceLevel();
+    // The camera of the view being drawn (its translation is its position)
+    // and the size of its drawing surface; false when nothing is drawn.
+    virtual bool traceView(qvMatrix& camera, int& width, int& height);
+    virtual void traceLine(int x0, int y0, int x1, int y1, int colour);
+
+    // ---- the game
+    // The dynamics trace into the warning log ([ENV] prn_dynamics "on").
+    virtual bool prnDynamics();
+    virtual int recordMode();
+    // The networked world's clock, seconds.
+    virtual double worldClock();
+
+    // ---- effects
+    virtual void spawnCarParts(const qvVector& point, const qvVector& direction, const qvVector& velocity,
+                               float speed, int count, float size, int flag);
+    virtual void addObjectShadow(const NodeQuery* contacts, int count, _MovingItem* object, int flag);
+};
+
+// The installed world (the defaults when none is).
+MovingWorld& movingWorld();
+// Installs a world for the game's lifetime; null restores the defaults.
+void setMovingWorld(MovingWorld* world);

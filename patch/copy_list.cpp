@@ -1,0 +1,109 @@
+// Reading the copy list and counting its space.
+#include "patch/copy_list.h"
+
+#include <cerrno>
+#include <optional>
+
+#include "patch/installer_fatal.h"
+#include "platform/fs.h"
+
+namespace {
+
+bool isSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+bool isTrailingBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+[[noreturn]] void refuseLine(const std::string& line) {
+    errno = EINVAL;
+    installerFatalError(kFatalListLineRefused, 4, "Refused line of the copy list\n", line.c_str(), "");
+}
+
+}  // namespace
+
+double roundedMB(uint64_t bytes) {
+    const uint64_t clusters = bytes / kClusterBytes + (bytes % kClusterBytes != 0);
+    return static_cast<double>(clusters) * kFolderMB;
+}
+
+bool parseListLine(std::string_view raw, ListLine& line) {
+    while (!raw.empty() && isTrailingBlank(raw.back())) raw.remove_suffix(1);
+    if (raw.empty()) return false;
+    line.comment = raw.front() == ';';
+    line.folder = isSeparator(raw.back());
+    line.name.assign(raw);
+    return true;
+}
+
+bool staysInsideFolder(std::string_view name) {
+    if (name.empty()) return true;
+    if (isSeparator(name.front())) return false;
+    if (name.size() >= 2 && name[1] == ':') return false;
+    if (name.find('\0') != std::string_view::npos) return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = start;
+        while (end < name.size() && !isSeparator(name[end])) ++end;
+        if (name.substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool parseCopyList(std::string_view text, std::vector<ListLine>& lines, std::string& refused) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        ListLine line;
+        if (parseListLine(text.substr(start, end - start), line)) {
+            if (!line.comment && (line.name.size() > kListLineLimit || !staysInsideFolder(line.name))) {
+                refused = line.name;
+                return false;
+            }
+            if (line.folder) {
+                while (!line.name.empty() && isSeparator(line.name.back())) line.name.pop_back();
+            }
+            lines.push_back(std::move(line));
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+std::vector<ListLine> readCopyList(const std::string& path, int unreadableCode) {
+    std::optional<std::vector<uint8_t>> bytes = platform::readFile(path);
+    if (!bytes) installerFatalError(unreadableCode, 1, "Cannot open", path.c_str(), "");
+    std::vector<ListLine> lines;
+    std::string refused;
+    if (!parseCopyList(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), lines,
+                       refused))
+        refuseLine(refused);
+    return lines;
+}
+
+RequiredSpace computeRequiredSpace(const PatchFolders& folders) {
+    // Thousands of names, many of them new to the game's folders: each
+    // folder is listed once.
+    platform::FolderListingCache listings;
+    RequiredSpace space;
+    for (const ListLine& line :
+         readCopyList(folders.sourcePath(kCopyListFile), kFatalListUnreadableForSpace)) {
+        if (line.folder) {
+            space.requiredMB += kFolderMB;
+            continue;
+        }
+        if (line.comment) continue;
+        if (auto source = platform::findFile(folders.sourcePath(line.name))) {
+            const double mb = roundedMB(source->size);
+            space.requiredMB += mb;
+            space.copyMB += mb;
+        }
+        if (auto target = platform::findFile(folders.gamePath(line.name)))
+            space.requiredMB -= roundedMB(target->size);
+    }
+    return space;
+}

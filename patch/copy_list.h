@@ -1,0 +1,63 @@
+// The copy list "upgrade.lst" of the patch folder and the disk space it
+// needs.
+//
+// One name a line, relative to both folders. Trailing white space is not
+// part of a name; a line ending in a separator names a folder to create in
+// the game folder; a line beginning with ';' is a comment. Names stay
+// inside their folders: a line that is absolute, carries a drive letter or
+// a ".." component, holds a zero byte or is longer than kListLineLimit is
+// refused, and the installer stops before anything is copied.
+//
+// Sizes are counted in megabytes the way the disk gives them out: a file
+// takes its size rounded up to whole 32768-byte clusters, a folder one
+// cluster (1/32).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "patch/patch_folders.h"
+
+constexpr const char* kCopyListFile = "upgrade.lst";
+constexpr std::size_t kListLineLimit = 1023;
+constexpr uint64_t kClusterBytes = 32768;
+constexpr double kFolderMB = 1.0 / 32;
+
+// A size rounded up to whole clusters, in megabytes.
+double roundedMB(uint64_t bytes);
+
+struct ListLine {
+    std::string name;  // without trailing white space or, for a folder, its final separators
+    bool folder = false;
+    bool comment = false;
+};
+
+// A line without its trailing white space, classified; nothing for a line
+// that holds nothing else.
+bool parseListLine(std::string_view raw, ListLine& line);
+
+// True when `name` stays inside the folder it is taken relative to.
+bool staysInsideFolder(std::string_view name);
+
+// The lines of a list's text, empty ones left out. False when a line is
+// refused; `refused` then holds it.
+bool parseCopyList(std::string_view text, std::vector<ListLine>& lines, std::string& refused);
+
+// The list's lines, empty ones left out. An unreadable list is the fatal
+// error `unreadableCode` (kind 1); a refused line is fatal too, naming it.
+std::vector<ListLine> readCopyList(const std::string& path, int unreadableCode);
+
+struct RequiredSpace {
+    double requiredMB = 0;  // what the game folder grows by (folders included)
+    double copyMB = 0;      // what is copied: the measure of the progress bar
+};
+
+// From the list: every folder line adds a folder; every file of the patch
+// folder adds its size to both; a file the game folder already has takes
+// its size off the required space. Comment lines are counted too, as lines
+// naming what does not exist: in folder form one adds a folder, otherwise
+// nothing.
+RequiredSpace computeRequiredSpace(const PatchFolders& folders);

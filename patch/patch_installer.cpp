@@ -1,0 +1,96 @@
+// The installer's dialog logic.
+#include "patch/patch_installer.h"
+
+#include <algorithm>
+
+#include "patch/installer_texts.h"
+
+PatchInstaller::PatchInstaller(PatchFolders folders, PatchDialogView& view, FreeSpaceQuery freeBytes)
+    : folders_(std::move(folders)), view_(view), freeBytes_(freeBytes), settings_(readSettings(folders_)) {}
+
+PatchInstaller::~PatchInstaller() {
+    if (copy_) copy_->requestStop();
+}
+
+bool PatchInstaller::initDialog() {
+    view_.setProgress(0);
+    view_.setText(installerString(kStringIntro));
+    if (int reason = checkInstallation(folders_, settings_, space_, freeBytes_)) {
+        view_.warn(installerString(reason));
+        view_.close();
+        return false;
+    }
+    return true;
+}
+
+void PatchInstaller::ok() {
+    if (finished_) {
+        view_.close();
+        return;
+    }
+    if (copy_) return;
+    view_.enableOk(false);
+    view_.setText(installerString(kStringCopying));
+    std::shared_ptr<std::atomic<bool>> pending = cuePending_;
+    PatchDialogView* view = &view_;
+    copy_ = std::make_unique<CopyThread>(folders_, space_.copyMB, [this, pending, view] {
+        if (pending->exchange(true)) return;
+        view->post([this, pending] {
+            pending->store(false);
+            progressPosted();
+        });
+    });
+    copy_->start();
+    view_.startTimer(kProgressTimerMs);
+}
+
+void PatchInstaller::cancel() {
+    if (!copy_) {
+        view_.close();
+        return;
+    }
+    if (!view_.ask(installerString(kStringAskCancel))) return;
+    // The dialog is served while the question is open: the copy may have
+    // ended meanwhile, and then there is nothing left to stop.
+    if (!copy_) {
+        view_.close();
+        return;
+    }
+    copy_->requestStop();
+    // The worker stops at its next line or block; the dialog keeps being
+    // served meanwhile, as the worker may be showing a message box. A cue
+    // served on the way may already notice the end and let the worker go.
+    view_.serveWhile([this] { return copy_ && !copy_->finished(); });
+    update();
+    view_.close();
+}
+
+void PatchInstaller::timer() {
+    update();
+}
+
+void PatchInstaller::progressPosted() {
+    update();
+}
+
+void PatchInstaller::update() {
+    if (!copy_) return;
+    // The fraction may pass 1 a little; anything absurd is held in range.
+    const double fraction = std::clamp(copy_->fraction(), 0.0, 1000.0);
+    view_.setProgress(static_cast<int>(fraction * kProgressRange));
+    if (!copy_->finished()) return;
+    copy_->wait();
+    const CopyOutcome outcome = copy_->outcome();
+    std::string text = installerString(kStringFinished);
+    if (outcome == CopyOutcome::RecordFailed) text += "\n\n" + copy_->record().problem;
+    exitCode_ = outcome == CopyOutcome::Installed      ? kExitInstalled
+                : outcome == CopyOutcome::RecordFailed ? kExitRecordFailed
+                                                       : kExitNotInstalled;
+    copy_.reset();
+    view_.stopTimer();
+    if (outcome == CopyOutcome::Cancelled) return;
+    view_.enableOk(true);
+    view_.enableCancel(false);
+    view_.setText(text);
+    finished_ = true;
+}

@@ -1,0 +1,188 @@
+// The installer's dialog driven without a window: the check when it opens,
+// OK, Cancel, the progress and the end. The first test is the whole
+// installation of the sample patch (three files and one folder, with a
+// comment, into a game that has the old "bin\game.dat").
+#include "patch/patch_installer.h"
+
+#include <gtest/gtest.h>
+
+#include "patch/installer_texts.h"
+#include "patch_test_support.h"
+#include "platform/fs.h"
+#include "scheme/scheme_kernel.h"
+#include "scheme/scheme_port.h"
+#include "scheme/scheme_reader.h"
+#include "scheme/tests/scheme_eval_support.h"
+
+namespace {
+
+using patchtest::Folders;
+using patchtest::RecordingView;
+
+TEST(PatchInstaller, PatchesAGameFolderFromStartToEnd) {
+    Folders f(testkit::samplePatchSpec(), testkit::sampleGameSpec());
+    ASSERT_FALSE(platform::fileExists(f.game("maps")));
+    RecordingView view;
+    PatchInstaller installer({f.patchFolder(), ""}, view, patchtest::plentyOfSpace);
+    EXPECT_EQ(installer.settings().applicationName, "Quorrel 2");
+
+    ASSERT_TRUE(installer.initDialog());
+    EXPECT_EQ(view.text, installerString(kStringIntro));
+    EXPECT_EQ(view.progress, 0);
+    EXPECT_EQ(installer.folders().game, f.gameFolder());
+    EXPECT_TRUE(view.warnings.empty());
+
+    installer.ok();
+    EXPECT_FALSE(view.okEnabled);
+    EXPECT_EQ(view.text, installerString(kStringCopying));
+    EXPECT_TRUE(view.timerRunning);
+    patchtest::serveUntilDone(installer, view);
+
+    EXPECT_TRUE(installer.finished());
+    EXPECT_EQ(view.text, installerString(kStringFinished));
+    EXPECT_TRUE(view.okEnabled);
+    EXPECT_FALSE(view.cancelEnabled);
+    EXPECT_FALSE(view.timerRunning);
+    EXPECT_GE(view.progress, kProgressRange);  // the folder line counts too
+    EXPECT_EQ(installer.exitCode(), kExitInstalled);
+
+    EXPECT_EQ(f.readGame("bin/game.dat"), std::string(50000, 'g'));
+    EXPECT_EQ(f.readGame("maps/town.map"), "town");
+    EXPECT_EQ(f.readGame("readme.txt"), "read me");
+    EXPECT_TRUE(platform::isDirectory(f.game("maps")));
+    const std::string log = f.readGame("warn.log");
+    EXPECT_NE(log.find(std::string(84, '*') + "\n\nPATCH INSTALLED "), std::string::npos);
+    EXPECT_NE(log.find("Patch 1.01\n\n"), std::string::npos);
+
+    SchemeKernel kernel(nullptr, "no-start-up-file.sch");
+    SchemePortPtr port = makeFilePort(f.game("ksdnfo.scq").c_str(), kPortRead);
+    EXPECT_EQ(schemetest::compact(schemetest::written(kernel, readDatum(kernel, port))),
+              "((installed \"1.0\") (patched (description \"Patch 1.01\") (version \"1.01\")))");
+
+    // OK once finished closes the dialog.
+    EXPECT_FALSE(view.closed);
+    installer.ok();
+    EXPECT_TRUE(view.closed);
+}
+
+TEST(PatchInstaller, TheCheckNamesWhyAGameCannotBePatched) {
+    struct Case {
+        const char* what;
+        testkit::PatchFolderSpec patch;
+        testkit::GameFolderSpec game;
+        bool registered;
+        bool withList;
+        int message;
+    };
+    testkit::PatchFolderSpec noName = testkit::samplePatchSpec();
+    noName.applicationName = "";
+    // No copy list either: a minimal game is refused before any space is
+    // counted, which would end the installer.
+    testkit::GameFolderSpec minimal;
+    minimal.fullInstall = false;
+    const Case cases[] = {
+        {"empty application name", noName, {}, true, true, kStringGameNotFound},
+        {"no uninstall entry", testkit::samplePatchSpec(), {}, false, true, kStringGameNotFound},
+        {"minimal installation", testkit::samplePatchSpec(), minimal, true, false, kStringMinimalInstall},
+    };
+    for (const Case& c : cases) {
+        Folders f(c.patch, c.game);
+        if (!c.registered) platform::removeFile(f.registry());
+        if (!c.withList) platform::removeFile(f.patch("upgrade.lst"));
+        RecordingView view;
+        PatchInstaller installer({f.patchFolder(), ""}, view, patchtest::plentyOfSpace);
+        EXPECT_FALSE(installer.initDialog()) << c.what;
+        ASSERT_EQ(view.warnings.size(), 1u) << c.what;
+        EXPECT_EQ(view.warnings[0], installerString(c.message)) << c.what;
+        EXPECT_TRUE(view.closed) << c.what;
+        EXPECT_EQ(installer.exitCode(), kExitNotInstalled);
+    }
+}
+
+uint64_t freeBytesGiven = 0;
+uint64_t givenSpace(const std::string&) {
+    return freeBytesGiven;
+}
+
+TEST(PatchInstaller, FreeSpaceEqualToTheNeedIsEnough) {
+    // Two one-cluster files and a folder: 3/32 MB.
+    Folders f(patchtest::patchSpec({"a.dat", "b.dat", "dir\\"}, {{"a.dat", "a"}, {"b.dat", "b"}}));
+    const uint64_t needed = 3 * kClusterBytes;
+    for (uint64_t free : {needed, needed - 1}) {
+        freeBytesGiven = free;
+        RecordingView view;
+        PatchInstaller installer({f.patchFolder(), ""}, view, givenSpace);
+        EXPECT_EQ(installer.initDialog(), free == needed) << free;
+        EXPECT_DOUBLE_EQ(installer.space().requiredMB, 3.0 / 32);
+        if (free < needed) {
+            ASSERT_EQ(view.warnings.size(), 1u);
+            EXPECT_EQ(view.warnings[0], installerString(kStringNoDiskSpace));
+        }
+    }
+}
+
+TEST(PatchInstaller, CancelClosesAtOnceOrAsksWhileCopying) {
+    Folders f(testkit::samplePatchSpec(), testkit::sampleGameSpec());
+    {
+        RecordingView view;
+        PatchInstaller installer({f.patchFolder(), ""}, view, patchtest::plentyOfSpace);
+        ASSERT_TRUE(installer.initDialog());
+        installer.cancel();
+        EXPECT_TRUE(view.closed);
+        EXPECT_TRUE(view.questions.empty());
+        EXPECT_FALSE(platform::fileExists(f.game("readme.txt")));
+    }
+    {
+        // Asked while copying: No goes on, Yes stops and closes.
+        RecordingView view;
+        PatchInstaller installer({f.patchFolder(), ""}, view, patchtest::plentyOfSpace);
+        ASSERT_TRUE(installer.initDialog());
+        installer.ok();
+        view.answer = false;
+        installer.cancel();
+        if (installer.copying()) {
+            EXPECT_EQ(view.questions.size(), 1u);
+            EXPECT_EQ(view.questions[0], installerString(kStringAskCancel));
+            EXPECT_FALSE(view.closed);
+        }
+        view.answer = true;
+        installer.cancel();
+        EXPECT_TRUE(view.closed);
+        EXPECT_FALSE(installer.copying());
+        EXPECT_TRUE(installer.exitCode() == kExitNotInstalled || installer.exitCode() == kExitInstalled);
+    }
+}
+
+// The question is a modal box over a dialog that keeps being served: the
+// copy can end while it is open.
+TEST(PatchInstaller, TheCopyMayEndWhileCancelIsAsked) {
+    Folders f(testkit::samplePatchSpec(), testkit::sampleGameSpec());
+    RecordingView view;
+    PatchInstaller installer({f.patchFolder(), ""}, view, patchtest::plentyOfSpace);
+    ASSERT_TRUE(installer.initDialog());
+    installer.ok();
+    view.answer = true;
+    view.onAsk = [&] { patchtest::serveUntilDone(installer, view); };
+    installer.cancel();
+    EXPECT_TRUE(view.closed);
+    EXPECT_TRUE(installer.finished());
+    EXPECT_EQ(installer.exitCode(), kExitInstalled);
+}
+
+TEST(PatchInstaller, AFailedRecordIsShownAndEndsWithItsOwnCode) {
+    testkit::PatchFolderSpec patch = testkit::samplePatchSpec();
+    patch.description.clear();
+    Folders f(patch, testkit::sampleGameSpec());
+    RecordingView view;
+    PatchInstaller installer({f.patchFolder(), ""}, view, patchtest::plentyOfSpace);
+    ASSERT_TRUE(installer.initDialog());
+    installer.ok();
+    patchtest::serveUntilDone(installer, view);
+    EXPECT_TRUE(installer.finished());
+    EXPECT_EQ(installer.exitCode(), kExitRecordFailed);
+    EXPECT_EQ(view.text.find(installerString(kStringFinished)), 0u);
+    EXPECT_NE(view.text.find("PATCH: Cannot open"), std::string::npos);
+    EXPECT_EQ(f.readGame("readme.txt"), "read me");
+}
+
+}  // namespace

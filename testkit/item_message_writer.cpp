@@ -1,0 +1,68 @@
+// The moving items' messages.
+#include "testkit/item_message_writer.h"
+
+#include "platform/byte_writer.h"
+
+namespace testkit {
+
+namespace {
+
+constexpr int kHit = 1;
+constexpr int kNodeFallen = 12;
+
+void writeVector(platform::ByteWriter& w, const qvVector& v) {
+    w.f32(v.x);
+    w.f32(v.y);
+    w.f32(v.z);
+}
+
+}  // namespace
+
+MessageBytes hitMessage(int hitId, int hitterId, const qvVector& point, const qvVector& normal, float dt,
+                        const qvVector& v, const qvVector& w, const qvMatrix& matrix) {
+    platform::ByteWriter m;
+    m.i32(hitId);
+    m.i32(kHit);
+    m.i32(hitterId);
+    m.zeros(52);  // the contact block up to its point
+    writeVector(m, point);
+    writeVector(m, normal);
+    m.zeros(132);  // the rest of the contact block
+    m.f32(dt);
+    for (const qvVector& row : matrix.row) writeVector(m, row);
+    writeVector(m, v);
+    writeVector(m, w);
+    return m.take();
+}
+
+MessageBytes shortMessage(int id, int type) {
+    platform::ByteWriter m;
+    m.i32(id);
+    m.i32(type);
+    return m.take();
+}
+
+MessageBytes nodeFallenMessage(int id, const std::string& name, const qvMatrix& matrix, bool terminated) {
+    platform::ByteWriter m;
+    m.i32(id);
+    m.i32(kNodeFallen);
+    m.text(name);
+    if (terminated) m.u8(0);
+    for (const qvVector& row : matrix.row) writeVector(m, row);
+    return m.take();
+}
+
+MessageBytes velocityValue(const qvVector& v, const qvVector& w) {
+    platform::ByteWriter m;
+    writeVector(m, v);
+    writeVector(m, w);
+    return m.take();
+}
+
+MessageBytes flagsValue(int flags) {
+    platform::ByteWriter m;
+    m.i32(flags);
+    return m.take();
+}
+
+}  // namespace testkit

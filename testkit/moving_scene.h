@@ -1,0 +1,69 @@
+// A small world for the moving bodies: a networked world view without a
+// network, the fixture road (cluster "room0001", level asphalt at height 0
+// around the origin), and the physics clock reading the world's clock. Balls
+// are sphere bodies with a scene object of their own (a group whose
+// collision proxy is a sphere) that move every frame in the order every
+// moving body does: keep the state, add the frame's forces, move, run.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "moving/moving_item.h"
+#include "net/net_world.h"
+#include "render/group_nodes.h"
+#include "testkit/fixture_road.h"
+
+namespace testkit {
+
+class MovingScene {
+public:
+    // A fresh list of moving bodies and priorities; frames of `step` seconds.
+    explicit MovingScene(double step = 0.02);
+    // The bodies go first, then the scene they live in.
+    ~MovingScene();
+    MovingScene(const MovingScene&) = delete;
+    MovingScene& operator=(const MovingScene&) = delete;
+
+    // One frame: the clock, the tasks (the bodies' runs), the exchange.
+    void frame();
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) frame();
+    }
+
+    // A scene object for a ball of the radius (the scene keeps it).
+    qvGroupNode* ballObject(float radius, const char* name = "ball");
+
+    double step;
+    qvNetWorld world;
+    FixtureRoad road;
+    RoomNode* room = road.room;
+
+private:
+    std::vector<std::unique_ptr<qvGroupNode>> objects_;
+};
+
+// A sphere body of the given radius and mass (inertia of a solid ball),
+// placed with its centre at `position`; it starts running at once. Mode
+// bits 8 and 2: it rests on what it lies on and may stop.
+class TestBall : public _MovingItem {
+public:
+    TestBall(MovingScene& scene, const qvVector& position, float radius, float mass = 1,
+             const char* name = "ball");
+    // A guest copy of another station's ball.
+    TestBall(MovingScene& scene, int netId, const qvVector& position, float radius,
+             const char* name = "copy");
+
+    void run() override;
+    // Counts the impulses its contacts report.
+    void hitNotice(const qvVector& point, const qvVector& impulse) override;
+
+    int runs = 0;
+    int notices = 0;
+    qvVector lastImpulse;
+
+private:
+    void setUp(float radius, float mass);
+};
+
+}  // namespace testkit
