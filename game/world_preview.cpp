@@ -108,7 +108,7 @@ PreviewSky previewSkyAt(double hour) {
     return sky;
 }
 
-WorldPreview::WorldPreview(qvView* base) : qvView(base, 0, 0, 0, 0, base ? base->surface()->flags() : 0) {
+WorldPreview::WorldPreview(qvView* base) : qvView(base, 0, 0, 0, 0, base->surface()->flags()) {
     if (heightFilesPresent()) {
         startTerrainWorld(false);
         const int colours[3] = {kLowlandEntry, kMiddleEntry, kUplandEntry};
@@ -204,17 +204,20 @@ void WorldPreview::execute() {
 void WorldPreview::drawScene() {
     Surface* target = dynamic_cast<Surface*>(surface());
     if (!target) return;
-    if (!context_) context_ = std::make_unique<RenderContext>(target);
+    Palette* palette = target->palette();
+    if (!context_) {
+        context_ = std::make_unique<RenderContext>(target);
+        if (palette) {
+            palette->setEntry(kLowlandEntry, kLowland[0], kLowland[1], kLowland[2]);
+            palette->setEntry(kMiddleEntry, kLowland[0], kLowland[1], kLowland[2]);
+            palette->setEntry(kUplandEntry, kUpland[0], kUpland[1], kUpland[2]);
+        }
+    }
     RenderContext& ctx = *context_;
 
     // The fog's colour is also the sky's behind the hills.
     const WeatherColour& fog = sky_.fog;
-    if (Palette* palette = target->palette()) {
-        palette->setEntry(kFogEntry, colourByte(fog.r), colourByte(fog.g), colourByte(fog.b));
-        palette->setEntry(kLowlandEntry, kLowland[0], kLowland[1], kLowland[2]);
-        palette->setEntry(kMiddleEntry, kLowland[0], kLowland[1], kLowland[2]);
-        palette->setEntry(kUplandEntry, kUpland[0], kUpland[1], kUpland[2]);
-    }
+    if (palette) palette->setEntry(kFogEntry, colourByte(fog.r), colourByte(fog.g), colourByte(fog.b));
     if (d3dDevice && ctx.device()) {
         const uint32_t sky = 0xFF000000u | (uint32_t{colourByte(fog.r)} << 16) |
                              (uint32_t{colourByte(fog.g)} << 8) | colourByte(fog.b);
