@@ -78,6 +78,9 @@ public:
     int activeCollisionPoints(qvVector* out) const override;
     // Switches every ball point on; the number of ball points.
     void enableBallPoints() override { (void)enableAllBallPoints(); }
+    // The collision of a try by the detail: none, the segment test, the
+    // sphere, or the box points (box_collision.cpp).
+    int pointCollision(const qvMatrix& tried, float* ts, float* depth, NodeQuery* query, int flags) override;
 
     // ---- operations the box adds
     // Forgets the damage table without freeing it (the owner keeps it).
