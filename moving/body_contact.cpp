@@ -74,6 +74,28 @@ bool anyPointInside(const _MovingBox* box, const _MovingBox* other) {
     return false;
 }
 
+// The point and face where the segment A → B (its end inside the box)
+// enters the box's planes moved `tol` outwards.
+void enteringFace(const qvVector& A, const qvVector& B, const _MovingBox* box, NodeQuery& query, float tol) {
+    const qvMatrix& inv = box->getInvM();
+    const qvVector a = inv.transformPoint(A), b = inv.transformPoint(B);
+    float last = -1;
+    int face = -1;
+    for (int i = 0; i < box->nColPlanes; ++i) {
+        const float fa = planeDistance(box->colPlanes[i], a) - tol, fb = planeDistance(box->colPlanes[i], b) - tol;
+        if (fa > 0 && fb <= 0) {
+            const float t = fa / (fa - fb);
+            if (t > last) {
+                last = t;
+                face = i;
+            }
+        }
+    }
+    if (face < 0) return;  // no face crossed: the contact stays where it was found
+    query.hitPoint = A + (B - A) * last;
+    query.hitNormal = rotate(box->colPlanes[face].n, box->getM());
+}
+
 }  // namespace
 
 int checkPMBintersection(const qvVector& X, _MovingBox* box, NodeQuery& query, float tol) {
@@ -118,7 +140,18 @@ int segmentBoxContact(const qvVector& A, const qvVector& B, _MovingBox* box, Nod
         return dot(B - A, query.hitNormal) < 0 ? 1 : 0;
     }
     if (checkPMBintersection(B, box, query, tol)) {
-        query.hitPoint = linePlaneIntersection(query.hitPoint, query.hitNormal, A, B);
+        // The face the end is nearest to leaving is not always the one the
+        // segment came in through (a corner sinking straight into a top
+        // face may end nearer a side): then the line misses that face's
+        // plane within the segment, or runs along it, and the way in is the
+        // face the segment crosses last from outside.
+        const float along = dot(B - A, query.hitNormal);
+        const float t = std::fabs(along) > 1e-9f ? dot(query.hitPoint - A, query.hitNormal) / along : -1.0f;
+        if (t >= 0 && t <= 1) {
+            query.hitPoint = linePlaneIntersection(query.hitPoint, query.hitNormal, A, B);
+        } else {
+            enteringFace(A, B, box, query, tol);
+        }
         return 1;
     }
     return 0;

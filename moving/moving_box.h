@@ -82,6 +82,34 @@ public:
     // sphere, or the box points (box_collision.cpp).
     int pointCollision(const qvMatrix& tried, float* ts, float* depth, NodeQuery* query, int flags) override;
 
+    // ---- the box's motion (box_motion.cpp)
+    using _MovingItem::make_new_Pos;
+    // Gravity with resting contacts: tipping about a contact point, sliding
+    // along the contact plane, or the fall to the ground timed to the step;
+    // `blend` mixes the time of fall (0) with the whole step (1).
+    void make_new_Pos(float blend);
+    // Detail 0 moves at once without collision (0); the others iterate (1),
+    // detail 1 with move flag 4 and detail 2 with move flag 2.
+    int Move_1(float dt, int* flags) override;
+    // Each try: the tried matrix corrected against the last contacts.
+    int MoveItem_2_1_3(int flags) override;
+    // The commit: upright settling at detail 2, resting, damping on three
+    // resting points.
+    void Move_3(int unused) override;
+    // The tried matrix rested on the plane (n, P): lifted so that no face or
+    // point lies in it, and a face lying nearly flat turned flat.
+    qvMatrix fitToPlane(const qvMatrix& tried, const qvMatrix& triedInverse, const qvVector& normal,
+                        const qvVector& point) override;
+    // Lifted so that the active points not left out lie 0.01 above the plane.
+    qvMatrix liftOffPlane(const qvMatrix& tried, const qvMatrix& triedInverse, const qvVector& normal,
+                          const qvVector& point, const int* leaveOut);
+    // Places the box on the plane (point P, normal n).
+    virtual void placeOnPlane(const qvVector& P, const qvVector& n);
+    // Onto the surface below (up to 95 m); 1 when placed.
+    int dropToGround();
+    // Plane fits of the current move.
+    int fitCount = 0;
+
     // ---- operations the box adds
     // Forgets the damage table without freeing it (the owner keeps it).
     virtual void clearDamageTable();

@@ -115,7 +115,7 @@ void TestCrate::run() {
     if (!isReplica) {
         check_box_modes();
         savePrevState();
-        make_new_Pos();
+        make_new_Pos(0.0f);
         Move(static_cast<float>(physicsDt()), 0);
     }
     _MovingItem::run();
