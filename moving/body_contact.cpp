@@ -82,7 +82,8 @@ void enteringFace(const qvVector& A, const qvVector& B, const _MovingBox* box, N
     float last = -1;
     int face = -1;
     for (int i = 0; i < box->nColPlanes; ++i) {
-        const float fa = planeDistance(box->colPlanes[i], a) - tol, fb = planeDistance(box->colPlanes[i], b) - tol;
+        const float fa = planeDistance(box->colPlanes[i], a) - tol,
+                    fb = planeDistance(box->colPlanes[i], b) - tol;
         if (fa > 0 && fb <= 0) {
             const float t = fa / (fa - fb);
             if (t > last) {
@@ -196,8 +197,8 @@ int boxBoxContactNow(_MovingBox* A, _MovingBox* B, float* s) {
     return boxBoxContact(A, A->getM(), A->getInvM(), B, B->getM(), B->getInvM(), s);
 }
 
-int sphereSphereContact(_MovingItem* A, const qvMatrix& MA, const qvMatrix&, _MovingItem* B, const qvMatrix& MB,
-                        const qvMatrix&, float*) {
+int sphereSphereContact(_MovingItem* A, const qvMatrix& MA, const qvMatrix&, _MovingItem* B,
+                        const qvMatrix& MB, const qvMatrix&, float*) {
     float d2 = 0;
     if (spheresApart(A, MA, B, MB, &d2)) return 0;
     const float inner = A->out.innerRadius + B->out.innerRadius;
@@ -245,7 +246,8 @@ _MovingItem* findOverlappingNeighbour(_MovingBox* box) {
         if (nb->boxCollisionDetail == _MovingBox::MOVE_BOX_AS_BOX) {
             if (anyPointInside(box, nb)) return other;
         } else if (nb->boxCollisionDetail == _MovingBox::MOVE_BOX_AS_BALL) {
-            if (anyPointWithin(box, centre, other->out.collisionRadius) && anyPointInside(box, nb)) return other;
+            if (anyPointWithin(box, centre, other->out.collisionRadius) && anyPointInside(box, nb))
+                return other;
         }
     }
     return nullptr;

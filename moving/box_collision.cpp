@@ -40,24 +40,24 @@ std::string bodyReport(const _MovingItem* body, const char* format) {
     std::snprintf(text, sizeof text, format, itemName(*body), body->V.x, body->V.y, body->V.z, body->iW.x,
                   body->iW.y, body->iW.z, body->out.refPoint.x, body->out.refPoint.y, body->out.refPoint.z,
                   body->out.V.x, body->out.V.y, body->out.V.z, body->out.iW.x, body->out.iW.y, body->out.iW.z,
-                  m.row[0].x, m.row[0].y, m.row[0].z, m.row[1].x, m.row[1].y, m.row[1].z, m.row[2].x, m.row[2].y,
-                  m.row[2].z, m.row[3].x, m.row[3].y, m.row[3].z);
+                  m.row[0].x, m.row[0].y, m.row[0].z, m.row[1].x, m.row[1].y, m.row[1].z, m.row[2].x,
+                  m.row[2].y, m.row[2].z, m.row[3].x, m.row[3].y, m.row[3].z);
     return text;
 }
 
 [[noreturn]] void reportFarContact(const _MovingItem* mover, const _MovingItem* other, const qvVector& p,
                                    const qvVector& n, const qvMatrix& Nw) {
     char head[256];
-    std::snprintf(head, sizeof head, "  col.p=%f %f %f col.n=%f %f %f \n  m1=%f m2=%f", p.x, p.y, p.z, n.x, n.y,
-                  n.z, mover->out.mass, other->out.mass);
-    const std::string first = bodyReport(
-        mover,
-        "\n%s \n  V1=%f %f %f iW1=%f %f %f \n  I1=%f %f %f\n  out.V1=%f %f %f out.iW1=%f %f %f \n  M1=%f %f %f "
-        "\n  %f %f %f \n  %f %f %f \n  %f %f %f ");
-    std::string second = bodyReport(
-        other,
-        "\n%s \n  V2=%f %f %f iW2=%f %f %f \n  I2=%f %f %f\n  out.V2 %f %f %f out.iW2=%f %f %f \n  M2=%f %f %f "
-        "\n  %f %f %f \n  %f %f %f \n  %f %f %f ");
+    std::snprintf(head, sizeof head, "  col.p=%f %f %f col.n=%f %f %f \n  m1=%f m2=%f", p.x, p.y, p.z, n.x,
+                  n.y, n.z, mover->out.mass, other->out.mass);
+    const std::string first = bodyReport(mover,
+                                         "\n%s \n  V1=%f %f %f iW1=%f %f %f \n  I1=%f %f %f\n  out.V1=%f %f "
+                                         "%f out.iW1=%f %f %f \n  M1=%f %f %f "
+                                         "\n  %f %f %f \n  %f %f %f \n  %f %f %f ");
+    std::string second = bodyReport(other,
+                                    "\n%s \n  V2=%f %f %f iW2=%f %f %f \n  I2=%f %f %f\n  out.V2 %f %f %f "
+                                    "out.iW2=%f %f %f \n  M2=%f %f %f "
+                                    "\n  %f %f %f \n  %f %f %f \n  %f %f %f ");
     char node[512];
     std::snprintf(node, sizeof node, " \n  minodeMb3d=%f %f %f \n  %f %f %f \n  %f %f %f \n  %f %f %f ",
                   Nw.row[0].x, Nw.row[0].y, Nw.row[0].z, Nw.row[1].x, Nw.row[1].y, Nw.row[1].z, Nw.row[2].x,
@@ -109,7 +109,8 @@ int try_box_node_arr(_MovingItem* mover, const qvMatrix& moverTry, ColNodeArr& a
         qvVector P;
         if (hit) {
             P = query.hitPoint;
-            if (vecOutOfCube(P, _MovingItem::kMaxContactPosition)) reportFarContact(mover, other, P, query.hitNormal, Nw);
+            if (vecOutOfCube(P, _MovingItem::kMaxContactPosition))
+                reportFarContact(mover, other, P, query.hitNormal, Nw);
             query.hitOwner = side > 0 ? other->queryOwner() : mover->queryOwner();
         } else if (otherBox && segmentBoxContact(A, B, otherBox, query, kContactTolerance)) {
             hit = true;
@@ -150,8 +151,8 @@ int collideBoxNeighbours(_MovingBox* box, const qvMatrix& tried, ColNodeArr& arr
         _MovingItem* other = box->neighbours[k];
         if (!other) break;
         const qvVector dv = box->out.V - other->out.V;
-        const float reach = (std::fabs(dv.x) + std::fabs(dv.y) + std::fabs(dv.z)) * dt + box->out.collisionRadius +
-                            other->out.collisionRadius;
+        const float reach = (std::fabs(dv.x) + std::fabs(dv.y) + std::fabs(dv.z)) * dt +
+                            box->out.collisionRadius + other->out.collisionRadius;
         if (box->neighbourDist2[k] > reach * reach) break;
         if (other->shape == _MovingItem::kShapeBox || other->shape == _MovingItem::kShapeSphere) {
             if (!haveMotion) {

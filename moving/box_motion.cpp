@@ -72,8 +72,8 @@ qvMatrix movedBy(qvMatrix m, const qvVector& d) {
 }
 
 // The least height above the plane of the active points not left out.
-float lowestPoint(_MovingBox* box, const qvMatrix& m, const qvVector& n, const qvVector& P, const int* leaveOut,
-                  qvVector* world = nullptr, qvVector* body = nullptr) {
+float lowestPoint(_MovingBox* box, const qvMatrix& m, const qvVector& n, const qvVector& P,
+                  const int* leaveOut, qvVector* world = nullptr, qvVector* body = nullptr) {
     float least = kNoDepth;
     qvVector p;
     while (int k = box->nextPoint(p)) {
@@ -169,7 +169,8 @@ void _MovingBox::make_new_Pos(float blend) {
         }
         float S = kNoDepth;
         for (int i = 0; i < nColPlanes; ++i)
-            S = std::min(S, dot(M.transformPoint(colPlanes[i].foot) - contactRecord.hitPoint, contactRecord.hitNormal));
+            S = std::min(S, dot(M.transformPoint(colPlanes[i].foot) - contactRecord.hitPoint,
+                                contactRecord.hitNormal));
         const float gap = 4 * std::fabs(0.5f * gravity.z * dt * dt) >= S ? O + (S * 0.33333334f - O) * 0.125f
                                                                          : O + (S * 0.5f - O) * 0.25f;
         const qvVector& n = contactRecord.hitNormal;
@@ -215,7 +216,8 @@ int _MovingBox::Move_1(float dt, int* flags) {
     if (boxCollisionDetail != kDetailNone) return 1;
     // No collision: the step's motion at once.
     const float angle = length(stepRotation);
-    const qvMatrix R = angle > 0 ? rotationAboutLine(qvVector(), stepRotation / angle, angle) : identityMatrix;
+    const qvMatrix R =
+        angle > 0 ? rotationAboutLine(qvVector(), stepRotation / angle, angle) : identityMatrix;
     M = multiplyMatrix(multiplyMatrix(R, prevM), translationMatrix(stepDisplacement));
     invM = inverse(M);
     iW = divComponents(rotate(wMP, invM), inertia);
@@ -230,8 +232,8 @@ int _MovingBox::Move_1(float dt, int* flags) {
     return 0;
 }
 
-qvMatrix _MovingBox::liftOffPlane(const qvMatrix& tried, const qvMatrix&, const qvVector& n, const qvVector& P,
-                                  const int* leaveOut) {
+qvMatrix _MovingBox::liftOffPlane(const qvMatrix& tried, const qvMatrix&, const qvVector& n,
+                                  const qvVector& P, const int* leaveOut) {
     ++fitCount;
     const float A = lowestPoint(this, tried, n, P, leaveOut);
     return A <= kLift ? movedBy(tried, n * (kLift - A)) : tried;
@@ -287,27 +289,28 @@ int _MovingBox::MoveItem_2_1_3(int flags) {
             const float d = dot(MI.startRefPoint - MI.col.hitPoint, normal);
             qvVector& p = MI.newM.row[3];
             switch (MI.restry) {
-            case 1:
-                if (d < out.clearance1 + kLift) p = MI.startPos + normal * (out.clearance1 - d + kLift);
-                MI.newInvM = inverse(MI.newM);
-                MI.newM = fitToPlane(MI.newM, MI.newInvM, normal, MI.col.hitPoint);
-                break;
-            case 2:
-            case 4:
-                if (d < out.clearance3 + kLift) p = MI.startPos + normal * (out.clearance3 - d + kLift);
-                break;
-            case 3:
-                if (std::fabs(normal.z) > kSteep) {
-                    if (d < out.innerRadius + kLift) p = MI.startPos + normal * (out.innerRadius - d + kLift);
-                } else {
-                    const float rr = out.innerRadius / std::sqrt(1 - normal.z * normal.z * 0.9999f);
-                    qvVector hz(normal.x, normal.y, 0);
-                    hz.normalize();
-                    p = MI.startPos + hz * (rr - d + kLift);
-                }
-                break;
-            default:
-                break;
+                case 1:
+                    if (d < out.clearance1 + kLift) p = MI.startPos + normal * (out.clearance1 - d + kLift);
+                    MI.newInvM = inverse(MI.newM);
+                    MI.newM = fitToPlane(MI.newM, MI.newInvM, normal, MI.col.hitPoint);
+                    break;
+                case 2:
+                case 4:
+                    if (d < out.clearance3 + kLift) p = MI.startPos + normal * (out.clearance3 - d + kLift);
+                    break;
+                case 3:
+                    if (std::fabs(normal.z) > kSteep) {
+                        if (d < out.innerRadius + kLift)
+                            p = MI.startPos + normal * (out.innerRadius - d + kLift);
+                    } else {
+                        const float rr = out.innerRadius / std::sqrt(1 - normal.z * normal.z * 0.9999f);
+                        qvVector hz(normal.x, normal.y, 0);
+                        hz.normalize();
+                        p = MI.startPos + hz * (rr - d + kLift);
+                    }
+                    break;
+                default:
+                    break;
             }
             MI.newInvM = inverse(MI.newM);
         } else if (!MI.useDtLeft) {
@@ -319,7 +322,8 @@ int _MovingBox::MoveItem_2_1_3(int flags) {
                 const int n = pointSet == 1 ? nBallPoints : nBoxPoints;
                 qvMatrix tM = MI.newM, tIM = MI.newInvM;
                 for (int k = 0; k < n; ++k) {
-                    if (!(pointContactFlags[k] & kPointTouching) || (pointContactFlags[k] & kPointTouched)) continue;
+                    if (!(pointContactFlags[k] & kPointTouching) || (pointContactFlags[k] & kPointTouched))
+                        continue;
                     const NodeQuery& ck = pointContacts[k];
                     int below[kMaxCollisionPoints];
                     float dists[kMaxCollisionPoints];
@@ -329,7 +333,8 @@ int _MovingBox::MoveItem_2_1_3(int flags) {
                     bool anyLift = false, touched = false;
                     for (int i = 0; i < kMaxCollisionPoints; ++i) {
                         if (!below[i]) continue;
-                        if (pointContactFlags[i] == 0 || dot(pointContacts[i].hitNormal, ck.hitNormal) < kSameNormal) {
+                        if (pointContactFlags[i] == 0 ||
+                            dot(pointContacts[i].hitNormal, ck.hitNormal) < kSameNormal) {
                             lift[i] = 1;
                             anyLift = true;
                         }
@@ -380,11 +385,13 @@ void _MovingBox::Move_3(int) {
                 if (collisionFlags && cn.z > kLevel && !contactRecord.hitOwner) {
                     dropToGround();
                 } else {
-                    const float R = std::sqrt(std::max(lengthSquared(colPlanes[0].foot),
-                                                       nColPlanes > 1 ? lengthSquared(colPlanes[1].foot) : 0.0f));
+                    const float R =
+                        std::sqrt(std::max(lengthSquared(colPlanes[0].foot),
+                                           nColPlanes > 1 ? lengthSquared(colPlanes[1].foot) : 0.0f));
                     NodeQuery q;
                     const qvVector pos = M.row[3];
-                    if (room && nodeSegmentHitOwner(queryOwner(), room, pos + kUp * (2 * R), pos - kUp * R, q) &&
+                    if (room &&
+                        nodeSegmentHitOwner(queryOwner(), room, pos + kUp * (2 * R), pos - kUp * R, q) &&
                         !validMovingItem(q.hitOwner) && q.hitNormal.z > kLevel)
                         placeOnPlane(q.hitPoint, q.hitNormal);
                 }

@@ -87,7 +87,8 @@ int sweepBoxPoints(_MovingBox* box, const qvMatrix& newM, ColNodeArr& arr, int f
         box->pointContacts[index - 1] = query;
         arr.depth[i] = dot(query.hitPoint - B, query.hitNormal);
         const float path = lengthSquared(B - A);
-        if (path >= kTinyPath2) arr.fraction[i] = std::sqrt(std::min(1.0f, lengthSquared(query.hitPoint - A) / path));
+        if (path >= kTinyPath2)
+            arr.fraction[i] = std::sqrt(std::min(1.0f, lengthSquared(query.hitPoint - A) / path));
         ++arr.cnt;
     }
     return hits;

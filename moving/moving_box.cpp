@@ -214,7 +214,8 @@ void _MovingBox::clearModeBit(int bit) {
 }
 
 void _MovingBox::set_Box_Collision_Detail(int flag) {
-    if (flag < 0 || flag > MOVE_BOX_AS_BOX) fatalDynamicError("_MovingBox::set_Box_Collision_Detail() : flag<0||flag>3");
+    if (flag < 0 || flag > MOVE_BOX_AS_BOX)
+        fatalDynamicError("_MovingBox::set_Box_Collision_Detail() : flag<0||flag>3");
     if (flag <= kDetailSegment) {
         boxCollisionDetail = flag;
     } else {
@@ -275,7 +276,8 @@ void _MovingBox::clearDamageTable() {
 }
 
 int _MovingBox::applyDamageTable() {
-    for (int i = 0; i < nDamageEntries && damageTable; ++i) setSwitchIndex(damageTable[i].node, damageTable[i].index);
+    for (int i = 0; i < nDamageEntries && damageTable; ++i)
+        setSwitchIndex(damageTable[i].node, damageTable[i].index);
     return nDamageEntries;
 }
 

@@ -46,10 +46,10 @@ TEST_F(BodyContactTest, ASegmentEntersABoxFromOutsideOrGoesFurtherInFromInside) 
         int result;
         qvVector contact;
     } cases[] = {
-        {{0.3f, 0, 5}, {2, 0, 5}, 0, {0.3f, 0, 5}},       // inside, on its way out
-        {{0.3f, 0, 5}, {0, 0, 5}, 1, {0.3f, 0, 5}},       // inside, further in
-        {{-2, 0, 5}, {-0.2f, 0, 5}, 1, {-0.51f, 0, 5}},   // from outside in
-        {{-2, 0, 5}, {-2, 3, 5}, 0, {}},                  // beside it
+        {{0.3f, 0, 5}, {2, 0, 5}, 0, {0.3f, 0, 5}},      // inside, on its way out
+        {{0.3f, 0, 5}, {0, 0, 5}, 1, {0.3f, 0, 5}},      // inside, further in
+        {{-2, 0, 5}, {-0.2f, 0, 5}, 1, {-0.51f, 0, 5}},  // from outside in
+        {{-2, 0, 5}, {-2, 3, 5}, 0, {}},                 // beside it
     };
     for (const Case& k : cases) {
         EXPECT_EQ(segmentBoxContact(k.a, k.b, c, q, 0.01f), k.result) << k.a.x << " " << k.b.x;
@@ -94,18 +94,20 @@ TEST_F(BodyContactTest, SpheresAndBoxesTouchInEitherOrder) {
         float radius;
         int result;
     } cases[] = {
-        {{3, 0, 5}, 0.5f, 0},      // apart
-        {{0.9f, 0, 5}, 0.5f, 1},   // inner spheres overlap
+        {{3, 0, 5}, 0.5f, 0},           // apart
+        {{0.9f, 0, 5}, 0.5f, 1},        // inner spheres overlap
         {{0.7f, 0.7f, 5.7f}, 0.4f, 1},  // a corner within the ball
-        {{0, 0.9f, 5}, 0.45f, 1},  // centre within its radius of a face
+        {{0, 0.9f, 5}, 0.45f, 1},       // centre within its radius of a face
         {{0.95f, 0.95f, 5}, 0.43f, 0},  // near an edge, no corner within
     };
     for (const Case& k : cases) {
         auto* ball = new TestBall(scene, k.ball, k.radius);
         float s = 7;
-        EXPECT_EQ(collideBodies(c, c->getM(), c->getInvM(), ball, ball->getM(), ball->getInvM(), &s), k.result)
+        EXPECT_EQ(collideBodies(c, c->getM(), c->getInvM(), ball, ball->getM(), ball->getInvM(), &s),
+                  k.result)
             << k.ball.x << " " << k.ball.y;
-        EXPECT_EQ(collideBodies(ball, ball->getM(), ball->getInvM(), c, c->getM(), c->getInvM(), &s), k.result);
+        EXPECT_EQ(collideBodies(ball, ball->getM(), ball->getInvM(), c, c->getM(), c->getInvM(), &s),
+                  k.result);
         delete ball;
     }
     auto* b1 = new TestBall(scene, qvVector(0, 10, 5), 0.5f);
@@ -148,8 +150,8 @@ TEST_F(BodyContactTest, TheOverlappedNeighbourDependsOnItsShapeAndDetail) {
         qvVector at;
         bool overlaps;
     } cases[] = {
-        {3, {0.8f, 0.8f, 5}, true},   {3, {1.1f, 0, 5}, false},  {2, {0.8f, 0.8f, 5}, true},
-        {1, {0.8f, 0.8f, 5}, false},  {0, {0.8f, 0.8f, 5}, false}, {-1, {0.7f, 0.7f, 5.3f}, true},
+        {3, {0.8f, 0.8f, 5}, true},  {3, {1.1f, 0, 5}, false},    {2, {0.8f, 0.8f, 5}, true},
+        {1, {0.8f, 0.8f, 5}, false}, {0, {0.8f, 0.8f, 5}, false}, {-1, {0.7f, 0.7f, 5.3f}, true},
         {-1, {1.5f, 0, 5}, false},
     };
     for (const Case& k : cases) {

@@ -29,13 +29,13 @@ TEST_F(BoxCollisionTest, TheBoundsRejectOnlySegmentsWhollyBesideTheBoxInXOrY) {
         qvVector a, b;
         int result;
     } cases[] = {
-        {{9, 0.52f, 5}, {11, 0.52f, 5}, 0},    // beyond the greatest y
-        {{9, -0.52f, 5}, {11, -0.6f, 5}, 0},   // below the least y
-        {{9.47f, -2, 5}, {9.48f, 2, 5}, 0},    // below the least x
-        {{10.52f, -2, 5}, {10.6f, 2, 5}, 0},   // beyond the greatest x
-        {{9, 0.505f, 5}, {11, 0.505f, 5}, 1},  // within the margin
-        {{10, 0, 50}, {10, 0, 60}, 1},         // z is not tested
-        {{9.2f, 0.3f, 5}, {9.6f, 1.2f, 5}, 1}, // beside a corner, still 1
+        {{9, 0.52f, 5}, {11, 0.52f, 5}, 0},     // beyond the greatest y
+        {{9, -0.52f, 5}, {11, -0.6f, 5}, 0},    // below the least y
+        {{9.47f, -2, 5}, {9.48f, 2, 5}, 0},     // below the least x
+        {{10.52f, -2, 5}, {10.6f, 2, 5}, 0},    // beyond the greatest x
+        {{9, 0.505f, 5}, {11, 0.505f, 5}, 1},   // within the margin
+        {{10, 0, 50}, {10, 0, 60}, 1},          // z is not tested
+        {{9.2f, 0.3f, 5}, {9.6f, 1.2f, 5}, 1},  // beside a corner, still 1
         {{9, 1, 5}, {11, -1, 5}, 1},
     };
     for (const Case& k : cases) EXPECT_EQ(boundsStraddle(c, k.a, k.b), k.result) << k.a.x << " " << k.a.y;
@@ -81,8 +81,8 @@ TEST_F(BoxCollisionTest, TheChosenPointReportsItsKind) {
     // Tilted so that corner 0 (−x, −y, −z) is the lowest.
     c->M = multiplyMatrix(multiplyMatrix(rotationY(-0.1f), rotationX(0.1f)), translationMatrix(0, 0, 0.75f));
     c->invM = inverse(c->M);
-    const qvMatrix tried = multiplyMatrix(multiplyMatrix(rotationY(-0.1f), rotationX(0.1f)),
-                                          translationMatrix(0, 0, 0.55f));
+    const qvMatrix tried =
+        multiplyMatrix(multiplyMatrix(rotationY(-0.1f), rotationX(0.1f)), translationMatrix(0, 0, 0.55f));
     const int r = c->pointCollision(tried, &ts, &depth, &q, 0);
     EXPECT_EQ(r, kBoxHitWorld | kBoxPointKind1);
     c->pointSet = 1;  // on the ball points no kind is reported
@@ -147,7 +147,8 @@ TEST(BoxCollisionDeathTest, AContactFarOutStopsTheProgramWithBothBodies) {
     auto* b = new TestCrate(scene, qvVector(10005, 0, 5), 1, 100, "far");
     a->add_col_point(0, qvVector(), 0);  // the centre runs into b's node
     ColNodeArr arr;
-    EXPECT_EXIT(try_box_node_arr(a, translationMatrix(10004.8f, 0, 5), arr, b, 1), testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(try_box_node_arr(a, translationMatrix(10004.8f, 0, 5), arr, b, 1), testing::ExitedWithCode(1),
+                "");
     const std::string log = dir.read("warn.log");
     EXPECT_NE(log.find("try_box_node_arr \n  col.p=10004.500000"), std::string::npos);
     EXPECT_NE(log.find("\ncrate \n  V1="), std::string::npos);

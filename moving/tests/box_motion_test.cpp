@@ -30,7 +30,9 @@ TEST_F(BoxMotionTest, ABoxTipsAboutAPointBesideItsCentreOnlyWhenItPressesIn) {
     qvVector a, alpha;
     // A bottom edge point: the centre falls away from it, the box turns
     // about -y.
-    ASSERT_EQ(pivotAcceleration(M, inv, qvVector(), qvVector(), I, qvVector(0.5f, 0, 0), up, 100, 1, &a, &alpha), 1);
+    ASSERT_EQ(
+        pivotAcceleration(M, inv, qvVector(), qvVector(), I, qvVector(0.5f, 0, 0), up, 100, 1, &a, &alpha),
+        1);
     EXPECT_LT(alpha.y, 0);
     EXPECT_NEAR(alpha.x, 0, 1e-5f);
     EXPECT_LT(a.x, 0);
@@ -44,7 +46,8 @@ TEST_F(BoxMotionTest, ABoxTipsAboutAPointBesideItsCentreOnlyWhenItPressesIn) {
         {{}, {0.5f, 0, 0}, {0, 0, 0}, "no inertia: singular about the pivot"},
     };
     for (const Case& k : none) {
-        EXPECT_EQ(pivotAcceleration(M, inv, k.V, qvVector(), k.inertia, k.point, up, 100, 1, &a, &alpha), 0) << k.why;
+        EXPECT_EQ(pivotAcceleration(M, inv, k.V, qvVector(), k.inertia, k.point, up, 100, 1, &a, &alpha), 0)
+            << k.why;
         expectNear(a, qvVector());
         expectNear(alpha, qvVector());
     }
@@ -93,7 +96,8 @@ TEST_F(BoxMotionTest, AFaceNearlyFlatIsTurnedFlatAndAnEdgeIsOnlyLifted) {
     const qvMatrix lifted = c->fitToPlane(edge, inverse(edge), up, P);
     for (int r = 0; r < 3; ++r) expectNear(lifted.row[r], edge.row[r]);
     lowest = 100;
-    for (int i = 0; i < c->nBoxPoints; ++i) lowest = std::min(lowest, lifted.transformPoint(c->boxPoints[i]).z);
+    for (int i = 0; i < c->nBoxPoints; ++i)
+        lowest = std::min(lowest, lifted.transformPoint(c->boxPoints[i]).z);
     EXPECT_NEAR(lowest, 0.01f, 1e-4f);
 
     // liftOffPlane leaves out the points it is told to.
@@ -120,8 +124,8 @@ TEST_F(BoxMotionTest, WithoutCollisionTheStepIsMadeAtOnce) {
 
 TEST_F(BoxMotionTest, ABallBoxIsStoodUprightOnTheGroundUnlessAHelicopterCarriesIt) {
     for (bool carried : {false, true}) {
-        const qvMatrix tilted = multiplyMatrix(multiplyMatrix(rotationY(0.3f), rotationZ(0.4f)),
-                                               translationMatrix(3, 0, 2));
+        const qvMatrix tilted =
+            multiplyMatrix(multiplyMatrix(rotationY(0.3f), rotationZ(0.4f)), translationMatrix(3, 0, 2));
         TestCrate* c = new TestCrate(scene, tilted);
         c->reset_Box_Collision_Detail(2);
         c->collisionFlags = 1;

@@ -60,15 +60,15 @@ TEST(DamageEntryTest, RepairsAndDamageSpendTheBudget) {
         float valueAfter, amountAfter;
         int indexAfter;
     } cases[] = {
-        {0.5f, 10, 100, 1, 0.4f, 0, 1},      // part of the way back
-        {0.5f, 60, 100, 0, 0, 10, 0},        // cleared, the rest stays
-        {0.5f, 0, 100, 0, 0.5f, 0, 2},       // nothing to spend
-        {0.5f, 10, 0, 1, 0, 10, 0},          // free: cleared at once
-        {0, -10, 100, 1, -0.1f, 0, 0},       // 0 counts as the negative side
-        {-0.5f, -80, 100, 0, -1, -30, 4},    // the end: maxIndex, not -maxIndex
-        {0.5f, -20, 100, 1, 0.7f, 0, 2},     // further on the positive side
-        {0.9f, -20, 100, 0, 1, -10, 4},      // the positive end
-        {-0.5f, 20, 100, 1, -0.3f, 0, -1},   // a repair from the negative side
+        {0.5f, 10, 100, 1, 0.4f, 0, 1},     // part of the way back
+        {0.5f, 60, 100, 0, 0, 10, 0},       // cleared, the rest stays
+        {0.5f, 0, 100, 0, 0.5f, 0, 2},      // nothing to spend
+        {0.5f, 10, 0, 1, 0, 10, 0},         // free: cleared at once
+        {0, -10, 100, 1, -0.1f, 0, 0},      // 0 counts as the negative side
+        {-0.5f, -80, 100, 0, -1, -30, 4},   // the end: maxIndex, not -maxIndex
+        {0.5f, -20, 100, 1, 0.7f, 0, 2},    // further on the positive side
+        {0.9f, -20, 100, 0, 1, -10, 4},     // the positive end
+        {-0.5f, 20, 100, 1, -0.3f, 0, -1},  // a repair from the negative side
     };
     for (const Case& c : cases) {
         DamageEntry e = entry(c.value);

@@ -124,8 +124,8 @@ TEST_F(MovingBoxTest, ModeBitsOutsideTheirSetsAreLeftAlone) {
         bool set;
         int bit;
         int before, after;
-    } cases[] = {{true, 2, 0, 2},   {true, 4, 0, 0},   {true, 8, 0, 8},      {true, 1, 0, 1},
-                 {true, 16, 0, 0},  {false, 4, 4, 0},  {false, 1, 0xF, 0xE}, {false, 0x100, 0x100, 0x100},
+    } cases[] = {{true, 2, 0, 2},  {true, 4, 0, 0},  {true, 8, 0, 8},      {true, 1, 0, 1},
+                 {true, 16, 0, 0}, {false, 4, 4, 0}, {false, 1, 0xF, 0xE}, {false, 0x100, 0x100, 0x100},
                  {false, 2, 2, 0}};
     for (const Case& c : cases) {
         b->modeWord = c.before;
@@ -190,9 +190,8 @@ TEST_F(MovingBoxTest, TheViewerRaisesTheDetailNearItAndAheadOfIt) {
         qvVector at;
         int expected;
     } cases[] = {
-        {0, {14, 0, 5}, 3},  {0, {0, 99, 5}, 3},  {0, {99, 0, 5}, 0}, {0, {0, -99, 5}, 0},
-        {1, {0, 16, 5}, 3},  {2, {6, 0, 3}, 3},   {2, {0, 29, 5}, 3}, {2, {29, 0, 5}, 2},
-        {2, {0, 31, 5}, 2},  {3, {0, 500, 5}, 3},
+        {0, {14, 0, 5}, 3}, {0, {0, 99, 5}, 3}, {0, {99, 0, 5}, 0}, {0, {0, -99, 5}, 0}, {1, {0, 16, 5}, 3},
+        {2, {6, 0, 3}, 3},  {2, {0, 29, 5}, 3}, {2, {29, 0, 5}, 2}, {2, {0, 31, 5}, 2},  {3, {0, 500, 5}, 3},
     };
     for (const Case& k : cases) {
         TestCrate* c = new TestCrate(scene, k.at);
@@ -271,7 +270,8 @@ TEST(MovingBoxDeathTest, BadDetailRequestsStopTheProgramWithTheirTexts) {
     EXPECT_EXIT(c->set_Box_Collision_Detail(-1), testing::ExitedWithCode(1), "");
     c->try_set_box = 5;
     EXPECT_EXIT(c->check_box_modes(), testing::ExitedWithCode(1), "");
-    EXPECT_NE(dir.read("warn.log").find("_MovingBox::check_box_modes():try_set_box!=MOVE_BOX_AS_BALL||MOVE_BOX_AS_BOX"),
+    EXPECT_NE(dir.read("warn.log")
+                  .find("_MovingBox::check_box_modes():try_set_box!=MOVE_BOX_AS_BALL||MOVE_BOX_AS_BOX"),
               std::string::npos);
     delete c;
 }
