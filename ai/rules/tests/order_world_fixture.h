@@ -1,7 +1,8 @@
 // A small trading world for the order rules: four nodes t0..t3 along x,
 // 100 m apart, on one chain of roads; towns A, B and C on t0, t1 and t2,
 // each with one offer node, an unload node (its name node) and a fuel node,
-// 1000 m apart by their distance tables; merchandise coal and grain (legal),
+// 1000 m apart by their distance tables (A and B take legal goods, C takes
+// fuel); merchandise coal and grain (legal),
 // petrol (fuel) and contraband (illegal); vehicle models a car (kind 1), a
 // lorry (2), a tractor (3) and a semitrailer (4) with tech records of known
 // load mass and volume.
@@ -42,7 +43,8 @@ protected:
             auto town = std::make_unique<AI_Town>();
             town->setName(std::string("town") + char('A' + i));
             const NodeId at = node(("t" + std::to_string(i)).c_str());
-            for (uint8_t flags : {uint8_t(0), kTownNodeUnload, kTownNodeFuel}) {
+            const uint8_t unload = i == 2 ? kTownNodeUnload | kTownNodeFuel : kTownNodeUnload;
+            for (uint8_t flags : {uint8_t(0), unload, kTownNodeFuel}) {
                 TownNode n;
                 n.node = at;
                 n.flags = flags;
