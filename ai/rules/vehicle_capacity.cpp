@@ -5,6 +5,7 @@
 
 #include "ai/rules/order_prices.h"
 #include "ai/world/ai_report.h"
+#include "ai/world/player_cargo.h"
 #include "ai/world/player_list.h"
 #include "ai/world/vehicle_models.h"
 #include "ai/world/world_registries.h"
@@ -53,11 +54,8 @@ void playerCapacity(PlayerId player, double& mass, double& volume) {
 }
 
 void playerCargoLoad(PlayerId player, double& mass, double& volume) {
-    const AI_Player& p = playerRecord(player);
     mass = volume = 0.0;
-    const VehicleInstance* loaded = hasModel(p.semitrailer) ? p.semitrailer.get()
-                                    : hasModel(p.truck)     ? p.truck.get()
-                                                            : nullptr;
+    const VehicleInstance* loaded = loadedVehicle(playerRecord(player));
     if (!loaded) {
         reportInternalError("9012", kAiSeverityFatalError);
         return;
