@@ -71,7 +71,8 @@ MerchandiseId findMerchandiseByFlags(int value, int mask) {
     const auto& table = worldTables().merchandise;
     std::vector<int32_t> candidates;
     for (size_t i = 0; i < table.size(); ++i)
-        if (!isIllegal(*table[i]) && (table[i]->flags & mask) == value) candidates.push_back(static_cast<int32_t>(i));
+        if (!isIllegal(*table[i]) && (table[i]->flags & mask) == value)
+            candidates.push_back(static_cast<int32_t>(i));
     if (candidates.empty()) {
         char text[64];
         std::snprintf(text, sizeof text, "Can not find merchandise: %x %x", static_cast<unsigned>(value),
@@ -103,8 +104,9 @@ MerchandiseId pickTownMerchandise(TownId town, int value, int mask) {
 void fillTownOrder(std::unique_ptr<TownOrder>& slot, TownNode& node, TownId town, int orderType) {
     TraceScope trace("fillTownOrder(TownOrder * & _to, TownNode & node, AI_Town * st, int orderType)");
     slot.reset();
-    const MerchandiseId merchandise = (node.flags & kTownNodeFuel) ? findMerchandiseByFlags(kMerchandiseFuel, kMerchandiseFuel)
-                                                                   : pickTownMerchandise(town, 0, kMerchandiseFuel);
+    const MerchandiseId merchandise = (node.flags & kTownNodeFuel)
+                                          ? findMerchandiseByFlags(kMerchandiseFuel, kMerchandiseFuel)
+                                          : pickTownMerchandise(town, 0, kMerchandiseFuel);
     if (merchandise.isNone()) return;
     auto offer = std::make_unique<TownOrder>();
     offer->merchandise = merchandise;

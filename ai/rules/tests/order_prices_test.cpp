@@ -33,8 +33,10 @@ TEST_F(OrderPricesTest, RateFollowsTheTakersTruck) {
         bool hasTruck;
         double price;
     } cases[] = {
-        {"nobody", VehicleId(), false, kHeavy},     {"car", kCar, true, kLight},
-        {"lorry", kLorry, true, kHeavy},            {"tractor", kTractor, true, kHeavy},
+        {"nobody", VehicleId(), false, kHeavy},
+        {"car", kCar, true, kLight},
+        {"lorry", kLorry, true, kHeavy},
+        {"tractor", kTractor, true, kHeavy},
         {"without truck", VehicleId(), true, kLight},
     };
     for (const Case& c : cases) {
@@ -58,8 +60,8 @@ TEST_F(OrderPricesTest, FactorsForPresentsSemitrailersAndContainers) {
         bool fromPresent, semitrailer;
         double factor;
     } cases[] = {
-        {kOrderFromTown, false, false, 1.0},     {kOrderFromTown, true, true, 1.5},
-        {kOrderMission, true, true, 1.2 * 1.5},  {kOrderMission, true, false, 1.2 * 4.0},
+        {kOrderFromTown, false, false, 1.0},      {kOrderFromTown, true, true, 1.5},
+        {kOrderMission, true, true, 1.2 * 1.5},   {kOrderMission, true, false, 1.2 * 4.0},
         {kOrderFromContainer, false, false, 4.0}, {kOrderFromContainer, true, false, 1.2 * 4.0},
         {kOrderMission, false, true, 1.5},
     };

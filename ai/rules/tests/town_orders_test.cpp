@@ -41,7 +41,8 @@ TEST_F(TownOrdersTest, FormsOneOfferPerOfferingNode) {
         EXPECT_NE(offer->destinationTown, TownId(t));
         EXPECT_GE(offer->expiryTime, 1200.0);
         EXPECT_LT(offer->expiryTime, 1500.0);
-        EXPECT_DOUBLE_EQ(offer->deliveryTime, 0.1 * townAt(TownId(t)).distances[offer->destinationTown.value]);
+        EXPECT_DOUBLE_EQ(offer->deliveryTime,
+                         0.1 * townAt(TownId(t)).distances[offer->destinationTown.value]);
         EXPECT_TRUE(offer->hiddenMerchandise.isNone());
         EXPECT_EQ(slot(t, 1).order, nullptr);  // the unload node offers nothing
         // Fuel goes to town C; C's own fuel has nowhere to go.

@@ -17,7 +17,8 @@ TEST_F(VehicleCapacityTest, ModelsByKind) {
     const struct {
         VehicleId model;
         double mass, volume;
-    } cases[] = {{kCar, 500, 2}, {kLorry, 10000, 40}, {kTractor, 12000, 0}, {kTrailer, 0, 60}, {VehicleId(), 0, 0}};
+    } cases[] = {
+        {kCar, 500, 2}, {kLorry, 10000, 40}, {kTractor, 12000, 0}, {kTrailer, 0, 60}, {VehicleId(), 0, 0}};
     for (const auto& c : cases) {
         double m = -1, v = -1;
         getVehicleCapacity(c.model, m, v);
