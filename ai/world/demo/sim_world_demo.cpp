@@ -2,8 +2,7 @@
 // with no window: the tech list, the road files, every data file, the
 // module descriptions and the steps built on them. Prints the towns with
 // their distance table, the other tables, the vehicle pools and the offers
-// the towns make; answers 1
-// when the world did not load whole.
+// the towns make; answers 1 when the world did not load whole.
 //
 //   rovan_sim_world_demo [folder]
 //
