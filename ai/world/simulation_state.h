@@ -77,6 +77,10 @@ struct SimulationState {
     // Presents.
     std::array<int32_t, kPresentClasses> presentCounts{};
 
+    // Orders: when the local live player last loaded at a town node; new
+    // offers wait 20 s after it. Saved with the game.
+    double liveTownLoadTime = -2000.0;
+
     // Traffic: the loading pass and the jam detection.
     double loadingDistanceLimit = 0.0;
     bool entitiesLoaded = false;

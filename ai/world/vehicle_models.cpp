@@ -118,6 +118,8 @@ void readVehicleModel(const DataEntry& d) {
     model->secondValue = d.number(7, "VALUE2");
     model->combinationSource = d[8];
     if (d.has(9)) model->extraNumber = d.integer(9, "EXTRA");
+    // The extra number carries the model flags (bit 0: a tanker).
+    model->modelFlags = model->extraNumber;
     model->text = findVehicleText(model->id);
 
     for (int i = 0; i < vehicleTechCount(); ++i) {

@@ -42,7 +42,8 @@ struct VehicleModel {
     // The combinations as the file gives them, and the models they name.
     SchemeRef combinationSource;
     std::vector<VehicleId> combinations;
-    // Bit 0: a tanker, the only vehicle that may carry fuel.
+    // Bit 0: a tanker, the only vehicle that may carry fuel. Read from the
+    // extra number.
     int32_t modelFlags = 0;
     // Lowered each time a semitrailer of the model is placed as a present.
     double placementWeight = 1.0;

@@ -1,8 +1,8 @@
 // Loads and starts the simulation on a world folder the way the game will,
 // with no window: the tech list, the road files, every data file, the
 // module descriptions and the steps built on them. Prints the towns with
-// their distance table, the other tables and the vehicle pools; answers 1
-// when the world did not load whole.
+// their distance table, the other tables, the vehicle pools and the offers
+// the towns make; answers 1 when the world did not load whole.
 //
 //   rovan_sim_world_demo [folder]
 //
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/rules/town_orders.h"
 #include "ai/world/ai_life_cycle.h"
 #include "ai/world/ai_player.h"
 #include "ai/world/data_file_reader.h"
@@ -85,6 +86,19 @@ int main(int argc, char** argv) {
     printPool("ghost", kKindGhost);
     printPool("dealer", kKindDealer);
     whole = whole && !vehiclePool(kKindAI).empty() && !vehiclePool(kKindDumb).empty();
+
+    formOrders();
+    std::printf("town offers:\n");
+    int offers = 0;
+    for (const auto& town : t.towns)
+        for (const TownNode& node : town->nodes) {
+            if (!node.order) continue;
+            ++offers;
+            std::printf("  %-10s %-12s to %-10s within %6.1f s\n", town->name().c_str(),
+                        merchandiseAt(node.order->merchandise).displayName.c_str(),
+                        townAt(node.order->destinationTown).name().c_str(), node.order->deliveryTime);
+        }
+    whole = whole && offers > 0;
 
     shutdownAI();
     std::printf(whole ? "the world loaded whole\n" : "the world did NOT load whole\n");

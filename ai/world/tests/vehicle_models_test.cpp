@@ -87,6 +87,8 @@ TEST_F(VehicleModelsTest, ModelsAreReadAndBoundToTheirTechRecords) {
     EXPECT_EQ(zil.playerKind, 5);
     EXPECT_EQ(zil.techIndex, 1);
     EXPECT_EQ(zil.extraNumber, 3);
+    EXPECT_EQ(zil.modelFlags, 3);  // the extra number carries the flags: a tanker
+    EXPECT_EQ(bmw.modelFlags, 0);
     EXPECT_EQ(zil.combinations, (std::vector<VehicleId>{VehicleId(3), VehicleId(0)}));
     EXPECT_EQ(model(2).vehicleKind, kVehicleTractor);
     EXPECT_EQ(model(2).playerKind, 2);

@@ -1,0 +1,11 @@
+// The periodic tasks' handlers.
+#include "ai/rules/rule_tasks.h"
+
+#include "ai/rules/town_orders.h"
+#include "ai/world/periodic_tasks.h"
+
+void installRuleTaskHandlers() {
+    PeriodicTaskHandlers handlers;
+    handlers.formOrders = &formOrders;
+    installPeriodicTaskHandlers(handlers);
+}

@@ -1,0 +1,5 @@
+// Installs the business rules' handlers of the periodic tasks a regular
+// game runs. Tasks whose rules are not written yet run empty.
+#pragma once
+
+void installRuleTaskHandlers();
