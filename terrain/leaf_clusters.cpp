@@ -88,6 +88,10 @@ struct BranchTree::Branch {
     float phase = 0;
     float length = 0;
     float brightness = 0;
+    // The children's turns at `turnTime`.
+    qvMatrix turns[2];
+    double turnTime = 0;
+    bool turnsReady = false;
 };
 
 BranchTree::BranchTree() {
@@ -128,14 +132,27 @@ void BranchTree::place(const qvVector& p, float d) {
 void BranchTree::grow(int level, const qvMatrix& frame, Branch* branch) {
     if (level < kDepth && branch) {
         const float length = branch->length * kLengthFactor;
-        const float w = static_cast<float>(std::cos(time_)) * 0.1f + branch->phase;
-        const float tilts[2] = {w * kSpreadDegrees + kBias * 90,
-                                -((1 - w) * kSpreadDegrees + (1 - kBias) * 90)};
+        if (branch->turnTime != time_ || !branch->turnsReady) {
+            // The turns of a branch's two children change with the time only,
+            // so every tree of a frame shares them.
+            const float w = static_cast<float>(std::cos(time_)) * 0.1f + branch->phase;
+            const float tilts[2] = {w * kSpreadDegrees + kBias * 90,
+                                    -((1 - w) * kSpreadDegrees + (1 - kBias) * 90)};
+            for (int slot = 0; slot < 2; ++slot)
+                branch->turns[slot] =
+                    multiplyMatrix(rotationZ(kSplitDegrees * kDegree), rotationY(tilts[slot] * kDegree));
+            branch->turnTime = time_;
+            branch->turnsReady = true;
+        }
         for (int slot = 0; slot < 2; ++slot) {
-            const qvMatrix turn =
-                multiplyMatrix(rotationZ(kSplitDegrees * kDegree), rotationY(tilts[slot] * kDegree));
-            const qvMatrix step =
-                multiplyMatrix(multiplyMatrix(turn, translationMatrix(0, 0, length)), frame);
+            // Turned, moved along the turned axis by the length, then into
+            // the parent's frame.
+            const qvMatrix& turn = branch->turns[slot];
+            qvMatrix step;
+            for (int r = 0; r < 3; ++r)
+                step.row[r] = frame.row[0] * turn.row[r].x + frame.row[1] * turn.row[r].y +
+                              frame.row[2] * turn.row[r].z;
+            step.row[3] = frame.row[3] + frame.row[2] * length;
             Branch* c = child(*branch, slot);
             if (c) c->length = length;
             grow(level + 1, step, c);
