@@ -17,12 +17,9 @@
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"
 #include "render/material.h"
-#include "render/palette.h"
 #include "render/render_context.h"
-#include "render/render_device.h"
-#include "render/surface.h"
 #include "render/world_module.h"
-#include "testkit/recording_gfx.h"
+#include "testkit/recording_view.h"
 #include "testkit/temp_dir.h"
 
 namespace {
@@ -55,12 +52,8 @@ public:
 
 class MarineTaskTest : public ::testing::Test {
 protected:
-    MarineTaskTest() : target(64, 64, 2, kSurfaceDevice) {
+    MarineTaskTest() {
         platform::setVirtualClock(true);
-        installRenderDevice(&gfx);
-        target.setPalette(&palette);
-        forgetRememberedMaterial();
-        context = std::make_unique<RenderContext>(&target);
         room.context = context.get();
         common.setMaterialNames({"mat_sea0", "zero", "mat_horizon"});
         scene = new qvGroupNode("scene");
@@ -71,8 +64,6 @@ protected:
     }
     ~MarineTaskTest() override {
         sea.reset();
-        forgetRememberedMaterial();
-        installRenderDevice(nullptr);
         platform::setVirtualClock(false);
     }
     void make() { sea = std::make_unique<MarineTask>(room); }
@@ -86,10 +77,9 @@ protected:
         sea->setHorizonMaterial(&common.materials()[2]);
     }
 
-    testkit::RecordingGfx gfx;
-    Palette palette;
-    Surface target;
-    std::unique_ptr<RenderContext> context;
+    testkit::RecordingView view;
+    testkit::RecordingGfx& gfx = view.gfx;
+    std::unique_ptr<RenderContext>& context = view.context;
     qvModule common{"common"};
     qvGroupNode* scene = nullptr;
     CallbackNode* rain = nullptr;
@@ -220,7 +210,7 @@ TEST_F(MarineTaskTest, WithoutAMaterialTheBandShowsButNotTheSurface) {
     EXPECT_EQ(gfx.count("drawIndexedPrimitive"), 0);
     EXPECT_EQ(gfx.count("drawPrimitive TriangleFan 0x112 4"), 1);
     // Another view's context draws no band.
-    RenderContext mirror(&target);
+    RenderContext mirror(&view.target);
     gfx.clearLines();
     sea->draw(0, &mirror);
     EXPECT_EQ(gfx.count("drawPrimitive TriangleFan"), 0);

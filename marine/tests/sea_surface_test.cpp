@@ -14,11 +14,7 @@
 #include "net/net_history.h"
 #include "platform/clock.h"
 #include "render/material.h"
-#include "render/palette.h"
-#include "render/render_context.h"
-#include "render/render_device.h"
-#include "render/surface.h"
-#include "testkit/recording_gfx.h"
+#include "testkit/recording_view.h"
 #include "testkit/temp_dir.h"
 
 namespace {
@@ -40,13 +36,9 @@ public:
 
 class SeaSurfaceTest : public ::testing::Test {
 protected:
-    SeaSurfaceTest() : dir(testkit::TempDir::Enter::Yes), target(64, 64, 2, kSurfaceDevice) {
+    SeaSurfaceTest() : dir(testkit::TempDir::Enter::Yes) {
         platform::setVirtualClock(true);
         platform::advanceVirtualClock(5'000'000'000ull);
-        installRenderDevice(&gfx);
-        target.setPalette(&palette);
-        forgetRememberedMaterial();
-        context = std::make_unique<RenderContext>(&target);
         sea = std::make_unique<SeaSurface>(kSeaCentre, 4500, 2000);
         sea->setView(kCamera, kView);
         sea->setMaterials(1, &seaMaterialPointer);
@@ -54,27 +46,15 @@ protected:
     }
     ~SeaSurfaceTest() override {
         sea.reset();
-        forgetRememberedMaterial();
-        installRenderDevice(nullptr);
         platform::setVirtualClock(false);
     }
     void frame() {
         sea->initView(kCamera, kView);
-        sea->update(*context, {});
+        sea->update(*view.context, {});
     }
-    std::vector<std::string> linesOf(std::initializer_list<const char*> prefixes) const {
-        std::vector<std::string> kept;
-        for (const std::string& line : gfx.lines())
-            for (const char* p : prefixes)
-                if (line.rfind(p, 0) == 0) kept.push_back(line);
-        return kept;
-    }
-
     testkit::TempDir dir;
-    testkit::RecordingGfx gfx;
-    Palette palette;
-    Surface target;
-    std::unique_ptr<RenderContext> context;
+    testkit::RecordingView view;
+    testkit::RecordingGfx& gfx = view.gfx;
     MaterialRecord seaMaterial = namedMaterial("zero");
     const MaterialRecord* seaMaterialPointer = &seaMaterial;
     MaterialRecord foamMaterial = namedMaterial("foam");
@@ -103,7 +83,7 @@ TEST_F(SeaSurfaceTest, AFrameDrawsBothListsWithTheSeaMaterialAndLeavesTheWorldAt
     ASSERT_FALSE(sea->mesh().coarseIndices().empty());
     ASSERT_FALSE(sea->mesh().fineIndices().empty());
     const std::string vertices = std::to_string(sea->mesh().vertices().size());
-    EXPECT_EQ(linesOf({"setRenderState Clipping", "drawIndexedPrimitive"}),
+    EXPECT_EQ(view.linesOf({"setRenderState Clipping", "drawIndexedPrimitive"}),
               (std::vector<std::string>{
                   "setRenderState Clipping 1",
                   "drawIndexedPrimitive TriangleList 0x312 " + vertices + " " +

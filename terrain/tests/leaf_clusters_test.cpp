@@ -10,22 +10,15 @@
 #include "platform/clock.h"
 #include "platform/crt.h"
 #include "render/material.h"
-#include "render/palette.h"
 #include "render/render_context.h"
-#include "render/render_device.h"
-#include "render/surface.h"
-#include "testkit/recording_gfx.h"
+#include "testkit/recording_view.h"
 
 namespace {
 
 class LeafClustersTest : public ::testing::Test {
 protected:
-    LeafClustersTest() : target(64, 64, 2, kSurfaceDevice) {
+    LeafClustersTest() {
         platform::setVirtualClock(true);
-        installRenderDevice(&gfx);
-        target.setPalette(&palette);
-        forgetRememberedMaterial();
-        context = std::make_unique<RenderContext>(&target);
         platform::crtSrand(7);
         branches = std::make_unique<BranchTree>();
         for (int j = 0; j < 4; ++j) axis[j] = qvVector(0, 0, 5 + 5.0f * j);
@@ -36,15 +29,10 @@ protected:
         request.lightSplit = 0.2f;
         request.litColour = lit;
     }
-    ~LeafClustersTest() override {
-        forgetRememberedMaterial();
-        installRenderDevice(nullptr);
-        platform::setVirtualClock(false);
-    }
-    testkit::RecordingGfx gfx;
-    Palette palette;
-    Surface target;
-    std::unique_ptr<RenderContext> context;
+    ~LeafClustersTest() override { platform::setVirtualClock(false); }
+    testkit::RecordingView view;
+    testkit::RecordingGfx& gfx = view.gfx;
+    std::unique_ptr<RenderContext>& context = view.context;
     std::unique_ptr<BranchTree> branches;
     qvVector axis[4];
     float lit[3] = {1, 0.5f, 0};

@@ -14,14 +14,11 @@
 #include "platform/clock.h"
 #include "render/group_nodes.h"
 #include "render/material.h"
-#include "render/palette.h"
 #include "render/render_context.h"
-#include "render/render_device.h"
-#include "render/surface.h"
 #include "render/world_module.h"
 #include "terrain/landscape_inputs.h"
 #include "terrain/tree_shadows.h"
-#include "testkit/recording_gfx.h"
+#include "testkit/recording_view.h"
 #include "testkit/temp_dir.h"
 #include "testkit/tree_nodes.h"
 
@@ -51,12 +48,8 @@ void setTag(CallbackNode& node, const testkit::TagSpec& spec) {
 
 class TreesTest : public ::testing::Test {
 protected:
-    TreesTest() : dir(testkit::TempDir::Enter::Yes), target(64, 64, 2, kSurfaceDevice) {
+    TreesTest() : dir(testkit::TempDir::Enter::Yes) {
         platform::setVirtualClock(true);
-        installRenderDevice(&gfx);
-        target.setPalette(&palette);
-        forgetRememberedMaterial();
-        context = std::make_unique<RenderContext>(&target);
         context->frameStep = 0.04;
         woods.setMaterialNames({"tree23", "tree3", "tree01", "tree0", "shadtree1", "shadtree0"});
         root = new qvGroupNode("woods");
@@ -75,8 +68,6 @@ protected:
         setTreeShadowCallbacks(nullptr, nullptr);
         setTreeShadowsEnabled(0);
         landscapeInputs = LandscapeInputs{};
-        forgetRememberedMaterial();
-        installRenderDevice(nullptr);
         platform::setVirtualClock(false);
     }
     // A tree in the woods' group at the origin.
@@ -96,10 +87,9 @@ protected:
     }
 
     testkit::TempDir dir;
-    testkit::RecordingGfx gfx;
-    Palette palette;
-    Surface target;
-    std::unique_ptr<RenderContext> context;
+    testkit::RecordingView view;
+    testkit::RecordingGfx& gfx = view.gfx;
+    std::unique_ptr<RenderContext>& context = view.context;
     qvModule woods{"woods"};
     qvGroupNode* root = nullptr;
 };
