@@ -222,10 +222,10 @@ B3dNode lampNamed(const std::string& n, const std::string& kind, Sphere s) {
     return r;
 }
 
-B3dNode callback(const std::string& n, const std::string& collide, const std::string& draw,
-                 const TagSpec& t) {
+B3dNode callback(const std::string& n, const std::string& collide, const std::string& draw, const TagSpec& t,
+                 Sphere s) {
     B3dNode r = node(n, 40);
-    sphere(r.body, {});
+    sphere(r.body, s);
     name(r.body, collide);
     name(r.body, draw);
     tag(r.body, t);

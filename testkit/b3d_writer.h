@@ -82,7 +82,7 @@ B3dNode sprite(const std::string& name, int32_t material, Vec3 position, int32_t
 B3dNode envText(const std::string& name, const std::string& text, Sphere s = {});
 B3dNode lampNamed(const std::string& name, const std::string& kind, Sphere s = {});
 B3dNode callback(const std::string& name, const std::string& collide, const std::string& draw,
-                 const TagSpec& tag = {});
+                 const TagSpec& tag = {}, Sphere s = {});
 
 // Collision shapes (shape nodes).
 B3dNode everything(const std::string& name, const TagSpec& tag = {});

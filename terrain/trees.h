@@ -1,0 +1,67 @@
+// The trees of the world's modules: callback nodes drawn by the generator
+// "$$TreeGenerator1" (drawTreesCallback). A loaded tree (ten data words)
+// becomes a working tree at its first draw: its crown and leaf materials
+// found, its shadow asked for, its collision node made. Working trees sway
+// in the wind and when hit; fixed trees (two data words, state 1) stand
+// still with four crossed cards instead of one facing the camera.
+//
+// The working form of a tree holds pointers that the node's 32-bit data
+// words cannot, so it lives in a record kept here per node; the loaded
+// words stay as read. The records go with releaseTreeRecords, which the
+// world calls when it unloads its modules.
+#pragma once
+
+#include "engine/math.h"
+#include "render/leaf_nodes.h"
+#include "terrain/tree_sway.h"
+
+class RenderContext;
+class qvNode;
+struct MaterialRecord;
+
+// The data forms of a tree: loaded, working and the two-word form.
+inline constexpr int kTreeLoadedForm = 10;
+inline constexpr int kTreeWorkingForm = 12;
+inline constexpr int kTreeTwoWordForm = 2;
+
+// The collision node of a tree: a polyline of two points up its trunk that
+// the moving bodies treat as a sharp object (type 9, shape kind 7, a name
+// beginning "sharp"). Its tag holds the three collision settings: the
+// first in the code, the second in the value, the third in the one word.
+class SharpTreeNode : public ShapeNode {
+public:
+    static constexpr const char* kName = "sharpTerrainTree";
+    // The trees of the modules and those of the terrain differ in their
+    // settings.
+    SharpTreeNode(qvNode* tree, const qvVector& centre, int first, int second, int third);
+
+    qvNode* tree;
+    // The contact event the node reports.
+    uint16_t eventKind = 2, eventValue = 2;
+};
+inline constexpr float kSharpTreeRadius = 5.0f;
+
+struct TreeWork {
+    int form = 0;  // kTreeWorkingForm or kTreeTwoWordForm
+    TreeSway sway;
+    const MaterialRecord* crown = nullptr;
+    const MaterialRecord* leaf = nullptr;
+    qvNode* collision = nullptr;
+    qvNode* shadow = nullptr;
+    bool kindWarned = false;
+};
+
+// The tree generator: 1 when the node is a tree in one of its forms.
+int drawTreesCallback(int flags, RenderContext* ctx, qvNode* node);
+// A moving body's impulse on a working tree (others ignore it).
+void treeCollision(const qvVector& impulse, qvNode* node, qvNode* other);
+using TreeHitCallback = void (*)(qvNode* tree, qvNode* other);
+// Kept for the moving bodies; the trees do not call it.
+void setTreeHitCallback(TreeHitCallback callback);
+TreeHitCallback treeHitCallback();
+
+// The working record of a tree (null before its first draw), and the form
+// of its data as the tree code sees it (its record's, else as loaded).
+TreeWork* treeWork(const qvNode* node);
+int treeDataForm(const qvNode* node);
+void releaseTreeRecords();
