@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "render/collision_shape.h"
+#include "render/mesh_preparation.h"
 #include "render/node.h"
 
 class qvSpace;
@@ -49,6 +50,8 @@ public:
     int16_t material = -1;
     // Indexed triangles: three vertex indexes each (mode 3 read for a device).
     std::vector<uint16_t> indexList;
+    // One per face once the module has prepared the mesh.
+    std::vector<PreparedFace> prepared;
 };
 
 class ShapeNode : public qvNode {
