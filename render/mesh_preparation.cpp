@@ -11,6 +11,8 @@
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"
 #include "render/material.h"
+#include "render/palette.h"
+#include "render/world_module.h"
 
 using platform::gfxFvfTexCount;
 using platform::GfxStridedData;
@@ -221,4 +223,20 @@ void prepareMesh(MeshNode& mesh, const MeshPreparation& settings) {
             buildStridedData(p, settings, face.material);
         }
     }
+}
+
+void prepareModuleMeshes(qvModule& module, bool keepNormals, bool deviceVertices) {
+    MeshPreparation settings;
+    settings.materials = module.materials();
+    settings.materialCount = module.materialCount();
+    settings.paletteRgb = module.paletteCount() > 0 && module.palette(0) ? module.palette(0)->rgb() : nullptr;
+    settings.keepNormals = keepNormals;
+    settings.deviceVertices = deviceVertices;
+    module.traverse(
+        [](qvNode* node, void* data) {
+            if (node->getType() == ntMesh)
+                prepareMesh(*static_cast<MeshNode*>(node), *static_cast<MeshPreparation*>(data));
+            return -1;
+        },
+        &settings);
 }

@@ -17,6 +17,7 @@ struct Face;
 struct MaterialRecord;
 struct MeshVertex;
 class MeshNode;
+class qvModule;
 
 // The fixed direction faces are shaded against: the y axis turned by π/4
 // about x and then by π/6 about z.
@@ -94,3 +95,7 @@ void buildStridedData(PreparedFace& face, const MeshPreparation& settings, int m
 // The number of coordinate sets a material's layer chain uses: its highest
 // set plus one, 1 to 8.
 int layerCoordinateSets(const MaterialRecord* materials, int materialCount, int material);
+
+// Prepares every mesh of a loaded module with its materials and its first
+// palette; run once its links are resolved.
+void prepareModuleMeshes(qvModule& module, bool keepNormals, bool deviceVertices);

@@ -13,6 +13,7 @@
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"
 #include "render/material.h"
+#include "render/world_module.h"
 #include "testkit/b3d_writer.h"
 
 using namespace platform;
@@ -310,6 +311,36 @@ TEST(MeshPreparation, ReadFacesTakeStoredOrPoolNormals) {
     EXPECT_NEAR(mesh->prepared[0].intensities[1], 0.0f, 1e-6);
     EXPECT_NEAR(mesh->prepared[1].intensities[2], 0.75f, 1e-6);
     EXPECT_NEAR(mesh->prepared[2].intensities[1], 0.375f, 1e-6);
+}
+
+TEST(MeshPreparation, ModulePreparesEveryMeshWithItsMaterials) {
+    using namespace testkit;
+    FaceSpec face;
+    face.indices = {0, 1, 2};
+    face.format = 0x1;
+    face.value = 0.5f;
+    face.material = 0;
+    B3dWriter w;
+    w.material("red");
+    B3dNode outer = b3d::group("outer");
+    B3dNode pool = b3d::vertexPool("pool", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
+    pool.add(b3d::mesh("deep", {face}));
+    outer.add(std::move(pool));
+    w.add(std::move(outer));
+    std::vector<uint8_t> bytes = w.bytes();
+    std::FILE* file = fmemopen(bytes.data(), bytes.size(), "rb");
+    ASSERT_NE(file, nullptr);
+    qvModule module("m");
+    ASSERT_EQ(module.readB3d(file), 1);
+    std::fclose(file);
+    ASSERT_EQ(module.materialCount(), 1);
+    module.materials()[0].flags = kMaterialTextured;
+
+    prepareModuleMeshes(module, false, true);
+    auto* mesh = static_cast<MeshNode*>(module.findNode("deep"));
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->prepared.size(), 1u);
+    EXPECT_EQ(mesh->prepared[0].colouredVertices[2].diffuse, 0xFF7F7F7Fu);
 }
 
 }  // namespace
