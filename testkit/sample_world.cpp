@@ -1,5 +1,6 @@
-// The sample world: a small road network between three towns, a lorry and a
-// car with their tech files, the settings file, the message table, the menu
+// The sample world: the simulation's small world (the roads between three
+// towns and its data files, sim_world.h), the vehicles and roadside objects
+// with their tech files, the settings file, the message table, the menu
 // font, the joystick models, the weather presets, the menu video, a music
 // folder and the terrain's height files.
 #include "testkit/sample_world.h"
@@ -9,9 +10,9 @@
 #include <vector>
 
 #include "testkit/kmjin_writer.h"
-#include "testkit/road_file_writer.h"
 #include "testkit/sample_font.h"
 #include "testkit/sample_media.h"
+#include "testkit/sim_world.h"
 #include "testkit/tech_file_writer.h"
 #include "testkit/terrain_file_writer.h"
 #include "testkit/weather_ini_writer.h"
@@ -59,26 +60,10 @@ std::string messagesText() {
            "\"Welcome to the sample world\"\n";
 }
 
-// Three towns on a triangle of roads, one room.
-RoadFileWriter roadNetwork() {
-    RoadFileWriter roads("SAMPLE");
-    roads.room("sample_room");
-    roads.node("town_north", {0, 2000, 0});
-    roads.node("town_east", {1800, -800, 0});
-    roads.node("town_west", {-1800, -800, 0});
-    roads.spline({{0, 2000, 0}, {600, 1500, 0}, {1400, 200, 0}, {1800, -800, 0}});
-    roads.spline({{1800, -800, 0}, {800, -1000, 0}, {-800, -1000, 0}, {-1800, -800, 0}});
-    roads.polyline({{-1800, -800, 0}, {-1200, 200, 0}, {-600, 1200, 0}, {0, 2000, 0}});
-    return roads;
-}
-
+// The vehicles and roadside objects of the simulation's world.
 std::string techListText() {
     TechListWriter list;
-    list.addVehicle(TechClass::Lorries, "sample_lorry");
-    list.addVehicle(TechClass::Cars, "sample_car");
-    addMinimalVehicle(list.ini(), "sample_lorry", "lorry_");
-    addMinimalVehicle(list.ini(), "sample_car", "car_");
-    addTrashObject(list.ini(), 1, 20.0, "barrel");
+    addSimWorldTech(list);
     return list.text();
 }
 
@@ -117,7 +102,8 @@ bool writeSampleWorld(const std::string& folder) {
     ok = writeText(root / "trucks.tch", techListText()) && ok;
     ok = writeText(root / "kmjin.ini", joystickModelsText()) && ok;
     ok = writeText(root / "weather.ini", sampleWeatherText()) && ok;
-    ok = roadNetwork().save((root / "ENV" / "sample.way").string()) && ok;
+    // The roads of three towns, and the simulation's data files.
+    ok = writeSimWorld(root.string(), (root / "ENV").string()) && ok;
     ok = writeBytes(root / "menu.fon", sampleMenuFont()) && ok;
     ok = writeBytes(root / "movie" / "Korsend.avi", sampleMenuVideo()) && ok;
     for (const SampleFile& track : sampleMusicTracks())

@@ -74,6 +74,18 @@ int updateNavigator(PlayerId player) {
     return 0;
 }
 
-const char* findMessage(const char* key) {
-    return key ? key : "";
+void linkTownNodes() {
+    record("linkTownNodes", noPlayer());
+}
+
+void assignParkingNodes() {
+    record("assignParkingNodes", noPlayer());
+}
+
+void stockParkingPlaces() {
+    record("stockParkingPlaces", noPlayer());
+}
+
+void markTownsDealingFlaggedGoods() {
+    record("markTownsDealingFlaggedGoods", noPlayer());
 }

@@ -30,9 +30,13 @@ void removeFromCompetition(PlayerId player);
 void dropFromCompetitionIfIdle(PlayerId player);
 // The human driver's navigator hint; 0 (none) until the navigator exists.
 int updateNavigator(PlayerId player);
-// The text of a message of the message table; until the table is read,
-// the key itself.
-const char* findMessage(const char* key);
+// Parking places at the start of a game: towns and parkings linked to
+// their road nodes, the parking slots' nodes marked, the places stocked
+// with vehicles, the towns that deal in fuel marked.
+void linkTownNodes();
+void assignParkingNodes();
+void stockParkingPlaces();
+void markTownsDealingFlaggedGoods();
 
 // The last calls the placeholder bodies received, oldest first.
 struct NodePass {

@@ -1,9 +1,9 @@
 // Module switches, screen message and banners through the game link.
 #include "ai/world/game_link_tasks.h"
 
-#include "ai/rules/pending_rules.h"
 #include "ai/world/ai_cycle.h"
 #include "ai/world/game_link.h"
+#include "ai/world/message_tables.h"
 #include "ai/world/trace_buffer.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "ai/world/ai_player.h"
 #include "ai/world/game_link.h"
 #include "ai/world/game_link_tasks.h"
+#include "ai/world/message_tables.h"
 #include "ai/world/player_cargo.h"
 #include "ai/world/player_list.h"
 #include "ai/world/world_registries.h"

@@ -48,8 +48,7 @@ PositionId roadEndPositionById(RoadId road) {
     return roadEndPosition(roadAt(road));
 }
 
-RoadId findRoadConnecting(NodeId a, NodeId b) {
-    if (!requireValidId(a) || !requireValidId(b)) return RoadId();
+RoadId roadConnecting(NodeId a, NodeId b) {
     // Every road joining a and b starts or ends at a: its lists hold them
     // all, and the first in table order is the one of lowest index.
     const AI_Node& from = nodeAt(a);
@@ -62,9 +61,15 @@ RoadId findRoadConnecting(NodeId a, NodeId b) {
         if (road->endNode == to) consider(road);
     for (const AI_Road* road : from.roadsTo)
         if (road->startNode == to) consider(road);
+    return found;
+}
+
+RoadId findRoadConnecting(NodeId a, NodeId b) {
+    if (!requireValidId(a) || !requireValidId(b)) return RoadId();
+    const RoadId found = roadConnecting(a, b);
     if (found.isNone()) {
-        const char* nameA = from.nameOrNull();
-        const char* nameB = to->nameOrNull();
+        const char* nameA = nodeAt(a).nameOrNull();
+        const char* nameB = nodeAt(b).nameOrNull();
         AI_REPORT(0, kAiSeverityFatalError, "Can node find road connecting", nameA ? nameA : "",
                   nameB ? nameB : "");
     }

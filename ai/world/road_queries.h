@@ -21,6 +21,8 @@ PositionId roadEndPositionById(RoadId road);
 // "Invalid id" "NodeId"; two nodes without a road between them "Can node
 // find road connecting" (fatal).
 RoadId findRoadConnecting(NodeId a, NodeId b);
+// The same road of two valid nodes, or none, without a report.
+RoadId roadConnecting(NodeId a, NodeId b);
 // A node at which both roads end (a's start node against b's start and end
 // nodes, then a's end node), -1 when there is none or either id is -1.
 NodeId commonNodeOfRoads(RoadId a, RoadId b);

@@ -47,6 +47,14 @@ struct SimulationState {
     // Vehicle models handed out per player kind.
     std::array<int32_t, kPlayerKindCount> modelCounters{};
 
+    // Vehicles the dealers offer, by sale category (the game configuration
+    // sets them), and the slots of all parkings that take them.
+    std::array<int32_t, kSaleCategories> carsForSale{};
+    int32_t parkingPlaceTotal = 0;
+    // The vehicle models players of each kind are created with, built at
+    // every start and consumed by the player creation.
+    std::array<std::vector<VehicleId>, kPlayerKindCount> vehiclePools;
+
     // Parking, hiring and companies.
     std::array<ParkingData, kSaleCategories> saleCategories{ParkingData{kSaleNew}, ParkingData{kSaleUsed},
                                                             ParkingData{kSaleStolen}};

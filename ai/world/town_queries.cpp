@@ -6,6 +6,7 @@
 
 #include "ai/world/ai_cycle.h"
 #include "ai/world/ai_report.h"
+#include "ai/world/data_file_reader.h"
 #include "ai/world/road_geometry.h"
 #include "ai/world/weighted_choice.h"
 #include "ai/world/world_registries.h"
@@ -15,6 +16,7 @@ namespace {
 
 constexpr const char kUnitVersion[] = "$Id: town_queries.cpp 1.0 rovan $";
 constexpr double kOfferAlreadyGoesThere = 0.001;
+constexpr int kCodeUnknownMerchandise = 89;
 
 const std::vector<std::unique_ptr<AI_Town>>& towns() {
     return worldTables().towns;
@@ -131,11 +133,7 @@ MerchandiseId findMerchandiseClass(const SchemeRef& classValue) {
     const auto& table = worldTables().merchandise;
     for (size_t i = 0; i < table.size(); ++i)
         if (sameIdentifier(table[i]->classKey, classValue)) return MerchandiseId(static_cast<int32_t>(i));
-    const char* text = "";
-    if (classValue.type() == kTypeIdentifier)
-        text = static_cast<const SchemeIdentifier*>(classValue.object())->name();
-    else if (classValue.type() == kTypeString)
-        text = static_cast<const SchemeString*>(classValue.object())->c_str();
-    AI_REPORT(89, kAiSeverityFatal, "Cannot find a merchandize class", text, "");
-    return MerchandiseId();
+    const char* text = schemeTextOf(classValue);
+    DATA_FAULT(kCodeUnknownMerchandise, kAiSeverityFatal, "Cannot find a merchandize class", text ? text : "",
+               "");
 }

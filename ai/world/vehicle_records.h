@@ -22,6 +22,9 @@ enum VehicleKind : int32_t {
 
 struct VehicleModel {
     VehicleId index;
+    // The model's description as the file gives it, the tech index in
+    // place of the kind number; the player descriptions refer to it.
+    SchemeRef description;
     SchemeRef id;
     // Models sharing a tech name are variants of one vehicle told apart by
     // their kind number.

@@ -32,7 +32,11 @@ struct WorldTables {
     std::vector<std::unique_ptr<EntityKind>> entityKinds;
     std::vector<std::unique_ptr<MerchandiseRecord>> merchandise;
     std::vector<std::unique_ptr<ResourceRecord>> resources;
-    // Read when a world is loaded and kept until the next load.
+    // Read when a world is loaded and kept until the next load: the
+    // message table and the vehicle texts (entries of the file as they
+    // stand, found by key) and the identities.
+    std::vector<SchemeRef> messages;
+    std::vector<SchemeRef> vehicleTexts;
     std::vector<std::unique_ptr<IdentityRecord>> identities;
     // Read when a game starts; emptied by `resetWorldState`.
     std::vector<std::unique_ptr<AI_Town>> towns;

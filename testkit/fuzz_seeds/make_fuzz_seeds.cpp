@@ -20,6 +20,7 @@
 #include "testkit/road_file_writer.h"
 #include "testkit/sample_font.h"
 #include "testkit/session_writer.h"
+#include "testkit/sim_world.h"
 #include "testkit/tech_file_writer.h"
 #include "testkit/wave_writer.h"
 #include "testkit/weather_ini_writer.h"
@@ -349,6 +350,35 @@ void weatherSeeds() {
     seed(folder, "odd_values.ini", odd.text());
 }
 
+// ---- the simulation's data files
+
+void dataFileSeeds() {
+    const std::string modules = "ai/world/fuzz/corpus/module_description_fuzz";
+    for (const testkit::SimWorldFile& f : testkit::simWorldFolderFiles()) {
+        if (f.name.rfind("mod_", 0) != 0) continue;
+        seed(modules, f.name, f.text);
+        seed(modules, "cut_" + f.name, f.text.substr(0, f.text.size() / 2));
+    }
+    // Sections short of elements, of the wrong types, with unknown names.
+    seed(modules, "odd_sections.sch",
+         "((town T \"t\" 1 \"-\" ((node \"\" unload) (node \"nowhere\")) x () (\"aa_entry\" () () ()))\n"
+         " (parking P \"p\" 1 x ((s \"park_1\" 4 \"Yard\") (s \"park_9\")))\n"
+         " (service S \"s\" 1 \"service_aa\" ((fuel 1) (FUEL 2) (oil 1)))\n"
+         " (people \"SIM\" (DAYONLY \"crowd\" 0.5) atom)\n"
+         " (ambush A POLICE 5 \"s\" aa_entry UP () (B))\n"
+         " (nodeevent x E \"junction\" ALL \"t\") (obstacle O x \"SIM\" \"g\" \"obst_a\"))\n");
+
+    // The data file reader: a byte naming the file, then its text.
+    const std::string files = "ai/world/fuzz/corpus/data_file_fuzz";
+    const char* order[] = {"game.cnf", "merchandise.sch", "restable.sch",  "ms.sch",
+                           "vd.sch",   "names.sch",       "evehicles.sch", "etrashboxes.sch"};
+    std::vector<testkit::SimWorldFile> all = testkit::simWorldFolderFiles();
+    for (const testkit::SimWorldFile& f : testkit::simProgramFiles()) all.push_back(f);
+    for (uint8_t i = 0; i < sizeof order / sizeof order[0]; ++i)
+        for (const testkit::SimWorldFile& f : all)
+            if (f.name == order[i]) seed(files, f.name, std::string(1, static_cast<char>(i)) + f.text);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -367,5 +397,6 @@ int main(int argc, char** argv) {
     itemMessageSeeds();
     replicatedStateSeeds();
     weatherSeeds();
+    dataFileSeeds();
     return failed ? 1 : 0;
 }

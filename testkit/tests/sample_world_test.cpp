@@ -5,6 +5,7 @@
 #include "ai/world/rv_world.h"
 #include "effects/weather_presets.h"
 #include "physics/tech_file.h"
+#include "physics/trash_tech.h"
 #include "platform/fs.h"
 #include "platform/movie_index.h"
 #include "terrain/terrain_world.h"
@@ -18,19 +19,21 @@ TEST(SampleWorldTest, ItsFilesReadBackWithTheGamesReaders) {
     ASSERT_TRUE(testkit::writeSampleWorld(dir.path()));
 
     RvWorld roads;
-    ASSERT_EQ(roads.loadWorldFile("ENV/sample.way"), 0);
+    ASSERT_EQ(roads.loadWorldFile("ENV/sim.way"), 0);
     EXPECT_FALSE(roads.damaged()) << roads.damage();
-    EXPECT_EQ(roads.moduleName(), "SAMPLE");
+    EXPECT_EQ(roads.moduleName(), "SIM");
     size_t nodes = 0, segments = 0;
     for (const auto& room : roads.rooms()) {
         nodes += room->nodes.size();
         segments += room->segments.size();
     }
-    EXPECT_EQ(nodes, 3u);
-    EXPECT_EQ(segments, 3u);
+    EXPECT_EQ(nodes, 34u);
+    EXPECT_EQ(segments, 34u);
 
     EXPECT_EQ(readTechFile(".\\trucks.tch"), 0);
-    EXPECT_EQ(vehicleCount, 2);
+    EXPECT_EQ(vehicleCount, 4);
+    readTrashTech(".\\trucks.tch", false);
+    EXPECT_EQ(trashCount, 4);
 
     // The menu video the front end plays, and music for the music player.
     platform::MovieFile video;

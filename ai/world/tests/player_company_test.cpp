@@ -9,6 +9,7 @@
 #include "ai/world/player_values.h"
 #include "ai/world/simulation_state.h"
 #include "ai/world/tests/fake_game_link.h"
+#include "ai/world/tests/message_fixture.h"
 #include "ai/world/world_registries.h"
 #include "testkit/temp_dir.h"
 
@@ -26,11 +27,13 @@ protected:
         worldTables().vehicleModels.push_back(std::make_unique<VehicleModel>());
         worldTables().vehicleModels.back()->index = VehicleId(0);
         worldTables().vehicleModels.back()->price = 10240.0;
+        useKeysAsMessages({"NO_LICENCES", "NO_MONEY_TO_HIRE", "LICENCES_EXPIRED"});
     }
     void TearDown() override {
         resetAI();
         worldTables().vehicleModels.clear();
         worldTables().identities.clear();
+        worldTables().messages.clear();
         setAiTime(0.0);
         installGameLink(nullptr);
     }

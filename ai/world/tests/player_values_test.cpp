@@ -7,6 +7,7 @@
 #include "ai/world/game_link_tasks.h"
 #include "ai/world/player_list.h"
 #include "ai/world/road_queries.h"
+#include "ai/world/tests/message_fixture.h"
 #include "ai/world/tests/road_world_fixture.h"
 #include "ai/world/world_registries.h"
 
@@ -32,6 +33,11 @@ protected:
             t.resources.back()->levels = {{0.0, "none"}, {100.0 * (i + 1), "one"}, {1000.0 * (i + 1), "two"}};
         }
         pendingRuleCalls() = PendingRuleCalls();
+        useKeysAsMessages({"NOT_ENOUGH_MONEY", "MONEY_PAID"});
+    }
+    void TearDown() override {
+        worldTables().messages.clear();
+        RoadWorldTest::TearDown();
     }
     AI_Player& withTruck(const char* name, int model, int32_t vehicleFlags = 0, double money = 0.0) {
         AI_Player& p = addPlayer(name);

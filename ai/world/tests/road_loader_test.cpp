@@ -313,13 +313,13 @@ TEST_F(RoadLoaderTest, ALongChainIsWalkedWithoutDeepRecursion) {
 TEST_F(RoadLoaderTest, TheSampleAndAGeneratedWorldLoad) {
     ASSERT_TRUE(testkit::writeSampleWorld("."));
     loadWorld();
-    EXPECT_EQ(roadNetwork().nodes.size(), 3u);
-    EXPECT_EQ(roadNetwork().roads.size(), 3u);
-    EXPECT_EQ(roadNetwork().rooms.size(), 2u);
+    EXPECT_EQ(roadNetwork().nodes.size(), 34u);
+    EXPECT_EQ(roadNetwork().roads.size(), 34u);
+    EXPECT_EQ(roadNetwork().rooms.size(), 3u);
     EXPECT_EQ(roadNetwork().modules.size(), 1u);
-    EXPECT_EQ(roadFilesFingerprint().crc, testkit::roadFilesFingerprint({readBytes("ENV/sample.way")}));
+    EXPECT_EQ(roadFilesFingerprint().crc, testkit::roadFilesFingerprint({readBytes("ENV/sim.way")}));
 
-    platform::removeFile("ENV/sample.way");
+    platform::removeFile("ENV/sim.way");
     const RoadNetworkBuilder big = RoadNetworkBuilder::randomPlanar(50, 40, 100.0, 17);
     load(big, "big.way");
     EXPECT_EQ(roadNetwork().nodes.size(), 2000u);

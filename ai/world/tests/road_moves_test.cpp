@@ -10,7 +10,7 @@
 #include "ai/world/road_queries.h"
 #include "ai/world/route_dump.h"
 #include "ai/world/tests/road_world_fixture.h"
-#include "testkit/sample_world.h"
+#include "testkit/road_file_writer.h"
 
 namespace {
 
@@ -267,8 +267,17 @@ TEST_F(TriangleMovesTest, ARouteEnteringARoadAtItsEndTravelsItReversed) {
     EXPECT_EQ(d, 0.0);
 }
 
-TEST_F(TriangleMovesTest, ThePlayerOfTheSampleWorldContinuesReversedAcrossANode) {
-    ASSERT_TRUE(testkit::writeSampleWorld("."));
+TEST_F(TriangleMovesTest, APlayerOnSplinesContinuesReversedAcrossANode) {
+    // Three towns on a triangle of two splines and a polyline, one room.
+    testkit::RoadFileWriter roads("TRIANGLE");
+    roads.room("triangle_room");
+    roads.node("town_north", {0, 2000, 0});
+    roads.node("town_east", {1800, -800, 0});
+    roads.node("town_west", {-1800, -800, 0});
+    roads.spline({{0, 2000, 0}, {600, 1500, 0}, {1400, 200, 0}, {1800, -800, 0}});
+    roads.spline({{1800, -800, 0}, {800, -1000, 0}, {-800, -1000, 0}, {-1800, -800, 0}});
+    roads.polyline({{-1800, -800, 0}, {-1200, 200, 0}, {-600, 1200, 0}, {0, 2000, 0}});
+    ASSERT_TRUE(roads.save("ENV/triangle.way"));
     loadWorld();
     pendingRuleCalls() = PendingRuleCalls();
     const NodeId north = node("town_north"), west = node("town_west"), east = node("town_east");

@@ -1,0 +1,110 @@
+// The safe filling of message texts.
+#include "ai/world/message_format.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kMaxDigits = 3;
+
+// (strchr finds the terminator too: the end of the text is no conversion.)
+bool isIntegerConversion(char c) {
+    return c != '\0' && std::strchr("diuoxX", c) != nullptr;
+}
+bool isFloatConversion(char c) {
+    return c != '\0' && std::strchr("fFeEgGaA", c) != nullptr;
+}
+
+// Up to kMaxDigits decimal digits at `p`; false when there are more.
+bool skipDigits(const char*& p) {
+    int n = 0;
+    while (*p >= '0' && *p <= '9') {
+        ++p;
+        if (++n > kMaxDigits) return false;
+    }
+    return true;
+}
+
+int64_t clampedInteger(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 9223372036854775807.0) return INT64_MAX;
+    if (value <= -9223372036854775808.0) return INT64_MIN;
+    return static_cast<int64_t>(value);
+}
+
+// A conversion at `start` ('%' first): its end, the conversion character
+// and the flags, width and precision text (without length modifiers); null
+// when it is no conversion this formatter fills.
+const char* parseConversion(const char* start, char& conversion, std::string& spec) {
+    const char* p = start + 1;
+    const char* specStart = p;
+    while (*p && std::strchr("-+ #0", *p)) ++p;
+    if (!skipDigits(p)) return nullptr;
+    if (*p == '.') {
+        ++p;
+        if (!skipDigits(p)) return nullptr;
+    }
+    spec.assign(specStart, p);
+    while (*p && std::strchr("hlLqjzt", *p)) ++p;
+    if (!isIntegerConversion(*p) && !isFloatConversion(*p)) return nullptr;
+    conversion = *p;
+    return p + 1;
+}
+
+// Prints one argument through a format built here from checked parts,
+// never taken from data.
+template <class Arg>
+void appendPrinted(std::string& out, const std::string& format, Arg arg) {
+    const int length = std::snprintf(nullptr, 0, format.c_str(), arg);
+    if (length <= 0) return;
+    const size_t start = out.size();
+    out.resize(start + static_cast<size_t>(length) + 1);
+    std::snprintf(out.data() + start, static_cast<size_t>(length) + 1, format.c_str(), arg);
+    out.resize(start + static_cast<size_t>(length));
+}
+
+void appendFilled(std::string& out, const std::string& spec, char conversion, double value) {
+    if (isFloatConversion(conversion)) {
+        appendPrinted(out, "%" + spec + conversion, value);
+        return;
+    }
+    const int64_t n = clampedInteger(value);
+    const std::string format = "%" + spec + "ll" + conversion;
+    if (conversion == 'd' || conversion == 'i')
+        appendPrinted(out, format, static_cast<long long>(n));
+    else
+        appendPrinted(out, format, static_cast<unsigned long long>(static_cast<uint64_t>(n)));
+}
+
+}  // namespace
+
+std::string formatMessage(const char* text, double value) {
+    std::string out;
+    if (!text) return out;
+    bool filled = false;
+    for (const char* p = text; *p;) {
+        if (*p != '%') {
+            out += *p++;
+            continue;
+        }
+        if (p[1] == '%') {
+            out += '%';
+            p += 2;
+            continue;
+        }
+        char conversion = 0;
+        std::string spec;
+        const char* end = filled ? nullptr : parseConversion(p, conversion, spec);
+        if (!end) {
+            out += *p++;
+            continue;
+        }
+        appendFilled(out, spec, conversion, value);
+        filled = true;
+        p = end;
+    }
+    return out;
+}

@@ -1,0 +1,20 @@
+// Filling a text of the message table with a number.
+//
+// The texts come from a data file and are written as printf formats with at
+// most one number in them ("You came %d.", "Cargo damaged: %.0f%%"). They
+// are never handed to printf as formats: a stray "%s" or "%n" in the data
+// would read or write memory the caller never gave. `formatMessage` reads
+// the text itself, fills the first numeric conversion with the value and
+// writes everything else as it stands.
+#pragma once
+
+#include <string>
+
+// The text with its first numeric conversion (d, i, u, o, x, X, f, F, e, E,
+// g, G, a, A, with flags, a width and a precision of at most three digits
+// each, and any length modifier) filled with `value`: integer conversions
+// take the value truncated toward zero (clamped to 64 bits), the others the
+// double. "%%" is one percent sign, as the text's writer meant it; every
+// other conversion, and every numeric one after the first, is written
+// literally. A null text gives an empty result.
+std::string formatMessage(const char* text, double value);

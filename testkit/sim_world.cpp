@@ -1,0 +1,389 @@
+// The simulation's small world: its roads and data files.
+#include "testkit/sim_world.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "physics/car_tech.h"
+#include "physics/trash_tech.h"
+#include "testkit/sim_data_writers.h"
+
+namespace testkit {
+
+namespace {
+
+constexpr const char* kModule = "SIM";
+
+struct NodePlace {
+    const char* name;
+    double x, y;
+};
+
+// Every node of the world, metres. The main road runs east along y = 0
+// from TOWN_AA through the junction to TOWN_BB; the race track runs north
+// from the junction to TOWN_CC; a loop joins TOWN_CC back to TOWN_BB.
+constexpr NodePlace kNodes[] = {
+    {"aa_entry", 0, 0},
+    {"aa_unload", 0, -300},
+    {"aa_fuel", -300, 0},
+    {"service_aa", -300, 300},
+    {"node_store_0000", -600, 0},
+    {"pos_hidden_1", 0, -600},
+    {"ambush_police_1", 500, 0},
+    {"junction", 1000, 0},
+    {"pos_road_1", 1200, 0},
+    {"obst_a", 1400, 0},
+    {"obst_b", 1600, 0},
+    {"bb_entry", 2000, 0},
+    {"bb_unload", 2000, -300},
+    {"pos_base_1", 2000, -600},
+    {"bb_fuel", 2300, 0},
+    {"park_1", 2300, -300},
+    {"park_2", 2300, -400},
+    {"park_3", 2300, -500},
+    {"pos_parking_1", 2300, -700},
+    {"start1_1", 1000, 200},
+    {"check1_1", 1000, 500},
+    {"check_point1", 1000, 700},
+    {"check_point2", 1000, 900},
+    {"check_point3", 1000, 1100},
+    {"fline1_1", 1000, 1250},
+    {"finish1_1", 1000, 1300},
+    {"finish1_all", 1000, 1350},
+    {"ambush_mafia_1", 1000, 1420},
+    {"cc_entry", 1000, 1500},
+    {"cc_unload", 1000, 1800},
+    {"cc_fuel", 700, 1500},
+    {"pos_work_dr_33", 1300, 1500},
+    {"ambush_police_2", 1600, 1500},
+    {"pos_work_dr_37", 1900, 1500},
+};
+
+// Roads by their end nodes; each a straight polyline of a few pieces.
+constexpr const char* kRoads[][2] = {
+    {"aa_entry", "aa_unload"},
+    {"aa_unload", "pos_hidden_1"},
+    {"aa_entry", "aa_fuel"},
+    {"aa_fuel", "service_aa"},
+    {"aa_fuel", "node_store_0000"},
+    {"aa_entry", "ambush_police_1"},
+    {"ambush_police_1", "junction"},
+    {"junction", "pos_road_1"},
+    {"pos_road_1", "obst_a"},
+    {"obst_a", "obst_b"},
+    {"obst_b", "bb_entry"},
+    {"bb_entry", "bb_unload"},
+    {"bb_unload", "pos_base_1"},
+    {"bb_entry", "bb_fuel"},
+    {"bb_fuel", "park_1"},
+    {"park_1", "park_2"},
+    {"park_2", "park_3"},
+    {"park_3", "pos_parking_1"},
+    {"junction", "start1_1"},
+    {"start1_1", "check1_1"},
+    {"check1_1", "check_point1"},
+    {"check_point1", "check_point2"},
+    {"check_point2", "check_point3"},
+    {"check_point3", "fline1_1"},
+    {"fline1_1", "finish1_1"},
+    {"finish1_1", "finish1_all"},
+    {"finish1_all", "ambush_mafia_1"},
+    {"ambush_mafia_1", "cc_entry"},
+    {"cc_entry", "cc_unload"},
+    {"cc_entry", "cc_fuel"},
+    {"cc_entry", "pos_work_dr_33"},
+    {"pos_work_dr_33", "ambush_police_2"},
+    {"ambush_police_2", "pos_work_dr_37"},
+    {"pos_work_dr_37", "bb_entry"},
+};
+
+constexpr int kRoadPieces = 3;
+
+std::vector<SchemeDatum> gameConfig() {
+    return {
+        configPlayerTypes({
+            livePlayerType(1, std::string("sample_tractor"), 1),
+            describedPlayerType("aitruck", 2,
+                                {playerDescription("sample_lorry", 2, 0, -250, 0),
+                                 playerDescription("sample_tractor", 1, 2000, -250, 0)}),
+            describedPlayerType("police", 1, {playerDescription("sample_car", 4, 500, 10, 0)}),
+            describedPlayerType("mafia", 1, {playerDescription("sample_car", 5, 1000, 1400, 0)}),
+            countedPlayerType("ghost", 4),
+            countedPlayerType("dealer", 2),
+        }),
+        configStartPosition(50, 0, 0),
+        configCount("forsale", 1),
+        configCount("forsale_used", 1),
+        configCount("forsale_stolen", 0),
+        configCount("forhire", 1),
+        configCount("fuel", 1),
+        configCount("containers", 1),
+        configCount("semitrailers", 1),
+        configCount("missions", 1),
+        configCount("parkings", 1),
+    };
+}
+
+std::vector<SchemeDatum> townDescriptions() {
+    auto town = [](const char* name, const char* text, long index, const char* prefix,
+                   std::vector<std::string> goods) {
+        const std::string p = prefix;
+        TownSpec spec;
+        spec.name = name;
+        spec.text = text;
+        spec.index = index;
+        spec.nodes = {{p + "_entry", {}}, {p + "_unload", {"unload"}}, {p + "_fuel", {"fuel"}}};
+        spec.merchandise = std::move(goods);
+        spec.labelNode = p + "_entry";
+        spec.nodeLists = {{p + "_entry"}, {p + "_unload", p + "_fuel"}};
+        return townSection(spec);
+    };
+    ParkingSpec parking;
+    parking.name = "PARKING_BB";
+    parking.text = "Parking at BB";
+    parking.value = 1;
+    parking.slots = {
+        {"park_1", {}, {}}, {"park_2", 0x20, {}}, {"park_3", 0x4, std::string("BB delivery yard")}};
+    parking.level = 3.0;
+    ServiceSpec service;
+    service.key = "PETROL_AA";
+    service.text = "Petrol station at AA";
+    service.number = 1;
+    service.node = "service_aa";
+    service.resources = {{"fuel", 1}, {"repair", 3}};
+    service.objects = std::vector<long>{1001};
+    // Written out of engine order: the start sorts them.
+    return {
+        town("TOWN_CC", "Town CC", 3, "cc", {"GRAIN", "MACHINES"}),
+        town("TOWN_AA", "Town AA", 1, "aa", {"GRAIN", "FUEL", "WEAPONS"}),
+        town("TOWN_BB", "Town BB", 2, "bb", {"MACHINES", "FUEL"}),
+        parkingSection(parking),
+        serviceSection(service),
+    };
+}
+
+std::vector<SchemeDatum> roadDescriptions() {
+    ObstacleSpec obstacle;
+    obstacle.name = "ROADWORK_1";
+    obstacle.module = kModule;
+    obstacle.switchName = "roadwork_1";
+    obstacle.nodeA = "obst_a";
+    obstacle.nodeB = "obst_b";
+    obstacle.textOn = "Road closed between the junction and Town BB";
+    obstacle.textOff = "The road to Town BB is open again";
+    AmbushSpec police1{"POLICE_1", "POLICE",     kModule, "police_post_1", "ambush_police_1", "EAST",
+                       {1},        {"POLICE_2"}, 25.0};
+    AmbushSpec police2{"POLICE_2", "POLICE",     kModule, "police_post_2", "ambush_police_2", "WEST",
+                       {2},        {"POLICE_1"}, {}};
+    AmbushSpec mafia{"MAFIA_1", "MAFIA", kModule, "mafia_post_1", "ambush_mafia_1", "NORTH", {1001}, {}, {}};
+    return {
+        obstacleSection(obstacle),
+        peopleSection(kModule, {{"UNCONDITIONAL", "crowd_aa", 1.0}, {"DAYONLY", "market_bb", 0.5}}),
+        ambushSection(police1),
+        ambushSection(police2),
+        ambushSection(mafia),
+        nodeEventSection("WELCOME_CC", "cc_entry", "NORTH", "Welcome to Town CC"),
+        nodeEventSection("JUNCTION", "junction", "ALL",
+                         "Junction: Town AA west, Town BB east, Town CC north"),
+    };
+}
+
+std::vector<SchemeDatum> merchandise() {
+    MerchandiseSpec grain{"GRAIN", 1.0, 1.5, 400.0, 0.3, {}, {}, 0.9, 1, "Grain"};
+    MerchandiseSpec fuel{"FUEL", 0.8, 1.0, 600.0, 0.4, merchandiseFlagNames({"fuel"}), {}, 0.5, 2, "Fuel"};
+    MerchandiseSpec weapons{"WEAPONS", 2.0, 0.5, 5000.0,   0.6, merchandiseFlagNames({"illegal", "formafia"}),
+                            2.0,       0.2, 3,   "Weapons"};
+    MerchandiseSpec machines{"MACHINES", 3.0, 2.0, 2000.0, 0.5, schemeNumber(0L), 0.5, 0.7, 4, "Machines"};
+    return {merchandiseEntry(grain), merchandiseEntry(fuel), merchandiseEntry(weapons),
+            merchandiseEntry(machines)};
+}
+
+std::vector<SchemeDatum> resources() {
+    return {resourceEntry("fuel", {{"empty", 0.0}, {"half", 100.0}, {"full", 200.0}}),
+            resourceEntry("repair", {{"none", 0.0}, {"basic", 500.0}}),
+            resourceEntry("tyres", {{"worn", 0.0}, {"new", 800.0}})};
+}
+
+std::vector<VehicleModelSpec> vehicleModels() {
+    return {
+        {"BMW_M5_1", "sample_car", 1, "car", "dumb", 30000.0, 1.0, {}, {}},
+        {"GOLF_1", "sample_car", 2, "car", "dumb", 15000.0, 2.0, {}, {}},
+        {"KAMAZ_1", "sample_lorry", 1, "lorry", "dumb", 50000.0, 3.0, {}, {}},
+        {"VOLVO_L", "sample_lorry", 2, "lorry", "trucker", 80000.0, 4.0, {}, {}},
+        {"RENAULT_L", "sample_tractor", 1, "tractor", "trucker", 90000.0, 5.0, {"TRAILER_1", "TANKER_1"}, {}},
+        {"TRAILER_1", "sample_trailer", 1, "semitrailer", "none", 20000.0, 6.0, {}, {}},
+        {"TANKER_1", "sample_trailer", 2, "semitrailer", "none", 25000.0, 7.0, {}, 1},
+        {"GHOST_CAR", "sample_car", 3, "car", "ghost", 1000.0, 8.0, {}, {}},
+        {"GHOST_LORRY", "sample_lorry", 3, "lorry", "ghost", 1000.0, 9.0, {}, {}},
+        {"POLICE_CAR", "sample_car", 4, "car", "police", 20000.0, 10.0, {}, {}},
+        {"MAFIA_CAR", "sample_car", 5, "car", "mafia", 40000.0, 11.0, {}, {}},
+    };
+}
+
+struct TrashObject {
+    const char* id;
+    const char* node;
+    const char* kind;
+};
+constexpr TrashObject kTrashObjects[] = {
+    {"PARKED_CAR", "parked_car", "parked"},
+    {"FUEL_CAN", "fuel_can", "fuel"},
+    {"CARGO_BOX", "cargo_box", "container"},
+    {"BARREL", "barrel", "roadwork"},
+};
+
+// The vehicle types the models name, in the order of the tech list.
+struct TechVehicle {
+    TechClass techClass;
+    const char* name;
+    const char* prefix;
+};
+const TechVehicle kTechVehicles[] = {{TechClass::Cars, "sample_car", "car_"},
+                                     {TechClass::Lorries, "sample_lorry", "lorry_"},
+                                     {TechClass::Tractors, "sample_tractor", "tractor_"},
+                                     {TechClass::SemiTrailers, "sample_trailer", "trailer_"}};
+
+std::vector<SchemeDatum> identities() {
+    return {identityEntry({"Ivan Petrov", "male", "trucker", 1, {}}),
+            identityEntry({"Anna Sidorova", "female", "trucker", 2, {}}),
+            identityEntry({"Oleg Orlov", "male", "police", 3, 1}),
+            identityEntry({"Pavel Volkov", "male", "police", 4, 0}),
+            identityEntry({"Boris Kim", "male", "mafia", 5, {}}),
+            identityEntry({"Maria Lebedeva", "female", "trucker", 6, {}})};
+}
+
+bool writeText(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+RoadNetworkBuilder simWorldRoads() {
+    RoadNetworkBuilder net(kModule);
+    std::map<std::string, int> index;
+    std::map<std::string, std::string> roomOf;
+    std::string room = "sim_towns";
+    for (const NodePlace& n : kNodes) {
+        // The race track, TOWN_CC and the loop lie in a room of their own.
+        if (std::string(n.name) == "start1_1") room = "sim_track";
+        net.room(room);
+        index[n.name] = net.node(n.name, {n.x, n.y, 0});
+        roomOf[n.name] = room;
+    }
+    for (const auto& road : kRoads) {
+        net.room(roomOf.at(road[0]));
+        net.road(index.at(road[0]), index.at(road[1]), kRoadPieces);
+    }
+    return net;
+}
+
+std::vector<SimTown> simWorldTowns() {
+    return {{"TOWN_CC", 3, "cc_unload"}, {"TOWN_AA", 1, "aa_unload"}, {"TOWN_BB", 2, "bb_unload"}};
+}
+
+void addSimWorldTech(TechListWriter& list) {
+    for (const TechVehicle& v : kTechVehicles) list.addVehicle(v.techClass, v.name);
+    for (const TechVehicle& v : kTechVehicles) addMinimalVehicle(list.ini(), v.name, v.prefix);
+    int section = 1;
+    for (const TrashObject& t : kTrashObjects) addTrashObject(list.ini(), section++, 20.0, t.node);
+}
+
+void nameSimWorldTechRecords() {
+    int i = 0;
+    for (const TechVehicle& v : kTechVehicles) {
+        _Car_V_STR& record = vehicleTech[i++];
+        std::strncpy(record.typeName, v.name, sizeof record.typeName - 1);
+        record.typeName[sizeof record.typeName - 1] = '\0';
+    }
+    vehicleCount = i;
+    i = 0;
+    for (const TrashObject& t : kTrashObjects) {
+        TrashBoxTech& record = trashTech[i++];
+        std::strncpy(record.node, t.node, sizeof record.node - 1);
+        record.node[sizeof record.node - 1] = '\0';
+    }
+    trashCount = i;
+}
+
+std::vector<SchemeDatum> simWorldMessages() {
+    const std::pair<const char*, const char*> texts[] = {
+        {"COMPETITOR_ARRIVED", "A competitor has arrived first"},
+        {"DISQUALIFIED", "You are disqualified"},
+        {"RACES_TO_TAKE_PLACE_IN", "The race starts in %d minutes"},
+        {"YOU_MADE", "You made %.0f"},
+        {"YOU_CAME_1", "You came first"},
+        {"YOU_CAME_2", "You came second"},
+        {"YOU_CAME_3", "You came third"},
+        {"YOU_ARE_1", "You are first"},
+        {"YOU_ARE_2", "You are second"},
+        {"YOU_ARE_3", "You are third"},
+        {"NO_MONEY_FOR_ADVANCE", "No money for the driver's advance"},
+        {"EMPLOYEE_QUIT", "Your driver has quit"},
+        {"EMPLOYEES_QUIT", "Your drivers have quit"},
+        {"NOT_ENOUGH_MONEY", "Not enough money"},
+        {"MONEY_PAID", "Paid: "},
+        {"NO_LICENCES", "No licences left"},
+        {"NO_MONEY_TO_HIRE", "No money to hire a driver"},
+        {"LICENCES_EXPIRED", "Your licences have expired"},
+        {"ORDER_EXPIRED", "The order has expired"},
+        {"LOAD_AT_AN_OIL_TANK", "Load fuel at an oil tank"},
+        {"NEED_A_PETROL_SEMITRAILER", "You need a petrol semitrailer"},
+        {"NOT_ENOUGH_SPACE", "Not enough space"},
+        {"X_INTEGRITY", "Cargo integrity %d%%"},
+        {"LOAD_SEIZED", "Your load was seized"},
+        {"FORFEIT", "Forfeit: %.0f"},
+        {"ORDER_LOST", "The order is lost"},
+        {"X_DAMAGED", "Cargo damaged by %.0f%%"},
+        {"VIOLATION_NEGLIGENCE", "Negligence"},
+        {"VIOLATION_CHANGING_LANE", "Changing lanes"},
+        {"VIOLATION_CROSSING_FULL_LINE", "Crossing a full line"},
+        {"VIOLATION_ILLEGAL_PARKING", "Illegal parking"},
+        {"VIOLATION_REVERSE_GEAR", "Driving in reverse"},
+        {"VIOLATION_WRONG_SIDE", "Driving on the wrong side"},
+        {"FINE_STOLEN", "Stolen vehicle: %.0f"},
+        {"FINE_BRIBERY", "Attempted bribery: %.0f"},
+        {"FINE_RED_LIGHT", "Red light: %.0f"},
+        {"FINE_SPEEDING", "Speeding: %.0f"},
+        {"FINE_ACCIDENT", "Accident: %.0f"},
+        {"FINE_IM", "Illegal cargo: %.0f"},
+    };
+    std::vector<SchemeDatum> entries;
+    for (const auto& [key, text] : texts) entries.push_back(textEntry(key, text));
+    return entries;
+}
+
+std::vector<SimWorldFile> simWorldFolderFiles() {
+    return {{"game.cnf", dataFileText(gameConfig())},
+            {"mod_towns.sch", dataFileText(townDescriptions())},
+            {"mod_roads.sch", dataFileText(roadDescriptions())}};
+}
+
+std::vector<SimWorldFile> simProgramFiles() {
+    std::vector<SchemeDatum> models, texts, kinds;
+    for (const VehicleModelSpec& m : vehicleModels()) {
+        models.push_back(vehicleModelEntry(m));
+        texts.push_back(textEntry(m.id, m.id + " (" + m.techName + ")"));
+    }
+    for (const TrashObject& t : kTrashObjects) kinds.push_back(entityKindEntry({t.id, t.node, 1, t.kind}));
+    return {{"ms.sch", dataFileText(simWorldMessages())}, {"vd.sch", dataFileText(texts)},
+            {"names.sch", dataFileText(identities())},    {"merchandise.sch", dataFileText(merchandise())},
+            {"restable.sch", dataFileText(resources())},  {"evehicles.sch", dataFileText(models)},
+            {"etrashboxes.sch", dataFileText(kinds)}};
+}
+
+bool writeSimWorld(const std::string& programFolder, const std::string& worldFolder) {
+    std::error_code ec;
+    const std::filesystem::path program(programFolder), world(worldFolder);
+    std::filesystem::create_directories(program, ec);
+    std::filesystem::create_directories(world, ec);
+    bool ok = simWorldRoads().save((world / kSimWorldRoadFile).string());
+    for (const SimWorldFile& f : simWorldFolderFiles()) ok = writeText(world / f.name, f.text) && ok;
+    for (const SimWorldFile& f : simProgramFiles()) ok = writeText(program / f.name, f.text) && ok;
+    return ok;
+}
+
+}  // namespace testkit

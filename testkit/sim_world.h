@@ -1,0 +1,61 @@
+// A complete small world for the simulation, written with the data-file
+// writers: a road network of three towns (each with an entry, an unload and
+// a fuel node) joined by a main road, a race track and a loop; a parking
+// place with a delivery slot; a petrol station; an obstacle; police and
+// racketeer ambushes; node events; the "pos_*" present nodes,
+// "node_store_0000"; and every data file the simulation reads, consistent
+// with the roads and with the tech records of `addSimWorldTech`.
+//
+// Tests load it as the game does; the sample world carries it too.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "testkit/road_network_builder.h"
+#include "testkit/scheme_writer.h"
+#include "testkit/tech_file_writer.h"
+
+namespace testkit {
+
+// The road network (module "SIM"), written as "sim.way".
+RoadNetworkBuilder simWorldRoads();
+constexpr const char* kSimWorldRoadFile = "sim.way";
+
+// The towns in the order the files give them, with their engine indexes
+// and unload nodes (the towns' coordinate nodes).
+struct SimTown {
+    std::string name;
+    long index;
+    std::string unloadNode;
+};
+std::vector<SimTown> simWorldTowns();
+
+// Adds the vehicle types and roadside objects the models and entity kinds
+// name to a tech list: four vehicles ("sample_car", "sample_lorry",
+// "sample_tractor", "sample_trailer") and four roadside objects.
+void addSimWorldTech(TechListWriter& list);
+// Names the first records of the physics' vehicle and roadside-object
+// tables as those of `addSimWorldTech` and sets their counts, for runs
+// that bind the models without reading a tech list.
+void nameSimWorldTechRecords();
+
+// The texts of the files, by file name.
+struct SimWorldFile {
+    std::string name;
+    std::string text;
+};
+// "game.cnf", "mod_roads.sch" and "mod_towns.sch" of the world folder.
+std::vector<SimWorldFile> simWorldFolderFiles();
+// "ms.sch", "vd.sch", "names.sch", "merchandise.sch", "restable.sch",
+// "evehicles.sch" and "etrashboxes.sch" of the program's folder.
+std::vector<SimWorldFile> simProgramFiles();
+// The message keys the rules look up, each with a text.
+std::vector<SchemeDatum> simWorldMessages();
+
+// Writes the program's files into `programFolder` and the road file and the
+// world's files into `worldFolder` (both created when missing). False when
+// a file cannot be written.
+bool writeSimWorld(const std::string& programFolder, const std::string& worldFolder);
+
+}  // namespace testkit
