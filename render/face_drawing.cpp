@@ -22,6 +22,8 @@ using platform::GfxRenderState;
 
 namespace {
 
+bool showMeshes = true;
+
 // The software path's scratch polygon (main thread only).
 ClipBuffer clipBuffer;
 ScreenVertex screenVertices[ClipBuffer::kCapacity];
@@ -187,4 +189,40 @@ void rasterFlatFace(RenderContext& context, ClipBuffer& buffer, const MaterialRe
     polygon.material = material;
     polygon.light = light;
     rasterTriangle(polygon);
+}
+
+void setMeshesShown(bool shown) {
+    showMeshes = shown;
+}
+
+bool meshesShown() {
+    return showMeshes;
+}
+
+uint32_t shadowAlphaReference(double depth, double nearPlane, double farPlane) {
+    if (!(depth > 0) || !(farPlane > nearPlane)) return 0;
+    const double ref = 255.0 * farPlane * (depth - nearPlane) / (depth * (farPlane - nearPlane));
+    return static_cast<uint32_t>(std::clamp(ref, 0.0, 255.0));
+}
+
+int MeshNode::render(int flags, RenderContext* ctx) {
+    if (!showMeshes || !ctx || !qvNode::render(flags, ctx)) return 0;
+    if (ctx->clipSphere(centre, radius) == kSphereOutside) return 0;
+    GfxCommands* device = ctx->device();
+    if ((globalRenderFlags & kRenderShadow) && device) {
+        qvVector c = centre;
+        c.transform(ctx->fullTop());
+        device->setRenderState(GfxRenderState::AlphaRef,
+                               shadowAlphaReference(c.y - radius, ctx->nearPlane, ctx->farPlane));
+    }
+    ctx->statistics().faces += static_cast<int>(faces.size());
+    ResourceTables tables = ctx->resources();
+    tables.vertices = vertexTable;
+    ctx->bindResources(tables);
+    const int n = static_cast<int>(faces.size());
+    if (flags & 1)
+        for (int i = n - 1; i >= 0; --i) drawFace(*ctx, *this, i);
+    else
+        for (int i = 0; i < n; ++i) drawFace(*ctx, *this, i);
+    return 1;
 }

@@ -31,3 +31,12 @@ void drawTexturedFace(RenderContext& context, const MeshNode& mesh, int index);
 // those reaching beyond its start fogged.
 void rasterFlatFace(RenderContext& context, ClipBuffer& buffer, const MaterialRecord* material,
                     uint32_t flags, int shade);
+
+// Whether meshes are drawn at all (a key of the system view toggles it).
+void setMeshesShown(bool shown);
+bool meshesShown();
+
+// The alpha reference that fades geometry into the shadow range near..far
+// by the depth d of its nearest point: 255·far·(d − near)/(d·(far − near)),
+// held to 0..255; 0 when d or the range is not positive.
+uint32_t shadowAlphaReference(double depth, double nearPlane, double farPlane);

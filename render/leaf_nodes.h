@@ -39,6 +39,8 @@ public:
     // Code 8; code 35 (mode and material first) sets `indexedForm`.
     int loadBody(B3dInput& in) override;
     void updateBounds() override;
+    // Draws the faces (face_drawing.cpp).
+    int render(int flags, RenderContext* ctx) override;
 
     bool indexedForm = false;
     const MeshVertex* vertexTable = nullptr;

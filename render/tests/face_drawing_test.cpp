@@ -207,4 +207,42 @@ TEST_F(FaceDrawingSoftware, SmoothFacesCarryTheirIntensitiesAndFogCullsFarFaces)
     EXPECT_EQ(received[1].light, 0xFFFFFF / 50);
 }
 
+TEST_F(FaceDrawingSoftware, MeshesDrawTheirFacesInListOrderOrReversed) {
+    Mesh m({{-1, 2, 0}, {1, 2, 0}, {0, 2, 1}});
+    m.face(0x1, 0.0f, 0, {0, 1, 2});
+    m.face(0x1, 1.0f, 0, {0, 1, 2});
+    m.prepare(table, false);
+    m.mesh.updateBounds();
+    EXPECT_EQ(m.mesh.render(0, context.get()), 1);
+    EXPECT_EQ(m.mesh.render(1, context.get()), 1);
+    ASSERT_EQ(received.size(), 4u);
+    EXPECT_EQ(received[0].light, 255);
+    EXPECT_EQ(received[1].light, 0);
+    EXPECT_EQ(received[2].light, 0);
+    EXPECT_EQ(received[3].light, 255);
+    EXPECT_EQ(context->statistics().faces, 4);
+
+    setMeshesShown(false);
+    EXPECT_EQ(m.mesh.render(0, context.get()), 0);
+    setMeshesShown(true);
+    m.mesh.flags |= kNodeHidden;
+    EXPECT_EQ(m.mesh.render(0, context.get()), 0);
+    m.mesh.flags &= ~kNodeHidden;
+    m.mesh.centre = {0, -10, 0};  // behind the eye
+    EXPECT_EQ(m.mesh.render(0, context.get()), 0);
+    EXPECT_EQ(received.size(), 4u);
+}
+
+TEST(ShadowAlphaReference, FadesAcrossTheRangeWithoutDividingByZero) {
+    EXPECT_EQ(shadowAlphaReference(1, 1, 100), 0u);
+    EXPECT_EQ(shadowAlphaReference(100, 1, 100), 255u);
+    // 255·100·(10 − 1)/(10·99) = 231.8...
+    EXPECT_EQ(shadowAlphaReference(10, 1, 100), 231u);
+    EXPECT_EQ(shadowAlphaReference(0, 1, 100), 0u);
+    EXPECT_EQ(shadowAlphaReference(-5, 1, 100), 0u);
+    EXPECT_EQ(shadowAlphaReference(10, 5, 5), 0u);
+    EXPECT_EQ(shadowAlphaReference(0.5, 1, 100), 0u);  // nearer than near
+    EXPECT_EQ(shadowAlphaReference(1000, 1, 100), 255u);
+}
+
 }  // namespace
