@@ -57,6 +57,16 @@ struct SquareMesh {
     }
 };
 
+// Settings that build device vertex arrays over a material table.
+MeshPreparation forDevice(const MaterialRecord* materials, int count, bool keepNormals = false) {
+    MeshPreparation settings;
+    settings.materials = materials;
+    settings.materialCount = count;
+    settings.keepNormals = keepNormals;
+    settings.deviceVertices = true;
+    return settings;
+}
+
 uint8_t byteOf(uint32_t colour, int shift) {
     return static_cast<uint8_t>(colour >> shift);
 }
@@ -153,11 +163,8 @@ TEST(MeshPreparation, ColouredVerticesFromMaterialAndIntensity) {
     m.face(0x1, 0.5f, 1, {0, 1, 2});
     m.face(0x1, 1.0f, 2, {0, 1, 2});
     m.face(0x1, 1.0f, -1, {0, 1, 2});
-    MeshPreparation settings;
-    settings.materials = materials;
-    settings.materialCount = 3;
+    MeshPreparation settings = forDevice(materials, 3);
     settings.paletteRgb = palette;
-    settings.deviceVertices = true;
     prepareMesh(m.mesh, settings);
 
     // Textured: white scaled by each vertex's intensity.
@@ -200,12 +207,7 @@ TEST(MeshPreparation, StridedDescriptionOfBothForms) {
     SquareMesh m;
     m.face(0x30, 1, 0, {0, 1, 2}, {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}});
     m.face(0x1, 1, 0, {0, 1, 2});
-    MeshPreparation settings;
-    settings.materials = materials;
-    settings.materialCount = 1;
-    settings.keepNormals = true;
-    settings.deviceVertices = true;
-    prepareMesh(m.mesh, settings);
+    prepareMesh(m.mesh, forDevice(materials, 1, true));
 
     const PreparedFace& lit = m.mesh.prepared[0];
     ASSERT_TRUE(lit.litForm);
@@ -253,11 +255,7 @@ TEST(MeshPreparation, LayerChainsDecideTheCoordinateSets) {
     }
     // And one over pool coordinates without extra sets.
     m.face(0x1, 1, 0, {0, 1, 2});
-    MeshPreparation settings;
-    settings.materials = materials;
-    settings.materialCount = 4;
-    settings.deviceVertices = true;
-    prepareMesh(m.mesh, settings);
+    prepareMesh(m.mesh, forDevice(materials, 4));
 
     const PreparedFace& p = m.mesh.prepared[0];
     ASSERT_EQ(p.extraSets, 2);
