@@ -12,11 +12,11 @@ struct ColNodeArr {
     qvVector normal[ARRCNT];  // contact normal; away from the touched body
     void* word0[ARRCNT];      // the other body of the contact
     int word1[ARRCNT];
-    float fraction[ARRCNT];  // share of the tested path before the contact; 1 free
-    int word3[ARRCNT];
-    float depth[ARRCNT];  // signed distance of the contact to the path's end
-    int cnt = 0;          // entries used
-    int hit[ARRCNT];      // the entry is a contact
+    float fraction[ARRCNT];      // share of the tested path before the contact; 1 free
+    float fullFraction[ARRCNT];  // the share before the contact without any back-off
+    float depth[ARRCNT];         // signed distance of the contact to the path's end
+    int cnt = 0;                 // entries used
+    int hit[ARRCNT];             // the entry is a contact
     int word5[ARRCNT];
     qvMatrix matrix[ARRCNT];
 

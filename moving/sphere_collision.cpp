@@ -78,7 +78,7 @@ ColNodeArr::ColNodeArr() {
     std::memset(word0, 0, sizeof word0);
     std::memset(word1, 0, sizeof word1);
     std::memset(fraction, 0, sizeof fraction);
-    std::memset(word3, 0, sizeof word3);
+    std::memset(fullFraction, 0, sizeof fullFraction);
     std::memset(depth, 0, sizeof depth);
     std::memset(hit, 0, sizeof hit);
     std::memset(word5, 0, sizeof word5);

@@ -78,4 +78,47 @@ void TestBall::hitNotice(const qvVector&, const qvVector& impulse) {
     lastImpulse = impulse;
 }
 
+TestCrate::TestCrate(MovingScene& scene, const qvVector& position, float size_, float mass_, const char* name)
+    : TestCrate(scene, translationMatrix(position), size_, mass_, name) {}
+
+TestCrate::TestCrate(MovingScene& scene, const qvMatrix& placement, float size_, float mass_,
+                     const char* name)
+    : _MovingBox(&scene.world, scene.room, scene.ballObject(size_ * 0.5f, name), placement, placement,
+                 size_ * 0.8660254f, _MotionObject::AO_BY_NODE, kDefaultRestitution, kDefaultFriction),
+      size(size_) {
+    setUp(mass_);
+}
+
+void TestCrate::setUp(float mass_) {
+    const float h = size * 0.5f;
+    const float I = mass_ * size * size / 6;
+    setMassInertia(mass_, qvVector(I, I, I));
+    out.inertia = inertia;
+    out.collisionRadius = radius;
+    out.clearance1 = out.innerRadius = out.clearance3 = h;
+    for (int i = 0; i < 8; ++i) add_col_point(0, qvVector(i & 1 ? h : -h, i & 2 ? h : -h, i & 4 ? h : -h), 0);
+    const qvVector normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (int i = 0; i < 6; ++i) nodeColPlanes[i].set(normals[i].x, normals[i].y, normals[i].z, -h);
+    nColPlanes = 6;
+    updateCollisionPlanes();
+    pointSet = 0;
+}
+
+void TestCrate::start() {
+    modeWord |= kModeResting | kModeMayStop;
+    scheduled = 1;
+    activate(0);
+}
+
+void TestCrate::run() {
+    ++runs;
+    if (!isReplica) {
+        check_box_modes();
+        savePrevState();
+        make_new_Pos(0.0f);
+        Move(static_cast<float>(physicsDt()), 0);
+    }
+    _MovingItem::run();
+}
+
 }  // namespace testkit

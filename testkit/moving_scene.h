@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "moving/moving_box.h"
 #include "moving/moving_item.h"
 #include "net/net_world.h"
 #include "render/group_nodes.h"
@@ -64,6 +65,27 @@ public:
 
 private:
     void setUp(float radius, float mass);
+};
+
+// A crate: a cube of side `size` and the mass, its centre at `position`,
+// its eight corners as box points and its six faces as planes (the node
+// and body frames agree). It collides as a box; `start` sets it running
+// with the resting mode bits, as the roadside objects do.
+class TestCrate : public _MovingBox {
+public:
+    TestCrate(MovingScene& scene, const qvVector& position, float size = 1, float mass = 100,
+              const char* name = "crate");
+    TestCrate(MovingScene& scene, const qvMatrix& placement, float size = 1, float mass = 100,
+              const char* name = "crate");
+
+    void start();
+    void run() override;
+
+    float size;
+    int runs = 0;
+
+private:
+    void setUp(float mass);
 };
 
 }  // namespace testkit
