@@ -83,11 +83,11 @@ int readFace(B3dInput& in, MeshNode& mesh) {
             fv.uvOffset = static_cast<int>(mesh.faceUVs.size());
             for (int s = 0; s < 2 * f.uvSets; ++s) mesh.faceUVs.push_back(in.f32());
         }
-        if ((g & 16) && !(g & 1)) {
-            if (g & 32)
-                fv.colour = in.vector();
-            else if (in.colours)
-                fv.colour = in.colours[fv.index];
+        if ((g & 16) && !(g & 1) && (g & 32)) {
+            fv.colour = in.vector();
+        } else if (!(g & 1)) {
+            // A face with normals but none of its own takes its vertices'.
+            if (in.colours) fv.colour = in.colours[fv.index];
         } else if ((g & 16) && (g & 1) && (g & 32)) {
             fv.colour.x = in.f32();
         }
@@ -131,21 +131,13 @@ void MeshNode::updateBounds() {
     bool first = true;
     for (const Face& f : faces) {
         if (f.vertexCount == 0 || !vertexTable) continue;
-        qvVector c;
-        for (int k = 0; k < f.vertexCount; ++k)
-            c += vertexTable[faceVertices[f.firstVertex + k].index].position;
-        c /= static_cast<float>(f.vertexCount);
-        float r = 0;
-        for (int k = 0; k < f.vertexCount; ++k) {
-            float d = length(vertexTable[faceVertices[f.firstVertex + k].index].position - c);
-            if (d > r) r = d;
-        }
+        MeshSphere s = faceSphere(*this, f);
         if (first) {
-            centre = c;
-            radius = r;
+            centre = s.centre;
+            radius = s.radius;
             first = false;
         } else {
-            mergeSpheres(centre, radius, c, r);
+            mergeSpheres(centre, radius, s.centre, s.radius);
         }
     }
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "render/collision_shape.h"
+#include "render/mesh_preparation.h"
 #include "render/node.h"
 
 class qvSpace;
@@ -38,6 +39,8 @@ public:
     // Code 8; code 35 (mode and material first) sets `indexedForm`.
     int loadBody(B3dInput& in) override;
     void updateBounds() override;
+    // Draws the faces (face_drawing.cpp).
+    int render(int flags, RenderContext* ctx) override;
 
     bool indexedForm = false;
     const MeshVertex* vertexTable = nullptr;
@@ -49,6 +52,8 @@ public:
     int16_t material = -1;
     // Indexed triangles: three vertex indexes each (mode 3 read for a device).
     std::vector<uint16_t> indexList;
+    // One per face once the module has prepared the mesh.
+    std::vector<PreparedFace> prepared;
 };
 
 class ShapeNode : public qvNode {

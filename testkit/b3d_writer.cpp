@@ -132,19 +132,22 @@ B3dNode mesh(const std::string& n, const std::vector<FaceSpec>& faces, Sphere s)
     r.body.i32(static_cast<int32_t>(faces.size()));
     for (const FaceSpec& f : faces) {
         r.body.i32(f.format);
-        r.body.f32(1.0f);
+        r.body.f32(f.value);
         r.body.i32(f.threshold);
         r.body.i32(f.material);
         r.body.i32(static_cast<int32_t>(f.indices.size()));
-        const int sets = (f.format & 2) ? ((f.format >> 8) & 255) + 1 : 0;
-        for (int32_t index : f.indices) {
-            r.body.i32(index);
-            for (int k = 0; k < 2 * sets; ++k) r.body.f32(0.5f);
+        const size_t sets = (f.format & 2) ? ((f.format >> 8) & 255) + 1 : 0;
+        for (size_t v = 0; v < f.indices.size(); ++v) {
+            r.body.i32(f.indices[v]);
+            for (size_t k = 0; k < 2 * sets; ++k) {
+                size_t at = 2 * sets * v + k;
+                r.body.f32(at < f.uvs.size() ? f.uvs[at] : 0.5f);
+            }
             if ((f.format & 16) && (f.format & 32)) {
                 if (f.format & 1)
-                    r.body.f32(1.0f);
+                    r.body.f32(v < f.intensities.size() ? f.intensities[v] : 1.0f);
                 else
-                    vec(r.body, {1, 1, 1});
+                    vec(r.body, v < f.normals.size() ? f.normals[v] : Vec3{1, 1, 1});
             }
         }
     }

@@ -38,6 +38,12 @@ struct FaceSpec {
     int32_t material = 0;
     int32_t format = 0;
     int32_t threshold = -1;
+    float value = 1.0f;  // the face's constant intensity
+    // Per-vertex data the format word asks for; missing entries are
+    // written as 0.5 (coordinates), (1, 1, 1) (normals) and 1 (intensities).
+    std::vector<float> uvs{};  // every pair of every set, vertex by vertex
+    std::vector<Vec3> normals{};
+    std::vector<float> intensities{};
 };
 
 // One node record: name, type code, the body before its children, and the

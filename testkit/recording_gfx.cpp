@@ -275,13 +275,15 @@ uint32_t RecordingGfx::drawIndexedPrimitive(platform::GfxPrimitive p, uint32_t f
 }
 
 uint32_t RecordingGfx::drawPrimitiveStrided(platform::GfxPrimitive p, uint32_t format,
-                                            const platform::GfxStridedData&, int vertexCount) {
+                                            const platform::GfxStridedData& data, int vertexCount) {
+    stridedDraws_.push_back(data);
     return record(drawLine("drawPrimitiveStrided", p, format, vertexCount, -1));
 }
 
 uint32_t RecordingGfx::drawIndexedPrimitiveStrided(platform::GfxPrimitive p, uint32_t format,
-                                                   const platform::GfxStridedData&, int vertexCount,
+                                                   const platform::GfxStridedData& data, int vertexCount,
                                                    const uint16_t*, int indexCount) {
+    stridedDraws_.push_back(data);
     return record(drawLine("drawIndexedPrimitiveStrided", p, format, vertexCount, indexCount));
 }
 

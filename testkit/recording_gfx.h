@@ -58,6 +58,8 @@ public:
     const platform::GfxMatrix& transform(platform::GfxTransform which) const;
     const platform::GfxViewport& viewport() const { return viewport_; }
     const platform::GfxClipStatus& clipStatus() const { return clipStatus_; }
+    // The element arrays of every strided draw, in order.
+    const std::vector<platform::GfxStridedData>& stridedDraws() const { return stridedDraws_; }
 
 private:
     uint32_t record(std::string line);
@@ -73,6 +75,7 @@ private:
     platform::GfxMatrix transforms_[3];
     platform::GfxViewport viewport_;
     platform::GfxClipStatus clipStatus_;
+    std::vector<platform::GfxStridedData> stridedDraws_;
 };
 
 // Names as the lines write them.

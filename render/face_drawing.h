@@ -1,0 +1,42 @@
+// Drawing the faces of a mesh: with a 3-D device their prepared vertex
+// arrays go to the device as they are; without one each face is taken into
+// view space, shaded, clipped against the view planes its object crosses
+// and the user planes, projected and handed to the raster sink.
+#pragma once
+
+#include <cstdint>
+
+class ClipBuffer;
+class MeshNode;
+class RenderContext;
+struct MaterialRecord;
+
+// Prepared face flags read while drawing (besides kFaceNormals).
+constexpr int kFaceReversedCull = 0x4;
+constexpr int kFaceStrip = 0x80;
+
+// Draws face `index` of a prepared mesh: a textured material takes the
+// textured path unless the face's detail value lies within the context's
+// detail, everything else the plain path. Nothing without the mesh's vertex
+// table or a target surface.
+void drawFace(RenderContext& context, const MeshNode& mesh, int index);
+void drawPlainFace(RenderContext& context, const MeshNode& mesh, int index);
+// With a device only; software drawing of textured faces is not built yet
+// (such faces are not drawn without a device).
+void drawTexturedFace(RenderContext& context, const MeshNode& mesh, int index);
+
+// Clips the polygon in `buffer` (view space), projects it and hands it to
+// the raster sink: a flat polygon in `shade`, or with kRasterSmooth each
+// vertex's intensity. Polygons wholly beyond the fog end are dropped and
+// those reaching beyond its start fogged.
+void rasterFlatFace(RenderContext& context, ClipBuffer& buffer, const MaterialRecord* material,
+                    uint32_t flags, int shade);
+
+// Whether meshes are drawn at all (a key of the system view toggles it).
+void setMeshesShown(bool shown);
+bool meshesShown();
+
+// The alpha reference that fades geometry into the shadow range near..far
+// by the depth d of its nearest point: 255·far·(d − near)/(d·(far − near)),
+// held to 0..255; 0 when d or the range is not positive.
+uint32_t shadowAlphaReference(double depth, double nearPlane, double farPlane);

@@ -1,0 +1,248 @@
+// Mesh faces drawn through a recording device (winding, vertex forms,
+// textured or plain by detail) and in software into the raster sink
+// (culling, clipping at the near plane, flat and smooth shades, fog).
+#include "render/face_drawing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include "engine/display_device.h"
+#include "render/group_nodes.h"
+#include "render/leaf_nodes.h"
+#include "render/material.h"
+#include "render/mesh_preparation.h"
+#include "render/palette.h"
+#include "render/raster_sink.h"
+#include "render/render_context.h"
+#include "render/render_device.h"
+#include "render/render_flags.h"
+#include "render/surface.h"
+#include "testkit/recording_gfx.h"
+
+namespace {
+
+// A pool of corners and a mesh over them, prepared for a device or not.
+struct Mesh {
+    std::unique_ptr<MeshVertex[]> pool;
+    MeshNode mesh{"mesh"};
+
+    explicit Mesh(const std::vector<qvVector>& corners)
+        : pool(std::make_unique<MeshVertex[]>(corners.size())) {
+        for (size_t i = 0; i < corners.size(); ++i) pool[i].position = corners[i];
+        mesh.vertexTable = pool.get();
+        mesh.vertexTableSize = static_cast<int>(corners.size());
+    }
+    void face(int storedFormat, float value, int material, std::vector<int> indices, int threshold = 0,
+              std::vector<float> intensities = {}) {
+        Face f;
+        f.format = storedFormat;
+        f.value = value;
+        f.material = static_cast<int16_t>(material);
+        f.threshold = static_cast<int16_t>(threshold);
+        f.vertexCount = static_cast<uint16_t>(indices.size());
+        f.firstVertex = static_cast<int>(mesh.faceVertices.size());
+        for (size_t k = 0; k < indices.size(); ++k) {
+            FaceVertex fv;
+            fv.index = indices[k];
+            if (k < intensities.size()) fv.colour.x = intensities[k];
+            mesh.faceVertices.push_back(fv);
+        }
+        mesh.faces.push_back(f);
+    }
+    void prepare(const std::vector<MaterialRecord>& materials, bool device) {
+        MeshPreparation s;
+        s.materials = materials.data();
+        s.materialCount = static_cast<int>(materials.size());
+        s.deviceVertices = device;
+        prepareMesh(mesh, s);
+    }
+};
+
+struct Flags {
+    uint32_t saved = globalRenderFlags;
+    explicit Flags(uint32_t flags) { globalRenderFlags = flags; }
+    ~Flags() { globalRenderFlags = saved; }
+};
+
+std::vector<MaterialRecord> materials() {
+    std::vector<MaterialRecord> m(2);
+    m[0].colourIndex = 4;
+    m[1].flags = kMaterialTextured;
+    return m;
+}
+
+TEST(FaceDrawingDevice, WindingFormsAndTheDetailChoice) {
+    testkit::RecordingGfx gfx;
+    installRenderDevice(&gfx);
+    Flags flags(0);
+    Palette palette;
+    Surface target(64, 64, 2, kSurfaceDevice);
+    target.setPalette(&palette);
+    RenderContext context(&target);
+    std::vector<MaterialRecord> table = materials();
+    ResourceTables r;
+    r.materials = table.data();
+    r.materialCount = 2;
+    context.bindResources(r);
+    context.detail = 50;
+    forgetRememberedMaterial();
+
+    Mesh m({{0, 2, 0}, {1, 2, 0}, {1, 2, 1}, {0, 2, 1}});
+    m.face(0x1, 0.5f, 0, {0, 1, 2});            // plain
+    m.face(0x5 | 0x80, 0.5f, 0, {0, 1, 2, 3});  // reversed winding, strip
+    m.face(0x1, 0.5f, 1, {0, 1, 2}, -1);        // textured, always
+    m.face(0x1, 0.5f, 1, {0, 1, 2}, 60);        // textured beyond the detail
+    m.face(0x1, 0.5f, 1, {0, 1, 2}, 40);        // within the detail: plain
+    m.prepare(table, true);
+
+    drawFace(context, m.mesh, 0);
+    EXPECT_EQ(gfx.count("drawPrimitive TriangleFan 0x1E2 3"), 1) << gfx.text();
+    EXPECT_EQ(gfx.count("setRenderState CullMode"), 0);
+
+    gfx.clearLines();
+    drawFace(context, m.mesh, 1);
+    const std::vector<std::string>& lines = gfx.lines();
+    ASSERT_GE(lines.size(), 3u);
+    auto draw = std::find(lines.begin(), lines.end(), "drawPrimitive TriangleStrip 0x1E2 4");
+    ASSERT_NE(draw, lines.end()) << gfx.text();
+    EXPECT_EQ(*std::prev(draw, 2), "setRenderState CullMode 3") << gfx.text();
+    EXPECT_EQ(*std::next(draw), "setRenderState CullMode 2");
+    EXPECT_EQ(context.statistics().primitives, 2);
+
+    gfx.clearLines();
+    for (int f = 2; f <= 4; ++f) drawFace(context, m.mesh, f);
+    EXPECT_EQ(gfx.count("drawPrimitiveStrided TriangleFan"), 2) << gfx.text();
+    EXPECT_EQ(gfx.count("drawPrimitive TriangleFan 0x1E2 3"), 1) << gfx.text();
+
+    // Faces with normals under the intensity setting are lit by the device.
+    Flags intensity(kRenderIntensity);
+    Mesh lit({{0, 2, 0}, {1, 2, 0}, {1, 2, 1}});
+    lit.face(0x30, 0.5f, 0, {0, 1, 2});
+    MeshPreparation s;
+    s.materials = table.data();
+    s.materialCount = 2;
+    s.keepNormals = true;
+    s.deviceVertices = true;
+    prepareMesh(lit.mesh, s);
+    gfx.clearLines();
+    drawFace(context, lit.mesh, 0);
+    EXPECT_EQ(gfx.count("drawPrimitive TriangleFan 0x112 3"), 1) << gfx.text();
+    forgetRememberedMaterial();
+    installRenderDevice(nullptr);
+}
+
+class FaceDrawingSoftware : public ::testing::Test {
+protected:
+    FaceDrawingSoftware() : target(64, 64, 1, 0) {
+        target.setPalette(&palette);
+        context = std::make_unique<RenderContext>(&target);
+        context->setCamera(qvMatrix(), qvMatrix());
+        ResourceTables r;
+        r.materials = table.data();
+        r.materialCount = 2;
+        context->bindResources(r);
+        previous = setRasterSink([](const RasterPolygon& p) {
+            received.push_back(p);
+            receivedVertices.emplace_back(p.vertices, p.vertices + p.count);
+        });
+        received.clear();
+        receivedVertices.clear();
+    }
+    ~FaceDrawingSoftware() override { setRasterSink(previous); }
+
+    static inline std::vector<RasterPolygon> received;
+    static inline std::vector<std::vector<ScreenVertex>> receivedVertices;
+    Flags flags{0};
+    Palette palette;
+    Surface target;
+    std::unique_ptr<RenderContext> context;
+    std::vector<MaterialRecord> table = materials();
+    RasterSink previous = nullptr;
+};
+
+TEST_F(FaceDrawingSoftware, FlatFacesAreCulledClippedAndShadedByTheirDarkness) {
+    // A triangle facing the eye at the origin, reaching behind the near plane.
+    Mesh m({{-1, 0.5f, 0}, {1, 4, 0}, {-1, 4, 1}});
+    m.face(0x1, 0.25f, 0, {0, 1, 2});
+    m.face(0x1, 0.25f, 0, {0, 2, 1});  // the same, turned away
+    m.prepare(table, false);
+    context->setClipFlags(kClipNear);
+    drawFace(*context, m.mesh, 0);
+    drawFace(*context, m.mesh, 1);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].flags, 0u);
+    EXPECT_EQ(received[0].light, 191);  // 255 − 255 × 0.25
+    EXPECT_EQ(received[0].material, &table[0]);
+    ASSERT_EQ(received[0].count, 4);
+    // The near cut of the edge from (−1, 0.5) to (1, 4) lies at depth 1.
+    const ContextViewport& vp = context->viewport();
+    const float x = -1 + 2 * (0.5f / 3.5f);
+    EXPECT_NEAR(receivedVertices[0][0].x, vp.cx * x + vp.x0 + vp.cx, 4096);
+    // Without the depth buffer no 1/z is handed on.
+    EXPECT_EQ(receivedVertices[0][0].z, 0);
+}
+
+TEST_F(FaceDrawingSoftware, SmoothFacesCarryTheirIntensitiesAndFogCullsFarFaces) {
+    Mesh m({{-1, 2, 0}, {1, 2, 0}, {0, 2, 1}, {-1, 50, 0}, {1, 50, 0}, {0, 50, 1}});
+    m.face(0x31, 0, 0, {0, 1, 2}, 0, {0.0f, 0.5f, 1.0f});
+    m.face(0x1, 0.5f, 0, {3, 4, 5});
+    m.prepare(table, false);
+    Flags fog(kRenderFog | kRenderZBuffer);
+    context->fogStart = 10;
+    context->fogEnd = 40;
+    drawFace(*context, m.mesh, 0);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].flags, kRasterSmooth);
+    EXPECT_EQ(receivedVertices[0][0].z, 0xFFFFFF / 2);
+    drawFace(*context, m.mesh, 1);
+    EXPECT_EQ(received.size(), 1u);  // beyond the fog end
+    context->fogEnd = 60;
+    drawFace(*context, m.mesh, 1);
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[1].flags, kRasterFogged);
+    EXPECT_EQ(received[1].light, 0xFFFFFF / 50);
+}
+
+TEST_F(FaceDrawingSoftware, MeshesDrawTheirFacesInListOrderOrReversed) {
+    Mesh m({{-1, 2, 0}, {1, 2, 0}, {0, 2, 1}});
+    m.face(0x1, 0.0f, 0, {0, 1, 2});
+    m.face(0x1, 1.0f, 0, {0, 1, 2});
+    m.prepare(table, false);
+    m.mesh.updateBounds();
+    EXPECT_EQ(m.mesh.render(0, context.get()), 1);
+    EXPECT_EQ(m.mesh.render(1, context.get()), 1);
+    ASSERT_EQ(received.size(), 4u);
+    EXPECT_EQ(received[0].light, 255);
+    EXPECT_EQ(received[1].light, 0);
+    EXPECT_EQ(received[2].light, 0);
+    EXPECT_EQ(received[3].light, 255);
+    EXPECT_EQ(context->statistics().faces, 4);
+
+    setMeshesShown(false);
+    EXPECT_EQ(m.mesh.render(0, context.get()), 0);
+    setMeshesShown(true);
+    m.mesh.flags |= kNodeHidden;
+    EXPECT_EQ(m.mesh.render(0, context.get()), 0);
+    m.mesh.flags &= ~kNodeHidden;
+    m.mesh.centre = {0, -10, 0};  // behind the eye
+    EXPECT_EQ(m.mesh.render(0, context.get()), 0);
+    EXPECT_EQ(received.size(), 4u);
+}
+
+TEST(ShadowAlphaReference, FadesAcrossTheRangeWithoutDividingByZero) {
+    EXPECT_EQ(shadowAlphaReference(1, 1, 100), 0u);
+    EXPECT_EQ(shadowAlphaReference(100, 1, 100), 255u);
+    // 255·100·(10 − 1)/(10·99) = 231.8...
+    EXPECT_EQ(shadowAlphaReference(10, 1, 100), 231u);
+    EXPECT_EQ(shadowAlphaReference(0, 1, 100), 0u);
+    EXPECT_EQ(shadowAlphaReference(-5, 1, 100), 0u);
+    EXPECT_EQ(shadowAlphaReference(10, 5, 5), 0u);
+    EXPECT_EQ(shadowAlphaReference(0.5, 1, 100), 0u);  // nearer than near
+    EXPECT_EQ(shadowAlphaReference(1000, 1, 100), 255u);
+}
+
+}  // namespace
