@@ -8,10 +8,5 @@
 
 // A null node is left alone.
 inline void setNodeShown(qvNode* node, bool shown) {
-    if (!node) return;
-    if (shown) {
-        node->flags &= static_cast<uint8_t>(~kNodeHidden);
-    } else {
-        node->flags |= kNodeHidden;
-    }
+    if (node) node->setShown(shown);
 }

@@ -61,7 +61,7 @@ motion::motion(NetSystemBase* world_, qvNode* room_, float x, float y, float z, 
     if (world) world->taskManager().add(this);
     elapsed = 0;
     frame = 0;
-    node.flags |= kNodeHidden;
+    node.setShown(false);
 }
 
 motion::~motion() {
@@ -88,7 +88,7 @@ void motion::setFrameCoordinates(int column, int row) {
 void motion::run() {
     if (runCount() == 0) {
         elapsed = 0;
-        node.flags &= static_cast<uint8_t>(~kNodeHidden);
+        node.setShown(true);
     }
     // An effect without frames or period stays on its first frame.
     frame = (period > 0 && frameCount > 0) ? static_cast<int>(elapsed / period) % frameCount : 0;

@@ -12,11 +12,7 @@
 namespace {
 
 void setHidden(qvNode* node, bool hidden) {
-    if (!node) return;
-    if (hidden)
-        node->flags |= kNodeHidden;
-    else
-        node->flags &= static_cast<uint8_t>(~kNodeHidden);
+    if (node) node->setShown(!hidden);
 }
 
 }  // namespace

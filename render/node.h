@@ -89,6 +89,12 @@ public:
     int getType() const { return type_; }
     const char* getName() const { return name_.get(); }
     bool hidden() const { return (flags & kNodeHidden) != 0; }
+    void setShown(bool shown) {
+        if (shown)
+            flags &= static_cast<uint8_t>(~kNodeHidden);
+        else
+            flags |= kNodeHidden;
+    }
 
     qvNode* nextSibling() const { return static_cast<qvNode*>(next()); }
     qvNode* previousSibling() const { return static_cast<qvNode*>(previous()); }

@@ -6,6 +6,8 @@
 #include "ai/rules/town_orders.h"
 #include "ai/world/ai_report.h"
 #include "ai/world/player_list.h"
+#include "ai/world/vehicle_records.h"
+#include "ai/world/vehicle_records.h"
 #include "ai/world/world_registries.h"
 
 namespace {
@@ -25,7 +27,7 @@ double baseValue(const AI_Order& order) {
 bool takerEarnsHeavyRate(PlayerId taker) {
     if (taker == noPlayer()) return true;
     const AI_Player& p = playerRecord(taker);
-    if (!p.truck || p.truck->model.isNone()) return false;
+    if (!holdsModel(p.truck.get())) return false;
     const int kind = vehicleModelAt(p.truck->model).vehicleKind;
     return kind == kVehicleLorry || kind == kVehicleTractor;
 }

@@ -8,15 +8,12 @@
 #include "ai/world/player_cargo.h"
 #include "ai/world/player_list.h"
 #include "ai/world/vehicle_models.h"
+#include "ai/world/vehicle_records.h"
 #include "ai/world/world_registries.h"
 
 namespace {
 
 constexpr const char kUnitVersion[] = "$Id: vehicle_capacity.cpp 1.0 rovan $";
-
-bool hasModel(const std::unique_ptr<VehicleInstance>& v) {
-    return v && !v->model.isNone();
-}
 
 void playerCapacityWithExtra(PlayerId player, double& mass, double& volume, VehicleId extraModel) {
     playerCapacity(player, mass, volume);
@@ -39,14 +36,14 @@ void getVehicleCapacity(VehicleId model, double& mass, double& volume) {
 
 void truckCapacity(const AI_Player& player, double& mass, double& volume) {
     mass = volume = 0.0;
-    if (hasModel(player.truck)) getVehicleCapacity(player.truck->model, mass, volume);
+    if (holdsModel(player.truck.get())) getVehicleCapacity(player.truck->model, mass, volume);
 }
 
 void playerCapacity(PlayerId player, double& mass, double& volume) {
     const AI_Player& p = playerRecord(player);
     mass = volume = 0.0;
-    if (hasModel(p.truck)) addVehicleCapacity(p.truck->model, mass, volume);
-    if (hasModel(p.semitrailer)) {
+    if (holdsModel(p.truck.get())) addVehicleCapacity(p.truck->model, mass, volume);
+    if (holdsModel(p.semitrailer.get())) {
         double trailerMass = 0.0, trailerVolume = 0.0;
         addVehicleCapacity(p.semitrailer->model, trailerMass, trailerVolume);
         volume += trailerVolume;
@@ -69,8 +66,8 @@ void playerCargoLoad(PlayerId player, double& mass, double& volume) {
 
 int playerVehicleFlags(PlayerId player) {
     const AI_Player& p = playerRecord(player);
-    if (hasModel(p.semitrailer)) return vehicleModelAt(p.semitrailer->model).modelFlags;
-    if (hasModel(p.truck)) return vehicleModelAt(p.truck->model).modelFlags;
+    if (holdsModel(p.semitrailer.get())) return vehicleModelAt(p.semitrailer->model).modelFlags;
+    if (holdsModel(p.truck.get())) return vehicleModelAt(p.truck->model).modelFlags;
     return 0;
 }
 

@@ -13,10 +13,6 @@ namespace {
 
 constexpr const char kUnitVersion[] = "$Id: player_cargo.cpp 1.0 rovan $";
 
-bool holdsModel(const VehicleInstance* vehicle) {
-    return vehicle && !vehicle->model.isNone();
-}
-
 // Whether the player of the list entry still competes for this load.
 bool sameDelivery(AI_Player& competitor, const AI_Order& load) {
     const AI_Order* theirs = cargoOf(competitor);

@@ -85,3 +85,9 @@ struct VehicleInstance {
     std::vector<AI_Order> cargo;
     int32_t flags = 0;
 };
+
+// Whether a vehicle slot holds a vehicle of a known model (a player may have
+// no semitrailer, or a truck still waiting for its model).
+inline bool holdsModel(const VehicleInstance* vehicle) {
+    return vehicle && !vehicle->model.isNone();
+}
