@@ -69,11 +69,6 @@ void dropFromCompetitionIfIdle(PlayerId player) {
     record("dropFromCompetitionIfIdle", player);
 }
 
-int updateNavigator(PlayerId player) {
-    record("updateNavigator", player);
-    return 0;
-}
-
 void linkTownNodes() {
     record("linkTownNodes", noPlayer());
 }

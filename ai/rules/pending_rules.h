@@ -28,8 +28,6 @@ void restoreDealerPosition(PlayerId player);
 void addToCompetition(PlayerId player);
 void removeFromCompetition(PlayerId player);
 void dropFromCompetitionIfIdle(PlayerId player);
-// The human driver's navigator hint; 0 (none) until the navigator exists.
-int updateNavigator(PlayerId player);
 // Parking places at the start of a game: towns and parkings linked to
 // their road nodes, the parking slots' nodes marked, the places stocked
 // with vehicles, the towns that deal in fuel marked.

@@ -1,11 +1,19 @@
 // The periodic tasks' handlers.
 #include "ai/rules/rule_tasks.h"
 
+#include "ai/rules/economy_tasks.h"
 #include "ai/rules/town_orders.h"
 #include "ai/world/periodic_tasks.h"
 
 void installRuleTaskHandlers() {
     PeriodicTaskHandlers handlers;
     handlers.formOrders = &formOrders;
+    handlers.updateRating = &updateRating;
+    handlers.updateCompanies = &updateCompanies;
+    handlers.expirePlayerOrders = &expirePlayerOrders;
+    handlers.expirePresentOrders = &expirePresentOrders;
+    handlers.destroyStraySemitrailers = &destroyStraySemitrailers;
+    handlers.expireParkedCars = &expireParkedCars;
+    handlers.recoverServices = &recoverServices;
     installPeriodicTaskHandlers(handlers);
 }

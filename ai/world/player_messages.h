@@ -39,3 +39,8 @@ void setCompetitionSetup(bool on);
 // kind 1 for one player is an internal error.
 int deliverPlayerMessage(PlayerId player, PlayerMessageState& state, int kind, void* data);
 void deliverPresentEvent(PresentId present, int kind);
+
+struct AI_Player;
+// Delivers message `kind` for the player through the state its record
+// keeps (its flags and whether kind 1 was sent).
+int sendPlayerMessage(AI_Player& player, int kind, void* data = nullptr);
