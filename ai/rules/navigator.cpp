@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "ai/world/ai_player.h"
+#include "ai/world/player_cargo.h"
 #include "ai/world/player_list.h"
 #include "ai/world/road_geometry.h"
 #include "ai/world/road_moves.h"
@@ -34,7 +35,7 @@ bool buildRoute(AI_Player& p) {
         p.navigatorRoute = p.route;
         return true;
     }
-    const AI_Order* cargo = p.getCargo();
+    const AI_Order* cargo = cargoOf(p);
     if (!cargo || cargo->destinationTown.isNone()) return false;
     const NodeId target = townAt(cargo->destinationTown).nameNode();
     if (target.isNone()) return false;
@@ -52,7 +53,7 @@ int classify(double shown) {
 }
 
 int computeHint(AI_Player& p) {
-    if ((!p.getCargo() && p.route.empty()) || !(p.flags & kPlayerNavigable) || p.state == kStateRacing)
+    if ((!cargoOf(p) && p.route.empty()) || !(p.flags & kPlayerNavigable) || p.state == kStateRacing)
         return kHintNone;
     const dvector3 origin{p.orientation[9], p.orientation[10], p.orientation[11]};
     if (length(positionCoordinates(p.navigatorPosition) - origin) > kNavigatorReach) return kHintNone;
