@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ai/rules/ai_rules.h"
+#include "ai/world/ai_clock.h"
 #include "ai/world/ai_cycle.h"
 #include "ai/world/ai_life_cycle.h"
 #include "ai/world/ai_player.h"
@@ -67,6 +68,9 @@ SimRun::SimRun(double frame) : dir_(TempDir::Enter::Yes), frame_(frame) {
     if (!writeSampleWorld(".") || readTechFile(".\\trucks.tch") != 0) return;
     readTrashTech(".\\trucks.tch", false);
     installAiRules();
+    // The clock generator is seeded from the clock the start finds: a fresh
+    // run starts where a fresh program would.
+    setAiTime(link_.clock);
     loadAIWorld("ENV", &link_);
     startAI(nullptr, 0, nullptr);
     started_ = aiStartState().started;

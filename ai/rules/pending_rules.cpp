@@ -69,10 +69,6 @@ void dropFromCompetitionIfIdle(PlayerId player) {
     record("dropFromCompetitionIfIdle", player);
 }
 
-void linkTownNodes() {
-    record("linkTownNodes", noPlayer());
-}
-
 void assignParkingNodes() {
     record("assignParkingNodes", noPlayer());
 }

@@ -28,10 +28,8 @@ void restoreDealerPosition(PlayerId player);
 void addToCompetition(PlayerId player);
 void removeFromCompetition(PlayerId player);
 void dropFromCompetitionIfIdle(PlayerId player);
-// Parking places at the start of a game: towns and parkings linked to
-// their road nodes, the parking slots' nodes marked, the places stocked
-// with vehicles, the towns that deal in fuel marked.
-void linkTownNodes();
+// Parking places at the start of a game: the parking slots' nodes marked,
+// the places stocked with vehicles, the towns that deal in fuel marked.
 void assignParkingNodes();
 void stockParkingPlaces();
 void markTownsDealingFlaggedGoods();
