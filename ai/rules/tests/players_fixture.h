@@ -19,6 +19,7 @@ protected:
         WorldTables& t = worldTables();
         t.vehicleModels[size_t(kCar.value)]->playerKind = kKindDumb;
         t.vehicleModels[size_t(kLorry.value)]->playerKind = kKindAI;
+        t.vehicleModels[size_t(kLorry.value)]->price = 10240.0;  // a hire fee of 10
         t.vehicleModels[size_t(kTractor.value)]->playerKind = kKindAI;
         t.vehicleModels[size_t(kTractor.value)]->combinations = {kTrailer};
         for (int role : {kRoleTrucker, kRoleTrucker, kRoleTrucker, kRolePolice, kRoleMafia}) {
@@ -27,6 +28,7 @@ protected:
             identity->personName = "person " + std::to_string(t.identities.size());
             t.identities.push_back(std::move(identity));
         }
+        for (int i = 0; i < 4; ++i) vehicleTech[i].fuelConsumption = 0.5f * float(i + 1);
         SimulationState& s = simulationState();
         s.vehiclePools[kKindAI] = {kLorry, kTractor};
         s.vehiclePools[kKindDumb] = {kCar, kLorry};
