@@ -68,3 +68,28 @@ TEST(SimRun, TwoRunsAgree) {
 }
 
 }  // namespace
+
+namespace {
+
+// A ten-minute game of the sample world with the driver left standing: the
+// truckers, the police car and the racketeer drive from destination to
+// destination. Its outcome is pinned so that any change of it is seen;
+// refresh the digest (the failure prints the new one) when a rule changes
+// on purpose. The sample vehicles' tech records burn no fuel, so the
+// truckers keep their money.
+TEST(SimRun, ATenMinuteGame) {
+    testkit::SimRun sim;
+    ASSERT_TRUE(sim.started());
+    sim.runFor(600.0);
+    double truckerMoney = 0.0;
+    for (PlayerId id = firstPlayer(); !(id == noPlayer()); id = nextPlayer(id)) {
+        const AI_Player& p = playerRecord(id);
+        EXPECT_FALSE(p.flags & kPlayerInDebt) << p.name();
+        if (p.kind == kKindAI) truckerMoney += p.money;
+    }
+    EXPECT_EQ(playerList().size(), 5u);
+    EXPECT_EQ(truckerMoney, 2.0 * simulationState().startMoney);
+    EXPECT_EQ(testkit::simStateDigest(), 0x43c908b38fad17b4ull) << std::hex << testkit::simStateDigest();
+}
+
+}  // namespace
