@@ -103,7 +103,6 @@ protected:
         platform::advanceVirtualClock(5'000'000'000ull);
         context->frameStep = kFrameSeconds;
         context->setCamera(translationMatrix(-room.view.row[3]), qvMatrix());
-        gfx.keepVertices(true);
         // The room's own module: the rain the sea follows and the foam's material.
         common.setMaterialNames({"zero"});
         auto* scene = new qvGroupNode("scene");
@@ -223,6 +222,7 @@ TEST_F(SeaAndTreesDemo, TheCoastsSeaWavesFoamAndTree) {
     EXPECT_LT(std::fabs(treeWork(tree)->sway.along[0].x), 0.01f);
 
     // A lamp sphere beside the tree: its lit colour rises by 0.3.
+    gfx.keepVertices(true);
     gfx.clearLines();
     drawTree();
     ASSERT_EQ(view.linesOf({"draw"}).front().rfind("drawIndexedPrimitive TriangleList 0x142", 0), 0u)
