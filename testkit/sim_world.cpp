@@ -283,7 +283,8 @@ RoadNetworkBuilder simWorldRoads() {
         // The race track, TOWN_CC and the loop lie in a room of their own.
         if (std::string(n.name) == "start1_1") room = "sim_track";
         net.room(room);
-        index[n.name] = net.node(n.name, {n.x, n.y, 0}, isWanderingDestination(n.name) ? kNodeFileDestination : 0);
+        index[n.name] =
+            net.node(n.name, {n.x, n.y, 0}, isWanderingDestination(n.name) ? kNodeFileDestination : 0);
         roomOf[n.name] = room;
     }
     for (const auto& road : kRoads) {

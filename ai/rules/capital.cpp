@@ -23,7 +23,8 @@ double companyWorth(PlayerId player, Worth worth) {
     if (p.flags & kPlayerEmployed) return p.money;
     double total = p.money + worth(player);
     for (const PlayerRef& member : p.staff)
-        if (findPlayerRecord(member.player)) total += playerRecord(member.player).money + worth(member.player);
+        if (findPlayerRecord(member.player))
+            total += playerRecord(member.player).money + worth(member.player);
     return total;
 }
 

@@ -77,7 +77,8 @@ PlayerId richestEmployer(bool newCompany) {
     for (PlayerId id = firstPlayer(); !(id == noPlayer()); id = nextPlayer(id)) {
         const AI_Player& p = playerRecord(id);
         if (p.kind != kKindAI || p.licences.empty() || !(p.money > 0.0)) continue;
-        const bool fits = newCompany ? p.staff.empty() && !findPlayerRecord(p.employer.player) : !p.staff.empty();
+        const bool fits =
+            newCompany ? p.staff.empty() && !findPlayerRecord(p.employer.player) : !p.staff.empty();
         if (fits && p.money > most) {
             best = id;
             most = p.money;

@@ -134,7 +134,8 @@ bool runPass(GameLink& link) {
         if (isLoaded(link, c) || !(c.distance > limit)) continue;
         while (!link.anmObjCanLoad(c.object)) {
             size_t j = candidates.size();
-            while (j > i + 1 && !(isLoaded(link, candidates[j - 1]) && candidates[j - 1].distance > limit)) --j;
+            while (j > i + 1 && !(isLoaded(link, candidates[j - 1]) && candidates[j - 1].distance > limit))
+                --j;
             if (j == i + 1) return true;
             link.unloadAnmObj(candidates[j - 1].object);
         }

@@ -4,8 +4,8 @@
 #include "ai/world/ai_player.h"
 #include "ai/world/player_list.h"
 #include "ai/world/player_messages.h"
-#include "ai/world/world_registries.h"
 #include "ai/world/route_ends.h"
+#include "ai/world/world_registries.h"
 
 namespace {
 

@@ -186,13 +186,15 @@ bool isRaceTractorModel(VehicleId model) {
 
 AI_Player& createNewPlayer(int type, const SchemeRef& description) {
     TraceScope trace("createNewPlayer(int type, SchemePairPtr descr)");
-    const DataEntry entry(kGameConfigFile, std::string("player description of ") + typeName(type), description);
+    const DataEntry entry(kGameConfigFile, std::string("player description of ") + typeName(type),
+                          description);
     const std::string model = entry.string(0, "MODEL");
     const int kindNumber = entry.integer(1, "KIND");
     const dvector3 at{entry.number(2, "X"), entry.number(3, "Y"), entry.number(4, "Z")};
     const VehicleId truck = findVehicleModelOfKind(model.c_str(), kindNumber);
 
-    AI_Player& player = newRecord(type == kKindLive ? kKindAI : type, 0);
+    AI_Player& player = addPlayer(makeUniqueName(typeName(type)).c_str());
+    player.money = simulationState().startMoney;
     player.truck = newVehicle(truck);
     player.setPosition(getPositionId(at));
     player.kind = type;
@@ -253,7 +255,8 @@ AI_Player& createNewRandomTractorForRaces(int type, int order, SubtractiveRandom
     std::vector<VehicleId> tractors;
     const size_t models = worldTables().vehicleModels.size();
     for (size_t i = 0; i < models; ++i)
-        if (isRaceTractorModel(VehicleId(static_cast<int32_t>(i)))) tractors.push_back(VehicleId(static_cast<int32_t>(i)));
+        if (isRaceTractorModel(VehicleId(static_cast<int32_t>(i))))
+            tractors.push_back(VehicleId(static_cast<int32_t>(i)));
     if (tractors.empty()) {
         reportInternalError("54234", kAiSeverityFatalError);
         std::abort();

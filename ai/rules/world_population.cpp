@@ -8,17 +8,17 @@
 #include "ai/world/ai_life_cycle.h"
 #include "ai/world/ai_player.h"
 #include "ai/world/ai_report.h"
+#include "ai/world/data_file_reader.h"
 #include "ai/world/game_config.h"
 #include "ai/world/game_link.h"
 #include "ai/world/game_link_tasks.h"
 #include "ai/world/player_list.h"
+#include "ai/world/position_search.h"
 #include "ai/world/road_geometry.h"
 #include "ai/world/road_network.h"
 #include "ai/world/road_queries.h"
 #include "ai/world/route_ends.h"
 #include "ai/world/route_requests.h"
-#include "ai/world/data_file_reader.h"
-#include "ai/world/position_search.h"
 #include "ai/world/simulation_state.h"
 #include "ai/world/trace_buffer.h"
 #include "ai/world/vehicle_records.h"
@@ -136,7 +136,8 @@ void createPlayersRegular() {
             if (isPair(rest))
                 rest = pairOf(rest).cdr();
             else if (!rest.isNull())
-                DataEntry(kGameConfigFile, "player descriptions", rest).wrongType(rest, "Pair", "DESCRIPTIONS");
+                DataEntry(kGameConfigFile, "player descriptions", rest)
+                    .wrongType(rest, "Pair", "DESCRIPTIONS");
         }
     }
 }

@@ -28,14 +28,14 @@ TEST_F(DrivingTest, TheAdvancePrescribedFollowsSpeedsCompetitionPoliceDamageAndC
     struct Case {
         const char* what;
         int kind;
-        bool object;        // the player has a world object, loaded
-        double advised;     // the world's advice, negative for none
+        bool object;     // the player has a world object, loaded
+        double advised;  // the world's advice, negative for none
         double damage;
         bool competing;
-        double liveAhead;   // the live player's advancement over the player's
-        double cruise;      // 0: none
-        double base;        // the base speed
-        double expected;    // m/s
+        double liveAhead;  // the live player's advancement over the player's
+        double cruise;     // 0: none
+        double base;       // the base speed
+        double expected;   // m/s
     };
     // With a cruise speed the speed is capped by the velocity too; at 60 m/s
     // the cap lies above these speeds.

@@ -78,9 +78,7 @@ TEST_F(EconomyTest, TheGameIsDecidedOnceByMarketShare) {
 TEST_F(EconomyTest, AnEmployeesCapacityCountsForItsEmployer) {
     AI_Player& boss = driver("boss", kCar);
     AI_Player& hired = driver("hired", kLorry);
-    boss.licences = {1e9};
-    boss.money = 1e6;
-    ASSERT_EQ(playerHire(boss.selfId, hired.selfId), 0);
+    hire(boss, hired);
     updateRating();
     EXPECT_EQ(hired.marketShare, 0.0);
     EXPECT_DOUBLE_EQ(boss.marketShare, 1.0);
@@ -89,17 +87,14 @@ TEST_F(EconomyTest, AnEmployeesCapacityCountsForItsEmployer) {
 TEST_F(EconomyTest, ACompanyDissolvesWhenFewerThanTwoDriversAreFree) {
     AI_Player& boss = driver("boss", kLorry);
     AI_Player& hired = driver("hired", kLorry);
-    boss.licences = {1e9};
-    boss.money = 1e6;
-    ASSERT_EQ(playerHire(boss.selfId, hired.selfId), 0);
+    hire(boss, hired);
     driver("free 1", kLorry);
     driver("free 2", kLorry);
     updateCompanies();
     EXPECT_EQ(boss.staff.size(), 1u);
     EXPECT_EQ(simulationState().companyLimit, 7);
-    playerList().erase(findPlayerIf(firstPlayer(), noPlayer(), [](const AI_Player& p) {
-        return p.name() == "free 2";
-    }));
+    playerList().erase(
+        findPlayerIf(firstPlayer(), noPlayer(), [](const AI_Player& p) { return p.name() == "free 2"; }));
     const double cash = boss.money;
     updateCompanies();
     EXPECT_TRUE(boss.staff.empty());

@@ -6,8 +6,8 @@
 #include "ai/world/player_list.h"
 #include "ai/world/road_geometry.h"
 #include "ai/world/route_requests.h"
-#include "ai/world/vehicle_records.h"
 #include "ai/world/tests/road_world_fixture.h"
+#include "ai/world/vehicle_records.h"
 
 namespace {
 

@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "ai/rules/tests/players_fixture.h"
+#include "ai/world/position_search.h"
 #include "ai/world/vehicle_records.h"
+#include "scheme/scheme_kernel.h"
+#include "scheme/scheme_number.h"
+#include "scheme/scheme_pair.h"
+#include "scheme/scheme_string.h"
 
 namespace {
 
@@ -76,7 +81,35 @@ TEST_F(PlayerCreationTest, PoliceSearchTheWholeTableFromTheirCounter) {
     EXPECT_EQ(s.modelCounters[kKindPolice], 0);
 }
 
+// (MODEL KIND X Y Z) with the model given as `model`.
+SchemeRef description(const SchemeRef& model, int kind, int x) {
+    SchemeKernel& k = schemeKernel();
+    SchemeRef list = makePair(k, makeIntegerNumber(0, 0), SchemeRef());
+    list = makePair(k, makeIntegerNumber(0, 0), list);
+    list = makePair(k, makeIntegerNumber(0, x), list);
+    list = makePair(k, makeIntegerNumber(0, kind), list);
+    return makePair(k, model, list);
+}
+
+TEST_F(PlayerCreationTest, ADescribedPlayerTakesItsModelAndTheRoadNearestItsPoint) {
+    worldTables().vehicleModels[size_t(kLorry.value)]->techName = "lorry";
+    worldTables().vehicleModels[size_t(kLorry.value)]->kindNumber = 2;
+    AI_Player& police = createNewPlayer(kKindPolice, description(makeString("lorry"), 2, 210));
+    EXPECT_EQ(police.kind, kKindPolice);
+    EXPECT_EQ(police.truck->model, kLorry);
+    EXPECT_EQ(police.money, simulationState().startMoney);
+    EXPECT_EQ(police.name().rfind("$$$_POLICE_", 0), 0u);
+    EXPECT_TRUE(police.position.samePlace(getPositionId(dvector3(210, 0, 0))));
+    EXPECT_EQ(police.imageIndex, 3);
+}
+
 using PlayerCreationDeathTest = PlayerCreationTest;
+
+TEST_F(PlayerCreationDeathTest, ADescriptionOfTheWrongTypeIsTheInterpretersError) {
+    EXPECT_EXIT(createNewPlayer(kKindAI, description(makeIntegerNumber(0, 5), 2, 0)),
+                ::testing::ExitedWithCode(1), "");
+    EXPECT_NE(dir.read("aimsg.log").find("String"), std::string::npos);
+}
 
 TEST_F(PlayerCreationDeathTest, AKindWithoutAModelIsAVehicleNotFound) {
     EXPECT_EXIT(createNewPlayer(kKindPolice, 0, VehicleId()), ::testing::ExitedWithCode(1), "");

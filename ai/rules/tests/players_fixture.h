@@ -10,6 +10,7 @@
 #include "ai/rules/tests/order_world_fixture.h"
 #include "ai/world/ai_cycle.h"
 #include "ai/world/ai_life_cycle.h"
+#include "ai/world/player_company.h"
 #include "ai/world/simulation_state.h"
 
 class PlayersWorldTest : public OrderWorldTest {
@@ -39,6 +40,12 @@ protected:
         worldTables().identities.clear();
         aiStartState() = AiStartState();
         OrderWorldTest::TearDown();
+    }
+    // The boss, given a licence and the money, hires the driver.
+    static void hire(AI_Player& boss, AI_Player& hired) {
+        boss.licences = {1e9};
+        boss.money = 1e6;
+        ASSERT_EQ(playerHire(boss.selfId, hired.selfId), 0);
     }
     // Moves the clock by dt as a cycle would see it.
     void stepClock(double dt) {

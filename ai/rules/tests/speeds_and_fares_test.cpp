@@ -57,9 +57,7 @@ TEST_F(SpeedsTest, SpeedsFollowTheDistanceAndJumpsLeaveTheFilters) {
 TEST_F(SpeedsTest, FreeTruckersPayTheirFuelAndEmployersAFractionOfTheirDrivers) {
     AI_Player& boss = at(driver("boss", kLorry), "t0");
     AI_Player& hired = at(driver("hired", kLorry), "t0");
-    boss.licences = {1e9};
-    boss.money = 1e6;
-    ASSERT_EQ(playerHire(boss.selfId, hired.selfId), 0);
+    hire(boss, hired);
     boss.setPosition(PositionId(node("t0")));
     const double rate = vehicleTech[kLorry.value].fuelConsumption;
     const double bossMoney = boss.money;
@@ -78,9 +76,7 @@ TEST_F(SpeedsTest, FreeTruckersPayTheirFuelAndEmployersAFractionOfTheirDrivers) 
 TEST_F(SpeedsTest, AnAdvanceTheEmployerCannotPayReleasesTheDriver) {
     AI_Player& boss = at(driver("boss", kLorry), "t0");
     AI_Player& hired = at(driver("hired", kLorry), "t0");
-    boss.licences = {1e9};
-    boss.money = 1e6;
-    ASSERT_EQ(playerHire(boss.selfId, hired.selfId), 0);
+    hire(boss, hired);
     aiStartState().gameMode = 0;
     // Paid: ten fees move from the employer to the driver.
     hired.advanceBalance = 0.0;
@@ -105,17 +101,12 @@ TEST_F(SpeedsTest, CapitalCountsTheStaffAndThePoorestOwnerIsTheFirstOnATie) {
     AI_Player& b = driver("b", kLorry);
     AI_Player& c = driver("c", kLorry);
     AI_Player& d = driver("d", kLorry);
-    for (AI_Player* p : {&a, &b}) {
-        p->licences = {1e9};
-        p->money = 1e6;
-    }
-    ASSERT_EQ(playerHire(a.selfId, c.selfId), 0);
-    ASSERT_EQ(playerHire(b.selfId, d.selfId), 0);
+    hire(a, c);
+    hire(b, d);
     a.money = b.money = 500.0;
     c.money = d.money = 100.0;
     EXPECT_DOUBLE_EQ(getPlayerCapital(c.selfId), 100.0);
-    EXPECT_DOUBLE_EQ(getPlayerCapital(a.selfId),
-                     500.0 + capitalOf(a.selfId) + 100.0 + capitalOf(c.selfId));
+    EXPECT_DOUBLE_EQ(getPlayerCapital(a.selfId), 500.0 + capitalOf(a.selfId) + 100.0 + capitalOf(c.selfId));
     EXPECT_EQ(poorestCompanyOwner(), a.selfId);
     EXPECT_EQ(countCompanyTruckers(), 4);
 }
