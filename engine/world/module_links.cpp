@@ -1,0 +1,182 @@
+// How modules meet: portals that lead into another module are linked to
+// their target rooms when that module is loaded and unlinked when it goes;
+// switching rooms and the steps of a background load drop the modules
+// around the camera's room and bring in the next one.
+#include <cstring>
+#include <vector>
+
+#include "engine/anm_registry.h"
+#include "engine/name_table.h"
+#include "engine/warning_log.h"
+#include "engine/world/module_pump.h"
+#include "engine/world/view3d.h"
+#include "render/leaf_nodes.h"
+#include "render/texture.h"
+#include "render/world_module.h"
+
+namespace {
+
+// The portals of a tree that lead into another module.
+std::vector<PortalNode*> externalPortals(qvNode* root) {
+    std::vector<PortalNode*> found;
+    root->traverse(
+        [](qvNode* node, void* data) {
+            if (node->getType() == ntPortal && (node->flags & kNodeExternalPortal))
+                static_cast<std::vector<PortalNode*>*>(data)->push_back(static_cast<PortalNode*>(node));
+            return -1;
+        },
+        &found);
+    return found;
+}
+
+std::vector<PortalNode*> externalPortals(qvModule& module) {
+    std::vector<PortalNode*> found;
+    module.traverse(
+        [](qvNode* node, void* data) {
+            if (node->getType() == ntPortal && (node->flags & kNodeExternalPortal))
+                static_cast<std::vector<PortalNode*>*>(data)->push_back(static_cast<PortalNode*>(node));
+            return -1;
+        },
+        &found);
+    return found;
+}
+
+// The room of that name in the module, or null.
+qvNode* roomOf(qvModule* module, const char* name) {
+    qvNode* node = module ? module->findNode(name) : nullptr;
+    return node && node->getType() == ntRoom ? node : nullptr;
+}
+
+// Device surfaces belong to the main thread: a module deleted elsewhere has
+// them released here first.
+void releaseDeviceSurfaces(qvModule& module) {
+    for (ModuleTable<Texture>* table : {&module.textures(), &module.backdrops()})
+        for (int i = 0; i < table->size(); ++i)
+            if (Texture* t = (*table)[i]) t->releaseSurface();
+}
+
+}  // namespace
+
+void qvView3D::onModuleLoaded(qvModule* module) {
+    if (!module || module == baseModule()) return;
+    for (PortalNode* portal : externalPortals(*module)) {
+        qvNode* room = roomOf(findModule(portal->externalModule), portal->externalNode);
+        if (!room) continue;
+        portal->target = room;
+        qvNode* home = portal->root();
+        for (PortalNode* back : externalPortals(room))
+            if (std::strcmp(back->externalModule, module->name()) == 0 && home->getName() &&
+                std::strcmp(back->externalNode, home->getName()) == 0)
+                back->target = home;
+    }
+}
+
+void qvView3D::unloadModule(qvModule* module) {
+    qvModule* base = baseModule();
+    if (!module || module == base) return;
+    if (camera() && camera()->root && camera()->root->module == base)
+        fatalError("Try to unload module with viewer", module->name());
+    for (PortalNode* portal : externalPortals(*module)) {
+        if (qvNode* room = roomOf(findModule(portal->externalModule), portal->externalNode))
+            for (PortalNode* back : externalPortals(room))
+                if (std::strcmp(back->externalModule, module->name()) == 0) back->target = nullptr;
+        portal->target = nullptr;
+    }
+}
+
+void qvView3D::dropModulesAroundCamera(void (*drop)(qvModule*, void*), void* data, bool dropRoomModule) {
+    if (!camera() || !camera()->root) return;
+    qvModule* home = camera()->root->module;
+    if (!home) return;
+    AnmRegistry* registry = anmRegistry();
+    for (PortalNode* portal : externalPortals(*home)) {
+        qvModule* next = portal->target ? portal->target->module : nullptr;
+        // Two portals into one module drop it once.
+        if (!next || next == home || !findModule(next->name()) || next != findModule(next->name())) continue;
+        if (registry) registry->unloadModule(next->name());
+        unloadModule(next);
+        unlinkModule(next);
+        drop(next, data);
+    }
+    if (dropRoomModule) {
+        if (registry) registry->unloadModule(home->name());
+        unloadModule(home);
+        unlinkModule(home);
+        drop(home, data);
+    }
+}
+
+qvModule* qvView3D::switchRoom(const char* moduleName, const char* roomName) {
+    struct Dropped {
+        std::vector<qvModule*> modules;
+    } dropped;
+    dropModulesAroundCamera(
+        [](qvModule* m, void* data) {
+            auto& list = static_cast<Dropped*>(data)->modules;
+            if (static_cast<int>(list.size()) >= ModuleLoadRecord::kDropCapacity)
+                fatalError("DL Module to delete too many");
+            list.push_back(m);
+        },
+        &dropped, true);
+    if (camera()) camera()->root = nullptr;
+    for (qvModule* m : dropped.modules) delete m;
+
+    char folder[kPathLimit], scene[kPathLimit], resource[kPathLimit];
+    moduleFileNames(moduleName, folder, scene, resource);
+    qvModule* module = loadModule(folder, scene, resource);
+    if (!module) fatalError("Incorrect module name", moduleName);
+    if (const char* unresolved = NameTable::resolveLinks()) fatalError(unresolved);
+    if (AnmRegistry* registry = anmRegistry()) {
+        registry->createStateMod(moduleName);
+        onModuleReady(module);
+        registry->loadModule(moduleName);
+    }
+    onModuleLoaded(module);
+    qvNode* room = module->findNode(roomName);
+    if (!room) fatalError("Module has not needed room");
+    if (camera()) camera()->root = room;
+    if (modulePump()) modulePump()->resetLastName();
+    return module;
+}
+
+qvModule* qvView3D::loadModuleStep(const char* name, int step, ModuleLoadRecord* record) {
+    switch (step) {
+        case 0:
+            record->view = this;
+            dropModulesAroundCamera(
+                [](qvModule* m, void* data) {
+                    auto* r = static_cast<ModuleLoadRecord*>(data);
+                    const int next = (r->dropWrite + 1) % ModuleLoadRecord::kDropCapacity;
+                    if (next == r->dropRead) fatalError("DL Module to delete too many");
+                    releaseDeviceSurfaces(*m);
+                    r->dropped[r->dropWrite] = m;
+                    r->dropWrite = next;
+                },
+                record, false);
+            return nullptr;
+        case 1: {
+            while (record->dropRead != record->dropWrite) {
+                delete record->dropped[record->dropRead];
+                record->dropRead = (record->dropRead + 1) % ModuleLoadRecord::kDropCapacity;
+            }
+            char folder[kPathLimit], scene[kPathLimit], resource[kPathLimit];
+            moduleFileNames(name, folder, scene, resource);
+            record->module = readModuleFiles(folder, scene, resource);
+            if (!record->module) fatalError("Incorrect module name ", name);
+            return record->module;
+        }
+        case 2:
+            addModule(record->module);
+            prepareModuleForDevice(record->module);
+            if (const char* unresolved = NameTable::resolveLinks()) fatalError(unresolved);
+            if (AnmRegistry* registry = anmRegistry()) {
+                registry->createStateMod(name);
+                onModuleReady(record->module);
+                registry->loadModule(name);
+            }
+            onModuleLoaded(record->module);
+            return record->module;
+        default:
+            return nullptr;
+    }
+}
