@@ -21,7 +21,8 @@ std::vector<uint8_t> greyPalette() {
 // The module name as the trigger's tag word: its bytes, low first.
 uint32_t nameWord(const std::string& name) {
     uint32_t word = 0;
-    for (size_t i = 0; i < name.size() && i < 4; ++i) word |= static_cast<uint32_t>(static_cast<uint8_t>(name[i])) << (8 * i);
+    for (size_t i = 0; i < name.size() && i < 4; ++i)
+        word |= static_cast<uint32_t>(static_cast<uint8_t>(name[i])) << (8 * i);
     return word;
 }
 
@@ -36,13 +37,16 @@ bool writeStreamingModule(const std::string& folder, const StreamingModule& modu
     scene.material("floor");
     const std::string roomName = streamingRoom(module.name);
     B3dNode room = b3d::room(roomName);
-    room.add(b3d::polygonShape("floor_" + module.name, {{{-20, -20, 0}, {20, -20, 0}, {20, 20, 0}, {-20, 20, 0}}},
-                               {1, 0, {}}));
+    room.add(b3d::polygonShape("floor_" + module.name,
+                               {{{-20, -20, 0}, {20, -20, 0}, {20, 20, 0}, {-20, 20, 0}}}, {1, 0, {}}));
     for (size_t i = 0; i < module.neighbours.size(); ++i) {
         const float x = (i % 2 == 0 ? 10.0f : -10.0f) * static_cast<float>(1 + i / 2);
+        // The corners' order turns the portal's face outwards: it is
+        // crossed leaving the room.
+        const float side = x > 0 ? 5.0f : -5.0f;
         room.add(b3d::portal("portal_" + module.name + "_" + module.neighbours[i],
-                             module.neighbours[i] + ":" + streamingRoom(module.neighbours[i]), {x, -5, 0},
-                             {x, 5, 10}));
+                             module.neighbours[i] + ":" + streamingRoom(module.neighbours[i]), {x, side, 0},
+                             {x, -side, 10}));
     }
     if (!module.trigger.empty())
         room.add(b3d::sphereShape("trigger_" + module.name, {0, 0, 1}, 3, true,

@@ -47,7 +47,8 @@ TEST_F(ModuleLoading, FolderWithADotInItsName) {
 TEST_F(ModuleLoading, ResourceFormsAreTriedInOrder) {
     ::mkdir((dir.path() + "/COMMON").c_str(), 0755);
     testkit::ResourceMapWriter map;
-    map.section("PALETTEFILES", {testkit::fileEntry("p.plm", testkit::plmFile(std::vector<uint8_t>(768, 9)))});
+    map.section("PALETTEFILES",
+                {testkit::fileEntry("p.plm", testkit::plmFile(std::vector<uint8_t>(768, 9)))});
     const std::string stem = dir.path() + "/COMMON/x.";
     struct Case {
         std::vector<std::string> present;
@@ -82,7 +83,8 @@ TEST_F(ModuleLoading, FaultsAreFatal) {
         bogus.lines("BOGUS", {"x"});
         writeWithMap("re", bogus);
         testkit::ResourceMapWriter masks;
-        masks.section("MASKFILES", {testkit::fileEntry("m.msk", testkit::maskFile("MS16", 2, 2, {0, 1, 2, 3}))});
+        masks.section("MASKFILES",
+                      {testkit::fileEntry("m.msk", testkit::maskFile("MS16", 2, 2, {0, 1, 2, 3}))});
         writeWithMap("mk", masks);
     }
     const std::string longName(90, 'n');
@@ -104,8 +106,8 @@ TEST_F(ModuleLoading, FaultsAreFatal) {
     };
     for (const Case& c : cases) {
         std::remove("warn.log");
-        EXPECT_EXIT(view.loadModule(c.folder, c.scene.c_str(), nullptr), ::testing::ExitedWithCode(kFatalExitCode),
-                    "")
+        EXPECT_EXIT(view.loadModule(c.folder, c.scene.c_str(), nullptr),
+                    ::testing::ExitedWithCode(kFatalExitCode), "")
             << c.text;
         EXPECT_NE(log().find(c.text), std::string::npos) << c.text << "\n" << log();
     }
@@ -127,7 +129,8 @@ TEST_F(ModuleLoading, DeviceFaultsAreFatal) {
     odd.height = 5;
     odd.pixels.assign(3 * 5 * 2, 7);
     testkit::ResourceMapWriter map;
-    map.section("PALETTEFILES", {testkit::fileEntry("p.plm", testkit::plmFile(std::vector<uint8_t>(768, 9)))});
+    map.section("PALETTEFILES",
+                {testkit::fileEntry("p.plm", testkit::plmFile(std::vector<uint8_t>(768, 9)))});
     map.section("TEXTUREFILES", {testkit::fileEntry("odd.txr", testkit::tgaFile(odd))});
     map.materials({{"floor", "tex 1"}});
     writeWithMap("od", map);
@@ -153,7 +156,8 @@ TEST_F(ModuleLoading, EmptyModuleHasADefaultPaletteAndACamera) {
 
 TEST_F(ModuleLoading, ResourceModuleReplacesTheList) {
     testkit::ResourceMapWriter map;
-    map.section("PALETTEFILES", {testkit::fileEntry("p.plm", testkit::plmFile(std::vector<uint8_t>(768, 9)))});
+    map.section("PALETTEFILES",
+                {testkit::fileEntry("p.plm", testkit::plmFile(std::vector<uint8_t>(768, 9)))});
     ASSERT_TRUE(map.writeBinary(dir.path() + "/rs.res"));
     qvModule* m = view.loadResourceModule(".\\", "rs.res");
     ASSERT_NE(m, nullptr);

@@ -71,7 +71,9 @@ protected:
     }
     ~ModulePumpTest() override { platform::setVirtualClock(false); }
 
-    void waitUntilDone() { ASSERT_TRUE(testkit::waitFor([&] { return pump->done(); })); }
+    void waitUntilDone() {
+        ASSERT_TRUE(testkit::waitFor([&] { return pump->done(); }));
+    }
 
     PumpView view{&base, {0, 0, 0, 0}, nullptr, nullptr};
     ModulePump* pump = nullptr;

@@ -76,7 +76,8 @@ TEST_F(View3DTest, FileNamesOfAModule) {
 }
 
 PortalNode* portalOf(qvModule* module, const std::string& to) {
-    return static_cast<PortalNode*>(module->findNode(("portal_" + std::string(module->name()) + "_" + to).c_str()));
+    return static_cast<PortalNode*>(
+        module->findNode(("portal_" + std::string(module->name()) + "_" + to).c_str()));
 }
 
 TEST_F(View3DTest, PortalsAreLinkedBothWaysAndUnlinked) {
@@ -116,8 +117,10 @@ struct RegistryView : qvView3D {
 };
 
 TEST_F(View3DTest, SwitchRoomDropsTheNeighboursAndTellsTheRegistry) {
-    for (const testkit::StreamingModule& m : std::vector<testkit::StreamingModule>{
-             {"cc", true, {}, ""}, {"aa", false, {"ab"}, ""}, {"ab", false, {"aa"}, ""}, {"ac", false, {}, ""}})
+    for (const testkit::StreamingModule& m : std::vector<testkit::StreamingModule>{{"cc", true, {}, ""},
+                                                                                   {"aa", false, {"ab"}, ""},
+                                                                                   {"ab", false, {"aa"}, ""},
+                                                                                   {"ac", false, {}, ""}})
         ASSERT_TRUE(write(m));
     qvCamera camera;
     RegistryView v(&base, {0, 0, 0, 0}, &camera, nullptr);

@@ -20,7 +20,9 @@ public:
     WorldFixture() : dir(testkit::TempDir::Enter::Yes), base(64, 48, 2, 0) { setWarningLogName("warn.log"); }
     ~WorldFixture() { NameTable::clear(); }
 
-    bool write(const testkit::StreamingModule& module) { return testkit::writeStreamingModule(dir.path(), module); }
+    bool write(const testkit::StreamingModule& module) {
+        return testkit::writeStreamingModule(dir.path(), module);
+    }
     std::string log() const { return dir.read("warn.log"); }
 
     testkit::TempDir dir;
