@@ -3,6 +3,9 @@
 // switching rooms and the steps of a background load drop the modules
 // around the camera's room and bring in the next one.
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/anm_registry.h"
@@ -41,9 +44,12 @@ std::vector<PortalNode*> externalPortals(qvModule& module) {
     return found;
 }
 
-// The room of that name in the module, or null.
+// The room of that name in the module, or null. The name table finds it
+// at once when the module defined it; otherwise the module is searched.
 qvNode* roomOf(qvModule* module, const char* name) {
-    qvNode* node = module ? module->findNode(name) : nullptr;
+    if (!module) return nullptr;
+    auto* named = static_cast<qvNode*>(NameTable::find(name));
+    qvNode* node = named && named->module == module ? named : module->findNode(name);
     return node && node->getType() == ntRoom ? node : nullptr;
 }
 
@@ -59,15 +65,23 @@ void releaseDeviceSurfaces(qvModule& module) {
 
 void qvView3D::onModuleLoaded(qvModule* module) {
     if (!module || module == baseModule()) return;
+    // The portals of each room reached that lead back into this module, by
+    // the room they name: each room is walked once however many portals
+    // lead into it.
+    std::unordered_map<qvNode*, std::unordered_multimap<std::string_view, PortalNode*>> backLinks;
     for (PortalNode* portal : externalPortals(*module)) {
         qvNode* room = roomOf(findModule(portal->externalModule), portal->externalNode);
         if (!room) continue;
         portal->target = room;
+        auto [entry, fresh] = backLinks.try_emplace(room);
+        if (fresh)
+            for (PortalNode* back : externalPortals(room))
+                if (std::strcmp(back->externalModule, module->name()) == 0)
+                    entry->second.emplace(back->externalNode, back);
         qvNode* home = portal->root();
-        for (PortalNode* back : externalPortals(room))
-            if (std::strcmp(back->externalModule, module->name()) == 0 && home->getName() &&
-                std::strcmp(back->externalNode, home->getName()) == 0)
-                back->target = home;
+        if (!home->getName()) continue;
+        auto [first, last] = entry->second.equal_range(home->getName());
+        for (auto it = first; it != last; ++it) it->second->target = home;
     }
 }
 
@@ -76,8 +90,10 @@ void qvView3D::unloadModule(qvModule* module) {
     if (!module || module == base) return;
     if (camera() && camera()->root && camera()->root->module == base)
         fatalError("Try to unload module with viewer", module->name());
+    std::unordered_set<qvNode*> cleared;
     for (PortalNode* portal : externalPortals(*module)) {
-        if (qvNode* room = roomOf(findModule(portal->externalModule), portal->externalNode))
+        qvNode* room = roomOf(findModule(portal->externalModule), portal->externalNode);
+        if (room && cleared.insert(room).second)
             for (PortalNode* back : externalPortals(room))
                 if (std::strcmp(back->externalModule, module->name()) == 0) back->target = nullptr;
         portal->target = nullptr;
