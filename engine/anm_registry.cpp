@@ -22,9 +22,9 @@ int textureMemoryCopy = 0;
 constexpr int32_t kEmptySlot = -1;
 constexpr int32_t kClassEnd = -2;
 
-// Module names are two characters: compared without a call.
-bool sameName(const char* a, const char* b) {
-    return a[0] == b[0] && (!a[0] || (a[1] == b[1] && (!a[1] || std::strcmp(a + 2, b + 2) == 0)));
+// Module names are exactly two characters: compared without a call.
+bool sameName(const char* moduleName, const char* name) {
+    return moduleName[0] == name[0] && moduleName[1] == name[1] && name[1] != 0 && name[2] == 0;
 }
 
 [[noreturn]] void badObjectIndex(const char* text, int32_t id) {
@@ -36,6 +36,7 @@ bool sameName(const char* a, const char* b) {
 }  // namespace
 
 void reportAnmMemory(uint32_t budget, const AnmObject& object, int number) {
+    if (!warningsLogged()) return;
     char line[128];
     std::snprintf(line, sizeof line, "MEM=%d,o->num=%d,anmloaded=%d,texsize=%d,memdif=%d",
                   static_cast<int>(budget), object.id, anmLoadedCount, textureMemoryCounter,
