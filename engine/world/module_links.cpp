@@ -19,28 +19,23 @@
 
 namespace {
 
-// The portals of a tree that lead into another module.
+// Collects the portals that lead into another module.
+int collectExternalPortal(qvNode* node, void* data) {
+    if (node->getType() == ntPortal && (node->flags & kNodeExternalPortal))
+        static_cast<std::vector<PortalNode*>*>(data)->push_back(static_cast<PortalNode*>(node));
+    return -1;
+}
+
+// Those of a tree, and those of a whole module.
 std::vector<PortalNode*> externalPortals(qvNode* root) {
     std::vector<PortalNode*> found;
-    root->traverse(
-        [](qvNode* node, void* data) {
-            if (node->getType() == ntPortal && (node->flags & kNodeExternalPortal))
-                static_cast<std::vector<PortalNode*>*>(data)->push_back(static_cast<PortalNode*>(node));
-            return -1;
-        },
-        &found);
+    root->traverse(collectExternalPortal, &found);
     return found;
 }
 
 std::vector<PortalNode*> externalPortals(qvModule& module) {
     std::vector<PortalNode*> found;
-    module.traverse(
-        [](qvNode* node, void* data) {
-            if (node->getType() == ntPortal && (node->flags & kNodeExternalPortal))
-                static_cast<std::vector<PortalNode*>*>(data)->push_back(static_cast<PortalNode*>(node));
-            return -1;
-        },
-        &found);
+    module.traverse(collectExternalPortal, &found);
     return found;
 }
 
