@@ -107,9 +107,9 @@ void EdgeTables::walk(const ScreenVertex& a0, const ScreenVertex& b0, const Edge
         if (what.texture) {
             if (what.perspective) {
                 // The exact coordinate: numerator over 1/z (0.24).
-                const double zr = static_cast<double>(r.z) / 64.0;
-                r.u = uConstant || zr <= 0 ? a.u : clampTo32(nu / zr);
-                r.v = vConstant || zr <= 0 ? a.v : clampTo32(nv / zr);
+                const double inverse = r.z > 0 ? 64.0 / static_cast<double>(r.z) : 0;
+                r.u = uConstant || r.z <= 0 ? a.u : clampTo32(nu * inverse);
+                r.v = vConstant || r.z <= 0 ? a.v : clampTo32(nv * inverse);
                 nu += nuStep;
                 nv += nvStep;
             } else {

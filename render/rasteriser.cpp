@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "render/material.h"
 #include "render/palette.h"
@@ -23,14 +25,65 @@ uint32_t texelColours32[256];
 
 constexpr int32_t kFogSlot = 8;
 
-// The surface rows and columns a polygon may touch.
+// Rows of a transposed polygon are columns of the surface: they are
+// gathered into a contiguous row, drawn there and put back.
+std::vector<uint8_t> columnPixels;
+std::vector<uint16_t> columnDepth;
+
+// The surface rows and columns a polygon may touch: rows y and pixels
+// left..right of the polygon's own space.
 struct Target {
     Surface* surface = nullptr;
     int bytesPerPixel = 1;
     int left = 0, right = -1;
     bool depth = false;
-    uint8_t* pixel(int x, int y) const { return surface->at(x, y); }
-    uint16_t* z(int x, int y) const { return depth ? surface->zAt(x, y) : nullptr; }
+    // Polygon row y is surface column (surface width − 1) − y, and polygon
+    // pixel x surface row x.
+    bool transposed = false;
+    int surfaceWidth = 0;
+};
+
+// The pixels (and depths) of one filled row, contiguous.
+class RowPixels {
+public:
+    RowPixels(const Target& t, int y, int left, int count) : t_(t), y_(y), left_(left), count_(count) {
+        if (!t.transposed) {
+            pixels = t.surface->at(left, y);
+            depth = t.depth ? t.surface->zAt(left, y) : nullptr;
+            return;
+        }
+        const int column = t.surfaceWidth - 1 - y;
+        const size_t bytes = static_cast<size_t>(count) * t.bytesPerPixel;
+        if (columnPixels.size() < bytes) columnPixels.resize(bytes);
+        pixels = columnPixels.data();
+        for (int i = 0; i < count; ++i)
+            std::memcpy(pixels + static_cast<size_t>(i) * t.bytesPerPixel, t.surface->at(column, left + i),
+                        static_cast<size_t>(t.bytesPerPixel));
+        if (t.depth) {
+            if (columnDepth.size() < static_cast<size_t>(count))
+                columnDepth.resize(static_cast<size_t>(count));
+            depth = columnDepth.data();
+            for (int i = 0; i < count; ++i) depth[i] = *t.surface->zAt(column, left + i);
+        }
+    }
+    ~RowPixels() {
+        if (!t_.transposed) return;
+        const int column = t_.surfaceWidth - 1 - y_;
+        for (int i = 0; i < count_; ++i) {
+            std::memcpy(t_.surface->at(column, left_ + i), pixels + static_cast<size_t>(i) * t_.bytesPerPixel,
+                        static_cast<size_t>(t_.bytesPerPixel));
+            if (depth) *t_.surface->zAt(column, left_ + i) = depth[i];
+        }
+    }
+    RowPixels(const RowPixels&) = delete;
+    RowPixels& operator=(const RowPixels&) = delete;
+
+    uint8_t* pixels = nullptr;
+    uint16_t* depth = nullptr;
+
+private:
+    const Target& t_;
+    int y_, left_, count_;
 };
 
 // One filled row: its pixels left..right (count of them) and the
@@ -132,6 +185,7 @@ struct Polygon {
     int light = 0;
     bool fogAllowed = false;
     bool smooth = false;
+    bool transposed = false;
 };
 
 // ---- untextured polygons ----
@@ -152,9 +206,10 @@ void fillShaded(const Polygon& p, uint32_t colour, bool fogRow) {
             z = s.start(l->z, zStep);
         }
         if (fogRow) setSpanColourTable(p.palette->fogTableFor(rasterFogDepth()));
-        drawShadedSpan(t.pixel(s.left, y), s.count, colour, static_cast<int32_t>(shade),
+        RowPixels row(t, y, s.left, s.count);
+        drawShadedSpan(row.pixels, s.count, colour, static_cast<int32_t>(shade),
                        static_cast<int32_t>(shadeStep), static_cast<int32_t>(z >> 6),
-                       static_cast<int32_t>(zStep >> 6), t.z(s.left, y));
+                       static_cast<int32_t>(zStep >> 6), row.depth);
         ++counters.spans;
     }
 }
@@ -244,11 +299,13 @@ void fillTextured(const Polygon& p, const TexturedSetup& setup) {
         const EdgeRow *l, *r;
         RowSpan s;
         if (!edges.row(y, l, r) || !rowSpan(t, *l, *r, s)) continue;
-        const int64_t zStep = s.across(l->z, r->z), shadeStep = s.across(l->shade, r->shade);
+        const int64_t zStep = s.across(l->z, r->z),
+                      shadeStep = p.smooth || p.transposed ? s.across(l->shade, r->shade) : 0;
         const int64_t z = s.start(l->z, zStep), shade = s.start(l->shade, shadeStep);
         if (setup.fogRow) setSpanColourTable(p.palette->fogTableFor(l->z >> 6));
-        uint8_t* pixels = t.pixel(s.left, y);
-        uint16_t* depth = t.z(s.left, y);
+        RowPixels row(t, y, s.left, s.count);
+        uint8_t* pixels = row.pixels;
+        uint16_t* depth = row.depth;
         ++counters.spans;
         counters.texturedPixels += s.count;
         if (setup.rows != TexturedRows::Perspective) {
@@ -274,23 +331,33 @@ void fillTextured(const Polygon& p, const TexturedSetup& setup) {
         const double nuStep = w > 0 ? (nr - nl) / w : 0, nvStep = w > 0 ? (mr - ml) / w : 0;
         const double pre = static_cast<double>(s.prestep16) / 16.0;
         const double nu0 = nl + nuStep * pre, nv0 = ml + nvStep * pre;
-        auto exact = [&](int i, double n0, double step, int32_t fallback) {
+        // u and v at pixel i: one division for both.
+        auto exact = [&](int i, int32_t& u, int32_t& v, int32_t uFallback, int32_t vFallback) {
             const double zi = static_cast<double>(z + zStep * i);
-            if (zi <= 0) return fallback;
-            const double value = (n0 + step * i) / zi;
-            return static_cast<int32_t>(std::clamp(value, -2147483648.0, 2147483647.0));
+            if (zi <= 0) {
+                u = uFallback;
+                v = vFallback;
+                return;
+            }
+            const double inverse = 1.0 / zi;
+            u = static_cast<int32_t>(std::clamp((nu0 + nuStep * i) * inverse, -2147483648.0, 2147483647.0));
+            v = static_cast<int32_t>(std::clamp((nv0 + nvStep * i) * inverse, -2147483648.0, 2147483647.0));
         };
         const int run = 1 << setup.runExponent;
+        int32_t u0, v0;
+        exact(0, u0, v0, l->u, l->v);
         for (int i = 0; i < s.count; i += run) {
             const int n = std::min(run, s.count - i);
-            const int32_t u0 = exact(i, nu0, nuStep, l->u), v0 = exact(i, nv0, nvStep, l->v);
-            const int32_t u1 = exact(i + n, nu0, nuStep, r->u), v1 = exact(i + n, nv0, nvStep, r->v);
+            int32_t u1, v1;
+            exact(i + n, u1, v1, r->u, r->v);
             drawTexturedSpan(pixels + static_cast<size_t>(i) * t.bytesPerPixel, n, u0, v0,
                              static_cast<int32_t>((int64_t{u1} - u0) / n),
                              static_cast<int32_t>((int64_t{v1} - v0) / n),
                              static_cast<int32_t>((z + zStep * i) >> 6), static_cast<int32_t>(zStep >> 6),
                              depth ? depth + i : nullptr, static_cast<int32_t>(shade + shadeStep * i),
                              static_cast<int32_t>(shadeStep));
+            u0 = u1;
+            v0 = v1;
         }
     }
 }
@@ -324,7 +391,7 @@ bool selectTextured(const Polygon& p, const MaterialRecord& m, const TextureLeve
             tables.shadeTables = palette.table(Palette::TableKind::Intensity, 0);
             tables.shadeTableBytes = palette.tableBytes(Palette::TableKind::Intensity);
             tables.shadeCount = palette.intensityCount();
-            if (p.smooth) mode |= kSpanShaded;
+            if (p.smooth || p.transposed) mode |= kSpanShaded;
         }
         if (p.fogAllowed && tablesOf(palette, Palette::TableKind::Fog, bytes)) {
             mode |= kSpanTable;
@@ -348,8 +415,6 @@ void rasterisePolygon(const RasterPolygon& polygon) {
     const Palette* palette = surface->palette();
     if (!palette) return;
     const uint32_t flags = polygon.flags;
-    // Transposed drawing (columns for rows) is not drawn in software.
-    if ((flags & kRasterTransposed) && !(flags & kRasterConstantDepth)) return;
     const MaterialRecord* m = polygon.material;
     const uint32_t materialFlags = m ? m->flags : 0;
 
@@ -362,8 +427,11 @@ void rasterisePolygon(const RasterPolygon& polygon) {
     t.surface = surface;
     t.bytesPerPixel = surface->bytesPerPixel();
     if (t.bytesPerPixel != 1 && t.bytesPerPixel != 2 && t.bytesPerPixel != 4) return;
-    t.left = surface->clipLeft();
-    t.right = surface->width() - 1;
+    t.transposed = (flags & kRasterTransposed) && !(flags & kRasterConstantDepth);
+    t.surfaceWidth = surface->width();
+    t.left = t.transposed ? surface->clipTop() : surface->clipLeft();
+    t.right = t.transposed ? surface->height() - 1 : surface->width() - 1;
+    p.transposed = t.transposed;
     t.depth =
         (globalRenderFlags & kRenderZBuffer) && !(materialFlags & kMaterialNoZ) && surface->hasZBuffer();
     setSpan555(surface->is555() ? 1 : 0);
@@ -379,7 +447,7 @@ void rasterisePolygon(const RasterPolygon& polygon) {
 
     EdgeWalk walk;
     walk.depth = t.depth || textured;
-    walk.shade = p.smooth;
+    walk.shade = p.smooth || (textured && t.transposed);
     walk.texture = textured;
     if (textured) {
         setup.runExponent = rasterRunExponent(surface->width());
@@ -395,9 +463,23 @@ void rasterisePolygon(const RasterPolygon& polygon) {
         walk.perspective = setup.rows == TexturedRows::Affine || setup.rows == TexturedRows::Perspective;
     }
 
-    edges.begin(surface->clipTop(), surface->height() - 1, mirrorParity);
-    for (int i = 0; i < polygon.count; ++i)
-        edges.walk(polygon.vertices[i], polygon.vertices[(i + 1) % polygon.count], walk);
+    const ScreenVertex* vertices = polygon.vertices;
+    if (t.transposed) {
+        // (x, y) → (y, (width − 1) − x): a quarter turn, which keeps the
+        // polygon's winding.
+        static std::vector<ScreenVertex> turned;
+        turned.assign(polygon.vertices, polygon.vertices + polygon.count);
+        for (ScreenVertex& v : turned) {
+            const int32_t x = v.x;
+            v.x = v.y;
+            v.y = static_cast<int32_t>((static_cast<int64_t>(surface->width() - 1) << 20) - x);
+        }
+        vertices = turned.data();
+        edges.begin(0, surface->width() - 1 - surface->clipLeft(), mirrorParity);
+    } else {
+        edges.begin(surface->clipTop(), surface->height() - 1, mirrorParity);
+    }
+    for (int i = 0; i < polygon.count; ++i) edges.walk(vertices[i], vertices[(i + 1) % polygon.count], walk);
     if (edges.firstRow() > edges.lastRow()) return;
 
     if (textured) {

@@ -247,6 +247,34 @@ TEST(Rasteriser, PerspectiveIsExactEveryRunOfSixteenOrThirtyTwo) {
     }
 }
 
+TEST(Rasteriser, TransposedPolygonsFillTheSamePixelsDownColumns) {
+    // A texture whose texel is its column, on a quad with u across x.
+    Texture texture(16, 16, 1);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) texture.pixels()[y * 16 + x] = static_cast<uint8_t>(100 + x);
+    const std::vector<ScreenVertex> quad = {screenVertex(1, 1, 3, 0, 0), screenVertex(1, 9, 3, 0, 8),
+                                            screenVertex(13, 9, 3, 12, 8), screenVertex(13, 1, 3, 12, 0)};
+    Canvas rows(16, 12), columns(16, 12);
+    for (Canvas* c : {&rows, &columns}) {
+        c->material.flags = kMaterialTextured;
+        c->material.texture = &texture;
+    }
+    rows.draw(quad, kRasterTextured);
+    columns.draw(quad, kRasterTextured | kRasterTransposed);
+    EXPECT_EQ(columns.covered(), rows.covered());
+    for (int y = 2; y < 9; ++y)
+        for (int x = 2; x < 13; ++x) {
+            EXPECT_EQ(columns.at(x, y) != 0, rows.at(x, y) != 0) << x << ", " << y;
+            EXPECT_NEAR(columns.at(x, y), 100 + x - 1, 1) << x << ", " << y;
+        }
+    // Rows and columns past the surface are cut as in ordinary drawing.
+    Canvas flat(8, 8);
+    flat.draw({screenVertex(-2, -2), screenVertex(-2, 3), screenVertex(3, 3), screenVertex(3, -2)},
+              kRasterTransposed);
+    EXPECT_EQ(flat.rows(),
+              "####....\n####....\n####....\n####....\n........\n........\n........\n........\n");
+}
+
 TEST(Rasteriser, TexturesItCannotAddressAreDrawnInTheirFirstTexel) {
     Canvas canvas(8, 8);
     canvas.material.flags = kMaterialTextured;
