@@ -527,3 +527,7 @@ RasterCounters rasterCounters() {
 void resetRasterCounters() {
     counters = RasterCounters{};
 }
+
+void resetRasterSpanCount() {
+    counters.spans = 0;
+}

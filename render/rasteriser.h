@@ -48,3 +48,6 @@ struct RasterCounters {
 };
 RasterCounters rasterCounters();
 void resetRasterCounters();
+// The render context counts a frame's spans from its start; the textured
+// pixels run on until the system view resets them.
+void resetRasterSpanCount();

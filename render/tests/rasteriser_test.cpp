@@ -13,8 +13,11 @@
 #include <tuple>
 #include <vector>
 
+#include "render/clip_buffer.h"
+#include "render/face_drawing.h"
 #include "render/material.h"
 #include "render/palette.h"
+#include "render/render_context.h"
 #include "render/render_flags.h"
 #include "render/surface.h"
 #include "render/texture.h"
@@ -358,6 +361,85 @@ TEST(Rasteriser, TexturedPolygonsShowOnThirtyTwoBitSurfaces) {
     std::memcpy(&pixel, surface.at(4, 4), 4);
     // Texel indices are colours of the surface's palette.
     EXPECT_EQ(pixel & 0xffffff, 0x0a141eu);
+}
+
+TEST(Rasteriser, FacesOfSoftwareDrawingLandInTheSurface) {
+    // A face toward the eye, as mesh drawing keeps it after culling, goes
+    // through the default raster sink into the context's target.
+    Canvas canvas(64, 64);
+    RenderContext context(&canvas.surface);
+    context.setCamera(qvMatrix(), qvMatrix());
+    ClipBuffer buffer;
+    for (const qvVector& p : {qvVector{0, 5, 0}, qvVector{1, 5, 0}, qvVector{0, 5, 1}}) {
+        ClipVertex v;
+        v.p = p;
+        buffer.add(v);
+    }
+    context.beginFrame(-1);
+    rasterFlatFace(context, buffer, &canvas.material, 0, 0);
+    context.endFrame();
+    EXPECT_GT(canvas.covered(), 20);
+    EXPECT_GT(context.lastFrame().spans, 4);
+}
+
+TEST(Rasteriser, ColourRulesOfFlatPolygons) {
+    // 16 shade tables and 8 fog tables over a palette of distinct colours.
+    auto palette = testkit::rasterPalette(1, true);
+    setFogRange(2.0f, 10.0f, 1);
+    const std::vector<ScreenVertex> square = {screenVertex(0, 0, 4), screenVertex(0, 3, 4),
+                                              screenVertex(3, 3, 4), screenVertex(3, 0, 4)};
+    const int fogDepth = 0xFFFFFF / 6;
+    struct Case {
+        const char* what;
+        uint32_t renderFlags, flags, materialFlags;
+        int light;
+        int expected;
+    };
+    const Case cases[] = {
+        {"plain", 0, 0, 0, 0, 70},
+        {"lit from light 11", kRenderIntensity, 0, 0, 128, static_cast<int>(palette->shade(70, 128))},
+        {"light 10 is not lit", kRenderIntensity, 0, 0, 10, 70},
+        {"light without the intensity setting", 0, 0, 0, 128, 70},
+        {"fogged by the fog depth", 0, kRasterFogged, 0, fogDepth,
+         static_cast<int>(palette->fogColour(70, fogDepth))},
+        {"\"nof\" keeps its colour", 0, kRasterFogged, kMaterialNoFog, fogDepth, 70},
+    };
+    for (const Case& c : cases) {
+        Surface surface(4, 4, 1, 0);
+        surface.setPalette(palette.get());
+        MaterialRecord m;
+        m.colourIndex = 70;
+        m.flags = c.materialFlags;
+        RasterPolygon p;
+        p.flags = c.flags;
+        p.surface = &surface;
+        p.count = 4;
+        p.vertices = square.data();
+        p.material = &m;
+        p.light = c.light;
+        const uint32_t saved = globalRenderFlags;
+        globalRenderFlags = c.renderFlags;
+        rasterTriangle(p);
+        globalRenderFlags = saved;
+        EXPECT_EQ(surface.at(1, 1)[0], c.expected) << c.what;
+    }
+    EXPECT_NE(palette->shade(70, 128), 70u);
+    EXPECT_NE(palette->fogColour(70, fogDepth), 70u);
+    // A texel value drawn flat is a pixel already: no palette translation.
+    Palette colours;
+    colours.setEntry(7, 255, 0, 0);
+    Surface surface16(4, 4, 2, 0);
+    surface16.setPalette(&colours);
+    MaterialRecord texel;
+    texel.colourIndex = 0x1234;
+    RasterPolygon p;
+    p.flags = kRasterTexelColour;
+    p.surface = &surface16;
+    p.count = 4;
+    p.vertices = square.data();
+    p.material = &texel;
+    rasterTriangle(p);
+    EXPECT_EQ(reinterpret_cast<uint16_t*>(surface16.at(1, 1))[0], 0x1234);
 }
 
 TEST(Rasteriser, CountersAndSettlements) {
