@@ -6,10 +6,13 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/pixel_formats.h"
 #include "render/material.h"
 #include "render/palette.h"
+#include "render/pixel_colour.h"
 #include "render/raster_edges.h"
 #include "render/render_flags.h"
+#include "render/span.h"
 #include "render/span_loops.h"
 #include "render/surface.h"
 #include "render/texture.h"
@@ -154,27 +157,16 @@ bool firstTexelColour(const Texture* texture, const Target& t, uint32_t& colour)
         return t.surface->pixelValue(p[0], false, colour);
     }
     if (texture->bytesPerPixel() == 2 && t.bytesPerPixel != 1) {
-        const uint32_t texel = static_cast<uint32_t>(p[0] | (p[1] << 8));
-        colour = texel;
+        colour = static_cast<uint32_t>(p[0] | (p[1] << 8));
         if (t.bytesPerPixel == 4) {
-            uint32_t r, g, b;
-            if (t.surface->is555()) {
-                r = (texel >> 10) & 31, g = ((texel >> 5) & 31) << 3, b = texel & 31;
-            } else {
-                r = (texel >> 11) & 31, g = ((texel >> 5) & 63) << 2, b = texel & 31;
-            }
-            colour = (r << 19) | (g << 8) | (b << 3);
+            const int format = t.surface->is555() ? kPixelFormat555 : kPixelFormat565;
+            colour = (static_cast<uint32_t>(pixelRed(format, colour)) << 16) |
+                     (static_cast<uint32_t>(pixelGreen(format, colour)) << 8) |
+                     static_cast<uint32_t>(pixelBlue(format, colour));
         }
         return true;
     }
     return false;
-}
-
-uint32_t mix32(uint32_t pixel, uint32_t colour, int weight) {
-    const uint32_t w = static_cast<uint32_t>(std::clamp(weight, 0, 255)), inverse = 255 - w;
-    const uint32_t rb = (((pixel & 0xff00ff) * inverse + (colour & 0xff00ff) * w) >> 8) & 0xff00ff;
-    const uint32_t g = (((pixel & 0xff00) * inverse + (colour & 0xff00) * w) >> 8) & 0xff00;
-    return rb | g;
 }
 
 // Everything a polygon's rows need besides its edges.
@@ -239,7 +231,7 @@ void drawUntextured(const Polygon& p, const MaterialRecord* m, bool haveColour, 
     if (p.fogAllowed) {
         if (bytes == 4) {
             const uint32_t fog = palette.fogPixel32(rasterFogDepth());
-            colour = mix32(colour, fog & 0xffffff, 255 - static_cast<int>(fog >> 24));
+            colour = blendPixel32(colour, fog & 0xffffff, 255 - (fog >> 24)) & 0xffffff;
         } else if (!p.smooth) {
             colour = palette.fogColour(colour, rasterFogDepth());
         } else {
@@ -302,7 +294,12 @@ void fillTextured(const Polygon& p, const TexturedSetup& setup) {
         const int64_t zStep = s.across(l->z, r->z),
                       shadeStep = p.smooth || p.transposed ? s.across(l->shade, r->shade) : 0;
         const int64_t z = s.start(l->z, zStep), shade = s.start(l->shade, shadeStep);
-        if (setup.fogRow) setSpanColourTable(p.palette->fogTableFor(l->z >> 6));
+        if (setup.fogRow && t.bytesPerPixel == 4) {
+            const uint32_t fog = p.palette->fogPixel32(l->z >> 6);
+            setSpanFog32(fog & 0xffffff, 255 - static_cast<int>(fog >> 24));
+        } else if (setup.fogRow) {
+            setSpanColourTable(p.palette->fogTableFor(l->z >> 6));
+        }
         RowPixels row(t, y, s.left, s.count);
         uint8_t* pixels = row.pixels;
         uint16_t* depth = row.depth;
@@ -386,6 +383,10 @@ bool selectTextured(const Polygon& p, const MaterialRecord& m, const TextureLeve
         tables.texelColours32 = texelColours32;
     }
     int mode = (m.flags & kMaterialTextureAlpha) ? kSpanKey : 0;
+    if (bytes == 4 && p.fogAllowed) {
+        mode |= kSpanTable;
+        setup.fogRow = true;
+    }
     if (bytes != 4) {
         if (tablesOf(palette, Palette::TableKind::Intensity, bytes)) {
             tables.shadeTables = palette.table(Palette::TableKind::Intensity, 0);

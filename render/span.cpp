@@ -57,19 +57,9 @@ void blendMaskRun16(uint16_t* destination, const uint8_t* levels, int count, con
         destination[i] = tables[levels[i] * levelEntries + ((destination[i] >> shift) & 0x7fff)];
 }
 
-namespace {
-inline uint32_t blend32(uint32_t pixel, uint32_t colour, uint32_t weight) {
-    const uint32_t inverse = 255 - weight;
-    const uint32_t rb = (((pixel & 0x00ff00ff) * inverse + (colour & 0x00ff00ff) * weight) >> 8) & 0x00ff00ff;
-    const uint32_t ga =
-        ((((pixel >> 8) & 0x00ff00ff) * inverse + ((colour >> 8) & 0x00ff00ff) * weight) >> 8) & 0x00ff00ff;
-    return rb | (ga << 8);
-}
-}  // namespace
-
 void blendFillSpan32(uint32_t* destination, int count, uint32_t colour, int weight) {
     const uint32_t w = static_cast<uint32_t>(weight < 0 ? 0 : weight > 255 ? 255 : weight);
-    for (int i = 0; i < count; ++i) destination[i] = blend32(destination[i], colour, w);
+    for (int i = 0; i < count; ++i) destination[i] = blendPixel32(destination[i], colour, w);
 }
 
 void tableRun8(uint8_t* destination, const uint8_t* source, int count, const uint8_t* table) {
@@ -89,7 +79,7 @@ void blendRun16(uint16_t* destination, const uint16_t* source, int count, int we
 
 void blendRun32(uint32_t* destination, const uint32_t* source, int count, int weight) {
     const uint32_t w = static_cast<uint32_t>(weight < 0 ? 0 : weight > 255 ? 255 : weight);
-    for (int i = 0; i < count; ++i) destination[i] = blend32(destination[i], source[i], w);
+    for (int i = 0; i < count; ++i) destination[i] = blendPixel32(destination[i], source[i], w);
 }
 
 void keyedCopy8(uint8_t* destination, const uint8_t* source, int count) {

@@ -20,7 +20,15 @@ void blendFillSpan16(uint16_t* destination, int count, const uint16_t* level, bo
 // `levelEntries` is the 16-bit entries of one level (32768).
 void blendMaskRun16(uint16_t* destination, const uint8_t* levels, int count, const uint16_t* tables,
                     size_t levelEntries, bool is555);
-// Each channel c = (c_pixel * (255 - weight) + c_colour * weight) >> 8.
+// Each channel c = (c_pixel * (255 - weight) + c_colour * weight) >> 8,
+// two channels at a time; weight 0..255.
+inline uint32_t blendPixel32(uint32_t pixel, uint32_t colour, uint32_t weight) {
+    const uint32_t inverse = 255 - weight;
+    const uint32_t rb = (((pixel & 0x00ff00ff) * inverse + (colour & 0x00ff00ff) * weight) >> 8) & 0x00ff00ff;
+    const uint32_t ga =
+        ((((pixel >> 8) & 0x00ff00ff) * inverse + ((colour >> 8) & 0x00ff00ff) * weight) >> 8) & 0x00ff00ff;
+    return rb | (ga << 8);
+}
 void blendFillSpan32(uint32_t* destination, int count, uint32_t colour, int weight);
 
 // pixel = table[source * 256 + pixel]

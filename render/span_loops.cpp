@@ -62,21 +62,18 @@ inline uint32_t expand16(uint32_t p, bool is555) {
     return (((r << 3) | (r >> 2)) << 16) | (g << 8) | ((b << 3) | (b >> 2));
 }
 
-inline uint32_t blend32(uint32_t pixel, uint32_t colour, uint32_t weight) {
-    const uint32_t inverse = 255 - weight;
-    const uint32_t rb = (((pixel & 0x00ff00ff) * inverse + (colour & 0x00ff00ff) * weight) >> 8) & 0x00ff00ff;
-    const uint32_t ga =
-        ((((pixel >> 8) & 0x00ff00ff) * inverse + ((colour >> 8) & 0x00ff00ff) * weight) >> 8) & 0x00ff00ff;
-    return rb | (ga << 8);
-}
-
 template <typename Pixel, typename Texel, int Mode>
 inline Pixel texelPixel(Texel texel, int32_t shade, const SpanTables& t, int shift) {
     if constexpr (sizeof(Pixel) == 4) {
+        uint32_t colour;
         if constexpr (sizeof(Texel) == 1)
-            return t.texelColours32[texel];
+            colour = t.texelColours32[texel];
         else
-            return expand16(texel, t.is555);
+            colour = expand16(texel, t.is555);
+        if constexpr ((Mode & kSpanTable) != 0)
+            return blendPixel32(colour, t.fogColour32, static_cast<uint32_t>(t.fogWeight32));
+        else
+            return colour;
     } else if constexpr (Mode & kSpanTable) {
         return lookup<Pixel>(t.colourTable, texel, shift);
     } else if constexpr (Mode & kSpanShaded) {
@@ -119,7 +116,7 @@ template <typename Pixel, int Mode>
 inline Pixel shadedPixel(Pixel below, uint32_t colour, int32_t shade, const SpanTables& t, int shift) {
     if constexpr (sizeof(Pixel) == 4) {
         if constexpr (Mode == kSpanTranslucent)
-            return blend32(below, colour, static_cast<uint32_t>(t.weight32));
+            return blendPixel32(below, colour, static_cast<uint32_t>(t.weight32));
         else
             return colour;
     } else if constexpr (Mode == 0) {
@@ -213,14 +210,20 @@ void setSpanColourTable(const uint8_t* table) {
     tables.colourTable = table;
 }
 
+void setSpanFog32(uint32_t colour, int weight) {
+    tables.fogColour32 = colour;
+    tables.fogWeight32 = std::clamp(weight, 0, 255);
+}
+
 bool selectTexturedSpan(int mode, bool depth) {
     texturedChoice = noTexturedLoop;
     mode &= 7;
     const SpanTables& t = tables;
     if (!t.texels || t.log2Size < 1 || t.log2Size > 16) return false;
     if (t.bytesPerPixel == 4) {
-        // 32-bit pixels take the texel's own colour: keyed or not.
-        mode &= kSpanKey;
+        // 32-bit pixels take the texel's own colour: keyed or not, fogged
+        // or not.
+        mode &= kSpanKey | kSpanTable;
         if (t.texelBytes == 1 && t.texelColours32)
             texturedChoice = texturedFor<uint32_t, uint8_t>(mode, depth);
         else if (t.texelBytes == 2)
@@ -246,15 +249,16 @@ bool selectShadedSpan(int mode, bool depth) {
     if (mode == kSpanTranslucent && t.bytesPerPixel != 4 && !t.blendRow) return false;
     if (mode >= 2 && (!t.shadeTables || t.shadeCount <= 0)) return false;
     if (mode >= 6 && !t.colourTable) return false;
+    const bool fill = mode == 0 && !depth;
     switch (t.bytesPerPixel) {
         case 1:
-            shadedChoice = mode == 0 && !depth ? fill8 : shadedFor<uint8_t>(mode, depth);
+            shadedChoice = fill ? fill8 : shadedFor<uint8_t>(mode, depth);
             break;
         case 2:
-            shadedChoice = mode == 0 && !depth ? fill16 : shadedFor<uint16_t>(mode, depth);
+            shadedChoice = fill ? fill16 : shadedFor<uint16_t>(mode, depth);
             break;
         case 4:
-            shadedChoice = mode == 0 && !depth ? fill32 : shadedFor<uint32_t>(mode, depth);
+            shadedChoice = fill ? fill32 : shadedFor<uint32_t>(mode, depth);
             break;
         default:
             return false;

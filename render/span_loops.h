@@ -40,12 +40,18 @@ struct SpanTables {
     int log2Size = 0;
     // 8-bit texels drawn on 32-bit pixels: the palette as 0x00RRGGBB.
     const uint32_t* texelColours32 = nullptr;
+    // 32-bit pixels through the table mode: mixed toward this colour by
+    // this weight (0..255) instead, for fog.
+    uint32_t fogColour32 = 0;
+    int fogWeight32 = 0;
 };
 
 // Sets the tables of the next polygon (kept by reference until replaced).
 void setSpanTables(const SpanTables& tables);
-// Replaces the colour table only (the fog row changes by row).
+// Replace the colour table only, or the fog of 32-bit pixels (fog changes
+// by row).
 void setSpanColourTable(const uint8_t* table);
+void setSpanFog32(uint32_t colour, int weight);
 
 // Choose the loop for the current tables' pixel size; false (and a loop
 // that draws nothing) when there is none.

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/pixel_formats.h"
 #include "render/palette.h"
+#include "render/pixel_colour.h"
 #include "render/render_flags.h"
 #include "render/surface.h"
 #include "render/texture.h"
@@ -21,6 +23,19 @@ ScreenVertex screenVertex(double x, double y, double depth, double u, double v, 
     s.v = static_cast<int32_t>(std::lround(v * 65536.0));
     s.shade = static_cast<int32_t>(std::lround(shade * 1048576.0));
     return s;
+}
+
+void drawPolygon(Surface& surface, uint32_t flags, const MaterialRecord* material,
+                 const std::vector<ScreenVertex>& vertices, int light, int mipLevel) {
+    RasterPolygon p;
+    p.flags = flags;
+    p.surface = &surface;
+    p.count = static_cast<int>(vertices.size());
+    p.vertices = vertices.data();
+    p.material = material;
+    p.light = light;
+    p.mipLevel = mipLevel;
+    rasterTriangle(p);
 }
 
 std::unique_ptr<Palette> rasterPalette(int bytesPerPixel, bool is555) {
@@ -63,13 +78,10 @@ Picture surfacePicture(Surface& surface) {
                 c = e ? (uint32_t{e[0]} << 16) | (uint32_t{e[1]} << 8) | e[2] : uint32_t{p[0]} * 0x010101u;
             } else if (surface.bytesPerPixel() == 2) {
                 const uint32_t v = p[0] | (p[1] << 8);
-                uint32_t r, g, b;
-                if (surface.is555()) {
-                    r = (v >> 10) & 31, g = ((v >> 5) & 31) << 3, b = v & 31;
-                } else {
-                    r = (v >> 11) & 31, g = ((v >> 5) & 63) << 2, b = v & 31;
-                }
-                c = (r << 19) | (g << 8) | (b << 3);
+                const int format = surface.is555() ? kPixelFormat555 : kPixelFormat565;
+                c = (static_cast<uint32_t>(pixelRed(format, v)) << 16) |
+                    (static_cast<uint32_t>(pixelGreen(format, v)) << 8) |
+                    static_cast<uint32_t>(pixelBlue(format, v));
             } else {
                 c = (p[0] | (p[1] << 8) | (p[2] << 16)) & 0xffffffu;
             }
@@ -100,18 +112,6 @@ RasterScene::RasterScene(int bytesPerPixel, bool is555)
 
 RasterScene::~RasterScene() = default;
 
-void RasterScene::polygon(Surface& surface, uint32_t flags, const MaterialRecord& m,
-                          std::vector<ScreenVertex> v, int light) {
-    RasterPolygon p;
-    p.flags = flags;
-    p.surface = &surface;
-    p.count = static_cast<int>(v.size());
-    p.vertices = v.data();
-    p.material = &m;
-    p.light = light;
-    rasterTriangle(p);
-}
-
 void RasterScene::draw(Surface& surface) {
     const uint32_t savedFlags = globalRenderFlags;
     globalRenderFlags = kRenderZBuffer;
@@ -124,24 +124,25 @@ void RasterScene::draw(Surface& surface) {
         return screenVertex(x, y, d, u, v, s);
     };
     // Flat and smooth, near the back.
-    polygon(surface, 0, materials_[0], {V(2, 2, 10), V(3.5, 20.25, 10), V(20, 18.5, 10), V(18, 1.5, 10)});
-    polygon(surface, kRasterSmooth, materials_[1],
-            {V(22, 2, 9, 0, 0, 1), V(24, 22, 9, 0, 0, 14.5), V(40, 12, 9, 0, 0, 7)});
+    drawPolygon(surface, 0, &materials_[0],
+                {V(2, 2, 10), V(3.5, 20.25, 10), V(20, 18.5, 10), V(18, 1.5, 10)});
+    drawPolygon(surface, kRasterSmooth, &materials_[1],
+                {V(22, 2, 9, 0, 0, 1), V(24, 22, 9, 0, 0, 14.5), V(40, 12, 9, 0, 0, 7)});
     // Perspective-textured, sloping away, and its fogged copy further off.
-    polygon(surface, kRasterTextured, materials_[2],
-            {V(2, 24, 2, 0, 0), V(2, 46, 2, 0, 16), V(44, 46, 8, 16, 16), V(44, 24, 8, 16, 0)});
-    polygon(surface, kRasterTextured | kRasterFogged, materials_[2],
-            {V(44, 2, 6, 0, 0), V(44, 20, 6, 0, 16), V(62, 20, 14, 16, 16), V(62, 2, 14, 16, 0)});
+    drawPolygon(surface, kRasterTextured, &materials_[2],
+                {V(2, 24, 2, 0, 0), V(2, 46, 2, 0, 16), V(44, 46, 8, 16, 16), V(44, 24, 8, 16, 0)});
+    drawPolygon(surface, kRasterTextured | kRasterFogged, &materials_[2],
+                {V(44, 2, 6, 0, 0), V(44, 20, 6, 0, 16), V(62, 20, 14, 16, 16), V(62, 2, 14, 16, 0)});
     // A fogged flat polygon: the fog depth of its nearest point.
-    polygon(surface, kRasterFogged, materials_[5], {V(42, 24, 12), V(46, 34, 12), V(60, 30, 12)},
-            static_cast<int>(0xFFFFFF / 12));
+    drawPolygon(surface, kRasterFogged, &materials_[5], {V(42, 24, 12), V(46, 34, 12), V(60, 30, 12)},
+                static_cast<int>(0xFFFFFF / 12));
     // Depth: two quads crossing each other, the second tilted through the first.
-    polygon(surface, 0, materials_[5], {V(32, 26, 5), V(32, 44, 5), V(48, 44, 5), V(48, 26, 5)});
-    polygon(surface, 0, materials_[0], {V(36, 30, 3), V(38, 46, 7), V(56, 42, 7), V(54, 28, 3)});
+    drawPolygon(surface, 0, &materials_[5], {V(32, 26, 5), V(32, 44, 5), V(48, 44, 5), V(48, 26, 5)});
+    drawPolygon(surface, 0, &materials_[0], {V(36, 30, 3), V(38, 46, 7), V(56, 42, 7), V(54, 28, 3)});
     // Colour-keyed in front, translucent over everything.
-    polygon(surface, kRasterTextured, materials_[4],
-            {V(8, 28, 1.5, 0, 0), V(8, 40, 1.5, 0, 8), V(20, 40, 1.5, 8, 8), V(20, 28, 1.5, 8, 0)});
-    polygon(surface, 0, materials_[3], {V(12, 10, 1), V(16, 36, 1), V(50, 30, 1)});
+    drawPolygon(surface, kRasterTextured, &materials_[4],
+                {V(8, 28, 1.5, 0, 0), V(8, 40, 1.5, 0, 8), V(20, 40, 1.5, 8, 8), V(20, 28, 1.5, 8, 0)});
+    drawPolygon(surface, 0, &materials_[3], {V(12, 10, 1), V(16, 36, 1), V(50, 30, 1)});
     globalRenderFlags = savedFlags;
 }
 

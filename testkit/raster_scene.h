@@ -21,6 +21,10 @@ namespace testkit {
 // u and v in texels and a shade index.
 ScreenVertex screenVertex(double x, double y, double depth = 1, double u = 0, double v = 0, double shade = 0);
 
+// Hands one polygon to the raster sink (`rasterTriangle`).
+void drawPolygon(Surface& surface, uint32_t flags, const MaterialRecord* material,
+                 const std::vector<ScreenVertex>& vertices, int light = 0, int mipLevel = 0);
+
 // 256 distinct colours with 16 shade tables, 8 fog tables toward colour 1
 // and 4 opacity tables of 16 colours, for surfaces of 1 or 2 bytes a pixel.
 std::unique_ptr<Palette> rasterPalette(int bytesPerPixel, bool is555);
@@ -50,9 +54,6 @@ public:
     const MaterialRecord& textured() const { return materials_[2]; }
 
 private:
-    void polygon(Surface& surface, uint32_t flags, const MaterialRecord& m, std::vector<ScreenVertex> v,
-                 int light = 0);
-
     int bytesPerPixel_;
     bool is555_;
     std::unique_ptr<Palette> palette_;

@@ -37,14 +37,7 @@ struct Canvas {
         material.colourIndex = 1;
     }
     void draw(const std::vector<ScreenVertex>& v, uint32_t flags = 0, int mip = 0) {
-        RasterPolygon p;
-        p.flags = flags;
-        p.surface = &surface;
-        p.count = static_cast<int>(v.size());
-        p.vertices = v.data();
-        p.material = &material;
-        p.mipLevel = mip;
-        rasterTriangle(p);
+        testkit::drawPolygon(surface, flags, &material, v, 0, mip);
     }
     int at(int x, int y) { return surface.at(x, y)[0]; }
     std::string rows() {
@@ -350,17 +343,17 @@ TEST(Rasteriser, TexturedPolygonsShowOnThirtyTwoBitSurfaces) {
     m.texture = &texture;
     const std::vector<ScreenVertex> v = {screenVertex(0, 0, 2, 0, 0), screenVertex(0, 7, 2, 0, 4),
                                          screenVertex(7, 7, 2, 4, 4), screenVertex(7, 0, 2, 4, 0)};
-    RasterPolygon p;
-    p.flags = kRasterTextured;
-    p.surface = &surface;
-    p.count = 4;
-    p.vertices = v.data();
-    p.material = &m;
-    rasterTriangle(p);
+    testkit::drawPolygon(surface, kRasterTextured, &m, v);
     uint32_t pixel;
     std::memcpy(&pixel, surface.at(4, 4), 4);
     // Texel indices are colours of the surface's palette.
     EXPECT_EQ(pixel & 0xffffff, 0x0a141eu);
+    // Fogged beyond the fog's end: the fog colour (weighted 255 of 255).
+    palette.setEntry(3, 200, 100, 50);
+    setFogRange(1.0f, 1.5f, 3);
+    testkit::drawPolygon(surface, kRasterTextured | kRasterFogged, &m, v);
+    std::memcpy(&pixel, surface.at(4, 4), 4);
+    EXPECT_EQ(pixel & 0xffffff, 0xc76331u);
 }
 
 TEST(Rasteriser, FacesOfSoftwareDrawingLandInTheSurface) {
@@ -410,16 +403,9 @@ TEST(Rasteriser, ColourRulesOfFlatPolygons) {
         MaterialRecord m;
         m.colourIndex = 70;
         m.flags = c.materialFlags;
-        RasterPolygon p;
-        p.flags = c.flags;
-        p.surface = &surface;
-        p.count = 4;
-        p.vertices = square.data();
-        p.material = &m;
-        p.light = c.light;
         const uint32_t saved = globalRenderFlags;
         globalRenderFlags = c.renderFlags;
-        rasterTriangle(p);
+        testkit::drawPolygon(surface, c.flags, &m, square, c.light);
         globalRenderFlags = saved;
         EXPECT_EQ(surface.at(1, 1)[0], c.expected) << c.what;
     }
@@ -432,13 +418,7 @@ TEST(Rasteriser, ColourRulesOfFlatPolygons) {
     surface16.setPalette(&colours);
     MaterialRecord texel;
     texel.colourIndex = 0x1234;
-    RasterPolygon p;
-    p.flags = kRasterTexelColour;
-    p.surface = &surface16;
-    p.count = 4;
-    p.vertices = square.data();
-    p.material = &texel;
-    rasterTriangle(p);
+    testkit::drawPolygon(surface16, kRasterTexelColour, &texel, square);
     EXPECT_EQ(reinterpret_cast<uint16_t*>(surface16.at(1, 1))[0], 0x1234);
 }
 
@@ -464,12 +444,7 @@ TEST(Rasteriser, TranslucentFlatPolygonsBlendByOpacity) {
     m.transparency = 0.0f;
     const std::vector<ScreenVertex> v = {screenVertex(0, 0), screenVertex(0, 3), screenVertex(3, 3),
                                          screenVertex(3, 0)};
-    RasterPolygon p;
-    p.surface = &surface;
-    p.count = 4;
-    p.vertices = v.data();
-    p.material = &m;
-    rasterTriangle(p);
+    testkit::drawPolygon(surface, 0, &m, v);
     uint32_t pixel;
     std::memcpy(&pixel, surface.at(1, 1), 4);
     EXPECT_EQ(pixel & 0xffffff, 0xfefefeu);  // weight 255 turns 255 into 254
