@@ -182,7 +182,7 @@ struct Polygon {
 
 // ---- untextured polygons ----
 
-void fillShaded(const Polygon& p, uint32_t colour, bool fogRow) {
+void fillShaded(const Polygon& p, uint32_t colour) {
     const Target& t = p.target;
     for (int y = edges.firstRow(); y <= edges.lastRow(); ++y) {
         const EdgeRow *l, *r;
@@ -197,7 +197,6 @@ void fillShaded(const Polygon& p, uint32_t colour, bool fogRow) {
             zStep = s.across(l->z, r->z);
             z = s.start(l->z, zStep);
         }
-        if (fogRow) setSpanColourTable(p.palette->fogTableFor(rasterFogDepth()));
         RowPixels row(t, y, s.left, s.count);
         drawShadedSpan(row.pixels, s.count, colour, static_cast<int32_t>(shade),
                        static_cast<int32_t>(shadeStep), static_cast<int32_t>(z >> 6),
@@ -239,7 +238,12 @@ void drawUntextured(const Polygon& p, const MaterialRecord* m, bool haveColour, 
         }
     }
     int mode = p.smooth ? kSpanShaded : 0;
-    if (fogRow) mode |= kSpanTable;
+    if (fogRow) {
+        // Smooth and fogged: every shade through the fog row of the
+        // polygon's fog depth.
+        mode |= kSpanTable;
+        tables.colourTable = palette.fogTableFor(rasterFogDepth());
+    }
     if (m && (m->flags & kMaterialTransparent)) {
         // The colour's weight is its opacity, 1 − transparency.
         const float opacity = std::clamp(1.0f - m->transparency, 0.0f, 1.0f);
@@ -251,7 +255,7 @@ void drawUntextured(const Polygon& p, const MaterialRecord* m, bool haveColour, 
             const uint8_t* table = palette.opacityTable(level);
             if (bytes == 1 && static_cast<int>(colour & 0xff) < palette.opacityLevels()) {
                 tables.blendRow = table + (colour & 0xff) * 256;
-            } else if (index < palette.opacityLevels()) {
+            } else if (bytes == 2 && index < palette.opacityLevels()) {
                 tables.blendRow = table + static_cast<size_t>(index) * Palette::kEntries16 * 2;
             }
         }
@@ -259,7 +263,7 @@ void drawUntextured(const Polygon& p, const MaterialRecord* m, bool haveColour, 
     }
     setSpanTables(tables);
     if (!selectShadedSpan(mode, t.depth) && !selectShadedSpan(0, t.depth)) return;
-    fillShaded(p, colour, fogRow);
+    fillShaded(p, colour);
 }
 
 // ---- textured polygons ----

@@ -448,6 +448,19 @@ TEST(Rasteriser, TranslucentFlatPolygonsBlendByOpacity) {
     uint32_t pixel;
     std::memcpy(&pixel, surface.at(1, 1), 4);
     EXPECT_EQ(pixel & 0xffffff, 0xfefefeu);  // weight 255 turns 255 into 254
+    // 8 bits: the opacity table for 4 × (1 − 0.5), row of the colour. A
+    // colour the tables have no row for is drawn opaque.
+    auto tables = testkit::rasterPalette(1, true);
+    Surface surface8(4, 4, 1, 0);
+    surface8.setPalette(tables.get());
+    surface8.clear(9, true);
+    m.transparency = 0.5f;
+    m.colourIndex = 5;
+    testkit::drawPolygon(surface8, 0, &m, v);
+    EXPECT_EQ(surface8.at(1, 1)[0], tables->opacityTable(2)[5 * 256 + 9]);
+    m.colourIndex = 70;
+    testkit::drawPolygon(surface8, 0, &m, v);
+    EXPECT_EQ(surface8.at(1, 1)[0], 70);
 }
 
 }  // namespace
