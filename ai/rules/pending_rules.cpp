@@ -61,6 +61,10 @@ void dropFromCompetitionIfIdle(PlayerId player) {
     record("dropFromCompetitionIfIdle", player);
 }
 
+void disqualifyCurrentRacer() {
+    record("disqualifyCurrentRacer", noPlayer());
+}
+
 void provideCompetitionRegular() {
     record("provideCompetitionRegular", noPlayer());
 }

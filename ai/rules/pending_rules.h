@@ -24,6 +24,8 @@ void restoreDealerPosition(PlayerId player);
 void addToCompetition(PlayerId player);
 void removeFromCompetition(PlayerId player);
 void dropFromCompetitionIfIdle(PlayerId player);
+// Races: the live player's race ends without it.
+void disqualifyCurrentRacer();
 // Adds competitors to the delivery competition when it has room.
 void provideCompetitionRegular();
 // Bankruptcy: a player in debt is checked at the end of the task list.
