@@ -16,6 +16,10 @@ protected:
     testkit::RoadNetworkBuilder network() const override {
         testkit::RoadNetworkBuilder b = LoadingTest::network();
         b.road(b.node("island_a", {0.0, 5000.0, 0.0}), b.node("island_b", {100.0, 5000.0, 0.0}));
+        // A hairpin: from h0 to h2 the road turns back at h1.
+        const int h1 = b.node("h1", {100.0, -500.0, 0.0});
+        b.road(b.node("h0", {0.0, -500.0, 0.0}), h1);
+        b.road(h1, b.node("h2", {0.0, -499.0, 0.0}));
         return b;
     }
     void SetUp() override {
@@ -67,6 +71,28 @@ TEST_F(OrderTracingTest, NoReachableDestinationEndsTheProgram) {
     // No candidate at all.
     nodeAt(t(1)).flags &= ~kNodeTownEntry;
     EXPECT_EXIT(traceToArbitraryDestination(p.selfId, PositionId(t(3))), ::testing::ExitedWithCode(1), "");
+}
+
+TEST_F(OrderTracingTest, RoutesThatTurnBackAreTracedAgainTwice) {
+    nodeAt(t(3)).flags &= ~kNodeDestination;
+    nodeAt(node("h2")).flags |= kNodeDestination;
+    AI_Player& police = driver("police", kLorry);
+    police.kind = kKindPolice;
+    police.setPosition(PositionId(node("h0")));
+    // Each route turns back; the third is kept.
+    SubtractiveRandom expected = worldRandom();
+    for (int i = 0; i < 3; ++i) expected(1);
+    traceToArbitraryDestinationNoTurns(police.selfId, police.position);
+    EXPECT_EQ(routeEnd(police), node("h2"));
+    EXPECT_EQ(worldRandom().firstIndex(), expected.firstIndex());
+    EXPECT_EQ(worldRandom().words(), expected.words());
+    // A straight route is kept at once.
+    police.setPosition(PositionId(node("h1")));
+    expected = worldRandom();
+    expected(1);
+    traceToArbitraryDestinationNoTurns(police.selfId, police.position);
+    EXPECT_EQ(routeEnd(police), node("h2"));
+    EXPECT_EQ(worldRandom().firstIndex(), expected.firstIndex());
 }
 
 TEST_F(OrderTracingTest, ToTheOrderTownAndToATownNode) {
