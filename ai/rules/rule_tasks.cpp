@@ -3,6 +3,7 @@
 
 #include "ai/rules/present_placement.h"
 #include "ai/rules/town_orders.h"
+#include "ai/world/ai_life_cycle.h"
 #include "ai/world/periodic_tasks.h"
 
 void installRuleTaskHandlers() {
@@ -10,4 +11,8 @@ void installRuleTaskHandlers() {
     handlers.formOrders = &formOrders;
     handlers.updatePresents = &updatePresents;
     installPeriodicTaskHandlers(handlers);
+}
+
+void addRuleLifeCycleHooks(LifeCycleHooks& hooks) {
+    hooks.placeStartPresents = &placeStartPresents;
 }

@@ -9,6 +9,7 @@
 #include "ai/rules/order_loading.h"
 #include "ai/rules/order_tracing.h"
 #include "ai/rules/pending_rules.h"
+#include "ai/rules/rule_tasks.h"
 #include "ai/rules/town_orders.h"
 #include "ai/world/ai_clock.h"
 #include "ai/world/ai_life_cycle.h"
@@ -56,6 +57,7 @@ protected:
         readTrashTech(".\\trucks.tch", false);
         LifeCycleHooks hooks;
         addDataFileHooks(hooks);
+        addRuleLifeCycleHooks(hooks);
         installLifeCycleHooks(hooks);
         loadAIWorld("ENV", &link);
         startAI(nullptr, 0, nullptr);
@@ -79,6 +81,18 @@ protected:
     testkit::TempDir dir;
     ReportKeepingLink link;
 };
+
+TEST_F(DeliveryDemoTest, TheStartPlacesPresents) {
+    // One place each for fuel, a semitrailer, a mission and a parked car;
+    // none is left for a container. The two road works count as parked cars.
+    const auto& counts = simulationState().presentCounts;
+    EXPECT_EQ(counts[kPresentFuel], 1);
+    EXPECT_EQ(counts[kPresentContainers], 0);
+    EXPECT_EQ(counts[kPresentSemitrailers], 1);
+    EXPECT_EQ(counts[kPresentMissions], 1);
+    EXPECT_EQ(counts[kPresentParked], 3);
+    EXPECT_EQ(presentList().size(), 6u);
+}
 
 TEST_F(DeliveryDemoTest, ATruckerCarriesMachinesFromEastToWest) {
     const TownId east = findTown(QvIndex(2)), west = findTown(QvIndex(1));
