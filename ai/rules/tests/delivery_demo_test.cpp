@@ -10,25 +10,18 @@
 #include "ai/rules/order_tracing.h"
 #include "ai/rules/pending_rules.h"
 #include "ai/rules/rule_tasks.h"
+#include "ai/rules/tests/reporting_link.h"
 #include "ai/rules/town_orders.h"
 #include "ai/world/ai_clock.h"
 #include "ai/world/ai_life_cycle.h"
-#include "ai/world/data_tables.h"
-#include "ai/world/game_config.h"
 #include "ai/world/player_list.h"
 #include "ai/world/road_network.h"
 #include "ai/world/simulation_state.h"
-#include "ai/world/tests/fake_game_link.h"
+#include "ai/world/tests/sample_world_fixture.h"
 #include "ai/world/town_queries.h"
 #include "ai/world/vehicle_models.h"
 #include "ai/world/world_registries.h"
-#include "physics/car_tech.h"
-#include "physics/tech_file.h"
-#include "physics/trash_tech.h"
-#include "scheme/scheme_messages.h"
 #include "scheme/scheme_string.h"
-#include "testkit/sample_world.h"
-#include "testkit/temp_dir.h"
 
 namespace {
 
@@ -36,50 +29,14 @@ namespace {
 // Town AA.
 constexpr double kPinnedPayment = 1067.3065;
 
-struct ReportKeepingLink : FakeGameLink {
-    int reports = 0;
-    DeliveryReport last;
-    int onWorldEvent(PlayerId p, int kind, void* data) override {
-        if (kind == 11) {
-            ++reports;
-            last = *static_cast<DeliveryReport*>(data);
-        }
-        return FakeGameLink::onWorldEvent(p, kind, data);
-    }
-};
-
-class DeliveryDemoTest : public ::testing::Test {
+class DeliveryDemoTest : public SampleWorldTest<ReportingLink> {
 protected:
-    DeliveryDemoTest() : dir(testkit::TempDir::Enter::Yes) {}
-    void SetUp() override {
-        ASSERT_TRUE(testkit::writeSampleWorld("."));
-        ASSERT_EQ(readTechFile(".\\trucks.tch"), 0);
-        readTrashTech(".\\trucks.tch", false);
-        LifeCycleHooks hooks;
-        addDataFileHooks(hooks);
-        addRuleLifeCycleHooks(hooks);
-        installLifeCycleHooks(hooks);
-        loadAIWorld("ENV", &link);
-        startAI(nullptr, 0, nullptr);
-    }
-    void TearDown() override {
-        shutdownAI();
-        installLifeCycleHooks(LifeCycleHooks());
-        keptConfiguration() = KeptConfiguration();
-        aiStartState() = AiStartState();
-        setSchemeErrorCallback(nullptr);
-        schemeLog = stderr;
-        installGameLink(nullptr);
-        vehicleCount = 0;
-        trashCount = 0;
-    }
+    void addHooks(LifeCycleHooks& hooks) override { addRuleLifeCycleHooks(hooks); }
     static int slotWithFlags(const AI_Town& town, uint8_t flags) {
         for (size_t i = 0; i < town.nodes.size(); ++i)
             if (town.nodes[i].flags == flags) return static_cast<int>(i);
         return -1;
     }
-    testkit::TempDir dir;
-    ReportKeepingLink link;
 };
 
 TEST_F(DeliveryDemoTest, TheStartPlacesPresents) {

@@ -12,23 +12,12 @@
 #include "ai/rules/order_loading.h"
 #include "ai/rules/pending_rules.h"
 #include "ai/rules/tests/order_world_fixture.h"
+#include "ai/rules/tests/reporting_link.h"
 #include "ai/world/ai_cycle.h"
 #include "ai/world/simulation_state.h"
 #include "scheme/scheme_kernel.h"
 #include "scheme/scheme_pair.h"
 #include "scheme/scheme_string.h"
-
-struct ReportingLink : FakeGameLink {
-    int reports = 0;
-    DeliveryReport last;
-    int onWorldEvent(PlayerId p, int kind, void* data) override {
-        if (kind == 11) {
-            ++reports;
-            last = *static_cast<DeliveryReport*>(data);
-        }
-        return FakeGameLink::onWorldEvent(p, kind, data);
-    }
-};
 
 class LoadingTest : public OrderWorldTest {
 protected:
