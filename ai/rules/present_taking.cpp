@@ -120,7 +120,7 @@ void looseSemitrailer(PlayerId player) {
     if (player == getLivePlayer()) dropCargoEntries(player);
     auto present = std::make_unique<PresentRecord>();
     present->vehicle = std::move(p.semitrailer);
-    present->position = p.coordinates;
+    present->position = p.currentCoordinates();
     present->place = getPositionId(present->position);
     present->dropped = 1;
     present->object = present->vehicle->object;
