@@ -152,6 +152,8 @@ public:
     void check_box_modes();
     // The first neighbour whose sphere overlaps this body's, or null.
     _MovingItem* findSphereOverlap() const;
+    // The six nearest moving items, leaving out the coupled body.
+    void findNeighbours() override { collectNeighbours(coupledBody); }
 
     // ---- damage
     // Adds an impact to entry i; 1 (and the counts raised) when its shown
@@ -181,6 +183,9 @@ public:
     BoxAuxPlane auxPlane;
     int pointContactFlags[kMaxBoxPoints] = {};
     NodeQuery pointContacts[kMaxBoxPoints];
+    // The tractor or semitrailer coupled to this vehicle (not owned): the
+    // two never collide with each other.
+    _MovingBox* coupledBody = nullptr;
     int nDamageEntries = 0;
     DamageEntry* damageTable = nullptr;  // owned when nDamageEntries != 0
     // A box without planes has no inside; the contact tests say so once.

@@ -183,6 +183,25 @@ TEST_F(MovingBoxTest, SpheresOverlapByOuterAgainstInnerRadius) {
     delete c;
 }
 
+TEST_F(MovingBoxTest, TheCoupledBodyIsNoNeighbourAndIsForgottenWhenFreed) {
+    TestCrate* tractor = new TestCrate(scene, qvVector(0, 0, 5), 1, 100, "tractor");
+    TestCrate* trailer = new TestCrate(scene, qvVector(1.2f, 0, 5), 1, 100, "trailer");
+    TestBall* ball = new TestBall(scene, qvVector(3, 0, 5), 0.3f);
+    tractor->coupledBody = trailer;
+    tractor->findNeighbours();
+    EXPECT_EQ(tractor->neighbours[0], ball);
+    EXPECT_EQ(tractor->neighbours[1], nullptr);
+    // The other way round nothing is left out.
+    trailer->findNeighbours();
+    EXPECT_EQ(trailer->neighbours[0], tractor);
+    EXPECT_EQ(trailer->neighbours[1], ball);
+
+    delete trailer;
+    EXPECT_EQ(tractor->coupledBody, nullptr);
+    delete ball;
+    delete tractor;
+}
+
 TEST_F(MovingBoxTest, TheViewerRaisesTheDetailNearItAndAheadOfIt) {
     fake.viewer = true;  // its view is the world frame: q is the position
     struct Case {
