@@ -78,6 +78,10 @@ public:
     int activeCollisionPoints(qvVector* out) const override;
     // Switches every ball point on; the number of ball points.
     void enableBallPoints() override { (void)enableAllBallPoints(); }
+    // The render operation of the body's node: the damage table shown, the
+    // item's render operation, then at road-trace level 2 the collision
+    // view (box_collision_view.cpp).
+    int renderNode(int flags, RenderContext* context) override;
     // The collision of a try by the detail: none, the segment test, the
     // sphere, or the box points (box_collision.cpp).
     int pointCollision(const qvMatrix& tried, float* ts, float* depth, NodeQuery* query, int flags) override;
