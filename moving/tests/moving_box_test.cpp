@@ -246,6 +246,29 @@ TEST_F(MovingBoxTest, ABoxPointInTheRoadIsPushedOutOnceBeforeTheBoxDetailIsGrant
     delete c;
 }
 
+TEST_F(MovingBoxTest, ABoxThatThreePushesCannotFreeGoesBackAndStaysOnItsBallPoints) {
+    // A gap of 0.8 m between the fixture wall and a second one facing it:
+    // each push out of one wall drives the crate into the other.
+    const float wall = testkit::FixtureRoad::wallX, other = wall - 0.8f;
+    scene.road.scene.addPolygon(scene.road.scene.objects(scene.room),
+                                {{other, 400, 0}, {other, 400, 5}, {other, -100, 5}, {other, -100, 0}}, {12, {}});
+    const qvMatrix placed = translationMatrix(wall - 0.4f, 0, 2);
+    TestCrate* c = new TestCrate(scene, placed);
+    c->reset_Box_Collision_Detail(2);
+    c->set_Box_Collision_Detail(3);
+    c->check_box_modes();
+    EXPECT_EQ(c->boxCollisionDetail, 2);
+    EXPECT_EQ(c->try_set_box, 3);
+    EXPECT_EQ(c->pointSet, 1);
+    expectNear(c->M.row[3], placed.row[3]);
+    EXPECT_EQ(c->getRoom(), scene.room);
+    // Tried again each frame, with the same answer.
+    c->check_box_modes();
+    EXPECT_EQ(c->try_set_box, 3);
+    expectNear(c->M.row[3], placed.row[3]);
+    delete c;
+}
+
 TEST_F(MovingBoxTest, DamageEntriesCountChangedAndFinishedParts) {
     qvCaseNode parts("parts");
     parts.setListCount(2);  // a child each, owned by the switch
