@@ -251,7 +251,8 @@ TEST_F(MovingBoxTest, ABoxThatThreePushesCannotFreeGoesBackAndStaysOnItsBallPoin
     // each push out of one wall drives the crate into the other.
     const float wall = testkit::FixtureRoad::wallX, other = wall - 0.8f;
     scene.road.scene.addPolygon(scene.road.scene.objects(scene.room),
-                                {{other, 400, 0}, {other, 400, 5}, {other, -100, 5}, {other, -100, 0}}, {12, {}});
+                                {{other, 400, 0}, {other, 400, 5}, {other, -100, 5}, {other, -100, 0}},
+                                {12, {}});
     const qvMatrix placed = translationMatrix(wall - 0.4f, 0, 2);
     TestCrate* c = new TestCrate(scene, placed);
     c->reset_Box_Collision_Detail(2);
