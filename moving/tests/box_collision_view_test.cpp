@@ -7,7 +7,6 @@
 
 #include "moving/moving_box.h"
 #include "moving/tests/moving_test_support.h"
-#include "render/group_nodes.h"
 
 namespace {
 
@@ -136,15 +135,8 @@ TEST_F(BoxCollisionViewTest, OnlyLevelTwoShowsTheViewAndLowDetailsShowNone) {
 
 TEST_F(BoxCollisionViewTest, TheDamageTableIsShownWhenTheNodeIsDrawn) {
     qvCaseNode parts("parts");
-    parts.setListCount(2);
-    parts.addChild(0, new qvGroupNode("intact"), nullptr);
-    parts.addChild(1, new qvGroupNode("broken"), nullptr);
     auto* c = new TestCrate(scene, qvVector(0, 10, 0));
-    c->damageTable = new DamageEntry[1];
-    c->nDamageEntries = 1;
-    c->damageTable[0].node = &parts;
-    c->damageTable[0].maxIndex = 1;
-    c->damageTable[0].factor = 1;
+    movingtest::giveTwoPartDamage(c, parts, 1, 1);
     int changed = 0, finished = 0;
     c->setDamageState(0, 1, &changed, &finished);
     EXPECT_EQ(parts.index, 0);

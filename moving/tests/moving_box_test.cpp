@@ -272,16 +272,9 @@ TEST_F(MovingBoxTest, ABoxThatThreePushesCannotFreeGoesBackAndStaysOnItsBallPoin
 
 TEST_F(MovingBoxTest, DamageEntriesCountChangedAndFinishedParts) {
     qvCaseNode parts("parts");
-    parts.setListCount(2);  // a child each, owned by the switch
-    parts.addChild(0, new qvGroupNode("intact"), nullptr);
-    parts.addChild(1, new qvGroupNode("broken"), nullptr);
     _MovingBox* b = bareBox(qvVector(0, 0, 5));
     EXPECT_EQ(b->setDamageState(0, 10, nullptr, nullptr), 0);  // no table
-    b->damageTable = new DamageEntry[2];
-    b->nDamageEntries = 2;
-    b->damageTable[0].node = &parts;
-    b->damageTable[0].maxIndex = 1;
-    b->damageTable[0].factor = 0.05f;
+    movingtest::giveTwoPartDamage(b, parts, 2, 0.05f);
     int changed = 0, finished = 0;
     EXPECT_EQ(b->setDamageState(0, 10, &changed, &finished), 0);
     EXPECT_FLOAT_EQ(b->damageTable[0].value, 0.5f);
