@@ -10,6 +10,10 @@
 
 CRenderer::CRenderer() : qvGroup("CRenderer", ntGroupNode, 1) {}
 
+CRenderer::~CRenderer() {
+    if (watcher) *watcher = nullptr;
+}
+
 void CRenderer::addVertex(const qvVector& position, uint32_t colour, float u, float v) {
     if (count_ >= capacity_) return;
     vertices_[count_++] = {position.x, position.y, position.z, colour, u, v};

@@ -33,6 +33,11 @@ inline constexpr int kRainBatch = 1023;
 class CRenderer : public qvGroup {
 public:
     CRenderer();
+    // Clears the watcher's pointer: a node deleted with the tree it hangs
+    // in is not deleted again by its task.
+    ~CRenderer() override;
+
+    CRenderer** watcher = nullptr;
 
     // Empties the vertex list.
     void reset() { count_ = 0; }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "effects/effects_link.h"
 #include "effects/hls_colour.h"
@@ -26,20 +27,23 @@ constexpr float kLead = 0.3f;  // the cloud runs ahead by this share of the spee
 constexpr int kRainPaletteEntry = 8;
 constexpr float kRainLightening = 0.425f;
 
-// Takes the node out of the task's keeping into the group's.
+// A new node in the group's keeping, watched by the task's slot; null (and
+// no node) when it cannot be attached.
 template <class Node>
-Node* attachNode(std::unique_ptr<Node>& node, qvGroup* parent, MaterialRecord* material, int list) {
-    if (!parent || node->attach(parent, material, kWeatherParticleCapacity, list) != 0) return nullptr;
-    return node.release();
+void attachNode(CRenderer*& slot, qvGroup* parent, MaterialRecord* material, int list) {
+    auto node = std::make_unique<Node>();
+    if (!parent || node->attach(parent, material, kWeatherParticleCapacity, list) != 0) return;
+    node->watcher = &slot;
+    slot = node.release();
 }
 
-template <class Node>
-void dropNode(std::unique_ptr<Node>& node, Node* attached) {
-    if (attached) {
-        attached->detach();
-        delete attached;
-    }
-    node.reset();
+void dropNode(CRenderer*& slot) {
+    if (!slot) return;
+    CRenderer* node = slot;
+    node->watcher = nullptr;
+    node->detach();
+    delete node;
+    slot = nullptr;
 }
 
 void prepareMaterial(MaterialRecord* material) {
@@ -111,17 +115,17 @@ qvGroup* effectsGroup() {
 }
 
 CSnow::CSnow(NetSystemBase* r, MaterialRecord* material)
-    : Task(kPriority, "CSnow"), room(r), node(std::make_unique<SnowRenderer>()),
+    : Task(kPriority, "CSnow"), room(r),
       particles(WeatherParticles::Kind::Snow, effectsLink().cameraViewAngle()) {
     prepareMaterial(material);
     if (room) room->taskManager().add(this);
     activateDirect(1);
     particles.allocate(0xFFFFFFFF);
-    drawNode = attachNode(node, effectsGroup(), material, 0);
+    attachNode<SnowRenderer>(drawNode, effectsGroup(), material, 0);
 }
 
 CSnow::~CSnow() {
-    dropNode(node, drawNode);
+    dropNode(drawNode);
 }
 
 void CSnow::run() {
@@ -135,13 +139,12 @@ void CSnow::run() {
     snowBand = inSnowBand(here.z);
     qvVector viewer, h;
     if (!stepCloud(particles, room, kSnowIntervalBase, snowBand, weather, viewer, h)) return;
-    CRenderer* target = drawNode ? drawNode : node.get();
-    fillSnowVertices(particles, *target, viewer, h);
+    if (drawNode) fillSnowVertices(particles, *drawNode, viewer, h);
     particles.activeLimit = weatherActiveLimit(room ? room->frameStep : 0);
 }
 
 CRain::CRain(NetSystemBase* r, MaterialRecord* material)
-    : Task(kPriority, "CRain"), room(r), node(std::make_unique<RainRenderer>()),
+    : Task(kPriority, "CRain"), room(r),
       particles(WeatherParticles::Kind::Rain, effectsLink().cameraViewAngle()) {
     prepareMaterial(material);
     if (room) room->taskManager().add(this);
@@ -153,16 +156,16 @@ CRain::CRain(NetSystemBase* r, MaterialRecord* material)
     rainKey = front ? findNodeIn(front, "rain_key") : nullptr;
     auto* key = dynamic_cast<qvGroup*>(rainKey);
     if (key && key->listCount() > 1) {
-        drawNode = attachNode(node, key, material, 1);
+        attachNode<RainRenderer>(drawNode, key, material, 1);
     } else {
         warning("rain_key not found", 0);
         rainKey = nullptr;
-        drawNode = attachNode(node, effectsGroup(), material, 0);
+        attachNode<RainRenderer>(drawNode, effectsGroup(), material, 0);
     }
 }
 
 CRain::~CRain() {
-    dropNode(node, drawNode);
+    dropNode(drawNode);
 }
 
 void CRain::run() {
@@ -183,7 +186,6 @@ void CRain::run() {
     rainBand = inRainBand(here.z);
     qvVector viewer, h;
     if (!stepCloud(particles, room, kRainIntervalBase, rainBand, weather, viewer, h)) return;
-    CRenderer* target = drawNode ? drawNode : node.get();
-    fillRainVertices(particles, *target, viewer, h, weather.wind);
+    if (drawNode) fillRainVertices(particles, *drawNode, viewer, h, weather.wind);
     particles.activeLimit = weatherActiveLimit(room ? room->frameStep : 0);
 }

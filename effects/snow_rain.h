@@ -5,8 +5,6 @@
 // A frame without a followed vehicle steps nothing.
 #pragma once
 
-#include <memory>
-
 #include "effects/effect_renderers.h"
 #include "effects/weather_particles.h"
 #include "engine/task_manager.h"
@@ -48,8 +46,9 @@ public:
     void run() override;
 
     NetSystemBase* room;
-    std::unique_ptr<SnowRenderer> node;  // owned until attached
-    SnowRenderer* drawNode = nullptr;
+    // The drawing node; null when it could not be attached or the tree
+    // that held it is gone.
+    CRenderer* drawNode = nullptr;
     WeatherParticles particles;
     bool enabled = true;
 };
@@ -65,8 +64,8 @@ public:
     void run() override;
 
     NetSystemBase* room;
-    std::unique_ptr<RainRenderer> node;
-    RainRenderer* drawNode = nullptr;
+    CRenderer* drawNode = nullptr;
+    RainRenderer* rainNode() const { return static_cast<RainRenderer*>(drawNode); }
     qvNode* rainKey = nullptr;
     WeatherParticles particles;
     bool enabled = true;

@@ -31,6 +31,10 @@ int TraceNode::render(int, RenderContext*) {
 
 TraceDrawGroup::TraceDrawGroup() : qvGroup("_TDTN", ntGroupNode, 1) {}
 
+TraceDrawGroup::~TraceDrawGroup() {
+    if (system) system->forgetGroup();
+}
+
 void TraceDrawGroup::request(int material, const TraceVertex* vertices, int count) {
     if (material < 0 || material >= kTraceMaterials || requestCount[material] >= kTraceRequests) return;
     requests[material][requestCount[material]++] = {vertices, count};
@@ -73,6 +77,7 @@ TraceSystem::TraceSystem(const char* name, TaskManager* tasks, int wheels)
 
 TraceSystem::~TraceSystem() {
     if (group_) {
+        group_->system = nullptr;
         group_->detach();
         delete group_;
     }
@@ -92,11 +97,14 @@ void TraceSystem::attach(qvGroup* group) {
         found = new TraceDrawGroup();
     }
     if (group_ && group_ != found) {
+        group_->system = nullptr;
         group_->detach();
         delete group_;
         node_ = nullptr;
     }
+    if (found->system && found->system != this) found->system->forgetGroup();
     group_ = found;
+    group_->system = this;
     for (int m = 0; m < kTraceMaterials; ++m) group_->materials[m] = materials_[m];
     group->pushChild(0, group_);
 }
@@ -169,6 +177,12 @@ void TraceSystem::addSegment(const Wheel& w, int material) {
     const int at = static_cast<int>(count % kTraceRing);
     for (int i = 0; i < 6; ++i) ring[at + i] = makeVertex(corners[kOrder[i]], up, uv[kOrder[i]][0], uv[kOrder[i]][1]);
     count += 6;
+}
+
+void TraceSystem::forgetGroup() {
+    group_ = nullptr;
+    node_ = nullptr;
+    parent_ = nullptr;
 }
 
 TraceSystem* roomTraceSystem() {

@@ -17,6 +17,7 @@
 class TaskManager;
 struct MaterialRecord;
 struct NodeQuery;
+class TraceSystem;
 
 inline constexpr int kTraceWheels = 20;
 inline constexpr int kTraceRing = 1200;  // vertices of a ring: 200 quads
@@ -47,6 +48,8 @@ public:
 class TraceDrawGroup : public qvGroup {
 public:
     TraceDrawGroup();
+    // Tells its trace system, which then neither draws into nor deletes it.
+    ~TraceDrawGroup() override;
     int render(int flags, RenderContext* ctx) override;
     // A material's eleventh and later requests of a frame are dropped.
     void request(int material, const TraceVertex* vertices, int count);
@@ -58,6 +61,7 @@ public:
     };
     Request requests[kTraceMaterials][kTraceRequests];
     int requestCount[kTraceMaterials] = {};
+    TraceSystem* system = nullptr;
 };
 
 class TraceSystem {
@@ -81,6 +85,8 @@ public:
     void addTracePoint(const NodeQuery* contact, float width, int wheel, int material);
 
     TraceDrawGroup* drawGroup() const { return group_; }
+    // The group is gone with the tree that held it.
+    void forgetGroup();
     TraceNode* node() const { return node_; }
     MaterialRecord* material(int i) const { return materials_[i]; }
 

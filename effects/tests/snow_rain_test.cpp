@@ -78,7 +78,7 @@ TEST_F(SnowRainTest, RainFallsAroundAViewerLowEnoughInBadWeather) {
     EXPECT_EQ(rain->priority(), 98);
     // Into the second list of the module's rain switch.
     ASSERT_NE(rain->drawNode, nullptr);
-    EXPECT_EQ(rain->drawNode->under(), world.rainKey);
+    EXPECT_EQ(rain->rainNode()->under(), world.rainKey);
     EXPECT_EQ(world.rainKey->childList(1), rain->drawNode);
     EXPECT_EQ(material("rain")->flags & 0x40002u, 0x40002u);
     frames(4);
@@ -156,7 +156,7 @@ TEST_F(SnowRainTest, WithoutTheRainSwitchTheRainHangsUnderTheEffectsGroup) {
     world.rainKey = nullptr;
     auto* rain = new CRain(room.get(), material("rain"));
     ASSERT_NE(rain->drawNode, nullptr);
-    EXPECT_EQ(rain->drawNode->under(), afterThis);
+    EXPECT_EQ(rain->rainNode()->under(), afterThis);
     EXPECT_NE(dir.read("warn.log").find("rain_key not found"), std::string::npos);
     frames(3);
     EXPECT_GT(rain->particles.alive(), 0);

@@ -214,6 +214,16 @@ TEST_F(TracesTest, EachMaterialIsDrawnAsTriangleListsWithCullingOff) {
     EXPECT_EQ(view.gfx.count("draw"), 0);
 }
 
+TEST_F(TracesTest, AGroupDeletedWithItsTreeIsNotDeletedAgain) {
+    traces->addTracePoint(at(0, 0), 0.5f, 0, 0);
+    afterThis.destroy();
+    EXPECT_EQ(traces->drawGroup(), nullptr);
+    EXPECT_EQ(traces->node(), nullptr);
+    nextFrame();
+    traces->addTracePoint(at(0, 1), 0.5f, 0, 0);  // nowhere to draw: nothing
+    traces.reset();
+}
+
 TEST_F(TracesTest, AMaterialTakesTenRequestsAFrame) {
     TraceDrawGroup* group = traces->drawGroup();
     for (int i = 0; i < 12; ++i) group->request(0, nullptr, 6);
