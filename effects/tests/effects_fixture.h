@@ -1,19 +1,22 @@
 // Shared by the effects' tests: hand-built ground shapes (a plane, a
-// polygon set) and a world terrain written into a temporary folder, with
-// contacts on each.
+// polygon set), a world terrain written into a temporary folder, with
+// contacts on each, and a weather that stands still at a chosen level.
 #pragma once
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "effects/trace_geometry.h"
+#include "effects/weather.h"
 #include "render/collision_shape.h"
 #include "terrain/terrain.h"
 #include "terrain/terrain_world.h"
 #include "testkit/temp_dir.h"
 #include "testkit/terrain_file_writer.h"
+#include "weather_fixture.h"
 
 namespace effects_test {
 
@@ -86,6 +89,25 @@ public:
 
 private:
     testkit::TempDir dir_;
+};
+
+// A weather task that never runs (its world never runs a frame): its
+// level, wind and light stay as set. Needs the working folder to be a
+// temporary one (it reads the weather file there).
+class StillWeather {
+public:
+    StillWeather() {
+        weather = new weatherandtime(&world, &view, "sun_", "moon_", "rain_", "fon_", "sky_");
+        weather->fineShare = 0.5f;
+        weather->swellAngle = 0;
+    }
+    // With an even share of fine weather the level is (1 − cos angle) / 2.
+    void setLevel(double level) { weather->weatherAngle = std::acos(1 - 2 * level); }
+
+    weather_test::SkyScene scene;  // the nodes the weather's sun glare needs
+    weather_test::RecordingView view;
+    NetSystemBase world;
+    weatherandtime* weather;
 };
 
 }  // namespace effects_test

@@ -8,32 +8,15 @@
 #include <cmath>
 #include <memory>
 
-#include "effects/weather.h"
 #include "engine/warning_log.h"
 #include "platform/crt.h"
 #include "render/material.h"
 #include "testkit/effect_world.h"
 #include "testkit/recording_effects_link.h"
 #include "testkit/temp_dir.h"
-#include "weather_fixture.h"
+#include "effects_fixture.h"
 
 namespace {
-
-// A weather task that never runs: its level, wind and light stay as set.
-class StillWeather {
-public:
-    StillWeather() {
-        weather = new weatherandtime(&world, &view, "sun_", "moon_", "rain_", "fon_", "sky_");
-        weather->fineShare = 0.5f;
-        weather->swellAngle = 0;
-    }
-    void setLevel(double level) { weather->weatherAngle = std::acos(1 - 2 * level); }
-
-    weather_test::SkyScene scene;  // the nodes the weather's sun glare needs
-    weather_test::RecordingView view;
-    NetSystemBase world;
-    weatherandtime* weather;
-};
 
 class SnowRainTest : public ::testing::Test {
 protected:
@@ -67,7 +50,7 @@ protected:
     testkit::TempDir dir;
     testkit::EffectWorld world;
     testkit::RecordingEffectsLink link;
-    StillWeather weather;
+    effects_test::StillWeather weather;
     qvGroupNode* afterThis;
     std::unique_ptr<NetSystemBase> room;
 };
