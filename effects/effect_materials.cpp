@@ -19,12 +19,18 @@ namespace {
 // need from 10 on, which "%2.2d" also gives.
 const char* familyPrefix(EffectFamily family) {
     switch (family) {
-    case EffectFamily::Smoke: return "msmoke";
-    case EffectFamily::Vapour: return "mvapor";
-    case EffectFamily::CarParts: return "crPart";
-    case EffectFamily::Dust: return "dust";
-    case EffectFamily::Fire: return "burn";
-    case EffectFamily::Leaves: return "leave";
+        case EffectFamily::Smoke:
+            return "msmoke";
+        case EffectFamily::Vapour:
+            return "mvapor";
+        case EffectFamily::CarParts:
+            return "crPart";
+        case EffectFamily::Dust:
+            return "dust";
+        case EffectFamily::Fire:
+            return "burn";
+        case EffectFamily::Leaves:
+            return "leave";
     }
     return "";
 }
@@ -93,7 +99,8 @@ void loadEffectMaterials(qvModule* common, qvModule* trucks) {
     loadFamily(EffectFamily::Fire, common, effectMaterials.fire);
     loadFamily(EffectFamily::Leaves, common, effectMaterials.leaves);
     for (int i = 0; i < kHeadlightMaterials; ++i)
-        effectMaterials.headlights[i] = required(kHeadlightMaterialNames[i], trucks, kHeadlightMaterialFlags, true);
+        effectMaterials.headlights[i] =
+            required(kHeadlightMaterialNames[i], trucks, kHeadlightMaterialFlags, true);
     effectMaterials.effectShadow = required("effect_Shadow", trucks, kShadowMaterialFlags, false);
     effectMaterials.treeShadow = required("shadtree0", common, kShadowMaterialFlags, false);
 }

@@ -37,8 +37,10 @@ extern EffectMaterials effectMaterials;
 extern const char* const kHeadlightMaterialNames[kHeadlightMaterials];
 
 // Flags the effect materials get.
-inline constexpr uint32_t kSpriteMaterialFlags = 0x20 | 0x200 | 0x40000;  // transparent, not tiled, no depth write
-inline constexpr uint32_t kCarPartMaterialFlags = 0x1000 | 0x200 | 0x40000;  // vertex colours, not tiled, no depth write
+inline constexpr uint32_t kSpriteMaterialFlags =
+    0x20 | 0x200 | 0x40000;  // transparent, not tiled, no depth write
+inline constexpr uint32_t kCarPartMaterialFlags =
+    0x1000 | 0x200 | 0x40000;  // vertex colours, not tiled, no depth write
 inline constexpr uint32_t kHeadlightMaterialFlags = 0x40220;
 inline constexpr uint32_t kShadowMaterialFlags = 0x40200;
 // The palette entry car parts take their colour from.

@@ -18,20 +18,13 @@ struct Threshold {
 // Compared in double: 50 × 0.01 is then exactly the threshold 0.5 and so
 // not above it, while 51 × 0.01 is.
 constexpr Threshold kThresholds[] = {
-    {&EffectSwitches::sparksSwitch, 0, 0},
-    {&EffectSwitches::sparks2Switch, 0, 0},
-    {&EffectSwitches::carPartsSwitch, 0, 0},
-    {&EffectSwitches::vapourSwitch, 0, 0.2},
-    {&EffectSwitches::dustSwitch, 0.2, 0.8},
-    {&EffectSwitches::windDustSwitch, 0.2, 0.8},
-    {&EffectSwitches::windLeavesSwitch, 0.2, 0.8},
-    {&EffectSwitches::vapourTrailSwitch, 0.2, 0.5},
-    {&EffectSwitches::fireBurstSwitch, 0.2, 0.5},
-    {&EffectSwitches::dropsSwitch, 0.5, 0.2},
-    {&EffectSwitches::rainSwitch, 0.5, 0.5},
-    {&EffectSwitches::snowSwitch, 0.5, 0.5},
-    {&EffectSwitches::lampSwitch, 0.5, 0.5},
-    {&EffectSwitches::reflectionSwitch, 0.5, 0.5},
+    {&EffectSwitches::sparksSwitch, 0, 0},         {&EffectSwitches::sparks2Switch, 0, 0},
+    {&EffectSwitches::carPartsSwitch, 0, 0},       {&EffectSwitches::vapourSwitch, 0, 0.2},
+    {&EffectSwitches::dustSwitch, 0.2, 0.8},       {&EffectSwitches::windDustSwitch, 0.2, 0.8},
+    {&EffectSwitches::windLeavesSwitch, 0.2, 0.8}, {&EffectSwitches::vapourTrailSwitch, 0.2, 0.5},
+    {&EffectSwitches::fireBurstSwitch, 0.2, 0.5},  {&EffectSwitches::dropsSwitch, 0.5, 0.2},
+    {&EffectSwitches::rainSwitch, 0.5, 0.5},       {&EffectSwitches::snowSwitch, 0.5, 0.5},
+    {&EffectSwitches::lampSwitch, 0.5, 0.5},       {&EffectSwitches::reflectionSwitch, 0.5, 0.5},
 };
 
 constexpr int kSettingMax = 100;

@@ -17,8 +17,8 @@ class qvNode;
 
 // The vehicle the viewer follows, as far as the effects read it.
 struct EffectViewerVehicle {
-    qvVector velocity;     // m/s
-    qvMatrix body;         // the current placement of its moving body
+    qvVector velocity;  // m/s
+    qvMatrix body;      // the current placement of its moving body
     qvModule* module = nullptr;
     int wheelCount = 0;
 };

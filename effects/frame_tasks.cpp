@@ -76,8 +76,7 @@ void queueLampReflection(const qvVector& position, float phase, float size, cons
     current->queue(call);
 }
 
-void queueLampGlowB(void* vehicle, const qvVector& position, const qvVector& direction, int index,
-                    int kind) {
+void queueLampGlowB(void* vehicle, const qvVector& position, const qvVector& direction, int index, int kind) {
     if (!current) return;
     LampGlowBCall call;
     call.vehicle = vehicle;
@@ -88,8 +87,8 @@ void queueLampGlowB(void* vehicle, const qvVector& position, const qvVector& dir
     current->queue(call);
 }
 
-void queueLampGlowA(const qvVector& position, const qvVector& direction, float size,
-                    const NodeQuery* contact, int kind) {
+void queueLampGlowA(const qvVector& position, const qvVector& direction, float size, const NodeQuery* contact,
+                    int kind) {
     if (!current) return;
     LampGlowACall call;
     call.position = position;

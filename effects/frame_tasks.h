@@ -91,10 +91,9 @@ DelayEff* currentDelayEff();
 // `DelayEff`. A null contact is stored as absent.
 void queueLampReflection(const qvVector& position, float phase, float size, const qvVector& direction,
                          int kind, qvNode* room, const NodeQuery* contact);
-void queueLampGlowB(void* vehicle, const qvVector& position, const qvVector& direction, int index,
+void queueLampGlowB(void* vehicle, const qvVector& position, const qvVector& direction, int index, int kind);
+void queueLampGlowA(const qvVector& position, const qvVector& direction, float size, const NodeQuery* contact,
                     int kind);
-void queueLampGlowA(const qvVector& position, const qvVector& direction, float size,
-                    const NodeQuery* contact, int kind);
 
 // Set when the display adapter is one of the early cards (vendor 0x121A,
 // device 1 or 2) that cannot draw the tree shadows.

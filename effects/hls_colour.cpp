@@ -44,7 +44,8 @@ void hlsToRgb(float hue, float lightness, float saturation, float& r, float& g, 
         r = g = b = lightness;
         return;
     }
-    const float m2 = lightness <= 0.5f ? lightness * (1 + saturation) : lightness + saturation - lightness * saturation;
+    const float m2 =
+        lightness <= 0.5f ? lightness * (1 + saturation) : lightness + saturation - lightness * saturation;
     const float m1 = 2 * lightness - m2;
     r = channel(m1, m2, hue + 120);
     g = channel(m1, m2, hue);

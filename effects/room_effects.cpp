@@ -87,8 +87,8 @@ void makeDrops(RoomEffects& fx) {
 // The texture-memory class 0 draws the traces with the shadow materials.
 void makeTraceSystem(RoomEffects& fx) {
     const char* name = effectsLink().textureClass() == 0 ? "shadow" : "trace";
-    fx.traces = std::make_unique<TraceSystem>(name, fx.room ? &fx.room->taskManager() : nullptr,
-                                              kTraceWheelSlots);
+    fx.traces =
+        std::make_unique<TraceSystem>(name, fx.room ? &fx.room->taskManager() : nullptr, kTraceWheelSlots);
     fx.traces->attach(fx.afterThis);
     setRoomTraceSystem(fx.traces.get());
 }
@@ -224,7 +224,8 @@ void weatherAgain(RoomEffects& fx) {
 void dustColours(RoomEffects& fx) {
     if (Palette* palette = effectsLink().surfacePalette())
         for (int i = 0; i < 3; ++i)
-            palette->setEntry(kDustColourFirst + i, kDustColours[i][0], kDustColours[i][1], kDustColours[i][2]);
+            palette->setEntry(kDustColourFirst + i, kDustColours[i][0], kDustColours[i][1],
+                              kDustColours[i][2]);
     make(RoomStep::DustColourTask, fx);
 }
 
@@ -291,9 +292,9 @@ void releasePedestrians(RoomEffects& fx) {
 }
 
 const Step kRelease[] = {
-    {"tree shadows", releaseShadows},     {"shadow nodes", releaseShadowNodes},
-    {"trace system", releaseTraces},      {"forget groups", forgetGroups},
-    {"sort and glows", releaseSort},      {"damage sounds", dropSounds},
+    {"tree shadows", releaseShadows},    {"shadow nodes", releaseShadowNodes},
+    {"trace system", releaseTraces},     {"forget groups", forgetGroups},
+    {"sort and glows", releaseSort},     {"damage sounds", dropSounds},
     {"pedestrians", releasePedestrians},
 };
 

@@ -115,7 +115,8 @@ qvGroup* effectsGroup() {
 }
 
 CSnow::CSnow(NetSystemBase* r, MaterialRecord* material)
-    : Task(kPriority, "CSnow"), room(r),
+    : Task(kPriority, "CSnow"),
+      room(r),
       particles(WeatherParticles::Kind::Snow, effectsLink().cameraViewAngle()) {
     prepareMaterial(material);
     if (room) room->taskManager().add(this);
@@ -144,7 +145,8 @@ void CSnow::run() {
 }
 
 CRain::CRain(NetSystemBase* r, MaterialRecord* material)
-    : Task(kPriority, "CRain"), room(r),
+    : Task(kPriority, "CRain"),
+      room(r),
       particles(WeatherParticles::Kind::Rain, effectsLink().cameraViewAngle()) {
     prepareMaterial(material);
     if (room) room->taskManager().add(this);

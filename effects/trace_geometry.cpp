@@ -74,7 +74,8 @@ float heightOnSurface(float x, float y, const ContactInfo& info) {
     qvVector previous = info.placement.transformPoint(polygon.vertices[1]);
     for (int i = 1; i + 1 < polygon.vertexCount; ++i) {
         const qvVector next = info.placement.transformPoint(polygon.vertices[i + 1]);
-        if (pointInTriangle(x, y, first, previous, next)) return heightOnPlane(x, y, polygon.plane, info.placement);
+        if (pointInTriangle(x, y, first, previous, next))
+            return heightOnPlane(x, y, polygon.plane, info.placement);
         previous = next;
     }
     return kNoHeight;

@@ -175,7 +175,8 @@ void TraceSystem::addSegment(const Wheel& w, int material) {
     int64_t& count = node_->counts[material];
     TraceVertex* ring = node_->buffers[material];
     const int at = static_cast<int>(count % kTraceRing);
-    for (int i = 0; i < 6; ++i) ring[at + i] = makeVertex(corners[kOrder[i]], up, uv[kOrder[i]][0], uv[kOrder[i]][1]);
+    for (int i = 0; i < 6; ++i)
+        ring[at + i] = makeVertex(corners[kOrder[i]], up, uv[kOrder[i]][0], uv[kOrder[i]][1]);
     count += 6;
 }
 

@@ -24,10 +24,10 @@ struct WeatherParticle {
 
 // What one step reads of the world.
 struct WeatherStepInputs {
-    double dt = 0;            // seconds
-    float groundZ = 0;        // particles die 2 below this
-    double heading = 0;       // the viewer's heading about z
-    float wind = 0;           // the weather's wind, along +y
+    double dt = 0;       // seconds
+    float groundZ = 0;   // particles die 2 below this
+    double heading = 0;  // the viewer's heading about z
+    float wind = 0;      // the weather's wind, along +y
 };
 
 class WeatherParticles {

@@ -41,19 +41,21 @@ std::vector<std::string> EffectWorld::commonMaterialNames(const EffectWorldOptio
     numbered(names, "dust", 0, o.dust, "%s%2.2d");
     numbered(names, "burn", 1, o.fire, "%s%2.2d");
     numbered(names, "leave", 1, o.leaves, "%s%2.2d");
-    for (const char* n : {"trace0", "trace1", "shadow0", "shadow1", "shadtree0", "shadtree1", "rain", "snow", "drop"})
+    for (const char* n :
+         {"trace0", "trace1", "shadow0", "shadow1", "shadtree0", "shadtree1", "rain", "snow", "drop"})
         names.emplace_back(n);
     return without(names, o.without);
 }
 
 std::vector<std::string> EffectWorld::trucksMaterialNames(const EffectWorldOptions& o) {
-    std::vector<std::string> names = {"mat_l_noiseHEAD", "mat_lg_head",     "mat_lg_rvrs",    "mat_lg_stop",
+    std::vector<std::string> names = {"mat_l_noiseHEAD", "mat_lg_head",     "mat_lg_rvrs",  "mat_lg_stop",
                                       "mat_l_noiseSTOP", "mat_l_noiseRVRS", "effect_Shadow"};
     return without(names, o.without);
 }
 
 EffectWorld::EffectWorld(const EffectWorldOptions& o)
-    : common(std::make_unique<qvModule>("common")), trucks(std::make_unique<qvModule>("trucks")),
+    : common(std::make_unique<qvModule>("common")),
+      trucks(std::make_unique<qvModule>("trucks")),
       foreground(std::make_unique<qvGroupNode>("Foreground_object")) {
     common->setMaterialNames(commonMaterialNames(o));
     trucks->setMaterialNames(trucksMaterialNames(o));

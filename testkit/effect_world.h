@@ -4,7 +4,8 @@
 // materials), the room's foreground node "Foreground_object" with the rain
 // switch "rain_key" under it, and the palette of the room's drawing
 // surface. "GeometryKey" and other named objects (the damage sounds) are
-// defined in the name table on request, for the world's lifetime. Every effects test and the sample world start from it.
+// defined in the name table on request, for the world's lifetime. Every effects test and the sample world
+// start from it.
 #pragma once
 
 #include <memory>
@@ -25,7 +26,7 @@ struct EffectWorldOptions {
     int dust = 2;
     int fire = 3;
     int leaves = 2;
-    bool rainKey = true;      // "rain_key" under the foreground (switched to rain)
+    bool rainKey = true;       // "rain_key" under the foreground (switched to rain)
     bool geometryKey = false;  // "GeometryKey" defined
     // Material names to leave out of both modules.
     std::vector<std::string> without;

@@ -102,10 +102,13 @@ TEST(EffectMaterialsDeathTest, AMissingFamilyOrMaterialStopsTheProgram) {
     const struct Case {
         const char* missing;
         const char* report;
-    } cases[] = {{"msmoke00", "APPERR_NOTFOUND"},     {"mvapor00", "APPERR_NOTFOUND"},
-                 {"dust00", "APPERR_NOTFOUND"},       {"burn01", "APPERR_NOTFOUND"},
+    } cases[] = {{"msmoke00", "APPERR_NOTFOUND"},
+                 {"mvapor00", "APPERR_NOTFOUND"},
+                 {"dust00", "APPERR_NOTFOUND"},
+                 {"burn01", "APPERR_NOTFOUND"},
                  {"crPart1", "Can't find material crpart in module \"common\""},
-                 {"mat_lg_stop", "APPERR_NOTFOUND"},  {"effect_Shadow", "APPERR_NOTFOUND"},
+                 {"mat_lg_stop", "APPERR_NOTFOUND"},
+                 {"effect_Shadow", "APPERR_NOTFOUND"},
                  {"shadtree0", "APPERR_NOTFOUND"}};
     for (const Case& c : cases) {
         testkit::EffectWorldOptions o;

@@ -58,8 +58,11 @@ TEST(EffectRenderersTest, VerticesAreDrawnInBatchesOncePerFrame) {
         bool rain;
         int vertices;
         std::vector<int> batches;
-    } cases[] = {{false, 2700, {900, 900, 900}}, {false, 901, {900, 1}}, {true, 2046, {1023, 1023}},
-                 {true, 3000, {1023, 1023, 954}}, {true, 0, {}}};
+    } cases[] = {{false, 2700, {900, 900, 900}},
+                 {false, 901, {900, 1}},
+                 {true, 2046, {1023, 1023}},
+                 {true, 3000, {1023, 1023, 954}},
+                 {true, 0, {}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.rain ? "rain " : "snow ") << c.vertices);
         testkit::RecordingView view;

@@ -22,7 +22,7 @@ TEST(EffectSwitchesTest, ThresholdsAreStrict) {
         {50, 100, true, true, true, true, false, false},  // 0.5 is not above 0.5
         {51, 100, true, true, true, true, true, true},
         {51, 50, true, true, false, false, true, false},
-        {51, 80, true, true, false, true, true, true},   // 0.8 is not above 0.8
+        {51, 80, true, true, false, true, true, true},  // 0.8 is not above 0.8
         {51, 81, true, true, true, true, true, true},
     };
     for (const Case& c : cases) {

@@ -113,7 +113,8 @@ TEST_F(EffectsDemoTest, AWheelRolledOverTheTerrainLeavesQuadsATenthAboveIt) {
     }
     view.gfx.clearLines();
     traces->drawGroup()->render(0, view.context.get());
-    EXPECT_EQ(view.linesOf({"drawPrimitive"}), (std::vector<std::string>{"drawPrimitive TriangleList 0x112 240"}));
+    EXPECT_EQ(view.linesOf({"drawPrimitive"}),
+              (std::vector<std::string>{"drawPrimitive TriangleList 0x112 240"}));
 }
 
 }  // namespace

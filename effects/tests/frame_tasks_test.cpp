@@ -81,9 +81,12 @@ TEST_F(FrameTasksTest, ContactRecordsAreCopiedWhenQueued) {
         queueLampReflection(qvVector(), 0, 1, qvVector(), 1, nullptr, &contact);
         contact.hitPoint = qvVector(-1, -1, -1);  // gone or changed before the task runs
     }
-    installLampDrawHooks({[](const LampReflectionCall&, const NodeQuery* c) { drawn.push_back(std::to_string(c->hitPoint.x)); },
-                          [](const LampGlowACall&, const NodeQuery* c) { drawn.push_back(std::to_string(c->hitPoint.x)); },
-                          nullptr});
+    installLampDrawHooks(
+        {[](const LampReflectionCall&, const NodeQuery* c) {
+             drawn.push_back(std::to_string(c->hitPoint.x));
+         },
+         [](const LampGlowACall&, const NodeQuery* c) { drawn.push_back(std::to_string(c->hitPoint.x)); },
+         nullptr});
     room.runFrame(0.1);
     ASSERT_EQ(drawn.size(), 2u);
     EXPECT_EQ(std::stof(drawn[0]), 1.0f);

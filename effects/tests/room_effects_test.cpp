@@ -51,7 +51,8 @@ protected:
     }
     ~RoomEffectsTest() override {
         observeRoomSteps(nullptr);
-        for (int s = 0; s < static_cast<int>(RoomStep::Count); ++s) installRoomStep(static_cast<RoomStep>(s), nullptr);
+        for (int s = 0; s < static_cast<int>(RoomStep::Count); ++s)
+            installRoomStep(static_cast<RoomStep>(s), nullptr);
         room.reset();
     }
 
@@ -74,22 +75,24 @@ protected:
 
 TEST_F(RoomEffectsTest, TheThreeListsRunInTheirOrder) {
     load();
-    const std::vector<std::string> entry = {"DelayEff",   "damage sounds", "effect levels", "effect room",
-                                            "glow manager", "vegetation",  "sparks",        "effect pools",
-                                            "wind debris", "evTask",        "weather tasks", "dust colours",
+    const std::vector<std::string> entry = {"DelayEff",     "damage sounds",  "effect levels", "effect room",
+                                            "glow manager", "vegetation",     "sparks",        "effect pools",
+                                            "wind debris",  "evTask",         "weather tasks", "dust colours",
                                             "trace system", "twins and glows"};
     const std::vector<std::string> setUp = {
-        "tree shadows on", "damage sounds", "effect levels", "effect room",   "shadow node",    "reflection node",
-        "sort node",       "afterThis",     "tree shadows",  "trace system",  "foreground",     "weather bands",
-        "rain",            "snow",          "drops",         "materials",     "geometry key",   "flicker tables",
-        "sort set-up",     "pedestrians",   "loader names"};
+        "tree shadows on", "damage sounds", "effect levels",  "effect room",  "shadow node",
+        "reflection node", "sort node",     "afterThis",      "tree shadows", "trace system",
+        "foreground",      "weather bands", "rain",           "snow",         "drops",
+        "materials",       "geometry key",  "flicker tables", "sort set-up",  "pedestrians",
+        "loader names"};
     std::vector<std::string> expected = entry;
     expected.insert(expected.end(), setUp.begin(), setUp.end());
     EXPECT_EQ(steps, expected);
     steps.clear();
     releaseModuleEffects();
-    EXPECT_EQ(steps, (std::vector<std::string>{"tree shadows", "shadow nodes", "trace system", "forget groups",
-                                               "sort and glows", "damage sounds", "pedestrians"}));
+    EXPECT_EQ(steps,
+              (std::vector<std::string>{"tree shadows", "shadow nodes", "trace system", "forget groups",
+                                        "sort and glows", "damage sounds", "pedestrians"}));
 }
 
 TEST_F(RoomEffectsTest, InstalledMakersRunAtTheirStep) {
@@ -192,8 +195,11 @@ TEST_F(RoomEffectsTest, EarlyAdaptersAndTheGeometryKey) {
         bool known;
         uint32_t vendor, device;
         bool early;
-    } cases[] = {{true, 0x121A, 1, true}, {true, 0x121A, 2, true}, {true, 0x121A, 3, false},
-                 {true, 0x10DE, 1, false}, {false, 0x121A, 1, false}};
+    } cases[] = {{true, 0x121A, 1, true},
+                 {true, 0x121A, 2, true},
+                 {true, 0x121A, 3, false},
+                 {true, 0x10DE, 1, false},
+                 {false, 0x121A, 1, false}};
     for (const Case& c : cases) {
         link.hasIdentifier = c.known;
         link.vendor = c.vendor;

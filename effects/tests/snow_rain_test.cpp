@@ -8,13 +8,13 @@
 #include <cmath>
 #include <memory>
 
+#include "effects_fixture.h"
 #include "engine/warning_log.h"
 #include "platform/crt.h"
 #include "render/material.h"
 #include "testkit/effect_world.h"
 #include "testkit/recording_effects_link.h"
 #include "testkit/temp_dir.h"
-#include "effects_fixture.h"
 
 namespace {
 
@@ -94,8 +94,8 @@ TEST_F(SnowRainTest, TheHeightBandsAreStrict) {
     struct Case {
         float z;
         bool rains, snows;
-    } cases[] = {{0, false, false},   {100, true, false}, {470, true, false}, {472, true, true},
-                 {475, false, true},  {500, false, true}, {580, false, false}};
+    } cases[] = {{0, false, false},  {100, true, false}, {470, true, false}, {472, true, true},
+                 {475, false, true}, {500, false, true}, {580, false, false}};
     for (const Case& c : cases) {
         at(c.z);
         frames(2);

@@ -20,8 +20,8 @@ TEST(TraceGeometryTest, PointInTriangleTakesCounterClockwiseTrianglesAndTheirEdg
     struct Case {
         float x, y;
         bool inside;
-    } cases[] = {{1, 1, true}, {0, 0, true}, {2, 2, true}, {2, 0, true}, {3, 3, false}, {-0.01f, 1, false},
-                 {1, -0.01f, false}};
+    } cases[] = {{1, 1, true},  {0, 0, true},       {2, 2, true},      {2, 0, true},
+                 {3, 3, false}, {-0.01f, 1, false}, {1, -0.01f, false}};
     for (const Case& k : cases) EXPECT_EQ(pointInTriangle(k.x, k.y, a, b, c), k.inside) << k.x << "," << k.y;
     // Clockwise: nothing is inside.
     EXPECT_FALSE(pointInTriangle(1, 1, a, c, b));
@@ -47,8 +47,8 @@ TEST(TraceGeometryTest, HeightsOnPlanes) {
 
 TEST(TraceGeometryTest, HeightsOnPolygonFans) {
     // A ramp rising along x, and a triangle of two corners only.
-    const CollisionShape set = polygonShape({{{0, 0, 1}, {4, 0, 3}, {4, 4, 3}, {2, 5, 2}, {0, 4, 1}},
-                                             {{10, 0, 0}, {12, 0, 0}}});
+    const CollisionShape set =
+        polygonShape({{{0, 0, 1}, {4, 0, 3}, {4, 4, 3}, {2, 5, 2}, {0, 4, 1}}, {{10, 0, 0}, {12, 0, 0}}});
     struct Case {
         float x, y;
         int polygon;
@@ -79,8 +79,10 @@ TEST(TraceGeometryTest, TheTwoContactsOfASegmentPreferPolygonsToTheTerrain) {
     effects_test::TerrainGround ground;
     const qvVector p = effects_test::TerrainGround::inside();
     const float terrainZ = ground.terrain->terrainHeight(p.x, p.y);
-    const CollisionShape deck = polygonShape({{{p.x - 5, p.y - 5, 600}, {p.x + 5, p.y - 5, 600},
-                                               {p.x + 5, p.y + 5, 600}, {p.x - 5, p.y + 5, 600}}});
+    const CollisionShape deck = polygonShape({{{p.x - 5, p.y - 5, 600},
+                                               {p.x + 5, p.y - 5, 600},
+                                               {p.x + 5, p.y + 5, 600},
+                                               {p.x - 5, p.y + 5, 600}}});
     const CollisionShape plane = planeShape(qvVector(0, 0, 1), -700);
     const ContactInfo onTerrain = ground.contactAt(p);
     const ContactInfo onDeck = contactOn(deck, kSurfacePolygons, p, 1);

@@ -102,7 +102,8 @@ TEST_F(TracesTest, ASharpTurnBreaksTheTraceAndTheNextCallStartsAnew) {
         traces->addTracePoint(at(0, 1), 0.5f, 0, 0);
         nextFrame();
         const double a = c.degrees * M_PI / 180;
-        traces->addTracePoint(at(static_cast<float>(std::sin(a)), 1 + static_cast<float>(std::cos(a))), 0.5f, 0, 0);
+        traces->addTracePoint(at(static_cast<float>(std::sin(a)), 1 + static_cast<float>(std::cos(a))), 0.5f,
+                              0, 0);
         EXPECT_EQ(vertices(), c.joined ? 12 : 6) << c.degrees;
         // After a break the next two calls make the first quad of a new trace.
         nextFrame();
@@ -167,9 +168,9 @@ TEST_F(TracesTest, QuadsWithoutGroundKeepTheContactHeightsPlusATenth) {
     // s = up × direction = (−√½, 0, 0) on this slope; A's corners at A's
     // height, B's at the mean of the two; v runs to |B − A| / width at B.
     const float h = std::sqrt(0.5f), along = std::sqrt(8.0f) / 0.6f;
-    const float expected[6][5] = {{-0.2f * h, 0, 1.1f, 1, 0},       {-0.3f * h, 2, 2.1f, 1, along},
-                                  {0.3f * h, 2, 2.1f, 0, along},    {0.3f * h, 2, 2.1f, 0, along},
-                                  {-0.2f * h, 0, 1.1f, 1, 0},       {0.2f * h, 0, 1.1f, 0, 0}};
+    const float expected[6][5] = {{-0.2f * h, 0, 1.1f, 1, 0},    {-0.3f * h, 2, 2.1f, 1, along},
+                                  {0.3f * h, 2, 2.1f, 0, along}, {0.3f * h, 2, 2.1f, 0, along},
+                                  {-0.2f * h, 0, 1.1f, 1, 0},    {0.2f * h, 0, 1.1f, 0, 0}};
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
         EXPECT_NEAR(v[i].x, expected[i][0], 1e-5);
@@ -186,7 +187,8 @@ TEST_F(TracesTest, QuadsLieATenthAboveAPlane) {
     traces->addTracePoint(effects_test::contactOn(ramp, kSurfacePlane, qvVector(0, 0, 0)), 1, 0, 0);
     nextFrame();
     traces->addTracePoint(effects_test::contactOn(ramp, kSurfacePlane, qvVector(0, 5, 0.5f)), 1, 0, 0);
-    for (int i = 0; i < 6; ++i) EXPECT_NEAR(traces->node()->buffers[0][i].z, traces->node()->buffers[0][i].y / 10 + 0.1f, 1e-4);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(traces->node()->buffers[0][i].z, traces->node()->buffers[0][i].y / 10 + 0.1f, 1e-4);
 }
 
 TEST_F(TracesTest, EachMaterialIsDrawnAsTriangleListsWithCullingOff) {
@@ -198,7 +200,8 @@ TEST_F(TracesTest, EachMaterialIsDrawnAsTriangleListsWithCullingOff) {
     }
     view.gfx.clearLines();
     traces->drawGroup()->render(0, view.context.get());
-    const std::vector<std::string> lines = view.linesOf({"setRenderState CullMode", "setRenderState Clipping", "draw"});
+    const std::vector<std::string> lines =
+        view.linesOf({"setRenderState CullMode", "setRenderState Clipping", "draw"});
     ASSERT_EQ(lines.size(), 7u) << view.gfx.text();
     EXPECT_EQ(lines[0], "setRenderState Clipping 1");
     EXPECT_EQ(lines[1], "setRenderState CullMode 1");

@@ -28,15 +28,9 @@ TEST(WeatherParticlesTest, TheActiveLimitFallsWithTheFrameRate) {
     struct Case {
         double dt;
         int limit;
-    } cases[] = {{0.1, 700},
-                 {0.25, 50},
-                 {0.2, 50},
-                 {1.0 / 20, 2000},
-                 {1.0 / 60, 2000},
-                 {1.0 / 12, 960},
-                 {0, 2000},
-                 {-0.1, 50},
-                 {std::numeric_limits<double>::quiet_NaN(), 50}};
+    } cases[] = {{0.1, 700},       {0.25, 50},       {0.2, 50},
+                 {1.0 / 20, 2000}, {1.0 / 60, 2000}, {1.0 / 12, 960},
+                 {0, 2000},        {-0.1, 50},       {std::numeric_limits<double>::quiet_NaN(), 50}};
     for (const Case& c : cases) EXPECT_EQ(weatherActiveLimit(c.dt), c.limit) << c.dt;
 }
 
