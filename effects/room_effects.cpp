@@ -27,10 +27,6 @@ RoomEffects effects;
 RoomStepMaker makers[static_cast<int>(RoomStep::Count)] = {};
 RoomStepObserver observer = nullptr;
 
-constexpr int kTraceWheelSlots = 20;
-constexpr int kGeometryKeyDustLimit = 100;
-constexpr int kDustLimit = 200;
-constexpr float kDustSpacing = 3.0f;
 constexpr uint32_t kEarlyAdapterDevices[] = {1, 2};
 constexpr int kDustColours[3][3] = {{189, 164, 109}, {179, 164, 134}, {178, 152, 106}};
 
@@ -88,7 +84,7 @@ void makeDrops(RoomEffects& fx) {
 void makeTraceSystem(RoomEffects& fx) {
     const char* name = effectsLink().textureClass() == 0 ? "shadow" : "trace";
     fx.traces =
-        std::make_unique<TraceSystem>(name, fx.room ? &fx.room->taskManager() : nullptr, kTraceWheelSlots);
+        std::make_unique<TraceSystem>(name, fx.room ? &fx.room->taskManager() : nullptr, kTraceWheels);
     fx.traces->attach(fx.afterThis);
     setRoomTraceSystem(fx.traces.get());
 }
@@ -140,7 +136,7 @@ void materials(RoomEffects& fx) {
 
 void geometryKey(RoomEffects& fx) {
     const void* key = findObject("GeometryKey");
-    fx.dustLimit = key ? kGeometryKeyDustLimit : kDustLimit;
+    fx.dustLimit = key ? kGeometryKeyDustLimit : kDustPuffLimit;
     fx.dustSpacing = kDustSpacing;
 }
 

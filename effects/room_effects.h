@@ -27,6 +27,11 @@ class qvModule;
 class qvNode;
 
 inline constexpr int kDamageSounds = 10;
+// The dust puff limits without and with the module's "GeometryKey", and
+// the dust spacing.
+inline constexpr int kDustPuffLimit = 200;
+inline constexpr int kGeometryKeyDustLimit = 100;
+inline constexpr float kDustSpacing = 3.0f;
 extern const char* const kDamageSoundNames[kDamageSounds];
 
 struct RoomEffects {
@@ -42,8 +47,8 @@ struct RoomEffects {
     void* damageSounds[kDamageSounds] = {};
     // The dust puff limit and spacing the dust spawner reads, chosen by the
     // module's "GeometryKey".
-    int dustLimit = 200;
-    float dustSpacing = 3.0f;
+    int dustLimit = kDustPuffLimit;
+    float dustSpacing = kDustSpacing;
     // The weather tasks made last (the room's task manager owns them).
     CSnow* snow = nullptr;
     CRain* rain = nullptr;
