@@ -8,6 +8,7 @@
 #include "effects/frame_tasks.h"
 #include "effects/snow_rain.h"
 #include "effects/traces.h"
+#include "effects/tree_shadow_hooks.h"
 #include "render/group_nodes.h"
 #include "render/node.h"
 #include "render/palette.h"
@@ -120,7 +121,7 @@ void afterThisGroup(RoomEffects& fx) {
 
 void treeShadows(RoomEffects& fx) {
     initTreeShadows(findEffectMaterial("shadtree1", fx.common), findEffectMaterial("shadtree0", fx.common));
-    make(RoomStep::TreeShadowHooks, fx);
+    installTreeShadowHooks();
 }
 
 void foreground(RoomEffects& fx) {

@@ -70,7 +70,6 @@ enum class RoomStep {
     ShadowNode,          // the projected-shadow node
     ReflectionNode,      // the lamp reflections on the road
     SortNode,            // "__ThatSortNode" into RoomEffects::sortNode
-    TreeShadowHooks,     // setTreeShadowCallbacks with the shadow maker and ground finder
     Drops,               // CDrops with "drop" and "snow" (set-up) or "rain" (entry)
     SortSetUp,           // the sort nodes and the twins collector's set-up
     Pedestrians,         // the pedestrians' node under "afterThis"

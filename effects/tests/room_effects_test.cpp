@@ -16,7 +16,9 @@
 #include "effects/frame_tasks.h"
 #include "effects/snow_rain.h"
 #include "effects/traces.h"
+#include "effects/tree_shadow_hooks.h"
 #include "render/group_nodes.h"
+#include "terrain/tree_shadows.h"
 #include "testkit/effect_world.h"
 #include "testkit/recording_effects_link.h"
 #include "testkit/temp_dir.h"
@@ -51,6 +53,7 @@ protected:
     }
     ~RoomEffectsTest() override {
         observeRoomSteps(nullptr);
+        setTreeShadowCallbacks(nullptr, nullptr);
         for (int s = 0; s < static_cast<int>(RoomStep::Count); ++s)
             installRoomStep(static_cast<RoomStep>(s), nullptr);
         room.reset();
@@ -143,6 +146,7 @@ TEST_F(RoomEffectsTest, TheSetUpLeavesItsObjectsInTheRoom) {
     EXPECT_FALSE(snowBand);
     EXPECT_EQ(effectMaterials.smoke.count, 12);
     EXPECT_EQ(fx.dustLimit, 200);
+    EXPECT_EQ(treeGroundHook(), &groundUnderPoint);
     EXPECT_TRUE(hasTask("DelayEff"));
     EXPECT_TRUE(hasTask("evTask"));
     EXPECT_NE(currentDelayEff(), nullptr);
