@@ -1,17 +1,17 @@
 // The replaceable end of software drawing.
 #include "render/raster_sink.h"
 
+#include "render/rasteriser.h"
+
 namespace {
 
-void dropPolygon(const RasterPolygon&) {}
-
-RasterSink currentSink = dropPolygon;
+RasterSink currentSink = rasterisePolygon;
 
 }  // namespace
 
 RasterSink setRasterSink(RasterSink sink) {
     RasterSink previous = currentSink;
-    currentSink = sink ? sink : dropPolygon;
+    currentSink = sink ? sink : rasterisePolygon;
     return previous;
 }
 

@@ -1,7 +1,7 @@
 // Where software drawing hands its finished polygons: screen vertices in
 // fixed point, ready for a scan-converting rasteriser. The sink is
-// replaceable, so tests (and a rasteriser when one is installed) receive
-// every polygon exactly as drawing made it; the default sink drops them.
+// replaceable, so tests receive every polygon exactly as drawing made it;
+// the default sink is the software rasteriser (render/rasteriser.h).
 #pragma once
 
 #include <cstdint>
@@ -35,7 +35,7 @@ struct RasterPolygon {
 
 using RasterSink = void (*)(const RasterPolygon& polygon);
 
-// Installs a sink (null: the default, which draws nothing); the previous one.
+// Installs a sink (null: the default, the rasteriser); the previous one.
 RasterSink setRasterSink(RasterSink sink);
 // Hands one polygon to the sink.
 void rasterTriangle(const RasterPolygon& polygon);
