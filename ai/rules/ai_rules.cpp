@@ -90,6 +90,7 @@ void installAiRules() {
 
     LifeCycleHooks life;
     addDataFileHooks(life);
+    addRuleLifeCycleHooks(life);
     life.populateWorld = populateWorld;
     installLifeCycleHooks(life);
 

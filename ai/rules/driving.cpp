@@ -5,7 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "ai/rules/order_seam.h"
+#include "ai/rules/order_loading.h"
+#include "ai/rules/order_tracing.h"
 #include "ai/rules/pending_rules.h"
 #include "ai/world/ai_clock.h"
 #include "ai/world/ai_cycle.h"
@@ -125,7 +126,9 @@ void arriveAsTrucker(AI_Player& p) {
             sendForSomething(id);
             return;
         }
-        loadOrder(id, townAt(cargo->destinationTown).engineIndex, 0, -kLoadAll, -1);
+        double quantity = -kLoadAll;
+        int playerOrder = -1;
+        loadOrder(id, townAt(cargo->destinationTown).engineIndex, 0, quantity, playerOrder);
         p.state = kStateFree;
         p.setTimeout(kArrivalPause);
         sendForSomething(id);
@@ -133,7 +136,9 @@ void arriveAsTrucker(AI_Player& p) {
         return;
     }
     if (p.state == kStateFetchingOrder) {
-        loadOrder(id, QvIndex(p.targetTown), p.targetOrder, kLoadAll, -1);
+        double quantity = kLoadAll;
+        int playerOrder = -1;
+        loadOrder(id, QvIndex(p.targetTown), p.targetOrder, quantity, playerOrder);
         if (!p.getCargo()) {
             sendForClosestOrder(id);
         } else {

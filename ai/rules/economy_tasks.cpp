@@ -6,7 +6,8 @@
 #include "ai/rules/capital.h"
 #include "ai/rules/driving.h"
 #include "ai/rules/order_prices.h"
-#include "ai/rules/order_seam.h"
+#include "ai/rules/order_loading.h"
+#include "ai/rules/present_taking.h"
 #include "ai/rules/pending_rules.h"
 #include "ai/rules/vehicle_capacity.h"
 #include "ai/world/ai_clock.h"
@@ -207,7 +208,7 @@ void expirePlayerOrders() {
     if (expired) {
         const PlayerId id = live->selfId;
         dropFromCompetitionIfIdle(id);
-        updateTownAAFlag(id);
+        updateTownAAFlag(*live);
         live->updateFlags();
         sendPlayerMessage(*live, kMessageTimeout);
         if (GameLink* link = gameLink()) {

@@ -1,6 +1,7 @@
 // Placeholder bodies of rules not written yet: each records its call.
 #include "ai/rules/pending_rules.h"
 
+#include "ai/rules/order_tracing.h"
 #include "ai/world/trace_buffer.h"
 
 namespace {
@@ -41,14 +42,6 @@ void onNodePass(PlayerId player, NodeId node, dvector3 direction) {
     ++calls.nodePasses;
 }
 
-void dropOrders(PlayerId player) {
-    record("dropOrders", player);
-}
-
-void accountForChangeInLoadState(PlayerId player) {
-    record("accountForChangeInLoadState", player);
-}
-
 void cancelSellingOrHiring(PlayerId player) {
     record("cancelSellingOrHiring", player);
 }
@@ -67,6 +60,23 @@ void removeFromCompetition(PlayerId player) {
 
 void dropFromCompetitionIfIdle(PlayerId player) {
     record("dropFromCompetitionIfIdle", player);
+}
+
+void disqualifyCurrentRacer() {
+    record("disqualifyCurrentRacer", noPlayer());
+}
+
+void provideCompetitionRegular() {
+    record("provideCompetitionRegular", noPlayer());
+}
+
+void markAmbushes() {
+    record("markAmbushes", noPlayer());
+}
+
+void sendForSomething(PlayerId player) {
+    record("sendForSomething", player);
+    sendForClosestOrder(player);
 }
 
 void assignParkingNodes() {

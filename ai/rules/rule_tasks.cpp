@@ -2,7 +2,9 @@
 #include "ai/rules/rule_tasks.h"
 
 #include "ai/rules/economy_tasks.h"
+#include "ai/rules/present_placement.h"
 #include "ai/rules/town_orders.h"
+#include "ai/world/ai_life_cycle.h"
 #include "ai/world/periodic_tasks.h"
 
 void installRuleTaskHandlers() {
@@ -15,5 +17,10 @@ void installRuleTaskHandlers() {
     handlers.destroyStraySemitrailers = &destroyStraySemitrailers;
     handlers.expireParkedCars = &expireParkedCars;
     handlers.recoverServices = &recoverServices;
+    handlers.updatePresents = &updatePresents;
     installPeriodicTaskHandlers(handlers);
+}
+
+void addRuleLifeCycleHooks(LifeCycleHooks& hooks) {
+    hooks.placeStartPresents = &placeStartPresents;
 }

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "ai/rules/order_seam.h"
+#include "ai/rules/order_tracing.h"
 #include "ai/rules/player_creation.h"
 #include "ai/world/ai_life_cycle.h"
 #include "ai/world/ai_player.h"

@@ -29,13 +29,14 @@ int deliverPlayerMessage(PlayerId player, PlayerMessageState& state, int kind, v
     return link->onWorldEvent(player, kind, data);
 }
 
-void deliverPresentEvent(PresentId present, int kind) {
-    if (GameLink* link = gameLink()) link->onPresentEvent(present, kind);
-}
-
 int sendPlayerMessage(AI_Player& player, int kind, void* data) {
     PlayerMessageState state{player.flags, player.messageOpen != 0};
     const int answer = deliverPlayerMessage(player.selfId, state, kind, data);
     player.messageOpen = state.messageOpen ? 1 : 0;
     return answer;
 }
+
+void deliverPresentEvent(PresentId present, int kind) {
+    if (GameLink* link = gameLink()) link->onPresentEvent(present, kind);
+}
+
