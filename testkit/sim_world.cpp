@@ -262,6 +262,18 @@ bool writeText(const std::filesystem::path& path, const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+// The road file's node flag of the places police, racketeers and traffic
+// are sent to: the towns' entries and the junction.
+constexpr uint32_t kNodeFileDestination = 0x2;
+
+bool isWanderingDestination(const std::string& name) {
+    return name == "aa_entry" || name == "bb_entry" || name == "cc_entry" || name == "junction";
+}
+
+}  // namespace
+
 RoadNetworkBuilder simWorldRoads() {
     RoadNetworkBuilder net(kModule);
     std::map<std::string, int> index;
@@ -271,7 +283,8 @@ RoadNetworkBuilder simWorldRoads() {
         // The race track, TOWN_CC and the loop lie in a room of their own.
         if (std::string(n.name) == "start1_1") room = "sim_track";
         net.room(room);
-        index[n.name] = net.node(n.name, {n.x, n.y, 0});
+        index[n.name] =
+            net.node(n.name, {n.x, n.y, 0}, isWanderingDestination(n.name) ? kNodeFileDestination : 0);
         roomOf[n.name] = room;
     }
     for (const auto& road : kRoads) {

@@ -3,6 +3,7 @@
 
 #include "ai/rules/order_loading.h"
 #include "ai/rules/order_prices.h"
+#include "ai/rules/capital.h"
 #include "ai/rules/pending_rules.h"
 #include "ai/world/game_link.h"
 #include "ai/world/game_link_tasks.h"

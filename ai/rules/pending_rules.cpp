@@ -1,6 +1,7 @@
 // Placeholder bodies of rules not written yet: each records its call.
 #include "ai/rules/pending_rules.h"
 
+#include "ai/rules/order_tracing.h"
 #include "ai/world/trace_buffer.h"
 
 namespace {
@@ -69,21 +70,13 @@ void provideCompetitionRegular() {
     record("provideCompetitionRegular", noPlayer());
 }
 
-void scheduleBankruptcyCheck(PlayerId player) {
-    record("scheduleBankruptcyCheck", player);
-}
-
 void markAmbushes() {
     record("markAmbushes", noPlayer());
 }
 
-int updateNavigator(PlayerId player) {
-    record("updateNavigator", player);
-    return 0;
-}
-
-void linkTownNodes() {
-    record("linkTownNodes", noPlayer());
+void sendForSomething(PlayerId player) {
+    record("sendForSomething", player);
+    sendForClosestOrder(player);
 }
 
 void assignParkingNodes() {

@@ -28,16 +28,13 @@ void dropFromCompetitionIfIdle(PlayerId player);
 void disqualifyCurrentRacer();
 // Adds competitors to the delivery competition when it has room.
 void provideCompetitionRegular();
-// Bankruptcy: a player in debt is checked at the end of the task list.
-void scheduleBankruptcyCheck(PlayerId player);
 // The racketeers' ambushes follow the cargo of the players.
 void markAmbushes();
-// The human driver's navigator hint; 0 (none) until the navigator exists.
-int updateNavigator(PlayerId player);
-// Parking places at the start of a game: towns and parkings linked to
-// their road nodes, the parking slots' nodes marked, the places stocked
-// with vehicles, the towns that deal in fuel marked.
-void linkTownNodes();
+// The next errand of an idle computer trucker. Until hiring exists it
+// always looks for the closest order.
+void sendForSomething(PlayerId player);
+// Parking places at the start of a game: the parking slots' nodes marked,
+// the places stocked with vehicles, the towns that deal in fuel marked.
 void assignParkingNodes();
 void stockParkingPlaces();
 void markTownsDealingFlaggedGoods();

@@ -1,6 +1,7 @@
 // The periodic tasks' handlers.
 #include "ai/rules/rule_tasks.h"
 
+#include "ai/rules/economy_tasks.h"
 #include "ai/rules/present_placement.h"
 #include "ai/rules/town_orders.h"
 #include "ai/world/ai_life_cycle.h"
@@ -9,6 +10,13 @@
 void installRuleTaskHandlers() {
     PeriodicTaskHandlers handlers;
     handlers.formOrders = &formOrders;
+    handlers.updateRating = &updateRating;
+    handlers.updateCompanies = &updateCompanies;
+    handlers.expirePlayerOrders = &expirePlayerOrders;
+    handlers.expirePresentOrders = &expirePresentOrders;
+    handlers.destroyStraySemitrailers = &destroyStraySemitrailers;
+    handlers.expireParkedCars = &expireParkedCars;
+    handlers.recoverServices = &recoverServices;
     handlers.updatePresents = &updatePresents;
     installPeriodicTaskHandlers(handlers);
 }

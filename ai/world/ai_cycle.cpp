@@ -69,6 +69,7 @@ void resetAI() {
     worldRandom().initialize(kWorldSeed);
     state.ghostFactor = 1.0;
     state.jeep = false;
+    state.createOtherPlayers = true;
     state.gameMode = 0;
     state.mayLoadSavedState = true;
     state.networkGame = false;

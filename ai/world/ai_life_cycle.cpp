@@ -109,6 +109,7 @@ void startAI(void* storage, int flags, const AiStartSettings* settings) {
     if (settings) {
         state.vehicleModelName = settings->vehicleModelName ? settings->vehicleModelName : "";
         state.playerName = settings->playerName ? settings->playerName : "";
+        state.createOtherPlayers = settings->createOtherPlayers;
     }
     if (loaded)
         call(hooks.resumeLoadedPlayers);

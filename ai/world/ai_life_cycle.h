@@ -20,6 +20,8 @@ struct AiStartSettings {
     int startGateArgument = 1;
     int unused = 0;
     bool jeep = false;
+    // Whether players other than the live one are created.
+    bool createOtherPlayers = true;
 };
 
 constexpr int kStartNetworkGame = 0x1;
@@ -35,6 +37,7 @@ struct AiStartState {
     int gameMode = 0;
     std::string vehicleModelName;
     std::string playerName;
+    bool createOtherPlayers = true;
     bool started = false;
 };
 AiStartState& aiStartState();

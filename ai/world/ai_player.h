@@ -44,6 +44,12 @@ enum PlayerKind : int32_t {
     kKindDealer = 9,
 };
 constexpr int kPlayerKindCount = 12;
+// Which of an identity's two use counters a player of the kind counts in:
+// the first for drivers, truckers, police and racketeers, the second for
+// traffic, ghosts and dealers.
+inline size_t identityUseCounter(int32_t kind) {
+    return kind == kKindLive || kind == kKindAI || kind == kKindPolice || kind == kKindMafia ? 0 : 1;
+}
 
 // Bits of `flags`.
 constexpr uint32_t kPlayerDrivenByGame = 0x1;  // moved by the game; its place is the origin of `orientation`

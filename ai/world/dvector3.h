@@ -28,6 +28,9 @@ struct dvector3 {
 constexpr double dot(const dvector3& a, const dvector3& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
+constexpr dvector3 cross(const dvector3& a, const dvector3& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 inline double length(const dvector3& a) {
     return std::sqrt(dot(a, a));
 }

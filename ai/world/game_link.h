@@ -47,6 +47,38 @@ public:
         return false;
     }
     virtual void unloadAnmObj(int anmId) { (void)anmId; }
+    // Loads the object on demand when it has no physical object.
+    virtual void loadAnmObj(int anmId) { (void)anmId; }
+    // Whether the remaining memory budget of the world's objects covers the
+    // object (for -1: still covers the global minimum).
+    virtual bool anmObjCanLoad(int anmId) {
+        (void)anmId;
+        return true;
+    }
+    // Whether the module the object belongs to is active; false for an
+    // unknown id.
+    virtual bool anmObjModuleFlag(int anmId) {
+        (void)anmId;
+        return false;
+    }
+    // The speed in m/s the world advises for the loaded vehicle on the road
+    // ahead; negative when the object is unknown or not loaded.
+    virtual double getVehicleAdvisedSpeed(int anmId) {
+        (void)anmId;
+        return -1.0;
+    }
+    // Police helicopter i: -1 outside the game's helicopters, -2 when its
+    // object is not registered, else 0 with its place and object id. The
+    // default game has none.
+    virtual int getHelicopterPos(int i, float position[3], int& anmId) {
+        (void)i, (void)position;
+        anmId = -1;
+        return -1;
+    }
+    virtual int helicopterCount() { return 0; }
+    // Switches the petrol-station object of that number off (state and
+    // both lamps).
+    virtual void resetBenzoObject(int serviceObject) { (void)serviceObject; }
     virtual double getAnmObjDamage(int anmId) {
         (void)anmId;
         return 0.0;

@@ -33,11 +33,6 @@ bool inStaff(const AI_Player& employer, PlayerId p) {
                        [p](const PlayerRef& ref) { return ref.player == p; });
 }
 
-// The identity use counter a player of this kind keeps.
-size_t useCounter(int32_t kind) {
-    return kind == kKindLive || kind == kKindAI || kind == kKindPolice || kind == kKindMafia ? 0 : 1;
-}
-
 void setBit(uint32_t& flags, uint32_t bit, bool on) {
     flags = on ? flags | bit : flags & ~bit;
 }
@@ -177,7 +172,7 @@ void checkLicencesExpired(PlayerId player) {
 void AI_Player::setImageIndex(int32_t index) {
     if (index == imageIndex) return;
     auto& identities = worldTables().identities;
-    const size_t counter = useCounter(kind);
+    const size_t counter = identityUseCounter(kind);
     if (getImage()) --identities[static_cast<size_t>(imageIndex)]->useCounts[counter];
     imageIndex = index;
     if (getImage()) ++identities[static_cast<size_t>(imageIndex)]->useCounts[counter];

@@ -39,3 +39,4 @@ int sendPlayerMessage(AI_Player& player, int kind, void* data) {
 void deliverPresentEvent(PresentId present, int kind) {
     if (GameLink* link = gameLink()) link->onPresentEvent(present, kind);
 }
+

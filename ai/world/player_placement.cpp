@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "ai/rules/navigator.h"
 #include "ai/rules/pending_rules.h"
 #include "ai/world/ai_player.h"
 #include "ai/world/ai_report.h"

@@ -46,6 +46,13 @@ struct SimulationState {
     bool drivingStartPending = true;
     // Vehicle models handed out per player kind.
     std::array<int32_t, kPlayerKindCount> modelCounters{};
+    // Players counted per kind: created and not yet removed.
+    std::array<int32_t, kPlayerKindCount> createdPlayers{};
+    // One byte per vehicle model: 1 while a race tractor may still take it;
+    // empty until the first race tractor is drawn (then every model is 1).
+    std::vector<uint8_t> raceTractorAvailable;
+    // Set once the initial population stands (the multiplayer step reads it).
+    bool worldPopulated = false;
 
     // Vehicles the dealers offer, by sale category (the game configuration
     // sets them), and the slots of all parkings that take them.
@@ -64,6 +71,10 @@ struct SimulationState {
     std::array<uint32_t, kLogoSlots> logoSlots{};
     int32_t companyLimit = 7;
     double winThreshold = 0.51;
+    // A player has won by market share.
+    bool topRatingReached = false;
+    // The live player's filtered speed, which paces the computer rivals, m/s.
+    double baseSpeed = 20.0;
 
     // Races and delivery competitions.
     std::vector<PlayerId> racers;
@@ -85,6 +96,7 @@ struct SimulationState {
 
     // Traffic: the loading pass and the jam detection.
     double loadingDistanceLimit = 0.0;
+    int32_t loadingCalls = 0;  // the pass runs when it passes 8
     bool entitiesLoaded = false;
     bool jam = false;
 };

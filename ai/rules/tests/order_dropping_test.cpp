@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ai/rules/tests/loading_fixture.h"
+#include "ai/world/ai_task.h"
 
 namespace {
 
@@ -35,7 +36,8 @@ TEST_F(OrderDroppingTest, DroppedLoadsAreForfeited) {
     EXPECT_TRUE(live.truck->cargo.empty());
     EXPECT_EQ(live.violations.illegalCargo, 0);
     EXPECT_EQ(live.violations.racketeerMark, 0);
-    EXPECT_STREQ(pendingRuleCalls().keptRuleCalls().back().rule, "scheduleBankruptcyCheck");
+    // In debt now: the bankruptcy check is due.
+    EXPECT_NE(aiTaskList().find("SeeIfBankrupted"), nullptr);
 
     // Quietly: no penalty, nothing shown.
     AI_Player& ai = driver("ai", kLorry);

@@ -26,14 +26,15 @@ TEST(PendingRules, NodePassesAreKeptInOrderAndBounded) {
 
 TEST(PendingRules, OtherRulesKeepTheirNamesAndPlayers) {
     pendingRuleCalls() = PendingRuleCalls();
-    scheduleBankruptcyCheck(PlayerId{1, 0});
-    EXPECT_EQ(updateNavigator(PlayerId{2, 0}), 0);
+    markAmbushes();
+    addToCompetition(PlayerId{2, 0});
     stockParkingPlaces();
     const std::vector<RuleCall> kept = pendingRuleCalls().keptRuleCalls();
     ASSERT_EQ(kept.size(), 3u);
-    EXPECT_STREQ(kept[0].rule, "scheduleBankruptcyCheck");
-    EXPECT_EQ(kept[0].player, (PlayerId{1, 0}));
-    EXPECT_STREQ(kept[1].rule, "updateNavigator");
+    EXPECT_STREQ(kept[0].rule, "markAmbushes");
+    EXPECT_EQ(kept[0].player, noPlayer());
+    EXPECT_STREQ(kept[1].rule, "addToCompetition");
+    EXPECT_EQ(kept[1].player, (PlayerId{2, 0}));
     EXPECT_STREQ(kept[2].rule, "stockParkingPlaces");
     EXPECT_EQ(kept[2].player, noPlayer());
 }

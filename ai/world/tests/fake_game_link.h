@@ -53,7 +53,23 @@ struct FakeGameLink : GameLink {
             if (loaded == id) return true;
         return false;
     }
-    void unloadAnmObj(int id) override { calls.push_back("unload " + std::to_string(id)); }
+    void unloadAnmObj(int id) override {
+        calls.push_back("unload " + std::to_string(id));
+        std::erase(loadedObjects, id);
+    }
+    // How many objects the budget holds; every module is active.
+    size_t budget = 1000;
+    bool anmObjCanLoad(int) override { return loadedObjects.size() < budget; }
+    bool anmObjModuleFlag(int) override { return true; }
+    void loadAnmObj(int id) override {
+        calls.push_back("load " + std::to_string(id));
+        if (!anmObjHasPhys(id)) loadedObjects.push_back(id);
+    }
+    // The speed the world advises for every vehicle (negative: none).
+    double advisedSpeed = -1.0;
+    double getVehicleAdvisedSpeed(int) override { return advisedSpeed; }
+    std::vector<int> resetServices;
+    void resetBenzoObject(int n) override { resetServices.push_back(n); }
     double getAnmObjDamage(int) override { return damage; }
     void updatePlayerCargoMass() override { calls.push_back("cargo mass"); }
 };

@@ -154,10 +154,10 @@ TEST_F(PlacementTest, MatrixReports) {
     dealer.flags = kPlayerDrivenByGame;
     dealer.setPosition(onRoad("A", "B", 0.2));
     setPlayerPosition(dealer.selfId, at(dvector3(20, 0, 0)));
+    // The live player's navigator ran: silent, as nothing is navigable.
+    EXPECT_EQ(live.navigatorHint, 0);
     const std::vector<RuleCall> calls = pendingRuleCalls().keptRuleCalls();
-    ASSERT_GE(calls.size(), 3u);
-    EXPECT_STREQ(calls[calls.size() - 3].rule, "updateNavigator");
-    EXPECT_STREQ(calls[calls.size() - 2].rule, "updateNavigator");
+    ASSERT_FALSE(calls.empty());
     EXPECT_STREQ(calls.back().rule, "restoreDealerPosition");
     EXPECT_EQ(calls.back().player, dealer.selfId);
 }

@@ -187,12 +187,11 @@ TEST_F(PlayerValuesTest, TradeSwapsVehiclesAndPlaces) {
     // Waits end.
     EXPECT_EQ(a.flags & kPlayerWaiting, 0u);
     EXPECT_EQ(a.state, kStateFree);
-    // Its orders are dropped (the cargo state recomputed, then the
-    // bankruptcy check), it leaves the competition and the sale, and its
-    // cargo state is recomputed again.
+    // Its orders are dropped (the cargo state recomputed), it leaves the
+    // competition and the sale, and its cargo state is recomputed again.
     EXPECT_EQ(ruleCallsOf(a.selfId),
-              (std::vector<std::string>{"dropFromCompetitionIfIdle", "scheduleBankruptcyCheck",
-                                        "dropFromCompetitionIfIdle", "cancelSellingOrHiring",
+              (std::vector<std::string>{"dropFromCompetitionIfIdle", "dropFromCompetitionIfIdle",
+                                        "cancelSellingOrHiring",
                                         "dropFromCompetitionIfIdle"}));
     EXPECT_EQ(link.calls.back(), "cargo mass");
 

@@ -1,0 +1,96 @@
+// The regular game's population and the players' consistency check.
+#include "ai/rules/world_population.h"
+
+#include <gtest/gtest.h>
+
+#include "ai/rules/ai_rules.h"
+#include "ai/rules/player_creation.h"
+#include "ai/rules/tests/players_fixture.h"
+#include "ai/rules/town_links.h"
+#include "ai/world/game_config.h"
+#include "ai/world/road_geometry.h"
+
+namespace {
+
+class PopulationTest : public PlayersWorldTest {
+protected:
+    void SetUp() override {
+        PlayersWorldTest::SetUp();
+        linkTownNodes();
+        worldTables().vehicleModels[size_t(kLorry.value)]->techName = "lorry";
+        keptConfiguration().liveTruckModel = "lorry";
+        keptConfiguration().liveTruckKind = 0;
+        keptConfiguration().startPosition = dvector3(150.0, 0.0, 0.0);
+        simulationState().wantedPlayers = {};
+        simulationState().wantedPlayers[kKindLive] = 1;
+        simulationState().wantedPlayers[kKindAI] = 2;
+    }
+    void TearDown() override {
+        keptConfiguration() = KeptConfiguration();
+        PlayersWorldTest::TearDown();
+    }
+};
+
+TEST_F(PopulationTest, TheDriverStartsWhereTheGameSaysAndTruckersAreSentOn) {
+    populateWorld();
+    EXPECT_EQ(createdPlayers(kKindLive), 1);
+    EXPECT_EQ(createdPlayers(kKindAI), 2);
+    const AI_Player& live = playerRecord(getLivePlayer());
+    EXPECT_TRUE(live.flags & kPlayerDrivenByGame);
+    EXPECT_NEAR(live.coordinates.x, 150.0, 1e-6);
+    EXPECT_EQ(live.orientation[9], 150.0);
+    for (PlayerId id = firstPlayer(); !(id == noPlayer()); id = nextPlayer(id)) {
+        const AI_Player& p = playerRecord(id);
+        if (p.kind == kKindAI) {
+            EXPECT_FALSE(p.route.empty());
+            EXPECT_EQ(p.rating.value, 2.0);
+        }
+    }
+    EXPECT_TRUE(simulationState().worldPopulated);
+    EXPECT_FALSE(simulationState().drivingStartPending);
+    // Without the store node the first place drawn is kept, with one
+    // warning.
+    EXPECT_NE(dir.read("aimsg.log").find(kStoreNodeName), std::string::npos);
+    // Refilling: nothing is missing, nothing is made.
+    createInitialPlayers();
+    EXPECT_EQ(playerList().size(), 3u);
+    // Others than the live player are not made when the start says so.
+    simulationState().wantedPlayers[kKindAI] = 3;
+    aiStartState().createOtherPlayers = false;
+    createInitialPlayers();
+    EXPECT_EQ(playerList().size(), 3u);
+}
+
+TEST_F(PopulationTest, FreeStartPlacesAvoidRoadsTheVehiclesSkip) {
+    for (auto& road : roadNetwork().roads)
+        if (road->index != RoadId(1))
+            for (auto& curve : road->curves) curve->flags |= kCurveSkippedBySearch;
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(pickFreeRoadPosition().road, RoadId(1));
+}
+
+TEST_F(PopulationTest, AnIdleTruckerIsAFreeTruckerTheSimulationMoves) {
+    AI_Player& busy = driver("busy", kLorry);
+    busy.flags |= kPlayerDrivenByGame;
+    AI_Player& hiring = driver("hiring", kLorry);
+    hiring.state = kStateForHire;
+    AI_Player& idle = driver("idle", kLorry);
+    SubtractiveRandom random;
+    EXPECT_EQ(pickIdleTrucker(firstPlayer(), noPlayer(), random), idle.selfId);
+    EXPECT_EQ(pickIdleTrucker(firstPlayer(), idle.selfId, random), idle.selfId);
+}
+
+using PopulationDeathTest = PopulationTest;
+
+TEST_F(PopulationDeathTest, ASellerThatIsNoDealerFailsTheCheck) {
+    AI_Player& p = driver("seller", kLorry);
+    checkPlayerConsistency();
+    p.state = kStateForSale;
+    EXPECT_EXIT(checkPlayerConsistency(), ::testing::ExitedWithCode(1), "");
+    EXPECT_NE(dir.read("aimsg.log").find("Internal error 9972"), std::string::npos);
+    p.state = kStateFree;
+    p.truck.reset();
+    EXPECT_EXIT(checkPlayerConsistency(), ::testing::ExitedWithCode(1), "");
+    EXPECT_NE(dir.read("aimsg.log").find("Internal error 9012"), std::string::npos);
+}
+
+}  // namespace

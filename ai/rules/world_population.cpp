@@ -1,0 +1,185 @@
+// The regular game's population.
+#include "ai/rules/world_population.h"
+
+#include <vector>
+
+#include "ai/rules/order_tracing.h"
+#include "ai/rules/player_creation.h"
+#include "ai/world/ai_life_cycle.h"
+#include "ai/world/ai_player.h"
+#include "ai/world/ai_report.h"
+#include "ai/world/data_file_reader.h"
+#include "ai/world/game_config.h"
+#include "ai/world/game_link.h"
+#include "ai/world/game_link_tasks.h"
+#include "ai/world/player_list.h"
+#include "ai/world/position_search.h"
+#include "ai/world/road_geometry.h"
+#include "ai/world/road_network.h"
+#include "ai/world/road_queries.h"
+#include "ai/world/route_ends.h"
+#include "ai/world/route_requests.h"
+#include "ai/world/simulation_state.h"
+#include "ai/world/trace_buffer.h"
+#include "ai/world/vehicle_records.h"
+#include "scheme/scheme_pair.h"
+
+namespace {
+
+constexpr const char kUnitVersion[] = "$Id: world_population.cpp 1.0 rovan $";
+constexpr int32_t kRoadAgainstStart = 0x8;  // the start place is driven against the road
+constexpr int32_t kNotAStartRoad = kCurveSkippedBySearch | kCurveClosedBothWays;
+
+void cannotTrace(const AI_Player& player) {
+    AI_REPORT(0, kAiSeverityFatal, "Cannot trace player", player.nameOrNull(), "");
+}
+
+// Sends a new player on its way: a trucker to its closest order, any other
+// player to a destination from `from`.
+void sendOn(AI_Player& player, const PositionId& from) {
+    if (player.kind == kKindAI)
+        sendForClosestOrder(player.selfId);
+    else
+        traceToArbitraryDestination(player.selfId, from);
+    checkPosition(player.position);
+    if (player.route.empty()) cannotTrace(player);
+}
+
+void placeAtStart(AI_Player& player) {
+    const dvector3& start = keptConfiguration().startPosition;
+    PositionId place = getPositionId(start);
+    LocalRoadParameters rp;
+    getRoadParameters(place, rp);
+    if (rp.laneFlags & kRoadAgainstStart) place.flags |= kPositionAgainstRoad;
+    player.setPosition(place);
+    player.orientation[9] = start.x;
+    player.orientation[10] = start.y;
+    player.orientation[11] = start.z;
+    player.flags |= kPlayerDrivenByGame;
+}
+
+// Draws start places until a route from one reaches the store node; a
+// world without that node keeps the first place drawn.
+PositionId placeWhereTheStoreIsReachable(AI_Player& player, NodeId store) {
+    for (int draw = 0; draw < kStartPlaceDraws; ++draw) {
+        const PositionId place = pickFreeRoadPosition();
+        player.setPosition(place);
+        if (store.isNone() || tryRouteRequest(player.selfId, PositionId(store), kWayPointDestination))
+            return place;
+    }
+    cannotTrace(player);
+    return player.position;
+}
+
+bool isPair(const SchemeRef& value) {
+    return value.type() == kTypePair;
+}
+
+const SchemePair& pairOf(const SchemeRef& value) {
+    return *static_cast<const SchemePair*>(value.object());
+}
+
+}  // namespace
+
+PositionId pickFreeRoadPosition() {
+    PositionId place;
+    for (int draw = 0; draw < kStartPlaceDraws; ++draw) {
+        place = pickRandomRoadPosition();
+        if (place.road.isNone()) return place;
+        LocalRoadParameters rp;
+        getRoadParameters(place, rp);
+        if (!(rp.laneFlags & kNotAStartRoad)) return place;
+    }
+    return place;
+}
+
+void createPlayersRegular() {
+    TraceScope trace("createPlayersRegular()");
+    const SimulationState& s = simulationState();
+    const NodeId store = findNodeByName(kStoreNodeName);
+
+    if (createdPlayers(kKindLive) < s.wantedPlayers[kKindLive]) {
+        AI_Player& live = createNewPlayer(kKindLive, 0, VehicleId());
+        countNewPlayer(live.selfId);
+        placeAtStart(live);
+        announceNewPlayer(live.selfId);
+    }
+    if (!aiStartState().createOtherPlayers) return;
+
+    bool storeWarned = false;
+    for (int type = 0; type < kPlayerKindCount && type <= kKindDealer; ++type) {
+        if (type == kKindGhost || type == kKindDealer) continue;
+        SchemeRef rest = s.playerDescriptions[static_cast<size_t>(type)];
+        while (createdPlayers(type) < s.wantedPlayers[static_cast<size_t>(type)]) {
+            aiLoadProgressTick();
+            AI_Player* player = nullptr;
+            if (isPair(rest) && isPair(pairOf(rest).car())) {
+                player = &createNewPlayer(type, pairOf(rest).car());
+                countNewPlayer(player->selfId);
+                sendOn(*player, player->position);
+            } else {
+                player = &createNewPlayer(type, 0, VehicleId());
+                countNewPlayer(player->selfId);
+                if (type == kKindLive || roadNetwork().nodes.empty()) {
+                    placeAtStart(*player);
+                } else {
+                    if (store.isNone() && !storeWarned) {
+                        AI_REPORT(0, kAiSeverityWarning, "Node not found", kStoreNodeName, "");
+                        storeWarned = true;
+                    }
+                    const PositionId from = placeWhereTheStoreIsReachable(*player, store);
+                    sendOn(*player, from);
+                }
+            }
+            if (type != kKindLive && type != kKindAI) player->rating.value = 0.0;
+            announceNewPlayer(player->selfId);
+            if (isPair(rest))
+                rest = pairOf(rest).cdr();
+            else if (!rest.isNull())
+                DataEntry(kGameConfigFile, "player descriptions", rest)
+                    .wrongType(rest, "Pair", "DESCRIPTIONS");
+        }
+    }
+}
+
+void createInitialPlayers() {
+    // The race modes make their racers themselves.
+    const int mode = aiStartState().gameMode;
+    if (mode == 1 || mode == 2) return;
+    createPlayersRegular();
+}
+
+void populateWorld() {
+    SimulationState& s = simulationState();
+    createInitialPlayers();
+    s.worldPopulated = false;
+    s.worldPopulated = true;
+    for (PlayerId p = firstPlayer(); !(p == noPlayer()); p = nextPlayer(p)) {
+        AI_Player& player = playerRecord(p);
+        checkPosition(player.position);
+        if (player.route.empty() && !player.trajectory.empty())
+            reportInternalError("325700", kAiSeverityFatalError);
+    }
+    s.drivingStartPending = false;
+}
+
+bool isHireableTrucker(PlayerId player) {
+    const AI_Player& p = playerRecord(player);
+    return holdsModel(p.truck.get()) && findPlayerRecord(p.employer.player) == nullptr && p.staff.empty() &&
+           p.kind == kKindAI && p.state != kStateForHire;
+}
+
+PlayerId pickIdleTrucker(PlayerId first, PlayerId last, SubtractiveRandom& random) {
+    GameLink* link = gameLink();
+    std::vector<PlayerId> candidates;
+    for (PlayerId p = first; !(p == last) && !(p == noPlayer()); p = nextPlayer(p)) {
+        AI_Player& player = playerRecord(p);
+        const bool loaded = player.qvId != -1 && link && link->anmObjHasPhys(player.qvId);
+        if (loaded || (player.flags & kPlayerDrivenByGame) || player.state == kStateForSale ||
+            player.state == kStateForHire || player.isCompeting() || !isHireableTrucker(p))
+            continue;
+        candidates.push_back(p);
+    }
+    if (candidates.empty()) return last;
+    return candidates[random(static_cast<uint32_t>(candidates.size()))];
+}

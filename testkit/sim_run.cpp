@@ -1,0 +1,125 @@
+// Headless runs of the simulation and the state digest.
+#include "testkit/sim_run.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "ai/rules/ai_rules.h"
+#include "ai/world/ai_clock.h"
+#include "ai/world/ai_cycle.h"
+#include "ai/world/ai_life_cycle.h"
+#include "ai/world/ai_player.h"
+#include "ai/world/player_list.h"
+#include "ai/world/world_registries.h"
+#include "physics/car_tech.h"
+#include "physics/tech_file.h"
+#include "physics/trash_tech.h"
+#include "scheme/scheme_messages.h"
+#include "testkit/sample_world.h"
+
+namespace testkit {
+
+namespace {
+
+// FNV-1a over the bytes of each value.
+class Digest {
+public:
+    template <class T>
+    void add(const T& value) {
+        unsigned char bytes[sizeof(T)];
+        std::memcpy(bytes, &value, sizeof(T));
+        for (unsigned char b : bytes) hash_ = (hash_ ^ b) * 1099511628211ull;
+    }
+    void add(const std::string& text) {
+        for (char c : text) add(c);
+        add('\0');
+    }
+    void add(const dvector3& v) {
+        add(v.x);
+        add(v.y);
+        add(v.z);
+    }
+    void add(const SubtractiveRandom& random) {
+        for (uint32_t w : random.words()) add(w);
+        add(random.firstIndex());
+        add(random.secondIndex());
+    }
+    uint64_t value() const { return hash_; }
+
+private:
+    uint64_t hash_ = 14695981039346656037ull;
+};
+
+}  // namespace
+
+bool SimRunLink::anmObjHasPhys(int id) {
+    return std::find(loaded.begin(), loaded.end(), id) != loaded.end();
+}
+
+void SimRunLink::loadAnmObj(int id) {
+    if (!anmObjHasPhys(id)) loaded.push_back(id);
+}
+
+void SimRunLink::unloadAnmObj(int id) {
+    loaded.erase(std::remove(loaded.begin(), loaded.end(), id), loaded.end());
+}
+
+SimRun::SimRun(double frame) : dir_(TempDir::Enter::Yes), frame_(frame) {
+    if (!writeSampleWorld(".") || readTechFile(".\\trucks.tch") != 0) return;
+    readTrashTech(".\\trucks.tch", false);
+    installAiRules();
+    // The clock generator is seeded from the clock the start finds: a fresh
+    // run starts where a fresh program would.
+    setAiTime(link_.clock);
+    loadAIWorld("ENV", &link_);
+    startAI(nullptr, 0, nullptr);
+    started_ = aiStartState().started;
+}
+
+SimRun::~SimRun() {
+    shutdownAI();
+    installLifeCycleHooks(LifeCycleHooks());
+    installCycleHooks(CycleHooks());
+    aiStartState() = AiStartState();
+    setSchemeErrorCallback(nullptr);
+    schemeLog = stderr;
+    installGameLink(nullptr);
+    vehicleCount = 0;
+    trashCount = 0;
+}
+
+void SimRun::runFor(double seconds) {
+    const double end = link_.clock + seconds;
+    while (link_.clock + frame_ * 0.5 < end) {
+        link_.clock += frame_;
+        doXCycle();
+    }
+}
+
+uint64_t simStateDigest() {
+    Digest d;
+    for (PlayerId id = firstPlayer(); !(id == noPlayer()); id = nextPlayer(id)) {
+        const AI_Player& p = playerRecord(id);
+        d.add(p.name());
+        d.add(p.kind);
+        d.add(p.state);
+        d.add(p.flags);
+        d.add(p.money);
+        d.add(p.position.road.value);
+        d.add(p.position.node.value);
+        d.add(p.position.offset);
+        d.add(p.position.segment);
+        d.add(p.position.curve);
+        d.add(p.coordinates);
+        d.add(p.route.size());
+    }
+    presentList().forEach([&d](PresentId, const PresentRecord& present) {
+        d.add(present.flags);
+        d.add(present.position);
+    });
+    d.add(worldRandom());
+    d.add(clockRandom());
+    return d.value();
+}
+
+}  // namespace testkit

@@ -1,0 +1,66 @@
+// A whole game of the simulation with no window: the sample world written
+// into a fresh folder, loaded and started as the game does it with the
+// business rules installed, then stepped frame by frame on a room clock
+// that only the run moves. Beside it a digest of the simulation's state, so
+// two runs (or two stations) can be compared in one number.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "ai/world/game_link.h"
+#include "testkit/temp_dir.h"
+
+namespace testkit {
+
+// The game side of a run: the room clock, the world objects loaded so far
+// (every object fits the budget), and counts of what the game was told.
+struct SimRunLink : GameLink {
+    double clock = 0.0;
+    std::vector<int> loaded;
+    int playerMessages = 0;
+    int presentEvents = 0;
+    int banners = 0;
+
+    double roomClock() override { return clock; }
+    bool anmObjHasPhys(int id) override;
+    bool anmObjModuleFlag(int) override { return true; }
+    void loadAnmObj(int id) override;
+    void unloadAnmObj(int id) override;
+    int onWorldEvent(PlayerId, int, void*) override {
+        ++playerMessages;
+        return 1;
+    }
+    void onPresentEvent(PresentId, int) override { ++presentEvents; }
+    void showEventBanner(int, double, const char*) override { ++banners; }
+};
+
+class SimRun {
+public:
+    // Frames of this length (s) are stepped.
+    explicit SimRun(double frame = 1.0 / 30.0);
+    ~SimRun();
+    SimRun(const SimRun&) = delete;
+    SimRun& operator=(const SimRun&) = delete;
+
+    // Whether the world loaded and started.
+    bool started() const { return started_; }
+    // Steps the clock by one frame and runs one cycle, until `seconds` of
+    // the room clock have passed.
+    void runFor(double seconds);
+    double clock() const { return link_.clock; }
+    SimRunLink& link() { return link_; }
+
+private:
+    TempDir dir_;
+    SimRunLink link_;
+    double frame_;
+    bool started_ = false;
+};
+
+// A digest of the players (names, kinds, states, flags, money, places and
+// coordinates, in list order), the presents and both random generators.
+uint64_t simStateDigest();
+
+}  // namespace testkit
