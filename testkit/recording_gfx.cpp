@@ -264,8 +264,13 @@ uint32_t RecordingGfx::setClipStatus(const platform::GfxClipStatus& status) {
     return record("setClipStatus " + hex(status.clipUnion));
 }
 
-uint32_t RecordingGfx::drawPrimitive(platform::GfxPrimitive p, uint32_t format, const void*,
+uint32_t RecordingGfx::drawPrimitive(platform::GfxPrimitive p, uint32_t format, const void* vertices,
                                      int vertexCount) {
+    const auto* bytes = static_cast<const uint8_t*>(vertices);
+    const size_t size = vertices && vertexCount > 0
+                            ? static_cast<size_t>(platform::gfxVertexSize(format)) * static_cast<size_t>(vertexCount)
+                            : 0;
+    drawnVertices_.emplace_back(bytes, bytes + size);
     return record(drawLine("drawPrimitive", p, format, vertexCount, -1));
 }
 

@@ -60,6 +60,8 @@ public:
     const platform::GfxClipStatus& clipStatus() const { return clipStatus_; }
     // The element arrays of every strided draw, in order.
     const std::vector<platform::GfxStridedData>& stridedDraws() const { return stridedDraws_; }
+    // The vertex bytes of every plain (not indexed, not strided) draw, in order.
+    const std::vector<std::vector<uint8_t>>& drawnVertices() const { return drawnVertices_; }
 
 private:
     uint32_t record(std::string line);
@@ -76,6 +78,7 @@ private:
     platform::GfxViewport viewport_;
     platform::GfxClipStatus clipStatus_;
     std::vector<platform::GfxStridedData> stridedDraws_;
+    std::vector<std::vector<uint8_t>> drawnVertices_;
 };
 
 // Names as the lines write them.
