@@ -13,6 +13,7 @@
 #include "render/node.h"
 
 class qvSpace;
+struct MaterialRecord;
 struct MeshVertex;
 
 // One vertex entry of a face.
@@ -75,6 +76,10 @@ struct Sprite {
     std::unique_ptr<float[]> corners;  // x, y per corner
     int uvSets = 0;
     std::unique_ptr<float[]> uvs;  // (u, v) × uvSets per corner
+    // Set by game code: 1 turns the sprite fully to the camera instead of
+    // keeping it upright; a material drawn instead of the module's.
+    int orientation = 0;
+    const MaterialRecord* materialOverride = nullptr;
 };
 
 class SpriteSetNode : public qvNode {

@@ -6,6 +6,7 @@ namespace {
 void dropPolygon(const RasterPolygon&) {}
 
 RasterSink currentSink = dropPolygon;
+bool parity = false;
 
 }  // namespace
 
@@ -17,4 +18,12 @@ RasterSink setRasterSink(RasterSink sink) {
 
 void rasterTriangle(const RasterPolygon& polygon) {
     currentSink(polygon);
+}
+
+bool mirrorParity() {
+    return parity;
+}
+
+void toggleMirrorParity() {
+    parity = !parity;
 }

@@ -19,6 +19,7 @@ struct ScreenVertex {
 };
 
 // Drawing flags of a polygon.
+constexpr uint32_t kRasterConstantDepth = 0x2;  // sprites: affine texturing
 constexpr uint32_t kRasterNarrow = 0x10;    // affine texturing
 constexpr uint32_t kRasterTextured = 0x20;  //
 constexpr uint32_t kRasterFogged = 0x40;
@@ -40,6 +41,11 @@ struct RasterPolygon {
 };
 
 using RasterSink = void (*)(const RasterPolygon& polygon);
+
+// Mirrors reverse the order of the polygons drawn through them; the
+// rasteriser swaps its edges while the parity is set.
+bool mirrorParity();
+void toggleMirrorParity();
 
 // Installs a sink (null: the default, which draws nothing); the previous one.
 RasterSink setRasterSink(RasterSink sink);
