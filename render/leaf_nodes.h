@@ -61,6 +61,8 @@ class ShapeNode : public qvNode {
 public:
     ShapeNode(const char* name, int shapeKind) : qvNode(name, ntShape), shape(shapeKind) {}
     int loadBody(B3dInput& in) override;
+    // Hands the tag record of an everything-shape to the context.
+    int render(int flags, RenderContext* ctx) override;
     int collide(int flags, NodeQuery& query) override;
 
     TagRecord tag;
@@ -86,6 +88,7 @@ class SpriteSetNode : public qvNode {
 public:
     explicit SpriteSetNode(const char* name) : qvNode(name, ntSpriteSet) {}
     int loadBody(B3dInput& in) override;
+    int render(int flags, RenderContext* ctx) override;
     int boundingPoint(qvVector& out) override;
     // Takes over sprites supplied by game code.
     void setSprites(std::unique_ptr<Sprite[]> sprites, int count);
@@ -99,6 +102,7 @@ class SpriteNode : public qvNode {
 public:
     explicit SpriteNode(const char* name) : qvNode(name, ntSprite) {}
     int loadBody(B3dInput& in) override;
+    int render(int flags, RenderContext* ctx) override;
     int boundingPoint(qvVector& out) override;
 
     int flag = 0;
@@ -111,6 +115,7 @@ class LodSpriteNode : public qvNode {
 public:
     explicit LodSpriteNode(const char* name) : qvNode(name, ntLodSprite) {}
     int loadBody(B3dInput& in) override;
+    int render(int flags, RenderContext* ctx) override;
     int boundingPoint(qvVector& out) override;
 
     int flag = 0;
@@ -127,17 +132,25 @@ class PointSetNode : public qvNode {
 public:
     explicit PointSetNode(const char* name) : qvNode(name, ntPointSet) {}
     int loadBody(B3dInput& in) override;
+    int render(int flags, RenderContext* ctx) override;
 
     int pointCount = 0;
     std::unique_ptr<qvVector[]> positions;
     std::unique_ptr<uint32_t[]> colours;
+    // With a device: one coloured vertex per point (preparePointSet).
+    std::unique_ptr<ColouredVertex[]> deviceVertices;
 };
+
+// Makes a point set's device vertices (none without a device).
+void preparePointSet(PointSetNode& points, bool deviceVertices);
 
 class qvObjectRef : public qvNode {
 public:
     explicit qvObjectRef(const char* name) : qvNode(name, ntObjectRef) {}
     ~qvObjectRef() override;
     int loadBody(B3dInput& in) override;
+    int render(int flags, RenderContext* ctx) override;
+    int renderAt(int flags, const qvMatrix& matrix, const qvMatrix& reference, RenderContext* ctx) override;
     int collide(int flags, NodeQuery& query) override;
     int boundingPoint(qvVector& out) override;
     // Detaching a reference also detaches and deletes its twin.
@@ -156,6 +169,8 @@ class PortalNode : public qvNode {
 public:
     explicit PortalNode(const char* name) : qvNode(name, ntPortal) {}
     int loadBody(B3dInput& in) override;
+    int render(int flags, RenderContext* ctx) override;
+    int renderAt(int flags, const qvMatrix& matrix, const qvMatrix& reference, RenderContext* ctx) override;
     int collide(int flags, NodeQuery& query) override;
 
     // Builds the rectangle and normal from the file's two corners.
@@ -176,6 +191,8 @@ class SoundNode : public qvNode {
 public:
     explicit SoundNode(const char* name) : qvNode(name, ntSound) {}
     int loadBody(B3dInput& in) override;
+    // Renews the looped sound with the ear volumes of its place.
+    int renderAt(int flags, const qvMatrix& matrix, const qvMatrix& reference, RenderContext* ctx) override;
 
     int mode = 0;
     int pitchBase = 0;
@@ -195,6 +212,7 @@ class CallbackNode : public qvNode {
 public:
     explicit CallbackNode(const char* name) : qvNode(name, ntCallback) {}
     int loadBody(B3dInput& in) override;
+    int render(int flags, RenderContext* ctx) override;
     int collide(int flags, NodeQuery& query) override;
     qvNode* collisionProxy() const override { return proxy; }
 

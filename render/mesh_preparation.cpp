@@ -234,8 +234,11 @@ void prepareModuleMeshes(qvModule& module, bool keepNormals, bool deviceVertices
     settings.deviceVertices = deviceVertices;
     module.traverse(
         [](qvNode* node, void* data) {
+            const MeshPreparation& settings = *static_cast<MeshPreparation*>(data);
             if (node->getType() == ntMesh)
-                prepareMesh(*static_cast<MeshNode*>(node), *static_cast<MeshPreparation*>(data));
+                prepareMesh(*static_cast<MeshNode*>(node), settings);
+            else if (node->getType() == ntPointSet)
+                preparePointSet(*static_cast<PointSetNode*>(node), settings.deviceVertices);
             return -1;
         },
         &settings);

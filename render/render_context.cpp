@@ -98,6 +98,7 @@ void RenderContext::countDraw(bool strided, int primitives) {
 // ---- Frames -------------------------------------------------------------
 
 void RenderContext::beginFrame(int clearIndex) {
+    ++frameNumber_;
     frame_ = RenderStatistics{};
     lightCount_ = 0;
     refusedLights_ = 0;
