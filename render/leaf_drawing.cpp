@@ -203,41 +203,47 @@ int PortalNode::renderAt(int flags, const qvMatrix& matrix, const qvMatrix& refe
     return 1;
 }
 
-int SoundNode::renderAt(int flags, const qvMatrix& matrix, const qvMatrix&, RenderContext*) {
-    if ((flags & 4) || hidden()) return 0;
+bool soundNodeVolumes(const SoundNode& node, const qvMatrix& matrix, float& first, float& second) {
     // The two ears' directions in camera space.
     static const qvVector firstEar = rotate(unitX, rotationZ(0.3926991f));
     static const qvVector secondEar = rotate(-unitX, rotationZ(-0.3926991f));
-    float first = level, second = level;
-    if (mode == 1) {
-        const qvVector v = rotate(direction, matrix);
+    const float level = node.level;
+    first = second = level;
+    if (node.mode == 1) {
+        const qvVector v = rotate(node.direction, matrix);
         first = earVolume(v, firstEar, level);
         second = earVolume(v, secondEar, level);
-    } else if (mode != 0) {
-        const qvVector at = matrix.transformPoint(position);
+    } else if (node.mode != 0) {
+        const qvVector at = matrix.transformPoint(node.position);
         const float distance = length(at);
-        if (distance >= silentDistance) return 1;
+        if (!(distance < node.silentDistance)) return false;
         const qvVector v = distance > 0 ? at / distance : qvVector();
         float fade = 1;
         // Reached only when full < distance < silent: never 0/0.
-        if (distance > fullDistance) fade = 1 - (distance - fullDistance) / (silentDistance - fullDistance);
-        if (mode == 3) {
-            const qvVector facing = rotate(-direction, matrix);
+        if (distance > node.fullDistance)
+            fade = 1 - (distance - node.fullDistance) / (node.silentDistance - node.fullDistance);
+        if (node.mode == 3) {
+            const qvVector facing = rotate(-node.direction, matrix);
             const float angle = std::acos(std::clamp(dot(facing, v), -1.0f, 1.0f));
-            if (angle > outerCone) return 1;
+            if (angle > node.outerCone) return false;
             // Reached only when inner < angle <= outer.
-            if (angle > innerCone) fade *= 1 - (angle - innerCone) / (outerCone - innerCone);
+            if (angle > node.innerCone) fade *= 1 - (angle - node.innerCone) / (node.outerCone - node.innerCone);
         }
         first = earVolume(v, firstEar, level) * fade;
         second = earVolume(v, secondEar, level) * fade;
     }
     first = std::clamp(first, 0.0f, 1.0f);
     second = std::clamp(second, 0.0f, 1.0f);
-    if (source) {
-        // The third value ranks the voice among the looped ones: louder first.
-        const int priority = static_cast<int>((first + second) * static_cast<float>(pitchBase) * 0.5f);
-        static_cast<SoundSource*>(source)->playLooped(first, second, priority);
-    }
+    return true;
+}
+
+int SoundNode::renderAt(int flags, const qvMatrix& matrix, const qvMatrix&, RenderContext*) {
+    if ((flags & 4) || hidden()) return 0;
+    float first, second;
+    if (!soundNodeVolumes(*this, matrix, first, second) || !source) return 1;
+    // The third value ranks the voice among the looped ones: louder first.
+    const int priority = static_cast<int>((first + second) * static_cast<float>(pitchBase) * 0.5f);
+    static_cast<SoundSource*>(source)->playLooped(first, second, priority);
     return 1;
 }
 

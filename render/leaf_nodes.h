@@ -205,6 +205,11 @@ public:
     qvVector direction;
 };
 
+// The two channel volumes of a sound node placed by `matrix` (into camera
+// space): false when it is out of hearing (beyond its silent distance or
+// outside its outer cone).
+bool soundNodeVolumes(const SoundNode& node, const qvMatrix& matrix, float& first, float& second);
+
 using DrawCallback = int (*)(int flags, RenderContext* ctx, qvNode* node);
 using CollideCallback = int (*)(int flags, NodeQuery& query, qvNode* node);
 
