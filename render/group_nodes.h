@@ -26,6 +26,7 @@ public:
     explicit qvGroupNode(const char* name, int type = ntGroupNode, int lists = 1)
         : qvGroup(name, type, lists) {}
     int loadBody(B3dInput& in) override;
+    int adopt(qvNode* node) override;
     int render(int flags, RenderContext* ctx) override;
     int renderAt(int flags, const qvMatrix& matrix, const qvMatrix& reference, RenderContext* ctx) override;
     int collide(int flags, NodeQuery& query) override;
@@ -131,6 +132,7 @@ class SplitPlaneNode : public qvGroup {
 public:
     explicit SplitPlaneNode(const char* name) : qvGroup(name, ntSplitPlane, 3) {}
     int loadBody(B3dInput& in) override;
+    int adopt(qvNode* node) override;
     int render(int flags, RenderContext* ctx) override;
     int renderAt(int flags, const qvMatrix& matrix, const qvMatrix& reference, RenderContext* ctx) override;
     int collide(int flags, NodeQuery& query) override;
@@ -181,6 +183,7 @@ class RoomNode : public qvGroup {
 public:
     explicit RoomNode(const char* name) : qvGroup(name, ntRoom, 1) {}
     ~RoomNode() override;
+    int adopt(qvNode* node) override;
     // Code 19; code 41 reads its light values first (readLitBody).
     int loadBody(B3dInput& in) override;
     int readLitBody(B3dInput& in);
@@ -253,6 +256,7 @@ struct LampLight {
 class LampNode : public qvGroup {
 public:
     explicit LampNode(const char* name) : qvGroup(name, ntLamp, 1) {}
+    int adopt(qvNode* node) override;
     // Code 33; code 5 with a "lamp" name reads readNamedBody.
     int loadBody(B3dInput& in) override;
     int readNamedBody(B3dInput& in);
@@ -268,6 +272,7 @@ public:
 class EnvNode : public qvGroup {
 public:
     explicit EnvNode(const char* name) : qvGroup(name, ntEnv, 1) {}
+    int adopt(qvNode* node) override;
     // Code 39; code 5 with an "env" name reads readTextBody.
     int loadBody(B3dInput& in) override;
     int readTextBody(B3dInput& in);
@@ -291,3 +296,7 @@ constexpr int kDepthSortPassLimit = 10002;
 // The renderer's form of a lamp's light.
 struct LightSource;
 LightSource lightSourceOf(const LampLight& light);
+
+// Offers a run-time node to the children of one list in order; true when
+// one of them took it.
+bool offerToChildren(qvGroup& group, int list, qvNode* node);

@@ -144,15 +144,20 @@ int qvObjectRef::render(int flags, RenderContext* ctx) {
     if (!qvNode::render(flags, ctx) || !object) return 0;
     DrawNesting nesting;
     if (!nesting.ok) return 0;
-    EnteredSpace entered(space, ctx);
-    if (!visible(ctx, centre, radius)) return 1;
+    // The clip plane lies in the frame the reference was placed in (by a
+    // split plane or portal), so it is taken before the reference's space.
     const bool clipped = isTwin || (twin && !(flags & 16));
     if (clipped) ctx->pushUserClipPlane(viewSpacePlane(clipPlane, ctx->fullTop()));
-    ModuleBinding binding(ctx, module, object->module);
-    const int savedLevel = ctx->materialLevel();
-    if (materialLevel >= 0) ctx->setMaterialLevel(materialLevel);
-    object->render(isTwin ? flags | 16 : flags, ctx);
-    ctx->setMaterialLevel(savedLevel);
+    {
+        EnteredSpace entered(space, ctx);
+        if (visible(ctx, centre, radius)) {
+            ModuleBinding binding(ctx, module, object->module);
+            const int savedLevel = ctx->materialLevel();
+            if (materialLevel >= 0) ctx->setMaterialLevel(materialLevel);
+            object->render(isTwin ? flags | 16 : flags, ctx);
+            ctx->setMaterialLevel(savedLevel);
+        }
+    }
     if (clipped) ctx->popUserClipPlane();
     return 1;
 }

@@ -163,12 +163,22 @@ public:
     qvObjectRef* twin = nullptr;  // owned
     int isTwin = 0;
     int materialLevel = -1;
+
+    // Whether the reference may still be split (neither split nor a twin).
+    bool splittable() const { return !twin && !isTwin; }
+    // Splits the reference by a plane: the reference keeps the side where
+    // `plane` is positive, the new twin (kept by the reference, returned)
+    // the other.
+    qvObjectRef* split(const qvPlane& plane);
 };
 
 class PortalNode : public qvNode {
 public:
     explicit PortalNode(const char* name) : qvNode(name, ntPortal) {}
     int loadBody(B3dInput& in) override;
+    // Never takes the node, but gives a reference crossing the rectangle a
+    // clipped twin in the target.
+    int adopt(qvNode* node) override;
     int render(int flags, RenderContext* ctx) override;
     int renderAt(int flags, const qvMatrix& matrix, const qvMatrix& reference, RenderContext* ctx) override;
     int collide(int flags, NodeQuery& query) override;
