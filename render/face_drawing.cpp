@@ -7,6 +7,7 @@
 #include "render/animated_coordinates.h"
 #include "render/clip_buffer.h"
 #include "render/face_raster.h"
+#include "engine/warning_log.h"
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"
 #include "render/material.h"
@@ -167,6 +168,18 @@ void drawTexturedInSoftware(RenderContext& context, const MeshNode& mesh, const 
 
 }  // namespace
 
+void drawIndexedMesh(RenderContext& context, const MeshNode& mesh) {
+    const VertexPoolNode* pool = currentVertexPool();
+    if (!pool || pool->format < 1 || pool->format > 3) fatalError("object is not indexed");
+    if (!pool->hasDeviceData) fatalError("__hvobj==NULL");
+    const MaterialRecord* m = context.material(mesh.material);
+    context.setMaterial(m, 0, 0, 0);
+    const int indexCount = static_cast<int>(mesh.indexList.size());
+    drawIndexedStrided(context, m, GfxPrimitive::TriangleList, pool->deviceData, pool->deviceFormat,
+                       pool->vertexCount, mesh.indexList.data(), indexCount);
+    context.statistics().faces += indexCount / 3;
+}
+
 void drawFace(RenderContext& context, const MeshNode& mesh, int index) {
     if (!drawable(context, mesh, index)) return;
     const Face& face = mesh.faces[static_cast<size_t>(index)];
@@ -231,6 +244,12 @@ int MeshNode::render(int flags, RenderContext* ctx) {
         c.transform(ctx->fullTop());
         device->setRenderState(GfxRenderState::AlphaRef,
                                shadowAlphaReference(c.y - radius, ctx->nearPlane, ctx->farPlane));
+    }
+    // Indexed meshes draw through their pool's device data unless user
+    // planes clip (those need the face path).
+    if (meshMode == 3 && ctx->hardwareMode() == kDeviceMode && ctx->userClipPlaneCount() == 0) {
+        drawIndexedMesh(*ctx, *this);
+        return 1;
     }
     ctx->statistics().faces += static_cast<int>(faces.size());
     ResourceTables tables = ctx->resources();

@@ -25,6 +25,11 @@ void drawPlainFace(RenderContext& context, const MeshNode& mesh, int index);
 // rasterised with its material's texture.
 void drawTexturedFace(RenderContext& context, const MeshNode& mesh, int index);
 
+// Draws an indexed mesh (mode 3) through the current pool's device data:
+// a pool without colours is fatal ("object is not indexed"), one without
+// device data too ("__hvobj==NULL").
+void drawIndexedMesh(RenderContext& context, const MeshNode& mesh);
+
 // Whether meshes are drawn at all (a key of the system view toggles it).
 void setMeshesShown(bool shown);
 bool meshesShown();

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "platform/gfx_commands.h"
 #include "render/collision_shape.h"
 #include "render/node.h"
 
@@ -113,7 +114,18 @@ public:
     int format = 0;
     bool hasFormatWord = false;
     void* owner = nullptr;
+    // With a device, for pools with colours (formats 1 to 3): the strided
+    // description of the vertices that indexed meshes below draw through,
+    // their colours packed as 0xAARRGGBB.
+    bool hasDeviceData = false;
+    platform::GfxStridedData deviceData;
+    uint32_t deviceFormat = 0;
+    std::unique_ptr<uint32_t[]> packedColours;
 };
+
+// Makes a pool's device data (nothing for pools without colours, or
+// without a device).
+void prepareVertexPool(VertexPoolNode& pool, bool deviceVertices);
 
 class SpaceVertexPoolNode : public VertexPoolNode {
 public:
