@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "engine/dx_errors.h"
 #include "engine/task_manager.h"
@@ -19,6 +18,9 @@
 MarineTask* marineTask = nullptr;
 
 namespace {
+
+// The sea of the running world, which `marineTask` points to.
+std::unique_ptr<MarineTask> worldSea;
 
 constexpr const char* kMarineName = "MarineNode";
 // How far out the band stands (a share of the far distance), how high it
@@ -76,11 +78,8 @@ MarineTask::MarineTask(MarineRoom& room) : room_(room) {
         node_->module = rain->module;
         node_->linkAfter(rain);
     }
-    const MaterialRecord* zero = nullptr;
-    if (common) {
-        for (int i = 0; i < common->materialCount() && !zero; ++i)
-            if (std::strcmp(common->materials()[i].name, "zero") == 0) zero = &common->materials()[i];
-    }
+    int index = 0;
+    const MaterialRecord* zero = findMaterial("zero", common, index);
     if (!zero) landscapeFault(kAppErrNotFound, {"MarineTask", __LINE__});
     surface_->setFoamMaterial(zero);
     node_->centre = kMarineBoundsCentre;
@@ -187,4 +186,16 @@ void MarineTask::drawHorizon(RenderContext* ctx, const qvVector& p, const qvVect
         device->setRenderState(platform::GfxRenderState::Clipping, 1);
         device->drawPrimitive(platform::GfxPrimitive::TriangleFan, kMarineHorizonFormat, band, 4);
     }
+}
+
+MarineTask* startMarineWorld(MarineRoom& room) {
+    endMarineWorld();
+    worldSea = std::make_unique<MarineTask>(room);
+    marineTask = worldSea.get();
+    return marineTask;
+}
+
+void endMarineWorld() {
+    marineTask = nullptr;
+    worldSea.reset();
 }

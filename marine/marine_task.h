@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "engine/math.h"
+#include "marine/sea_module_watch.h"
 #include "marine/sea_surface.h"
 
 class NetHistory;
@@ -64,13 +65,13 @@ public:
     virtual const NetHistory* replay() { return nullptr; }
 };
 
-class MarineTask {
+class MarineTask : public SeaSwitch {
 public:
     // Set-up: task and node, the surface for the sea's area seen from the
     // room's camera, the node placed after "rain_node" of "common", the
     // foam material "zero" of "common". A missing node or material is fatal.
     explicit MarineTask(MarineRoom& room);
-    ~MarineTask();
+    ~MarineTask() override;
     MarineTask(const MarineTask&) = delete;
     MarineTask& operator=(const MarineTask&) = delete;
 
@@ -81,11 +82,11 @@ public:
 
     // Switching the sea on and off as the camera moves between modules;
     // `firstTime`/`immediately` are 1 for the first change of the world.
-    void enable(int firstTime);
-    void disable(int immediately);
+    void enable(int firstTime) override;
+    void disable(int immediately) override;
     // The surface materials (a list of one: "mat_sea0", or null).
-    void setMaterial(int count, const MaterialRecord* const* materials);
-    void setHorizonMaterial(const MaterialRecord* material);
+    void setMaterial(int count, const MaterialRecord* const* materials) override;
+    void setHorizonMaterial(const MaterialRecord* material) override;
 
     bool hasSea() const { return present_; }
     // The water height at the point's x and y, wherever it lies and whether
@@ -119,6 +120,10 @@ private:
     float fade_ = 0;
 };
 
-// The world's sea while a game world runs (null otherwise); the game sets
-// and clears it.
+// The world's sea while a game world runs (null otherwise).
 extern MarineTask* marineTask;
+// At the start of a game world: the world's one sea for the game room,
+// replacing any earlier one; `marineTask` points to it.
+MarineTask* startMarineWorld(MarineRoom& room);
+// When the world is released: the sea deleted and `marineTask` cleared.
+void endMarineWorld();

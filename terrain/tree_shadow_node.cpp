@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "engine/warning_log.h"
 #include "platform/gfx_commands.h"
@@ -83,4 +84,13 @@ int TreeShadow::render(int flags_, RenderContext* ctx) {
     }
     renderList(0, flags_, ctx);
     return 1;
+}
+
+qvNode* makeTreeShadowNode(qvNode* tree, MaterialRecord* material, const qvVector& centre, float size) {
+    auto shadow = std::make_unique<TreeShadow>();
+    if (!shadow->place(tree, material, centre, size)) {
+        if (shadow->parent) shadow.release();
+        return nullptr;
+    }
+    return shadow.release();
 }

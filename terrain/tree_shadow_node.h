@@ -29,3 +29,9 @@ public:
     qvVector t1, t2;
     TreeVertex vertices[4];
 };
+
+// The maker of tree shadows the effects install (setTreeShadowCallbacks): a
+// new TreeShadow placed for the tree, or null when it cannot be placed. A
+// shadow that went into the tree's group but found no ground stays there,
+// hidden, owned by the group.
+qvNode* makeTreeShadowNode(qvNode* tree, MaterialRecord* material, const qvVector& centre, float size);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "engine/name_table.h"
 #include "engine/warning_log.h"
 #include "platform/gfx_commands.h"
 #include "render/material.h"
@@ -297,6 +298,10 @@ int treeDataForm(const qvNode* node) {
     if (const TreeWork* work = treeWork(node)) return work->form;
     const auto* tree = dynamic_cast<const CallbackNode*>(node);
     return tree ? tree->tag.wordCount : 0;
+}
+
+void defineTreeGenerator() {
+    NameTable::define(kTreeGeneratorName, reinterpret_cast<void*>(&drawTreesCallback));
 }
 
 void releaseTreeRecords() {

@@ -51,8 +51,15 @@ struct TreeWork {
     bool kindWarned = false;
 };
 
-// The tree generator: 1 when the node is a tree in one of its forms.
+// The generator's name, and the tree generator: 1 when the node is a tree
+// in one of its forms.
+inline constexpr const char* kTreeGeneratorName = "$$TreeGenerator1";
 int drawTreesCallback(int flags, RenderContext* ctx, qvNode* node);
+// Defines the generator's name in the name table, so that the callback
+// nodes of modules naming it draw as trees once the links are resolved.
+// The system view calls it, with the other generators, through the hook the
+// game installs.
+void defineTreeGenerator();
 // A moving body's impulse on a working tree (others ignore it).
 void treeCollision(const qvVector& impulse, qvNode* node, qvNode* other);
 using TreeHitCallback = void (*)(qvNode* tree, qvNode* other);

@@ -264,18 +264,24 @@ uint32_t RecordingGfx::setClipStatus(const platform::GfxClipStatus& status) {
     return record("setClipStatus " + hex(status.clipUnion));
 }
 
+void RecordingGfx::keep(uint32_t format, const void* vertices, int vertexCount) {
+    if (!keepVertices_) return;
+    const auto* bytes = static_cast<const uint8_t*>(vertices);
+    const size_t size = bytes && vertexCount > 0 ? static_cast<size_t>(platform::gfxVertexSize(format)) *
+                                                       static_cast<size_t>(vertexCount)
+                                                 : 0;
+    keptVertices_.emplace_back(bytes, bytes + size);
+}
+
 uint32_t RecordingGfx::drawPrimitive(platform::GfxPrimitive p, uint32_t format, const void* vertices,
                                      int vertexCount) {
-    const auto* bytes = static_cast<const uint8_t*>(vertices);
-    const size_t size = vertices && vertexCount > 0
-                            ? static_cast<size_t>(platform::gfxVertexSize(format)) * static_cast<size_t>(vertexCount)
-                            : 0;
-    drawnVertices_.emplace_back(bytes, bytes + size);
+    keep(format, vertices, vertexCount);
     return record(drawLine("drawPrimitive", p, format, vertexCount, -1));
 }
 
-uint32_t RecordingGfx::drawIndexedPrimitive(platform::GfxPrimitive p, uint32_t format, const void*,
+uint32_t RecordingGfx::drawIndexedPrimitive(platform::GfxPrimitive p, uint32_t format, const void* vertices,
                                             int vertexCount, const uint16_t*, int indexCount) {
+    keep(format, vertices, vertexCount);
     return record(drawLine("drawIndexedPrimitive", p, format, vertexCount, indexCount));
 }
 

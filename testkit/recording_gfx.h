@@ -42,7 +42,10 @@ public:
     int count(const std::string& prefix) const;
     // The lines joined, one per row (for failure messages).
     std::string text() const;
-    void clearLines() { lines_.clear(); }
+    void clearLines() {
+        lines_.clear();
+        keptVertices_.clear();
+    }
 
     // The next `times` commands whose line begins with `prefix` answer
     // `result` (the line is still written).
@@ -60,11 +63,14 @@ public:
     const platform::GfxClipStatus& clipStatus() const { return clipStatus_; }
     // The element arrays of every strided draw, in order.
     const std::vector<platform::GfxStridedData>& stridedDraws() const { return stridedDraws_; }
-    // The vertex bytes of every plain (not indexed, not strided) draw, in order.
-    const std::vector<std::vector<uint8_t>>& drawnVertices() const { return drawnVertices_; }
+    // While on, a copy of the vertices of every plain draw (as the device
+    // got them, gfxVertexSize bytes each), in order; clearLines empties it.
+    void keepVertices(bool on) { keepVertices_ = on; }
+    const std::vector<std::vector<uint8_t>>& keptVertices() const { return keptVertices_; }
 
 private:
     uint32_t record(std::string line);
+    void keep(uint32_t format, const void* vertices, int vertexCount);
 
     std::vector<std::string> lines_;
     std::vector<std::pair<std::string, std::pair<uint32_t, int>>> failures_;
@@ -78,7 +84,8 @@ private:
     platform::GfxViewport viewport_;
     platform::GfxClipStatus clipStatus_;
     std::vector<platform::GfxStridedData> stridedDraws_;
-    std::vector<std::vector<uint8_t>> drawnVertices_;
+    bool keepVertices_ = false;
+    std::vector<std::vector<uint8_t>> keptVertices_;
 };
 
 // Names as the lines write them.

@@ -242,4 +242,40 @@ TEST_F(MarineTaskTest, HeightAnswersEverywhereAndTheWindReachesTheSurface) {
     EXPECT_NEAR(sea->surface().targetAmplitude(), 0.3f, 1e-6);
 }
 
+TEST_F(MarineTaskTest, TheWorldStartMakesTheOneSeaAndTheReleaseClearsIt) {
+    MarineTask* first = startMarineWorld(room);
+    EXPECT_EQ(marineTask, first);
+    EXPECT_EQ(rain->next(), &first->node());
+    // A second start replaces the first sea; only the new node is in the scene.
+    MarineTask* second = startMarineWorld(room);
+    EXPECT_EQ(marineTask, second);
+    EXPECT_EQ(rain->next(), &second->node());
+    EXPECT_EQ(second->node().next(), nullptr);
+    endMarineWorld();
+    EXPECT_EQ(marineTask, nullptr);
+    EXPECT_EQ(rain->next(), nullptr);
+    endMarineWorld();
+}
+
+// The view's watch switches the real sea: entering "bd" gives it the
+// module's materials and shows the band, leaving fades it out.
+TEST_F(MarineTaskTest, TheModuleWatchSwitchesTheSea) {
+    qvModule bd("bd"), aa("aa");
+    bd.setMaterialNames({"mat_sea0", "mat_horizon"});
+    make();
+    frames(10);
+    SeaModuleWatch watch;
+    watch.follow(&bd, sea.get());
+    EXPECT_TRUE(sea->hasSea());
+    EXPECT_TRUE(sea->materialSet());
+    EXPECT_EQ(sea->surface().materials().currentMaterial(), &bd.materials()[0]);
+    EXPECT_EQ(sea->fade(), kMarineFadeSeconds);
+    gfx.clearLines();
+    sea->draw(0, context.get());
+    EXPECT_EQ(gfx.count("drawPrimitive TriangleFan 0x112 4"), 1);
+    watch.follow(&aa, sea.get());
+    EXPECT_FALSE(sea->hasSea());
+    EXPECT_GT(sea->fade(), 0.0f);
+}
+
 }  // namespace

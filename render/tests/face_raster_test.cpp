@@ -171,6 +171,7 @@ TEST_F(TexturedFaces, FogDropsFarTexturedFacesAndMarksPartlyFoggedOnes) {
 TEST_F(TexturedFaces, HardwareModeTwoSendsScreenVertices) {
     globalRenderFlags = 0;
     testkit::RecordingGfx gfx;
+    gfx.keepVertices(true);
     installRenderDevice(&gfx);
     context->setHardwareMode(kDeviceScreenMode);
     context->nearPlane = 1;
@@ -179,10 +180,10 @@ TEST_F(TexturedFaces, HardwareModeTwoSendsScreenVertices) {
     drawFace(*context, mesh, 0);
     EXPECT_TRUE(received.empty());
     EXPECT_EQ(gfx.count("drawPrimitive TriangleFan 0x1C4 3"), 1) << gfx.text();
-    ASSERT_EQ(gfx.drawnVertices().size(), 1u);
-    ASSERT_EQ(gfx.drawnVertices()[0].size(), 3 * 32u);
+    ASSERT_EQ(gfx.keptVertices().size(), 1u);
+    ASSERT_EQ(gfx.keptVertices()[0].size(), 3 * 32u);
     float first[8];
-    std::memcpy(first, gfx.drawnVertices()[0].data(), sizeof first);
+    std::memcpy(first, gfx.keptVertices()[0].data(), sizeof first);
     const ContextViewport& vp = context->viewport();
     // (−1, 2, 0): x/y = −0.5, z/y = 0.
     EXPECT_NEAR(first[0], 0.5f * vp.cx / 1048576.0f + vp.x0 / 1048576.0f, 1e-3f);

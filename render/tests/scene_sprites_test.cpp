@@ -129,6 +129,7 @@ TEST_F(Sprites, LinesAreClippedToTheViewAndLeaveTheViewPlanesSet) {
 
 TEST_F(Sprites, BillboardsOnADeviceStandUprightFacingTheCamera) {
     testkit::RecordingGfx gfx;
+    gfx.keepVertices(true);
     installRenderDevice(&gfx);
     Surface screen(64, 64, 2, kSurfaceDevice);
     screen.setPalette(&palette);
@@ -142,10 +143,10 @@ TEST_F(Sprites, BillboardsOnADeviceStandUprightFacingTheCamera) {
     EXPECT_EQ(gfx.count("drawPrimitive"), 0);
     drawBillboard(device, s, qvVector(0, 10, 0));
     EXPECT_EQ(gfx.count("drawPrimitive TriangleFan 0x1E2 4"), 1) << gfx.text();
-    ASSERT_EQ(gfx.drawnVertices().size(), 1u);
+    ASSERT_EQ(gfx.keptVertices().size(), 1u);
     float v[8];
     uint32_t colours[3];
-    std::memcpy(v, gfx.drawnVertices()[0].data(), sizeof v);
+    std::memcpy(v, gfx.keptVertices()[0].data(), sizeof v);
     std::memcpy(colours, &v[3], sizeof colours);
     // The camera looks along y: right is x, up is z.
     EXPECT_FLOAT_EQ(v[0], -1);

@@ -32,16 +32,6 @@ int noGround(qvNode*, const qvVector&, qvVector&, qvVector&) {
     return 0;
 }
 
-qvNode* makeShadow(qvNode* tree, MaterialRecord* material, const qvVector& centre, float size) {
-    auto shadow = std::make_unique<TreeShadow>();
-    if (!shadow->place(tree, material, centre, size)) {
-        // Placed in the group but not on the ground: the group owns it.
-        if (shadow->parent) shadow.release();
-        return nullptr;
-    }
-    return shadow.release();
-}
-
 class TreeShadowTest : public ::testing::Test {
 protected:
     TreeShadowTest() : dir(testkit::TempDir::Enter::Yes) {
@@ -58,7 +48,7 @@ protected:
         tree->tag.wordCount = 10;
         tree->tag.words = std::make_unique<uint32_t[]>(10);
         root->pushChild(0, tree);
-        setTreeShadowCallbacks(&makeShadow, &flatGround);
+        setTreeShadowCallbacks(&makeTreeShadowNode, &flatGround);
         setTreeShadowsEnabled(1);
         landscapeInputs = LandscapeInputs{};
     }
@@ -104,11 +94,26 @@ TEST_F(TreeShadowTest, WithoutGroupMaterialOrGroundItIsNotPlaced) {
         << log;
     EXPECT_NE(log.find("qvNodeTreeShadow:mat == NULL in module woods, coord (10.000000,20.000000,0.000000)"),
               std::string::npos);
-    setTreeShadowCallbacks(&makeShadow, &noGround);
+    setTreeShadowCallbacks(&makeTreeShadowNode, &noGround);
     auto* shadow = new TreeShadow;
     EXPECT_EQ(shadow->place(tree, &woods.materials()[1], tree->centre, 5), 0);
     EXPECT_TRUE(shadow->hidden());
     EXPECT_EQ(root->childList(0), shadow);
+}
+
+TEST_F(TreeShadowTest, TheMakerGivesAPlacedShadowOrNull) {
+    qvNode* made = makeTreeShadowNode(tree, &woods.materials()[1], tree->centre, 22.5f);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(root->childList(0), made);
+    EXPECT_FALSE(made->hidden());
+    // Refused before it reached the group: nothing is left behind.
+    EXPECT_EQ(makeTreeShadowNode(tree, nullptr, tree->centre, 5), nullptr);
+    EXPECT_EQ(root->childList(0), made);
+    // No ground: null, the hidden shadow stays with the group.
+    setTreeShadowCallbacks(&makeTreeShadowNode, &noGround);
+    EXPECT_EQ(makeTreeShadowNode(tree, &woods.materials()[1], tree->centre, 5), nullptr);
+    ASSERT_NE(root->childList(0), made);
+    EXPECT_TRUE(root->childList(0)->hidden());
 }
 
 TEST_F(TreeShadowTest, TheQuadFollowsTheSwayInTheWeathersLight) {
