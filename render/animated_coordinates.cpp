@@ -181,7 +181,8 @@ void animateStridedTexCoords(RenderContext& context, const MeshNode& mesh, int i
     });
 }
 
-void animateMeshTexCoords(RenderContext& context, MeshCoordinateTables& mesh, const MaterialRecord* material) {
+void animateMeshTexCoords(RenderContext& context, MeshCoordinateTables& mesh,
+                          const MaterialRecord* material) {
     if (!mesh.vertices) return;
     VertexPlace place;
     place.eye = *context.eyeInModel();
@@ -190,7 +191,8 @@ void animateMeshTexCoords(RenderContext& context, MeshCoordinateTables& mesh, co
         const LayerAnimation a = layerAnimation(layer, context.time, false, wave);
         if (!a.animates()) return;
         const int set = std::clamp(layer.coordSet, 0, platform::kGfxMaxTexCoordSets - 1);
-        if (mesh.ownSets <= set) coordinateFault("Texture coordinates are absent for moving texture", *material);
+        if (mesh.ownSets <= set)
+            coordinateFault("Texture coordinates are absent for moving texture", *material);
         float* first = set == 0 ? mesh.firstSet : mesh.sets[set];
         if (!first) return;
         const uint32_t stride = set == 0 ? mesh.firstStride : 8;
@@ -200,7 +202,8 @@ void animateMeshTexCoords(RenderContext& context, MeshCoordinateTables& mesh, co
             if (set > 0) {
                 if (mv.extraCount < set || !mv.extra) {
                     const std::string text =
-                        std::string("Texture coordinates are absent for moving texture(1)(") + material->name + ")";
+                        std::string("Texture coordinates are absent for moving texture(1)(") +
+                        material->name + ")";
                     fatalError(text.c_str());
                 }
                 u = mv.extra[2 * (set - 1)];
@@ -208,7 +211,8 @@ void animateMeshTexCoords(RenderContext& context, MeshCoordinateTables& mesh, co
             }
             place.position = mv.position;
             animateCoordinate(a, place, u, v);
-            float* out = reinterpret_cast<float*>(reinterpret_cast<uint8_t*>(first) + stride * static_cast<size_t>(k));
+            float* out =
+                reinterpret_cast<float*>(reinterpret_cast<uint8_t*>(first) + stride * static_cast<size_t>(k));
             out[0] = u;
             out[1] = v;
         }

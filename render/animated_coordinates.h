@@ -18,13 +18,13 @@ struct MeshVertex;
 // How one layer changes its coordinates at one moment.
 struct LayerAnimation {
     bool move = false, rotate = false, environment = false, wave = false;
-    float du = 0, dv = 0;            // move offsets
-    float cosA = 1, sinA = 0;        // the turn (rotation or wave angle)
-    float pivotU = 0, pivotV = 0;    // the rotation point
-    int envMode = 0;                 // 0..3
-    float envA = 1, envB = 1;        // the environment scales of mode 0
-    float smallestEnvZ = 0.00001f;   // the reflected z never nearer zero
-    float waveScale = 0.01f;         // 0.00125 for an environment layer
+    float du = 0, dv = 0;           // move offsets
+    float cosA = 1, sinA = 0;       // the turn (rotation or wave angle)
+    float pivotU = 0, pivotV = 0;   // the rotation point
+    int envMode = 0;                // 0..3
+    float envA = 1, envB = 1;       // the environment scales of mode 0
+    float smallestEnvZ = 0.00001f;  // the reflected z never nearer zero
+    float waveScale = 0.01f;        // 0.00125 for an environment layer
 
     bool animates() const { return move || rotate || environment || wave; }
 };

@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "engine/plane.h"
+#include "engine/warning_log.h"
 #include "render/animated_coordinates.h"
 #include "render/clip_buffer.h"
 #include "render/face_raster.h"
-#include "engine/warning_log.h"
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"
 #include "render/material.h"
@@ -80,7 +80,8 @@ void drawPlainOnDevice(RenderContext& context, const Face& face, const PreparedF
 }
 
 // The first coordinate pair of a face vertex: the face's own, else the pool's.
-void baseCoordinates(const MeshNode& mesh, const Face& face, const PreparedFace& p, int k, float& u, float& v) {
+void baseCoordinates(const MeshNode& mesh, const Face& face, const PreparedFace& p, int k, float& u,
+                     float& v) {
     const FaceVertex& fv = mesh.faceVertices[static_cast<size_t>(face.firstVertex + k)];
     if ((p.flags & kFaceOwnCoordinates) && fv.uvOffset >= 0) {
         u = mesh.faceUVs[static_cast<size_t>(fv.uvOffset)];
@@ -145,11 +146,13 @@ int fillClipBuffer(RenderContext& context, const MeshNode& mesh, const Face& fac
     }
     if (smooth) return 0;
     const float intensity =
-        lit ? (context.lightCount() > 0 ? context.directionalLighting(worldNormal, ambient) : ambient) : face.value;
+        lit ? (context.lightCount() > 0 ? context.directionalLighting(worldNormal, ambient) : ambient)
+            : face.value;
     return std::clamp(static_cast<int>(255 - 255 * intensity), 0, 255);
 }
 
-void drawPlainInSoftware(RenderContext& context, const MeshNode& mesh, const Face& face, const PreparedFace& p) {
+void drawPlainInSoftware(RenderContext& context, const MeshNode& mesh, const Face& face,
+                         const PreparedFace& p) {
     if (context.hardwareMode() == kDeviceScreenMode) context.setMaterialByIndex(face.material, 0, 0);
     const int shade = fillClipBuffer(context, mesh, face, p, nullptr);
     if (shade < 0) return;
@@ -157,7 +160,8 @@ void drawPlainInSoftware(RenderContext& context, const MeshNode& mesh, const Fac
     rasterFlatFace(context, clipBuffer, context.material(face.material), flags, shade);
 }
 
-void drawTexturedInSoftware(RenderContext& context, const MeshNode& mesh, const Face& face, const PreparedFace& p) {
+void drawTexturedInSoftware(RenderContext& context, const MeshNode& mesh, const Face& face,
+                            const PreparedFace& p) {
     const MaterialRecord* m = context.material(face.material);
     if (context.hardwareMode() == kDeviceScreenMode) context.setMaterialByIndex(face.material, 0, 0);
     const int shade = fillClipBuffer(context, mesh, face, p, m);
@@ -210,7 +214,8 @@ void drawTexturedFace(RenderContext& context, const MeshNode& mesh, int index) {
     }
     if (!p.hasVertexArray()) return;
     const MaterialRecord* m = context.material(face.material);
-    context.setMaterialByIndex(face.material, litFace(p) ? 1 : 0, markStrips && (p.flags & kFaceStrip) ? 1 : 0);
+    context.setMaterialByIndex(face.material, litFace(p) ? 1 : 0,
+                               markStrips && (p.flags & kFaceStrip) ? 1 : 0);
     animateStridedTexCoords(context, mesh, index, m);
     ReversedCull cull(context.device(), p);
     drawStrided(context, m, primitiveOf(p), p.strided, p.vertexFormat, p.vertexCount);

@@ -114,8 +114,8 @@ int shadeLevelsOf(const RenderContext& context) {
 
 // A flat polygon to the sink: fogged ones carry their nearest 1/z, and 1/z
 // goes along only for the depth buffer.
-void sinkFlat(RenderContext& context, const ClipBuffer& buffer, const MaterialRecord* material, uint32_t flags,
-              int shade, const DepthRange& depth) {
+void sinkFlat(RenderContext& context, const ClipBuffer& buffer, const MaterialRecord* material,
+              uint32_t flags, int shade, const DepthRange& depth) {
     int light = shade;
     if (flags & kRasterFogged) light = static_cast<int>(0xFFFFFF / std::max(depth.nearest, 1.0f));
     ProjectionScale scale;
@@ -147,8 +147,8 @@ float texelScaleFor(int levelWidth) {
     return static_cast<float>(levelWidth >= 128 ? levelWidth - 1 : levelWidth);
 }
 
-void rasterFlatFace(RenderContext& context, ClipBuffer& buffer, const MaterialRecord* material, uint32_t flags,
-                    int shade) {
+void rasterFlatFace(RenderContext& context, ClipBuffer& buffer, const MaterialRecord* material,
+                    uint32_t flags, int shade) {
     const uint32_t carry = (flags & kRasterSmooth) ? kClipCarryIntensity : 0;
     const int count = clipPolygon(context, buffer, carry);
     if (count < 3) return;
@@ -164,14 +164,16 @@ void rasterFlatFace(RenderContext& context, ClipBuffer& buffer, const MaterialRe
             const Palette* palette = context.target() ? context.target()->palette() : nullptr;
             if (palette && material->colourIndex >= 0 && material->colourIndex < 256)
                 for (int k = 0; k < 3; ++k) colour.rgb[k] = palette->rgb()[3 * material->colourIndex + k];
-            if (material->flags & kMaterialTransparent) colour.alpha = byteOf((1 - material->transparency) * 255);
+            if (material->flags & kMaterialTransparent)
+                colour.alpha = byteOf((1 - material->transparency) * 255);
         }
         drawOnDeviceScreen(
             context, buffer, flags,
             [](const ClipVertex& v, const void* data) {
                 const Colour& c = *static_cast<const Colour*>(data);
                 const double k = c.smooth ? v.intensity : 1.0;
-                return c.alpha << 24 | byteOf(c.rgb[0] * k) << 16 | byteOf(c.rgb[1] * k) << 8 | byteOf(c.rgb[2] * k);
+                return c.alpha << 24 | byteOf(c.rgb[0] * k) << 16 | byteOf(c.rgb[1] * k) << 8 |
+                       byteOf(c.rgb[2] * k);
             },
             &colour);
         return;
@@ -179,8 +181,8 @@ void rasterFlatFace(RenderContext& context, ClipBuffer& buffer, const MaterialRe
     sinkFlat(context, buffer, material, flags, shade, depth);
 }
 
-void rasterTexturedFace(RenderContext& context, ClipBuffer& buffer, const MaterialRecord* material, uint32_t flags,
-                        int shade, float scale, const Texture* texture) {
+void rasterTexturedFace(RenderContext& context, ClipBuffer& buffer, const MaterialRecord* material,
+                        uint32_t flags, int shade, float scale, const Texture* texture) {
     const uint32_t carry = kClipCarryCoordinates | ((flags & kRasterSmooth) ? kClipCarryIntensity : 0);
     const int count = clipPolygon(context, buffer, carry);
     if (count < 3) return;
@@ -240,8 +242,8 @@ void rasterTexturedFace(RenderContext& context, ClipBuffer& buffer, const Materi
     handToSink(context, flags, count, material, shade, level, texture);
 }
 
-void rasterFace(RenderContext& context, ClipBuffer& buffer, const MaterialRecord* material, uint32_t flags, int shade,
-                float scale, const Texture* texture) {
+void rasterFace(RenderContext& context, ClipBuffer& buffer, const MaterialRecord* material, uint32_t flags,
+                int shade, float scale, const Texture* texture) {
     if (flags & kRasterTextured)
         rasterTexturedFace(context, buffer, material, flags, shade, scale, texture);
     else

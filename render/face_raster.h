@@ -15,19 +15,19 @@ struct MaterialRecord;
 // a flat polygon in `shade`, or with kRasterSmooth each vertex's intensity.
 // Polygons wholly beyond the fog end are dropped and those reaching beyond
 // its start fogged.
-void rasterFlatFace(RenderContext& context, ClipBuffer& buffer, const MaterialRecord* material, uint32_t flags,
-                    int shade);
+void rasterFlatFace(RenderContext& context, ClipBuffer& buffer, const MaterialRecord* material,
+                    uint32_t flags, int shade);
 
 // The same for a textured polygon, its u and v carried through clipping:
 // the texture is `texture` with kRasterTextureOverride, else the material's;
 // kRasterMipSelect chooses a level by the nearest depth and `scale`. A level
 // one texel wide is drawn flat in that texel's colour.
-void rasterTexturedFace(RenderContext& context, ClipBuffer& buffer, const MaterialRecord* material, uint32_t flags,
-                        int shade, float scale, const Texture* texture);
+void rasterTexturedFace(RenderContext& context, ClipBuffer& buffer, const MaterialRecord* material,
+                        uint32_t flags, int shade, float scale, const Texture* texture);
 
 // Either of the two by kRasterTextured.
-void rasterFace(RenderContext& context, ClipBuffer& buffer, const MaterialRecord* material, uint32_t flags, int shade,
-                float scale, const Texture* texture);
+void rasterFace(RenderContext& context, ClipBuffer& buffer, const MaterialRecord* material, uint32_t flags,
+                int shade, float scale, const Texture* texture);
 
 // The mip level for a polygon whose nearest depth is `minDepth`: with
 // A = minDepth²·scale, level 0 below 1, the deepest level once A reaches

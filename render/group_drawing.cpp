@@ -119,7 +119,7 @@ LightSource lightSourceOf(const LampLight& light) {
 }
 
 int qvGroupNode::render(int flags, RenderContext* ctx) {
-    if (!qvNode::render(flags, ctx) || !visible(ctx, *this)) return 0;
+    if (!qvNode::render(flags, ctx) || !ctx || !visible(ctx, *this)) return 0;
     const char* name = getName();
     if (name && std::strncmp(name, "noz", 3) == 0 && (globalRenderFlags & kRenderZBuffer)) {
         platform::GfxCommands* device = ctx->device();
@@ -141,50 +141,52 @@ int qvGroupNode::render(int flags, RenderContext* ctx) {
 }
 
 int qvGroupNode::renderAt(int flags, const qvMatrix& matrix, const qvMatrix& reference, RenderContext* ctx) {
-    if (!qvNode::renderAt(flags, matrix, reference, ctx)) return 0;
+    if (!qvNode::renderAt(flags, matrix, reference, ctx) || !ctx) return 0;
     renderListAt(0, flags, matrix, reference, ctx);
     return 1;
 }
 
 int SpaceGroupNode::render(int flags, RenderContext* ctx) {
-    if (!qvNode::render(flags, ctx)) return 0;
+    if (!qvNode::render(flags, ctx) || !ctx) return 0;
     EnteredSpace entered(space, ctx);
     renderList(0, flags, ctx);
     return 1;
 }
 
-int SpaceGroupNode::renderAt(int flags, const qvMatrix& matrix, const qvMatrix& reference, RenderContext* ctx) {
-    if (!qvNode::renderAt(flags, matrix, reference, ctx)) return 0;
+int SpaceGroupNode::renderAt(int flags, const qvMatrix& matrix, const qvMatrix& reference,
+                             RenderContext* ctx) {
+    if (!qvNode::renderAt(flags, matrix, reference, ctx) || !ctx) return 0;
     listAtInSpace(*this, space, flags, matrix, reference, ctx);
     return 1;
 }
 
 int VertexPoolNode::render(int flags, RenderContext* ctx) {
-    if (!qvNode::render(flags, ctx)) return 0;
+    if (!qvNode::render(flags, ctx) || !ctx) return 0;
     return drawPool(*this, flags, ctx);
 }
 
-int VertexPoolNode::renderAt(int flags, const qvMatrix& matrix, const qvMatrix& reference, RenderContext* ctx) {
-    if (!qvNode::renderAt(flags, matrix, reference, ctx)) return 0;
+int VertexPoolNode::renderAt(int flags, const qvMatrix& matrix, const qvMatrix& reference,
+                             RenderContext* ctx) {
+    if (!qvNode::renderAt(flags, matrix, reference, ctx) || !ctx) return 0;
     renderListAt(0, flags, matrix, reference, ctx);
     return 1;
 }
 
 int SpaceVertexPoolNode::render(int flags, RenderContext* ctx) {
-    if (!qvNode::render(flags, ctx)) return 0;
+    if (!qvNode::render(flags, ctx) || !ctx) return 0;
     EnteredSpace entered(space, ctx);
     return drawPool(*this, flags, ctx);
 }
 
 int SpaceVertexPoolNode::renderAt(int flags, const qvMatrix& matrix, const qvMatrix& reference,
                                   RenderContext* ctx) {
-    if (!qvNode::renderAt(flags, matrix, reference, ctx)) return 0;
+    if (!qvNode::renderAt(flags, matrix, reference, ctx) || !ctx) return 0;
     listAtInSpace(*this, space, flags, matrix, reference, ctx);
     return 1;
 }
 
 int SplitPlaneNode::render(int flags, RenderContext* ctx) {
-    if (!qvNode::render(flags, ctx)) return 0;
+    if (!qvNode::render(flags, ctx) || !ctx) return 0;
     const int front = ctx->facesEye(plane);
     const bool frontFirst = front != (flags & 1);
     renderList(frontFirst ? 0 : 2, flags, ctx);
@@ -193,27 +195,29 @@ int SplitPlaneNode::render(int flags, RenderContext* ctx) {
     return 1;
 }
 
-int SplitPlaneNode::renderAt(int flags, const qvMatrix& matrix, const qvMatrix& reference, RenderContext* ctx) {
-    if (!qvNode::renderAt(flags, matrix, reference, ctx)) return 0;
+int SplitPlaneNode::renderAt(int flags, const qvMatrix& matrix, const qvMatrix& reference,
+                             RenderContext* ctx) {
+    if (!qvNode::renderAt(flags, matrix, reference, ctx) || !ctx) return 0;
     for (int list = 0; list < 3; ++list) renderListAt(list, flags, matrix, reference, ctx);
     return 1;
 }
 
 int VolumeSwitchNode::render(int flags, RenderContext* ctx) {
-    if (!qvNode::render(flags, ctx)) return 0;
+    if (!qvNode::render(flags, ctx) || !ctx) return 0;
     renderList(shape.contains(*ctx->eyeInModel()) ? 0 : 1, flags, ctx);
     return 1;
 }
 
-int VolumeSwitchNode::renderAt(int flags, const qvMatrix& matrix, const qvMatrix& reference, RenderContext* ctx) {
-    if (!qvNode::renderAt(flags, matrix, reference, ctx)) return 0;
+int VolumeSwitchNode::renderAt(int flags, const qvMatrix& matrix, const qvMatrix& reference,
+                               RenderContext* ctx) {
+    if (!qvNode::renderAt(flags, matrix, reference, ctx) || !ctx) return 0;
     const qvVector eye = inverse(matrix).row[3];
     renderListAt(shape.contains(eye) ? 0 : 1, flags, matrix, reference, ctx);
     return 1;
 }
 
 int DepthSortNode::render(int flags, RenderContext* ctx) {
-    if (!qvNode::render(flags, ctx)) return 0;
+    if (!qvNode::render(flags, ctx) || !ctx) return 0;
     const qvVector eye = *ctx->cameraPosition();
     for (int pass = 0; pass < kDepthSortPassLimit && depthSortPass(*this, eye, ctx); ++pass) {
     }
@@ -221,14 +225,15 @@ int DepthSortNode::render(int flags, RenderContext* ctx) {
     return 1;
 }
 
-int DepthSortNode::renderAt(int flags, const qvMatrix& matrix, const qvMatrix& reference, RenderContext* ctx) {
-    if (!qvNode::renderAt(flags, matrix, reference, ctx)) return 0;
+int DepthSortNode::renderAt(int flags, const qvMatrix& matrix, const qvMatrix& reference,
+                            RenderContext* ctx) {
+    if (!qvNode::renderAt(flags, matrix, reference, ctx) || !ctx) return 0;
     renderListAt(0, flags, matrix, reference, ctx);
     return 1;
 }
 
 int LodNode::render(int flags, RenderContext* ctx) {
-    if (!qvNode::render(flags, ctx) || levelCount <= 0 || !thresholds) return 0;
+    if (!qvNode::render(flags, ctx) || !ctx || levelCount <= 0 || !thresholds) return 0;
     const double coarse = (100 - ctx->detail) * 0.01;
     double q = 0;
     int d = -1;
@@ -286,19 +291,18 @@ int LodNode::render(int flags, RenderContext* ctx) {
 }
 
 int LodNode::renderAt(int flags, const qvMatrix& matrix, const qvMatrix& reference, RenderContext* ctx) {
-    if (!qvNode::renderAt(flags, matrix, reference, ctx)) return 0;
+    if (!qvNode::renderAt(flags, matrix, reference, ctx) || !ctx) return 0;
     renderListAt(listCount() - 1, flags, matrix, reference, ctx);
     return 1;
 }
 
 int RoomNode::render(int flags, RenderContext* ctx) {
-    if (!qvNode::render(flags, ctx)) return 0;
+    if (!qvNode::render(flags, ctx) || !ctx) return 0;
     if (overlayItem) ctx->enterRoom(static_cast<RoomOverlay*>(overlayItem));
     const int slot = ctx->intensityMapSlot;
     IntensityMapState& map = ctx->intensityMap;
-    const MaterialRecord* m = slot >= 0 && slot < intensityMapCount && slot < 2
-                                  ? ctx->material(intensityMaps[slot])
-                                  : nullptr;
+    const MaterialRecord* m =
+        slot >= 0 && slot < intensityMapCount && slot < 2 ? ctx->material(intensityMaps[slot]) : nullptr;
     if (m) {
         map.texture = m->texture;
         map.reloadArgument = ctx->pendingMapReload;
@@ -311,37 +315,37 @@ int RoomNode::render(int flags, RenderContext* ctx) {
 }
 
 int RoomNode::renderAt(int flags, const qvMatrix& matrix, const qvMatrix& reference, RenderContext* ctx) {
-    if (!qvNode::renderAt(flags, matrix, reference, ctx)) return 0;
+    if (!qvNode::renderAt(flags, matrix, reference, ctx) || !ctx) return 0;
     renderListAt(0, flags, matrix, reference, ctx);
     return 1;
 }
 
 int qvCaseNode::render(int flags, RenderContext* ctx) {
-    if (!qvNode::render(flags, ctx)) return 0;
+    if (!qvNode::render(flags, ctx) || !ctx) return 0;
     renderList(selectedList(), flags, ctx);
     return 1;
 }
 
 int qvCaseNode::renderAt(int flags, const qvMatrix& matrix, const qvMatrix& reference, RenderContext* ctx) {
-    if (!qvNode::renderAt(flags, matrix, reference, ctx)) return 0;
+    if (!qvNode::renderAt(flags, matrix, reference, ctx) || !ctx) return 0;
     renderListAt(selectedList(), flags, matrix, reference, ctx);
     return 1;
 }
 
 int BoxGroupNode::render(int flags, RenderContext* ctx) {
-    if (!qvNode::render(flags, ctx)) return 0;
+    if (!qvNode::render(flags, ctx) || !ctx) return 0;
     renderList(0, flags, ctx);
     return 1;
 }
 
 int BoxGroupNode::renderAt(int flags, const qvMatrix& matrix, const qvMatrix& reference, RenderContext* ctx) {
-    if (!qvNode::renderAt(flags, matrix, reference, ctx)) return 0;
+    if (!qvNode::renderAt(flags, matrix, reference, ctx) || !ctx) return 0;
     renderListAt(0, flags, matrix, reference, ctx);
     return 1;
 }
 
 int LampNode::render(int flags, RenderContext* ctx) {
-    if (global || !qvNode::render(flags, ctx)) return 0;
+    if (global || !qvNode::render(flags, ctx) || !ctx) return 0;
     if (on) ctx->addLight(lightSourceOf(light));
     renderList(0, flags, ctx);
     if (on) ctx->removeLight();
@@ -349,7 +353,7 @@ int LampNode::render(int flags, RenderContext* ctx) {
 }
 
 int LampNode::renderAt(int flags, const qvMatrix& matrix, const qvMatrix& reference, RenderContext* ctx) {
-    if (!qvNode::renderAt(flags, matrix, reference, ctx)) return 0;
+    if (!qvNode::renderAt(flags, matrix, reference, ctx) || !ctx) return 0;
     renderListAt(0, flags, matrix, reference, ctx);
     // A global lamp lights the rest of the frame.
     if (global == 1 && on) ctx->addLight(lightSourceOf(light));
@@ -379,7 +383,7 @@ int EnvNode::render(int flags, RenderContext* ctx) {
 }
 
 int EnvNode::renderAt(int flags, const qvMatrix& matrix, const qvMatrix& reference, RenderContext* ctx) {
-    if (!qvNode::renderAt(flags, matrix, reference, ctx)) return 0;
+    if (!qvNode::renderAt(flags, matrix, reference, ctx) || !ctx) return 0;
     renderListAt(0, flags, matrix, reference, ctx);
     return 1;
 }

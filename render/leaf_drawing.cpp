@@ -90,14 +90,14 @@ void preparePointSet(PointSetNode& points, bool deviceVertices) {
 }
 
 int ShapeNode::render(int flags, RenderContext* ctx) {
-    if (!qvNode::render(flags, ctx)) return 0;
+    if (!qvNode::render(flags, ctx) || !ctx) return 0;
     if (shape.kind != skEverything || (this->flags & kNodeExternalPortal)) return 0;
     ctx->onTag(&tag);
     return 1;
 }
 
 int SpriteSetNode::render(int flags, RenderContext* ctx) {
-    if (!qvNode::render(flags, ctx) || !visible(ctx, centre, radius) || !sprites) return 0;
+    if (!qvNode::render(flags, ctx) || !ctx || !visible(ctx, centre, radius) || !sprites) return 0;
     if (flags & 1)
         for (int i = spriteCount - 1; i >= 0; --i) drawBillboard(*ctx, sprites[i], position);
     else
@@ -106,13 +106,13 @@ int SpriteSetNode::render(int flags, RenderContext* ctx) {
 }
 
 int SpriteNode::render(int flags, RenderContext* ctx) {
-    if (!qvNode::render(flags, ctx)) return 0;
+    if (!qvNode::render(flags, ctx) || !ctx) return 0;
     drawSprite(*ctx, flag, material, position, value);
     return 1;
 }
 
 int LodSpriteNode::render(int flags, RenderContext* ctx) {
-    if (!qvNode::render(flags, ctx) || levelCount <= 0 || !thresholds || !images) return 0;
+    if (!qvNode::render(flags, ctx) || !ctx || levelCount <= 0 || !thresholds || !images) return 0;
     const float b = ctx->projectionTop().at(0, 0) * referenceRadius;
     qvVector c = referenceCentre;
     c.transform(ctx->fullTop());
@@ -130,7 +130,7 @@ int LodSpriteNode::render(int flags, RenderContext* ctx) {
 }
 
 int PointSetNode::render(int flags, RenderContext* ctx) {
-    if (!qvNode::render(flags, ctx) || !visible(ctx, centre, radius)) return 0;
+    if (!qvNode::render(flags, ctx) || !ctx || !visible(ctx, centre, radius)) return 0;
     platform::GfxCommands* device = ctx->device();
     if (!device) return 1;
     device->setRenderState(platform::GfxRenderState::Clipping, ctx->clipFlags() ? 1 : 0);
@@ -141,7 +141,7 @@ int PointSetNode::render(int flags, RenderContext* ctx) {
 }
 
 int qvObjectRef::render(int flags, RenderContext* ctx) {
-    if (!qvNode::render(flags, ctx) || !object) return 0;
+    if (!qvNode::render(flags, ctx) || !ctx || !object) return 0;
     DrawNesting nesting;
     if (!nesting.ok) return 0;
     // The clip plane lies in the frame the reference was placed in (by a
@@ -163,7 +163,7 @@ int qvObjectRef::render(int flags, RenderContext* ctx) {
 }
 
 int qvObjectRef::renderAt(int flags, const qvMatrix& matrix, const qvMatrix& reference, RenderContext* ctx) {
-    if (!qvNode::renderAt(flags, matrix, reference, ctx) || !object) return 0;
+    if (!qvNode::renderAt(flags, matrix, reference, ctx) || !ctx || !object) return 0;
     DrawNesting nesting;
     if (!nesting.ok) return 0;
     EnteredSpace entered(space, ctx);
@@ -172,7 +172,7 @@ int qvObjectRef::renderAt(int flags, const qvMatrix& matrix, const qvMatrix& ref
 }
 
 int PortalNode::render(int flags, RenderContext* ctx) {
-    if (!qvNode::render(flags, ctx) || !target) return 0;
+    if (!qvNode::render(flags, ctx) || !ctx || !target) return 0;
     if (!visible(ctx, portalCentre, portalRadius)) return 1;
     if (!(dot(corners[0] - *ctx->eyeInModel(), normal) > 0)) return 1;
     if (!beginMirrorView(*ctx, corners, mirror != 0)) return 1;
@@ -232,7 +232,8 @@ bool soundNodeVolumes(const SoundNode& node, const qvMatrix& matrix, float& firs
             const float angle = std::acos(std::clamp(dot(facing, v), -1.0f, 1.0f));
             if (angle > node.outerCone) return false;
             // Reached only when inner < angle <= outer.
-            if (angle > node.innerCone) fade *= 1 - (angle - node.innerCone) / (node.outerCone - node.innerCone);
+            if (angle > node.innerCone)
+                fade *= 1 - (angle - node.innerCone) / (node.outerCone - node.innerCone);
         }
         first = earVolume(v, firstEar, level) * fade;
         second = earVolume(v, secondEar, level) * fade;
@@ -253,6 +254,6 @@ int SoundNode::renderAt(int flags, const qvMatrix& matrix, const qvMatrix&, Rend
 }
 
 int CallbackNode::render(int flags, RenderContext* ctx) {
-    if (!qvNode::render(flags, ctx) || !visible(ctx, centre, radius) || !drawCallback) return 0;
+    if (!qvNode::render(flags, ctx) || !ctx || !visible(ctx, centre, radius) || !drawCallback) return 0;
     return reinterpret_cast<DrawCallback>(drawCallback)(flags, ctx, this);
 }

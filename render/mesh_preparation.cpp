@@ -269,7 +269,8 @@ uint32_t packColour(float alpha, float r, float g, float b) {
 // The pool enclosing a mesh, or null.
 VertexPoolNode* enclosingPool(MeshNode& mesh) {
     for (qvNode* n = mesh.parent; n; n = n->parent)
-        if (n->getType() == ntVertexPool || n->getType() == ntSpaceVertexPool) return static_cast<VertexPoolNode*>(n);
+        if (n->getType() == ntVertexPool || n->getType() == ntSpaceVertexPool)
+            return static_cast<VertexPoolNode*>(n);
     return nullptr;
 }
 
@@ -284,7 +285,8 @@ void prepareVertexPool(VertexPoolNode& pool, bool deviceVertices) {
     pool.packedColours = std::make_unique<uint32_t[]>(static_cast<size_t>(pool.vertexCount));
     for (int i = 0; i < pool.vertexCount; ++i) {
         const qvVector& c = pool.colours[i];
-        pool.packedColours[i] = pool.format == 3 ? packColour(1, c.x, c.x, c.x) : packColour(1, c.x, c.y, c.z);
+        pool.packedColours[i] =
+            pool.format == 3 ? packColour(1, c.x, c.x, c.x) : packColour(1, c.x, c.y, c.z);
     }
     constexpr uint32_t kStride = sizeof(MeshVertex);
     const auto* first = reinterpret_cast<const uint8_t*>(pool.vertices.get());

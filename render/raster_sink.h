@@ -20,8 +20,8 @@ struct ScreenVertex {
 
 // Drawing flags of a polygon.
 constexpr uint32_t kRasterConstantDepth = 0x2;  // sprites: affine texturing
-constexpr uint32_t kRasterNarrow = 0x10;    // affine texturing
-constexpr uint32_t kRasterTextured = 0x20;  //
+constexpr uint32_t kRasterNarrow = 0x10;        // affine texturing
+constexpr uint32_t kRasterTextured = 0x20;      //
 constexpr uint32_t kRasterFogged = 0x40;
 constexpr uint32_t kRasterSmooth = 0x80;
 // Flags of the drawing calls that end in the sink.

@@ -48,8 +48,8 @@ void spriteCoordinates(const Sprite& sprite, int k, float& u, float& v) {
     }
 }
 
-void billboardOnDevice(RenderContext& context, const Sprite& sprite, const MaterialRecord& m, const qvVector& point,
-                       float alpha) {
+void billboardOnDevice(RenderContext& context, const Sprite& sprite, const MaterialRecord& m,
+                       const qvVector& point, float alpha) {
     qvVector depth = point;
     depth.transform(context.fullTop());
     if (!(depth.y > 1) || !(depth.y < context.farPlane)) return;
@@ -88,7 +88,8 @@ void billboardInSoftware(RenderContext& context, const Sprite& sprite, const Mat
     for (int i = 0; i < n; ++i) {
         const int k = mirrorParity() ? n - 1 - i : i;
         ClipVertex v;
-        v.p = qvVector(centre.x + sprite.corners[2 * k] * sx, centre.y, centre.z + sprite.corners[2 * k + 1] * sz);
+        v.p = qvVector(centre.x + sprite.corners[2 * k] * sx, centre.y,
+                       centre.z + sprite.corners[2 * k + 1] * sz);
         spriteCoordinates(sprite, k, v.u, v.v);
         v.intensity = 1;
         size = std::max(size, std::hypot(sprite.corners[2 * k], sprite.corners[2 * k + 1]));
@@ -109,7 +110,8 @@ void billboardInSoftware(RenderContext& context, const Sprite& sprite, const Mat
 }  // namespace
 
 void drawBillboard(RenderContext& context, const Sprite& sprite, const qvVector& point) {
-    const MaterialRecord* m = sprite.materialOverride ? sprite.materialOverride : context.material(sprite.material);
+    const MaterialRecord* m =
+        sprite.materialOverride ? sprite.materialOverride : context.material(sprite.material);
     if (!m || !sprite.corners || sprite.cornerCount < 3 || !context.target()) return;
     const float alpha = (m->flags & kMaterialTransparent) ? 1 - m->transparency : 1;
     if (context.hardwareMode() == kDeviceMode)
@@ -145,15 +147,36 @@ void drawLine3D(RenderContext& context, const qvVector& p1, const qvVector& p2, 
 void anchorOffset(int anchor, int width, int height, int& dx, int& dy) {
     dx = dy = 0;
     switch (anchor) {
-        case 1: dx = -width / 2; break;
-        case 2: dx = -width; break;
-        case 3: dy = -height / 2; break;
-        case 4: dx = -width / 2; dy = -height / 2; break;
-        case 5: dx = -width; dy = -height / 2; break;
-        case 6: dy = -height; break;
-        case 7: dx = -width / 2; dy = -height; break;
-        case 8: dx = -width; dy = -height; break;
-        default: break;
+        case 1:
+            dx = -width / 2;
+            break;
+        case 2:
+            dx = -width;
+            break;
+        case 3:
+            dy = -height / 2;
+            break;
+        case 4:
+            dx = -width / 2;
+            dy = -height / 2;
+            break;
+        case 5:
+            dx = -width;
+            dy = -height / 2;
+            break;
+        case 6:
+            dy = -height;
+            break;
+        case 7:
+            dx = -width / 2;
+            dy = -height;
+            break;
+        case 8:
+            dx = -width;
+            dy = -height;
+            break;
+        default:
+            break;
     }
 }
 
@@ -178,7 +201,8 @@ void drawMaskSprite(RenderContext& context, int mode, int anchor, const qvVector
         if (!(p.y > 1) || !(p.y <= context.farPlane)) return;
         depthValue = static_cast<int>(0xFFFFFF / p.y);
         const ContextViewport& vp = context.viewport();
-        const double sx = vp.cx * (p.x / p.y + 1.0) + vp.x0 + 128, sy = vp.cy * (1.0 - p.z / p.y) + vp.y0 + 128;
+        const double sx = vp.cx * (p.x / p.y + 1.0) + vp.x0 + 128,
+                     sy = vp.cy * (1.0 - p.z / p.y) + vp.y0 + 128;
         if (!(std::fabs(sx) < 1e15) || !(std::fabs(sy) < 1e15)) return;
         x = static_cast<int64_t>(std::floor(sx)) >> 20;
         y = static_cast<int64_t>(std::floor(sy)) >> 20;

@@ -162,7 +162,8 @@ void poolVertices(platform::ByteWriter& w, int32_t format, const std::vector<Poo
         vec(w, p.position);
         w.f32(p.u);
         w.f32(p.v);
-        for (size_t k = 0; k < 2 * static_cast<size_t>(pairs); ++k) w.f32(k < p.extra.size() ? p.extra[k] : 0.0f);
+        for (size_t k = 0; k < 2 * static_cast<size_t>(pairs); ++k)
+            w.f32(k < p.extra.size() ? p.extra[k] : 0.0f);
         if (colourMode == 1 || colourMode == 2) vec(w, p.colour);
         if (colourMode == 3) w.f32(p.intensity);
     }

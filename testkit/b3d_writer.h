@@ -137,8 +137,8 @@ B3dNode callback(const std::string& name, const std::string& collide, const std:
                  const TagSpec& tag = {}, Sphere s = {});
 
 // A mesh with a mode and a material (code 35): mode 0 keeps its faces.
-B3dNode meshWithMode(const std::string& name, int32_t mode, int32_t material, const std::vector<FaceSpec>& faces,
-                     Sphere s = {});
+B3dNode meshWithMode(const std::string& name, int32_t mode, int32_t material,
+                     const std::vector<FaceSpec>& faces, Sphere s = {});
 // Vertex pools with a format word (codes 37 and 36).
 B3dNode vertexPoolWithFormat(const std::string& name, int32_t format, const std::vector<PoolVertex>& vertices,
                              const std::string& proxy = "");
@@ -149,12 +149,14 @@ B3dNode litRoom(const std::string& name, const float (&rect)[4], const std::vect
 B3dNode lamp(const std::string& name, const LampSpec& light, Sphere s = {});
 B3dNode env(const std::string& name, float ambient, float fogStart, float fogEnd, int32_t fogColour,
             Sphere s = {});
-B3dNode spriteSet(const std::string& name, Vec3 position, const std::vector<SpriteSpec>& sprites, Sphere s = {});
+B3dNode spriteSet(const std::string& name, Vec3 position, const std::vector<SpriteSpec>& sprites,
+                  Sphere s = {});
 // A level-of-detail sprite: (threshold, image) per level; the word is
 // material << 1 (bit 0 clear: drawn in the scene).
 B3dNode lodSprite(const std::string& name, Sphere reference, int32_t word, Vec3 position,
                   const std::vector<std::pair<float, int32_t>>& levels, Sphere s = {});
-B3dNode pointSet(const std::string& name, const std::vector<std::pair<Vec3, uint32_t>>& points, Sphere s = {});
+B3dNode pointSet(const std::string& name, const std::vector<std::pair<Vec3, uint32_t>>& points,
+                 Sphere s = {});
 B3dNode sound(const std::string& name, const SoundSpec& spec);
 
 // Collision shapes (shape nodes).

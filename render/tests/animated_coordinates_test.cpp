@@ -178,7 +178,9 @@ TEST(AnimatedCoordinatesDeath, MissingCoordinateSetsAreFatal) {
     std::snprintf(table[0].name, sizeof table[0].name, "ripple");
     Scene scene(table);
     testkit::TempDir dir(testkit::TempDir::Enter::Yes);
-    const auto logged = [&dir](const char* text) { return dir.read("warn.log").find(text) != std::string::npos; };
+    const auto logged = [&dir](const char* text) {
+        return dir.read("warn.log").find(text) != std::string::npos;
+    };
 
     Triangle t(false);
     t.prepare(scene.materials);

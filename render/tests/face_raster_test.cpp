@@ -33,14 +33,14 @@ TEST(FaceRaster, MipLevelsByDepthAndDetail) {
         double detail;
         int level;
     } rows[] = {
-        {10, 100, 0, 0, 0},    // no levels
-        {0.5f, 1, 4, 0, 0},    // A < 1
-        {1, 1, 4, 0, 0},       // A = 1: no halving, B = 0
-        {2, 1, 4, 0, 2},       // A = 4: two halvings to exactly 1
-        {1.7320508f, 1, 4, 0, 1},  // A = 3: 3 → 0.75 in two halvings, B = 1.75
+        {10, 100, 0, 0, 0},          // no levels
+        {0.5f, 1, 4, 0, 0},          // A < 1
+        {1, 1, 4, 0, 0},             // A = 1: no halving, B = 0
+        {2, 1, 4, 0, 2},             // A = 4: two halvings to exactly 1
+        {1.7320508f, 1, 4, 0, 1},    // A = 3: 3 → 0.75 in two halvings, B = 1.75
         {1.7320508f, 1, 4, 0.5, 3},  // 1.75 × (1 − 0.5 + 1.75)
-        {4, 1, 4, 0, 4},       // A = 16 reaches 2^4
-        {2, 1, 1, 0, 1},       // A = 4 beyond 2^1
+        {4, 1, 4, 0, 4},             // A = 16 reaches 2^4
+        {2, 1, 1, 0, 1},             // A = 4 beyond 2^1
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.depth);

@@ -26,7 +26,8 @@
 namespace {
 
 TEST(SceneSprites, AnchorsMoveThePictureByHalvesTruncatedTowardZero) {
-    const int want[9][2] = {{0, 0}, {-3, 0}, {-7, 0}, {0, -2}, {-3, -2}, {-7, -2}, {0, -5}, {-3, -5}, {-7, -5}};
+    const int want[9][2] = {{0, 0},   {-3, 0}, {-7, 0},  {0, -2}, {-3, -2},
+                            {-7, -2}, {0, -5}, {-3, -5}, {-7, -5}};
     for (int anchor = 0; anchor < 9; ++anchor) {
         int dx = 1, dy = 1;
         anchorOffset(anchor, 7, 5, dx, dy);
@@ -104,10 +105,11 @@ TEST_F(Sprites, MaskSpritesInTheSceneOnlyBeyondDepthOneUpToTheFarPlane) {
 
 TEST_F(Sprites, BadIndexesAreFatal) {
     testkit::TempDir dir(testkit::TempDir::Enter::Yes);
-    EXPECT_EXIT(drawSprite(*context, 1, 0, qvVector(0, 10, 0), 3), ::testing::ExitedWithCode(kFatalExitCode), "");
-    EXPECT_NE(dir.read("warn.log").find("Sprite have illegal material."), std::string::npos);
-    EXPECT_EXIT(drawMaskSprite(*context, 1, 0, qvVector(0, 10, 0), -1), ::testing::ExitedWithCode(kFatalExitCode),
+    EXPECT_EXIT(drawSprite(*context, 1, 0, qvVector(0, 10, 0), 3), ::testing::ExitedWithCode(kFatalExitCode),
                 "");
+    EXPECT_NE(dir.read("warn.log").find("Sprite have illegal material."), std::string::npos);
+    EXPECT_EXIT(drawMaskSprite(*context, 1, 0, qvVector(0, 10, 0), -1),
+                ::testing::ExitedWithCode(kFatalExitCode), "");
     EXPECT_NE(dir.read("warn.log").find("Sprite have illegal maskindex."), std::string::npos);
 }
 
