@@ -48,6 +48,11 @@ bool isBlank(const char* name) {
     return true;
 }
 
+// The owner of the names made now. Each thread has its own, so that a
+// module loading in the background gets its names while the main thread
+// defines names of its own.
+thread_local const void* currentOwner = nullptr;
+
 struct Table {
     // Recursive: a fatal error raised under the lock runs release steps that
     // may come back to the table.
@@ -56,7 +61,6 @@ struct Table {
     NameEntry* buckets[NameTable::kBucketCount] = {};
     std::vector<NameEntry*> index;
     NameEntry* pending = nullptr;
-    const void* owner = nullptr;
     size_t definitions = 0;
     size_t links = 0;
 
@@ -72,7 +76,7 @@ struct Table {
         NameEntry* e = new (block) NameEntry;
         e->name = name;
         e->value = value;
-        e->owner = owner;
+        e->owner = currentOwner;
         return e;
     }
 
@@ -253,15 +257,11 @@ int NameTable::hash(const char* name) {
 }
 
 void NameTable::setOwner(const void* owner) {
-    Table& t = table();
-    std::lock_guard<std::recursive_mutex> lock(t.mutex);
-    t.owner = owner;
+    currentOwner = owner;
 }
 
 const void* NameTable::owner() {
-    Table& t = table();
-    std::lock_guard<std::recursive_mutex> lock(t.mutex);
-    return t.owner;
+    return currentOwner;
 }
 
 size_t NameTable::definitionCount() {

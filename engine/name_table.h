@@ -53,7 +53,7 @@ public:
     // The bucket of a name: the sum of its bytes modulo 500 (0 for null).
     static int hash(const char* name);
 
-    // The owner recorded in entries made from now on.
+    // The owner recorded in entries made from now on by the calling thread.
     static void setOwner(const void* owner);
     static const void* owner();
 

@@ -110,6 +110,10 @@ struct MessageTableLoader {
 
 }  // namespace
 
+bool warningsLogged() {
+    return logName[0] != 0;
+}
+
 void warning(const char* text, long number) {
     if (logName[0] == 0) return;
     if (!text) text = "(null)";

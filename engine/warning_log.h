@@ -20,6 +20,10 @@ constexpr int kMessageCount = 1000;
 // pass; negative numbers appear in their two's-complement form.
 void warning(const char* text, long number);
 
+// False while warnings are dropped (no log), so that callers can skip
+// formatting lines nobody keeps.
+bool warningsLogged();
+
 // Reports "\n<message 0>\n(<text><detail>)\n" through fatalExit.
 [[noreturn]] void fatalError(const char* text, const char* detail = nullptr);
 

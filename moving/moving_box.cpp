@@ -63,6 +63,11 @@ void _MovingBox::constructBox(float restitution, float friction) {
 
 _MovingBox::~_MovingBox() {
     if (damageTable && nDamageEntries) delete[] damageTable;
+    // A body coupled to this one must not keep leaving out a freed one.
+    for (_MovingItem* i = firstMovingItem(); i; i = nextMovingItem(i->listItem)) {
+        _MovingBox* box = asMovingBox(i);
+        if (box && box->coupledBody == this) box->coupledBody = nullptr;
+    }
 }
 
 _MovingBox* asMovingBox(_MovingItem* item) {

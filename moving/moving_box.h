@@ -78,6 +78,10 @@ public:
     int activeCollisionPoints(qvVector* out) const override;
     // Switches every ball point on; the number of ball points.
     void enableBallPoints() override { (void)enableAllBallPoints(); }
+    // The render operation of the body's node: the damage table shown, the
+    // item's render operation, then at road-trace level 2 the collision
+    // view (box_collision_view.cpp).
+    int renderNode(int flags, RenderContext* context) override;
     // The collision of a try by the detail: none, the segment test, the
     // sphere, or the box points (box_collision.cpp).
     int pointCollision(const qvMatrix& tried, float* ts, float* depth, NodeQuery* query, int flags) override;
@@ -152,6 +156,8 @@ public:
     void check_box_modes();
     // The first neighbour whose sphere overlaps this body's, or null.
     _MovingItem* findSphereOverlap() const;
+    // The six nearest moving items, leaving out the coupled body.
+    void findNeighbours() override { collectNeighbours(coupledBody); }
 
     // ---- damage
     // Adds an impact to entry i; 1 (and the counts raised) when its shown
@@ -181,6 +187,9 @@ public:
     BoxAuxPlane auxPlane;
     int pointContactFlags[kMaxBoxPoints] = {};
     NodeQuery pointContacts[kMaxBoxPoints];
+    // The tractor or semitrailer coupled to this vehicle (not owned): the
+    // two never collide with each other.
+    _MovingBox* coupledBody = nullptr;
     int nDamageEntries = 0;
     DamageEntry* damageTable = nullptr;  // owned when nDamageEntries != 0
     // A box without planes has no inside; the contact tests say so once.

@@ -266,6 +266,8 @@ public:
 
     // The neighbour slots (neighbours.cpp).
     void forgetNeighbour(_MovingItem* item);
+    // The six nearest moving items other than this one and `leftOut`.
+    void collectNeighbours(const _MovingItem* leftOut);
 
     // ---- the body
     MovingListLink listItem;

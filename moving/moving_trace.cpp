@@ -90,11 +90,11 @@ bool traceMarkAt(const qvMatrix& camera, int width, int height, const qvVector& 
 
 void drawTraceMark(const TraceMark& m) {
     MovingWorld& w = movingWorld();
-    const int a = TraceMark::kCrossArm, d = TraceMark::kDiagonalArm;
-    w.traceLine(m.x, m.y - a, m.x, m.y + a, TraceMark::kCrossColour);
-    w.traceLine(m.x - a, m.y, m.x + a, m.y, TraceMark::kCrossColour);
-    w.traceLine(m.x - d, m.y - d, m.x + d, m.y + d, TraceMark::kDiagonalColour);
-    w.traceLine(m.x - d, m.y + d, m.x + d, m.y - d, TraceMark::kDiagonalColour);
+    const int a = m.crossArm, d = m.diagonalArm;
+    w.traceLine(m.x, m.y - a, m.x, m.y + a, m.crossColour);
+    w.traceLine(m.x - a, m.y, m.x + a, m.y, m.crossColour);
+    w.traceLine(m.x - d, m.y - d, m.x + d, m.y + d, m.diagonalColour);
+    w.traceLine(m.x - d, m.y + d, m.x + d, m.y - d, m.diagonalColour);
 }
 
 int _MovingItem::renderNode(int flags, RenderContext* context) {

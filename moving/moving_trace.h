@@ -19,15 +19,20 @@ void placeReport(const _MovingItem& item, char* out, size_t size);
 void tracePositions(const _MovingItem& item, const char* title);
 
 // The road-trace mark of a point seen by a camera on a w × h surface: a
-// cross of 4 pixels each side in colour 0 and the diagonals of 3 pixels in
-// colour 4, centred where the point appears. False (nothing to draw) for a
-// point less than 1 ahead of the camera.
+// cross in colour 0 and two diagonals, centred where the point appears. A
+// body's mark has cross arms of 4 pixels and diagonal arms of 3 in colour
+// 4; the box's collision view draws smaller marks. traceMarkAt gives false
+// (nothing to draw) for a point less than 1 ahead of the camera.
 struct TraceMark {
     static constexpr int kCrossArm = 4;
     static constexpr int kDiagonalArm = 3;
     static constexpr int kCrossColour = 0;
     static constexpr int kDiagonalColour = 4;
     int x = 0, y = 0;
+    int crossArm = kCrossArm;
+    int diagonalArm = kDiagonalArm;
+    int crossColour = kCrossColour;
+    int diagonalColour = kDiagonalColour;
 };
 bool traceMarkAt(const qvMatrix& camera, int width, int height, const qvVector& point, TraceMark& mark);
 void drawTraceMark(const TraceMark& mark);

@@ -9,6 +9,10 @@ constexpr float kEmptySlot = 100000;
 }  // namespace
 
 void _MovingItem::findNeighbours() {
+    collectNeighbours(nullptr);
+}
+
+void _MovingItem::collectNeighbours(const _MovingItem* leftOut) {
     for (int i = 0; i < kNeighbourCount; ++i) {
         neighbours[i] = nullptr;
         neighbourDist2[i] = kEmptySlot;
@@ -17,7 +21,7 @@ void _MovingItem::findNeighbours() {
     const MovingItemArray all = movingItemArray();
     for (int k = 0; k < all.count; ++k) {
         _MovingItem* other = all.items[k];
-        if (other == this) continue;
+        if (other == this || other == leftOut) continue;
         // The squared distance of its collision centre, summed an axis at a
         // time: most bodies lie beyond a full list's last slot, and a part of
         // the sum already tells.

@@ -6,6 +6,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 
 namespace platform {
@@ -43,12 +44,24 @@ bool Event::wait(uint32_t timeoutMs) {
 }
 
 bool setThreadPriority(ThreadPriority priority) {
+    return setThreadPriority(currentThreadId(), priority);
+}
+
+ThreadId currentThreadId() {
+    return static_cast<ThreadId>(::syscall(SYS_gettid));
+}
+
+bool setThreadPriority(ThreadId thread, ThreadPriority priority, int* error) {
     // On Linux the nice value of a thread id applies to that thread alone.
-    // Highest is two steps above normal, as on the system the callers were
-    // written for; raising needs a privilege most users lack.
-    const int nice = priority == ThreadPriority::Highest ? -2 : 0;
-    const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
-    return ::setpriority(PRIO_PROCESS, tid, nice) == 0;
+    // Above normal is one step up and highest two, as on the system the
+    // callers were written for; raising needs a privilege most users lack.
+    const int nice = priority == ThreadPriority::Highest       ? -2
+                     : priority == ThreadPriority::AboveNormal ? -1
+                                                               : 0;
+    errno = 0;
+    const bool ok = ::setpriority(PRIO_PROCESS, static_cast<id_t>(thread), nice) == 0;
+    if (error) *error = ok ? 0 : errno;
+    return ok;
 }
 
 }  // namespace platform

@@ -33,7 +33,15 @@ private:
 
 // Raises or restores the calling thread's scheduling priority where the
 // system allows it; a refusal is not an error (returns false).
-enum class ThreadPriority { Normal, Highest };
+enum class ThreadPriority { Normal, AboveNormal, Highest };
 bool setThreadPriority(ThreadPriority priority);
+
+// The calling thread's system id, for changing its priority from another
+// thread.
+using ThreadId = int64_t;
+ThreadId currentThreadId();
+// The same for any thread of the process; false when refused, and the
+// system's error code in `error` when given.
+bool setThreadPriority(ThreadId thread, ThreadPriority priority, int* error = nullptr);
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include "render/leaf_nodes.h"
 #include "render/mirror_view.h"
 #include "render/raster_sink.h"
+#include "render/rasteriser.h"
 #include "render/render_context.h"
 #include "render/scene_sprites.h"
 #include "render/world_module.h"
@@ -178,7 +179,7 @@ int PortalNode::render(int flags, RenderContext* ctx) {
     if (!beginMirrorView(*ctx, corners, mirror != 0)) return 1;
     DrawNesting nesting;
     if (nesting.ok) {
-        if (mirror) toggleMirrorParity();
+        if (mirror) setRasterMirrorParity(!rasterMirrorParity());
         {
             ModuleBinding binding(ctx, module, target->module);
             const IntensityMapState savedMap = ctx->intensityMap;
@@ -187,7 +188,7 @@ int PortalNode::render(int flags, RenderContext* ctx) {
             target->render(flags, ctx);
             ctx->intensityMap = savedMap;
         }
-        if (mirror) toggleMirrorParity();
+        if (mirror) setRasterMirrorParity(!rasterMirrorParity());
     }
     endMirrorView(*ctx);
     return 1;

@@ -1,29 +1,20 @@
 // The replaceable end of software drawing.
 #include "render/raster_sink.h"
 
+#include "render/rasteriser.h"
+
 namespace {
 
-void dropPolygon(const RasterPolygon&) {}
-
-RasterSink currentSink = dropPolygon;
-bool parity = false;
+RasterSink currentSink = rasterisePolygon;
 
 }  // namespace
 
 RasterSink setRasterSink(RasterSink sink) {
     RasterSink previous = currentSink;
-    currentSink = sink ? sink : dropPolygon;
+    currentSink = sink ? sink : rasterisePolygon;
     return previous;
 }
 
 void rasterTriangle(const RasterPolygon& polygon) {
     currentSink(polygon);
-}
-
-bool mirrorParity() {
-    return parity;
-}
-
-void toggleMirrorParity() {
-    parity = !parity;
 }

@@ -1,7 +1,7 @@
 // Where software drawing hands its finished polygons: screen vertices in
 // fixed point, ready for a scan-converting rasteriser. The sink is
-// replaceable, so tests (and a rasteriser when one is installed) receive
-// every polygon exactly as drawing made it; the default sink drops them.
+// replaceable, so tests receive every polygon exactly as drawing made it;
+// the default sink is the software rasteriser (render/rasteriser.h).
 #pragma once
 
 #include <cstdint>
@@ -19,9 +19,8 @@ struct ScreenVertex {
 };
 
 // Drawing flags of a polygon.
-constexpr uint32_t kRasterConstantDepth = 0x2;  // sprites: affine texturing
-constexpr uint32_t kRasterNarrow = 0x10;        // affine texturing
-constexpr uint32_t kRasterTextured = 0x20;      //
+constexpr uint32_t kRasterNarrow = 0x10;    // affine texturing
+constexpr uint32_t kRasterTextured = 0x20;  //
 constexpr uint32_t kRasterFogged = 0x40;
 constexpr uint32_t kRasterSmooth = 0x80;
 // Flags of the drawing calls that end in the sink.
@@ -42,12 +41,7 @@ struct RasterPolygon {
 
 using RasterSink = void (*)(const RasterPolygon& polygon);
 
-// Mirrors reverse the order of the polygons drawn through them; the
-// rasteriser swaps its edges while the parity is set.
-bool mirrorParity();
-void toggleMirrorParity();
-
-// Installs a sink (null: the default, which draws nothing); the previous one.
+// Installs a sink (null: the default, the rasteriser); the previous one.
 RasterSink setRasterSink(RasterSink sink);
 // Hands one polygon to the sink.
 void rasterTriangle(const RasterPolygon& polygon);

@@ -11,6 +11,7 @@
 #include "render/material.h"
 #include "render/palette.h"
 #include "render/render_device.h"
+#include "render/rasteriser.h"
 #include "render/render_flags.h"
 #include "render/surface.h"
 
@@ -100,6 +101,7 @@ void RenderContext::countDraw(bool strided, int primitives) {
 void RenderContext::beginFrame(int clearIndex) {
     ++frameNumber_;
     frame_ = RenderStatistics{};
+    resetRasterSpanCount();
     lightCount_ = 0;
     refusedLights_ = 0;
     intensityMap.texture = nullptr;
@@ -112,6 +114,7 @@ void RenderContext::beginFrame(int clearIndex) {
 }
 
 void RenderContext::endFrame() {
+    frame_.spans += rasterCounters().spans;
     lastFrame_ = frame_;
     if (platform::GfxCommands* dev = device()) {
         for (int i = lightCount_; i >= 1; --i) dev->lightEnable(i - 1, false);

@@ -15,6 +15,7 @@
 #include "render/mesh_preparation.h"
 #include "render/palette.h"
 #include "render/raster_sink.h"
+#include "render/rasteriser.h"
 #include "render/render_context.h"
 #include "render/surface.h"
 #include "render/texture.h"
@@ -86,7 +87,7 @@ void billboardInSoftware(RenderContext& context, const Sprite& sprite, const Mat
     spriteBuffer.clear();
     float size = 0;
     for (int i = 0; i < n; ++i) {
-        const int k = mirrorParity() ? n - 1 - i : i;
+        const int k = rasterMirrorParity() ? n - 1 - i : i;
         ClipVertex v;
         v.p = qvVector(centre.x + sprite.corners[2 * k] * sx, centre.y,
                        centre.z + sprite.corners[2 * k + 1] * sz);

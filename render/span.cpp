@@ -1,6 +1,7 @@
 // Plain runs of software 2-D drawing.
 #include "render/span.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -26,7 +27,10 @@ void fillSpan8(uint8_t* destination, uint8_t value, int count) {
 }
 
 void fillSpan16(uint16_t* destination, uint16_t value, int count) {
-    fillSpan(destination, value, count);
+    if (count <= 0) return;
+    if (count & 1) *destination++ = value;
+    const uint32_t pair = value | (static_cast<uint32_t>(value) << 16);
+    for (int i = 0; i < count / 2; ++i) std::memcpy(destination + 2 * i, &pair, sizeof pair);
 }
 
 void fillSpan32(uint32_t* destination, uint32_t value, int count) {
@@ -46,19 +50,16 @@ void blendFillSpan16(uint16_t* destination, int count, const uint16_t* level, bo
     }
 }
 
-namespace {
-inline uint32_t blend32(uint32_t pixel, uint32_t colour, uint32_t weight) {
-    const uint32_t inverse = 255 - weight;
-    const uint32_t rb = (((pixel & 0x00ff00ff) * inverse + (colour & 0x00ff00ff) * weight) >> 8) & 0x00ff00ff;
-    const uint32_t ga =
-        ((((pixel >> 8) & 0x00ff00ff) * inverse + ((colour >> 8) & 0x00ff00ff) * weight) >> 8) & 0x00ff00ff;
-    return rb | (ga << 8);
+void blendMaskRun16(uint16_t* destination, const uint8_t* levels, int count, const uint16_t* tables,
+                    size_t levelEntries, bool is555) {
+    const int shift = is555 ? 0 : 1;
+    for (int i = 0; i < count; ++i)
+        destination[i] = tables[levels[i] * levelEntries + ((destination[i] >> shift) & 0x7fff)];
 }
-}  // namespace
 
 void blendFillSpan32(uint32_t* destination, int count, uint32_t colour, int weight) {
     const uint32_t w = static_cast<uint32_t>(weight < 0 ? 0 : weight > 255 ? 255 : weight);
-    for (int i = 0; i < count; ++i) destination[i] = blend32(destination[i], colour, w);
+    for (int i = 0; i < count; ++i) destination[i] = blendPixel32(destination[i], colour, w);
 }
 
 void tableRun8(uint8_t* destination, const uint8_t* source, int count, const uint8_t* table) {
@@ -78,7 +79,7 @@ void blendRun16(uint16_t* destination, const uint16_t* source, int count, int we
 
 void blendRun32(uint32_t* destination, const uint32_t* source, int count, int weight) {
     const uint32_t w = static_cast<uint32_t>(weight < 0 ? 0 : weight > 255 ? 255 : weight);
-    for (int i = 0; i < count; ++i) destination[i] = blend32(destination[i], source[i], w);
+    for (int i = 0; i < count; ++i) destination[i] = blendPixel32(destination[i], source[i], w);
 }
 
 void keyedCopy8(uint8_t* destination, const uint8_t* source, int count) {
@@ -107,3 +108,86 @@ void alphaMaskRun8(uint8_t* destination, const uint8_t* coverage, int count, int
         destination[i] = tables[t * tableBytes + (colour & 0xff) * 256 + destination[i]];
     }
 }
+
+namespace {
+
+// Pixels are moved in order along the row: an offset ahead reads the pixel
+// as it was, one behind reads it as already moved. Sources outside the run
+// leave the pixel.
+template <typename Pixel>
+void offsetRun(Pixel* destination, const int8_t* offsets, int count) {
+    for (int i = 0; i < count; ++i) {
+        const int from = i + offsets[i];
+        if (from >= 0 && from < count) destination[i] = destination[from];
+    }
+}
+
+template <typename Pixel>
+void depthCopy(Pixel* destination, const Pixel* source, int count, uint16_t* depth, uint16_t d) {
+    for (int i = 0; i < count; ++i) {
+        if (d >= depth[i]) {
+            destination[i] = source[i];
+            depth[i] = d;
+        }
+    }
+}
+
+}  // namespace
+
+void offsetRun8(uint8_t* destination, const int8_t* offsets, int count) {
+    offsetRun(destination, offsets, count);
+}
+
+void offsetRun16(uint16_t* destination, const int8_t* offsets, int count) {
+    offsetRun(destination, offsets, count);
+}
+
+void depthCopy8(uint8_t* destination, const uint8_t* source, int count, uint16_t* depth, uint16_t d) {
+    depthCopy(destination, source, count, depth, d);
+}
+
+void depthCopy16(uint16_t* destination, const uint16_t* source, int count, uint16_t* depth, uint16_t d) {
+    depthCopy(destination, source, count, depth, d);
+}
+
+void depthTableRun8(uint8_t* destination, const uint8_t* source, int count, const uint8_t* table,
+                    uint16_t* depth, uint16_t d) {
+    for (int i = 0; i < count; ++i) {
+        if (d >= depth[i]) {
+            destination[i] = table[source[i] * 256 + destination[i]];
+            depth[i] = d;
+        }
+    }
+}
+
+size_t runLengthCopy(uint8_t* destination, int pitch, int width, int rows, const uint8_t* data,
+                     size_t dataBytes) {
+    size_t read = 0;
+    for (int row = 0; row < rows; ++row) {
+        uint8_t* out = destination + static_cast<ptrdiff_t>(row) * pitch;
+        int x = 0;
+        while (x < width && read < dataBytes) {
+            const int code = data[read++];
+            if (code & 0x80) {
+                x += code & 0x7f;
+                continue;
+            }
+            const size_t available = dataBytes - read;
+            const int n = static_cast<int>(std::min<size_t>(static_cast<size_t>(code), available));
+            const int fits = std::min(n, width - x);
+            if (fits > 0) std::memcpy(out + x, data + read, static_cast<size_t>(fits));
+            read += static_cast<size_t>(n);
+            x += n;
+        }
+    }
+    return read;
+}
+
+void byteCopy(uint8_t* destination, const uint8_t* source, int count) {
+    if (count <= 0) return;
+    int i = 0;
+    for (; i + 4 <= count; i += 4) std::memcpy(destination + i, source + i, 4);
+    for (; i < count; ++i) destination[i] = source[i];
+}
+
+void noOpRun(uint8_t*, int) {}

@@ -23,6 +23,16 @@ FixtureRoad::FixtureRoad() : room(scene.cluster("room0001")) {
                      {1, {kIceFriction, 0.01f}});
     const qvVector top = rampPoint(kRampLength);
     scene.addPolygon(road, {{250, 0, 0}, {290, 0, 0}, {290, top.y, top.z}, {250, top.y, top.z}}, {1, {}});
+    const qvVector f = steepRampFoot, steepTop = steepRampPoint(kSteepRampLength);
+    scene.addPolygon(
+        road, {{f.x - 20, f.y - 40, 0}, {f.x + 20, f.y - 40, 0}, {f.x + 20, f.y, 0}, {f.x - 20, f.y, 0}},
+        {1, {}});
+    scene.addPolygon(road,
+                     {{f.x - 20, f.y, 0},
+                      {f.x + 20, f.y, 0},
+                      {f.x + 20, steepTop.y, steepTop.z},
+                      {f.x - 20, steepTop.y, steepTop.z}},
+                     {1, {}});
     const float floor = -kPoolDepth;
     scene.addPolygon(road, {{350, 0, floor}, {400, 0, floor}, {400, 100, floor}, {350, 100, floor}}, {7, {}});
     scene.addPolygon(road,
@@ -38,6 +48,10 @@ FixtureRoad::FixtureRoad() : room(scene.cluster("room0001")) {
 
 qvVector FixtureRoad::rampPoint(float along) {
     return {rampFoot.x, rampFoot.y + along, along * std::tan(kRampDegrees * kDegrees)};
+}
+
+qvVector FixtureRoad::steepRampPoint(float along) {
+    return {steepRampFoot.x, steepRampFoot.y + along, along * std::tan(kSteepRampDegrees * kDegrees)};
 }
 
 }  // namespace testkit

@@ -4,6 +4,8 @@
 //     that ends at an edge 2 m above a lower apron;
 //   - an icy strip (kind 1 with a friction of 0.1 of its own);
 //   - a ramp rising at 10 degrees;
+//   - a steep ramp rising at 25 degrees from a level apron, for bodies that
+//     slide or tumble down;
 //   - a pool whose floor (kind 7, water) lies 2.5 m below the water line at
 //     world height 0;
 //   - a wall standing beside the asphalt (object geometry, kind 12);
@@ -21,6 +23,8 @@ namespace testkit {
 
 struct FixtureRoad {
     static constexpr float kRampDegrees = 10.0f;
+    static constexpr float kSteepRampDegrees = 25.0f;
+    static constexpr float kSteepRampLength = 10.0f;
     static constexpr float kIceFriction = 0.1f;
     static constexpr float kPoolDepth = 2.5f;
     static constexpr float kEdgeDrop = 2.0f;
@@ -31,6 +35,9 @@ struct FixtureRoad {
     static constexpr qvVector ice{175, 0, 0};
     // The foot of the ramp (it rises toward +y).
     static constexpr qvVector rampFoot{270, 0, 0};
+    // The foot of the steep ramp (it rises toward +y; the apron before it,
+    // 40 m long, lies at height 0).
+    static constexpr qvVector steepRampFoot{320, 0, 0};
     static constexpr qvVector pool{375, 50, -kPoolDepth};
     // The wall: the plane x = wallX, facing the asphalt.
     static constexpr float wallX = 110.0f;
@@ -45,6 +52,9 @@ struct FixtureRoad {
     FixtureRoad();
     // A point of the ramp at distance `along` (m, horizontal) from its foot.
     static qvVector rampPoint(float along);
+    // A point of the steep ramp at distance `along` (m, horizontal) from its
+    // foot.
+    static qvVector steepRampPoint(float along);
 };
 
 }  // namespace testkit

@@ -94,8 +94,8 @@ bool readPpm(const std::string& path, Picture& picture) {
     return true;
 }
 
-GoldenResult compareWithGolden(const std::string& testSource, const std::string& name,
-                               const Picture& actual) {
+GoldenResult compareWithGolden(const std::string& testSource, const std::string& name, const Picture& actual,
+                               const GoldenTolerance& tolerance) {
     namespace fs = std::filesystem;
     GoldenResult r;
     const fs::path golden = sourcePath(testSource).parent_path() / "golden" / (name + ".ppm");
@@ -146,13 +146,14 @@ GoldenResult compareWithGolden(const std::string& testSource, const std::string&
         }
         difference.pixels[i] = d;
         worst = std::max(worst, most);
-        if (most > kGoldenChannelTolerance) ++outliers;
+        if (most > tolerance.channel) ++outliers;
     }
-    const auto allowed = static_cast<size_t>(kGoldenOutlierShare * static_cast<double>(actual.pixels.size()));
+    const auto allowed =
+        static_cast<size_t>(tolerance.outlierShare * static_cast<double>(actual.pixels.size()));
     r.matches = outliers <= allowed;
     if (!r.matches)
         r.message = std::to_string(outliers) + " pixels differ by more than " +
-                    std::to_string(kGoldenChannelTolerance) + " (at most " + std::to_string(allowed) +
+                    std::to_string(tolerance.channel) + " (at most " + std::to_string(allowed) +
                     " may; largest difference " + std::to_string(worst) + ")" + keepActual(&difference);
     return r;
 }

@@ -33,8 +33,17 @@ struct GoldenResult {
 constexpr int kGoldenChannelTolerance = 3;
 constexpr double kGoldenOutlierShare = 0.005;
 
+// How far a picture may differ from its golden one.
+struct GoldenTolerance {
+    int channel = kGoldenChannelTolerance;
+    double outlierShare = kGoldenOutlierShare;
+};
+// Software drawing must match bit for bit.
+constexpr GoldenTolerance kGoldenExact{0, 0.0};
+
 // `testSource` is the test's __FILE__; the golden picture is
 // <its folder>/golden/<name>.ppm.
-GoldenResult compareWithGolden(const std::string& testSource, const std::string& name, const Picture& actual);
+GoldenResult compareWithGolden(const std::string& testSource, const std::string& name, const Picture& actual,
+                               const GoldenTolerance& tolerance = GoldenTolerance{});
 
 }  // namespace testkit

@@ -4,6 +4,7 @@
 // font, the joystick models, the weather presets, the menu video, a music
 // folder and the terrain's height files.
 #include "testkit/sample_world.h"
+#include "testkit/streaming_world.h"
 
 #include <filesystem>
 #include <fstream>
@@ -109,6 +110,9 @@ bool writeSampleWorld(const std::string& folder) {
     for (const SampleFile& track : sampleMusicTracks())
         ok = writeBytes(root / "music" / track.name, track.bytes) && ok;
     ok = writeTerrainFiles((root / "ENV").string(), terrainHills) && ok;
+    // Two small modules joined by a portal, "aa" streaming in "ab", where
+    // the module views look for them (the working folder).
+    ok = writeStreamingPair(root.string()) && ok;
     return ok;
 }
 

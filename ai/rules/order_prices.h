@@ -12,6 +12,8 @@ constexpr double kLightRate = 40.0;
 // Deliveries to a town pay half as much again while no competition took
 // the bonus.
 constexpr double kTownBonus = 1.5;
+// A semitrailer is slower: its loads get this much more time.
+constexpr double kSemitrailerTimeFactor = 1.3;
 
 // The route length from the load's source to the destination's name node:
 // the source town's distance table, else the route from `source`. A

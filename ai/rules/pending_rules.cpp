@@ -41,14 +41,6 @@ void onNodePass(PlayerId player, NodeId node, dvector3 direction) {
     ++calls.nodePasses;
 }
 
-void dropOrders(PlayerId player) {
-    record("dropOrders", player);
-}
-
-void accountForChangeInLoadState(PlayerId player) {
-    record("accountForChangeInLoadState", player);
-}
-
 void cancelSellingOrHiring(PlayerId player) {
     record("cancelSellingOrHiring", player);
 }
@@ -67,6 +59,22 @@ void removeFromCompetition(PlayerId player) {
 
 void dropFromCompetitionIfIdle(PlayerId player) {
     record("dropFromCompetitionIfIdle", player);
+}
+
+void disqualifyCurrentRacer() {
+    record("disqualifyCurrentRacer", noPlayer());
+}
+
+void provideCompetitionRegular() {
+    record("provideCompetitionRegular", noPlayer());
+}
+
+void scheduleBankruptcyCheck(PlayerId player) {
+    record("scheduleBankruptcyCheck", player);
+}
+
+void markAmbushes() {
+    record("markAmbushes", noPlayer());
 }
 
 int updateNavigator(PlayerId player) {

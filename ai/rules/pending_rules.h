@@ -16,10 +16,6 @@
 // node events and chases here.
 void onNodePass(PlayerId player, NodeId node, dvector3 direction);
 
-// Orders: every load given up with its penalty; what depends on the cargo
-// recomputed after it changed.
-void dropOrders(PlayerId player);
-void accountForChangeInLoadState(PlayerId player);
 // Parking and dealers: a player that waits for sale or hire stops waiting;
 // a dealer is put back at its parking place.
 void cancelSellingOrHiring(PlayerId player);
@@ -28,6 +24,14 @@ void restoreDealerPosition(PlayerId player);
 void addToCompetition(PlayerId player);
 void removeFromCompetition(PlayerId player);
 void dropFromCompetitionIfIdle(PlayerId player);
+// Races: the live player's race ends without it.
+void disqualifyCurrentRacer();
+// Adds competitors to the delivery competition when it has room.
+void provideCompetitionRegular();
+// Bankruptcy: a player in debt is checked at the end of the task list.
+void scheduleBankruptcyCheck(PlayerId player);
+// The racketeers' ambushes follow the cargo of the players.
+void markAmbushes();
 // The human driver's navigator hint; 0 (none) until the navigator exists.
 int updateNavigator(PlayerId player);
 // Parking places at the start of a game: towns and parkings linked to

@@ -3,3 +3,7 @@
 #pragma once
 
 void installRuleTaskHandlers();
+
+struct LifeCycleHooks;
+// Adds the business rules' steps of the start of a game to the hooks.
+void addRuleLifeCycleHooks(LifeCycleHooks& hooks);

@@ -34,6 +34,10 @@ void getVehicleCapacity(VehicleId model, double& mass, double& volume) {
     addVehicleCapacity(model, mass, volume);
 }
 
+bool hasSemitrailer(const AI_Player& player) {
+    return holdsModel(player.semitrailer.get());
+}
+
 void truckCapacity(const AI_Player& player, double& mass, double& volume) {
     mass = volume = 0.0;
     if (holdsModel(player.truck.get())) getVehicleCapacity(player.truck->model, mass, volume);
@@ -43,7 +47,7 @@ void playerCapacity(PlayerId player, double& mass, double& volume) {
     const AI_Player& p = playerRecord(player);
     mass = volume = 0.0;
     if (holdsModel(p.truck.get())) addVehicleCapacity(p.truck->model, mass, volume);
-    if (holdsModel(p.semitrailer.get())) {
+    if (hasSemitrailer(p)) {
         double trailerMass = 0.0, trailerVolume = 0.0;
         addVehicleCapacity(p.semitrailer->model, trailerMass, trailerVolume);
         volume += trailerVolume;
@@ -52,11 +56,8 @@ void playerCapacity(PlayerId player, double& mass, double& volume) {
 
 void playerCargoLoad(PlayerId player, double& mass, double& volume) {
     mass = volume = 0.0;
-    const VehicleInstance* loaded = loadedVehicle(playerRecord(player));
-    if (!loaded) {
-        reportInternalError("9012", kAiSeverityFatalError);
-        return;
-    }
+    const VehicleInstance* loaded = requireLoadedVehicle(playerRecord(player));
+    if (!loaded) return;
     for (const AI_Order& load : loaded->cargo) {
         const MerchandiseRecord& m = merchandiseAt(load.merchandise);
         mass += load.quantity * m.massPerUnit;
@@ -66,7 +67,7 @@ void playerCargoLoad(PlayerId player, double& mass, double& volume) {
 
 int playerVehicleFlags(PlayerId player) {
     const AI_Player& p = playerRecord(player);
-    if (holdsModel(p.semitrailer.get())) return vehicleModelAt(p.semitrailer->model).modelFlags;
+    if (hasSemitrailer(p)) return vehicleModelAt(p.semitrailer->model).modelFlags;
     if (holdsModel(p.truck.get())) return vehicleModelAt(p.truck->model).modelFlags;
     return 0;
 }

@@ -15,6 +15,8 @@ constexpr double kCapacityMargin = 0.85;
 // for a tractor); nothing for no model.
 void addVehicleCapacity(VehicleId model, double& mass, double& volume);
 void getVehicleCapacity(VehicleId model, double& mass, double& volume);
+// Whether the player pulls a semitrailer of a known model.
+bool hasSemitrailer(const AI_Player& player);
 void truckCapacity(const AI_Player& player, double& mass, double& volume);
 // The truck's mass and volume plus the semitrailer's volume: the truck's
 // load mass stands for the whole combination.

@@ -112,8 +112,10 @@ void startAI(void* storage, int flags, const AiStartSettings* settings) {
     }
     if (loaded)
         call(hooks.resumeLoadedPlayers);
-    else
+    else {
         call(hooks.populateWorld);
+        call(hooks.placeStartPresents);
+    }
     if (state.gameMode == 1 || state.gameMode == 2) call(hooks.markRaceAssembled);
 
     const int draw = static_cast<int>(clockRandom()(600)) + 600;

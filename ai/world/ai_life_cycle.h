@@ -57,8 +57,9 @@ struct LifeCycleHooks {
     // After a saved state was read: the driving code's start flag cleared
     // and the players' rooms reset without messages.
     void (*resumeLoadedPlayers)() = nullptr;
-    // A new game: the initial population and the presents.
+    // A new game: the initial population, then the presents.
     void (*populateWorld)() = nullptr;
+    void (*placeStartPresents)() = nullptr;
     void (*markRaceAssembled)() = nullptr;
     // The order and race timers: `draw` is 600 to 1199 s.
     void (*setStartTimers)(int draw, bool storageGiven) = nullptr;

@@ -56,6 +56,7 @@ constexpr uint32_t kPlayerEmployed = 0x800;
 constexpr uint32_t kPlayerHasStaff = 0x1000;
 constexpr uint32_t kPlayerNavigable = 0x2000;
 constexpr uint32_t kPlayerRacing = 0x4000;
+constexpr uint32_t kPlayerBoundForTownAA = 0x8000;  // a load goes to the town "TOWN_AA"
 constexpr uint32_t kPlayerInDebt = 0x10000;
 constexpr uint32_t kPlayerToBeRemoved = 0x20000;
 constexpr uint32_t kPlayerRemoving = 0x40000;  // no message but "removed" reaches the game

@@ -3,6 +3,7 @@
 
 #include "ai/world/ai_cycle.h"
 #include "ai/world/game_link.h"
+#include "ai/world/message_format.h"
 #include "ai/world/message_tables.h"
 #include "ai/world/trace_buffer.h"
 
@@ -42,6 +43,10 @@ void displayScreenMessage(char const* message) {
 
 void pagerMessage(const char* key) {
     if (GameLink* link = gameLink()) link->pagerPrint(findMessage(key));
+}
+
+void pagerMessageWith(const char* key, double value) {
+    if (GameLink* link = gameLink()) link->pagerPrint(formatMessage(findMessage(key), value).c_str());
 }
 
 const std::string& screenMessageText() {

@@ -16,6 +16,8 @@ void updateSwitch(char const* moduleName, char const* switchName, int v);
 void displayScreenMessage(char const* message);
 // Puts the text of the message table's entry `key` on the game's pager.
 void pagerMessage(const char* key);
+// The same text with its number filled in (`formatMessage`).
+void pagerMessageWith(const char* key, double value);
 // The last text shown as a screen message.
 const std::string& screenMessageText();
 constexpr int kScreenMessageType = 9;

@@ -33,11 +33,14 @@ AI_Order* cargoOf(AI_Player& player) {
     return vehicle && !vehicle->cargo.empty() ? &vehicle->cargo.front() : nullptr;
 }
 
+VehicleInstance* requireLoadedVehicle(AI_Player& player) {
+    VehicleInstance* vehicle = loadedVehicle(player);
+    if (!vehicle) reportInternalError("9012", kAiSeverityFatalError);
+    return vehicle;
+}
+
 AI_Order* AI_Player::getCargo() {
-    if (!loadedVehicle(*this)) {
-        reportInternalError("9012", kAiSeverityFatalError);
-        return nullptr;
-    }
+    if (!requireLoadedVehicle(*this)) return nullptr;
     return cargoOf(*this);
 }
 

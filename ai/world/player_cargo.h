@@ -13,6 +13,9 @@ struct VehicleInstance;
 // The vehicle that carries the loads: the semitrailer when it holds a
 // model, else the truck when it does; null with neither.
 VehicleInstance* loadedVehicle(AI_Player& player);
+// The same where a vehicle must be there: a player with neither is
+// "Internal error 9012" (the program ends).
+VehicleInstance* requireLoadedVehicle(AI_Player& player);
 // The first load of that vehicle; null when there is none or no vehicle
 // (no report).
 AI_Order* cargoOf(AI_Player& player);

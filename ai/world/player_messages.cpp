@@ -1,6 +1,7 @@
 // Player messages and present events.
 #include "ai/world/player_messages.h"
 
+#include "ai/world/ai_player.h"
 #include "ai/world/ai_report.h"
 #include "ai/world/game_link.h"
 #include "ai/world/trace_buffer.h"
@@ -26,6 +27,13 @@ int deliverPlayerMessage(PlayerId player, PlayerMessageState& state, int kind, v
     }
     if (!state.messageOpen || competitionSetup || !link) return 0;
     return link->onWorldEvent(player, kind, data);
+}
+
+int sendPlayerMessage(AI_Player& player, int kind, void* data) {
+    PlayerMessageState state{player.flags, player.messageOpen != 0};
+    const int answer = deliverPlayerMessage(player.selfId, state, kind, data);
+    player.messageOpen = state.messageOpen ? 1 : 0;
+    return answer;
 }
 
 void deliverPresentEvent(PresentId present, int kind) {

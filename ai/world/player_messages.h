@@ -38,4 +38,7 @@ void setCompetitionSetup(bool on);
 // returns the game's answer, or 0 when the message is dropped. A second
 // kind 1 for one player is an internal error.
 int deliverPlayerMessage(PlayerId player, PlayerMessageState& state, int kind, void* data);
+// The same for a player record: its flags decide, and the record keeps
+// whether the game has heard of it.
+int sendPlayerMessage(AI_Player& player, int kind, void* data);
 void deliverPresentEvent(PresentId present, int kind);

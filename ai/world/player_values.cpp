@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "ai/rules/order_dropping.h"
+#include "ai/rules/order_loading.h"
 #include "ai/rules/pending_rules.h"
 #include "ai/world/ai_cycle.h"
 #include "ai/world/ai_player.h"

@@ -69,6 +69,8 @@ struct SimulationState {
     std::vector<PlayerId> racers;
     std::vector<PlayerId> competitors;
     int32_t finishers = 0;
+    // The competition's size; 0 until the competition draws it.
+    int32_t wantedCompetitors = 0;
     int32_t placedAhead = 3;
     double raceAnnouncementTime = kNever;
     int32_t raceState = 3;  // 0 idle, 1 running, 2 assembled and announced, 3 over

@@ -20,6 +20,9 @@ enum VehicleKind : int32_t {
     kVehicleSemitrailer = 4
 };
 
+// Model flag bits.
+constexpr int32_t kModelTanker = 0x1;
+
 struct VehicleModel {
     VehicleId index;
     // The model's description as the file gives it, the tech index in

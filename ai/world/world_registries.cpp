@@ -2,6 +2,7 @@
 #include "ai/world/world_registries.h"
 
 #include "ai/world/ai_life_cycle.h"
+#include "ai/world/ai_report.h"
 #include "ai/world/player_list.h"
 #include "ai/world/road_network.h"
 #include "ai/world/simulation_state.h"
@@ -21,6 +22,17 @@ WorldTables& worldTables() {
 PresentList& presentList() {
     static PresentList list;
     return list;
+}
+
+PresentRecord& presentRecord(PresentId present) {
+    PresentRecord* record = presentList().find(present);
+    if (!record || record->marker != kPresentMarker) {
+        reportInvalidId(PresentId::kTypeName, "()");
+        // Reached only when the report returns (it ends the program).
+        static PresentRecord nothing;
+        return nothing;
+    }
+    return *record;
 }
 
 SimulationState& simulationState() {

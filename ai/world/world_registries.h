@@ -50,6 +50,9 @@ WorldTables& worldTables();
 
 using PresentList = HandleList<PresentRecord, PresentId>;
 PresentList& presentList();
+// The record; an invalid handle (stale, the list end, or a record without
+// its marker) is reported "Invalid id" "PresentId" "()" (the program ends).
+PresentRecord& presentRecord(PresentId present);
 
 AI_Town& townAt(TownId id);
 MerchandiseRecord& merchandiseAt(MerchandiseId id);

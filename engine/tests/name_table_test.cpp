@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/warning_log.h"
@@ -155,6 +156,23 @@ TEST_F(NameTableTest, RemoveOwner) {
     NameTable::removeOwner(&moduleB);
     EXPECT_EQ(NameTable::definitionCount(), 0u);
     EXPECT_EQ(NameTable::pendingCount(), 0u);
+}
+
+// A loader thread's owner is its own: names the main thread defines
+// meanwhile keep the main thread's owner.
+TEST_F(NameTableTest, EachThreadHasItsOwner) {
+    int loader = 0, main = 0;
+    NameTable::setOwner(&main);
+    std::thread worker([&] {
+        NameTable::setOwner(&loader);
+        NameTable::define("loaded", &a);
+    });
+    worker.join();
+    EXPECT_EQ(NameTable::owner(), &main);
+    NameTable::define("drawn", &b);
+    NameTable::removeOwner(&loader);
+    EXPECT_EQ(NameTable::find("loaded"), nullptr);
+    EXPECT_EQ(NameTable::find("drawn"), &b);
 }
 
 struct Node {

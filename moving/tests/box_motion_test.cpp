@@ -1,6 +1,7 @@
 // The motion of a box: tipping about a contact point, the fall timed to the
-// step, the fit to a contact plane, the move without collision and the
-// upright settling of a box that moves as a ball.
+// step, the slide along a contact plane, the fit to a contact plane, the
+// correction of a try by the last result, the move without collision, the
+// upright settling of a box that moves as a ball and the resting commit.
 #include "moving/box_motion.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,64 @@ TEST_F(BoxMotionTest, AFallWithNothingNearTakesTheWholeStepAndAWildSpeedIsQuarte
     delete c;
 }
 
+TEST_F(BoxMotionTest, AFallingBoxSunkIntoItsContactPlaneSlidesAlongIt) {
+    const float dt = static_cast<float>(physicsDt());
+    qvVector n(0, -0.5f, 1);
+    n.normalize();
+    const qvVector centre(0, 0, 5);
+    TestCrate* c = new TestCrate(scene, centre);
+    // The contact lies straight below the centre along the normal (nothing
+    // to tip about), and a corner and the bottom face are sunk into it.
+    const qvVector contact = centre - n * 0.4f;
+    c->contactRecord.hitPoint = contact;
+    c->contactRecord.hitNormal = n;
+    const int corner = 2 + 0;  // (-0.5, +0.5, -0.5)
+    c->pointContacts[corner].hitPoint = contact;
+    c->pointContacts[corner].hitNormal = n;
+    ASSERT_LT(dot(c->M.transformPoint(c->boxPoints[corner]) - contact, n), 0);
+    const qvVector V(1, -2, -3);
+    c->V = V;
+    c->make_new_Pos(0.0f);
+    // What pressed into the plane is gone; the rest is kept, without gravity.
+    expectNear(c->V, V - n * dot(V, n));
+    expectNear(c->stepDisplacement, c->V * dt);
+    expectNear(c->stepRotation, qvVector());
+
+    // Leaving the plane, it keeps what carries it away.
+    c->V = qvVector(0, -2, -0.2f);
+    ASSERT_GT(dot(c->V, n), 0.7f);
+    c->make_new_Pos(0.0f);
+    EXPECT_GT(dot(c->V, n), 0.5f);
+    delete c;
+}
+
+TEST_F(BoxMotionTest, TheBallDetailCorrectsATryOnlyByAPlainResult) {
+    const int kind1 = 0x4000000, kind2 = 0x2000000;
+    struct Case {
+        int restry;
+        float z;
+    } cases[] = {
+        {3, 5.31f}, {3 | kind1, 5}, {3 | kind2, 5}, {2, 5.31f}, {4 | kind1, 5}, {5, 5},
+    };
+    for (const Case& k : cases) {
+        TestCrate* c = new TestCrate(scene, qvVector(0, 0, 5));
+        c->reset_Box_Collision_Detail(2);
+        // The last try met a level plane 0.2 below the start; all three
+        // clearances are 0.5.
+        c->MI.count = 1;
+        c->MI.restry = k.restry;
+        c->MI.col.hitPoint = qvVector(0, 0, 4.8f);
+        c->MI.col.hitNormal = qvVector(0, 0, 1);
+        c->MI.startRefPoint = c->MI.startPos = qvVector(0, 0, 5);
+        c->MI.newM = translationMatrix(0, 0, 5);
+        c->MI.newInvM = inverse(c->MI.newM);
+        c->MoveItem_2_1_3(2);
+        EXPECT_NEAR(c->MI.newM.row[3].z, k.z, 1e-4f) << std::hex << k.restry;
+        EXPECT_EQ(c->MI.restry, 0);  // the corrected try is free
+        delete c;
+    }
+}
+
 TEST_F(BoxMotionTest, AFaceNearlyFlatIsTurnedFlatAndAnEdgeIsOnlyLifted) {
     TestCrate* c = new TestCrate(scene, qvVector(0, 0, 5));
     const qvVector up(0, 0, 1), P(0, 0, 0);
@@ -141,6 +200,27 @@ TEST_F(BoxMotionTest, ABallBoxIsStoodUprightOnTheGroundUnlessAHelicopterCarriesI
         }
         delete c;
     }
+}
+
+TEST_F(BoxMotionTest, ABoxAtRestStopsOnTheGroundButNotOnAnotherBody) {
+    TestCrate* lower = new TestCrate(scene, qvVector(5, 0, 0.5f), 1, 100, "lower");
+    for (bool onBody : {false, true}) {
+        const qvVector at = onBody ? qvVector(5, 0, 1.51f) : qvVector(0, 0, 0.51f);
+        TestCrate* c = new TestCrate(scene, at);
+        c->start();
+        c->savePrevState();
+        c->M = translationMatrix(at + qvVector(0, 0, -0.001f));  // a last small step
+        c->V = qvVector(0.1f, 0, 0);
+        c->collisionFlags = 1;
+        c->contactRecord.hitPoint = at - qvVector(0, 0, 0.51f);
+        c->contactRecord.hitNormal = qvVector(0, 0, 1);
+        c->contactRecord.hitOwner = onBody ? lower->queryOwner() : nullptr;
+        c->Move_3(0);
+        EXPECT_EQ(c->restFlag, onBody ? 0 : 1) << onBody;
+        EXPECT_NEAR(c->M.row[3].z, at.z, 1e-4f) << onBody;  // where the step began
+        delete c;
+    }
+    delete lower;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Crates on the fixture road: dropped, released on an edge, and one dropped
-// on another.
+// Crates on the fixture road: dropped, released on an edge, set on a steep
+// ramp, and one dropped on another.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 
 namespace {
 
+using testkit::FixtureRoad;
 using testkit::MovingScene;
 using testkit::TestCrate;
 
@@ -43,6 +44,58 @@ TEST_F(BoxScenarioTest, ACrateReleasedOnAnEdgeTipsOntoAFace) {
     EXPECT_GT(flatness(c), 0.999f);
     EXPECT_NEAR(c->M.row[3].z, 0.5f, 0.02f);
     delete c;
+}
+
+// The contacts of a box grip a slope: the friction of a sliding contact is
+// twice its normal speed change, and a contact on ground less steep than
+// 53 degrees may stick. A crate on the 25-degree ramp, however it arrives,
+// comes to rest on it with a face on the slope, never in it.
+TEST_F(BoxScenarioTest, ACrateOnTheSteepRampComesToRestOnAFaceOnTheSlope) {
+    const float slope = FixtureRoad::kSteepRampDegrees * 0.017453292f;
+    const qvVector n(0, -std::sin(slope), std::cos(slope)), down(0, -std::cos(slope), -std::sin(slope));
+    qvMatrix alongSlope = rotationX(slope);
+    if (dot(alongSlope.row[2], n) < 0) alongSlope = rotationX(-slope);
+    struct Case {
+        const char* how;
+        qvMatrix placed;
+        qvVector V;
+    } cases[] = {
+        {"dropped level from 1 m",
+         translationMatrix(FixtureRoad::steepRampPoint(5) + qvVector(0, 0, 1.74f)),
+         {}},
+        {"dropped on an edge",
+         multiplyMatrix(rotationX(-0.8f),
+                        translationMatrix(FixtureRoad::steepRampPoint(5) + qvVector(0, 0, 1.5f))),
+         {}},
+        {"sliding down at 4 m/s",
+         multiplyMatrix(alongSlope, translationMatrix(FixtureRoad::steepRampPoint(3) + n * 0.51f)),
+         down * 4.0f},
+    };
+    for (const Case& k : cases) {
+        auto* c = new TestCrate(scene, k.placed);
+        c->V = k.V;
+        c->start();
+        float lowest = 10;
+        for (int i = 0; i < 250 && !c->restFlag; ++i) {
+            scene.frame();
+            // The corners' least height above the ground below them.
+            for (int p = 0; p < c->nBoxPoints; ++p) {
+                const qvVector w = c->M.transformPoint(c->boxPoints[p]);
+                const float ground = std::max(0.0f, w.y * std::tan(slope));
+                lowest = std::min(lowest, w.z - ground);
+            }
+        }
+        EXPECT_EQ(c->restFlag, 1) << k.how;
+        EXPECT_GT(lowest, -0.05f) << k.how;
+        // A face on the slope, the centre half a side above it.
+        float onSlope = 0;
+        for (int r = 0; r < 3; ++r) onSlope = std::max(onSlope, std::fabs(dot(c->M.row[r], n)));
+        EXPECT_GT(onSlope, 0.999f) << k.how;
+        const qvVector centre = c->M.row[3];
+        EXPECT_GT(centre.y, FixtureRoad::steepRampFoot.y) << k.how;
+        EXPECT_NEAR(dot(centre - FixtureRoad::steepRampFoot, n), 0.5f, 0.02f) << k.how;
+        delete c;
+    }
 }
 
 TEST_F(BoxScenarioTest, ACrateDroppedOnAnotherRestsOnTopOfIt) {

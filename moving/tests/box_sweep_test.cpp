@@ -52,6 +52,17 @@ TEST_F(BoxSweepTest, PointsBelowTheRoadAreFoundFromTheCentre) {
     delete c;
 }
 
+TEST_F(BoxSweepTest, CornersJustOnTheRoadAreFoundAtNoDepthTheFirstOneReported) {
+    TestCrate* c = new TestCrate(scene, qvVector(0, 0, 0.5f));
+    NodeQuery q;
+    float depth = -1;
+    ASSERT_EQ(findDeepestPenetration(c, q, &depth), 1);
+    EXPECT_EQ(depth, 0);
+    expectNear(q.hitPoint, qvVector(-0.5f, -0.5f, 0));
+    expectNear(q.hitNormal, qvVector(0, 0, 1));
+    delete c;
+}
+
 TEST_F(BoxSweepTest, PointsThatCrossTheRoadOnTheirWayToTheTriedPose) {
     TestCrate* c = new TestCrate(scene, qvVector(0, 0, 0.6f));
     ColNodeArr arr;

@@ -183,6 +183,25 @@ TEST_F(MovingBoxTest, SpheresOverlapByOuterAgainstInnerRadius) {
     delete c;
 }
 
+TEST_F(MovingBoxTest, TheCoupledBodyIsNoNeighbourAndIsForgottenWhenFreed) {
+    TestCrate* tractor = new TestCrate(scene, qvVector(0, 0, 5), 1, 100, "tractor");
+    TestCrate* trailer = new TestCrate(scene, qvVector(1.2f, 0, 5), 1, 100, "trailer");
+    TestBall* ball = new TestBall(scene, qvVector(3, 0, 5), 0.3f);
+    tractor->coupledBody = trailer;
+    tractor->findNeighbours();
+    EXPECT_EQ(tractor->neighbours[0], ball);
+    EXPECT_EQ(tractor->neighbours[1], nullptr);
+    // The other way round nothing is left out.
+    trailer->findNeighbours();
+    EXPECT_EQ(trailer->neighbours[0], tractor);
+    EXPECT_EQ(trailer->neighbours[1], ball);
+
+    delete trailer;
+    EXPECT_EQ(tractor->coupledBody, nullptr);
+    delete ball;
+    delete tractor;
+}
+
 TEST_F(MovingBoxTest, TheViewerRaisesTheDetailNearItAndAheadOfIt) {
     fake.viewer = true;  // its view is the world frame: q is the position
     struct Case {
@@ -227,18 +246,35 @@ TEST_F(MovingBoxTest, ABoxPointInTheRoadIsPushedOutOnceBeforeTheBoxDetailIsGrant
     delete c;
 }
 
+TEST_F(MovingBoxTest, ABoxThatThreePushesCannotFreeGoesBackAndStaysOnItsBallPoints) {
+    // A gap of 0.8 m between the fixture wall and a second one facing it:
+    // each push out of one wall drives the crate into the other.
+    const float wall = testkit::FixtureRoad::wallX, other = wall - 0.8f;
+    scene.road.scene.addPolygon(scene.road.scene.objects(scene.room),
+                                {{other, 400, 0}, {other, 400, 5}, {other, -100, 5}, {other, -100, 0}},
+                                {12, {}});
+    const qvMatrix placed = translationMatrix(wall - 0.4f, 0, 2);
+    TestCrate* c = new TestCrate(scene, placed);
+    c->reset_Box_Collision_Detail(2);
+    c->set_Box_Collision_Detail(3);
+    c->check_box_modes();
+    EXPECT_EQ(c->boxCollisionDetail, 2);
+    EXPECT_EQ(c->try_set_box, 3);
+    EXPECT_EQ(c->pointSet, 1);
+    expectNear(c->M.row[3], placed.row[3]);
+    EXPECT_EQ(c->getRoom(), scene.room);
+    // Tried again each frame, with the same answer.
+    c->check_box_modes();
+    EXPECT_EQ(c->try_set_box, 3);
+    expectNear(c->M.row[3], placed.row[3]);
+    delete c;
+}
+
 TEST_F(MovingBoxTest, DamageEntriesCountChangedAndFinishedParts) {
     qvCaseNode parts("parts");
-    parts.setListCount(2);  // a child each, owned by the switch
-    parts.addChild(0, new qvGroupNode("intact"), nullptr);
-    parts.addChild(1, new qvGroupNode("broken"), nullptr);
     _MovingBox* b = bareBox(qvVector(0, 0, 5));
     EXPECT_EQ(b->setDamageState(0, 10, nullptr, nullptr), 0);  // no table
-    b->damageTable = new DamageEntry[2];
-    b->nDamageEntries = 2;
-    b->damageTable[0].node = &parts;
-    b->damageTable[0].maxIndex = 1;
-    b->damageTable[0].factor = 0.05f;
+    movingtest::giveTwoPartDamage(b, parts, 2, 0.05f);
     int changed = 0, finished = 0;
     EXPECT_EQ(b->setDamageState(0, 10, &changed, &finished), 0);
     EXPECT_FLOAT_EQ(b->damageTable[0].value, 0.5f);

@@ -17,6 +17,7 @@
 #include "net/event_packet.h"
 #include "net/tests/net_test_support.h"
 #include "platform/byte_reader.h"
+#include "render/group_nodes.h"
 #include "testkit/moving_scene.h"
 #include "testkit/temp_dir.h"
 
@@ -191,6 +192,20 @@ inline void expectNear(const qvVector& a, const qvVector& b, float eps = 1e-4f) 
 
 inline void expectSameMatrix(const qvMatrix& a, const qvMatrix& b, float eps = 1e-4f) {
     for (int r = 0; r < 4; ++r) expectNear(a.row[r], b.row[r], eps);
+}
+
+// Gives the box a damage table of `entries` entries (the box owns it) whose
+// first one shows `parts`, a switch of two children, "intact" and
+// "broken", reaching the second at full damage.
+inline void giveTwoPartDamage(_MovingBox* box, qvCaseNode& parts, int entries, float factor) {
+    parts.setListCount(2);  // a child each, owned by the switch
+    parts.addChild(0, new qvGroupNode("intact"), nullptr);
+    parts.addChild(1, new qvGroupNode("broken"), nullptr);
+    box->damageTable = new DamageEntry[entries];
+    box->nDamageEntries = entries;
+    box->damageTable[0].node = &parts;
+    box->damageTable[0].maxIndex = 1;
+    box->damageTable[0].factor = factor;
 }
 
 inline int32_t wordAt(const std::vector<uint8_t>& m, size_t offset) {

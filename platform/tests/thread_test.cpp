@@ -84,4 +84,24 @@ TEST(ThreadPriorityTest, RaisedPriorityCanBeRestored) {
     }
 }
 
+TEST(ThreadPriorityTest, AnotherThreadIsRaisedOrRefusedWithACode) {
+    std::atomic<platform::ThreadId> id{0};
+    Event done;
+    std::thread worker([&] {
+        id = platform::currentThreadId();
+        done.wait();
+    });
+    while (id.load() == 0) std::this_thread::yield();
+    int error = -1;
+    if (platform::setThreadPriority(id.load(), platform::ThreadPriority::AboveNormal, &error)) {
+        EXPECT_EQ(error, 0);
+        EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(id.load())), -1);
+    } else {
+        EXPECT_NE(error, 0);  // refused without the privilege
+    }
+    EXPECT_NE(id.load(), platform::currentThreadId());
+    done.set();
+    worker.join();
+}
+
 }  // namespace

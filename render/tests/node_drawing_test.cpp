@@ -14,6 +14,7 @@
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"
 #include "render/raster_sink.h"
+#include "render/rasteriser.h"
 #include "render/render_context.h"
 #include "render/render_flags.h"
 #include "render/surface.h"
@@ -36,7 +37,7 @@ std::vector<Visit> visits;
 int recordVisit(int, RenderContext* ctx, qvNode* node) {
     visits.push_back({node->getName() ? node->getName() : "", ctx->globalAlpha,
                       (globalRenderFlags & kRenderFog) != 0, ctx->fogStart, ctx->lightCount(),
-                      ctx->userClipPlaneCount(), mirrorParity(), currentVertexPool(), ctx->materialLevel()});
+                      ctx->userClipPlaneCount(), rasterMirrorParity(), currentVertexPool(), ctx->materialLevel()});
     return 1;
 }
 
@@ -241,7 +242,7 @@ TEST_F(NodeDrawing, PortalsDrawFromTheirFrontOnlyAndMirrorsFlipTheParity) {
     mirror.render(0, &ctx);
     ASSERT_EQ(visits.size(), 2u);
     EXPECT_TRUE(visits[1].parity);
-    EXPECT_FALSE(mirrorParity());
+    EXPECT_FALSE(rasterMirrorParity());
 }
 
 TEST_F(NodeDrawing, ReferencesClipTheirTwinsSetMaterialLevelsAndStopOnLoops) {

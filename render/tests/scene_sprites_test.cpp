@@ -16,6 +16,7 @@
 #include "render/material.h"
 #include "render/palette.h"
 #include "render/raster_sink.h"
+#include "render/rasteriser.h"
 #include "render/render_context.h"
 #include "render/render_device.h"
 #include "render/render_flags.h"
@@ -173,9 +174,9 @@ TEST_F(Sprites, BillboardsInSoftwareAreScaledByTheProjectionAndReversedInMirrors
     globalRenderFlags = 0;
     const Sprite s = square(1);
     drawBillboard(*context, s, qvVector(0, 10, 0));
-    toggleMirrorParity();
+    setRasterMirrorParity(!rasterMirrorParity());
     drawBillboard(*context, s, qvVector(0, 10, 0));
-    toggleMirrorParity();
+    setRasterMirrorParity(!rasterMirrorParity());
     setRasterSink(previous);
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(flags[0], kRasterConstantDepth);

@@ -94,7 +94,7 @@ TEST(ScreenProjection, ClippedPolygonsReachTheInstalledSink) {
     EXPECT_EQ(received[0].z, 0xFFFFFF);
     EXPECT_EQ(received[2].x, 200 << 20);
     EXPECT_EQ(received[2].y, 0);
-    // The default sink takes polygons and draws nothing.
+    // The default sink, the rasteriser, draws nothing without a surface.
     setRasterSink(nullptr);
     received.clear();
     rasterTriangle(polygon);

@@ -15,6 +15,7 @@
 #include "engine/matrix.h"
 #include "engine/qv_object.h"
 #include "platform/byte_writer.h"
+#include "testkit/anm_state_writer.h"
 #include "testkit/item_message_writer.h"
 #include "testkit/picture_writer.h"
 #include "testkit/road_file_writer.h"
@@ -283,6 +284,16 @@ void recordSeeds() {
     failed = std::fclose(f) != 0 || failed;
 }
 
+void anmStateSeeds() {
+    namespace anm = testkit::anm;
+    const std::string folder = "engine/fuzz/corpus/anm_state_fuzz";
+    seed(folder, "classes", anm::stateStream({0, 200}, {{3, "ab", {1, 2, 3}}, {200017, "", {}}, {200499, "BA", {9}}}));
+    seed(folder, "empty", anm::stateStream({}, {}));
+    Bytes lying = anm::stateStream({1}, {{1001, "zz", {4, 5}}});
+    lying.resize(lying.size() / 2);
+    seed(folder, "truncated", lying);
+}
+
 void iniSeeds() {
     const std::string folder = "engine/fuzz/corpus/ini_number_fuzz";
     testkit::IniWriter truck;
@@ -394,6 +405,7 @@ int main(int argc, char** argv) {
     soundSeeds();
     recordSeeds();
     iniSeeds();
+    anmStateSeeds();
     itemMessageSeeds();
     replicatedStateSeeds();
     weatherSeeds();

@@ -32,7 +32,7 @@ protected:
 
     void SetUp() override {
         RoadWorldTest::SetUp();
-        load(testkit::RoadNetworkBuilder::chain(4, 100.0, "t"));
+        load(network());
         setAiTime(1000.0);
         WorldTables& t = worldTables();
         addMerchandise("coal", 100.0, 1.0, 100.0, 0.5, 0);
@@ -76,6 +76,11 @@ protected:
         worldTables().merchandise.clear();
         worldTables().vehicleModels.clear();
         RoadWorldTest::TearDown();
+    }
+
+    // The roads of the world; fixtures with more nodes extend the chain.
+    virtual testkit::RoadNetworkBuilder network() const {
+        return testkit::RoadNetworkBuilder::chain(4, 100.0, "t");
     }
 
     void addMerchandise(const char* name, double mass, double volume, double priceBase, double fraction,

@@ -26,12 +26,12 @@ TEST(PendingRules, NodePassesAreKeptInOrderAndBounded) {
 
 TEST(PendingRules, OtherRulesKeepTheirNamesAndPlayers) {
     pendingRuleCalls() = PendingRuleCalls();
-    dropOrders(PlayerId{1, 0});
+    scheduleBankruptcyCheck(PlayerId{1, 0});
     EXPECT_EQ(updateNavigator(PlayerId{2, 0}), 0);
     stockParkingPlaces();
     const std::vector<RuleCall> kept = pendingRuleCalls().keptRuleCalls();
     ASSERT_EQ(kept.size(), 3u);
-    EXPECT_STREQ(kept[0].rule, "dropOrders");
+    EXPECT_STREQ(kept[0].rule, "scheduleBankruptcyCheck");
     EXPECT_EQ(kept[0].player, (PlayerId{1, 0}));
     EXPECT_STREQ(kept[1].rule, "updateNavigator");
     EXPECT_STREQ(kept[2].rule, "stockParkingPlaces");

@@ -1,8 +1,9 @@
 // Loads and starts the simulation on a world folder the way the game will,
 // with no window: the tech list, the road files, every data file, the
 // module descriptions and the steps built on them. Prints the towns with
-// their distance table, the other tables, the vehicle pools and the offers
-// the towns make; answers 1 when the world did not load whole.
+// their distance table, the other tables, the vehicle pools, the presents
+// placed at the start and the offers the towns make; answers 1 when the
+// world did not load whole.
 //
 //   rovan_sim_world_demo [folder]
 //
@@ -14,11 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "ai/rules/rule_tasks.h"
 #include "ai/rules/town_orders.h"
 #include "ai/world/ai_life_cycle.h"
 #include "ai/world/ai_player.h"
 #include "ai/world/data_file_reader.h"
 #include "ai/world/data_tables.h"
+#include "ai/world/simulation_state.h"
 #include "ai/world/vehicle_pools.h"
 #include "ai/world/world_registries.h"
 #include "physics/car_tech.h"
@@ -62,6 +65,7 @@ int main(int argc, char** argv) {
 
     LifeCycleHooks hooks;
     addDataFileHooks(hooks);
+    addRuleLifeCycleHooks(hooks);
     installLifeCycleHooks(hooks);
     loadAIWorld("ENV", nullptr);
     startAI(nullptr, 0, nullptr);
@@ -86,6 +90,12 @@ int main(int argc, char** argv) {
     printPool("ghost", kKindGhost);
     printPool("dealer", kKindDealer);
     whole = whole && !vehiclePool(kKindAI).empty() && !vehiclePool(kKindDumb).empty();
+
+    const auto& presents = simulationState().presentCounts;
+    std::printf("presents: %d fuel, %d containers, %d semitrailers, %d missions, %d parked and road works\n",
+                presents[kPresentFuel], presents[kPresentContainers], presents[kPresentSemitrailers],
+                presents[kPresentMissions], presents[kPresentParked]);
+    whole = whole && !presentList().empty();
 
     formOrders();
     std::printf("town offers:\n");

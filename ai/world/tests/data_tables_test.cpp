@@ -16,7 +16,7 @@
 #include "ai/world/message_tables.h"
 #include "ai/world/road_network.h"
 #include "ai/world/simulation_state.h"
-#include "ai/world/tests/fake_game_link.h"
+#include "ai/world/tests/sample_world_fixture.h"
 #include "ai/world/vehicle_models.h"
 #include "ai/world/vehicle_pools.h"
 #include "ai/world/world_registries.h"
@@ -31,30 +31,8 @@
 
 namespace {
 
-class SampleWorldLoadTest : public ::testing::Test {
+class SampleWorldLoadTest : public SampleWorldTest<> {
 protected:
-    SampleWorldLoadTest() : dir(testkit::TempDir::Enter::Yes) {}
-    void SetUp() override {
-        ASSERT_TRUE(testkit::writeSampleWorld("."));
-        ASSERT_EQ(readTechFile(".\\trucks.tch"), 0);
-        readTrashTech(".\\trucks.tch", false);
-        LifeCycleHooks hooks;
-        addDataFileHooks(hooks);
-        installLifeCycleHooks(hooks);
-        loadAIWorld("ENV", &link);
-        startAI(nullptr, 0, nullptr);
-    }
-    void TearDown() override {
-        shutdownAI();
-        installLifeCycleHooks(LifeCycleHooks());
-        keptConfiguration() = KeptConfiguration();
-        aiStartState() = AiStartState();
-        setSchemeErrorCallback(nullptr);
-        schemeLog = stderr;
-        installGameLink(nullptr);
-        vehicleCount = 0;
-        trashCount = 0;
-    }
     static std::vector<std::string> modelIds(const std::vector<VehicleId>& pool) {
         std::vector<std::string> ids;
         for (VehicleId id : pool) ids.push_back(schemeTextOf(vehicleModelAt(id).id));
@@ -65,8 +43,6 @@ protected:
         for (const std::string& id : modelIds(pool)) ++counts[id];
         return counts;
     }
-    testkit::TempDir dir;
-    FakeGameLink link;
 };
 
 // The shortest road distances between named nodes of the sim world,

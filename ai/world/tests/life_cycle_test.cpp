@@ -78,6 +78,7 @@ LifeCycleHooks recordingHooks() {
     h.buildStationList = [] { calls.push_back("stations"); };
     h.resumeLoadedPlayers = [] { calls.push_back("resume"); };
     h.populateWorld = [] { calls.push_back("populate"); };
+    h.placeStartPresents = [] { calls.push_back("presents"); };
     h.markRaceAssembled = [] { calls.push_back("assembled"); };
     h.setStartTimers = [](int, bool storage) { calls.push_back(storage ? "timers loaded" : "timers new"); };
     return h;
@@ -168,10 +169,10 @@ TEST_F(RoomTest, StartFollowsTheGameMode) {
         size_t tasks;
     };
     const Case cases[] = {
-        {0, nullptr, {"setup", "gate 1", "populate", "timers new"}, 19},
-        {1, &settings, {"setup", "gate 7", "populate", "assembled", "timers new"}, 0},
-        {1, nullptr, {"setup", "gate 1", "populate", "assembled", "timers new"}, 0},
-        {2, nullptr, {"setup", "populate", "assembled", "timers new"}, 0},
+        {0, nullptr, {"setup", "gate 1", "populate", "presents", "timers new"}, 19},
+        {1, &settings, {"setup", "gate 7", "populate", "presents", "assembled", "timers new"}, 0},
+        {1, nullptr, {"setup", "gate 1", "populate", "presents", "assembled", "timers new"}, 0},
+        {2, nullptr, {"setup", "populate", "presents", "assembled", "timers new"}, 0},
     };
     for (const Case& c : cases) {
         calls.clear();
@@ -224,7 +225,7 @@ TEST_F(RoomTest, SavedStatesAndNetworkFlags) {
         {0, false, true, {"setup", "gate 1", "loadState", "resume", "timers loaded"}},
         {3, true, true, {"setup", "gate 1", "loadState", "stations", "resume", "timers loaded"}},
         // A client does not read the storage but still counts as a loaded game.
-        {1, true, false, {"setup", "gate 1", "stations", "populate", "timers loaded"}},
+        {1, true, false, {"setup", "gate 1", "stations", "populate", "presents", "timers loaded"}},
     };
     for (const Case& c : cases) {
         calls.clear();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ai/rules/pending_rules.h"
 #include "ai/world/game_link_tasks.h"
 #include "ai/world/player_list.h"
@@ -185,9 +187,13 @@ TEST_F(PlayerValuesTest, TradeSwapsVehiclesAndPlaces) {
     // Waits end.
     EXPECT_EQ(a.flags & kPlayerWaiting, 0u);
     EXPECT_EQ(a.state, kStateFree);
+    // Its orders are dropped (the cargo state recomputed, then the
+    // bankruptcy check), it leaves the competition and the sale, and its
+    // cargo state is recomputed again.
     EXPECT_EQ(ruleCallsOf(a.selfId),
-              (std::vector<std::string>{"dropOrders", "dropFromCompetitionIfIdle", "cancelSellingOrHiring",
-                                        "accountForChangeInLoadState"}));
+              (std::vector<std::string>{"dropFromCompetitionIfIdle", "scheduleBankruptcyCheck",
+                                        "dropFromCompetitionIfIdle", "cancelSellingOrHiring",
+                                        "dropFromCompetitionIfIdle"}));
     EXPECT_EQ(link.calls.back(), "cargo mass");
 
     // Equal capitals: no money moves.
@@ -217,7 +223,8 @@ TEST_F(PlayerValuesTest, ATradeAHumanDriverCannotPayChangesNothing) {
     EXPECT_EQ(tradeBetweenPlayers(b.selfId, a.selfId, kNoPayment), 0);
     EXPECT_EQ(b.truck->model, VehicleId(0));
     EXPECT_EQ(b.money, 100.0);
-    EXPECT_TRUE(ruleCallsOf(b.selfId).front() != std::string("dropOrders"));
+    const std::vector<std::string> calls = ruleCallsOf(b.selfId);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "scheduleBankruptcyCheck"), 0);
 }
 
 }  // namespace
