@@ -39,6 +39,7 @@ public:
     int count() const { return count_; }
     // The i-th vertex of the polygon as clipped so far.
     const ClipVertex& vertex(int i) const { return vertices_[lists_[current_][i]]; }
+    ClipVertex& vertex(int i) { return vertices_[lists_[current_][i]]; }
 
     // Whether a vertex lies inside one view plane (kClipNear ... kClipRight;
     // anything else counts as inside).

@@ -4,7 +4,10 @@
 #include <algorithm>
 
 #include "engine/plane.h"
+#include "engine/warning_log.h"
+#include "render/animated_coordinates.h"
 #include "render/clip_buffer.h"
+#include "render/face_raster.h"
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"
 #include "render/material.h"
@@ -12,7 +15,6 @@
 #include "render/raster_sink.h"
 #include "render/render_context.h"
 #include "render/render_flags.h"
-#include "render/screen_projection.h"
 #include "render/strided_drawing.h"
 #include "render/surface.h"
 
@@ -24,9 +26,10 @@ namespace {
 
 bool showMeshes = true;
 
+bool markStrips = false;
+
 // The software path's scratch polygon (main thread only).
 ClipBuffer clipBuffer;
-ScreenVertex screenVertices[ClipBuffer::kCapacity];
 
 bool litFace(const PreparedFace& p) {
     return (p.flags & kFaceNormals) && (globalRenderFlags & kRenderIntensity);
@@ -76,21 +79,43 @@ void drawPlainOnDevice(RenderContext& context, const Face& face, const PreparedF
     countStrip(context, p);
 }
 
-void drawPlainInSoftware(RenderContext& context, const MeshNode& mesh, const Face& face,
-                         const PreparedFace& p) {
-    if (context.hardwareMode() == kDeviceScreenMode) context.setMaterialByIndex(face.material, 0, 0);
+// The first coordinate pair of a face vertex: the face's own, else the pool's.
+void baseCoordinates(const MeshNode& mesh, const Face& face, const PreparedFace& p, int k, float& u,
+                     float& v) {
+    const FaceVertex& fv = mesh.faceVertices[static_cast<size_t>(face.firstVertex + k)];
+    if ((p.flags & kFaceOwnCoordinates) && fv.uvOffset >= 0) {
+        u = mesh.faceUVs[static_cast<size_t>(fv.uvOffset)];
+        v = mesh.faceUVs[static_cast<size_t>(fv.uvOffset) + 1];
+    } else {
+        u = mesh.vertexTable[fv.index].u;
+        v = mesh.vertexTable[fv.index].v;
+    }
+}
+
+// Takes the face into view space in the clip buffer with its intensities
+// (and, for a textured material, its coordinates as the material's own
+// layer moves them); the flat shade, or −1 when the face looks away.
+int fillClipBuffer(RenderContext& context, const MeshNode& mesh, const Face& face, const PreparedFace& p,
+                   const MaterialRecord* textured) {
     const int n = face.vertexCount;
-    if (n < 3 || n > ClipBuffer::kMaxPolygon) return;
+    if (n < 3 || n > ClipBuffer::kMaxPolygon) return -1;
     qvPlane plane;
     plane.fromPoints(positionOf(mesh, face, 0), positionOf(mesh, face, 1), positionOf(mesh, face, 2));
     plane.d = -dot(plane.n, positionOf(mesh, face, 0));
-    if (dot(plane.n, *context.eyeInModel()) + plane.d < 0) return;
+    if (dot(plane.n, *context.eyeInModel()) + plane.d < 0) return -1;
 
     const bool smooth = (p.flags & kFaceVertexLight) != 0;
     const bool lit = litFace(p);
     const float ambient = static_cast<float>(context.ambientLevel);
     qvVector worldNormal = plane.n;
     worldNormal.rotate(context.worldTop());
+    LayerAnimation animation;
+    VertexPlace place;
+    if (textured) {
+        animation = layerAnimation(*textured, context.time, true, false);
+        place.eye = *context.eyeInModel();
+        place.full = &context.fullTop();
+    }
     clipBuffer.clear();
     for (int k = 0; k < n; ++k) {
         ClipVertex v;
@@ -110,19 +135,54 @@ void drawPlainInSoftware(RenderContext& context, const MeshNode& mesh, const Fac
                 v.intensity = ambient;
             }
         }
+        if (textured) {
+            baseCoordinates(mesh, face, p, k, v.u, v.v);
+            if (animation.animates()) {
+                place.position = model;
+                animateCoordinate(animation, place, v.u, v.v);
+            }
+        }
         clipBuffer.add(v);
     }
-    int shade = 0;
-    if (!smooth) {
-        const float intensity =
-            lit ? (context.lightCount() > 0 ? context.directionalLighting(worldNormal, ambient) : ambient)
-                : face.value;
-        shade = std::clamp(static_cast<int>(255 - 255 * intensity), 0, 255);
-    }
-    rasterFlatFace(context, clipBuffer, context.material(face.material), smooth ? kRasterSmooth : 0, shade);
+    if (smooth) return 0;
+    const float intensity =
+        lit ? (context.lightCount() > 0 ? context.directionalLighting(worldNormal, ambient) : ambient)
+            : face.value;
+    return std::clamp(static_cast<int>(255 - 255 * intensity), 0, 255);
+}
+
+void drawPlainInSoftware(RenderContext& context, const MeshNode& mesh, const Face& face,
+                         const PreparedFace& p) {
+    if (context.hardwareMode() == kDeviceScreenMode) context.setMaterialByIndex(face.material, 0, 0);
+    const int shade = fillClipBuffer(context, mesh, face, p, nullptr);
+    if (shade < 0) return;
+    const uint32_t flags = (p.flags & kFaceVertexLight) ? kRasterSmooth : 0;
+    rasterFlatFace(context, clipBuffer, context.material(face.material), flags, shade);
+}
+
+void drawTexturedInSoftware(RenderContext& context, const MeshNode& mesh, const Face& face,
+                            const PreparedFace& p) {
+    const MaterialRecord* m = context.material(face.material);
+    if (context.hardwareMode() == kDeviceScreenMode) context.setMaterialByIndex(face.material, 0, 0);
+    const int shade = fillClipBuffer(context, mesh, face, p, m);
+    if (shade < 0) return;
+    const uint32_t flags = kRasterTextured | ((p.flags & kFaceVertexLight) ? kRasterSmooth : 0);
+    rasterTexturedFace(context, clipBuffer, m, flags, shade, 0, nullptr);
 }
 
 }  // namespace
+
+void drawIndexedMesh(RenderContext& context, const MeshNode& mesh) {
+    const VertexPoolNode* pool = currentVertexPool();
+    if (!pool || pool->format < 1 || pool->format > 3) fatalError("object is not indexed");
+    if (!pool->hasDeviceData) fatalError("__hvobj==NULL");
+    const MaterialRecord* m = context.material(mesh.material);
+    context.setMaterial(m, 0, 0, 0);
+    const int indexCount = static_cast<int>(mesh.indexList.size());
+    drawIndexedStrided(context, m, GfxPrimitive::TriangleList, pool->deviceData, pool->deviceFormat,
+                       pool->vertexCount, mesh.indexList.data(), indexCount);
+    context.statistics().faces += indexCount / 3;
+}
 
 void drawFace(RenderContext& context, const MeshNode& mesh, int index) {
     if (!drawable(context, mesh, index)) return;
@@ -145,50 +205,21 @@ void drawPlainFace(RenderContext& context, const MeshNode& mesh, int index) {
 }
 
 void drawTexturedFace(RenderContext& context, const MeshNode& mesh, int index) {
-    if (!drawable(context, mesh, index) || context.hardwareMode() != kDeviceMode) return;
+    if (!drawable(context, mesh, index)) return;
     const Face& face = mesh.faces[static_cast<size_t>(index)];
     const PreparedFace& p = mesh.prepared[static_cast<size_t>(index)];
+    if (context.hardwareMode() != kDeviceMode) {
+        drawTexturedInSoftware(context, mesh, face, p);
+        return;
+    }
     if (!p.hasVertexArray()) return;
-    context.setMaterialByIndex(face.material, litFace(p) ? 1 : 0, 0);
+    const MaterialRecord* m = context.material(face.material);
+    context.setMaterialByIndex(face.material, litFace(p) ? 1 : 0,
+                               markStrips && (p.flags & kFaceStrip) ? 1 : 0);
+    animateStridedTexCoords(context, mesh, index, m);
     ReversedCull cull(context.device(), p);
-    drawStrided(context, context.material(face.material), primitiveOf(p), p.strided, p.vertexFormat,
-                p.vertexCount);
+    drawStrided(context, m, primitiveOf(p), p.strided, p.vertexFormat, p.vertexCount);
     countStrip(context, p);
-}
-
-void rasterFlatFace(RenderContext& context, ClipBuffer& buffer, const MaterialRecord* material,
-                    uint32_t flags, int shade) {
-    const uint32_t carry = (flags & kRasterSmooth) ? kClipCarryIntensity : 0;
-    const int count = buffer.clip(carry, context.clipFlags(),
-                                  context.userClipPlaneCount() ? &context.userClipPlane(0) : nullptr,
-                                  context.userClipPlaneCount());
-    if (count < 3) return;
-    float minDepth = 100000.0f, maxDepth = 0;
-    for (int i = 0; i < count; ++i) {
-        minDepth = std::min(minDepth, buffer.vertex(i).p.y);
-        maxDepth = std::max(maxDepth, buffer.vertex(i).p.y);
-    }
-    int light = shade;
-    if (globalRenderFlags & kRenderFog) {
-        if (minDepth > context.fogEnd) return;
-        if (maxDepth > context.fogStart) {
-            flags |= kRasterFogged;
-            light = static_cast<int>(0xFFFFFF / std::max(minDepth, 1.0f));
-        }
-    }
-    ProjectionScale scale;
-    if (const Palette* palette = context.target()->palette()) scale.shadeLevels = palette->intensityCount();
-    projectPolygon(buffer, context.viewport(), flags, scale, screenVertices);
-    if (!(globalRenderFlags & kRenderZBuffer))
-        for (int i = 0; i < count; ++i) screenVertices[i].z = 0;
-    RasterPolygon polygon;
-    polygon.flags = flags;
-    polygon.surface = context.target();
-    polygon.count = count;
-    polygon.vertices = screenVertices;
-    polygon.material = material;
-    polygon.light = light;
-    rasterTriangle(polygon);
 }
 
 void setMeshesShown(bool shown) {
@@ -197,6 +228,10 @@ void setMeshesShown(bool shown) {
 
 bool meshesShown() {
     return showMeshes;
+}
+
+void setStripsMarked(bool marked) {
+    markStrips = marked;
 }
 
 uint32_t shadowAlphaReference(double depth, double nearPlane, double farPlane) {
@@ -214,6 +249,12 @@ int MeshNode::render(int flags, RenderContext* ctx) {
         c.transform(ctx->fullTop());
         device->setRenderState(GfxRenderState::AlphaRef,
                                shadowAlphaReference(c.y - radius, ctx->nearPlane, ctx->farPlane));
+    }
+    // Indexed meshes draw through their pool's device data unless user
+    // planes clip (those need the face path).
+    if (meshMode == 3 && ctx->hardwareMode() == kDeviceMode && ctx->userClipPlaneCount() == 0) {
+        drawIndexedMesh(*ctx, *this);
+        return 1;
     }
     ctx->statistics().faces += static_cast<int>(faces.size());
     ResourceTables tables = ctx->resources();

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 
-class ClipBuffer;
 class MeshNode;
 class RenderContext;
 struct MaterialRecord;
@@ -21,20 +20,21 @@ constexpr int kFaceStrip = 0x80;
 // table or a target surface.
 void drawFace(RenderContext& context, const MeshNode& mesh, int index);
 void drawPlainFace(RenderContext& context, const MeshNode& mesh, int index);
-// With a device only; software drawing of textured faces is not built yet
-// (such faces are not drawn without a device).
+// With a device the face's coordinates are animated and its arrays drawn
+// strided; without one (or in hardware mode 2) the face is clipped and
+// rasterised with its material's texture.
 void drawTexturedFace(RenderContext& context, const MeshNode& mesh, int index);
 
-// Clips the polygon in `buffer` (view space), projects it and hands it to
-// the raster sink: a flat polygon in `shade`, or with kRasterSmooth each
-// vertex's intensity. Polygons wholly beyond the fog end are dropped and
-// those reaching beyond its start fogged.
-void rasterFlatFace(RenderContext& context, ClipBuffer& buffer, const MaterialRecord* material,
-                    uint32_t flags, int shade);
+// Draws an indexed mesh (mode 3) through the current pool's device data:
+// a pool without colours is fatal ("object is not indexed"), one without
+// device data too ("__hvobj==NULL").
+void drawIndexedMesh(RenderContext& context, const MeshNode& mesh);
 
 // Whether meshes are drawn at all (a key of the system view toggles it).
 void setMeshesShown(bool shown);
 bool meshesShown();
+// Whether textured strips are shown in red (the face-mode display).
+void setStripsMarked(bool marked);
 
 // The alpha reference that fades geometry into the shadow range near..far
 // by the depth d of its nearest point: 255·far·(d − near)/(d·(far − near)),

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "platform/gfx_commands.h"
 #include "render/collision_shape.h"
 #include "render/node.h"
 
@@ -26,6 +27,9 @@ public:
     explicit qvGroupNode(const char* name, int type = ntGroupNode, int lists = 1)
         : qvGroup(name, type, lists) {}
     int loadBody(B3dInput& in) override;
+    int adopt(qvNode* node) override;
+    int render(int flags, RenderContext* ctx) override;
+    int renderAt(int flags, const qvMatrix& matrix, const qvMatrix& reference, RenderContext* ctx) override;
     int collide(int flags, NodeQuery& query) override;
     qvNode* collisionProxy() const override { return proxy; }
 
@@ -77,6 +81,8 @@ class SpaceGroupNode : public qvGroup {
 public:
     explicit SpaceGroupNode(const char* name) : qvGroup(name, ntSpaceGroup, 1) {}
     int loadBody(B3dInput& in) override;
+    int render(int flags, RenderContext* ctx) override;
+    int renderAt(int flags, const qvMatrix& matrix, const qvMatrix& reference, RenderContext* ctx) override;
     int adopt(qvNode*) override { return 0; }
     int boundingPoint(qvVector& out) override;
     int collide(int flags, NodeQuery& query) override;
@@ -92,6 +98,8 @@ public:
     explicit VertexPoolNode(const char* name, int type = ntVertexPool) : qvGroup(name, type, 1) {}
     // Codes 7 and 37 (with a format word).
     int loadBody(B3dInput& in) override;
+    int render(int flags, RenderContext* ctx) override;
+    int renderAt(int flags, const qvMatrix& matrix, const qvMatrix& reference, RenderContext* ctx) override;
     int adopt(qvNode*) override { return 0; }
     int collide(int flags, NodeQuery& query) override;
     qvNode* collisionProxy() const override { return proxy; }
@@ -106,13 +114,26 @@ public:
     int format = 0;
     bool hasFormatWord = false;
     void* owner = nullptr;
+    // With a device, for pools with colours (formats 1 to 3): the strided
+    // description of the vertices that indexed meshes below draw through,
+    // their colours packed as 0xAARRGGBB.
+    bool hasDeviceData = false;
+    platform::GfxStridedData deviceData;
+    uint32_t deviceFormat = 0;
+    std::unique_ptr<uint32_t[]> packedColours;
 };
+
+// Makes a pool's device data (nothing for pools without colours, or
+// without a device).
+void prepareVertexPool(VertexPoolNode& pool, bool deviceVertices);
 
 class SpaceVertexPoolNode : public VertexPoolNode {
 public:
     explicit SpaceVertexPoolNode(const char* name) : VertexPoolNode(name, ntSpaceVertexPool) {}
     // Codes 6 and 36.
     int loadBody(B3dInput& in) override;
+    int render(int flags, RenderContext* ctx) override;
+    int renderAt(int flags, const qvMatrix& matrix, const qvMatrix& reference, RenderContext* ctx) override;
     int boundingPoint(qvVector& out) override;
     int collide(int flags, NodeQuery& query) override;
 
@@ -123,6 +144,9 @@ class SplitPlaneNode : public qvGroup {
 public:
     explicit SplitPlaneNode(const char* name) : qvGroup(name, ntSplitPlane, 3) {}
     int loadBody(B3dInput& in) override;
+    int adopt(qvNode* node) override;
+    int render(int flags, RenderContext* ctx) override;
+    int renderAt(int flags, const qvMatrix& matrix, const qvMatrix& reference, RenderContext* ctx) override;
     int collide(int flags, NodeQuery& query) override;
 
     qvPlane plane;
@@ -132,6 +156,8 @@ class VolumeSwitchNode : public qvGroup {
 public:
     VolumeSwitchNode(const char* name, int shapeKind) : qvGroup(name, ntVolumeSwitch, 2), shape(shapeKind) {}
     int loadBody(B3dInput& in) override;
+    int render(int flags, RenderContext* ctx) override;
+    int renderAt(int flags, const qvMatrix& matrix, const qvMatrix& reference, RenderContext* ctx) override;
     int adopt(qvNode*) override { return 0; }
     int collide(int flags, NodeQuery& query) override;
 
@@ -142,6 +168,8 @@ class DepthSortNode : public qvGroup {
 public:
     explicit DepthSortNode(const char* name) : qvGroup(name, ntDepthSort, 1) {}
     int loadBody(B3dInput& in) override;
+    int render(int flags, RenderContext* ctx) override;
+    int renderAt(int flags, const qvMatrix& matrix, const qvMatrix& reference, RenderContext* ctx) override;
     int adopt(qvNode* node) override { return pushChild(0, node); }
     int collide(int flags, NodeQuery& query) override;
 };
@@ -150,6 +178,8 @@ class LodNode : public qvGroup {
 public:
     explicit LodNode(const char* name) : qvGroup(name, ntLod, 0) {}
     int loadBody(B3dInput& in) override;
+    int render(int flags, RenderContext* ctx) override;
+    int renderAt(int flags, const qvMatrix& matrix, const qvMatrix& reference, RenderContext* ctx) override;
     int adopt(qvNode*) override { return 0; }
     int collide(int flags, NodeQuery& query) override;
 
@@ -165,9 +195,12 @@ class RoomNode : public qvGroup {
 public:
     explicit RoomNode(const char* name) : qvGroup(name, ntRoom, 1) {}
     ~RoomNode() override;
+    int adopt(qvNode* node) override;
     // Code 19; code 41 reads its light values first (readLitBody).
     int loadBody(B3dInput& in) override;
     int readLitBody(B3dInput& in);
+    int render(int flags, RenderContext* ctx) override;
+    int renderAt(int flags, const qvMatrix& matrix, const qvMatrix& reference, RenderContext* ctx) override;
     int collide(int flags, NodeQuery& query) override;
 
     // Appends a road path (the room owns it), linked with the room's paths
@@ -194,6 +227,8 @@ class qvCaseNode : public qvGroup {
 public:
     explicit qvCaseNode(const char* name);
     int loadBody(B3dInput& in) override;
+    int render(int flags, RenderContext* ctx) override;
+    int renderAt(int flags, const qvMatrix& matrix, const qvMatrix& reference, RenderContext* ctx) override;
     int adopt(qvNode*) override { return 0; }
     int collide(int flags, NodeQuery& query) override;
     // The list drawn and searched: the referred node's index when there is
@@ -208,6 +243,8 @@ class BoxGroupNode : public qvGroup {
 public:
     explicit BoxGroupNode(const char* name) : qvGroup(name, ntBoxGroup, 1) {}
     int loadBody(B3dInput& in) override;
+    int render(int flags, RenderContext* ctx) override;
+    int renderAt(int flags, const qvMatrix& matrix, const qvMatrix& reference, RenderContext* ctx) override;
     int adopt(qvNode*) override { return 0; }
     int collide(int flags, NodeQuery& query) override;
 
@@ -231,9 +268,12 @@ struct LampLight {
 class LampNode : public qvGroup {
 public:
     explicit LampNode(const char* name) : qvGroup(name, ntLamp, 1) {}
+    int adopt(qvNode* node) override;
     // Code 33; code 5 with a "lamp" name reads readNamedBody.
     int loadBody(B3dInput& in) override;
     int readNamedBody(B3dInput& in);
+    int render(int flags, RenderContext* ctx) override;
+    int renderAt(int flags, const qvMatrix& matrix, const qvMatrix& reference, RenderContext* ctx) override;
     int collide(int flags, NodeQuery& query) override;
 
     LampLight light;
@@ -244,9 +284,12 @@ public:
 class EnvNode : public qvGroup {
 public:
     explicit EnvNode(const char* name) : qvGroup(name, ntEnv, 1) {}
+    int adopt(qvNode* node) override;
     // Code 39; code 5 with an "env" name reads readTextBody.
     int loadBody(B3dInput& in) override;
     int readTextBody(B3dInput& in);
+    int render(int flags, RenderContext* ctx) override;
+    int renderAt(int flags, const qvMatrix& matrix, const qvMatrix& reference, RenderContext* ctx) override;
     int collide(int flags, NodeQuery& query) override;
 
     double fogStart = 100.0;
@@ -254,3 +297,18 @@ public:
     double ambient[3] = {0.3, -1.0, -1.0};
     int fogColour = 8;
 };
+
+// The vertex pool whose meshes are being drawn (set while a pool draws its
+// list), or null.
+const VertexPoolNode* currentVertexPool();
+
+// The passes a depth-sorted group runs at most per frame before it draws.
+constexpr int kDepthSortPassLimit = 10002;
+
+// The renderer's form of a lamp's light.
+struct LightSource;
+LightSource lightSourceOf(const LampLight& light);
+
+// Offers a run-time node to the children of one list in order; true when
+// one of them took it.
+bool offerToChildren(qvGroup& group, int list, qvNode* node);

@@ -13,6 +13,7 @@
 #include "render/node.h"
 
 class qvSpace;
+struct MaterialRecord;
 struct MeshVertex;
 
 // One vertex entry of a face.
@@ -60,6 +61,8 @@ class ShapeNode : public qvNode {
 public:
     ShapeNode(const char* name, int shapeKind) : qvNode(name, ntShape), shape(shapeKind) {}
     int loadBody(B3dInput& in) override;
+    // Hands the tag record of an everything-shape to the context.
+    int render(int flags, RenderContext* ctx) override;
     int collide(int flags, NodeQuery& query) override;
 
     TagRecord tag;
@@ -75,12 +78,17 @@ struct Sprite {
     std::unique_ptr<float[]> corners;  // x, y per corner
     int uvSets = 0;
     std::unique_ptr<float[]> uvs;  // (u, v) × uvSets per corner
+    // Set by game code: 1 turns the sprite fully to the camera instead of
+    // keeping it upright; a material drawn instead of the module's.
+    int orientation = 0;
+    const MaterialRecord* materialOverride = nullptr;
 };
 
 class SpriteSetNode : public qvNode {
 public:
     explicit SpriteSetNode(const char* name) : qvNode(name, ntSpriteSet) {}
     int loadBody(B3dInput& in) override;
+    int render(int flags, RenderContext* ctx) override;
     int boundingPoint(qvVector& out) override;
     // Takes over sprites supplied by game code.
     void setSprites(std::unique_ptr<Sprite[]> sprites, int count);
@@ -94,6 +102,7 @@ class SpriteNode : public qvNode {
 public:
     explicit SpriteNode(const char* name) : qvNode(name, ntSprite) {}
     int loadBody(B3dInput& in) override;
+    int render(int flags, RenderContext* ctx) override;
     int boundingPoint(qvVector& out) override;
 
     int flag = 0;
@@ -106,6 +115,7 @@ class LodSpriteNode : public qvNode {
 public:
     explicit LodSpriteNode(const char* name) : qvNode(name, ntLodSprite) {}
     int loadBody(B3dInput& in) override;
+    int render(int flags, RenderContext* ctx) override;
     int boundingPoint(qvVector& out) override;
 
     int flag = 0;
@@ -122,17 +132,25 @@ class PointSetNode : public qvNode {
 public:
     explicit PointSetNode(const char* name) : qvNode(name, ntPointSet) {}
     int loadBody(B3dInput& in) override;
+    int render(int flags, RenderContext* ctx) override;
 
     int pointCount = 0;
     std::unique_ptr<qvVector[]> positions;
     std::unique_ptr<uint32_t[]> colours;
+    // With a device: one coloured vertex per point (preparePointSet).
+    std::unique_ptr<ColouredVertex[]> deviceVertices;
 };
+
+// Makes a point set's device vertices (none without a device).
+void preparePointSet(PointSetNode& points, bool deviceVertices);
 
 class qvObjectRef : public qvNode {
 public:
     explicit qvObjectRef(const char* name) : qvNode(name, ntObjectRef) {}
     ~qvObjectRef() override;
     int loadBody(B3dInput& in) override;
+    int render(int flags, RenderContext* ctx) override;
+    int renderAt(int flags, const qvMatrix& matrix, const qvMatrix& reference, RenderContext* ctx) override;
     int collide(int flags, NodeQuery& query) override;
     int boundingPoint(qvVector& out) override;
     // Detaching a reference also detaches and deletes its twin.
@@ -145,12 +163,24 @@ public:
     qvObjectRef* twin = nullptr;  // owned
     int isTwin = 0;
     int materialLevel = -1;
+
+    // Whether the reference may still be split (neither split nor a twin).
+    bool splittable() const { return !twin && !isTwin; }
+    // Splits the reference by a plane: the reference keeps the side where
+    // `plane` is positive, the new twin (kept by the reference, returned)
+    // the other.
+    qvObjectRef* split(const qvPlane& plane);
 };
 
 class PortalNode : public qvNode {
 public:
     explicit PortalNode(const char* name) : qvNode(name, ntPortal) {}
     int loadBody(B3dInput& in) override;
+    // Never takes the node, but gives a reference crossing the rectangle a
+    // clipped twin in the target.
+    int adopt(qvNode* node) override;
+    int render(int flags, RenderContext* ctx) override;
+    int renderAt(int flags, const qvMatrix& matrix, const qvMatrix& reference, RenderContext* ctx) override;
     int collide(int flags, NodeQuery& query) override;
 
     // Builds the rectangle and normal from the file's two corners.
@@ -171,6 +201,8 @@ class SoundNode : public qvNode {
 public:
     explicit SoundNode(const char* name) : qvNode(name, ntSound) {}
     int loadBody(B3dInput& in) override;
+    // Renews the looped sound with the ear volumes of its place.
+    int renderAt(int flags, const qvMatrix& matrix, const qvMatrix& reference, RenderContext* ctx) override;
 
     int mode = 0;
     int pitchBase = 0;
@@ -183,6 +215,11 @@ public:
     qvVector direction;
 };
 
+// The two channel volumes of a sound node placed by `matrix` (into camera
+// space): false when it is out of hearing (beyond its silent distance or
+// outside its outer cone).
+bool soundNodeVolumes(const SoundNode& node, const qvMatrix& matrix, float& first, float& second);
+
 using DrawCallback = int (*)(int flags, RenderContext* ctx, qvNode* node);
 using CollideCallback = int (*)(int flags, NodeQuery& query, qvNode* node);
 
@@ -190,6 +227,7 @@ class CallbackNode : public qvNode {
 public:
     explicit CallbackNode(const char* name) : qvNode(name, ntCallback) {}
     int loadBody(B3dInput& in) override;
+    int render(int flags, RenderContext* ctx) override;
     int collide(int flags, NodeQuery& query) override;
     qvNode* collisionProxy() const override { return proxy; }
 

@@ -234,9 +234,78 @@ void prepareModuleMeshes(qvModule& module, bool keepNormals, bool deviceVertices
     settings.deviceVertices = deviceVertices;
     module.traverse(
         [](qvNode* node, void* data) {
-            if (node->getType() == ntMesh)
-                prepareMesh(*static_cast<MeshNode*>(node), *static_cast<MeshPreparation*>(data));
+            const MeshPreparation& settings = *static_cast<MeshPreparation*>(data);
+            switch (node->getType()) {
+                case ntMesh: {
+                    auto& mesh = *static_cast<MeshNode*>(node);
+                    if (mesh.meshMode == 3 && !mesh.indexList.empty())
+                        prepareIndexedMesh(mesh, settings);
+                    else
+                        prepareMesh(mesh, settings);
+                    break;
+                }
+                case ntVertexPool:
+                case ntSpaceVertexPool:
+                    prepareVertexPool(*static_cast<VertexPoolNode*>(node), settings.deviceVertices);
+                    break;
+                case ntPointSet:
+                    preparePointSet(*static_cast<PointSetNode*>(node), settings.deviceVertices);
+                    break;
+                default:
+                    break;
+            }
             return -1;
         },
         &settings);
+}
+
+namespace {
+
+uint32_t packColour(float alpha, float r, float g, float b) {
+    return colourByte(alpha, 1.0f) << 24 | colourByte(r, 1.0f) << 16 | colourByte(g, 1.0f) << 8 |
+           colourByte(b, 1.0f);
+}
+
+// The pool enclosing a mesh, or null.
+VertexPoolNode* enclosingPool(MeshNode& mesh) {
+    for (qvNode* n = mesh.parent; n; n = n->parent)
+        if (n->getType() == ntVertexPool || n->getType() == ntSpaceVertexPool)
+            return static_cast<VertexPoolNode*>(n);
+    return nullptr;
+}
+
+}  // namespace
+
+void prepareVertexPool(VertexPoolNode& pool, bool deviceVertices) {
+    pool.hasDeviceData = false;
+    pool.packedColours.reset();
+    if (!deviceVertices || pool.format < 1 || pool.format > 3 || pool.vertexCount <= 0 || !pool.vertices ||
+        !pool.colours)
+        return;
+    pool.packedColours = std::make_unique<uint32_t[]>(static_cast<size_t>(pool.vertexCount));
+    for (int i = 0; i < pool.vertexCount; ++i) {
+        const qvVector& c = pool.colours[i];
+        pool.packedColours[i] =
+            pool.format == 3 ? packColour(1, c.x, c.x, c.x) : packColour(1, c.x, c.y, c.z);
+    }
+    constexpr uint32_t kStride = sizeof(MeshVertex);
+    const auto* first = reinterpret_cast<const uint8_t*>(pool.vertices.get());
+    pool.deviceData = GfxStridedData();
+    pool.deviceData.position = {first + offsetof(MeshVertex, position), kStride};
+    pool.deviceData.diffuse = {pool.packedColours.get(), 4};
+    pool.deviceData.texCoords[0] = {first + offsetof(MeshVertex, u), kStride};
+    pool.deviceFormat = kGfxFvfXyz | kGfxFvfDiffuse | gfxFvfTexCount(1);
+    pool.hasDeviceData = true;
+}
+
+void prepareIndexedMesh(MeshNode& mesh, const MeshPreparation& settings) {
+    VertexPoolNode* pool = enclosingPool(mesh);
+    if (!pool || pool->format != 3 || !pool->packedColours || !pool->colours) return;
+    // Intensities become the material's colour at that intensity.
+    FaceColour colour = materialColour(settings, mesh.material);
+    float alpha = colour.alpha / 255.0f;
+    for (int i = 0; i < pool->vertexCount; ++i) {
+        const float k = pool->colours[i].x;
+        pool->packedColours[i] = packColour(alpha, colour.r * k, colour.g * k, colour.b * k);
+    }
 }

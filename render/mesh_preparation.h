@@ -96,6 +96,10 @@ void buildStridedData(PreparedFace& face, const MeshPreparation& settings, int m
 // set plus one, 1 to 8.
 int layerCoordinateSets(const MaterialRecord* materials, int materialCount, int material);
 
-// Prepares every mesh of a loaded module with its materials and its first
-// palette; run once its links are resolved.
+// Prepares an indexed mesh (mode 3): the colours of its pool's
+// intensities (format 3) become its material's colour at each intensity.
+void prepareIndexedMesh(MeshNode& mesh, const MeshPreparation& settings);
+
+// Prepares every mesh (and point set) of a loaded module with its
+// materials and its first palette; run once its links are resolved.
 void prepareModuleMeshes(qvModule& module, bool keepNormals, bool deviceVertices);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class Surface;
+class Texture;
 struct MaterialRecord;
 
 // One vertex on the screen.
@@ -22,6 +23,9 @@ constexpr uint32_t kRasterNarrow = 0x10;    // affine texturing
 constexpr uint32_t kRasterTextured = 0x20;  //
 constexpr uint32_t kRasterFogged = 0x40;
 constexpr uint32_t kRasterSmooth = 0x80;
+// Flags of the drawing calls that end in the sink.
+constexpr uint32_t kRasterMipSelect = 0x100;         // choose a mip level by depth
+constexpr uint32_t kRasterTextureOverride = 0x1000;  // draw another texture than the material's
 
 struct RasterPolygon {
     uint32_t flags = 0;
@@ -31,6 +35,8 @@ struct RasterPolygon {
     const MaterialRecord* material = nullptr;
     int light = 0;  // the shade of a flat polygon, or the fog depth
     int mipLevel = 0;
+    // The texture of a textured polygon (the material's unless overridden).
+    const Texture* texture = nullptr;
 };
 
 using RasterSink = void (*)(const RasterPolygon& polygon);

@@ -99,6 +99,7 @@ void RenderContext::countDraw(bool strided, int primitives) {
 // ---- Frames -------------------------------------------------------------
 
 void RenderContext::beginFrame(int clearIndex) {
+    ++frameNumber_;
     frame_ = RenderStatistics{};
     resetRasterSpanCount();
     lightCount_ = 0;

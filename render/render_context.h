@@ -146,8 +146,9 @@ public:
     // The device drawn through: null in software mode or without a device.
     platform::GfxCommands* device() const;
 
-    // Frame.
+    // Frame; each begun frame has the next number.
     void beginFrame(int clearIndex);
+    uint32_t frameNumber() const { return frameNumber_; }
     void endFrame();
 
     // Camera, projection and viewport.
@@ -309,6 +310,7 @@ private:
 
     RenderStatistics frame_;
     RenderStatistics lastFrame_;
+    uint32_t frameNumber_ = 0;
 };
 
 // The render states every scene starts with, on the render device.

@@ -126,31 +126,187 @@ B3dNode spaceVertexPool(const std::string& n, const std::string& spaceName, cons
     return r;
 }
 
-B3dNode mesh(const std::string& n, const std::vector<FaceSpec>& faces, Sphere s) {
-    B3dNode r = node(n, 8);
-    sphere(r.body, s);
-    r.body.i32(static_cast<int32_t>(faces.size()));
+namespace {
+
+void faceRecords(platform::ByteWriter& w, const std::vector<FaceSpec>& faces) {
+    w.i32(static_cast<int32_t>(faces.size()));
     for (const FaceSpec& f : faces) {
-        r.body.i32(f.format);
-        r.body.f32(f.value);
-        r.body.i32(f.threshold);
-        r.body.i32(f.material);
-        r.body.i32(static_cast<int32_t>(f.indices.size()));
+        w.i32(f.format);
+        w.f32(f.value);
+        w.i32(f.threshold);
+        w.i32(f.material);
+        w.i32(static_cast<int32_t>(f.indices.size()));
         const size_t sets = (f.format & 2) ? ((f.format >> 8) & 255) + 1 : 0;
         for (size_t v = 0; v < f.indices.size(); ++v) {
-            r.body.i32(f.indices[v]);
+            w.i32(f.indices[v]);
             for (size_t k = 0; k < 2 * sets; ++k) {
                 size_t at = 2 * sets * v + k;
-                r.body.f32(at < f.uvs.size() ? f.uvs[at] : 0.5f);
+                w.f32(at < f.uvs.size() ? f.uvs[at] : 0.5f);
             }
             if ((f.format & 16) && (f.format & 32)) {
                 if (f.format & 1)
-                    r.body.f32(v < f.intensities.size() ? f.intensities[v] : 1.0f);
+                    w.f32(v < f.intensities.size() ? f.intensities[v] : 1.0f);
                 else
-                    vec(r.body, v < f.normals.size() ? f.normals[v] : Vec3{1, 1, 1});
+                    vec(w, v < f.normals.size() ? f.normals[v] : Vec3{1, 1, 1});
             }
         }
     }
+}
+
+void poolVertices(platform::ByteWriter& w, int32_t format, const std::vector<PoolVertex>& vertices) {
+    w.i32(format);
+    w.i32(static_cast<int32_t>(vertices.size()));
+    const int pairs = format >> 8;
+    const int colourMode = format & 0xFF;
+    for (const PoolVertex& p : vertices) {
+        vec(w, p.position);
+        w.f32(p.u);
+        w.f32(p.v);
+        for (size_t k = 0; k < 2 * static_cast<size_t>(pairs); ++k)
+            w.f32(k < p.extra.size() ? p.extra[k] : 0.0f);
+        if (colourMode == 1 || colourMode == 2) vec(w, p.colour);
+        if (colourMode == 3) w.f32(p.intensity);
+    }
+}
+
+}  // namespace
+
+B3dNode mesh(const std::string& n, const std::vector<FaceSpec>& faces, Sphere s) {
+    B3dNode r = node(n, 8);
+    sphere(r.body, s);
+    faceRecords(r.body, faces);
+    return r;
+}
+
+B3dNode meshWithMode(const std::string& n, int32_t mode, int32_t material, const std::vector<FaceSpec>& faces,
+                     Sphere s) {
+    B3dNode r = node(n, 35);
+    sphere(r.body, s);
+    r.body.i32(mode);
+    r.body.i32(material);
+    faceRecords(r.body, faces);
+    return r;
+}
+
+B3dNode vertexPoolWithFormat(const std::string& n, int32_t format, const std::vector<PoolVertex>& v,
+                             const std::string& proxy) {
+    B3dNode r = node(n, 37, true);
+    sphere(r.body, {});
+    name(r.body, proxy);
+    poolVertices(r.body, format, v);
+    return r;
+}
+
+B3dNode spaceVertexPoolWithFormat(const std::string& n, const std::string& spaceName, int32_t format,
+                                  const std::vector<PoolVertex>& v, const std::string& proxy) {
+    B3dNode r = node(n, 36, true);
+    sphere(r.body, {});
+    name(r.body, spaceName);
+    name(r.body, proxy);
+    poolVertices(r.body, format, v);
+    return r;
+}
+
+B3dNode litRoom(const std::string& n, const float (&rect)[4], const std::vector<int32_t>& maps) {
+    B3dNode r = node(n, 41, true);
+    for (float v : rect) r.body.f32(v);
+    r.body.i32(static_cast<int32_t>(maps.size()));
+    for (int32_t m : maps) r.body.i32(m);
+    return r;
+}
+
+B3dNode lamp(const std::string& n, const LampSpec& l, Sphere s) {
+    B3dNode r = node(n, 33, true);
+    sphere(r.body, s);
+    r.body.i32(l.on);
+    r.body.i32(l.global);
+    r.body.i32(l.kind);
+    vec(r.body, l.position);
+    vec(r.body, l.direction);
+    for (float a : l.attenuation) r.body.f32(a);
+    r.body.f32(l.intensity);
+    r.body.f32(l.cone);
+    r.body.f32(l.penumbra);
+    for (float c : l.colour) r.body.f32(c);
+    return r;
+}
+
+B3dNode env(const std::string& n, float ambient, float fogStart, float fogEnd, int32_t fogColour, Sphere s) {
+    B3dNode r = node(n, 39, true);
+    sphere(r.body, s);
+    r.body.f32(ambient);
+    r.body.i32(0);
+    r.body.f32(fogStart);
+    r.body.f32(fogEnd);
+    r.body.i32(fogColour);
+    return r;
+}
+
+B3dNode spriteSet(const std::string& n, Vec3 position, const std::vector<SpriteSpec>& sprites, Sphere s) {
+    B3dNode r = node(n, 28);
+    sphere(r.body, s);
+    vec(r.body, position);
+    r.body.i32(static_cast<int32_t>(sprites.size()));
+    for (const SpriteSpec& sp : sprites) {
+        r.body.i32(sp.format);
+        r.body.i32(0);
+        r.body.i32(sp.threshold);
+        r.body.i32(sp.material);
+        const size_t corners = sp.corners.size() / 2;
+        r.body.i32(static_cast<int32_t>(corners));
+        const size_t sets = (sp.format & 2) ? ((sp.format >> 8) & 255) + 1 : 0;
+        for (size_t c = 0; c < corners; ++c) {
+            r.body.f32(sp.corners[2 * c]);
+            r.body.f32(sp.corners[2 * c + 1]);
+            for (size_t k = 0; k < 2 * sets; ++k) {
+                const size_t at = 2 * sets * c + k;
+                r.body.f32(at < sp.uvs.size() ? sp.uvs[at] : 0.0f);
+            }
+        }
+    }
+    return r;
+}
+
+B3dNode lodSprite(const std::string& n, Sphere reference, int32_t word, Vec3 position,
+                  const std::vector<std::pair<float, int32_t>>& levels, Sphere s) {
+    B3dNode r = node(n, 31);
+    sphere(r.body, s);
+    r.body.i32(static_cast<int32_t>(levels.size()));
+    sphere(r.body, reference);
+    r.body.i32(word);
+    vec(r.body, position);
+    for (const auto& [threshold, image] : levels) {
+        r.body.f32(threshold);
+        r.body.i32(image);
+    }
+    return r;
+}
+
+B3dNode pointSet(const std::string& n, const std::vector<std::pair<Vec3, uint32_t>>& points, Sphere s) {
+    B3dNode r = node(n, 34);
+    sphere(r.body, s);
+    r.body.i32(0);
+    r.body.i32(static_cast<int32_t>(points.size()));
+    for (const auto& [p, colour] : points) {
+        vec(r.body, p);
+        r.body.u32(colour);
+    }
+    return r;
+}
+
+B3dNode sound(const std::string& n, const SoundSpec& spec) {
+    B3dNode r = node(n, 25);
+    r.body.i32(spec.pitchBase);
+    r.body.i32(spec.mode);
+    r.body.i32(spec.word);
+    name(r.body, spec.source);
+    vec(r.body, spec.position);
+    vec(r.body, spec.direction);
+    r.body.f32(spec.innerCone);
+    r.body.f32(spec.outerCone);
+    r.body.f32(spec.fullDistance);
+    r.body.f32(spec.silentDistance);
+    r.body.f32(spec.level);
     return r;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/byte_writer.h"
@@ -44,6 +45,51 @@ struct FaceSpec {
     std::vector<float> uvs{};  // every pair of every set, vertex by vertex
     std::vector<Vec3> normals{};
     std::vector<float> intensities{};
+};
+
+// A vertex of a pool with a format word: the pairs beyond the first and,
+// by the format's low byte, a colour (1, 2) or an intensity (3).
+struct PoolVertex {
+    Vec3 position;
+    float u = 0, v = 0;
+    std::vector<float> extra{};  // (format >> 8) pairs; missing ones 0
+    Vec3 colour{1, 1, 1};
+    float intensity = 1;
+};
+
+// A sprite of a sprite set: corners in its plane and, with format bit 1,
+// ((format >> 8) & 255) + 1 coordinate pairs per corner (missing ones 0).
+struct SpriteSpec {
+    int32_t format = 0;
+    int32_t threshold = -1;
+    int32_t material = 0;
+    std::vector<float> corners{};  // x, y per corner
+    std::vector<float> uvs{};
+};
+
+struct LampSpec {
+    int32_t on = 1;
+    int32_t global = 0;
+    int32_t kind = 2;  // 1 directional, 2 point, 3 spot
+    Vec3 position;
+    Vec3 direction{0, 0, -1};
+    float attenuation[3] = {1, 0, 0};
+    float intensity = 1;
+    float cone = 0.7853981f;
+    float penumbra = 0;
+    float colour[3] = {1, 1, 1};
+};
+
+struct SoundSpec {
+    int32_t pitchBase = 1000;
+    int32_t mode = 0;  // 0 constant, 1 directional, 2 point, 3 point with a cone
+    int32_t word = 0;
+    std::string source;
+    Vec3 position;
+    Vec3 direction{0, 1, 0};
+    float innerCone = 0, outerCone = 0;
+    float fullDistance = 10, silentDistance = 100;
+    float level = 1;
 };
 
 // One node record: name, type code, the body before its children, and the
@@ -89,6 +135,29 @@ B3dNode envText(const std::string& name, const std::string& text, Sphere s = {})
 B3dNode lampNamed(const std::string& name, const std::string& kind, Sphere s = {});
 B3dNode callback(const std::string& name, const std::string& collide, const std::string& draw,
                  const TagSpec& tag = {}, Sphere s = {});
+
+// A mesh with a mode and a material (code 35): mode 0 keeps its faces.
+B3dNode meshWithMode(const std::string& name, int32_t mode, int32_t material,
+                     const std::vector<FaceSpec>& faces, Sphere s = {});
+// Vertex pools with a format word (codes 37 and 36).
+B3dNode vertexPoolWithFormat(const std::string& name, int32_t format, const std::vector<PoolVertex>& vertices,
+                             const std::string& proxy = "");
+B3dNode spaceVertexPoolWithFormat(const std::string& name, const std::string& spaceName, int32_t format,
+                                  const std::vector<PoolVertex>& vertices, const std::string& proxy = "");
+// A room with its light values and intensity-map materials (code 41).
+B3dNode litRoom(const std::string& name, const float (&rect)[4], const std::vector<int32_t>& maps);
+B3dNode lamp(const std::string& name, const LampSpec& light, Sphere s = {});
+B3dNode env(const std::string& name, float ambient, float fogStart, float fogEnd, int32_t fogColour,
+            Sphere s = {});
+B3dNode spriteSet(const std::string& name, Vec3 position, const std::vector<SpriteSpec>& sprites,
+                  Sphere s = {});
+// A level-of-detail sprite: (threshold, image) per level; the word is
+// material << 1 (bit 0 clear: drawn in the scene).
+B3dNode lodSprite(const std::string& name, Sphere reference, int32_t word, Vec3 position,
+                  const std::vector<std::pair<float, int32_t>>& levels, Sphere s = {});
+B3dNode pointSet(const std::string& name, const std::vector<std::pair<Vec3, uint32_t>>& points,
+                 Sphere s = {});
+B3dNode sound(const std::string& name, const SoundSpec& spec);
 
 // Collision shapes (shape nodes).
 B3dNode everything(const std::string& name, const TagSpec& tag = {});

@@ -220,6 +220,91 @@ TEST(B3dReader, GroupKindsAndTheirLists) {
     EXPECT_FLOAT_EQ(lod->thresholds[2], 1000);
 }
 
+// The written forms of lamps, environments, pools with formats, meshes with
+// modes, lit rooms, sprite sets, level-of-detail sprites, point sets and
+// sound nodes read back as written.
+TEST(B3dReader, LightsPoolsSpritesPointsAndSounds) {
+    B3dWriter w;
+    w.material("m0");
+    w.material("m1");
+    const float rect[4] = {1, 2, 3, 4};
+    B3dNode room = b3d::litRoom("lit", rect, {1});
+    LampSpec spot;
+    spot.kind = 3;
+    spot.global = 7;
+    spot.cone = 4;  // held below a half turn
+    B3dNode lamp = b3d::lamp("lamp", spot);
+    lamp.add(b3d::env("fog", 0.6f, 20, 200, 5));
+    room.add(std::move(lamp));
+    PoolVertex a;
+    a.position = {1, 2, 3};
+    a.extra = {0.25f, 0.75f};
+    a.intensity = 0.5f;
+    B3dNode pool = b3d::vertexPoolWithFormat("pool", 0x103, {a, a, a});
+    FaceSpec face;
+    face.indices = {0, 1, 2};
+    face.material = 1;
+    pool.add(b3d::meshWithMode("tri", 0, 1, {face}));
+    room.add(std::move(pool));
+    B3dNode spool = b3d::spaceVertexPoolWithFormat("spool", "", 1, {a, a, a});
+    spool.add(b3d::mesh("inspool", {face}));  // an empty pool would be dropped
+    room.add(std::move(spool));
+    SpriteSpec sprite;
+    sprite.format = 2;
+    sprite.material = 1;
+    sprite.corners = {-1, -1, 1, -1, 1, 1};
+    sprite.uvs = {0, 0, 1, 0, 1, 1};
+    room.add(b3d::spriteSet("sprites", {0, 5, 0}, {sprite}));
+    room.add(b3d::lodSprite("far", {{0, 1, 0}, 2}, 1 << 1, {0, 9, 0}, {{4, 7}, {8, 9}}));
+    room.add(b3d::pointSet("stars", {{{1, 1, 1}, 0xFF00FF00u}, {{2, 2, 2}, 0xFFFF0000u}}));
+    SoundSpec hum;
+    hum.mode = 3;
+    hum.silentDistance = 40;
+    hum.level = 0.5f;
+    room.add(b3d::sound("hum", hum));
+    w.add(std::move(room));
+    B3dScene scene;
+    ASSERT_EQ(read(w, scene), 1);
+
+    RoomNode* lit = as<RoomNode>(scene.forest.nodes(), ntRoom);
+    EXPECT_EQ(lit->intensityMapCount, 1);
+    EXPECT_EQ(lit->intensityMaps[0], 1);
+    EXPECT_DOUBLE_EQ(lit->intensityRect[3], 4);
+    std::vector<qvNode*> kids = children(lit);
+    ASSERT_EQ(kids.size(), 7u);
+    LampNode* l = as<LampNode>(kids[0], ntLamp);
+    EXPECT_EQ(l->light.kind, 3);
+    EXPECT_EQ(l->global, 1);
+    EXPECT_FLOAT_EQ(l->light.cone, 3.1415925f);
+    EnvNode* env = as<EnvNode>(l->childList(0), ntEnv);
+    EXPECT_DOUBLE_EQ(env->fogEnd, 200);
+    EXPECT_EQ(env->fogColour, 5);
+    VertexPoolNode* p = as<VertexPoolNode>(kids[1], ntVertexPool);
+    EXPECT_EQ(p->format, 3);
+    EXPECT_EQ(p->vertexCount, 3);
+    EXPECT_FLOAT_EQ(p->vertices[0].extra[1], 0.75f);
+    EXPECT_FLOAT_EQ(p->colours[0].x, 0.5f);
+    MeshNode* tri = as<MeshNode>(p->childList(0), ntMesh);
+    EXPECT_EQ(tri->material, 1);
+    EXPECT_EQ(tri->faces.size(), 1u);
+    EXPECT_EQ(as<SpaceVertexPoolNode>(kids[2], ntSpaceVertexPool)->format, 1);
+    SpriteSetNode* set = as<SpriteSetNode>(kids[3], ntSpriteSet);
+    ASSERT_EQ(set->spriteCount, 1);
+    EXPECT_EQ(set->sprites[0].cornerCount, 3);
+    EXPECT_FLOAT_EQ(set->sprites[0].uvs[2], 1);
+    LodSpriteNode* far = as<LodSpriteNode>(kids[4], ntLodSprite);
+    EXPECT_EQ(far->levelCount, 2);
+    EXPECT_EQ(far->images[1], 9);
+    EXPECT_EQ(far->material, 1);
+    PointSetNode* stars = as<PointSetNode>(kids[5], ntPointSet);
+    EXPECT_EQ(stars->pointCount, 2);
+    EXPECT_EQ(stars->colours[1], 0xFFFF0000u);
+    SoundNode* s = as<SoundNode>(kids[6], ntSound);
+    EXPECT_EQ(s->mode, 3);
+    EXPECT_FLOAT_EQ(s->silentDistance, 40);
+    EXPECT_FLOAT_EQ(s->level, 0.5f);
+}
+
 TEST(B3dReader, TheLastDefinitionOfANameWins) {
     B3dWriter w;
     // The name table answers a bucket's head first; "niwt" shares the

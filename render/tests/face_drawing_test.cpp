@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/display_device.h"
@@ -21,7 +22,9 @@
 #include "render/render_device.h"
 #include "render/render_flags.h"
 #include "render/surface.h"
+#include "engine/warning_log.h"
 #include "testkit/recording_gfx.h"
+#include "testkit/temp_dir.h"
 
 namespace {
 
@@ -243,6 +246,72 @@ TEST(ShadowAlphaReference, FadesAcrossTheRangeWithoutDividingByZero) {
     EXPECT_EQ(shadowAlphaReference(10, 5, 5), 0u);
     EXPECT_EQ(shadowAlphaReference(0.5, 1, 100), 0u);  // nearer than near
     EXPECT_EQ(shadowAlphaReference(1000, 1, 100), 255u);
+}
+
+}  // namespace
+
+namespace {
+
+// A pool of three intensities holding one indexed triangle.
+struct IndexedScene {
+    VertexPoolNode* pool = new VertexPoolNode("pool");
+    MeshNode* mesh = new MeshNode("indexed");
+    VertexPoolNode owner{"owner"};
+
+    explicit IndexedScene(int format) {
+        pool->format = format;
+        pool->vertexCount = 3;
+        pool->vertices = std::make_unique<MeshVertex[]>(3);
+        pool->colours = std::make_unique<qvVector[]>(4);
+        for (int i = 0; i < 3; ++i) {
+            pool->vertices[i].position = qvVector(static_cast<float>(i), 2, 0);
+            pool->colours[i].x = 0.5f;
+        }
+        mesh->meshMode = 3;
+        mesh->material = 0;
+        mesh->indexList = {0, 1, 2};
+        pool->pushChild(0, mesh);
+        owner.pushChild(0, pool);
+    }
+};
+
+TEST(IndexedMeshes, DrawThroughTheirPoolsDeviceDataOrStopTheProgram) {
+    testkit::RecordingGfx gfx;
+    installRenderDevice(&gfx);
+    Palette palette;
+    palette.setEntry(4, 200, 100, 0);
+    Surface target(64, 64, 2, kSurfaceDevice);
+    target.setPalette(&palette);
+    RenderContext context(&target);
+    std::vector<MaterialRecord> table = materials();
+    ResourceTables r;
+    r.materials = table.data();
+    r.materialCount = 2;
+    context.bindResources(r);
+    forgetRememberedMaterial();
+
+    IndexedScene scene(3);
+    MeshPreparation s;
+    s.materials = table.data();
+    s.materialCount = 2;
+    s.paletteRgb = palette.rgb();
+    s.deviceVertices = true;
+    prepareVertexPool(*scene.pool, true);
+    prepareIndexedMesh(*scene.mesh, s);
+    // Half of the material's palette colour, opaque.
+    EXPECT_EQ(scene.pool->packedColours[0], 0xFF643200u);
+    scene.pool->render(0, &context);
+    EXPECT_EQ(gfx.count("drawIndexedPrimitiveStrided TriangleList 0x142 3 3"), 1) << gfx.text();
+    EXPECT_EQ(context.statistics().faces, 1);
+
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    EXPECT_EXIT(scene.mesh->render(0, &context), ::testing::ExitedWithCode(kFatalExitCode), "");
+    EXPECT_NE(dir.read("warn.log").find("object is not indexed"), std::string::npos);
+    prepareVertexPool(*scene.pool, false);
+    EXPECT_EXIT(scene.pool->render(0, &context), ::testing::ExitedWithCode(kFatalExitCode), "");
+    EXPECT_NE(dir.read("warn.log").find("__hvobj==NULL"), std::string::npos);
+    installRenderDevice(nullptr);
+    forgetRememberedMaterial();
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "render/clip_buffer.h"
-#include "render/face_drawing.h"
+#include "render/face_raster.h"
 #include "render/material.h"
 #include "render/palette.h"
 #include "render/render_context.h"

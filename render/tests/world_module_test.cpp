@@ -251,9 +251,9 @@ TEST_F(WorldModule, ALoadedModuleDrawsItsBackdropAndSwapsClustersAndPalettesByRo
     ctx.setModule(&m);
     auto* wall = static_cast<Texture*>(NameTable::find("wall.txr"));
     auto* floor = static_cast<Texture*>(NameTable::find("floor.txr"));
+    // Each room drawn enters its overlay record.
     for (const char* room : {"r1", "r2"}) {
-        auto* record = static_cast<RoomOverlay*>(static_cast<RoomNode*>(m.findNode(room))->overlayItem);
-        ctx.enterRoom(record);
+        camera->root = m.findNode(room);
         m.drawScene(camera, params, 4, &ctx);
         const bool first = room == std::string("r1");
         EXPECT_EQ(wall->loaded(), first) << room;
