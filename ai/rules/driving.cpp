@@ -42,8 +42,6 @@ constexpr uint32_t kHireWaitSpread = 1500;
 constexpr double kLicenceTimeBase = 360.0;
 constexpr uint32_t kLicenceTimeSpread = 360;
 constexpr int kSlotOccupied = 2;
-// Loading everything a town node offers, and unloading everything.
-constexpr double kLoadAll = 1000000.0;
 
 double cycleStep() {
     const CycleTimes& t = cycleTimes();

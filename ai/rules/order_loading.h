@@ -7,6 +7,10 @@
 
 #include "ai/world/ai_ids.h"
 
+// A quantity asking `loadOrder` for all a town node offers (or, negated,
+// to unload everything for the town).
+constexpr double kLoadAll = 1000000.0;
+
 // Results of `loadOrder` besides 0.
 constexpr int kLoadRefused = -1;     // no such node, no offer, or a quantity of the wrong sign
 constexpr int kLoadMassFull = -3;    // the cargo already fills the mass
