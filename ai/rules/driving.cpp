@@ -114,6 +114,18 @@ void arriveForHire(AI_Player& p) {
     }
 }
 
+// Where a trucker carrying a load unloads: the town's first node when that
+// takes deliveries, else its name node, the place the load was routed to. A
+// town listing its entry first would otherwise never take the load, and the
+// trucker would stand at its gate for ever.
+int unloadSlot(const AI_Town& town) {
+    if (!town.nodes.empty() && (town.nodes.front().flags & kTownNodeUnload)) return 0;
+    const NodeId name = town.nameNode();
+    for (size_t i = 0; i < town.nodes.size(); ++i)
+        if (!name.isNone() && town.nodes[i].node == name) return static_cast<int>(i);
+    return 0;
+}
+
 void arriveAsTrucker(AI_Player& p) {
     const PlayerId id = p.selfId;
     if (p.state == kStateCarryingOrder) {
@@ -126,7 +138,8 @@ void arriveAsTrucker(AI_Player& p) {
         }
         double quantity = -kLoadAll;
         int playerOrder = -1;
-        loadOrder(id, townAt(cargo->destinationTown).engineIndex, 0, quantity, playerOrder);
+        const AI_Town& town = townAt(cargo->destinationTown);
+        loadOrder(id, town.engineIndex, unloadSlot(town), quantity, playerOrder);
         p.state = kStateFree;
         p.setTimeout(kArrivalPause);
         sendForSomething(id);
