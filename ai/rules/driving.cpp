@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "ai/rules/cycle_steps.h"
 #include "ai/rules/order_loading.h"
 #include "ai/rules/order_tracing.h"
 #include "ai/rules/pending_rules.h"
@@ -299,7 +300,11 @@ int actOnArrival(PlayerId id) {
     }
     sendPlayerMessage(p, kMessageArrived);
     if (sendPlayerMessage(p, kMessageArrivedRetrace) == 0) return 0;
-    if (mode == 2 || isRacer(p)) return 0;
+    if (mode == 2) return 0;
+    if (isRacer(p)) {
+        if (const auto check = ruleCycleSteps().checkRaceCheckPoints) check(id);
+        return 0;
+    }
     if (p.state == kStateForSale) reportInternalError("073415", kAiSeverityFatalError);
     if (p.state == kStateForHire) {
         arriveForHire(p);
