@@ -116,15 +116,17 @@ void arriveForHire(AI_Player& p) {
 }
 
 // Where a trucker carrying a load unloads: the town's first node when that
-// takes deliveries, else its name node, the place the load was routed to. A
-// town listing its entry first would otherwise never take the load, and the
-// trucker would stand at its gate for ever.
+// takes deliveries, else its name node (the last that does), the place the
+// load was routed to. A town listing its entry first would otherwise never
+// take the load, and the trucker would stand at its gate for ever.
 int unloadSlot(const AI_Town& town) {
-    if (!town.nodes.empty() && (town.nodes.front().flags & kTownNodeUnload)) return 0;
-    const NodeId name = town.nameNode();
+    int slot = 0;
     for (size_t i = 0; i < town.nodes.size(); ++i)
-        if (!name.isNone() && town.nodes[i].node == name) return static_cast<int>(i);
-    return 0;
+        if (town.nodes[i].flags & kTownNodeUnload) {
+            if (i == 0) return 0;
+            slot = static_cast<int>(i);
+        }
+    return slot;
 }
 
 void arriveAsTrucker(AI_Player& p) {

@@ -8,7 +8,9 @@
 #include "ai/rules/tests/players_fixture.h"
 #include "ai/rules/town_links.h"
 #include "ai/world/game_config.h"
+#include "ai/world/position_search.h"
 #include "ai/world/road_geometry.h"
+#include "ai/world/road_network.h"
 
 namespace {
 
@@ -80,6 +82,29 @@ TEST_F(PopulationTest, AnIdleTruckerIsAFreeTruckerTheSimulationMoves) {
 }
 
 using PopulationDeathTest = PopulationTest;
+
+// The store node lies on a yard road of its own that no route reaches.
+class UnreachableStoreDeathTest : public PopulationTest {
+protected:
+    testkit::RoadNetworkBuilder network() const override {
+        testkit::RoadNetworkBuilder net = testkit::RoadNetworkBuilder::chain(4, 100.0, "t");
+        const int store = net.node(kStoreNodeName, {5000.0, 0.0, 0.0});
+        const int yard = net.node("yard", {5100.0, 0.0, 0.0});
+        net.road(store, yard);
+        return net;
+    }
+};
+
+TEST_F(UnreachableStoreDeathTest, ATruckerThatCannotReachTheStoreIsReportedByName) {
+    ASSERT_FALSE(findNodeByName(kStoreNodeName).isNone());
+    // Start places are never drawn on the yard road.
+    for (auto& curve : roadNetwork().roads.back()->curves) curve->flags |= kCurveSkippedBySearch;
+    simulationState().wantedPlayers[kKindAI] = 1;
+    EXPECT_EXIT(createPlayersRegular(), ::testing::ExitedWithCode(1), "");
+    const std::string log = dir.read("aimsg.log");
+    EXPECT_NE(log.find("Cannot trace player"), std::string::npos);
+    EXPECT_NE(log.find("$$$_"), std::string::npos);
+}
 
 TEST_F(PopulationDeathTest, ASellerThatIsNoDealerFailsTheCheck) {
     AI_Player& p = driver("seller", kLorry);
