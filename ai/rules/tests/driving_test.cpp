@@ -183,7 +183,8 @@ TEST_F(DrivingTest, ATruckerDeliversAtTheTownsNameNodeWhereverTheTownListsIt) {
     link.answer = 1;
     actOnArrival(p.selfId);
     EXPECT_TRUE(p.truck->cargo.empty());
-    const std::string reported = "player " + std::to_string(p.selfId.slot) + " " + std::to_string(kMessageResult);
+    const std::string reported =
+        "player " + std::to_string(p.selfId.slot) + " " + std::to_string(kMessageResult);
     EXPECT_NE(std::find(link.calls.begin(), link.calls.end(), reported), link.calls.end());
     EXPECT_TRUE(p.flags & kPlayerWaiting);
 }
