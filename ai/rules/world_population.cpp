@@ -5,6 +5,8 @@
 
 #include "ai/rules/order_tracing.h"
 #include "ai/rules/player_creation.h"
+#include "ai/rules/population_hooks.h"
+#include "ai/world/ai_cycle.h"
 #include "ai/world/ai_life_cycle.h"
 #include "ai/world/ai_player.h"
 #include "ai/world/ai_report.h"
@@ -13,6 +15,7 @@
 #include "ai/world/game_link.h"
 #include "ai/world/game_link_tasks.h"
 #include "ai/world/player_list.h"
+#include "ai/world/player_placement.h"
 #include "ai/world/position_search.h"
 #include "ai/world/road_geometry.h"
 #include "ai/world/road_network.h"
@@ -69,6 +72,30 @@ PositionId placeWhereTheStoreIsReachable(AI_Player& player, NodeId store) {
     }
     cannotTrace(player);
     return player.position;
+}
+
+// Start-up loops make at most this many dealers per category or hirelings.
+constexpr int kMostStartPlacements = 100;
+
+void createDealersAtStart() {
+    if (aiStartState().gameMode != 0 || !populationHooks().stockDealers) return;
+    populationHooks().stockDealers(0.0);
+}
+
+// Idle truckers sent to the hiring places until every place is assigned;
+// each starts at the end of its way there, as if it had driven it.
+void placeInitialHirelings() {
+    if (aiStartState().gameMode != 0 || !populationHooks().goHireIt) return;
+    const SimulationState& s = simulationState();
+    for (int i = 0; i < kMostStartPlacements && s.hiredCount < keptConfiguration().carsForHire; ++i) {
+        const PlayerId id = pickIdleTrucker(firstPlayer(), noPlayer(), worldRandom());
+        if (id == noPlayer()) return;
+        AI_Player& trucker = playerRecord(id);
+        resetPlayerAtPosition(id, trucker.position);
+        populationHooks().goHireIt(id);
+        if (!trucker.route.empty()) setPlayerPosition(id, nodeAt(trucker.route.back().node).position, false);
+        aiLoadProgressTick();
+    }
 }
 
 bool isPair(const SchemeRef& value) {
@@ -153,6 +180,8 @@ void populateWorld() {
     SimulationState& s = simulationState();
     createInitialPlayers();
     s.worldPopulated = false;
+    createDealersAtStart();
+    placeInitialHirelings();
     s.worldPopulated = true;
     for (PlayerId p = firstPlayer(); !(p == noPlayer()); p = nextPlayer(p)) {
         AI_Player& player = playerRecord(p);

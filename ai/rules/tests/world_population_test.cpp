@@ -5,12 +5,14 @@
 
 #include "ai/rules/ai_rules.h"
 #include "ai/rules/player_creation.h"
+#include "ai/rules/population_hooks.h"
 #include "ai/rules/tests/players_fixture.h"
 #include "ai/rules/town_links.h"
 #include "ai/world/game_config.h"
 #include "ai/world/position_search.h"
 #include "ai/world/road_geometry.h"
 #include "ai/world/road_network.h"
+#include "ai/world/route_requests.h"
 
 namespace {
 
@@ -61,6 +63,53 @@ TEST_F(PopulationTest, TheDriverStartsWhereTheGameSaysAndTruckersAreSentOn) {
     aiStartState().createOtherPlayers = false;
     createInitialPlayers();
     EXPECT_EQ(playerList().size(), 3u);
+}
+
+double dealersAskedAt = -1.0;
+
+void recordDealers(double distance) {
+    dealersAskedAt = distance;
+}
+
+// Parks the trucker at t3, as the hiring rules would send it to a slot.
+void hireAtT3(PlayerId id) {
+    playerRecord(id).state = kStateForHire;
+    ++simulationState().hiredCount;
+    addRouteRequest(id, PositionId(findNodeByName("t3")), 1);
+}
+
+TEST_F(PopulationTest, ANewGameStocksDealersAndStartsHirelingsAtTheirSlots) {
+    simulationState().wantedPlayers[kKindAI] = 3;
+    keptConfiguration().carsForHire = 2;
+    PopulationHooks hooks;
+    hooks.stockDealers = recordDealers;
+    hooks.goHireIt = hireAtT3;
+    installPopulationHooks(hooks);
+    dealersAskedAt = -1.0;
+    populateWorld();
+    installPopulationHooks(PopulationHooks());
+    EXPECT_EQ(dealersAskedAt, 0.0);
+    EXPECT_EQ(simulationState().hiredCount, 2);
+    int hirelings = 0;
+    for (PlayerId id = firstPlayer(); !(id == noPlayer()); id = nextPlayer(id)) {
+        const AI_Player& p = playerRecord(id);
+        if (p.state != kStateForHire) continue;
+        ++hirelings;
+        EXPECT_LT(distance(p.coordinates, nodeAt(findNodeByName("t3")).position), 1e-6) << p.name();
+    }
+    EXPECT_EQ(hirelings, 2);
+    EXPECT_TRUE(simulationState().worldPopulated);
+}
+
+TEST_F(PopulationTest, HirelingsStopWhenNoTruckerIsIdle) {
+    simulationState().wantedPlayers[kKindAI] = 1;
+    keptConfiguration().carsForHire = 5;
+    PopulationHooks hooks;
+    hooks.goHireIt = hireAtT3;
+    installPopulationHooks(hooks);
+    populateWorld();
+    installPopulationHooks(PopulationHooks());
+    EXPECT_EQ(simulationState().hiredCount, 1);
 }
 
 TEST_F(PopulationTest, FreeStartPlacesAvoidRoadsTheVehiclesSkip) {
