@@ -138,6 +138,14 @@ TEST_F(DrivingTest, AnArrivalTheGameTakesOverKeepsTheState) {
     EXPECT_FALSE(p.route.empty());
     EXPECT_TRUE(p.flags & kPlayerWaiting);
     EXPECT_DOUBLE_EQ(p.wakeTime, aiTime() + 1.0);
+    // With every town marked there is no town to draw: it is still sent on.
+    for (auto& town : worldTables().towns) town->flags |= kTownOutOfSearches;
+    p.route.clear();
+    p.flags &= ~kPlayerWaiting;
+    actOnArrival(p.selfId);
+    EXPECT_FALSE(p.route.empty());
+    EXPECT_EQ(p.state, kStateFree);
+    EXPECT_EQ(p.targetOrder, -1);
 }
 
 TEST_F(DrivingTest, WaitsEndAndPlayersMoveAlongTheirRoutes) {
