@@ -57,6 +57,11 @@ void movePlayer(PlayerId id) {
     if (AI_Player* arrived = findPlayerRecord(id); arrived && hasArrived(*arrived)) actOnArrival(id);
 }
 
+void afterCompetitionReschedule() {
+    restartEntityLoading();
+    run(ruleCycleSteps().reUncontradict);
+}
+
 }  // namespace
 
 void checkPlayerConsistency() {
@@ -108,7 +113,7 @@ void installAiRules() {
     cycle.livePlayerReportedPlace = livePlayerReportedPlace;
     cycle.checkPlayers = checkPlayerConsistency;
     cycle.afterTask = runPlayerCycle;
-    cycle.afterCompetitionReschedule = restartEntityLoading;
+    cycle.afterCompetitionReschedule = afterCompetitionReschedule;
     installCycleHooks(cycle);
 
     LifeCycleHooks life;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ai/world/ai_ids.h"
+#include "ai/world/position_id.h"
 
 struct RuleCycleSteps {
     // Before the players move: the players marked for removal go.
@@ -26,6 +27,13 @@ struct RuleCycleSteps {
     void (*updatePlayerRooms)() = nullptr;
     void (*updatePlayerBoxes)() = nullptr;
     void (*synchronizePlayers)() = nullptr;
+
+    // The spacing outside its per-cycle pass: the players around the driver
+    // pushed apart again after the competition task was brought forward,
+    // and the place where a player's vehicle object may appear without
+    // overlapping another, asked before the object is loaded.
+    void (*reUncontradict)() = nullptr;
+    PositionId (*getNoncontradictoryPositionLong)(PlayerId player) = nullptr;
 };
 
 // Replaces the installed steps; install `RuleCycleSteps()` to clear them.

@@ -9,6 +9,7 @@
 
 #include "ai/rules/ai_rules.h"
 #include "ai/rules/driving.h"
+#include "ai/rules/entity_loading.h"
 #include "ai/rules/tests/players_fixture.h"
 #include "ai/world/player_messages.h"
 
@@ -101,6 +102,20 @@ TEST_F(CycleStepsTest, ANetworkGameLeavesAnotherStationsPlayersToIt) {
     runPlayerCycle();
     EXPECT_EQ(steps, (std::vector<std::string>{"kill", "race ours", "spacing", "competition", "rooms",
                                                "boxes", "sync"}));
+}
+
+TEST_F(CycleStepsTest, BringingTheCompetitionForwardRestartsLoadingAndSpacing) {
+    installAiRules();
+    RuleCycleSteps s = ruleCycleSteps();
+    s.reUncontradict = record<kSpacing>;
+    installRuleCycleSteps(s);
+    simulationState().loadingDistanceLimit = kSteadyDistance;
+    rescheduleCompetitionTask();
+    EXPECT_EQ(steps, std::vector<std::string>{"spacing"});
+    EXPECT_EQ(simulationState().loadingCalls, kLoadingAtOnce);
+    EXPECT_EQ(simulationState().loadingDistanceLimit, 0.0);
+    installCycleHooks(CycleHooks());
+    installLifeCycleHooks(LifeCycleHooks());
 }
 
 TEST_F(CycleStepsTest, ARacerArrivingBeforeTheFinishHasItsCheckPointsChecked) {
