@@ -2,18 +2,13 @@
 #include "ai/rules/cycle_steps.h"
 
 namespace {
-
-RuleCycleSteps& installedSteps() {
-    static RuleCycleSteps steps;
-    return steps;
+RuleCycleSteps installed;
 }
 
-}  // namespace
-
 void installRuleCycleSteps(const RuleCycleSteps& steps) {
-    installedSteps() = steps;
+    installed = steps;
 }
 
 const RuleCycleSteps& ruleCycleSteps() {
-    return installedSteps();
+    return installed;
 }

@@ -1,19 +1,14 @@
-// The installed operations of the parking and dealer rules.
+// The population's installed operations of the other rules.
 #include "ai/rules/population_hooks.h"
 
 namespace {
-
-PopulationHooks& installedHooks() {
-    static PopulationHooks hooks;
-    return hooks;
+PopulationHooks installed;
 }
 
-}  // namespace
-
 void installPopulationHooks(const PopulationHooks& hooks) {
-    installedHooks() = hooks;
+    installed = hooks;
 }
 
 const PopulationHooks& populationHooks() {
-    return installedHooks();
+    return installed;
 }

@@ -61,6 +61,12 @@ void placeAtStart(AI_Player& player) {
     player.flags |= kPlayerDrivenByGame;
 }
 
+// In a network game the new player is handed to its station.
+void handToStation(PlayerId player) {
+    if (aiStartState().networkGame && populationHooks().sendNewPlayer)
+        populationHooks().sendNewPlayer(player);
+}
+
 // Draws start places until a route from one reaches the store node; a
 // world without that node keeps the first place drawn.
 PositionId placeWhereTheStoreIsReachable(AI_Player& player, NodeId store) {
@@ -129,6 +135,7 @@ void createPlayersRegular() {
         AI_Player& live = createNewPlayer(kKindLive, 0, VehicleId());
         countNewPlayer(live.selfId);
         placeAtStart(live);
+        handToStation(live.selfId);
         announceNewPlayer(live.selfId);
     }
     if (!aiStartState().createOtherPlayers) return;
@@ -158,6 +165,7 @@ void createPlayersRegular() {
                     sendOn(*player, from);
                 }
             }
+            handToStation(player->selfId);
             if (type != kKindLive && type != kKindAI) player->rating.value = 0.0;
             announceNewPlayer(player->selfId);
             if (isPair(rest))

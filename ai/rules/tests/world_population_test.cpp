@@ -101,6 +101,30 @@ TEST_F(PopulationTest, ANewGameStocksDealersAndStartsHirelingsAtTheirSlots) {
     EXPECT_TRUE(simulationState().worldPopulated);
 }
 
+std::vector<std::string> handedToStations;
+
+void recordStation(PlayerId player) {
+    handedToStations.push_back(playerRecord(player).name());
+}
+
+TEST_F(PopulationTest, InANetworkGameEveryNewPlayerIsHandedToItsStation) {
+    PopulationHooks hooks;
+    hooks.sendNewPlayer = recordStation;
+    installPopulationHooks(hooks);
+    handedToStations.clear();
+    aiStartState().networkGame = true;
+    createPlayersRegular();
+    ASSERT_EQ(handedToStations.size(), 3u);
+    EXPECT_EQ(handedToStations.front(), playerRecord(getLivePlayer()).name());
+    // A single game keeps every player on this station.
+    aiStartState().networkGame = false;
+    simulationState().wantedPlayers[kKindAI] = 3;
+    createPlayersRegular();
+    installPopulationHooks(PopulationHooks());
+    EXPECT_EQ(createdPlayers(kKindAI), 3);
+    EXPECT_EQ(handedToStations.size(), 3u);
+}
+
 TEST_F(PopulationTest, HirelingsStopWhenNoTruckerIsIdle) {
     simulationState().wantedPlayers[kKindAI] = 1;
     keptConfiguration().carsForHire = 5;
