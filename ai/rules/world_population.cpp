@@ -80,8 +80,8 @@ PositionId placeWhereTheStoreIsReachable(AI_Player& player, NodeId store) {
     return player.position;
 }
 
-// Start-up loops make at most this many dealers per category or hirelings.
-constexpr int kMostStartPlacements = 100;
+// At most this many truckers are sent for hire at the start of a game.
+constexpr int kMostStartHirelings = 100;
 
 void createDealersAtStart() {
     if (aiStartState().gameMode != 0 || !populationHooks().stockDealers) return;
@@ -93,7 +93,7 @@ void createDealersAtStart() {
 void placeInitialHirelings() {
     if (aiStartState().gameMode != 0 || !populationHooks().goHireIt) return;
     const SimulationState& s = simulationState();
-    for (int i = 0; i < kMostStartPlacements && s.hiredCount < keptConfiguration().carsForHire; ++i) {
+    for (int i = 0; i < kMostStartHirelings && s.hiredCount < keptConfiguration().carsForHire; ++i) {
         const PlayerId id = pickIdleTrucker(firstPlayer(), noPlayer(), worldRandom());
         if (id == noPlayer()) return;
         AI_Player& trucker = playerRecord(id);
