@@ -12,7 +12,7 @@
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr float kSpinSteps = 2047.0f;       // steps of the 10-bit spin field per half turn
+constexpr float kSpinSteps = 2047.0f;  // steps of the 10-bit spin field per half turn
 constexpr float kHeightPerUnit = 255.0f / kPi;
 constexpr float kLargestDepth = 3.14159f;
 constexpr float kLargestWheelValue = 0.7f;

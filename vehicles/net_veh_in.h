@@ -73,7 +73,7 @@ public:
     uint8_t detailLevel = 0;
     float fireTime = 0;
     int32_t fireState = 0;
-    int8_t steering = 0;               // in 1/127 of the largest angle
+    int8_t steering = 0;                   // in 1/127 of the largest angle
     uint8_t compression[kMaxWheels] = {};  // in 1/255 of the wheel's travel
     float spinAngle[kMaxWheels] = {};
     float wheelValue[kMaxWheels] = {};

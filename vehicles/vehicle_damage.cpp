@@ -99,7 +99,8 @@ int _Vehicle_reset_state(float state[kVehicleStateWords]) {
     for (int i = MAX_VEHDEFORMATION; i <= kStateExtraWord; ++i) state[i] = 1.0f;
     if (_Car_V_reset_state(state + kStateCarWord) != kCarStateSize)
         fatalDynamicError(
-            "_Vehicle_reset_state();i!=MAX_VEHDEFORMATION+MAX_VEHICLE_TECHSYS+MAX_CARV_TECHSYS+MAX_CARV_DAMAGE");
+            "_Vehicle_reset_state();i!=MAX_VEHDEFORMATION+MAX_VEHICLE_TECHSYS+MAX_CARV_TECHSYS+MAX_CARV_"
+            "DAMAGE");
     return kVehicleStateWords;
 }
 

@@ -10,10 +10,10 @@
 #include "physics/damage_channel.h"
 #include "physics/tech_system.h"
 
-constexpr int MAX_VEHDEFORMATION = 9;    // body zones
-constexpr int MAX_VEHICLE_TECHSYS = 4;   // own tech systems kept in the state block
+constexpr int MAX_VEHDEFORMATION = 9;   // body zones
+constexpr int MAX_VEHICLE_TECHSYS = 4;  // own tech systems kept in the state block
 constexpr int kVehicleOwnTechSystems = 8;
-constexpr int kDamageWeightCount = 37;   // 36 weights and their sum before normalising
+constexpr int kDamageWeightCount = 37;  // 36 weights and their sum before normalising
 constexpr int kVehicleStateWords = MAX_VEHDEFORMATION + MAX_VEHICLE_TECHSYS + 1 + kCarStateSize;
 static_assert(kVehicleStateWords == 49);
 
