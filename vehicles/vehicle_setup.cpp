@@ -218,7 +218,7 @@ void _Vehicle::initFromType() {
 
 void _Vehicle::setCargoLoad(float cargoMass, const qvVector& point) {
     const VehicleTypeNodes& type = vehicleTypeNodes[techIndex];
-    const qvMatrix nodeWorld = multiplyMatrix(bodyFromNode, M);
+    const qvMatrix nodeWorld = multiplyMatrix(nodeFromBody, M);
 
     // 1, 2. The total mass and its centre (model frame).
     const float total = baseMass + cargoMass;

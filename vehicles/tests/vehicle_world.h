@@ -65,7 +65,7 @@ protected:
         for (int k = 0; k < 4; ++k) ini.setVec("tanker", "rs" + std::to_string(k), k % 2 ? 1 : -1, -3, -0.2);
         box(ini, "test_car", 0.9, -2.1, 2.1, -0.5, 1.0);
         box(ini, "test_lorry", 1.25, -4, 4, -0.5, 3.0);
-        box(ini, "small_lorry", 1.2, -3, 3, -0.5, 2.0);
+        box(ini, "small_lorry", 1.2, -2.5, 2.5, -0.5, 2.0);
         box(ini, "test_tractor", 1.2, -2.5, 2.5, -0.5, 2.0);
         box(ini, "test_trailer", 1.25, -5, 5, -0.5, 3.0);
         box(ini, "tanker", 1.25, -5, 5, -0.5, 3.0);
