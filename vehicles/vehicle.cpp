@@ -59,13 +59,27 @@ _Vehicle::_Vehicle(qvNetWorld* world, _Car_V* carModel, int simLink_, int /*word
     createMatrix = carModel->pos;
 }
 
-_Vehicle::_Vehicle(qvNetWorld* world, int techIndex_, qvNode* room_, const qvMatrix& nodeMatrix, int netId_,
+_Vehicle::_Vehicle(qvNetWorld* world, int techIndex_, qvNode* room_, const qvMatrix& nodeMatrix,
                    qvNode* copterRoot)
     : SelfListItem(&vehicleList),
       _MovingBox(world, room_, copterRoot ? copterRoot : vehicleTypeNodes[requireTechIndex(techIndex_)].root,
                  nodeMatrix, bodyMatrixOf(techIndex_, nodeMatrix), vehicleTech[techIndex_].collisionRadius,
-                 netId_, _MotionObject::AO_BY_NODE, vehicleTech[techIndex_].rubberCollisionCoeff,
+                 _MotionObject::AO_BY_NODE, vehicleTech[techIndex_].rubberCollisionCoeff,
                  vehicleTech[techIndex_].slideCollisionCoeff) {
+    initFromData(techIndex_, room_, nodeMatrix, copterRoot);
+}
+
+_Vehicle::_Vehicle(qvNetWorld* world, int techIndex_, qvNode* room_, const qvMatrix& nodeMatrix,
+                   ReplicaOf replica, qvNode* copterRoot)
+    : SelfListItem(&vehicleList),
+      _MovingBox(world, room_, copterRoot ? copterRoot : vehicleTypeNodes[requireTechIndex(techIndex_)].root,
+                 nodeMatrix, bodyMatrixOf(techIndex_, nodeMatrix), vehicleTech[techIndex_].collisionRadius,
+                 replica.netId, _MotionObject::AO_BY_NODE, vehicleTech[techIndex_].rubberCollisionCoeff,
+                 vehicleTech[techIndex_].slideCollisionCoeff) {
+    initFromData(techIndex_, room_, nodeMatrix, copterRoot);
+}
+
+void _Vehicle::initFromData(int techIndex_, qvNode* room_, const qvMatrix& nodeMatrix, qvNode* copterRoot) {
     commonInit();
     createRoom = room_;
     createMatrix = nodeMatrix;

@@ -47,10 +47,16 @@ public:
     // A world vehicle on its physical model (owned from now on). Fatal for a
     // null model.
     _Vehicle(qvNetWorld* world, _Car_V* model, int simLink, int word);
-    // A vehicle placed from a data record without a physical model: a
-    // replica of another station's vehicle (netId > 0) or a parked one
-    // (netId 0). A helicopter root node makes it a helicopter body.
-    _Vehicle(qvNetWorld* world, int techIndex, qvNode* room, const qvMatrix& nodeMatrix, int netId,
+    // A vehicle placed from a data record without a physical model, its
+    // model node at `nodeMatrix`: a parked vehicle of this station, or
+    // (with a net id) a replica of another station's vehicle. A helicopter
+    // root node makes it a helicopter body.
+    _Vehicle(qvNetWorld* world, int techIndex, qvNode* room, const qvMatrix& nodeMatrix,
+             qvNode* copterRoot = nullptr);
+    struct ReplicaOf {
+        int netId;
+    };
+    _Vehicle(qvNetWorld* world, int techIndex, qvNode* room, const qvMatrix& nodeMatrix, ReplicaOf replica,
              qvNode* copterRoot = nullptr);
     ~_Vehicle() override;
 
@@ -157,6 +163,7 @@ protected:
 
 private:
     void commonInit();
+    void initFromData(int techIndex, qvNode* room, const qvMatrix& nodeMatrix, qvNode* copterRoot);
     void placeCollisionPoints();
     void updateNinthFrame();
     void openDataChannel();

@@ -30,7 +30,7 @@ TEST_F(VehicleSetup, InertiaTakesTheWholeLengthOfShortLightAndSemitrailerBodies)
     const Case cases[] = {
         {types.car, 1500, 1.8f, 4.2f, 1.5f, 4.2f},      // light: the whole length
         {types.lorry, 3000, 2.5f, 8, 3.5f, 4},          // 8 m at 3000 kg: half of it
-        {types.smallLorry, 9000, 2.4f, 5, 2.5f, 5},  // 5 m: the whole length
+        {types.smallLorry, 9000, 2.4f, 5, 2.5f, 5},     // 5 m: the whole length
         {types.semiTrailer, 9000, 2.5f, 10, 3.5f, 10},  // a semitrailer: the whole
     };
     for (const Case& c : cases) {
@@ -47,8 +47,7 @@ TEST_F(VehicleSetup, InertiaTakesTheWholeLengthOfShortLightAndSemitrailerBodies)
 }
 
 TEST_F(VehicleSetup, CargoRaisesTheEffectiveHeightAndAnEmptyBodyCountsNone) {
-    LoadedVehicle* v =
-        new LoadedVehicle(&scene.world, types.lorry, scene.room, translationMatrix(0, 0, 1), 0);
+    LoadedVehicle* v = new LoadedVehicle(&scene.world, types.lorry, scene.room, translationMatrix(0, 0, 1));
     v->mass = 12000;
     const float X = 2.5f, Y = 4, Z = 3.5f;
     struct Case {

@@ -129,7 +129,8 @@ protected:
     // A vehicle placed from data (no physical model) at the node matrix;
     // a replica of another station's vehicle with a net id.
     _Vehicle* fromData(int techIndex, const qvMatrix& at = translationMatrix(0, 0, 1), int netId = 0) {
-        return new _Vehicle(&scene.world, techIndex, scene.room, at, netId);
+        if (netId) return new _Vehicle(&scene.world, techIndex, scene.room, at, _Vehicle::ReplicaOf{netId});
+        return new _Vehicle(&scene.world, techIndex, scene.room, at);
     }
     // A world vehicle on its physical model.
     _Vehicle* onModel(int techIndex, const qvMatrix& at = translationMatrix(0, 0, 1.2f)) {
