@@ -2,8 +2,12 @@
 #include "testkit/vehicle_model_writer.h"
 
 #include <cstdio>
+#include <fstream>
 
 #include "engine/name_table.h"
+#include "physics/car_tech.h"
+#include "physics/tech_file.h"
+#include "platform/profile.h"
 #include "render/b3d_reader.h"
 #include "render/overlay.h"
 #include "render/world_module.h"
@@ -104,6 +108,39 @@ std::vector<std::unique_ptr<Cluster>> defineClusters(qvModule* module,
         NameTable::define(name.c_str(), static_cast<OverlayItem*>(clusters.back().get()));
     }
     return clusters;
+}
+
+std::unique_ptr<qvModule> loadCarTypes(int count) {
+    TechListWriter list;
+    std::vector<VehicleModelSpec> models;
+    const std::vector<WheelSpaceSpec> wheels = fourWheels(0.75f, -1.3f, 1.3f, 0.3f);
+    for (int t = 0; t < count; ++t) {
+        char name[16];
+        std::snprintf(name, sizeof name, "car%02d", t);
+        const std::string prefix = std::string(name) + "_";
+        list.addVehicle(TechClass::Cars, name);
+        addMinimalVehicle(list.ini(), name, prefix);
+        list.ini().setFloat(name, "mass", 1200 + 10 * t);
+        int k = 1;
+        for (double x : {-0.9, 0.9})
+            for (double y : {-2.1, 2.1})
+                for (double z : {-0.5, 1.0})
+                    list.ini().setVec(name, "Corner_Mark_" + std::to_string(k++), x, y, z);
+        VehicleModelSpec m;
+        m.prefix = prefix;
+        m.wheels = wheels;
+        models.push_back(m);
+    }
+    {
+        std::ofstream out("cars.tch", std::ios::binary);
+        out << list.text();
+    }
+    platform::profileFlushCache();
+    readTechFile(".\\cars.tch");
+    for (int t = 0; t < count && t < kMaxVehicleTech; ++t)
+        for (const WheelSpaceSpec& w : wheels)
+            vehicleTech[t].wheelPoints[w.number] = qvVector(w.at.x, w.at.y, w.at.z);
+    return loadVehicleModels(models);
 }
 
 }  // namespace testkit

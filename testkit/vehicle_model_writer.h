@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "testkit/b3d_writer.h"
+#include "testkit/tech_file_writer.h"
 
 class qvModule;
 class Cluster;
@@ -49,5 +50,11 @@ std::unique_ptr<qvModule> loadVehicleModels(const std::vector<VehicleModelSpec>&
 // Empty texture clusters of the given names, known by name as the module's
 // overlay file would make them; the caller keeps them.
 std::vector<std::unique_ptr<Cluster>> defineClusters(qvModule* module, const std::vector<std::string>& names);
+
+// A tech list "cars.tch" in the current folder with `count` cars
+// ("car00".., prefix "car00_"..) of four wheels and a 1.8 x 4.2 x 1.5 body,
+// read into the tech table (wheel points where the model's wheel spaces
+// are), and their models loaded. For tests and benchmarks of many types.
+std::unique_ptr<qvModule> loadCarTypes(int count);
 
 }  // namespace testkit

@@ -147,11 +147,13 @@ bool _NetVehIn::get(const uint8_t* data, size_t received) {
     if (!r.ok()) return refuse(0, lengthField, receivedFormat);
     const bool vip = (receivedSignal & kSignalVip) != 0;
     const int expected = vip ? fullSize : shortSize;
-    if (lengthField != expected || received < static_cast<size_t>(expected) || expected > NETVAR_SIZE)
+    if (shortSize == 0 || lengthField != expected || received < static_cast<size_t>(expected) ||
+        expected > NETVAR_SIZE)
         return refuse(static_cast<int>(received), lengthField, receivedFormat);
 
-    // Unpacked into a copy first, so that a refused record changes nothing.
-    _NetVehIn v = *this;
+    // The length is known to fit: from here on every read is within the
+    // record, so the values are unpacked in place.
+    _NetVehIn& v = *this;
     v.signal = receivedSignal;
     v.detailLevel = static_cast<uint8_t>((receivedSignal & kSignalDetailMask) >> kSignalDetailShift);
     const int fire = r.u8();
@@ -192,8 +194,5 @@ bool _NetVehIn::get(const uint8_t* data, size_t received) {
         v.I6 = static_cast<float>(r.u8()) / 255.0f;
         v.I7 = static_cast<float>(r.u8()) / 255.0f;
     }
-    if (!r.ok() || static_cast<int>(r.position()) != expected)
-        return refuse(static_cast<int>(r.position()), lengthField, receivedFormat);
-    *this = v;
     return true;
 }

@@ -113,6 +113,16 @@ _Vehicle::~_Vehicle() {
     fire.bind(nullptr);
 }
 
+void _Vehicle::setVip(bool vip) {
+    if (vip) {
+        flags |= kVehicleFlagVip;
+        netVehIn.signal |= _NetVehIn::kSignalVip;
+    } else {
+        flags &= ~kVehicleFlagVip;
+        netVehIn.signal &= ~_NetVehIn::kSignalVip;
+    }
+}
+
 float _Vehicle::totalDamage() const {
     float block[kVehicleStateWords];
     get_state(block);

@@ -105,6 +105,8 @@ public:
 
     bool isHelicopter() const { return vehicleClass == kClassHelicopters; }
     bool isVip() const { return (flags & kVehicleFlagVip) != 0; }
+    // A VIP vehicle (the player's) sends its instruments and effect slots.
+    void setVip(bool vip);
     const _Car_V_STR& tech() const { return vehicleTech[techIndex]; }
     _Car_V* physicalModel() const { return model.get(); }
 
