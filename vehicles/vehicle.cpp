@@ -9,6 +9,7 @@
 #include "physics/fatal_report.h"
 #include "physics/physics_clock.h"
 #include "render/overlay.h"
+#include "vehicles/copter_hooks.h"
 #include "vehicles/vehicle_type_nodes.h"
 
 ListHead vehicleList = nullptr;
@@ -102,6 +103,7 @@ _Vehicle::~_Vehicle() {
     if (detachCallback) detachCallback(0);
     VehicleTypeNodes& type = vehicleTypeNodes[techIndex];
     if (isHelicopter()) {
+        storeCopterRecord(*this);
         VehicleGlobalNodes& g = vehicleGlobalNodes;
         if (g.copterBodies > 0 && --g.copterBodies == 0 && g.copterCluster) g.copterCluster->unload();
     } else {

@@ -146,7 +146,9 @@ public:
     qvMatrix createMatrix;
     qvNode* createRoom = nullptr;
     int flags = 0;
-    int copterNumber = 0;
+    int copterNumber = 0;    // the helicopter's object number within its block
+    int copterReplica = 0;   // a copy of another station's helicopter
+    int copterBodyWord = 0;  // handed back unchanged when the body is rebuilt
     // Called with 0 when the vehicle is destroyed (the viewer sets it).
     void (*detachCallback)(int) = nullptr;
     float instruments[kInstrumentWords] = {};
