@@ -11,6 +11,7 @@
 #include "vehicles/copter_record.h"
 #include "vehicles/vehicle.h"
 #include "vehicles/vehicle_type_nodes.h"
+#include "vehicles/wire_vectors.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ bool inCopterBlock(int32_t id) {
 }
 
 bool finiteAndWithin(const qvVector& v, float limit) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && length(v) <= limit;
+    return isFiniteVector(v) && length(v) <= limit;
 }
 
 // "_Copter_load():%s%s": a record that builds nothing.

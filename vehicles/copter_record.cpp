@@ -3,23 +3,9 @@
 
 #include <cstring>
 
-#include "platform/byte_reader.h"
-#include "platform/byte_writer.h"
+#include "vehicles/wire_vectors.h"
 
 namespace {
-
-void writeVector(platform::ByteWriter& w, const qvVector& v) {
-    w.f32(v.x);
-    w.f32(v.y);
-    w.f32(v.z);
-}
-
-qvVector readVector(platform::ByteReader& r) {
-    const float x = r.f32();
-    const float y = r.f32();
-    const float z = r.f32();
-    return qvVector(x, y, z);
-}
 
 void writeName(platform::ByteWriter& w, const std::string& name) {
     w.fixedString(name.substr(0, kCopterNameSize - 1), kCopterNameSize);
@@ -44,9 +30,9 @@ std::vector<uint8_t> serialiseCopterRecord(const CopterRecord& c) {
     w.i32(c.targetNumber);
     w.i32(c.replica);
     w.i32(c.bodyWord);
-    writeVector(w, c.V);
-    writeVector(w, c.W);
-    for (const qvVector& row : c.M.row) writeVector(w, row);
+    writeWireVector(w, c.V);
+    writeWireVector(w, c.W);
+    writeWireMatrix(w, c.M);
     w.f32(c.controllerValue);
     writeName(w, c.roomName);
     writeName(w, c.modelName);
@@ -62,9 +48,9 @@ bool parseCopterRecord(const uint8_t* data, size_t size, CopterRecord* out) {
     c.targetNumber = r.i32();
     c.replica = r.i32();
     c.bodyWord = r.i32();
-    c.V = readVector(r);
-    c.W = readVector(r);
-    for (qvVector& row : c.M.row) row = readVector(r);
+    c.V = readWireVector(r);
+    c.W = readWireVector(r);
+    c.M = readWireMatrix(r);
     c.controllerValue = r.f32();
     if (!readName(r, &c.roomName) || !readName(r, &c.modelName) || !r.ok()) return false;
     *out = std::move(c);

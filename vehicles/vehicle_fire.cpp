@@ -24,19 +24,18 @@ constexpr int kPointLight = 2;
 
 FlameLamp::FlameLamp(const qvVector& point, float intensity) : intensity_(intensity) {
     lastStep_ = vehicleGameLink().roomClock();
-    node_ = new LampNode("_FlameLamp");
+    node_ = std::make_unique<LampNode>("_FlameLamp");
     node_->light.kind = kPointLight;
     for (int i = 0; i < 3; ++i) node_->light.attenuation[i] = kLampAttenuation[i];
     node_->on = 1;
     node_->global = 1;
     node_->light.position = point;
-    if (qvGroup* group = vehicleGameLink().backgroundGroup()) group->addChild(0, node_, nullptr);
+    if (qvGroup* group = vehicleGameLink().backgroundGroup()) group->addChild(0, node_.get(), nullptr);
     flicker(intensity);
 }
 
 FlameLamp::~FlameLamp() {
     if (node_->parent) node_->detach();
-    delete node_;
 }
 
 void FlameLamp::update(const qvVector& point, float intensity) {

@@ -40,13 +40,15 @@ public:
     // the stored one.
     void update(const qvVector& point, float intensity);
 
-    LampNode* node() const { return node_; }
+    LampNode* node() const { return node_.get(); }
     int flickerIndex() const { return flickerIndex_; }
 
 private:
     void flicker(float intensity);
 
-    LampNode* node_ = nullptr;  // owned; in the background group when there is one
+    // In the background group when there is one; the room outlives the
+    // vehicles, so the lamp always leaves the group before the group goes.
+    std::unique_ptr<LampNode> node_;
     float intensity_ = 0;
     double lastStep_ = 0;
     int flickerIndex_ = 0;

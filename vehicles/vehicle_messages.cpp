@@ -4,8 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/byte_reader.h"
-#include "platform/byte_writer.h"
+#include "vehicles/wire_vectors.h"
 
 namespace {
 
@@ -16,23 +15,6 @@ platform::ByteWriter head(int32_t netId, int32_t type) {
     w.i32(netId);
     w.i32(type);
     return w;
-}
-
-void writeVector(platform::ByteWriter& w, const qvVector& v) {
-    w.f32(v.x);
-    w.f32(v.y);
-    w.f32(v.z);
-}
-
-qvVector readVector(platform::ByteReader& r) {
-    const float x = r.f32();
-    const float y = r.f32();
-    const float z = r.f32();
-    return qvVector(x, y, z);
-}
-
-bool finite(const qvVector& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 // A reader past the head of a message of exactly `size` bytes.
@@ -48,8 +30,8 @@ bool bodyOf(const uint8_t* data, size_t size, size_t expected, platform::ByteRea
 VehicleMessage encodeLoadMessage(int32_t netId, const VehicleLoad& load) {
     platform::ByteWriter w = head(netId, kVehicleMessageLoad);
     w.f32(load.mass);
-    writeVector(w, load.inertia);
-    for (const qvVector& row : load.modelOffset.row) writeVector(w, row);
+    writeWireVector(w, load.inertia);
+    writeWireMatrix(w, load.modelOffset);
     return w.take();
 }
 
@@ -57,7 +39,7 @@ VehicleMessage encodeEventSlotsMessage(int32_t netId, const EventSlot slots[kEve
     platform::ByteWriter w = head(netId, kVehicleMessageEventSlots);
     for (int i = 0; i < kEventSlotCount; ++i) {
         w.u8(static_cast<uint8_t>(slots[i].flag));
-        writeVector(w, slots[i].vector);
+        writeWireVector(w, slots[i].vector);
         w.f32(slots[i].level);  // the int32 of the slot carries the level's bits
     }
     return w.take();
@@ -91,11 +73,11 @@ bool decodeLoadMessage(const uint8_t* data, size_t size, VehicleLoad* out) {
     if (!bodyOf(data, size, kLoadMessageSize, &r)) return false;
     VehicleLoad load;
     load.mass = r.f32();
-    load.inertia = readVector(r);
-    for (qvVector& row : load.modelOffset.row) row = readVector(r);
-    if (!r.ok() || !std::isfinite(load.mass) || load.mass <= 0 || !finite(load.inertia)) return false;
+    load.inertia = readWireVector(r);
+    load.modelOffset = readWireMatrix(r);
+    if (!r.ok() || !std::isfinite(load.mass) || load.mass <= 0 || !isFiniteVector(load.inertia)) return false;
     for (const qvVector& row : load.modelOffset.row)
-        if (!finite(row)) return false;
+        if (!isFiniteVector(row)) return false;
     if (!(std::fabs(load.modelOffset.determinant()) > kSingularDeterminant)) return false;
     *out = load;
     return true;
@@ -106,7 +88,7 @@ bool decodeEventSlotsMessage(const uint8_t* data, size_t size, EventSlot slots[k
     if (!bodyOf(data, size, kEventSlotsMessageSize, &r)) return false;
     for (int i = 0; i < kEventSlotCount; ++i) {
         slots[i].flag = r.u8();
-        slots[i].vector = readVector(r);
+        slots[i].vector = readWireVector(r);
         slots[i].level = r.f32();
     }
     return r.ok();

@@ -9,41 +9,12 @@
 
 #include "effects/flicker_tables.h"
 #include "render/group_nodes.h"
+#include "vehicles/tests/recording_game_link.h"
 #include "vehicles/tests/vehicle_world.h"
 
 namespace {
 
-// The game link of the tests: answers set by the test, notices recorded.
-class RecordingGameLink : public VehicleGameLink {
-public:
-    RecordingGameLink() { previous_ = installVehicleGameLink(this); }
-    ~RecordingGameLink() override { installVehicleGameLink(previous_); }
-
-    _Vehicle* followedVehicle() override { return followed; }
-    void playShieldSound(float volume) override { shieldVolumes.push_back(volume); }
-    void pagerPrint(const char* text) override { pager.push_back(text); }
-    bool soloGame() override { return solo; }
-    double roomClock() override { return clock; }
-    qvGroup* backgroundGroup() override { return background; }
-    void startTankBlast(_Vehicle* vehicle, TankBlastNotify n) override {
-        blasts.push_back(vehicle);
-        notify = n;
-    }
-    void spawnBlow(const qvVector& point) override { blows.push_back(point); }
-
-    _Vehicle* followed = nullptr;
-    bool solo = true;
-    double clock = 0;
-    qvGroup* background = nullptr;
-    std::vector<float> shieldVolumes;
-    std::vector<std::string> pager;
-    std::vector<_Vehicle*> blasts;
-    TankBlastNotify notify = nullptr;
-    std::vector<qvVector> blows;
-
-private:
-    VehicleGameLink* previous_ = nullptr;
-};
+using vehicletest::RecordingGameLink;
 
 // A vehicle whose condition changes are counted.
 class CountingVehicle : public _Vehicle {

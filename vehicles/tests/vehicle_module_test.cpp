@@ -3,28 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include "vehicles/tests/recording_game_link.h"
 #include "vehicles/tests/vehicle_world.h"
-#include "vehicles/vehicle_game_link.h"
 
 namespace {
 
-class CountingLink : public VehicleGameLink {
-public:
-    CountingLink() { previous_ = installVehicleGameLink(this); }
-    ~CountingLink() override { installVehicleGameLink(previous_); }
-    void readDashboard() override { ++dashboards; }
-    void cabLeave() override { ++leaves; }
-    void cabUnload() override { ++unloads; }
-    int dashboards = 0, leaves = 0, unloads = 0;
-
-private:
-    VehicleGameLink* previous_ = nullptr;
-};
+using vehicletest::RecordingGameLink;
 
 using VehicleModule = vehicletest::VehicleWorld;
 
 TEST_F(VehicleModule, RoomLifeCallsTheCabViewAndBindsTheTypes) {
-    CountingLink link;
+    RecordingGameLink link;
     clearVehicleTypeNodes();
     initVehicleModule(&scene.world, 980);
     EXPECT_EQ(link.dashboards, 1);
@@ -36,7 +25,7 @@ TEST_F(VehicleModule, RoomLifeCallsTheCabViewAndBindsTheTypes) {
 }
 
 TEST_F(VehicleModule, UnloadingUnlinksVehiclesTheirOwnersStillHold) {
-    CountingLink link;
+    RecordingGameLink link;
     _Vehicle* a = fromData(types.car);
     _Vehicle* b = fromData(types.car, translationMatrix(10, 0, 1));
     unloadVehicleModule();
