@@ -173,6 +173,7 @@ private:
     void openDataChannel();
     static void packRecord(void* vehicle, void* buffer, int size);
     static void takeRecord(void* vehicle, void* data, int size);
+    void sendToReplicas(const VehicleMessage& m);
     void receiveLoad(const VehicleLoad& load);
     void receiveDamageStates(const VehicleDamageStates& states);
     void refuse(const char* text, long number);

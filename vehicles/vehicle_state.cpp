@@ -46,15 +46,19 @@ int _Vehicle::set_state(const float block[kVehicleStateWords]) {
 
 // ---- senders
 
-void _Vehicle::sendNetMember(int kind) {
-    const int value = kind == kMemberObjectNumber ? objectNumber : variant;
-    const VehicleMessage m = encodeMemberMessage(netId, kind, value);
+// A vehicle without a net id is neither replicated nor recorded: nobody is
+// told.
+void _Vehicle::sendToReplicas(const VehicleMessage& m) {
     sendMessage(m.data(), static_cast<int>(m.size()));
 }
 
+void _Vehicle::sendNetMember(int kind) {
+    const int value = kind == kMemberObjectNumber ? objectNumber : variant;
+    if (netId != 0) sendToReplicas(encodeMemberMessage(netId, kind, value));
+}
+
 void _Vehicle::sendLoad() {
-    const VehicleMessage m = encodeLoadMessage(netId, VehicleLoad{mass, inertia, nodeFromBody});
-    sendMessage(m.data(), static_cast<int>(m.size()));
+    if (netId != 0) sendToReplicas(encodeLoadMessage(netId, VehicleLoad{mass, inertia, nodeFromBody}));
 }
 
 void _Vehicle::sendDamageStates(float value) {
@@ -64,14 +68,12 @@ void _Vehicle::sendDamageStates(float value) {
     for (int k = 0; k < kWheelDamageStates; ++k)
         states.wheel[k] = static_cast<uint8_t>(damageStates[kDamageZoneStates + k]);
     states.value = value;
-    const VehicleMessage m = encodeDamageStatesMessage(netId, states);
-    sendMessage(m.data(), static_cast<int>(m.size()));
+    if (netId != 0) sendToReplicas(encodeDamageStatesMessage(netId, states));
 }
 
 void _Vehicle::sendEffectSlots() {
     if (!isVip() || isReplica) return;
-    const VehicleMessage m = encodeEventSlotsMessage(netId, eventSlots);
-    sendMessage(m.data(), static_cast<int>(m.size()));
+    if (netId != 0) sendToReplicas(encodeEventSlotsMessage(netId, eventSlots));
 }
 
 // ---- the receiver
