@@ -23,6 +23,7 @@
 #include "testkit/session_writer.h"
 #include "testkit/sim_world.h"
 #include "testkit/tech_file_writer.h"
+#include "testkit/vehicle_message_writer.h"
 #include "testkit/wave_writer.h"
 #include "testkit/weather_ini_writer.h"
 
@@ -287,7 +288,8 @@ void recordSeeds() {
 void anmStateSeeds() {
     namespace anm = testkit::anm;
     const std::string folder = "engine/fuzz/corpus/anm_state_fuzz";
-    seed(folder, "classes", anm::stateStream({0, 200}, {{3, "ab", {1, 2, 3}}, {200017, "", {}}, {200499, "BA", {9}}}));
+    seed(folder, "classes",
+         anm::stateStream({0, 200}, {{3, "ab", {1, 2, 3}}, {200017, "", {}}, {200499, "BA", {9}}}));
     seed(folder, "empty", anm::stateStream({}, {}));
     Bytes lying = anm::stateStream({1}, {{1001, "zz", {4, 5}}});
     lying.resize(lying.size() / 2);
@@ -392,6 +394,46 @@ void dataFileSeeds() {
 
 }  // namespace
 
+// ---- vehicles: the replicated record, the vehicle messages, the
+// helicopter's data block
+
+void vehicleSeeds() {
+    const std::string records = "vehicles/fuzz/corpus/net_veh_in_fuzz";
+    seed(records, "four_wheels", testkit::vehicleRecord(4, false, 0x20, 0x11));
+    seed(records, "four_wheels_vip", testkit::vehicleRecord(4, true, 0x380, 0x40));
+    seed(records, "eight_wheels_vip", testkit::vehicleRecord(8, true, 0, 0xFF));
+    seed(records, "six_wheels", testkit::vehicleRecord(6, false, 0x8000, 0x07));
+    Bytes cut = testkit::vehicleRecord(4, true, 0, 1);
+    cut.resize(40);
+    seed(records, "vip_cut", cut);
+
+    const std::string messages = "vehicles/fuzz/corpus/vehicle_message_fuzz";
+    seed(messages, "load",
+         testkit::vehicleLoadMessage(70001, 12000, qvVector(40000, 9000, 42000),
+                                     translationMatrix(0, 0.2f, -0.5f)));
+    seed(messages, "event_slots",
+         testkit::vehicleEventSlotsMessage(70001, {{1, qvVector(0, 2, 0), 0.5f}, {}, {2, qvVector(), -1}}));
+    seed(messages, "object_number", testkit::vehicleMemberMessage(70001, 1, 17, true));
+    seed(messages, "variant", testkit::vehicleMemberMessage(70001, 2, 3, true));
+    seed(messages, "plain_kind", testkit::vehicleMemberMessage(70001, 3, 0, false));
+    seed(messages, "raw_member", testkit::vehicleRawMemberMessage(70001, 64, Bytes(16, 0xAB)));
+    seed(messages, "damage_states", testkit::vehicleDamageStatesMessage(70001, {0, 3, 1}, {0, 2}, 0.25f));
+
+    const std::string copters = "vehicles/fuzz/corpus/copter_record_fuzz";
+    testkit::CopterBytes c;
+    c.techIndex = 1;
+    c.room = "room0001";
+    c.V = qvVector(0, 20, 0);
+    c.M = translationMatrix(0, 0, 80);
+    seed(copters, "own", testkit::copterRecord(c));
+    c.replica = 1;
+    c.state = 0;
+    c.target = 12;
+    seed(copters, "replica", testkit::copterRecord(c));
+    c.room = std::string(40, 'r');
+    seed(copters, "long_room", testkit::copterRecord(c));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <repository root>\n", argv[0]);
@@ -410,5 +452,6 @@ int main(int argc, char** argv) {
     replicatedStateSeeds();
     weatherSeeds();
     dataFileSeeds();
+    vehicleSeeds();
     return failed ? 1 : 0;
 }
