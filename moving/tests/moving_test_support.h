@@ -107,6 +107,8 @@ public:
         lines.push_back({x0, y0, x1, y1, colour});
     }
     bool prnDynamics() override { return trace; }
+    int recordMode() override { return record; }
+    double worldClock() override { return clock; }
 
     static constexpr int contactEventType = 2;
     std::vector<FakeSharp> sharps;
@@ -128,6 +130,8 @@ public:
     };
     std::vector<Line> lines;
     bool trace = false;
+    int record = kRecordNone;
+    double clock = 0;
 };
 
 // The scene with a recording of everything its world sends, in a folder of
