@@ -15,6 +15,7 @@
 #include "physics/fatal_report.h"
 #include "physics/geometry.h"
 #include "physics/physics_clock.h"
+#include "render/node.h"
 
 namespace {
 
@@ -95,7 +96,9 @@ void runGuestCopyUpdates() {
 }
 
 qvNode* _MovingItem::holdingRoom() const {
-    return refNode.parent ? refNode.parent : room;
+    for (qvNode* n = refNode.parent; n; n = n->parent)
+        if (n->getType() == ntRoom) return n;
+    return room;
 }
 
 void _MovingItem::run_after_ZephEvents() {

@@ -245,6 +245,9 @@ public:
     // received pose, or smoothly toward it and with collisions near an
     // active body; slowing down when the host has sent nothing for a second.
     void slave_run();
+    // The room that holds the body's node (the first room above it), or
+    // the body's room when none does.
+    qvNode* holdingRoom() const;
 
     // ---- contact events of sharp objects (contact_events.cpp)
     int receiveEvent(const Event& event);
@@ -347,7 +350,6 @@ public:
 
 private:
     // Guest copies (guest_copy.cpp).
-    qvNode* holdingRoom() const;
     bool activeNeighbourNear() const;
     bool activeNeighbourInReach(const qvMatrix& target, float dt) const;
     qvMatrix smoothedTarget(float dt) const;
