@@ -207,9 +207,13 @@ int _OvationItem::receiveNetMessage(const uint8_t* message, int length) {
     const int vehicleId = r.i32();
     const int points = r.i32();
     const int size = r.i32();
+    // The name's size with its zero: 1 to 101, and within the message.
+    if (!r.ok() || size < 1 || size > kMaxNameLength + 1 || size + kScoreFixedSize > length) {
+        net::netWarning("Score message with a bad name refused", length);
+        return 1;
+    }
     const int n = size - 1;
-    if (!r.ok() || n < 0 || n > kMaxNameLength || n + 1 + kScoreFixedSize > length ||
-        message[kScoreFixedSize + n] != 0 ||
+    if (message[kScoreFixedSize + n] != 0 ||
         boundedName(message + kScoreFixedSize, static_cast<size_t>(n + 1)) != n) {
         net::netWarning("Score message with a bad name refused", length);
         return 1;
