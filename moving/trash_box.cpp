@@ -8,6 +8,7 @@
 #include "moving/item_messages.h"
 #include "net/net_hooks.h"
 #include "physics/collision_query.h"
+#include "physics/node_helpers.h"
 #include "physics/physics_clock.h"
 #include "platform/byte_reader.h"
 #include "render/node.h"
@@ -207,6 +208,12 @@ _DamageBox::_DamageBox(qvNetWorld* w, qvNode* anmObject, const Placement& at, in
                        int mode, int netId_)
     : _TrashBox(w, anmObject, at, kind_, subtype_, mode, netId_) {
     movingWorld().makeDamageTable(*this);
+}
+
+int _DamageBox::collideNode(int flags, NodeQuery& query) {
+    if (kind >= 0 && kind < kMaxTrashTech && roadsideClusters[kind].collisionKey)
+        SetCaseSwitch(roadsideClusters[kind].collisionKey, 1);
+    return _TrashBox::collideNode(flags, query);
 }
 
 _FTree::_FTree(qvNetWorld* w, qvNode* room_, qvNode* tree, const qvMatrix& placement_, int kind_,

@@ -62,6 +62,9 @@ public:
                int netId);
     // Shows the damage table on the model.
     void applyDamage() { applyDamageTable(); }
+    // The kind's collision key shows its collision case, then the node
+    // collides as it is.
+    int collideNode(int flags, NodeQuery& query) override;
 };
 
 class _FTree : public _TrashBox {

@@ -182,3 +182,20 @@ TEST_F(TrashBoxTest, TheShadowFollowsTheViewer) {
     bin->refNode.render(0, nullptr);
     EXPECT_FALSE(fake.shadows.back().footprint);
 }
+
+TEST_F(TrashBoxTest, ADamageBoxShowsItsCollisionCaseBeforeItCollides) {
+    qvGroupNode hit("hit_kiosk");
+    auto* key = new qvCaseNode("CollisionKey");
+    key->setListCount(2);
+    hit.addChild(0, key, nullptr);
+    NameTable::define("hit_kiosk", &hit);
+    loadTrashBoxTypes();
+    auto* kiosk = dynamic_cast<_DamageBox*>(make(kKiosk, 0, 0, "kiosk"));
+    ASSERT_NE(kiosk, nullptr);
+    EXPECT_EQ(key->index, 0);
+    NodeQuery q;
+    q.start = qvVector(-5, 0, 0.5f);
+    q.end = qvVector(5, 0, 0.5f);
+    kiosk->refNode.collide(0, q);
+    EXPECT_EQ(key->index, 1);
+}
