@@ -123,6 +123,7 @@ void installRoadsideHooks(AnmRegistry* r, qvNetWorld* w) {
     }
     registry = r;
     world = w;
+    setTreeBoxFactory(registry ? createHostTreeBox : nullptr);
     if (!registry) return;
     previousLoad = registry->loadCallback();
     previousUnload = registry->unloadCallback();
@@ -168,6 +169,9 @@ int _TrashBox_loadTB(AnmObject* object, int flags) {
             record.guest ? makeGuestRoadsideObject(world, room, node, record.M, record.aoNumber, subtype, 0,
                                                    record.extra)
                          : makeHostRoadsideObject(world, room, node, record.M, record.aoNumber, subtype, 0);
+        // A guest copy does not take the preset: it must not reach the next
+        // object made here.
+        presetNetIndex = -1;
         item->anmIndex = object->id;
         item->set_V(record.V, "_TrashBox_loadTB #1");
         item->set_iW(record.iW, "_TrashBox_loadTB #2");
