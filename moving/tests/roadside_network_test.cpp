@@ -64,6 +64,7 @@ int runGuestStation(NetStation& station, int fromHost) {
         }
         const ssize_t n = read(fromHost, reinterpret_cast<char*>(hostPose) + got, sizeof hostPose - got);
         if (n > 0) got += static_cast<size_t>(n);
+        if (ball) usleep(kYieldMicroseconds);
     }
     if (got < sizeof hostPose || !copy) return 2;
     // The ball is taken away: with no active body near, the copy takes the
@@ -121,7 +122,7 @@ TEST(RoadsideNetworkTest, ACrateHitByAnotherStationsBallRestsAlikeOnBothStations
     int status = -1;
     for (int frame = 0; frame < 5 * kMaxFrames; ++frame) {
         stationFrame(scene, fake);
-        if (sent) usleep(kYieldMicroseconds);
+        if (moved) usleep(kYieldMicroseconds);
         moved = moved || crate->scheduled;
         if (moved && !crate->scheduled && !sent) {
             float pose[12];
