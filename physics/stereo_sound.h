@@ -10,10 +10,10 @@
 class SoundSource;
 
 // The two volumes SoundPlay2D uses: each channel's ear faces 120 degrees to
-// its side of straight ahead, and hears v · cos² of
-// half the angle between it and the sound (0.25 v each for a sound ahead,
-// about 0.067 v and 0.933 v for one to the right). Fatal when |dv.x|+|dv.y|
-// is not a number or beyond 1000000.
+// its side of straight ahead and hears v · cos² of half the angle between
+// it and the sound (0.25 v each for a sound ahead, about 0.067 v and 0.933 v
+// for one to the right). Fatal when |dv.x|+|dv.y| is not a number or beyond
+// 1000000.
 void directionVolumes(float v, const qvVector& dv, float* left, float* right);
 // Plays once (p < 0) or keeps playing looped with priority p at the
 // direction's volumes.
