@@ -3,6 +3,7 @@
 // settings, with the testkit's writers (the engine's own record writer for
 // saved object records). Run it again after a writer or an input layout
 // changes; the seeds are kept in the repository.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "engine/binary_io.h"
 #include "engine/matrix.h"
 #include "engine/qv_object.h"
+#include "moving/roadside_record.h"
 #include "platform/byte_writer.h"
 #include "testkit/anm_state_writer.h"
 #include "testkit/item_message_writer.h"
@@ -329,6 +331,38 @@ void itemMessageSeeds() {
     seed(folder, "node_long_name", testkit::nodeFallenMessage(host, std::string(120, 'n'), fallen));
 }
 
+// ---- roadside objects: their messages and their state record
+
+void roadsideSeeds() {
+    const std::string messages = "moving/fuzz/corpus/roadside_message_fuzz";
+    seed(messages, "variant_on_host", testkit::variantMessage(0, 1, 1));
+    seed(messages, "variant_on_copy", testkit::variantMessage(70003, 1, 1));
+    seed(messages, "variant_out_of_range", testkit::variantMessage(70003, 1, 9));
+    Bytes cut = testkit::variantMessage(70003, 1, 1);
+    cut.resize(12);
+    seed(messages, "variant_cut", cut);
+    seed(messages, "score", testkit::scoreMessage(80003, 0, 5, "score_sign"));
+    seed(messages, "score_size_too_large", testkit::scoreMessage(80003, 0, 5, "score_sign", 60));
+    seed(messages, "score_unterminated", testkit::scoreMessage(80003, 0, 5, "score_sign", -1, false));
+    seed(messages, "score_on_host", testkit::scoreMessage(0, 0, 5, "score_sign"));
+
+    const std::string records = "moving/fuzz/corpus/roadside_record_fuzz";
+    RoadsideRecord r;
+    r.aoNumber = 31;
+    r.subtype = 2;
+    r.scheduled = 1;
+    r.V = qvVector(1, 0, 0);
+    setRoadsideName(r.roomName, "room0001");
+    setRoadsideName(r.nodeName, "barrier");
+    seed(records, "running", writeRoadsideRecord(r));
+    Bytes unterminated = writeRoadsideRecord(r);
+    std::fill(unterminated.begin() + 92, unterminated.end(), 'n');
+    seed(records, "names_unterminated", unterminated);
+    Bytes shortRecord = writeRoadsideRecord(r);
+    shortRecord.resize(120);
+    seed(records, "short", shortRecord);
+}
+
 // ---- a guest copy's replicated channels: a selector byte (even: velocities,
 // odd: flags) before each value
 
@@ -449,6 +483,7 @@ int main(int argc, char** argv) {
     iniSeeds();
     anmStateSeeds();
     itemMessageSeeds();
+    roadsideSeeds();
     replicatedStateSeeds();
     weatherSeeds();
     dataFileSeeds();
