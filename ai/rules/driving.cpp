@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "ai/rules/competition.h"
 #include "ai/rules/order_loading.h"
 #include "ai/rules/order_tracing.h"
 #include "ai/rules/pending_rules.h"

@@ -50,18 +50,6 @@ void restoreDealerPosition(PlayerId player) {
     record("restoreDealerPosition", player);
 }
 
-void addToCompetition(PlayerId player) {
-    record("addToCompetition", player);
-}
-
-void removeFromCompetition(PlayerId player) {
-    record("removeFromCompetition", player);
-}
-
-void dropFromCompetitionIfIdle(PlayerId player) {
-    record("dropFromCompetitionIfIdle", player);
-}
-
 void disqualifyCurrentRacer() {
     record("disqualifyCurrentRacer", noPlayer());
 }

@@ -20,10 +20,6 @@ void onNodePass(PlayerId player, NodeId node, dvector3 direction);
 // a dealer is put back at its parking place.
 void cancelSellingOrHiring(PlayerId player);
 void restoreDealerPosition(PlayerId player);
-// Delivery competitions: the competitors list.
-void addToCompetition(PlayerId player);
-void removeFromCompetition(PlayerId player);
-void dropFromCompetitionIfIdle(PlayerId player);
 // Races: the live player's race ends without it.
 void disqualifyCurrentRacer();
 // Adds competitors to the delivery competition when it has room.

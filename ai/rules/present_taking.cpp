@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "ai/rules/competition.h"
 #include "ai/rules/order_loading.h"
 #include "ai/rules/pending_rules.h"
 #include "ai/rules/present_placement.h"

@@ -161,9 +161,10 @@ TEST_F(OrderLoadingTest, LicencesForWinningDeliveriesInARow) {
         int licences;
     } cases[] = {{0, 0x1, 1}, {1, 0x3, 1}, {2, 0x3, 2}, {7, 0x3, 3}, {20, 0x3, 3}};
     AI_Player& rival = driver("rival", kLorry);
-    simulationState().competitors = {rival.selfId};
     AI_Player& live = liveDriver();
     for (const Case& c : cases) {
+        // Every delivery ends the competition; each case starts a new one.
+        simulationState().competitors = {rival.selfId};
         live.competitionWord = c.wordBefore;
         live.licences.clear();
         live.truck->cargo = {carried(kCoal, TownId(1), 1.0)};
