@@ -3,6 +3,7 @@
 
 #include "ai/rules/driving.h"
 #include "ai/rules/entity_loading.h"
+#include "ai/rules/race_progress.h"
 #include "ai/rules/rule_tasks.h"
 #include "ai/rules/speeds_and_fares.h"
 #include "ai/rules/world_population.h"
@@ -11,6 +12,7 @@
 #include "ai/world/ai_player.h"
 #include "ai/world/ai_report.h"
 #include "ai/world/data_tables.h"
+#include "ai/world/node_pass.h"
 #include "ai/world/player_cargo.h"
 #include "ai/world/player_company.h"
 #include "ai/world/player_list.h"
@@ -95,4 +97,5 @@ void installAiRules() {
     installLifeCycleHooks(life);
 
     installRuleTaskHandlers();
+    installNodePassHandler(&onNodePass);
 }

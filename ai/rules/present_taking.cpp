@@ -5,7 +5,7 @@
 
 #include "ai/rules/competition.h"
 #include "ai/rules/order_loading.h"
-#include "ai/rules/pending_rules.h"
+#include "ai/rules/races.h"
 #include "ai/rules/present_placement.h"
 #include "ai/world/ai_clock.h"
 #include "ai/world/ai_report.h"

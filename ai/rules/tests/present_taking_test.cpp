@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ai/rules/tests/present_fixture.h"
+#include "ai/world/tests/message_fixture.h"
 #include "ai/world/ai_clock.h"
 
 namespace {
@@ -34,6 +35,15 @@ protected:
         v->cargo.push_back(o);
         return v;
     }
+    // The human driver of this station, racing.
+    AI_Player& racingDriver() {
+        useKeysAsMessages({"DISQUALIFIED"});
+        AI_Player& p = driver("taker", kLorry);
+        p.kind = kKindLive;
+        p.state = kStateRacing;
+        p.flags |= kPlayerRacing;
+        return p;
+    }
     // Runs the task at the front of the list, which the taking queued.
     void runQueuedPick() {
         ASSERT_FALSE(aiTaskList().empty());
@@ -45,11 +55,12 @@ protected:
 
 TEST_F(PresentTakingTest, TakingAMissionStartsItsClock) {
     const PresentId id = place(kPresentClassMission, "pos_road_1", loadedTrailer(500.0));
-    AI_Player& taker = driver("taker", kLorry);
+    AI_Player& taker = racingDriver();
     pickPresent(taker.selfId, id);
     // Nothing changes before the next cycle, but the race is lost.
     EXPECT_EQ(taker.semitrailer, nullptr);
-    EXPECT_TRUE(ruleCalled("disqualifyCurrentRacer"));
+    EXPECT_EQ(taker.state, kStateFree);
+    EXPECT_EQ(taker.flags & kPlayerRacing, 0u);
     runQueuedPick();
     ASSERT_NE(taker.semitrailer, nullptr);
     EXPECT_EQ(taker.semitrailer->model, kTrailer);
@@ -108,10 +119,10 @@ TEST_F(PresentTakingTest, FuelNeverEndsARace) {
     const PresentId id = place(kPresentClassFuel, "pos_hidden_a");
     presentList().find(id)->look = 1;
     worldTables().entityKinds[1]->useCount = 3;
-    AI_Player& taker = driver("taker", kLorry);
+    AI_Player& taker = racingDriver();
     pickPresent(taker.selfId, id);
     runQueuedPick();
-    EXPECT_FALSE(ruleCalled("disqualifyCurrentRacer"));
+    EXPECT_EQ(taker.state, kStateRacing);
     EXPECT_EQ(presentList().find(id), nullptr);
     EXPECT_EQ(worldTables().entityKinds[1]->useCount, 2);
     EXPECT_EQ(count(kPresentFuel), 0);
