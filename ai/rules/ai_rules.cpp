@@ -2,8 +2,11 @@
 #include "ai/rules/ai_rules.h"
 
 #include "ai/rules/driving.h"
+#include "ai/rules/competition_places.h"
 #include "ai/rules/entity_loading.h"
+#include "ai/rules/race_assembly.h"
 #include "ai/rules/race_progress.h"
+#include "ai/rules/races.h"
 #include "ai/rules/rule_tasks.h"
 #include "ai/rules/speeds_and_fares.h"
 #include "ai/rules/world_population.h"
@@ -39,9 +42,12 @@ bool livePlayerReportedPlace(dvector3& out) {
 }
 
 void movePlayer(PlayerId id) {
-    const bool regular = aiStartState().gameMode == 0;
+    const int mode = aiStartState().gameMode;
+    const bool regular = mode == 0;
     processMove(id);
     if (regular) checkLicencesExpired(id);
+    if (mode == 1 || (regular && playerRecord(id).state == kStateRacing)) checkRaceCheckPoints(id);
+    if (mode == 2) checkTrialCheckPoints(id);
     actOnSemiArrival(id);
     if (AI_Player* p = findPlayerRecord(id); p && hasArrived(*p)) actOnArrival(id);
 }
@@ -77,8 +83,12 @@ void runPlayerCycle() {
         if (!p || (network && (p->flags & kPlayerRemoteDriver))) continue;
         movePlayer(id);
     }
+    const bool regular = aiStartState().gameMode == 0;
+    if (regular) checkRaceTimeLimit();
     calculatePlayerSpeedsAndFares();
     xLoadEntities();
+    if (regular) updateAdvancementsRegular();
+    reportCompetitionState();
 }
 
 void installAiRules() {
@@ -94,6 +104,8 @@ void installAiRules() {
     addDataFileHooks(life);
     addRuleLifeCycleHooks(life);
     life.populateWorld = populateWorld;
+    life.setRaceStartGate = setRaceStartGate;
+    life.markRaceAssembled = markRaceAssembled;
     installLifeCycleHooks(life);
 
     installRuleTaskHandlers();

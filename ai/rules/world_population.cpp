@@ -5,6 +5,7 @@
 
 #include "ai/rules/order_tracing.h"
 #include "ai/rules/player_creation.h"
+#include "ai/rules/race_assembly.h"
 #include "ai/world/ai_life_cycle.h"
 #include "ai/world/ai_player.h"
 #include "ai/world/ai_report.h"
@@ -143,10 +144,11 @@ void createPlayersRegular() {
 }
 
 void createInitialPlayers() {
-    // The race modes make their racers themselves.
     const int mode = aiStartState().gameMode;
-    if (mode == 1 || mode == 2) return;
-    createPlayersRegular();
+    if (mode == 1 || mode == 2)
+        createRacePlayers();
+    else
+        createPlayersRegular();
 }
 
 void populateWorld() {
