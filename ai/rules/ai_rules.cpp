@@ -4,6 +4,7 @@
 #include "ai/rules/driving.h"
 #include "ai/rules/competition_places.h"
 #include "ai/rules/entity_loading.h"
+#include "ai/rules/player_removal.h"
 #include "ai/rules/race_assembly.h"
 #include "ai/rules/race_progress.h"
 #include "ai/rules/races.h"
@@ -76,6 +77,7 @@ void checkPlayerConsistency() {
 }
 
 void runPlayerCycle() {
+    killDelayedPlayers();
     const bool network = aiStartState().networkGame;
     if (!network) createInitialPlayers();
     for (PlayerId id = firstPlayer(); !(id == noPlayer()); id = nextPlayer(id)) {
