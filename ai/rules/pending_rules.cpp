@@ -38,10 +38,6 @@ void restoreDealerPosition(PlayerId player) {
     record("restoreDealerPosition", player);
 }
 
-void provideCompetitionRegular() {
-    record("provideCompetitionRegular", noPlayer());
-}
-
 void markAmbushes() {
     record("markAmbushes", noPlayer());
 }

@@ -14,8 +14,6 @@
 // a dealer is put back at its parking place.
 void cancelSellingOrHiring(PlayerId player);
 void restoreDealerPosition(PlayerId player);
-// Adds competitors to the delivery competition when it has room.
-void provideCompetitionRegular();
 // The racketeers' ambushes follow the cargo of the players.
 void markAmbushes();
 // The next errand of an idle computer trucker. Until hiring exists it

@@ -1,6 +1,7 @@
 // The periodic tasks' handlers.
 #include "ai/rules/rule_tasks.h"
 
+#include "ai/rules/competition_staging.h"
 #include "ai/rules/economy_tasks.h"
 #include "ai/rules/present_placement.h"
 #include "ai/rules/race_assembly.h"
@@ -20,6 +21,7 @@ void installRuleTaskHandlers() {
     handlers.recoverServices = &recoverServices;
     handlers.updatePresents = &updatePresents;
     handlers.provideRacesRegular = &provideRacesRegular;
+    handlers.provideCompetitionRegular = &provideCompetitionRegular;
     installPeriodicTaskHandlers(handlers);
 }
 

@@ -89,7 +89,7 @@ TEST(SimRun, ATenMinuteGame) {
     }
     EXPECT_EQ(playerList().size(), 5u);
     EXPECT_EQ(truckerMoney, 2.0 * simulationState().startMoney);
-    EXPECT_EQ(testkit::simStateDigest(), 0xd77019ba8debefabull) << std::hex << testkit::simStateDigest();
+    EXPECT_EQ(testkit::simStateDigest(), 0x12d728b30bb11d78ull) << std::hex << testkit::simStateDigest();
 }
 
 }  // namespace
