@@ -114,9 +114,19 @@ void provideCompetitionRegular() {
     AI_Player* live = findPlayerRecord(getLivePlayer());
     if (!live || live->state == kStateRacing) return;
     const AI_Order* cargo = live->getCargo();
-    if (!cargo || cargo->kind != kOrderFromTown || cargo->merchandise.isNone() ||
-        (merchandiseAt(cargo->merchandise).flags & kMerchandiseFuel)) {
-        dropFromCompetitionIfIdle(live->selfId);
+    const bool fuel = cargo && !cargo->merchandise.isNone() &&
+                      (merchandiseAt(cargo->merchandise).flags & kMerchandiseFuel) != 0;
+    if (!cargo || cargo->kind != kOrderFromTown || cargo->merchandise.isNone() || fuel) {
+        // Fuel is nobody's race: even an order of it ends a running
+        // competition, as idleness does.
+        if (fuel && !simulationState().competitors.empty()) {
+            resetCompetition();
+            live->fieldSize = 0;
+            live->competitionPlace = 0;
+            live->shownPlace = -1;
+        } else {
+            dropFromCompetitionIfIdle(live->selfId);
+        }
         updateTownAAFlag(*live);
         return;
     }
