@@ -9,6 +9,7 @@
 #include "ai/rules/order_loading.h"
 #include "ai/rules/order_tracing.h"
 #include "ai/rules/pending_rules.h"
+#include "ai/rules/races.h"
 #include "ai/world/ai_clock.h"
 #include "ai/world/ai_cycle.h"
 #include "ai/world/ai_life_cycle.h"
@@ -85,6 +86,7 @@ bool finishRace(AI_Player& p) {
     sendPlayerMessage(p, kMessageResult, &result);
     p.checkPointsPassed = kFinishHandled;
     countFinisher(p);
+    removeFromRace(p.selfId);
     const int mode = aiStartState().gameMode;
     if (mode == 1 || mode == 2) {
         p.setTimeoutNever();
@@ -95,6 +97,7 @@ bool finishRace(AI_Player& p) {
     traceToArbitraryDestination(p.selfId, p.position);
     p.checkPointsPassed = 0;
     p.updateFlags();
+    checkRacesOver();
     return true;
 }
 
@@ -283,6 +286,7 @@ int actOnArrival(PlayerId id) {
         sendPlayerMessage(p, kMessageResult);
         p.checkPointsPassed = kFinishHandled;
         countFinisher(p);
+        removeFromRace(id);
         p.setTimeoutNever();
     }
     sendPlayerMessage(p, kMessageArrived);
