@@ -82,7 +82,8 @@ RoadNetworkBuilder trialCourse() {
     for (int slot = 4; slot >= 1; --slot) next(slotName("start", 1, slot), kStartSpacing);
     next("check1_1", 500.0);
     next("fline1_1", 490.0);
-    for (int slot = 1; slot <= 4; ++slot) next(slotName("finish", 1, slot), slot == 1 ? 10.0 : kFinishSpacing);
+    for (int slot = 1; slot <= 4; ++slot)
+        next(slotName("finish", 1, slot), slot == 1 ? 10.0 : kFinishSpacing);
     return b;
 }
 

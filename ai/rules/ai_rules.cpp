@@ -1,8 +1,8 @@
 // The rules' hooks into the simulation's cycle and life cycle.
 #include "ai/rules/ai_rules.h"
 
-#include "ai/rules/driving.h"
 #include "ai/rules/competition_places.h"
+#include "ai/rules/driving.h"
 #include "ai/rules/entity_loading.h"
 #include "ai/rules/player_removal.h"
 #include "ai/rules/race_assembly.h"

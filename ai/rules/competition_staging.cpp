@@ -78,7 +78,8 @@ void spreadAhead(PlayerId id, const AI_Player& live, const AI_Order& cargo) {
     double spread = std::min(kLeastSpread * (ahead - 1), 0.33 * cargo.routeLength);
     spread = std::clamp(spread, kLeastSpread, kMostSpread);
     const double step = ahead > 1 ? spread / (ahead - 1) : 20.0;
-    for (int i = 0; i < kMostSpreadSteps && distance(p.currentCoordinates(), driver) <= kRivalNearDistance; ++i)
+    for (int i = 0; i < kMostSpreadSteps && distance(p.currentCoordinates(), driver) <= kRivalNearDistance;
+         ++i)
         advance(id, kSpreadStep);
     const uint32_t randomRange = std::max<uint32_t>(1u, static_cast<uint32_t>(step / 3.0));
     const double r = worldRandom()(randomRange);

@@ -47,7 +47,8 @@ void hitPlayer(PlayerId id, double impact, int index) {
     }
     const bool local = isLocalLive(p);
     for (AI_Order& order : vehicle->cargo) {
-        const double robustness = order.merchandise.isNone() ? 0.0 : merchandiseAt(order.merchandise).robustness;
+        const double robustness =
+            order.merchandise.isNone() ? 0.0 : merchandiseAt(order.merchandise).robustness;
         order.integrity *= 1.0 - hitShare(robustness, impact);
         if (local && order.integrity != 1.0) {
             const double lost = static_cast<double>(static_cast<long long>((1.0 - order.integrity) * 100.0));

@@ -14,9 +14,9 @@
 #include "ai/world/player_list.h"
 #include "ai/world/player_messages.h"
 #include "ai/world/present_record.h"
-#include "ai/world/simulation_state.h"
 #include "ai/world/route_ends.h"
 #include "ai/world/route_requests.h"
+#include "ai/world/simulation_state.h"
 #include "ai/world/trace_buffer.h"
 #include "ai/world/vehicle_records.h"
 #include "ai/world/world_registries.h"
@@ -29,7 +29,8 @@ void forgetEverywhere(PlayerId removed) {
         clearPlayerId(p.truck.get(), removed);
         clearPlayerId(p.semitrailer.get(), removed);
     }
-    presentList().forEach([removed](PresentId, PresentRecord& present) { clearPlayerId(present.vehicle.get(), removed); });
+    presentList().forEach(
+        [removed](PresentId, PresentRecord& present) { clearPlayerId(present.vehicle.get(), removed); });
     for (auto& ambush : worldTables().ambushes)
         if (ambush->attachedPlayer == removed) ambush->attachedPlayer = noPlayer();
 }
@@ -93,8 +94,9 @@ void killPlayerLater(PlayerId id) {
 void killDelayedPlayers() {
     TraceScope trace("killDelayedPlayers()");
     for (;;) {
-        const PlayerId marked =
-            findPlayerIf(firstPlayer(), noPlayer(), [](const AI_Player& p) { return (p.flags & kPlayerToBeRemoved) != 0; });
+        const PlayerId marked = findPlayerIf(firstPlayer(), noPlayer(), [](const AI_Player& p) {
+            return (p.flags & kPlayerToBeRemoved) != 0;
+        });
         if (marked == noPlayer()) return;
         killPlayer(marked);
     }
@@ -105,7 +107,8 @@ void clearPlayerId(VehicleInstance* vehicle, PlayerId player) {
     if (!vehicle) return;
     for (AI_Order& order : vehicle->cargo) {
         auto& refs = order.competitors;
-        auto found = std::find_if(refs.begin(), refs.end(), [&](const PlayerRef& r) { return r.player == player; });
+        auto found =
+            std::find_if(refs.begin(), refs.end(), [&](const PlayerRef& r) { return r.player == player; });
         if (found != refs.end()) refs.erase(found);
     }
 }

@@ -50,7 +50,8 @@ void placeAtStart(AI_Player& p, int slot) {
 
 void routeToFirstTarget(AI_Player& p) {
     const NodeId target = firstTarget(p.racerSlot);
-    if (!target.isNone() && !p.position.node.isNone()) addRouteRequest(p.selfId, PositionId(target), kWayPointDestination);
+    if (!target.isNone() && !p.position.node.isNone())
+        addRouteRequest(p.selfId, PositionId(target), kWayPointDestination);
 }
 
 // Closes (opens) the road through the point; a world whose roads do not
@@ -111,7 +112,8 @@ PlayerId pickRacerCandidate(PlayerId first, PlayerId last, const AI_Player& live
     });
 }
 
-PlayerId pickAnyRacerCandidate(PlayerId first, PlayerId last, const AI_Player& live, SubtractiveRandom& random) {
+PlayerId pickAnyRacerCandidate(PlayerId first, PlayerId last, const AI_Player& live,
+                               SubtractiveRandom& random) {
     const std::vector<PlayerId>& racers = simulationState().racers;
     return pickPlayerAtRandom(first, last, random, [&](const AI_Player& p) {
         return isRaceCandidate(p) && isUnseenRival(live, p, racers, false);
@@ -146,7 +148,8 @@ void provideRacesRegular() {
     AI_Player* live = findPlayerRecord(getLivePlayer());
     if (s.raceState != kRaceIdle || !live) return;
     const NodeId gate = raceStartNode(kAnnouncementThirdSlot);
-    if (!gate.isNone() && distance(live->currentCoordinates(), nodeAt(gate).position) <= kRaceGateDistance) return;
+    if (!gate.isNone() && distance(live->currentCoordinates(), nodeAt(gate).position) <= kRaceGateDistance)
+        return;
     while (needMoreRacers()) {
         PlayerId id = pickRacerCandidate(firstPlayer(), noPlayer(), *live, worldRandom());
         if (id == noPlayer()) id = pickAnyRacerCandidate(firstPlayer(), noPlayer(), *live, worldRandom());

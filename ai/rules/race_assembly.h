@@ -30,7 +30,8 @@ bool isRaceCompatible(const AI_Player& live, const AI_Player& candidate);
 // Racer candidates nobody sees among [first, last), compatible with the
 // live player; the first form also keeps out his own drivers.
 PlayerId pickRacerCandidate(PlayerId first, PlayerId last, const AI_Player& live, SubtractiveRandom& random);
-PlayerId pickAnyRacerCandidate(PlayerId first, PlayerId last, const AI_Player& live, SubtractiveRandom& random);
+PlayerId pickAnyRacerCandidate(PlayerId first, PlayerId last, const AI_Player& live,
+                               SubtractiveRandom& random);
 
 // The live player within this straight distance (m) of the third start
 // keeps a race from being assembled.

@@ -103,7 +103,8 @@ void checkTrialCheckPoints(PlayerId id) {
         p.advancement = -straight(finish, at);
         return;
     }
-    const double lastLeg = check.isNone() || finish.isNone() ? 0.0 : distance(nodeAt(check).position, nodeAt(finish).position);
+    const double lastLeg =
+        check.isNone() || finish.isNone() ? 0.0 : distance(nodeAt(check).position, nodeAt(finish).position);
     p.advancement = -(straight(check, at) + lastLeg);
 }
 

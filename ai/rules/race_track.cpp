@@ -85,11 +85,11 @@ std::array<int, 3> checkPointOrder(int playerKind) {
     constexpr std::array<int, 3> backward{0, 2, 1};
     const bool traffic = playerKind == kKindDumb;
     switch (raceNumber()) {
-    case 1:
-        return traffic ? backward : forward;
-    case 2:
-        return traffic ? forward : backward;
-    default:
-        return forward;
+        case 1:
+            return traffic ? backward : forward;
+        case 2:
+            return traffic ? forward : backward;
+        default:
+            return forward;
     }
 }

@@ -130,7 +130,8 @@ int startRaces() {
         live->updateFlags();
     }
     s.finishers = 0;
-    for (PlayerId id = firstPlayer(); !(id == noPlayer()); id = nextPlayer(id)) playerRecord(id).syncPending = 1;
+    for (PlayerId id = firstPlayer(); !(id == noPlayer()); id = nextPlayer(id))
+        playerRecord(id).syncPending = 1;
     return 0;
 }
 

@@ -6,9 +6,9 @@
 
 #include "ai/rules/navigator.h"
 #include "ai/rules/pending_rules.h"
-#include "ai/world/node_pass.h"
 #include "ai/world/ai_player.h"
 #include "ai/world/ai_report.h"
+#include "ai/world/node_pass.h"
 #include "ai/world/player_list.h"
 #include "ai/world/position_search.h"
 #include "ai/world/road_geometry.h"

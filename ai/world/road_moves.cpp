@@ -3,9 +3,9 @@
 
 #include <utility>
 
-#include "ai/world/node_pass.h"
 #include "ai/world/ai_player.h"
 #include "ai/world/ai_report.h"
+#include "ai/world/node_pass.h"
 #include "ai/world/player_list.h"
 #include "ai/world/road_network.h"
 #include "ai/world/road_queries.h"

@@ -16,7 +16,9 @@ namespace {
 // Towns A, B and C at t0, t1 and t2, 4 km apart along x.
 class StagingTest : public ContestTest {
 protected:
-    testkit::RoadNetworkBuilder network() const override { return testkit::RoadNetworkBuilder::chain(4, 4000.0, "t"); }
+    testkit::RoadNetworkBuilder network() const override {
+        return testkit::RoadNetworkBuilder::chain(4, 4000.0, "t");
+    }
     void SetUp() override {
         ContestTest::SetUp();
         live = &liveDriver();
@@ -87,7 +89,8 @@ TEST_F(StagingTest, APlacedRivalIsSpreadAheadOfTheDriver) {
 TEST_F(StagingTest, FuelAndFoundGoodsStartNoCompetition) {
     simulationState().wantedCompetitors = 5;
     idleLorry("idle");
-    for (auto [goods, kind] : {std::pair{kPetrol, int(kOrderFromTown)}, std::pair{kCoal, int(kOrderFromContainer)}}) {
+    for (auto [goods, kind] :
+         {std::pair{kPetrol, int(kOrderFromTown)}, std::pair{kCoal, int(kOrderFromContainer)}}) {
         loadDriver(goods, kind);
         provideCompetitionRegular();
         EXPECT_TRUE(simulationState().competitors.empty());

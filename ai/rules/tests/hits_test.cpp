@@ -27,7 +27,7 @@ protected:
 TEST_F(HitsTest, TheShareLostFollowsImpactAndRobustness) {
     struct Case {
         double impact, robustness;
-        double integrity;  // afterwards; 0: the load is gone
+        double integrity;   // afterwards; 0: the load is gone
         const char* shown;  // the driver's screen message, null for none
     } cases[] = {
         {2.0, 0.5, 1.0, nullptr},

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "ai/rules/tests/present_fixture.h"
-#include "ai/world/tests/message_fixture.h"
 #include "ai/world/ai_clock.h"
+#include "ai/world/tests/message_fixture.h"
 
 namespace {
 
@@ -71,7 +71,8 @@ TEST_F(PresentTakingTest, TakingAMissionStartsItsClock) {
     EXPECT_EQ(nodeAt(findNodeByName("pos_road_1")).flags & kNodeHasPresent, 0u);
     EXPECT_EQ(link.calls.back(), "cargo mass");
     bool removed = false;
-    for (const std::string& c : link.calls) removed = removed || c == "present " + std::to_string(id.slot) + " 4";
+    for (const std::string& c : link.calls)
+        removed = removed || c == "present " + std::to_string(id.slot) + " 4";
     EXPECT_TRUE(removed);
 }
 

@@ -69,7 +69,8 @@ TEST_F(RaceAssemblyTest, NoRaceIsAssembledWhileTheDriverIsNearTheGate) {
     EXPECT_EQ(racing, 4);
 }
 
-class AnnouncementTest : public RaceAssemblyTest, public ::testing::WithParamInterface<std::pair<double, int>> {
+class AnnouncementTest : public RaceAssemblyTest,
+                         public ::testing::WithParamInterface<std::pair<double, int>> {
 protected:
     void SetUp() override {
         options.approach = GetParam().first;

@@ -58,7 +58,7 @@ TEST_F(RaceTest, ACheckPointWithinAHundredMetresTurnsTheRacerToTheNext) {
         const char* what;
         int race;
         int kind;
-        double fromA;  // metres along the road from A towards B
+        double fromA;        // metres along the road from A towards B
         const char* target;  // none: nothing changes
     } cases[] = {
         {"race 1", 1, kKindAI, 99.0, "check_point2"},

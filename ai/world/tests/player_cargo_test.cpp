@@ -80,7 +80,8 @@ TEST_F(CargoTest, CompetitorsWhoStillCarryTheSameLoadStay) {
     // came back.
     EXPECT_EQ(simulationState().competitors, (std::vector<PlayerId>{same.selfId}));
     EXPECT_EQ(same.competing, 1);
-    for (const AI_Player* p : {&live, &otherGoods, &otherTown, &empty}) EXPECT_EQ(p->competing, 0) << p->name();
+    for (const AI_Player* p : {&live, &otherGoods, &otherTown, &empty})
+        EXPECT_EQ(p->competing, 0) << p->name();
 
     // The list starts again from the competitors list.
     simulationState().competitors = {otherTown.selfId, same.selfId};

@@ -8,12 +8,12 @@
 #include <cmath>
 
 #include "ai/rules/pending_rules.h"
-#include "ai/world/tests/node_pass_recorder.h"
 #include "ai/world/player_list.h"
 #include "ai/world/position_search.h"
 #include "ai/world/road_geometry.h"
 #include "ai/world/road_queries.h"
 #include "ai/world/route_requests.h"
+#include "ai/world/tests/node_pass_recorder.h"
 #include "ai/world/tests/road_world_fixture.h"
 
 namespace {

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "ai/world/tests/node_pass_recorder.h"
 #include "ai/world/player_list.h"
 #include "ai/world/road_geometry.h"
 #include "ai/world/road_queries.h"
 #include "ai/world/route_dump.h"
+#include "ai/world/tests/node_pass_recorder.h"
 #include "ai/world/tests/road_world_fixture.h"
 #include "testkit/road_file_writer.h"
 
