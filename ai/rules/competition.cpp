@@ -15,18 +15,18 @@
 
 namespace {
 
-void clearPlaceCounters(AI_Player& p) {
-    p.fieldSize = 0;
-    p.competitionPlace = 0;
-    p.shownPlace = -1;
-}
-
 int32_t fieldCount() {
     const SimulationState& s = simulationState();
     return static_cast<int32_t>(s.competitors.size()) + s.finishers;
 }
 
 }  // namespace
+
+void clearPlaceCounters(AI_Player& p) {
+    p.fieldSize = 0;
+    p.competitionPlace = 0;
+    p.shownPlace = -1;
+}
 
 void addToCompetition(PlayerId id) {
     AI_Player& p = playerRecord(id);
@@ -114,16 +114,12 @@ PlayerId pickSameOrderRival(PlayerId first, PlayerId last, const AI_Player& live
 }
 
 PlayerId pickRivalCandidate(PlayerId first, PlayerId last, const AI_Player& live, SubtractiveRandom& random) {
-    const std::vector<PlayerId>& members = simulationState().competitors;
-    return pickPlayerAtRandom(first, last, random, [&](const AI_Player& p) {
-        return isCompetitionCandidate(p) && isUnseenRival(live, p, members, true);
-    });
+    return pickUnseenRival(first, last, live, random, simulationState().competitors, true,
+                           isCompetitionCandidate);
 }
 
 PlayerId pickAnyRivalCandidate(PlayerId first, PlayerId last, const AI_Player& live,
                                SubtractiveRandom& random) {
-    const std::vector<PlayerId>& members = simulationState().competitors;
-    return pickPlayerAtRandom(first, last, random, [&](const AI_Player& p) {
-        return isCompetitionCandidate(p) && isUnseenRival(live, p, members, false);
-    });
+    return pickUnseenRival(first, last, live, random, simulationState().competitors, false,
+                           isCompetitionCandidate);
 }

@@ -10,6 +10,8 @@
 
 struct AI_Player;
 
+// The driver's field size, place and the place shown are forgotten.
+void clearPlaceCounters(AI_Player& player);
 // A player other than the local live player joins the list once; every
 // player gets its flags recomputed and is marked for the next update.
 void addToCompetition(PlayerId player);

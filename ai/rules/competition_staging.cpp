@@ -122,9 +122,7 @@ void provideCompetitionRegular() {
         // competition, as idleness does.
         if (fuel && !simulationState().competitors.empty()) {
             resetCompetition();
-            live->fieldSize = 0;
-            live->competitionPlace = 0;
-            live->shownPlace = -1;
+            clearPlaceCounters(*live);
         } else {
             dropFromCompetitionIfIdle(live->selfId);
         }

@@ -24,7 +24,6 @@
 #include "ai/world/route_requests.h"
 #include "ai/world/route_search.h"
 #include "ai/world/simulation_state.h"
-#include "scheme/scheme_pair.h"
 
 namespace {
 
@@ -69,14 +68,6 @@ void switchGateRoad(const dvector3& point, bool close, bool& warned) {
         openRoadAt(place);
 }
 
-bool isPair(const SchemeRef& value) {
-    return value.type() == kTypePair;
-}
-
-const SchemePair& pairOf(const SchemeRef& value) {
-    return *static_cast<const SchemePair*>(value.object());
-}
-
 void announceRace(const AI_Player* live, NodeId start) {
     SimulationState& s = simulationState();
     s.raceState = kRaceAnnounced;
@@ -106,18 +97,12 @@ bool isRaceCompatible(const AI_Player& live, const AI_Player& candidate) {
 }
 
 PlayerId pickRacerCandidate(PlayerId first, PlayerId last, const AI_Player& live, SubtractiveRandom& random) {
-    const std::vector<PlayerId>& racers = simulationState().racers;
-    return pickPlayerAtRandom(first, last, random, [&](const AI_Player& p) {
-        return isRaceCandidate(p) && isUnseenRival(live, p, racers, true);
-    });
+    return pickUnseenRival(first, last, live, random, simulationState().racers, true, isRaceCandidate);
 }
 
 PlayerId pickAnyRacerCandidate(PlayerId first, PlayerId last, const AI_Player& live,
                                SubtractiveRandom& random) {
-    const std::vector<PlayerId>& racers = simulationState().racers;
-    return pickPlayerAtRandom(first, last, random, [&](const AI_Player& p) {
-        return isRaceCandidate(p) && isUnseenRival(live, p, racers, false);
-    });
+    return pickUnseenRival(first, last, live, random, simulationState().racers, false, isRaceCandidate);
 }
 
 void setRaceStartGate(int raceNumber) {
@@ -187,8 +172,8 @@ void createRacePlayers() {
     const int wanted = static_cast<int>(s.wantedPlayers[kKindAI] * aiStartState().ghostFactor - stations);
     SchemeRef rest = s.playerDescriptions[kKindAI];
     for (int k = 0; createdPlayers(kKindAI) < wanted; ++k) {
-        AI_Player& p = isPair(rest) && isPair(pairOf(rest).car())
-                           ? createNewPlayer(kKindAI, pairOf(rest).car())
+        AI_Player& p = startsWithDescription(rest)
+                           ? createNewPlayer(kKindAI, firstDescription(rest))
                            : createNewRandomTractorForRaces(kKindAI, 0, clockRandom());
         p.setTimeoutNever();
         countNewPlayer(p.selfId);
@@ -198,6 +183,6 @@ void createRacePlayers() {
         if (p.route.empty()) AI_REPORT(0, kAiSeverityFatal, "Cannot trace player", p.nameOrNull(), "");
         addToRace(p.selfId);
         announceNewPlayer(p.selfId);
-        if (isPair(rest)) rest = pairOf(rest).cdr();
+        rest = laterDescriptions(rest);
     }
 }

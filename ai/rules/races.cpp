@@ -32,12 +32,6 @@ constexpr int32_t kRaceOver = 3;
 constexpr double kLicenceTimeBase = 360.0;
 constexpr uint32_t kLicenceTimeSpread = 360;
 
-void clearPlaceCounters(AI_Player& p) {
-    p.fieldSize = 0;
-    p.competitionPlace = 0;
-    p.shownPlace = -1;
-}
-
 // The live player of this station leaves the competition he raced in.
 void endLiveCompetition(AI_Player& p) {
     if (!isLocalLive(p)) return;

@@ -38,6 +38,16 @@ PlayerId pickPlayerAtRandom(PlayerId first, PlayerId last, SubtractiveRandom& ra
 bool isUnseenRival(const AI_Player& live, const AI_Player& candidate, const std::vector<PlayerId>& members,
                    bool employerToo);
 
+// Of the candidates of [first, last) that are unseen rivals for the field,
+// one drawn with a single draw; `last` when none.
+template <class Candidate>
+PlayerId pickUnseenRival(PlayerId first, PlayerId last, const AI_Player& live, SubtractiveRandom& random,
+                         const std::vector<PlayerId>& members, bool employerToo, Candidate isCandidate) {
+    return pickPlayerAtRandom(first, last, random, [&](const AI_Player& p) {
+        return isCandidate(p) && isUnseenRival(live, p, members, employerToo);
+    });
+}
+
 #include "ai/world/player_list.h"
 
 template <class Predicate>

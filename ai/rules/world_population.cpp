@@ -72,14 +72,6 @@ PositionId placeWhereTheStoreIsReachable(AI_Player& player, NodeId store) {
     return player.position;
 }
 
-bool isPair(const SchemeRef& value) {
-    return value.type() == kTypePair;
-}
-
-const SchemePair& pairOf(const SchemeRef& value) {
-    return *static_cast<const SchemePair*>(value.object());
-}
-
 }  // namespace
 
 PositionId pickFreeRoadPosition() {
@@ -114,8 +106,8 @@ void createPlayersRegular() {
         while (createdPlayers(type) < s.wantedPlayers[static_cast<size_t>(type)]) {
             aiLoadProgressTick();
             AI_Player* player = nullptr;
-            if (isPair(rest) && isPair(pairOf(rest).car())) {
-                player = &createNewPlayer(type, pairOf(rest).car());
+            if (startsWithDescription(rest)) {
+                player = &createNewPlayer(type, firstDescription(rest));
                 countNewPlayer(player->selfId);
                 sendOn(*player, player->position);
             } else {
@@ -134,8 +126,8 @@ void createPlayersRegular() {
             }
             if (type != kKindLive && type != kKindAI) player->rating.value = 0.0;
             announceNewPlayer(player->selfId);
-            if (isPair(rest))
-                rest = pairOf(rest).cdr();
+            if (rest.type() == kTypePair)
+                rest = laterDescriptions(rest);
             else if (!rest.isNull())
                 DataEntry(kGameConfigFile, "player descriptions", rest)
                     .wrongType(rest, "Pair", "DESCRIPTIONS");
