@@ -9,6 +9,8 @@
 #include "ai/world/ai_cycle.h"
 #include "ai/world/ai_life_cycle.h"
 #include "ai/world/ai_player.h"
+#include "ai/world/game_link_tasks.h"
+#include "ai/world/message_tables.h"
 #include "ai/world/player_list.h"
 #include "ai/world/simulation_state.h"
 #include "ai/world/town_records.h"
@@ -46,6 +48,13 @@ void removeFromCompetition(PlayerId id) {
     clearPlaceCounters(p);
     p.updateFlags();
     p.syncPending = 1;
+}
+
+void countFinisher(AI_Player& p) {
+    if (!p.isCompeting()) return;
+    ++simulationState().finishers;
+    removeFromCompetition(p.selfId);
+    displayScreenMessage(findMessage("COMPETITOR_ARRIVED"));
 }
 
 void resetCompetition() {

@@ -17,6 +17,9 @@ void clearPlaceCounters(AI_Player& player);
 void addToCompetition(PlayerId player);
 // The player leaves the list with its place counters cleared.
 void removeFromCompetition(PlayerId player);
+// A competitor that arrived is counted as a finisher and leaves, with
+// "COMPETITOR_ARRIVED" on the screen; anyone else is left alone.
+void countFinisher(AI_Player& player);
 // No finishers, nobody competing; then W and P drawn again.
 void resetCompetition();
 // W = 3 + a draw modulo trunc(3.1 d + 4) - 2 (d the density factor),

@@ -59,13 +59,6 @@ bool isRacer(const AI_Player& p) {
     return mode == 1 || (mode == 0 && p.state == kStateRacing);
 }
 
-void countFinisher(AI_Player& p) {
-    if (!p.isCompeting()) return;
-    ++simulationState().finishers;
-    removeFromCompetition(p.selfId);
-    displayScreenMessage(findMessage("COMPETITOR_ARRIVED"));
-}
-
 // Steps 3 of a racer's arrival; true when the arrival ends there.
 bool finishRace(AI_Player& p) {
     const double licenceTime = kLicenceTimeBase + worldRandom()(kLicenceTimeSpread);

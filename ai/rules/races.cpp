@@ -135,11 +135,7 @@ void finishRacingPlayer(PlayerId id) {
     if (!(p.flags & kPlayerRacing)) return;
     p.flags &= ~kPlayerRacing;
     if (!(p.kind == kKindLive && (p.flags & kPlayerRemoteDriver))) p.raceTime = aiTime() - p.raceStartTime;
-    if (p.isCompeting()) {
-        ++simulationState().finishers;
-        removeFromCompetition(id);
-        displayScreenMessage(findMessage("COMPETITOR_ARRIVED"));
-    }
+    countFinisher(p);
     p.syncPending = 1;
 }
 
