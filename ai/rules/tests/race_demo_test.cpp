@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "ai/rules/ai_rules.h"
+#include "ai/rules/cycle_steps.h"
 #include "ai/rules/race_assembly.h"
 #include "ai/rules/race_progress.h"
 #include "ai/rules/races.h"
@@ -39,10 +40,11 @@ protected:
         SimulationState& s = simulationState();
         s.wantedPlayers[kKindLive] = 1;
         s.wantedPlayers[kKindAI] = 4;
-        installNodePassHandler(&onNodePass);
+        installRaceAndCompetitionSteps();
     }
     void TearDown() override {
         installNodePassHandler(nullptr);
+        installRuleCycleSteps(RuleCycleSteps());
         keptConfiguration() = KeptConfiguration();
         RaceTest::TearDown();
     }
