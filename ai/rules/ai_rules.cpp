@@ -1,9 +1,14 @@
 // The rules' hooks into the simulation's cycle and life cycle.
 #include "ai/rules/ai_rules.h"
 
+#include "ai/rules/competition_places.h"
 #include "ai/rules/cycle_steps.h"
 #include "ai/rules/driving.h"
 #include "ai/rules/entity_loading.h"
+#include "ai/rules/player_removal.h"
+#include "ai/rules/race_assembly.h"
+#include "ai/rules/race_progress.h"
+#include "ai/rules/races.h"
 #include "ai/rules/rule_tasks.h"
 #include "ai/rules/speeds_and_fares.h"
 #include "ai/rules/world_population.h"
@@ -12,6 +17,7 @@
 #include "ai/world/ai_player.h"
 #include "ai/world/ai_report.h"
 #include "ai/world/data_tables.h"
+#include "ai/world/node_pass.h"
 #include "ai/world/player_cargo.h"
 #include "ai/world/player_company.h"
 #include "ai/world/player_list.h"
@@ -120,7 +126,22 @@ void installAiRules() {
     addDataFileHooks(life);
     addRuleLifeCycleHooks(life);
     life.populateWorld = populateWorld;
+    life.setRaceStartGate = setRaceStartGate;
+    life.markRaceAssembled = markRaceAssembled;
     installLifeCycleHooks(life);
 
     installRuleTaskHandlers();
+    installRaceAndCompetitionSteps();
+}
+
+void installRaceAndCompetitionSteps() {
+    RuleCycleSteps steps = ruleCycleSteps();
+    steps.killDelayedPlayers = killDelayedPlayers;
+    steps.checkRaceCheckPoints = checkRaceCheckPoints;
+    steps.checkTrialCheckPoints = checkTrialCheckPoints;
+    steps.checkRaceTimeLimit = checkRaceTimeLimit;
+    steps.updateAdvancementsRegular = updateAdvancementsRegular;
+    steps.reportCompetitionState = reportCompetitionState;
+    installRuleCycleSteps(steps);
+    installNodePassHandler(&onNodePass);
 }

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <vector>
 
+#include "ai/rules/competition.h"
 #include "ai/rules/cycle_steps.h"
 #include "ai/rules/order_loading.h"
 #include "ai/rules/order_tracing.h"
 #include "ai/rules/pending_rules.h"
+#include "ai/rules/races.h"
 #include "ai/world/ai_clock.h"
 #include "ai/world/ai_cycle.h"
 #include "ai/world/ai_life_cycle.h"
@@ -58,13 +60,6 @@ bool isRacer(const AI_Player& p) {
     return mode == 1 || (mode == 0 && p.state == kStateRacing);
 }
 
-void countFinisher(AI_Player& p) {
-    if (!p.isCompeting()) return;
-    ++simulationState().finishers;
-    removeFromCompetition(p.selfId);
-    displayScreenMessage(findMessage("COMPETITOR_ARRIVED"));
-}
-
 // Steps 3 of a racer's arrival; true when the arrival ends there.
 bool finishRace(AI_Player& p) {
     const double licenceTime = kLicenceTimeBase + worldRandom()(kLicenceTimeSpread);
@@ -85,6 +80,7 @@ bool finishRace(AI_Player& p) {
     sendPlayerMessage(p, kMessageResult, &result);
     p.checkPointsPassed = kFinishHandled;
     countFinisher(p);
+    removeFromRace(p.selfId);
     const int mode = aiStartState().gameMode;
     if (mode == 1 || mode == 2) {
         p.setTimeoutNever();
@@ -95,6 +91,7 @@ bool finishRace(AI_Player& p) {
     traceToArbitraryDestination(p.selfId, p.position);
     p.checkPointsPassed = 0;
     p.updateFlags();
+    checkRacesOver();
     return true;
 }
 
@@ -298,6 +295,7 @@ int actOnArrival(PlayerId id) {
         sendPlayerMessage(p, kMessageResult);
         p.checkPointsPassed = kFinishHandled;
         countFinisher(p);
+        removeFromRace(id);
         p.setTimeoutNever();
     }
     sendPlayerMessage(p, kMessageArrived);

@@ -17,6 +17,7 @@
 #include "ai/world/vehicle_models.h"
 #include "ai/world/vehicle_pools.h"
 #include "ai/world/world_registries.h"
+#include "scheme/scheme_pair.h"
 
 namespace {
 
@@ -301,4 +302,16 @@ void announceNewPlayer(PlayerId player) {
     AI_Player& record = playerRecord(player);
     sendPlayerMessage(record, kMessageAppeared);
     sendPlayerMessage(record, kMessageTestTrace);
+}
+
+bool startsWithDescription(const SchemeRef& list) {
+    return list.type() == kTypePair && firstDescription(list).type() == kTypePair;
+}
+
+SchemeRef firstDescription(const SchemeRef& list) {
+    return list.type() == kTypePair ? static_cast<const SchemePair*>(list.object())->car() : SchemeRef();
+}
+
+SchemeRef laterDescriptions(const SchemeRef& list) {
+    return list.type() == kTypePair ? static_cast<const SchemePair*>(list.object())->cdr() : SchemeRef();
 }

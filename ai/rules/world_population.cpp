@@ -6,6 +6,7 @@
 #include "ai/rules/order_tracing.h"
 #include "ai/rules/player_creation.h"
 #include "ai/rules/population_hooks.h"
+#include "ai/rules/race_assembly.h"
 #include "ai/world/ai_cycle.h"
 #include "ai/world/ai_life_cycle.h"
 #include "ai/world/ai_player.h"
@@ -104,14 +105,6 @@ void placeInitialHirelings() {
     }
 }
 
-bool isPair(const SchemeRef& value) {
-    return value.type() == kTypePair;
-}
-
-const SchemePair& pairOf(const SchemeRef& value) {
-    return *static_cast<const SchemePair*>(value.object());
-}
-
 }  // namespace
 
 PositionId pickFreeRoadPosition() {
@@ -147,8 +140,8 @@ void createPlayersRegular() {
         while (createdPlayers(type) < s.wantedPlayers[static_cast<size_t>(type)]) {
             aiLoadProgressTick();
             AI_Player* player = nullptr;
-            if (isPair(rest) && isPair(pairOf(rest).car())) {
-                player = &createNewPlayer(type, pairOf(rest).car());
+            if (startsWithDescription(rest)) {
+                player = &createNewPlayer(type, firstDescription(rest));
                 countNewPlayer(player->selfId);
                 sendOn(*player, player->position);
             } else {
@@ -168,8 +161,8 @@ void createPlayersRegular() {
             handToStation(player->selfId);
             if (type != kKindLive && type != kKindAI) player->rating.value = 0.0;
             announceNewPlayer(player->selfId);
-            if (isPair(rest))
-                rest = pairOf(rest).cdr();
+            if (rest.type() == kTypePair)
+                rest = laterDescriptions(rest);
             else if (!rest.isNull())
                 DataEntry(kGameConfigFile, "player descriptions", rest)
                     .wrongType(rest, "Pair", "DESCRIPTIONS");
@@ -178,10 +171,11 @@ void createPlayersRegular() {
 }
 
 void createInitialPlayers() {
-    // The race modes make their racers themselves.
     const int mode = aiStartState().gameMode;
-    if (mode == 1 || mode == 2) return;
-    createPlayersRegular();
+    if (mode == 1 || mode == 2)
+        createRacePlayers();
+    else
+        createPlayersRegular();
 }
 
 void populateWorld() {

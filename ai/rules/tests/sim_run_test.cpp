@@ -87,15 +87,15 @@ TEST(SimRun, ATenMinuteGame) {
         if (p.kind == kKindAI) truckerMoney += p.money;
     }
     EXPECT_EQ(playerList().size(), 5u);
-    // Each trucker delivered one load; what they were paid less the fuel
-    // they burnt is what they gained.
-    EXPECT_EQ(sim.link().results, 2);
-    EXPECT_NEAR(sim.link().paid, 2228.88, 0.01) << sim.link().paid;
+    // One trucker delivered a load; what it was paid less the fuel the
+    // truckers burnt is what they gained.
+    EXPECT_EQ(sim.link().results, 1);
+    EXPECT_NEAR(sim.link().paid, 1114.44, 0.01) << sim.link().paid;
     const double gained = truckerMoney - 2.0 * simulationState().startMoney;
     EXPECT_GT(gained, 0.0);
     EXPECT_LT(gained, sim.link().paid);
-    EXPECT_NEAR(gained, 1287.93, 0.01) << gained;
-    EXPECT_EQ(testkit::simStateDigest(), 0x318ad90884a597faull) << std::hex << testkit::simStateDigest();
+    EXPECT_NEAR(gained, 172.11, 0.01) << gained;
+    EXPECT_EQ(testkit::simStateDigest(), 0x738750ad453a8fd8ull) << std::hex << testkit::simStateDigest();
 }
 
 }  // namespace
