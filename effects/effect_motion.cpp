@@ -6,15 +6,11 @@
 
 #include "effects/effect_random.h"
 #include "effects/weather.h"
-#include "engine/matrix.h"
 #include "render/material.h"
 
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-// The corners' angles about the texture's centre: at angle 0 the corners
-// have (u, v) = (0, 0), (1, 0), (1, 1), (0, 1).
-constexpr float kCornerAngles[4] = {5 * kPi / 4, 7 * kPi / 4, kPi / 4, 3 * kPi / 4};
 // Below this the velocity has no direction across the vertical.
 constexpr float kShortAcross = 0.01f;
 
@@ -44,24 +40,48 @@ void AnimatedEffect::drift(float k) {
         position += velocity * dt;
 }
 
+namespace {
+
+// The angle kept within one turn either way, so that the sines stay on
+// their fast path for pieces that spin a long time.
+float wrapped(float angle) {
+    return std::fabs(angle) > 2 * kPi ? std::remainder(angle, 2 * kPi) : angle;
+}
+
+}  // namespace
+
 void AnimatedEffect::spinWithAge() {
     const float w = youth();
-    textureAngle += w * w * spinRate * frameStep();
+    textureAngle = wrapped(textureAngle + w * w * spinRate * frameStep());
 }
 
 void AnimatedEffect::spin() {
-    textureAngle += spinRate * frameStep();
+    textureAngle = wrapped(textureAngle + spinRate * frameStep());
 }
 
+// The corners lie at the angles 5π/4, 7π/4, π/4 and 3π/4 about the
+// texture's centre (at angle 0: (u, v) = (0, 0), (1, 0), (1, 1), (0, 1)).
+// They are a quarter turn apart, so one cosine and sine give all four.
 void AnimatedEffect::applyTextureAngle() {
+    const float c = std::cos(textureAngle + kPi / 4);
+    const float s = std::sin(textureAngle + kPi / 4);
+    const float cosines[4] = {-c, s, c, -s};
+    const float sines[4] = {-s, -c, s, c};
     for (int k = 0; k < 4; ++k)
-        sprite.setCoordinates(k, std::cos(textureAngle + kCornerAngles[k]) * uRadius + 0.5f,
-                              std::sin(textureAngle + kCornerAngles[k]) * vRadius + 0.5f);
+        sprite.setCoordinates(k, cosines[k] * uRadius + 0.5f, sines[k] * vRadius + 0.5f);
 }
 
+// The offset turned right-handed about the velocity's direction (no turn
+// without a direction), by Rodrigues' formula.
 void AnimatedEffect::spiral() {
     const float dt = frameStep();
-    spiralOffset.rotate(rotationAboutLine(qvVector(), velocity, dt * spiralRate));
+    const float speed = length(velocity);
+    if (speed >= kTinyLength) {
+        const qvVector k = velocity / speed;
+        const float angle = dt * spiralRate;
+        const float c = std::cos(angle), s = std::sin(angle);
+        spiralOffset = spiralOffset * c + cross(k, spiralOffset) * s + k * (dot(k, spiralOffset) * (1 - c));
+    }
     spiralOffset *= 1 + dt * growth;
     position += spiralOffset;
 }
