@@ -62,6 +62,9 @@ PeopleNode::PeopleNode() : qvGroupNode("PeopleNode", ntGroupNode, 1) {}
 PeopleNode::~PeopleNode() {
     detach();
     count_ = 0;
+    // Deleted with the group that holds it (a room set up without a
+    // foreground drops its groups whole): forgotten, not deleted again.
+    if (people == this) people = nullptr;
 }
 
 bool PeopleNode::add(const PeopleVertex (&quad)[4], const MaterialRecord* material) {

@@ -27,6 +27,7 @@ SortNode::SortNode(const char* name)
 
 SortNode::~SortNode() {
     while (qvNode* child = childList(0)) child->detach();
+    if (collector && collector->sortNode() == this) collector->forgetSortNode();
 }
 
 int SortNode::pushChild(int, qvNode* node) {

@@ -80,6 +80,9 @@ public:
     bool addTwin(qvNode* switchNode, const qvMatrix& world);
     uint32_t used() const { return used_; }
     TwinNode& twin(int i) { return twins_[i]; }
+    SortNode* sortNode() const { return sortNode_; }
+    // The sort node is gone (its tree was deleted): no more twins.
+    void forgetSortNode() { sortNode_ = nullptr; }
 
 private:
     std::unique_ptr<TwinNode[]> twins_;
