@@ -63,15 +63,20 @@ static void BM_UnManagerRunOverEveryPoolFull(benchmark::State& state) {
     fill(vapourPool, [&](auto* pool) { return pool->take(&room, p, up, v.materials, v.count, kForever); });
     fill(smokePool, puffs);
     for (EffectPool<SmokePuff>* pool : extraPools) fill(pool, puffs);
-    fill(smokeTrailPool, [&](auto* pool) { return pool->take(&room, p, up, 1.0f, 2.0f, s.materials, s.count); });
-    fill(flamePool, [&](auto* pool) { return pool->take(&room, p, up, s.materials, s.count, 0.5f, kForever); });
+    fill(smokeTrailPool,
+         [&](auto* pool) { return pool->take(&room, p, up, 1.0f, 2.0f, s.materials, s.count); });
+    fill(flamePool,
+         [&](auto* pool) { return pool->take(&room, p, up, s.materials, s.count, 0.5f, kForever); });
     fill(smokeCloudPool, [&](auto* pool) { return pool->take(&room, p, up, 1.0f, s.materials, s.count); });
     fill(wheelVapourPuffPool, [&](auto* pool) { return pool->take(&room, p, up, up, 1.0f, v.materials, 1); });
-    fill(wheelVapourCloudPool, [&](auto* pool) { return pool->take(&room, p, up, up, 1.0f, v.materials, 1); });
+    fill(wheelVapourCloudPool,
+         [&](auto* pool) { return pool->take(&room, p, up, up, 1.0f, v.materials, 1); });
     fill(steamPool, [&](auto* pool) { return pool->take(&room, p, 1.0f, s.materials, s.count); });
-    fill(dustPool, [&](auto* pool) { return pool->take(&room, p, up, 1.0f, 2.0f, d.materials, d.count, 0, kForever); });
+    fill(dustPool,
+         [&](auto* pool) { return pool->take(&room, p, up, 1.0f, 2.0f, d.materials, d.count, 0, kForever); });
     fill(carPartPool, [&](auto* pool) {
-        return pool->take(&room, p, up, 0.3f, effectMaterials.carParts.materials, effectMaterials.carParts.count);
+        return pool->take(&room, p, up, 0.3f, effectMaterials.carParts.materials,
+                          effectMaterials.carParts.count);
     });
     fill(leafPool, [&](auto* pool) {
         return pool->take(&room, p, up, 0.3f, effectMaterials.leaves.materials, effectMaterials.leaves.count);

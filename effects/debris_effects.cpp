@@ -76,8 +76,8 @@ int DustPuff::render(int flags, RenderContext* ctx) {
 
 // ---- car parts ------------------------------------------------------------------
 
-CarPartPiece::CarPartPiece(NetSystemBase* room, const qvVector& position, const qvVector& velocity, float size,
-                           EffectFrames frames, int frameCount)
+CarPartPiece::CarPartPiece(NetSystemBase* room, const qvVector& position, const qvVector& velocity,
+                           float size, EffectFrames frames, int frameCount)
     : AnimatedEffect(room, position, size, size, frames, frameCount, 1000, kLife) {
     playFlags = kHoldLastPicture;
     startFrame = randomStartPicture(frameCount);
@@ -102,7 +102,8 @@ void CarPartPiece::update() {
 
 WindLeaf::WindLeaf(NetSystemBase* room, const qvVector& position, const qvVector& velocity, float size,
                    EffectFrames frames, int frameCount)
-    : AnimatedEffect(room, position, size, size, frames, frameCount, 0.25f * static_cast<float>(frameCount), 4.0f) {
+    : AnimatedEffect(room, position, size, size, frames, frameCount, 0.25f * static_cast<float>(frameCount),
+                     4.0f) {
     playFlags = kHoldLastPicture;
     startFrame = randomStartPicture(frameCount);
     frame = startFrame;
@@ -206,7 +207,8 @@ void BlastPiece::layTrail(const qvVector& from, float dt) {
         const qvVector e = unitX * (r4 + r5) + unitY * (r3 - r2) + unitZ * r1;
         // One puff alone takes the start size S.
         const float startSize =
-            n == 1 ? s : (static_cast<float>(k) * s + 0.25f * static_cast<float>(i)) / static_cast<float>(n - 1);
+            n == 1 ? s
+                   : (static_cast<float>(k) * s + 0.25f * static_cast<float>(i)) / static_cast<float>(n - 1);
         spawnSmokeTrail(from + step * static_cast<float>(i), e, startSize, 2.0f);
     }
 }

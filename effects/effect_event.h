@@ -50,7 +50,7 @@ struct EffectEvent {
     int32_t count = 0;   // the car parts' piece count
     float size = 0;      // the car parts' piece size, the steam's size
     float intensity = 0;
-    uint32_t word = 0;   // the smoke cloud's ignored word
+    uint32_t word = 0;  // the smoke cloud's ignored word
 };
 
 // The record length of a kind; -1 for the reserved kinds and kinds not

@@ -95,12 +95,12 @@ void createEffectPools(NetSystemBase* room) {
     auto leaf = makePool(leafPool);
     auto groundDust = makePool(groundDustPool);
     auto blast = makePool(blastPool);
-    for (Pool* p : {static_cast<Pool*>(vapourPool), static_cast<Pool*>(smokePool),
-                    static_cast<Pool*>(smokeTrailPool), static_cast<Pool*>(flamePool),
-                    static_cast<Pool*>(smokeCloudPool), static_cast<Pool*>(wheelVapourPuffPool),
-                    static_cast<Pool*>(wheelVapourCloudPool), static_cast<Pool*>(steamPool),
-                    static_cast<Pool*>(dustPool), static_cast<Pool*>(carPartPool), static_cast<Pool*>(leafPool),
-                    static_cast<Pool*>(groundDustPool), static_cast<Pool*>(blastPool)})
+    for (Pool* p :
+         {static_cast<Pool*>(vapourPool), static_cast<Pool*>(smokePool), static_cast<Pool*>(smokeTrailPool),
+          static_cast<Pool*>(flamePool), static_cast<Pool*>(smokeCloudPool),
+          static_cast<Pool*>(wheelVapourPuffPool), static_cast<Pool*>(wheelVapourCloudPool),
+          static_cast<Pool*>(steamPool), static_cast<Pool*>(dustPool), static_cast<Pool*>(carPartPool),
+          static_cast<Pool*>(leafPool), static_cast<Pool*>(groundDustPool), static_cast<Pool*>(blastPool)})
         p->createObjects();
 
     manager->addPool(std::move(blast));

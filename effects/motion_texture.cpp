@@ -120,10 +120,10 @@ int motionTexture::render(int flags, RenderContext* ctx) {
 }
 
 GrowingMotionTexture::GrowingMotionTexture(NetSystemBase* room, const qvVector& position, float startSize,
-                                           float endSize, EffectFrames frames, int frameCount, float frameTime,
-                                           float life)
-    : GrowingMotionTexture(room, position, startSize, endSize, startSize, endSize, frames, frameCount, frameTime,
-                           life) {}
+                                           float endSize, EffectFrames frames, int frameCount,
+                                           float frameTime, float life)
+    : GrowingMotionTexture(room, position, startSize, endSize, startSize, endSize, frames, frameCount,
+                           frameTime, life) {}
 
 GrowingMotionTexture::GrowingMotionTexture(NetSystemBase* room, const qvVector& position, float startWidth,
                                            float endWidth, float startHeight, float endHeight,

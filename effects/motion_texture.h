@@ -60,8 +60,8 @@ public:
     // through (clear: loop).
     static constexpr uint32_t kHoldLastPicture = 1;
 
-    motionTexture(NetSystemBase* room, qvNode* parentNode, const qvVector& position, float width, float height,
-                  EffectFrames frames, int frameCount, float frameTime, float life);
+    motionTexture(NetSystemBase* room, qvNode* parentNode, const qvVector& position, float width,
+                  float height, EffectFrames frames, int frameCount, float frameTime, float life);
     // Unhooks the node from its parent.
     ~motionTexture() override;
 

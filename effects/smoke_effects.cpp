@@ -33,7 +33,8 @@ void tintWheelVapour(bool shades) {
     auto put = [&](int entry, float shade) {
         float r, g, b;
         hlsToRgb(hue, shade, saturation, r, g, b);
-        palette->setEntry(entry, static_cast<int>(r * 255), static_cast<int>(g * 255), static_cast<int>(b * 255));
+        palette->setEntry(entry, static_cast<int>(r * 255), static_cast<int>(g * 255),
+                          static_cast<int>(b * 255));
     };
     put(kWheelVapourEntry, l);
     if (!shades) return;
@@ -62,7 +63,8 @@ int drawWheelVapour(AnimatedEffect& effect, int flags, RenderContext* ctx, float
 
 VapourPuff::VapourPuff(NetSystemBase* room, const qvVector& position, const qvVector& velocity,
                        EffectFrames frames, int frameCount, float life)
-    : AnimatedEffect(room, position, 1, kGrowthFactor, frames, frameCount, pictureTime(life, frameCount), life) {
+    : AnimatedEffect(room, position, 1, kGrowthFactor, frames, frameCount, pictureTime(life, frameCount),
+                     life) {
     playFlags = kHoldLastPicture;
     origin = position;
     this->velocity = velocity;
@@ -86,7 +88,8 @@ SmokePuff::SmokePuff(NetSystemBase* room, const qvVector& position, const qvVect
 
 SmokePuff::SmokePuff(NetSystemBase* room, const qvVector& position, const qvVector& velocity, float startSize,
                      float endSize, EffectFrames frames, int frameCount, float life, float braking)
-    : AnimatedEffect(room, position, startSize, endSize, frames, frameCount, pictureTime(life, frameCount), life) {
+    : AnimatedEffect(room, position, startSize, endSize, frames, frameCount, pictureTime(life, frameCount),
+                     life) {
     playFlags = kHoldLastPicture;
     origin = position;
     this->velocity = velocity;
@@ -122,8 +125,8 @@ void SmokeTrailPuff::update() {
 
 FlamePuff::FlamePuff(NetSystemBase* room, const qvVector& position, const qvVector& velocity,
                      EffectFrames frames, int frameCount, float size, float life)
-    : AnimatedEffect(room, position, size, kGrowthFactor * size, frames, frameCount, pictureTime(life, frameCount),
-                     life) {
+    : AnimatedEffect(room, position, size, kGrowthFactor * size, frames, frameCount,
+                     pictureTime(life, frameCount), life) {
     playFlags = kHoldLastPicture;
     origin = position;
     this->velocity = velocity;
@@ -155,8 +158,8 @@ int FlamePuff::render(int flags, RenderContext* ctx) {
 
 SmokeCloud::SmokeCloud(NetSystemBase* room, const qvVector& position, const qvVector& velocity, float size,
                        EffectFrames frames, int frameCount)
-    : AnimatedEffect(room, position, 0.5f * size, 4 * size, frames, frameCount, pictureTime(0.75f, frameCount),
-                     0.75f) {
+    : AnimatedEffect(room, position, 0.5f * size, 4 * size, frames, frameCount,
+                     pictureTime(0.75f, frameCount), 0.75f) {
     playFlags = kHoldLastPicture;
     origin = position;
     this->velocity = velocity;

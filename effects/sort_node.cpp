@@ -52,7 +52,8 @@ int SortNode::render(int flags, RenderContext* ctx) {
         order_[n++] = {child, p.y};
         child->detach();
     }
-    std::sort(order_.get(), order_.get() + n, [](const Entry& a, const Entry& b) { return a.depth < b.depth; });
+    std::sort(order_.get(), order_.get() + n,
+              [](const Entry& a, const Entry& b) { return a.depth < b.depth; });
     // Nearest first, ahead of whatever stayed unsorted.
     qvNode* rest = childList(0);
     setHead(0, nullptr);

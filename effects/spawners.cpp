@@ -148,7 +148,8 @@ void spawnCarParts(const qvVector& position, const qvVector& direction, const qv
         const float pieceSize = size * percentFactor(10);
         const float r = unitDraw();
         const float r2 = unitDraw();
-        const qvVector v = (p2 * r + p1 * r2) * (spreadSpeed * percentFactor(10)) + baseVelocity * percentFactor(10);
+        const qvVector v =
+            (p2 * r + p1 * r2) * (spreadSpeed * percentFactor(10)) + baseVelocity * percentFactor(10);
         piece(carPartPool, position, v, pieceSize, f.materials, f.count);
     }
 }
@@ -314,7 +315,8 @@ void spawnWindDust(const qvVector& position, const qvVector& direction, const qv
                             !(followed && leaflessModule(vehicle)) && leafFamily.count > 0;
     auto groundDust = [&](const qvVector& v, float pieceSize, int flag) {
         if (dust.count <= 0) return true;
-        GroundDust* g = piece(groundDustPool, position, v + carried, kGroundDustScale * pieceSize, groundFrame, 1, flag);
+        GroundDust* g =
+            piece(groundDustPool, position, v + carried, kGroundDustScale * pieceSize, groundFrame, 1, flag);
         if (!g) return false;
         g->swirlRate = value;
         g->transparency = secondValue;
@@ -328,14 +330,16 @@ void spawnWindDust(const qvVector& position, const qvVector& direction, const qv
             (p2 * r + p1 * r2) * (spreadSpeed * percentFactor(150)) + baseVelocity * percentFactor(150);
         if (ground && leaves) {
             if (leavesHere) {
-                WindLeaf* leaf = piece(leafPool, position, v, pieceSize, leafFamily.materials, leafFamily.count);
+                WindLeaf* leaf =
+                    piece(leafPool, position, v, pieceSize, leafFamily.materials, leafFamily.count);
                 if (!leaf) return;
                 leaf->swirlRate = value;
             }
             if (switchOn(effectSwitches.windDustSwitch) && unitDraw() > 0.75f && !groundDust(v, pieceSize, 1))
                 return;
         } else if (ground) {
-            if (switchOn(effectSwitches.windLeavesSwitch) && unitDraw() > 0.75f && !groundDust(v, pieceSize, 0))
+            if (switchOn(effectSwitches.windLeavesSwitch) && unitDraw() > 0.75f &&
+                !groundDust(v, pieceSize, 0))
                 return;
         }
     }

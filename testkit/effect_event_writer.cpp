@@ -105,7 +105,8 @@ EffectRecord otherEvent(int kind, int bodyBytes) {
     return r;
 }
 
-std::unique_ptr<CallbackNode> peopleNode(const qvVector& centre, const PedestrianCorner (&corners)[4], int n) {
+std::unique_ptr<CallbackNode> peopleNode(const qvVector& centre, const PedestrianCorner (&corners)[4],
+                                         int n) {
     std::vector<uint32_t> words;
     for (const PedestrianCorner& c : corners)
         for (float f : {c.right, c.view, c.up, c.u, c.v}) words.push_back(bits(f));
@@ -124,8 +125,9 @@ std::unique_ptr<CallbackNode> standingPedestrian(const qvVector& centre, int n) 
 }
 
 std::unique_ptr<CallbackNode> weldingNode(const qvVector& position, const qvVector& direction) {
-    auto node = callbackWithWords("$$WeldingSparkles", {bits(position.x), bits(position.y), bits(position.z),
-                                                        bits(direction.x), bits(direction.y), bits(direction.z)});
+    auto node =
+        callbackWithWords("$$WeldingSparkles", {bits(position.x), bits(position.y), bits(position.z),
+                                                bits(direction.x), bits(direction.y), bits(direction.z)});
     node->centre = position;
     node->radius = 1;
     return node;

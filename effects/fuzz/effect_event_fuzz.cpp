@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // A copy of exactly the record's bytes, so a read past it is seen.
     std::vector<uint8_t> record(data, data + size);
-    const int taken = replayEffectEvent(message, record.empty() ? nullptr : record.data(),
-                                        static_cast<int>(record.size()));
+    const int taken =
+        replayEffectEvent(message, record.empty() ? nullptr : record.data(), static_cast<int>(record.size()));
     if (taken != 0 && taken != 1) __builtin_trap();
     if (taken && message != kEffectEventMessage) __builtin_trap();
     EffectEvent e;

@@ -29,7 +29,8 @@ protected:
     }
     ~AnimatedEffectStepsTest() override {
         room.reset();
-        for (int s = 0; s < static_cast<int>(RoomStep::Count); ++s) installRoomStep(static_cast<RoomStep>(s), nullptr);
+        for (int s = 0; s < static_cast<int>(RoomStep::Count); ++s)
+            installRoomStep(static_cast<RoomStep>(s), nullptr);
     }
     void load() {
         startRoomEffects(room.get());

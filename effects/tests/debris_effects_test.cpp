@@ -18,7 +18,8 @@ class DebrisEffectsTest : public ::testing::Test {
 protected:
     ~DebrisEffectsTest() override { landscapeInputs = LandscapeInputs{}; }
     BlastPiece* blast(const qvVector& velocity) {
-        return blastPool->take(r.room.get(), qvVector(0, 0, 5), velocity, 0.25f, effectMaterials.smoke.materials, 1);
+        return blastPool->take(r.room.get(), qvVector(0, 0, 5), velocity, 0.25f,
+                               effectMaterials.smoke.materials, 1);
     }
     AnimatedRoom r;
 };
@@ -114,16 +115,16 @@ TEST_F(DebrisEffectsTest, DustStaysBetweenAThirdAndThreeQuartersOfItsHeightAndIs
     returnToPool(puff);
     EXPECT_EQ(DustPuff::liveCount, before);
     // A type outside 0 … 2 takes the first colour.
-    DustPuff* odd = dustPool->take(r.room.get(), qvVector(), qvVector(), 1.0f, 2.0f, dust.materials, dust.count, 7,
-                                   3.0f);
+    DustPuff* odd =
+        dustPool->take(r.room.get(), qvVector(), qvVector(), 1.0f, 2.0f, dust.materials, dust.count, 7, 3.0f);
     EXPECT_EQ(odd->colour, 252);
     returnToPool(odd);
 }
 
 TEST_F(DebrisEffectsTest, ALeafSwirlsAboveItsOriginEndsWhenStoppedAndIsGreyByTheLight) {
     const MaterialFamily& leaves = effectMaterials.leaves;
-    WindLeaf* leaf = leafPool->take(r.room.get(), qvVector(), qvVector(0.2f, 0, 0), 0.5f, leaves.materials,
-                                    leaves.count);
+    WindLeaf* leaf =
+        leafPool->take(r.room.get(), qvVector(), qvVector(0.2f, 0, 0), 0.5f, leaves.materials, leaves.count);
     ASSERT_NE(leaf, nullptr);
     leaf->swirlRate = 3;
     leaf->update();
@@ -143,7 +144,8 @@ TEST_F(DebrisEffectsTest, ALeafSwirlsAboveItsOriginEndsWhenStoppedAndIsGreyByThe
 
 TEST_F(DebrisEffectsTest, GroundDustDrawsInADustColourAtItsTransparency) {
     const MaterialFamily& dust = effectMaterials.dust;
-    GroundDust* g = groundDustPool->take(r.room.get(), qvVector(), qvVector(3, 0, 0), 10.0f, dust.materials, 1, 1);
+    GroundDust* g =
+        groundDustPool->take(r.room.get(), qvVector(), qvVector(3, 0, 0), 10.0f, dust.materials, 1, 1);
     ASSERT_NE(g, nullptr);
     EXPECT_GE(g->colour, 252);
     EXPECT_LE(g->colour, 254);

@@ -156,7 +156,8 @@ TEST_F(EffectEventTest, TheReceivedOnlyKindsPlayTheirSpawners) {
     };
     for (const Case& c : cases) {
         const int before = c.pool->usedCount();
-        EXPECT_EQ(replayEffectEvent(kEffectEventMessage, c.record.data(), static_cast<int>(c.record.size())), 1);
+        EXPECT_EQ(replayEffectEvent(kEffectEventMessage, c.record.data(), static_cast<int>(c.record.size())),
+                  1);
         EXPECT_EQ(c.pool->usedCount(), before + 1) << int(c.record[0]);
     }
     EXPECT_EQ(flamePool->usedCount(), 1);
@@ -183,9 +184,9 @@ TEST_F(EffectEventTest, ReservedKindsAreTakenOthersAndOtherMessagesAreNot) {
 TEST_F(EffectEventTest, ShortRecordsAndNumbersThatAreNotFiniteAreTakenAndDropped) {
     const long sparksBefore = sparksEmitted();
     const std::vector<std::vector<uint8_t>> whole = {
-        testkit::sparksEvent(p, d),         testkit::carPartsEvent(p, d, v, 3, 10, 0.4f),
+        testkit::sparksEvent(p, d),        testkit::carPartsEvent(p, d, v, 3, 10, 0.4f),
         testkit::burningEvent(p, d, 1.0f), testkit::smokeCloudEvent(p, v),
-        testkit::steamEvent(p, 2),          testkit::fireBurstEvent(p, v),
+        testkit::steamEvent(p, 2),         testkit::fireBurstEvent(p, v),
         testkit::explosionEvent(p)};
     const long blows = explosionsStarted();
     for (const std::vector<uint8_t>& rec : whole) {

@@ -19,11 +19,13 @@ TEST(EffectPoolsTest, FiveHundredOfEachThenNothing) {
     const MaterialFamily& smoke = effectMaterials.smoke;
     std::vector<SmokePuff*> taken;
     for (int i = 0; i < 500; ++i) {
-        SmokePuff* p = smokePool->take(r.room.get(), qvVector(), qvVector(), smoke.materials, smoke.count, 1.0f);
+        SmokePuff* p =
+            smokePool->take(r.room.get(), qvVector(), qvVector(), smoke.materials, smoke.count, 1.0f);
         ASSERT_NE(p, nullptr) << i;
         taken.push_back(p);
     }
-    EXPECT_EQ(smokePool->take(r.room.get(), qvVector(), qvVector(), smoke.materials, smoke.count, 1.0f), nullptr);
+    EXPECT_EQ(smokePool->take(r.room.get(), qvVector(), qvVector(), smoke.materials, smoke.count, 1.0f),
+              nullptr);
     EXPECT_EQ(r.children(), 500);
     // Every pool of the room is registered with its manager, the blast pool
     // first.
@@ -39,7 +41,8 @@ TEST(EffectPoolsTest, FiveHundredOfEachThenNothing) {
 
 TEST(EffectPoolsTest, TrailPuffsAreSteppedInTheFrameTheyAreLaid) {
     AnimatedRoom r;
-    ASSERT_NE(blastPool->take(r.room.get(), qvVector(), qvVector(10, 0, 1), 0.25f, effectMaterials.smoke.materials, 1),
+    ASSERT_NE(blastPool->take(r.room.get(), qvVector(), qvVector(10, 0, 1), 0.25f,
+                              effectMaterials.smoke.materials, 1),
               nullptr);
     r.frame();
     ASSERT_EQ(smokeTrailPool->usedCount(), 10);

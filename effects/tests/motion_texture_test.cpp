@@ -28,7 +28,8 @@ protected:
 };
 
 TEST_F(MotionTextureTest, AnEffectHangsVisibleUnderTheSortNodeAndLeavesIt) {
-    SmokePuff* puff = smokePool->take(r.room.get(), qvVector(1, 2, 3), qvVector(), smoke.materials, smoke.count, 2.0f);
+    SmokePuff* puff =
+        smokePool->take(r.room.get(), qvVector(1, 2, 3), qvVector(), smoke.materials, smoke.count, 2.0f);
     ASSERT_NE(puff, nullptr);
     EXPECT_EQ(r.sort->childList(0), static_cast<qvNode*>(puff));
     EXPECT_FALSE(puff->hidden());
@@ -46,7 +47,8 @@ TEST_F(MotionTextureTest, AnEffectHangsVisibleUnderTheSortNodeAndLeavesIt) {
 }
 
 TEST_F(MotionTextureTest, ASmokePuffGrowsFromOneToFiveAndFadesToPointEight) {
-    SmokePuff* puff = smokePool->take(r.room.get(), qvVector(), qvVector(), smoke.materials, smoke.count, 1.0f);
+    SmokePuff* puff =
+        smokePool->take(r.room.get(), qvVector(), qvVector(), smoke.materials, smoke.count, 1.0f);
     ASSERT_NE(puff, nullptr);
     // At birth: size 1, opaque.
     puff->render(0, r.view.context.get());
@@ -100,7 +102,8 @@ TEST_F(MotionTextureTest, EachPictureOnceOverTheLifeOrLoopedWhenNotHeld) {
 
 TEST_F(MotionTextureTest, DrawnAsOneBillboardUnlessOutsideTheViewOrHidden) {
     r.seeFrom(qvVector(0, -20, 0));
-    SmokePuff* puff = smokePool->take(r.room.get(), qvVector(), qvVector(), smoke.materials, smoke.count, 1.0f);
+    SmokePuff* puff =
+        smokePool->take(r.room.get(), qvVector(), qvVector(), smoke.materials, smoke.count, 1.0f);
     ASSERT_NE(puff, nullptr);
     r.view.gfx.clearLines();
     EXPECT_EQ(puff->render(0, r.view.context.get()), 1);

@@ -44,7 +44,8 @@ protected:
     ~PooledEffectsDemoTest() override {
         releaseModuleEffects();
         room.reset();
-        for (int s = 0; s < static_cast<int>(RoomStep::Count); ++s) installRoomStep(static_cast<RoomStep>(s), nullptr);
+        for (int s = 0; s < static_cast<int>(RoomStep::Count); ++s)
+            installRoomStep(static_cast<RoomStep>(s), nullptr);
     }
 
     testkit::TempDir dir;
@@ -74,7 +75,8 @@ TEST_F(PooledEffectsDemoTest, ACarPartBurstFromOneStationFallsOnTheOther) {
     EXPECT_EQ(id, kEffectEventMessage);
     ASSERT_EQ(n, 52);
     EXPECT_EQ(record[0], 3);
-    EXPECT_EQ(std::vector<uint8_t>(record, record + n), testkit::carPartsEvent(impact, direction, carried, 2, 10, 0.4f));
+    EXPECT_EQ(std::vector<uint8_t>(record, record + n),
+              testkit::carPartsEvent(impact, direction, carried, 2, 10, 0.4f));
     const std::vector<uint8_t> wire(outgoing.bytes(), outgoing.bytes() + outgoing.size());
     releaseModuleEffects();
 

@@ -59,8 +59,9 @@ TEST_F(SmokeEffectsTest, AStoppedCloudRisesAtHalfAMetreASecond) {
 }
 
 TEST_F(SmokeEffectsTest, AFlameFadesFromPointTwoAndSpiralsAcrossItsWay) {
-    FlamePuff* flame = flamePool->take(r.room.get(), qvVector(), qvVector(0, 1, 0), effectMaterials.fire.materials,
-                                       effectMaterials.fire.count, 0.5f, 1.0f);
+    FlamePuff* flame =
+        flamePool->take(r.room.get(), qvVector(), qvVector(0, 1, 0), effectMaterials.fire.materials,
+                        effectMaterials.fire.count, 0.5f, 1.0f);
     ASSERT_NE(flame, nullptr);
     EXPECT_FLOAT_EQ(flame->sprite.cornerX(1) * 2, 0.5f);
     EXPECT_FLOAT_EQ(flame->endWidth, 2.5f);
