@@ -101,6 +101,25 @@ void AnimatedEffect::clearColourFlag() {
     if (MaterialRecord* m = currentPicture()) m->flags &= ~kMaterialUseColour;
 }
 
+void AnimatedEffect::puffStep(float k) {
+    leash();
+    brake();
+    drift(k);
+    boundsAtPosition();
+    growStep();
+    spinWithAge();
+    applyTextureAngle();
+}
+
+void AnimatedEffect::sprayStep() {
+    brake();
+    position += velocity * frameStep();
+    boundsAtPosition();
+    growStep();
+    spinWithAge();
+    applyTextureAngle();
+}
+
 int drawSmokeLike(AnimatedEffect& effect, int flags, RenderContext* ctx) {
     effect.clearColourFlag();
     return effect.GrowingMotionTexture::render(flags, ctx);

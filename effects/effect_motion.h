@@ -38,6 +38,13 @@ public:
     // A family material's flag 0x1000 cleared (smoke-like drawing).
     void clearColourFlag();
 
+    // The frame step of the vapour and smoke puffs: leash, braking, drift
+    // with factor k, bounds, growing, spin with age, texture coordinates.
+    void puffStep(float k);
+    // The frame step of the wheel vapours: braking, the move, bounds,
+    // growing, spin with age, texture coordinates.
+    void sprayStep();
+
     qvVector origin;
     qvVector velocity;
     float braking = 0;

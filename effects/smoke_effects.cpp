@@ -73,13 +73,7 @@ VapourPuff::VapourPuff(NetSystemBase* room, const qvVector& position, const qvVe
 }
 
 void VapourPuff::update() {
-    leash();
-    brake();
-    drift(0.2f);
-    boundsAtPosition();
-    growStep();
-    spinWithAge();
-    applyTextureAngle();
+    puffStep(0.2f);
 }
 
 SmokePuff::SmokePuff(NetSystemBase* room, const qvVector& position, const qvVector& velocity,
@@ -98,13 +92,7 @@ SmokePuff::SmokePuff(NetSystemBase* room, const qvVector& position, const qvVect
 }
 
 void SmokePuff::update() {
-    leash();
-    brake();
-    drift(0.21f);
-    boundsAtPosition();
-    growStep();
-    spinWithAge();
-    applyTextureAngle();
+    puffStep(0.21f);
 }
 
 SmokeTrailPuff::SmokeTrailPuff(NetSystemBase* room, const qvVector& position, const qvVector& velocity,
@@ -188,12 +176,7 @@ WheelVapourCloud::WheelVapourCloud(NetSystemBase* room, const qvVector& position
 }
 
 void WheelVapourCloud::update() {
-    brake();
-    position += velocity * frameStep();
-    boundsAtPosition();
-    growStep();
-    spinWithAge();
-    applyTextureAngle();
+    sprayStep();
 }
 
 int WheelVapourCloud::render(int flags, RenderContext* ctx) {
@@ -211,12 +194,7 @@ WheelVapourPuff::WheelVapourPuff(NetSystemBase* room, const qvVector& position, 
 }
 
 void WheelVapourPuff::update() {
-    brake();
-    position += velocity * frameStep();
-    boundsAtPosition();
-    growStep();
-    spinWithAge();
-    applyTextureAngle();
+    sprayStep();
 }
 
 int WheelVapourPuff::render(int flags, RenderContext* ctx) {

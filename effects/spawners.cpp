@@ -79,16 +79,19 @@ qvVector risingSlower(const qvVector& v) {
     return {v.x, v.y, v.z * kFlameRise};
 }
 
+// The record of the kinds that carry a position and a direction.
+void announcePointEffect(EffectEventKind kind, const qvVector& position, const qvVector& direction) {
+    EffectEvent e;
+    e.kind = kind;
+    e.position = position;
+    e.direction = direction;
+    announceEffect(e);
+}
+
 void emitSparks(float switchValue, EffectEventKind kind, const qvVector& position, const qvVector& direction,
                 bool send) {
     if (!switchOn(switchValue)) return;
-    if (send) {
-        EffectEvent e;
-        e.kind = kind;
-        e.position = position;
-        e.direction = direction;
-        announceEffect(e);
-    }
+    if (send) announcePointEffect(kind, position, direction);
     const float wanted = kSparksPerSpeed * length(direction);
     const int n = std::isfinite(wanted) ? static_cast<int>(std::min<float>(kMaxSparks, wanted)) : 0;
     sparkCount += n;
@@ -211,13 +214,7 @@ void emitFireBurst(const qvVector& position, const qvVector& velocity) {
 }
 
 void spawnFireBurst(const qvVector& position, const qvVector& velocity, bool send) {
-    if (send) {
-        EffectEvent e;
-        e.kind = kEffectFireBurst;
-        e.position = position;
-        e.direction = velocity;
-        announceEffect(e);
-    }
+    if (send) announcePointEffect(kEffectFireBurst, position, velocity);
     if (!switchOn(effectSwitches.fireBurstSwitch)) return;
     for (float scale : kFireBurstScales) emitFireBurst(position, velocity * scale);
 }

@@ -3,6 +3,8 @@
 // foreground releases cleanly.
 #include "effects/animated_effect_steps.h"
 
+#include "effect_world_link.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -18,34 +20,13 @@
 
 namespace {
 
-class AnimatedEffectStepsTest : public ::testing::Test {
+// Rooms set up without a foreground unless a test gives them one.
+class AnimatedEffectStepsTest : public effects_test::EffectRoomTest {
 protected:
-    AnimatedEffectStepsTest() : dir(testkit::TempDir::Enter::Yes) {
-        link.modules["common"] = world.common.get();
-        link.modules["trucks"] = world.trucks.get();
-        link.palette = &world.palette;
-        link.settings = {100, 100};
+    AnimatedEffectStepsTest() {
+        link.foreground = nullptr;
         installAnimatedEffectSteps();
     }
-    ~AnimatedEffectStepsTest() override {
-        room.reset();
-        for (int s = 0; s < static_cast<int>(RoomStep::Count); ++s)
-            installRoomStep(static_cast<RoomStep>(s), nullptr);
-    }
-    void load() {
-        startRoomEffects(room.get());
-        createModuleEffects(room.get());
-    }
-    bool hasTask(const char* name) const {
-        for (Task* t = room->taskManager().firstTask(); t; t = static_cast<Task*>(t->next()))
-            if (std::string(t->name() ? t->name() : "") == name) return true;
-        return false;
-    }
-
-    testkit::TempDir dir;
-    testkit::EffectWorld world;
-    testkit::RecordingEffectsLink link;
-    std::unique_ptr<NetSystemBase> room = std::make_unique<NetSystemBase>();
 };
 
 TEST_F(AnimatedEffectStepsTest, TheRoomMakesItsSortNodeCollectorPedestriansPoolsAndNames) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "effect_world_link.h"
 #include "effects/effect_materials.h"
 #include "effects/effect_pools.h"
 #include "effects/effect_switches.h"
@@ -37,10 +38,7 @@ inline ::testing::AssertionResult near(const qvVector& a, const qvVector& b, flo
 class AnimatedRoom {
 public:
     explicit AnimatedRoom(int grf = 100) : dir(testkit::TempDir::Enter::Yes) {
-        link.foreground = world.foreground.get();
-        link.modules["common"] = world.common.get();
-        link.modules["trucks"] = world.trucks.get();
-        link.palette = &world.palette;
+        effects_test::showEffectWorld(link, world);
         link.settings = {static_cast<int16_t>(grf), 100};
         loadEffectMaterials(world.common.get(), world.trucks.get());
         effectSwitches = effectLevelsFor(grf, 100);

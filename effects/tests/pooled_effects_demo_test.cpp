@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "effect_world_link.h"
 #include "effects/animated_effect_steps.h"
 #include "effects/effect_event.h"
 #include "effects/effect_pools.h"
@@ -29,30 +30,17 @@
 
 namespace {
 
-class PooledEffectsDemoTest : public ::testing::Test {
+class PooledEffectsDemoTest : public effects_test::EffectRoomTest {
 protected:
-    PooledEffectsDemoTest() : dir(testkit::TempDir::Enter::Yes) {
-        link.foreground = world.foreground.get();
-        link.modules["common"] = world.common.get();
-        link.modules["trucks"] = world.trucks.get();
-        link.palette = &world.palette;
+    PooledEffectsDemoTest() {
         link.viewer = qvVector(0, 0, 100);
         platform::crtSrand(7);
         view.context->setHardwareMode(kDeviceMode);
         installAnimatedEffectSteps();
     }
-    ~PooledEffectsDemoTest() override {
-        releaseModuleEffects();
-        room.reset();
-        for (int s = 0; s < static_cast<int>(RoomStep::Count); ++s)
-            installRoomStep(static_cast<RoomStep>(s), nullptr);
-    }
+    ~PooledEffectsDemoTest() override { releaseModuleEffects(); }
 
-    testkit::TempDir dir;
-    testkit::EffectWorld world;
-    testkit::RecordingEffectsLink link;
     testkit::RecordingView view;
-    std::unique_ptr<NetSystemBase> room = std::make_unique<NetSystemBase>();
 };
 
 TEST_F(PooledEffectsDemoTest, ACarPartBurstFromOneStationFallsOnTheOther) {
