@@ -18,6 +18,7 @@
 #include "moving/roadside_record.h"
 #include "platform/byte_writer.h"
 #include "testkit/anm_state_writer.h"
+#include "testkit/effect_event_writer.h"
 #include "testkit/item_message_writer.h"
 #include "testkit/picture_writer.h"
 #include "testkit/road_file_writer.h"
@@ -397,6 +398,32 @@ void weatherSeeds() {
     seed(folder, "odd_values.ini", odd.text());
 }
 
+// ---- the effect event: the message number (32 bits), then the record
+
+void effectEventSeeds() {
+    const std::string folder = "effects/fuzz/corpus/effect_event_fuzz";
+    auto message = [](const Bytes& record) {
+        platform::ByteWriter out;
+        out.i32(957);
+        out.bytes(record.data(), record.size());
+        return out.take();
+    };
+    const qvVector p(1, 2, 3), d(0, 4, 1), v(0.5f, -1, 2);
+    seed(folder, "sparks", message(testkit::sparksEvent(p, d)));
+    seed(folder, "sparks2", message(testkit::sparks2Event(p, d)));
+    seed(folder, "car_parts", message(testkit::carPartsEvent(p, d, v, 3, 10, 0.4f)));
+    seed(folder, "burning", message(testkit::burningEvent(p, d, 0.8f)));
+    seed(folder, "smoke_cloud", message(testkit::smokeCloudEvent(p, v, 7)));
+    seed(folder, "steam", message(testkit::steamEvent(p, 1.5f)));
+    seed(folder, "fire_burst", message(testkit::fireBurstEvent(p, v)));
+    seed(folder, "explosion", message(testkit::explosionEvent(p)));
+    seed(folder, "reserved", message(testkit::otherEvent(7, 0)));
+    Bytes cut = message(testkit::carPartsEvent(p, d, v, 3, 0x7FFFFFFF, 0.4f));
+    seed(folder, "hostile_count", cut);
+    cut.resize(cut.size() - 6);
+    seed(folder, "cut_car_parts", cut);
+}
+
 // ---- the simulation's data files
 
 void dataFileSeeds() {
@@ -486,6 +513,7 @@ int main(int argc, char** argv) {
     roadsideSeeds();
     replicatedStateSeeds();
     weatherSeeds();
+    effectEventSeeds();
     dataFileSeeds();
     vehicleSeeds();
     return failed ? 1 : 0;
