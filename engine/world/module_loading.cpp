@@ -8,8 +8,8 @@
 
 #include "engine/display_device.h"
 #include "engine/dx_errors.h"
-#include "engine/pixel_formats.h"
 #include "engine/name_table.h"
+#include "engine/pixel_formats.h"
 #include "engine/sys_appl.h"
 #include "engine/task_trace.h"
 #include "engine/warning_log.h"

@@ -209,8 +209,9 @@ TEST_F(View3DTest, TooManyModulesToDropIsFatal) {
         ASSERT_NE(camera.root, nullptr);
         std::remove("warn.log");
         ModuleLoadRecord record;
-        EXPECT_EXIT(c.background ? (void)v.loadModuleStep("zz", 0, &record) : (void)v.switchRoom("zz", "room_zz"),
-                    ::testing::ExitedWithCode(kFatalExitCode), "")
+        EXPECT_EXIT(
+            c.background ? (void)v.loadModuleStep("zz", 0, &record) : (void)v.switchRoom("zz", "room_zz"),
+            ::testing::ExitedWithCode(kFatalExitCode), "")
             << c.background;
         EXPECT_NE(log().find("(DL Module to delete too many)"), std::string::npos) << log();
         camera.root = nullptr;

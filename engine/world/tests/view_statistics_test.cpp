@@ -141,16 +141,13 @@ TEST_F(ViewStatistics, FullStatisticsDrawTheFrameBarsAndCounters) {
         EXPECT_EQ(paintedIn(*s, 171, 319, row, row), 0) << row;
     }
     // Tree less geometry (4 ms), geometry less fill (5 ms), fill (3 ms).
-    const struct {
-        int y, length;
-    } clocks[] = {{190, 8}, {180, 10}, {170, 6}};
+    const struct { int y, length; } clocks[] = {{190, 8}, {180, 10}, {170, 6}};
     for (const auto& c : clocks) {
         EXPECT_EQ(paintedIn(*s, 100, 100 + c.length, c.y, c.y), c.length + 1) << c.y;
         EXPECT_EQ(paintedIn(*s, 101 + c.length, 319, c.y - 2, c.y), 0) << c.y;
     }
     // The labels left of the bars and the counter lines below them.
-    for (int y : {200, 190, 180, 170})
-        EXPECT_GT(paintedIn(*s, 50, 99, y - 8, y), 0) << y;
+    for (int y : {200, 190, 180, 170}) EXPECT_GT(paintedIn(*s, 50, 99, y - 8, y), 0) << y;
     for (int y : {160, 150, 140, 130, 120}) EXPECT_GT(paintedIn(*s, 50, 319, y - 8, y), 0) << y;
     EXPECT_EQ(paintedIn(*s, 0, 49, 0, 239), 0);
 }
