@@ -115,14 +115,6 @@ TEST_F(ModuleLoading, FaultsAreFatal) {
     }
 }
 
-DisplayFormat deviceFormat() {
-    DisplayFormat f;
-    f.textureBytesPerPixel = 2;
-    f.displayBytesPerPixel = 2;
-    f.direct3D = true;
-    return f;
-}
-
 TEST_F(ModuleLoading, DeviceFaultsAreFatal) {
     setDisplayFormatSource(deviceFormat);
     ASSERT_TRUE(write({"np", false, {}, ""}));

@@ -88,16 +88,8 @@ int paintedIn(Surface& s, int left, int right, int top, int bottom) {
     return painted;
 }
 
-DisplayFormat sixteenBits() {
-    DisplayFormat f;
-    f.textureBytesPerPixel = 2;
-    f.displayBytesPerPixel = 2;
-    f.displayIs565 = true;
-    return f;
-}
-
 TEST_F(ViewStatistics, FullStatisticsDrawTheFrameBarsAndCounters) {
-    setDisplayFormatSource(sixteenBits);
+    setDisplayFormatSource(memoryFormat);
     const auto fontFile = testkit::sampleMenuFont();
     dir.write("menu.fon", fontFile.data(), fontFile.size());
     std::unique_ptr<Font> font = loadFont("menu.fon");
