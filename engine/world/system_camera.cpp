@@ -16,6 +16,7 @@
 #include "platform/app.h"
 #include "platform/fs.h"
 #include "platform/window_messages.h"
+#include "render/collision_shape.h"
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"
 #include "render/node_query.h"
@@ -32,6 +33,9 @@ constexpr int kDeadBand = 40;
 constexpr double kPitchFloor = -314.15926;
 constexpr double kMaxSpeed = 200;
 constexpr int kMoveAttempts = 10;
+constexpr double kLeastZoomDivisor = 1e-6;
+// The tag code of the camera touching a body.
+constexpr int32_t kCameraTouchCode = 1000;
 constexpr float kAlongSurface = 0.05f;
 constexpr const char* kPhotoFolder = ".\\F5DIR";
 constexpr const char* kCameraKeyFile = "view.key";
@@ -315,7 +319,8 @@ void qvSystem::orbitStep() {
     }
     if ((p & kRightHeld) && !(q & kRightHeld)) {
         const double r = std::sqrt(x * x + y * y + z * z);
-        if (zoom != 0) st.zoomReference = static_cast<float>(r / zoom);
+        // A divisor of (nearly) 0 would make the reference meaningless.
+        if (std::fabs(zoom) > kLeastZoomDivisor) st.zoomReference = static_cast<float>(r / zoom);
     }
     if ((q & kLeftHeld) && (p & kLeftHeld)) {
         yaw = u - st.yawReference + st.savedYaw;
@@ -476,6 +481,13 @@ void qvSystem::moveCamera() {
     if (viewerRef_ && cam->root) {
         viewerRef_->detach();
         cam->root->adopt(viewerRef_);
+    }
+    if (haveStored && stored.hitOwner) {
+        static TagRecord touched;
+        touched.code = kCameraTouchCode;
+        NodeQuery contact = stored;
+        contact.hitTag = &touched;
+        onOwnerContact(stored.hitOwner, contact);
     }
     onCameraContact(haveStored ? stored : NodeQuery());
     qvMatrix w;

@@ -91,6 +91,12 @@ public:
     virtual void shutdown();
     virtual void onKey(const InputEvent& event);
     virtual void onCameraContact(const NodeQuery& query) { (void)query; }
+    // The camera touched a body of the game (the query's hit owner); the
+    // copy's hit tag has the code 1000. The game's bodies answer it.
+    virtual void onOwnerContact(void* owner, const NodeQuery& contact) {
+        (void)owner;
+        (void)contact;
+    }
     virtual void collisionResponse(qvMatrix& newMatrix, const qvMatrix& oldMatrix, const NodeQuery& query);
     virtual int menuCommand(int command);
     virtual void drawPauseBox();

@@ -13,9 +13,12 @@
 #include "engine/world/tests/world_fixture.h"
 #include "platform/fs.h"
 #include "platform/window_messages.h"
+#include "render/collision_shape.h"
 #include "render/engine_install.h"
 #include "render/face_drawing.h"
 #include "render/group_nodes.h"
+#include "render/leaf_nodes.h"
+#include "render/node_query.h"
 #include "render/world_module.h"
 #include "testkit/b3d_writer.h"
 #include "testkit/sample_font.h"
@@ -253,6 +256,91 @@ TEST_F(SystemCameraTest, ScreenshotsStopAtTheLastNumber) {
     view->onKey(key(116));
     EXPECT_FALSE(platform::fileExists(platform::resolvePath(".\\F5DIR\\photo9999.tga")));
     EXPECT_EQ(cameraControl().photoCounter, 9999);
+}
+
+TEST_F(SystemCameraTest, FilesThatCannotBeMadeAreWarningsAndTheCountersStay) {
+    auto view = make();
+    dir.write("F5DIR", "a file where the folder should be");
+    platform::makeDirectory(platform::resolvePath("view.key"));
+    cameraControl().photoCounter = 3;
+    view->suspendClock();
+    view->resumeClock();
+    const double paused = view->pausedTime;
+    view->onKey(key(116));
+    view->onKey(key(119));
+    EXPECT_EQ(cameraControl().photoCounter, 3);
+    EXPECT_EQ(cameraControl().cameraKeyCounter, 0);
+    EXPECT_NE(log().find("photo0003.tga"), std::string::npos) << log();
+    EXPECT_NE(log().find("view.key"), std::string::npos) << log();
+    EXPECT_GE(view->pausedTime, paused);  // the clock was resumed each time
+}
+
+TEST_F(SystemCameraTest, OrbitZoomWithAZeroDivisorKeepsItsReference) {
+    auto view = make();
+    view->cameraMode = qvSystem::kOrbit;
+    view->y = -50;
+    // (20 × pitch rate + 0.5 × H) / H + 0.05 is 0 for this pitch rate.
+    view->pitchRate = -(0.55 * view->height()) / 20;
+    view->onKey(pointer(platform::kWmRButtonDown));
+    view->controlCamera();
+    EXPECT_FLOAT_EQ(cameraControl().zoomReference, 20000.0f);
+}
+
+TEST_F(SystemCameraTest, TheViewerObjectFollowsTheCameraIntoItsRoom) {
+    ASSERT_TRUE(testkit::writeWalledYard(dir.path()));
+    auto view = make();
+    view->loadModuleHere("yd.b3d");
+    qvGroupNode viewerModel("Viewer_object");
+    NameTable::define("Viewer_object", &viewerModel);
+    view->begin();
+    qvObjectRef* ref = view->viewerObjectRef();
+    ASSERT_NE(ref, nullptr);
+    EXPECT_EQ(ref->object, &viewerModel);
+    EXPECT_EQ(ref->space, view->cameraSpace());
+    view->moveCamera();
+    EXPECT_EQ(ref->parent, static_cast<qvNode*>(view->camera()->root));
+    view->begin();  // a new world start makes a new reference
+    EXPECT_NE(view->viewerObjectRef(), nullptr);
+    view->shutdown();
+    EXPECT_EQ(view->viewerObjectRef(), nullptr);
+}
+
+// Records the bodies the camera touched.
+struct TouchingSystem : qvSystem {
+    using qvSystem::qvSystem;
+    void onOwnerContact(void* owner, const NodeQuery& contact) override {
+        owners.push_back(owner);
+        codes.push_back(contact.hitTag ? contact.hitTag->code : -1);
+    }
+    std::vector<void*> owners;
+    std::vector<int> codes;
+};
+
+TEST_F(SystemCameraTest, TouchingABodyTellsItsOwner) {
+    ASSERT_TRUE(testkit::writeWalledYard(dir.path()));
+    dir.write("truck.ini", "[ENV]\ndebugtime=40\n");
+    platform::noteFileSystemChange();
+    TouchingSystem view(&wide, {0, 0, 0, 0}, "truck.ini");
+    qvModule* yard = view.loadModuleHere("yd.b3d");
+    view.begin();
+    // The walls become a body of the game: a reference with an owner.
+    qvNode* walls = yard->findNode("walls_yd");
+    ASSERT_NE(walls, nullptr);
+    walls->detach();
+    auto* body = new qvObjectRef("body");
+    int owner = 0;
+    body->object = walls;
+    body->owner = &owner;
+    ASSERT_TRUE(view.camera()->root->adopt(body));
+    view.y = 30;  // through the north wall
+    view.moveCamera();
+    EXPECT_LT(view.y, testkit::kYardHalfSide);
+    ASSERT_FALSE(view.owners.empty());
+    EXPECT_EQ(view.owners.front(), &owner);
+    EXPECT_EQ(view.codes.front(), 1000);
+    body->detach();
+    delete body;
+    delete walls;
 }
 
 TEST_F(SystemCameraTest, CameraKeysAppendNumberedMatrices) {
