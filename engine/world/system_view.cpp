@@ -48,14 +48,6 @@ SceneGeneratorHook generatorHook = nullptr;
 
 constexpr double kDegrees = 0.017453292222222222;
 constexpr const char* kNoInstall = "__noinst";
-constexpr int kSceneMode = 1;
-// Stopwatch totals of the frame (microseconds).
-double treeTotal = 0, geometryTotal = 0, fillTotal = 0;
-
-int passFlags() {
-    // Bit 4 leaves the sound emitters alone.
-    return soundIsOn() ? 1 : 5;
-}
 
 std::string readWord(const std::string& file, const char* section, const char* key, const char* def) {
     return platform::profileGetString(file, section, key, def, qvSystem::kSettingBuffer);
@@ -75,26 +67,6 @@ private:
     qvSystem& view_;
     void (*onTag_)(qvSystem&, const TagRecord*);
 };
-
-// The system menu's panel: its commands go to the view.
-class MenuPanel : public ScreenPanel {
-public:
-    MenuPanel(qvSystem& view, Font* font) : ScreenPanel("", 0, font, 0), view_(view) {}
-    int onCommand(int command) override { return view_.menuCommand(command); }
-
-private:
-    qvSystem& view_;
-};
-
-ControlState menuState(int fill, int text, int light, int dark) {
-    ControlState s;
-    s.fillColour = fill;
-    s.textColour = text;
-    s.lightColour = light;
-    s.darkColour = dark;
-    s.translucency = 0.5f;
-    return s;
-}
 
 }  // namespace
 
@@ -373,15 +345,16 @@ void qvSystem::firstFrame() {
 }
 
 void qvSystem::execute() {
-    treeTotal = geometryTotal = fillTotal = 0;
+    sceneWatchTotal_ = 0;
     collisionTime = 0;
     quitRequest = 0;
     if (Surface* s = renderSurface()) s->clearZ();
     if (tasks_.frameCounter() == 0) firstFrame();
     tasks_.tick();
-    treeTime = treeTotal * 0.001;
-    geometryTime = geometryTotal * 0.001;
-    fillTime = fillTotal * 0.001;
+    // The renderer keeps no separate face and fill clocks: the scene's
+    // time is the tree time.
+    treeTime = sceneWatchTotal_ * 0.001;
+    geometryTime = fillTime = 0;
     if (quitRequest) {
         if (soundIsOn()) soundStopStale();
         return;
@@ -403,136 +376,6 @@ void qvSystem::createInternalTasks() {
         auto* task = new InternalTask(*this, kind);
         tasks_.add(task);
         task->activateDirect(0);
-    }
-}
-
-// ---- drawing passes
-
-void qvSystem::drawScene() {
-    qvCamera* cam = camera();
-    if (!cam) return;
-    RenderContext* ctx = renderContext();
-    const qvMatrix v = viewMatrix();
-    double watch = 0;
-    stopwatchStart(watch);
-    if (globalRenderFlags & kRenderStereo) ctx->setStereoEye(stereoEye ? this : nullptr);
-    ctx->frameStep = frameStep;
-    ctx->time = totalTime;
-    if (cam->root) {
-        ctx->setCamera(identityMatrix, identityMatrix);
-        cam->root->renderAt(passFlags(), v, v, ctx);
-    }
-    if (qvModule* base = baseModule()) base->drawScene(cam, viewParams(), kSceneMode, ctx);
-    stopwatchStop(watch, treeTotal);
-}
-
-namespace {
-
-struct TriggerWalk {
-    ModulePump* pump;
-};
-
-void askForTriggeredModule(TagRecord* tag, void* data) {
-    if (!tag || tag->code != 4095 || tag->wordCount < 1 || !tag->words) return;
-    // The module name: two characters in the tag's first word.
-    char name[3] = {static_cast<char>(tag->words[0] & 0xFF), static_cast<char>((tag->words[0] >> 8) & 0xFF),
-                    0};
-    static_cast<TriggerWalk*>(data)->pump->request(tag->code, name);
-}
-
-}  // namespace
-
-void qvSystem::requestTriggeredModules() {
-    qvCamera* cam = camera();
-    ModulePump* pump = modulePump();
-    if (!cam || !pump || !cam->root) return;
-    TriggerWalk walk{pump};
-    forEachNodeAtPoint(cam->root, cameraPoint.x, cameraPoint.y, cameraPoint.z, askForTriggeredModule, &walk);
-}
-
-void qvSystem::updateCamera() {
-    waitForFlip();
-    qvCamera* cam = camera();
-    if (!cam) return;
-    requestTriggeredModules();
-    RenderContext* ctx = renderContext();
-    const qvMatrix v = viewMatrix();
-    const double t0 = gameTime();
-    qvMatrix world = identityMatrix;
-    if (cameraSpace_) cameraSpace_->worldMatrix(world);
-    float a = 0, b = 0, c = 0;
-    matrixToAngles(world, a, b, c);
-    if (globalRenderFlags & kRenderStereo) ctx->setStereoEye(stereoEye ? this : nullptr);
-    qvViewParams params = viewParams();
-    if (cam->root && cam->root->getType() == ntRoom) {
-        if (auto* record = static_cast<RoomOverlay*>(static_cast<RoomNode*>(cam->root)->overlayItem);
-            record && record->backdrop != -2)
-            params.backdrop = record->backdrop;
-    }
-    qvModule* base = baseModule();
-    if (params.backdrop >= 0) {
-        if (base) base->drawBackdrop(cam, a, b, c, ctx, params);
-        if (skyKey) setSwitchIndex(skyKey, params.backdrop + 1);
-    } else if (skyKey) {
-        setSwitchIndex(skyKey, 0);
-    }
-    ctx->frameStep = frameStep;
-    ctx->time = totalTime;
-    if (skySpace) {
-        const qvVector& at = world.row[3];
-        const double h = params.skyBase + (at.z - params.skyBase) * params.skyFactor;
-        setNodeMatrix(skySpace, qvSpace::kAbsolute, translationMatrix(at.x, at.y, static_cast<float>(h)));
-    }
-    if (backgroundObject) {
-        renderFromCamera(cam, backgroundObject, viewParams(), kSceneMode, ctx);
-        ctx->setCamera(identityMatrix, identityMatrix);
-        backgroundObject->renderAt(passFlags(), v, v, ctx);
-    }
-    backgroundTime = static_cast<float>(gameTime() - t0);
-}
-
-void qvSystem::drawForeground() {
-    if (d3dDevice) {
-        d3dDevice->endScene();
-        d3dDevice->beginScene();
-    }
-    qvCamera* cam = camera();
-    if (!cam) return;
-    RenderContext* ctx = renderContext();
-    const qvMatrix v = viewMatrix();
-    const double t0 = gameTime();
-    if (globalRenderFlags & kRenderStereo) ctx->setStereoEye(stereoEye ? this : nullptr);
-    ctx->frameStep = frameStep;
-    ctx->time = totalTime;
-    if (foregroundObject) {
-        ctx->setCamera(identityMatrix, identityMatrix);
-        foregroundObject->renderAt(passFlags(), v, v, ctx);
-        renderFromCamera(cam, foregroundObject, viewParams(), kSceneMode, ctx);
-    }
-    foregroundTime = static_cast<float>(gameTime() - t0);
-}
-
-void qvSystem::saveCameraKey() {
-    if (palettePending) {
-        systemPalette_.apply();
-        qvModule* base = baseModule();
-        if (Surface* s = renderSurface(); s && base && base->paletteCount() > 0)
-            s->setPalette(base->palette(base->currentPalette > 0 ? base->currentPalette : 0));
-        palettePending = 0;
-    }
-    if (RenderContext* ctx = renderContext()) ctx->endFrame();
-    if (soundIsOn()) soundStopStale();
-    if (cameraControl().cameraRecording) {
-        suspendClock();
-        if (std::FILE* f = platform::openFile("view.key", "a")) {
-            std::fprintf(f, "%f\n", totalTime);
-            const qvMatrix m = cameraMatrix();
-            for (const qvVector& row : m.row) std::fprintf(f, "\t%f %f %f\n", row.x, row.y, row.z);
-            std::fclose(f);
-        } else {
-            warning("view.key cannot be written", 0);
-        }
-        resumeClock();
     }
 }
 
@@ -634,74 +477,6 @@ void qvSystem::unloadModules() {
     setCamera(nullptr);
     cameraSpace_ = nullptr;
     startRoom = nullptr;
-}
-
-// ---- menu and pause box
-
-bool qvSystem::loadMenuFont() {
-    if (menuFont_) return true;
-    menuFont_ = loadFont(platform::resolvePath("menu.sft"));
-    if (!menuFont_) menuFont_ = loadFont(platform::resolvePath("menu.fon"));
-    return menuFont_ != nullptr;
-}
-
-void qvSystem::createMenu() {
-    const ControlState normal = menuState(2, 0, 4, 0);
-    const ControlState focused = menuState(2, 5, 4, 0);
-    const ControlState pressed = menuState(2, 0, 0, 4);
-    const ControlState focusedPressed = menuState(2, 5, 0, 4);
-    if (!loadMenuFont()) fatalExit("menu.sft(fon) is absent.");
-    auto panel = std::make_unique<MenuPanel>(*this, menuFont_.get());
-    auto column = std::make_unique<ControlColumn>("MENU");
-    for (auto [name, id] : {std::pair{"QUIT", kCommandQuit}, std::pair{"RESTART", kCommandRestart}}) {
-        auto button = std::make_unique<Button>(name, kControlFillTranslucent | kControlFrameTranslucent, id);
-        button->states[kStateNormal] = normal;
-        button->states[kStateFocused] = focused;
-        button->states[kStatePressed] = pressed;
-        button->states[kStateFocusedPressed] = focusedPressed;
-        column->addChild(std::move(button));
-    }
-    column->layout();
-    const int w = width(), h = height();
-    const int dx = (w + column->left - column->right) / 2;
-    const int dy = (h + column->top - column->bottom) / 3;
-    column->left += dx;
-    column->right += dx;
-    column->top += dy;
-    column->bottom += dy;
-    panel->addChild(std::move(column));
-    panel->left = panel->top = panel->right = panel->bottom = 0;
-    qvSysAppl* app = application();
-    if (app) {
-        menuView_ = app->createPanelView(std::move(panel));
-    } else {
-        ownedMenuView_ = std::make_unique<PanelView>(parent_, std::move(panel));
-        menuView_ = ownedMenuView_.get();
-    }
-    menuView_->deactivate();
-}
-
-int qvSystem::menuCommand(int command) {
-    if (command == kCommandRestart) restartRequest = 1;
-    if (command == kCommandQuit) quitRequest = 1;
-    if (command == kCommandRestart || command == kCommandQuit || command == kCommandEscape) {
-        if (menuView_) menuView_->deactivate();
-        if (qvSysAppl* app = application()) app->setActiveView(this);
-        return 1;
-    }
-    return 0;
-}
-
-void qvSystem::drawPauseBox() {
-    if (!menuFont_) return;
-    Surface* s = renderSurface();
-    if (!s) return;
-    const int w = menuFont_->textWidth("PAUSE");
-    const int h = menuFont_->glyphHeight();
-    drawPicture(*s, {130, 90, w + 140, h + 100}, kControlFillTranslucent | kControlFrameTranslucent,
-                menuState(2, 0, 4, 0));
-    drawString(*s, 135, h + 95, menuFont_.get(), "PAUSE", 5, false);
-    s->present();
 }
 
 // ---- events

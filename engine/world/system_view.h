@@ -1,4 +1,6 @@
-// qvSystem: the view that runs the simulated world. Its frame is one tick
+// qvSystem: the view that runs the simulated world (system_view.cpp; its
+// passes in system_passes.cpp, its menu in system_menu.cpp, its camera and
+// keys in system_camera.cpp). Its frame is one tick
 // of its own task manager: internal tasks advance the game clock (400), move
 // the camera (40), draw the camera's backdrop and background (30), the scene
 // (20) and the foreground (10) and close the frame (0); the game's tasks run
@@ -208,6 +210,8 @@ private:
     std::unique_ptr<PanelView> ownedMenuView_;
     qvSpace* cameraSpace_ = nullptr;
     qvObjectRef* viewerRef_ = nullptr;
+    // The scene pass's stopwatch total of the frame (microseconds).
+    double sceneWatchTotal_ = 0;
 };
 
 // The process-wide state of the camera control: one set for the program.
