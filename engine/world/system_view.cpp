@@ -8,28 +8,22 @@
 #include <cstring>
 #include <thread>
 
-#include "engine/button.h"
-#include "engine/control_container.h"
+#include "engine/control.h"
 #include "engine/display_device.h"
 #include "engine/game_clock.h"
 #include "engine/ini.h"
 #include "engine/name_table.h"
-#include "engine/pos_angles.h"
-#include "engine/screen_panel.h"
 #include "engine/sys_appl.h"
 #include "engine/task_trace.h"
 #include "engine/token.h"
 #include "engine/warning_log.h"
 #include "engine/world/module_pump.h"
-#include "platform/fs.h"
 #include "platform/gfx.h"
 #include "platform/profile.h"
-#include "render/collision_shape.h"
 #include "render/face_drawing.h"
 #include "render/font.h"
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"
-#include "render/overlay.h"
 #include "render/rasteriser.h"
 #include "render/render_context.h"
 #include "render/render_flags.h"
@@ -122,7 +116,7 @@ qvSystem::qvSystem(qvView* parent, const SurfaceRect& rect, const char* iniFile)
     : qvView3D(parent, rect, nullptr, nullptr) {
     qvSysAppl* app = application();
     iniFile_ = iniFile ? iniFile : app ? app->settingsPath() : "";
-    remakeSystemContext(0);
+    remakeSystemContext();
     if (app && app->bytesPerPixel == 1) renderFlags |= kRenderPaletteDisplay;
     readSettings();
     globalRenderFlags = renderFlags;
@@ -225,7 +219,7 @@ void qvSystem::readSettings() {
     }
 }
 
-void qvSystem::remakeSystemContext(uint32_t) {
+void qvSystem::remakeSystemContext() {
     auto context = std::make_unique<SystemRenderContext>(
         renderSurface(), *this, [](qvSystem& view, const TagRecord* tag) { view.tagDrawn(tag); });
     setRenderContext(std::move(context));
@@ -243,13 +237,12 @@ int qvSystem::height() const {
 
 void qvSystem::setMode(int w, int h, int depth, uint32_t displayFlags) {
     qvView3D::setMode(w, h, depth, displayFlags);
-    remakeSystemContext(0);
+    remakeSystemContext();
 }
 
 void qvSystem::setRect(const SurfaceRect& rect) {
-    const uint32_t frame = renderContext() ? renderContext()->frameNumber() : 0;
     qvView3D::setRect(rect);
-    remakeSystemContext(frame);
+    remakeSystemContext();
 }
 
 // ---- paths

@@ -180,7 +180,8 @@ public:
 protected:
     // The internal task of one kind.
     class InternalTask;
-    void remakeSystemContext(uint32_t keepFrame);
+    // A context that reports tags and loading pauses to this view.
+    void remakeSystemContext();
     void tagDrawn(const TagRecord* tag) { onTagDrawn(tag); }
     void onPointerMove(int px, int py);
     void screenshot();

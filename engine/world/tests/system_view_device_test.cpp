@@ -26,16 +26,6 @@ namespace {
 constexpr int kWidth = 160;
 constexpr int kHeight = 120;
 
-DisplayFormat deviceFormat() {
-    DisplayFormat f;
-    f.textureBytesPerPixel = 2;
-    f.textureFormat = kTextureFormat565 | kTextureFormat555 | kTextureFormat4444;
-    f.displayBytesPerPixel = 2;
-    f.displayIs565 = true;
-    f.direct3D = true;
-    return f;
-}
-
 class SystemViewOnDevice : public ::testing::Test, public WorldFixture {
 protected:
     void SetUp() override {
@@ -51,7 +41,7 @@ protected:
         savedDevice = d3dDevice;
         d3dDevice = device.get();
         installRenderInEngine();
-        setDisplayFormatSource(deviceFormat);
+        setDisplayFormatSource(testkit::glDeviceFormat);
         screen = std::make_unique<qvView>(kWidth, kHeight, 2, kSurfaceDevice | kSurfaceZBuffer);
     }
     void TearDown() override {
