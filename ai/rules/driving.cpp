@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "ai/rules/cycle_steps.h"
 #include "ai/rules/order_loading.h"
 #include "ai/rules/order_tracing.h"
 #include "ai/rules/pending_rules.h"
@@ -114,6 +115,20 @@ void arriveForHire(AI_Player& p) {
     }
 }
 
+// Where a trucker carrying a load unloads: the town's first node when that
+// takes deliveries, else its name node (the last that does), the place the
+// load was routed to. A town listing its entry first would otherwise never
+// take the load, and the trucker would stand at its gate for ever.
+int unloadSlot(const AI_Town& town) {
+    int slot = 0;
+    for (size_t i = 0; i < town.nodes.size(); ++i)
+        if (town.nodes[i].flags & kTownNodeUnload) {
+            if (i == 0) return 0;
+            slot = static_cast<int>(i);
+        }
+    return slot;
+}
+
 void arriveAsTrucker(AI_Player& p) {
     const PlayerId id = p.selfId;
     if (p.state == kStateCarryingOrder) {
@@ -126,7 +141,8 @@ void arriveAsTrucker(AI_Player& p) {
         }
         double quantity = -kLoadAll;
         int playerOrder = -1;
-        loadOrder(id, townAt(cargo->destinationTown).engineIndex, 0, quantity, playerOrder);
+        const AI_Town& town = townAt(cargo->destinationTown);
+        loadOrder(id, town.engineIndex, unloadSlot(town), quantity, playerOrder);
         p.state = kStateFree;
         p.setTimeout(kArrivalPause);
         sendForSomething(id);
@@ -286,7 +302,11 @@ int actOnArrival(PlayerId id) {
     }
     sendPlayerMessage(p, kMessageArrived);
     if (sendPlayerMessage(p, kMessageArrivedRetrace) == 0) return 0;
-    if (mode == 2 || isRacer(p)) return 0;
+    if (mode == 2) return 0;
+    if (isRacer(p)) {
+        if (const auto check = ruleCycleSteps().checkRaceCheckPoints) check(id);
+        return 0;
+    }
     if (p.state == kStateForSale) reportInternalError("073415", kAiSeverityFatalError);
     if (p.state == kStateForHire) {
         arriveForHire(p);

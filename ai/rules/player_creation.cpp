@@ -46,6 +46,15 @@ int roleOfKind(int kind) {
     }
 }
 
+// The model of the player's truck, when it holds one of the table.
+VehicleModel* truckModel(const AI_Player& player) {
+    if (!holdsModel(player.truck.get())) return nullptr;
+    const auto& models = worldTables().vehicleModels;
+    const VehicleId id = player.truck->model;
+    if (id.value < 0 || static_cast<size_t>(id.value) >= models.size()) return nullptr;
+    return models[static_cast<size_t>(id.value)].get();
+}
+
 std::unique_ptr<VehicleInstance> newVehicle(VehicleId model) {
     auto vehicle = std::make_unique<VehicleInstance>();
     vehicle->model = model;
@@ -274,12 +283,14 @@ AI_Player& createNewRandomTractorForRaces(int type, int order, SubtractiveRandom
 PlayerId countNewPlayer(PlayerId player) {
     const AI_Player& record = playerRecord(player);
     if (validType(record.kind)) ++simulationState().createdPlayers[static_cast<size_t>(record.kind)];
+    if (VehicleModel* model = truckModel(record)) ++model->useCount;
     return player;
 }
 
 void uncountPlayer(PlayerId player) {
     const AI_Player& record = playerRecord(player);
     if (validType(record.kind)) --simulationState().createdPlayers[static_cast<size_t>(record.kind)];
+    if (VehicleModel* model = truckModel(record)) --model->useCount;
 }
 
 int createdPlayers(int type) {

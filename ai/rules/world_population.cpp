@@ -5,6 +5,8 @@
 
 #include "ai/rules/order_tracing.h"
 #include "ai/rules/player_creation.h"
+#include "ai/rules/population_hooks.h"
+#include "ai/world/ai_cycle.h"
 #include "ai/world/ai_life_cycle.h"
 #include "ai/world/ai_player.h"
 #include "ai/world/ai_report.h"
@@ -13,6 +15,7 @@
 #include "ai/world/game_link.h"
 #include "ai/world/game_link_tasks.h"
 #include "ai/world/player_list.h"
+#include "ai/world/player_placement.h"
 #include "ai/world/position_search.h"
 #include "ai/world/road_geometry.h"
 #include "ai/world/road_network.h"
@@ -58,6 +61,12 @@ void placeAtStart(AI_Player& player) {
     player.flags |= kPlayerDrivenByGame;
 }
 
+// In a network game the new player is handed to its station.
+void handToStation(PlayerId player) {
+    if (aiStartState().networkGame && populationHooks().sendNewPlayer)
+        populationHooks().sendNewPlayer(player);
+}
+
 // Draws start places until a route from one reaches the store node; a
 // world without that node keeps the first place drawn.
 PositionId placeWhereTheStoreIsReachable(AI_Player& player, NodeId store) {
@@ -69,6 +78,30 @@ PositionId placeWhereTheStoreIsReachable(AI_Player& player, NodeId store) {
     }
     cannotTrace(player);
     return player.position;
+}
+
+// At most this many truckers are sent for hire at the start of a game.
+constexpr int kMostStartHirelings = 100;
+
+void createDealersAtStart() {
+    if (aiStartState().gameMode != 0 || !populationHooks().stockDealers) return;
+    populationHooks().stockDealers(0.0);
+}
+
+// Idle truckers sent to the hiring places until every place is assigned;
+// each starts at the end of its way there, as if it had driven it.
+void placeInitialHirelings() {
+    if (aiStartState().gameMode != 0 || !populationHooks().goHireIt) return;
+    const SimulationState& s = simulationState();
+    for (int i = 0; i < kMostStartHirelings && s.hiredCount < keptConfiguration().carsForHire; ++i) {
+        const PlayerId id = pickIdleTrucker(firstPlayer(), noPlayer(), worldRandom());
+        if (id == noPlayer()) return;
+        AI_Player& trucker = playerRecord(id);
+        resetPlayerAtPosition(id, trucker.position);
+        populationHooks().goHireIt(id);
+        if (!trucker.route.empty()) setPlayerPosition(id, nodeAt(trucker.route.back().node).position, false);
+        aiLoadProgressTick();
+    }
 }
 
 bool isPair(const SchemeRef& value) {
@@ -102,6 +135,7 @@ void createPlayersRegular() {
         AI_Player& live = createNewPlayer(kKindLive, 0, VehicleId());
         countNewPlayer(live.selfId);
         placeAtStart(live);
+        handToStation(live.selfId);
         announceNewPlayer(live.selfId);
     }
     if (!aiStartState().createOtherPlayers) return;
@@ -131,6 +165,7 @@ void createPlayersRegular() {
                     sendOn(*player, from);
                 }
             }
+            handToStation(player->selfId);
             if (type != kKindLive && type != kKindAI) player->rating.value = 0.0;
             announceNewPlayer(player->selfId);
             if (isPair(rest))
@@ -153,6 +188,8 @@ void populateWorld() {
     SimulationState& s = simulationState();
     createInitialPlayers();
     s.worldPopulated = false;
+    createDealersAtStart();
+    placeInitialHirelings();
     s.worldPopulated = true;
     for (PlayerId p = firstPlayer(); !(p == noPlayer()); p = nextPlayer(p)) {
         AI_Player& player = playerRecord(p);
