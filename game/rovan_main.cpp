@@ -1,20 +1,40 @@
 // rovan: the game's entry point. Builds the application on its settings
-// file ".\truck.ini", lets the engine reach the sound layer and the renderer, and runs frames
-// until the window is closed or Alt+F4 is pressed. Until the game's own
-// screens exist, the application shows the world preview.
+// file ".\truck.ini", lets the engine reach the sound layer and the renderer,
+// installs the generators of the world's callback nodes, and runs frames
+// until the window is closed, Alt+F4 is pressed or QUIT is chosen in the
+// menu. Until the game's own start exists, the application starts a system
+// view in the walled yard of the world folder (the sample world has it).
+#include "effects/scene_generators.h"
 #include "engine/sound_device_hooks.h"
 #include "engine/sys_appl.h"
-#include "game/world_preview.h"
+#include "engine/world/system_view.h"
+#include "platform/fs.h"
 #include "render/engine_install.h"
 #include "sound/sound_layer.h"
+#include "terrain/trees.h"
 
 namespace {
+
+constexpr const char* kStartModule = "yd.b3d";
 
 class RovanApplication : public qvSysAppl {
 public:
     using qvSysAppl::qvSysAppl;
-    void start(int, char**) override { setMainView(new WorldPreview(baseView)); }
+    void start(int, char**) override {
+        auto* world = new qvSystem(baseView, {0, 0, 0, 0});
+        setMainView(world);
+        // A folder without the world shows an empty view.
+        if (!platform::fileExists(platform::resolvePath(kStartModule))) return;
+        world->loadModuleHere(kStartModule);
+        world->begin();
+        world->createMenu();
+    }
 };
+
+void defineGenerators() {
+    defineSceneGenerators();
+    defineTreeGenerator();
+}
 
 }  // namespace
 
@@ -28,6 +48,7 @@ int main(int argc, char** argv) {
     sound.stopStale = soundStopStale;
     installSoundDeviceHooks(sound);
     installRenderInEngine();
+    installSceneGeneratorHook(defineGenerators);
     RovanApplication app("truck.ini", nullptr);
     return app.run();
 }

@@ -418,6 +418,15 @@ void Surface::clear(int colour, bool raw) {
 }
 
 void Surface::clearZ() {
+    if (flags_ & kSurfaceDevice) {
+        // The device keeps the depth of its surfaces.
+        if (!d3dDevice) return;
+        int ox = 0, oy = 0;
+        rootOrigin(ox, oy);
+        const platform::PixelRect r{ox, oy, ox + width_, oy + height_};
+        d3dDevice->clear(&r, 1, platform::kGfxClearZBuffer, 0, 1.0f);
+        return;
+    }
     if (!zBase_) return;
     for (int y = clipTop_; y < height_; ++y) std::fill_n(zAt(clipLeft_, y), width_ - clipLeft_, uint16_t{0});
 }

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "render/display_format.h"
+
 namespace testkit {
 
 namespace {
@@ -21,6 +23,16 @@ int pinIfDriver(dl_phdr_info* info, size_t, void*) {
 
 void keepGlDriverLoaded() {
     dl_iterate_phdr(pinIfDriver, nullptr);
+}
+
+DisplayFormat glDeviceFormat() {
+    DisplayFormat f;
+    f.textureBytesPerPixel = 2;
+    f.textureFormat = kTextureFormat565 | kTextureFormat555 | kTextureFormat4444;
+    f.displayBytesPerPixel = 2;
+    f.displayIs565 = true;
+    f.direct3D = true;
+    return f;
 }
 
 }  // namespace testkit

@@ -5,9 +5,15 @@
 // driver loaded until exit lets the system-library suppressions apply.
 #pragma once
 
+struct DisplayFormat;
+
 namespace testkit {
 
 // Call after a GL context exists: every loaded DRI driver stays loaded.
 void keepGlDriverLoaded();
+
+// What the pictures see of a 16-bit GL device: a 5-6-5 display that takes
+// 5-6-5, 5-5-5 and 4-4-4-4 textures (for `setDisplayFormatSource`).
+DisplayFormat glDeviceFormat();
 
 }  // namespace testkit

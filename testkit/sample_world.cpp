@@ -5,6 +5,7 @@
 // folder and the terrain's height files.
 #include "testkit/sample_world.h"
 #include "testkit/streaming_world.h"
+#include "testkit/walled_yard.h"
 
 #include <filesystem>
 #include <fstream>
@@ -113,6 +114,8 @@ bool writeSampleWorld(const std::string& folder) {
     // Two small modules joined by a portal, "aa" streaming in "ab", where
     // the module views look for them (the working folder).
     ok = writeStreamingPair(root.string()) && ok;
+    // The walled yard the game's system view starts in.
+    ok = writeWalledYard(root.string()) && ok;
     return ok;
 }
 

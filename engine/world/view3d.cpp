@@ -54,6 +54,10 @@ void qvView3D::remakeContext() {
     context_ = std::make_unique<ViewRenderContext>(renderSurface());
 }
 
+void qvView3D::setRenderContext(std::unique_ptr<RenderContext> context) {
+    context_ = std::move(context);
+}
+
 void qvView3D::setMode(int width, int height, int depth, uint32_t displayFlags) {
     qvView::setMode(width, height, depth, displayFlags);
     remakeContext();

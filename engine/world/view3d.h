@@ -130,6 +130,8 @@ public:
 protected:
     Surface* renderSurface() const;
     void remakeContext();
+    // Replaces the render context (views whose context reports to them).
+    void setRenderContext(std::unique_ptr<RenderContext> context);
     // Drops the modules the portals of the camera's room lead to, then
     // (with `dropRoomModule`) that room's own: each is told to the registry
     // and unlinked; handed to `drop`.

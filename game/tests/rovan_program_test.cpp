@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "testkit/sample_world.h"
 #include "testkit/temp_dir.h"
 
 namespace {
@@ -28,36 +29,63 @@ bool catchesInterrupt(pid_t pid) {
     return false;
 }
 
-TEST(RovanProgram, StartsAndEndsCleanlyOnAnInterrupt) {
-    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
-    dir.write("truck.ini", "[ENV]\nfullscreen=off\nsound=on\n[RENDER]\nstatistic=on\n");
+// Starts rovan in the working folder and interrupts it once it listens for
+// an interrupt; its exit status (or -1 when it did not end).
+int runAndInterrupt(const testkit::TempDir& dir, bool* asked) {
     const std::string errors = dir.file("stderr.txt");
     const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
+    if (pid < 0) return -1;
     if (pid == 0) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // The simple software rasteriser: llvmpipe's compiler and the leak
+        // checker's full unwinder can wait for each other.
+        setenv("GALLIUM_DRIVER", "softpipe", 1);
         if (!freopen(errors.c_str(), "w", stderr)) _exit(126);
         execl(ROVAN_PROGRAM, "rovan", static_cast<char*>(nullptr));
         _exit(127);
     }
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     int status = 0;
-    bool ended = false, asked = false;
+    bool ended = false;
+    *asked = false;
     while (!ended && std::chrono::steady_clock::now() < limit) {
         ended = waitpid(pid, &status, WNOHANG) == pid;
-        if (!ended && !asked && catchesInterrupt(pid)) asked = kill(pid, SIGINT) == 0;
+        if (!ended && !*asked && catchesInterrupt(pid)) *asked = kill(pid, SIGINT) == 0;
         if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (!ended) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
+        return -1;
     }
-    ASSERT_TRUE(ended) << "rovan did not end";
+    return status;
+}
+
+void expectCleanEnd(const testkit::TempDir& dir, int status, bool asked) {
+    ASSERT_NE(status, -1) << "rovan did not end";
     EXPECT_TRUE(asked);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0) << dir.read("stderr.txt") << dir.read("warn.log");
     EXPECT_EQ(dir.read("stderr.txt").find("Sanitizer"), std::string::npos) << dir.read("stderr.txt");
+}
+
+TEST(RovanProgram, StartsAndEndsCleanlyOnAnInterrupt) {
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    dir.write("truck.ini", "[ENV]\nfullscreen=off\nsound=on\n[RENDER]\nstatistic=on\n");
+    bool asked = false;
+    const int status = runAndInterrupt(dir, &asked);
+    expectCleanEnd(dir, status, asked);
+}
+
+// In the sample world the system view starts in its yard, draws it and
+// ends as cleanly.
+TEST(RovanProgram, StartsTheSampleWorldAndEndsCleanly) {
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    ASSERT_TRUE(testkit::writeSampleWorld(dir.path()));
+    bool asked = false;
+    const int status = runAndInterrupt(dir, &asked);
+    expectCleanEnd(dir, status, asked);
 }
 
 }  // namespace

@@ -20,16 +20,6 @@
 
 namespace {
 
-DisplayFormat deviceFormat() {
-    DisplayFormat f;
-    f.textureBytesPerPixel = 2;
-    f.textureFormat = kTextureFormat565 | kTextureFormat555 | kTextureFormat4444;
-    f.displayBytesPerPixel = 2;
-    f.displayIs565 = true;
-    f.direct3D = true;
-    return f;
-}
-
 class DeviceFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -43,7 +33,7 @@ protected:
         device = platform::GfxDevice::create(*window, 64, 64, 16);
         ASSERT_NE(device, nullptr);
         d3dDevice = device.get();
-        setDisplayFormatSource(deviceFormat);
+        setDisplayFormatSource(testkit::glDeviceFormat);
         textures = std::make_unique<DeviceTextures>([] { return d3dDevice; });
         setTextureDevice(textures.get());
     }

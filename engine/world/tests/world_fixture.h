@@ -4,13 +4,16 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/name_table.h"
 #include "engine/view.h"
 #include "engine/warning_log.h"
 #include "engine/world/view3d.h"
 #include "render/display_format.h"
+#include "render/engine_install.h"
 #include "render/world_module.h"
+#include "testkit/sample_font.h"
 #include "testkit/streaming_world.h"
 #include "testkit/temp_dir.h"
 
@@ -32,6 +35,15 @@ inline DisplayFormat memoryFormat() {
 inline DisplayFormat deviceFormat() {
     return sixteenBitDisplay(true);
 }
+// Installs the renderer before the views of a fixture are made, so that
+// their surfaces are the renderer's; pictures take the default 16-bit
+// format of a display without a device.
+struct RenderInstalled {
+    RenderInstalled() {
+        installRenderInEngine();
+        setDisplayFormatSource(nullptr);
+    }
+};
 
 class WorldFixture {
 public:
@@ -42,6 +54,10 @@ public:
         return testkit::writeStreamingModule(dir.path(), module);
     }
     std::string log() const { return dir.read("warn.log"); }
+    void writeMenuFont() const {
+        const std::vector<uint8_t> font = testkit::sampleMenuFont();
+        dir.write("menu.fon", font.data(), font.size());
+    }
 
     testkit::TempDir dir;
     qvView base;

@@ -1,0 +1,99 @@
+// The system view on the GL device, headless: in the walled yard it draws
+// the wall ahead above the floor, and after walking up to the wall the wall
+// fills the picture.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "engine/display_device.h"
+#include "engine/world/system_view.h"
+#include "engine/world/tests/world_fixture.h"
+#include "platform/app.h"
+#include "platform/fs.h"
+#include "platform/gfx.h"
+#include "platform/result_codes.h"
+#include "platform/window_messages.h"
+#include "render/display_format.h"
+#include "render/engine_install.h"
+#include "testkit/gl_driver.h"
+#include "testkit/golden_picture.h"
+#include "testkit/walled_yard.h"
+
+namespace {
+
+constexpr int kWidth = 160;
+constexpr int kHeight = 120;
+
+class SystemViewOnDevice : public ::testing::Test, public WorldFixture {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        platform::WindowSpec spec;
+        spec.width = kWidth;
+        spec.height = kHeight;
+        window = platform::Window::create(spec);
+        ASSERT_NE(window, nullptr) << platform::lastError();
+        testkit::keepGlDriverLoaded();
+        device = platform::GfxDevice::create(*window, kWidth, kHeight, 16);
+        ASSERT_NE(device, nullptr);
+        savedDevice = d3dDevice;
+        d3dDevice = device.get();
+        installRenderInEngine();
+        setDisplayFormatSource(testkit::glDeviceFormat);
+        screen = std::make_unique<qvView>(kWidth, kHeight, 2, kSurfaceDevice | kSurfaceZBuffer);
+    }
+    void TearDown() override {
+        view.reset();
+        screen.reset();
+        setDisplayFormatSource(nullptr);
+        uninstallRenderFromEngine();
+        d3dDevice = savedDevice;
+        device.reset();
+        window.reset();
+    }
+
+    std::vector<uint32_t> frames(int count) {
+        for (int k = 0; k < count; ++k) {
+            EXPECT_EQ(device->beginScene(), platform::kResultOk);
+            view->execute();
+            EXPECT_EQ(device->endScene(), platform::kResultOk);
+        }
+        return device->readTarget();
+    }
+
+    std::unique_ptr<platform::Window> window;
+    std::unique_ptr<platform::GfxDevice> device;
+    platform::GfxDevice* savedDevice = nullptr;
+    std::unique_ptr<qvView> screen;
+    std::unique_ptr<qvSystem> view;
+};
+
+TEST_F(SystemViewOnDevice, DrawsTheYardAndWalksUpToItsWall) {
+    ASSERT_TRUE(testkit::writeWalledYard(dir.path()));
+    dir.write("truck.ini", "[ENV]\ndebugtime=40\n");
+    platform::noteFileSystemChange();
+    view = std::make_unique<qvSystem>(screen.get(), SurfaceRect{0, 0, 0, 0}, "truck.ini");
+    view->loadModuleHere("yd.b3d");
+    view->begin();
+    std::vector<uint32_t> picture = frames(2);
+    if (const char* keep = std::getenv("ROVAN_SYSTEM_VIEW_PICTURE"))
+        testkit::writePpm(keep, testkit::Picture{kWidth, kHeight, picture});
+    auto at = [&](int x, int y) { return picture[static_cast<size_t>(y) * kWidth + x] & 0xFFFFFF; };
+    const uint32_t wall = at(kWidth / 2, kHeight / 2);
+    const uint32_t floor = at(kWidth / 2, kHeight - 2);
+    EXPECT_NE(wall, 0u);
+    EXPECT_NE(floor, 0u);
+    EXPECT_NE(wall, floor);
+
+    view->onKey({static_cast<uint16_t>(platform::kWmLButtonDown), 0, 0, 0});
+    picture = frames(200);
+    if (const char* keep = std::getenv("ROVAN_SYSTEM_VIEW_PICTURE"))
+        testkit::writePpm(std::string(keep) + ".near.ppm", testkit::Picture{kWidth, kHeight, picture});
+    EXPECT_GT(view->y, 15);
+    EXPECT_EQ(at(kWidth / 2, kHeight / 2), wall);
+    EXPECT_EQ(at(kWidth / 2, kHeight / 4), wall);  // the wall now reaches higher up the picture
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// The walled yard module of the system view's fixtures and the sample world.
+#include "testkit/walled_yard.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "testkit/b3d_writer.h"
+#include "testkit/picture_writer.h"
+#include "testkit/resource_map_writer.h"
+
+namespace testkit {
+
+namespace {
+
+// Palette entries the yard draws with.
+constexpr int kFloorColour = 1;
+constexpr int kFloorTiles = 8;
+constexpr int kWallColours[4] = {2, 3, 4, 5};
+
+std::vector<uint8_t> yardPalette() {
+    std::vector<uint8_t> rgb(768, 0);
+    // Entry 0 is the sky's (the clear colour of the sample world).
+    const uint8_t colours[6][3] = {{135, 175, 215}, {90, 110, 70}, {170, 90, 60},
+                                   {200, 180, 120}, {120, 95, 80}, {150, 150, 150}};
+    for (int i = 0; i < 256; ++i)
+        for (int c = 0; c < 3; ++c)
+            rgb[static_cast<size_t>(3 * i + c)] = i < 6 ? colours[i][c] : static_cast<uint8_t>(i);
+    return plmFile(rgb);
+}
+
+}  // namespace
+
+std::string yardRoom(const std::string& module) {
+    return "room_" + module;
+}
+
+bool writeWalledYard(const std::string& folder, const std::string& module) {
+    const float s = kYardHalfSide, h = kYardWallHeight;
+    B3dWriter scene;
+    scene.material("floor");
+    for (int i = 0; i < 4; ++i) scene.material("wall" + std::to_string(i));
+
+    // Corners of the walls at the floor (0..3) and at the top (4..7), then
+    // a grid of floor tiles, so that the tiles far from the camera stand
+    // wholly in front of it.
+    std::vector<Vec3> vertices = {{-s, -s, 0}, {s, -s, 0}, {s, s, 0}, {-s, s, 0},
+                                  {-s, -s, h}, {s, -s, h}, {s, s, h}, {-s, s, h}};
+    std::vector<FaceSpec> faces;
+    // Each face in both windings, so that it shows from either side.
+    // Format 1: no normals, lit by the face's constant intensity.
+    auto both = [&](std::vector<int32_t> ix, int material) {
+        faces.push_back({ix, material, 1});
+        faces.push_back({{ix[3], ix[2], ix[1], ix[0]}, material, 1});
+    };
+    const int first = static_cast<int>(vertices.size());
+    for (int j = 0; j <= kFloorTiles; ++j)
+        for (int i = 0; i <= kFloorTiles; ++i)
+            vertices.push_back({-s + 2 * s * i / kFloorTiles, -s + 2 * s * j / kFloorTiles, 0});
+    for (int j = 0; j < kFloorTiles; ++j)
+        for (int i = 0; i < kFloorTiles; ++i) {
+            const int a = first + j * (kFloorTiles + 1) + i;
+            both({a, a + 1, a + kFloorTiles + 2, a + kFloorTiles + 1}, 0);
+        }
+    both({0, 1, 5, 4}, 1);  // south, y = -s
+    both({1, 2, 6, 5}, 2);  // east, x = s
+    both({2, 3, 7, 6}, 3);  // north, y = s
+    both({3, 0, 4, 7}, 4);  // west, x = -s
+    B3dNode pool = b3d::vertexPool("pool_" + module, vertices);
+    pool.add(b3d::mesh("yard_" + module, faces));
+
+    B3dNode room = b3d::room(yardRoom(module));
+    room.add(std::move(pool));
+    // The walls' faces look into the yard. Collision geometry is a proxy:
+    // the walls' group answers queries through it.
+    B3dNode proxy = b3d::group("walls_proxy_" + module);
+    proxy.add(b3d::polygonShape("wall_shape_" + module,
+                                {{{-s, -s, h}, {s, -s, h}, {s, -s, 0}, {-s, -s, 0}},
+                                 {{s, -s, h}, {s, s, h}, {s, s, 0}, {s, -s, 0}},
+                                 {{s, s, h}, {-s, s, h}, {-s, s, 0}, {s, s, 0}},
+                                 {{-s, s, h}, {-s, -s, h}, {-s, -s, 0}, {-s, s, 0}}},
+                                {1, 0, {}}));
+    B3dNode walls = b3d::group("walls_" + module, {}, "walls_proxy_" + module);
+    walls.add(std::move(proxy));
+    room.add(std::move(walls));
+    scene.add(std::move(room));
+    Matrix43 start;
+    start.row[3] = {0, 0, kYardEyeHeight};
+    scene.add(b3d::space("camera_space", start));
+    scene.camera("camera", "camera_space", yardRoom(module));
+    if (!scene.write(folder + "/" + module + ".b3d")) return false;
+
+    ResourceMapWriter map;
+    map.section("PALETTEFILES", {fileEntry(module + ".plm", yardPalette())});
+    // "col" counts the palette's entries from 1.
+    auto colour = [](int index) { return "col " + std::to_string(index + 1); };
+    std::vector<std::pair<std::string, std::string>> materials = {{"floor", colour(kFloorColour)}};
+    for (int i = 0; i < 4; ++i) materials.push_back({"wall" + std::to_string(i), colour(kWallColours[i])});
+    map.materials(materials);
+    return map.writeBinary(folder + "/" + module + ".res");
+}
+
+}  // namespace testkit
