@@ -11,6 +11,7 @@
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"
 #include "render/material.h"
+#include "render/mesh_arrays.h"
 #include "render/palette.h"
 #include "render/raster_sink.h"
 #include "render/render_context.h"
@@ -178,10 +179,25 @@ void drawIndexedMesh(RenderContext& context, const MeshNode& mesh) {
     if (!pool->hasDeviceData) fatalError("__hvobj==NULL");
     const MaterialRecord* m = context.material(mesh.material);
     context.setMaterial(m, 0, 0, 0);
+    // Coordinate sets beyond the pool's first, or moving ones, come from
+    // the mesh's own tables.
+    const MeshArrays* own =
+        mesh.arrays && mesh.arrays->vertexCount == pool->vertexCount ? mesh.arrays.get() : nullptr;
+    if (own && own->animated) {
+        MeshCoordinateTables tables;
+        tables.vertices = pool->vertices.get();
+        tables.vertexCount = pool->vertexCount;
+        tables.ownSets = own->ownSets;
+        tables.firstSet = own->setTables[0].get();
+        for (int s = 1; s < platform::kGfxMaxTexCoordSets; ++s) tables.sets[s] = own->setTables[s].get();
+        animateMeshTexCoords(context, tables, m);
+    }
     const int indexCount = static_cast<int>(mesh.indexList.size());
-    drawIndexedStrided(context, m, GfxPrimitive::TriangleList, pool->deviceData, pool->deviceFormat,
-                       pool->vertexCount, mesh.indexList.data(), indexCount);
+    drawIndexedStrided(context, m, GfxPrimitive::TriangleList, own ? own->strided : pool->deviceData,
+                       own ? own->vertexFormat : pool->deviceFormat, pool->vertexCount, mesh.indexList.data(),
+                       indexCount);
     context.statistics().faces += indexCount / 3;
+    context.statistics().meshFaces[kMeshPathIndexed] += indexCount / 3;
 }
 
 void drawFace(RenderContext& context, const MeshNode& mesh, int index) {
@@ -250,13 +266,20 @@ int MeshNode::render(int flags, RenderContext* ctx) {
         device->setRenderState(GfxRenderState::AlphaRef,
                                shadowAlphaReference(c.y - radius, ctx->nearPlane, ctx->farPlane));
     }
-    // Indexed meshes draw through their pool's device data unless user
+    // Indexed and array meshes draw whole through the device unless user
     // planes clip (those need the face path).
-    if (meshMode == 3 && ctx->hardwareMode() == kDeviceMode && ctx->userClipPlaneCount() == 0) {
-        drawIndexedMesh(*ctx, *this);
-        return 1;
+    if (ctx->hardwareMode() == kDeviceMode && ctx->userClipPlaneCount() == 0) {
+        if (meshMode == 3) {
+            drawIndexedMesh(*ctx, *this);
+            return 1;
+        }
+        if ((meshMode == 1 || meshMode == 2) && arrays) {
+            drawMeshArrays(*ctx, *this);
+            return 1;
+        }
     }
     ctx->statistics().faces += static_cast<int>(faces.size());
+    ctx->statistics().meshFaces[kMeshPathFaces] += static_cast<int>(faces.size());
     ResourceTables tables = ctx->resources();
     tables.vertices = vertexTable;
     ctx->bindResources(tables);

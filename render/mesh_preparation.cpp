@@ -11,6 +11,7 @@
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"
 #include "render/material.h"
+#include "render/mesh_arrays.h"
 #include "render/palette.h"
 #include "render/world_module.h"
 
@@ -240,6 +241,8 @@ void prepareModuleMeshes(qvModule& module, bool keepNormals, bool deviceVertices
                     auto& mesh = *static_cast<MeshNode*>(node);
                     if (mesh.meshMode == 3 && !mesh.indexList.empty())
                         prepareIndexedMesh(mesh, settings);
+                    else if (mesh.meshMode == 1 || mesh.meshMode == 2)
+                        prepareMeshArrays(mesh, settings);
                     else
                         prepareMesh(mesh, settings);
                     break;
@@ -300,12 +303,15 @@ void prepareVertexPool(VertexPoolNode& pool, bool deviceVertices) {
 
 void prepareIndexedMesh(MeshNode& mesh, const MeshPreparation& settings) {
     VertexPoolNode* pool = enclosingPool(mesh);
-    if (!pool || pool->format != 3 || !pool->packedColours || !pool->colours) return;
-    // Intensities become the material's colour at that intensity.
-    FaceColour colour = materialColour(settings, mesh.material);
-    float alpha = colour.alpha / 255.0f;
-    for (int i = 0; i < pool->vertexCount; ++i) {
-        const float k = pool->colours[i].x;
-        pool->packedColours[i] = packColour(alpha, colour.r * k, colour.g * k, colour.b * k);
+    if (!pool) return;
+    if (pool->format == 3 && pool->packedColours && pool->colours) {
+        // Intensities become the material's colour at that intensity.
+        FaceColour colour = materialColour(settings, mesh.material);
+        float alpha = colour.alpha / 255.0f;
+        for (int i = 0; i < pool->vertexCount; ++i) {
+            const float k = pool->colours[i].x;
+            pool->packedColours[i] = packColour(alpha, colour.r * k, colour.g * k, colour.b * k);
+        }
     }
+    prepareIndexedArrays(mesh, *pool, settings);
 }

@@ -97,7 +97,9 @@ void buildStridedData(PreparedFace& face, const MeshPreparation& settings, int m
 int layerCoordinateSets(const MaterialRecord* materials, int materialCount, int material);
 
 // Prepares an indexed mesh (mode 3): the colours of its pool's
-// intensities (format 3) become its material's colour at each intensity.
+// intensities (format 3) become its material's colour at each intensity,
+// and the mesh gets coordinate tables of its own where its material needs
+// more sets than the pool's first or animates them (mesh_arrays.h).
 void prepareIndexedMesh(MeshNode& mesh, const MeshPreparation& settings);
 
 // Prepares every mesh (and point set) of a loaded module with its

@@ -71,6 +71,13 @@ constexpr int kDrawKindLayered = 2;
 constexpr int kDrawKindMapped = 4;
 constexpr int kDrawKinds = 8;
 
+// The paths a mesh's faces take, for the statistics: face by face, whole
+// arrays (modes 1 and 2), indexed through the pool (mode 3).
+constexpr int kMeshPathFaces = 0;
+constexpr int kMeshPathArrays = 1;
+constexpr int kMeshPathIndexed = 2;
+constexpr int kMeshPaths = 3;
+
 // Per-frame counters. The three rows by kind are what the views' statistics
 // display shows as "old" (prepared vertex arrays drawn), "set" (materials set
 // in full) and "str" (strided draws), each followed by its total.
@@ -83,6 +90,7 @@ struct RenderStatistics {
     int arrayDraws[kDrawKinds] = {};
     int materialSets[kDrawKinds] = {};
     int stridedDraws[kDrawKinds] = {};
+    int meshFaces[kMeshPaths] = {};  // `faces` by the path they took
 
     static int total(const int (&row)[kDrawKinds]);
 };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/display_device.h"
+#include "engine/warning_log.h"
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"
 #include "render/material.h"
@@ -22,48 +23,11 @@
 #include "render/render_device.h"
 #include "render/render_flags.h"
 #include "render/surface.h"
-#include "engine/warning_log.h"
+#include "render/tests/face_mesh.h"
 #include "testkit/recording_gfx.h"
 #include "testkit/temp_dir.h"
 
 namespace {
-
-// A pool of corners and a mesh over them, prepared for a device or not.
-struct Mesh {
-    std::unique_ptr<MeshVertex[]> pool;
-    MeshNode mesh{"mesh"};
-
-    explicit Mesh(const std::vector<qvVector>& corners)
-        : pool(std::make_unique<MeshVertex[]>(corners.size())) {
-        for (size_t i = 0; i < corners.size(); ++i) pool[i].position = corners[i];
-        mesh.vertexTable = pool.get();
-        mesh.vertexTableSize = static_cast<int>(corners.size());
-    }
-    void face(int storedFormat, float value, int material, std::vector<int> indices, int threshold = 0,
-              std::vector<float> intensities = {}) {
-        Face f;
-        f.format = storedFormat;
-        f.value = value;
-        f.material = static_cast<int16_t>(material);
-        f.threshold = static_cast<int16_t>(threshold);
-        f.vertexCount = static_cast<uint16_t>(indices.size());
-        f.firstVertex = static_cast<int>(mesh.faceVertices.size());
-        for (size_t k = 0; k < indices.size(); ++k) {
-            FaceVertex fv;
-            fv.index = indices[k];
-            if (k < intensities.size()) fv.colour.x = intensities[k];
-            mesh.faceVertices.push_back(fv);
-        }
-        mesh.faces.push_back(f);
-    }
-    void prepare(const std::vector<MaterialRecord>& materials, bool device) {
-        MeshPreparation s;
-        s.materials = materials.data();
-        s.materialCount = static_cast<int>(materials.size());
-        s.deviceVertices = device;
-        prepareMesh(mesh, s);
-    }
-};
 
 struct Flags {
     uint32_t saved = globalRenderFlags;
@@ -94,7 +58,7 @@ TEST(FaceDrawingDevice, WindingFormsAndTheDetailChoice) {
     context.detail = 50;
     forgetRememberedMaterial();
 
-    Mesh m({{0, 2, 0}, {1, 2, 0}, {1, 2, 1}, {0, 2, 1}});
+    FaceMesh m({{0, 2, 0}, {1, 2, 0}, {1, 2, 1}, {0, 2, 1}});
     m.face(0x1, 0.5f, 0, {0, 1, 2});            // plain
     m.face(0x5 | 0x80, 0.5f, 0, {0, 1, 2, 3});  // reversed winding, strip
     m.face(0x1, 0.5f, 1, {0, 1, 2}, -1);        // textured, always
@@ -123,7 +87,7 @@ TEST(FaceDrawingDevice, WindingFormsAndTheDetailChoice) {
 
     // Faces with normals under the intensity setting are lit by the device.
     Flags intensity(kRenderIntensity);
-    Mesh lit({{0, 2, 0}, {1, 2, 0}, {1, 2, 1}});
+    FaceMesh lit({{0, 2, 0}, {1, 2, 0}, {1, 2, 1}});
     lit.face(0x30, 0.5f, 0, {0, 1, 2});
     MeshPreparation s;
     s.materials = table.data();
@@ -169,7 +133,7 @@ protected:
 
 TEST_F(FaceDrawingSoftware, FlatFacesAreCulledClippedAndShadedByTheirDarkness) {
     // A triangle facing the eye at the origin, reaching behind the near plane.
-    Mesh m({{-1, 0.5f, 0}, {1, 4, 0}, {-1, 4, 1}});
+    FaceMesh m({{-1, 0.5f, 0}, {1, 4, 0}, {-1, 4, 1}});
     m.face(0x1, 0.25f, 0, {0, 1, 2});
     m.face(0x1, 0.25f, 0, {0, 2, 1});  // the same, turned away
     m.prepare(table, false);
@@ -190,7 +154,7 @@ TEST_F(FaceDrawingSoftware, FlatFacesAreCulledClippedAndShadedByTheirDarkness) {
 }
 
 TEST_F(FaceDrawingSoftware, SmoothFacesCarryTheirIntensitiesAndFogCullsFarFaces) {
-    Mesh m({{-1, 2, 0}, {1, 2, 0}, {0, 2, 1}, {-1, 50, 0}, {1, 50, 0}, {0, 50, 1}});
+    FaceMesh m({{-1, 2, 0}, {1, 2, 0}, {0, 2, 1}, {-1, 50, 0}, {1, 50, 0}, {0, 50, 1}});
     m.face(0x31, 0, 0, {0, 1, 2}, 0, {0.0f, 0.5f, 1.0f});
     m.face(0x1, 0.5f, 0, {3, 4, 5});
     m.prepare(table, false);
@@ -211,7 +175,7 @@ TEST_F(FaceDrawingSoftware, SmoothFacesCarryTheirIntensitiesAndFogCullsFarFaces)
 }
 
 TEST_F(FaceDrawingSoftware, MeshesDrawTheirFacesInListOrderOrReversed) {
-    Mesh m({{-1, 2, 0}, {1, 2, 0}, {0, 2, 1}});
+    FaceMesh m({{-1, 2, 0}, {1, 2, 0}, {0, 2, 1}});
     m.face(0x1, 0.0f, 0, {0, 1, 2});
     m.face(0x1, 1.0f, 0, {0, 1, 2});
     m.prepare(table, false);
