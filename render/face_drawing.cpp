@@ -14,6 +14,7 @@
 #include "render/mesh_arrays.h"
 #include "render/palette.h"
 #include "render/raster_sink.h"
+#include "render/rasteriser.h"
 #include "render/render_context.h"
 #include "render/render_flags.h"
 #include "render/strided_drawing.h"
@@ -51,10 +52,10 @@ struct ReversedCull {
     GfxCommands* device;
     explicit ReversedCull(GfxCommands* d, const PreparedFace& p)
         : device((p.flags & kFaceReversedCull) ? d : nullptr) {
-        if (device) device->setRenderState(GfxRenderState::CullMode, platform::kGfxCullCcw);
+        if (device) device->setRenderState(GfxRenderState::CullMode, deviceCullMode(true));
     }
     ~ReversedCull() {
-        if (device) device->setRenderState(GfxRenderState::CullMode, platform::kGfxCullCw);
+        if (device) device->setRenderState(GfxRenderState::CullMode, deviceCullMode(false));
     }
 };
 
@@ -236,6 +237,10 @@ void drawTexturedFace(RenderContext& context, const MeshNode& mesh, int index) {
     ReversedCull cull(context.device(), p);
     drawStrided(context, m, primitiveOf(p), p.strided, p.vertexFormat, p.vertexCount);
     countStrip(context, p);
+}
+
+uint32_t deviceCullMode(bool reversed) {
+    return reversed != rasterMirrorParity() ? platform::kGfxCullCcw : platform::kGfxCullCw;
 }
 
 void setMeshesShown(bool shown) {

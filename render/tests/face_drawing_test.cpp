@@ -19,6 +19,7 @@
 #include "render/mesh_preparation.h"
 #include "render/palette.h"
 #include "render/raster_sink.h"
+#include "render/rasteriser.h"
 #include "render/render_context.h"
 #include "render/render_device.h"
 #include "render/render_flags.h"
@@ -276,6 +277,53 @@ TEST(IndexedMeshes, DrawThroughTheirPoolsDeviceDataOrStopTheProgram) {
     EXPECT_NE(dir.read("warn.log").find("__hvobj==NULL"), std::string::npos);
     installRenderDevice(nullptr);
     forgetRememberedMaterial();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FaceDrawingDevice, MirrorsTurnTheCulledWindingRound) {
+    const bool saved = rasterMirrorParity();
+    struct Case {
+        bool parity, reversed;
+        uint32_t mode;
+    };
+    const Case cases[] = {{false, false, platform::kGfxCullCw},
+                          {false, true, platform::kGfxCullCcw},
+                          {true, false, platform::kGfxCullCcw},
+                          {true, true, platform::kGfxCullCw}};
+    for (const Case& c : cases) {
+        setRasterMirrorParity(c.parity);
+        EXPECT_EQ(deviceCullMode(c.reversed), c.mode) << c.parity << c.reversed;
+    }
+
+    // A reversed face drawn inside a mirror keeps the clockwise order and
+    // leaves the mirror's own order behind it.
+    testkit::RecordingGfx gfx;
+    installRenderDevice(&gfx);
+    Palette palette;
+    Surface target(64, 64, 2, kSurfaceDevice);
+    target.setPalette(&palette);
+    RenderContext context(&target);
+    std::vector<MaterialRecord> table = materials();
+    ResourceTables r;
+    r.materials = table.data();
+    r.materialCount = 2;
+    context.bindResources(r);
+    FaceMesh m({{0, 2, 0}, {1, 2, 0}, {1, 2, 1}});
+    m.face(0x5, 0.5f, 0, {0, 1, 2});
+    m.prepare(table, true);
+    setRasterMirrorParity(true);
+    drawFace(context, m.mesh, 0);
+    const std::vector<std::string>& lines = gfx.lines();
+    auto draw = std::find(lines.begin(), lines.end(), "drawPrimitive TriangleFan 0x1E2 3");
+    ASSERT_NE(draw, lines.end()) << gfx.text();
+    EXPECT_EQ(*std::prev(draw, 2), "setRenderState CullMode 2") << gfx.text();
+    EXPECT_EQ(*std::next(draw), "setRenderState CullMode 3");
+    setRasterMirrorParity(saved);
+    forgetRememberedMaterial();
+    installRenderDevice(nullptr);
 }
 
 }  // namespace
