@@ -288,10 +288,14 @@ int MeshNode::render(int flags, RenderContext* ctx) {
     ResourceTables tables = ctx->resources();
     tables.vertices = vertexTable;
     ctx->bindResources(tables);
+    // Faces clipped by user planes reach a device as screen vertices.
+    const bool screenMode = ctx->hardwareMode() == kDeviceMode && ctx->userClipPlaneCount() > 0;
+    if (screenMode) ctx->setHardwareMode(kDeviceScreenMode);
     const int n = static_cast<int>(faces.size());
     if (flags & 1)
         for (int i = n - 1; i >= 0; --i) drawFace(*ctx, *this, i);
     else
         for (int i = 0; i < n; ++i) drawFace(*ctx, *this, i);
+    if (screenMode) ctx->setHardwareMode(kDeviceMode);
     return 1;
 }

@@ -242,7 +242,8 @@ TEST_F(MeshArrayDrawing, ArraysDrawWholeUnlessUserPlanesClip) {
     EXPECT_EQ(context->statistics().meshFaces[kMeshPathArrays], 3);
 
     // A user plane sends the mesh down the face path, which its faces
-    // still serve.
+    // still serve, clipped and projected here and handed to the device as
+    // screen vertices.
     gfx.clearLines();
     qvPlane everything;
     everything.n = {0, 1, 0};
@@ -251,7 +252,8 @@ TEST_F(MeshArrayDrawing, ArraysDrawWholeUnlessUserPlanesClip) {
     m.mesh.render(0, context.get());
     context->popUserClipPlane();
     EXPECT_EQ(gfx.count("drawPrimitiveStrided"), 0) << gfx.text();
-    EXPECT_EQ(gfx.count("drawPrimitive TriangleFan 0x1E2"), 2) << gfx.text();
+    EXPECT_EQ(gfx.count("drawPrimitive TriangleFan 0x1C4"), 2) << gfx.text();
+    EXPECT_EQ(context->hardwareMode(), kDeviceMode);
     EXPECT_EQ(context->statistics().meshFaces[kMeshPathFaces], 2);
     EXPECT_EQ(context->statistics().faces, 5);
 }
