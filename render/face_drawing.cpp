@@ -94,20 +94,32 @@ void baseCoordinates(const MeshNode& mesh, const Face& face, const PreparedFace&
     }
 }
 
+// How a face was shaded into the clip buffer: its flat shade (−1 when it
+// looks away) or, when smooth, an intensity per vertex.
+struct Shading {
+    int shade = -1;
+    bool smooth = false;
+};
+
 // Takes the face into view space in the clip buffer with its intensities
 // (and, for a textured material, its coordinates as the material's own
-// layer moves them); the flat shade, or −1 when the face looks away.
-int fillClipBuffer(RenderContext& context, const MeshNode& mesh, const Face& face, const PreparedFace& p,
-                   const MaterialRecord* textured) {
+// layer moves them).
+Shading fillClipBuffer(RenderContext& context, const MeshNode& mesh, const Face& face, const PreparedFace& p,
+                       const MaterialRecord* textured) {
+    Shading out;
     const int n = face.vertexCount;
-    if (n < 3 || n > ClipBuffer::kMaxPolygon) return -1;
+    if (n < 3 || n > ClipBuffer::kMaxPolygon) return out;
     qvPlane plane;
     plane.fromPoints(positionOf(mesh, face, 0), positionOf(mesh, face, 1), positionOf(mesh, face, 2));
     plane.d = -dot(plane.n, positionOf(mesh, face, 0));
-    if (dot(plane.n, *context.eyeInModel()) + plane.d < 0) return -1;
+    if (dot(plane.n, *context.eyeInModel()) + plane.d < 0) return out;
 
-    const bool smooth = (p.flags & kFaceVertexLight) != 0;
+    const bool vertexLight = (p.flags & kFaceVertexLight) != 0;
     const bool lit = litFace(p);
+    const bool lights = context.lightCount() > 0;
+    // A lit flat face that a point or spot light reaches is shaded at its
+    // corners with its plane's normal.
+    out.smooth = vertexLight || (lit && lights && context.lightingMode == 2);
     const float ambient = static_cast<float>(context.ambientLevel);
     qvVector worldNormal = plane.n;
     worldNormal.rotate(context.worldTop());
@@ -124,12 +136,13 @@ int fillClipBuffer(RenderContext& context, const MeshNode& mesh, const Face& fac
         const qvVector& model = positionOf(mesh, face, k);
         v.p = model;
         v.p.transform(context.fullTop());
-        if (smooth) {
+        if (out.smooth) {
             if (!lit) {
                 v.intensity = k < static_cast<int>(p.intensities.size()) ? p.intensities[k] : face.value;
-            } else if (context.lightCount() > 0) {
-                qvVector world = model,
-                         normal = k < static_cast<int>(p.normals.size()) ? p.normals[k] : plane.n;
+            } else if (lights) {
+                qvVector world = model;
+                qvVector normal =
+                    vertexLight && k < static_cast<int>(p.normals.size()) ? p.normals[k] : plane.n;
                 world.transform(context.worldTop());
                 normal.rotate(context.worldTop());
                 v.intensity = context.lightingAt(world, normal, ambient);
@@ -146,30 +159,35 @@ int fillClipBuffer(RenderContext& context, const MeshNode& mesh, const Face& fac
         }
         clipBuffer.add(v);
     }
-    if (smooth) return 0;
-    const float intensity =
-        lit ? (context.lightCount() > 0 ? context.directionalLighting(worldNormal, ambient) : ambient)
-            : face.value;
-    return std::clamp(static_cast<int>(255 - 255 * intensity), 0, 255);
+    if (out.smooth) {
+        out.shade = 0;
+        return out;
+    }
+    float intensity = face.value;
+    if (lit)
+        intensity =
+            lights && context.lightingMode == 1 ? context.directionalLighting(worldNormal, ambient) : ambient;
+    out.shade = std::clamp(static_cast<int>(255 - 255 * intensity), 0, 255);
+    return out;
 }
 
 void drawPlainInSoftware(RenderContext& context, const MeshNode& mesh, const Face& face,
                          const PreparedFace& p) {
     if (context.hardwareMode() == kDeviceScreenMode) context.setMaterialByIndex(face.material, 0, 0);
-    const int shade = fillClipBuffer(context, mesh, face, p, nullptr);
-    if (shade < 0) return;
-    const uint32_t flags = (p.flags & kFaceVertexLight) ? kRasterSmooth : 0;
-    rasterFlatFace(context, clipBuffer, context.material(face.material), flags, shade);
+    const Shading s = fillClipBuffer(context, mesh, face, p, nullptr);
+    if (s.shade < 0) return;
+    rasterFlatFace(context, clipBuffer, context.material(face.material), s.smooth ? kRasterSmooth : 0,
+                   s.shade);
 }
 
 void drawTexturedInSoftware(RenderContext& context, const MeshNode& mesh, const Face& face,
                             const PreparedFace& p) {
     const MaterialRecord* m = context.material(face.material);
     if (context.hardwareMode() == kDeviceScreenMode) context.setMaterialByIndex(face.material, 0, 0);
-    const int shade = fillClipBuffer(context, mesh, face, p, m);
-    if (shade < 0) return;
-    const uint32_t flags = kRasterTextured | ((p.flags & kFaceVertexLight) ? kRasterSmooth : 0);
-    rasterTexturedFace(context, clipBuffer, m, flags, shade, 0, nullptr);
+    const Shading s = fillClipBuffer(context, mesh, face, p, m);
+    if (s.shade < 0) return;
+    rasterTexturedFace(context, clipBuffer, m, kRasterTextured | (s.smooth ? kRasterSmooth : 0), s.shade, 0,
+                       nullptr);
 }
 
 }  // namespace
@@ -285,6 +303,7 @@ int MeshNode::render(int flags, RenderContext* ctx) {
     }
     ctx->statistics().faces += static_cast<int>(faces.size());
     ctx->statistics().meshFaces[kMeshPathFaces] += static_cast<int>(faces.size());
+    ctx->lightingMode = ctx->lightReach(centre, radius);
     ResourceTables tables = ctx->resources();
     tables.vertices = vertexTable;
     ctx->bindResources(tables);

@@ -259,6 +259,10 @@ public:
     double frameStep = 0.1;  // seconds
     double time = 0;         // seconds
     double ambientLevel = 0.3;
+    // How far the lights reach the mesh being drawn (lightReach: 0 none,
+    // 1 directional only, 2 a point or spot light); software drawing shades
+    // lit flat faces by it.
+    int lightingMode = 1;
     double distanceCoefficient = 1.0;
     // Stereo: the distance between the two eyes and the angle between their
     // views (radians); the cameras move each eye by half of both.

@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "engine/display_device.h"
+#include "engine/plane.h"
 #include "engine/warning_log.h"
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"
+#include "render/light_source.h"
 #include "render/material.h"
 #include "render/mesh_preparation.h"
 #include "render/palette.h"
@@ -173,6 +175,52 @@ TEST_F(FaceDrawingSoftware, SmoothFacesCarryTheirIntensitiesAndFogCullsFarFaces)
     ASSERT_EQ(received.size(), 2u);
     EXPECT_EQ(received[1].flags, kRasterFogged);
     EXPECT_EQ(received[1].light, 0xFFFFFF / 50);
+}
+
+TEST_F(FaceDrawingSoftware, LitFlatFacesFollowTheLightsThatReachTheirMesh) {
+    Flags intensity(kRenderIntensity);
+    FaceMesh m({{-1, 2, 0}, {1, 2, 0}, {0, 2, 1}});
+    m.face(0x0, 0.5f, 0, {0, 1, 2});  // normals, no light data: lit and flat
+    m.prepare(table, false);
+    m.mesh.updateBounds();
+    qvPlane plane;
+    plane.fromPoints(m.pool[0].position, m.pool[1].position, m.pool[2].position);
+    context->ambientLevel = 0.3;
+
+    // No light: the ambient level.
+    m.mesh.render(0, context.get());
+    // A point light near the mesh: smooth, each corner lit where it lies.
+    LightSource point;
+    point.kind = kLightPoint;
+    point.position = {0, 1.5f, 0.3f};
+    point.attenuation[2] = 0.1f;
+    context->addLight(point);
+    m.mesh.render(0, context.get());
+    context->removeLight();
+    // One too far to reach: the ambient level again.
+    point.position = {0, 100, 0};
+    context->addLight(point);
+    m.mesh.render(0, context.get());
+    context->removeLight();
+    // A directional light: one shade from the face's normal.
+    LightSource sun;
+    sun.kind = kLightDirectional;
+    sun.direction = {0, 1, 0};
+    context->addLight(sun);
+    m.mesh.render(0, context.get());
+    context->removeLight();
+
+    ASSERT_EQ(received.size(), 4u);
+    const int ambientShade = static_cast<int>(255 - 255 * 0.3f);
+    EXPECT_EQ(received[0].flags, 0u);
+    EXPECT_EQ(received[0].light, ambientShade);
+    EXPECT_EQ(received[1].flags, kRasterSmooth);
+    EXPECT_EQ(received[2].flags, 0u);
+    EXPECT_EQ(received[2].light, ambientShade);
+    EXPECT_EQ(received[3].flags, 0u);
+    const float directional = sun.directionalIntensity(plane.n, 0.3f);
+    EXPECT_EQ(received[3].light, static_cast<int>(255 - 255 * directional));
+    EXPECT_NE(received[3].light, ambientShade);
 }
 
 TEST_F(FaceDrawingSoftware, MeshesDrawTheirFacesInListOrderOrReversed) {
