@@ -89,7 +89,11 @@ bool materialChainAnimates(const MaterialRecord* materials, int materialCount, i
 
 void prepareMeshArrays(MeshNode& mesh, const MeshPreparation& settings) {
     mesh.arrays.reset();
-    if (!settings.deviceVertices || !mesh.vertexTable || mesh.faces.empty()) return;
+    // Without a device the faces are drawn one by one, prepared as ever.
+    if (!settings.deviceVertices || !mesh.vertexTable || mesh.faces.empty()) {
+        prepareMesh(mesh, settings);
+        return;
+    }
     // One form for the whole mesh: device-lit only when every face has
     // normals to light.
     bool normals = true;

@@ -44,7 +44,8 @@ bool materialChainAnimates(const MaterialRecord* materials, int materialCount, i
 // Gathers a prepared mesh of mode 1 or 2 into arrays (the faces stay, for
 // the face path that user clip planes need). Faces of more than three
 // vertices are split into their fan's or strip's triangles; faces of fewer
-// give none. Nothing without a device or without faces.
+// give none. Without a device (or without faces) only the faces are
+// prepared.
 void prepareMeshArrays(MeshNode& mesh, const MeshPreparation& settings);
 // The arrays of an indexed mesh over its pool, when its material needs
 // more than the pool's first coordinate set or animates; else none.

@@ -173,6 +173,7 @@ TEST(MeshArrays, ModeOneIsLitByTheDeviceOnlyUnderTheIntensitySetting) {
     software.deviceVertices = false;
     prepareMeshArrays(none.mesh, software);
     EXPECT_EQ(none.mesh.arrays, nullptr);
+    EXPECT_EQ(none.mesh.prepared.size(), 1u);  // for the face path
     Square empty(2, 1);
     prepareMeshArrays(empty.mesh, settingsFor(table));
     EXPECT_EQ(empty.mesh.arrays, nullptr);
