@@ -154,18 +154,9 @@ void prepareMeshArrays(MeshNode& mesh, const MeshPreparation& settings) {
         }
     }
 
-    const auto* first = a.litForm ? reinterpret_cast<const uint8_t*>(a.litVertices.get())
-                                  : reinterpret_cast<const uint8_t*>(a.colouredVertices.get());
-    constexpr uint32_t kStride = 32;
-    a.strided.position = {first, kStride};
-    if (a.litForm)
-        a.strided.normal = {first + offsetof(LitVertex, nx), kStride};
-    else
-        a.strided.diffuse = {first + offsetof(ColouredVertex, diffuse), kStride};
-    a.strided.texCoords[0] = {first + offsetof(LitVertex, u), kStride};
+    const uint32_t form = describeVertexArray(a.strided, a.litVertices.get(), a.colouredVertices.get());
     for (int s = 1; s < sets; ++s) a.strided.texCoords[s] = {a.setTables[s].get(), 8};
-    a.vertexFormat = platform::kGfxFvfXyz | (a.litForm ? platform::kGfxFvfNormal : platform::kGfxFvfDiffuse) |
-                     gfxFvfTexCount(sets);
+    a.vertexFormat = form | gfxFvfTexCount(sets);
     mesh.arrays = std::move(arrays);
 }
 

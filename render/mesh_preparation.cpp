@@ -166,18 +166,24 @@ int layerCoordinateSets(const MaterialRecord* materials, int materialCount, int 
     return std::clamp(highest + 1, 1, kGfxMaxTexCoordSets);
 }
 
+uint32_t describeVertexArray(GfxStridedData& data, const LitVertex* lit, const ColouredVertex* coloured) {
+    const auto* base =
+        lit ? reinterpret_cast<const uint8_t*>(lit) : reinterpret_cast<const uint8_t*>(coloured);
+    constexpr uint32_t kStride = 32;
+    data.position = {base, kStride};
+    if (lit)
+        data.normal = {base + offsetof(LitVertex, nx), kStride};
+    else
+        data.diffuse = {base + offsetof(ColouredVertex, diffuse), kStride};
+    data.texCoords[0] = {base + offsetof(LitVertex, u), kStride};
+    return kGfxFvfXyz | (lit ? kGfxFvfNormal : kGfxFvfDiffuse);
+}
+
 void buildStridedData(PreparedFace& face, const MeshPreparation& settings, int material) {
     if (!face.hasVertexArray()) return;
     face.strided = GfxStridedData();
-    const auto* base = face.litForm ? reinterpret_cast<const uint8_t*>(face.litVertices.get())
-                                    : reinterpret_cast<const uint8_t*>(face.colouredVertices.get());
-    constexpr uint32_t kStride = 32;
-    face.strided.position = {base, kStride};
-    if (face.litForm)
-        face.strided.normal = {base + offsetof(LitVertex, nx), kStride};
-    else
-        face.strided.diffuse = {base + offsetof(ColouredVertex, diffuse), kStride};
-    face.strided.texCoords[0] = {base + offsetof(LitVertex, u), kStride};
+    const uint32_t form =
+        describeVertexArray(face.strided, face.litVertices.get(), face.colouredVertices.get());
     const int sets = layerCoordinateSets(settings.materials, settings.materialCount, material);
     const uint32_t extraStride = 8 * static_cast<uint32_t>(face.extraSets);
     for (int s = 1; s < sets; ++s) {
@@ -187,7 +193,7 @@ void buildStridedData(PreparedFace& face, const MeshPreparation& settings, int m
         else
             face.strided.texCoords[s] = face.strided.texCoords[0];
     }
-    face.vertexFormat = kGfxFvfXyz | (face.litForm ? kGfxFvfNormal : kGfxFvfDiffuse) | gfxFvfTexCount(sets);
+    face.vertexFormat = form | gfxFvfTexCount(sets);
 }
 
 void prepareMesh(MeshNode& mesh, const MeshPreparation& settings) {

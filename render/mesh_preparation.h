@@ -88,6 +88,12 @@ struct MeshPreparation {
 MeshSphere faceSphere(const MeshNode& mesh, const Face& face);
 // Prepares every face of the mesh (mesh.prepared, one per face).
 void prepareMesh(MeshNode& mesh, const MeshPreparation& settings);
+// Describes an array of 32-byte vertices of either form (one of the two
+// given) for strided drawing: positions, normals or diffuse colours, and
+// the first coordinate set beside them. The vertex format without its
+// count of coordinate sets.
+uint32_t describeVertexArray(platform::GfxStridedData& data, const LitVertex* lit,
+                             const ColouredVertex* coloured);
 // Fills the strided description of a face that has a vertex array; the
 // vertex format carries as many coordinate sets as the material's layer
 // chain uses (1 to 8).

@@ -45,21 +45,35 @@ std::vector<MaterialRecord> materials() {
     return m;
 }
 
-TEST(FaceDrawingDevice, WindingFormsAndTheDetailChoice) {
+// A context drawing to a device target over the two materials, its device
+// recording the commands.
+class FaceDrawingDevice : public ::testing::Test {
+protected:
+    FaceDrawingDevice() : target(64, 64, 2, kSurfaceDevice) {
+        installRenderDevice(&gfx);
+        target.setPalette(&palette);
+        context = std::make_unique<RenderContext>(&target);
+        ResourceTables r;
+        r.materials = table.data();
+        r.materialCount = 2;
+        context->bindResources(r);
+        forgetRememberedMaterial();
+    }
+    ~FaceDrawingDevice() override {
+        forgetRememberedMaterial();
+        installRenderDevice(nullptr);
+    }
+
     testkit::RecordingGfx gfx;
-    installRenderDevice(&gfx);
-    Flags flags(0);
     Palette palette;
-    Surface target(64, 64, 2, kSurfaceDevice);
-    target.setPalette(&palette);
-    RenderContext context(&target);
+    Surface target;
+    std::unique_ptr<RenderContext> context;
     std::vector<MaterialRecord> table = materials();
-    ResourceTables r;
-    r.materials = table.data();
-    r.materialCount = 2;
-    context.bindResources(r);
-    context.detail = 50;
-    forgetRememberedMaterial();
+};
+
+TEST_F(FaceDrawingDevice, WindingFormsAndTheDetailChoice) {
+    Flags flags(0);
+    context->detail = 50;
 
     FaceMesh m({{0, 2, 0}, {1, 2, 0}, {1, 2, 1}, {0, 2, 1}});
     m.face(0x1, 0.5f, 0, {0, 1, 2});            // plain
@@ -69,22 +83,22 @@ TEST(FaceDrawingDevice, WindingFormsAndTheDetailChoice) {
     m.face(0x1, 0.5f, 1, {0, 1, 2}, 40);        // within the detail: plain
     m.prepare(table, true);
 
-    drawFace(context, m.mesh, 0);
+    drawFace(*context, m.mesh, 0);
     EXPECT_EQ(gfx.count("drawPrimitive TriangleFan 0x1E2 3"), 1) << gfx.text();
     EXPECT_EQ(gfx.count("setRenderState CullMode"), 0);
 
     gfx.clearLines();
-    drawFace(context, m.mesh, 1);
+    drawFace(*context, m.mesh, 1);
     const std::vector<std::string>& lines = gfx.lines();
     ASSERT_GE(lines.size(), 3u);
     auto draw = std::find(lines.begin(), lines.end(), "drawPrimitive TriangleStrip 0x1E2 4");
     ASSERT_NE(draw, lines.end()) << gfx.text();
     EXPECT_EQ(*std::prev(draw, 2), "setRenderState CullMode 3") << gfx.text();
     EXPECT_EQ(*std::next(draw), "setRenderState CullMode 2");
-    EXPECT_EQ(context.statistics().primitives, 2);
+    EXPECT_EQ(context->statistics().primitives, 2);
 
     gfx.clearLines();
-    for (int f = 2; f <= 4; ++f) drawFace(context, m.mesh, f);
+    for (int f = 2; f <= 4; ++f) drawFace(*context, m.mesh, f);
     EXPECT_EQ(gfx.count("drawPrimitiveStrided TriangleFan"), 2) << gfx.text();
     EXPECT_EQ(gfx.count("drawPrimitive TriangleFan 0x1E2 3"), 1) << gfx.text();
 
@@ -99,10 +113,8 @@ TEST(FaceDrawingDevice, WindingFormsAndTheDetailChoice) {
     s.deviceVertices = true;
     prepareMesh(lit.mesh, s);
     gfx.clearLines();
-    drawFace(context, lit.mesh, 0);
+    drawFace(*context, lit.mesh, 0);
     EXPECT_EQ(gfx.count("drawPrimitive TriangleFan 0x112 3"), 1) << gfx.text();
-    forgetRememberedMaterial();
-    installRenderDevice(nullptr);
 }
 
 class FaceDrawingSoftware : public ::testing::Test {
@@ -331,7 +343,7 @@ TEST(IndexedMeshes, DrawThroughTheirPoolsDeviceDataOrStopTheProgram) {
 
 namespace {
 
-TEST(FaceDrawingDevice, MirrorsTurnTheCulledWindingRound) {
+TEST_F(FaceDrawingDevice, MirrorsTurnTheCulledWindingRound) {
     const bool saved = rasterMirrorParity();
     struct Case {
         bool parity, reversed;
@@ -348,30 +360,17 @@ TEST(FaceDrawingDevice, MirrorsTurnTheCulledWindingRound) {
 
     // A reversed face drawn inside a mirror keeps the clockwise order and
     // leaves the mirror's own order behind it.
-    testkit::RecordingGfx gfx;
-    installRenderDevice(&gfx);
-    Palette palette;
-    Surface target(64, 64, 2, kSurfaceDevice);
-    target.setPalette(&palette);
-    RenderContext context(&target);
-    std::vector<MaterialRecord> table = materials();
-    ResourceTables r;
-    r.materials = table.data();
-    r.materialCount = 2;
-    context.bindResources(r);
     FaceMesh m({{0, 2, 0}, {1, 2, 0}, {1, 2, 1}});
     m.face(0x5, 0.5f, 0, {0, 1, 2});
     m.prepare(table, true);
     setRasterMirrorParity(true);
-    drawFace(context, m.mesh, 0);
+    drawFace(*context, m.mesh, 0);
     const std::vector<std::string>& lines = gfx.lines();
     auto draw = std::find(lines.begin(), lines.end(), "drawPrimitive TriangleFan 0x1E2 3");
     ASSERT_NE(draw, lines.end()) << gfx.text();
     EXPECT_EQ(*std::prev(draw, 2), "setRenderState CullMode 2") << gfx.text();
     EXPECT_EQ(*std::next(draw), "setRenderState CullMode 3");
     setRasterMirrorParity(saved);
-    forgetRememberedMaterial();
-    installRenderDevice(nullptr);
 }
 
 }  // namespace
