@@ -2,6 +2,7 @@
 #   make test   install what is missing, build with sanitizers, run every test
 #   make run    install what is missing, build a release build, start the game
 #   make bench  build and run the benchmarks
+#   make tsan   build the background-loading tests with ThreadSanitizer and run them
 #   make fuzz   build the fuzz targets with clang's libFuzzer and run each a while
 
 JOBS        ?= $(shell nproc)
@@ -9,10 +10,11 @@ TEST_DIR    ?= build/test
 RELEASE_DIR ?= build/release
 BENCH_DIR   ?= build/bench
 FUZZ_DIR    ?= build/fuzz
+TSAN_DIR    ?= build/tsan
 FUZZ_TIME   ?= 60
 WORLD_DIR   ?= $(RELEASE_DIR)/world
 
-.PHONY: deps test run bench fuzz format clean
+.PHONY: deps test tsan run bench fuzz format clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -21,6 +23,13 @@ test: deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DROVAN_SANITIZE=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# The tests of the threads that meet: the module pump and the streaming
+# that rides on it.
+tsan: deps
+	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DROVAN_TSAN=ON
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target engine_world_tests
+	cd $(TSAN_DIR) && ctest --output-on-failure -j $(JOBS) -L engine_world -R 'ModulePumpTest|StreamingDemo'
 
 run: deps
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DROVAN_BUILD_TESTS=OFF

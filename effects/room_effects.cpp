@@ -268,11 +268,12 @@ void releaseTraces(RoomEffects& fx) {
     fx.traces.reset();
 }
 
-// The group belongs to the node tree it was put in; one that never found
-// a foreground is the effects' own.
+// The groups belong to the node tree they were put in; those that never
+// found a foreground are the effects' own.
 void forgetGroups(RoomEffects& fx) {
     make(RoomStep::ReleaseOthers, fx);
     if (fx.afterThis && !fx.afterThis->parent) delete fx.afterThis;
+    if (fx.sortNode && !fx.sortNode->parent) delete fx.sortNode;
     fx.afterThis = nullptr;
     fx.sortNode = nullptr;
     fx.snow = nullptr;

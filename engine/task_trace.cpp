@@ -49,6 +49,11 @@ void stopwatchStop(double& start, double& total) {
     start = elapsed;
 }
 
+RenderStopwatches& renderStopwatches() {
+    static RenderStopwatches totals;
+    return totals;
+}
+
 long availableMemory() {
     return 1000000;
 }

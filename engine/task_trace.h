@@ -45,5 +45,17 @@ MappedFile& taskTrace();
 void stopwatchStart(double& start);
 void stopwatchStop(double& start, double& total);
 
+// The process-wide render stopwatch totals, in microseconds: the scene
+// walk, the geometry of faces within it, the filling of pixels within that,
+// and the collision queries. A 3-D view's frame sets the first three to 0
+// and reads them at its end for its statistics.
+struct RenderStopwatches {
+    double tree = 0;
+    double geometry = 0;
+    double fill = 0;
+    double collision = 0;
+};
+RenderStopwatches& renderStopwatches();
+
 // What the module loader compares its needs with (a fixed 1000000).
 long availableMemory();

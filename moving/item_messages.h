@@ -21,6 +21,10 @@ constexpr int kHit = 1;
 constexpr int kWoken = 3;
 constexpr int kAtRest = 4;
 constexpr int kNodeFallen = 12;
+// The roadside objects' own: a score of the ovation item, and the model
+// variant of a roadside object.
+constexpr int kScore = 10;
+constexpr int kClusterVariant = 13;
 constexpr int kEvent = 2;  // the first word of the unused event record
 
 constexpr int kHeaderSize = 8;

@@ -26,6 +26,10 @@ int MotionRefNode::render(int flags, RenderContext* context) {
     return motion_ ? motion_->renderNode(flags, context) : renderReference(flags, context);
 }
 
+int MotionRefNode::collide(int flags, NodeQuery& query) {
+    return motion_ ? motion_->collideNode(flags, query) : collideReference(flags, query);
+}
+
 _MotionObject::_MotionObject(NetSystemBase* world_, qvNode* room, qvNode* node, int priority,
                              float pushFactor_, const qvMatrix& matrix, int mode)
     : touchBody(world_, priority, nullptr, pushFactor_) {

@@ -17,8 +17,10 @@ class MotionRefNode : public qvObjectRef {
 public:
     explicit MotionRefNode(_MotionObject* motion) : qvObjectRef(""), motion_(motion) {}
     int render(int flags, RenderContext* context) override;
-    // The plain reference node's drawing.
+    int collide(int flags, NodeQuery& query) override;
+    // The plain reference node's drawing and collision.
     int renderReference(int flags, RenderContext* context) { return qvObjectRef::render(flags, context); }
+    int collideReference(int flags, NodeQuery& query) { return qvObjectRef::collide(flags, query); }
 
 private:
     _MotionObject* motion_;
@@ -45,6 +47,8 @@ public:
     virtual int renderNode(int flags, RenderContext* context) {
         return refNode.renderReference(flags, context);
     }
+    // The collision operation of the reference node: the node as it is.
+    virtual int collideNode(int flags, NodeQuery& query) { return refNode.collideReference(flags, query); }
 
     MotionRefNode refNode{this};
     int anmIndex = -1;

@@ -237,6 +237,18 @@ public:
     // Sends one message alone in a packet to every station (and records it).
     void sendMessage(const uint8_t* bytes, int length);
 
+    // ---- guest copies (guest_copy.cpp)
+    // Notes a new pose from the host once per frame, after the frame's
+    // network events; nothing on a host.
+    void run_after_ZephEvents();
+    // The guest copy's frame, run instead of the body's own step: onto the
+    // received pose, or smoothly toward it and with collisions near an
+    // active body; slowing down when the host has sent nothing for a second.
+    void slave_run();
+    // The room that holds the body's node (the first room above it), or
+    // the body's room when none does.
+    qvNode* holdingRoom() const;
+
     // ---- contact events of sharp objects (contact_events.cpp)
     int receiveEvent(const Event& event);
     int processContactEvent();
@@ -337,6 +349,11 @@ public:
     float neighbourDist2[kNeighbourCount] = {};
 
 private:
+    // Guest copies (guest_copy.cpp).
+    bool activeNeighbourNear() const;
+    bool activeNeighbourInReach(const qvMatrix& target, float dt) const;
+    qvMatrix smoothedTarget(float dt) const;
+
     void construct(qvNode* room, float radius, const qvMatrix& nodeMatrix, const qvMatrix& bodyMatrix);
     void registerChannels();
     void clearEvent();
@@ -368,3 +385,6 @@ void initMovingConstants();
 // tree-hit callback (the roadside objects' falling trees, when installed).
 void setNetMessageRouter(int channelId);
 void setTreeBoxFactory(TreeHitCallback factory);
+// Runs run_after_ZephEvents on every guest copy; the world calls it once per
+// frame after the frame's network events.
+void runGuestCopyUpdates();

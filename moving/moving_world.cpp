@@ -68,7 +68,36 @@ double MovingWorld::worldClock() {
 
 void MovingWorld::spawnCarParts(const qvVector&, const qvVector&, const qvVector&, float, int, float, int) {}
 
-void MovingWorld::addObjectShadow(const NodeQuery*, int, _MovingItem*, int) {}
+void MovingWorld::addObjectShadow(const NodeQuery*, int, const qvVector*, float, int) {}
+
+void* MovingWorld::findClusterObject(const char*) {
+    return nullptr;
+}
+
+void MovingWorld::activateCluster(void*) {}
+
+void MovingWorld::deactivateCluster(void*) {}
+
+const uint8_t* MovingWorld::contactEvent(const NodeQuery&, uint32_t* eventWord, int* flag, size_t* size) {
+    *eventWord = 0;
+    *flag = 0;
+    *size = 0;
+    return nullptr;
+}
+
+int MovingWorld::vehicleOfItem(_MovingItem*) {
+    return -1;
+}
+
+_MovingItem* MovingWorld::vehicleById(int) {
+    return nullptr;
+}
+
+void MovingWorld::makeDamageTable(_MovingBox&) {}
+
+void MovingWorld::addScore(int, float) {}
+
+void MovingWorld::playSound3DScaled(const char*, float, float, const qvVector&) {}
 
 namespace {
 

@@ -16,6 +16,7 @@
 
 class qvNode;
 class _MovingItem;
+class _MovingBox;
 struct NodeQuery;
 
 // What the game knows of one sharp object: the small collision objects that
@@ -102,7 +103,39 @@ public:
     // ---- effects
     virtual void spawnCarParts(const qvVector& point, const qvVector& direction, const qvVector& velocity,
                                float speed, int count, float size, int flag);
-    virtual void addObjectShadow(const NodeQuery* contacts, int count, _MovingItem* object, int flag);
+    // The shadow of a roadside object: its ground contacts, and when it
+    // stands upright its footprint (four corners, world frame; null when
+    // none) with the tech record's shadow value.
+    virtual void addObjectShadow(const NodeQuery* contacts, int count, const qvVector* footprint,
+                                 float factor, int flag);
+
+    // ---- the roadside objects' models: the shared cluster objects of a
+    // kind (its model variants), found by name ("%s_car_cl"); a variant's
+    // cluster is active while an object of the kind uses it.
+    virtual void* findClusterObject(const char* name);
+    virtual void activateCluster(void* cluster);
+    virtual void deactivateCluster(void* cluster);
+
+    // The event of the scene node a contact touched: its first word (type
+    // in the low 16 bits, subtype in the high ones), its flag and its data
+    // block (null and 0 when the node has no event).
+    virtual const uint8_t* contactEvent(const NodeQuery& contact, uint32_t* eventWord, int* flag,
+                                        size_t* size);
+
+    // ---- the vehicles
+    // The id of the vehicle whose box the item is, -1 when it is none.
+    virtual int vehicleOfItem(_MovingItem* item);
+    // The box of the vehicle with that id, null when there is none.
+    virtual _MovingItem* vehicleById(int id);
+    // Gives a damage box its damage table (the vehicles' table of nine
+    // entries bound to the model's damage switches).
+    virtual void makeDamageTable(_MovingBox& box);
+
+    // ---- the game and the viewer
+    // The ovation item's score for a vehicle hosted here.
+    virtual void addScore(int vehicleId, float points);
+    // A 3-D sound at the vector, its volume scaled by the effects setting.
+    virtual void playSound3DScaled(const char* sound, float volume, float pitch, const qvVector& where);
 };
 
 // The installed world (the defaults when none is).

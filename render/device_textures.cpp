@@ -54,6 +54,10 @@ private:
     bool read_ = false;
 };
 
+// The device's textures cannot key a colour other than black: the result
+// code of missing colour-key hardware.
+constexpr uint32_t kNoColourKeyHardware = 0x887600DC;
+
 uint32_t wide4444(uint16_t p) {
     return ((p >> 8) & 0xF) * 0x110000u + ((p >> 4) & 0xF) * 0x1100u + (p & 0xF) * 0x11u;
 }
@@ -170,8 +174,30 @@ void DeviceTextures::load(Texture& texture, float phase) {
     } else if (it->second.plain) {
         // A plain surface is made again from the pixels.
         Held fresh;
-        if (makePlain(texture, fresh)) it->second.plain = std::move(fresh.plain);
+        if (makePlain(texture, fresh)) {
+            it->second.plain = std::move(fresh.plain);
+            if (it->second.keyed) it->second.plain->setColourKey(it->second.key);
+        }
     }
+}
+
+uint32_t DeviceTextures::setColourKey(Texture& texture, uint32_t key) {
+    auto it = held_.find(&texture);
+    if (it == held_.end()) return 0;
+    Held& held = it->second;
+    if (held.plain) {
+        held.plain->setColourKey(key);
+        held.keyed = true;
+        held.key = key;
+        return platform::kResultOk;
+    }
+    if (key != 0) return kNoColourKeyHardware;
+    if (!held.texture->blackKey()) {
+        held.texture->setBlackKey(true);
+        FilePixels filePixels(texture, (texture.flags() & kTextureDeferred) != 0);
+        loadLevels(texture, *held.texture, 1.0f);
+    }
+    return platform::kResultOk;
 }
 
 void DeviceTextures::release(Texture& texture) {

@@ -39,6 +39,10 @@ public:
     bool createSurface(Texture& texture, int mode) override;
     void load(Texture& texture, float phase) override;
     void release(Texture& texture) override;
+    // Plain surfaces take any key. The device's textures key black (pixel
+    // value 0) only: another key is refused with "no colour-key hardware"
+    // and the texture keeps its black key.
+    uint32_t setColourKey(Texture& texture, uint32_t key) override;
 
     // The device texture or plain surface a texture holds (null: none).
     platform::GfxTexture* deviceTexture(const Texture& texture) const;
@@ -61,6 +65,9 @@ private:
     struct Held {
         std::unique_ptr<platform::GfxTexture> texture;
         std::unique_ptr<platform::VideoSurface> plain;
+        // The plain surface's key when one was set; it outlives a reload.
+        bool keyed = false;
+        uint32_t key = 0;
     };
     struct CacheEntry {
         TextureSurfaceDescription description;

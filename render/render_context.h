@@ -157,6 +157,8 @@ public:
     // Frame; each begun frame has the next number.
     void beginFrame(int clearIndex);
     uint32_t frameNumber() const { return frameNumber_; }
+    // The number the next begun frame follows.
+    void setFrameNumber(uint32_t number) { frameNumber_ = number; }
     void endFrame();
 
     // Camera, projection and viewport.

@@ -249,6 +249,11 @@ void Texture::releaseSurface() {
     flags_ &= ~kTextureHasSurface;
 }
 
+uint32_t Texture::setColourKey(uint32_t key) {
+    if (!installedDevice || !(flags_ & kTextureHasSurface)) return 0;
+    return installedDevice->setColourKey(*this, key);
+}
+
 void Texture::use() {
     if (!(flags_ & kTextureOnDemand)) return;
     ++useCount_;

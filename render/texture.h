@@ -49,6 +49,13 @@ public:
     virtual bool createSurface(Texture& texture, int mode) = 0;
     virtual void load(Texture& texture, float phase) = 0;
     virtual void release(Texture& texture) = 0;
+    // Gives the texture's surface a source colour key (a raw pixel value of
+    // the texture's format); a result code (0 when there is nothing to key).
+    virtual uint32_t setColourKey(Texture& texture, uint32_t key) {
+        (void)texture;
+        (void)key;
+        return 0;
+    }
     // True when the device draws bump maps (their levels are generated).
     virtual bool bumpMapping() const { return false; }
 };
@@ -149,6 +156,9 @@ public:
     void load(float phase);
     void refresh(float phase);
     void releaseSurface();
+    // A source colour key for the surface the texture has: the device's
+    // result code, 0 without a device or a surface.
+    uint32_t setColourKey(uint32_t key);
     uintptr_t deviceHandle() const { return deviceHandle_; }
     void setDeviceHandle(uintptr_t handle) { deviceHandle_ = handle; }
 

@@ -96,6 +96,10 @@ public:
     void setProgress(ProgressFn fn) { progress_ = fn; }
     ProgressFn progressCallback() const { return progress_; }
 
+    // The frames drawn of this module by every view: each view's frame
+    // takes the next number, so that two views drawing it never share one.
+    uint32_t takeFrameNumber() { return frameCounter_++; }
+
     // The scene file: 1 on success, 0 when it does not follow the layout
     // (what was read stays with the module).
     int readB3d(std::FILE* file);
@@ -193,6 +197,7 @@ private:
     ModuleTable<Texture> backdrops_;
     ModuleTable<Palette> palettes_;
     int declaredPalettes_ = 0;
+    uint32_t frameCounter_ = 0;
     ModuleTable<Mask> masks_;
     ModuleTable<SoundSource> soundSources_;
     std::vector<Effect> effects_;

@@ -20,3 +20,9 @@ struct LandscapeInputs {
 };
 
 extern LandscapeInputs landscapeInputs;
+
+// The brightness the effects and the vegetation tint themselves with:
+// three quarters of the scene light, so 0 … 0.75.
+inline float effectLightLevel() {
+    return 0.75f * landscapeInputs.sceneLight;
+}

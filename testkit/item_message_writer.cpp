@@ -35,6 +35,28 @@ MessageBytes hitMessage(int hitId, int hitterId, const qvVector& point, const qv
     return m.take();
 }
 
+MessageBytes variantMessage(int id, int command, int variant) {
+    platform::ByteWriter w;
+    w.i32(id);
+    w.i32(13);
+    w.i32(command);
+    w.i32(variant);
+    return w.data();
+}
+
+MessageBytes scoreMessage(int id, int vehicle, int points, const std::string& name, int declaredSize,
+                          bool terminated) {
+    platform::ByteWriter w;
+    w.i32(id);
+    w.i32(10);
+    w.i32(vehicle);
+    w.i32(points);
+    w.i32(declaredSize != -1 ? declaredSize : static_cast<int32_t>(name.size() + 1));
+    w.bytes(name.data(), name.size());
+    if (terminated) w.u8(0);
+    return w.data();
+}
+
 MessageBytes shortMessage(int id, int type) {
     platform::ByteWriter m;
     m.i32(id);

@@ -22,6 +22,13 @@ MessageBytes shortMessage(int id, int type);
 // its matrix.
 MessageBytes nodeFallenMessage(int id, const std::string& name, const qvMatrix& matrix,
                                bool terminated = true);
+// Type 13: a roadside object's model variant (command 1 sets it).
+MessageBytes variantMessage(int id, int command, int variant);
+// Type 10: the ovation item's score for the vehicle, with the name of the
+// node that shows it; `declaredSize` replaces the name's size field (with
+// its zero) when it is not -1, and without `terminated` the zero is left out.
+MessageBytes scoreMessage(int id, int vehicle, int points, const std::string& name, int declaredSize = -1,
+                          bool terminated = true);
 
 // The replicated velocities of a body: V then iW, six floats (24 bytes).
 MessageBytes velocityValue(const qvVector& v, const qvVector& w);

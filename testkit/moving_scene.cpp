@@ -1,6 +1,7 @@
 // The moving bodies' test world.
 #include "testkit/moving_scene.h"
 
+#include "moving/item_messages.h"
 #include "physics/collision_query.h"
 #include "physics/physics_clock.h"
 #include "render/collision_shape.h"
@@ -9,7 +10,12 @@
 
 namespace testkit {
 
-MovingScene::MovingScene(double step_) : step(step_) {
+int MovingSceneWorld::handleGateMessage(int id, const void* data, int length) {
+    if (qvNetWorld::handleGateMessage(id, data, length)) return 1;
+    return routeNetMessage(id, data, length);
+}
+
+MovingScene::MovingScene(double step_, NetStation* station) : step(step_), world(station) {
     // A world is entered: no cached geometry of an earlier one is trusted.
     resetCollisionNodeCache();
     resetMovingItemList();

@@ -6,6 +6,7 @@
 // moving body does: keep the state, add the frame's forces, move, run.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,10 +18,27 @@
 
 namespace testkit {
 
+// The scene's world: a networked world whose objects announced by other
+// stations are made by the scene's factory (none: nothing is made).
+class MovingSceneWorld : public qvNetWorld {
+public:
+    using Factory = std::function<int(const char* object, const qvMatrix& matrix, int netId)>;
+    explicit MovingSceneWorld(NetStation* station) : qvNetWorld(station) {}
+    int makeObject(const char*, const char*, const char* object, int, float, int, qvMatrix matrix,
+                   int netId) override {
+        return factory ? factory(object, matrix, netId) : 0;
+    }
+    // The world's own records, then the moving items' messages (as the
+    // game's world passes them on).
+    int handleGateMessage(int id, const void* data, int length) override;
+    Factory factory;
+};
+
 class MovingScene {
 public:
     // A fresh list of moving bodies and priorities; frames of `step` seconds.
-    explicit MovingScene(double step = 0.02);
+    // With a station the world plays on it; without one it plays alone.
+    explicit MovingScene(double step = 0.02, NetStation* station = nullptr);
     // The bodies go first, then the scene they live in.
     ~MovingScene();
     MovingScene(const MovingScene&) = delete;
@@ -36,7 +54,7 @@ public:
     qvGroupNode* ballObject(float radius, const char* name = "ball");
 
     double step;
-    qvNetWorld world;
+    MovingSceneWorld world;
     FixtureRoad road;
     RoomNode* room = road.room;
 

@@ -5,11 +5,13 @@
 #include <cstring>
 
 #include "ai/rules/ai_rules.h"
+#include "ai/rules/order_loading.h"
 #include "ai/world/ai_clock.h"
 #include "ai/world/ai_cycle.h"
 #include "ai/world/ai_life_cycle.h"
 #include "ai/world/ai_player.h"
 #include "ai/world/player_list.h"
+#include "ai/world/player_messages.h"
 #include "ai/world/world_registries.h"
 #include "physics/car_tech.h"
 #include "physics/tech_file.h"
@@ -54,6 +56,15 @@ private:
 
 bool SimRunLink::anmObjHasPhys(int id) {
     return std::find(loaded.begin(), loaded.end(), id) != loaded.end();
+}
+
+int SimRunLink::onWorldEvent(PlayerId, int kind, void* data) {
+    ++playerMessages;
+    if (kind == kMessageResult && data) {
+        ++results;
+        paid += static_cast<const DeliveryReport*>(data)->total;
+    }
+    return 1;
 }
 
 void SimRunLink::loadAnmObj(int id) {

@@ -22,16 +22,16 @@ struct SimRunLink : GameLink {
     int playerMessages = 0;
     int presentEvents = 0;
     int banners = 0;
+    // Delivery reports (and race results) sent, and the sum they paid.
+    int results = 0;
+    double paid = 0.0;
 
     double roomClock() override { return clock; }
     bool anmObjHasPhys(int id) override;
     bool anmObjModuleFlag(int) override { return true; }
     void loadAnmObj(int id) override;
     void unloadAnmObj(int id) override;
-    int onWorldEvent(PlayerId, int, void*) override {
-        ++playerMessages;
-        return 1;
-    }
+    int onWorldEvent(PlayerId, int kind, void* data) override;
     void onPresentEvent(PresentId, int) override { ++presentEvents; }
     void showEventBanner(int, double, const char*) override { ++banners; }
 };

@@ -107,7 +107,7 @@ std::vector<SchemeDatum> gameConfig() {
             livePlayerType(1, std::string("sample_tractor"), 1),
             describedPlayerType("aitruck", 2,
                                 {playerDescription("sample_lorry", 2, 0, -250, 0),
-                                 playerDescription("sample_tractor", 1, 2000, -250, 0)}),
+                                 playerDescription("sample_lorry", 2, 2000, -250, 0)}),
             describedPlayerType("police", 1, {playerDescription("sample_car", 4, 500, 10, 0)}),
             describedPlayerType("mafia", 1, {playerDescription("sample_car", 5, 1000, 1400, 0)}),
             countedPlayerType("ghost", 4),
@@ -239,11 +239,25 @@ struct TechVehicle {
     TechClass techClass;
     const char* name;
     const char* prefix;
+    bool heavyEngine;  // a lorry's mass, engine and gearbox
 };
-const TechVehicle kTechVehicles[] = {{TechClass::Cars, "sample_car", "car_"},
-                                     {TechClass::Lorries, "sample_lorry", "lorry_"},
-                                     {TechClass::Tractors, "sample_tractor", "tractor_"},
-                                     {TechClass::SemiTrailers, "sample_trailer", "trailer_"}};
+const TechVehicle kTechVehicles[] = {{TechClass::Cars, "sample_car", "car_", false},
+                                     {TechClass::Lorries, "sample_lorry", "lorry_", true},
+                                     {TechClass::Tractors, "sample_tractor", "tractor_", true},
+                                     {TechClass::SemiTrailers, "sample_trailer", "trailer_", false}};
+
+// Ten tonnes, a strong engine and six gears: the cruise search finds a gear
+// and a throttle for it, so the record's fuel figure (10 a kilometre) holds.
+// Without a gearbox a vehicle has no cruise and burns nothing.
+void addHeavyEngine(IniWriter& ini, const std::string& section) {
+    ini.setFloat(section, "mass", 10000.0);
+    ini.setFloat(section, "maxrotmomentum", 2000.0);
+    ini.setFloat(section, "rwheel", 0.5);
+    ini.setFloat(section, "rwheel1", 0.5);
+    const double gears[] = {7.0, 4.5, 3.0, 2.0, 1.4, 1.0};
+    int n = 1;
+    for (double g : gears) ini.setFloat(section, "gear_trans_coeff" + std::to_string(n++), g);
+}
 
 std::vector<SchemeDatum> identities() {
     return {identityEntry({"Ivan Petrov", "male", "trucker", 1, {}}),
@@ -300,7 +314,10 @@ std::vector<SimTown> simWorldTowns() {
 
 void addSimWorldTech(TechListWriter& list) {
     for (const TechVehicle& v : kTechVehicles) list.addVehicle(v.techClass, v.name);
-    for (const TechVehicle& v : kTechVehicles) addMinimalVehicle(list.ini(), v.name, v.prefix);
+    for (const TechVehicle& v : kTechVehicles) {
+        addMinimalVehicle(list.ini(), v.name, v.prefix);
+        if (v.heavyEngine) addHeavyEngine(list.ini(), v.name);
+    }
     int section = 1;
     for (const TrashObject& t : kTrashObjects) addTrashObject(list.ini(), section++, 20.0, t.node);
 }

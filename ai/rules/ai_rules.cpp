@@ -1,8 +1,14 @@
 // The rules' hooks into the simulation's cycle and life cycle.
 #include "ai/rules/ai_rules.h"
 
+#include "ai/rules/competition_places.h"
+#include "ai/rules/cycle_steps.h"
 #include "ai/rules/driving.h"
 #include "ai/rules/entity_loading.h"
+#include "ai/rules/player_removal.h"
+#include "ai/rules/race_assembly.h"
+#include "ai/rules/race_progress.h"
+#include "ai/rules/races.h"
 #include "ai/rules/rule_tasks.h"
 #include "ai/rules/speeds_and_fares.h"
 #include "ai/rules/world_population.h"
@@ -11,6 +17,7 @@
 #include "ai/world/ai_player.h"
 #include "ai/world/ai_report.h"
 #include "ai/world/data_tables.h"
+#include "ai/world/node_pass.h"
 #include "ai/world/player_cargo.h"
 #include "ai/world/player_company.h"
 #include "ai/world/player_list.h"
@@ -36,12 +43,29 @@ bool livePlayerReportedPlace(dvector3& out) {
     return true;
 }
 
+void run(void (*step)()) {
+    if (step) step();
+}
+
+// A player's move and its checks; a racer is a player of the race mode or
+// a racing player of the regular game.
 void movePlayer(PlayerId id) {
-    const bool regular = aiStartState().gameMode == 0;
+    const RuleCycleSteps& steps = ruleCycleSteps();
+    const int mode = aiStartState().gameMode;
     processMove(id);
-    if (regular) checkLicencesExpired(id);
+    if (mode == 0) checkLicencesExpired(id);
+    const AI_Player* p = findPlayerRecord(id);
+    if (p && steps.checkRaceCheckPoints && (mode == 1 || (mode == 0 && p->state == kStateRacing)))
+        steps.checkRaceCheckPoints(id);
+    if (findPlayerRecord(id) && steps.checkTrialCheckPoints && mode == 2) steps.checkTrialCheckPoints(id);
+    if (!findPlayerRecord(id)) return;
     actOnSemiArrival(id);
-    if (AI_Player* p = findPlayerRecord(id); p && hasArrived(*p)) actOnArrival(id);
+    if (AI_Player* arrived = findPlayerRecord(id); arrived && hasArrived(*arrived)) actOnArrival(id);
+}
+
+void afterCompetitionReschedule() {
+    restartEntityLoading();
+    run(ruleCycleSteps().reUncontradict);
 }
 
 }  // namespace
@@ -68,15 +92,25 @@ void checkPlayerConsistency() {
 }
 
 void runPlayerCycle() {
+    const RuleCycleSteps& steps = ruleCycleSteps();
     const bool network = aiStartState().networkGame;
+    const bool regular = aiStartState().gameMode == 0;
+    run(steps.killDelayedPlayers);
     if (!network) createInitialPlayers();
     for (PlayerId id = firstPlayer(); !(id == noPlayer()); id = nextPlayer(id)) {
         const AI_Player* p = findPlayerRecord(id);
         if (!p || (network && (p->flags & kPlayerRemoteDriver))) continue;
         movePlayer(id);
     }
+    run(steps.provideNoncontradictoryPositions);
+    if (regular) run(steps.checkRaceTimeLimit);
     calculatePlayerSpeedsAndFares();
     xLoadEntities();
+    if (regular) run(steps.updateAdvancementsRegular);
+    run(steps.reportCompetitionState);
+    run(steps.updatePlayerRooms);
+    run(steps.updatePlayerBoxes);
+    run(steps.synchronizePlayers);
 }
 
 void installAiRules() {
@@ -85,14 +119,29 @@ void installAiRules() {
     cycle.livePlayerReportedPlace = livePlayerReportedPlace;
     cycle.checkPlayers = checkPlayerConsistency;
     cycle.afterTask = runPlayerCycle;
-    cycle.afterCompetitionReschedule = restartEntityLoading;
+    cycle.afterCompetitionReschedule = afterCompetitionReschedule;
     installCycleHooks(cycle);
 
     LifeCycleHooks life;
     addDataFileHooks(life);
     addRuleLifeCycleHooks(life);
     life.populateWorld = populateWorld;
+    life.setRaceStartGate = setRaceStartGate;
+    life.markRaceAssembled = markRaceAssembled;
     installLifeCycleHooks(life);
 
     installRuleTaskHandlers();
+    installRaceAndCompetitionSteps();
+}
+
+void installRaceAndCompetitionSteps() {
+    RuleCycleSteps steps = ruleCycleSteps();
+    steps.killDelayedPlayers = killDelayedPlayers;
+    steps.checkRaceCheckPoints = checkRaceCheckPoints;
+    steps.checkTrialCheckPoints = checkTrialCheckPoints;
+    steps.checkRaceTimeLimit = checkRaceTimeLimit;
+    steps.updateAdvancementsRegular = updateAdvancementsRegular;
+    steps.reportCompetitionState = reportCompetitionState;
+    installRuleCycleSteps(steps);
+    installNodePassHandler(&onNodePass);
 }

@@ -5,6 +5,9 @@
 // Installs the cycle hooks, the life-cycle hooks (the data files' steps
 // with the population of a new game) and the periodic task handlers.
 void installAiRules();
+// The removals, races and competition in the cycle's steps (the other
+// installed steps kept), and node passes handed to the race rules.
+void installRaceAndCompetitionSteps();
 
 // The per-cycle consistency check of every player: a cargo vehicle ("Internal
 // error 9012", fatal), load quantities from 0 to 1,000,000 ("9903") and

@@ -5,9 +5,12 @@
 #include <cmath>
 #include <vector>
 
+#include "ai/rules/competition.h"
+#include "ai/rules/cycle_steps.h"
 #include "ai/rules/order_loading.h"
 #include "ai/rules/order_tracing.h"
 #include "ai/rules/pending_rules.h"
+#include "ai/rules/races.h"
 #include "ai/world/ai_clock.h"
 #include "ai/world/ai_cycle.h"
 #include "ai/world/ai_life_cycle.h"
@@ -57,13 +60,6 @@ bool isRacer(const AI_Player& p) {
     return mode == 1 || (mode == 0 && p.state == kStateRacing);
 }
 
-void countFinisher(AI_Player& p) {
-    if (!p.isCompeting()) return;
-    ++simulationState().finishers;
-    removeFromCompetition(p.selfId);
-    displayScreenMessage(findMessage("COMPETITOR_ARRIVED"));
-}
-
 // Steps 3 of a racer's arrival; true when the arrival ends there.
 bool finishRace(AI_Player& p) {
     const double licenceTime = kLicenceTimeBase + worldRandom()(kLicenceTimeSpread);
@@ -84,6 +80,7 @@ bool finishRace(AI_Player& p) {
     sendPlayerMessage(p, kMessageResult, &result);
     p.checkPointsPassed = kFinishHandled;
     countFinisher(p);
+    removeFromRace(p.selfId);
     const int mode = aiStartState().gameMode;
     if (mode == 1 || mode == 2) {
         p.setTimeoutNever();
@@ -94,6 +91,7 @@ bool finishRace(AI_Player& p) {
     traceToArbitraryDestination(p.selfId, p.position);
     p.checkPointsPassed = 0;
     p.updateFlags();
+    checkRacesOver();
     return true;
 }
 
@@ -114,6 +112,20 @@ void arriveForHire(AI_Player& p) {
     }
 }
 
+// Where a trucker carrying a load unloads: the town's first node when that
+// takes deliveries, else its name node (the last that does), the place the
+// load was routed to. A town listing its entry first would otherwise never
+// take the load, and the trucker would stand at its gate for ever.
+int unloadSlot(const AI_Town& town) {
+    int slot = 0;
+    for (size_t i = 0; i < town.nodes.size(); ++i)
+        if (town.nodes[i].flags & kTownNodeUnload) {
+            if (i == 0) return 0;
+            slot = static_cast<int>(i);
+        }
+    return slot;
+}
+
 void arriveAsTrucker(AI_Player& p) {
     const PlayerId id = p.selfId;
     if (p.state == kStateCarryingOrder) {
@@ -126,7 +138,8 @@ void arriveAsTrucker(AI_Player& p) {
         }
         double quantity = -kLoadAll;
         int playerOrder = -1;
-        loadOrder(id, townAt(cargo->destinationTown).engineIndex, 0, quantity, playerOrder);
+        const AI_Town& town = townAt(cargo->destinationTown);
+        loadOrder(id, town.engineIndex, unloadSlot(town), quantity, playerOrder);
         p.state = kStateFree;
         p.setTimeout(kArrivalPause);
         sendForSomething(id);
@@ -282,11 +295,16 @@ int actOnArrival(PlayerId id) {
         sendPlayerMessage(p, kMessageResult);
         p.checkPointsPassed = kFinishHandled;
         countFinisher(p);
+        removeFromRace(id);
         p.setTimeoutNever();
     }
     sendPlayerMessage(p, kMessageArrived);
     if (sendPlayerMessage(p, kMessageArrivedRetrace) == 0) return 0;
-    if (mode == 2 || isRacer(p)) return 0;
+    if (mode == 2) return 0;
+    if (isRacer(p)) {
+        if (const auto check = ruleCycleSteps().checkRaceCheckPoints) check(id);
+        return 0;
+    }
     if (p.state == kStateForSale) reportInternalError("073415", kAiSeverityFatalError);
     if (p.state == kStateForHire) {
         arriveForHire(p);

@@ -4,11 +4,11 @@
 #include <algorithm>
 
 #include "ai/rules/capital.h"
+#include "ai/rules/competition.h"
 #include "ai/rules/driving.h"
-#include "ai/rules/order_prices.h"
 #include "ai/rules/order_loading.h"
+#include "ai/rules/order_prices.h"
 #include "ai/rules/present_taking.h"
-#include "ai/rules/pending_rules.h"
 #include "ai/rules/vehicle_capacity.h"
 #include "ai/world/ai_clock.h"
 #include "ai/world/ai_cycle.h"

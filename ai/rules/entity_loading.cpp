@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "ai/rules/cycle_steps.h"
 #include "ai/rules/driving.h"
 #include "ai/world/ai_player.h"
 #include "ai/world/game_link.h"
@@ -139,7 +140,12 @@ bool runPass(GameLink& link) {
             if (j == i + 1) return true;
             link.unloadAnmObj(candidates[j - 1].object);
         }
-        if (c.object != -1) link.loadAnmObj(c.object);
+        if (c.object == -1) continue;
+        // A player's vehicle appears where it overlaps no other.
+        const auto place = ruleCycleSteps().getNoncontradictoryPositionLong;
+        if (place && !(c.owner == noPlayer()))
+            if (AI_Player* p = findPlayerRecord(c.owner)) p->setPosition(place(c.owner));
+        link.loadAnmObj(c.object);
     }
     return true;
 }

@@ -1,10 +1,10 @@
 // Seized, forfeited and dropped loads.
 #include "ai/rules/order_dropping.h"
 
+#include "ai/rules/capital.h"
+#include "ai/rules/competition.h"
 #include "ai/rules/order_loading.h"
 #include "ai/rules/order_prices.h"
-#include "ai/rules/capital.h"
-#include "ai/rules/pending_rules.h"
 #include "ai/world/game_link.h"
 #include "ai/world/game_link_tasks.h"
 #include "ai/world/player_cargo.h"

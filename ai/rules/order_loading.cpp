@@ -7,6 +7,8 @@
 
 #include "ai/rules/cargo_guilt.h"
 #include "ai/rules/cargo_lookup.h"
+#include "ai/rules/competition.h"
+#include "ai/rules/competition_staging.h"
 #include "ai/rules/market_share.h"
 #include "ai/rules/order_prices.h"
 #include "ai/rules/pending_rules.h"

@@ -2,7 +2,6 @@
 #include "ai/rules/pending_rules.h"
 
 #include "ai/rules/order_tracing.h"
-#include "ai/world/trace_buffer.h"
 
 namespace {
 
@@ -27,19 +26,8 @@ PendingRuleCalls& pendingRuleCalls() {
     return calls;
 }
 
-std::vector<NodePass> PendingRuleCalls::keptNodePasses() const {
-    return keptInOrder(nodePasses, lastNodePasses);
-}
-
 std::vector<RuleCall> PendingRuleCalls::keptRuleCalls() const {
     return keptInOrder(ruleCalls, lastRuleCalls);
-}
-
-void onNodePass(PlayerId player, NodeId node, dvector3 direction) {
-    TraceScope trace("onNodePass(PlayerId player, NodeId node, dvector3 direction)");
-    PendingRuleCalls& calls = pendingRuleCalls();
-    calls.lastNodePasses[calls.nodePasses % PendingRuleCalls::kKept] = NodePass{player, node, direction};
-    ++calls.nodePasses;
 }
 
 void cancelSellingOrHiring(PlayerId player) {
@@ -48,26 +36,6 @@ void cancelSellingOrHiring(PlayerId player) {
 
 void restoreDealerPosition(PlayerId player) {
     record("restoreDealerPosition", player);
-}
-
-void addToCompetition(PlayerId player) {
-    record("addToCompetition", player);
-}
-
-void removeFromCompetition(PlayerId player) {
-    record("removeFromCompetition", player);
-}
-
-void dropFromCompetitionIfIdle(PlayerId player) {
-    record("dropFromCompetitionIfIdle", player);
-}
-
-void disqualifyCurrentRacer() {
-    record("disqualifyCurrentRacer", noPlayer());
-}
-
-void provideCompetitionRegular() {
-    record("provideCompetitionRegular", noPlayer());
 }
 
 void markAmbushes() {

@@ -17,6 +17,7 @@
 #include "ai/world/vehicle_models.h"
 #include "ai/world/vehicle_pools.h"
 #include "ai/world/world_registries.h"
+#include "scheme/scheme_pair.h"
 
 namespace {
 
@@ -44,6 +45,15 @@ int roleOfKind(int kind) {
             reportInternalError("0374", kAiSeverityFatalError);
             return 0;
     }
+}
+
+// The model of the player's truck, when it holds one of the table.
+VehicleModel* truckModel(const AI_Player& player) {
+    if (!holdsModel(player.truck.get())) return nullptr;
+    const auto& models = worldTables().vehicleModels;
+    const VehicleId id = player.truck->model;
+    if (id.value < 0 || static_cast<size_t>(id.value) >= models.size()) return nullptr;
+    return models[static_cast<size_t>(id.value)].get();
 }
 
 std::unique_ptr<VehicleInstance> newVehicle(VehicleId model) {
@@ -274,12 +284,14 @@ AI_Player& createNewRandomTractorForRaces(int type, int order, SubtractiveRandom
 PlayerId countNewPlayer(PlayerId player) {
     const AI_Player& record = playerRecord(player);
     if (validType(record.kind)) ++simulationState().createdPlayers[static_cast<size_t>(record.kind)];
+    if (VehicleModel* model = truckModel(record)) ++model->useCount;
     return player;
 }
 
 void uncountPlayer(PlayerId player) {
     const AI_Player& record = playerRecord(player);
     if (validType(record.kind)) --simulationState().createdPlayers[static_cast<size_t>(record.kind)];
+    if (VehicleModel* model = truckModel(record)) --model->useCount;
 }
 
 int createdPlayers(int type) {
@@ -290,4 +302,16 @@ void announceNewPlayer(PlayerId player) {
     AI_Player& record = playerRecord(player);
     sendPlayerMessage(record, kMessageAppeared);
     sendPlayerMessage(record, kMessageTestTrace);
+}
+
+bool startsWithDescription(const SchemeRef& list) {
+    return list.type() == kTypePair && firstDescription(list).type() == kTypePair;
+}
+
+SchemeRef firstDescription(const SchemeRef& list) {
+    return list.type() == kTypePair ? static_cast<const SchemePair*>(list.object())->car() : SchemeRef();
+}
+
+SchemeRef laterDescriptions(const SchemeRef& list) {
+    return list.type() == kTypePair ? static_cast<const SchemePair*>(list.object())->cdr() : SchemeRef();
 }

@@ -32,6 +32,11 @@ void resetRaceTractorAvailability();
 // tech name and kind number, placed on the road nearest to the point.
 // Elements of the wrong type are the interpreter's type errors.
 AI_Player& createNewPlayer(int type, const SchemeRef& description);
+// A list of such descriptions: whether its next element is one, and the
+// list after its first element (null at the end of the list).
+bool startsWithDescription(const SchemeRef& list);
+SchemeRef firstDescription(const SchemeRef& list);
+SchemeRef laterDescriptions(const SchemeRef& list);
 // A player of the type with its vehicle chosen by type; `veh` (none to
 // choose) is taken by traffic and dealers only. A type whose models offer
 // none of its kind is "Vehicle not found" (code 5, fatal) naming the type.

@@ -3,9 +3,10 @@
 
 #include <memory>
 
+#include "ai/rules/competition.h"
 #include "ai/rules/order_loading.h"
-#include "ai/rules/pending_rules.h"
 #include "ai/rules/present_placement.h"
+#include "ai/rules/races.h"
 #include "ai/world/ai_clock.h"
 #include "ai/world/ai_report.h"
 #include "ai/world/ai_task.h"

@@ -1,8 +1,10 @@
 // The periodic tasks' handlers.
 #include "ai/rules/rule_tasks.h"
 
+#include "ai/rules/competition_staging.h"
 #include "ai/rules/economy_tasks.h"
 #include "ai/rules/present_placement.h"
+#include "ai/rules/race_assembly.h"
 #include "ai/rules/town_orders.h"
 #include "ai/world/ai_life_cycle.h"
 #include "ai/world/periodic_tasks.h"
@@ -18,6 +20,8 @@ void installRuleTaskHandlers() {
     handlers.expireParkedCars = &expireParkedCars;
     handlers.recoverServices = &recoverServices;
     handlers.updatePresents = &updatePresents;
+    handlers.provideRacesRegular = &provideRacesRegular;
+    handlers.provideCompetitionRegular = &provideCompetitionRegular;
     installPeriodicTaskHandlers(handlers);
 }
 

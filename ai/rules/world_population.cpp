@@ -5,6 +5,9 @@
 
 #include "ai/rules/order_tracing.h"
 #include "ai/rules/player_creation.h"
+#include "ai/rules/population_hooks.h"
+#include "ai/rules/race_assembly.h"
+#include "ai/world/ai_cycle.h"
 #include "ai/world/ai_life_cycle.h"
 #include "ai/world/ai_player.h"
 #include "ai/world/ai_report.h"
@@ -13,6 +16,7 @@
 #include "ai/world/game_link.h"
 #include "ai/world/game_link_tasks.h"
 #include "ai/world/player_list.h"
+#include "ai/world/player_placement.h"
 #include "ai/world/position_search.h"
 #include "ai/world/road_geometry.h"
 #include "ai/world/road_network.h"
@@ -58,6 +62,12 @@ void placeAtStart(AI_Player& player) {
     player.flags |= kPlayerDrivenByGame;
 }
 
+// In a network game the new player is handed to its station.
+void handToStation(PlayerId player) {
+    if (aiStartState().networkGame && populationHooks().sendNewPlayer)
+        populationHooks().sendNewPlayer(player);
+}
+
 // Draws start places until a route from one reaches the store node; a
 // world without that node keeps the first place drawn.
 PositionId placeWhereTheStoreIsReachable(AI_Player& player, NodeId store) {
@@ -71,12 +81,28 @@ PositionId placeWhereTheStoreIsReachable(AI_Player& player, NodeId store) {
     return player.position;
 }
 
-bool isPair(const SchemeRef& value) {
-    return value.type() == kTypePair;
+// At most this many truckers are sent for hire at the start of a game.
+constexpr int kMostStartHirelings = 100;
+
+void createDealersAtStart() {
+    if (aiStartState().gameMode != 0 || !populationHooks().stockDealers) return;
+    populationHooks().stockDealers(0.0);
 }
 
-const SchemePair& pairOf(const SchemeRef& value) {
-    return *static_cast<const SchemePair*>(value.object());
+// Idle truckers sent to the hiring places until every place is assigned;
+// each starts at the end of its way there, as if it had driven it.
+void placeInitialHirelings() {
+    if (aiStartState().gameMode != 0 || !populationHooks().goHireIt) return;
+    const SimulationState& s = simulationState();
+    for (int i = 0; i < kMostStartHirelings && s.hiredCount < keptConfiguration().carsForHire; ++i) {
+        const PlayerId id = pickIdleTrucker(firstPlayer(), noPlayer(), worldRandom());
+        if (id == noPlayer()) return;
+        AI_Player& trucker = playerRecord(id);
+        resetPlayerAtPosition(id, trucker.position);
+        populationHooks().goHireIt(id);
+        if (!trucker.route.empty()) setPlayerPosition(id, nodeAt(trucker.route.back().node).position, false);
+        aiLoadProgressTick();
+    }
 }
 
 }  // namespace
@@ -102,6 +128,7 @@ void createPlayersRegular() {
         AI_Player& live = createNewPlayer(kKindLive, 0, VehicleId());
         countNewPlayer(live.selfId);
         placeAtStart(live);
+        handToStation(live.selfId);
         announceNewPlayer(live.selfId);
     }
     if (!aiStartState().createOtherPlayers) return;
@@ -113,8 +140,8 @@ void createPlayersRegular() {
         while (createdPlayers(type) < s.wantedPlayers[static_cast<size_t>(type)]) {
             aiLoadProgressTick();
             AI_Player* player = nullptr;
-            if (isPair(rest) && isPair(pairOf(rest).car())) {
-                player = &createNewPlayer(type, pairOf(rest).car());
+            if (startsWithDescription(rest)) {
+                player = &createNewPlayer(type, firstDescription(rest));
                 countNewPlayer(player->selfId);
                 sendOn(*player, player->position);
             } else {
@@ -131,10 +158,11 @@ void createPlayersRegular() {
                     sendOn(*player, from);
                 }
             }
+            handToStation(player->selfId);
             if (type != kKindLive && type != kKindAI) player->rating.value = 0.0;
             announceNewPlayer(player->selfId);
-            if (isPair(rest))
-                rest = pairOf(rest).cdr();
+            if (rest.type() == kTypePair)
+                rest = laterDescriptions(rest);
             else if (!rest.isNull())
                 DataEntry(kGameConfigFile, "player descriptions", rest)
                     .wrongType(rest, "Pair", "DESCRIPTIONS");
@@ -143,16 +171,19 @@ void createPlayersRegular() {
 }
 
 void createInitialPlayers() {
-    // The race modes make their racers themselves.
     const int mode = aiStartState().gameMode;
-    if (mode == 1 || mode == 2) return;
-    createPlayersRegular();
+    if (mode == 1 || mode == 2)
+        createRacePlayers();
+    else
+        createPlayersRegular();
 }
 
 void populateWorld() {
     SimulationState& s = simulationState();
     createInitialPlayers();
     s.worldPopulated = false;
+    createDealersAtStart();
+    placeInitialHirelings();
     s.worldPopulated = true;
     for (PlayerId p = firstPlayer(); !(p == noPlayer()); p = nextPlayer(p)) {
         AI_Player& player = playerRecord(p);

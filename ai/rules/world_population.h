@@ -23,8 +23,9 @@ PositionId pickFreeRoadPosition();
 void createPlayersRegular();
 // The players the game mode still lacks.
 void createInitialPlayers();
-// A new game's population: the players, then the world marked populated
-// and every place checked.
+// A new game's population: the players, the dealers and the truckers
+// waiting for hire (regular game), then the world marked populated and every
+// place checked.
 void populateWorld();
 
 // A trucker for hire drawn among the players [first, last) that have no

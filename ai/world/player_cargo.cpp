@@ -1,7 +1,7 @@
 // Cargo slots, competitor lists, waits and assignments.
 #include "ai/world/player_cargo.h"
 
-#include "ai/rules/pending_rules.h"
+#include "ai/rules/competition.h"
 #include "ai/world/ai_clock.h"
 #include "ai/world/ai_player.h"
 #include "ai/world/ai_report.h"

@@ -8,6 +8,7 @@
 #include "ai/rules/pending_rules.h"
 #include "ai/world/ai_player.h"
 #include "ai/world/ai_report.h"
+#include "ai/world/node_pass.h"
 #include "ai/world/player_list.h"
 #include "ai/world/position_search.h"
 #include "ai/world/road_geometry.h"
@@ -94,7 +95,7 @@ void placeFromMatrix(RoomId room, bool withRoom, PlayerId player, const qvMatrix
 void reportRoadChange(PlayerId player, const PositionId& before, const dvector3& from,
                       const PositionId& after, const dvector3& to) {
     if (after.road == before.road) return;
-    onNodePass(player, commonNodeOfRoads(before.road, after.road), to - from);
+    reportNodePass(player, commonNodeOfRoads(before.road, after.road), to - from);
 }
 
 }  // namespace

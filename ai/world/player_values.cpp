@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "ai/rules/competition.h"
 #include "ai/rules/order_dropping.h"
 #include "ai/rules/order_loading.h"
 #include "ai/rules/pending_rules.h"

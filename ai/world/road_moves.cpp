@@ -3,9 +3,9 @@
 
 #include <utility>
 
-#include "ai/rules/pending_rules.h"
 #include "ai/world/ai_player.h"
 #include "ai/world/ai_report.h"
+#include "ai/world/node_pass.h"
 #include "ai/world/player_list.h"
 #include "ai/world/road_network.h"
 #include "ai/world/road_queries.h"
@@ -99,7 +99,7 @@ PositionId moveAlongRoute(const Route& route, PositionId p, double& d, PlayerId 
             }
         }
         if (sendmessage) {
-            onNodePass(playerId, crossed, dvector3());
+            reportNodePass(playerId, crossed, dvector3());
             checkPosition(p);
             if (player) player->setPosition(p);
         }

@@ -86,6 +86,16 @@ struct SimulationState {
     double raceAnnouncementTime = kNever;
     int32_t raceState = 3;  // 0 idle, 1 running, 2 assembled and announced, 3 over
     double announcementDelay = 300.0;
+    int32_t raceNumber = 1;  // the track variant, 1 or 2
+    int32_t racersWanted = 4;
+    bool raceAssembled = false;
+    double raceEndTime = 0.0;
+    double raceTimeLimit = 1800.0;
+    // legWeights[k]: the road distance from the k-th check point passage to
+    // the end of the laps.
+    std::array<double, 12> legWeights{};
+    // When the live player's place was last shown.
+    double placeReportTime = 0.0;
 
     // Presents.
     std::array<int32_t, kPresentClasses> presentCounts{};

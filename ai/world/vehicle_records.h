@@ -50,6 +50,9 @@ struct VehicleModel {
     int32_t modelFlags = 0;
     // Lowered each time a semitrailer of the model is placed as a present.
     double placementWeight = 1.0;
+    // How many counted players drive a truck of the model; cleared with
+    // the rest of the game's state.
+    int32_t useCount = 0;
 };
 
 enum EntityKindNumber : int32_t {

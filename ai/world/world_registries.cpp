@@ -108,4 +108,5 @@ void resetWorldState() {
     presentList().clear();
     simulationState() = SimulationState();
     for (auto& identity : t.identities) identity->useCounts = {};
+    for (auto& model : t.vehicleModels) model->useCount = 0;
 }

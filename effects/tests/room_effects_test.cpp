@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "effect_world_link.h"
 #include "effects/effect_materials.h"
 #include "effects/effect_switches.h"
 #include "effects/frame_tasks.h"
@@ -39,14 +40,9 @@ void makeSortNode(RoomEffects& fx) {
     fx.sortNode = new qvGroupNode("__ThatSortNode");
 }
 
-class RoomEffectsTest : public ::testing::Test {
+class RoomEffectsTest : public effects_test::EffectRoomTest {
 protected:
-    RoomEffectsTest() : dir(testkit::TempDir::Enter::Yes) {
-        link.foreground = world.foreground.get();
-        link.modules["common"] = world.common.get();
-        link.modules["trucks"] = world.trucks.get();
-        link.palette = &world.palette;
-        link.settings = {100, 100};
+    RoomEffectsTest() {
         link.viewer = qvVector(0, 0, 100);
         steps.clear();
         observeRoomSteps(noteStep);
@@ -54,26 +50,7 @@ protected:
     ~RoomEffectsTest() override {
         observeRoomSteps(nullptr);
         setTreeShadowCallbacks(nullptr, nullptr);
-        for (int s = 0; s < static_cast<int>(RoomStep::Count); ++s)
-            installRoomStep(static_cast<RoomStep>(s), nullptr);
-        room.reset();
     }
-
-    // Loading a room: the entry, then the module set-up.
-    void load() {
-        startRoomEffects(room.get());
-        createModuleEffects(room.get());
-    }
-    bool hasTask(const char* name) const {
-        for (Task* t = room->taskManager().firstTask(); t; t = static_cast<Task*>(t->next()))
-            if (std::string(t->name() ? t->name() : "") == name) return true;
-        return false;
-    }
-
-    testkit::TempDir dir;
-    testkit::EffectWorld world;
-    testkit::RecordingEffectsLink link;
-    std::unique_ptr<NetSystemBase> room = std::make_unique<NetSystemBase>();
 };
 
 TEST_F(RoomEffectsTest, TheThreeListsRunInTheirOrder) {

@@ -7,12 +7,15 @@
 #include <string>
 
 #include "engine/display_device.h"
+#include "engine/dx_errors.h"
 #include "engine/name_table.h"
+#include "engine/pixel_formats.h"
 #include "engine/sys_appl.h"
 #include "engine/task_trace.h"
 #include "engine/warning_log.h"
 #include "engine/world/view3d.h"
 #include "platform/fs.h"
+#include "platform/result_codes.h"
 #include "render/display_format.h"
 #include "render/group_nodes.h"
 #include "render/mask.h"
@@ -20,6 +23,7 @@
 #include "render/overlay.h"
 #include "render/palette.h"
 #include "render/picture_file.h"
+#include "render/pixel_colour.h"
 #include "render/surface.h"
 #include "render/texture.h"
 #include "render/world_module.h"
@@ -83,6 +87,17 @@ void readOverlay(qvModule& module, const std::string& stem, int kind) {
         kind == kResourceMapMapped || (kind == kResourceMapBinary && displayFormat().direct3D) ? 0 : 1;
     const std::string path = stem + "ovl";
     module.setOverlaySystem(readOverlayFile(path.c_str(), &module, allocate));
+}
+
+// A keyed texture's key is the palette colour of its material, as a 5-6-5
+// pixel; a device that cannot key it is worth a warning, not a stop.
+void keyTexture(Texture& texture, const Palette& palette, int colourIndex) {
+    const uint8_t* rgb = palette.rgb() + (colourIndex & 0xff) * 3;
+    const uint32_t result = texture.setColourKey(packRgb(kPixelFormat565, rgb[0], rgb[1], rgb[2]));
+    if (!platform::failed(result)) return;
+    char name[64];
+    dxErrorName(result, name, sizeof name);
+    warning(name, static_cast<long>(result));
 }
 
 void createBackdropSurface(qvModule& module) {
@@ -162,6 +177,12 @@ void qvView3D::prepareModuleForDevice(qvModule* module) {
         Texture* t = module->textures()[i];
         if (t && (t->flags() & kTextureLoaded) && !(t->flags() & kTextureHasSurface))
             t->createSurface((t->flags() & kTextureDeferred) ? 3 : 2);
+    }
+    // Keys once every surface is made.
+    for (int i = 0; i < module->materialCount(); ++i) {
+        const MaterialRecord& m = module->materials()[i];
+        if ((m.flags & kMaterialTextured) && m.texture && (m.texture->flags() & kTextureBlackKey))
+            keyTexture(*m.texture, *basePalette, m.colourIndex);
     }
 }
 

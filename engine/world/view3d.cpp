@@ -10,6 +10,7 @@
 #include "engine/name_table.h"
 #include "engine/pos_angles.h"
 #include "engine/sys_appl.h"
+#include "engine/task_trace.h"
 #include "engine/world/module_pump.h"
 #include "render/font.h"
 #include "render/group_nodes.h"
@@ -60,7 +61,9 @@ void qvView3D::setMode(int width, int height, int depth, uint32_t displayFlags) 
 
 void qvView3D::setRect(const SurfaceRect& rect) {
     qvView::setRect(rect);
+    const uint32_t frame = context_ ? context_->frameNumber() : 0;
     remakeContext();
+    context_->setFrameNumber(frame);
 }
 
 // ---- posted values
@@ -168,11 +171,17 @@ void qvView3D::matrixToAngles(const qvMatrix& m, float& a, float& b, float& c) {
 void qvView3D::render() {
     if (!camera_ || !context_) return;
     if (Surface* s = renderSurface()) s->clearZ();
+    RenderStopwatches& clocks = renderStopwatches();
+    clocks.tree = clocks.geometry = clocks.fill = 0;
+    if (qvModule* base = baseModule()) context_->setFrameNumber(base->takeFrameNumber());
     context_->beginFrame(-1);
     updateCamera();
     drawScene();
     drawForeground();
     context_->endFrame();
+    treeTime = clocks.tree * 0.001;
+    geometryTime = clocks.geometry * 0.001;
+    fillTime = clocks.fill * 0.001;
 }
 
 void qvView3D::drawScene() {

@@ -107,6 +107,63 @@ public:
         lines.push_back({x0, y0, x1, y1, colour});
     }
     bool prnDynamics() override { return trace; }
+    int recordMode() override { return record; }
+    double worldClock() override { return clock; }
+
+    // The roadside objects' clusters: the names that exist, and what was
+    // activated and deactivated (by name).
+    void* findClusterObject(const char* name) override {
+        for (std::string& c : clusters)
+            if (c == name) return &c;
+        return nullptr;
+    }
+    void activateCluster(void* c) override { activated.push_back(*static_cast<std::string*>(c)); }
+    void deactivateCluster(void* c) override { deactivated.push_back(*static_cast<std::string*>(c)); }
+    // Vehicles: items by id.
+    int vehicleOfItem(_MovingItem* item) override {
+        for (size_t i = 0; i < vehicles.size(); ++i)
+            if (vehicles[i] == item) return static_cast<int>(i);
+        return -1;
+    }
+    _MovingItem* vehicleById(int id) override {
+        return id >= 0 && id < static_cast<int>(vehicles.size()) ? vehicles[static_cast<size_t>(id)]
+                                                                 : nullptr;
+    }
+    // A damage table of nine entries, the first three shown by switches.
+    void makeDamageTable(_MovingBox& box) override {
+        box.damageTable = new DamageEntry[9];
+        box.nDamageEntries = 9;
+        for (int i = 0; i < 9; ++i) {
+            box.damageTable[i].factor = 0.05f;
+            box.damageTable[i].maxIndex = 2;
+        }
+        ++damageTables;
+    }
+    void addScore(int vehicle, float points) override { scores.push_back({vehicle, points}); }
+    void playSound3DScaled(const char* sound, float, float, const qvVector&) override {
+        sounds.push_back(sound);
+    }
+    void spawnCarParts(const qvVector&, const qvVector&, const qvVector& velocity, float speed, int count,
+                       float size, int) override {
+        parts.push_back({velocity, speed, count, size});
+    }
+    void addObjectShadow(const NodeQuery*, int count, const qvVector* footprint, float factor,
+                         int flag) override {
+        shadows.push_back({count, footprint != nullptr, factor, flag});
+    }
+    // Contacts above this height of x carry the scoring event.
+    const uint8_t* contactEvent(const NodeQuery& contact, uint32_t* word, int* flag, size_t* size) override {
+        if (scoringData.empty() || contact.hitPoint.x < scoringFromX || contact.hitOwner) {
+            *word = 0;
+            *flag = 0;
+            *size = 0;
+            return nullptr;
+        }
+        *word = 2u | 2u << 16;
+        *flag = 1;
+        *size = scoringData.size();
+        return scoringData.data();
+    }
 
     static constexpr int contactEventType = 2;
     std::vector<FakeSharp> sharps;
@@ -128,6 +185,29 @@ public:
     };
     std::vector<Line> lines;
     bool trace = false;
+    int record = kRecordNone;
+    double clock = 0;
+    std::vector<std::string> clusters, activated, deactivated;
+    std::vector<_MovingItem*> vehicles;
+    int damageTables = 0;
+    std::vector<std::pair<int, float>> scores;
+    std::vector<std::string> sounds;
+    struct Parts {
+        qvVector velocity;
+        float speed;
+        int count;
+        float size;
+    };
+    std::vector<Parts> parts;
+    struct Shadow {
+        int contacts;
+        bool footprint;
+        float factor;
+        int flag;
+    };
+    std::vector<Shadow> shadows;
+    std::vector<uint8_t> scoringData;
+    float scoringFromX = 1e9f;
 };
 
 // The scene with a recording of everything its world sends, in a folder of

@@ -9,6 +9,7 @@
 #include "engine/warning_log.h"
 #include "platform/app.h"
 #include "platform/gfx.h"
+#include "platform/result_codes.h"
 #include "render/display_format.h"
 #include "render/font.h"
 #include "render/mask.h"
@@ -135,6 +136,32 @@ TEST_F(DeviceFixture, NonSquareAndPlainRequestsGetMemorySurfaces) {
     auto square = texture(4, kTextureKind565, 0);
     ASSERT_TRUE(square->createSurface(kSurfacePlain));
     EXPECT_NE(textures->plainSurface(*square), nullptr);
+}
+
+// A colour key: any key on a plain surface, kept over a reload; black only
+// on a device texture, where it starts keying.
+TEST_F(DeviceFixture, ColourKeysOfPlainSurfacesAndDeviceTextures) {
+    auto wide = std::make_unique<Texture>(4, 2, 2);
+    wide->setKind(kTextureKind565);
+    EXPECT_EQ(wide->setColourKey(0x1234), 0u);  // no surface yet: nothing to key
+    ASSERT_TRUE(wide->createSurface(0));
+    EXPECT_EQ(wide->setColourKey(0xF81F), 0u);
+    EXPECT_EQ(textures->plainSurface(*wide)->colourKey(), 0xF81Fu);
+    wide->load(1.0f);
+    ASSERT_TRUE(textures->plainSurface(*wide)->hasColourKey());
+    EXPECT_EQ(textures->plainSurface(*wide)->colourKey(), 0xF81Fu);
+
+    auto square = texture(4, kTextureKind565, 0);
+    square->pixels()[0] = square->pixels()[1] = 0;
+    ASSERT_TRUE(square->createSurface(0));
+    platform::GfxTexture* gt = textures->deviceTexture(*square);
+    ASSERT_NE(gt, nullptr);
+    EXPECT_NE(gt->readLevel(0)[0], 0u);  // black, not keyed yet
+    EXPECT_TRUE(platform::failed(square->setColourKey(0xF81F)));
+    EXPECT_FALSE(gt->blackKey());
+    EXPECT_EQ(square->setColourKey(0), 0u);
+    EXPECT_TRUE(gt->blackKey());
+    EXPECT_EQ(gt->readLevel(0)[0], 0u);  // keyed: transparent
 }
 
 TEST_F(DeviceFixture, ReleasedSurfacesOfCachedSizesAreReused) {

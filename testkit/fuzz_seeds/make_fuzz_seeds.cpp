@@ -3,6 +3,7 @@
 // settings, with the testkit's writers (the engine's own record writer for
 // saved object records). Run it again after a writer or an input layout
 // changes; the seeds are kept in the repository.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -14,9 +15,11 @@
 #include "engine/binary_io.h"
 #include "engine/matrix.h"
 #include "engine/qv_object.h"
+#include "moving/roadside_record.h"
 #include "platform/byte_writer.h"
 #include "testkit/anm_state_writer.h"
 #include "testkit/b3d_writer.h"
+#include "testkit/effect_event_writer.h"
 #include "testkit/item_message_writer.h"
 #include "testkit/picture_writer.h"
 #include "testkit/road_file_writer.h"
@@ -24,6 +27,7 @@
 #include "testkit/session_writer.h"
 #include "testkit/sim_world.h"
 #include "testkit/tech_file_writer.h"
+#include "testkit/vehicle_message_writer.h"
 #include "testkit/wave_writer.h"
 #include "testkit/weather_ini_writer.h"
 
@@ -329,6 +333,38 @@ void itemMessageSeeds() {
     seed(folder, "node_long_name", testkit::nodeFallenMessage(host, std::string(120, 'n'), fallen));
 }
 
+// ---- roadside objects: their messages and their state record
+
+void roadsideSeeds() {
+    const std::string messages = "moving/fuzz/corpus/roadside_message_fuzz";
+    seed(messages, "variant_on_host", testkit::variantMessage(0, 1, 1));
+    seed(messages, "variant_on_copy", testkit::variantMessage(70003, 1, 1));
+    seed(messages, "variant_out_of_range", testkit::variantMessage(70003, 1, 9));
+    Bytes cut = testkit::variantMessage(70003, 1, 1);
+    cut.resize(12);
+    seed(messages, "variant_cut", cut);
+    seed(messages, "score", testkit::scoreMessage(80003, 0, 5, "score_sign"));
+    seed(messages, "score_size_too_large", testkit::scoreMessage(80003, 0, 5, "score_sign", 60));
+    seed(messages, "score_unterminated", testkit::scoreMessage(80003, 0, 5, "score_sign", -1, false));
+    seed(messages, "score_on_host", testkit::scoreMessage(0, 0, 5, "score_sign"));
+
+    const std::string records = "moving/fuzz/corpus/roadside_record_fuzz";
+    RoadsideRecord r;
+    r.aoNumber = 31;
+    r.subtype = 2;
+    r.scheduled = 1;
+    r.V = qvVector(1, 0, 0);
+    setRoadsideName(r.roomName, "room0001");
+    setRoadsideName(r.nodeName, "barrier");
+    seed(records, "running", writeRoadsideRecord(r));
+    Bytes unterminated = writeRoadsideRecord(r);
+    std::fill(unterminated.begin() + 92, unterminated.end(), 'n');
+    seed(records, "names_unterminated", unterminated);
+    Bytes shortRecord = writeRoadsideRecord(r);
+    shortRecord.resize(120);
+    seed(records, "short", shortRecord);
+}
+
 // ---- a guest copy's replicated channels: a selector byte (even: velocities,
 // odd: flags) before each value
 
@@ -361,6 +397,32 @@ void weatherSeeds() {
     odd.set(3, "rain", "On").set(3, "sun", "").set(3, "thund", "off");
     odd.set(8, "envamb_goodsset", "99999999999 abc 12x");
     seed(folder, "odd_values.ini", odd.text());
+}
+
+// ---- the effect event: the message number (32 bits), then the record
+
+void effectEventSeeds() {
+    const std::string folder = "effects/fuzz/corpus/effect_event_fuzz";
+    auto message = [](const Bytes& record) {
+        platform::ByteWriter out;
+        out.i32(957);
+        out.bytes(record.data(), record.size());
+        return out.take();
+    };
+    const qvVector p(1, 2, 3), d(0, 4, 1), v(0.5f, -1, 2);
+    seed(folder, "sparks", message(testkit::sparksEvent(p, d)));
+    seed(folder, "sparks2", message(testkit::sparks2Event(p, d)));
+    seed(folder, "car_parts", message(testkit::carPartsEvent(p, d, v, 3, 10, 0.4f)));
+    seed(folder, "burning", message(testkit::burningEvent(p, d, 0.8f)));
+    seed(folder, "smoke_cloud", message(testkit::smokeCloudEvent(p, v, 7)));
+    seed(folder, "steam", message(testkit::steamEvent(p, 1.5f)));
+    seed(folder, "fire_burst", message(testkit::fireBurstEvent(p, v)));
+    seed(folder, "explosion", message(testkit::explosionEvent(p)));
+    seed(folder, "reserved", message(testkit::otherEvent(7, 0)));
+    Bytes cut = message(testkit::carPartsEvent(p, d, v, 3, 0x7FFFFFFF, 0.4f));
+    seed(folder, "hostile_count", cut);
+    cut.resize(cut.size() - 6);
+    seed(folder, "cut_car_parts", cut);
 }
 
 // ---- the simulation's data files
@@ -447,6 +509,46 @@ void sceneSeeds() {
     seed("render/fuzz/corpus/b3d_fuzz", "drawing.b3d", w.bytes());
 }
 
+// ---- vehicles: the replicated record, the vehicle messages, the
+// helicopter's data block
+
+void vehicleSeeds() {
+    const std::string records = "vehicles/fuzz/corpus/net_veh_in_fuzz";
+    seed(records, "four_wheels", testkit::vehicleRecord(4, false, 0x20, 0x11));
+    seed(records, "four_wheels_vip", testkit::vehicleRecord(4, true, 0x380, 0x40));
+    seed(records, "eight_wheels_vip", testkit::vehicleRecord(8, true, 0, 0xFF));
+    seed(records, "six_wheels", testkit::vehicleRecord(6, false, 0x8000, 0x07));
+    Bytes cut = testkit::vehicleRecord(4, true, 0, 1);
+    cut.resize(40);
+    seed(records, "vip_cut", cut);
+
+    const std::string messages = "vehicles/fuzz/corpus/vehicle_message_fuzz";
+    seed(messages, "load",
+         testkit::vehicleLoadMessage(70001, 12000, qvVector(40000, 9000, 42000),
+                                     translationMatrix(0, 0.2f, -0.5f)));
+    seed(messages, "event_slots",
+         testkit::vehicleEventSlotsMessage(70001, {{1, qvVector(0, 2, 0), 0.5f}, {}, {2, qvVector(), -1}}));
+    seed(messages, "object_number", testkit::vehicleMemberMessage(70001, 1, 17, true));
+    seed(messages, "variant", testkit::vehicleMemberMessage(70001, 2, 3, true));
+    seed(messages, "plain_kind", testkit::vehicleMemberMessage(70001, 3, 0, false));
+    seed(messages, "raw_member", testkit::vehicleRawMemberMessage(70001, 64, Bytes(16, 0xAB)));
+    seed(messages, "damage_states", testkit::vehicleDamageStatesMessage(70001, {0, 3, 1}, {0, 2}, 0.25f));
+
+    const std::string copters = "vehicles/fuzz/corpus/copter_record_fuzz";
+    testkit::CopterBytes c;
+    c.techIndex = 1;
+    c.room = "room0001";
+    c.V = qvVector(0, 20, 0);
+    c.M = translationMatrix(0, 0, 80);
+    seed(copters, "own", testkit::copterRecord(c));
+    c.replica = 1;
+    c.state = 0;
+    c.target = 12;
+    seed(copters, "replica", testkit::copterRecord(c));
+    c.room = std::string(40, 'r');
+    seed(copters, "long_room", testkit::copterRecord(c));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <repository root>\n", argv[0]);
@@ -462,9 +564,12 @@ int main(int argc, char** argv) {
     iniSeeds();
     anmStateSeeds();
     itemMessageSeeds();
+    roadsideSeeds();
     replicatedStateSeeds();
     weatherSeeds();
+    effectEventSeeds();
     dataFileSeeds();
     sceneSeeds();
+    vehicleSeeds();
     return failed ? 1 : 0;
 }

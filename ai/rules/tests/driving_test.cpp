@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "ai/rules/pending_rules.h"
 #include "ai/rules/tests/players_fixture.h"
+#include "ai/world/game_config.h"
+#include "ai/world/parking_records.h"
 #include "ai/world/player_cargo.h"
 #include "ai/world/player_messages.h"
 #include "ai/world/road_geometry.h"
@@ -134,6 +138,14 @@ TEST_F(DrivingTest, AnArrivalTheGameTakesOverKeepsTheState) {
     EXPECT_FALSE(p.route.empty());
     EXPECT_TRUE(p.flags & kPlayerWaiting);
     EXPECT_DOUBLE_EQ(p.wakeTime, aiTime() + 1.0);
+    // With every town marked there is no town to draw: it is still sent on.
+    for (auto& town : worldTables().towns) town->flags |= kTownOutOfSearches;
+    p.route.clear();
+    p.flags &= ~kPlayerWaiting;
+    actOnArrival(p.selfId);
+    EXPECT_FALSE(p.route.empty());
+    EXPECT_EQ(p.state, kStateFree);
+    EXPECT_EQ(p.targetOrder, -1);
 }
 
 TEST_F(DrivingTest, WaitsEndAndPlayersMoveAlongTheirRoutes) {
@@ -158,6 +170,78 @@ TEST_F(DrivingTest, AnExpiredHirelingIsDrawnOnlyWhenItsWaitIsOver) {
     EXPECT_EQ(pickExpiredHireling(firstPlayer(), noPlayer(), random), noPlayer());
     stepClock(11.0);
     EXPECT_EQ(pickExpiredHireling(firstPlayer(), noPlayer(), random), waiting.selfId);
+}
+
+TEST_F(DrivingTest, ATruckerDeliversAtTheTownsNameNodeWhereverTheTownListsIt) {
+    // The towns list their offer node first and their name node second.
+    for (size_t i = 0; i < worldTables().towns.size(); ++i)
+        worldTables().towns[i]->engineIndex = QvIndex(static_cast<int32_t>(i) + 1);
+    AI_Player& p = trucker("carrier");
+    sendPlayerMessage(p, kMessageAppeared);
+    AI_Order load;
+    load.merchandise = kCoal;
+    load.quantity = 2.0;
+    load.destinationTown = TownId(1);
+    load.deadline = aiTime() + 1000.0;
+    p.truck->cargo = {load};
+    p.state = kStateCarryingOrder;
+    // Emptied, it is sent on to a town entry.
+    nodeAt(node("t3")).flags |= kNodeTownEntry;
+    nodeAt(node("t3")).townLink[0] = 2;
+    link.answer = 1;
+    actOnArrival(p.selfId);
+    EXPECT_TRUE(p.truck->cargo.empty());
+    const std::string reported =
+        "player " + std::to_string(p.selfId.slot) + " " + std::to_string(kMessageResult);
+    EXPECT_NE(std::find(link.calls.begin(), link.calls.end(), reported), link.calls.end());
+    EXPECT_TRUE(p.flags & kPlayerWaiting);
+}
+
+TEST_F(DrivingTest, AHirelingReachingTheHiringPlaceTakesItsSlotAndWaits) {
+    auto parking = std::make_unique<AI_Parking>();
+    parking->slots.resize(2);
+    worldTables().parkings.push_back(std::move(parking));
+    keptConfiguration().carsForHire = 4;
+    // One hireling waits already, its wait over; another's is not.
+    AI_Player& over = trucker("over");
+    over.state = kStateForHire;
+    over.setTimeout(-1.0);
+    AI_Player& early = trucker("early");
+    early.state = kStateForHire;
+    early.setTimeout(100.0);
+    simulationState().hiredWaitingCount = 1;
+
+    AI_Player& p = trucker("hireling");
+    sendPlayerMessage(p, kMessageAppeared);
+    p.state = kStateForHire;
+    p.parkingId = 0;
+    p.parkingSlot = 1;
+    link.answer = 1;
+    const size_t callsBefore = pendingRuleCalls().ruleCalls;
+    actOnArrival(p.selfId);
+    EXPECT_TRUE(p.flags & kPlayerAtHiringPlace);
+    EXPECT_TRUE(p.flags & kPlayerWaiting);
+    EXPECT_GE(p.wakeTime, aiTime() + 1200.0);
+    EXPECT_LT(p.wakeTime, aiTime() + 2700.0);
+    EXPECT_EQ(worldTables().parkings[0]->slots[1].flags & 2u, 2u);
+    EXPECT_EQ(worldTables().parkings[0]->slots[0].flags, 0u);
+    EXPECT_EQ(simulationState().hiredWaitingCount, 2);
+    EXPECT_EQ(p.state, kStateForHire);
+    // Two waiting of four places is not yet too many.
+    EXPECT_EQ(pendingRuleCalls().ruleCalls, callsBefore);
+
+    // With more waiting than the places leave room for, the one whose wait
+    // is over is withdrawn.
+    keptConfiguration().carsForHire = 3;
+    p.flags &= ~kPlayerWaiting;
+    actOnArrival(p.selfId);
+    EXPECT_EQ(simulationState().hiredWaitingCount, 3);
+    ASSERT_EQ(pendingRuleCalls().ruleCalls, callsBefore + 1);
+    const RuleCall last = pendingRuleCalls().keptRuleCalls().back();
+    EXPECT_STREQ(last.rule, "cancelSellingOrHiring");
+    EXPECT_EQ(last.player, over.selfId);
+    worldTables().parkings.clear();
+    keptConfiguration() = KeptConfiguration();
 }
 
 using DrivingDeathTest = DrivingTest;

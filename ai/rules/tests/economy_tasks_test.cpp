@@ -8,6 +8,7 @@
 #include "ai/rules/order_prices.h"
 #include "ai/rules/tests/players_fixture.h"
 #include "ai/world/ai_task.h"
+#include "ai/world/game_config.h"
 #include "ai/world/player_company.h"
 #include "ai/world/player_messages.h"
 #include "ai/world/tests/message_fixture.h"
@@ -100,6 +101,45 @@ TEST_F(EconomyTest, ACompanyDissolvesWhenFewerThanTwoDriversAreFree) {
     EXPECT_TRUE(boss.staff.empty());
     EXPECT_EQ(boss.money, cash);
     EXPECT_EQ(simulationState().companyLimit, 6);
+}
+
+TEST_F(EconomyTest, CompaniesHireFreeDriversAsTheGameGoesOn) {
+    // Four drivers of six may work for companies once the ramp is over.
+    simulationState().wantedPlayers[kKindAI] = 6;
+    keptConfiguration().carsForHire = 2;
+    // Each hire takes one of the boss's licences.
+    AI_Player& boss = driver("boss", kLorry);
+    boss.licences = {1e9, 1e9};
+    boss.money = 1e6;
+    // Richer, but without licences nobody founds a company.
+    AI_Player& rival = driver("rival", kLorry);
+    rival.money = 2e6;
+    for (const char* name : {"w1", "w2", "w3"}) driver(name, kLorry);
+    auto hireUntil = [&](size_t staff) {
+        for (int i = 0; i < 50 && boss.staff.size() < staff; ++i) updateCompanies();
+    };
+
+    cycleTimes().sinceGameStart = 0.0;
+    updateCompanies();
+    EXPECT_TRUE(boss.staff.empty());
+    // Half-way up the ramp two members are wanted: the richest licensed
+    // trucker founds a company and takes on a free driver.
+    cycleTimes().sinceGameStart = 21000.0;
+    hireUntil(1);
+    ASSERT_EQ(boss.staff.size(), 1u);
+    EXPECT_EQ(simulationState().companies, 1);
+    updateCompanies();
+    EXPECT_EQ(boss.staff.size(), 1u);
+    // With the company limit reached the company grows instead of a new
+    // one being founded.
+    cycleTimes().sinceGameStart = 42000.0;
+    rival.licences = {1e9};
+    simulationState().companyLimit = 1;
+    hireUntil(2);
+    EXPECT_EQ(boss.staff.size(), 2u);
+    EXPECT_TRUE(rival.staff.empty());
+    EXPECT_FALSE(rival.flags & kPlayerEmployed);
+    keptConfiguration() = KeptConfiguration();
 }
 
 TEST_F(EconomyTest, ExpiredOrdersCostTheDriverTheirValueOnceASecond) {
@@ -196,6 +236,16 @@ TEST_F(EconomyTest, DestroyedCargoIsRemovedWithItsLoss) {
     EXPECT_EQ(cargo.size(), 2u);
     EXPECT_DOUBLE_EQ(total, loss);
     EXPECT_FALSE(removeDestroyedCargo(cargo, total));
+}
+
+using EconomyDeathTest = EconomyTest;
+
+TEST_F(EconomyDeathTest, AParkedCarWithoutALookIsAnInternalError) {
+    live(kLorry);
+    cycleTimes().livePlayer = dvector3(0, 0, 0);
+    present(2001.0, 901.0, kPresentClassParked).look = -1;
+    EXPECT_EXIT(expireParkedCars(), ::testing::ExitedWithCode(1), "");
+    EXPECT_NE(dir.read("aimsg.log").find("Internal error 09768"), std::string::npos);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 
+#include "ai/rules/cycle_steps.h"
 #include "ai/rules/tests/players_fixture.h"
+#include "ai/world/road_network.h"
 #include "ai/world/route_requests.h"
 
 namespace {
@@ -88,6 +90,23 @@ TEST(VisibilityWeight, TheNearerOffsetCountsCloseOnesAreCappedAndFarOnesFade) {
     EXPECT_DOUBLE_EQ(visibilityWeight(dvector3(0.5, 0, 0), dvector3(100, 0, 0)), 1.0);
     EXPECT_DOUBLE_EQ(visibilityWeight(dvector3(200, 0, 0), dvector3(100, 0, 0)), 0.01);
     EXPECT_DOUBLE_EQ(visibilityWeight(dvector3(500, 0, 0), dvector3(0, 500, 0)), 1.0 / 1500.0);
+}
+
+PositionId atT2(PlayerId) {
+    return PositionId(findNodeByName("t2"));
+}
+
+TEST_F(EntityLoadingTest, APlayerIsMovedWhereItOverlapsNobodyBeforeItsObjectIsLoaded) {
+    AI_Player& p = standing("placed", "t1", 7);
+    p.flags &= ~kPlayerDrivenByGame;
+    RuleCycleSteps steps;
+    steps.getNoncontradictoryPositionLong = atT2;
+    installRuleCycleSteps(steps);
+    restartEntityLoading();
+    xLoadEntities();
+    installRuleCycleSteps(RuleCycleSteps());
+    EXPECT_TRUE(called("load 7"));
+    EXPECT_EQ(p.position.node, node("t2"));
 }
 
 }  // namespace

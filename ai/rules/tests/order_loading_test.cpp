@@ -161,9 +161,10 @@ TEST_F(OrderLoadingTest, LicencesForWinningDeliveriesInARow) {
         int licences;
     } cases[] = {{0, 0x1, 1}, {1, 0x3, 1}, {2, 0x3, 2}, {7, 0x3, 3}, {20, 0x3, 3}};
     AI_Player& rival = driver("rival", kLorry);
-    simulationState().competitors = {rival.selfId};
     AI_Player& live = liveDriver();
     for (const Case& c : cases) {
+        // Every delivery ends the competition; each case starts a new one.
+        simulationState().competitors = {rival.selfId};
         live.competitionWord = c.wordBefore;
         live.licences.clear();
         live.truck->cargo = {carried(kCoal, TownId(1), 1.0)};
@@ -201,13 +202,18 @@ TEST_F(OrderLoadingTest, OnlyTheFirstCompetitorHomeGetsALicence) {
 
 TEST_F(OrderLoadingTest, TheLiveDriverFillsTheCompetitionAfterLoading) {
     simulationState().wantedCompetitors = 3;
+    simulationState().placedAhead = 3;
     AI_Player& live = liveDriver();
+    live.setPosition(PositionId(node("t0")));
+    // The one idle lorry of the world becomes his rival with his load; then
+    // nobody is left to draw.
+    AI_Player& idle = driver("idle", kLorry);
+    idle.setPosition(PositionId(node("t2")));
     ASSERT_EQ(load(live, kTownA, kOfferSlot, 1.0), 0);
-    // The competition adds nobody here: one call, then it stops.
-    int calls = 0;
-    for (const RuleCall& call : pendingRuleCalls().keptRuleCalls())
-        calls += std::string(call.rule) == "provideCompetitionRegular";
-    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(simulationState().competitors, (std::vector<PlayerId>{idle.selfId}));
+    ASSERT_NE(idle.getCargo(), nullptr);
+    EXPECT_EQ(idle.getCargo()->merchandise, kCoal);
+    EXPECT_EQ(idle.state, kStateCarryingOrder);
 }
 
 TEST_F(OrderLoadingTest, TakingAContainer) {

@@ -133,14 +133,28 @@ TEST_F(PlayerCreationDeathTest, RaceTractorsNeverShareAModel) {
     EXPECT_EXIT(createNewRandomTractorForRaces(kKindAI, 0, random), ::testing::ExitedWithCode(1), "");
 }
 
-TEST_F(PlayerCreationTest, CountsFollowTheKinds) {
+TEST_F(PlayerCreationTest, CountsFollowTheKindsAndTheTruckModels) {
+    auto uses = [](VehicleId model) { return worldTables().vehicleModels[size_t(model.value)]->useCount; };
     AI_Player& a = createNewPlayer(kKindAI, 0, VehicleId());
+    ASSERT_EQ(a.truck->model, kLorry);
     EXPECT_EQ(countNewPlayer(a.selfId), a.selfId);
-    countNewPlayer(createNewPlayer(kKindDumb, 0, VehicleId()).selfId);
+    AI_Player& traffic = createNewPlayer(kKindDumb, 0, VehicleId());
+    ASSERT_EQ(traffic.truck->model, kCar);
+    countNewPlayer(traffic.selfId);
+    // A player without a truck is counted by its kind alone.
+    AI_Player& walker = createNewPlayer(kKindDumb, 0, VehicleId());
+    walker.truck.reset();
+    countNewPlayer(walker.selfId);
     EXPECT_EQ(createdPlayers(kKindAI), 1);
-    EXPECT_EQ(createdPlayers(kKindDumb), 1);
+    EXPECT_EQ(createdPlayers(kKindDumb), 2);
+    EXPECT_EQ(uses(kLorry), 1);
+    EXPECT_EQ(uses(kCar), 1);
     uncountPlayer(a.selfId);
     EXPECT_EQ(createdPlayers(kKindAI), 0);
+    EXPECT_EQ(uses(kLorry), 0);
+    // A new game starts every count from nothing.
+    resetWorldState();
+    EXPECT_EQ(uses(kCar), 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "ai/rules/tests/present_fixture.h"
 #include "ai/world/ai_clock.h"
+#include "ai/world/tests/message_fixture.h"
 
 namespace {
 
@@ -34,6 +35,15 @@ protected:
         v->cargo.push_back(o);
         return v;
     }
+    // The human driver of this station, racing.
+    AI_Player& racingDriver() {
+        useKeysAsMessages({"DISQUALIFIED"});
+        AI_Player& p = driver("taker", kLorry);
+        p.kind = kKindLive;
+        p.state = kStateRacing;
+        p.flags |= kPlayerRacing;
+        return p;
+    }
     // Runs the task at the front of the list, which the taking queued.
     void runQueuedPick() {
         ASSERT_FALSE(aiTaskList().empty());
@@ -45,11 +55,12 @@ protected:
 
 TEST_F(PresentTakingTest, TakingAMissionStartsItsClock) {
     const PresentId id = place(kPresentClassMission, "pos_road_1", loadedTrailer(500.0));
-    AI_Player& taker = driver("taker", kLorry);
+    AI_Player& taker = racingDriver();
     pickPresent(taker.selfId, id);
     // Nothing changes before the next cycle, but the race is lost.
     EXPECT_EQ(taker.semitrailer, nullptr);
-    EXPECT_TRUE(ruleCalled("disqualifyCurrentRacer"));
+    EXPECT_EQ(taker.state, kStateFree);
+    EXPECT_EQ(taker.flags & kPlayerRacing, 0u);
     runQueuedPick();
     ASSERT_NE(taker.semitrailer, nullptr);
     EXPECT_EQ(taker.semitrailer->model, kTrailer);
@@ -60,7 +71,8 @@ TEST_F(PresentTakingTest, TakingAMissionStartsItsClock) {
     EXPECT_EQ(nodeAt(findNodeByName("pos_road_1")).flags & kNodeHasPresent, 0u);
     EXPECT_EQ(link.calls.back(), "cargo mass");
     bool removed = false;
-    for (const std::string& c : link.calls) removed = removed || c == "present " + std::to_string(id.slot) + " 4";
+    for (const std::string& c : link.calls)
+        removed = removed || c == "present " + std::to_string(id.slot) + " 4";
     EXPECT_TRUE(removed);
 }
 
@@ -108,10 +120,10 @@ TEST_F(PresentTakingTest, FuelNeverEndsARace) {
     const PresentId id = place(kPresentClassFuel, "pos_hidden_a");
     presentList().find(id)->look = 1;
     worldTables().entityKinds[1]->useCount = 3;
-    AI_Player& taker = driver("taker", kLorry);
+    AI_Player& taker = racingDriver();
     pickPresent(taker.selfId, id);
     runQueuedPick();
-    EXPECT_FALSE(ruleCalled("disqualifyCurrentRacer"));
+    EXPECT_EQ(taker.state, kStateRacing);
     EXPECT_EQ(presentList().find(id), nullptr);
     EXPECT_EQ(worldTables().entityKinds[1]->useCount, 2);
     EXPECT_EQ(count(kPresentFuel), 0);

@@ -72,11 +72,10 @@ TEST(SimRun, TwoRunsAgree) {
 namespace {
 
 // A ten-minute game of the sample world with the driver left standing: the
-// truckers, the police car and the racketeer drive from destination to
-// destination. Its outcome is pinned so that any change of it is seen;
-// refresh the digest (the failure prints the new one) when a rule changes
-// on purpose. The sample vehicles' tech records burn no fuel, so the
-// truckers keep their money.
+// truckers fetch loads and deliver them, paying for their fuel on the way;
+// the police car and the racketeer drive from destination to destination.
+// Its outcome is pinned so that any change of it is seen; refresh the
+// figures (the failure prints the new ones) when a rule changes on purpose.
 TEST(SimRun, ATenMinuteGame) {
     testkit::SimRun sim;
     ASSERT_TRUE(sim.started());
@@ -88,8 +87,15 @@ TEST(SimRun, ATenMinuteGame) {
         if (p.kind == kKindAI) truckerMoney += p.money;
     }
     EXPECT_EQ(playerList().size(), 5u);
-    EXPECT_EQ(truckerMoney, 2.0 * simulationState().startMoney);
-    EXPECT_EQ(testkit::simStateDigest(), 0xd77019ba8debefabull) << std::hex << testkit::simStateDigest();
+    // One trucker delivered a load; what it was paid less the fuel the
+    // truckers burnt is what they gained.
+    EXPECT_EQ(sim.link().results, 1);
+    EXPECT_NEAR(sim.link().paid, 1114.44, 0.01) << sim.link().paid;
+    const double gained = truckerMoney - 2.0 * simulationState().startMoney;
+    EXPECT_GT(gained, 0.0);
+    EXPECT_LT(gained, sim.link().paid);
+    EXPECT_NEAR(gained, 172.11, 0.01) << gained;
+    EXPECT_EQ(testkit::simStateDigest(), 0x738750ad453a8fd8ull) << std::hex << testkit::simStateDigest();
 }
 
 }  // namespace

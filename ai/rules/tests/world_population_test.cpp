@@ -5,10 +5,14 @@
 
 #include "ai/rules/ai_rules.h"
 #include "ai/rules/player_creation.h"
+#include "ai/rules/population_hooks.h"
 #include "ai/rules/tests/players_fixture.h"
 #include "ai/rules/town_links.h"
 #include "ai/world/game_config.h"
+#include "ai/world/position_search.h"
 #include "ai/world/road_geometry.h"
+#include "ai/world/road_network.h"
+#include "ai/world/route_requests.h"
 
 namespace {
 
@@ -61,6 +65,77 @@ TEST_F(PopulationTest, TheDriverStartsWhereTheGameSaysAndTruckersAreSentOn) {
     EXPECT_EQ(playerList().size(), 3u);
 }
 
+double dealersAskedAt = -1.0;
+
+void recordDealers(double distance) {
+    dealersAskedAt = distance;
+}
+
+// Parks the trucker at t3, as the hiring rules would send it to a slot.
+void hireAtT3(PlayerId id) {
+    playerRecord(id).state = kStateForHire;
+    ++simulationState().hiredCount;
+    addRouteRequest(id, PositionId(findNodeByName("t3")), 1);
+}
+
+TEST_F(PopulationTest, ANewGameStocksDealersAndStartsHirelingsAtTheirSlots) {
+    simulationState().wantedPlayers[kKindAI] = 3;
+    keptConfiguration().carsForHire = 2;
+    PopulationHooks hooks;
+    hooks.stockDealers = recordDealers;
+    hooks.goHireIt = hireAtT3;
+    installPopulationHooks(hooks);
+    dealersAskedAt = -1.0;
+    populateWorld();
+    installPopulationHooks(PopulationHooks());
+    EXPECT_EQ(dealersAskedAt, 0.0);
+    EXPECT_EQ(simulationState().hiredCount, 2);
+    int hirelings = 0;
+    for (PlayerId id = firstPlayer(); !(id == noPlayer()); id = nextPlayer(id)) {
+        const AI_Player& p = playerRecord(id);
+        if (p.state != kStateForHire) continue;
+        ++hirelings;
+        EXPECT_LT(distance(p.coordinates, nodeAt(findNodeByName("t3")).position), 1e-6) << p.name();
+    }
+    EXPECT_EQ(hirelings, 2);
+    EXPECT_TRUE(simulationState().worldPopulated);
+}
+
+std::vector<std::string> handedToStations;
+
+void recordStation(PlayerId player) {
+    handedToStations.push_back(playerRecord(player).name());
+}
+
+TEST_F(PopulationTest, InANetworkGameEveryNewPlayerIsHandedToItsStation) {
+    PopulationHooks hooks;
+    hooks.sendNewPlayer = recordStation;
+    installPopulationHooks(hooks);
+    handedToStations.clear();
+    aiStartState().networkGame = true;
+    createPlayersRegular();
+    ASSERT_EQ(handedToStations.size(), 3u);
+    EXPECT_EQ(handedToStations.front(), playerRecord(getLivePlayer()).name());
+    // A single game keeps every player on this station.
+    aiStartState().networkGame = false;
+    simulationState().wantedPlayers[kKindAI] = 3;
+    createPlayersRegular();
+    installPopulationHooks(PopulationHooks());
+    EXPECT_EQ(createdPlayers(kKindAI), 3);
+    EXPECT_EQ(handedToStations.size(), 3u);
+}
+
+TEST_F(PopulationTest, HirelingsStopWhenNoTruckerIsIdle) {
+    simulationState().wantedPlayers[kKindAI] = 1;
+    keptConfiguration().carsForHire = 5;
+    PopulationHooks hooks;
+    hooks.goHireIt = hireAtT3;
+    installPopulationHooks(hooks);
+    populateWorld();
+    installPopulationHooks(PopulationHooks());
+    EXPECT_EQ(simulationState().hiredCount, 1);
+}
+
 TEST_F(PopulationTest, FreeStartPlacesAvoidRoadsTheVehiclesSkip) {
     for (auto& road : roadNetwork().roads)
         if (road->index != RoadId(1))
@@ -80,6 +155,29 @@ TEST_F(PopulationTest, AnIdleTruckerIsAFreeTruckerTheSimulationMoves) {
 }
 
 using PopulationDeathTest = PopulationTest;
+
+// The store node lies on a yard road of its own that no route reaches.
+class UnreachableStoreDeathTest : public PopulationTest {
+protected:
+    testkit::RoadNetworkBuilder network() const override {
+        testkit::RoadNetworkBuilder net = testkit::RoadNetworkBuilder::chain(4, 100.0, "t");
+        const int store = net.node(kStoreNodeName, {5000.0, 0.0, 0.0});
+        const int yard = net.node("yard", {5100.0, 0.0, 0.0});
+        net.road(store, yard);
+        return net;
+    }
+};
+
+TEST_F(UnreachableStoreDeathTest, ATruckerThatCannotReachTheStoreIsReportedByName) {
+    ASSERT_FALSE(findNodeByName(kStoreNodeName).isNone());
+    // Start places are never drawn on the yard road.
+    for (auto& curve : roadNetwork().roads.back()->curves) curve->flags |= kCurveSkippedBySearch;
+    simulationState().wantedPlayers[kKindAI] = 1;
+    EXPECT_EXIT(createPlayersRegular(), ::testing::ExitedWithCode(1), "");
+    const std::string log = dir.read("aimsg.log");
+    EXPECT_NE(log.find("Cannot trace player"), std::string::npos);
+    EXPECT_NE(log.find("$$$_"), std::string::npos);
+}
 
 TEST_F(PopulationDeathTest, ASellerThatIsNoDealerFailsTheCheck) {
     AI_Player& p = driver("seller", kLorry);

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "ai/rules/pending_rules.h"
 #include "ai/world/ai_clock.h"
 #include "ai/world/ai_cycle.h"
 #include "ai/world/player_list.h"
@@ -20,7 +19,6 @@ protected:
     void SetUp() override {
         installGameLink(&link);
         resetAI();
-        pendingRuleCalls() = PendingRuleCalls();
     }
     void TearDown() override {
         resetAI();
@@ -38,12 +36,6 @@ protected:
             p.truck->cargo.back().destinationTown = TownId(town);
         }
         return p;
-    }
-    std::vector<std::string> calls(const char* rule) {
-        std::vector<std::string> out;
-        for (const RuleCall& call : pendingRuleCalls().keptRuleCalls())
-            if (std::string(call.rule) == rule) out.push_back(playerRecord(call.player).name());
-        return out;
     }
     testkit::TempDir dir;
     FakeGameLink link;
@@ -84,9 +76,12 @@ TEST_F(CargoTest, CompetitorsWhoStillCarryTheSameLoadStay) {
     // Three dropped for their loads (a removed player is not counted).
     EXPECT_EQ(load.competitorCount, 5);
     EXPECT_EQ(simulationState().finishers, 5);
-    EXPECT_EQ(calls("removeFromCompetition"),
-              (std::vector<std::string>{"live", "same", "otherGoods", "otherTown", "empty"}));
-    EXPECT_EQ(calls("addToCompetition"), (std::vector<std::string>{"same"}));
+    // Everybody left the competition; only the one still carrying the load
+    // came back.
+    EXPECT_EQ(simulationState().competitors, (std::vector<PlayerId>{same.selfId}));
+    EXPECT_EQ(same.competing, 1);
+    for (const AI_Player* p : {&live, &otherGoods, &otherTown, &empty})
+        EXPECT_EQ(p->competing, 0) << p->name();
 
     // The list starts again from the competitors list.
     simulationState().competitors = {otherTown.selfId, same.selfId};

@@ -13,6 +13,7 @@
 #include "ai/world/road_geometry.h"
 #include "ai/world/road_queries.h"
 #include "ai/world/route_requests.h"
+#include "ai/world/tests/node_pass_recorder.h"
 #include "ai/world/tests/road_world_fixture.h"
 
 namespace {
@@ -99,17 +100,17 @@ TEST_F(PlacementTest, LimitedPlacementAndItsFallBacks) {
 TEST_F(PlacementTest, ARoadChangeIsToldToTheRaceRules) {
     driven().setPosition(onRoad("A", "B", 0.95));
     const dvector3 before = driven().coordinates;
-    pendingRuleCalls() = PendingRuleCalls();
+    NodePassRecorder recorder;
     setPlayerPosition(player, dvector3(104, 0, 0), true);
     ASSERT_EQ(driven().position.road, road("B", "C"));
-    const std::vector<NodePass> passes = pendingRuleCalls().keptNodePasses();
+    const std::vector<NodePass> passes = NodePassRecorder::passes();
     ASSERT_EQ(passes.size(), 1u);
     EXPECT_EQ(passes[0].player, player);
     EXPECT_EQ(passes[0].node, node("B"));
     EXPECT_EQ(passes[0].direction, driven().coordinates - before);
     // Along the same road: nothing.
     setPlayerPosition(player, dvector3(110, 0, 0), true);
-    EXPECT_EQ(pendingRuleCalls().nodePasses, 1u);
+    EXPECT_EQ(NodePassRecorder::passes().size(), 1u);
 }
 
 TEST_F(PlacementTest, MatrixReports) {

@@ -9,6 +9,7 @@
 #include "ai/world/game_link_tasks.h"
 #include "ai/world/player_list.h"
 #include "ai/world/road_queries.h"
+#include "ai/world/simulation_state.h"
 #include "ai/world/tests/message_fixture.h"
 #include "ai/world/tests/road_world_fixture.h"
 #include "ai/world/world_registries.h"
@@ -166,6 +167,8 @@ TEST_F(PlayerValuesTest, TradeSwapsVehiclesAndPlaces) {
     b.flags = 0;
     VehicleInstance* truckA = a.truck.get();
     VehicleInstance* truckB = b.truck.get();
+    a.competing = 1;
+    simulationState().competitors = {a.selfId};
 
     // b (a human driver) pays the difference of the capitals: 50000.
     EXPECT_EQ(tradeBetweenPlayers(a.selfId, b.selfId, 0), 0);
@@ -189,10 +192,9 @@ TEST_F(PlayerValuesTest, TradeSwapsVehiclesAndPlaces) {
     EXPECT_EQ(a.state, kStateFree);
     // Its orders are dropped (the cargo state recomputed), it leaves the
     // competition and the sale, and its cargo state is recomputed again.
-    EXPECT_EQ(ruleCallsOf(a.selfId),
-              (std::vector<std::string>{"dropFromCompetitionIfIdle", "dropFromCompetitionIfIdle",
-                                        "cancelSellingOrHiring",
-                                        "dropFromCompetitionIfIdle"}));
+    EXPECT_EQ(ruleCallsOf(a.selfId), (std::vector<std::string>{"cancelSellingOrHiring"}));
+    EXPECT_TRUE(simulationState().competitors.empty());
+    EXPECT_EQ(a.competing, 0);
     EXPECT_EQ(link.calls.back(), "cargo mass");
 
     // Equal capitals: no money moves.

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "ai/rules/pending_rules.h"
 #include "ai/world/player_list.h"
 #include "ai/world/road_geometry.h"
 #include "ai/world/road_queries.h"
 #include "ai/world/route_dump.h"
+#include "ai/world/tests/node_pass_recorder.h"
 #include "ai/world/tests/road_world_fixture.h"
 #include "testkit/road_file_writer.h"
 
@@ -18,10 +18,7 @@ using testkit::RoadNetworkBuilder;
 
 class ChainMovesTest : public ChainWorldTest {
 protected:
-    void SetUp() override {
-        ChainWorldTest::SetUp();
-        pendingRuleCalls() = PendingRuleCalls();
-    }
+    NodePassRecorder recorder;
 };
 
 TEST_F(ChainMovesTest, AlongOneRoad) {
@@ -103,7 +100,7 @@ TEST_F(ChainMovesTest, APlayerReportsTheNodesItCrosses) {
     EXPECT_NEAR(player.position.offset, 0.5, 1e-12);
     EXPECT_EQ(player.position.hop, -1);
     EXPECT_EQ(player.coordinates, dvector3(25, 0, 0));
-    const std::vector<NodePass> passes = pendingRuleCalls().keptNodePasses();
+    const std::vector<NodePass> passes = NodePassRecorder::passes();
     ASSERT_EQ(passes.size(), 2u);
     EXPECT_EQ(passes[0].node, c(1));
     EXPECT_EQ(passes[1].node, c(2));
@@ -117,7 +114,7 @@ TEST_F(ChainMovesTest, APlayerReportsTheNodesItCrosses) {
     EXPECT_EQ(back.road, r[0]);
     EXPECT_EQ(back.hop, 0);
     EXPECT_EQ(player.position.road, r[2]);
-    EXPECT_EQ(pendingRuleCalls().nodePasses, 2u);
+    EXPECT_EQ(NodePassRecorder::passes().size(), 2u);
 }
 
 TEST_F(ChainMovesTest, ARouteTurningBackOntoItsRoadIsDumpedAndTheMoveDropped) {
@@ -279,7 +276,7 @@ TEST_F(TriangleMovesTest, APlayerOnSplinesContinuesReversedAcrossANode) {
     roads.polyline({{-1800, -800, 0}, {-1200, 200, 0}, {-600, 1200, 0}, {0, 2000, 0}});
     ASSERT_TRUE(roads.save("ENV/triangle.way"));
     loadWorld();
-    pendingRuleCalls() = PendingRuleCalls();
+    NodePassRecorder recorder;
     const NodeId north = node("town_north"), west = node("town_west"), east = node("town_east");
     const RoadId northWest = findRoadConnecting(north, west);
     const RoadId westEast = findRoadConnecting(west, east);
@@ -299,8 +296,8 @@ TEST_F(TriangleMovesTest, APlayerOnSplinesContinuesReversedAcrossANode) {
     EXPECT_EQ(player.position.flags, kPositionAgainstRoad);
     EXPECT_EQ(player.position.node, NodeId());
     EXPECT_NEAR(roadDistance(roadAt(westEast), player.position, PositionId(west)), 15.0, 1e-6);
-    ASSERT_EQ(pendingRuleCalls().keptNodePasses().size(), 1u);
-    EXPECT_EQ(pendingRuleCalls().keptNodePasses()[0].node, west);
+    ASSERT_EQ(NodePassRecorder::passes().size(), 1u);
+    EXPECT_EQ(NodePassRecorder::passes()[0].node, west);
 }
 
 using ChainMovesDeathTest = ChainMovesTest;

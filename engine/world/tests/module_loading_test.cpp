@@ -5,10 +5,12 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/world/tests/world_fixture.h"
 #include "render/display_format.h"
+#include "render/texture.h"
 #include "testkit/picture_writer.h"
 #include "testkit/resource_map_writer.h"
 
@@ -113,14 +115,6 @@ TEST_F(ModuleLoading, FaultsAreFatal) {
     }
 }
 
-DisplayFormat deviceFormat() {
-    DisplayFormat f;
-    f.textureBytesPerPixel = 2;
-    f.displayBytesPerPixel = 2;
-    f.direct3D = true;
-    return f;
-}
-
 TEST_F(ModuleLoading, DeviceFaultsAreFatal) {
     setDisplayFormatSource(deviceFormat);
     ASSERT_TRUE(write({"np", false, {}, ""}));
@@ -140,6 +134,53 @@ TEST_F(ModuleLoading, DeviceFaultsAreFatal) {
     EXPECT_EXIT(view.loadModule(".\\", "od.b3d", nullptr), ::testing::ExitedWithCode(kFatalExitCode), "");
     EXPECT_NE(log().find("(check format(resolution) of floor)"), std::string::npos) << log();
     setDisplayFormatSource(nullptr);
+}
+
+// Makes every surface asked for and refuses every colour key, recording it.
+class KeyRefusingDevice : public TextureDevice {
+public:
+    bool createSurface(Texture&, int) override { return true; }
+    void load(Texture&, float) override {}
+    void release(Texture&) override {}
+    uint32_t setColourKey(Texture& texture, uint32_t key) override {
+        keys.emplace_back(texture.name(), key);
+        return 0x887600DC;
+    }
+    std::vector<std::pair<std::string, uint32_t>> keys;
+};
+
+// A keyed texture's key is its material's palette colour packed as 5-6-5;
+// a refused key is a warning and loading goes on.
+TEST_F(ModuleLoading, KeyedTexturesTakeTheirMaterialsColour) {
+    setDisplayFormatSource(deviceFormat);
+    KeyRefusingDevice device;
+    setTextureDevice(&device);
+    struct Uninstall {
+        qvView3D& view;
+        ~Uninstall() {
+            view.unloadAllModules();
+            setTextureDevice(nullptr);
+            setDisplayFormatSource(nullptr);
+        }
+    } uninstall{view};
+    std::vector<uint8_t> rgb(768, 0);
+    rgb[3 * 2 + 0] = 0xF8;  // colour 3 (index 2): full red, full green, one step of blue
+    rgb[3 * 2 + 1] = 0xFF;
+    rgb[3 * 2 + 2] = 0x0F;
+    testkit::TgaPicture picture;
+    picture.width = picture.height = 4;
+    picture.pixels.assign(4 * 4 * 2, 7);
+    testkit::ResourceMapWriter map;
+    map.section("PALETTEFILES", {testkit::fileEntry("p.plm", testkit::plmFile(rgb))});
+    map.section("TEXTUREFILES", {testkit::fileEntry("keyed.txr", testkit::tgaFile(picture))});
+    map.materials({{"floor", "ttx 1 col 3"}});
+    writeWithMap("ky", map);
+    qvModule* m = view.loadModule(".\\", "ky.b3d", nullptr);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(device.keys.size(), 1u);
+    EXPECT_NE(device.keys[0].first.find("keyed"), std::string::npos) << device.keys[0].first;
+    EXPECT_EQ(device.keys[0].second, 0xFFE1u);
+    EXPECT_NE(log().find("DDERR_NOCOLORKEYHW"), std::string::npos) << log();
 }
 
 TEST_F(ModuleLoading, EmptyModuleHasADefaultPaletteAndACamera) {

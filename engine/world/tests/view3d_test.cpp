@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/anm_registry.h"
 #include "engine/pos_angles.h"
 #include "engine/world/tests/world_fixture.h"
+#include "render/group_nodes.h"
 #include "render/leaf_nodes.h"
 #include "render/palette.h"
 
@@ -166,6 +168,63 @@ TEST_F(View3DTest, SwitchRoomFaults) {
     camera.root = v.baseModule()->findNode("room_cc");
     EXPECT_EXIT(v.unloadModule(ac), ::testing::ExitedWithCode(kFatalExitCode), "");
     EXPECT_NE(log().find("(Try to unload module with viewerac)"), std::string::npos);
+}
+
+// A room whose portals lead into more modules than a load can drop at
+// once: the camera's module "hm" with portals into `count` modules of one
+// room each, all loaded, after a base module with a palette.
+qvModule* crowdedRoom(qvView3D& view, int count) {
+    view.createEmptyModule(0, 0, 0, 0, 0, 0, 0);
+    auto* home = new qvModule("hm");
+    auto* room = new RoomNode("room_hm");
+    home->addTopLevelNode(room);
+    view.addModule(home);
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "m" + std::to_string(i);
+        auto* neighbour = new qvModule(name.c_str());
+        auto* target = new RoomNode(("room_" + name).c_str());
+        neighbour->addTopLevelNode(target);
+        view.addModule(neighbour);
+        auto* portal = new PortalNode(("portal_" + name).c_str());
+        portal->flags |= kNodeExternalPortal;
+        std::snprintf(portal->externalModule, sizeof portal->externalModule, "%s", name.c_str());
+        std::snprintf(portal->externalNode, sizeof portal->externalNode, "room_%s", name.c_str());
+        portal->target = target;
+        home->addTopLevelNode(portal);
+    }
+    return home;
+}
+
+TEST_F(View3DTest, TooManyModulesToDropIsFatal) {
+    qvCamera camera;
+    // A background load's ring keeps 99 modules; switching rooms drops the
+    // neighbours and the room's own module, 100 at most.
+    struct Case {
+        int neighbours;
+        bool background;
+    } cases[] = {{100, true}, {100, false}};
+    for (const Case& c : cases) {
+        qvView3D v(&base, {0, 0, 0, 0}, &camera, nullptr);
+        camera.root = crowdedRoom(v, c.neighbours)->findNode("room_hm");
+        ASSERT_NE(camera.root, nullptr);
+        std::remove("warn.log");
+        ModuleLoadRecord record;
+        EXPECT_EXIT(
+            c.background ? (void)v.loadModuleStep("zz", 0, &record) : (void)v.switchRoom("zz", "room_zz"),
+            ::testing::ExitedWithCode(kFatalExitCode), "")
+            << c.background;
+        EXPECT_NE(log().find("(DL Module to delete too many)"), std::string::npos) << log();
+        camera.root = nullptr;
+    }
+    // One fewer fits the ring of a background load.
+    qvView3D v(&base, {0, 0, 0, 0}, &camera, nullptr);
+    camera.root = crowdedRoom(v, 99)->findNode("room_hm");
+    ModuleLoadRecord record;
+    EXPECT_EQ(v.loadModuleStep("zz", 0, &record), nullptr);
+    EXPECT_EQ(record.dropWrite, 99);
+    EXPECT_EQ(v.findModule("m98"), nullptr);
+    for (int i = 0; i < record.dropWrite; ++i) delete record.dropped[i];
+    camera.root = nullptr;
 }
 
 }  // namespace

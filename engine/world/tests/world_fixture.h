@@ -9,11 +9,29 @@
 #include "engine/view.h"
 #include "engine/warning_log.h"
 #include "engine/world/view3d.h"
+#include "render/display_format.h"
 #include "render/world_module.h"
 #include "testkit/streaming_world.h"
 #include "testkit/temp_dir.h"
 
 namespace {
+
+// The 16-bit 5-6-5 display the tests load pictures for, with or without the
+// 3-D device.
+inline DisplayFormat sixteenBitDisplay(bool device) {
+    DisplayFormat f;
+    f.textureBytesPerPixel = 2;
+    f.displayBytesPerPixel = 2;
+    f.displayIs565 = true;
+    f.direct3D = device;
+    return f;
+}
+inline DisplayFormat memoryFormat() {
+    return sixteenBitDisplay(false);
+}
+inline DisplayFormat deviceFormat() {
+    return sixteenBitDisplay(true);
+}
 
 class WorldFixture {
 public:

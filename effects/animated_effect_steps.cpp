@@ -1,0 +1,12 @@
+// The room steps of the animated effects.
+#include "effects/animated_effect_steps.h"
+
+#include "effects/effect_pools.h"
+#include "effects/pedestrians.h"
+#include "effects/sort_node.h"
+
+void installAnimatedEffectSteps() {
+    installSortSteps();
+    installPedestrianSteps();
+    installEffectPoolSteps();
+}

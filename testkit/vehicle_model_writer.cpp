@@ -1,0 +1,146 @@
+// Vehicle models for the vehicles' node loader.
+#include "testkit/vehicle_model_writer.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "engine/name_table.h"
+#include "physics/car_tech.h"
+#include "physics/tech_file.h"
+#include "platform/profile.h"
+#include "render/b3d_reader.h"
+#include "render/overlay.h"
+#include "render/world_module.h"
+
+namespace testkit {
+
+namespace {
+
+Matrix43 at(Vec3 p) {
+    Matrix43 m;
+    m.row[3] = p;
+    return m;
+}
+
+std::string numbered(const std::string& format, const std::string& prefix, int number) {
+    char text[128];
+    std::snprintf(text, sizeof text, format.c_str(), prefix.c_str(), number);
+    return text;
+}
+
+}  // namespace
+
+std::vector<WheelSpaceSpec> fourWheels(float halfWidth, float rear, float front, float z) {
+    return {{0, false, {-halfWidth, front, z}},
+            {1, false, {halfWidth, front, z}},
+            {2, false, {-halfWidth, rear, z}},
+            {3, false, {halfWidth, rear, z}}};
+}
+
+B3dNode vehicleModel(const VehicleModelSpec& s) {
+    const std::string& p = s.prefix;
+    B3dNode root = b3d::group(p);
+    for (const WheelSpaceSpec& w : s.wheels)
+        root.add(
+            b3d::space(numbered(w.extra ? "%sAddWheel%dSpace" : "%sWheel%dSpace", p, w.number), at(w.at)));
+    if (s.booth) {
+        root.add(b3d::space(p + "BoothSpace", at({0, 1, 1})));
+        B3dNode front = b3d::group(p + "FFaraL");
+        front.add(b3d::group("lamp"));
+        front.add(b3d::group("lamp1"));
+        root.add(std::move(front));
+    }
+    if (s.backLamps) {
+        for (const char* side : {"L", "R"}) {
+            B3dNode back = b3d::group(p + "BFara" + side);
+            back.add(b3d::caseNode(std::string("StopFaraKey") + side, 2, 0));
+            back.add(b3d::caseNode(std::string("BackFaraKey") + side, 2, 0));
+            back.add(b3d::caseNode("ReflFaraKeyB", 2, 0));
+            root.add(std::move(back));
+        }
+    }
+    B3dNode hit = b3d::group("hit_" + p);
+    hit.add(b3d::caseNode("CollisionKey", 3, 0));
+    root.add(std::move(hit));
+    const int damageKeys = s.wheelDamageKeys < 0 ? static_cast<int>(s.wheels.size()) : s.wheelDamageKeys;
+    for (int k = 0; k < damageKeys; ++k) root.add(b3d::caseNode(numbered("%sDamageWheel%dKey", "", k), 2, 0));
+    root.add(b3d::caseNode("TestKey", 2, 0));
+    if (!s.cabPrefix.empty()) {
+        B3dNode cab = b3d::group(s.cabPrefix + "Cab");
+        cab.add(b3d::space(s.cabPrefix + "TachoSpace", at({0.2f, 0.5f, 1})));
+        cab.add(b3d::space(s.cabPrefix + "SpeedSpace", at({0.4f, 0.5f, 1})));
+        root.add(std::move(cab));
+    }
+    return root;
+}
+
+B3dNode vehicleDamageKeys() {
+    B3dNode keys = b3d::group("vehicle_damage_keys");
+    const char* zones[9] = {"1", "FC", "FR", "FL", "R", "L", "BR", "BL", "BC"};
+    const int maxima[9] = {4, 3, 3, 3, 1, 1, 3, 3, 1};
+    for (int i = 0; i < 9; ++i)
+        keys.add(b3d::caseNode(std::string("Damage") + zones[i] + "Key", maxima[i] + 1, 0));
+    return keys;
+}
+
+std::vector<uint8_t> vehicleModelFile(const std::vector<VehicleModelSpec>& models) {
+    B3dWriter w;
+    w.material("vehicle");
+    for (const VehicleModelSpec& m : models) w.add(vehicleModel(m));
+    w.add(vehicleDamageKeys());
+    return w.bytes();
+}
+
+std::unique_ptr<qvModule> loadVehicleModels(const std::vector<VehicleModelSpec>& models) {
+    auto module = std::make_unique<qvModule>("vehicles");
+    const std::vector<uint8_t> bytes = vehicleModelFile(models);
+    if (!readB3d(bytes.data(), bytes.size(), *module)) return nullptr;
+    NameTable::resolveLinks();
+    return module;
+}
+
+std::vector<std::unique_ptr<Cluster>> defineClusters(qvModule* module,
+                                                     const std::vector<std::string>& names) {
+    std::vector<std::unique_ptr<Cluster>> clusters;
+    for (const std::string& name : names) {
+        clusters.push_back(std::make_unique<Cluster>(module, name.c_str(), std::vector<Texture*>{},
+                                                     std::vector<Mask*>{}, std::vector<SoundFile*>{}, 0));
+        NameTable::define(name.c_str(), static_cast<OverlayItem*>(clusters.back().get()));
+    }
+    return clusters;
+}
+
+std::unique_ptr<qvModule> loadCarTypes(int count) {
+    TechListWriter list;
+    std::vector<VehicleModelSpec> models;
+    const std::vector<WheelSpaceSpec> wheels = fourWheels(0.75f, -1.3f, 1.3f, 0.3f);
+    for (int t = 0; t < count; ++t) {
+        char name[16];
+        std::snprintf(name, sizeof name, "car%02d", t);
+        const std::string prefix = std::string(name) + "_";
+        list.addVehicle(TechClass::Cars, name);
+        addMinimalVehicle(list.ini(), name, prefix);
+        list.ini().setFloat(name, "mass", 1200 + 10 * t);
+        int k = 1;
+        for (double x : {-0.9, 0.9})
+            for (double y : {-2.1, 2.1})
+                for (double z : {-0.5, 1.0})
+                    list.ini().setVec(name, "Corner_Mark_" + std::to_string(k++), x, y, z);
+        VehicleModelSpec m;
+        m.prefix = prefix;
+        m.wheels = wheels;
+        models.push_back(m);
+    }
+    {
+        std::ofstream out("cars.tch", std::ios::binary);
+        out << list.text();
+    }
+    platform::profileFlushCache();
+    readTechFile(".\\cars.tch");
+    for (int t = 0; t < count && t < kMaxVehicleTech; ++t)
+        for (const WheelSpaceSpec& w : wheels)
+            vehicleTech[t].wheelPoints[w.number] = qvVector(w.at.x, w.at.y, w.at.z);
+    return loadVehicleModels(models);
+}
+
+}  // namespace testkit

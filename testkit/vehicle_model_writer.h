@@ -1,0 +1,60 @@
+// Vehicle models for the vehicles' node loader: a type's named nodes as the
+// common module holds them (the root named by the type's prefix, its wheel
+// spaces, booth, lamps, hit node with its collision switch, wheel damage
+// switches, cab and dashboard spaces), the body's damage switches, and the
+// texture clusters that dress the type.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "testkit/b3d_writer.h"
+#include "testkit/tech_file_writer.h"
+
+class qvModule;
+class Cluster;
+
+namespace testkit {
+
+struct WheelSpaceSpec {
+    int number = 0;
+    bool extra = false;  // "%sAddWheel%dSpace" rather than "%sWheel%dSpace"
+    Vec3 at;
+};
+
+struct VehicleModelSpec {
+    std::string prefix;     // the root's name and the prefix of its nodes
+    std::string cabPrefix;  // empty: no cab
+    std::vector<WheelSpaceSpec> wheels;
+    bool booth = true;         // "%sBoothSpace" and the front lamps "%sFFaraL"
+    bool backLamps = true;     // "%sBFaraL"/"%sBFaraR" with their lamp keys
+    int wheelDamageKeys = -1;  // "DamageWheel%dKey" switches; -1: one per wheel
+};
+
+// Four wheels at the corners of a box `halfWidth` across and from `rear` to
+// `front` along the length, at height `z`.
+std::vector<WheelSpaceSpec> fourWheels(float halfWidth, float rear, float front, float z);
+
+// The type's model tree.
+B3dNode vehicleModel(const VehicleModelSpec& spec);
+// The body's damage switches "Damage%sKey" of the nine zones.
+B3dNode vehicleDamageKeys();
+
+// Scene bytes holding the models and the damage switches.
+std::vector<uint8_t> vehicleModelFile(const std::vector<VehicleModelSpec>& models);
+
+// Reads the file into a module of its own; its names join the name table.
+std::unique_ptr<qvModule> loadVehicleModels(const std::vector<VehicleModelSpec>& models);
+
+// Empty texture clusters of the given names, known by name as the module's
+// overlay file would make them; the caller keeps them.
+std::vector<std::unique_ptr<Cluster>> defineClusters(qvModule* module, const std::vector<std::string>& names);
+
+// A tech list "cars.tch" in the current folder with `count` cars
+// ("car00".., prefix "car00_"..) of four wheels and a 1.8 x 4.2 x 1.5 body,
+// read into the tech table (wheel points where the model's wheel spaces
+// are), and their models loaded. For tests and benchmarks of many types.
+std::unique_ptr<qvModule> loadCarTypes(int count);
+
+}  // namespace testkit

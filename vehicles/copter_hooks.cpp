@@ -1,0 +1,158 @@
+// The helicopter objects' load and unload hooks.
+#include "vehicles/copter_hooks.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/anm_registry.h"
+#include "engine/warning_log.h"
+#include "physics/fatal_report.h"
+#include "render/node.h"
+#include "vehicles/copter_record.h"
+#include "vehicles/vehicle.h"
+#include "vehicles/vehicle_type_nodes.h"
+#include "vehicles/wire_vectors.h"
+
+namespace {
+
+constexpr float kLongestVelocity = 1000.0f;
+constexpr float kLongestSpin = 100.0f;
+constexpr const char* kCopterModel = "k50";
+
+struct Hooks {
+    AnmRegistry* registry = nullptr;
+    qvNetWorld* world = nullptr;
+    CopterControllerHook controller = nullptr;
+    AnmRegistry::Callback previousLoad = nullptr;
+    AnmRegistry::Callback previousUnload = nullptr;
+    bool warnedNoController = false;
+} hooks;
+
+bool inCopterBlock(int32_t id) {
+    return id >= kCopterIdBase && id < kCopterIdBase + kCopterIdBlock;
+}
+
+bool finiteAndWithin(const qvVector& v, float limit) {
+    return isFiniteVector(v) && length(v) <= limit;
+}
+
+// "_Copter_load():%s%s": a record that builds nothing.
+void refuseRecord(const char* what, const char* detail) {
+    char text[256];
+    std::snprintf(text, sizeof text, "_Copter_load():%s%s", what, detail);
+    warning(text, 0);
+}
+
+}  // namespace
+
+void installCopterHooks(AnmRegistry* registry, qvNetWorld* world, CopterControllerHook controller) {
+    uninstallCopterHooks();
+    if (!registry) return;
+    hooks.registry = registry;
+    hooks.world = world;
+    hooks.controller = controller;
+    hooks.previousLoad = registry->loadCallback();
+    hooks.previousUnload = registry->unloadCallback();
+    registry->setLoadCallback(_Copter_load);
+    registry->setUnloadCallback(_Copter_unload);
+}
+
+void uninstallCopterHooks() {
+    if (hooks.registry) {
+        hooks.registry->setLoadCallback(hooks.previousLoad);
+        hooks.registry->setUnloadCallback(hooks.previousUnload);
+    }
+    hooks = Hooks();
+}
+
+int _Copter_load(AnmObject* object, int flags) {
+    if (hooks.previousLoad)
+        if (int r = hooks.previousLoad(object, flags)) return r;
+    if (!object || !inCopterBlock(object->id)) return 0;
+    if (!(flags & 1)) return 1;
+
+    CopterRecord record;
+    if (!parseCopterRecord(object->data.data(), object->data.size(), &record)) {
+        refuseRecord("\nthe helicopter record is damaged", "");
+        return 1;
+    }
+    char detail[160];
+    if (record.techIndex < 0 || record.techIndex >= vehicleCount) {
+        std::snprintf(detail, sizeof detail, "\ntech index %d outside 0..%d", record.techIndex,
+                      vehicleCount - 1);
+        refuseRecord(detail, "");
+        return 1;
+    }
+    qvNode* room = findNodeIn(nullptr, record.roomName.c_str());
+    if (!room || room->getType() != ntRoom) {
+        std::snprintf(detail, sizeof detail, "\nroom_name=\"%s\" room=%0X", record.roomName.c_str(), 0u);
+        refuseRecord(detail, "");
+        return 1;
+    }
+    if (!finiteAndWithin(record.V, kLongestVelocity) || !finiteAndWithin(record.W, kLongestSpin)) {
+        char motion[160];
+        std::snprintf(motion, sizeof motion, "\nV=[%f %f %f] (?>1000)  W=[%f %f %f] (?>100)",
+                      static_cast<double>(record.V.x), static_cast<double>(record.V.y),
+                      static_cast<double>(record.V.z), static_cast<double>(record.W.x),
+                      static_cast<double>(record.W.y), static_cast<double>(record.W.z));
+        refuseRecord("", motion);
+        return 1;
+    }
+
+    _Vehicle* body = nullptr;
+    if (record.replica) {
+        qvNode* copterRoot = vehicleGlobalNodes.copterRoot;
+        if (!copterRoot) {
+            refuseRecord("\nthere is no helicopter model ", kCopterModel);
+            return 1;
+        }
+        body = new _Vehicle(hooks.world, record.techIndex, room, record.M, copterRoot);
+        body->copterReplica = 1;
+    } else if (hooks.controller) {
+        body = hooks.controller(hooks.world, record, room);
+        if (!body) return 1;
+    } else {
+        if (!hooks.warnedNoController)
+            warning("_Copter_load(): no helicopter controller to fly it", object->id);
+        hooks.warnedNoController = true;
+        return 1;
+    }
+    body->copterBodyWord = record.bodyWord;
+    body->copterNumber = object->id % kCopterIdBlock;
+    body->anmIndex = object->id;
+    body->activateDirect(1);
+    object->loaded = body;
+    return 1;
+}
+
+int _Copter_unload(AnmObject* object, int flags) {
+    if (hooks.previousUnload)
+        if (int r = hooks.previousUnload(object, flags)) return r;
+    if (!object || !inCopterBlock(object->id)) return 0;
+    _Vehicle* body = findVehicle(object->loaded);
+    if (!body) fatalDynamicError("_Copter_unload():num<0||num>=maxCopterNum");
+    object->loaded = nullptr;
+    delete body;
+    return 1;
+}
+
+void storeCopterRecord(const _Vehicle& body) {
+    if (!hooks.registry) return;
+    const int32_t id = kCopterIdBase + body.copterNumber;
+    AnmObject* object = hooks.registry->getObject(id);
+    if (!object || !object->module) return;
+    CopterRecord record;
+    record.techIndex = body.techIndex;
+    record.replica = body.copterReplica;
+    record.bodyWord = body.copterBodyWord;
+    record.V = body.V;
+    record.W = body.iW;
+    // Where the model stands: what the load builds the body from again.
+    record.M = multiplyMatrix(body.nodeFromBody, body.getM());
+    qvNode* room = body.getRoom();
+    record.roomName = room && room->getName() ? room->getName() : "";
+    record.modelName = kCopterModel;
+    const std::vector<uint8_t> bytes = serialiseCopterRecord(record);
+    hooks.registry->setObjectData(id, object->module->name(), static_cast<int32_t>(bytes.size()),
+                                  bytes.data());
+}

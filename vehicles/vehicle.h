@@ -1,0 +1,199 @@
+// _Vehicle: the vehicle as an object of the world. It joins a rigid body
+// that moves and collides (its _MovingBox base, which is also its task and
+// its networked object), the physical model `_Car_V` that computes wheels,
+// engine and forces, and the nodes of its type's model (VehicleTypeNodes).
+// Every vehicle is in the program-wide vehicle list from construction to
+// destruction.
+//
+// This file holds the object, its list and lookups, its set-up from the
+// type (mass, inertia, wheels, collision points, cluster variant), its
+// damage state and network messages and its fire. The vehicle's interface,
+// cargo and impact join the same class; operations that they give meaning
+// are virtual here with a plain answer.
+#pragma once
+
+#include <memory>
+
+#include "engine/intrusive_list.h"
+#include "moving/moving_box.h"
+#include "physics/car_tech.h"
+#include "physics/tech_system.h"
+#include "vehicles/net_veh_in.h"
+#include "vehicles/vehicle_damage.h"
+#include "vehicles/vehicle_fire.h"
+#include "vehicles/vehicle_messages.h"
+
+class _Car_V;
+class qvNetWorld;
+
+constexpr int kVehicleHistorySize = 50;
+constexpr int kInstrumentWords = 20;
+constexpr int kInstrumentTachWord = 4;  // the type's engine speed at maximum power
+constexpr int kDamageStatesMirror = MAX_VEHDEFORMATION + kWheelDamageStates;  // 17
+
+// Vehicle flag word bits.
+constexpr int kVehicleFlagVip = 1 << 0;
+constexpr int kVehicleFlagHeavy = 1 << 1;  // heavier than 4000 and not a "daf"
+constexpr int kVehicleFlagShown = 1 << 7;
+constexpr int kVehicleFlagLamps = 1 << 8;
+
+// Motion modes.
+constexpr int kVehinFromData = 0;
+constexpr int kVehinPhysics = 1;
+constexpr int kVehinHelicopter = 5;
+
+class _Vehicle : public SelfListItem, public _MovingBox {
+public:
+    // A world vehicle on its physical model (owned from now on). Fatal for a
+    // null model.
+    _Vehicle(qvNetWorld* world, _Car_V* model, int simLink, int word);
+    // A vehicle placed from a data record without a physical model, its
+    // model node at `nodeMatrix`: a parked vehicle of this station, or
+    // (with a net id) a replica of another station's vehicle. A helicopter
+    // root node makes it a helicopter body.
+    _Vehicle(qvNetWorld* world, int techIndex, qvNode* room, const qvMatrix& nodeMatrix,
+             qvNode* copterRoot = nullptr);
+    struct ReplicaOf {
+        int netId;
+    };
+    _Vehicle(qvNetWorld* world, int techIndex, qvNode* room, const qvMatrix& nodeMatrix, ReplicaOf replica,
+             qvNode* copterRoot = nullptr);
+    ~_Vehicle() override;
+
+    // ---- the vehicle interface (named operations)
+    virtual int vehicleKind() const { return 0; }  // 0 plain, 1 tractor, 2 semitrailer
+    // The weighted damage of the whole vehicle.
+    virtual float totalDamage() const;
+    virtual float extraState() const { return extraStateValue; }
+    virtual void setExtraState(float v) { extraStateValue = v; }
+    // The condition changes by `amount` (the interface gives it meaning).
+    virtual void changeCondition(float amount) { (void)amount; }
+    // The cargo body's readouts; a payload limit of -1 means no cargo body.
+    virtual float cargoLoadMass() const { return 0; }
+    virtual float cargoPayloadLimit() const { return -1; }
+    virtual float cargoLoadVolume() const { return 0; }
+    virtual float cargoVolumeLimit() const { return 0; }
+
+    // ---- the moving body's operations the vehicle replaces
+    int receiveNetMessage(const uint8_t* message, int length) override;
+    int applyDamageTable() override;
+
+    // ---- set-up from the type
+    void initInstance();
+    void initFromType();
+    // The cargo: `mass` at `point` (model frame); every mass-dependent
+    // quantity follows.
+    void setCargoLoad(float mass, const qvVector& point);
+    void makeVehI();
+    void computeGroundPoint();
+    void setNumber(int number);
+    void setVariant(int variant);
+
+    // ---- damage state
+    int get_state(float block[kVehicleStateWords]) const;
+    int set_state(const float block[kVehicleStateWords]);
+
+    // ---- messages to the replicas
+    void sendNetMember(int kind);
+    void sendLoad();
+    // The damage states mirror and the vehicle value (kept in the record too).
+    void sendDamageStates(float value);
+    void sendEffectSlots();
+
+    // ---- fire
+    void extinguish(int forced);
+
+    bool isHelicopter() const { return vehicleClass == kClassHelicopters; }
+    bool isVip() const { return (flags & kVehicleFlagVip) != 0; }
+    // A VIP vehicle (the player's) sends its instruments and effect slots.
+    void setVip(bool vip);
+    const _Car_V_STR& tech() const { return vehicleTech[techIndex]; }
+    _Car_V* physicalModel() const { return model.get(); }
+
+    // ---- members
+    int objectNumber = 0;
+    int vehicleClass = 0;
+    float baseMass = 0;
+    int showNicRequest = 0;
+    qvNode* wheelNode[kTechWheelSlots] = {};
+    qvMatrix wheelMatrix[kTechWheelSlots];
+    qvMatrix ninthFrame;  // the viewer's frame in the cab
+    _NetVehIn netVehIn;
+    int techIndex = 0;
+    int wheelCount = 0;
+    int physicalWheelCount = 0;
+    float damageWeights[kDamageWeightCount] = {};
+    float suspensionTravel[kTechWheelSlots] = {};
+    qvVector extraWheelRest[kTechWheelSlots];
+    qvVector extraWheelPoint[kTechWheelSlots];
+    float dustStart[kTechWheelSlots] = {};
+    int dustSurface[kTechWheelSlots] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    int contactIndex[kTechWheelSlots] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    float restHalfTravel[kTechWheelSlots] = {};  // the mean half travel, the ground point's
+    qvNode* hitFlagsNode = nullptr;
+    int vehinMode = kVehinFromData;
+    float creationTime = 0;
+    qvMatrix lastGoodMatrix;
+    qvNode* lastGoodRoom = nullptr;
+    qvVector frontProbe, rearProbe;          // model frame
+    qvVector frontProbeBody, rearProbeBody;  // body frame
+    int probeSide = 1;
+    int variant = 0;
+    int cornerWheel[4] = {0, 1, 2, 3};
+    double randomPhase[4] = {};
+    float lampPhase = 0;
+    int simLink = 0;
+    qvMatrix createMatrix;
+    qvNode* createRoom = nullptr;
+    int flags = 0;
+    int copterNumber = 0;    // the helicopter's object number within its block
+    int copterReplica = 0;   // a copy of another station's helicopter
+    int copterBodyWord = 0;  // handed back unchanged when the body is rebuilt
+    // Called with 0 when the vehicle is destroyed (the viewer sets it).
+    void (*detachCallback)(int) = nullptr;
+    float instruments[kInstrumentWords] = {};
+    qvVector groundReference;
+    int damageStates[kDamageStatesMirror] = {};
+    int wheelDamageState[kTechWheelSlots] = {};
+    TechSystem ownTech[kVehicleOwnTechSystems];
+    VehicleFire fire;
+    EventSlot eventSlots[kEventSlotCount];
+    float extraStateValue = 1.0f;
+    float collisionHoldTime = 10.0f;
+    float historyHold = 60.0f;
+
+protected:
+    std::unique_ptr<_Car_V> model;
+
+private:
+    void commonInit();
+    void initFromData(int techIndex, qvNode* room, const qvMatrix& nodeMatrix, qvNode* copterRoot);
+    void placeCollisionPoints();
+    void updateNinthFrame();
+    void openDataChannel();
+    static void packRecord(void* vehicle, void* buffer, int size);
+    static void takeRecord(void* vehicle, void* data, int size);
+    void sendToReplicas(const VehicleMessage& m);
+    void receiveLoad(const VehicleLoad& load);
+    void receiveDamageStates(const VehicleDamageStates& states);
+    void refuse(const char* text, long number);
+    void takeBodyFrame(const qvMatrix& centreOfMass);
+
+    ReplicaEntry* dataChannel_ = nullptr;
+    int warnedRawMember_ = 0;
+};
+
+// ---- the vehicle list
+
+extern ListHead vehicleList;
+
+// p when it is the address of a vehicle in the list, else null.
+_Vehicle* findVehicle(const void* p);
+// The vehicle whose moving body is the item, when it is in the list.
+_Vehicle* findVehicleOfItem(_MovingItem* item);
+// The vehicle whose moving body is the item when the body is a vehicle's
+// (box kind and object class 2), else null.
+_Vehicle* vehicleFromMovingItem(_MovingItem* item);
+_Vehicle* firstVehicle(ListHead* list = &vehicleList);
+_Vehicle* vehicleFromEntry(ListItem* entry);
+_Vehicle* nextVehicle(const _Vehicle* vehicle);

@@ -1,0 +1,57 @@
+// VehicleGameLink: what the vehicles ask of the player's view, the game and
+// the effects above them, and what they tell them. The game installs one at
+// start; without one every question has a quiet answer (no followed vehicle,
+// a solo game, no room clock) and every notice is dropped. Tests install a
+// recording fake.
+#pragma once
+
+#include "engine/math.h"
+
+class _Vehicle;
+class qvGroup;
+
+// Called by a tank trailer's explosion for each blast point (status 0) and
+// when its last fires have died (status 1).
+using TankBlastNotify = int (*)(const qvVector& point, int status, _Vehicle* vehicle);
+
+class VehicleGameLink {
+public:
+    virtual ~VehicleGameLink() = default;
+
+    // ---- the player's view
+    // The vehicle the viewer follows, or null.
+    virtual _Vehicle* followedVehicle() { return nullptr; }
+    // Keeps the extinguisher's sound playing for this frame at `volume`
+    // (before the sound-effects setting scales it).
+    virtual void playShieldSound(float volume) { (void)volume; }
+    // The cab view reads its dashboard nodes / leaves the room / drops the
+    // module.
+    virtual void readDashboard() {}
+    virtual void cabLeave() {}
+    virtual void cabUnload() {}
+
+    // ---- the game
+    // A line on the pager.
+    virtual void pagerPrint(const char* text) { (void)text; }
+    // Neither replaying a recording nor a network game.
+    virtual bool soloGame() { return true; }
+    // The clock of the current room view, seconds.
+    virtual double roomClock() { return 0.0; }
+    // The "Background_object" group of the current room view, or null.
+    virtual qvGroup* backgroundGroup() { return nullptr; }
+
+    // ---- the effects
+    // A tank trailer's fire starts the tanker explosion, which reports back
+    // through `notify`.
+    virtual void startTankBlast(_Vehicle* vehicle, TankBlastNotify notify) {
+        (void)vehicle;
+        (void)notify;
+    }
+    // An explosion at a point of the world.
+    virtual void spawnBlow(const qvVector& point) { (void)point; }
+};
+
+// The installed link (a quiet default when none is).
+VehicleGameLink& vehicleGameLink();
+// Installs a link (null: the quiet default); returns the previous one.
+VehicleGameLink* installVehicleGameLink(VehicleGameLink* link);
