@@ -1,7 +1,8 @@
 // One draw pass over a scene tree of 10,000 nodes, 2,000 of them meshes,
 // on a 3-D device that accepts every call and keeps nothing: the cost of
 // walking the tree, testing spheres, setting materials and handing the
-// prepared arrays over. Goal: under 2 ms a pass.
+// prepared arrays over, with meshes drawn face by face (mode 0) or whole
+// from their arrays (mode 2). Goal: under 2 ms a pass.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -12,6 +13,7 @@
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"
 #include "render/material.h"
+#include "render/mesh_arrays.h"
 #include "render/mesh_preparation.h"
 #include "render/palette.h"
 #include "render/render_context.h"
@@ -61,7 +63,7 @@ struct Scene {
     int nodes = 1;
     int meshes = 0;
 
-    Scene() {
+    explicit Scene(int meshMode) {
         installRenderDevice(&gfx);
         target = std::make_unique<Surface>(640, 480, 2, kSurfaceDevice);
         target->setPalette(&palette);
@@ -102,7 +104,12 @@ struct Scene {
                     fv.index = i;
                     mesh->faceVertices.push_back(fv);
                 }
-                prepareMesh(*mesh, settings);
+                mesh->meshMode = static_cast<int16_t>(meshMode);
+                mesh->material = static_cast<int16_t>(m);
+                if (meshMode == 2)
+                    prepareMeshArrays(*mesh, settings);
+                else
+                    prepareMesh(*mesh, settings);
                 mesh->updateBounds();
                 mesh->centre += at;
                 group->pushChild(0, mesh);
@@ -118,7 +125,7 @@ struct Scene {
 };
 
 void BM_NodePass(benchmark::State& state) {
-    Scene scene;
+    Scene scene(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         scene.context->beginFrame(-1);
         benchmark::DoNotOptimize(scene.root.render(0, scene.context.get()));
@@ -127,6 +134,6 @@ void BM_NodePass(benchmark::State& state) {
     state.counters["meshes"] = scene.meshes;
     state.SetItemsProcessed(state.iterations() * scene.nodes);
 }
-BENCHMARK(BM_NodePass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NodePass)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -11,8 +11,10 @@
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"
 #include "render/material.h"
+#include "render/mesh_arrays.h"
 #include "render/palette.h"
 #include "render/raster_sink.h"
+#include "render/rasteriser.h"
 #include "render/render_context.h"
 #include "render/render_flags.h"
 #include "render/strided_drawing.h"
@@ -50,10 +52,10 @@ struct ReversedCull {
     GfxCommands* device;
     explicit ReversedCull(GfxCommands* d, const PreparedFace& p)
         : device((p.flags & kFaceReversedCull) ? d : nullptr) {
-        if (device) device->setRenderState(GfxRenderState::CullMode, platform::kGfxCullCcw);
+        if (device) device->setRenderState(GfxRenderState::CullMode, deviceCullMode(true));
     }
     ~ReversedCull() {
-        if (device) device->setRenderState(GfxRenderState::CullMode, platform::kGfxCullCw);
+        if (device) device->setRenderState(GfxRenderState::CullMode, deviceCullMode(false));
     }
 };
 
@@ -92,20 +94,32 @@ void baseCoordinates(const MeshNode& mesh, const Face& face, const PreparedFace&
     }
 }
 
+// How a face was shaded into the clip buffer: its flat shade (−1 when it
+// looks away) or, when smooth, an intensity per vertex.
+struct Shading {
+    int shade = -1;
+    bool smooth = false;
+};
+
 // Takes the face into view space in the clip buffer with its intensities
 // (and, for a textured material, its coordinates as the material's own
-// layer moves them); the flat shade, or −1 when the face looks away.
-int fillClipBuffer(RenderContext& context, const MeshNode& mesh, const Face& face, const PreparedFace& p,
-                   const MaterialRecord* textured) {
+// layer moves them).
+Shading fillClipBuffer(RenderContext& context, const MeshNode& mesh, const Face& face, const PreparedFace& p,
+                       const MaterialRecord* textured) {
+    Shading out;
     const int n = face.vertexCount;
-    if (n < 3 || n > ClipBuffer::kMaxPolygon) return -1;
+    if (n < 3 || n > ClipBuffer::kMaxPolygon) return out;
     qvPlane plane;
     plane.fromPoints(positionOf(mesh, face, 0), positionOf(mesh, face, 1), positionOf(mesh, face, 2));
     plane.d = -dot(plane.n, positionOf(mesh, face, 0));
-    if (dot(plane.n, *context.eyeInModel()) + plane.d < 0) return -1;
+    if (dot(plane.n, *context.eyeInModel()) + plane.d < 0) return out;
 
-    const bool smooth = (p.flags & kFaceVertexLight) != 0;
+    const bool vertexLight = (p.flags & kFaceVertexLight) != 0;
     const bool lit = litFace(p);
+    const bool lights = context.lightCount() > 0;
+    // A lit flat face that a point or spot light reaches is shaded at its
+    // corners with its plane's normal.
+    out.smooth = vertexLight || (lit && lights && context.lightingMode == 2);
     const float ambient = static_cast<float>(context.ambientLevel);
     qvVector worldNormal = plane.n;
     worldNormal.rotate(context.worldTop());
@@ -122,12 +136,13 @@ int fillClipBuffer(RenderContext& context, const MeshNode& mesh, const Face& fac
         const qvVector& model = positionOf(mesh, face, k);
         v.p = model;
         v.p.transform(context.fullTop());
-        if (smooth) {
+        if (out.smooth) {
             if (!lit) {
                 v.intensity = k < static_cast<int>(p.intensities.size()) ? p.intensities[k] : face.value;
-            } else if (context.lightCount() > 0) {
-                qvVector world = model,
-                         normal = k < static_cast<int>(p.normals.size()) ? p.normals[k] : plane.n;
+            } else if (lights) {
+                qvVector world = model;
+                qvVector normal =
+                    vertexLight && k < static_cast<int>(p.normals.size()) ? p.normals[k] : plane.n;
                 world.transform(context.worldTop());
                 normal.rotate(context.worldTop());
                 v.intensity = context.lightingAt(world, normal, ambient);
@@ -144,30 +159,35 @@ int fillClipBuffer(RenderContext& context, const MeshNode& mesh, const Face& fac
         }
         clipBuffer.add(v);
     }
-    if (smooth) return 0;
-    const float intensity =
-        lit ? (context.lightCount() > 0 ? context.directionalLighting(worldNormal, ambient) : ambient)
-            : face.value;
-    return std::clamp(static_cast<int>(255 - 255 * intensity), 0, 255);
+    if (out.smooth) {
+        out.shade = 0;
+        return out;
+    }
+    float intensity = face.value;
+    if (lit)
+        intensity =
+            lights && context.lightingMode == 1 ? context.directionalLighting(worldNormal, ambient) : ambient;
+    out.shade = std::clamp(static_cast<int>(255 - 255 * intensity), 0, 255);
+    return out;
 }
 
 void drawPlainInSoftware(RenderContext& context, const MeshNode& mesh, const Face& face,
                          const PreparedFace& p) {
     if (context.hardwareMode() == kDeviceScreenMode) context.setMaterialByIndex(face.material, 0, 0);
-    const int shade = fillClipBuffer(context, mesh, face, p, nullptr);
-    if (shade < 0) return;
-    const uint32_t flags = (p.flags & kFaceVertexLight) ? kRasterSmooth : 0;
-    rasterFlatFace(context, clipBuffer, context.material(face.material), flags, shade);
+    const Shading s = fillClipBuffer(context, mesh, face, p, nullptr);
+    if (s.shade < 0) return;
+    rasterFlatFace(context, clipBuffer, context.material(face.material), s.smooth ? kRasterSmooth : 0,
+                   s.shade);
 }
 
 void drawTexturedInSoftware(RenderContext& context, const MeshNode& mesh, const Face& face,
                             const PreparedFace& p) {
     const MaterialRecord* m = context.material(face.material);
     if (context.hardwareMode() == kDeviceScreenMode) context.setMaterialByIndex(face.material, 0, 0);
-    const int shade = fillClipBuffer(context, mesh, face, p, m);
-    if (shade < 0) return;
-    const uint32_t flags = kRasterTextured | ((p.flags & kFaceVertexLight) ? kRasterSmooth : 0);
-    rasterTexturedFace(context, clipBuffer, m, flags, shade, 0, nullptr);
+    const Shading s = fillClipBuffer(context, mesh, face, p, m);
+    if (s.shade < 0) return;
+    rasterTexturedFace(context, clipBuffer, m, kRasterTextured | (s.smooth ? kRasterSmooth : 0), s.shade, 0,
+                       nullptr);
 }
 
 }  // namespace
@@ -178,10 +198,25 @@ void drawIndexedMesh(RenderContext& context, const MeshNode& mesh) {
     if (!pool->hasDeviceData) fatalError("__hvobj==NULL");
     const MaterialRecord* m = context.material(mesh.material);
     context.setMaterial(m, 0, 0, 0);
+    // Coordinate sets beyond the pool's first, or moving ones, come from
+    // the mesh's own tables.
+    const MeshArrays* own =
+        mesh.arrays && mesh.arrays->vertexCount == pool->vertexCount ? mesh.arrays.get() : nullptr;
+    if (own && own->animated) {
+        MeshCoordinateTables tables;
+        tables.vertices = pool->vertices.get();
+        tables.vertexCount = pool->vertexCount;
+        tables.ownSets = own->ownSets;
+        tables.firstSet = own->setTables[0].get();
+        for (int s = 1; s < platform::kGfxMaxTexCoordSets; ++s) tables.sets[s] = own->setTables[s].get();
+        animateMeshTexCoords(context, tables, m);
+    }
     const int indexCount = static_cast<int>(mesh.indexList.size());
-    drawIndexedStrided(context, m, GfxPrimitive::TriangleList, pool->deviceData, pool->deviceFormat,
-                       pool->vertexCount, mesh.indexList.data(), indexCount);
+    drawIndexedStrided(context, m, GfxPrimitive::TriangleList, own ? own->strided : pool->deviceData,
+                       own ? own->vertexFormat : pool->deviceFormat, pool->vertexCount, mesh.indexList.data(),
+                       indexCount);
     context.statistics().faces += indexCount / 3;
+    context.statistics().meshFaces[kMeshPathIndexed] += indexCount / 3;
 }
 
 void drawFace(RenderContext& context, const MeshNode& mesh, int index) {
@@ -222,6 +257,10 @@ void drawTexturedFace(RenderContext& context, const MeshNode& mesh, int index) {
     countStrip(context, p);
 }
 
+uint32_t deviceCullMode(bool reversed) {
+    return reversed != rasterMirrorParity() ? platform::kGfxCullCcw : platform::kGfxCullCw;
+}
+
 void setMeshesShown(bool shown) {
     showMeshes = shown;
 }
@@ -250,20 +289,32 @@ int MeshNode::render(int flags, RenderContext* ctx) {
         device->setRenderState(GfxRenderState::AlphaRef,
                                shadowAlphaReference(c.y - radius, ctx->nearPlane, ctx->farPlane));
     }
-    // Indexed meshes draw through their pool's device data unless user
+    // Indexed and array meshes draw whole through the device unless user
     // planes clip (those need the face path).
-    if (meshMode == 3 && ctx->hardwareMode() == kDeviceMode && ctx->userClipPlaneCount() == 0) {
-        drawIndexedMesh(*ctx, *this);
-        return 1;
+    if (ctx->hardwareMode() == kDeviceMode && ctx->userClipPlaneCount() == 0) {
+        if (meshMode == 3) {
+            drawIndexedMesh(*ctx, *this);
+            return 1;
+        }
+        if ((meshMode == 1 || meshMode == 2) && arrays) {
+            drawMeshArrays(*ctx, *this);
+            return 1;
+        }
     }
     ctx->statistics().faces += static_cast<int>(faces.size());
+    ctx->statistics().meshFaces[kMeshPathFaces] += static_cast<int>(faces.size());
+    ctx->lightingMode = ctx->lightReach(centre, radius);
     ResourceTables tables = ctx->resources();
     tables.vertices = vertexTable;
     ctx->bindResources(tables);
+    // Faces clipped by user planes reach a device as screen vertices.
+    const bool screenMode = ctx->hardwareMode() == kDeviceMode && ctx->userClipPlaneCount() > 0;
+    if (screenMode) ctx->setHardwareMode(kDeviceScreenMode);
     const int n = static_cast<int>(faces.size());
     if (flags & 1)
         for (int i = n - 1; i >= 0; --i) drawFace(*ctx, *this, i);
     else
         for (int i = 0; i < n; ++i) drawFace(*ctx, *this, i);
+    if (screenMode) ctx->setHardwareMode(kDeviceMode);
     return 1;
 }

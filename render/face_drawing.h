@@ -30,6 +30,11 @@ void drawTexturedFace(RenderContext& context, const MeshNode& mesh, int index);
 // device data too ("__hvobj==NULL").
 void drawIndexedMesh(RenderContext& context, const MeshNode& mesh);
 
+// The device's cull mode for the faces drawn now: clockwise faces culled,
+// the other order inside a mirror, and either turned round for faces drawn
+// `reversed` (face flag 4).
+uint32_t deviceCullMode(bool reversed);
+
 // Whether meshes are drawn at all (a key of the system view toggles it).
 void setMeshesShown(bool shown);
 bool meshesShown();

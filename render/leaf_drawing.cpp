@@ -7,6 +7,7 @@
 #include "engine/matrix.h"
 #include "platform/gfx_commands.h"
 #include "render/entered_space.h"
+#include "render/face_drawing.h"
 #include "render/leaf_nodes.h"
 #include "render/mirror_view.h"
 #include "render/raster_sink.h"
@@ -70,6 +71,14 @@ qvPlane viewSpacePlane(const qvPlane& plane, const qvMatrix& full) {
         out.d /= len;
     }
     return out;
+}
+
+// A mirror turns the winding of what it shows round: software drawing
+// reverses its polygons by the parity, the device culls the other order.
+void turnMirrorParity(RenderContext& ctx) {
+    setRasterMirrorParity(!rasterMirrorParity());
+    if (platform::GfxCommands* device = ctx.device())
+        device->setRenderState(platform::GfxRenderState::CullMode, deviceCullMode(false));
 }
 
 // The volume of one ear for a sound from direction v.
@@ -179,7 +188,7 @@ int PortalNode::render(int flags, RenderContext* ctx) {
     if (!beginMirrorView(*ctx, corners, mirror != 0)) return 1;
     DrawNesting nesting;
     if (nesting.ok) {
-        if (mirror) setRasterMirrorParity(!rasterMirrorParity());
+        if (mirror) turnMirrorParity(*ctx);
         {
             ModuleBinding binding(ctx, module, target->module);
             const IntensityMapState savedMap = ctx->intensityMap;
@@ -188,7 +197,7 @@ int PortalNode::render(int flags, RenderContext* ctx) {
             target->render(flags, ctx);
             ctx->intensityMap = savedMap;
         }
-        if (mirror) setRasterMirrorParity(!rasterMirrorParity());
+        if (mirror) turnMirrorParity(*ctx);
     }
     endMirrorView(*ctx);
     return 1;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "render/collision_shape.h"
+#include "render/mesh_arrays.h"
 #include "render/mesh_preparation.h"
 #include "render/node.h"
 
@@ -55,6 +56,8 @@ public:
     std::vector<uint16_t> indexList;
     // One per face once the module has prepared the mesh.
     std::vector<PreparedFace> prepared;
+    // With a device: the whole-mesh arrays of modes 1 to 3 (mesh_arrays.h).
+    std::unique_ptr<MeshArrays> arrays;
 };
 
 class ShapeNode : public qvNode {

@@ -11,6 +11,7 @@
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"
 #include "render/material.h"
+#include "render/mesh_arrays.h"
 #include "render/palette.h"
 #include "render/world_module.h"
 
@@ -165,18 +166,24 @@ int layerCoordinateSets(const MaterialRecord* materials, int materialCount, int 
     return std::clamp(highest + 1, 1, kGfxMaxTexCoordSets);
 }
 
+uint32_t describeVertexArray(GfxStridedData& data, const LitVertex* lit, const ColouredVertex* coloured) {
+    const auto* base =
+        lit ? reinterpret_cast<const uint8_t*>(lit) : reinterpret_cast<const uint8_t*>(coloured);
+    constexpr uint32_t kStride = 32;
+    data.position = {base, kStride};
+    if (lit)
+        data.normal = {base + offsetof(LitVertex, nx), kStride};
+    else
+        data.diffuse = {base + offsetof(ColouredVertex, diffuse), kStride};
+    data.texCoords[0] = {base + offsetof(LitVertex, u), kStride};
+    return kGfxFvfXyz | (lit ? kGfxFvfNormal : kGfxFvfDiffuse);
+}
+
 void buildStridedData(PreparedFace& face, const MeshPreparation& settings, int material) {
     if (!face.hasVertexArray()) return;
     face.strided = GfxStridedData();
-    const auto* base = face.litForm ? reinterpret_cast<const uint8_t*>(face.litVertices.get())
-                                    : reinterpret_cast<const uint8_t*>(face.colouredVertices.get());
-    constexpr uint32_t kStride = 32;
-    face.strided.position = {base, kStride};
-    if (face.litForm)
-        face.strided.normal = {base + offsetof(LitVertex, nx), kStride};
-    else
-        face.strided.diffuse = {base + offsetof(ColouredVertex, diffuse), kStride};
-    face.strided.texCoords[0] = {base + offsetof(LitVertex, u), kStride};
+    const uint32_t form =
+        describeVertexArray(face.strided, face.litVertices.get(), face.colouredVertices.get());
     const int sets = layerCoordinateSets(settings.materials, settings.materialCount, material);
     const uint32_t extraStride = 8 * static_cast<uint32_t>(face.extraSets);
     for (int s = 1; s < sets; ++s) {
@@ -186,7 +193,7 @@ void buildStridedData(PreparedFace& face, const MeshPreparation& settings, int m
         else
             face.strided.texCoords[s] = face.strided.texCoords[0];
     }
-    face.vertexFormat = kGfxFvfXyz | (face.litForm ? kGfxFvfNormal : kGfxFvfDiffuse) | gfxFvfTexCount(sets);
+    face.vertexFormat = form | gfxFvfTexCount(sets);
 }
 
 void prepareMesh(MeshNode& mesh, const MeshPreparation& settings) {
@@ -240,6 +247,8 @@ void prepareModuleMeshes(qvModule& module, bool keepNormals, bool deviceVertices
                     auto& mesh = *static_cast<MeshNode*>(node);
                     if (mesh.meshMode == 3 && !mesh.indexList.empty())
                         prepareIndexedMesh(mesh, settings);
+                    else if (mesh.meshMode == 1 || mesh.meshMode == 2)
+                        prepareMeshArrays(mesh, settings);
                     else
                         prepareMesh(mesh, settings);
                     break;
@@ -300,12 +309,15 @@ void prepareVertexPool(VertexPoolNode& pool, bool deviceVertices) {
 
 void prepareIndexedMesh(MeshNode& mesh, const MeshPreparation& settings) {
     VertexPoolNode* pool = enclosingPool(mesh);
-    if (!pool || pool->format != 3 || !pool->packedColours || !pool->colours) return;
-    // Intensities become the material's colour at that intensity.
-    FaceColour colour = materialColour(settings, mesh.material);
-    float alpha = colour.alpha / 255.0f;
-    for (int i = 0; i < pool->vertexCount; ++i) {
-        const float k = pool->colours[i].x;
-        pool->packedColours[i] = packColour(alpha, colour.r * k, colour.g * k, colour.b * k);
+    if (!pool) return;
+    if (pool->format == 3 && pool->packedColours && pool->colours) {
+        // Intensities become the material's colour at that intensity.
+        FaceColour colour = materialColour(settings, mesh.material);
+        float alpha = colour.alpha / 255.0f;
+        for (int i = 0; i < pool->vertexCount; ++i) {
+            const float k = pool->colours[i].x;
+            pool->packedColours[i] = packColour(alpha, colour.r * k, colour.g * k, colour.b * k);
+        }
     }
+    prepareIndexedArrays(mesh, *pool, settings);
 }

@@ -88,6 +88,12 @@ struct MeshPreparation {
 MeshSphere faceSphere(const MeshNode& mesh, const Face& face);
 // Prepares every face of the mesh (mesh.prepared, one per face).
 void prepareMesh(MeshNode& mesh, const MeshPreparation& settings);
+// Describes an array of 32-byte vertices of either form (one of the two
+// given) for strided drawing: positions, normals or diffuse colours, and
+// the first coordinate set beside them. The vertex format without its
+// count of coordinate sets.
+uint32_t describeVertexArray(platform::GfxStridedData& data, const LitVertex* lit,
+                             const ColouredVertex* coloured);
 // Fills the strided description of a face that has a vertex array; the
 // vertex format carries as many coordinate sets as the material's layer
 // chain uses (1 to 8).
@@ -97,7 +103,9 @@ void buildStridedData(PreparedFace& face, const MeshPreparation& settings, int m
 int layerCoordinateSets(const MaterialRecord* materials, int materialCount, int material);
 
 // Prepares an indexed mesh (mode 3): the colours of its pool's
-// intensities (format 3) become its material's colour at each intensity.
+// intensities (format 3) become its material's colour at each intensity,
+// and the mesh gets coordinate tables of its own where its material needs
+// more sets than the pool's first or animates them (mesh_arrays.h).
 void prepareIndexedMesh(MeshNode& mesh, const MeshPreparation& settings);
 
 // Prepares every mesh (and point set) of a loaded module with its

@@ -443,9 +443,11 @@ void rasterisePolygon(const RasterPolygon& polygon) {
     p.fogAllowed = (flags & kRasterFogged) && !(materialFlags & kMaterialNoFog) &&
                    (palette->fogCount() > 0 || t.bytesPerPixel == 4);
 
+    // The polygon names its texture when drawing overrides the material's.
+    const Texture* texture = polygon.texture ? polygon.texture : m ? m->texture : nullptr;
     TextureLevel level;
     bool textured = (flags & kRasterTextured) && m;
-    if (textured && !textureLevel(m->texture, polygon.mipLevel, t.bytesPerPixel, level)) textured = false;
+    if (textured && !textureLevel(texture, polygon.mipLevel, t.bytesPerPixel, level)) textured = false;
     TexturedSetup setup;
     if (textured && !selectTextured(p, *m, level, setup)) textured = false;
     if (!textured && (flags & kRasterFogged)) rasterDitherTable[kFogSlot] = polygon.light;
@@ -492,7 +494,7 @@ void rasterisePolygon(const RasterPolygon& polygon) {
         return;
     }
     uint32_t colour = 0;
-    const bool haveColour = (flags & kRasterTextured) && m && firstTexelColour(m->texture, t, colour);
+    const bool haveColour = (flags & kRasterTextured) && m && firstTexelColour(texture, t, colour);
     drawUntextured(p, m, haveColour, colour);
 }
 

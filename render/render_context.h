@@ -71,6 +71,13 @@ constexpr int kDrawKindLayered = 2;
 constexpr int kDrawKindMapped = 4;
 constexpr int kDrawKinds = 8;
 
+// The paths a mesh's faces take, for the statistics: face by face, whole
+// arrays (modes 1 and 2), indexed through the pool (mode 3).
+constexpr int kMeshPathFaces = 0;
+constexpr int kMeshPathArrays = 1;
+constexpr int kMeshPathIndexed = 2;
+constexpr int kMeshPaths = 3;
+
 // Per-frame counters. The three rows by kind are what the views' statistics
 // display shows as "old" (prepared vertex arrays drawn), "set" (materials set
 // in full) and "str" (strided draws), each followed by its total.
@@ -83,6 +90,7 @@ struct RenderStatistics {
     int arrayDraws[kDrawKinds] = {};
     int materialSets[kDrawKinds] = {};
     int stridedDraws[kDrawKinds] = {};
+    int meshFaces[kMeshPaths] = {};  // `faces` by the path they took
 
     static int total(const int (&row)[kDrawKinds]);
 };
@@ -253,6 +261,10 @@ public:
     double frameStep = 0.1;  // seconds
     double time = 0;         // seconds
     double ambientLevel = 0.3;
+    // How far the lights reach the mesh being drawn (lightReach: 0 none,
+    // 1 directional only, 2 a point or spot light); software drawing shades
+    // lit flat faces by it.
+    int lightingMode = 1;
     double distanceCoefficient = 1.0;
     // Stereo: the distance between the two eyes and the angle between their
     // views (radians); the cameras move each eye by half of both.

@@ -9,12 +9,14 @@
 #include "platform/gfx_commands.h"
 #include "render/camera.h"
 #include "render/display_format.h"
+#include "render/face_drawing.h"
 #include "render/group_nodes.h"
 #include "render/load_fatal.h"
 #include "render/mask.h"
 #include "render/overlay.h"
 #include "render/palette.h"
 #include "render/picture_file.h"
+#include "render/rasteriser.h"
 #include "render/render_context.h"
 #include "render/resource_map.h"
 #include "render/sector_reader.h"
@@ -159,15 +161,18 @@ void renderFromCamera(qvCamera* camera, qvNode* root, const qvViewParams& params
     ctx->intensityMapSlot = params.contextIndex;
     ctx->pendingMapReload = params.contextValue;
     if (!camera->apply(ctx)) return;
+    // A mirrored picture turns the faces' winding round, as a mirror in
+    // the scene does.
+    const bool mirrored = camera->mirror != 0;
+    if (mirrored) setRasterMirrorParity(!rasterMirrorParity());
     platform::GfxCommands* device = ctx->device();
     if (device) {
         setDefaultRenderStates();
-        // A mirrored picture turns the faces' winding round.
-        device->setRenderState(platform::GfxRenderState::CullMode,
-                               camera->mirror ? platform::kGfxCullCcw : platform::kGfxCullCw);
+        device->setRenderState(platform::GfxRenderState::CullMode, deviceCullMode(false));
     }
     ctx->setModule(root->module);
     root->render(flags, ctx);
+    if (mirrored) setRasterMirrorParity(!rasterMirrorParity());
     if (device) device->setRenderState(platform::GfxRenderState::ZEnable, 0);
 }
 

@@ -34,9 +34,12 @@ long headerField(const std::string& data, size_t& at) {
     return digits ? value : -1;
 }
 
-// The test's source file: as given when absolute, else (a path the compiler
-// saw relative to its own folder) the repository-relative part found in the
-// working folder or one of its parents.
+int channel(uint32_t p, int shift) {
+    return static_cast<int>((p >> shift) & 0xFF);
+}
+
+}  // namespace
+
 std::filesystem::path sourcePath(const std::string& testSource) {
     namespace fs = std::filesystem;
     fs::path given(testSource);
@@ -51,12 +54,6 @@ std::filesystem::path sourcePath(const std::string& testSource) {
     }
     return given;
 }
-
-int channel(uint32_t p, int shift) {
-    return static_cast<int>((p >> shift) & 0xFF);
-}
-
-}  // namespace
 
 bool writePpm(const std::string& path, const Picture& picture) {
     std::ofstream out(path, std::ios::binary);

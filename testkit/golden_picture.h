@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,12 @@ struct Picture {
     int height = 0;
     std::vector<uint32_t> pixels;
 };
+
+// A test's source file (its __FILE__): as given when absolute, else (a path
+// the compiler saw relative to its own folder) the repository-relative part
+// found in the working folder or one of its parents. Tests find the files
+// kept beside their source through it.
+std::filesystem::path sourcePath(const std::string& testSource);
 
 bool writePpm(const std::string& path, const Picture& picture);
 // False for anything but a binary PPM of 8-bit channels whose pixels are

@@ -13,6 +13,7 @@
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"
 #include "testkit/b3d_writer.h"
+#include "testkit/golden_picture.h"
 #include "testkit/temp_dir.h"
 
 namespace {
@@ -547,6 +548,40 @@ TEST(B3dReader, RoadWidthComesFromTheTag) {
     EXPECT_EQ(r->roadPaths()->width, 7);
     EXPECT_EQ(r->roadPaths()->nextPath()->width, 10);
     EXPECT_EQ(r->childList(0), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The scene-file fuzz target's seed of drawing records reads back whole, so
+// the fuzzer starts from every kind it holds.
+TEST(B3dReader, TheDrawingSeedReadsBackWhole) {
+    const std::string path =
+        (testkit::sourcePath(__FILE__).parent_path().parent_path() / "fuzz/corpus/b3d_fuzz/drawing.b3d")
+            .string();
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr) << path;
+    std::vector<uint8_t> bytes;
+    for (int c; (c = std::fgetc(file)) != EOF;) bytes.push_back(static_cast<uint8_t>(c));
+    std::fclose(file);
+    B3dScene scene;
+    ASSERT_EQ(readB3d(bytes.data(), bytes.size(), scene), 1);
+    struct Kind {
+        const char* name;
+        int type;
+    };
+    const Kind kinds[] = {{"hall", ntRoom},        {"lamp", ntLamp},
+                          {"pool3", ntVertexPool}, {"mesh13", ntMesh},
+                          {"fog", ntEnv},          {"bushes", ntSpriteSet},
+                          {"tree", ntLodSprite},   {"stars", ntPointSet},
+                          {"hum", ntSound},        {"yard", ntSpaceVertexPool},
+                          {"ground", ntMesh}};
+    for (const Kind& k : kinds) as<qvNode>(scene.forest.findNode(k.name), k.type);
+    auto* indexed = as<MeshNode>(scene.forest.findNode("mesh23"), ntMesh);
+    ASSERT_NE(indexed, nullptr);
+    EXPECT_EQ(indexed->meshMode, 3);
+    NameTable::clear();
 }
 
 }  // namespace

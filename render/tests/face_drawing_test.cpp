@@ -12,58 +12,25 @@
 #include <vector>
 
 #include "engine/display_device.h"
+#include "engine/plane.h"
+#include "engine/warning_log.h"
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"
+#include "render/light_source.h"
 #include "render/material.h"
 #include "render/mesh_preparation.h"
 #include "render/palette.h"
 #include "render/raster_sink.h"
+#include "render/rasteriser.h"
 #include "render/render_context.h"
 #include "render/render_device.h"
 #include "render/render_flags.h"
 #include "render/surface.h"
-#include "engine/warning_log.h"
+#include "render/tests/face_mesh.h"
 #include "testkit/recording_gfx.h"
 #include "testkit/temp_dir.h"
 
 namespace {
-
-// A pool of corners and a mesh over them, prepared for a device or not.
-struct Mesh {
-    std::unique_ptr<MeshVertex[]> pool;
-    MeshNode mesh{"mesh"};
-
-    explicit Mesh(const std::vector<qvVector>& corners)
-        : pool(std::make_unique<MeshVertex[]>(corners.size())) {
-        for (size_t i = 0; i < corners.size(); ++i) pool[i].position = corners[i];
-        mesh.vertexTable = pool.get();
-        mesh.vertexTableSize = static_cast<int>(corners.size());
-    }
-    void face(int storedFormat, float value, int material, std::vector<int> indices, int threshold = 0,
-              std::vector<float> intensities = {}) {
-        Face f;
-        f.format = storedFormat;
-        f.value = value;
-        f.material = static_cast<int16_t>(material);
-        f.threshold = static_cast<int16_t>(threshold);
-        f.vertexCount = static_cast<uint16_t>(indices.size());
-        f.firstVertex = static_cast<int>(mesh.faceVertices.size());
-        for (size_t k = 0; k < indices.size(); ++k) {
-            FaceVertex fv;
-            fv.index = indices[k];
-            if (k < intensities.size()) fv.colour.x = intensities[k];
-            mesh.faceVertices.push_back(fv);
-        }
-        mesh.faces.push_back(f);
-    }
-    void prepare(const std::vector<MaterialRecord>& materials, bool device) {
-        MeshPreparation s;
-        s.materials = materials.data();
-        s.materialCount = static_cast<int>(materials.size());
-        s.deviceVertices = device;
-        prepareMesh(mesh, s);
-    }
-};
 
 struct Flags {
     uint32_t saved = globalRenderFlags;
@@ -78,23 +45,37 @@ std::vector<MaterialRecord> materials() {
     return m;
 }
 
-TEST(FaceDrawingDevice, WindingFormsAndTheDetailChoice) {
-    testkit::RecordingGfx gfx;
-    installRenderDevice(&gfx);
-    Flags flags(0);
-    Palette palette;
-    Surface target(64, 64, 2, kSurfaceDevice);
-    target.setPalette(&palette);
-    RenderContext context(&target);
-    std::vector<MaterialRecord> table = materials();
-    ResourceTables r;
-    r.materials = table.data();
-    r.materialCount = 2;
-    context.bindResources(r);
-    context.detail = 50;
-    forgetRememberedMaterial();
+// A context drawing to a device target over the two materials, its device
+// recording the commands.
+class FaceDrawingDevice : public ::testing::Test {
+protected:
+    FaceDrawingDevice() : target(64, 64, 2, kSurfaceDevice) {
+        installRenderDevice(&gfx);
+        target.setPalette(&palette);
+        context = std::make_unique<RenderContext>(&target);
+        ResourceTables r;
+        r.materials = table.data();
+        r.materialCount = 2;
+        context->bindResources(r);
+        forgetRememberedMaterial();
+    }
+    ~FaceDrawingDevice() override {
+        forgetRememberedMaterial();
+        installRenderDevice(nullptr);
+    }
 
-    Mesh m({{0, 2, 0}, {1, 2, 0}, {1, 2, 1}, {0, 2, 1}});
+    testkit::RecordingGfx gfx;
+    Palette palette;
+    Surface target;
+    std::unique_ptr<RenderContext> context;
+    std::vector<MaterialRecord> table = materials();
+};
+
+TEST_F(FaceDrawingDevice, WindingFormsAndTheDetailChoice) {
+    Flags flags(0);
+    context->detail = 50;
+
+    FaceMesh m({{0, 2, 0}, {1, 2, 0}, {1, 2, 1}, {0, 2, 1}});
     m.face(0x1, 0.5f, 0, {0, 1, 2});            // plain
     m.face(0x5 | 0x80, 0.5f, 0, {0, 1, 2, 3});  // reversed winding, strip
     m.face(0x1, 0.5f, 1, {0, 1, 2}, -1);        // textured, always
@@ -102,28 +83,28 @@ TEST(FaceDrawingDevice, WindingFormsAndTheDetailChoice) {
     m.face(0x1, 0.5f, 1, {0, 1, 2}, 40);        // within the detail: plain
     m.prepare(table, true);
 
-    drawFace(context, m.mesh, 0);
+    drawFace(*context, m.mesh, 0);
     EXPECT_EQ(gfx.count("drawPrimitive TriangleFan 0x1E2 3"), 1) << gfx.text();
     EXPECT_EQ(gfx.count("setRenderState CullMode"), 0);
 
     gfx.clearLines();
-    drawFace(context, m.mesh, 1);
+    drawFace(*context, m.mesh, 1);
     const std::vector<std::string>& lines = gfx.lines();
     ASSERT_GE(lines.size(), 3u);
     auto draw = std::find(lines.begin(), lines.end(), "drawPrimitive TriangleStrip 0x1E2 4");
     ASSERT_NE(draw, lines.end()) << gfx.text();
     EXPECT_EQ(*std::prev(draw, 2), "setRenderState CullMode 3") << gfx.text();
     EXPECT_EQ(*std::next(draw), "setRenderState CullMode 2");
-    EXPECT_EQ(context.statistics().primitives, 2);
+    EXPECT_EQ(context->statistics().primitives, 2);
 
     gfx.clearLines();
-    for (int f = 2; f <= 4; ++f) drawFace(context, m.mesh, f);
+    for (int f = 2; f <= 4; ++f) drawFace(*context, m.mesh, f);
     EXPECT_EQ(gfx.count("drawPrimitiveStrided TriangleFan"), 2) << gfx.text();
     EXPECT_EQ(gfx.count("drawPrimitive TriangleFan 0x1E2 3"), 1) << gfx.text();
 
     // Faces with normals under the intensity setting are lit by the device.
     Flags intensity(kRenderIntensity);
-    Mesh lit({{0, 2, 0}, {1, 2, 0}, {1, 2, 1}});
+    FaceMesh lit({{0, 2, 0}, {1, 2, 0}, {1, 2, 1}});
     lit.face(0x30, 0.5f, 0, {0, 1, 2});
     MeshPreparation s;
     s.materials = table.data();
@@ -132,10 +113,8 @@ TEST(FaceDrawingDevice, WindingFormsAndTheDetailChoice) {
     s.deviceVertices = true;
     prepareMesh(lit.mesh, s);
     gfx.clearLines();
-    drawFace(context, lit.mesh, 0);
+    drawFace(*context, lit.mesh, 0);
     EXPECT_EQ(gfx.count("drawPrimitive TriangleFan 0x112 3"), 1) << gfx.text();
-    forgetRememberedMaterial();
-    installRenderDevice(nullptr);
 }
 
 class FaceDrawingSoftware : public ::testing::Test {
@@ -169,7 +148,7 @@ protected:
 
 TEST_F(FaceDrawingSoftware, FlatFacesAreCulledClippedAndShadedByTheirDarkness) {
     // A triangle facing the eye at the origin, reaching behind the near plane.
-    Mesh m({{-1, 0.5f, 0}, {1, 4, 0}, {-1, 4, 1}});
+    FaceMesh m({{-1, 0.5f, 0}, {1, 4, 0}, {-1, 4, 1}});
     m.face(0x1, 0.25f, 0, {0, 1, 2});
     m.face(0x1, 0.25f, 0, {0, 2, 1});  // the same, turned away
     m.prepare(table, false);
@@ -190,7 +169,7 @@ TEST_F(FaceDrawingSoftware, FlatFacesAreCulledClippedAndShadedByTheirDarkness) {
 }
 
 TEST_F(FaceDrawingSoftware, SmoothFacesCarryTheirIntensitiesAndFogCullsFarFaces) {
-    Mesh m({{-1, 2, 0}, {1, 2, 0}, {0, 2, 1}, {-1, 50, 0}, {1, 50, 0}, {0, 50, 1}});
+    FaceMesh m({{-1, 2, 0}, {1, 2, 0}, {0, 2, 1}, {-1, 50, 0}, {1, 50, 0}, {0, 50, 1}});
     m.face(0x31, 0, 0, {0, 1, 2}, 0, {0.0f, 0.5f, 1.0f});
     m.face(0x1, 0.5f, 0, {3, 4, 5});
     m.prepare(table, false);
@@ -210,8 +189,54 @@ TEST_F(FaceDrawingSoftware, SmoothFacesCarryTheirIntensitiesAndFogCullsFarFaces)
     EXPECT_EQ(received[1].light, 0xFFFFFF / 50);
 }
 
+TEST_F(FaceDrawingSoftware, LitFlatFacesFollowTheLightsThatReachTheirMesh) {
+    Flags intensity(kRenderIntensity);
+    FaceMesh m({{-1, 2, 0}, {1, 2, 0}, {0, 2, 1}});
+    m.face(0x0, 0.5f, 0, {0, 1, 2});  // normals, no light data: lit and flat
+    m.prepare(table, false);
+    m.mesh.updateBounds();
+    qvPlane plane;
+    plane.fromPoints(m.pool[0].position, m.pool[1].position, m.pool[2].position);
+    context->ambientLevel = 0.3;
+
+    // No light: the ambient level.
+    m.mesh.render(0, context.get());
+    // A point light near the mesh: smooth, each corner lit where it lies.
+    LightSource point;
+    point.kind = kLightPoint;
+    point.position = {0, 1.5f, 0.3f};
+    point.attenuation[2] = 0.1f;
+    context->addLight(point);
+    m.mesh.render(0, context.get());
+    context->removeLight();
+    // One too far to reach: the ambient level again.
+    point.position = {0, 100, 0};
+    context->addLight(point);
+    m.mesh.render(0, context.get());
+    context->removeLight();
+    // A directional light: one shade from the face's normal.
+    LightSource sun;
+    sun.kind = kLightDirectional;
+    sun.direction = {0, 1, 0};
+    context->addLight(sun);
+    m.mesh.render(0, context.get());
+    context->removeLight();
+
+    ASSERT_EQ(received.size(), 4u);
+    const int ambientShade = static_cast<int>(255 - 255 * 0.3f);
+    EXPECT_EQ(received[0].flags, 0u);
+    EXPECT_EQ(received[0].light, ambientShade);
+    EXPECT_EQ(received[1].flags, kRasterSmooth);
+    EXPECT_EQ(received[2].flags, 0u);
+    EXPECT_EQ(received[2].light, ambientShade);
+    EXPECT_EQ(received[3].flags, 0u);
+    const float directional = sun.directionalIntensity(plane.n, 0.3f);
+    EXPECT_EQ(received[3].light, static_cast<int>(255 - 255 * directional));
+    EXPECT_NE(received[3].light, ambientShade);
+}
+
 TEST_F(FaceDrawingSoftware, MeshesDrawTheirFacesInListOrderOrReversed) {
-    Mesh m({{-1, 2, 0}, {1, 2, 0}, {0, 2, 1}});
+    FaceMesh m({{-1, 2, 0}, {1, 2, 0}, {0, 2, 1}});
     m.face(0x1, 0.0f, 0, {0, 1, 2});
     m.face(0x1, 1.0f, 0, {0, 1, 2});
     m.prepare(table, false);
@@ -312,6 +337,40 @@ TEST(IndexedMeshes, DrawThroughTheirPoolsDeviceDataOrStopTheProgram) {
     EXPECT_NE(dir.read("warn.log").find("__hvobj==NULL"), std::string::npos);
     installRenderDevice(nullptr);
     forgetRememberedMaterial();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FaceDrawingDevice, MirrorsTurnTheCulledWindingRound) {
+    const bool saved = rasterMirrorParity();
+    struct Case {
+        bool parity, reversed;
+        uint32_t mode;
+    };
+    const Case cases[] = {{false, false, platform::kGfxCullCw},
+                          {false, true, platform::kGfxCullCcw},
+                          {true, false, platform::kGfxCullCcw},
+                          {true, true, platform::kGfxCullCw}};
+    for (const Case& c : cases) {
+        setRasterMirrorParity(c.parity);
+        EXPECT_EQ(deviceCullMode(c.reversed), c.mode) << c.parity << c.reversed;
+    }
+
+    // A reversed face drawn inside a mirror keeps the clockwise order and
+    // leaves the mirror's own order behind it.
+    FaceMesh m({{0, 2, 0}, {1, 2, 0}, {1, 2, 1}});
+    m.face(0x5, 0.5f, 0, {0, 1, 2});
+    m.prepare(table, true);
+    setRasterMirrorParity(true);
+    drawFace(*context, m.mesh, 0);
+    const std::vector<std::string>& lines = gfx.lines();
+    auto draw = std::find(lines.begin(), lines.end(), "drawPrimitive TriangleFan 0x1E2 3");
+    ASSERT_NE(draw, lines.end()) << gfx.text();
+    EXPECT_EQ(*std::prev(draw, 2), "setRenderState CullMode 2") << gfx.text();
+    EXPECT_EQ(*std::next(draw), "setRenderState CullMode 3");
+    setRasterMirrorParity(saved);
 }
 
 }  // namespace

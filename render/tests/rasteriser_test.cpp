@@ -291,6 +291,36 @@ TEST(Rasteriser, TexturesItCannotAddressAreDrawnInTheirFirstTexel) {
     EXPECT_EQ(canvas.at(6, 6), 75);
 }
 
+TEST(Rasteriser, APolygonsOwnTextureOverridesTheMaterials) {
+    Canvas canvas(8, 8);
+    canvas.material.flags = kMaterialTextured;
+    Texture own(4, 4, 1), other(4, 4, 1);
+    for (int i = 0; i < 16; ++i) {
+        own.pixels()[i] = 70;
+        other.pixels()[i] = 90;
+    }
+    canvas.material.texture = &own;
+    const std::vector<ScreenVertex> square = {screenVertex(0, 0, 2, 0, 0), screenVertex(0, 7, 2, 0, 4),
+                                              screenVertex(7, 7, 2, 4, 4), screenVertex(7, 0, 2, 4, 0)};
+    RasterPolygon p;
+    p.flags = kRasterTextured;
+    p.surface = &canvas.surface;
+    p.count = static_cast<int>(square.size());
+    p.vertices = square.data();
+    p.material = &canvas.material;
+    rasterTriangle(p);
+    EXPECT_EQ(canvas.at(3, 3), 70);
+    p.texture = &other;
+    rasterTriangle(p);
+    EXPECT_EQ(canvas.at(3, 3), 90);
+    // One it cannot address is drawn in its first texel, not the material's.
+    Texture wide(8, 4, 1);
+    for (int i = 0; i < 32; ++i) wide.pixels()[i] = static_cast<uint8_t>(110 + i);
+    p.texture = &wide;
+    rasterTriangle(p);
+    EXPECT_EQ(canvas.at(3, 3), 110);
+}
+
 TEST(Rasteriser, NothingToDrawIsSafe) {
     Canvas canvas(8, 8);
     // 1/z of 0 everywhere (no depth), on a textured and a depth-tested polygon.

@@ -20,8 +20,8 @@
 #include "render/render_context.h"
 #include "render/render_flags.h"
 #include "render/surface.h"
+#include "render/tests/gl_target.h"
 #include "render/texture.h"
-#include "testkit/gl_driver.h"
 #include "testkit/golden_picture.h"
 
 namespace {
@@ -95,44 +95,11 @@ int channel(uint32_t p, int shift) {
     return static_cast<int>((p >> shift) & 0xFF);
 }
 
-class ContextOnDevice : public ::testing::Test {
+class ContextOnDevice : public GlTarget<kSize, kSize> {
 protected:
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        platform::WindowSpec spec;
-        spec.width = kSize;
-        spec.height = kSize;
-        window = platform::Window::create(spec);
-        testkit::keepGlDriverLoaded();
-        ASSERT_NE(window, nullptr) << platform::lastError();
-        device = platform::GfxDevice::create(*window, kSize, kSize, 16);
-        ASSERT_NE(device, nullptr);
-        savedDevice = d3dDevice;
-        d3dDevice = device.get();
-        savedFlags = globalRenderFlags;
-        savedCaps[0] = multiTexture;
-        savedCaps[1] = texOpBlendCurrentAlpha;
-        savedCaps[2] = trilinearFilter;
-        multiTexture = texOpBlendCurrentAlpha = trilinearFilter = 1;
-    }
-    void TearDown() override {
-        forgetRememberedMaterial();
-        d3dDevice = savedDevice;
-        globalRenderFlags = savedFlags;
-        multiTexture = savedCaps[0];
-        texOpBlendCurrentAlpha = savedCaps[1];
-        trilinearFilter = savedCaps[2];
-        checker.reset();
-        device.reset();
-        window.reset();
-    }
+    void releaseTextures() override { checker.reset(); }
 
-    std::unique_ptr<platform::Window> window;
-    std::unique_ptr<platform::GfxDevice> device;
     std::unique_ptr<platform::GfxTexture> checker;
-    platform::GfxDevice* savedDevice = nullptr;
-    uint32_t savedFlags = 0;
-    int savedCaps[3] = {};
 };
 
 TEST_F(ContextOnDevice, TexturedFoggedFloorUnderASpotLight) {

@@ -18,6 +18,7 @@
 #include "render/load_fatal.h"
 #include "render/overlay.h"
 #include "render/palette.h"
+#include "render/rasteriser.h"
 #include "render/render_device.h"
 #include "render/surface.h"
 #include "render/tests/format_guard.h"
@@ -178,6 +179,8 @@ TEST_F(DrawingFromACamera, TheParametersCameraAndModuleReachTheContextAndTheRoot
     camera.mirror = 1;
     renderFromCamera(&camera, root, params, 4, &context);
     EXPECT_EQ(gfx.renderState(platform::GfxRenderState::CullMode), platform::kGfxCullCcw);
+    // Software drawing reversed its polygons for the pass only.
+    EXPECT_FALSE(rasterMirrorParity());
 }
 
 TEST_F(DrawingFromACamera, NothingIsDrawnWithoutACameraRootOrView) {

@@ -18,6 +18,7 @@
 #include "moving/roadside_record.h"
 #include "platform/byte_writer.h"
 #include "testkit/anm_state_writer.h"
+#include "testkit/b3d_writer.h"
 #include "testkit/effect_event_writer.h"
 #include "testkit/item_message_writer.h"
 #include "testkit/picture_writer.h"
@@ -455,6 +456,59 @@ void dataFileSeeds() {
 
 }  // namespace
 
+// ---- scene files
+
+// The drawing records: pools of every format with meshes of every mode,
+// lamps, environments, lit rooms, sprite sets, sprites of levels of detail,
+// point sets and sound emitters.
+void sceneSeeds() {
+    using namespace testkit;
+    B3dWriter w;
+    w.material("floor");
+    w.material("glass");
+    FaceSpec tri;
+    tri.indices = {0, 1, 2};
+    tri.format = 0x2 | (1 << 8);  // own coordinates, two sets
+    tri.uvs = {0, 0, 1, 1, 1, 0, 2, 1, 1, 1, 2, 2};
+    FaceSpec lit;
+    lit.indices = {0, 2, 3};
+    lit.format = 0x30;  // normals stored with the face
+    lit.normals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    const std::vector<PoolVertex> corners = {{{0, 0, 0}, 0, 0, {0.5f, 0.5f}},
+                                             {{1, 0, 0}, 1, 0, {1.5f, 0.5f}},
+                                             {{1, 1, 0}, 1, 1},
+                                             {{0, 1, 0}, 0, 1}};
+    B3dNode room = b3d::litRoom("hall", {-5, 5, 5, -5}, {0, 1});
+    B3dNode lamp = b3d::lamp("lamp", LampSpec{}, {{0, 0, 2}, 10});
+    for (int32_t format = 1; format <= 3; ++format) {
+        B3dNode pool = b3d::vertexPoolWithFormat("pool" + std::to_string(format), format | (1 << 8), corners);
+        for (int32_t mode = 0; mode <= 3; ++mode)
+            pool.add(b3d::meshWithMode("mesh" + std::to_string(format) + std::to_string(mode), mode, mode & 1,
+                                       {tri, lit}));
+        lamp.add(std::move(pool));
+    }
+    B3dNode fog = b3d::env("fog", 0.3f, 10, 40, 5, {{0, 0, 0}, 20});
+    fog.add(b3d::spriteSet("bushes", {1, 2, 0},
+                           {{0x2, -1, 0, {-1, 0, 1, 0, 1, 2, -1, 2}, {0, 1, 1, 1, 1, 0, 0, 0}},
+                            {0, 5, 1, {0, 0, 1, 0, 0, 1}, {}}}));
+    fog.add(b3d::lodSprite("tree", {{0, 0, 1}, 2}, 1 << 1, {0, 4, 0}, {{0, 0}, {20, 1}}));
+    fog.add(b3d::pointSet("stars", {{{0, 9, 5}, 0xFFFFFFFFu}, {{1, 9, 5}, 0xFF8080FFu}}));
+    SoundSpec cone;
+    cone.mode = 3;
+    cone.source = "hum";
+    cone.innerCone = 0.5f;
+    cone.outerCone = 1;
+    fog.add(b3d::sound("hum", cone));
+    B3dNode yard = b3d::spaceVertexPoolWithFormat("yard", "place", 2, corners);
+    yard.add(b3d::meshWithMode("ground", 2, 0, {tri}));
+    fog.add(std::move(yard));
+    lamp.add(std::move(fog));
+    room.add(std::move(lamp));
+    w.add(b3d::space("place"));
+    w.add(std::move(room));
+    seed("render/fuzz/corpus/b3d_fuzz", "drawing.b3d", w.bytes());
+}
+
 // ---- vehicles: the replicated record, the vehicle messages, the
 // helicopter's data block
 
@@ -515,6 +569,7 @@ int main(int argc, char** argv) {
     weatherSeeds();
     effectEventSeeds();
     dataFileSeeds();
+    sceneSeeds();
     vehicleSeeds();
     return failed ? 1 : 0;
 }

@@ -1,0 +1,175 @@
+// The two-room scene drawn headless through the GL device as a view draws
+// it: from the second room the first shows through the doorway, the mirror
+// shows the second room turned round, the lamp lights the textured floor in
+// the fog and the bushes stand as sprites. Compared with its golden picture
+// and at a few places whose colours follow from the scene.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "engine/matrix.h"
+#include "engine/name_table.h"
+#include "platform/gfx_texture.h"
+#include "platform/result_codes.h"
+#include "render/group_nodes.h"
+#include "render/leaf_nodes.h"
+#include "render/material.h"
+#include "render/mesh_preparation.h"
+#include "render/palette.h"
+#include "render/render_context.h"
+#include "render/render_flags.h"
+#include "render/surface.h"
+#include "render/tests/gl_target.h"
+#include "render/texture.h"
+#include "render/world_module.h"
+#include "testkit/golden_picture.h"
+#include "testkit/two_rooms.h"
+
+namespace {
+
+constexpr int kSize = 128;
+constexpr int kClearIndex = 6;
+const qvVector kEye{1.5f, -3, 1.8f};
+
+int channel(uint32_t p, int shift) {
+    return static_cast<int>((p >> shift) & 0xFF);
+}
+
+class TwoRoomsOnDevice : public GlTarget<kSize, kSize> {
+protected:
+    void releaseTextures() override { checker.reset(); }
+    ~TwoRoomsOnDevice() override { NameTable::clear(); }
+
+    // The scene read and linked as a module, its meshes prepared for the
+    // device with normals kept (the intensity setting), the floor textured
+    // with a checker of light and dark grey.
+    std::unique_ptr<qvModule> loadScene() {
+        auto module = std::make_unique<qvModule>(1, 0, 0, 0, 0, 0, 0);
+        auto palette = std::make_unique<Palette>();
+        palette->setEntry(1, 170, 160, 140);  // walls
+        palette->setEntry(2, 220, 30, 30);    // the first room's back wall
+        palette->setEntry(3, 40, 60, 200);    // its floor
+        palette->setEntry(4, 30, 170, 40);    // leaves
+        palette->setEntry(testkit::TwoRooms::kFogColour, 90, 90, 100);
+        palette->setEntry(kClearIndex, 0, 0, 0);
+        module->addPalette(std::move(palette));
+        const std::vector<uint8_t> bytes = testkit::twoRoomScene().bytes();
+        std::FILE* file = fmemopen(const_cast<uint8_t*>(bytes.data()), bytes.size(), "rb");
+        EXPECT_NE(file, nullptr);
+        if (!file) return nullptr;
+        EXPECT_EQ(module->readB3d(file), 1);
+        std::fclose(file);
+        EXPECT_EQ(NameTable::resolveLinks(), nullptr);
+        EXPECT_EQ(module->materialCount(), 5);
+        MaterialRecord* m = module->materials();
+        for (int i = 1; i < module->materialCount(); ++i) m[i].colourIndex = i;
+
+        // Squares of 4 × 4 texels, light and dark grey.
+        checker = platform::GfxTexture::create(*device, 8, 8, platform::GfxTexelFormat::R5G6B5, 1);
+        EXPECT_NE(checker, nullptr);
+        if (!checker) return nullptr;
+        std::vector<uint8_t> texels;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const uint16_t texel = ((x / 4 + y / 4) % 2) ? 0x8410 : 0xFFFF;
+                texels.push_back(static_cast<uint8_t>(texel));
+                texels.push_back(static_cast<uint8_t>(texel >> 8));
+            }
+        EXPECT_EQ(checker->upload(0, texels.data(), 16), platform::kResultOk);
+        floorTexture.setKind(kTextureKind565);
+        floorTexture.setFlags(kTextureHasSurface);
+        floorTexture.setDeviceHandle(checker->glName());
+        m[0].flags = kMaterialTextured;
+        m[0].texture = &floorTexture;
+
+        prepareModuleMeshes(*module, true, true);
+        return module;
+    }
+
+    // One frame from the eye looking along +y.
+    testkit::Picture draw(qvModule& module) {
+        globalRenderFlags = kRenderZBuffer | kRenderIntensity;
+        Surface target(kSize, kSize, 2, kSurfaceDevice);
+        target.setPalette(module.palette(0));
+        RenderContext context(&target);
+        EXPECT_EQ(context.hardwareMode(), kDeviceMode);
+        EXPECT_EQ(device->beginScene(), platform::kResultOk);
+        device->clear(nullptr, 0, platform::kGfxClearZBuffer, 0, 1.0f);
+        context.beginFrame(kClearIndex);
+        context.nearPlane = 0.5;
+        context.farPlane = 100;
+        context.setCamera(translationMatrix(-kEye.x, -kEye.y, -kEye.z), identityMatrix);
+        setDefaultRenderStates();
+        context.setAmbient(0.35, -1, -1);
+        context.setModule(&module);
+        module.bindResources(&context);
+        qvNode* second = module.findNode("second");
+        EXPECT_NE(second, nullptr);
+        if (second) second->render(0, &context);
+        context.endFrame();
+        EXPECT_EQ(device->endScene(), platform::kResultOk);
+        lastFrame = context.lastFrame();
+        return testkit::Picture{kSize, kSize, device->readTarget()};
+    }
+
+    std::unique_ptr<platform::GfxTexture> checker;
+    Texture floorTexture{"floor.txr"};
+    RenderStatistics lastFrame;
+};
+
+// The screen pixel of a point seen from the eye with the 90° view: x to
+// the right, z up, depth along y.
+struct Pixel {
+    int x, y;
+};
+Pixel seen(float x, float y, float z) {
+    const float depth = y - kEye.y;
+    return {static_cast<int>((kSize - 1) * 0.5f * (1 + (x - kEye.x) / depth)),
+            static_cast<int>((kSize - 1) * 0.5f * (1 - (z - kEye.z) / depth))};
+}
+
+TEST_F(TwoRoomsOnDevice, TheFirstRoomShowsThroughTheDoorwayAndTheMirrorTurnsTheSecondRound) {
+    std::unique_ptr<qvModule> module = loadScene();
+    ASSERT_NE(module, nullptr);
+    const testkit::Picture picture = draw(*module);
+    if (const char* keep = std::getenv("ROVAN_TWO_ROOMS_PICTURE")) testkit::writePpm(keep, picture);
+    auto at = [&](Pixel p) { return picture.pixels[static_cast<size_t>(p.y) * kSize + p.x]; };
+    auto reddish = [&](Pixel p) {
+        const uint32_t c = at(p);
+        return channel(c, 16) > channel(c, 8) + 40 && channel(c, 16) > channel(c, 0) + 40;
+    };
+    auto greenish = [&](Pixel p) {
+        const uint32_t c = at(p);
+        return channel(c, 8) > channel(c, 16) + 30 && channel(c, 8) > channel(c, 0) + 30;
+    };
+    auto bluish = [&](Pixel p) {
+        const uint32_t c = at(p);
+        return channel(c, 0) > channel(c, 16) + 30 && channel(c, 0) > channel(c, 8) + 30;
+    };
+
+    // Through the doorway: the first room's red back wall and blue floor.
+    EXPECT_TRUE(reddish(seen(0, 20, 2))) << std::hex << at(seen(0, 20, 2));
+    EXPECT_TRUE(bluish(seen(0.5f, 14, 0))) << std::hex << at(seen(0.5f, 14, 0));
+    // Beside the doorway the second room's far wall hides the first room.
+    EXPECT_FALSE(reddish(seen(3, 10, 2)));
+    // A bush stands in front of the right wall.
+    EXPECT_TRUE(greenish(seen(2.5f, 6, 0.8f))) << std::hex << at(seen(2.5f, 6, 0.8f));
+    // In the mirror the second room turned round: the left bush, seen
+    // where its reflection about the plane x = −5 stands; the mirror's
+    // middle shows the far wall, not the clear colour behind the mirror.
+    EXPECT_TRUE(greenish(seen(-7.5f, 8, 0.8f))) << std::hex << at(seen(-7.5f, 8, 0.8f));
+    const uint32_t middle = at(seen(-5, 6.5f, 1.5f)), wall = at(seen(3, 10, 2));
+    for (int shift : {16, 8, 0})
+        EXPECT_NEAR(channel(middle, shift), channel(wall, shift), 24) << std::hex << middle;
+    // Everything drawn came from the whole-mesh arrays.
+    EXPECT_GT(lastFrame.meshFaces[kMeshPathArrays], 0);
+    EXPECT_EQ(lastFrame.meshFaces[kMeshPathFaces], 0);
+
+    const testkit::GoldenResult golden = testkit::compareWithGolden(__FILE__, "two_rooms", picture);
+    EXPECT_TRUE(golden.matches) << golden.message;
+}
+
+}  // namespace
