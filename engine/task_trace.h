@@ -45,10 +45,27 @@ MappedFile& taskTrace();
 void stopwatchStart(double& start);
 void stopwatchStop(double& start, double& total);
 
+// A stopwatch over a scope: adds the time from its making to its end to
+// `total`, as stopwatchStart and stopwatchStop would.
+class StopwatchScope {
+public:
+    explicit StopwatchScope(double& total) : total_(total) { stopwatchStart(start_); }
+    ~StopwatchScope() { stopwatchStop(start_, total_); }
+    StopwatchScope(const StopwatchScope&) = delete;
+    StopwatchScope& operator=(const StopwatchScope&) = delete;
+
+private:
+    double& total_;
+    double start_ = 0;
+};
+
 // The process-wide render stopwatch totals, in microseconds: the scene
 // walk, the geometry of faces within it, the filling of pixels within that,
 // and the collision queries. A 3-D view's frame sets the first three to 0
-// and reads them at its end for its statistics.
+// and reads them at its end for its statistics. The renderer runs the
+// geometry clock over the drawing of meshes, sprites and points, and the
+// fill clock over each polygon the rasteriser fills and each draw it hands
+// to the 3-D device.
 struct RenderStopwatches {
     double tree = 0;
     double geometry = 0;

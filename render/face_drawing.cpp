@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/plane.h"
+#include "engine/task_trace.h"
 #include "engine/warning_log.h"
 #include "render/animated_coordinates.h"
 #include "render/clip_buffer.h"
@@ -76,6 +77,7 @@ void drawPlainOnDevice(RenderContext& context, const Face& face, const PreparedF
     if (!device || !vertices) return;
     ReversedCull cull(device, p);
     device->setRenderState(GfxRenderState::Clipping, context.clipFlags() ? 1 : 0);
+    StopwatchScope fill(renderStopwatches().fill);
     device->drawPrimitive(primitiveOf(p), lit ? platform::kGfxFvfLitVertex : platform::kGfxFvfPrelitVertex,
                           vertices, p.vertexCount);
     countStrip(context, p);
@@ -282,6 +284,7 @@ uint32_t shadowAlphaReference(double depth, double nearPlane, double farPlane) {
 int MeshNode::render(int flags, RenderContext* ctx) {
     if (!showMeshes || !ctx || !qvNode::render(flags, ctx)) return 0;
     if (ctx->clipSphere(centre, radius) == kSphereOutside) return 0;
+    StopwatchScope geometry(renderStopwatches().geometry);
     GfxCommands* device = ctx->device();
     if ((globalRenderFlags & kRenderShadow) && device) {
         qvVector c = centre;

@@ -60,6 +60,19 @@ TEST(TaskTraceTest, Stopwatch) {
     EXPECT_EQ(future, 0);
     EXPECT_EQ(sum, 1);
     EXPECT_EQ(availableMemory(), 1000000);
+    // A scope adds what passed within it, and scopes within scopes add to
+    // their own totals.
+    double outer = 0, inner = 0;
+    {
+        StopwatchScope whole(outer);
+        platform::advanceVirtualClock(1'000'000);
+        {
+            StopwatchScope part(inner);
+            platform::advanceVirtualClock(2'000'000);
+        }
+    }
+    EXPECT_NEAR(outer, 3000, 1);
+    EXPECT_NEAR(inner, 2000, 1);
     platform::setVirtualClock(false);
 }
 
