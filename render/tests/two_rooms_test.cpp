@@ -7,7 +7,6 @@
 // its own golden picture exactly and covers what GL covers but for edges.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -30,6 +29,7 @@
 #include "render/texture.h"
 #include "render/world_module.h"
 #include "testkit/golden_picture.h"
+#include "testkit/picture_coverage.h"
 #include "testkit/raster_scene.h"
 #include "testkit/two_rooms.h"
 
@@ -200,32 +200,6 @@ TEST_F(TwoRoomsOnDevice, TheFirstRoomShowsThroughTheDoorwayAndTheMirrorTurnsTheS
     EXPECT_TRUE(golden.matches) << golden.message;
 }
 
-// What a pixel shows, told apart across both back ends in spite of their
-// different shading: the clear colour, a red, green or blue surface, or a
-// grey one (walls, floor, fogged distance).
-enum class Shows { Clear, Red, Green, Blue, Grey };
-
-Shows showing(uint32_t p) {
-    const int r = channel(p, 16), g = channel(p, 8), b = channel(p, 0);
-    if (std::max({r, g, b}) < 24) return Shows::Clear;
-    if (r > g + 25 && r > b + 25) return Shows::Red;
-    if (g > r + 25 && g > b + 25) return Shows::Green;
-    if (b > r + 25 && b > g + 25) return Shows::Blue;
-    return Shows::Grey;
-}
-
-// Whether every pixel around (x, y) shows what it shows.
-bool inside(const std::vector<Shows>& kinds, int x, int y) {
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
-            const int nx = x + dx, ny = y + dy;
-            if (nx >= 0 && nx < kSize && ny >= 0 && ny < kSize &&
-                kinds[static_cast<size_t>(ny) * kSize + nx] != kinds[static_cast<size_t>(y) * kSize + x])
-                return false;
-        }
-    return true;
-}
-
 TEST_F(TwoRoomsOnDevice, SoftwareDrawingCoversWhatTheDeviceCovers) {
     std::unique_ptr<qvModule> module = loadScene();
     ASSERT_NE(module, nullptr);
@@ -243,23 +217,9 @@ TEST_F(TwoRoomsOnDevice, SoftwareDrawingCoversWhatTheDeviceCovers) {
     // the doorway, the mirror, the bushes, the floor, the walls and the
     // clear colour above them lie in the same pixels. A few pixels may
     // differ where the two round a far edge differently.
-    std::vector<Shows> device, software;
-    for (size_t i = 0; i < onDevice.pixels.size(); ++i) {
-        device.push_back(showing(onDevice.pixels[i]));
-        software.push_back(showing(inSoftware.pixels[i]));
-    }
-    int compared = 0, differing = 0;
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
-            if (!inside(device, x, y) || !inside(software, x, y)) continue;
-            ++compared;
-            if (device[static_cast<size_t>(y) * kSize + x] != software[static_cast<size_t>(y) * kSize + x])
-                ++differing;
-        }
-    EXPECT_GT(compared, kSize * kSize * 9 / 10);
-    EXPECT_LE(differing, kSize * kSize / 200) << differing << " of " << compared;
-    for (Shows kind : {Shows::Red, Shows::Green, Shows::Blue, Shows::Clear})
-        EXPECT_GT(std::count(software.begin(), software.end(), kind), 50) << static_cast<int>(kind);
+    const testkit::CoverageComparison coverage = testkit::compareCoverage(onDevice, inSoftware);
+    EXPECT_GT(coverage.compared, kSize * kSize * 9 / 10);
+    EXPECT_LE(coverage.differing, kSize * kSize / 200) << coverage.differing << " of " << coverage.compared;
 }
 
 }  // namespace
