@@ -77,7 +77,7 @@ void drawPlainOnDevice(RenderContext& context, const Face& face, const PreparedF
     if (!device || !vertices) return;
     ReversedCull cull(device, p);
     device->setRenderState(GfxRenderState::Clipping, context.clipFlags() ? 1 : 0);
-    StopwatchScope fill(renderStopwatches().fill);
+    RenderStopwatch fill(RenderClock::Fill);
     device->drawPrimitive(primitiveOf(p), lit ? platform::kGfxFvfLitVertex : platform::kGfxFvfPrelitVertex,
                           vertices, p.vertexCount);
     countStrip(context, p);
@@ -284,7 +284,7 @@ uint32_t shadowAlphaReference(double depth, double nearPlane, double farPlane) {
 int MeshNode::render(int flags, RenderContext* ctx) {
     if (!showMeshes || !ctx || !qvNode::render(flags, ctx)) return 0;
     if (ctx->clipSphere(centre, radius) == kSphereOutside) return 0;
-    StopwatchScope geometry(renderStopwatches().geometry);
+    RenderStopwatch geometry(RenderClock::Geometry);
     GfxCommands* device = ctx->device();
     if ((globalRenderFlags & kRenderShadow) && device) {
         qvVector c = centre;

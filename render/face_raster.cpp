@@ -91,7 +91,7 @@ void drawOnDeviceScreen(RenderContext& context, const ClipBuffer& buffer, uint32
         d.u = (flags & kRasterTextured) ? c.u : 0;
         d.v = (flags & kRasterTextured) ? c.v : 0;
     }
-    StopwatchScope fill(renderStopwatches().fill);
+    RenderStopwatch fill(RenderClock::Fill);
     device->drawPrimitive(GfxPrimitive::TriangleFan, platform::kGfxFvfScreenVertex, out, buffer.count());
 }
 

@@ -144,10 +144,10 @@ int PointSetNode::render(int flags, RenderContext* ctx) {
     if (!qvNode::render(flags, ctx) || !ctx || !visible(ctx, centre, radius)) return 0;
     platform::GfxCommands* device = ctx->device();
     if (!device) return 1;
-    StopwatchScope geometry(renderStopwatches().geometry);
+    RenderStopwatch geometry(RenderClock::Geometry);
     device->setRenderState(platform::GfxRenderState::Clipping, ctx->clipFlags() ? 1 : 0);
     if (deviceVertices) {
-        StopwatchScope fill(renderStopwatches().fill);
+        RenderStopwatch fill(RenderClock::Fill);
         device->drawPrimitive(platform::GfxPrimitive::PointList, platform::kGfxFvfPrelitVertex,
                               deviceVertices.get(), pointCount);
     }

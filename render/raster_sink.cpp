@@ -17,6 +17,6 @@ RasterSink setRasterSink(RasterSink sink) {
 }
 
 void rasterTriangle(const RasterPolygon& polygon) {
-    StopwatchScope fill(renderStopwatches().fill);
+    RenderStopwatch fill(RenderClock::Fill);
     currentSink(polygon);
 }

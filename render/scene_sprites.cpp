@@ -76,7 +76,7 @@ void billboardOnDevice(RenderContext& context, const Sprite& sprite, const Mater
     }
     context.setMaterial(&m, 0, 0, 0);
     if (platform::GfxCommands* device = context.device()) {
-        StopwatchScope fill(renderStopwatches().fill);
+        RenderStopwatch fill(RenderClock::Fill);
         device->drawPrimitive(platform::GfxPrimitive::TriangleFan, platform::kGfxFvfPrelitVertex, corners, n);
     }
 }
@@ -118,7 +118,7 @@ void drawBillboard(RenderContext& context, const Sprite& sprite, const qvVector&
         sprite.materialOverride ? sprite.materialOverride : context.material(sprite.material);
     if (!m || !sprite.corners || sprite.cornerCount < 3 || !context.target()) return;
     const float alpha = (m->flags & kMaterialTransparent) ? 1 - m->transparency : 1;
-    StopwatchScope geometry(renderStopwatches().geometry);
+    RenderStopwatch geometry(RenderClock::Geometry);
     if (context.hardwareMode() == kDeviceMode)
         billboardOnDevice(context, sprite, *m, point, alpha);
     else

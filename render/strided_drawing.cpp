@@ -61,7 +61,7 @@ struct Draw {
     int indexCount;
 
     uint32_t on(GfxCommands& device, const GfxStridedData& data) const {
-        StopwatchScope fill(renderStopwatches().fill);
+        RenderStopwatch fill(RenderClock::Fill);
         return indices ? device.drawIndexedPrimitiveStrided(primitive, format, data, vertexCount, indices,
                                                             indexCount)
                        : device.drawPrimitiveStrided(primitive, format, data, vertexCount);

@@ -60,19 +60,40 @@ TEST(TaskTraceTest, Stopwatch) {
     EXPECT_EQ(future, 0);
     EXPECT_EQ(sum, 1);
     EXPECT_EQ(availableMemory(), 1000000);
-    // A scope adds what passed within it, and scopes within scopes add to
-    // their own totals.
-    double outer = 0, inner = 0;
+    platform::setVirtualClock(false);
+}
+
+// The renderer's clocks measure only within a view's frame, from 0, each
+// into its own total; a frame leaves them as it found them.
+TEST(TaskTraceTest, RenderClocksRunWithinAFrame) {
+    platform::setVirtualClock(true);
+    calibrateTsc();
+    RenderStopwatches& clocks = renderStopwatches();
+    clocks = {5, 5, 5, 5};
     {
-        StopwatchScope whole(outer);
+        RenderStopwatch outside(RenderClock::Fill);
         platform::advanceVirtualClock(1'000'000);
-        {
-            StopwatchScope part(inner);
-            platform::advanceVirtualClock(2'000'000);
-        }
     }
-    EXPECT_NEAR(outer, 3000, 1);
-    EXPECT_NEAR(inner, 2000, 1);
+    EXPECT_EQ(clocks.fill, 5);
+    {
+        RenderClocksRunning frame;
+        EXPECT_EQ(clocks.geometry, 0);
+        {
+            RenderStopwatch geometry(RenderClock::Geometry);
+            platform::advanceVirtualClock(1'000'000);
+            {
+                RenderStopwatch fill(RenderClock::Fill);
+                platform::advanceVirtualClock(2'000'000);
+            }
+        }
+        EXPECT_NEAR(clocks.geometry, 3000, 1);
+        EXPECT_NEAR(clocks.fill, 2000, 1);
+        EXPECT_EQ(clocks.tree, 0);
+        EXPECT_EQ(clocks.collision, 5);
+        { RenderClocksRunning inner; }
+        EXPECT_TRUE(clocks.running);
+    }
+    EXPECT_FALSE(clocks.running);
     platform::setVirtualClock(false);
 }
 

@@ -338,8 +338,9 @@ void qvSystem::firstFrame() {
 }
 
 void qvSystem::execute() {
-    RenderStopwatches& clocks = renderStopwatches();
-    clocks = RenderStopwatches();
+    const RenderClocksRunning running;
+    const RenderStopwatches& clocks = renderStopwatches();
+    renderStopwatches().collision = 0;
     collisionTime = 0;
     quitRequest = 0;
     if (Surface* s = renderSurface()) s->clearZ();

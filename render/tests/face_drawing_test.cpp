@@ -42,14 +42,14 @@ struct Flags {
 };
 
 // Virtual time that passes only where a test lets it, the game clock's
-// scale exact, and the render clocks from 0.
+// scale exact, and the render clocks running from 0 as in a view's frame.
 struct StillClock {
     StillClock() {
         platform::setVirtualClock(true);
         calibrateTsc();
-        renderStopwatches() = RenderStopwatches();
     }
     ~StillClock() { platform::setVirtualClock(false); }
+    RenderClocksRunning frame;
 };
 
 std::vector<MaterialRecord> materials() {
