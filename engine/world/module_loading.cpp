@@ -155,12 +155,8 @@ void qvView3D::prepareModuleForDevice(qvModule* module) {
         for (int i = 0; i < module->masks().size(); ++i)
             if (Mask* mask = module->masks()[i]) mask->convertToDisplay(basePalette->rgb());
     }
-    if (!displayFormat().direct3D) {
-        // Without a device the faces are drawn one by one in software, from
-        // their intensities and spheres.
-        prepareModuleMeshes(*module, false, false);
-        return;
-    }
+    // Without a device the faces are drawn in software as they were read.
+    if (!displayFormat().direct3D) return;
     if (!basePalette) fatalError("Base module have not palette");
     prepareModuleMeshes(*module, false, true);
     for (int i = 0; i < module->materialCount(); ++i) {
