@@ -63,6 +63,15 @@ protected:
         window.reset();
     }
 
+    // A system view on `on` in the yard, begun with the settings given.
+    void beginInYard(qvView* on, const std::string& settings) {
+        dir.write("truck.ini", settings);
+        platform::noteFileSystemChange();
+        view = std::make_unique<qvSystem>(on, SurfaceRect{0, 0, 0, 0}, "truck.ini");
+        view->loadModuleHere("yd.b3d");
+        view->begin();
+    }
+
     std::vector<uint32_t> frames(int count) {
         for (int k = 0; k < count; ++k) {
             EXPECT_EQ(device->beginScene(), platform::kResultOk);
@@ -81,11 +90,7 @@ protected:
 
 TEST_F(SystemViewOnDevice, DrawsTheYardAndWalksUpToItsWall) {
     ASSERT_TRUE(testkit::writeWalledYard(dir.path()));
-    dir.write("truck.ini", "[ENV]\ndebugtime=40\n");
-    platform::noteFileSystemChange();
-    view = std::make_unique<qvSystem>(screen.get(), SurfaceRect{0, 0, 0, 0}, "truck.ini");
-    view->loadModuleHere("yd.b3d");
-    view->begin();
+    beginInYard(screen.get(), "[ENV]\ndebugtime=40\n");
     std::vector<uint32_t> picture = frames(2);
     if (const char* keep = std::getenv("ROVAN_SYSTEM_VIEW_PICTURE"))
         testkit::writePpm(keep, testkit::Picture{kWidth, kHeight, picture});
@@ -107,11 +112,7 @@ TEST_F(SystemViewOnDevice, DrawsTheYardAndWalksUpToItsWall) {
 
 TEST_F(SystemViewOnDevice, WithoutTheDeviceTheRasteriserDrawsTheSameYard) {
     ASSERT_TRUE(testkit::writeWalledYard(dir.path()));
-    dir.write("truck.ini", "[ENV]\ndebugtime=40\n");
-    platform::noteFileSystemChange();
-    view = std::make_unique<qvSystem>(screen.get(), SurfaceRect{0, 0, 0, 0}, "truck.ini");
-    view->loadModuleHere("yd.b3d");
-    view->begin();
+    beginInYard(screen.get(), "[ENV]\ndebugtime=40\n");
     const testkit::Picture onDevice{kWidth, kHeight, frames(2)};
     view.reset();
 
@@ -119,11 +120,7 @@ TEST_F(SystemViewOnDevice, WithoutTheDeviceTheRasteriserDrawsTheSameYard) {
     d3dDevice = nullptr;
     setDisplayFormatSource(memoryFormat);
     qvView memoryScreen(kWidth, kHeight, 2, kSurfaceZBuffer);
-    dir.write("truck.ini", "[ENV]\nd3d=off\ndebugtime=40\n");
-    platform::noteFileSystemChange();
-    view = std::make_unique<qvSystem>(&memoryScreen, SurfaceRect{0, 0, 0, 0}, "truck.ini");
-    view->loadModuleHere("yd.b3d");
-    view->begin();
+    beginInYard(&memoryScreen, "[ENV]\nd3d=off\ndebugtime=40\n");
     for (int k = 0; k < 2; ++k) view->execute();
     auto* surface = dynamic_cast<Surface*>(memoryScreen.surface());
     ASSERT_NE(surface, nullptr);
