@@ -21,7 +21,9 @@
 #include "vehicles/net_veh_in.h"
 #include "vehicles/vehicle_damage.h"
 #include "vehicles/vehicle_fire.h"
+#include "vehicles/vehicle_history.h"
 #include "vehicles/vehicle_messages.h"
+#include "vehicles/vehicle_motion.h"
 
 class _Car_V;
 class qvNetWorld;
@@ -36,11 +38,6 @@ constexpr int kVehicleFlagVip = 1 << 0;
 constexpr int kVehicleFlagHeavy = 1 << 1;  // heavier than 4000 and not a "daf"
 constexpr int kVehicleFlagShown = 1 << 7;
 constexpr int kVehicleFlagLamps = 1 << 8;
-
-// Motion modes.
-constexpr int kVehinFromData = 0;
-constexpr int kVehinPhysics = 1;
-constexpr int kVehinHelicopter = 5;
 
 class _Vehicle : public SelfListItem, public _MovingBox {
 public:
@@ -78,6 +75,33 @@ public:
     int receiveNetMessage(const uint8_t* message, int length) override;
     int applyDamageTable() override;
 
+    // ---- the motion step (vehicle_motion.cpp)
+    // Where the body wants to be at the end of the frame, by the motion
+    // mode: the target matrix, V, iW, wMP, and from them the step's
+    // displacement and rotation; then the wheel visuals.
+    using _MovingBox::make_new_Pos;
+    void make_new_Pos() override;
+    void set_vehin_mode(int mode);
+    // The setters first do the body's own work, then pass the new state to
+    // the helicopter and to the model.
+    void set_Pos(qvNode* room, const qvMatrix& matrix) override;
+    void set_V(const qvVector& v, const char* text) override;
+    void set_iW(const qvVector& w, const char* text) override;
+    void set_wMP(const qvVector& L, const char* text) override;
+    // The owner setter: the player's viewer attaches (non-zero) or leaves.
+    void setOwner(int owner);
+    // Placed there, and the model stood on the ground: kind 2 tilted onto
+    // the road (placeAt), kind 1 as given (placeAtOnGround).
+    void placeAt(qvNode* room, const qvMatrix& matrix);
+    void placeAtOnGround(qvNode* room, const qvMatrix& matrix);
+    // The wheel frames from the record's quantised steering, compression
+    // and the spins, so that every station shows the same wheels.
+    void updateWheelVisuals();
+
+    // ---- the physics transfer (vehicle_physics_step.cpp)
+    // Clamps the body's position and velocities into sane ranges; 0.
+    int limit();
+
     // ---- set-up from the type
     void initInstance();
     void initFromType();
@@ -103,12 +127,37 @@ public:
     // ---- fire
     void extinguish(int forced);
 
+    // ---- history (vehicle_history.cpp)
+    // Once per frame after the step: a sample every 0.2 s of physics time,
+    // and the last good place kept by the motion mode.
+    void recordHistory();
+    // Copies the sample k steps back (0 the newest, 49 the oldest) into
+    // `out`; false, and `out` untouched, outside that range.
+    bool historySample(int k, VehicleHistorySample& out) const;
+
     bool isHelicopter() const { return vehicleClass == kClassHelicopters; }
     bool isVip() const { return (flags & kVehicleFlagVip) != 0; }
     // A VIP vehicle (the player's) sends its instruments and effect slots.
     void setVip(bool vip);
     const _Car_V_STR& tech() const { return vehicleTech[techIndex]; }
     _Car_V* physicalModel() const { return model.get(); }
+
+    // ---- members of the motion step
+    int vehinMode = kVehinFromData;
+    VehicleModelOutput modelOutput;
+    HelicopterController* helicopter = nullptr;  // not owned
+    int freeMoving = 1;
+    qvVector couplingOffset;  // body frame
+    float wheelSpin[kTechWheelSlots] = {};
+    float steeringNormalised = 0;
+    float surfaceNoise = 0;
+    float surfaceNoisePitch = 1;
+    int motionFlags = 0;
+    float speedReadout = 0;
+    int engineFlagReadout = 0;
+    qvVector acceleration;
+    qvVector lastSetV, lastSetIW, lastSetWMP;
+    int dustSide[kTechWheelSlots] = {};
 
     // ---- members
     int objectNumber = 0;
@@ -131,10 +180,9 @@ public:
     int contactIndex[kTechWheelSlots] = {-1, -1, -1, -1, -1, -1, -1, -1};
     float restHalfTravel[kTechWheelSlots] = {};  // the mean half travel, the ground point's
     qvNode* hitFlagsNode = nullptr;
-    int vehinMode = kVehinFromData;
     float creationTime = 0;
-    qvMatrix lastGoodMatrix;
-    qvNode* lastGoodRoom = nullptr;
+    // The ring of past places and the last good place (vehicle_history.cpp).
+    VehicleHistory history;
     qvVector frontProbe, rearProbe;          // model frame
     qvVector frontProbeBody, rearProbeBody;  // body frame
     int probeSide = 1;
@@ -166,6 +214,12 @@ protected:
     std::unique_ptr<_Car_V> model;
 
 private:
+    bool drivenStep(const qvMatrix& start, float dt, qvMatrix& Mt);
+    void rigidBoxStep(const qvMatrix& start, float dt, qvMatrix& Mt);
+    int modelStep(float dt, qvMatrix& Mt);
+    void takeModelOutput();
+    void takeModelPreviousPose();
+
     void commonInit();
     void initFromData(int techIndex, qvNode* room, const qvMatrix& nodeMatrix, qvNode* copterRoot);
     void placeCollisionPoints();

@@ -51,6 +51,7 @@ void _Vehicle::initInstance() {
     initFromType();
     openDataChannel();
     creationTime = physicsTime();
+    history.lastSampleTime = creationTime;
     hitFlagsNode = findNodeIn(nullptr, "hit_flags_object");
 }
 
@@ -212,8 +213,7 @@ void _Vehicle::initFromType() {
     flags = isHelicopter() ? 0 : (kVehicleFlagShown | kVehicleFlagLamps);
     if (rec.mass > kHeavyVehicleMass && !beginsWithDaf(type.root ? type.root->getName() : nullptr))
         flags |= kVehicleFlagHeavy;
-    lastGoodMatrix = M;
-    lastGoodRoom = room;
+    history.reset(creationTime, M, room);
 }
 
 void _Vehicle::setCargoLoad(float cargoMass, const qvVector& point) {
