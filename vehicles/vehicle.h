@@ -21,6 +21,7 @@
 #include "vehicles/net_veh_in.h"
 #include "vehicles/vehicle_damage.h"
 #include "vehicles/vehicle_fire.h"
+#include "vehicles/vehicle_frame.h"
 #include "vehicles/vehicle_history.h"
 #include "vehicles/vehicle_messages.h"
 #include "vehicles/vehicle_motion.h"
@@ -97,6 +98,32 @@ public:
     // The wheel frames from the record's quantised steering, compression
     // and the spins, so that every station shows the same wheels.
     void updateWheelVisuals();
+
+    // ---- the frame step (vehicle_frame.cpp)
+    // Before the move: the frame's events, the fire between vehicles, the
+    // motion step, the probe point, the leading corners and the move
+    // flags. 1 when the move is to follow; 0 when vehicles stand still or
+    // for a copy of another station's vehicle (which runs remoteStep).
+    int locate(int* moveFlags);
+    // The contact event slots cleared, then the body's whole move.
+    void runMove(int flags);
+    // The frame of a copy of another station's vehicle.
+    void remoteStep();
+    // The verdict on the player's collision with another vehicle in the
+    // last move: the other vehicle's body, or null.
+    _MovingItem* judgeCollision();
+    // The report as it stands.
+    _MovingItem* getCollisionReport(int* kind, float* severity) const;
+    // The report of this frame's judgement, once: kind and severity 0 and
+    // null when there was none.
+    _MovingItem* takeCollisionReport(int* kind, float* severity) const;
+    // The probe point's side follows the travel sense once the way between
+    // the two probe points is clear; the leading corners of the reduced
+    // collision set.
+    void updateProbeSide();
+    void updateLeadingCorners();
+    // A burning vehicle close by for five seconds sets this one smouldering.
+    void catchFireFromNeighbours();
 
     // ---- the physics transfer (vehicle_physics_step.cpp)
     // Clamps the body's position and velocities into sane ranges; 0.
@@ -207,7 +234,13 @@ public:
     VehicleFire fire;
     EventSlot eventSlots[kEventSlotCount];
     float extraStateValue = 1.0f;
-    float collisionHoldTime = 10.0f;
+    CollisionReport collisionReport;
+    int leadingCorner[4] = {1, 1, 1, 1};
+    float fireNearSince = 0;
+    int reportRoadPosition = 0;
+    int noReducedCollision = 0;
+    int zoneFlag = 0;
+    int secondMoveFlag = 0;
     float historyHold = 60.0f;
 
 protected:

@@ -35,6 +35,8 @@ public:
     virtual void pagerPrint(const char* text) { (void)text; }
     // Neither replaying a recording nor a network game.
     virtual bool soloGame() { return true; }
+    // A recording is being replayed (collisions are then not judged).
+    virtual bool replaying() { return false; }
     // The clock of the current room view, seconds.
     virtual double roomClock() { return 0.0; }
     // The "Background_object" group of the current room view, or null.

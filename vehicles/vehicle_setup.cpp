@@ -81,7 +81,7 @@ void _Vehicle::placeCollisionPoints() {
         extraWheelRest[k] = nodeFromBody.transformPoint(rec.extraWheelPoints[k]);
     frontProbeBody = nodeFromBody.transformPoint(frontProbe);
     rearProbeBody = nodeFromBody.transformPoint(rearProbe);
-    out.refPoint = probeSide ? frontProbeBody : rearProbeBody;
+    out.refPoint = probeSide > 0 ? frontProbeBody : rearProbeBody;
 }
 
 void _Vehicle::updateNinthFrame() {
@@ -206,7 +206,8 @@ void _Vehicle::initFromType() {
 
     // 17. Damage weights; the collision report's hold times.
     setDamageWeights(damageWeights, wheelCount);
-    collisionHoldTime = 10.0f;
+    collisionReport = CollisionReport();
+    fireNearSince = physicsTime();
     historyHold = 60.0f;
 
     // 18. Flags; the last good place.
