@@ -27,6 +27,8 @@
 #include "vehicles/vehicle_motion.h"
 
 class _Car_V;
+struct NodeEventRecord;
+struct TagRecord;
 class qvNetWorld;
 
 constexpr int kVehicleHistorySize = 50;
@@ -124,6 +126,14 @@ public:
     void updateLeadingCorners();
     // A burning vehicle close by for five seconds sets this one smouldering.
     void catchFireFromNeighbours();
+
+    // ---- events met (vehicle_events.cpp)
+    // An event node's record at the vehicle's position: 1 for the kinds
+    // taken (4, 9, 12, 31), 0 otherwise.
+    int checkEvent(const TagRecord* tag);
+    // The player's vehicle: its light and hard hits, scrapes and wheel
+    // impacts into the event slots, sent to the other stations.
+    void contactEvents();
 
     // ---- the physics transfer (vehicle_physics_step.cpp)
     // Clamps the body's position and velocities into sane ranges; 0.
@@ -241,12 +251,15 @@ public:
     int noReducedCollision = 0;
     int zoneFlag = 0;
     int secondMoveFlag = 0;
+    float zoneValue = 0;
     float historyHold = 60.0f;
 
 protected:
     std::unique_ptr<_Car_V> model;
 
 private:
+    void takeSpikeStrip(const NodeEventRecord& e);
+    void setEventSlot(int slot, float level, const qvVector& point);
     bool drivenStep(const qvMatrix& start, float dt, qvMatrix& Mt);
     void rigidBoxStep(const qvMatrix& start, float dt, qvMatrix& Mt);
     int modelStep(float dt, qvMatrix& Mt);
@@ -268,6 +281,7 @@ private:
 
     ReplicaEntry* dataChannel_ = nullptr;
     int warnedRawMember_ = 0;
+    int warnedShortStrip_ = 0;
 };
 
 // ---- the vehicle list

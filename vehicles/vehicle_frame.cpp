@@ -8,8 +8,10 @@
 
 #include "physics/collision_query.h"
 #include "physics/physics_clock.h"
+#include "render/node.h"
 #include "vehicles/model_view.h"
 #include "vehicles/vehicle.h"
+#include "vehicles/vehicle_events.h"
 #include "vehicles/vehicle_game_link.h"
 
 int vehicleSwitchWord = kSwitchVehiclesMove | kSwitchNoRoadReport;
@@ -47,6 +49,11 @@ int _Vehicle::locate(int* moveFlags) {
     noReducedCollision = 0;
     zoneFlag = 0;
     secondMoveFlag = 0;
+    if (model) model->cmd.eventAreaCount = 0;
+    if (qvNode* r = getRoom()) {
+        const qvVector at = getM().row[3];
+        forEachNodeAtPoint(r, at.x, at.y, at.z, vehicleEventCallback, this);
+    }
     if (zoneFlag) *moveFlags |= kMoveZoneEvent;
 
     if (isHelicopter() || (boxCollisionDetail == MOVE_BOX_AS_BOX && (vehicleSwitchWord & kSwitchBallDetail)))
@@ -73,7 +80,11 @@ int _Vehicle::locate(int* moveFlags) {
 }
 
 void _Vehicle::runMove(int flags) {
-    for (EventSlot& s : eventSlots) s = EventSlot();
+    for (EventSlot& s : eventSlots) {
+        s.flag = 0;
+        s.level = 0;
+        s.vector = qvVector(0, 1, 0);
+    }
     Move(physicsDt(), flags);
 }
 

@@ -35,6 +35,12 @@ public:
     virtual void pagerPrint(const char* text) { (void)text; }
     // Neither replaying a recording nor a network game.
     virtual bool soloGame() { return true; }
+    // The world object of that id exists and has a switch (a spike strip
+    // counts only then).
+    virtual bool objectHasSwitch(int objectId) {
+        (void)objectId;
+        return false;
+    }
     // A recording is being replayed (collisions are then not judged).
     virtual bool replaying() { return false; }
     // The clock of the current room view, seconds.

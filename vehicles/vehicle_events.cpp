@@ -1,0 +1,151 @@
+// Event nodes at the vehicle's position and the contact events of the
+// player's vehicle.
+#include "vehicles/vehicle_events.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/warning_log.h"
+#include "physics/fatal_report.h"
+#include "physics/hit_records.h"
+#include "physics/physics_clock.h"
+#include "vehicles/model_view.h"
+#include "vehicles/vehicle.h"
+#include "vehicles/vehicle_game_link.h"
+
+namespace {
+
+constexpr int kStripFloats = 7;  // P1, P2, the width
+constexpr float kLeastStripWidth = 0.01f;
+constexpr float kMostStripWidth = 1.5f;
+constexpr float kLeastStripLength = 0.1f;
+constexpr float kMostStripLength = 100.0f;
+constexpr float kLeastContactEvent = 0.05f;
+constexpr float kScrapeShare = 0.2f;
+
+float wordAsFloat(uint32_t w) {
+    float f;
+    std::memcpy(&f, &w, sizeof f);
+    return f;
+}
+
+}  // namespace
+
+void vehicleEventCallback(TagRecord* tag, void* data) {
+    static_cast<_Vehicle*>(data)->checkEvent(tag);
+}
+
+int _Vehicle::checkEvent(const TagRecord* tag) {
+    if (!tag) return 0;
+    const NodeEventRecord e = eventRecordOf(tag);
+    switch (e.kind) {
+        case kEventZone:
+            zoneFlag = 1;
+            zoneValue = e.subKind * 0.1f;
+            return 1;
+        case kEventSecondMove:
+            secondMoveFlag = 1;
+            return 1;
+        case kEventSwitches:
+            if (e.subKind != 0)
+                noReducedCollision = 1;
+            else
+                reportRoadPosition = 0;
+            return 1;
+        case kEventSpikeStrip:
+            takeSpikeStrip(e);
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+// A spike strip under the vehicle goes to its model, one unit wide between
+// its two end points, with its width kept apart.
+void _Vehicle::takeSpikeStrip(const NodeEventRecord& e) {
+    if (!model) return;
+    // The type word and the seven floats come from the module's data; a
+    // record too short to hold them is skipped.
+    if (e.flag < 1 + kStripFloats) {
+        if (!warnedShortStrip_)
+            warning("_Vehicle::checkEvent: a spike strip record too short skipped", e.flag);
+        warnedShortStrip_ = 1;
+        return;
+    }
+    if (!vehicleGameLink().objectHasSwitch(e.subKind) || (e.word(0) & 0x3FFFFFFFu) != kSpikeStripType) return;
+    CarCommand& cmd = model->cmd;
+    char text[512];
+    if (cmd.eventAreaCount >= kMaxEventAreas || cmd.eventAreaCount < 0) {
+        std::snprintf(text, sizeof text,
+                      "_Vehicle::checkEvent #%d (для ежа) - слишком много событий в одном месте %d", e.kind,
+                      cmd.eventAreaCount + 1);
+        fatalDynamicError(text);
+    }
+    float f[kStripFloats];
+    for (int i = 0; i < kStripFloats; ++i) f[i] = wordAsFloat(e.word(1 + i));
+    const qvVector p1(f[0], f[1], f[2]), p2(f[3], f[4], f[5]);
+    const float width = f[6];
+    const qvVector seg = p2 - p1;
+    const float len = length(seg);
+    if (!(width >= kLeastStripWidth && width <= kMostStripWidth && len <= kMostStripLength &&
+          len >= kLeastStripLength)) {
+        std::snprintf(text, sizeof text,
+                      "_Vehicle::checkEvent #%d (for hedgehog) - incorrect 2nd parameter "
+                      "\nP1=%f %f %f  \nP2= %f %f %f   \nWIDTH=%f",
+                      e.kind, p1.x, p1.y, p1.z, p2.x, p2.y, p2.z, width);
+        fatalDynamicError(text);
+    }
+    const int n = cmd.eventAreaCount;
+    cmd.eventAreaWidth[n] = width;
+    const qvVector u = seg / len;
+    const qvVector v(-u.y, u.x, u.z);  // u turned by π/2 about Z
+    cmd.eventArea[n][0] = p1 - v * 0.5f;
+    cmd.eventArea[n][1] = p1 + v * 0.5f;
+    cmd.eventArea[n][2] = p2 + v * 0.5f;
+    cmd.eventArea[n][3] = p2 - v * 0.5f;
+    cmd.eventAreaCount = n + 1;
+}
+
+void _Vehicle::contactEvents() {
+    if (!model || !model->shownPlayerDriven) return;
+    bool maySend = false;
+    if (collisionFlags & kContact) {
+        maySend = true;
+        const qvVector p = divComponents(rotate(prevWMP, prevInvM), inertia);
+        float f = (5 * length(iW - p) + length(V - prevV)) * 0.1f;
+        if (contactPartner(contactRecord))
+            f = f < 1 ? std::sqrt(std::sqrt(2 * f)) : f;
+        else
+            f -= 0.01f;
+        if (f < kLeastContactEvent) return;
+        const qvVector c = invM.transformPoint(contactRecord.hitPoint);
+        const qvVector u = rotate(cross(iW, c) + V, M);
+        f = std::fmin(f, 1.0f);
+        if (std::fabs(dot(contactRecord.hitNormal, u)) < kScrapeShare * speed)
+            setEventSlot(kSlotScrape, f, c);
+        if (f <= 0.5f)
+            setEventSlot(kSlotLightHit, 2 * f, c);
+        else
+            setEventSlot(kSlotHardHit, f, c);
+    }
+    if (!modelOverturned(*model)) {
+        maySend = true;
+        float sum = 0;
+        bool any = false;
+        for (int i = 0; i < physicalWheelCount && i < MAX_W; ++i) {
+            sum += model->hardHitImpulse[i];
+            any = any || model->hardHitImpulse[i] > 0;
+        }
+        if (any) setEventSlot(kSlotWheelImpact, std::fmin(sum / (mass * 10), 1.0f), qvVector());
+    }
+    if (maySend) sendEffectSlots();
+}
+
+void _Vehicle::setEventSlot(int slot, float level, const qvVector& point) {
+    EventSlot& s = eventSlots[slot];
+    s.flag = 1;
+    s.level = level;
+    s.vector = point;
+    s.time = physicsTime();
+}

@@ -1,0 +1,25 @@
+// The marks of the world a vehicle meets (vehicle_events.cpp): event nodes
+// at its position (zone values, move flags, collision and road-report
+// switches, spike strips) and the contact events of the player's vehicle.
+#pragma once
+
+struct TagRecord;
+
+// Event kinds of the event nodes.
+constexpr int kEventZone = 4;
+constexpr int kEventSecondMove = 9;
+constexpr int kEventSwitches = 12;
+constexpr int kEventSpikeStrip = 31;
+constexpr int kEventPumps = 32;
+
+// The spike strip's type word (its top two bits ignored).
+constexpr unsigned kSpikeStripType = 7;
+
+// Contact event slots the vehicle fills.
+constexpr int kSlotLightHit = 0;
+constexpr int kSlotHardHit = 1;
+constexpr int kSlotScrape = 2;
+constexpr int kSlotWheelImpact = 3;
+
+// The scene walk's callback: `data` is the vehicle.
+void vehicleEventCallback(TagRecord* tag, void* data);
