@@ -135,6 +135,14 @@ public:
     // impacts into the event slots, sent to the other stations.
     void contactEvents();
 
+    // ---- after the move (vehicle_after_move.cpp)
+    // The tail of the frame: cab tilt, lamp and signal words, contact
+    // events, night flag, the body's run, wheel dust, the collision
+    // verdict, the lamps' recovery and the packed record.
+    void updateLamps();
+    // The body (and its helicopter or model) back to the step's start.
+    void returnToLast();
+
     // ---- the physics transfer (vehicle_physics_step.cpp)
     // Clamps the body's position and velocities into sane ranges; 0.
     int limit();
@@ -252,6 +260,20 @@ public:
     int zoneFlag = 0;
     int secondMoveFlag = 0;
     float zoneValue = 0;
+    // After the move.
+    float cabTiltX = 0, cabTiltY = 0;
+    int sparkRequest = 0;
+    qvVector sparkPoint;
+    int headlampMode = 0;
+    int nightFlag = 0;
+    int brakeFlag = 0;
+    int reversingFlag = 0;
+    int sirenFlag = 0;
+    int exhaustFlag = 0;
+    int bit18Flag = 0;  // stays 0 here; a replica takes it from the record
+    int lampsWorking = 1;
+    float lampFailureTime = 0;
+    float lampFailureSpan = 60.0f;
     float historyHold = 60.0f;
 
 protected:

@@ -156,7 +156,14 @@ void _Vehicle::remoteStep() {
     // The record was unpacked when it arrived.
     setOwner(netVehIn.signal & _NetVehIn::kSignalVip);
     steeringNormalised = netVehIn.steering / 127.0f;
-    engineFlagReadout = (netVehIn.signal & _NetVehIn::kSignalEngine) ? 2 : 0;
+    const int32_t sig = netVehIn.signal;
+    engineFlagReadout = (sig & _NetVehIn::kSignalEngine) ? 2 : 0;
+    nightFlag = (sig & _NetVehIn::kSignalNight) ? 1 : 0;
+    headlampMode =
+        ((sig & _NetVehIn::kSignalHeadlampMode1) ? 1 : 0) + ((sig & _NetVehIn::kSignalHeadlampMode2) ? 2 : 0);
+    brakeFlag = (sig & _NetVehIn::kSignalBrake) ? 1 : 0;
+    reversingFlag = (sig & _NetVehIn::kSignalReverse) ? 1 : 0;
+    bit18Flag = (sig & _NetVehIn::kSignalLampExtra) ? 1 : 0;
     slave_run();
 }
 

@@ -55,6 +55,11 @@ public:
         (void)vehicle;
         (void)notify;
     }
+    // Sparks at a world point along a direction (sent to the other stations).
+    virtual void spawnSparks(const qvVector& point, const qvVector& direction) {
+        (void)point;
+        (void)direction;
+    }
     // An explosion at a point of the world.
     virtual void spawnBlow(const qvVector& point) { (void)point; }
 };
