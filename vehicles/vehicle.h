@@ -29,6 +29,7 @@
 class _Car_V;
 struct NodeEventRecord;
 struct TagRecord;
+struct VehicleStepRecord;
 class qvNetWorld;
 
 constexpr int kVehicleHistorySize = 50;
@@ -146,6 +147,9 @@ public:
     // ---- the physics transfer (vehicle_physics_step.cpp)
     // Clamps the body's position and velocities into sane ranges; 0.
     int limit();
+    // The model's step results into the vehicle, its record's corner data
+    // and, when given, the step record of the body's move.
+    void takePhysicsStep(VehicleStepRecord* record);
 
     // ---- set-up from the type
     void initInstance();

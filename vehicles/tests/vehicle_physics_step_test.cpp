@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "render/collision_shape.h"
 #include "vehicles/tests/vehicle_world.h"
 
 namespace {
@@ -91,6 +92,70 @@ TEST_F(VehicleLimitTest, MeanGroundOfTheTouchingWheels) {
     EXPECT_FLOAT_EQ(point.y, 2);
     EXPECT_FLOAT_EQ(normal.y, 0.5f);
     EXPECT_FLOAT_EQ(normal.z, 0.5f);
+}
+
+}  // namespace
+
+namespace {
+
+class PhysicsTransferTest : public vehicletest::VehicleWorld {
+protected:
+    // A lorry whose body frame is the world's, its wheels off the ground.
+    _Vehicle* lorry() {
+        _Vehicle* v = onModel(types.smallLorry);
+        v->M = v->invM = qvMatrix();
+        for (WheelContact& w : v->physicalModel()->wheel) w.onGround = 0;
+        return v;
+    }
+};
+
+TEST_F(PhysicsTransferTest, CornersOutOfReachOfTheRecordAreNotInContact) {
+    _Vehicle* v = lorry();
+    _Car_V& m = *v->physicalModel();
+    TagRecord road;
+    road.code = 1;
+    const float ref = v->netVehIn.referenceHeight;
+    m.wheel[0] = contact({-1, 2, ref - 0.2f}, {0, 0, 1});
+    m.wheel[0].query.hitTag = &road;
+    m.wheel[1] = contact({1, 2, ref - 4}, {0, 0, 1});  // 4 below: beyond the record's reach
+    v->takePhysicsStep(nullptr);
+    EXPECT_EQ(v->netVehIn.contactMask, 0x3);
+    EXPECT_EQ(v->netVehIn.cornerFlags[0], 1);
+    EXPECT_FLOAT_EQ(v->netVehIn.cornerPoints[0].z, ref - 0.2f);
+    EXPECT_EQ(v->netVehIn.cornerFlags[1], 0);
+    EXPECT_EQ(v->netVehIn.cornerPoints[1].z, 0);
+    EXPECT_EQ(v->netVehIn.cornerNormals[1].z, 1);
+    EXPECT_EQ(v->netVehIn.cornerFlags[2], 0);
+    m.wheel[0].query.hitTag = nullptr;
+}
+
+TEST_F(PhysicsTransferTest, StepRecordTakesTheGroundOfTheTouchingWheels) {
+    _Vehicle* v = lorry();
+    _Car_V& m = *v->physicalModel();
+    VehicleStepRecord r;
+    v->takePhysicsStep(&r);
+    EXPECT_EQ(r.contacts, 0);
+    EXPECT_EQ(r.groundValid, 0);
+
+    // Three wheels on a slope rising along Y.
+    m.wheel[0] = contact({-1, 2, 0.2f}, {0, 0, 1});
+    m.wheel[1] = contact({1, 2, 0.2f}, {0, 0, 1});
+    m.wheel[2] = contact({-1, -2, -0.2f}, {0, 0, 1});
+    v->takePhysicsStep(&r);
+    EXPECT_EQ(r.contacts, 2);
+    ASSERT_EQ(r.groundValid, 1);
+    EXPECT_NEAR(r.groundNormal.y, -0.0995f, 1e-3);
+    EXPECT_GT(r.groundNormal.z, 0.99f);
+    EXPECT_NEAR(r.groundPoint.z, 0.2f / 3, 1e-5);
+    EXPECT_EQ(r.surface[3], nullptr);
+
+    // A wall under the wheels is no ground.
+    m.wheel[1] = contact({1, 2, 0.2f}, {1, 0, 0});
+    m.wheel[2].onGround = 0;
+    m.upNormal = qvVector(1, 0, 0);
+    v->takePhysicsStep(&r);
+    EXPECT_EQ(r.groundValid, 0);
+    EXPECT_EQ(r.contacts, 2);
 }
 
 }  // namespace
