@@ -132,6 +132,9 @@ public:
     // An event node's record at the vehicle's position: 1 for the kinds
     // taken (4, 9, 12, 31), 0 otherwise.
     int checkEvent(const TagRecord* tag);
+    // The flag probe along the step: a flag node it hits falls over in the
+    // direction it was pushed.
+    void updateFlags();
     // The player's vehicle: its light and hard hits, scrapes and wheel
     // impacts into the event slots, sent to the other stations.
     void contactEvents();

@@ -89,7 +89,8 @@ void _Vehicle::updateLamps() {
     setBit(_NetVehIn::kSignalExhaust, exhaustFlag != 0);
     setBit(_NetVehIn::kSignalLampExtra, bit18Flag != 0);
 
-    // 6. The contact events of the player's vehicle.
+    // 6. The flag probe, and the contact events of the player's vehicle.
+    if (flags & kVehicleFlagVip) updateFlags();
     contactEvents();
 
     // 7. The night flag by the game's hour.

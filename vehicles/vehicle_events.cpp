@@ -7,9 +7,12 @@
 #include <cstring>
 
 #include "engine/warning_log.h"
+#include "physics/collision_query.h"
 #include "physics/fatal_report.h"
 #include "physics/hit_records.h"
+#include "physics/node_helpers.h"
 #include "physics/physics_clock.h"
+#include "render/node.h"
 #include "vehicles/model_view.h"
 #include "vehicles/vehicle.h"
 #include "vehicles/vehicle_game_link.h"
@@ -148,4 +151,48 @@ void _Vehicle::setEventSlot(int slot, float level, const qvVector& point) {
     s.level = level;
     s.vector = point;
     s.time = physicsTime();
+}
+
+namespace {
+
+// cos 45°: a push exactly between two axes leaves the flag standing (0.707
+// itself would be exceeded by an exact diagonal, 0.7071068).
+constexpr float kFlagAxisCos = 0.70710678f;
+constexpr int kFlagQuery = 7;
+constexpr int kFlagHitKind = 77;  // in the driven mode only these knock flags over
+
+}  // namespace
+
+int flagFallChild(const qvVector& d) {
+    if (d.y > kFlagAxisCos) return 1;
+    if (d.x > kFlagAxisCos) return 2;
+    if (-d.y > kFlagAxisCos) return 3;
+    if (-d.x > kFlagAxisCos) return 4;
+    return 0;
+}
+
+void _Vehicle::updateFlags() {
+    if (!hitFlagsNode) return;
+    NodeQuery q;
+    q.radius = out.clearance3;
+    q.matrix = identityMatrix;
+    q.selfOwner = queryOwner();
+    q.start = prevM.transformPoint(out.refPoint);
+    const qvVector axis = M.row[1];
+    const float sense = dot(M.row[3] - prevM.row[3], axis) > 0 ? 1.0f : -1.0f;
+    q.end = M.transformPoint(out.refPoint) + axis * sense;
+    const int r = hitFlagsNode->collide(kFlagQuery, q);
+    if (!(r & kCollideHit) || !q.hitTag) return;
+    queryToWorld(q);
+    const NodeEventRecord hit = eventRecordOf(q.hitTag);
+    if (vehinMode == kVehinPhysics && hit.kind != kFlagHitKind) return;
+    char name[32];
+    std::snprintf(name, sizeof name, "K_HFLAG_%03d", hit.subKind);
+    qvNode* high = findNodeIn(nullptr, name);
+    std::snprintf(name, sizeof name, "K_FLAG_%03d", hit.subKind);
+    qvNode* flag = findNodeIn(nullptr, name);
+    if (!high) return;
+    SetCaseSwitch(high, 1);
+    if (!flag) return;
+    if (const int child = flagFallChild(-q.hitNormal)) SetCaseSwitch(flag, child);
 }

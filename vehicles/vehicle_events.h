@@ -4,6 +4,7 @@
 #pragma once
 
 struct TagRecord;
+struct qvVector;
 
 // Event kinds of the event nodes.
 constexpr int kEventZone = 4;
@@ -23,3 +24,8 @@ constexpr int kSlotWheelImpact = 3;
 
 // The scene walk's callback: `data` is the vehicle.
 void vehicleEventCallback(TagRecord* tag, void* data);
+
+// The child a flag's case node falls to when pushed along `push` (the hit
+// normal reversed): 1 along +Y, 2 along +X, 3 along −Y, 4 along −X, each
+// within 45°; 0 (left standing) exactly between two axes.
+int flagFallChild(const qvVector& push);

@@ -91,8 +91,12 @@ void _Vehicle::runMove(int flags) {
 void _Vehicle::catchFireFromNeighbours() {
     fire.update();
     const int state = fire.state();
-    if (state == kFireSmouldering || state == kFireBurning) return;
     const float now = physicsTime();
+    if (state == kFireSmouldering || state == kFireBurning) {
+        // The vehicle's extinguisher goes off once the fire has held.
+        if (now - fire.startTime() > kFireSpreadSeconds) extinguish(0);
+        return;
+    }
     const qvVector mine = fire.flamePoint();
     bool near = false;
     for (int k = 0; k < kNeighbourCount && neighbours[k]; ++k) {

@@ -161,3 +161,27 @@ TEST_F(VehicleEventsTest, ASmallCollisionWithABodyIsALightHit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FlagFall, FallsAlongThePushWithinFortyFiveDegrees) {
+    const float d = std::sqrt(0.5f);
+    struct Case {
+        const char* name;
+        qvVector push;
+        int child;
+    };
+    const Case cases[] = {
+        {"+Y", {0, 1, 0}, 1},
+        {"+X", {1, 0, 0}, 2},
+        {"-Y", {0, -1, 0}, 3},
+        {"-X", {-1, 0, 0}, 4},
+        {"30 degrees off +Y", {0.5f, 0.866f, 0}, 1},
+        {"45 degrees: standing", {d, d, 0}, 0},
+        {"45 degrees the other way", {-d, -d, 0}, 0},
+        {"straight down", {0, 0, -1}, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(flagFallChild(c.push), c.child) << c.name;
+}
+
+}  // namespace

@@ -82,6 +82,20 @@ TEST_F(VehicleFrameTest, BurningNeighbourSetsAVehicleSmoulderingAfterFiveSeconds
     }
 }
 
+TEST_F(VehicleFrameTest, AnExtinguisherPutsOutAFireThatHeldFiveSeconds) {
+    _Vehicle* v = fromData(types.car);
+    TechSystem& ext = v->ownTech[kExtinguisherSystem];
+    ext.level = 1;
+    ext.setState(1);
+    v->fire.ignite();
+    setTime(105);
+    v->catchFireFromNeighbours();
+    EXPECT_EQ(v->fire.state(), kFireBurning);
+    setTime(105.5);
+    v->catchFireFromNeighbours();
+    EXPECT_EQ(v->fire.state(), kFirePutOut);
+}
+
 TEST_F(VehicleFrameTest, ProbeSwitchesToTheRearWhenTheWayIsClear) {
     _Vehicle* v = fromData(types.car);
     v->savePrevState();
