@@ -66,17 +66,37 @@ int _Vehicle::checkEvent(const TagRecord* tag) {
 
 // A spike strip under the vehicle goes to its model, one unit wide between
 // its two end points, with its width kept apart.
+SpikeStripRecord readSpikeStrip(const NodeEventRecord& e) {
+    SpikeStripRecord r;
+    if (e.flag < 1 + kStripFloats) return r;
+    float f[kStripFloats];
+    for (int i = 0; i < kStripFloats; ++i) f[i] = wordAsFloat(e.word(1 + i));
+    r.p1 = qvVector(f[0], f[1], f[2]);
+    r.p2 = qvVector(f[3], f[4], f[5]);
+    r.width = f[6];
+    if ((e.word(0) & 0x3FFFFFFFu) != kSpikeStripType) {
+        r.status = SpikeStripRecord::kWrongType;
+        return r;
+    }
+    const float len = length(r.p2 - r.p1);
+    const bool fits = r.width >= kLeastStripWidth && r.width <= kMostStripWidth && len <= kMostStripLength &&
+                      len >= kLeastStripLength;
+    r.status = fits ? SpikeStripRecord::kTaken : SpikeStripRecord::kBadSize;
+    return r;
+}
+
 void _Vehicle::takeSpikeStrip(const NodeEventRecord& e) {
     if (!model) return;
     // The type word and the seven floats come from the module's data; a
     // record too short to hold them is skipped.
-    if (e.flag < 1 + kStripFloats) {
+    const SpikeStripRecord strip = readSpikeStrip(e);
+    if (strip.status == SpikeStripRecord::kTooShort) {
         if (!warnedShortStrip_)
             warning("_Vehicle::checkEvent: a spike strip record too short skipped", e.flag);
         warnedShortStrip_ = 1;
         return;
     }
-    if (!vehicleGameLink().objectHasSwitch(e.subKind) || (e.word(0) & 0x3FFFFFFFu) != kSpikeStripType) return;
+    if (!vehicleGameLink().objectHasSwitch(e.subKind) || strip.status == SpikeStripRecord::kWrongType) return;
     CarCommand& cmd = model->cmd;
     char text[512];
     if (cmd.eventAreaCount >= kMaxEventAreas || cmd.eventAreaCount < 0) {
@@ -85,23 +105,18 @@ void _Vehicle::takeSpikeStrip(const NodeEventRecord& e) {
                       cmd.eventAreaCount + 1);
         fatalDynamicError(text);
     }
-    float f[kStripFloats];
-    for (int i = 0; i < kStripFloats; ++i) f[i] = wordAsFloat(e.word(1 + i));
-    const qvVector p1(f[0], f[1], f[2]), p2(f[3], f[4], f[5]);
-    const float width = f[6];
-    const qvVector seg = p2 - p1;
-    const float len = length(seg);
-    if (!(width >= kLeastStripWidth && width <= kMostStripWidth && len <= kMostStripLength &&
-          len >= kLeastStripLength)) {
+    const qvVector &p1 = strip.p1, &p2 = strip.p2;
+    if (strip.status == SpikeStripRecord::kBadSize) {
         std::snprintf(text, sizeof text,
                       "_Vehicle::checkEvent #%d (for hedgehog) - incorrect 2nd parameter "
                       "\nP1=%f %f %f  \nP2= %f %f %f   \nWIDTH=%f",
-                      e.kind, p1.x, p1.y, p1.z, p2.x, p2.y, p2.z, width);
+                      e.kind, p1.x, p1.y, p1.z, p2.x, p2.y, p2.z, strip.width);
         fatalDynamicError(text);
     }
+    const qvVector seg = p2 - p1;
     const int n = cmd.eventAreaCount;
-    cmd.eventAreaWidth[n] = width;
-    const qvVector u = seg / len;
+    cmd.eventAreaWidth[n] = strip.width;
+    const qvVector u = seg / length(seg);
     const qvVector v(-u.y, u.x, u.z);  // u turned by π/2 about Z
     cmd.eventArea[n][0] = p1 - v * 0.5f;
     cmd.eventArea[n][1] = p1 + v * 0.5f;

@@ -3,8 +3,9 @@
 // switches, spike strips) and the contact events of the player's vehicle.
 #pragma once
 
+#include "engine/math.h"
+
 struct TagRecord;
-struct qvVector;
 
 // Event kinds of the event nodes.
 constexpr int kEventZone = 4;
@@ -21,6 +22,21 @@ constexpr int kSlotLightHit = 0;
 constexpr int kSlotHardHit = 1;
 constexpr int kSlotScrape = 2;
 constexpr int kSlotWheelImpact = 3;
+
+struct NodeEventRecord;
+
+// A spike strip as its event record gives it: the two end points and the
+// width, and what its sizes say.
+struct SpikeStripRecord {
+    enum Status { kTaken, kTooShort, kWrongType, kBadSize };
+    qvVector p1, p2;
+    float width = 0;
+    Status status = kTooShort;
+};
+// Reads the type word and the seven floats within the record's word count.
+// kBadSize: a width outside 0.01..1.5 or a length outside 0.1..100 (or not
+// a number).
+SpikeStripRecord readSpikeStrip(const NodeEventRecord& e);
 
 // The scene walk's callback: `data` is the vehicle.
 void vehicleEventCallback(TagRecord* tag, void* data);
