@@ -21,54 +21,49 @@ namespace {
 
 constexpr double kFrame = 0.02;
 
-void BM_VehicleFrameWithoutModelRun(benchmark::State& state) {
-    NameTable::clear();
-    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
-    {
-        testkit::MovingScene scene(kFrame);
-        std::unique_ptr<qvModule> models = testkit::loadCarTypes(4);
+// Four car types bound to their models in a scene on the fixture road.
+struct CarWorld {
+    CarWorld() {
+        NameTable::clear();
+        models = testkit::loadCarTypes(4);
         techCacheValid = true;
         InitVehicleNodes();
         scene.world.totalTime = 100;
-        auto* v = new _Vehicle(&scene.world, new _Car_V(scene.room, translationMatrix(0, 0, 1.2f), 0), 0, 0);
-        v->freeMoving = 0;  // the model's own step is left out
-        for (auto _ : state) {
-            scene.world.totalTime += kFrame;
-            int flags = 0;
-            if (v->locate(&flags)) {
-                v->runMove(flags);
-                v->updateLamps();
-            }
-            v->recordHistory();
-        }
-        delete v;
     }
-    NameTable::clear();
+    ~CarWorld() {
+        for (_Vehicle* v = firstVehicle(); v; v = firstVehicle()) delete v;
+        models.reset();
+        NameTable::clear();
+    }
+    void tick() { scene.world.totalTime += kFrame; }
+
+    testkit::TempDir dir{testkit::TempDir::Enter::Yes};
+    testkit::MovingScene scene{kFrame};
+    std::unique_ptr<qvModule> models;
+};
+
+void BM_VehicleFrameWithoutModelRun(benchmark::State& state) {
+    CarWorld w;
+    auto* v = new _Vehicle(&w.scene.world, new _Car_V(w.scene.room, translationMatrix(0, 0, 1.2f), 0), 0, 0);
+    v->freeMoving = 0;  // the model's own step is left out
+    for (auto _ : state) {
+        w.tick();
+        runVehicleFrame(*v);
+    }
 }
 BENCHMARK(BM_VehicleFrameWithoutModelRun)->Unit(benchmark::kMicrosecond);
 
 void BM_TwoHundredReplicasRemoteStep(benchmark::State& state) {
-    NameTable::clear();
-    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
-    {
-        testkit::MovingScene scene(kFrame);
-        std::unique_ptr<qvModule> models = testkit::loadCarTypes(4);
-        techCacheValid = true;
-        InitVehicleNodes();
-        scene.world.totalTime = 100;
-        std::vector<_Vehicle*> replicas;
-        for (int i = 0; i < 200; ++i)
-            replicas.push_back(
-                new _Vehicle(&scene.world, i % 4, scene.room,
-                             translationMatrix(static_cast<float>(i % 20) * 6, (i / 20) * 8.0f, 1),
-                             _Vehicle::ReplicaOf{1000 + 10 * i}));
-        for (auto _ : state) {
-            scene.world.totalTime += kFrame;
-            for (_Vehicle* v : replicas) v->remoteStep();
-        }
-        for (_Vehicle* v : replicas) delete v;
+    CarWorld w;
+    std::vector<_Vehicle*> replicas;
+    for (int i = 0; i < 200; ++i)
+        replicas.push_back(new _Vehicle(&w.scene.world, i % 4, w.scene.room,
+                                        translationMatrix(static_cast<float>(i % 20) * 6, (i / 20) * 8.0f, 1),
+                                        _Vehicle::ReplicaOf{1000 + 10 * i}));
+    for (auto _ : state) {
+        w.tick();
+        for (_Vehicle* v : replicas) v->remoteStep();
     }
-    NameTable::clear();
 }
 BENCHMARK(BM_TwoHundredReplicasRemoteStep)->Unit(benchmark::kMillisecond);
 

@@ -79,6 +79,15 @@ int _Vehicle::locate(int* moveFlags) {
     return 1;
 }
 
+void runVehicleFrame(_Vehicle& v) {
+    int flags = 0;
+    if (v.locate(&flags)) {
+        v.runMove(flags);
+        v.updateLamps();
+    }
+    v.recordHistory();
+}
+
 void _Vehicle::runMove(int flags) {
     for (EventSlot& s : eventSlots) {
         s.flag = 0;

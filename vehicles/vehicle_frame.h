@@ -5,6 +5,7 @@
 #pragma once
 
 class _MovingItem;
+class _Vehicle;
 
 // Move flags.
 constexpr int kMoveModelUpright = 0x8;
@@ -35,3 +36,7 @@ struct CollisionReport {
     int hold = 0;
     float holdTime = kHoldSeconds;
 };
+
+// One frame of a vehicle that moves by itself, as its task runs it: the
+// step before the move, the move, the step after it and the history sample.
+void runVehicleFrame(_Vehicle& vehicle);

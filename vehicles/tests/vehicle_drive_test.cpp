@@ -19,12 +19,7 @@ protected:
         for (int f = 0; f < n; ++f) {
             scene.world.frameStep = kFrame;
             scene.world.totalTime += kFrame;
-            int flags = 0;
-            if (v->locate(&flags)) {
-                v->runMove(flags);
-                v->updateLamps();
-            }
-            v->recordHistory();
+            runVehicleFrame(*v);
             tiltLow = std::min(tiltLow, v->cabTiltX);
             tiltHigh = std::max(tiltHigh, v->cabTiltX);
         }
