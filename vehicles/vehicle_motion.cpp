@@ -38,6 +38,13 @@ qvMatrix kinematicTarget(const qvMatrix& start, const qvVector& V, const qvVecto
     return multiplyMatrix(multiplyMatrix(R, start), translationBy(V * dt));
 }
 
+// x truncated and kept as a byte (modulo 256, as the record packs it);
+// 0 for a value that is not a number.
+int byteOf(float x) {
+    if (!std::isfinite(x)) return 0;
+    return static_cast<int>(std::fmod(std::trunc(x), 256.0f));
+}
+
 }  // namespace
 
 qvVector stepRotationOf(const qvMatrix& turn) {
@@ -243,14 +250,14 @@ void _Vehicle::takeModelPreviousPose() {
 
 void _Vehicle::updateWheelVisuals() {
     const float steer = modelOutput.steering;
-    netVehIn.steering = static_cast<int8_t>(std::trunc(steer / kMaxSteeringAngle * 127));
+    netVehIn.steering = static_cast<int8_t>(byteOf(steer / kMaxSteeringAngle * 127));
     steeringNormalised = steer / kMaxSteeringAngle;
     const _Car_V_STR& rec = tech();
     const VehicleTypeNodes& type = vehicleTypeNodes[techIndex];
     for (int i = 0; i < wheelCount && i < kTechWheelSlots; ++i) {
         const float travel = suspensionTravel[i];
-        const float q = travel != 0 ? std::trunc(modelOutput.suspension[i] / travel * 255) : 0;
-        netVehIn.compression[i] = static_cast<uint8_t>(static_cast<int>(q));
+        const float q = travel != 0 ? modelOutput.suspension[i] / travel * 255 : 0;
+        netVehIn.compression[i] = static_cast<uint8_t>(byteOf(q));
         if (i < physicalWheelCount)
             wheelSpin[i] = modelOutput.spin[i];
         else if (i - 2 >= 0 && i - 2 < physicalWheelCount)
