@@ -4,9 +4,11 @@
 #include "effects/effect_pools.h"
 #include "effects/pedestrians.h"
 #include "effects/sort_node.h"
+#include "effects/sparks.h"
 
 void installAnimatedEffectSteps() {
     installSortSteps();
     installPedestrianSteps();
     installEffectPoolSteps();
+    installSparkSteps();
 }

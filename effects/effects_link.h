@@ -58,12 +58,14 @@ public:
     // The event packet that goes out this frame, or null.
     virtual EventPacket* outgoingEventPacket() { return nullptr; }
 
-    // The room view: its modules by name, its foreground node
-    // ("Foreground_object"), the palette of its drawing surface, its
+    // The room view: its modules by name, its foreground and background
+    // nodes, the palette of its drawing surface, its
     // camera's view angle, and the display adapter's vendor and device
     // numbers (false when the device tells none).
     virtual qvModule* findModule(const char* /*name*/) { return nullptr; }
     virtual qvNode* foregroundNode() { return nullptr; }
+    // "Background_object", the scene root drawn in the scene pass, or null.
+    virtual qvNode* backgroundNode() { return nullptr; }
     virtual Palette* surfacePalette() { return nullptr; }
     virtual float cameraViewAngle() { return kDefaultViewAngle; }
     virtual bool deviceIdentifier(uint32_t& /*vendor*/, uint32_t& /*device*/) { return false; }
