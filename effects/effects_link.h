@@ -12,6 +12,7 @@
 
 class EventPacket;
 class Palette;
+class RenderContext;
 class qvModule;
 class qvNode;
 
@@ -66,6 +67,9 @@ public:
     virtual qvNode* foregroundNode() { return nullptr; }
     // "Background_object", the scene root drawn in the scene pass, or null.
     virtual qvNode* backgroundNode() { return nullptr; }
+    // The render context of the room view itself (glows are made only
+    // there), or null.
+    virtual RenderContext* roomRenderContext() { return nullptr; }
     virtual Palette* surfacePalette() { return nullptr; }
     virtual float cameraViewAngle() { return kDefaultViewAngle; }
     virtual bool deviceIdentifier(uint32_t& /*vendor*/, uint32_t& /*device*/) { return false; }

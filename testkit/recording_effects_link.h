@@ -51,6 +51,7 @@ public:
     }
     qvNode* foregroundNode() override { return answer("foregroundNode", foreground); }
     qvNode* backgroundNode() override { return answer("backgroundNode", background); }
+    RenderContext* roomRenderContext() override { return answer("roomRenderContext", roomContext); }
     Palette* surfacePalette() override { return answer("surfacePalette", palette); }
     float cameraViewAngle() override { return answer("cameraViewAngle", viewAngle); }
     bool deviceIdentifier(uint32_t& v, uint32_t& d) override {
@@ -82,6 +83,7 @@ public:
     std::map<std::string, qvModule*> modules;
     qvNode* foreground = nullptr;
     qvNode* background = nullptr;
+    RenderContext* roomContext = nullptr;
     Palette* palette = nullptr;
     float viewAngle = kDefaultViewAngle;
     bool hasIdentifier = false;
