@@ -3,6 +3,7 @@
 
 #include "effects/effect_pools.h"
 #include "effects/pedestrians.h"
+#include "effects/rain_drops.h"
 #include "effects/sort_node.h"
 #include "effects/sparks.h"
 
@@ -11,4 +12,5 @@ void installAnimatedEffectSteps() {
     installPedestrianSteps();
     installEffectPoolSteps();
     installSparkSteps();
+    installDropSteps();
 }

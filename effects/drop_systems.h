@@ -93,6 +93,29 @@ public:
     MarineTask* sea = nullptr;
 };
 
+// The road ring of the splashes and the ring of the snow sprites: each
+// frame one sampled road hit (the snow's of any surface).
+class RoadSampleRing : public SurfacePointRing {
+public:
+    explicit RoadSampleRing(bool anySurface) : anySurface_(anySurface) {}
+    void collect() override;
+
+private:
+    bool anySurface_;
+};
+
+// Leaf planes (leaves of kind code 16) under the sampled point.
+class LeafSampleRing : public PointRing {
+public:
+    void collect() override;
+};
+
+// The sea at the sampled point.
+class SeaSampleRing : public SeaRing {
+public:
+    void collect() override;
+};
+
 // ---- the drop systems ----------------------------------------------------------------------
 
 struct DropRecord {
@@ -157,7 +180,7 @@ public:
     bool emit(DropRecord& drop) override;
     void prepare() override;
 
-    SurfacePointRing road;
+    RoadSampleRing road{false};
     SurfacePointRing contacts;
 
 protected:
@@ -170,7 +193,7 @@ public:
     bool emit(DropRecord& drop) override;
     void prepare() override;
 
-    PointRing points;
+    LeafSampleRing points;
 
 protected:
     void clearRings() override;
@@ -183,7 +206,7 @@ public:
     bool emit(DropRecord& drop) override;
     void prepare() override;
 
-    SeaRing points;
+    SeaSampleRing points;
 
 protected:
     void clearRings() override;
@@ -201,7 +224,7 @@ public:
     // by its life.
     void buildFading(CRenderer& node, float sceneLight);
 
-    SurfacePointRing road;
+    RoadSampleRing road{true};
 
 protected:
     void clearRings() override;

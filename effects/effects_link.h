@@ -70,6 +70,8 @@ public:
     // The render context of the room view itself (glows are made only
     // there), or null.
     virtual RenderContext* roomRenderContext() { return nullptr; }
+    // The room node the camera is in, or null.
+    virtual qvNode* cameraRoom() { return nullptr; }
     virtual Palette* surfacePalette() { return nullptr; }
     virtual float cameraViewAngle() { return kDefaultViewAngle; }
     virtual bool deviceIdentifier(uint32_t& /*vendor*/, uint32_t& /*device*/) { return false; }
