@@ -70,7 +70,8 @@ bool SurfacePointRing::pointAt(int i, qvVector& point, qvVector& normal) {
         case kSurfacePlane: {
             const float a = kPlaneSpread * unitDraw();
             const float b = kPlaneSpread * unitDraw();
-            point = c.position + cross(qvVector(1, 0, 0), c.normal) * a + cross(qvVector(0, 1, 0), c.normal) * b;
+            point =
+                c.position + cross(qvVector(1, 0, 0), c.normal) * a + cross(qvVector(0, 1, 0), c.normal) * b;
             break;
         }
         case kSurfacePolygons: {
@@ -82,7 +83,8 @@ bool SurfacePointRing::pointAt(int i, qvVector& point, qvVector& normal) {
             const int n = polygon.vertexCount;
             if (n < 3 || !polygon.vertices) break;
             const int d = static_cast<int>(unitDraw() * static_cast<float>(n - 3)) + 1;
-            qvVector a = polygon.vertices[0], b = polygon.vertices[d], e = polygon.vertices[std::min(d + 1, n - 1)];
+            qvVector a = polygon.vertices[0], b = polygon.vertices[d],
+                     e = polygon.vertices[std::min(d + 1, n - 1)];
             a.transform(c.placement);
             b.transform(c.placement);
             e.transform(c.placement);

@@ -85,11 +85,6 @@ void freshSprite(GlowNode& g) {
     g.radius = kGlowSpriteHalf * 2 * kHalfDiagonal;
 }
 
-qvVector unitOrZero(const qvVector& v) {
-    const float l = length(v);
-    return l > 0 ? v * (1.0f / l) : qvVector();
-}
-
 MaterialRecord* blockMaterial(const CallbackNode& node, const GlowParameters& p) {
     auto found = glowMaterials.find(&node);
     if (found != glowMaterials.end()) return found->second;
@@ -113,11 +108,18 @@ void typeWarning(const char* withModule, const char* without, int type) {
 
 int glowWordCount(int type) {
     switch (type) {
-        case 0: case 1: case 2: case 4: case 8:
+        case 0:
+        case 1:
+        case 2:
+        case 4:
+        case 8:
             return 9;
         case 3:
             return 7;
-        case 5: case 6: case 7: case 9:
+        case 5:
+        case 6:
+        case 7:
+        case 9:
             return 11;
         default:
             return 0;
@@ -172,7 +174,7 @@ int GlowNode::render(int, RenderContext* ctx) {
     const double psi = effectsLink().viewerHeading();
     const qvVector f = viewerHeadingDirection();
     const qvVector& p = position;
-    const qvVector n = unitOrZero(c - p);
+    const qvVector n = normalize(c - p);
     const float nf = dot(n, f);
     float lean = std::sqrt(std::max(0.0f, 1 - nf * nf));
     if (f.x * (c.y - p.y) - (c.x - p.x) * f.y > 0) lean = -lean;
@@ -180,7 +182,8 @@ int GlowNode::render(int, RenderContext* ctx) {
     const float d2 = dot(toCamera, toCamera);
     const float span = farSquared - nearSquared;
     // Equal distances: the near size up to them, the far size beyond.
-    const float u = span != 0 ? std::clamp((d2 - nearSquared) / span, 0.0f, 1.0f) : (d2 >= farSquared ? 1.0f : 0.0f);
+    const float u =
+        span != 0 ? std::clamp((d2 - nearSquared) / span, 0.0f, 1.0f) : (d2 >= farSquared ? 1.0f : 0.0f);
     const float w = nearSize + u * (farSize - nearSize);
     const float h = w / 2;
     Sprite& s = sprite();
@@ -207,7 +210,7 @@ int GlowNode::render(int, RenderContext* ctx) {
     }
     for (int k = 0; k < 4; ++k) x[2 * k + 1] = ys[k];
     const float shift = nearShift + u * (farShift - nearShift);
-    position = basePosition + unitOrZero(c - basePosition) * shift;
+    position = basePosition + normalize(c - basePosition) * shift;
     centre = position;
     radius = std::fabs(w) * kHalfDiagonal * 1.1f;
     if (ctx->clipSphere(centre, radius) == kSphereOutside) {
@@ -320,7 +323,7 @@ void streak(const GlowParameters& p, MaterialRecord* m, const qvVector& at, floa
 }
 
 void chain(const GlowParameters& p, MaterialRecord* m, const qvVector& h, const qvVector& camera) {
-    const qvVector e = unitOrZero(h - camera);
+    const qvVector e = normalize(h - camera);
     for (const ChainLink& link : kChain)
         halo(p, m, h + e * link.along, p.phase + link.phase, link.turn * p.turnFactor);
 }

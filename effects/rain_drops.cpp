@@ -41,7 +41,8 @@ qvVector turned(const qvVector& v, double angle) {
 SurfaceSource sourceOf(const NodeQuery& q, qvNode* fallbackNode) {
     SurfaceSource s;
     s.contact = contactInfoFrom(&q);
-    if (s.contact.kind != kSurfacePlane && s.contact.kind != kSurfacePolygons && s.contact.kind != kSurfaceTerrain)
+    if (s.contact.kind != kSurfacePlane && s.contact.kind != kSurfacePolygons &&
+        s.contact.kind != kSurfaceTerrain)
         s.contact.kind = kSurfaceNone;
     s.node = fallbackNode;
     s.module = fallbackNode ? fallbackNode->module : nullptr;
@@ -71,7 +72,8 @@ void attachDropNode(CRenderer*& slot, qvGroup* parent, MaterialRecord* material)
 }
 
 void dropsStep(RoomEffects& fx) {
-    new CDrops(fx.room, findEffectMaterial("drop", fx.common), findEffectMaterial(fx.dropsSecondMaterial, fx.common));
+    new CDrops(fx.room, findEffectMaterial("drop", fx.common),
+               findEffectMaterial(fx.dropsSecondMaterial, fx.common));
 }
 
 void releaseDropsStep(RoomEffects&) {
@@ -224,7 +226,8 @@ void CDrops::addContacts(const NodeQuery* contacts, int n) {
         bool seen = false;
         for (int k = 0; k < known && !seen; ++k) {
             const ContactInfo& c = ring.slot(k).contact;
-            seen = c.polygon == s.contact.polygon && c.shape == s.contact.shape && c.terrain == s.contact.terrain;
+            seen = c.polygon == s.contact.polygon && c.shape == s.contact.shape &&
+                   c.terrain == s.contact.terrain;
         }
         if (!seen) ring.add(s);
     }

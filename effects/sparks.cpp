@@ -18,7 +18,6 @@ Particles* theSystem = nullptr;
 ListHead lights = nullptr;
 
 constexpr qvVector kGravity{0, 0, kSparkGravityZ};
-constexpr float kShortVector = 0.00001f;
 constexpr float kLifeLoss = 0.95f;
 constexpr float kFirstLife = 1.0f;
 constexpr float kSecondaryLife = 0.3f;
@@ -53,11 +52,6 @@ float triangular() {
 float pushedOut(float v) {
     if (std::fabs(v) >= 1) return v;
     return v > 0 ? 1.0f : -1.0f;
-}
-
-qvVector unitOrZero(const qvVector& v) {
-    const float l = length(v);
-    return l < kShortVector ? qvVector() : v * (1.0f / l);
 }
 
 uint32_t channel(float from, float to, float weight) {
@@ -159,8 +153,8 @@ void Particles::born(Spark* s, const qvVector& velocity, const qvVector& base, c
 void Particles::emit(const qvVector& point, const qvVector& d, int n) {
     if (!free_) return;
     const qvVector axis = d.x == 0 && d.y == 0 ? qvVector(1, 0, 0) : qvVector(0, 0, 1);
-    const qvVector u = unitOrZero(cross(d, axis));
-    const qvVector w = unitOrZero(cross(d, u));
+    const qvVector u = normalize(cross(d, axis));
+    const qvVector w = normalize(cross(d, u));
     // A fifth and four fifths of n, rounded up, in whole numbers: float
     // products such as 0.8 × 5 land just above the whole number.
     const int burst = n > 0 ? (n + 4) / 5 : 0;
@@ -204,7 +198,8 @@ void Particles::run() {
         const float age = now - s->birth;
         const bool dead = age > (s->secondary ? kSecondaryLife : kFirstLife);
         if (!dead) {
-            s->position = s->startPosition + (s->initialVelocity + s->baseVelocity) * age + kGravity * (0.5f * age * age);
+            s->position = s->startPosition + (s->initialVelocity + s->baseVelocity) * age +
+                          kGravity * (0.5f * age * age);
             s->velocity = s->initialVelocity + kGravity * age;
             s->life = std::max(0.0f, s->life - kLifeLoss * dt);
             link = &s->next;
@@ -271,7 +266,7 @@ FlyingLight::FlyingLight(NetSystemBase* room, const qvVector& point, float inten
                          float attenuation)
     : lifetime(life),
       position(point),
-      lamp(new LampNode("ThrowLamp")),
+      lamp(new ThrowLamp(this)),
       birth(room ? static_cast<float>(room->totalTime) : 0.0f) {
     LampLight& light = lamp->light;
     light.kind = 2;
@@ -287,8 +282,16 @@ FlyingLight::FlyingLight(NetSystemBase* room, const qvVector& point, float inten
 }
 
 FlyingLight::~FlyingLight() {
+    if (!lamp) return;
+    lamp->owner = nullptr;
     lamp->detach();
     delete lamp;
+}
+
+ThrowLamp::ThrowLamp(FlyingLight* o) : LampNode("ThrowLamp"), owner(o) {}
+
+ThrowLamp::~ThrowLamp() {
+    if (owner) owner->lamp = nullptr;
 }
 
 namespace {
@@ -314,7 +317,7 @@ void updateFlyingLights(float now) {
         item = item->next;
         const float x = (now - light->birth) / light->lifetime;
         if (x <= 1) {
-            light->lamp->light.intensity = 1 - x;
+            if (light->lamp) light->lamp->light.intensity = 1 - x;
             continue;
         }
         unlinkLight(light);

@@ -131,6 +131,18 @@ Particles* sparkSystem();
 
 // ---- flying lights -----------------------------------------------------------------------
 
+class FlyingLight;
+
+// The lamp of a flying light. It may be deleted with the tree it hangs in;
+// its light then forgets it.
+class ThrowLamp : public LampNode {
+public:
+    explicit ThrowLamp(FlyingLight* owner);
+    ~ThrowLamp() override;
+
+    FlyingLight* owner;
+};
+
 class FlyingLight : public ListItem {
 public:
     // Its "ThrowLamp" lamp at `point`, hung in the room's
@@ -142,7 +154,7 @@ public:
 
     float lifetime;
     qvVector position;
-    LampNode* lamp;
+    ThrowLamp* lamp;  // null once deleted with its tree
     float birth;
 };
 

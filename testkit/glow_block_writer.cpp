@@ -31,7 +31,8 @@ std::vector<uint32_t> dynamicGlowWords(int type, const GlowBlock& b) {
         putFloat(bytes, 20, b.phase);
     }
     const int name = shortForm ? 16 : 24;
-    for (size_t k = 0; k < 6 && k < b.material.size(); ++k) bytes[name + k] = static_cast<uint8_t>(b.material[k]);
+    for (size_t k = 0; k < 6 && k < b.material.size(); ++k)
+        bytes[name + k] = static_cast<uint8_t>(b.material[k]);
     if (shifted) {
         const int shiftAt = type == 8 ? 26 : 34;
         putFloat(bytes, shiftAt, b.nearShift);
@@ -43,8 +44,8 @@ std::vector<uint32_t> dynamicGlowWords(int type, const GlowBlock& b) {
     return out;
 }
 
-std::unique_ptr<CallbackNode> dynamicGlowNode(int type, const std::vector<uint32_t>& words, const qvVector& centre,
-                                              qvModule* module) {
+std::unique_ptr<CallbackNode> dynamicGlowNode(int type, const std::vector<uint32_t>& words,
+                                              const qvVector& centre, qvModule* module) {
     auto node = std::make_unique<CallbackNode>("$$DynamicGlow");
     node->centre = centre;
     node->radius = 1;

@@ -131,7 +131,8 @@ TEST_F(DropSystemsTest, APolygonSourceGivesAPointOfItsPolygonOrTheRecordedPoint)
     shape.count = 2;
     shape.polygons = std::make_unique<PolygonRecord[]>(2);
     auto square = [](PolygonRecord& r, int n) {
-        const qvVector corners[4] = {qvVector(0, 0, 0), qvVector(4, 0, 0), qvVector(4, 4, 0), qvVector(0, 4, 0)};
+        const qvVector corners[4] = {qvVector(0, 0, 0), qvVector(4, 0, 0), qvVector(4, 4, 0),
+                                     qvVector(0, 4, 0)};
         r.vertexCount = static_cast<uint16_t>(n);
         r.vertices = std::make_unique<qvVector[]>(static_cast<size_t>(n));
         for (int k = 0; k < n; ++k) r.vertices[k] = corners[k];
@@ -191,7 +192,8 @@ TEST(DropSystem, EmitsOneDropAnIntervalStartingAtOnce) {
         int drops;
     };
     // Interval 0.01: the first drop needs no waiting.
-    for (const Case& c : {Case{0.0001f, 1}, Case{0.0099f, 1}, Case{0.0101f, 2}, Case{0.095f, 10}, Case{0, 0}}) {
+    for (const Case& c :
+         {Case{0.0001f, 1}, Case{0.0099f, 1}, Case{0.0101f, 2}, Case{0.095f, 10}, Case{0, 0}}) {
         CountingSystem s;
         s.interval = 0.01f;
         s.setEnabled(true);

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -130,8 +132,8 @@ TEST_F(GlowsTest, AChainLiesAlongTheLineOfSight) {
     struct Link {
         float y, phase, turn;
     };
-    const Link expected[7] = {{10, 0.1f, 2},        {10.5f, 0.885f, -2},         {11.5f, 1.67f, 1},
-                              {12, 0.4925f, 0.5f},  {9.5f, 1.1466667f, -1},      {8.5f, 0.6233334f, -3},
+    const Link expected[7] = {{10, 0.1f, 2},          {10.5f, 0.885f, -2},    {11.5f, 1.67f, 1},
+                              {12, 0.4925f, 0.5f},    {9.5f, 1.1466667f, -1}, {8.5f, 0.6233334f, -3},
                               {8, 0.54857144f, -2.5f}};
     for (int i = 0; i < 7; ++i) {
         SCOPED_TRACE(i);
@@ -233,8 +235,8 @@ TEST_F(GlowsTest, TheSizeFollowsTheSquaredDistanceBetweenNearAndFar) {
         float width;
     };
     // Near 5, far 100: sizes 1 and 4.
-    for (const Case& c : {Case{5, 1}, Case{2, 1}, Case{100, 4}, Case{150, 4},
-                          Case{std::sqrt(25 + 0.5f * 9975), 2.5f}}) {
+    for (const Case& c :
+         {Case{5, 1}, Case{2, 1}, Case{100, 4}, Case{150, 4}, Case{std::sqrt(25 + 0.5f * 9975), 2.5f}}) {
         SCOPED_TRACE(c.distance);
         resetGlowCount();
         addGlow(kGlowHalo, qvVector(0, c.distance, 0), 0, 5, 100, 1, 4, glowMaterial(), 0);
@@ -257,7 +259,11 @@ TEST_F(GlowsTest, AHaloTurnsWithTheCameraHeading) {
         const float d = static_cast<float>(heading) * turn + phase;
         for (int k = 0; k < 4; ++k) {
             const float a = std::atan2(g.sprite().uvs[2 * k + 1] - 0.5f, g.sprite().uvs[2 * k] - 0.5f);
-            const float expected = d + (k == 0 ? 1.25f : k == 1 ? 1.75f : k == 2 ? 0.25f : 0.75f) * 3.14159265f;
+            const float expected = d + (k == 0   ? 1.25f
+                                        : k == 1 ? 1.75f
+                                        : k == 2 ? 0.25f
+                                                 : 0.75f) *
+                                           3.14159265f;
             EXPECT_NEAR(std::remainder(a - expected, 2 * 3.14159265f), 0, 1e-4);
         }
     }
@@ -330,6 +336,35 @@ TEST_F(GlowsTest, TheSortNodeDrawsTheFramesGlowsAndTheCollectorHandsThemOutAgain
     room.runFrame(0.1);
     room.runFrame(0.1);
     EXPECT_EQ(glowCount(), 0);
+}
+
+TEST_F(GlowsTest, ThirteenLampsInViewDrawAHundredGlowsNearestFirstAndWarnAboutTheRest) {
+    // A module's lamps: "$$DynamicGlow" nodes of type 0 bound to the
+    // generator as the loader binds them, drawn with the scene.
+    qvGroupNode street("street");
+    street.module = world.common.get();
+    for (int i = 0; i < 13; ++i) {
+        auto lamp = testkit::dynamicGlowNode(0, testkit::GlowBlock{}, qvVector(0, 20.0f + 10 * i, 3),
+                                             world.common.get());
+        lamp->drawCallback = reinterpret_cast<void*>(&dynamicGlowGenerator);
+        street.pushChild(0, lamp.release());
+    }
+    street.render(0, view.context.get());
+    EXPECT_EQ(glowCount(), kGlowNodes);
+    EXPECT_NE(dir.read("warn.log").find("Invalid number of static glow in module common"), std::string::npos);
+    view.gfx.clearLines();
+    view.gfx.keepVertices(true);
+    sort->render(0, view.context.get());
+    ASSERT_EQ(view.gfx.count("drawPrimitive"), kGlowNodes);
+    // Nearest first: the depth of each sprite's first corner never falls.
+    float last = -1;
+    for (const std::vector<uint8_t>& sprite : view.gfx.keptVertices()) {
+        float y;
+        std::memcpy(&y, sprite.data() + 4, sizeof y);
+        EXPECT_GE(y, last - 1.0f);
+        last = std::max(last, y);
+    }
+    for (int i = 0; i < kGlowNodes; ++i) EXPECT_TRUE(glowNode(i)->hidden());
 }
 
 }  // namespace

@@ -146,8 +146,8 @@ TEST_F(RainDropsTest, ContactsOnRoadSurfacesJoinTheRingOnce) {
         int surfaceClass, kind, polygon;
         uint32_t ringAfter;
     };
-    for (const Case& c : {Case{1, 1, 3, 1}, Case{1, 1, 3, 1}, Case{1, 5, 4, 2}, Case{1, 2, 5, 2}, Case{0, 1, 6, 2},
-                          Case{1, 10, 6, 3}}) {
+    for (const Case& c : {Case{1, 1, 3, 1}, Case{1, 1, 3, 1}, Case{1, 5, 4, 2}, Case{1, 2, 5, 2},
+                          Case{0, 1, 6, 2}, Case{1, 10, 6, 3}}) {
         auto [tag, q] = contact(c.surfaceClass, c.kind, c.polygon);
         drops->addContacts(&q, 1);
         EXPECT_EQ(drops->surface.contacts.counter, c.ringAfter)

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "effect_world_link.h"
+#include "effects/effect_switches.h"
 #include "effects/room_effects.h"
 #include "effects/spawners.h"
-#include "effects/effect_switches.h"
 #include "platform/crt.h"
 #include "render/world_module.h"
 #include "testkit/effect_world.h"
@@ -116,8 +116,9 @@ TEST_F(SparksTest, DirectedSparksSpreadAcrossTheImpactAtLeastOneMetrePerSecond) 
         qvVector along;  // the unit impact direction
     };
     // Straight up uses the x axis for the frame, anything else the z axis.
-    for (const Case& c : {Case{qvVector(0, 0, 5), qvVector(0, 0, 1)}, Case{qvVector(0, 0, -5), qvVector(0, 0, -1)},
-                          Case{qvVector(5, 0, 0), qvVector(1, 0, 0)}}) {
+    for (const Case& c :
+         {Case{qvVector(0, 0, 5), qvVector(0, 0, 1)}, Case{qvVector(0, 0, -5), qvVector(0, 0, -1)},
+          Case{qvVector(5, 0, 0), qvVector(1, 0, 0)}}) {
         Particles fresh(room.get());
         fresh.emit(qvVector(), c.direction, 10);
         // Newest first: the eight directed sparks lead the list.
@@ -232,6 +233,19 @@ TEST_F(SparksTest, AFlyingLightFadesOverHalfASecondAndGoesTheFrameAfter) {
     EXPECT_EQ(flyingLightCount(), 0);
     EXPECT_EQ(background.childList(0), nullptr);
     EXPECT_EQ(spawnFlyingLight(room.get(), qvVector(), 0.049f, 0.5f, 0.08f), nullptr);
+}
+
+TEST_F(SparksTest, ALightWhoseLampWentWithItsTreeFadesAndGoesQuietly) {
+    auto tree = std::make_unique<qvGroupNode>("Background_object");
+    link.background = tree.get();
+    FlyingLight* light = spawnFlyingLight(room.get(), qvVector(), 0.5f, 0.5f, 0.08f);
+    ASSERT_NE(light, nullptr);
+    tree.reset();
+    EXPECT_EQ(light->lamp, nullptr);
+    updateFlyingLights(10.25f);
+    EXPECT_EQ(flyingLightCount(), 1);
+    releaseFlyingLights();
+    EXPECT_EQ(flyingLightCount(), 0);
 }
 
 TEST_F(SparksTest, TheSparkTaskStepsTheLightsAndTakesThemAlongWhenItGoes) {
