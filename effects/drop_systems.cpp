@@ -31,6 +31,15 @@ constexpr float kFadeAlpha = 191.25f;
 constexpr uint32_t kDropMaterialFlags = 0x40000;
 constexpr uint32_t kDropMaterialOwnAlpha = 0x2;
 
+// A new splash at a point of the ring; false without one.
+bool splashFrom(SourceRing& ring, DropRecord& d, float size) {
+    qvVector normal;
+    if (!ring.pick(d.position, normal)) return false;
+    d.size = size;
+    d.age = 0;
+    return true;
+}
+
 // The side axis of the drop triangles: across the camera heading.
 qvVector sideAxis() {
     return cross(kUp, viewerHeadingDirection());
@@ -226,12 +235,8 @@ bool SplashSystem::isAlive(DropRecord& d, float dt) {
 }
 
 bool SurfaceSplashes::emit(DropRecord& d) {
-    qvVector normal;
     SurfacePointRing& ring = unitDraw() > kRoadShare ? road : contacts;
-    if (!ring.pick(d.position, normal)) return false;
-    d.size = size;
-    d.age = 0;
-    return true;
+    return splashFrom(ring, d, size);
 }
 
 void SurfaceSplashes::prepare() {
@@ -245,11 +250,7 @@ void SurfaceSplashes::clearRings() {
 }
 
 bool LeafSplashes::emit(DropRecord& d) {
-    qvVector normal;
-    if (!points.pick(d.position, normal)) return false;
-    d.size = kWaterSizeFactor * kDropSize;
-    d.age = 0;
-    return true;
+    return splashFrom(points, d, kWaterSizeFactor * kDropSize);
 }
 
 void LeafSplashes::prepare() {
@@ -267,11 +268,7 @@ bool SeaSplashes::isAlive(DropRecord& d, float dt) {
 }
 
 bool SeaSplashes::emit(DropRecord& d) {
-    qvVector normal;
-    if (!points.pick(d.position, normal)) return false;
-    d.size = kWaterSizeFactor * kDropSize;
-    d.age = 0;
-    return true;
+    return splashFrom(points, d, kWaterSizeFactor * kDropSize);
 }
 
 void SeaSplashes::prepare() {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 
+#include "effect_world_link.h"
 #include "effects/room_effects.h"
 #include "effects/snow_rain.h"
 #include "effects_fixture.h"
@@ -27,9 +28,7 @@ protected:
     RainDropsTest() : dir(testkit::TempDir::Enter::Yes) {
         afterThis = new qvGroupNode("afterThis");
         world.foreground->pushChild(0, afterThis);
-        link.foreground = world.foreground.get();
-        link.modules["common"] = world.common.get();
-        link.palette = &world.palette;
+        effects_test::showEffectWorld(link, world);
         link.hasVehicle = true;
         link.vehicle.module = &town;
         weather.setLevel(0.9);
