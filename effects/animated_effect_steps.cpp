@@ -3,10 +3,14 @@
 
 #include "effects/effect_pools.h"
 #include "effects/pedestrians.h"
+#include "effects/rain_drops.h"
 #include "effects/sort_node.h"
+#include "effects/sparks.h"
 
 void installAnimatedEffectSteps() {
     installSortSteps();
     installPedestrianSteps();
     installEffectPoolSteps();
+    installSparkSteps();
+    installDropSteps();
 }

@@ -1,7 +1,8 @@
 // What the game installs once at start so that a room's effect set-up and
 // entry make the animated effects' machinery: the sort node and the twins'
 // collector, the pedestrians' node and the loader names of the callback
-// nodes, the effect pools and the dust colour task.
+// nodes, the effect pools and the dust colour task, the sparks and the
+// rain drops.
 #pragma once
 
 void installAnimatedEffectSteps();

@@ -12,6 +12,7 @@
 
 class EventPacket;
 class Palette;
+class RenderContext;
 class qvModule;
 class qvNode;
 
@@ -58,12 +59,19 @@ public:
     // The event packet that goes out this frame, or null.
     virtual EventPacket* outgoingEventPacket() { return nullptr; }
 
-    // The room view: its modules by name, its foreground node
-    // ("Foreground_object"), the palette of its drawing surface, its
+    // The room view: its modules by name, its foreground and background
+    // nodes, the palette of its drawing surface, its
     // camera's view angle, and the display adapter's vendor and device
     // numbers (false when the device tells none).
     virtual qvModule* findModule(const char* /*name*/) { return nullptr; }
     virtual qvNode* foregroundNode() { return nullptr; }
+    // "Background_object", the scene root drawn in the scene pass, or null.
+    virtual qvNode* backgroundNode() { return nullptr; }
+    // The render context of the room view itself (glows are made only
+    // there), or null.
+    virtual RenderContext* roomRenderContext() { return nullptr; }
+    // The room node the camera is in, or null.
+    virtual qvNode* cameraRoom() { return nullptr; }
     virtual Palette* surfacePalette() { return nullptr; }
     virtual float cameraViewAngle() { return kDefaultViewAngle; }
     virtual bool deviceIdentifier(uint32_t& /*vendor*/, uint32_t& /*device*/) { return false; }

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "render/palette.h"
+
 namespace {
 
 constexpr float kGreyDifference = 1e-7f;
@@ -50,4 +52,17 @@ void hlsToRgb(float hue, float lightness, float saturation, float& r, float& g, 
     r = channel(m1, m2, hue + 120);
     g = channel(m1, m2, hue);
     b = channel(m1, m2, hue - 120);
+}
+
+uint32_t liftedPaletteColour(const Palette* palette, int entry, float lift) {
+    float r = 0, g = 0, b = 0;
+    if (palette && entry >= 0 && entry < Palette::kEntries) {
+        const uint8_t* rgb = palette->rgb() + 3 * entry;
+        r = rgb[0] / 255.0f, g = rgb[1] / 255.0f, b = rgb[2] / 255.0f;
+    }
+    float hue, lightness, saturation;
+    rgbToHls(r, g, b, hue, lightness, saturation);
+    hlsToRgb(hue, std::clamp(lightness + lift, 0.0f, 1.0f), saturation / 2, r, g, b);
+    auto byte = [](float c) { return static_cast<uint32_t>(std::clamp(c, 0.0f, 1.0f) * 255); };
+    return 255u << 24 | byte(r) << 16 | byte(g) << 8 | byte(b);
 }

@@ -7,6 +7,7 @@
 
 #include "effects/effect_random.h"
 #include "effects/effects_link.h"
+#include "effects/glows.h"
 #include "effects/room_effects.h"
 #include "effects/sort_node.h"
 #include "effects/spawners.h"
@@ -155,6 +156,7 @@ void pedestriansStep(RoomEffects& fx) {
 }
 void loaderNamesStep(RoomEffects&) {
     NameTable::define(kStaticGlowName, reinterpret_cast<void*>(&staticGlowGenerator));
+    NameTable::define(kDynamicGlowName, reinterpret_cast<void*>(&dynamicGlowGenerator));
     NameTable::define(kWeldingSparklesName, reinterpret_cast<void*>(&weldingSparklesGenerator));
     NameTable::define(kPeopleName, reinterpret_cast<void*>(&peopleGenerator));
 }

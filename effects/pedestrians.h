@@ -68,6 +68,6 @@ void releasePeopleNode();
 int peopleGenerator(int flags, RenderContext* ctx, qvNode* node);
 int weldingSparklesGenerator(int flags, RenderContext* ctx, qvNode* node);
 
-// Puts the pedestrians' node and the loader names ("$$StaticGlow",
+// Puts the pedestrians' node and the loader names ("$$StaticGlow", "$$DynamicGlow",
 // "$$WeldingSparkles", "$$People") into the room's steps.
 void installPedestrianSteps();

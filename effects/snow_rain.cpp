@@ -174,16 +174,7 @@ void CRain::run() {
     activate(1);
     if (!enabled || (rainKey && getSwitchIndex(rainKey) == 0)) return;
     const WeatherReading weather = readWeather();
-    float r = 0, g = 0, b = 0;
-    if (Palette* palette = effectsLink().surfacePalette()) {
-        const uint8_t* rgb = palette->rgb() + 3 * kRainPaletteEntry;
-        r = rgb[0] / 255.0f, g = rgb[1] / 255.0f, b = rgb[2] / 255.0f;
-    }
-    float hue, lightness, saturation;
-    rgbToHls(r, g, b, hue, lightness, saturation);
-    hlsToRgb(hue, std::clamp(lightness + kRainLightening, 0.0f, 1.0f), saturation / 2, r, g, b);
-    auto byte = [](float c) { return static_cast<uint32_t>(std::clamp(c, 0.0f, 1.0f) * 255); };
-    particles.colour = 255u << 24 | byte(r) << 16 | byte(g) << 8 | byte(b);
+    particles.colour = liftedPaletteColour(effectsLink().surfacePalette(), kRainPaletteEntry, kRainLightening);
     const qvVector here = effectsLink().viewerPosition();
     rainBand = inRainBand(here.z);
     qvVector viewer, h;

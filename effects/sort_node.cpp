@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "effects/effects_link.h"
+#include "effects/glows.h"
 #include "effects/room_effects.h"
 #include "engine/matrix.h"
 #include "render/render_context.h"
@@ -109,6 +110,7 @@ TwinsCollector0::~TwinsCollector0() {
 void TwinsCollector0::run() {
     for (uint32_t i = 0; i < used_; ++i) twins_[i].detach();
     used_ = 0;
+    resetGlowCount();
     activate(1);
 }
 
@@ -155,6 +157,7 @@ void forgetTwinsRoom() {
 
 void setupTwinsAndGlows(NetSystemBase* room) {
     makeTwinsCollector(room);
+    makeGlowPool(room);
 }
 
 int staticGlowGenerator(int, RenderContext* ctx, qvNode* node) {
@@ -174,8 +177,11 @@ void sortSetUpStep(RoomEffects& fx) {
 void collectorStep(RoomEffects&) {
     remakeTwinsCollector();
 }
+void hideGlowsStep(RoomEffects&) {
+    hideAllGlows();
+}
 void releaseSortStep(RoomEffects&) {
-    forgetTwinsRoom();
+    releaseGlows();
 }
 
 }  // namespace
@@ -184,5 +190,6 @@ void installSortSteps() {
     installRoomStep(RoomStep::SortNode, &sortNodeStep);
     installRoomStep(RoomStep::SortSetUp, &sortSetUpStep);
     installRoomStep(RoomStep::TwinsCollector, &collectorStep);
+    installRoomStep(RoomStep::HideGlows, &hideGlowsStep);
     installRoomStep(RoomStep::ReleaseSort, &releaseSortStep);
 }

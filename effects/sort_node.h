@@ -98,14 +98,13 @@ void makeTwinsCollector(NetSystemBase* room);
 // The same for the room remembered last (none without one).
 void remakeTwinsCollector();
 void forgetTwinsRoom();
-// What the module set-up does: the collector (the glows' pool comes with
-// the glows).
+// What the module set-up does: the collector and the glows' pool.
 void setupTwinsAndGlows(NetSystemBase* room);
 
 // The callback of "$$StaticGlow" nodes: a twin of the node's parent at the
 // current world transform. Always 1.
 int staticGlowGenerator(int flags, RenderContext* ctx, qvNode* node);
 
-// Puts the sort node, its set-up, the collector at each entry and its
-// release into the room's steps.
+// Puts the sort node, its set-up, the collector at each entry, the hiding
+// of the glows and the release of both into the room's steps.
 void installSortSteps();

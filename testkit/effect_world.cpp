@@ -42,7 +42,7 @@ std::vector<std::string> EffectWorld::commonMaterialNames(const EffectWorldOptio
     numbered(names, "burn", 1, o.fire, "%s%2.2d");
     numbered(names, "leave", 1, o.leaves, "%s%2.2d");
     for (const char* n :
-         {"trace0", "trace1", "shadow0", "shadow1", "shadtree0", "shadtree1", "rain", "snow", "drop"})
+         {"trace0", "trace1", "shadow0", "shadow1", "shadtree0", "shadtree1", "rain", "snow", "drop", "zero", "glow"})
         names.emplace_back(n);
     return without(names, o.without);
 }

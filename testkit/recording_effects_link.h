@@ -50,6 +50,9 @@ public:
         return it == modules.end() ? nullptr : it->second;
     }
     qvNode* foregroundNode() override { return answer("foregroundNode", foreground); }
+    qvNode* backgroundNode() override { return answer("backgroundNode", background); }
+    RenderContext* roomRenderContext() override { return answer("roomRenderContext", roomContext); }
+    qvNode* cameraRoom() override { return answer("cameraRoom", room); }
     Palette* surfacePalette() override { return answer("surfacePalette", palette); }
     float cameraViewAngle() override { return answer("cameraViewAngle", viewAngle); }
     bool deviceIdentifier(uint32_t& v, uint32_t& d) override {
@@ -80,6 +83,9 @@ public:
     EventPacket* packet = nullptr;
     std::map<std::string, qvModule*> modules;
     qvNode* foreground = nullptr;
+    qvNode* background = nullptr;
+    RenderContext* roomContext = nullptr;
+    qvNode* room = nullptr;
     Palette* palette = nullptr;
     float viewAngle = kDefaultViewAngle;
     bool hasIdentifier = false;

@@ -20,6 +20,7 @@
 #include "testkit/anm_state_writer.h"
 #include "testkit/b3d_writer.h"
 #include "testkit/effect_event_writer.h"
+#include "testkit/glow_block_writer.h"
 #include "testkit/item_message_writer.h"
 #include "testkit/picture_writer.h"
 #include "testkit/road_file_writer.h"
@@ -399,6 +400,26 @@ void weatherSeeds() {
     seed(folder, "odd_values.ini", odd.text());
 }
 
+// ---- glow blocks: the glow type (32 bits), then the block's words
+
+void glowBlockSeeds() {
+    const std::string folder = "effects/fuzz/corpus/dynamic_glow_fuzz";
+    testkit::GlowBlock block;
+    block.nearShift = 1;
+    block.farShift = 2;
+    for (int type = 0; type < 10; ++type) {
+        platform::ByteWriter out;
+        out.i32(type);
+        for (uint32_t w : testkit::dynamicGlowWords(type, block)) out.u32(w);
+        seed(folder, "type" + std::to_string(type), out.take());
+    }
+    block.material = "toolong";
+    platform::ByteWriter out;
+    out.i32(0);
+    for (uint32_t w : testkit::dynamicGlowWords(0, block)) out.u32(w);
+    seed(folder, "long_name", out.take());
+}
+
 // ---- the effect event: the message number (32 bits), then the record
 
 void effectEventSeeds() {
@@ -568,6 +589,7 @@ int main(int argc, char** argv) {
     replicatedStateSeeds();
     weatherSeeds();
     effectEventSeeds();
+    glowBlockSeeds();
     dataFileSeeds();
     sceneSeeds();
     vehicleSeeds();
