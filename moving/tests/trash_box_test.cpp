@@ -124,6 +124,17 @@ TEST_F(TrashBoxTest, ImpactsDamageOnlyFromTheSideAndAboveTheThreshold) {
     // A body without a damage table throws nothing.
     asTrash(make(kBin, 5, 0, "bin"))->onImpact(side, qvVector(0, -30.0f * 20, 0));
     EXPECT_EQ(fake.parts.size(), 1u);
+
+    // The damage shows on the model through the game's table display.
+    qvCaseNode roof("DamageRoofKey");
+    roof.setListCount(3);
+    kiosk->damageTable[1].node = &roof;
+    kiosk->applyDamage();
+    ASSERT_EQ(fake.shownTables.size(), 1u);
+    EXPECT_EQ(fake.shownTables[0].first, kiosk->damageTable);
+    EXPECT_EQ(fake.shownTables[0].second, 9);
+    EXPECT_EQ(roof.index, 2);
+    kiosk->damageTable[1].node = nullptr;
 }
 
 TEST_F(TrashBoxTest, TheVariantTravelsFromTheHostAndBadMessagesAreRefused) {
