@@ -22,6 +22,7 @@
 
 #include "engine/anm_registry.h"
 #include "engine/name_table.h"
+#include "moving/damage_entry.h"
 #include "moving/moving_item.h"
 #include "moving/moving_world.h"
 #include "moving/roadside_record.h"
@@ -154,10 +155,16 @@ bool copyComesToRest(Station& s, _MovingItem* const& copy, const qvMatrix& pose)
     int near = 0;
     for (int frame = 0; frame < kMaxFrames && near < kSettledFrames; ++frame) {
         s.frame(true);
-        near = copy && length(copy->M.row[3] - pose.row[3]) <= kSamePlace ? near + 1 : 0;
+        // The copy goes when the host's crate does.
+        if (!validMovingItemRef(copy)) break;
+        near = length(copy->M.row[3] - pose.row[3]) <= kSamePlace ? near + 1 : 0;
     }
-    if (copy) s.print(near >= kSettledFrames ? "the copy rests" : "the copy is elsewhere", copy->M);
-    return near >= kSettledFrames;
+    if (near < kSettledFrames) {
+        std::printf("guest: the copy does not rest where the crate does\n");
+        return false;
+    }
+    s.print("the copy rests", copy->M);
+    return true;
 }
 
 int runGuest(NetStation& station, Line& line) {
@@ -260,7 +267,7 @@ bool runHost(NetStation& station, Line& line) {
         const bool moved = length(rest.row[3] - start.row[3]) > kKnockedAway ||
                            length(rest.row[2] - start.row[2]) > kKnockedAway;
         s.print(moved ? "the crate was knocked away" : "the crate never moved", rest);
-        line.send(kPose, &rest);
+        line.send(moved ? kPose : kDone, &rest);
 
         if (moved && s.await(note) && note.word == kCopyRests) {
             registry.unloadModule(kModule);
