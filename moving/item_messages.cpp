@@ -245,6 +245,13 @@ void _MovingItem::receiveHit(const NodeQuery& query, _MovingItem* hitter, float 
 
 void _MovingItem::receiveHit(const NodeQuery& query, _MovingItem* hitter, float dt, const qvMatrix&,
                              const qvVector& v, const qvVector& w) {
+    // The report was computed on the hitter's station against the copy
+    // there, which lags behind this body. A body that already moves away
+    // from the hitter at least as fast as the report says has taken that
+    // hit (or a stronger one) already: a later, weaker report of the same
+    // push would only brake it.
+    const qvVector push = -query.hitNormal;
+    if (scheduled && dot(V, push) >= dot(v, push)) return;
     qvVector newV = v;
     if (!scheduled) {
         activate(1);

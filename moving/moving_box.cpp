@@ -281,8 +281,7 @@ void _MovingBox::clearDamageTable() {
 }
 
 int _MovingBox::applyDamageTable() {
-    for (int i = 0; i < nDamageEntries && damageTable; ++i)
-        setSwitchIndex(damageTable[i].node, damageTable[i].index);
+    movingWorld().showDamageTable(damageTable, nDamageEntries);
     return nDamageEntries;
 }
 

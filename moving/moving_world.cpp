@@ -1,6 +1,11 @@
 // The defaults of the moving bodies' world: nothing to collide with beyond
-// the scene, nothing to show, nothing to trace.
+// the scene, nothing to show, nothing to trace; damage tables shown as they
+// stand and roadside objects made as their kinds say.
 #include "moving/moving_world.h"
+
+#include "moving/damage_entry.h"
+#include "moving/roadside_registry.h"
+#include "render/node.h"
 
 int MovingWorld::collectSharpObjects(qvNode*, const qvVector&, float, qvNode**, int) {
     return 0;
@@ -94,6 +99,21 @@ _MovingItem* MovingWorld::vehicleById(int) {
 }
 
 void MovingWorld::makeDamageTable(_MovingBox&) {}
+
+void MovingWorld::showDamageTable(DamageEntry* table, int count) {
+    for (int i = 0; i < count && table; ++i) setSwitchIndex(table[i].node, table[i].index);
+}
+
+_MovingItem* MovingWorld::createHostTrash(qvNetWorld* world, qvNode* room, qvNode* anmObject,
+                                          const qvMatrix& placement, int aoNumber, int subtype, int form) {
+    return makeHostRoadsideObject(world, room, anmObject, placement, aoNumber, subtype, form);
+}
+
+_MovingItem* MovingWorld::createGuestTrash(qvNetWorld* world, qvNode* room, qvNode* anmObject,
+                                           const qvMatrix& placement, int aoNumber, int subtype, int form,
+                                           int netId) {
+    return makeGuestRoadsideObject(world, room, anmObject, placement, aoNumber, subtype, form, netId);
+}
 
 void MovingWorld::addScore(int, float) {}
 

@@ -14,9 +14,11 @@
 
 #include "engine/math.h"
 
+class qvNetWorld;
 class qvNode;
 class _MovingItem;
 class _MovingBox;
+struct DamageEntry;
 struct NodeQuery;
 
 // What the game knows of one sharp object: the small collision objects that
@@ -130,6 +132,21 @@ public:
     // Gives a damage box its damage table (the vehicles' table of nine
     // entries bound to the model's damage switches).
     virtual void makeDamageTable(_MovingBox& box);
+    // Shows a damage table on its model: each entry's switch at the entry's
+    // child (the default; the vehicles show their tables their own way).
+    virtual void showDamageTable(DamageEntry* table, int count);
+
+    // ---- the roadside objects the game makes
+    // A roadside object of the AO number on this station, and a guest copy
+    // of the host's object with that net id (roadside_registry.h: the
+    // defaults make them with makeHostRoadsideObject and
+    // makeGuestRoadsideObject). The world's object registry rebuilds
+    // unloaded objects through these.
+    virtual _MovingItem* createHostTrash(qvNetWorld* world, qvNode* room, qvNode* anmObject,
+                                         const qvMatrix& placement, int aoNumber, int subtype, int form);
+    virtual _MovingItem* createGuestTrash(qvNetWorld* world, qvNode* room, qvNode* anmObject,
+                                          const qvMatrix& placement, int aoNumber, int subtype, int form,
+                                          int netId);
 
     // ---- the game and the viewer
     // The ovation item's score for a vehicle hosted here.

@@ -165,10 +165,11 @@ int _TrashBox_loadTB(AnmObject* object, int flags) {
         withinLimits(record.V, kMaxRecordSpeed) && withinLimits(record.iW, kMaxRecordSpin)) {
         if (!(flags & 1)) return 1;
         presetNetIndex = object->id;
+        MovingWorld& game = movingWorld();
         _MovingItem* item =
-            record.guest ? makeGuestRoadsideObject(world, room, node, record.M, record.aoNumber, subtype, 0,
-                                                   record.extra)
-                         : makeHostRoadsideObject(world, room, node, record.M, record.aoNumber, subtype, 0);
+            record.guest ? game.createGuestTrash(world, room, node, record.M, record.aoNumber, subtype, 0,
+                                                 record.extra)
+                         : game.createHostTrash(world, room, node, record.M, record.aoNumber, subtype, 0);
         // A guest copy does not take the preset: it must not reach the next
         // object made here.
         presetNetIndex = -1;

@@ -139,6 +139,35 @@ TEST_F(ItemMessagesTest, AReportedHitMovesTheHostsBody) {
     EXPECT_EQ(b->M.row[3].x, before.row[3].x);
 }
 
+TEST_F(ItemMessagesTest, ALateWeakerReportOfThePushDoesNotBrakeTheBody) {
+    // The hitter's station keeps hitting a copy that lags behind: its
+    // later reports carry less than the body already has.
+    auto* hitter = new TestBall(scene, 70000, qvVector(5, 0, 20), 0.5f, "hitter");
+    auto* b = new TestBall(scene, qvVector(0, 0, 20), 0.5f, 1, "b");
+    b->scheduled = 0;
+    b->cancelActivations();
+    const qvVector point(0.5f, 0, 20);
+    const auto report = [&](const qvVector& normal, const qvVector& v) {
+        return route(hitMessage(b->netId, hitter->netId, point, normal, 0.02f, v, qvVector()));
+    };
+    EXPECT_EQ(report(unitX, qvVector(-4, 0, 0)), 1);
+    ASSERT_NEAR(b->V.x, -4, 1e-3f);
+    const struct {
+        qvVector normal, v;
+        float x, y;  // the body's velocity after the report
+    } cases[] = {
+        {unitX, qvVector(-1, 0, 0), -4, 0},    // the same push, weaker: kept
+        {unitX, qvVector(-4, 0, 0), -4, 0},    // as strong: kept
+        {unitX, qvVector(-5, 0, 0), -5, 0},    // stronger: taken
+        {unitY, qvVector(-5, -1, 0), -5, -1},  // a push of its own: taken
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(report(c.normal, c.v), 1);
+        EXPECT_NEAR(b->V.x, c.x, 1e-3f) << c.v.x << " " << c.v.y;
+        EXPECT_NEAR(b->V.y, c.y, 1e-3f) << c.v.x << " " << c.v.y;
+    }
+}
+
 TEST_F(ItemMessagesTest, HitMessagesThatAreShortOrImpossibleAreRefused) {
     auto* b = new TestBall(scene, qvVector(0, 0, 20), 0.5f, 1, "b");
     auto* hitter = new TestBall(scene, 70000, qvVector(5, 0, 20), 0.5f, "hitter");

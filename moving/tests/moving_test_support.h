@@ -139,6 +139,22 @@ public:
         }
         ++damageTables;
     }
+    void showDamageTable(DamageEntry* table, int count) override {
+        shownTables.push_back({table, count});
+        MovingWorld::showDamageTable(table, count);
+    }
+    // The roadside objects the registry rebuilds: counted, then made as
+    // the defaults make them.
+    _MovingItem* createHostTrash(qvNetWorld* world, qvNode* room, qvNode* object, const qvMatrix& placement,
+                                 int ao, int subtype, int form) override {
+        madeTrash.push_back({ao, subtype, -1});
+        return MovingWorld::createHostTrash(world, room, object, placement, ao, subtype, form);
+    }
+    _MovingItem* createGuestTrash(qvNetWorld* world, qvNode* room, qvNode* object, const qvMatrix& placement,
+                                  int ao, int subtype, int form, int netId) override {
+        madeTrash.push_back({ao, subtype, netId});
+        return MovingWorld::createGuestTrash(world, room, object, placement, ao, subtype, form, netId);
+    }
     void addScore(int vehicle, float points) override { scores.push_back({vehicle, points}); }
     void playSound3DScaled(const char* sound, float, float, const qvVector&) override {
         sounds.push_back(sound);
@@ -190,6 +206,11 @@ public:
     std::vector<std::string> clusters, activated, deactivated;
     std::vector<_MovingItem*> vehicles;
     int damageTables = 0;
+    std::vector<std::pair<DamageEntry*, int>> shownTables;
+    struct MadeTrash {
+        int ao, subtype, netId;  // net id -1: made on this station
+    };
+    std::vector<MadeTrash> madeTrash;
     std::vector<std::pair<int, float>> scores;
     std::vector<std::string> sounds;
     struct Parts {

@@ -1,148 +1,159 @@
 // Two stations on 127.0.0.1, each in a process of its own (the moving
-// bodies of a station are the process's): a crate hosted on the first is
-// hit by a ball hosted on the second. The hit travels to the crate's host
-// as a message, the crate moves there, and its guest copy on the second
-// station comes to rest within 1 cm of where the crate rests.
+// bodies of a station are the process's): the ovation item hosted on the
+// first has a guest copy on the second. A score message the copy's station
+// sends is refused by the host; the host's own score reaches the copy and
+// cheers there too. (The crate knocked over by another station's ball is
+// the roadside demo's, which runs as a test of its own.)
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "moving/ovation_item.h"
 #include "moving/roadside_registry.h"
 #include "moving/tests/moving_test_support.h"
-#include "moving/trash_box.h"
 #include "net/tests/session_fixture.h"
+#include "testkit/item_message_writer.h"
 #include "testkit/roadside_fixture.h"
 
 namespace {
 
 using movingtest::FakeMovingWorld;
 
-constexpr int kCrate = 2;
+constexpr int kBall = 51;  // the fixture's ovation item
 constexpr int kMaxFrames = 4000;
-// The copy must stay within 1 cm of the host's pose for this many frames.
-constexpr int kSettledFrames = 20;
-// Once a station waits for the other, it leaves it the processor.
 constexpr int kYieldMicroseconds = 500;
+constexpr char kForged = 'F', kScored = 'S';
+constexpr const char* kRefusal = "Score message from a station that does not host the item refused";
 
-// One frame of a station: its bodies, the exchange, then the guest copies
-// take what arrived.
-void stationFrame(testkit::MovingScene& scene, FakeMovingWorld& fake) {
-    scene.frame();
-    runGuestCopyUpdates();
-    fake.clock = scene.world.totalTime;
-}
-
-// The guest station: throws its ball at the crate's copy, then waits for the
-// host's resting pose, takes the ball away and answers 0 when the copy rests
-// within 1 cm of that pose.
-int runGuestStation(NetStation& station, int fromHost) {
-    FakeMovingWorld fake;
-    testkit::MovingScene scene(0.02, &station);
-    NameTable::define(scene.room->getName(), scene.room);
-    _MovingItem* copy = nullptr;
-    scene.world.factory = [&](const char* object, const qvMatrix& m, int netId) {
-        if (std::strcmp(object, "crate") != 0) return 0;
-        copy = makeGuestRoadsideObject(&scene.world, scene.room, scene.ballObject(0.5f, "crate"), m, kCrate,
-                                       0, 0, netId);
-        return 1;
-    };
-    testkit::TestBall* ball = nullptr;
-    float hostPose[12];
-    size_t got = 0;
-    for (int frame = 0; frame < kMaxFrames && got < sizeof hostPose; ++frame) {
-        stationFrame(scene, fake);
-        if (copy && !ball) {
-            ball = new testkit::TestBall(scene, qvVector(-3, 0, 0.8f), 0.3f, 50, "ball");
-            ball->setActiveFlag(1);
-            ball->set_V(qvVector(12, 0, 0), "throw");
-            ball->make_out();
-        }
-        const ssize_t n = read(fromHost, reinterpret_cast<char*>(hostPose) + got, sizeof hostPose - got);
-        if (n > 0) got += static_cast<size_t>(n);
-        if (ball) usleep(kYieldMicroseconds);
+// What both stations share: the scene on the station, the node that shows
+// the score, and the scoring node's event.
+struct Station {
+    explicit Station(NetStation& station) : scene(0.02, &station) {
+        NameTable::define(scene.room->getName(), scene.room);
+        shown.setListCount(2);
+        NameTable::define("score_sign", &shown);
+        fake.scoringData = testkit::scoringEventData(5, "score_sign");
+        fake.scoringFromX = 100;
     }
-    if (got < sizeof hostPose || !copy) return 2;
-    // The ball is taken away: with no active body near, the copy takes the
-    // host's pose as soon as it arrives (the other station runs at its own
-    // pace, so the frames here leave it time).
-    delete ball;
-    const qvVector rest(hostPose[9], hostPose[10], hostPose[11]);
-    int near = 0;
-    for (int frame = 0; frame < kMaxFrames && near < kSettledFrames; ++frame) {
-        stationFrame(scene, fake);
-        near = length(copy->M.row[3] - rest) <= 0.01f ? near + 1 : 0;
+    ~Station() { NameTable::clear(); }
+
+    // One frame: the bodies, the exchange, then the guest copies take what
+    // arrived; the other station gets the processor.
+    void frame() {
+        scene.frame();
+        runGuestCopyUpdates();
+        fake.clock = scene.world.totalTime;
         usleep(kYieldMicroseconds);
     }
-    if (near >= kSettledFrames) return 0;
-    std::fprintf(stderr, "copy at %f %f %f, host at %f %f %f\n", static_cast<double>(copy->M.row[3].x),
-                 static_cast<double>(copy->M.row[3].y), static_cast<double>(copy->M.row[3].z),
-                 static_cast<double>(rest.x), static_cast<double>(rest.y), static_cast<double>(rest.z));
-    return 1;
+    // Frames until `done` holds; false when it never does.
+    template <typename Done>
+    bool until(Done done) {
+        for (int i = 0; i < kMaxFrames; ++i) {
+            if (done()) return true;
+            frame();
+        }
+        return done();
+    }
+    static bool refused() {
+        for (const std::string& t : nettest::Warnings::texts())
+            if (t == kRefusal) return true;
+        return false;
+    }
+
+    FakeMovingWorld fake;
+    testkit::MovingScene scene;
+    qvCaseNode shown{"score_sign"};
+};
+
+char readWord(int fd, Station& s) {
+    char c = 0;
+    s.until([&] { return read(fd, &c, 1) == 1; });
+    return c;
+}
+
+// The copy's station: forges a score for the host's item, then takes the
+// host's score. 0 when the host's score cheered here and nothing scored.
+int runGuestStation(NetStation& station, int fromHost, int toHost) {
+    nettest::Warnings warned;
+    Station s(station);
+    _OvationItem* copy = nullptr;
+    s.scene.world.factory = [&](const char* object, const qvMatrix& m, int netId) {
+        if (std::strcmp(object, "cart") != 0) return 0;
+        copy = dynamic_cast<_OvationItem*>(makeGuestRoadsideObject(
+            &s.scene.world, s.scene.room, s.scene.ballObject(0.5f, "cart"), m, kBall, 0, 0, netId));
+        return 1;
+    };
+    if (!s.until([&] { return copy != nullptr; })) return 2;
+    const auto forged = testkit::scoreMessage(copy->netId, 0, 7, "score_sign");
+    copy->sendMessage(forged.data(), static_cast<int>(forged.size()));
+    if (write(toHost, &kForged, 1) != 1 || readWord(fromHost, s) != kScored) return 3;
+    if (!s.until([&] { return !s.fake.sounds.empty(); })) return 4;
+    // The scoring vehicle is none of this station's: no score here.
+    const bool good = s.fake.sounds.size() == 1 && s.fake.scores.empty() && s.shown.index == 1 &&
+                      copy->shownNode == &s.shown && !Station::refused();
+    return good ? 0 : 5;
 }
 
 }  // namespace
 
-TEST(RoadsideNetworkTest, ACrateHitByAnotherStationsBallRestsAlikeOnBothStations) {
+TEST(RoadsideNetworkTest, OnlyTheItemsHostScoresAndItsScoreCheersOnEveryStation) {
     nettest::VirtualClock clock;
     nettest::Warnings warned;
     testkit::TempDir dir(testkit::TempDir::Enter::Yes);
     testkit::loadRoadsideKinds();
     nettest::Session session(1);
     ASSERT_TRUE(session.ready);
-    int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
+    int toGuest[2], toHost[2];
+    ASSERT_EQ(pipe(toGuest), 0);
+    ASSERT_EQ(pipe(toHost), 0);
     std::fflush(nullptr);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        close(pipeEnds[1]);
-        fcntl(pipeEnds[0], F_SETFL, O_NONBLOCK);
-        _exit(runGuestStation(session.guest(0).station, pipeEnds[0]));
+        fcntl(toGuest[0], F_SETFL, O_NONBLOCK);
+        _exit(runGuestStation(session.guest(0).station, toGuest[0], toHost[1]));
     }
-    close(pipeEnds[0]);
+    fcntl(toHost[0], F_SETFL, O_NONBLOCK);
 
-    FakeMovingWorld fake;
-    testkit::MovingScene scene(0.02, &session.host.station);
-    NameTable::define(scene.room->getName(), scene.room);
-    scene.world.factory = [&](const char* object, const qvMatrix& m, int netId) {
-        if (std::strcmp(object, "ball") != 0) return 0;
-        new testkit::TestBall(scene, netId, m.row[3], 0.3f, "ball");
-        return 1;
-    };
-    auto* crate = dynamic_cast<_TrashBox*>(makeHostRoadsideObject(
-        &scene.world, scene.room, scene.ballObject(0.5f, "crate"), translationMatrix(0, 0, 1), kCrate, 0, 0));
-    ASSERT_NE(crate, nullptr);
-    const qvVector start = crate->M.row[3];
-    bool moved = false, sent = false;
+    Station s(session.host.station);
+    testkit::TestBall lorry(s.scene, qvVector(3, 0, 0.5f), 0.5f, 1000, "lorry");
+    s.fake.vehicles = {&lorry};
+    auto* item = dynamic_cast<_OvationItem*>(
+        makeHostRoadsideObject(&s.scene.world, s.scene.room, s.scene.ballObject(0.5f, "cart"),
+                               translationMatrix(0, 0, 0.5f), kBall, 0, 0));
+    ASSERT_NE(item, nullptr);
+
+    // The guest's score is refused: nothing scores or cheers here.
+    EXPECT_EQ(readWord(toHost[0], s), kForged);
+    EXPECT_TRUE(s.until(Station::refused));
+    EXPECT_TRUE(s.fake.scores.empty());
+    EXPECT_TRUE(s.fake.sounds.empty());
+    EXPECT_EQ(item->scoreState, _OvationItem::kIdle);
+
+    // The lorry pushes the item onto the scoring node: one score here.
+    NodeQuery touch, target;
+    touch.hitOwner = lorry.queryOwner();
+    target.hitPoint = qvVector(120, 0, 0);
+    item->onHit(touch);
+    item->onHit(target);
+    EXPECT_EQ(s.fake.scores.size(), 1u);
+    EXPECT_EQ(s.fake.sounds.size(), 1u);
+    ASSERT_EQ(write(toGuest[1], &kScored, 1), 1);
+
     int status = -1;
-    for (int frame = 0; frame < 5 * kMaxFrames; ++frame) {
-        stationFrame(scene, fake);
-        if (moved) usleep(kYieldMicroseconds);
-        moved = moved || crate->scheduled;
-        if (moved && !crate->scheduled && !sent) {
-            float pose[12];
-            for (int r = 0; r < 4; ++r)
-                for (int c = 0; c < 3; ++c) pose[3 * r + c] = crate->M.row[r][c];
-            ASSERT_EQ(write(pipeEnds[1], pose, sizeof pose), static_cast<ssize_t>(sizeof pose));
-            sent = true;
-        }
-        if (waitpid(child, &status, WNOHANG) == child) break;
-        status = -1;
-    }
-    close(pipeEnds[1]);
-    if (status == -1) {
+    s.until([&] { return waitpid(child, &status, WNOHANG) == child; });
+    if (!WIFEXITED(status)) {
         kill(child, SIGKILL);
         waitpid(child, &status, 0);
     }
-    EXPECT_TRUE(moved);
-    EXPECT_TRUE(sent);
-    EXPECT_GT(length(crate->M.row[3] - start), 0.002f);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    NameTable::clear();
+    EXPECT_EQ(s.fake.scores.size(), 1u);
 }

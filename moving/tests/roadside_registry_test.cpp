@@ -38,11 +38,14 @@ protected:
     }
 
     // The record a module's loader starts the object from.
-    void store(const qvMatrix& m, const qvVector& v = qvVector(), int scheduled = 0) {
+    void store(const qvMatrix& m, const qvVector& v = qvVector(), int scheduled = 0, int guest = 0,
+               int extra = 0) {
         RoadsideRecord r;
         r.aoNumber = 1;
         r.subtype = 3;
         r.scheduled = scheduled;
+        r.guest = guest;
+        r.extra = extra;
         r.V = v;
         r.M = m;
         setRoadsideName(r.roomName, scene.room->getName());
@@ -107,6 +110,26 @@ TEST_F(RoadsideRegistryTest, AnObjectUnloadedWhileRunningRunsOnWhenLoaded) {
     const float x = loaded()->M.row[3].x;
     scene.frames(3);
     EXPECT_GT(loaded()->M.row[3].x, x);
+}
+
+TEST_F(RoadsideRegistryTest, TheGameMakesTheObjectOfARecordOnItsHostOrAsACopy) {
+    const struct {
+        int guest, extra;
+        int netId;  // what the game is asked for: -1 an object hosted here
+    } cases[] = {{0, 0, -1}, {1, 7000, 7000}};
+    for (const auto& c : cases) {
+        fake.madeTrash.clear();
+        store(translationMatrix(0, 0, 3), qvVector(), 0, c.guest, c.extra);
+        registry.loadModule("aa");
+        ASSERT_EQ(fake.madeTrash.size(), 1u) << c.guest;
+        EXPECT_EQ(fake.madeTrash[0].ao, 1);
+        EXPECT_EQ(fake.madeTrash[0].subtype, 3);
+        EXPECT_EQ(fake.madeTrash[0].netId, c.netId);
+        ASSERT_NE(loaded(), nullptr);
+        EXPECT_EQ(loaded()->isReplica, c.guest);
+        EXPECT_EQ(loaded()->cluster.guest, c.guest);
+        registry.unloadModule("aa");
+    }
 }
 
 TEST_F(RoadsideRegistryTest, OnlyAQueryOfTheLoaderMakesNothing) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/pos_angles.h"
@@ -124,6 +126,17 @@ TEST_F(TrashBoxTest, ImpactsDamageOnlyFromTheSideAndAboveTheThreshold) {
     // A body without a damage table throws nothing.
     asTrash(make(kBin, 5, 0, "bin"))->onImpact(side, qvVector(0, -30.0f * 20, 0));
     EXPECT_EQ(fake.parts.size(), 1u);
+
+    // The damage shows on the model through the game's table display.
+    qvCaseNode roof("DamageRoofKey");
+    roof.setListCount(3);
+    kiosk->damageTable[1].node = &roof;
+    kiosk->applyDamage();
+    ASSERT_EQ(fake.shownTables.size(), 1u);
+    EXPECT_EQ(fake.shownTables[0].first, kiosk->damageTable);
+    EXPECT_EQ(fake.shownTables[0].second, 9);
+    EXPECT_EQ(roof.index, 2);
+    kiosk->damageTable[1].node = nullptr;
 }
 
 TEST_F(TrashBoxTest, TheVariantTravelsFromTheHostAndBadMessagesAreRefused) {
@@ -198,4 +211,50 @@ TEST_F(TrashBoxTest, ADamageBoxShowsItsCollisionCaseBeforeItCollides) {
     q.end = qvVector(5, 0, 0.5f);
     kiosk->refNode.collide(0, q);
     EXPECT_EQ(key->index, 1);
+}
+
+TEST_F(TrashBoxTest, AFallenTreeIsPlacedOnAPlaneWithItsLowestCornerOnIt) {
+    const qvMatrix standing = translationMatrix(0, 0, 3);
+    auto* tree = new _FTree(&scene().world, scene().room, scene().ballObject(0.5f, "tree"), standing,
+                            trashClassStart[kTreeClass], 0, _MotionObject::AO_BY_NODE);
+    ASSERT_GT(tree->nColPlanes, 0);
+    const struct {
+        qvVector point, normal;
+    } planes[] = {
+        {qvVector(1, 1, 2), unitZ},                            // level, above the road
+        {qvVector(0, 0, -1), unitZ},                           // level, below it
+        {qvVector(0, 0, 1), normalize(qvVector(0, 0.2f, 1))},  // a gentle slope
+    };
+    for (const auto& p : planes) {
+        tree->placeOnPlane(p.point, p.normal);
+        float lowest = 1e9f;
+        for (int i = 0; i < tree->nBoxPoints; ++i)
+            lowest = std::min(lowest, dot(tree->M.transformPoint(tree->boxPoints[i]) - p.point, p.normal));
+        EXPECT_GE(lowest, -1e-3f) << p.point.z;
+        EXPECT_LE(lowest, 0.02f) << p.point.z;
+        // Moved along the plane's normal only: it stays in its room.
+        EXPECT_LT(std::fabs(tree->M.row[3].x), 0.1f) << p.point.z;
+        EXPECT_EQ(tree->holdingRoom(), scene().room);
+    }
+    // A tree without collision planes is not placed.
+    const qvMatrix before = tree->M;
+    tree->nColPlanes = 0;
+    tree->placeOnPlane(qvVector(0, 0, 5), unitZ);
+    movingtest::expectSameMatrix(tree->M, before, 0);
+}
+
+TEST_F(TrashBoxTest, ABrokenMatrixStopsTheRunNamingItsKind) {
+    const struct {
+        int tree;
+        const char* text;
+    } cases[] = {{0, "testAM: while _TrashBox::run#1"}, {1, "testAM: while _FTree::run#1"}};
+    for (const auto& c : cases) {
+        _TrashBox* box = c.tree ? new _FTree(&scene().world, scene().room, scene().ballObject(0.5f, "tree"),
+                                             translationMatrix(0, 0, 3), trashClassStart[kTreeClass], 0,
+                                             _MotionObject::AO_BY_NODE)
+                                : asTrash(make(kBin, 0, 0, "bin"));
+        box->M.row[0] = qvVector(2, 0, 0);
+        EXPECT_EXIT(box->run(), testing::ExitedWithCode(1), "");
+        EXPECT_NE(dir.read("warn.log").find(c.text), std::string::npos) << c.text;
+    }
 }

@@ -11,6 +11,7 @@
 #include "net/replicated_object.h"
 #include "platform/clock.h"
 #include "render/leaf_nodes.h"
+#include "testkit/loopback_session.h"
 
 namespace nettest {
 
@@ -36,17 +37,7 @@ private:
 
 // The platform's virtual clock for its lifetime, with the game clock
 // calibrated against it.
-class VirtualClock {
-public:
-    VirtualClock() {
-        platform::setVirtualClock(true);
-        setCalibrationInterval(10);
-        calibrateTsc();
-    }
-    ~VirtualClock() { platform::setVirtualClock(false); }
-    VirtualClock(const VirtualClock&) = delete;
-    VirtualClock& operator=(const VirtualClock&) = delete;
-};
+using testkit::VirtualClock;
 
 struct FakeObject : ReplicatedObject {
     int releases = 0;
