@@ -5,6 +5,8 @@
 #include "ai/rules/cycle_steps.h"
 #include "ai/rules/driving.h"
 #include "ai/rules/entity_loading.h"
+#include "ai/rules/hiring.h"
+#include "ai/rules/population_hooks.h"
 #include "ai/rules/player_removal.h"
 #include "ai/rules/race_assembly.h"
 #include "ai/rules/race_progress.h"
@@ -146,6 +148,9 @@ void installAiRules() {
     installRuleTaskHandlers();
     installRaceAndCompetitionSteps();
     installSpacingAndRoomSteps();
+    PopulationHooks population = populationHooks();
+    population.goHireIt = goHireIt;
+    installPopulationHooks(population);
 }
 
 void installSpacingAndRoomSteps() {

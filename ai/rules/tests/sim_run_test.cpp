@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "ai/rules/parking_places.h"
 #include "ai/rules/player_creation.h"
+#include "ai/world/parking_records.h"
 #include "ai/world/ai_player.h"
 #include "ai/world/player_list.h"
 #include "ai/world/simulation_state.h"
@@ -71,9 +73,10 @@ TEST(SimRun, TwoRunsAgree) {
 
 namespace {
 
-// A ten-minute game of the sample world with the driver left standing: the
-// truckers fetch loads and deliver them, paying for their fuel on the way;
-// the police car and the racketeer drive from destination to destination.
+// A ten-minute game of the sample world with the driver left standing: one
+// trucker parks at the parking place to wait for hire, the other fetches
+// loads and delivers them, paying for its fuel on the way; the police car
+// and the racketeer drive from destination to destination.
 // Its outcome is pinned so that any change of it is seen; refresh the
 // figures (the failure prints the new ones) when a rule changes on purpose.
 TEST(SimRun, ATenMinuteGame) {
@@ -87,6 +90,18 @@ TEST(SimRun, ATenMinuteGame) {
         if (p.kind == kKindAI) truckerMoney += p.money;
     }
     EXPECT_EQ(playerList().size(), 5u);
+    int forHire = 0;
+    for (PlayerId id = firstPlayer(); !(id == noPlayer()); id = nextPlayer(id)) {
+        const AI_Player& p = playerRecord(id);
+        if (p.state != kStateForHire) continue;
+        ++forHire;
+        const ParkingSlot* slot = findParkingSlot(p.parkingId, p.parkingSlot);
+        ASSERT_NE(slot, nullptr);
+        EXPECT_EQ(slot->occupant, id);
+        EXPECT_TRUE(slot->flags & kSlotTruckerForHireHere);
+    }
+    EXPECT_EQ(forHire, 1);
+    EXPECT_EQ(simulationState().hiredCount, 1);
     // One trucker delivered a load; what it was paid less the fuel the
     // truckers burnt is what they gained.
     EXPECT_EQ(sim.link().results, 1);
@@ -94,8 +109,8 @@ TEST(SimRun, ATenMinuteGame) {
     const double gained = truckerMoney - 2.0 * simulationState().startMoney;
     EXPECT_GT(gained, 0.0);
     EXPECT_LT(gained, sim.link().paid);
-    EXPECT_NEAR(gained, 172.11, 0.01) << gained;
-    EXPECT_EQ(testkit::simStateDigest(), 0x738750ad453a8fd8ull) << std::hex << testkit::simStateDigest();
+    EXPECT_NEAR(gained, 571.47, 0.01) << gained;
+    EXPECT_EQ(testkit::simStateDigest(), 0xd54dceaf8daaf133ull) << std::hex << testkit::simStateDigest();
 }
 
 }  // namespace
