@@ -168,7 +168,8 @@ int findAppropriateParkingPlace(int& index, ParkingData& parkingData, double dis
     std::vector<Candidate> candidates;
     for (size_t i = 0; i < place.slots.size(); ++i)
         if (isCandidate(place.slots[i]))
-            candidates.push_back({static_cast<int>(i), nearestOccupiedSlotDistance(place.slots[i], place.slots)});
+            candidates.push_back(
+                {static_cast<int>(i), nearestOccupiedSlotDistance(place.slots[i], place.slots)});
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Candidate& a, const Candidate& b) { return a.spacing < b.spacing; });
     index = candidates.back().slot;

@@ -6,8 +6,8 @@
 
 #include "ai/rules/parking_places.h"
 #include "ai/rules/player_creation.h"
-#include "ai/world/parking_records.h"
 #include "ai/world/ai_player.h"
+#include "ai/world/parking_records.h"
 #include "ai/world/player_list.h"
 #include "ai/world/simulation_state.h"
 
