@@ -3,6 +3,7 @@
 
 #include "ai/rules/competition_places.h"
 #include "ai/rules/cycle_steps.h"
+#include "ai/rules/dealers.h"
 #include "ai/rules/driving.h"
 #include "ai/rules/entity_loading.h"
 #include "ai/rules/hiring.h"
@@ -150,6 +151,7 @@ void installAiRules() {
     installSpacingAndRoomSteps();
     PopulationHooks population = populationHooks();
     population.goHireIt = goHireIt;
+    population.stockDealers = stockDealers;
     installPopulationHooks(population);
 }
 

@@ -1,7 +1,6 @@
 // Placeholder bodies of rules not written yet: each records its call.
 #include "ai/rules/pending_rules.h"
 
-
 namespace {
 
 template <class Call>
@@ -29,11 +28,6 @@ std::vector<RuleCall> PendingRuleCalls::keptRuleCalls() const {
     return keptInOrder(ruleCalls, lastRuleCalls);
 }
 
-void restoreDealerPosition(PlayerId player) {
-    record("restoreDealerPosition", player);
-}
-
 void markAmbushes() {
     record("markAmbushes", noPlayer());
 }
-

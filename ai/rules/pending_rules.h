@@ -10,8 +10,6 @@
 
 #include "ai/world/ai_ids.h"
 
-// Dealers: a dealer is put back at its parking place.
-void restoreDealerPosition(PlayerId player);
 // The racketeers' ambushes follow the cargo of the players.
 void markAmbushes();
 
