@@ -63,8 +63,10 @@ bool sumPushes(Participants& ps, double jitter, PairFilter passes) {
         for (size_t k = 0; k < i; ++k) {
             if (!passes(ps, i, k)) continue;
             dvector3 d = ps.at[i] - ps.at[k];
-            const double length = ::length(d);
-            if (!(length < kSpacingDistance)) continue;
+            // Most pairs are far apart: decided on the square, no root.
+            const double squared = dot(d, d);
+            if (!(squared < kSpacingDistance * kSpacingDistance)) continue;
+            const double length = std::sqrt(squared);
             if (length > kNormaliseAbove) d = d / length;
             const double r = pairJitter(jitter);
             d = d + dvector3(r, r, r);
