@@ -84,16 +84,9 @@ bool createDealerForSale(ParkingData& parkingData, double distance) {
     if (!slot) return false;
     const PlayerId id = createDealer(PositionId(slot->node), VehicleId());
     AI_Player& dealer = playerRecord(id);
-    dealer.state = kStateForSale;
-    ++parkingData.placed;
     checkPosition(dealer.position);
-    dealer.parkingId = parking;
-    dealer.parkingSlot = slotIndex;
-    if (!(slot->occupant == noPlayer())) reportInternalError("97725", kAiSeverityFatal);
-    slot->occupant = id;
-    slot->flags |= kSlotDealerHere;
-    ++findParking(parking)->occupiedSlots;
-    dealer.saleCategory = &parkingData;
+    occupyParkingSlot(dealer, parking, slotIndex, kSlotDealerHere, "97725");
+    enterSaleCategory(dealer, parkingData);
     if (dealer.truck) {
         dealer.truck->flags &= ~(kVehicleUsed | kVehicleStolen);
         if (parkingData.category == kSaleUsed) dealer.truck->flags |= kVehicleUsed;
@@ -101,8 +94,6 @@ bool createDealerForSale(ParkingData& parkingData, double distance) {
     }
     if (parkingData.category < kSaleNew || parkingData.category > kSaleStolen)
         reportInternalError("3020", kAiSeverityFatalError);
-    dealer.flags |= kPlayerParked;
-    ++parkingData.waiting;
     return true;
 }
 

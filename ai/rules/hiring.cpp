@@ -87,12 +87,7 @@ void goHireIt(PlayerId player) {
     }
     if (p.route.empty()) addRouteRequest(player, PositionId(slot->node), kWayPointSlot);
     checkPosition(p.position);
-    p.parkingId = parking;
-    p.parkingSlot = slotIndex;
-    if (!(slot->occupant == noPlayer())) reportInternalError("97726", kAiSeverityFatal);
-    slot->occupant = player;
-    slot->flags |= kSlotTruckerForHireHere;
-    ++findParking(parking)->occupiedSlots;
+    occupyParkingSlot(p, parking, slotIndex, kSlotTruckerForHireHere, "97726");
 }
 
 void sendForSomething(PlayerId player) {

@@ -131,6 +131,25 @@ ParkingSlot* findParkingSlot(int parking, int slot) {
     return &place->slots[static_cast<size_t>(slot)];
 }
 
+void occupyParkingSlot(AI_Player& player, int parking, int slot, uint32_t slotFlag, const char* takenError) {
+    player.parkingId = parking;
+    player.parkingSlot = slot;
+    ParkingSlot* s = findParkingSlot(parking, slot);
+    if (!s) return;
+    if (!(s->occupant == noPlayer())) reportInternalError(takenError, kAiSeverityFatal);
+    s->occupant = player.selfId;
+    s->flags |= slotFlag;
+    ++findParking(parking)->occupiedSlots;
+}
+
+void enterSaleCategory(AI_Player& dealer, ParkingData& category) {
+    dealer.state = kStateForSale;
+    ++category.placed;
+    dealer.saleCategory = &category;
+    dealer.flags |= kPlayerParked;
+    ++category.waiting;
+}
+
 std::string parkingCountsText(const ParkingData& data) {
     char text[64];
     std::snprintf(text, sizeof text, "(%d %d %d %d)", data.category, data.wanted, data.placed, data.waiting);

@@ -5,12 +5,15 @@
 // category farthest from the occupied ones.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ai/world/ai_ids.h"
 #include "ai/world/vehicle_records.h"
 
 struct AI_Parking;
+struct AI_Player;
 struct ParkingData;
 struct ParkingSlot;
 
@@ -43,6 +46,13 @@ int findAppropriateParkingPlace(int& index, ParkingData& parkingData, double dis
 // The parking place and slot, null when either index lies outside.
 AI_Parking* findParking(int parking);
 ParkingSlot* findParkingSlot(int parking, int slot);
+// The player takes the slot: its place and slot indexes, the slot's
+// occupant and the slot flag (1 a dealer, 2 a trucker for hire), one more
+// occupied slot of the place. A slot already taken is "Internal error "
+// with `takenError` (the program ends).
+void occupyParkingSlot(AI_Player& player, int parking, int slot, uint32_t slotFlag, const char* takenError);
+// A new dealer of the sale category: for sale, placed and waiting in it.
+void enterSaleCategory(AI_Player& dealer, ParkingData& category);
 // The "(%d %d %d %d)" text of a category's counts: category, wanted,
 // placed and waiting.
 std::string parkingCountsText(const ParkingData& data);

@@ -6,7 +6,6 @@
 #include "ai/rules/competition.h"
 #include "ai/rules/driving.h"
 #include "ai/rules/hiring.h"
-#include "ai/rules/pending_rules.h"
 #include "ai/rules/player_creation.h"
 #include "ai/rules/races.h"
 #include "ai/world/ai_player.h"

@@ -115,20 +115,14 @@ int orderVehicle(PlayerId player, PlayerId dealer, const char* _vehicleModel) {
     scheduleBankruptcyCheck(player);
     const bool racketeers = playerRecord(dealer).kind == kKindMafia;
     if (racketeers && !(kRacketeersDeliver > worldRandom()(kDrawRange))) return kOrderMoneyTaken;
-    if (!(offer.slot->occupant == noPlayer())) killPlayer(offer.slot->occupant);
+    if (!(offer.slot->occupant == noPlayer())) {
+        killPlayer(offer.slot->occupant);
+        offer.slot->occupant = noPlayer();  // whether or not it held the slot itself
+    }
     const PlayerId id = createDealer(PositionId(NodeId(offer.node)), model);
     AI_Player& delivered = playerRecord(id);
-    ParkingData& fresh = simulationState().saleCategories[kSaleNew];
-    delivered.state = kStateForSale;
-    ++fresh.placed;
-    delivered.parkingId = offer.parkingId;
-    delivered.parkingSlot = offer.slotIndex;
-    offer.slot->occupant = id;
-    offer.slot->flags |= kSlotDealerHere;
-    ++findParking(offer.parkingId)->occupiedSlots;
-    delivered.saleCategory = &fresh;
-    delivered.flags |= kPlayerParked;
-    ++fresh.waiting;
+    occupyParkingSlot(delivered, offer.parkingId, offer.slotIndex, kSlotDealerHere, "97725");
+    enterSaleCategory(delivered, simulationState().saleCategories[kSaleNew]);
     if (delivered.truck) {
         if (racketeers) delivered.truck->flags |= kVehicleStolen;
         if (offer.used) delivered.truck->flags |= kVehicleUsed;

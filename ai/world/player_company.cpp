@@ -5,7 +5,6 @@
 #include <functional>
 
 #include "ai/rules/hiring.h"
-#include "ai/rules/pending_rules.h"
 #include "ai/world/ai_clock.h"
 #include "ai/world/ai_cycle.h"
 #include "ai/world/ai_player.h"

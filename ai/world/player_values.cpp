@@ -9,7 +9,6 @@
 #include "ai/rules/order_dropping.h"
 #include "ai/rules/order_loading.h"
 #include "ai/rules/hiring.h"
-#include "ai/rules/pending_rules.h"
 #include "ai/world/ai_cycle.h"
 #include "ai/world/ai_player.h"
 #include "ai/world/game_link.h"

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ai/rules/pending_rules.h"
 #include "ai/rules/tests/players_fixture.h"
 #include "ai/world/game_config.h"
 #include "ai/world/parking_records.h"
