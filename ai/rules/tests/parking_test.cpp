@@ -143,7 +143,9 @@ TEST_F(ParkingTest, TownsDealingInFuelAreMarked) {
 TEST_F(ParkingTest, AHirelingParksInAFreeSlot) {
     AI_Parking& p = place({"t0", "t1"});
     AI_Player& t = idleTrucker("hireling");
+    EXPECT_TRUE(isIdleHireableTrucker(t.selfId));
     goHireIt(t.selfId);
+    EXPECT_FALSE(isIdleHireableTrucker(t.selfId));
     EXPECT_EQ(t.state, kStateForHire);
     EXPECT_EQ(simulationState().hiredCount, 1);
     EXPECT_EQ(t.parkingId, 0);
