@@ -3,9 +3,12 @@
 
 #include "ai/rules/competition_places.h"
 #include "ai/rules/cycle_steps.h"
+#include "ai/rules/dealers.h"
 #include "ai/rules/driving.h"
 #include "ai/rules/entity_loading.h"
+#include "ai/rules/hiring.h"
 #include "ai/rules/player_removal.h"
+#include "ai/rules/population_hooks.h"
 #include "ai/rules/race_assembly.h"
 #include "ai/rules/race_progress.h"
 #include "ai/rules/races.h"
@@ -21,6 +24,9 @@
 #include "ai/world/player_cargo.h"
 #include "ai/world/player_company.h"
 #include "ai/world/player_list.h"
+#include "ai/world/player_rooms.h"
+#include "ai/world/player_spacing.h"
+#include "ai/world/simulation_state.h"
 #include "ai/world/town_records.h"
 #include "ai/world/vehicle_records.h"
 
@@ -61,6 +67,14 @@ void movePlayer(PlayerId id) {
     if (!findPlayerRecord(id)) return;
     actOnSemiArrival(id);
     if (AI_Player* arrived = findPlayerRecord(id); arrived && hasArrived(*arrived)) actOnArrival(id);
+}
+
+// A saved game's players resume: the driving starts without the start
+// pass, and the rooms are current without telling the game, which creates
+// the vehicles again itself.
+void resumeLoadedPlayers() {
+    simulationState().drivingStartPending = false;
+    resetPlayerRooms();
 }
 
 void afterCompetitionReschedule() {
@@ -128,10 +142,27 @@ void installAiRules() {
     life.populateWorld = populateWorld;
     life.setRaceStartGate = setRaceStartGate;
     life.markRaceAssembled = markRaceAssembled;
+    life.updatePlayerRooms = updatePlayerRooms;
+    life.resumeLoadedPlayers = resumeLoadedPlayers;
     installLifeCycleHooks(life);
 
     installRuleTaskHandlers();
     installRaceAndCompetitionSteps();
+    installSpacingAndRoomSteps();
+    PopulationHooks population = populationHooks();
+    population.goHireIt = goHireIt;
+    population.stockDealers = stockDealers;
+    installPopulationHooks(population);
+}
+
+void installSpacingAndRoomSteps() {
+    RuleCycleSteps steps = ruleCycleSteps();
+    steps.provideNoncontradictoryPositions = provideNoncontradictoryPositions;
+    steps.reUncontradict = reUncontradict;
+    steps.getNoncontradictoryPositionLong = getNoncontradictoryPositionLong;
+    steps.updatePlayerRooms = updatePlayerRooms;
+    steps.updatePlayerBoxes = updatePlayerBoxes;
+    installRuleCycleSteps(steps);
 }
 
 void installRaceAndCompetitionSteps() {

@@ -8,6 +8,9 @@ void installAiRules();
 // The removals, races and competition in the cycle's steps (the other
 // installed steps kept), and node passes handed to the race rules.
 void installRaceAndCompetitionSteps();
+// The players kept apart on the road, their rooms and the driver's road
+// boxes in the cycle's steps (the other installed steps kept).
+void installSpacingAndRoomSteps();
 
 // The per-cycle consistency check of every player: a cargo vehicle ("Internal
 // error 9012", fatal), load quantities from 0 to 1,000,000 ("9903") and

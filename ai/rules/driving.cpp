@@ -7,9 +7,9 @@
 
 #include "ai/rules/competition.h"
 #include "ai/rules/cycle_steps.h"
+#include "ai/rules/hiring.h"
 #include "ai/rules/order_loading.h"
 #include "ai/rules/order_tracing.h"
-#include "ai/rules/pending_rules.h"
 #include "ai/rules/races.h"
 #include "ai/world/ai_clock.h"
 #include "ai/world/ai_cycle.h"

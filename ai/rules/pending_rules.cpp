@@ -1,8 +1,6 @@
 // Placeholder bodies of rules not written yet: each records its call.
 #include "ai/rules/pending_rules.h"
 
-#include "ai/rules/order_tracing.h"
-
 namespace {
 
 template <class Call>
@@ -30,31 +28,6 @@ std::vector<RuleCall> PendingRuleCalls::keptRuleCalls() const {
     return keptInOrder(ruleCalls, lastRuleCalls);
 }
 
-void cancelSellingOrHiring(PlayerId player) {
-    record("cancelSellingOrHiring", player);
-}
-
-void restoreDealerPosition(PlayerId player) {
-    record("restoreDealerPosition", player);
-}
-
 void markAmbushes() {
     record("markAmbushes", noPlayer());
-}
-
-void sendForSomething(PlayerId player) {
-    record("sendForSomething", player);
-    sendForClosestOrder(player);
-}
-
-void assignParkingNodes() {
-    record("assignParkingNodes", noPlayer());
-}
-
-void stockParkingPlaces() {
-    record("stockParkingPlaces", noPlayer());
-}
-
-void markTownsDealingFlaggedGoods() {
-    record("markTownsDealingFlaggedGoods", noPlayer());
 }

@@ -10,20 +10,8 @@
 
 #include "ai/world/ai_ids.h"
 
-// Parking and dealers: a player that waits for sale or hire stops waiting;
-// a dealer is put back at its parking place.
-void cancelSellingOrHiring(PlayerId player);
-void restoreDealerPosition(PlayerId player);
 // The racketeers' ambushes follow the cargo of the players.
 void markAmbushes();
-// The next errand of an idle computer trucker. Until hiring exists it
-// always looks for the closest order.
-void sendForSomething(PlayerId player);
-// Parking places at the start of a game: the parking slots' nodes marked,
-// the places stocked with vehicles, the towns that deal in fuel marked.
-void assignParkingNodes();
-void stockParkingPlaces();
-void markTownsDealingFlaggedGoods();
 
 // The last calls the placeholder bodies received, oldest first.
 // A call of one of the other rules: its name as written above.

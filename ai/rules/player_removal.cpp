@@ -5,7 +5,7 @@
 
 #include "ai/rules/competition.h"
 #include "ai/rules/driving.h"
-#include "ai/rules/pending_rules.h"
+#include "ai/rules/hiring.h"
 #include "ai/rules/player_creation.h"
 #include "ai/rules/races.h"
 #include "ai/world/ai_player.h"
@@ -73,6 +73,7 @@ void killPlayer(PlayerId id) {
     p.flags |= kPlayerRemoving;
     sendPlayerMessage(p, kMessageRemoved);
     cancelSellingOrHiring(id);
+    cancelSellingDealer(id);
     if (p.isCompeting()) takeOutOfCompetition(id);
     // A racer or competitor leaves the lists whatever its flags say, so no
     // list keeps the handle of a removed player.

@@ -2,6 +2,7 @@
 #include "ai/rules/rule_tasks.h"
 
 #include "ai/rules/competition_staging.h"
+#include "ai/rules/dealers.h"
 #include "ai/rules/economy_tasks.h"
 #include "ai/rules/present_placement.h"
 #include "ai/rules/race_assembly.h"
@@ -22,6 +23,7 @@ void installRuleTaskHandlers() {
     handlers.updatePresents = &updatePresents;
     handlers.provideRacesRegular = &provideRacesRegular;
     handlers.provideCompetitionRegular = &provideCompetitionRegular;
+    handlers.updateDealers = &updateDealers;
     installPeriodicTaskHandlers(handlers);
 }
 

@@ -1,7 +1,7 @@
 // The data-file steps of loading a world and starting a game.
 #include "ai/world/data_tables.h"
 
-#include "ai/rules/pending_rules.h"
+#include "ai/rules/parking_places.h"
 #include "ai/rules/town_links.h"
 #include "ai/world/data_file_reader.h"
 #include "ai/world/game_config.h"

@@ -86,6 +86,9 @@ public:
     // Recomputes the cargo mass and volume of the truck the viewer is
     // attached to from that player's loads.
     virtual void updatePlayerCargoMass() {}
+    // Sets the done flag of every road-map marker whose key is `key` (a
+    // road index); the player is not read.
+    virtual void markMapMarkers(PlayerId player, int key) { (void)player, (void)key; }
 
     // The game's handlers of player messages and present events.
     virtual int onWorldEvent(PlayerId player, int kind, void* data) {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "ai/rules/pending_rules.h"
+#include "ai/rules/hiring.h"
 #include "ai/world/ai_clock.h"
 #include "ai/world/ai_cycle.h"
 #include "ai/world/ai_player.h"

@@ -4,8 +4,8 @@
 #include <cfloat>
 #include <cmath>
 
+#include "ai/rules/dealers.h"
 #include "ai/rules/navigator.h"
-#include "ai/rules/pending_rules.h"
 #include "ai/world/ai_player.h"
 #include "ai/world/ai_report.h"
 #include "ai/world/node_pass.h"

@@ -8,7 +8,7 @@
 #include "ai/rules/competition.h"
 #include "ai/rules/order_dropping.h"
 #include "ai/rules/order_loading.h"
-#include "ai/rules/pending_rules.h"
+#include "ai/rules/hiring.h"
 #include "ai/world/ai_cycle.h"
 #include "ai/world/ai_player.h"
 #include "ai/world/game_link.h"

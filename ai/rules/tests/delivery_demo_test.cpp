@@ -8,7 +8,6 @@
 
 #include "ai/rules/order_loading.h"
 #include "ai/rules/order_tracing.h"
-#include "ai/rules/pending_rules.h"
 #include "ai/rules/rule_tasks.h"
 #include "ai/rules/tests/reporting_link.h"
 #include "ai/rules/town_orders.h"

@@ -1,12 +1,12 @@
 // How far computer players advance, and what they do on arrival.
 #include "ai/rules/driving.h"
+#include "ai/rules/town_links.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "ai/rules/pending_rules.h"
 #include "ai/rules/tests/players_fixture.h"
 #include "ai/world/game_config.h"
 #include "ai/world/parking_records.h"
@@ -202,6 +202,7 @@ TEST_F(DrivingTest, AHirelingReachingTheHiringPlaceTakesItsSlotAndWaits) {
     parking->slots.resize(2);
     worldTables().parkings.push_back(std::move(parking));
     keptConfiguration().carsForHire = 4;
+    linkTownNodes();  // where a withdrawn hireling looks for orders
     // One hireling waits already, its wait over; another's is not.
     AI_Player& over = trucker("over");
     over.state = kStateForHire;
@@ -217,7 +218,6 @@ TEST_F(DrivingTest, AHirelingReachingTheHiringPlaceTakesItsSlotAndWaits) {
     p.parkingId = 0;
     p.parkingSlot = 1;
     link.answer = 1;
-    const size_t callsBefore = pendingRuleCalls().ruleCalls;
     actOnArrival(p.selfId);
     EXPECT_TRUE(p.flags & kPlayerAtHiringPlace);
     EXPECT_TRUE(p.flags & kPlayerWaiting);
@@ -228,18 +228,17 @@ TEST_F(DrivingTest, AHirelingReachingTheHiringPlaceTakesItsSlotAndWaits) {
     EXPECT_EQ(simulationState().hiredWaitingCount, 2);
     EXPECT_EQ(p.state, kStateForHire);
     // Two waiting of four places is not yet too many.
-    EXPECT_EQ(pendingRuleCalls().ruleCalls, callsBefore);
+    EXPECT_EQ(over.state, kStateForHire);
 
     // With more waiting than the places leave room for, the one whose wait
     // is over is withdrawn.
     keptConfiguration().carsForHire = 3;
     p.flags &= ~kPlayerWaiting;
     actOnArrival(p.selfId);
-    EXPECT_EQ(simulationState().hiredWaitingCount, 3);
-    ASSERT_EQ(pendingRuleCalls().ruleCalls, callsBefore + 1);
-    const RuleCall last = pendingRuleCalls().keptRuleCalls().back();
-    EXPECT_STREQ(last.rule, "cancelSellingOrHiring");
-    EXPECT_EQ(last.player, over.selfId);
+    // Three waiting, then the one withdrawn stops waiting for hire.
+    EXPECT_EQ(simulationState().hiredWaitingCount, 2);
+    EXPECT_EQ(over.state, kStateFree);
+    EXPECT_EQ(early.state, kStateForHire);
     worldTables().parkings.clear();
     keptConfiguration() = KeptConfiguration();
 }

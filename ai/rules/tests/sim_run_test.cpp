@@ -6,8 +6,12 @@
 
 #include "ai/rules/player_creation.h"
 #include "ai/world/ai_player.h"
+#include "ai/world/parking_records.h"
 #include "ai/world/player_list.h"
+#include "ai/world/road_network.h"
 #include "ai/world/simulation_state.h"
+#include "ai/world/vehicle_records.h"
+#include "ai/world/world_registries.h"
 
 namespace {
 
@@ -16,6 +20,26 @@ struct RunResult {
     size_t players = 0;
     double distance = 0.0;  // driven by the computer players
 };
+
+// The sample parking place has a slot for new vehicles, one for used ones
+// and a delivery point: a dealer of each kind stands in the first two,
+// waiting for buyers.
+void expectDealersInTheirSlots() {
+    const AI_Parking& parking = *worldTables().parkings.at(0);
+    for (size_t slot = 0; slot < 2; ++slot) {
+        SCOPED_TRACE(slot);
+        const ParkingSlot& s = parking.slots[slot];
+        const AI_Player* dealer = findPlayerRecord(s.occupant);
+        ASSERT_NE(dealer, nullptr);
+        EXPECT_EQ(dealer->kind, kKindDealer);
+        EXPECT_EQ(dealer->state, kStateForSale);
+        EXPECT_TRUE(dealer->flags & kPlayerWaiting);
+        EXPECT_EQ(s.flags & kSlotDealerHere, kSlotDealerHere);
+        EXPECT_LT(distance(dealer->coordinates, nodeAt(s.node).position), 1e-6);
+        EXPECT_EQ(dealer->truck->flags & kVehicleUsed, slot == 1 ? kVehicleUsed : 0);
+    }
+    EXPECT_EQ(parking.occupiedSlots, 2);
+}
 
 RunResult run(double seconds) {
     testkit::SimRun sim;
@@ -38,18 +62,21 @@ RunResult run(double seconds) {
 TEST(SimRun, TheSampleWorldIsPopulatedAndItsPlayersDrive) {
     testkit::SimRun sim;
     ASSERT_TRUE(sim.started());
-    // One driver, two truckers, one police car and one racketeer.
+    // One driver, two truckers, one police car, one racketeer and the
+    // dealers of new and of used vehicles.
     EXPECT_EQ(createdPlayers(kKindLive), 1);
     EXPECT_EQ(createdPlayers(kKindAI), 2);
     EXPECT_EQ(createdPlayers(kKindPolice), 1);
     EXPECT_EQ(createdPlayers(kKindMafia), 1);
-    EXPECT_EQ(playerList().size(), 5u);
+    EXPECT_EQ(createdPlayers(kKindDealer), 2);
+    EXPECT_EQ(playerList().size(), 7u);
+    expectDealersInTheirSlots();
     EXPECT_FALSE(simulationState().drivingStartPending);
     const AI_Player& live = playerRecord(getLivePlayer());
     EXPECT_TRUE(live.flags & kPlayerDrivenByGame);
     for (PlayerId id = firstPlayer(); !(id == noPlayer()); id = nextPlayer(id)) {
         const AI_Player& p = playerRecord(id);
-        if (p.kind != kKindLive) {
+        if (p.kind != kKindLive && p.kind != kKindDealer) {
             EXPECT_FALSE(p.route.empty()) << p.name();
         }
     }
@@ -72,8 +99,10 @@ TEST(SimRun, TwoRunsAgree) {
 namespace {
 
 // A ten-minute game of the sample world with the driver left standing: the
-// truckers fetch loads and deliver them, paying for their fuel on the way;
-// the police car and the racketeer drive from destination to destination.
+// truckers fetch loads and deliver them, paying for their fuel on the way
+// (the one sent to wait for hire finds the parking's slot taken by a
+// dealer and looks for an order instead); the police car and the racketeer
+// drive from destination to destination; the dealers wait in their slots.
 // Its outcome is pinned so that any change of it is seen; refresh the
 // figures (the failure prints the new ones) when a rule changes on purpose.
 TEST(SimRun, ATenMinuteGame) {
@@ -86,16 +115,20 @@ TEST(SimRun, ATenMinuteGame) {
         EXPECT_FALSE(p.flags & kPlayerInDebt) << p.name();
         if (p.kind == kKindAI) truckerMoney += p.money;
     }
-    EXPECT_EQ(playerList().size(), 5u);
-    // One trucker delivered a load; what it was paid less the fuel the
-    // truckers burnt is what they gained.
-    EXPECT_EQ(sim.link().results, 1);
-    EXPECT_NEAR(sim.link().paid, 1114.44, 0.01) << sim.link().paid;
+    EXPECT_EQ(playerList().size(), 7u);
+    // The dealers still stand in their slots; the slot for new vehicles
+    // being taken, no trucker parks there for hire.
+    expectDealersInTheirSlots();
+    EXPECT_EQ(simulationState().hiredCount, 0);
+    // Two loads were delivered; what the truckers were paid less the fuel
+    // they burnt is what they gained.
+    EXPECT_EQ(sim.link().results, 2);
+    EXPECT_NEAR(sim.link().paid, 2479.61, 0.01) << sim.link().paid;
     const double gained = truckerMoney - 2.0 * simulationState().startMoney;
     EXPECT_GT(gained, 0.0);
     EXPECT_LT(gained, sim.link().paid);
-    EXPECT_NEAR(gained, 172.11, 0.01) << gained;
-    EXPECT_EQ(testkit::simStateDigest(), 0x738750ad453a8fd8ull) << std::hex << testkit::simStateDigest();
+    EXPECT_NEAR(gained, 1634.84, 0.01) << gained;
+    EXPECT_EQ(testkit::simStateDigest(), 0xb70056aff97a26d6ull) << std::hex << testkit::simStateDigest();
 }
 
 }  // namespace

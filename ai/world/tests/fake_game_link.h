@@ -72,4 +72,5 @@ struct FakeGameLink : GameLink {
     void resetBenzoObject(int n) override { resetServices.push_back(n); }
     double getAnmObjDamage(int) override { return damage; }
     void updatePlayerCargoMass() override { calls.push_back("cargo mass"); }
+    void markMapMarkers(PlayerId, int key) override { calls.push_back("markers " + std::to_string(key)); }
 };

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "ai/rules/pending_rules.h"
+#include "ai/world/parking_records.h"
 #include "ai/world/player_list.h"
 #include "ai/world/position_search.h"
 #include "ai/world/road_geometry.h"
@@ -15,6 +16,7 @@
 #include "ai/world/route_requests.h"
 #include "ai/world/tests/node_pass_recorder.h"
 #include "ai/world/tests/road_world_fixture.h"
+#include "ai/world/world_registries.h"
 
 namespace {
 
@@ -154,13 +156,17 @@ TEST_F(PlacementTest, MatrixReports) {
     dealer.kind = kKindDealer;
     dealer.flags = kPlayerDrivenByGame;
     dealer.setPosition(onRoad("A", "B", 0.2));
+    auto parking = std::make_unique<AI_Parking>();
+    parking->slots.emplace_back().node = node("A");
+    worldTables().parkings.push_back(std::move(parking));
+    dealer.parkingId = 0;
+    dealer.parkingSlot = 0;
     setPlayerPosition(dealer.selfId, at(dvector3(20, 0, 0)));
     // The live player's navigator ran: silent, as nothing is navigable.
     EXPECT_EQ(live.navigatorHint, 0);
-    const std::vector<RuleCall> calls = pendingRuleCalls().keptRuleCalls();
-    ASSERT_FALSE(calls.empty());
-    EXPECT_STREQ(calls.back().rule, "restoreDealerPosition");
-    EXPECT_EQ(calls.back().player, dealer.selfId);
+    // The dealer stands at its slot again, on the road leaving it.
+    EXPECT_EQ(dealer.position.road, road("A", "B"));
+    EXPECT_NEAR(dealer.coordinates.x, 0.0, 1e-9);
 }
 
 TEST_F(PlacementTest, AStrayedPlayerIsRetracedOnlyAwayFromEveryRoadOfItsRoom) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "ai/rules/pending_rules.h"
+#include "ai/world/ai_clock.h"
 #include "ai/world/game_link_tasks.h"
 #include "ai/world/player_list.h"
 #include "ai/world/road_queries.h"
@@ -25,6 +26,9 @@ protected:
     void SetUp() override {
         RoadWorldTest::SetUp();
         load(RoadNetworkBuilder::chain(3, 10.0));
+        // Where players leaving a trade drive on to.
+        nodeAt(node("c0")).flags |= kNodeTownEntry | kNodeDestination;
+        nodeAt(node("c2")).flags |= kNodeDestination;
         WorldTables& t = worldTables();
         for (double price : {100000.0, 50000.0}) {
             t.vehicleModels.push_back(std::make_unique<VehicleModel>());
@@ -178,21 +182,23 @@ TEST_F(PlayerValuesTest, TradeSwapsVehiclesAndPlaces) {
     EXPECT_EQ(b.truck.get(), truckA);
     EXPECT_EQ(a.qvId, 6);
     EXPECT_EQ(b.qvId, 5);
-    EXPECT_TRUE(a.position.samePlace(PositionId(node("c2"))));
+    EXPECT_NEAR(a.coordinates.x, 20.0, 1e-12);
     EXPECT_EQ(b.position.road, r);
     EXPECT_NEAR(b.coordinates.x, 2.5, 1e-12);
-    EXPECT_TRUE(a.route.empty());
-    EXPECT_EQ(b.route.size(), 2u);
+    // The driver's route and way points go with the end of the sale.
+    EXPECT_TRUE(b.route.empty());
     EXPECT_EQ(b.violations.speeding, 300.0);
     // The driven bit changes hands and a human driver always keeps it.
     EXPECT_EQ(a.flags & kPlayerDrivenByGame, 0u);
     EXPECT_NE(b.flags & kPlayerDrivenByGame, 0u);
-    // Waits end.
-    EXPECT_EQ(a.flags & kPlayerWaiting, 0u);
+    // Its wait and errand end: the computer player drives on to a town
+    // after a pause of 20 s.
     EXPECT_EQ(a.state, kStateFree);
+    ASSERT_FALSE(a.route.empty());
+    EXPECT_EQ(a.route.back().node, node("c0"));
+    EXPECT_EQ(a.wakeTime, aiTime() + 20.0);
     // Its orders are dropped (the cargo state recomputed), it leaves the
-    // competition and the sale, and its cargo state is recomputed again.
-    EXPECT_EQ(ruleCallsOf(a.selfId), (std::vector<std::string>{"cancelSellingOrHiring"}));
+    // competition, and its cargo state is recomputed again.
     EXPECT_TRUE(simulationState().competitors.empty());
     EXPECT_EQ(a.competing, 0);
     EXPECT_EQ(link.calls.back(), "cargo mass");
