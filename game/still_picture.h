@@ -1,0 +1,41 @@
+// The still picture: when the game is paused, or a panel or screen opens
+// over the running world, the last frame shown is held as a 16-bit picture
+// and drawn as the background while the world stops drawing itself. The
+// pause overlay is built on it: a pause that finds a picture already held
+// (a panel's) leaves it to the panel when it ends; a plain pause releases it.
+// The remembered mouse position belongs here too.
+#pragma once
+
+#include <memory>
+
+class Mask;
+class Texture;
+
+struct StillPictureState {
+    std::unique_ptr<Texture> picture;
+    int pauseDrawn = 0;
+    int pictureOwnedByPanel = 0;
+    int wasPaused = 0;
+    // The pause mark drawn centred over the picture (the application's).
+    Mask* pauseMark = nullptr;
+    int savedCursorX = 0, savedCursorY = 0;
+};
+
+StillPictureState& stillPictureState();
+
+bool hasStillPicture();
+// Captures the screen unless a picture is held.
+void ensureStillPicture();
+// Stops the world's drawing and overlays and holds what the screen shows.
+void captureStillPicture();
+// Drops the picture, lets the world draw again and redraws the board.
+void releaseStillPicture();
+// Blits the picture at (0, 0) of the screen; a picture whose size no longer
+// matches the screen (the mode changed) is released instead.
+void drawStillPicture();
+// Once per frame from the application's overlay pass.
+void showPauseOverlay();
+
+// The mouse position, remembered only while the world is the active view.
+void saveCursorPos();
+void restoreCursorPos();

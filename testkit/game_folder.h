@@ -1,0 +1,31 @@
+// A minimal folder the game application starts in, and a headless harness
+// that runs the application in it: the settings file with a tech list, the
+// joystick models, the tech list with one lorry, the start-up resources
+// "load.res" (a palette and the menu's background "screen2.txr"), the menu
+// font and the message table. The sample world writes the same start-up
+// files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testkit {
+
+struct GameFolderOptions {
+    // Extra settings lines appended to truck.ini's [ENV] and [CAR].
+    std::string env;
+    std::string car = "tch_file=trucks.tch\n";
+    bool writeLoadRes = true;
+    bool writeTruckIni = true;
+};
+
+// The start-up resources: a colour table and a 64 × 48 16-bit picture
+// "screen2.txr".
+std::vector<uint8_t> startupResourcesFile();
+
+// Writes the folder (created when missing); false when a file cannot be
+// written.
+bool writeGameFolder(const std::string& folder, const GameFolderOptions& options = {});
+
+}  // namespace testkit
