@@ -13,9 +13,11 @@
 namespace testkit {
 
 struct GameFolderOptions {
-    // Extra settings lines appended to truck.ini's [ENV] and [CAR].
+    // Lines of truck.ini's [ENV] (before the defaults, so they win), its
+    // [CAR], and further sections after it.
     std::string env;
     std::string car = "tch_file=trucks.tch\n";
+    std::string more;
     bool writeLoadRes = true;
     bool writeTruckIni = true;
 };

@@ -1,0 +1,198 @@
+// The game application in a minimal game folder, headless: its start-up
+// (the room, the start-up resources, the fatal texts), the typed codes while
+// paused, the pause picture and Alt+F4.
+#include "game/game_app.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/game_clock.h"
+#include "engine/main_wnd.h"
+#include "engine/name_table.h"
+#include "engine/warning_log.h"
+#include "game/game_state.h"
+#include "game/game_world.h"
+#include "platform/app.h"
+#include "platform/fs.h"
+#include "platform/profile.h"
+#include "render/engine_install.h"
+#include "render/surface.h"
+#include "render/texture.h"
+#include "testkit/game_folder.h"
+#include "testkit/temp_dir.h"
+
+namespace {
+
+using namespace platform;
+
+// USB HID usage numbers.
+constexpr int kScanA = 4, kScanF4 = 61, kScanPause = 72, kScanLeftAlt = 226;
+int scanOf(char letter) { return kScanA + (letter - 'A'); }
+
+class GameAppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        installRenderInEngine();
+        setWarningLogName("warn.log");
+        setCalibrationInterval(1);
+        resetGameState();
+        profileFlushCache();
+        clearInputEvents();
+        clearQuitMessage();
+    }
+    void TearDown() override {
+        app.reset();
+        NameTable::clear();
+        clearQuitMessage();
+        resetGameState();
+    }
+    void writeFolder(const testkit::GameFolderOptions& options = {}) {
+        ASSERT_TRUE(testkit::writeGameFolder(dir.path(), options));
+        noteFileSystemChange();
+        profileFlushCache();
+    }
+    void startApp(const testkit::GameFolderOptions& options = {}) {
+        writeFolder(options);
+        app = std::make_unique<GameApp>();
+        ASSERT_EQ(app->InitInstance(), 1);
+        pumpMessages();
+        clearInputEvents();
+    }
+    Window& window() { return *app->mainWindow->window(); }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            pumpMessages();
+            app->OnIdle(i);
+        }
+    }
+    void key(int scan) {
+        window().injectKey(scan, true);
+        window().injectKey(scan, false);
+    }
+    void typeLetters(const std::string& letters) {
+        for (char c : letters) key(scanOf(c));
+    }
+
+    testkit::TempDir dir{testkit::TempDir::Enter::Yes};
+    std::unique_ptr<GameApp> app;
+};
+
+TEST_F(GameAppTest, StartUpBuildsTheRoomAndReadsTheStartupResources) {
+    startApp();
+    GameWorld* world = app->world();
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(gameWorld(), world);
+    EXPECT_EQ(app->mainView, world);
+    EXPECT_EQ(app->roomRect(), (SurfaceRect{0, 90, app->width, 390}));
+    EXPECT_EQ(app->appFlags & 0xB, 0xB);
+    EXPECT_EQ(world->flags & kViewShown, 0);  // no game yet
+    ASSERT_NE(app->startupResources(), nullptr);
+    EXPECT_GT(app->startupResources()->paletteCount(), 0);
+    EXPECT_NE(app->menuPicture(), nullptr);
+    EXPECT_EQ(truckSettings().techListPath, ".\\trucks.tch");
+}
+
+// Ten frames, a pause, "QXATL" typed, Alt+F4: the map switch is on and the
+// program ends with code 0.
+TEST_F(GameAppTest, TypedCodeWhilePausedThenAltF4) {
+    startApp();
+    frames(10);
+    typeLetters("QXATL");  // not paused: nothing
+    frames(1);
+    EXPECT_EQ(cheatSwitches().mapCheat, 0);
+    key(kScanPause);
+    frames(1);
+    ASSERT_EQ(app->pauseFlag, 1);
+    typeLetters("QXATL");
+    frames(1);
+    EXPECT_EQ(cheatSwitches().mapCheat, 1);
+    window().injectKey(kScanLeftAlt, true, true);
+    window().injectKey(kScanF4, true, true);
+    frames(1);
+    EXPECT_EQ(app->quitFlag, 1);
+}
+
+TEST_F(GameAppTest, PauseHoldsAStillPictureAndAPlainPauseReleasesIt) {
+    startApp();
+    frames(2);
+    key(kScanPause);
+    frames(2);
+    ASSERT_TRUE(hasStillPicture());
+    EXPECT_EQ(app->world()->gameFlags & (kWorldDraws | kWorldOverlays), 0);
+    key(kScanPause);
+    frames(2);
+    EXPECT_FALSE(hasStillPicture());
+    EXPECT_EQ(app->world()->gameFlags & (kWorldDraws | kWorldOverlays), kWorldDraws | kWorldOverlays);
+
+    // A panel's picture held before the pause stays after it.
+    captureStillPicture();
+    key(kScanPause);
+    frames(2);
+    key(kScanPause);
+    frames(2);
+    EXPECT_TRUE(hasStillPicture());
+    releaseStillPicture();
+}
+
+TEST_F(GameAppTest, StillPictureCopiesTheScreenAndGoesAfterAModeChange) {
+    startApp();
+    auto* screen = dynamic_cast<Surface*>(app->baseView->surface());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(screen->hasPixels());
+    ASSERT_EQ(screen->bytesPerPixel(), 2);
+    *reinterpret_cast<uint16_t*>(screen->at(3, 2)) = 0x1234;
+    captureStillPicture();
+    ASSERT_TRUE(hasStillPicture());
+    const Texture& picture = *stillPictureState().picture;
+    EXPECT_EQ(picture.width(), screen->width());
+    EXPECT_EQ(reinterpret_cast<const uint16_t*>(picture.pixels())[2 * picture.width() + 3], 0x1234);
+    // The screen changes size: the picture no longer fits and is dropped.
+    stillPictureState().picture = std::make_unique<Texture>(screen->width() / 2, screen->height(), 2);
+    drawStillPicture();
+    EXPECT_FALSE(hasStillPicture());
+}
+
+using GameAppDeathTest = GameAppTest;
+
+// (Without truck.ini the engine's own default mode, full-screen 3-D, cannot
+// start headless; the settings tests cover that text.)
+TEST_F(GameAppDeathTest, StartUpFaultsEndWithTheirTexts) {
+    testkit::GameFolderOptions noTechList, noLoadRes;
+    noTechList.car = "kmph=on\n";
+    noLoadRes.writeLoadRes = false;
+    const struct {
+        const char* argument;
+        testkit::GameFolderOptions options;
+        const char* text;
+    } cases[] = {
+        {"/qor", {}, "it is a INFO MESSAGE not error"},
+        {nullptr, noTechList, "There is NO appointed tch_file in INI_FILE"},
+        {nullptr, noLoadRes, "LOAD.RES not found"},
+    };
+    for (const auto& c : cases) {
+        std::remove("truck.ini");
+        std::remove("load.res");
+        std::remove("warn.log");
+        writeFolder(c.options);
+        char program[] = "rovan";
+        char argument[] = "/qor";
+        char* argv[] = {program, c.argument ? argument : nullptr, nullptr};
+        EXPECT_EXIT(
+            {
+                setProcessCommandLine(c.argument ? 2 : 1, argv);
+                GameApp a;
+                a.InitInstance();
+            },
+            ::testing::ExitedWithCode(kFatalExitCode), "");
+        EXPECT_NE(dir.read("warn.log").find(c.text), std::string::npos) << c.text << "\n" << dir.read("warn.log");
+    }
+    char program[] = "rovan";
+    char* argv[] = {program, nullptr};
+    setProcessCommandLine(1, argv);
+}
+
+}  // namespace
