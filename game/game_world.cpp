@@ -97,7 +97,11 @@ void GameWorld::onKey(const InputEvent& event) {
     }
     if (key == kKeyEscape) {
         if (qvSysAppl* app = application()) app->emptyHook();
-        qvSystem::onKey(event);
+        // The game's in-game menu, once installed, in place of the engine's.
+        if (auto open = gameHooks().openEscMenu)
+            open();
+        else
+            qvSystem::onKey(event);
         return;
     }
     if (key >= kKeyF1 && key <= kKeyF3) {
@@ -135,13 +139,6 @@ void GameWorld::drawForeground() {
 void GameWorld::controlCamera() {
     // The player's viewer moves the camera.
     if (!viewerInstalled()) qvSystem::controlCamera();
-}
-
-void GameWorld::createMenu() {
-    if (auto open = gameHooks().openEscMenu)
-        open();
-    else
-        qvSystem::createMenu();
 }
 
 int GameWorld::menuCommand(int command) {

@@ -54,7 +54,6 @@ public:
     void updateCamera() override;
     void drawForeground() override;
     void controlCamera() override;
-    void createMenu() override;
     int menuCommand(int command) override;
 
     int gameFlags = kWorldDraws | kWorldOverlays;
