@@ -24,6 +24,10 @@ struct GameHooks {
     void (*forgetViewer)() = nullptr;
     // The driving controls of the frame (the viewer's vehicle is driven).
     void (*applyDrivingControls)() = nullptr;
+    // The moving bodies for the world's foreground pass, in list order
+    // (their count; `out` points at the array, valid until the list
+    // changes).
+    int (*foregroundBodies)(class ForegroundBody* const** out) = nullptr;
     // The frame's report of traffic violations.
     void (*dumpViolations)() = nullptr;
 

@@ -1,6 +1,6 @@
 // The game's process-wide state in one object: the settings, the installed
-// hooks, the typed codes, the station names and the still picture. Tests
-// rebuild it between cases.
+// hooks, the typed codes, the station names, the still picture and the
+// vehicle sound set. Tests rebuild it between cases.
 #pragma once
 
 #include "game/cheat_codes.h"
@@ -8,6 +8,7 @@
 #include "game/station_names.h"
 #include "game/still_picture.h"
 #include "game/truck_settings.h"
+#include "game/vehicle_sound_set.h"
 
 struct GameState {
     TruckSettings settings;
@@ -15,6 +16,7 @@ struct GameState {
     CheatState cheats;
     StationTable stations;
     StillPictureState still;
+    VehicleSoundSet sounds;
 };
 
 GameState& gameState();

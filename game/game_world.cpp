@@ -3,8 +3,10 @@
 
 #include "effects/sort_node.h"
 #include "engine/input_event.h"
+#include "game/foreground_copies.h"
 #include "game/game_hooks.h"
 #include "game/truck_settings.h"
+#include "game/vehicle_sound_set.h"
 #include "physics/collision_query.h"
 #include "physics/fatal_report.h"
 #include "platform/window_messages.h"
@@ -52,6 +54,7 @@ void GameWorld::close() {
 
 void GameWorld::begin() {
     joySetAutoCenter(0);
+    loadVehicleSoundSet();
     qvSystem::begin();
 }
 
@@ -132,6 +135,11 @@ void GameWorld::updateCamera() {
 void GameWorld::drawForeground() {
     if (!(gameFlags & kWorldDraws)) return;
     qvSystem::drawForeground();
+    if (auto bodies = gameHooks().foregroundBodies) {
+        ForegroundBody* const* list = nullptr;
+        const int count = bodies(&list);
+        if (!runForegroundCopies(list, count, cameraPoint)) return;
+    }
     if (auto dump = gameHooks().dumpViolations) dump();
     if (foregroundObject) removeWinkerGlows(findNodeIn(foregroundObject, kSortNodeName));
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "engine/warning_log.h"
 #include "game/game_state.h"
 #include "game/game_world.h"
+#include "physics/physics_clock.h"
 #include "platform/app.h"
 #include "platform/fs.h"
 #include "platform/profile.h"
@@ -94,6 +96,14 @@ TEST_F(GameAppTest, StartUpBuildsTheRoomAndReadsTheStartupResources) {
     EXPECT_GT(app->startupResources()->paletteCount(), 0);
     EXPECT_NE(app->menuPicture(), nullptr);
     EXPECT_EQ(truckSettings().techListPath, ".\\trucks.tch");
+    // The physics reads the room's clock and a one-degree sine table.
+    world->frameStep = 0.04;
+    EXPECT_FLOAT_EQ(physicsDt(), 0.04f);
+    for (int degree : {0, 90, 359}) {
+        // Half a degree in, so that the table's index is the degree itself.
+        const float angle = (degree + 0.5f) / 57.29578f;
+        EXPECT_NEAR(tableSin(angle), std::sin(degree * 3.1415926f * 2.0f / 360.0f), 1e-6) << degree;
+    }
 }
 
 // Ten frames, a pause, "QXATL" typed, Alt+F4: the map switch is on and the
