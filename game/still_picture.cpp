@@ -67,14 +67,22 @@ void ensureStillPicture() {
 }
 
 void captureStillPicture() {
+    if (Surface* screen = screenSurface()) {
+        captureStillPictureFrom(*screen);
+    } else {
+        setWorldDrawing(false);
+        stillPictureState().picture.reset();
+    }
+}
+
+void captureStillPictureFrom(Surface& screen) {
     setWorldDrawing(false);
     StillPictureState& s = stillPictureState();
     s.picture.reset();
-    Surface* screen = screenSurface();
-    if (!screen || screen->width() <= 0 || screen->height() <= 0) return;
-    auto picture = std::make_unique<Texture>(screen->width(), screen->height(), 2);
+    if (screen.width() <= 0 || screen.height() <= 0) return;
+    auto picture = std::make_unique<Texture>(screen.width(), screen.height(), 2);
     if (!picture->allocatePixels()) return;
-    copyScreen(*screen, *picture);
+    copyScreen(screen, *picture);
     picture->setFlags(kTextureLoaded);
     s.picture = std::move(picture);
 }

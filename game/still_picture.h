@@ -9,6 +9,7 @@
 #include <memory>
 
 class Mask;
+class Surface;
 class Texture;
 
 struct StillPictureState {
@@ -28,6 +29,8 @@ bool hasStillPicture();
 void ensureStillPicture();
 // Stops the world's drawing and overlays and holds what the screen shows.
 void captureStillPicture();
+// The same from a given screen surface.
+void captureStillPictureFrom(Surface& screen);
 // Drops the picture, lets the world draw again and redraws the board.
 void releaseStillPicture();
 // Blits the picture at (0, 0) of the screen; a picture whose size no longer
