@@ -45,9 +45,10 @@ void beforeAcquire(int) {
     clearForceSlots();
 }
 
-// After it is acquired: the driving effects are made on it.
-void afterAcquire(int) {
-    if (!currentForceDevice()) return;
+// After it is acquired (not after a release): the driving effects are made
+// on it.
+void afterAcquire(int acquired) {
+    if (!acquired || !currentForceDevice()) return;
     clearForceSlots();
     forceSlots[0] = new cFFBEF_offRoad();
     forceSlots[1] = new cFFBEF_ToCenter(9000);

@@ -20,10 +20,15 @@
 #include "platform/app.h"
 #include "platform/fs.h"
 #include "platform/profile.h"
+#include "platform/result_codes.h"
+#include "platform/virtual_joystick.h"
+#include "viewer/ffb_effects.h"
+#include "viewer/joystick.h"
 #include "render/engine_install.h"
 #include "render/surface.h"
 #include "render/texture.h"
 #include "testkit/game_folder.h"
+#include "testkit/recording_force_device.h"
 #include "testkit/temp_dir.h"
 
 namespace {
@@ -164,6 +169,44 @@ TEST_F(GameAppTest, StillPictureCopiesTheScreenAndGoesAfterAModeChange) {
     stillPictureState().picture = std::make_unique<Texture>(screen->width() / 2, screen->height(), 2);
     drawStillPicture();
     EXPECT_FALSE(hasStillPicture());
+}
+
+// With a force-feedback wheel the six driving effects are made when it is
+// acquired and go before it is released; a menu over the game pauses them.
+TEST_F(GameAppTest, ForceFeedbackSlotsFollowTheWheel) {
+    std::shared_ptr<testkit::RecordingForceDevice> forces;
+    testkit::installRecordingForces("FF", &forces);
+    {
+        platform::VirtualJoystick wheel("FF Wheel", platform::kSubtypeWheel, 3, 8, 1);
+        startApp();
+        EXPECT_EQ(joystickActive, 1);
+        ASSERT_TRUE(forces);
+        // Start-up leaves the keyboard selected; the wheel is chosen later.
+        set_cur_joystick(0, 0.0f);
+        ASSERT_FALSE(platform::failed(AcquireJoystick(1)));
+        for (FfbEffect* slot : forceSlots) EXPECT_NE(slot, nullptr);
+        EXPECT_EQ(forces->liveEffects(), kForceSlots);
+        forces->clearCalls();
+        notifyMenuOverGame(0);
+        notifyMenuOverGame(1);
+        ASSERT_EQ(forces->calls().size(), 2u);
+        EXPECT_EQ(forces->calls()[0].op, testkit::RecordingForceDevice::Op::Pause);
+        EXPECT_EQ(forces->calls()[1].op, testkit::RecordingForceDevice::Op::Resume);
+        AcquireJoystick(0);
+        for (FfbEffect* slot : forceSlots) EXPECT_EQ(slot, nullptr);
+        EXPECT_EQ(forces->liveEffects(), 0);
+        app.reset();
+    }
+    platform::setForceDeviceOpener({});
+    setAcquireCallbacks(nullptr, nullptr);
+    joystickActive = 0;
+}
+
+TEST_F(GameAppTest, WithoutAJoystickNothingIsPolledAndTheSlotsStayEmpty) {
+    startApp();
+    EXPECT_EQ(joystickActive, 0);
+    frames(3);
+    for (FfbEffect* slot : forceSlots) EXPECT_EQ(slot, nullptr);
 }
 
 using GameAppDeathTest = GameAppTest;
