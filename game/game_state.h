@@ -16,6 +16,7 @@ struct GameState {
     CheatState cheats;
     StationTable stations;
     StillPictureState still;
+    PanelSwitches panels;
     VehicleSoundSet sounds;
 };
 

@@ -6,6 +6,7 @@
 
 #include "engine/display_device.h"
 #include "engine/sys_appl.h"
+#include "game/game_app.h"
 #include "game/game_hooks.h"
 #include "game/game_state.h"
 #include "game/game_world.h"
@@ -59,6 +60,17 @@ void setWorldDrawing(bool on) {
 }  // namespace
 
 StillPictureState& stillPictureState() { return gameState().still; }
+
+PanelSwitches& panelSwitches() { return gameState().panels; }
+
+int closePanelsOnPause() {
+    PanelSwitches& p = panelSwitches();
+    if (!(p.score || p.state || p.help) || !hasStillPicture()) return 0;
+    p = PanelSwitches{};
+    releaseStillPicture();
+    notifyMenuOverGame(1);
+    return 1;
+}
 
 bool hasStillPicture() { return stillPictureState().picture != nullptr; }
 

@@ -24,6 +24,19 @@ struct StillPictureState {
 
 StillPictureState& stillPictureState();
 
+// The switches of the full-screen panels the head-up display opens over the
+// world (score, state, help); each holds a still picture while open.
+struct PanelSwitches {
+    int score = 0;
+    int state = 0;
+    int help = 0;
+};
+PanelSwitches& panelSwitches();
+
+// When a panel is open over a held picture: closes every panel, releases the
+// picture and lets the force-feedback effects go on; 1 then, else 0.
+int closePanelsOnPause();
+
 bool hasStillPicture();
 // Captures the screen unless a picture is held.
 void ensureStillPicture();

@@ -153,6 +153,30 @@ TEST_F(GameAppTest, PauseHoldsAStillPictureAndAPlainPauseReleasesIt) {
     releaseStillPicture();
 }
 
+TEST_F(GameAppTest, APanelClosesOnPauseOnlyOverAHeldPicture) {
+    startApp();
+    EXPECT_EQ(closePanelsOnPause(), 0);  // nothing open
+    panelSwitches().state = 1;
+    EXPECT_EQ(closePanelsOnPause(), 0);  // open, but no picture held
+    captureStillPicture();
+    EXPECT_EQ(closePanelsOnPause(), 1);
+    EXPECT_EQ(panelSwitches().state, 0);
+    EXPECT_FALSE(hasStillPicture());
+    EXPECT_EQ(app->world()->gameFlags & kWorldDraws, kWorldDraws);
+}
+
+// The option counts only as the first argument.
+TEST_F(GameAppTest, TheInformationOptionLaterHasNoEffect) {
+    char program[] = "rovan";
+    char first[] = "-x";
+    char later[] = "/QOR";
+    char* argv[] = {program, first, later, nullptr};
+    setProcessCommandLine(3, argv);
+    startApp();
+    EXPECT_NE(app->world(), nullptr);
+    setProcessCommandLine(1, argv);
+}
+
 TEST_F(GameAppTest, StillPictureCopiesTheScreenAndGoesAfterAModeChange) {
     startApp();
     auto* screen = dynamic_cast<Surface*>(app->baseView->surface());
