@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/game_clock.h"
+#include "engine/warning_log.h"
 #include "game/cheat_codes.h"
 #include "game/game_hooks.h"
 #include "game/game_world.h"
@@ -122,6 +123,7 @@ void GameApp::readStartupResources() {
     menuPicture_ = findObject(kMenuPicture);
     auto* surface = baseView ? dynamic_cast<Surface*>(baseView->surface()) : nullptr;
     if (surface && startupResources_->paletteCount() > 0) surface->setPalette(startupResources_->palette(0));
+    if (!loadPauseMark()) warning("no pause mark", 0);
 }
 
 void GameApp::backgroundPass() {

@@ -1,5 +1,6 @@
 #include "game/game_state.h"
 
+#include "render/mask.h"
 #include "render/texture.h"
 
 GameState& gameState() {

@@ -10,7 +10,9 @@
 #include "game/game_hooks.h"
 #include "game/game_state.h"
 #include "game/game_world.h"
+#include "render/display_format.h"
 #include "render/mask.h"
+#include "render/picture_reader.h"
 #include "render/surface.h"
 #include "render/texture.h"
 
@@ -141,6 +143,12 @@ void showPauseOverlay() {
         s.pictureOwnedByPanel = 0;
     }
     s.wasPaused = paused;
+}
+
+bool loadPauseMark() {
+    const char* name = displayFormat().displayIs565 ? "m16\\pause.msk" : "m15\\pause.msk";
+    stillPictureState().pauseMark = loadMaskFile(".\\", name);
+    return stillPictureState().pauseMark != nullptr;
 }
 
 void saveCursorPos() {

@@ -17,8 +17,8 @@ struct StillPictureState {
     int pauseDrawn = 0;
     int pictureOwnedByPanel = 0;
     int wasPaused = 0;
-    // The pause mark drawn centred over the picture (the application's).
-    Mask* pauseMark = nullptr;
+    // The pause mark drawn centred over the picture.
+    std::unique_ptr<Mask> pauseMark;
     int savedCursorX = 0, savedCursorY = 0;
 };
 
@@ -51,6 +51,11 @@ void releaseStillPicture();
 void drawStillPicture();
 // Once per frame from the application's overlay pass.
 void showPauseOverlay();
+
+// Loads the pause mark for the display's pixel format: "m16\pause.msk" for
+// 5-6-5 pixels, else "m15\pause.msk". Without it the pause shows the
+// picture alone; false then.
+bool loadPauseMark();
 
 // The mouse position, remembered only while the world is the active view.
 void saveCursorPos();

@@ -55,6 +55,20 @@ std::vector<uint8_t> startupResourcesFile() {
     return map.binary();
 }
 
+bool writeStartupFiles(const std::string& folder) {
+    std::error_code ec;
+    const std::filesystem::path root(folder);
+    bool ok = true;
+    // The pause mark for both 16-bit pixel formats: a small grey bar.
+    for (const char* mode : {"m15", "m16"}) {
+        std::filesystem::create_directories(root / mode, ec);
+        const std::vector<uint8_t> mark = maskFile("MS16", 8, 4, std::vector<uint16_t>(32, 0x4210));
+        ok = writeFile(root / mode / "pause.msk", mark.data(), mark.size()) && ok;
+    }
+    const std::vector<uint8_t> res = startupResourcesFile();
+    return writeFile(root / "load.res", res.data(), res.size()) && ok;
+}
+
 bool writeGameFolder(const std::string& folder, const GameFolderOptions& options) {
     std::error_code ec;
     const std::filesystem::path root(folder);
@@ -69,10 +83,7 @@ bool writeGameFolder(const std::string& folder, const GameFolderOptions& options
     ok = writeText(root / "mess.txt", "\"Internal error\"\n") && ok;
     const std::vector<uint8_t> font = sampleMenuFont();
     ok = writeFile(root / "menu.fon", font.data(), font.size()) && ok;
-    if (options.writeLoadRes) {
-        const std::vector<uint8_t> res = startupResourcesFile();
-        ok = writeFile(root / "load.res", res.data(), res.size()) && ok;
-    }
+    if (options.writeLoadRes) ok = writeStartupFiles(folder) && ok;
     return ok;
 }
 

@@ -1,9 +1,8 @@
-// A minimal folder the game application starts in, and a headless harness
-// that runs the application in it: the settings file with a tech list, the
-// joystick models, the tech list with one lorry, the start-up resources
-// "load.res" (a palette and the menu's background "screen2.txr"), the menu
-// font and the message table. The sample world writes the same start-up
-// files.
+// A minimal folder the game application starts in: the settings file with a
+// tech list, the joystick models, the fixture vehicles' tech list, the
+// start-up resources "load.res" (a palette and the menu's background
+// "screen2.txr"), the pause marks, the menu font and the message table. The
+// sample world writes the same start-up files.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +24,10 @@ struct GameFolderOptions {
 // The start-up resources: a colour table and a 64 × 48 16-bit picture
 // "screen2.txr".
 std::vector<uint8_t> startupResourcesFile();
+
+// Writes "load.res" and the pause marks "m15\pause.msk" and "m16\pause.msk";
+// false when a file cannot be written.
+bool writeStartupFiles(const std::string& folder);
 
 // Writes the folder (created when missing); false when a file cannot be
 // written.

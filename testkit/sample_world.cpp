@@ -108,7 +108,7 @@ bool writeSampleWorld(const std::string& folder) {
     // The roads of three towns, and the simulation's data files.
     ok = writeSimWorld(root.string(), (root / "ENV").string()) && ok;
     ok = writeBytes(root / "menu.fon", sampleMenuFont()) && ok;
-    ok = writeBytes(root / "load.res", startupResourcesFile()) && ok;
+    ok = writeStartupFiles(root.string()) && ok;
     ok = writeBytes(root / "movie" / "Korsend.avi", sampleMenuVideo()) && ok;
     for (const SampleFile& track : sampleMusicTracks())
         ok = writeBytes(root / "music" / track.name, track.bytes) && ok;

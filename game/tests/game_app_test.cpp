@@ -137,6 +137,7 @@ TEST_F(GameAppTest, PauseHoldsAStillPictureAndAPlainPauseReleasesIt) {
     key(kScanPause);
     frames(2);
     ASSERT_TRUE(hasStillPicture());
+    EXPECT_NE(stillPictureState().pauseMark, nullptr);
     EXPECT_EQ(app->world()->gameFlags & (kWorldDraws | kWorldOverlays), 0);
     key(kScanPause);
     frames(2);
