@@ -20,7 +20,8 @@ namespace {
 void BM_StillCaptureMemory1024x768(benchmark::State& state) {
     Surface screen(1024, 768, 2, 0);
     for (int y = 0; y < 768; ++y)
-        for (int x = 0; x < 1024; ++x) *reinterpret_cast<uint16_t*>(screen.at(x, y)) = static_cast<uint16_t>(x ^ y);
+        for (int x = 0; x < 1024; ++x)
+            *reinterpret_cast<uint16_t*>(screen.at(x, y)) = static_cast<uint16_t>(x ^ y);
     for (auto _ : state) {
         captureStillPictureFrom(screen);
         benchmark::DoNotOptimize(stillPictureState().picture->pixels());

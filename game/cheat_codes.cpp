@@ -17,9 +17,9 @@ struct Code {
 
 // Tried in this order; the first that the typed keys spell in full fires.
 constexpr Code kCodes[] = {
-    {"QXMENDUP", Effect::Repair},     {"QXBOOSTER", Effect::Turbine}, {"QXRESTORE", Effect::Recover},
-    {"QXTANKUP", Effect::FillUp},     {"QXCABS", Effect::None},       {"QXATL", Effect::Map},
-    {"QXPATHS", Effect::ClearRoads},  {"QXJACKPOT", Effect::Money},   {"QXEVERYPERK", Effect::Everything},
+    {"QXMENDUP", Effect::Repair},    {"QXBOOSTER", Effect::Turbine}, {"QXRESTORE", Effect::Recover},
+    {"QXTANKUP", Effect::FillUp},    {"QXCABS", Effect::None},       {"QXATL", Effect::Map},
+    {"QXPATHS", Effect::ClearRoads}, {"QXJACKPOT", Effect::Money},   {"QXEVERYPERK", Effect::Everything},
     {"BOOMLESS", Effect::None},
 };
 
@@ -28,21 +28,39 @@ constexpr int kCommandNothing = 1;
 constexpr int kCommandClearRoads = 2;
 constexpr int kCommandMoney = 3;
 
-CheatState& matcher() { return gameState().cheats; }
+CheatState& matcher() {
+    return gameState().cheats;
+}
 
-void send(CheatState& m, int code) { (m.sink ? m.sink : aiCheatCode)(code); }
+void send(CheatState& m, int code) {
+    (m.sink ? m.sink : aiCheatCode)(code);
+}
 
 void apply(Effect effect) {
     CheatState& m = matcher();
     CheatSwitches& s = m.switches;
     switch (effect) {
-        case Effect::Repair: s.repairCheat = 1; break;
-        case Effect::Turbine: s.turbineCheat = 1; break;
-        case Effect::Recover: s.recoverCheat = 1; break;
-        case Effect::FillUp: s.fillUpCheat = 1; break;
-        case Effect::Map: s.mapCheat = 1; break;
-        case Effect::ClearRoads: send(m, kCommandClearRoads); break;
-        case Effect::Money: send(m, kCommandMoney); break;
+        case Effect::Repair:
+            s.repairCheat = 1;
+            break;
+        case Effect::Turbine:
+            s.turbineCheat = 1;
+            break;
+        case Effect::Recover:
+            s.recoverCheat = 1;
+            break;
+        case Effect::FillUp:
+            s.fillUpCheat = 1;
+            break;
+        case Effect::Map:
+            s.mapCheat = 1;
+            break;
+        case Effect::ClearRoads:
+            send(m, kCommandClearRoads);
+            break;
+        case Effect::Money:
+            send(m, kCommandMoney);
+            break;
         case Effect::Everything:
             s.repairCheat = s.turbineCheat = s.recoverCheat = s.fillUpCheat = s.mapCheat = 1;
             send(m, kCommandNothing);
@@ -50,7 +68,8 @@ void apply(Effect effect) {
             send(m, kCommandMoney);
             s.minesOff = 1;
             break;
-        case Effect::None: break;
+        case Effect::None:
+            break;
     }
 }
 
@@ -61,9 +80,13 @@ void clearTyped(CheatState& m) {
 
 }  // namespace
 
-CheatSwitches& cheatSwitches() { return matcher().switches; }
+CheatSwitches& cheatSwitches() {
+    return matcher().switches;
+}
 
-void setCheatCommandSink(CheatCommandSink sink) { matcher().sink = sink; }
+void setCheatCommandSink(CheatCommandSink sink) {
+    matcher().sink = sink;
+}
 
 void checkCheatCode(int key) {
     CheatState& m = matcher();

@@ -61,7 +61,9 @@ void afterAcquire(int acquired) {
 
 }  // namespace
 
-void notifyMenuOverGame(int resume) { joySendFFBCommand(resume ? kFfbContinue : kFfbPause); }
+void notifyMenuOverGame(int resume) {
+    joySendFFBCommand(resume ? kFfbContinue : kFfbPause);
+}
 
 GameApp::GameApp() : qvNetApp("truck.ini", nullptr) {}
 
@@ -126,6 +128,29 @@ void GameApp::readStartupResources() {
     if (!loadPauseMark()) warning("no pause mark", 0);
 }
 
+void GameApp::step() {
+    qvNetApp::step();
+    GameHooks& h = gameHooks();
+    if (h.takeMovieRequest && h.takeMovieRequest() && h.playMovie) h.playMovie(kEventMovie, kEventMovieMode);
+    if (!world_) return;
+    if (world_->quitToMainMenuRequest) {
+        world_->quitToMainMenuRequest = 0;
+        if (h.quitToMainMenu) h.quitToMainMenu();
+    }
+    // A recorded game's restart waits for the world's own execute, which
+    // restarts once the module loader is idle; until then the recording is
+    // reopened every frame.
+    if (world_->restartRequest && h.recordMode && h.recordMode() != 0) {
+        world_->tasks().releaseAll();
+        if (h.forgetViewer) h.forgetViewer();
+        if (h.reopenRecording) h.reopenRecording();
+    }
+    if (world_->restartRequest && h.networkGame && h.networkGame()) {
+        world_->restart();
+        world_->restartRequest = 0;
+    }
+}
+
 void GameApp::backgroundPass() {
     GameHooks& hooks = gameHooks();
     if (hooks.applyDrivingControls && hooks.viewerExists && hooks.viewerExists() && world_ &&
@@ -137,11 +162,14 @@ void GameApp::drawOverlay() {
     qvNetApp::drawOverlay();
     showPauseOverlay();
     GameHooks& hooks = gameHooks();
-    if (world_ && hooks.viewerExists && hooks.viewerExists() && world_->tasks().frameCounter() < 2 && baseView)
+    if (world_ && hooks.viewerExists && hooks.viewerExists() && world_->tasks().frameCounter() < 2 &&
+        baseView)
         baseView->surface()->fillRect({0, 0, width, height}, 0);
     clearReleasedControls(inputState);
     if (joystickActive) readJoystickIntoInput(gameTime());
     if (hooks.drawOverlays) hooks.drawOverlays();
 }
 
-void GameApp::keyWhilePaused(int key) { checkCheatCode(key); }
+void GameApp::keyWhilePaused(int key) {
+    checkCheatCode(key);
+}

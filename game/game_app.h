@@ -21,6 +21,9 @@ constexpr const char* kInfoText = "\n\nit is a INFO MESSAGE not error\nQor's sou
 constexpr const char* kNoLoadRes = "LOAD.RES not found";
 constexpr const char* kStartupResources = "load.res";
 constexpr const char* kMenuPicture = "screen2.txr";
+// The movie the world's events may ask for, and its mode.
+constexpr const char* kEventMovie = "\\trirr.bne";
+constexpr int kEventMovieMode = 2;
 
 // The force-feedback effects the driving code plays, in slot order: the
 // off-road rumble, the centring spring, the damper, two constant forces and
@@ -38,6 +41,9 @@ public:
     ~GameApp() override;
 
     void start(int argumentCount, char** arguments) override;
+    // The engine's step, then what the frame's events asked for: the movie,
+    // the return to the main menu, a restart of a recorded or network game.
+    void step() override;
     void backgroundPass() override;
     void drawOverlay() override;
     void requestQuit() override { quitFlag = 1; }

@@ -2,6 +2,10 @@
 
 #include "game/game_state.h"
 
-GameHooks& gameHooks() { return gameState().hooks; }
+GameHooks& gameHooks() {
+    return gameState().hooks;
+}
 
-void installGameHooks(const GameHooks& hooks) { gameState().hooks = hooks; }
+void installGameHooks(const GameHooks& hooks) {
+    gameState().hooks = hooks;
+}

@@ -47,6 +47,16 @@ struct GameHooks {
     // The world's own start (objects of the session) and its end.
     void (*startGameWorld)() = nullptr;
     void (*releaseSessionObjects)() = nullptr;
+    // The application's step: a movie the world's events asked for (true
+    // once per request) and its player; the return to the main menu; the
+    // session's recording mode (0: none) and whether it is a network game;
+    // reopening the recording file for a restart of a recorded game.
+    bool (*takeMovieRequest)() = nullptr;
+    void (*playMovie)(const char* name, int mode) = nullptr;
+    void (*quitToMainMenu)() = nullptr;
+    int (*recordMode)() = nullptr;
+    bool (*networkGame)() = nullptr;
+    void (*reopenRecording)() = nullptr;
     // The in-game menu and its commands (0: not taken).
     void (*openEscMenu)() = nullptr;
     int (*worldMenuCommand)(int command) = nullptr;

@@ -8,4 +8,6 @@ GameState& gameState() {
     return state;
 }
 
-void resetGameState() { gameState() = GameState{}; }
+void resetGameState() {
+    gameState() = GameState{};
+}

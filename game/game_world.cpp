@@ -22,7 +22,9 @@ GameWorld* theWorld = nullptr;
 constexpr int kKeyPause = 19, kKeyEscape = 27;
 constexpr int kKeyF1 = 112, kKeyF3 = 114, kKeyF5 = 116, kKeyF7 = 118;
 
-bool viewerInstalled() { return gameHooks().viewerInput != nullptr; }
+bool viewerInstalled() {
+    return gameHooks().viewerInput != nullptr;
+}
 
 void toViewer(qvSystem& world, const InputEvent& event) {
     if (GameHooks& h = gameHooks(); h.viewerInput)
@@ -33,7 +35,9 @@ void toViewer(qvSystem& world, const InputEvent& event) {
 
 }  // namespace
 
-GameWorld* gameWorld() { return theWorld; }
+GameWorld* gameWorld() {
+    return theWorld;
+}
 
 GameWorld::GameWorld(qvView* parent, const SurfaceRect& rect, const char* iniFile)
     : qvSystem(parent, rect, iniFile) {

@@ -57,6 +57,9 @@ public:
     int menuCommand(int command) override;
 
     int gameFlags = kWorldDraws | kWorldOverlays;
+    // Set by the game's events; the application's step returns to the main
+    // menu.
+    int quitToMainMenuRequest = 0;
     NetworkRole networkRole = NetworkRole::Single;
     std::string roomName = kNoRoom;
     // Where a restart puts the view (the cab view draws around it).

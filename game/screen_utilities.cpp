@@ -11,7 +11,9 @@
 
 int accelerator3DActive = 0;
 
-int accelDisplayFlags() { return accelerator3DActive ? 0x3E00 : 0x0E00; }
+int accelDisplayFlags() {
+    return accelerator3DActive ? 0x3E00 : 0x0E00;
+}
 
 const wchar_t* toWide(const char* text) {
     static wchar_t buffer[kNameBufferSize];
@@ -49,7 +51,9 @@ int shrinkStep(int flags) {
     return 1;
 }
 
-bool copyable(const Surface& s) { return s.bytesPerPixel() == 2 && s.hasPixels() && s.clipLeft() == 0 && s.clipTop() == 0; }
+bool copyable(const Surface& s) {
+    return s.bytesPerPixel() == 2 && s.hasPixels() && s.clipLeft() == 0 && s.clipTop() == 0;
+}
 
 }  // namespace
 

@@ -7,9 +7,13 @@
 
 namespace {
 
-StationTable& table() { return gameState().stations; }
+StationTable& table() {
+    return gameState().stations;
+}
 
-bool listed(int index) { return index >= 0 && index < table().count; }
+bool listed(int index) {
+    return index >= 0 && index < table().count;
+}
 
 }  // namespace
 
@@ -35,10 +39,18 @@ void markStationJoined(int index) {
     if (listed(index)) table().entries[index].joined = 1;
 }
 
-void clearStationNames() { table() = StationTable{}; }
+void clearStationNames() {
+    table() = StationTable{};
+}
 
-int stationCount() { return table().count; }
+int stationCount() {
+    return table().count;
+}
 
-const char* stationName(int index) { return listed(index) ? table().entries[index].name : ""; }
+const char* stationName(int index) {
+    return listed(index) ? table().entries[index].name : "";
+}
 
-bool stationJoined(int index) { return listed(index) && table().entries[index].joined != 0; }
+bool stationJoined(int index) {
+    return listed(index) && table().entries[index].joined != 0;
+}

@@ -61,9 +61,13 @@ void setWorldDrawing(bool on) {
 
 }  // namespace
 
-StillPictureState& stillPictureState() { return gameState().still; }
+StillPictureState& stillPictureState() {
+    return gameState().still;
+}
 
-PanelSwitches& panelSwitches() { return gameState().panels; }
+PanelSwitches& panelSwitches() {
+    return gameState().panels;
+}
 
 int closePanelsOnPause() {
     PanelSwitches& p = panelSwitches();
@@ -74,7 +78,9 @@ int closePanelsOnPause() {
     return 1;
 }
 
-bool hasStillPicture() { return stillPictureState().picture != nullptr; }
+bool hasStillPicture() {
+    return stillPictureState().picture != nullptr;
+}
 
 void ensureStillPicture() {
     if (!hasStillPicture()) captureStillPicture();

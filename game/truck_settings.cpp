@@ -58,7 +58,9 @@ std::string readCarSection(const char* file, TruckSettings& out) {
 
 }  // namespace
 
-TruckSettings& truckSettings() { return gameState().settings; }
+TruckSettings& truckSettings() {
+    return gameState().settings;
+}
 
 TruckIniResult loadTruckSettings(const char* file, TruckSettings& out) {
     TruckIniResult result;

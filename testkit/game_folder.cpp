@@ -75,8 +75,9 @@ bool writeGameFolder(const std::string& folder, const GameFolderOptions& options
     std::filesystem::create_directories(root, ec);
     bool ok = true;
     if (options.writeTruckIni)
-        ok = writeText(root / "truck.ini", "[ENV]\n" + options.env + "fullscreen=off\nd3d=off\nsound=off\nnet=off\n" +
-                                               "[CAR]\n" + options.car + options.more) &&
+        ok = writeText(root / "truck.ini", "[ENV]\n" + options.env +
+                                               "fullscreen=off\nd3d=off\nsound=off\nnet=off\n" + "[CAR]\n" +
+                                               options.car + options.more) &&
              ok;
     ok = writeText(root / "kmjin.ini", KmjinWriter().device("Any joystick", "0", 2, 0, 0, 0).text()) && ok;
     ok = writeText(root / "trucks.tch", fixtureTechList().text()) && ok;

@@ -68,7 +68,9 @@ void copyJoystickState(const platform::JoystickState& reading, const JoystickRec
     }
 }
 
-void clearJoystickCopyMemory() { frameMemory = JoystickCopyMemory{}; }
+void clearJoystickCopyMemory() {
+    frameMemory = JoystickCopyMemory{};
+}
 
 uint32_t readJoystickIntoInput(double nowMs) {
     const JoystickRecord* record = currentJoystickRecord();

@@ -30,11 +30,11 @@ TEST(ForegroundCopies, DistancesFromTheCameraAndTheTarget) {
         qvVector at, target;
         bool released;
     } cases[] = {
-        {true, {316, 0, 0}, {316, 0, 0}, false},    // within reach
-        {true, {317, 0, 0}, {317, 0, 0}, true},     // beyond it
-        {false, {2000, 0, 0}, {0, 0, 0}, false},    // not a copy: stays
-        {true, {0, 10, 0}, {400, 10, 0}, false},    // target 400 m away
-        {true, {0, 10, 0}, {600, 10, 0}, true},     // target 600 m away
+        {true, {316, 0, 0}, {316, 0, 0}, false},  // within reach
+        {true, {317, 0, 0}, {317, 0, 0}, true},   // beyond it
+        {false, {2000, 0, 0}, {0, 0, 0}, false},  // not a copy: stays
+        {true, {0, 10, 0}, {400, 10, 0}, false},  // target 400 m away
+        {true, {0, 10, 0}, {600, 10, 0}, true},   // target 600 m away
     };
     for (const auto& c : cases) {
         FakeBody body(c.copy, c.at, c.target);

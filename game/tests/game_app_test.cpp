@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/game_clock.h"
 #include "engine/main_wnd.h"
@@ -22,14 +24,14 @@
 #include "platform/profile.h"
 #include "platform/result_codes.h"
 #include "platform/virtual_joystick.h"
-#include "viewer/ffb_effects.h"
-#include "viewer/joystick.h"
 #include "render/engine_install.h"
 #include "render/surface.h"
 #include "render/texture.h"
 #include "testkit/game_folder.h"
 #include "testkit/recording_force_device.h"
 #include "testkit/temp_dir.h"
+#include "viewer/ffb_effects.h"
+#include "viewer/joystick.h"
 
 namespace {
 
@@ -37,7 +39,9 @@ using namespace platform;
 
 // USB HID usage numbers.
 constexpr int kScanA = 4, kScanF4 = 61, kScanPause = 72, kScanLeftAlt = 226;
-int scanOf(char letter) { return kScanA + (letter - 'A'); }
+int scanOf(char letter) {
+    return kScanA + (letter - 'A');
+}
 
 class GameAppTest : public ::testing::Test {
 protected:
@@ -234,6 +238,94 @@ TEST_F(GameAppTest, WithoutAJoystickNothingIsPolledAndTheSlotsStayEmpty) {
     for (FfbEffect* slot : forceSlots) EXPECT_EQ(slot, nullptr);
 }
 
+std::vector<std::string> calls;
+int recording = 0;
+bool network = false;
+bool movieAsked = false;
+bool viewer = false;
+
+GameHooks stepHooks() {
+    GameHooks h;
+    h.takeMovieRequest = [] { return std::exchange(movieAsked, false); };
+    h.playMovie = [](const char* name, int mode) {
+        calls.push_back(std::string("movie ") + name + " " + std::to_string(mode));
+    };
+    h.quitToMainMenu = [] { calls.push_back("main menu"); };
+    h.recordMode = [] { return recording; };
+    h.networkGame = [] { return network; };
+    h.forgetViewer = [] { calls.push_back("forget viewer"); };
+    h.reopenRecording = [] { calls.push_back("reopen"); };
+    h.viewerExists = [] { return viewer; };
+    h.applyDrivingControls = [] { calls.push_back("drive"); };
+    return h;
+}
+
+TEST_F(GameAppTest, TheStepDoesWhatTheFramesEventsAskedFor) {
+    startApp();
+    installGameHooks(stepHooks());
+    calls.clear();
+    recording = 0;
+    network = false;
+    movieAsked = true;
+    app->world()->quitToMainMenuRequest = 1;
+    frames(2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"movie \\trirr.bne 2", "main menu"}));
+    EXPECT_EQ(app->world()->quitToMainMenuRequest, 0);
+
+    // A recorded game: the request stays, and the recording is reopened in
+    // every frame until the world itself restarts (it is not shown here).
+    calls.clear();
+    recording = 1;
+    app->world()->restartRequest = 1;
+    frames(2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"forget viewer", "reopen", "forget viewer", "reopen"}));
+    EXPECT_EQ(app->world()->restartRequest, 1);
+
+    // A network game restarts the world at once.
+    calls.clear();
+    recording = 0;
+    network = true;
+    frames(1);
+    EXPECT_EQ(app->world()->restartRequest, 0);
+    EXPECT_EQ(calls, std::vector<std::string>{"forget viewer"});
+}
+
+TEST_F(GameAppTest, DrivingNeedsTheViewerAndTheWorldsOverlayFlag) {
+    startApp();
+    installGameHooks(stepHooks());
+    const struct {
+        bool viewer;
+        int flags;
+        bool drives;
+    } cases[] = {{false, kWorldDraws | kWorldOverlays, false},
+                 {true, kWorldDraws | kWorldOverlays, true},
+                 {true, kWorldDraws, false}};
+    for (const auto& c : cases) {
+        calls.clear();
+        viewer = c.viewer;
+        app->world()->gameFlags = c.flags;
+        app->backgroundPass();
+        EXPECT_EQ(!calls.empty(), c.drives) << c.viewer << " " << c.flags;
+    }
+    viewer = false;
+}
+
+TEST_F(GameAppTest, TheFirstFramesOfAWorldWithAViewerAreBlack) {
+    startApp();
+    installGameHooks(stepHooks());
+    auto* screen = dynamic_cast<Surface*>(app->baseView->surface());
+    ASSERT_NE(screen, nullptr);
+    for (bool withViewer : {false, true}) {
+        viewer = withViewer;
+        screen->fillRect({0, 0, app->width, app->height}, 200);
+        const uint16_t before = *reinterpret_cast<uint16_t*>(screen->at(5, 5));
+        app->drawOverlay();
+        const uint16_t after = *reinterpret_cast<uint16_t*>(screen->at(5, 5));
+        EXPECT_EQ(after != before, withViewer) << withViewer;
+    }
+    viewer = false;
+}
+
 using GameAppDeathTest = GameAppTest;
 
 // (Without truck.ini the engine's own default mode, full-screen 3-D, cannot
@@ -266,7 +358,8 @@ TEST_F(GameAppDeathTest, StartUpFaultsEndWithTheirTexts) {
                 a.InitInstance();
             },
             ::testing::ExitedWithCode(kFatalExitCode), "");
-        EXPECT_NE(dir.read("warn.log").find(c.text), std::string::npos) << c.text << "\n" << dir.read("warn.log");
+        EXPECT_NE(dir.read("warn.log").find(c.text), std::string::npos) << c.text << "\n"
+                                                                        << dir.read("warn.log");
     }
     char program[] = "rovan";
     char* argv[] = {program, nullptr};

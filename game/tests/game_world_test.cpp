@@ -17,8 +17,8 @@
 #include "platform/window_messages.h"
 #include "render/engine_install.h"
 #include "render/group_nodes.h"
-#include "viewer/input_state.h"
 #include "testkit/temp_dir.h"
+#include "viewer/input_state.h"
 
 namespace {
 
@@ -114,7 +114,8 @@ TEST_F(GameWorldTest, F5ReachesTheEngineOnlyWithTheSwitch) {
 TEST_F(GameWorldTest, RestartRebuildsTheViewerAndClearsInput) {
     inputState.controls[5].down = 1;
     world->begin();
-    EXPECT_EQ(journal, (std::vector<std::string>{"forget viewer", "start world", "create viewer", "traffic light"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"forget viewer", "start world", "create viewer", "traffic light"}));
     EXPECT_EQ(inputState.controls[5].down, 0);
     const SurfaceRect r = world->surface()->getRect();
     EXPECT_EQ(r, kRestartRect);

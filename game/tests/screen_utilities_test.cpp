@@ -12,7 +12,9 @@
 
 namespace {
 
-uint16_t& px(Surface& s, int x, int y) { return *reinterpret_cast<uint16_t*>(s.at(x, y)); }
+uint16_t& px(Surface& s, int x, int y) {
+    return *reinterpret_cast<uint16_t*>(s.at(x, y));
+}
 
 void fillNumbered(Surface& s) {
     for (int y = 0; y < s.height(); ++y)
@@ -31,7 +33,8 @@ TEST(CopySurfaceMirrored, FlagsMirrorAndShrink) {
     } cases[] = {
         {0, 4, 3, [](int x, int) { return x; }, [](int y, int) { return y; }, 1},
         {kCopyMirrorVertical, 4, 3, [](int x, int) { return x; }, [](int y, int h) { return h - 1 - y; }, 1},
-        {kCopyMirrorHorizontal, 4, 3, [](int x, int w) { return w - 1 - x; }, [](int y, int) { return y; }, 1},
+        {kCopyMirrorHorizontal, 4, 3, [](int x, int w) { return w - 1 - x; }, [](int y, int) { return y; },
+         1},
         {kCopyMirrorVertical | kCopyMirrorHorizontal, 4, 3, [](int x, int w) { return w - 1 - x; },
          [](int y, int h) { return h - 1 - y; }, 1},
     };

@@ -28,7 +28,7 @@ TEST(RoomRectangle, FollowsTheScreenHeight) {
         int width, height;
         SurfaceRect rect;
     } cases[] = {
-        {800, 600, {0, 90, 800, 390}}, {640, 480, {0, 90, 640, 390}}, {640, 400, {0, 40, 640, 340}},
+        {800, 600, {0, 90, 800, 390}}, {640, 480, {0, 90, 640, 390}},  {640, 400, {0, 40, 640, 340}},
         {640, 300, {0, 90, 640, 300}}, {320, 200, {0, 140, 320, 200}}, {640, 1000, {0, 90, 640, 390}},
     };
     for (const auto& c : cases) EXPECT_EQ(roomRectangle(c.width, c.height), c.rect) << c.height;
@@ -74,7 +74,8 @@ TEST_F(TruckSettingsTest, DefaultsOfAFileWithOnlyTheTechList) {
 TEST_F(TruckSettingsTest, ListsAndNumbersAreRead) {
     TruckSettings s;
     ASSERT_TRUE(
-        load("[ENV]\njoydeadzone=7\n[CAR]\ntch_file=a.tch\nmaskYview0=1 2 3\nmaskYtile=5 6 7 8 9\nASTS=on\n", s)
+        load("[ENV]\njoydeadzone=7\n[CAR]\ntch_file=a.tch\nmaskYview0=1 2 3\nmaskYtile=5 6 7 8 9\nASTS=on\n",
+             s)
             .fault.empty());
     EXPECT_EQ(s.joyDeadZone, 7);
     EXPECT_EQ(s.asts, 1);
@@ -91,7 +92,9 @@ TEST_F(TruckSettingsTest, MissingOrOverlongTechListIsAFault) {
     const struct {
         std::string car;
         bool fault;
-    } cases[] = {{"", true}, {"tch_file=$$$.$$$\n", true}, {"tch_file=" + seventy + "\n", false},
+    } cases[] = {{"", true},
+                 {"tch_file=$$$.$$$\n", true},
+                 {"tch_file=" + seventy + "\n", false},
                  {"tch_file=" + seventyOne + "\n", true}};
     for (const auto& c : cases) {
         TruckSettings s;

@@ -17,7 +17,9 @@ void* lookup(const char* name) {
     return &tokens[name];
 }
 
-void* token(const char* name) { return &tokens[name]; }
+void* token(const char* name) {
+    return &tokens[name];
+}
 
 int indexOf(const char* name) {
     for (int i = 0; i < kVehicleSoundCount; ++i)

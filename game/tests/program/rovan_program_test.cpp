@@ -105,7 +105,8 @@ TEST(RovanProgram, TheInformationOptionEndsWithItsText) {
     ASSERT_NE(status, -1) << "rovan did not end";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_NE(WEXITSTATUS(status), 0);
-    EXPECT_NE(dir.read("warn.log").find("it is a INFO MESSAGE not error"), std::string::npos) << dir.read("warn.log");
+    EXPECT_NE(dir.read("warn.log").find("it is a INFO MESSAGE not error"), std::string::npos)
+        << dir.read("warn.log");
 }
 
 }  // namespace
