@@ -9,6 +9,7 @@
 #include "render/group_nodes.h"
 #include "render/node_query.h"
 #include "testkit/b3d_writer.h"
+#include "testkit/pool_room_scene.h"
 
 namespace {
 
@@ -18,25 +19,9 @@ double fixedClock() {
     return 0;
 }
 
-// About 10 MB: rooms of vertex pools with triangle meshes and polygon shapes.
+// About 10 MB: rooms of vertex pools with triangle meshes.
 std::vector<uint8_t> largeScene() {
-    B3dWriter w;
-    w.material("m0");
-    w.material("m1");
-    for (int r = 0; r < 40; ++r) {
-        B3dNode room = b3d::room("room" + std::to_string(r));
-        for (int p = 0; p < 10; ++p) {
-            std::vector<Vec3> vertices;
-            for (int i = 0; i < 400; ++i) vertices.push_back({float(i % 20), float(i / 20), float(p)});
-            B3dNode pool = b3d::vertexPool("pool" + std::to_string(r) + "_" + std::to_string(p), vertices);
-            std::vector<FaceSpec> faces;
-            for (int i = 0; i < 600; ++i) faces.push_back({{i % 380, i % 380 + 1, i % 380 + 20}, i & 1});
-            pool.add(b3d::mesh("mesh" + std::to_string(r) + "_" + std::to_string(p), faces));
-            room.add(std::move(pool));
-        }
-        w.add(std::move(room));
-    }
-    return w.bytes();
+    return poolRoomScene(40, 2).bytes();
 }
 
 void BM_ReadLargeScene(benchmark::State& state) {

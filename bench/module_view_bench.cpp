@@ -13,6 +13,7 @@
 #include "render/world_module.h"
 #include "testkit/b3d_writer.h"
 #include "testkit/picture_writer.h"
+#include "testkit/pool_room_scene.h"
 #include "testkit/resource_map_writer.h"
 #include "testkit/temp_dir.h"
 
@@ -41,22 +42,7 @@ std::vector<uint8_t> texture(int seed) {
 // Rooms of vertex pools with triangle meshes, about 5 MB, whose materials
 // each use one of the textures.
 size_t writeLargeModule(const std::string& folder) {
-    B3dWriter scene;
-    for (int m = 0; m < kTextures; ++m) scene.material("m" + std::to_string(m));
-    for (int r = 0; r < 20; ++r) {
-        B3dNode room = b3d::room("room" + std::to_string(r));
-        for (int p = 0; p < 10; ++p) {
-            std::vector<Vec3> vertices;
-            for (int i = 0; i < 400; ++i) vertices.push_back({float(i % 20), float(i / 20), float(p)});
-            B3dNode pool = b3d::vertexPool("pool" + std::to_string(r) + "_" + std::to_string(p), vertices);
-            std::vector<FaceSpec> faces;
-            for (int i = 0; i < 600; ++i)
-                faces.push_back({{i % 380, i % 380 + 1, i % 380 + 20}, (r * 10 + p + i) % kTextures});
-            pool.add(b3d::mesh("mesh" + std::to_string(r) + "_" + std::to_string(p), faces));
-            room.add(std::move(pool));
-        }
-        scene.add(std::move(room));
-    }
+    B3dWriter scene = poolRoomScene(20, kTextures);
     const std::vector<uint8_t> bytes = scene.bytes();
     scene.write(folder + "/big.b3d");
     ResourceMapWriter map;

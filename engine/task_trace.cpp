@@ -54,6 +54,27 @@ RenderStopwatches& renderStopwatches() {
     return totals;
 }
 
+RenderStopwatch::RenderStopwatch(RenderClock clock) {
+    RenderStopwatches& clocks = renderStopwatches();
+    if (!clocks.running) return;
+    total_ = clock == RenderClock::Geometry ? &clocks.geometry : &clocks.fill;
+    stopwatchStart(start_);
+}
+
+RenderStopwatch::~RenderStopwatch() {
+    if (total_) stopwatchStop(start_, *total_);
+}
+
+RenderClocksRunning::RenderClocksRunning() : wasRunning_(renderStopwatches().running) {
+    RenderStopwatches& clocks = renderStopwatches();
+    clocks.tree = clocks.geometry = clocks.fill = 0;
+    clocks.running = true;
+}
+
+RenderClocksRunning::~RenderClocksRunning() {
+    renderStopwatches().running = wasRunning_;
+}
+
 long availableMemory() {
     return 1000000;
 }

@@ -47,15 +47,47 @@ void stopwatchStop(double& start, double& total);
 
 // The process-wide render stopwatch totals, in microseconds: the scene
 // walk, the geometry of faces within it, the filling of pixels within that,
-// and the collision queries. A 3-D view's frame sets the first three to 0
-// and reads them at its end for its statistics.
+// and the collision queries. A 3-D view's frame sets the first three to 0,
+// runs the clocks and reads them at its end for its statistics.
 struct RenderStopwatches {
     double tree = 0;
     double geometry = 0;
     double fill = 0;
     double collision = 0;
+    // Set by a view over its frame; drawing outside a frame reads no clock.
+    bool running = false;
 };
 RenderStopwatches& renderStopwatches();
+
+// The two clocks the renderer runs while a view's frame runs them: the
+// geometry clock over the drawing of meshes, sprites and points, the fill
+// clock over each polygon the rasteriser fills and each draw handed to the
+// 3-D device.
+enum class RenderClock { Geometry, Fill };
+class RenderStopwatch {
+public:
+    explicit RenderStopwatch(RenderClock clock);
+    ~RenderStopwatch();
+    RenderStopwatch(const RenderStopwatch&) = delete;
+    RenderStopwatch& operator=(const RenderStopwatch&) = delete;
+
+private:
+    double* total_ = nullptr;
+    double start_ = 0;
+};
+
+// A view's frame runs the render clocks from 0 while it lives, and leaves
+// them running or not as it found them.
+class RenderClocksRunning {
+public:
+    RenderClocksRunning();
+    ~RenderClocksRunning();
+    RenderClocksRunning(const RenderClocksRunning&) = delete;
+    RenderClocksRunning& operator=(const RenderClocksRunning&) = delete;
+
+private:
+    bool wasRunning_;
+};
 
 // What the module loader compares its needs with (a fixed 1000000).
 long availableMemory();

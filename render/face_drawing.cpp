@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/plane.h"
+#include "engine/task_trace.h"
 #include "engine/warning_log.h"
 #include "render/animated_coordinates.h"
 #include "render/clip_buffer.h"
@@ -33,8 +34,13 @@ bool markStrips = false;
 // The software path's scratch polygon (main thread only).
 ClipBuffer clipBuffer;
 
+// Faces with normals are lit under the intensity setting.
+bool litFlags(int flags) {
+    return (flags & kFaceNormals) && (globalRenderFlags & kRenderIntensity);
+}
+
 bool litFace(const PreparedFace& p) {
-    return (p.flags & kFaceNormals) && (globalRenderFlags & kRenderIntensity);
+    return litFlags(p.flags);
 }
 
 GfxPrimitive primitiveOf(const PreparedFace& p) {
@@ -59,9 +65,12 @@ struct ReversedCull {
     }
 };
 
+// Software drawing reads the faces as they were read; a device draws their
+// prepared arrays.
 bool drawable(RenderContext& context, const MeshNode& mesh, int index) {
-    return context.target() && mesh.vertexTable && index >= 0 &&
-           index < static_cast<int>(mesh.faces.size()) && index < static_cast<int>(mesh.prepared.size());
+    if (!context.target() || !mesh.vertexTable || index < 0 || index >= static_cast<int>(mesh.faces.size()))
+        return false;
+    return context.hardwareMode() != kDeviceMode || index < static_cast<int>(mesh.prepared.size());
 }
 
 const qvVector& positionOf(const MeshNode& mesh, const Face& face, int k) {
@@ -76,16 +85,16 @@ void drawPlainOnDevice(RenderContext& context, const Face& face, const PreparedF
     if (!device || !vertices) return;
     ReversedCull cull(device, p);
     device->setRenderState(GfxRenderState::Clipping, context.clipFlags() ? 1 : 0);
+    RenderStopwatch fill(RenderClock::Fill);
     device->drawPrimitive(primitiveOf(p), lit ? platform::kGfxFvfLitVertex : platform::kGfxFvfPrelitVertex,
                           vertices, p.vertexCount);
     countStrip(context, p);
 }
 
 // The first coordinate pair of a face vertex: the face's own, else the pool's.
-void baseCoordinates(const MeshNode& mesh, const Face& face, const PreparedFace& p, int k, float& u,
-                     float& v) {
+void baseCoordinates(const MeshNode& mesh, const Face& face, int k, float& u, float& v) {
     const FaceVertex& fv = mesh.faceVertices[static_cast<size_t>(face.firstVertex + k)];
-    if ((p.flags & kFaceOwnCoordinates) && fv.uvOffset >= 0) {
+    if ((faceFlags(face) & kFaceOwnCoordinates) && fv.uvOffset >= 0) {
         u = mesh.faceUVs[static_cast<size_t>(fv.uvOffset)];
         v = mesh.faceUVs[static_cast<size_t>(fv.uvOffset) + 1];
     } else {
@@ -104,7 +113,7 @@ struct Shading {
 // Takes the face into view space in the clip buffer with its intensities
 // (and, for a textured material, its coordinates as the material's own
 // layer moves them).
-Shading fillClipBuffer(RenderContext& context, const MeshNode& mesh, const Face& face, const PreparedFace& p,
+Shading fillClipBuffer(RenderContext& context, const MeshNode& mesh, const Face& face,
                        const MaterialRecord* textured) {
     Shading out;
     const int n = face.vertexCount;
@@ -114,8 +123,9 @@ Shading fillClipBuffer(RenderContext& context, const MeshNode& mesh, const Face&
     plane.d = -dot(plane.n, positionOf(mesh, face, 0));
     if (dot(plane.n, *context.eyeInModel()) + plane.d < 0) return out;
 
-    const bool vertexLight = (p.flags & kFaceVertexLight) != 0;
-    const bool lit = litFace(p);
+    const int flags = faceFlags(face);
+    const bool vertexLight = (flags & kFaceVertexLight) != 0;
+    const bool lit = litFlags(flags);
     const bool lights = context.lightCount() > 0;
     // A lit flat face that a point or spot light reaches is shaded at its
     // corners with its plane's normal.
@@ -138,11 +148,10 @@ Shading fillClipBuffer(RenderContext& context, const MeshNode& mesh, const Face&
         v.p.transform(context.fullTop());
         if (out.smooth) {
             if (!lit) {
-                v.intensity = k < static_cast<int>(p.intensities.size()) ? p.intensities[k] : face.value;
+                v.intensity = faceVertexIntensity(mesh, face, k, plane.n);
             } else if (lights) {
                 qvVector world = model;
-                qvVector normal =
-                    vertexLight && k < static_cast<int>(p.normals.size()) ? p.normals[k] : plane.n;
+                qvVector normal = vertexLight ? faceVertexNormal(mesh, face, k, plane.n) : plane.n;
                 world.transform(context.worldTop());
                 normal.rotate(context.worldTop());
                 v.intensity = context.lightingAt(world, normal, ambient);
@@ -151,7 +160,7 @@ Shading fillClipBuffer(RenderContext& context, const MeshNode& mesh, const Face&
             }
         }
         if (textured) {
-            baseCoordinates(mesh, face, p, k, v.u, v.v);
+            baseCoordinates(mesh, face, k, v.u, v.v);
             if (animation.animates()) {
                 place.position = model;
                 animateCoordinate(animation, place, v.u, v.v);
@@ -171,20 +180,18 @@ Shading fillClipBuffer(RenderContext& context, const MeshNode& mesh, const Face&
     return out;
 }
 
-void drawPlainInSoftware(RenderContext& context, const MeshNode& mesh, const Face& face,
-                         const PreparedFace& p) {
+void drawPlainInSoftware(RenderContext& context, const MeshNode& mesh, const Face& face) {
     if (context.hardwareMode() == kDeviceScreenMode) context.setMaterialByIndex(face.material, 0, 0);
-    const Shading s = fillClipBuffer(context, mesh, face, p, nullptr);
+    const Shading s = fillClipBuffer(context, mesh, face, nullptr);
     if (s.shade < 0) return;
     rasterFlatFace(context, clipBuffer, context.material(face.material), s.smooth ? kRasterSmooth : 0,
                    s.shade);
 }
 
-void drawTexturedInSoftware(RenderContext& context, const MeshNode& mesh, const Face& face,
-                            const PreparedFace& p) {
+void drawTexturedInSoftware(RenderContext& context, const MeshNode& mesh, const Face& face) {
     const MaterialRecord* m = context.material(face.material);
     if (context.hardwareMode() == kDeviceScreenMode) context.setMaterialByIndex(face.material, 0, 0);
-    const Shading s = fillClipBuffer(context, mesh, face, p, m);
+    const Shading s = fillClipBuffer(context, mesh, face, m);
     if (s.shade < 0) return;
     rasterTexturedFace(context, clipBuffer, m, kRasterTextured | (s.smooth ? kRasterSmooth : 0), s.shade, 0,
                        nullptr);
@@ -232,21 +239,20 @@ void drawFace(RenderContext& context, const MeshNode& mesh, int index) {
 void drawPlainFace(RenderContext& context, const MeshNode& mesh, int index) {
     if (!drawable(context, mesh, index)) return;
     const Face& face = mesh.faces[static_cast<size_t>(index)];
-    const PreparedFace& p = mesh.prepared[static_cast<size_t>(index)];
     if (context.hardwareMode() == kDeviceMode)
-        drawPlainOnDevice(context, face, p);
+        drawPlainOnDevice(context, face, mesh.prepared[static_cast<size_t>(index)]);
     else
-        drawPlainInSoftware(context, mesh, face, p);
+        drawPlainInSoftware(context, mesh, face);
 }
 
 void drawTexturedFace(RenderContext& context, const MeshNode& mesh, int index) {
     if (!drawable(context, mesh, index)) return;
     const Face& face = mesh.faces[static_cast<size_t>(index)];
-    const PreparedFace& p = mesh.prepared[static_cast<size_t>(index)];
     if (context.hardwareMode() != kDeviceMode) {
-        drawTexturedInSoftware(context, mesh, face, p);
+        drawTexturedInSoftware(context, mesh, face);
         return;
     }
+    const PreparedFace& p = mesh.prepared[static_cast<size_t>(index)];
     if (!p.hasVertexArray()) return;
     const MaterialRecord* m = context.material(face.material);
     context.setMaterialByIndex(face.material, litFace(p) ? 1 : 0,
@@ -282,6 +288,7 @@ uint32_t shadowAlphaReference(double depth, double nearPlane, double farPlane) {
 int MeshNode::render(int flags, RenderContext* ctx) {
     if (!showMeshes || !ctx || !qvNode::render(flags, ctx)) return 0;
     if (ctx->clipSphere(centre, radius) == kSphereOutside) return 0;
+    RenderStopwatch geometry(RenderClock::Geometry);
     GfxCommands* device = ctx->device();
     if ((globalRenderFlags & kRenderShadow) && device) {
         qvVector c = centre;

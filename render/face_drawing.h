@@ -14,10 +14,11 @@ struct MaterialRecord;
 constexpr int kFaceReversedCull = 0x4;
 constexpr int kFaceStrip = 0x80;
 
-// Draws face `index` of a prepared mesh: a textured material takes the
-// textured path unless the face's detail value lies within the context's
-// detail, everything else the plain path. Nothing without the mesh's vertex
-// table or a target surface.
+// Draws face `index` of a mesh: a textured material takes the textured
+// path unless the face's detail value lies within the context's detail,
+// everything else the plain path. Nothing without the mesh's vertex table
+// or a target surface; a device draws only prepared faces, software drawing
+// reads the faces as they were read.
 void drawFace(RenderContext& context, const MeshNode& mesh, int index);
 void drawPlainFace(RenderContext& context, const MeshNode& mesh, int index);
 // With a device the face's coordinates are animated and its arrays drawn

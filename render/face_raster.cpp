@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/task_trace.h"
 #include "platform/gfx_commands.h"
 #include "render/clip_buffer.h"
 #include "render/material.h"
@@ -90,6 +91,7 @@ void drawOnDeviceScreen(RenderContext& context, const ClipBuffer& buffer, uint32
         d.u = (flags & kRasterTextured) ? c.u : 0;
         d.v = (flags & kRasterTextured) ? c.v : 0;
     }
+    RenderStopwatch fill(RenderClock::Fill);
     device->drawPrimitive(GfxPrimitive::TriangleFan, platform::kGfxFvfScreenVertex, out, buffer.count());
 }
 

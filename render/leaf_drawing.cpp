@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/matrix.h"
+#include "engine/task_trace.h"
 #include "platform/gfx_commands.h"
 #include "render/entered_space.h"
 #include "render/face_drawing.h"
@@ -143,10 +144,13 @@ int PointSetNode::render(int flags, RenderContext* ctx) {
     if (!qvNode::render(flags, ctx) || !ctx || !visible(ctx, centre, radius)) return 0;
     platform::GfxCommands* device = ctx->device();
     if (!device) return 1;
+    RenderStopwatch geometry(RenderClock::Geometry);
     device->setRenderState(platform::GfxRenderState::Clipping, ctx->clipFlags() ? 1 : 0);
-    if (deviceVertices)
+    if (deviceVertices) {
+        RenderStopwatch fill(RenderClock::Fill);
         device->drawPrimitive(platform::GfxPrimitive::PointList, platform::kGfxFvfPrelitVertex,
                               deviceVertices.get(), pointCount);
+    }
     return 1;
 }
 

@@ -153,6 +153,23 @@ MeshSphere faceSphere(const MeshNode& mesh, const Face& face) {
     return s;
 }
 
+int faceFlags(const Face& face) {
+    return face.format ^ 1;
+}
+
+qvVector faceVertexNormal(const MeshNode& mesh, const Face& face, int k, const qvVector& planeNormal) {
+    const qvVector& own = mesh.faceVertices[static_cast<size_t>(face.firstVertex + k)].colour;
+    return lengthSquared(own) > 0 ? own : planeNormal;
+}
+
+float faceVertexIntensity(const MeshNode& mesh, const Face& face, int k, const qvVector& planeNormal) {
+    const int flags = faceFlags(face);
+    if (flags & kFaceNormals) return normalIntensity(faceVertexNormal(mesh, face, k, planeNormal));
+    if ((flags & (kFaceVertexLight | kFaceStoredLight)) == (kFaceVertexLight | kFaceStoredLight))
+        return mesh.faceVertices[static_cast<size_t>(face.firstVertex + k)].colour.x;
+    return face.value;
+}
+
 int layerCoordinateSets(const MaterialRecord* materials, int materialCount, int material) {
     int highest = 0;
     // A chain that loops back on itself stops after one round.
@@ -201,14 +218,11 @@ void prepareMesh(MeshNode& mesh, const MeshPreparation& settings) {
     mesh.prepared.reserve(mesh.faces.size());
     for (const Face& face : mesh.faces) {
         PreparedFace& p = mesh.prepared.emplace_back();
-        p.flags = face.format ^ 1;
+        p.flags = faceFlags(face);
         p.vertexCount = face.vertexCount;
         p.sphere = faceSphere(mesh, face);
         const int n = face.vertexCount;
-        const FaceVertex* fv = n ? &mesh.faceVertices[static_cast<size_t>(face.firstVertex)] : nullptr;
         const bool normals = (p.flags & kFaceNormals) != 0;
-        const bool storedIntensity = !normals && (p.flags & (kFaceVertexLight | kFaceStoredLight)) ==
-                                                     (kFaceVertexLight | kFaceStoredLight);
         const qvVector faceNormal = normals ? constantNormal(mesh, face) : qvVector();
         p.litForm = normals && settings.keepNormals;
         if (p.litForm)
@@ -216,14 +230,10 @@ void prepareMesh(MeshNode& mesh, const MeshPreparation& settings) {
         else
             p.intensities.resize(static_cast<size_t>(n));
         for (int k = 0; k < n; ++k) {
-            // A vertex without a normal of its own takes the face's.
-            qvVector normal = lengthSquared(fv[k].colour) > 0 ? fv[k].colour : faceNormal;
             if (p.litForm)
-                p.normals[k] = normal;
-            else if (normals)
-                p.intensities[k] = normalIntensity(normal);
+                p.normals[k] = faceVertexNormal(mesh, face, k, faceNormal);
             else
-                p.intensities[k] = storedIntensity ? fv[k].colour.x : face.value;
+                p.intensities[k] = faceVertexIntensity(mesh, face, k, faceNormal);
         }
         if (settings.deviceVertices && n > 0 && mesh.vertexTable) {
             buildVertexArrays(p, mesh, face, settings);

@@ -86,6 +86,17 @@ struct MeshPreparation {
 
 // The centroid of a face's vertices and the largest distance from it.
 MeshSphere faceSphere(const MeshNode& mesh, const Face& face);
+
+// What preparation and software drawing read of a face alike. Its flags:
+// the stored ones with bit 0 inverted.
+int faceFlags(const Face& face);
+// The normal of vertex k of a face with normals: its own, else the face's
+// `planeNormal`.
+qvVector faceVertexNormal(const MeshNode& mesh, const Face& face, int k, const qvVector& planeNormal);
+// The intensity 0..1 of vertex k where no device lights it: from its normal
+// for a face with normals, the value stored with the vertex for a face
+// storing light per vertex, else the face's value.
+float faceVertexIntensity(const MeshNode& mesh, const Face& face, int k, const qvVector& planeNormal);
 // Prepares every face of the mesh (mesh.prepared, one per face).
 void prepareMesh(MeshNode& mesh, const MeshPreparation& settings);
 // Describes an array of 32-byte vertices of either form (one of the two

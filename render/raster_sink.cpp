@@ -1,6 +1,7 @@
 // The replaceable end of software drawing.
 #include "render/raster_sink.h"
 
+#include "engine/task_trace.h"
 #include "render/rasteriser.h"
 
 namespace {
@@ -16,5 +17,6 @@ RasterSink setRasterSink(RasterSink sink) {
 }
 
 void rasterTriangle(const RasterPolygon& polygon) {
+    RenderStopwatch fill(RenderClock::Fill);
     currentSink(polygon);
 }

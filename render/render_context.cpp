@@ -10,8 +10,8 @@
 #include "platform/gfx_commands.h"
 #include "render/material.h"
 #include "render/palette.h"
-#include "render/render_device.h"
 #include "render/rasteriser.h"
+#include "render/render_device.h"
 #include "render/render_flags.h"
 #include "render/surface.h"
 
@@ -364,7 +364,13 @@ float RenderContext::directionalLighting(const qvVector& normal, float ambient) 
 // ---- Visibility ---------------------------------------------------------
 
 int RenderContext::clipSphere(const qvVector& centre, float radius) {
-    if (radius == 0.0f) return kSphereUntested;
+    // A sphere of radius 0 cannot be tested: everything drawn under it is
+    // clipped against every view plane (flags left from the object before
+    // would let software drawing skip planes its polygons cross).
+    if (radius == 0.0f) {
+        clipFlags_ = kClipViewPlanes;
+        return kSphereUntested;
+    }
     const qvMatrix& f = fullTop();
     // The columns of F that give view-space x, y and z, with their
     // translations: Y·p + Y.t is the depth of p.

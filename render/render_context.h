@@ -106,7 +106,7 @@ constexpr uint32_t kClipViewPlanes = kClipNear | kClipLeft | kClipTop | kClipBot
 // clipSphere's answers beside the flags.
 constexpr int kSphereOutside = 0;
 constexpr int kSphereInside = 64;
-constexpr int kSphereUntested = 31;  // a sphere of radius 0
+constexpr int kSphereUntested = 31;  // a sphere of radius 0: clipped against every view plane
 
 // What the stage set-up of a bound layer depended on: kept instead of the
 // material, so that the memory of the last material never reads a material

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/matrix.h"
+#include "engine/task_trace.h"
 #include "engine/warning_log.h"
 #include "platform/gfx_commands.h"
 #include "render/clip_buffer.h"
@@ -74,8 +75,10 @@ void billboardOnDevice(RenderContext& context, const Sprite& sprite, const Mater
         corners[k] = {p.x, p.y, p.z, 0, colour, 0xFF000000u, u, v};
     }
     context.setMaterial(&m, 0, 0, 0);
-    if (platform::GfxCommands* device = context.device())
+    if (platform::GfxCommands* device = context.device()) {
+        RenderStopwatch fill(RenderClock::Fill);
         device->drawPrimitive(platform::GfxPrimitive::TriangleFan, platform::kGfxFvfPrelitVertex, corners, n);
+    }
 }
 
 void billboardInSoftware(RenderContext& context, const Sprite& sprite, const MaterialRecord& m,
@@ -115,6 +118,7 @@ void drawBillboard(RenderContext& context, const Sprite& sprite, const qvVector&
         sprite.materialOverride ? sprite.materialOverride : context.material(sprite.material);
     if (!m || !sprite.corners || sprite.cornerCount < 3 || !context.target()) return;
     const float alpha = (m->flags & kMaterialTransparent) ? 1 - m->transparency : 1;
+    RenderStopwatch geometry(RenderClock::Geometry);
     if (context.hardwareMode() == kDeviceMode)
         billboardOnDevice(context, sprite, *m, point, alpha);
     else

@@ -7,6 +7,7 @@
 #include "engine/display_device.h"
 #include "engine/dx_errors.h"
 #include "engine/matrix.h"
+#include "engine/task_trace.h"
 #include "engine/warning_log.h"
 #include "render/material.h"
 #include "render/render_context.h"
@@ -60,7 +61,9 @@ struct Draw {
     int indexCount;
 
     uint32_t on(GfxCommands& device, const GfxStridedData& data) const {
-        return indices ? device.drawIndexedPrimitiveStrided(primitive, format, data, vertexCount, indices, indexCount)
+        RenderStopwatch fill(RenderClock::Fill);
+        return indices ? device.drawIndexedPrimitiveStrided(primitive, format, data, vertexCount, indices,
+                                                            indexCount)
                        : device.drawPrimitiveStrided(primitive, format, data, vertexCount);
     }
 };
@@ -70,7 +73,8 @@ uint32_t reportFailure(uint32_t result) {
     return result;
 }
 
-uint32_t draw(RenderContext& context, const MaterialRecord* material, const GfxStridedData& data, const Draw& d) {
+uint32_t draw(RenderContext& context, const MaterialRecord* material, const GfxStridedData& data,
+              const Draw& d) {
     const int count = d.indices ? d.indexCount : d.vertexCount;
     if (count > kMaxDrawVertices) {
         std::string detail = std::string(" ") + (material ? material->name : "");
@@ -86,8 +90,9 @@ uint32_t draw(RenderContext& context, const MaterialRecord* material, const GfxS
         if (!context.intensityMap.stageInUse) return reportFailure(d.on(*device, data));
         if (d.vertexCount > kMaxMapVertices) fatalError("Buffer for global intensity map too small");
         GfxStridedData mapped = data;
-        intensityMapCoords(mapCoordinates, data.position.data, data.position.stride, context.intensityMap.rect,
-                           d.vertexCount, multiplyMatrix(context.worldTop(), context.intensityMap.matrix));
+        intensityMapCoords(mapCoordinates, data.position.data, data.position.stride,
+                           context.intensityMap.rect, d.vertexCount,
+                           multiplyMatrix(context.worldTop(), context.intensityMap.matrix));
         mapped.texCoords[1] = {mapCoordinates, 8};
         Draw withMap = d;
         withMap.format = (d.format & ~platform::kGfxFvfTexCountMask) | platform::gfxFvfTexCount(2);
@@ -102,7 +107,8 @@ uint32_t draw(RenderContext& context, const MaterialRecord* material, const GfxS
     layer.texCoords[0] = coordinatesOf(*material);
     uint32_t result = reportFailure(d.on(*device, layer));
     const MaterialRecord* m = material;
-    for (int passes = 0; passes < context.resources().materialCount && !(m->flags & kMaterialAlphaMirror); ++passes) {
+    for (int passes = 0; passes < context.resources().materialCount && !(m->flags & kMaterialAlphaMirror);
+         ++passes) {
         m = context.bindNextPass(m);
         if (!m) break;
         layer.texCoords[0] = coordinatesOf(*m);
@@ -119,8 +125,8 @@ uint32_t drawStrided(RenderContext& context, const MaterialRecord* material, Gfx
 }
 
 uint32_t drawIndexedStrided(RenderContext& context, const MaterialRecord* material, GfxPrimitive primitive,
-                            const GfxStridedData& data, uint32_t format, int vertexCount, const uint16_t* indices,
-                            int indexCount) {
+                            const GfxStridedData& data, uint32_t format, int vertexCount,
+                            const uint16_t* indices, int indexCount) {
     if (!indices) return 0;
     return draw(context, material, data, {primitive, format, vertexCount, indices, indexCount});
 }

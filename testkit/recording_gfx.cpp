@@ -276,18 +276,21 @@ void RecordingGfx::keep(uint32_t format, const void* vertices, int vertexCount) 
 uint32_t RecordingGfx::drawPrimitive(platform::GfxPrimitive p, uint32_t format, const void* vertices,
                                      int vertexCount) {
     keep(format, vertices, vertexCount);
+    if (onDraw) onDraw();
     return record(drawLine("drawPrimitive", p, format, vertexCount, -1));
 }
 
 uint32_t RecordingGfx::drawIndexedPrimitive(platform::GfxPrimitive p, uint32_t format, const void* vertices,
                                             int vertexCount, const uint16_t*, int indexCount) {
     keep(format, vertices, vertexCount);
+    if (onDraw) onDraw();
     return record(drawLine("drawIndexedPrimitive", p, format, vertexCount, indexCount));
 }
 
 uint32_t RecordingGfx::drawPrimitiveStrided(platform::GfxPrimitive p, uint32_t format,
                                             const platform::GfxStridedData& data, int vertexCount) {
     stridedDraws_.push_back(data);
+    if (onDraw) onDraw();
     return record(drawLine("drawPrimitiveStrided", p, format, vertexCount, -1));
 }
 
@@ -295,6 +298,7 @@ uint32_t RecordingGfx::drawIndexedPrimitiveStrided(platform::GfxPrimitive p, uin
                                                    const platform::GfxStridedData& data, int vertexCount,
                                                    const uint16_t*, int indexCount) {
     stridedDraws_.push_back(data);
+    if (onDraw) onDraw();
     return record(drawLine("drawIndexedPrimitiveStrided", p, format, vertexCount, indexCount));
 }
 

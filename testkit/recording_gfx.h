@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -67,6 +68,9 @@ public:
     // got them, gfxVertexSize bytes each), in order; clearLines empties it.
     void keepVertices(bool on) { keepVertices_ = on; }
     const std::vector<std::vector<uint8_t>>& keptVertices() const { return keptVertices_; }
+    // Called at every draw command, before it is recorded (a test lets
+    // time pass in it, as a device takes time to draw).
+    std::function<void()> onDraw;
 
 private:
     uint32_t record(std::string line);

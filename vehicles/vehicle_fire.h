@@ -64,6 +64,8 @@ public:
     void bind(_Vehicle* vehicle);
 
     int state() const;
+    // Physics time at which the current state began.
+    float startTime() const { return startTime_; }
     // From no fire only: smouldering; a tank trailer starts its explosion.
     void smoulder(float strength);
     // From no fire only: burning, with the flame lamp.

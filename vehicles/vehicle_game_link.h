@@ -35,6 +35,14 @@ public:
     virtual void pagerPrint(const char* text) { (void)text; }
     // Neither replaying a recording nor a network game.
     virtual bool soloGame() { return true; }
+    // The world object of that id exists and has a switch (a spike strip
+    // counts only then).
+    virtual bool objectHasSwitch(int objectId) {
+        (void)objectId;
+        return false;
+    }
+    // A recording is being replayed (collisions are then not judged).
+    virtual bool replaying() { return false; }
     // The clock of the current room view, seconds.
     virtual double roomClock() { return 0.0; }
     // The "Background_object" group of the current room view, or null.
@@ -46,6 +54,11 @@ public:
     virtual void startTankBlast(_Vehicle* vehicle, TankBlastNotify notify) {
         (void)vehicle;
         (void)notify;
+    }
+    // Sparks at a world point along a direction (sent to the other stations).
+    virtual void spawnSparks(const qvVector& point, const qvVector& direction) {
+        (void)point;
+        (void)direction;
     }
     // An explosion at a point of the world.
     virtual void spawnBlow(const qvVector& point) { (void)point; }

@@ -51,6 +51,7 @@ void _Vehicle::initInstance() {
     initFromType();
     openDataChannel();
     creationTime = physicsTime();
+    history.lastSampleTime = creationTime;
     hitFlagsNode = findNodeIn(nullptr, "hit_flags_object");
 }
 
@@ -80,7 +81,7 @@ void _Vehicle::placeCollisionPoints() {
         extraWheelRest[k] = nodeFromBody.transformPoint(rec.extraWheelPoints[k]);
     frontProbeBody = nodeFromBody.transformPoint(frontProbe);
     rearProbeBody = nodeFromBody.transformPoint(rearProbe);
-    out.refPoint = probeSide ? frontProbeBody : rearProbeBody;
+    out.refPoint = probeSide > 0 ? frontProbeBody : rearProbeBody;
 }
 
 void _Vehicle::updateNinthFrame() {
@@ -205,15 +206,15 @@ void _Vehicle::initFromType() {
 
     // 17. Damage weights; the collision report's hold times.
     setDamageWeights(damageWeights, wheelCount);
-    collisionHoldTime = 10.0f;
+    collisionReport = CollisionReport();
+    fireNearSince = physicsTime();
     historyHold = 60.0f;
 
     // 18. Flags; the last good place.
     flags = isHelicopter() ? 0 : (kVehicleFlagShown | kVehicleFlagLamps);
     if (rec.mass > kHeavyVehicleMass && !beginsWithDaf(type.root ? type.root->getName() : nullptr))
         flags |= kVehicleFlagHeavy;
-    lastGoodMatrix = M;
-    lastGoodRoom = room;
+    history.reset(creationTime, M, room);
 }
 
 void _Vehicle::setCargoLoad(float cargoMass, const qvVector& point) {

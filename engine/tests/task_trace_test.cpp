@@ -63,4 +63,38 @@ TEST(TaskTraceTest, Stopwatch) {
     platform::setVirtualClock(false);
 }
 
+// The renderer's clocks measure only within a view's frame, from 0, each
+// into its own total; a frame leaves them as it found them.
+TEST(TaskTraceTest, RenderClocksRunWithinAFrame) {
+    platform::setVirtualClock(true);
+    calibrateTsc();
+    RenderStopwatches& clocks = renderStopwatches();
+    clocks = {5, 5, 5, 5};
+    {
+        RenderStopwatch outside(RenderClock::Fill);
+        platform::advanceVirtualClock(1'000'000);
+    }
+    EXPECT_EQ(clocks.fill, 5);
+    {
+        RenderClocksRunning frame;
+        EXPECT_EQ(clocks.geometry, 0);
+        {
+            RenderStopwatch geometry(RenderClock::Geometry);
+            platform::advanceVirtualClock(1'000'000);
+            {
+                RenderStopwatch fill(RenderClock::Fill);
+                platform::advanceVirtualClock(2'000'000);
+            }
+        }
+        EXPECT_NEAR(clocks.geometry, 3000, 1);
+        EXPECT_NEAR(clocks.fill, 2000, 1);
+        EXPECT_EQ(clocks.tree, 0);
+        EXPECT_EQ(clocks.collision, 5);
+        { RenderClocksRunning inner; }
+        EXPECT_TRUE(clocks.running);
+    }
+    EXPECT_FALSE(clocks.running);
+    platform::setVirtualClock(false);
+}
+
 }  // namespace

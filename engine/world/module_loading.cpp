@@ -155,6 +155,7 @@ void qvView3D::prepareModuleForDevice(qvModule* module) {
         for (int i = 0; i < module->masks().size(); ++i)
             if (Mask* mask = module->masks()[i]) mask->convertToDisplay(basePalette->rgb());
     }
+    // Without a device the faces are drawn in software as they were read.
     if (!displayFormat().direct3D) return;
     if (!basePalette) fatalError("Base module have not palette");
     prepareModuleMeshes(*module, false, true);

@@ -45,7 +45,7 @@ void qvSystem::drawScene() {
         cam->root->renderAt(passFlags(), v, v, ctx);
     }
     if (qvModule* base = baseModule()) base->drawScene(cam, viewParams(), kSceneMode, ctx);
-    stopwatchStop(watch, sceneWatchTotal_);
+    stopwatchStop(watch, renderStopwatches().tree);
 }
 
 namespace {

@@ -338,16 +338,19 @@ void qvSystem::firstFrame() {
 }
 
 void qvSystem::execute() {
-    sceneWatchTotal_ = 0;
+    const RenderClocksRunning running;
+    const RenderStopwatches& clocks = renderStopwatches();
+    renderStopwatches().collision = 0;
     collisionTime = 0;
     quitRequest = 0;
     if (Surface* s = renderSurface()) s->clearZ();
     if (tasks_.frameCounter() == 0) firstFrame();
     tasks_.tick();
-    // The renderer keeps no separate face and fill clocks: the scene's
-    // time is the tree time.
-    treeTime = sceneWatchTotal_ * 0.001;
-    geometryTime = fillTime = 0;
+    // The scene pass runs the tree clock, the renderer the geometry and
+    // fill clocks within it.
+    treeTime = clocks.tree * 0.001;
+    geometryTime = clocks.geometry * 0.001;
+    fillTime = clocks.fill * 0.001;
     if (quitRequest) {
         if (soundIsOn()) soundStopStale();
         return;

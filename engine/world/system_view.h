@@ -211,8 +211,6 @@ private:
     std::unique_ptr<PanelView> ownedMenuView_;
     qvSpace* cameraSpace_ = nullptr;
     qvObjectRef* viewerRef_ = nullptr;
-    // The scene pass's stopwatch total of the frame (microseconds).
-    double sceneWatchTotal_ = 0;
 };
 
 // The process-wide state of the camera control: one set for the program.

@@ -175,8 +175,8 @@ void qvView3D::matrixToAngles(const qvMatrix& m, float& a, float& b, float& c) {
 void qvView3D::render() {
     if (!camera_ || !context_) return;
     if (Surface* s = renderSurface()) s->clearZ();
-    RenderStopwatches& clocks = renderStopwatches();
-    clocks.tree = clocks.geometry = clocks.fill = 0;
+    const RenderClocksRunning running;
+    const RenderStopwatches& clocks = renderStopwatches();
     if (qvModule* base = baseModule()) context_->setFrameNumber(base->takeFrameNumber());
     context_->beginFrame(-1);
     updateCamera();

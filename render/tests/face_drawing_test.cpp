@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "engine/display_device.h"
+#include "engine/game_clock.h"
 #include "engine/plane.h"
+#include "engine/task_trace.h"
 #include "engine/warning_log.h"
+#include "platform/clock.h"
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"
 #include "render/light_source.h"
@@ -36,6 +39,17 @@ struct Flags {
     uint32_t saved = globalRenderFlags;
     explicit Flags(uint32_t flags) { globalRenderFlags = flags; }
     ~Flags() { globalRenderFlags = saved; }
+};
+
+// Virtual time that passes only where a test lets it, the game clock's
+// scale exact, and the render clocks running from 0 as in a view's frame.
+struct StillClock {
+    StillClock() {
+        platform::setVirtualClock(true);
+        calibrateTsc();
+    }
+    ~StillClock() { platform::setVirtualClock(false); }
+    RenderClocksRunning frame;
 };
 
 std::vector<MaterialRecord> materials() {
@@ -115,6 +129,28 @@ TEST_F(FaceDrawingDevice, WindingFormsAndTheDetailChoice) {
     gfx.clearLines();
     drawFace(*context, lit.mesh, 0);
     EXPECT_EQ(gfx.count("drawPrimitive TriangleFan 0x112 3"), 1) << gfx.text();
+}
+
+// A device's draws run the fill clock; what the mesh does around them (here
+// the hook before each strided draw) only the geometry clock.
+TEST_F(FaceDrawingDevice, DrawsRunTheFillClockWithinTheMeshesGeometryClock) {
+    Flags flags(0);
+    StillClock clock;
+    gfx.onDraw = [] { platform::advanceVirtualClock(2'000'000); };
+    context->preDrawHook = [](const void*) { platform::advanceVirtualClock(1'000'000); };
+    context->setCamera(qvMatrix(), qvMatrix());
+    FaceMesh m({{0, 2, 0}, {1, 2, 0}, {1, 2, 1}});
+    m.face(0x1, 0.5f, 0, {0, 1, 2});      // plain: one draw
+    m.face(0x1, 0.5f, 1, {0, 1, 2}, -1);  // textured: the hook, then one strided draw
+    m.prepare(table, true);
+    m.mesh.updateBounds();
+    platform::advanceVirtualClock(7'000'000);  // outside any mesh
+    ASSERT_EQ(m.mesh.render(0, context.get()), 1);
+    ASSERT_EQ(gfx.count("drawPrimitive"), 2) << gfx.text();
+    const RenderStopwatches& clocks = renderStopwatches();
+    EXPECT_NEAR(clocks.fill, 4000, 1);
+    EXPECT_NEAR(clocks.geometry, 5000, 1);
+    EXPECT_EQ(clocks.tree, 0);
 }
 
 class FaceDrawingSoftware : public ::testing::Test {
@@ -259,6 +295,25 @@ TEST_F(FaceDrawingSoftware, MeshesDrawTheirFacesInListOrderOrReversed) {
     m.mesh.centre = {0, -10, 0};  // behind the eye
     EXPECT_EQ(m.mesh.render(0, context.get()), 0);
     EXPECT_EQ(received.size(), 4u);
+}
+
+// Each polygon the rasteriser fills runs the fill clock, within the
+// geometry clock of its mesh; a face turned away costs neither.
+TEST_F(FaceDrawingSoftware, FilledPolygonsRunTheFillClockWithinTheMeshesGeometryClock) {
+    StillClock clock;
+    setRasterSink([](const RasterPolygon&) { platform::advanceVirtualClock(2'000'000); });
+    FaceMesh m({{-1, 2, 0}, {1, 2, 0}, {0, 2, 1}});
+    m.face(0x1, 0.5f, 0, {0, 1, 2});
+    m.face(0x1, 0.5f, 0, {0, 2, 1});  // turned away
+    m.face(0x1, 0.5f, 0, {1, 2, 0});
+    m.prepare(table, false);
+    m.mesh.updateBounds();
+    platform::advanceVirtualClock(7'000'000);  // outside any mesh
+    ASSERT_EQ(m.mesh.render(0, context.get()), 1);
+    const RenderStopwatches& clocks = renderStopwatches();
+    EXPECT_NEAR(clocks.fill, 4000, 1);
+    EXPECT_NEAR(clocks.geometry, 4000, 1);
+    EXPECT_EQ(clocks.tree, 0);
 }
 
 TEST(ShadowAlphaReference, FadesAcrossTheRangeWithoutDividingByZero) {

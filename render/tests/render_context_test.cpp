@@ -62,10 +62,11 @@ TEST_F(SoftwareContext, SphereTestAnswersInsideOutsideOrTheCrossedPlanes) {
             EXPECT_EQ(context.clipFlags(), static_cast<uint32_t>(r));
         }
     }
-    // Radius 0: untested, and the flags stay as they were.
+    // Radius 0: untested, so drawing clips against every view plane
+    // whatever the object before left.
     context.setClipFlags(0x12);
     EXPECT_EQ(context.clipSphere({0, -50, 0}, 0), kSphereUntested);
-    EXPECT_EQ(context.clipFlags(), 0x12u);
+    EXPECT_EQ(context.clipFlags(), kClipViewPlanes);
 }
 
 TEST_F(SoftwareContext, SphereTestFollowsTheModelTransformAndTheNearPlane) {

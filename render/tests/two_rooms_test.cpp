@@ -2,12 +2,15 @@
 // it: from the second room the first shows through the doorway, the mirror
 // shows the second room turned round, the lamp lights the textured floor in
 // the fog and the bushes stand as sprites. Compared with its golden picture
-// and at a few places whose colours follow from the scene.
+// and at a few places whose colours follow from the scene. The same frame
+// drawn in software, through the rasteriser into a 16-bit picture, matches
+// its own golden picture exactly and covers what GL covers but for edges.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/matrix.h"
@@ -26,6 +29,8 @@
 #include "render/texture.h"
 #include "render/world_module.h"
 #include "testkit/golden_picture.h"
+#include "testkit/picture_coverage.h"
+#include "testkit/raster_scene.h"
 #include "testkit/two_rooms.h"
 
 namespace {
@@ -55,6 +60,12 @@ protected:
         palette->setEntry(4, 30, 170, 40);    // leaves
         palette->setEntry(testkit::TwoRooms::kFogColour, 90, 90, 100);
         palette->setEntry(kClearIndex, 0, 0, 0);
+        // The tables of software drawing on a 5-6-5 surface.
+        palette->setEntryWidth(2);
+        palette->setTables555(false);
+        EXPECT_TRUE(palette->buildOpacityTables(1, 5));
+        EXPECT_TRUE(palette->buildFogTables(32, testkit::TwoRooms::kFogColour));
+        EXPECT_TRUE(palette->buildIntensityTables(32));
         module->addPalette(std::move(palette));
         const std::vector<uint8_t> bytes = testkit::twoRoomScene().bytes();
         std::FILE* file = fmemopen(const_cast<uint8_t*>(bytes.data()), bytes.size(), "rb");
@@ -71,14 +82,16 @@ protected:
         checker = platform::GfxTexture::create(*device, 8, 8, platform::GfxTexelFormat::R5G6B5, 1);
         EXPECT_NE(checker, nullptr);
         if (!checker) return nullptr;
-        std::vector<uint8_t> texels;
+        // Software drawing reads the same texels from the texture itself.
+        EXPECT_TRUE(floorTexture.allocatePixels());
+        uint8_t* texels = floorTexture.pixels();
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x) {
                 const uint16_t texel = ((x / 4 + y / 4) % 2) ? 0x8410 : 0xFFFF;
-                texels.push_back(static_cast<uint8_t>(texel));
-                texels.push_back(static_cast<uint8_t>(texel >> 8));
+                texels[2 * (8 * y + x)] = static_cast<uint8_t>(texel);
+                texels[2 * (8 * y + x) + 1] = static_cast<uint8_t>(texel >> 8);
             }
-        EXPECT_EQ(checker->upload(0, texels.data(), 16), platform::kResultOk);
+        EXPECT_EQ(checker->upload(0, texels, 16), platform::kResultOk);
         floorTexture.setKind(kTextureKind565);
         floorTexture.setFlags(kTextureHasSurface);
         floorTexture.setDeviceHandle(checker->glName());
@@ -89,15 +102,11 @@ protected:
         return module;
     }
 
-    // One frame from the eye looking along +y.
-    testkit::Picture draw(qvModule& module) {
+    // One frame from the eye looking along +y, into `target`.
+    void drawFrame(qvModule& module, Surface& target) {
         globalRenderFlags = kRenderZBuffer | kRenderIntensity;
-        Surface target(kSize, kSize, 2, kSurfaceDevice);
         target.setPalette(module.palette(0));
         RenderContext context(&target);
-        EXPECT_EQ(context.hardwareMode(), kDeviceMode);
-        EXPECT_EQ(device->beginScene(), platform::kResultOk);
-        device->clear(nullptr, 0, platform::kGfxClearZBuffer, 0, 1.0f);
         context.beginFrame(kClearIndex);
         context.nearPlane = 0.5;
         context.farPlane = 100;
@@ -110,13 +119,32 @@ protected:
         EXPECT_NE(second, nullptr);
         if (second) second->render(0, &context);
         context.endFrame();
-        EXPECT_EQ(device->endScene(), platform::kResultOk);
         lastFrame = context.lastFrame();
+    }
+
+    // The frame through the GL device.
+    testkit::Picture draw(qvModule& module) {
+        Surface target(kSize, kSize, 2, kSurfaceDevice);
+        EXPECT_EQ(RenderContext(&target).hardwareMode(), kDeviceMode);
+        EXPECT_EQ(device->beginScene(), platform::kResultOk);
+        device->clear(nullptr, 0, platform::kGfxClearZBuffer, 0, 1.0f);
+        drawFrame(module, target);
+        EXPECT_EQ(device->endScene(), platform::kResultOk);
         return testkit::Picture{kSize, kSize, device->readTarget()};
     }
 
+    // The frame in software, into a 5-6-5 surface with its depth buffer.
+    testkit::Picture drawInSoftware(qvModule& module) {
+        Surface target(kSize, kSize, 2, kSurfaceZBuffer);
+        target.set555(false);
+        target.clearZ();
+        EXPECT_EQ(RenderContext(&target).hardwareMode(), kSoftwareMode);
+        drawFrame(module, target);
+        return testkit::surfacePicture(target);
+    }
+
     std::unique_ptr<platform::GfxTexture> checker;
-    Texture floorTexture{"floor.txr"};
+    Texture floorTexture{8, 8, 2};
     RenderStatistics lastFrame;
 };
 
@@ -170,6 +198,28 @@ TEST_F(TwoRoomsOnDevice, TheFirstRoomShowsThroughTheDoorwayAndTheMirrorTurnsTheS
 
     const testkit::GoldenResult golden = testkit::compareWithGolden(__FILE__, "two_rooms", picture);
     EXPECT_TRUE(golden.matches) << golden.message;
+}
+
+TEST_F(TwoRoomsOnDevice, SoftwareDrawingCoversWhatTheDeviceCovers) {
+    std::unique_ptr<qvModule> module = loadScene();
+    ASSERT_NE(module, nullptr);
+    const testkit::Picture onDevice = draw(*module);
+    const testkit::Picture inSoftware = drawInSoftware(*module);
+    if (const char* keep = std::getenv("ROVAN_TWO_ROOMS_PICTURE"))
+        testkit::writePpm(std::string(keep) + ".software.ppm", inSoftware);
+    EXPECT_GT(lastFrame.meshFaces[kMeshPathFaces], 0);
+    EXPECT_GT(lastFrame.spans, 0);
+    const testkit::GoldenResult golden =
+        testkit::compareWithGolden(__FILE__, "two_rooms_software", inSoftware, testkit::kGoldenExact);
+    EXPECT_TRUE(golden.matches) << golden.message;
+
+    // Away from the edges between surfaces both show the same surfaces:
+    // the doorway, the mirror, the bushes, the floor, the walls and the
+    // clear colour above them lie in the same pixels. A few pixels may
+    // differ where the two round a far edge differently.
+    const testkit::CoverageComparison coverage = testkit::compareCoverage(onDevice, inSoftware);
+    EXPECT_GT(coverage.compared, kSize * kSize * 9 / 10);
+    EXPECT_LE(coverage.differing, kSize * kSize / 200) << coverage.differing << " of " << coverage.compared;
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ public:
     void cabUnload() override { ++unloads; }
     void pagerPrint(const char* text) override { pager.push_back(text); }
     bool soloGame() override { return solo; }
+    bool replaying() override { return replay; }
     double roomClock() override { return clock; }
     qvGroup* backgroundGroup() override { return background; }
     void startTankBlast(_Vehicle* vehicle, TankBlastNotify n) override {
@@ -33,6 +34,7 @@ public:
 
     _Vehicle* followed = nullptr;
     bool solo = true;
+    bool replay = false;
     double clock = 0;
     qvGroup* background = nullptr;
     int dashboards = 0, leaves = 0, unloads = 0;

@@ -1,10 +1,12 @@
 // The system view on the GL device, headless: in the walled yard it draws
 // the wall ahead above the floor, and after walking up to the wall the wall
-// fills the picture.
+// fills the picture. With 3-D off the same yard is drawn in software by the
+// rasteriser, exactly as its golden picture, covering what GL covers.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/display_device.h"
@@ -17,11 +19,18 @@
 #include "platform/window_messages.h"
 #include "render/display_format.h"
 #include "render/engine_install.h"
+#include "render/surface.h"
 #include "testkit/gl_driver.h"
 #include "testkit/golden_picture.h"
+#include "testkit/picture_coverage.h"
+#include "testkit/raster_scene.h"
 #include "testkit/walled_yard.h"
 
 namespace {
+
+// This file, found while the working folder is still the build's: the
+// tests run in folders of their own, and its golden pictures lie beside it.
+const std::string kThisSource = testkit::sourcePath(__FILE__).string();
 
 constexpr int kWidth = 160;
 constexpr int kHeight = 120;
@@ -54,6 +63,15 @@ protected:
         window.reset();
     }
 
+    // A system view on `on` in the yard, begun with the settings given.
+    void beginInYard(qvView* on, const std::string& settings) {
+        dir.write("truck.ini", settings);
+        platform::noteFileSystemChange();
+        view = std::make_unique<qvSystem>(on, SurfaceRect{0, 0, 0, 0}, "truck.ini");
+        view->loadModuleHere("yd.b3d");
+        view->begin();
+    }
+
     std::vector<uint32_t> frames(int count) {
         for (int k = 0; k < count; ++k) {
             EXPECT_EQ(device->beginScene(), platform::kResultOk);
@@ -72,11 +90,7 @@ protected:
 
 TEST_F(SystemViewOnDevice, DrawsTheYardAndWalksUpToItsWall) {
     ASSERT_TRUE(testkit::writeWalledYard(dir.path()));
-    dir.write("truck.ini", "[ENV]\ndebugtime=40\n");
-    platform::noteFileSystemChange();
-    view = std::make_unique<qvSystem>(screen.get(), SurfaceRect{0, 0, 0, 0}, "truck.ini");
-    view->loadModuleHere("yd.b3d");
-    view->begin();
+    beginInYard(screen.get(), "[ENV]\ndebugtime=40\n");
     std::vector<uint32_t> picture = frames(2);
     if (const char* keep = std::getenv("ROVAN_SYSTEM_VIEW_PICTURE"))
         testkit::writePpm(keep, testkit::Picture{kWidth, kHeight, picture});
@@ -94,6 +108,38 @@ TEST_F(SystemViewOnDevice, DrawsTheYardAndWalksUpToItsWall) {
     EXPECT_GT(view->y, 15);
     EXPECT_EQ(at(kWidth / 2, kHeight / 2), wall);
     EXPECT_EQ(at(kWidth / 2, kHeight / 4), wall);  // the wall now reaches higher up the picture
+}
+
+TEST_F(SystemViewOnDevice, WithoutTheDeviceTheRasteriserDrawsTheSameYard) {
+    ASSERT_TRUE(testkit::writeWalledYard(dir.path()));
+    beginInYard(screen.get(), "[ENV]\ndebugtime=40\n");
+    const testkit::Picture onDevice{kWidth, kHeight, frames(2)};
+    view.reset();
+
+    // 3-D off: no device, pictures for a 16-bit display, a screen in memory.
+    d3dDevice = nullptr;
+    setDisplayFormatSource(memoryFormat);
+    qvView memoryScreen(kWidth, kHeight, 2, kSurfaceZBuffer);
+    beginInYard(&memoryScreen, "[ENV]\nd3d=off\ndebugtime=40\n");
+    for (int k = 0; k < 2; ++k) view->execute();
+    auto* surface = dynamic_cast<Surface*>(memoryScreen.surface());
+    ASSERT_NE(surface, nullptr);
+    const testkit::Picture inSoftware = testkit::surfacePicture(*surface);
+    view.reset();
+    d3dDevice = device.get();
+    if (const char* keep = std::getenv("ROVAN_SYSTEM_VIEW_PICTURE")) {
+        testkit::writePpm(keep, onDevice);
+        testkit::writePpm(std::string(keep) + ".software.ppm", inSoftware);
+    }
+
+    const testkit::GoldenResult golden =
+        testkit::compareWithGolden(kThisSource, "yard_software", inSoftware, testkit::kGoldenExact);
+    EXPECT_TRUE(golden.matches) << golden.message;
+    // Sky, walls and floor lie in the same pixels but along their edges.
+    const testkit::CoverageComparison coverage = testkit::compareCoverage(onDevice, inSoftware);
+    EXPECT_GT(coverage.compared, kWidth * kHeight * 9 / 10);
+    EXPECT_LE(coverage.differing, kWidth * kHeight / 200)
+        << coverage.differing << " of " << coverage.compared;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/control_container.h"
 #include "engine/game_clock.h"
 #include "engine/name_table.h"
+#include "engine/task_trace.h"
 #include "engine/world/module_pump.h"
 #include "engine/world/tests/world_fixture.h"
 #include "platform/clock.h"
@@ -18,6 +19,7 @@
 #include "render/engine_install.h"
 #include "render/font.h"
 #include "render/palette.h"
+#include "render/raster_sink.h"
 #include "render/render_flags.h"
 #include "render/surface.h"
 #include "testkit/b3d_writer.h"
@@ -237,6 +239,31 @@ TEST_F(ClockTest, FixedStepsMeasuredStepsAndSuspendedTime) {
     measured->execute();
     EXPECT_EQ(measured->frameStep, 0);
     EXPECT_NEAR(measured->totalTime, total - 1, 1e-6);
+}
+
+// A frame in software: each polygon filled runs the fill clock within the
+// geometry clock of its mesh within the scene's tree clock, and the frame
+// reads the three in milliseconds.
+TEST_F(ClockTest, AFrameReadsTheRenderClocksTheRasteriserRan) {
+    calibrateTsc();
+    ASSERT_TRUE(testkit::writeWalledYard(dir.path()));
+    auto view = make("[ENV]\ndebugtime=40\n");
+    view->loadModuleHere("yd.b3d");
+    view->begin();
+    static int polygons;
+    polygons = 0;
+    const RasterSink previous = setRasterSink([](const RasterPolygon&) {
+        ++polygons;
+        pass(0.001);
+    });
+    renderStopwatches() = {7e6, 7e6, 7e6, 7e6};  // an earlier frame's totals
+    view->execute();
+    setRasterSink(previous);
+    ASSERT_GT(polygons, 0);
+    EXPECT_NEAR(view->fillTime, polygons, 1e-3);
+    EXPECT_NEAR(view->geometryTime, polygons, 1e-3);
+    EXPECT_NEAR(view->treeTime, polygons, 1e-3);
+    EXPECT_EQ(renderStopwatches().collision, 0);
 }
 
 TEST_F(SystemViewTest, RestartWaitsForAnIdlePump) {

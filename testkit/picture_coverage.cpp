@@ -1,0 +1,58 @@
+// Coverage of two back ends' pictures compared away from edges.
+#include "testkit/picture_coverage.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace testkit {
+
+namespace {
+
+int channel(uint32_t p, int shift) {
+    return static_cast<int>((p >> shift) & 0xFF);
+}
+
+// Whether every pixel around (x, y) is of the kind of (x, y).
+bool inside(const std::vector<PixelKind>& kinds, int width, int height, int x, int y) {
+    const PixelKind kind = kinds[static_cast<size_t>(y) * width + x];
+    for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, height - 1); ++ny)
+        for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, width - 1); ++nx)
+            if (kinds[static_cast<size_t>(ny) * width + nx] != kind) return false;
+    return true;
+}
+
+}  // namespace
+
+PixelKind pixelKind(uint32_t pixel) {
+    const int r = channel(pixel, 16), g = channel(pixel, 8), b = channel(pixel, 0);
+    const int strongest = std::max({r, g, b});
+    if (strongest < 24) return PixelKind::Dark;
+    if (strongest - std::min({r, g, b}) < 12) return PixelKind::Grey;
+    if (r >= g && r >= b) return g >= b ? PixelKind::RedGreenBlue : PixelKind::RedBlueGreen;
+    if (g >= b) return r >= b ? PixelKind::GreenRedBlue : PixelKind::GreenBlueRed;
+    return r >= g ? PixelKind::BlueRedGreen : PixelKind::BlueGreenRed;
+}
+
+CoverageComparison compareCoverage(const Picture& first, const Picture& second) {
+    CoverageComparison result;
+    const size_t size = static_cast<size_t>(first.width) * static_cast<size_t>(first.height);
+    if (first.width != second.width || first.height != second.height || first.pixels.size() != size ||
+        second.pixels.size() != size)
+        return result;
+    std::vector<PixelKind> a(size), b(size);
+    for (size_t i = 0; i < size; ++i) {
+        a[i] = pixelKind(first.pixels[i]);
+        b[i] = pixelKind(second.pixels[i]);
+    }
+    for (int y = 0; y < first.height; ++y)
+        for (int x = 0; x < first.width; ++x) {
+            if (!inside(a, first.width, first.height, x, y) || !inside(b, first.width, first.height, x, y))
+                continue;
+            ++result.compared;
+            const size_t i = static_cast<size_t>(y) * first.width + x;
+            if (a[i] != b[i]) ++result.differing;
+        }
+    return result;
+}
+
+}  // namespace testkit

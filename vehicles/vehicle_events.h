@@ -1,0 +1,47 @@
+// The marks of the world a vehicle meets (vehicle_events.cpp): event nodes
+// at its position (zone values, move flags, collision and road-report
+// switches, spike strips) and the contact events of the player's vehicle.
+#pragma once
+
+#include "engine/math.h"
+
+struct TagRecord;
+
+// Event kinds of the event nodes.
+constexpr int kEventZone = 4;
+constexpr int kEventSecondMove = 9;
+constexpr int kEventSwitches = 12;
+constexpr int kEventSpikeStrip = 31;
+constexpr int kEventPumps = 32;
+
+// The spike strip's type word (its top two bits ignored).
+constexpr unsigned kSpikeStripType = 7;
+
+// Contact event slots the vehicle fills.
+constexpr int kSlotLightHit = 0;
+constexpr int kSlotHardHit = 1;
+constexpr int kSlotScrape = 2;
+constexpr int kSlotWheelImpact = 3;
+
+struct NodeEventRecord;
+
+// A spike strip as its event record gives it: the two end points and the
+// width, and what its sizes say.
+struct SpikeStripRecord {
+    enum Status { kTaken, kTooShort, kWrongType, kBadSize };
+    qvVector p1, p2;
+    float width = 0;
+    Status status = kTooShort;
+};
+// Reads the type word and the seven floats within the record's word count.
+// kBadSize: a width outside 0.01..1.5 or a length outside 0.1..100 (or not
+// a number).
+SpikeStripRecord readSpikeStrip(const NodeEventRecord& e);
+
+// The scene walk's callback: `data` is the vehicle.
+void vehicleEventCallback(TagRecord* tag, void* data);
+
+// The child a flag's case node falls to when pushed along `push` (the hit
+// normal reversed): 1 along +Y, 2 along +X, 3 along −Y, 4 along −X, each
+// within 45°; 0 (left standing) exactly between two axes.
+int flagFallChild(const qvVector& push);

@@ -1,0 +1,149 @@
+// The physics transfer between the vehicle's model and its body: the mean
+// ground of the wheels and the clamp of the body's state.
+#include "vehicles/vehicle_physics_step.h"
+
+#include <cmath>
+
+#include "physics/fatal_report.h"
+#include "physics/geometry.h"
+#include "physics/hit_records.h"
+#include "vehicles/model_view.h"
+#include "vehicles/vehicle.h"
+
+namespace {
+
+constexpr float kWorldBound = 15000;
+constexpr float kSaneSpeed = 100;
+constexpr float kLostSpeed = 100000;  // beyond it a velocity is dropped, not scaled
+constexpr float kScaledSpeed = 50;
+constexpr float kLostSpin = 100000;  // only a spin beyond it is replaced
+constexpr float kSaneSpin = 30;
+constexpr float kDroppedSpin = 10000;
+constexpr float kScaledSpin = 10;
+
+// v when it lies within ±sane; else v scaled to `scaled`, or zero beyond ±lost.
+qvVector tamed(const qvVector& v, float sane, float lost, float scaled) {
+    if (!vecOutOfCube(v, sane)) return v;
+    if (vecOutOfCube(v, lost)) return qvVector();
+    return v * (scaled / length(v));
+}
+
+}  // namespace
+
+bool averageGroundContact(const _Car_V& model, int wheels, qvVector& point, qvVector& normal) {
+    qvVector pointSum, normalSum;
+    int touching = 0;
+    for (int i = 0; i < wheels && i < MAX_W; ++i) {
+        if (!modelWheelTouches(model, i)) continue;
+        pointSum += model.wheel[i].point;
+        normalSum += model.wheel[i].normal;
+        ++touching;
+    }
+    if (touching == 0) return false;
+    point = pointSum / static_cast<float>(touching);
+    normal = normalSum / static_cast<float>(touching);
+    return true;
+}
+
+int _Vehicle::limit() {
+    qvMatrix matrix = getM();
+    if (vecOutOfCube(matrix.row[3], kWorldBound)) {
+        matrix = prevM;
+        if (vecOutOfCube(matrix.row[3], kWorldBound)) fatalDynamicError("limit: #1");
+    }
+    qvVector v = V;
+    if (vecOutOfCube(v, kSaneSpeed)) v = tamed(prevV, kSaneSpeed, kLostSpeed, kScaledSpeed);
+    qvVector w = iW;
+    if (vecOutOfCube(w, kLostSpin)) w = tamed(getPrevIW(), kSaneSpin, kDroppedSpin, kScaledSpin);
+    set_Pos(getRoom(), matrix);
+    set_V(v, "limit#2");
+    set_iW(w, "limit#3");
+    return 0;
+}
+
+namespace {
+
+constexpr float kCornerDepthLimit = 3.14159f;  // the record carries depths up to π
+constexpr float kSteepGround = 0.5f;           // a ground normal below it is not ground
+
+}  // namespace
+
+void _Vehicle::takePhysicsStep(VehicleStepRecord* record) {
+    if (!model) return;
+    const _Car_V& m = *model;
+    const int wheels = physicalWheelCount < MAX_W ? physicalWheelCount : MAX_W;
+
+    // 1. The touching wheels: their contact points and ground records.
+    qvVector sum, first[3];
+    int touching = 0;
+    for (int i = 0; i < wheels; ++i) {
+        const bool down = modelWheelTouches(m, i);
+        if (down) {
+            sum += m.wheel[i].point;
+            if (touching < 3) first[touching] = m.wheel[i].point;
+            ++touching;
+        }
+        if (record) record->surface[i] = down ? m.wheel[i].query.hitTag : nullptr;
+    }
+
+    if (record) {
+        for (int i = wheels; i < kTechWheelSlots; ++i) record->surface[i] = nullptr;
+        // 2.1, 2.2. The pose and springs; the shown-only wheels down to the
+        // mean ground plane, or hanging at full travel without one.
+        record->matrix = m.shownPos;
+        for (int i = 0; i < wheels; ++i) record->spring[i] = m.shownSuspExt[i];
+        qvVector planePoint, planeNormal;
+        const bool plane = wheelCount > wheels && averageGroundContact(m, wheels, planePoint, planeNormal);
+        const qvVector up = m.shownPos.row[2];
+        for (int i = wheels; i < wheelCount && i < kTechWheelSlots; ++i) {
+            float s = suspensionTravel[i];
+            if (plane) {
+                const qvVector rest = m.shownPos.transformPoint(extraWheelRest[i]);
+                const float d = dot(rest - planePoint, up);
+                s = std::fmin(std::fmax(d, 0.0f), suspensionTravel[i]);
+            }
+            record->spring[i] = s;
+        }
+        // 2.4. The ground normal: the model's with fewer than three wheels
+        // down, else the plane through the first three, on the model's up side.
+        record->groundValid = 0;
+        if (touching > 0) {
+            qvVector n = m.upNormal;
+            if (touching >= 3) {
+                n = cross(first[1] - first[0], first[2] - first[0]);
+                if (dot(n, up) < 0) n = -n;
+                const float len = length(n);
+                n = len > 0 ? n / len : m.upNormal;
+            }
+            if (n.z >= kSteepGround) {
+                record->groundNormal = n;
+                record->groundPoint = sum / static_cast<float>(touching);
+                record->groundValid = 1;
+            }
+        }
+        // 2.7. The contact counter.
+        int c = touching > 2 ? 2 : touching;
+        if (touching == 0) c -= 1;
+        record->contacts = c < 0 ? 0 : c;
+    }
+    netVehIn.signal &= ~(1 << 16);
+
+    // 3. The corner wheels in the record, in the body frame.
+    netVehIn.contactMask = 0;
+    for (int j = 0; j < _NetVehIn::kCorners; ++j) {
+        const int w = cornerWheel[j];
+        netVehIn.cornerFlags[j] = 0;
+        netVehIn.cornerPoints[j] = qvVector();
+        netVehIn.cornerNormals[j] = qvVector(0, 0, 1);
+        if (w < 0 || w >= MAX_W || !modelWheelTouches(m, w)) continue;
+        netVehIn.contactMask = static_cast<uint8_t>(netVehIn.contactMask | (1 << j));
+        const qvVector p = invM.transformPoint(m.wheel[w].point);
+        if (std::fabs(p.z - netVehIn.referenceHeight) > kCornerDepthLimit) continue;
+        netVehIn.cornerFlags[j] = surfaceRecordOf(m.wheel[w].query.hitTag).type == 1 ? 1 : 0;
+        netVehIn.cornerPoints[j] = p;
+        netVehIn.cornerNormals[j] = rotate(m.wheel[w].normal, invM);
+    }
+
+    // 5. The wheels' damage states.
+    for (int i = 0; i < kTechWheelSlots; ++i) wheelDamageState[i] = (m.shownWheelDamage >> i) & 1;
+}
