@@ -1,8 +1,8 @@
 // The sample world: the simulation's small world (the roads between three
 // towns and its data files, sim_world.h), the vehicles and roadside objects
 // with their tech files, the settings file, the message table, the menu
-// font, the joystick models, the weather presets, the menu video, a music
-// folder and the terrain's height files.
+// font, the start-up resources, the joystick models, the weather presets,
+// the menu video, a music folder and the terrain's height files.
 #include "testkit/sample_world.h"
 #include "testkit/streaming_world.h"
 #include "testkit/walled_yard.h"
@@ -11,6 +11,7 @@
 #include <fstream>
 #include <vector>
 
+#include "testkit/game_folder.h"
 #include "testkit/kmjin_writer.h"
 #include "testkit/sample_font.h"
 #include "testkit/sample_media.h"
@@ -107,6 +108,7 @@ bool writeSampleWorld(const std::string& folder) {
     // The roads of three towns, and the simulation's data files.
     ok = writeSimWorld(root.string(), (root / "ENV").string()) && ok;
     ok = writeBytes(root / "menu.fon", sampleMenuFont()) && ok;
+    ok = writeStartupFiles(root.string()) && ok;
     ok = writeBytes(root / "movie" / "Korsend.avi", sampleMenuVideo()) && ok;
     for (const SampleFile& track : sampleMusicTracks())
         ok = writeBytes(root / "music" / track.name, track.bytes) && ok;

@@ -68,6 +68,10 @@ void copyJoystickState(const platform::JoystickState& reading, const JoystickRec
     }
 }
 
+void clearJoystickCopyMemory() {
+    frameMemory = JoystickCopyMemory{};
+}
+
 uint32_t readJoystickIntoInput(double nowMs) {
     const JoystickRecord* record = currentJoystickRecord();
     if (!joystickActive || !record) return platform::kErrNotInitialized;

@@ -35,3 +35,5 @@ void copyJoystickState(const platform::JoystickState& reading, const JoystickRec
 // copies a good reading into `inputState` with the current configuration.
 // Returns the poll's result (kErrNotInitialized when nothing was read).
 uint32_t readJoystickIntoInput(double nowMs);
+// Forgets what the frame's copy remembers (the world restarts).
+void clearJoystickCopyMemory();

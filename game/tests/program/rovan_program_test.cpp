@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "testkit/game_folder.h"
 #include "testkit/sample_world.h"
 #include "testkit/temp_dir.h"
 
@@ -31,7 +32,7 @@ bool catchesInterrupt(pid_t pid) {
 
 // Starts rovan in the working folder and interrupts it once it listens for
 // an interrupt; its exit status (or -1 when it did not end).
-int runAndInterrupt(const testkit::TempDir& dir, bool* asked) {
+int runAndInterrupt(const testkit::TempDir& dir, bool* asked, const char* argument = nullptr) {
     const std::string errors = dir.file("stderr.txt");
     const pid_t pid = fork();
     if (pid < 0) return -1;
@@ -42,7 +43,7 @@ int runAndInterrupt(const testkit::TempDir& dir, bool* asked) {
         // checker's full unwinder can wait for each other.
         setenv("GALLIUM_DRIVER", "softpipe", 1);
         if (!freopen(errors.c_str(), "w", stderr)) _exit(126);
-        execl(ROVAN_PROGRAM, "rovan", static_cast<char*>(nullptr));
+        execl(ROVAN_PROGRAM, "rovan", argument, static_cast<char*>(nullptr));
         _exit(127);
     }
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -70,9 +71,13 @@ void expectCleanEnd(const testkit::TempDir& dir, int status, bool asked) {
     EXPECT_EQ(dir.read("stderr.txt").find("Sanitizer"), std::string::npos) << dir.read("stderr.txt");
 }
 
+// The minimal game folder: the game starts with its room waiting for a game.
 TEST(RovanProgram, StartsAndEndsCleanlyOnAnInterrupt) {
     testkit::TempDir dir(testkit::TempDir::Enter::Yes);
-    dir.write("truck.ini", "[ENV]\nfullscreen=off\nsound=on\n[RENDER]\nstatistic=on\n");
+    testkit::GameFolderOptions options;
+    options.env = "sound=on\nd3d=on\n";
+    options.more = "[RENDER]\nstatistic=on\n";
+    ASSERT_TRUE(testkit::writeGameFolder(dir.path(), options));
     bool asked = false;
     const int status = runAndInterrupt(dir, &asked);
     expectCleanEnd(dir, status, asked);
@@ -86,6 +91,22 @@ TEST(RovanProgram, StartsTheSampleWorldAndEndsCleanly) {
     bool asked = false;
     const int status = runAndInterrupt(dir, &asked);
     expectCleanEnd(dir, status, asked);
+}
+
+// "/QOR" (any case) as the first argument ends the program with the
+// information text in the log.
+TEST(RovanProgram, TheInformationOptionEndsWithItsText) {
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    testkit::GameFolderOptions options;
+    options.env = "d3d=on\n";
+    ASSERT_TRUE(testkit::writeGameFolder(dir.path(), options));
+    bool asked = false;
+    const int status = runAndInterrupt(dir, &asked, "/qOr");
+    ASSERT_NE(status, -1) << "rovan did not end";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    EXPECT_NE(dir.read("warn.log").find("it is a INFO MESSAGE not error"), std::string::npos)
+        << dir.read("warn.log");
 }
 
 }  // namespace

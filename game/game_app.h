@@ -1,0 +1,66 @@
+// GameApp: the game's application on the networked application and its
+// settings file "truck.ini". Its start-up reads the joystick models and the
+// game's settings, loads the vehicle tech data, opens the joysticks, builds
+// the world room (deactivated until a game starts), the cab view and the
+// main menu, and reads the start-up resources "load.res". Each frame it
+// keeps the physics clock, drives the player's truck, draws the pause
+// picture and the game's overlays and copies the joystick; while paused,
+// the typed keys go to the code matcher.
+#pragma once
+
+#include "engine/view_surface.h"
+#include "net/net_app.h"
+
+class FfbEffect;
+class GameWorld;
+class qvModule;
+
+// The start-up texts that end the program.
+constexpr const char* kInfoOption = "/QOR";
+constexpr const char* kInfoText = "\n\nit is a INFO MESSAGE not error\nQor's sources date status.\n\n";
+constexpr const char* kNoLoadRes = "LOAD.RES not found";
+constexpr const char* kStartupResources = "load.res";
+constexpr const char* kMenuPicture = "screen2.txr";
+// The movie the world's events may ask for, and its mode.
+constexpr const char* kEventMovie = "\\trirr.bne";
+constexpr int kEventMovieMode = 2;
+
+// The force-feedback effects the driving code plays, in slot order: the
+// off-road rumble, the centring spring, the damper, two constant forces and
+// the bounce. Empty without a force-feedback device.
+constexpr int kForceSlots = 6;
+extern FfbEffect* forceSlots[kForceSlots];
+
+// Sends the force-feedback device "continue all" (resume non-zero) or
+// "pause all": the screens over a running game pause the effects.
+void notifyMenuOverGame(int resume);
+
+class GameApp : public qvNetApp {
+public:
+    GameApp();
+    ~GameApp() override;
+
+    void start(int argumentCount, char** arguments) override;
+    // The engine's step, then what the frame's events asked for: the movie,
+    // the return to the main menu, a restart of a recorded or network game.
+    void step() override;
+    void backgroundPass() override;
+    void drawOverlay() override;
+    void requestQuit() override { quitFlag = 1; }
+    void keyWhilePaused(int key) override;
+
+    GameWorld* world() const { return world_; }
+    qvModule* startupResources() const { return startupResources_; }
+    // "screen2.txr" of the start-up resources (null when it has none).
+    void* menuPicture() const { return menuPicture_; }
+    const SurfaceRect& roomRect() const { return roomRect_; }
+
+private:
+    void openJoysticks();
+    void readStartupResources();
+
+    GameWorld* world_ = nullptr;
+    qvModule* startupResources_ = nullptr;
+    void* menuPicture_ = nullptr;
+    SurfaceRect roomRect_;
+};

@@ -1,0 +1,79 @@
+// GameWorld: the game's world room, the one system view in which the world
+// is simulated and drawn. It brings the game's own parts into the engine's
+// world: the keys go to the player's viewer (Pause and Esc to the engine
+// only, F1 to F3 first to the information page, F5 to F7 to the engine's
+// screenshot and statistics keys only with [CAR] f5f6f7), each restart
+// rebuilds the viewer and clears the input, leaving the room names it
+// "None_Room", the clock clears the per-frame bookkeeping of the vehicle
+// code, and the foreground pass drops the turn-signal glows of the frame.
+//
+// Until the player's viewer is installed (game_hooks.h) the engine's free
+// camera serves: its keys and pointer control stay the engine's.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/world/system_view.h"
+#include "render/world_module.h"
+
+// The room's view rectangle after every restart.
+constexpr SurfaceRect kRestartRect{0, 40, 640, 300};
+constexpr const char* kNoRoom = "None_Room";
+constexpr const char* kWinkerGlowName = "winkerGlow";
+
+// Draw (bit 0) and overlay (bit 1) flags of the world: a still picture held
+// over the world clears both.
+constexpr int kWorldDraws = 0x1;
+constexpr int kWorldOverlays = 0x2;
+
+// The network role of this station in the session: single play, host,
+// guest.
+enum class NetworkRole { Single = 0, Host = 1, Guest = 2 };
+
+class GameWorld : public qvSystem {
+public:
+    GameWorld(qvView* parent, const SurfaceRect& rect, const char* iniFile = nullptr);
+    ~GameWorld() override;
+
+    // Leaving the room.
+    void close() override;
+    // Entering the world (its modules are loaded).
+    void begin() override;
+    // Start or restart of the room.
+    void restart() override;
+    // The base's tasks, then the viewer and (single play or host) the
+    // traffic light.
+    void createInternalTasks() override;
+    // The start of the world: the session's own start when installed, else
+    // the engine's camera placement.
+    void resetCamera() override;
+    void advanceClock() override;
+    void onKey(const InputEvent& event) override;
+    void drawScene() override;
+    void updateCamera() override;
+    void drawForeground() override;
+    void controlCamera() override;
+    int menuCommand(int command) override;
+
+    int gameFlags = kWorldDraws | kWorldOverlays;
+    // Set by the game's events; the application's step returns to the main
+    // menu.
+    int quitToMainMenuRequest = 0;
+    NetworkRole networkRole = NetworkRole::Single;
+    std::string roomName = kNoRoom;
+    // Where a restart puts the view (the cab view draws around it).
+    SurfaceRect restartRect = kRestartRect;
+    // The start-up resources ("load.res": the palette and the menu's
+    // pictures), read by the application.
+    std::unique_ptr<qvModule> startupResources;
+    // Whether the last internal tasks got a traffic light.
+    bool hasTrafficLight = false;
+};
+
+// The world the game runs in (null before start-up or after it is gone).
+GameWorld* gameWorld();
+
+// Removes every child named "winkerGlow" from the group, with what it owns;
+// the number removed. The turn-signal glows are made afresh every frame.
+int removeWinkerGlows(qvNode* group);

@@ -1,0 +1,55 @@
+// rovan: the game's entry point. Builds the game application on its
+// settings file ".\truck.ini", lets the engine reach the sound layer and the
+// renderer, installs the generators of the world's callback nodes, and runs
+// frames until the window is closed, Alt+F4 is pressed or QUIT is chosen in
+// the menu. Until the game's session and main menu exist, a world folder
+// with the walled yard starts the world room there, with the engine's free
+// camera.
+#include "effects/scene_generators.h"
+#include "engine/sound_device_hooks.h"
+#include "game/game_app.h"
+#include "game/game_world.h"
+#include "platform/fs.h"
+#include "render/engine_install.h"
+#include "sound/sound_layer.h"
+#include "terrain/trees.h"
+
+namespace {
+
+constexpr const char* kYardModule = "yd.b3d";
+
+class RovanApplication : public GameApp {
+public:
+    void start(int count, char** arguments) override {
+        GameApp::start(count, arguments);
+        if (!platform::fileExists(platform::resolvePath(kYardModule))) return;
+        GameWorld* room = world();
+        room->restartRect = {0, 0, width, height};
+        room->activate();
+        room->loadModuleHere(kYardModule);
+        room->begin();
+        room->createMenu();
+    }
+};
+
+void defineGenerators() {
+    defineSceneGenerators();
+    defineTreeGenerator();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setProcessCommandLine(argc, argv);
+    SoundDeviceHooks sound;
+    sound.open = []() { return soundOpenDevice(); };
+    sound.close = soundCloseDevice;
+    sound.setMasterVolume = soundSetMasterVolume;
+    sound.shutdown = soundShutdown;
+    sound.stopStale = soundStopStale;
+    installSoundDeviceHooks(sound);
+    installRenderInEngine();
+    installSceneGeneratorHook(defineGenerators);
+    RovanApplication app;
+    return app.run();
+}

@@ -1,0 +1,48 @@
+// The station name table of a network game.
+#include "game/station_names.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/game_state.h"
+
+namespace {
+
+TEST(StationNames, AddFindAndJoin) {
+    resetGameState();
+    EXPECT_EQ(addStationName("alpha"), 0);
+    EXPECT_EQ(addStationName("beta"), 1);
+    EXPECT_EQ(addStationName("alpha"), kStationRefused);
+    EXPECT_EQ(stationCount(), 2);
+    EXPECT_EQ(findStationName("beta"), 1);
+    EXPECT_EQ(findStationName("gamma"), -1);
+    markStationJoined(1);
+    EXPECT_TRUE(stationJoined(1));
+    EXPECT_FALSE(stationJoined(0));
+    clearStationNames();
+    EXPECT_EQ(stationCount(), 0);
+    EXPECT_EQ(findStationName("alpha"), -1);
+}
+
+TEST(StationNames, IndexesFromOutsideAreIgnored) {
+    resetGameState();
+    addStationName("one");
+    for (int index : {-1, 1, 7, 8, 255, 1 << 30}) {
+        markStationJoined(index);
+        EXPECT_FALSE(stationJoined(index)) << index;
+    }
+    EXPECT_FALSE(stationJoined(0));
+}
+
+TEST(StationNames, LongNamesAreCutAndANinthIsRefused) {
+    resetGameState();
+    EXPECT_EQ(addStationName("a-very-long-station-name"), 0);
+    EXPECT_EQ(std::string(stationName(0)), "a-very-long-sta");
+    EXPECT_EQ(findStationName("a-very-long-sta"), 0);
+    for (int i = 1; i < kStationSlots; ++i) EXPECT_EQ(addStationName(("s" + std::to_string(i)).c_str()), i);
+    EXPECT_EQ(addStationName("ninth"), kStationRefused);
+    EXPECT_EQ(stationCount(), kStationSlots);
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// The game folder and its start-up resources.
+#include "testkit/game_folder.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "testkit/kmjin_writer.h"
+#include "testkit/picture_writer.h"
+#include "testkit/resource_map_writer.h"
+#include "testkit/sample_font.h"
+#include "testkit/vehicle_fixtures.h"
+
+namespace testkit {
+
+namespace {
+
+bool writeFile(const std::filesystem::path& path, const void* data, size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    return static_cast<bool>(out);
+}
+
+bool writeText(const std::filesystem::path& path, const std::string& text) {
+    return writeFile(path, text.data(), text.size());
+}
+
+// A grey ramp, entry 0 black.
+std::vector<uint8_t> startupPalette() {
+    std::vector<uint8_t> rgb;
+    for (int i = 0; i < 256; ++i)
+        for (int c = 0; c < 3; ++c) rgb.push_back(static_cast<uint8_t>(i));
+    return plmFile(rgb);
+}
+
+// Diagonal bands of 5-6-5 colours.
+std::vector<uint8_t> menuBackground() {
+    TgaPicture p;
+    p.width = 64;
+    p.height = 48;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const uint16_t v = static_cast<uint16_t>(((x + y) / 8 % 2) ? 0x2945 : 0x8410);
+            p.pixels.push_back(static_cast<uint8_t>(v));
+            p.pixels.push_back(static_cast<uint8_t>(v >> 8));
+        }
+    return tgaFile(p);
+}
+
+}  // namespace
+
+std::vector<uint8_t> startupResourcesFile() {
+    ResourceMapWriter map;
+    map.section("PALETTEFILES", {fileEntry("load.plm", startupPalette())});
+    map.section("TEXTUREFILES", {fileEntry("screen2.txr", menuBackground())});
+    return map.binary();
+}
+
+bool writeStartupFiles(const std::string& folder) {
+    std::error_code ec;
+    const std::filesystem::path root(folder);
+    bool ok = true;
+    // The pause mark for both 16-bit pixel formats: a small grey bar.
+    for (const char* mode : {"m15", "m16"}) {
+        std::filesystem::create_directories(root / mode, ec);
+        const std::vector<uint8_t> mark = maskFile("MS16", 8, 4, std::vector<uint16_t>(32, 0x4210));
+        ok = writeFile(root / mode / "pause.msk", mark.data(), mark.size()) && ok;
+    }
+    const std::vector<uint8_t> res = startupResourcesFile();
+    return writeFile(root / "load.res", res.data(), res.size()) && ok;
+}
+
+bool writeGameFolder(const std::string& folder, const GameFolderOptions& options) {
+    std::error_code ec;
+    const std::filesystem::path root(folder);
+    std::filesystem::create_directories(root, ec);
+    bool ok = true;
+    if (options.writeTruckIni)
+        ok = writeText(root / "truck.ini", "[ENV]\n" + options.env +
+                                               "fullscreen=off\nd3d=off\nsound=off\nnet=off\n" + "[CAR]\n" +
+                                               options.car + options.more) &&
+             ok;
+    ok = writeText(root / "kmjin.ini", KmjinWriter().device("Any joystick", "0", 2, 0, 0, 0).text()) && ok;
+    ok = writeText(root / "trucks.tch", fixtureTechList().text()) && ok;
+    ok = writeText(root / "mess.txt", "\"Internal error\"\n") && ok;
+    const std::vector<uint8_t> font = sampleMenuFont();
+    ok = writeFile(root / "menu.fon", font.data(), font.size()) && ok;
+    if (options.writeLoadRes) ok = writeStartupFiles(folder) && ok;
+    return ok;
+}
+
+}  // namespace testkit
