@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "moving/item_messages.h"
 #include "moving/moving_item.h"
@@ -78,22 +79,18 @@ void clearTrashBoxTypes() {
 
 void loadTrashBoxTypes() {
     MovingWorld& world = movingWorld();
-    char name[96];
     for (int k = 0; k < trashCount && k < kMaxTrashTech; ++k) {
         RoadsideCluster& row = roadsideClusters[k];
         row = RoadsideCluster{};
-        const char* node = trashTech[k].node;
-        std::snprintf(name, sizeof name, "%s_car_cl", node);
-        if (void* only = world.findClusterObject(name)) {
+        // Built whole rather than into a fixed buffer: a cut name would find another node.
+        const std::string node = trashTech[k].node;
+        if (void* only = world.findClusterObject((node + "_car_cl").c_str())) {
             row.variant[0] = only;
         } else {
-            for (int d = 1; d <= kRoadsideVariants; ++d) {
-                std::snprintf(name, sizeof name, "%s%d_car_cl", node, d);
-                row.variant[d - 1] = world.findClusterObject(name);
-            }
+            for (int d = 1; d <= kRoadsideVariants; ++d)
+                row.variant[d - 1] = world.findClusterObject((node + std::to_string(d) + "_car_cl").c_str());
         }
-        std::snprintf(name, sizeof name, "hit_%s", node);
-        if (qvNode* hit = findNodeIn(nullptr, name)) row.collisionKey = findNodeIn(hit, "CollisionKey");
+        if (qvNode* hit = findNodeIn(nullptr, ("hit_" + node).c_str())) row.collisionKey = findNodeIn(hit, "CollisionKey");
     }
 }
 
