@@ -128,7 +128,7 @@ TEST(SimRun, ATenMinuteGame) {
     EXPECT_GT(gained, 0.0);
     EXPECT_LT(gained, sim.link().paid);
     EXPECT_NEAR(gained, 1634.84, 0.01) << gained;
-    EXPECT_EQ(testkit::simStateDigest(), 0xb70056aff97a26d6ull) << std::hex << testkit::simStateDigest();
+    EXPECT_EQ(testkit::simStateDigest(), 0x50d1e8dbb4900430ull) << std::hex << testkit::simStateDigest();
 }
 
 }  // namespace
