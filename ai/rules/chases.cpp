@@ -65,7 +65,11 @@ void callOff(PlayerId player, int32_t kind) {
         AI_Player& p = playerRecord(id);
         if (p.kind != kind || !(p.chaseTarget == player)) continue;
         p.chaseTarget = noPlayer();
-        traceToMatchingNode(id, routeEndNode(p));
+        // The chase's way point goes too: left in place it would still be
+        // the end of every route the car is given.
+        const NodeId from = routeEndNode(p);
+        cancelRouteRequest(id, kWayPointTarget);
+        traceToMatchingNode(id, from);
     }
 }
 
