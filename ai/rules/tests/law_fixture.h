@@ -21,6 +21,11 @@ struct LawLink : ReportingLink {
     void setMineObjectState(int number, int state) override {
         calls.push_back("mine " + std::to_string(number) + " " + std::to_string(state));
     }
+    bool saw(const std::string& line) const {
+        for (const std::string& c : calls)
+            if (c == line) return true;
+        return false;
+    }
     // The banner lines only.
     std::vector<std::string> banners() const {
         std::vector<std::string> out;
