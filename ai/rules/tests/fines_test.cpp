@@ -32,12 +32,17 @@ TEST_F(FinesTest, AStopChargesEveryOffenceOnce) {
         double paid;
     };
     const Case cases[] = {
-        {"speeding alone", [](ViolationRecord& v) { v.speeding = 120.0; }, "banner 10 120.000000 null", 120.0},
+        {"speeding alone", [](ViolationRecord& v) { v.speeding = 120.0; }, "banner 10 120.000000 null",
+         120.0},
         {"an accident with its violations",
-         [](ViolationRecord& v) { v.accident = Charge{300.0, 0x1 | 0x20}; },
+         [](ViolationRecord& v) {
+             v.accident = Charge{300.0, 0x1 | 0x20};
+         },
          "banner 14 300.000000 wrong side\nnegligence", 300.0},
         {"every violation of an accident",
-         [](ViolationRecord& v) { v.accident = Charge{10.0, 0x3F}; },
+         [](ViolationRecord& v) {
+             v.accident = Charge{10.0, 0x3F};
+         },
          "banner 14 10.000000 wrong side\nreverse gear\nparking\nfull line\nlane\nnegligence", 10.0},
         {"an accident and a red light",
          [](ViolationRecord& v) {
@@ -53,10 +58,11 @@ TEST_F(FinesTest, AStopChargesEveryOffenceOnce) {
              v.speeding = 10.0;
          },
          "banner 15 210.000000 speeding 10\nbribery 200 %s%n\n", 210.0},
-        {"a red light alone", [](ViolationRecord& v) { v.redLight = 50.0; }, "banner 12 50.000000 null", 50.0},
+        {"a red light alone", [](ViolationRecord& v) { v.redLight = 50.0; }, "banner 12 50.000000 null",
+         50.0},
         {"bribery alone", [](ViolationRecord& v) { v.bribery = 500.0; }, "banner 11 500.000000 null", 500.0},
-        {"illegal cargo without loads", [](ViolationRecord& v) { v.illegalCargo = 1; }, "banner 9 0.000000 null",
-         0.0},
+        {"illegal cargo without loads", [](ViolationRecord& v) { v.illegalCargo = 1; },
+         "banner 9 0.000000 null", 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
