@@ -371,6 +371,8 @@ public:
     float zoneValue = 0;
     // After the move.
     float cabTiltX = 0, cabTiltY = 0;
+    // The first contact with a fixed obstacle since the last step after
+    // the move, which throws sparks from it when the body scrapes along.
     int sparkRequest = 0;
     qvVector sparkPoint;
     int headlampMode = 0;
@@ -393,9 +395,6 @@ public:
     int flareSuppression = 0;  // no lamp flares while set
     float dashboardValue = 0;
     int dashboardEnabled = 0;
-    // The first contact with a fixed obstacle, until the lamps take it.
-    int firstContactFlag = 0;
-    qvVector firstContactPoint;
     // What the rest test compares with: the controls, the target and the
     // body as the last moving frame left them.
     struct RestSnapshot {

@@ -72,9 +72,9 @@ void _Vehicle::impact(const qvVector& point, const qvVector& J) {
         lampsWorking = 0;
     }
     if (model && e > kNotedContact && !contactPartner(contactRecord) &&
-        std::fabs(contactRecord.hitNormal.z) < kWallNormalZ && !firstContactFlag) {
-        firstContactFlag = 1;
-        firstContactPoint = point;
+        std::fabs(contactRecord.hitNormal.z) < kWallNormalZ && !sparkRequest) {
+        sparkRequest = 1;
+        sparkPoint = point;
     }
     if (e < kHarmless) return;
     hit(point, Jv);

@@ -169,13 +169,16 @@ TEST_F(VehicleImpact, WhatAnImpactLeavesAlone) {
     v->isReplica = 0;
 }
 
-TEST_F(VehicleImpact, AHeavyHitPutsTheLampsOutAndAWallIsAFirstContact) {
+TEST_F(VehicleImpact, AHeavyHitPutsTheLampsOutAndAWallAsksForSparks) {
     v->contactRecord.hitNormal = qvVector(0, 0, 1);  // the ground
     hitAt(qvVector(0, 3, 0), 1);
-    EXPECT_EQ(v->firstContactFlag, 0);
+    EXPECT_EQ(v->sparkRequest, 0);
     v->contactRecord.hitNormal = qvVector(1, 0, 0.1f);  // a wall
     hitAt(qvVector(0, 3, 0), 1);
-    EXPECT_EQ(v->firstContactFlag, 1);
+    EXPECT_EQ(v->sparkRequest, 1);
+    EXPECT_FLOAT_EQ(v->sparkPoint.y, v->getM().transformPoint(qvVector(0, 3, 0)).y);
+    hitAt(qvVector(3, 0, 0), 1);  // the first one is kept
+    EXPECT_FLOAT_EQ(v->sparkPoint.y, v->getM().transformPoint(qvVector(0, 3, 0)).y);
     EXPECT_EQ(v->equipmentCondition(), 1);
 
     hitAt(qvVector(3, 0, 0), 15.5f);
