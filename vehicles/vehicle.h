@@ -7,9 +7,9 @@
 //
 // This file holds the object, its list and lookups, its set-up from the
 // type (mass, inertia, wheels, collision points, cluster variant), its
-// damage state and network messages and its fire. The vehicle's interface,
-// cargo and impact join the same class; operations that they give meaning
-// are virtual here with a plain answer.
+// damage state and network messages, its fire, and the vehicle interface
+// the game, the viewer and the tractor reach it through: the damage model
+// with its repair, the cargo, and the impact, task run and condition.
 #pragma once
 
 #include <memory>
