@@ -71,7 +71,7 @@ PlayerId createDealer(PositionId at, VehicleId model) {
     dealer.setPosition(at);
     dealer.setTimeoutNever();
     checkPosition(dealer.position);
-    if (aiStartState().networkGame && populationHooks().sendNewPlayer) populationHooks().sendNewPlayer(id);
+    handNewPlayerToStation(id);
     announceNewPlayer(id);
     return id;
 }

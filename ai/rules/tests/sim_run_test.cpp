@@ -102,7 +102,8 @@ namespace {
 // truckers fetch loads and deliver them, paying for their fuel on the way
 // (the one sent to wait for hire finds the parking's slot taken by a
 // dealer and looks for an order instead); the police car and the racketeer
-// drive from destination to destination; the dealers wait in their slots.
+// drive from destination to destination; the dealers wait in their slots;
+// ghosts come and go around the driver.
 // Its outcome is pinned so that any change of it is seen; refresh the
 // figures (the failure prints the new ones) when a rule changes on purpose.
 TEST(SimRun, ATenMinuteGame) {
@@ -128,7 +129,7 @@ TEST(SimRun, ATenMinuteGame) {
     EXPECT_GT(gained, 0.0);
     EXPECT_LT(gained, sim.link().paid);
     EXPECT_NEAR(gained, 1634.84, 0.01) << gained;
-    EXPECT_EQ(testkit::simStateDigest(), 0xb70056aff97a26d6ull) << std::hex << testkit::simStateDigest();
+    EXPECT_EQ(testkit::simStateDigest(), 0xdf67b7e590ff8abdull) << std::hex << testkit::simStateDigest();
 }
 
 }  // namespace
