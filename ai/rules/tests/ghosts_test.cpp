@@ -9,9 +9,13 @@
 #include "ai/rules/player_creation.h"
 #include "ai/rules/player_removal.h"
 #include "ai/rules/tests/players_fixture.h"
+#include "ai/world/periodic_tasks.h"
+#include "ai/world/player_placement.h"
 #include "ai/world/road_curve.h"
 #include "ai/world/road_geometry.h"
+#include "ai/world/road_network.h"
 #include "ai/world/route_checks.h"
+#include "testkit/sim_run.h"
 
 namespace {
 
@@ -284,6 +288,48 @@ TEST_F(JamsTest, OnlyLoadedMovingSlowVehiclesCount) {
         EXPECT_EQ(std::find(candidates.begin(), candidates.end(), p), candidates.end());
     detectJams();
     EXPECT_FALSE(simulationState().jam);
+}
+
+}  // namespace
+
+namespace {
+
+// The sample world: ghosts appear on the roads around the driver standing
+// at the start, and go once the driver has moved far away.
+TEST(GhostsDemo, GhostsComeAroundTheDriverAndGoWhenItIsFarAway) {
+    testkit::SimRun sim;
+    ASSERT_TRUE(sim.started());
+    const PlayerId live = getLivePlayer();
+    // Every ghost as first seen: its id and distance to the driver.
+    std::vector<std::pair<PlayerId, double>> seen;
+    const auto look = [&] {
+        const dvector3 driver = playerRecord(live).coordinates;
+        for (PlayerId id = firstPlayer(); !(id == noPlayer()); id = nextPlayer(id)) {
+            const AI_Player& p = playerRecord(id);
+            if (p.kind != kKindGhost) continue;
+            if (std::none_of(seen.begin(), seen.end(), [&](const auto& s) { return s.first == id; }))
+                seen.emplace_back(id, distance(p.coordinates, driver));
+        }
+    };
+    for (int frame = 0; frame < 30 * 60 && seen.empty(); ++frame) {
+        sim.runFor(1.0 / 30.0);
+        look();
+    }
+    ASSERT_FALSE(seen.empty());
+    for (const auto& [id, d] : seen) {
+        EXPECT_GE(d, kGhostInnerRadius);
+        EXPECT_LE(d, 2.0 * kGhostRingRadius);
+    }
+    // The driver moves 2 km away to TOWN_CC: within a period of the task
+    // the young ghosts, now beyond 700 m, are gone.
+    const dvector3 far = nodeAt(findNodeByName("cc_unload")).position;
+    const qvMatrix at({1, 0, 0}, {0, 1, 0}, {0, 0, 1},
+                      {static_cast<float>(far.x), static_cast<float>(far.y), static_cast<float>(far.z)});
+    setPlayerPosition(live, at);
+    ASSERT_GT(distance(playerRecord(live).coordinates, dvector3(50.0, 0.0, 0.0)), 2000.0);
+    sim.runFor(ghostUpdatePeriod(1.0) + 1.0);
+    for (const auto& [id, d] : seen) EXPECT_EQ(findPlayerRecord(id), nullptr);
+    EXPECT_LT(sim.clock(), kGhostLifetime);
 }
 
 }  // namespace
