@@ -126,12 +126,10 @@ void updateDealers() {
             killPlayerLater(id);
     }
     killDelayedPlayers();
-    GameLink* link = gameLink();
     for (PlayerId id = firstPlayer(); !(id == noPlayer()); id = nextPlayer(id)) {
         AI_Player& p = playerRecord(id);
         if (p.kind != kKindDealer) continue;
-        if (distance(p.coordinates, driver) > kDealerSightDistance || p.qvId == -1 || !link ||
-            !link->anmObjHasPhys(p.qvId))
+        if (distance(p.coordinates, driver) > kDealerSightDistance || !anmObjectLoaded(p.qvId))
             restoreDealerPosition(id);
     }
     stockDealers(kDealerSightDistance);
