@@ -3,6 +3,7 @@
 
 #include "engine/sys_appl.h"
 #include "engine/warning_log.h"
+#include "game/main_menu_screen.h"
 #include "platform/fs.h"
 #include "render/font.h"
 #include "render/node.h"
@@ -107,7 +108,12 @@ std::unique_ptr<CursorRecord> newMenuCursor() {
 GameScreen::GameScreen(qvView* parent, const SurfaceRect& rect, uint32_t panelKind, Font* font)
     : ScreenController(parent, rect.left, rect.top, rect.right, rect.bottom, panelKind, font, 0) {}
 
-GameScreen::~GameScreen() = default;
+GameScreen::~GameScreen() {
+    // Views go one by one at the end of the program: nothing may keep
+    // pointing at this one (the hover callback reads both).
+    if (qvSysAppl* app = application(); app && app->activeView == this) app->activeView = nullptr;
+    if (MainMenuScreen* menu = mainMenu(); menu && menu->currentPage == this) menu->currentPage = nullptr;
+}
 
 int GameScreen::onCommand(int command) {
     // A press only shows the button pressed; a release outside ends it.

@@ -144,11 +144,12 @@ std::unique_ptr<ScrollBar> makeTextureSlider(const char* left, const char* right
                                              ScrollCallback onChange, int length) {
     auto bar = std::make_unique<ScrollBar>("", kControlTexture, kControlTexture, kScrollHorizontal);
     applyButtonTemplates(*bar);
+    // The bar's setup gives the parts its states; their pictures come after.
+    bar->setup(kSliderRange, value, onChange, nullptr, length, kSliderThickness, 0, 0);
     const std::string folder = std::string(pictureFolder()) + "\\";
     setSliderPart(*bar->startArrow(), folder + left, ".txr", nullptr);
     setSliderPart(*bar->endArrow(), folder + right, ".txr", nullptr);
     setSliderPart(*bar->thumb(), folder + "runner", ".txr", nullptr);
-    bar->setup(kSliderRange, value, onChange, nullptr, length, kSliderThickness, 0, 0);
     bar->layout();
     return bar;
 }
@@ -157,10 +158,10 @@ std::unique_ptr<ScrollBar> makeMaskSlider(const char* left, const char* right, i
                                           ScrollCallback onChange, int length) {
     auto bar = std::make_unique<ScrollBar>("", kControlMask, kControlMask, kScrollHorizontal);
     applyButtonTemplates(*bar);
+    bar->setup(kSliderRange, value, onChange, nullptr, length, kSliderThickness, 0, 0);
     setSliderPart(*bar->startArrow(), left, ".msk", nullptr);
     setSliderPart(*bar->endArrow(), right, ".msk", nullptr);
     setSliderPart(*bar->thumb(), "runner", ".msk", nullptr);
-    bar->setup(kSliderRange, value, onChange, nullptr, length, kSliderThickness, 0, 0);
     bar->layout();
     bar->bottom += kMaskSliderExtraHeight;
     placeControl(*bar, x, y);
