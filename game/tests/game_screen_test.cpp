@@ -16,7 +16,7 @@ using namespace platform;
 
 class Recording : public GameScreen {
 public:
-    explicit Recording(qvView* parent) : GameScreen(parent, {0, 0, 800, 600}, kPanelNoPicture, nullptr) {}
+    explicit Recording(qvView* parent) : GameScreen(parent, {0, 0, 799, 599}, kPanelNoPicture, nullptr) {}
     void onScreenCommand(int id) override { commands.push_back(id); }
     std::vector<int> commands;
 };

@@ -58,7 +58,7 @@ protected:
         registerFrontEndPage(kPageExit, [](qvView* parent, const SurfaceRect& rect) -> GameScreen* {
             return new FakePage(parent, rect, "exit", false);
         });
-        menu = new RecordingMenu(app->baseView, {0, 0, 800, 600});
+        menu = new RecordingMenu(app->baseView, {0, 0, 799, 599});
         app->registerView(menu);
     }
     void TearDown() override {

@@ -86,7 +86,7 @@ protected:
         net = &state;
         installFrontEndHooks(fakeHooks());
         clearStationNames();
-        menu = new MainMenuScreen(app->baseView, {0, 0, 800, 600});
+        menu = new MainMenuScreen(app->baseView, {0, 0, 799, 599});
         app->registerView(menu);
         menu->execute();  // the first drawing builds the popups (no intro here)
         ASSERT_NE(menu->popup(kPopupConnecting), nullptr);
