@@ -56,6 +56,7 @@ struct FrontEndHooks {
     // page opened it.
     bool (*driverProfileReadable)() = nullptr;
     void (*loadDeviceControls)() = nullptr;
+    void (*saveDeviceControls)() = nullptr;
     void (*clearDriverFromMultiplayer)() = nullptr;
     // The session's display marker (-1 while a game or a movie shows).
     void (*setDisplayMarker)(int marker) = nullptr;
