@@ -3,6 +3,7 @@
 
 #include "engine/sys_appl.h"
 #include "engine/warning_log.h"
+#include "game/game_screens.h"
 #include "game/main_menu_screen.h"
 #include "platform/fs.h"
 #include "render/font.h"
@@ -113,6 +114,7 @@ GameScreen::~GameScreen() {
     // pointing at this one (the hover callback reads both).
     if (qvSysAppl* app = application(); app && app->activeView == this) app->activeView = nullptr;
     if (MainMenuScreen* menu = mainMenu(); menu && menu->currentPage == this) menu->currentPage = nullptr;
+    forgetGameScreen(this);
 }
 
 int GameScreen::onCommand(int command) {
