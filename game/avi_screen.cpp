@@ -62,6 +62,7 @@ AviScreen::AviScreen(qvView* parent, const SurfaceRect& rect)
 
 AviScreen::~AviScreen() {
     if (player_) player_->close();
+    if (qvSysAppl* app = application(); app && app->activeView == this) app->activeView = nullptr;
 }
 
 void AviScreen::play(const std::string& path, int mode) {

@@ -86,6 +86,11 @@ void menuFocusChanged(ControlContainer* container, Control* control) {
     (void)container;
     qvSysAppl* app = application();
     qvView* view = app ? app->activeView : nullptr;
+    // While the application deletes its views one by one, the active view
+    // may already be gone: only a listed view is touched.
+    bool listed = false;
+    for (qvObject* o = app ? app->viewHead : nullptr; o && !listed; o = o->next()) listed = o == view;
+    if (!listed) view = nullptr;
     MainMenuScreen* menu = theMainMenu;
     auto normalOf = [](qvView* v) { return v->ownedCursor.get(); };
     CursorRecord* over = control && activeCursor && activeCursor->mask ? activeCursor.get() : nullptr;

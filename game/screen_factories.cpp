@@ -58,11 +58,11 @@ std::unique_ptr<T> newControl(uint32_t kind, int id) {
 
 constexpr const char* kPushSuffixes[kControlStateCount] = {"_p", "_a", "_ap", "_ap", "_f", nullptr};
 
-// The pictures of the three parts of a slider, by folder and names.
-void setSliderPart(Control& part, const std::string& base, const char* ext, const char* pressed) {
+// A slider part's pictures: "_p" for states 0 and 2, "_a" and "_ap".
+void setSliderPart(Control& part, const std::string& base, const char* ext) {
     const std::string p = base + "_p" + ext;
     setPicture(part, kStateNormal, p);
-    setPicture(part, kStatePressed, pressed ? base + pressed + ext : p);
+    setPicture(part, kStatePressed, p);
     setPicture(part, kStateFocused, base + "_a" + ext);
     setPicture(part, kStateFocusedPressed, base + "_ap" + ext);
 }
@@ -147,9 +147,9 @@ std::unique_ptr<ScrollBar> makeTextureSlider(const char* left, const char* right
     // The bar's setup gives the parts its states; their pictures come after.
     bar->setup(kSliderRange, value, onChange, nullptr, length, kSliderThickness, 0, 0);
     const std::string folder = std::string(pictureFolder()) + "\\";
-    setSliderPart(*bar->startArrow(), folder + left, ".txr", nullptr);
-    setSliderPart(*bar->endArrow(), folder + right, ".txr", nullptr);
-    setSliderPart(*bar->thumb(), folder + "runner", ".txr", nullptr);
+    setSliderPart(*bar->startArrow(), folder + left, ".txr");
+    setSliderPart(*bar->endArrow(), folder + right, ".txr");
+    setSliderPart(*bar->thumb(), folder + "runner", ".txr");
     bar->layout();
     return bar;
 }
@@ -159,9 +159,9 @@ std::unique_ptr<ScrollBar> makeMaskSlider(const char* left, const char* right, i
     auto bar = std::make_unique<ScrollBar>("", kControlMask, kControlMask, kScrollHorizontal);
     applyButtonTemplates(*bar);
     bar->setup(kSliderRange, value, onChange, nullptr, length, kSliderThickness, 0, 0);
-    setSliderPart(*bar->startArrow(), left, ".msk", nullptr);
-    setSliderPart(*bar->endArrow(), right, ".msk", nullptr);
-    setSliderPart(*bar->thumb(), "runner", ".msk", nullptr);
+    setSliderPart(*bar->startArrow(), left, ".msk");
+    setSliderPart(*bar->endArrow(), right, ".msk");
+    setSliderPart(*bar->thumb(), "runner", ".msk");
     bar->layout();
     bar->bottom += kMaskSliderExtraHeight;
     placeControl(*bar, x, y);
@@ -187,8 +187,8 @@ void setListScrollPictures(ListBox& list, int length) {
     ScrollBar* bar = list.scrollBar();
     if (!bar) return;
     for (Control* part : {bar->startArrow(), bar->endArrow(), bar->thumb()}) part->kind = kControlMask;
-    setSliderPart(*bar->startArrow(), "atop", ".msk", nullptr);
-    setSliderPart(*bar->endArrow(), "abot", ".msk", nullptr);
+    setSliderPart(*bar->startArrow(), "atop", ".msk");
+    setSliderPart(*bar->endArrow(), "abot", ".msk");
     for (ControlState& s : bar->thumb()->states) s.mask = nullptr;
     bar->layout();
     placeControl(*bar, kListBarX, kListBarY);

@@ -158,6 +158,35 @@ TEST_F(ControlsTest, WhileCapturingLeavingStoresNothing) {
     EXPECT_EQ(page->captureAction, VVK_HORN);
 }
 
+// As a player does it: a click on the menu's "contr", a click on the horn's
+// entry, a free letter, then a click on another menu button stores it.
+TEST_F(ControlsTest, BindingTheHornWithClicksAndAKey) {
+    for (const char* n : {"m\\contr_p.msk", "m\\graph_p.msk"}) screens::pictures()[n] = {120, 60};
+    app.reset();
+    app = std::make_unique<screens::App>();
+    menu = new MainMenuScreen(app->baseView, {0, 0, 799, 599});
+    app->registerView(menu);
+    page = static_cast<ControlsScreen*>(menu->page(kPageControls));
+    auto send = [&](const InputEvent& e) { app->activeView->filterEvent(e); };
+    auto click = [&](int x, int y) {
+        send(screens::mouse(kWmLButtonDown, x, y));
+        send(screens::mouse(kWmLButtonUp, x, y));
+    };
+    ASSERT_EQ(app->activeView, menu);
+    click(27 + 10, 202 + 10);
+    ASSERT_EQ(menu->currentPage, page);
+    ASSERT_EQ(app->activeView, page);
+    click(221 + 20, 199 + 10 * 20 + 5);  // the eleventh entry of the first column
+    EXPECT_EQ(page->captureAction, VVK_HORN);
+    send(key(kWmKeyDown, 'K'));
+    EXPECT_EQ(page->primaryCode[VVK_HORN], 'K');
+    writeIni("");
+    click(79 + 10, 82 + 10);
+    EXPECT_EQ(readIniInt("EFFECTS", "control", -1, kTruckIni), 0);
+    EXPECT_EQ(currentInputConfig.primary[VVK_HORN], 'K');
+    EXPECT_FALSE(page->isOpen());
+}
+
 TEST_F(ControlsTest, TabMovesToTheNextEntry) {
     page->filterEvent(key(kWmKeyDown, kVkTab));
     page->filterEvent(key(kWmKeyDown, kVkReturn));
