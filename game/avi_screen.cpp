@@ -119,12 +119,23 @@ void AviScreen::finish() {
         case kMovieDemo:
             if (MainMenuScreen* menu = mainMenu()) menu->open();
             break;
-        case 2: if (h.showResult) h.showResult(0); break;
-        case 3: if (h.showResult) h.showResult(2); break;
-        case 4: if (h.showResult) h.showResult(5); break;
-        case 5: if (h.resumeGameAfterClip) h.resumeGameAfterClip(); break;
-        case kMovieNewGame: if (h.beginNewGame) h.beginNewGame(0); break;
-        default: break;
+        case 2:
+            if (h.showResult) h.showResult(0);
+            break;
+        case 3:
+            if (h.showResult) h.showResult(2);
+            break;
+        case 4:
+            if (h.showResult) h.showResult(5);
+            break;
+        case 5:
+            if (h.resumeGameAfterClip) h.resumeGameAfterClip();
+            break;
+        case kMovieNewGame:
+            if (h.beginNewGame) h.beginNewGame(0);
+            break;
+        default:
+            break;
     }
     deactivate();
 }

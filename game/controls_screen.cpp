@@ -47,18 +47,36 @@ struct Entry {
     int label;
 };
 constexpr Entry kEntries[kListedActionCount] = {
-    {VVK_CARV_LEFT, 41}, {VVK_CARV_RIGHT, 40}, {VVK_CARV_ACCEL, 39}, {VVK_CARV_BRAKE, 38},
-    {VVK_CARV_HANDBRAKE, 37}, {VVK_CARV_GEARUP, 36}, {VVK_CARV_GEARDOWN, 35}, {VVK_START_ENGINE, 63},
-    {VVK_BEAMS, 62}, {VVK_ATTACH_SEMITRAILER, 64}, {VVK_HORN, 30}, {VVK_WIPER, 29},
-    {VVK_PAGER_NEXT, 65}, {VVK_VIEWER_OUTSIDEVIEWMODE, 26}, {VVK_CAM_LEFT, 25}, {VVK_CAM_RIGHT, 24},
-    {VVK_CAM_NEAR, 23}, {VVK_CAM_FAR, 22}, {VVK_MAP, 21}, {VVK_BUY, 18},
-    {VVK_SELL, 17}, {VVK_TV, 102},
+    {VVK_CARV_LEFT, 41},
+    {VVK_CARV_RIGHT, 40},
+    {VVK_CARV_ACCEL, 39},
+    {VVK_CARV_BRAKE, 38},
+    {VVK_CARV_HANDBRAKE, 37},
+    {VVK_CARV_GEARUP, 36},
+    {VVK_CARV_GEARDOWN, 35},
+    {VVK_START_ENGINE, 63},
+    {VVK_BEAMS, 62},
+    {VVK_ATTACH_SEMITRAILER, 64},
+    {VVK_HORN, 30},
+    {VVK_WIPER, 29},
+    {VVK_PAGER_NEXT, 65},
+    {VVK_VIEWER_OUTSIDEVIEWMODE, 26},
+    {VVK_CAM_LEFT, 25},
+    {VVK_CAM_RIGHT, 24},
+    {VVK_CAM_NEAR, 23},
+    {VVK_CAM_FAR, 22},
+    {VVK_MAP, 21},
+    {VVK_BUY, 18},
+    {VVK_SELL, 17},
+    {VVK_TV, 102},
 };
 
 struct DisplayNames {
     char text[kDisplayNameCount][8] = {};
     DisplayNames() {
-        auto set = [this](int code, const char* name) { std::snprintf(text[code], sizeof text[code], "%s", name); };
+        auto set = [this](int code, const char* name) {
+            std::snprintf(text[code], sizeof text[code], "%s", name);
+        };
         set(9, "Tab");
         set(13, "Enter");
         set(32, "Space");
@@ -84,7 +102,8 @@ struct DisplayNames {
         set(188, "<");
         set(190, ">");
         set(kMouseLeftButton, "LMouse");
-        for (int b = 0; b < kJoystickButtonCodes; ++b) std::snprintf(text[kFirstJoystickCode + b], 8, "J B%d", b + 1);
+        for (int b = 0; b < kJoystickButtonCodes; ++b)
+            std::snprintf(text[kFirstJoystickCode + b], 8, "J B%d", b + 1);
         for (int h = 0; h < 4; ++h) std::snprintf(text[kHatUp + h], 8, "POV %d", h + 1);
         static const char* const variants[kAxisVariants] = {"+", "-", "+F", "-F"};
         for (int a = 0; a < kCaptureAxes; ++a)
@@ -121,10 +140,28 @@ void clearCurrentPage() {
 }  // namespace
 
 const int kListedActions[kListedActionCount] = {
-    VVK_CARV_LEFT, VVK_CARV_RIGHT, VVK_CARV_ACCEL, VVK_CARV_BRAKE, VVK_CARV_HANDBRAKE, VVK_CARV_GEARUP,
-    VVK_CARV_GEARDOWN, VVK_START_ENGINE, VVK_BEAMS, VVK_ATTACH_SEMITRAILER, VVK_HORN, VVK_WIPER,
-    VVK_PAGER_NEXT, VVK_VIEWER_OUTSIDEVIEWMODE, VVK_CAM_LEFT, VVK_CAM_RIGHT, VVK_CAM_NEAR, VVK_CAM_FAR,
-    VVK_MAP, VVK_BUY, VVK_SELL, VVK_TV,
+    VVK_CARV_LEFT,
+    VVK_CARV_RIGHT,
+    VVK_CARV_ACCEL,
+    VVK_CARV_BRAKE,
+    VVK_CARV_HANDBRAKE,
+    VVK_CARV_GEARUP,
+    VVK_CARV_GEARDOWN,
+    VVK_START_ENGINE,
+    VVK_BEAMS,
+    VVK_ATTACH_SEMITRAILER,
+    VVK_HORN,
+    VVK_WIPER,
+    VVK_PAGER_NEXT,
+    VVK_VIEWER_OUTSIDEVIEWMODE,
+    VVK_CAM_LEFT,
+    VVK_CAM_RIGHT,
+    VVK_CAM_NEAR,
+    VVK_CAM_FAR,
+    VVK_MAP,
+    VVK_BUY,
+    VVK_SELL,
+    VVK_TV,
 };
 
 bool actionListed(int action) {
@@ -193,7 +230,8 @@ void ControlsScreen::activate() {
     savedPrimary_ = primaryCode;
     savedSecondary_ = secondaryCode;
     takeBaseline(inputState);
-    for (int b = 0; b < kCaptureButtons; ++b) buttonsDown_[b] = inputState.controls[kFirstJoystickCode + b].down;
+    for (int b = 0; b < kCaptureButtons; ++b)
+        buttonsDown_[b] = inputState.controls[kFirstJoystickCode + b].down;
     for (int h = 0; h < 4; ++h) hatDown_[h] = inputState.controls[kHatUp + h].down;
 }
 
@@ -216,7 +254,8 @@ void ControlsScreen::applyBindingsToConfig() {
     const int onAxis = gameOptions().inputConfigIndex != 0 ? 1 : 0;
     config.pedalsOnAxis = onAxis;
     config.steerOnAxis = onAxis;
-    for (auto [axis, invert] : {std::pair{config.steerAxis, config.steerInvert}, {config.accelAxis, config.accelInvert},
+    for (auto [axis, invert] : {std::pair{config.steerAxis, config.steerInvert},
+                                {config.accelAxis, config.accelInvert},
                                 {config.brakeAxis, config.brakeInvert}})
         if (axis != kNoAxis) inputState.axes[axis].invert = invert;
     for (ControlSlot& slot : inputState.controls) slot.held = 0;
@@ -242,7 +281,8 @@ int ControlsScreen::captureControl(int code) {
         const size_t a = static_cast<size_t>(i);
         // A control that an action off the list uses stays with it: the
         // player cannot reach that action here to bind it anew.
-        if (primaryCode[a] == code || secondaryCode[a] == code || (ownSecondary != -1 && secondaryCode[a] == ownSecondary))
+        if (primaryCode[a] == code || secondaryCode[a] == code ||
+            (ownSecondary != -1 && secondaryCode[a] == ownSecondary))
             return kCaptureIgnored;
     }
     const size_t a = static_cast<size_t>(captureAction);
@@ -310,7 +350,8 @@ void ControlsScreen::drawNames() {
             if (action == captureAction && blink_) continue;
             const int x = list_->left + c->left, y = list_->top + c->top + fontHeightOf(font);
             if (const char* n = controlDisplayName(primaryCode[static_cast<size_t>(action)]))
-                surface()->drawTextClipped(*font, x + kPrimaryColumn, y, kSecondaryColumn - kPrimaryColumn, kTextColour, n);
+                surface()->drawTextClipped(*font, x + kPrimaryColumn, y, kSecondaryColumn - kPrimaryColumn,
+                                           kTextColour, n);
             if (const char* n = controlDisplayName(secondaryCode[static_cast<size_t>(action)]))
                 surface()->drawTextClipped(*font, x + kSecondaryColumn, y, kEntryWidth, kTextColour, n);
         }
@@ -319,7 +360,8 @@ void ControlsScreen::drawNames() {
     if (!large) return;
     const std::string name = shownConfigName(currentInputConfig.name);
     const int x = kConfigNameX + (kConfigNameWidth - textWidthOf(large, name.c_str())) / 2;
-    surface()->drawTextClipped(*large, x, kConfigNameY + fontHeightOf(large), kConfigNameWidth, kTextColour, name.c_str());
+    surface()->drawTextClipped(*large, x, kConfigNameY + fontHeightOf(large), kConfigNameWidth, kTextColour,
+                               name.c_str());
 }
 
 int ControlsScreen::filterEvent(const InputEvent& event) {
@@ -386,8 +428,8 @@ void ControlsScreen::onScreenCommand(int id) {
             return;
         }
         default:
-            if (id >= kControlsEntryFirst && id < kControlsEntryFirst + kGameActionCount && captureAction < 0 &&
-                actionListed(id - kControlsEntryFirst)) {
+            if (id >= kControlsEntryFirst && id < kControlsEntryFirst + kGameActionCount &&
+                captureAction < 0 && actionListed(id - kControlsEntryFirst)) {
                 captureAction = id - kControlsEntryFirst;
                 takeBaseline(inputState);
             }

@@ -15,7 +15,8 @@
 SurfaceRect frontEndRectangle(int width, int height) {
     const int left = std::max(0, (width - kFrontEndWidth) / 2);
     const int top = std::max(0, (height - kFrontEndHeight) / 2);
-    return {left, top, std::min(width, left + kFrontEndWidth) - 1, std::min(height, top + kFrontEndHeight) - 1};
+    return {left, top, std::min(width, left + kFrontEndWidth) - 1,
+            std::min(height, top + kFrontEndHeight) - 1};
 }
 
 qvView* createFrontEnd(qvSysAppl& app) {

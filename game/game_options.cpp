@@ -32,7 +32,8 @@ void readGameOptions(const char* file, int inputConfigCount) {
     o.carTruckOption = readIniInt("EFFECTS", "cartruck", 0, file);
     o.vmodeOption = switchOn(file, "EFFECTS", "vmode", "off") ? 1 : 0;
     o.musicOn = switchOn(file, "ENV", "music", "on") ? 1 : 0;
-    if (o.musicOn) scanMusicFolder(platform::profileGetString(file, "INSTALL", "music", ".", kMusicFolderBuffer));
+    if (o.musicOn)
+        scanMusicFolder(platform::profileGetString(file, "INSTALL", "music", ".", kMusicFolderBuffer));
     o.installMode = gameOptions().installMode;
     gameOptions() = o;
 }

@@ -1,6 +1,9 @@
 // The screen pair, its templates, pictures, fonts and cursors.
 #include "game/game_screen.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/sys_appl.h"
 #include "engine/warning_log.h"
 #include "game/game_screens.h"
@@ -12,6 +15,11 @@
 namespace {
 
 PictureLookup pictureLookup = nullptr;
+
+std::vector<const GameScreen*>& liveScreens() {
+    static std::vector<const GameScreen*> screens;
+    return screens;
+}
 
 constexpr int kDepthCodeMask = 0xF;
 constexpr int kPixelFormat555 = 3;
@@ -107,9 +115,18 @@ std::unique_ptr<CursorRecord> newMenuCursor() {
 }
 
 GameScreen::GameScreen(qvView* parent, const SurfaceRect& rect, uint32_t panelKind, Font* font)
-    : ScreenController(parent, rect.left, rect.top, rect.right, rect.bottom, panelKind, font, 0) {}
+    : ScreenController(parent, rect.left, rect.top, rect.right, rect.bottom, panelKind, font, 0) {
+    liveScreens().push_back(this);
+}
+
+bool isLiveScreen(const qvView* view) {
+    const auto& live = liveScreens();
+    return view && std::find(live.begin(), live.end(), view) != live.end();
+}
 
 GameScreen::~GameScreen() {
+    auto& live = liveScreens();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
     // Views go one by one at the end of the program: nothing may keep
     // pointing at this one (the hover callback reads both).
     if (qvSysAppl* app = application(); app && app->activeView == this) app->activeView = nullptr;

@@ -134,6 +134,9 @@ public:
     void setCursor(std::unique_ptr<CursorRecord> record);
 };
 
+// True while the view is a game screen that has not been deleted.
+bool isLiveScreen(const qvView* view);
+
 // The distance test of the front end's round centre: true when (x, y) lies
 // farther than `radius` pixels from (400, 327).
 constexpr int kCentreX = 400;

@@ -141,13 +141,15 @@ GraphicsScreen::GraphicsScreen(qvView* parent, const SurfaceRect& rect)
     constexpr struct {
         const char* picture;
         int x, y;
-    } kSizeButtons[kSizeCount] = {{"g\\small", 329, 293}, {"g\\med", 441, 293}, {"g\\large", 329, 330}, {"g\\huge", 441, 330}};
+    } kSizeButtons[kSizeCount] = {
+        {"g\\small", 329, 293}, {"g\\med", 441, 293}, {"g\\large", 329, 330}, {"g\\huge", 441, 330}};
     for (int i = 0; i < kSizeCount; ++i)
-        sizeButtons_[i] = sizes->addChild(
-            makeRadioButton(kSizeButtons[i].picture, kGraphicsSizeFirst + i, kSizeButtons[i].x, kSizeButtons[i].y, false));
+        sizeButtons_[i] = sizes->addChild(makeRadioButton(kSizeButtons[i].picture, kGraphicsSizeFirst + i,
+                                                          kSizeButtons[i].x, kSizeButtons[i].y, false));
     sizes->fitToContent();
     options->addChild(std::move(sizes));
-    processorSlider_ = options->addChild(makeMaskSlider("aleft", "aright", &processorDetail, 349, 405, nullptr, 182));
+    processorSlider_ =
+        options->addChild(makeMaskSlider("aleft", "aright", &processorDetail, 349, 405, nullptr, 182));
     videoSlider_ = options->addChild(makeMaskSlider("aleft", "aright", &videoDetail, 349, 370, nullptr, 182));
     options->fitToContent();
     panel.addChild(std::move(options));
@@ -182,8 +184,10 @@ int GraphicsScreen::checkVideoMode(int adapter, const char* key, int width, int 
             isUsable = 0;
             why = kReasonTextureMemory;
             return 0;
-        case kProbeUnknown: break;
-        default: return 0;
+        case kProbeUnknown:
+            break;
+        default:
+            return 0;
     }
     const ModeProbe probe = testMode(adapter, width, height, kDepthCode, kProbeFlags | kProbeTestBit);
     isUsable = probe.usable ? 1 : 0;
@@ -195,7 +199,10 @@ int GraphicsScreen::checkVideoMode(int adapter, const char* key, int width, int 
         writeIniInt(drv.c_str(), "vmem", static_cast<long>(probe.videoMemory), kTruckIni);
         displayChoice().pixelFormat = probe.pixelFormat;
     }
-    writeIniInt(drv.c_str(), key, probe.usable ? kProbeUsable : probe.reason == kReasonNoMode ? kProbeNoMode : kProbeOther,
+    writeIniInt(drv.c_str(), key,
+                probe.usable                    ? kProbeUsable
+                : probe.reason == kReasonNoMode ? kProbeNoMode
+                                                : kProbeOther,
                 kTruckIni);
     return 1;
 }
@@ -212,7 +219,8 @@ int GraphicsScreen::detectAdapterModes(int adapter) {
     auto checkAll = [&] {
         int probed = 0;
         for (int i = 0; i < kSizeCount; ++i)
-            probed |= checkVideoMode(adapter, kSizes[i].key, kSizes[i].width, kSizes[i].height, found[i], why[i]);
+            probed |=
+                checkVideoMode(adapter, kSizes[i].key, kSizes[i].width, kSizes[i].height, found[i], why[i]);
         return probed;
     };
     auto anyUsable = [&] { return std::any_of(found, found + kSizeCount, [](int u) { return u != 0; }); };
@@ -289,7 +297,8 @@ void GraphicsScreen::execute() {
     Font* large = menuFonts().large.get();
     if (!large) return;
     const int x = kNameX + (kNameWidth - textWidthOf(large, adapterName.c_str())) / 2;
-    surface()->drawTextClipped(*large, x, kNameY + fontHeightOf(large), kNameWidth, kTextColour, adapterName.c_str());
+    surface()->drawTextClipped(*large, x, kNameY + fontHeightOf(large), kNameWidth, kTextColour,
+                               adapterName.c_str());
 }
 
 void GraphicsScreen::switchAdapterDisplay() {

@@ -40,23 +40,31 @@ struct MenuButton {
     int x, y;
 };
 constexpr MenuButton kMenuButtons[] = {
-    {"m\\recor", kMenuRecords, 79, 452},   {"m\\singl", kMenuSingle, 596, 82},
-    {"m\\contr", kMenuControls, 27, 202},  {"m\\multi", kMenuMultiplayer, 648, 202},
-    {"m\\chang", kMenuDriver, 648, 332},   {"m\\demo", kMenuDemo, 27, 332},
-    {"m\\graph", kMenuGraphics, 79, 82},   {"m\\exit", kMenuExit, 596, 452},
+    {"m\\recor", kMenuRecords, 79, 452},  {"m\\singl", kMenuSingle, 596, 82},
+    {"m\\contr", kMenuControls, 27, 202}, {"m\\multi", kMenuMultiplayer, 648, 202},
+    {"m\\chang", kMenuDriver, 648, 332},  {"m\\demo", kMenuDemo, 27, 332},
+    {"m\\graph", kMenuGraphics, 79, 82},  {"m\\exit", kMenuExit, 596, 452},
 };
 
 // The page each button switches to.
 int pageOfButton(int id) {
     switch (id) {
-        case kMenuRecords: return kPageRecords;
-        case kMenuSingle: return kPageSingleGame;
-        case kMenuControls: return kPageControls;
-        case kMenuMultiplayer: return kPageMultiplayer;
-        case kMenuDriver: return kPageDriver;
-        case kMenuGraphics: return kPageGraphics;
-        case kMenuExit: return kPageExit;
-        default: return -1;
+        case kMenuRecords:
+            return kPageRecords;
+        case kMenuSingle:
+            return kPageSingleGame;
+        case kMenuControls:
+            return kPageControls;
+        case kMenuMultiplayer:
+            return kPageMultiplayer;
+        case kMenuDriver:
+            return kPageDriver;
+        case kMenuGraphics:
+            return kPageGraphics;
+        case kMenuExit:
+            return kPageExit;
+        default:
+            return -1;
     }
 }
 
@@ -87,10 +95,8 @@ void menuFocusChanged(ControlContainer* container, Control* control) {
     qvSysAppl* app = application();
     qvView* view = app ? app->activeView : nullptr;
     // While the application deletes its views one by one, the active view
-    // may already be gone: only a listed view is touched.
-    bool listed = false;
-    for (qvObject* o = app ? app->viewHead : nullptr; o && !listed; o = o->next()) listed = o == view;
-    if (!listed) view = nullptr;
+    // may already be gone: only a screen that still exists is touched.
+    if (!isLiveScreen(view)) view = nullptr;
     MainMenuScreen* menu = theMainMenu;
     auto normalOf = [](qvView* v) { return v->ownedCursor.get(); };
     CursorRecord* over = control && activeCursor && activeCursor->mask ? activeCursor.get() : nullptr;
@@ -241,10 +247,12 @@ int MainMenuScreen::filterEvent(const InputEvent& event) {
         return currentPage->filterEvent(event);
     const int taken = GameScreen::filterEvent(event);
     if (taken) {
-        if (app && app->activeView != this && event.message == platform::kWmLButtonDown) app->setActiveView(this);
+        if (app && app->activeView != this && event.message == platform::kWmLButtonDown)
+            app->setActiveView(this);
         return 1;
     }
-    if (app && app->activeView == this && currentPage && !isMouseMove(event)) return currentPage->filterEvent(event);
+    if (app && app->activeView == this && currentPage && !isMouseMove(event))
+        return currentPage->filterEvent(event);
     return 1;
 }
 
@@ -261,13 +269,15 @@ void MainMenuScreen::onScreenCommand(int id) {
     const int which = pageOfButton(id);
     if (which < 0) return;
     if (id == kMenuSingle) gameOptions().networkRole = kRoleSingle;
-    if (id == kMenuDriver && frontEndHooks().clearDriverFromMultiplayer) frontEndHooks().clearDriverFromMultiplayer();
+    if (id == kMenuDriver && frontEndHooks().clearDriverFromMultiplayer)
+        frontEndHooks().clearDriverFromMultiplayer();
     switchScreen(pages_[which]);
 }
 
 int frontEndFilterEvent(GameScreen& page, const InputEvent& event) {
     MainMenuScreen* menu = mainMenu();
-    if (menu && isMouseMove(event) && fartherThan(event.x, event.y, kCentreRadius)) return menu->filterEvent(event);
+    if (menu && isMouseMove(event) && fartherThan(event.x, event.y, kCentreRadius))
+        return menu->filterEvent(event);
     const int taken = page.GameScreen::filterEvent(event);
     if (taken || !page.isActiveView() || isMouseMove(event) || !menu) return 1;
     return menu->filterEvent(event);

@@ -67,7 +67,8 @@ void openMainMenu() {
 }  // namespace
 
 PopupScreen::PopupScreen(qvView* parent, const SurfaceRect& rect, int kind)
-    : GameScreen(parent, rect, kPanelNoPicture, menuFonts().menu.get()), kind_(std::clamp(kind, 0, kPopupKinds - 1)) {
+    : GameScreen(parent, rect, kPanelNoPicture, menuFonts().menu.get()),
+      kind_(std::clamp(kind, 0, kPopupKinds - 1)) {
     const PopupLayout& layout = kLayouts[kind_];
     auto group = makeGroup(kControlMask, layout.picture);
     if (Mask* picture = group->states[0].mask) {
@@ -233,13 +234,22 @@ void PopupScreen::drawTexts() {
                     drawCentred(46, 282, 157);
                     drawCentred(47, 297, 157);
                     break;
-                case kMessageGateClosed: drawCentred(96, 292); break;
-                case kMessageNoGroup: drawCentred(68, 292); break;
-                case kMessageSessionLost: drawCentred(309, 292); break;
-                default: break;
+                case kMessageGateClosed:
+                    drawCentred(96, 292);
+                    break;
+                case kMessageNoGroup:
+                    drawCentred(68, 292);
+                    break;
+                case kMessageSessionLost:
+                    drawCentred(309, 292);
+                    break;
+                default:
+                    break;
             }
             break;
-        case kPopupRetry: drawAt(67, 260, 292); break;
+        case kPopupRetry:
+            drawAt(67, 260, 292);
+            break;
         case kPopupHosting: {
             if (!(h.hosting && h.hosting())) break;
             drawAt(76, 260, 292);
@@ -270,7 +280,8 @@ void PopupScreen::drawTexts() {
             drawCentred(121, 307);
             drawCentred(122, 322);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -341,6 +352,7 @@ void PopupScreen::onScreenCommand(int id) {
                 if (menu && menu->page(kPageSingleGame)) menu->page(kPageSingleGame)->open();
             }
             return;
-        default: return;
+        default:
+            return;
     }
 }

@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // What was read whole writes back within the record's limits.
         const auto again = encodeSessionSetup(setup);
         SessionSetup back;
-        if (!decodeSessionSetup(again.data(), again.size(), back) || back.names != setup.names) __builtin_trap();
+        if (!decodeSessionSetup(again.data(), again.size(), back) || back.names != setup.names)
+            __builtin_trap();
     }
     return 0;
 }

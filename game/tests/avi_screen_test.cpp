@@ -22,8 +22,8 @@ public:
         return 0;
     }
     bool step(int x, int y, int width, int height) override {
-        journal.push_back("step " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) +
-                          " " + std::to_string(height));
+        journal.push_back("step " + std::to_string(x) + " " + std::to_string(y) + " " +
+                          std::to_string(width) + " " + std::to_string(height));
         return --left_ < 0;
     }
     void close() override { journal.push_back("close"); }
@@ -49,7 +49,8 @@ protected:
         ScreenFixture::SetUp();
         journal.clear();
         stepsBeforeEnd = 1;
-        setMoviePlaybackFactory([]() -> std::unique_ptr<MoviePlayback> { return std::make_unique<FakePlayback>(); });
+        setMoviePlaybackFactory(
+            []() -> std::unique_ptr<MoviePlayback> { return std::make_unique<FakePlayback>(); });
         installFrontEndHooks(recordingHooks());
         writeIni("[INSTALL]\nmovie=.\\movies\n");
         dir.write("movies/Korsend.avi", "x");
@@ -67,7 +68,8 @@ protected:
     }
     // Draws until the screen closes (at most a few frames).
     void runMovie() {
-        for (int i = 0; i < 5 && menu->videoScreen()->flags & kViewActive; ++i) menu->videoScreen()->execute();
+        for (int i = 0; i < 5 && menu->videoScreen()->flags & kViewActive; ++i)
+            menu->videoScreen()->execute();
     }
     MainMenuScreen* menu = nullptr;
 };

@@ -101,7 +101,8 @@ TEST_F(ControlsTest, TheShifterRefusesItsGearButtonsAndTheHat) {
     gameOptions().inputConfigIndex = 1;
     page->loadBindingsFromConfig();
     page->onScreenCommand(kControlsEntryFirst + VVK_BEAMS);
-    for (int refused : {259, 260, 264, 265, 291, 292, 293, 294}) EXPECT_EQ(page->captureControl(refused), kCaptureIgnored);
+    for (int refused : {259, 260, 264, 265, 291, 292, 293, 294})
+        EXPECT_EQ(page->captureControl(refused), kCaptureIgnored);
     EXPECT_EQ(page->captureControl(261), kCaptureBound);
 }
 
@@ -111,7 +112,7 @@ TEST_F(ControlsTest, JoystickAxesNeedAClearMovementFromWhereTheyRest) {
         float rest, now;
         int code;  // -1: not offered
     } cases[] = {
-        {0.0f, 0.55f, -1}, {0.0f, 0.56f, 300}, {0.0f, -0.6f, 301},
+        {0.0f, 0.55f, -1}, {0.0f, 0.56f, 300},  {0.0f, -0.6f, 301},
         {0.8f, -0.5f, -1}, {0.8f, -0.65f, 303}, {-0.9f, 0.6f, 302},
     };
     for (const Case& c : cases) {

@@ -25,7 +25,8 @@ class GameScreenTest : public screens::ScreenFixture {
 protected:
     void SetUp() override {
         ScreenFixture::SetUp();
-        for (const char* n : {"g\\b_p.txr", "g\\t_p.txr", "g\\r1_p.txr", "g\\r2_p.txr", "g\\d_p.txr", "g\\d_f.txr"})
+        for (const char* n :
+             {"g\\b_p.txr", "g\\t_p.txr", "g\\r1_p.txr", "g\\r2_p.txr", "g\\d_p.txr", "g\\d_f.txr"})
             pictures()[n] = {40, 20};
         screen = new Recording(app->baseView);
         app->registerView(screen);

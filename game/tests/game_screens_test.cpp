@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/tests/control_fakes.h"
 #include "engine/pixel_formats.h"
+#include "engine/tests/control_fakes.h"
 #include "game/map_line.h"
 #include "game/tests/screen_fixture.h"
 
@@ -15,7 +15,8 @@ std::vector<std::string> journal;
 class Made : public GameScreen {
 public:
     Made(qvView* parent, const SurfaceRect& rect, int screen, int kind)
-        : GameScreen(parent, rect, kPanelNoPicture, nullptr), tag(std::to_string(screen) + "/" + std::to_string(kind)) {
+        : GameScreen(parent, rect, kPanelNoPicture, nullptr),
+          tag(std::to_string(screen) + "/" + std::to_string(kind)) {
         journal.push_back("make " + tag);
     }
     ~Made() override { journal.push_back("delete " + tag); }
@@ -49,8 +50,8 @@ TEST_F(GameScreensTest, EachGameStartReplacesTheScreens) {
 
     journal.clear();
     createGameScreens(app->baseView, {0, 0, 799, 599});
-    EXPECT_EQ(journal, (std::vector<std::string>{"delete 0/0", "make 0/0", "delete 8/0", "make 8/0", "delete 11/3",
-                                                 "make 11/3"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"delete 0/0", "make 0/0", "delete 8/0", "make 8/0",
+                                                 "delete 11/3", "make 11/3"}));
     // The application's end deletes them; the registry lets go.
     app.reset();
     EXPECT_EQ(inGameScreen(kScreenLoad), nullptr);
@@ -67,7 +68,8 @@ TEST(MapLine, SegmentsAreScaledAndKeptInTheMapWindowWhenRestricted) {
     struct Case {
         MapSegment segment;
         bool drawn;
-    } edges[] = {{{0, 50, 93, 50}, true}, {{0, 50, 94, 50}, false}, {{0, 16, 0, 116}, true}, {{0, 16, 0, 117}, false}};
+    } edges[] = {
+        {{0, 50, 93, 50}, true}, {{0, 50, 94, 50}, false}, {{0, 16, 0, 116}, true}, {{0, 16, 0, 117}, false}};
     for (const Case& c : edges)
         EXPECT_EQ(drawMapLine(surface, c.segment, 2, 3, 40, 102, true, kPixelFormat565), c.drawn);
     EXPECT_TRUE(drawMapLine(surface, {0, 0, 500, 500}, 1, 1, 0, 0, false, kPixelFormat565));

@@ -136,7 +136,8 @@ TEST_F(GraphicsTest, TheChosenSizeFollowsTheVideoDetail) {
 }
 
 TEST_F(GraphicsTest, CachedResultsSkipTheProbesAndKeepTheDetails) {
-    writeIni("[DRV1]\nname=Old adapter\nvpas=0\nvpam=0\nvpal=0\nvpasl=0\n[EFFECTS]\ndtl=12\ngrf=34\nvideo=306\n");
+    writeIni(
+        "[DRV1]\nname=Old adapter\nvpas=0\nvpam=0\nvpal=0\nvpasl=0\n[EFFECTS]\ndtl=12\ngrf=34\nvideo=306\n");
     build();
     EXPECT_EQ(fake.probes, 0);
     EXPECT_EQ(effect("dtl"), 12);

@@ -36,7 +36,9 @@ Net* net = nullptr;
 
 FrontEndHooks fakeHooks() {
     FrontEndHooks h;
-    h.openSession = [](const char* address) { net->journal.push_back(address ? std::string("open ") + address : "open host"); };
+    h.openSession = [](const char* address) {
+        net->journal.push_back(address ? std::string("open ") + address : "open host");
+    };
     h.closeSession = [] { net->journal.push_back("close"); };
     h.gateOpen = [] { return net->gate; };
     h.joinedAsGuest = [] { return net->joined; };

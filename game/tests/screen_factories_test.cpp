@@ -16,8 +16,9 @@ using FactoryTest = screens::ScreenFixture;
 // The picture of each state, "" where there is none.
 std::vector<std::string> stateNames(const Control& c) {
     std::vector<std::string> names;
-    for (const ControlState& s : c.states) names.push_back(nameOf(s.texture ? static_cast<const void*>(s.texture)
-                                                                           : static_cast<const void*>(s.mask)));
+    for (const ControlState& s : c.states)
+        names.push_back(
+            nameOf(s.texture ? static_cast<const void*>(s.texture) : static_cast<const void*>(s.mask)));
     return names;
 }
 
@@ -33,15 +34,29 @@ TEST_F(FactoryTest, PictureNamesPerStateFollowTheFactoryAndThePixelMode) {
         int pixelFormat;  // 3 is the 15-bit display
         std::vector<std::string> names;
     } cases[] = {
-        {"texture", 0, {"m_16\\ok_p.txr", "m_16\\ok_a.txr", "m_16\\ok_ap.txr", "m_16\\ok_ap.txr", "m_16\\ok_f.txr", ""}},
-        {"texture", 3, {"m_15\\ok_p.txr", "m_15\\ok_a.txr", "m_15\\ok_ap.txr", "m_15\\ok_ap.txr", "m_15\\ok_f.txr", ""}},
+        {"texture",
+         0,
+         {"m_16\\ok_p.txr", "m_16\\ok_a.txr", "m_16\\ok_ap.txr", "m_16\\ok_ap.txr", "m_16\\ok_f.txr", ""}},
+        {"texture",
+         3,
+         {"m_15\\ok_p.txr", "m_15\\ok_a.txr", "m_15\\ok_ap.txr", "m_15\\ok_ap.txr", "m_15\\ok_f.txr", ""}},
         {"flat", 3, {"g\\ok_p.txr", "g\\ok_a.txr", "g\\ok_ap.txr", "g\\ok_ap.txr", "g\\ok_f.txr", ""}},
         {"mask", 0, {"g\\ok_p.msk", "g\\ok_a.msk", "g\\ok_ap.msk", "g\\ok_ap.msk", "g\\ok_f.msk", ""}},
-        {"toggle", 3, {"m_15\\ok_p.txr", "m_15\\ok_a.txr", "m_15\\ok_pp.txr", "m_15\\ok_ap.txr", "m_15\\ok_n.txr", ""}},
-        {"placedToggle", 0, {"g\\ok_p.txr", "g\\ok_a.txr", "g\\ok_pp.txr", "g\\ok_ap.txr", "", "g\\ok_ph.txr"}},
-        {"radio", 0, {"g\\ok_p.txr", "g\\ok_a.txr", "g\\ok_pp.txr", "g\\ok_ap.txr", "g\\ok_f.txr", "g\\ok_ph.txr"}},
-        {"replay", 3, {"m15\\vtrok_p.txr", "m15\\vtrok_a.txr", "m15\\vtrok_ap.txr", "m15\\vtrok_ap.txr", "", ""}},
-        {"replay", 0, {"m16\\vtrok_p.txr", "m16\\vtrok_a.txr", "m16\\vtrok_ap.txr", "m16\\vtrok_ap.txr", "", ""}},
+        {"toggle",
+         3,
+         {"m_15\\ok_p.txr", "m_15\\ok_a.txr", "m_15\\ok_pp.txr", "m_15\\ok_ap.txr", "m_15\\ok_n.txr", ""}},
+        {"placedToggle",
+         0,
+         {"g\\ok_p.txr", "g\\ok_a.txr", "g\\ok_pp.txr", "g\\ok_ap.txr", "", "g\\ok_ph.txr"}},
+        {"radio",
+         0,
+         {"g\\ok_p.txr", "g\\ok_a.txr", "g\\ok_pp.txr", "g\\ok_ap.txr", "g\\ok_f.txr", "g\\ok_ph.txr"}},
+        {"replay",
+         3,
+         {"m15\\vtrok_p.txr", "m15\\vtrok_a.txr", "m15\\vtrok_ap.txr", "m15\\vtrok_ap.txr", "", ""}},
+        {"replay",
+         0,
+         {"m16\\vtrok_p.txr", "m16\\vtrok_a.txr", "m16\\vtrok_ap.txr", "m16\\vtrok_ap.txr", "", ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.factory) + " " + std::to_string(c.pixelFormat));

@@ -43,10 +43,8 @@ TEST(SessionSetup, HostileRecordsAreRefusedWhole) {
         size_t size;
         int offset, value;  // one byte changed (offset -1: none)
     } cases[] = {
-        {"shorter than its head", 9, -1, 0},
-        {"shorter than its names", 49, -1, 0},
-        {"nine stations", kSessionSetupSize, 4, 9},
-        {"nine names", kSessionSetupSize, 5, 9},
+        {"shorter than its head", 9, -1, 0},        {"shorter than its names", 49, -1, 0},
+        {"nine stations", kSessionSetupSize, 4, 9}, {"nine names", kSessionSetupSize, 5, 9},
         {"255 names", kSessionSetupSize, 5, 255},
     };
     for (const Case& c : cases) {
