@@ -141,6 +141,13 @@ public:
         calls.push_back("draw " + std::to_string(vertexCount) + " " + std::to_string(indexCount));
         return failDraws ? 0x887602D0u : 0;
     }
+    void setVegetationMaterial(const MaterialRecord* material) override {
+        calls.push_back(std::string("vegetation material ") + (material ? material->name : "null"));
+    }
+    uint32_t drawVegetation(const VegetationVertex*, int vertexCount) override {
+        calls.push_back("vegetation " + std::to_string(vertexCount));
+        return 0;
+    }
 
     std::vector<std::string> calls;
     bool failDraws = false;
