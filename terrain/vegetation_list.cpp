@@ -54,7 +54,7 @@ bool vegetationMirrored(float x, float y) {
 VegetationList::VegetationList(VegetationModuleFinder owner, int itemCount, const char* materialName,
                                const char* moduleName)
     : owner_(owner),
-      capacity_(itemCount > 0 ? 3 * itemCount : 0),
+      capacity_(itemCount > 0 ? kVegetationItemVertices * itemCount : 0),
       materialName_(materialName ? materialName : ""),
       moduleName_(moduleName ? moduleName : "") {
     if (capacity_ > 0) vertices_ = std::make_unique<VegetationVertex[]>(static_cast<size_t>(capacity_));

@@ -30,10 +30,13 @@ inline constexpr uint32_t kVegetationVertexFormat = 0x142;
 inline constexpr int kVegetationBatch = 1023;
 // Item types 0 and 1 are single triangles, 2 … 8 quads.
 inline constexpr int kVegetationItemTypes = 9;
+// Room for one quad (two triangles) per item, so that a list whose items
+// are all trees holds every tree of its grid.
+inline constexpr int kVegetationItemVertices = 6;
 
 class VegetationList {
 public:
-    // Room for three vertices per item; rebuilds the lattice tables.
+    // Room for a quad per item; rebuilds the lattice tables.
     VegetationList(VegetationModuleFinder owner, int itemCount, const char* materialName, const char* moduleName);
     ~VegetationList();
     VegetationList(const VegetationList&) = delete;

@@ -127,18 +127,17 @@ TEST_F(VegetationListTest, ColourTakesAlphaFromBrightnessAndGreyFromTheLight) {
 }
 
 TEST_F(VegetationListTest, AFullListDropsWhatDoesNotFit) {
-    // Room for two items, six vertices: one quad fills it.
+    // Room for two items: two quads fill it.
     VegetationList list(&finder, 2, "kust", "aa");
-    list.addItem(qvVector(), qvVector(1, 0, 0), 1, 1, 2);
-    EXPECT_EQ(list.count(), 6);
-    list.addItem(qvVector(), qvVector(1, 0, 0), 1, 1, 2);
-    EXPECT_EQ(list.count(), 6);
-    // Three items: a triangle, then a quad cut after its first triangle.
+    for (int k = 0; k < 3; ++k) list.addItem(qvVector(), qvVector(1, 0, 0), 1, 1, 2);
+    EXPECT_EQ(list.count(), 12);
+    // Three items: three triangles, then quads; the second is cut after
+    // its first triangle.
     VegetationList three(&finder, 3, "kust", "aa");
-    three.addItem(qvVector(), qvVector(1, 0, 0), 1, 1, 0);
+    for (int k = 0; k < 3; ++k) three.addItem(qvVector(), qvVector(1, 0, 0), 1, 1, 0);
     three.addItem(qvVector(), qvVector(1, 0, 0), 1, 1, 4);
     three.addItem(qvVector(), qvVector(1, 0, 0), 1, 1, 4);
-    EXPECT_EQ(three.count(), 9);
+    EXPECT_EQ(three.count(), 18);
     three.clear();
     EXPECT_EQ(three.count(), 0);
     three.release();
@@ -153,7 +152,7 @@ TEST_F(VegetationListTest, AFullListDropsWhatDoesNotFit) {
 
 TEST_F(VegetationListTest, DrawsInBatchesWithTheMaterialFoundOnce) {
     terrain_test::RecordingTarget target;
-    VegetationList list(&finder, 700, "kust", "aa");
+    VegetationList list(&finder, 350, "kust", "aa");
     list.draw(target);  // empty: nothing, not even the look-up
     EXPECT_TRUE(target.calls.empty());
     EXPECT_TRUE(asked.empty());
@@ -169,7 +168,7 @@ TEST_F(VegetationListTest, DrawsInBatchesWithTheMaterialFoundOnce) {
     list.draw(target);
     EXPECT_EQ(asked.size(), 2u);
     // Exactly 1023 vertices: one call.
-    VegetationList exact(&finder, 341, "kust", "tr");
+    VegetationList exact(&finder, 171, "kust", "tr");
     for (int k = 0; k < 341; ++k) exact.addItem(qvVector(), qvVector(1, 0, 0), 1, 1, 1);
     target.calls.clear();
     exact.draw(target);
