@@ -12,6 +12,7 @@
 #include "marine/lod_audit.h"
 #include "platform/fs.h"
 #include "render/material.h"
+#include "render/world_module.h"
 #include "terrain/terrain.h"
 #include "terrain/terrain_host.h"
 #include "testkit/temp_dir.h"
@@ -128,6 +129,19 @@ inline MaterialRecord namedMaterial(const char* name) {
     MaterialRecord m;
     std::snprintf(m.name, sizeof m.name, "%s", name);
     return m;
+}
+
+// A module holding the five vegetation materials, whatever name is asked
+// (a finder for Terrain::loadVegetation); made once and kept.
+inline qvModule* vegetationModule(const char*) {
+    static std::unique_ptr<qvModule> m;
+    if (!m) {
+        m = std::make_unique<qvModule>(1, kVegetationLists, 0, 0, 0, 0, 0);
+        const char* names[kVegetationLists] = {"kust", "tree23", "tree45", "aa2", "aa3"};
+        for (int k = 0; k < kVegetationLists; ++k)
+            std::snprintf(m->materials()[k].name, sizeof m->materials()[k].name, "%s", names[k]);
+    }
+    return m.get();
 }
 
 class RecordingTarget : public TerrainDrawTarget {

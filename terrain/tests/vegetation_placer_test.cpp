@@ -102,15 +102,8 @@ protected:
         platform::setVirtualClock(false);
     }
     static qvModule* materials(const char* name) {
-        static std::unique_ptr<qvModule> m;
-        if (!m) {
-            m = std::make_unique<qvModule>(1, kVegetationLists, 0, 0, 0, 0, 0);
-            const char* names[] = {"kust", "tree23", "tree45", "aa2", "aa3"};
-            for (int k = 0; k < kVegetationLists; ++k)
-                std::snprintf(m->materials()[k].name, sizeof m->materials()[k].name, "%s", names[k]);
-        }
         modulesAsked.push_back(name);
-        return m.get();
+        return terrain_test::vegetationModule(name);
     }
     void frame(const qvVector& at, const qvVector& look = kNorth, TerrainDrawTarget* target = nullptr) {
         terrain->setView(at, look, unitZ);
