@@ -92,8 +92,8 @@ void Terrain::loadVegetation(VegetationModuleFinder findModule) {
     const char* module = networkWorld_ ? "tr" : "aa";
     for (int k = 0; k < kVegetationLists; ++k) {
         const VegetationGrid& grid = kListLooks[k].near ? nearGrid_ : farGrid_;
-        lists_[k] = std::make_unique<VegetationList>(findModule, grid.countX * grid.countY, kListLooks[k].material,
-                                                     module);
+        lists_[k] = std::make_unique<VegetationList>(findModule, grid.countX * grid.countY,
+                                                     kListLooks[k].material, module);
     }
 }
 

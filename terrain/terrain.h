@@ -14,7 +14,6 @@
 #include "terrain/vegetation_list.h"
 #include "terrain/vegetation_placer.h"
 
-
 // A camera that moves this far or turns past 45° rebuilds the mesh.
 inline constexpr float kTerrainJumpDistance = 50.0f;
 inline constexpr float kTerrainSmallTurn = 0.70711f;  // cos 45°

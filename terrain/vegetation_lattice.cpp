@@ -50,9 +50,9 @@ void buildVegetationLattice() {
         lattice.offset[k] = drawOffset();
         lattice.present[k] = platform::crtRand() != 0 ? 1 : 0;
         lattice.kind[k] = static_cast<uint8_t>(drawKind());
-        lattice.scale[k] = static_cast<float>(platform::crtRand()) * 0.75f /
-                               static_cast<float>(platform::kCrtRandMax) +
-                           0.25f;
+        lattice.scale[k] =
+            static_cast<float>(platform::crtRand()) * 0.75f / static_cast<float>(platform::kCrtRandMax) +
+            0.25f;
     }
     int* p = lattice.permutation;
     for (int k = 0; k < kVegetationLatticeSize; ++k) p[k] = k;

@@ -107,8 +107,8 @@ void VegetationList::addQuad(const qvVector& p, const qvVector& side, float size
     addVertex(bottomRight, colour, uRight, 1);
 }
 
-void VegetationList::addTriangle(const qvVector& p, const qvVector& side, float size, int type, uint32_t colour,
-                                 bool mirrored) {
+void VegetationList::addTriangle(const qvVector& p, const qvVector& side, float size, int type,
+                                 uint32_t colour, bool mirrored) {
     struct Uv {
         float u, v;
     };

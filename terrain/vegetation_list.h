@@ -37,7 +37,8 @@ inline constexpr int kVegetationItemVertices = 6;
 class VegetationList {
 public:
     // Room for a quad per item; rebuilds the lattice tables.
-    VegetationList(VegetationModuleFinder owner, int itemCount, const char* materialName, const char* moduleName);
+    VegetationList(VegetationModuleFinder owner, int itemCount, const char* materialName,
+                   const char* moduleName);
     ~VegetationList();
     VegetationList(const VegetationList&) = delete;
     VegetationList& operator=(const VegetationList&) = delete;

@@ -81,14 +81,19 @@ VegetationPick pickTree(const qvVector& q, float h, const qvVector& normal, int 
     const qvVector at(q.x - kTreeBack * forward.x, q.y - kTreeBack * forward.y, h - kTreeBack * forward.z);
     if (!(at.z > kTreeFloor)) return pick;
     if (at.z <= kTreeUpperBand) {
-        pick = kind % 2 != 0 ? VegetationPick{kAa3List, 15 * scale, 5, at} : VegetationPick{kAa3List, 7.5f * scale, 6, at};
+        pick = kind % 2 != 0 ? VegetationPick{kAa3List, 15 * scale, 5, at}
+                             : VegetationPick{kAa3List, 7.5f * scale, 6, at};
         return pick;
     }
     switch (kind) {
-        case 0: return {kAa3List, 15 * scale, 5, at};
-        case 1: return {kTree23List, 7.5f * scale, 2, at};
-        case 2: return {kTree45List, 3 * scale, 3, at};
-        default: return {kAa2List, 7.5f * scale, 4, at};
+        case 0:
+            return {kAa3List, 15 * scale, 5, at};
+        case 1:
+            return {kTree23List, 7.5f * scale, 2, at};
+        case 2:
+            return {kTree45List, 3 * scale, 3, at};
+        default:
+            return {kAa2List, 7.5f * scale, 4, at};
     }
 }
 
@@ -153,14 +158,15 @@ void VegetationPlacer::placeBushes(VegetationList& bushes, const qvVector& camer
                                         static_cast<float>(j) * grid.spacingY - kNearHalf, 0) +
                                cell.offset * (kCellSpread * grid.spacingX);
             if (!terrain_.insideVegetationArea(q)) continue;
-            const VegetationPick pick = pickBush(q, terrain_.terrainHeight(q.x, q.y), cell.kind, cell.scale, forward);
+            const VegetationPick pick =
+                pickBush(q, terrain_.terrainHeight(q.x, q.y), cell.kind, cell.scale, forward);
             if (pick.list >= 0) bushes.addItem(pick.at, side, pick.size, 1.0f, pick.type);
         }
     }
 }
 
-void VegetationPlacer::placeTrees(VegetationList* const* lists, const qvVector& camera, const qvVector& forward,
-                                  const qvVector& side) {
+void VegetationPlacer::placeTrees(VegetationList* const* lists, const qvVector& camera,
+                                  const qvVector& forward, const qvVector& side) {
     for (int k = kTree23List; k < kVegetationLists; ++k) lists[k]->clear();
     const VegetationGrid& grid = terrain_.farGrid();
     int i0 = 0, j0 = 0;

@@ -57,7 +57,7 @@ TEST_F(DropCollectionsTest, TheRoadRingTakesRoadSurfacesThatSplashAndTheSnowRing
     const struct {
         int surfaceClass, kind;
         bool road;
-    } cases[] = {{1, 1, true},  {1, 5, true},  {1, 8, true},  {1, 9, true}, {1, 10, true},
+    } cases[] = {{1, 1, true},  {1, 5, true},  {1, 8, true},   {1, 9, true}, {1, 10, true},
                  {1, 2, false}, {1, 7, false}, {1, 12, false}, {2, 1, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "class " << c.surfaceClass << " kind " << c.kind);
@@ -87,8 +87,8 @@ TEST_F(DropCollectionsTest, RoadSourcesGiveSplashesOnTheirPolygon) {
     // Tiles of 5 m: a splash lands in the tile its source was found on.
     for (int i = -4; i < 4; ++i)
         for (int j = 0; j < 12; ++j)
-            scene.addSquare(scene.road(room), 2.5f + 5.0f * static_cast<float>(i), 2.5f + 5.0f * static_cast<float>(j),
-                            0, 2.5f);
+            scene.addSquare(scene.road(room), 2.5f + 5.0f * static_cast<float>(i),
+                            2.5f + 5.0f * static_cast<float>(j), 0, 2.5f);
     RoadSampleRing road(false);
     for (int k = 0; k < kCollects; ++k) road.collect();
     ASSERT_GT(road.counter, 0u);
@@ -153,7 +153,9 @@ public:
     RenderContext* renderContext() override { return nullptr; }
     qvCamera* camera() override { return &lens; }
     bool hasForeground() override { return true; }
-    qvModule* findModule(const char* name) override { return std::string(name) == "common" ? &common : nullptr; }
+    qvModule* findModule(const char* name) override {
+        return std::string(name) == "common" ? &common : nullptr;
+    }
     qvModule* cameraModule() override { return nullptr; }
     qvModule* currentModule() override { return nullptr; }
     float wind() override { return 8; }
@@ -211,8 +213,10 @@ protected:
             for (int j = -4; j < 20; ++j)
                 scene.addSquare(scene.road(room), 2.5f + 5.0f * static_cast<float>(i),
                                 2.5f + 5.0f * static_cast<float>(j), 0, 2.5f);
-        scene.addPolygon(scene.road(room), {{-100, -20, 0}, {-20, -20, 0}, {-20, 100, 0}, {-100, 100, 0}}, {2, {}});
-        scene.addPolygon(scene.road(room), {{20, -20, 0}, {100, -20, 0}, {100, 100, 0}, {20, 100, 0}}, {2, {}});
+        scene.addPolygon(scene.road(room), {{-100, -20, 0}, {-20, -20, 0}, {-20, 100, 0}, {-100, 100, 0}},
+                         {2, {}});
+        scene.addPolygon(scene.road(room), {{20, -20, 0}, {100, -20, 0}, {100, 100, 0}, {20, 100, 0}},
+                         {2, {}});
     }
     ~RainOnTheRoadTest() override {
         effectRoom.reset();

@@ -31,8 +31,8 @@ class VegetationDemoTest : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::setVirtualClock(true);
-        files = std::make_unique<terrain_test::HeightFiles>(testkit::terrainHills, testkit::TerrainFilesOptions{},
-                                                            "ENV");
+        files = std::make_unique<terrain_test::HeightFiles>(testkit::terrainHills,
+                                                            testkit::TerrainFilesOptions{}, "ENV");
         TerrainHost host;
         host.roomCamera = [](qvMatrix& m) {
             m = driveCamera;

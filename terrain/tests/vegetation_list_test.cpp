@@ -52,7 +52,7 @@ TEST_F(VegetationListTest, QuadsStandOnTheirFootWithTheirPartOfTheTexture) {
     const struct {
         int type;
         float height, uLeft, uRight;
-    } cases[] = {{2, 1, 1, 0}, {3, 1, 1, 0}, {4, 1, 1, 0}, {5, 2, 0.5f, 0},
+    } cases[] = {{2, 1, 1, 0},    {3, 1, 1, 0},        {4, 1, 1, 0},    {5, 2, 0.5f, 0},
                  {6, 1, 1, 0.5f}, {7, 2, 0.95f, 0.5f}, {8, 2, 0.45f, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
@@ -111,10 +111,10 @@ TEST(VegetationMirrorTest, BitThreeOfTheWholePartOfTheSum) {
     const struct {
         float x, y;
         bool mirrored;
-    } cases[] = {{7.9f, 0, false}, {8.0f, 0, true}, {-8.5f, 0, true}, {4, 3.9f, false},
-                 {15.99f, 0, true}, {16, 0, false}, {-7.9f, 0, true}, {-0.5f, 0, false}, {-9, 0, false}, {3e9f, 3e9f, false}};
-    for (const auto& c : cases)
-        EXPECT_EQ(vegetationMirrored(c.x, c.y), c.mirrored) << c.x << " + " << c.y;
+    } cases[] = {{7.9f, 0, false},  {8.0f, 0, true},    {-8.5f, 0, true}, {4, 3.9f, false},
+                 {15.99f, 0, true}, {16, 0, false},     {-7.9f, 0, true}, {-0.5f, 0, false},
+                 {-9, 0, false},    {3e9f, 3e9f, false}};
+    for (const auto& c : cases) EXPECT_EQ(vegetationMirrored(c.x, c.y), c.mirrored) << c.x << " + " << c.y;
 }
 
 TEST_F(VegetationListTest, ColourTakesAlphaFromBrightnessAndGreyFromTheLight) {
@@ -158,8 +158,9 @@ TEST_F(VegetationListTest, DrawsInBatchesWithTheMaterialFoundOnce) {
     EXPECT_TRUE(asked.empty());
     for (int k = 0; k < 350; ++k) list.addItem(qvVector(), qvVector(1, 0, 0), 1, 1, 3);  // 2100 vertices
     list.draw(target);
-    EXPECT_EQ(target.calls, (std::vector<std::string>{"vegetation material kust", "clipping on", "vegetation 1023",
-                                                      "vegetation 1023", "vegetation 54"}));
+    EXPECT_EQ(target.calls,
+              (std::vector<std::string>{"vegetation material kust", "clipping on", "vegetation 1023",
+                                        "vegetation 1023", "vegetation 54"}));
     // The exact name: "Kust" comes first in the module but is not it.
     EXPECT_EQ(list.material(), &module->materials()[1]);
     list.draw(target);
@@ -184,7 +185,8 @@ TEST_F(VegetationListTest, AMissingMaterialOrAnUnknownTypeIsFatal) {
     list.addItem(qvVector(), qvVector(1, 0, 0), 1, 1, 0);
     terrain_test::RecordingTarget target;
     EXPECT_EXIT(list.draw(target), ::testing::ExitedWithCode(kFatalExitCode), "");
-    EXPECT_NE(dir.read("warn.log").find("Error = APPERR_NOTFOUND File = terrain, Line = #745"), std::string::npos);
+    EXPECT_NE(dir.read("warn.log").find("Error = APPERR_NOTFOUND File = terrain, Line = #745"),
+              std::string::npos);
     module.reset();  // no module at all
     EXPECT_EXIT(list.draw(target), ::testing::ExitedWithCode(kFatalExitCode), "");
     for (int type : {9, -1})

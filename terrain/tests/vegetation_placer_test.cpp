@@ -126,8 +126,8 @@ protected:
                                             static_cast<float>(j) * g.spacingY - 375, 0) +
                                    c.offset * (2.8f * g.spacingX);
                 if (!c.present || !terrain->insideVegetationArea(q)) continue;
-                const VegetationPick pick =
-                    pickTree(q, terrain->terrainHeight(q.x, q.y), terrain->normalAt(q.x, q.y), c.kind, c.scale, kNorth);
+                const VegetationPick pick = pickTree(q, terrain->terrainHeight(q.x, q.y),
+                                                     terrain->normalAt(q.x, q.y), c.kind, c.scale, kNorth);
                 if (pick.list >= 0) out.push_back(pick);
             }
         return out;
@@ -163,9 +163,9 @@ TEST_F(VegetationPlacerTest, SettingsBecomeGridsAndTheListsAreMadeOnce) {
         float a, b;
         int near, far;
     } cases[] = {
-        {1, 1, 20, 40},   {0.5f, 0.5f, 5, 10}, {0.49f, 0.5f, 0, 9}, {0.12f, 1, 0, 0},
-        {300, 1, 20, 40},  // the settings held to 100 %
-        {-1, 1, 0, 0},     {nan, 1, 0, 0},
+        {1, 1, 20, 40},   {0.5f, 0.5f, 5, 10}, {0.49f, 0.5f, 0, 9},
+        {0.12f, 1, 0, 0}, {300, 1, 20, 40},  // the settings held to 100 %
+        {-1, 1, 0, 0},    {nan, 1, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.a << " x " << c.b);
@@ -327,7 +327,8 @@ TEST_F(VegetationPlacerTest, AMissingRoomNodeIsFatal) {
 
 TEST_F(VegetationPlacerTest, ListsDrawAfterTheMeshInTheirOrderAndLookAgainAfterNewMaterials) {
     ground(510);
-    MaterialRecord lower = terrain_test::namedMaterial("ter000"), upper = terrain_test::namedMaterial("ter100");
+    MaterialRecord lower = terrain_test::namedMaterial("ter000"),
+                   upper = terrain_test::namedMaterial("ter100");
     MaterialRecord* ter[3] = {&lower, nullptr, &upper};
     terrain->setMaterials(ter, 3);  // before the vegetation: only the mesh
     terrain->setVegetationDensity(1, 1);
