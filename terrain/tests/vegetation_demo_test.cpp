@@ -73,7 +73,9 @@ protected:
             bool plants = false;
             for (const std::string& call : target.calls) {
                 if (call.rfind("vegetation", 0) == 0) plants = true;
-                if (plants) EXPECT_NE(call.rfind("draw", 0), 0u) << f;
+                if (plants) {
+                    EXPECT_NE(call.rfind("draw", 0), 0u) << f;
+                }
             }
 
             Frame frame;
