@@ -124,8 +124,7 @@ void VegetationList::draw(TerrainDrawTarget& target) {
     if (count_ == 0) return;
     if (!material_) {
         qvModule* module = owner_ ? owner_(moduleName_.c_str()) : nullptr;
-        int index = 0;
-        material_ = findMaterial(materialName_.c_str(), module, index);
+        material_ = findEffectMaterial(materialName_.c_str(), module);
         if (!material_) landscapeFault(kAppErrNotFound, {"terrain", 745});
     }
     target.setVegetationMaterial(material_);

@@ -18,6 +18,7 @@
 #include "effects_fixture.h"
 #include "engine/task_manager.h"
 #include "marine/marine_task.h"
+#include "platform/clock.h"
 #include "platform/crt.h"
 #include "render/camera.h"
 #include "render/collision_shape.h"
@@ -167,6 +168,8 @@ public:
 };
 
 TEST_F(DropCollectionsTest, TheSeaRingTakesTheWatersHeightAtTheSample) {
+    // The waves move with the clock: hold it still.
+    platform::setVirtualClock(true);
     SeaSampleRing sea;
     sea.collect();  // no sea in the world
     EXPECT_EQ(sea.counter, 0u);
@@ -185,14 +188,16 @@ TEST_F(DropCollectionsTest, TheSeaRingTakesTheWatersHeightAtTheSample) {
         EXPECT_EQ(p.z, marineTask->heightAt(p)) << k;
         EXPECT_TRUE(ahead(p - qvVector(0, 3500, p.z))) << k;
     }
-    // A splash lands on the water.
+    // A splash rides the water once it ages.
     SeaSplashes splashes;
     splashes.points.sea = marineTask;
     for (int k = 0; k < 5; ++k) splashes.points.collect();
     DropRecord d;
     ASSERT_TRUE(splashes.emit(d));
+    ASSERT_TRUE(splashes.isAlive(d, 0.01f));
     EXPECT_EQ(d.position.z, marineTask->heightAt(d.position));
     endMarineWorld();
+    platform::setVirtualClock(false);
 }
 
 // ---- rain on the road ------------------------------------------------------------------------
