@@ -227,10 +227,6 @@ protected:
         effectRoom.reset();
         rainBand = false;
     }
-    MaterialRecord* material(const char* name) {
-        int index = 0;
-        return findMaterial(name, world.common.get(), index);
-    }
 
     testkit::TempDir dir;
     testkit::EffectWorld world;
@@ -240,7 +236,8 @@ protected:
 };
 
 TEST_F(RainOnTheRoadTest, SplashesAppearOnTheRoadAheadOfTheCamera) {
-    auto* drops = new CDrops(effectRoom.get(), material("drop"), material("rain"));
+    auto* drops = new CDrops(effectRoom.get(), findEffectMaterial("drop", world.common.get()),
+                             findEffectMaterial("rain", world.common.get()));
     int most = 0;
     for (int frame = 0; frame < 60; ++frame) {
         drops->run();
