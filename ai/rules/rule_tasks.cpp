@@ -6,6 +6,8 @@
 #include "ai/rules/competition_staging.h"
 #include "ai/rules/dealers.h"
 #include "ai/rules/economy_tasks.h"
+#include "ai/rules/ghosts.h"
+#include "ai/rules/lane_changes.h"
 #include "ai/rules/obstacles.h"
 #include "ai/rules/present_placement.h"
 #include "ai/rules/race_assembly.h"
@@ -31,6 +33,9 @@ void installRuleTaskHandlers() {
     handlers.updateAmbushes = &updateAmbushes;
     handlers.updateChasedCars = &updateChasedCars;
     handlers.markAmbushes = &markAmbushes;
+    handlers.updateGhosts = &updateGhosts;
+    handlers.detectJams = &detectJams;
+    handlers.changeLanes = &changeLanes;
     installPeriodicTaskHandlers(handlers);
 }
 

@@ -65,10 +65,14 @@ TEST(LawDemo, RoadWorksCloseTheirRoadOutOfSightAndRoutesGoRound) {
     // them up.
     sim.runFor(60.0);
     ASSERT_EQ(works.moduleSwitch.on, 1);
+    // A player waiting in a slot keeps the route it arrived by; only the
+    // routes still ahead count.
     const auto crossesWorks = [&] {
         for (PlayerId id = firstPlayer(); !(id == noPlayer()); id = nextPlayer(id)) {
-            const Route& route = playerRecord(id).route;
-            if (std::any_of(route.begin(), route.end(), [&](const Hop& h) { return h.road == works.road; }))
+            const AI_Player& p = playerRecord(id);
+            if (p.flags & kPlayerWaiting) continue;
+            if (std::any_of(p.route.begin(), p.route.end(),
+                            [&](const Hop& h) { return h.road == works.road; }))
                 return true;
         }
         return false;
