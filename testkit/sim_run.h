@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ai/world/game_link.h"
@@ -22,6 +23,10 @@ struct SimRunLink : GameLink {
     int playerMessages = 0;
     int presentEvents = 0;
     int banners = 0;
+    // The last banner shown: its id, amount and text ("" for none).
+    int lastBanner = -1;
+    double lastBannerAmount = 0.0;
+    std::string lastBannerText;
     // Delivery reports (and race results) sent, and the sum they paid.
     int results = 0;
     double paid = 0.0;
@@ -33,7 +38,12 @@ struct SimRunLink : GameLink {
     void unloadAnmObj(int id) override;
     int onWorldEvent(PlayerId, int kind, void* data) override;
     void onPresentEvent(PresentId, int) override { ++presentEvents; }
-    void showEventBanner(int, double, const char*) override { ++banners; }
+    void showEventBanner(int id, double amount, const char* text) override {
+        ++banners;
+        lastBanner = id;
+        lastBannerAmount = amount;
+        lastBannerText = text ? text : "";
+    }
 };
 
 class SimRun {

@@ -25,7 +25,6 @@ constexpr double kCompetingFactor = 1.05;
 constexpr double kGhostFactor = 0.7;
 constexpr double kAmbushedFactor = 1.05;
 constexpr double kHelicopterFactor = 1.05;
-constexpr uint32_t kPlayerAmbushed = 0x80000;
 constexpr int32_t kPresentShown = 0x20;
 
 struct Candidate {

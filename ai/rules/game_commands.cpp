@@ -1,6 +1,7 @@
 // Directions, cruise control and numbered commands.
 #include "ai/rules/game_commands.h"
 
+#include "ai/rules/obstacles.h"
 #include "ai/world/ai_player.h"
 #include "ai/world/player_list.h"
 #include "ai/world/road_geometry.h"
@@ -57,6 +58,7 @@ void setPlayerCruiseSpeed(PlayerId player, int on, double speed) {
 
 void aiCheatCode(int code) {
     TraceScope trace("aiCheatCode(int code)");
+    if (code == kCheatClearObstacles) clearObstacles();
     if (code != kCheatMoney) return;
     AI_Player* live = findPlayerRecord(getLivePlayer());
     if (!live) return;

@@ -16,14 +16,15 @@ PositionId getRightDirection(PlayerId player, PositionId pos);
 // Keeps the switch (its low byte) and the speed of the vehicle's cruise
 // control.
 void setPlayerCruiseSpeed(PlayerId player, int on, double speed);
-// Code 3: the live player gets 50,000 and a licence for 720 s. Any other
-// code does nothing.
+// Code 2: every obstacle off. Code 3: the live player gets 50,000 and a
+// licence for 720 s. Any other code does nothing.
 void aiCheatCode(int code);
 
 // Lane flag bits of the road parameters: traffic here drives against the
 // road (8) or along it (4).
 constexpr int32_t kLaneAgainstRoad = 0x8;
 constexpr int32_t kLaneAlongRoad = 0x4;
+constexpr int kCheatClearObstacles = 2;
 constexpr int kCheatMoney = 3;
 constexpr double kCheatCash = 50000.0;
 constexpr double kCheatLicenceTime = 720.0;

@@ -11,7 +11,7 @@
 #include "ai/rules/competition_staging.h"
 #include "ai/rules/market_share.h"
 #include "ai/rules/order_prices.h"
-#include "ai/rules/pending_rules.h"
+#include "ai/rules/ambushes.h"
 #include "ai/rules/town_orders.h"
 #include "ai/rules/vehicle_capacity.h"
 #include "ai/world/ai_clock.h"

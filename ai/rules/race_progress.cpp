@@ -1,12 +1,14 @@
 // Check points, leg weights, advancements of racers and node passes.
 #include "ai/rules/race_progress.h"
 
+#include "ai/rules/chases.h"
 #include "ai/rules/race_track.h"
 #include "ai/rules/races.h"
 #include "ai/world/ai_clock.h"
 #include "ai/world/ai_life_cycle.h"
 #include "ai/world/ai_player.h"
 #include "ai/world/game_link.h"
+#include "ai/world/law_values.h"
 #include "ai/world/module_section_records.h"
 #include "ai/world/module_sections.h"
 #include "ai/world/player_list.h"
@@ -114,6 +116,11 @@ void onNodePass(PlayerId id, NodeId node, dvector3 direction) {
     AI_Player& p = playerRecord(id);
     const int mode = aiStartState().gameMode;
     if (p.kind == kKindLive) {
+        if (mode == 0) {
+            const ViolationRecord& law = p.violations;
+            if (countViolations(law) > 0) copsOnHim(id);
+            if (law.racketeerClaim.amount > 0.0 || law.racketeerMark) mafiaOnHim(id);
+        }
         if (NodeEvent* event = nodeAt(node).event.get(); event && nodeEventShows(*event, direction, aiTime()))
             if (GameLink* link = gameLink()) link->pagerPrint(event->text.c_str());
         if (mode == 0) retraceAllCompetitors();

@@ -26,6 +26,12 @@ void clearRoadCurveFlags(RoadId road, uint32_t mask) {
         for (auto& curve : r->curves) curve->flags &= ~mask;
 }
 
+void clearRoadCurveFlagsUnless(RoadId road, uint32_t mask, uint32_t keep) {
+    if (AI_Road* r = roadOrNull(road))
+        for (auto& curve : r->curves)
+            if (!(curve->flags & keep)) curve->flags &= ~mask;
+}
+
 void setRoadCurveFlags(const PositionId& place, uint32_t mask) {
     setRoadCurveFlags(place.road, mask);
 }

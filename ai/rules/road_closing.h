@@ -12,6 +12,8 @@
 // of range changes nothing.
 void setRoadCurveFlags(RoadId road, uint32_t mask);
 void clearRoadCurveFlags(RoadId road, uint32_t mask);
+// The same on the curves that do not carry `keep`.
+void clearRoadCurveFlagsUnless(RoadId road, uint32_t mask, uint32_t keep);
 // The same on the place's road (nothing for a place at a node only).
 void setRoadCurveFlags(const PositionId& place, uint32_t mask);
 void clearRoadCurveFlags(const PositionId& place, uint32_t mask);

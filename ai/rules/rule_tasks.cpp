@@ -1,11 +1,14 @@
 // The periodic tasks' handlers.
 #include "ai/rules/rule_tasks.h"
 
+#include "ai/rules/ambushes.h"
+#include "ai/rules/chases.h"
 #include "ai/rules/competition_staging.h"
 #include "ai/rules/dealers.h"
 #include "ai/rules/economy_tasks.h"
 #include "ai/rules/ghosts.h"
 #include "ai/rules/lane_changes.h"
+#include "ai/rules/obstacles.h"
 #include "ai/rules/present_placement.h"
 #include "ai/rules/race_assembly.h"
 #include "ai/rules/town_orders.h"
@@ -26,6 +29,10 @@ void installRuleTaskHandlers() {
     handlers.provideRacesRegular = &provideRacesRegular;
     handlers.provideCompetitionRegular = &provideCompetitionRegular;
     handlers.updateDealers = &updateDealers;
+    handlers.obstaclesTask = &obstaclesTask;
+    handlers.updateAmbushes = &updateAmbushes;
+    handlers.updateChasedCars = &updateChasedCars;
+    handlers.markAmbushes = &markAmbushes;
     handlers.updateGhosts = &updateGhosts;
     handlers.detectJams = &detectJams;
     handlers.changeLanes = &changeLanes;

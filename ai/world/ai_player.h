@@ -66,6 +66,7 @@ constexpr uint32_t kPlayerBoundForTownAA = 0x8000;  // a load goes to the town "
 constexpr uint32_t kPlayerInDebt = 0x10000;
 constexpr uint32_t kPlayerToBeRemoved = 0x20000;
 constexpr uint32_t kPlayerRemoving = 0x40000;  // no message but "removed" reaches the game
+constexpr uint32_t kPlayerAmbushed = 0x80000;  // posted at an ambush; never sent after anybody
 constexpr uint32_t kPlayerBribeEffect1 = 0x100000;
 constexpr uint32_t kPlayerBribeEffect2 = 0x800000;
 constexpr uint32_t kPlayerBribeEffect3 = 0x1000000;

@@ -79,6 +79,12 @@ public:
     // Switches the petrol-station object of that number off (state and
     // both lamps).
     virtual void resetBenzoObject(int serviceObject) { (void)serviceObject; }
+    // The objects of ambush posts: the police post object `number` (world
+    // object 2000 + number) or the racketeer post object (1000 + number)
+    // takes the state (0 at a switch of the ambush, 1 when its car leaves);
+    // nothing when the game has no such object.
+    virtual void setPinObjectState(int number, int state) { (void)number, (void)state; }
+    virtual void setMineObjectState(int number, int state) { (void)number, (void)state; }
     virtual double getAnmObjDamage(int anmId) {
         (void)anmId;
         return 0.0;

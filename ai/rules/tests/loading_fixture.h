@@ -10,7 +10,6 @@
 #include <utility>
 
 #include "ai/rules/order_loading.h"
-#include "ai/rules/pending_rules.h"
 #include "ai/rules/tests/order_world_fixture.h"
 #include "ai/rules/tests/reporting_link.h"
 #include "ai/world/ai_cycle.h"
@@ -42,7 +41,6 @@ protected:
                  {"FORFEIT", "FORFEIT %.0f"}})
             messages.push_back(makePair(schemeKernel(), makeIdentifier(key), makeString(text)));
         offerAt(0, kOfferSlot, kCoal, TownId(1));
-        pendingRuleCalls() = PendingRuleCalls();
         worldRandom().initialize(kWorldSeed);
     }
     void TearDown() override {

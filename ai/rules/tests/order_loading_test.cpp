@@ -5,6 +5,8 @@
 
 #include "ai/rules/tests/loading_fixture.h"
 #include "ai/world/ai_clock.h"
+#include "ai/world/module_section_records.h"
+#include "ai/world/world_registries.h"
 
 namespace {
 
@@ -266,9 +268,15 @@ TEST_F(OrderLoadingTest, WhatFollowsTheCargo) {
     // Worth: the bonus price plus the intact goods' value.
     const double worth = 1500.0 + std::sqrt(400.0) * 10.0;
     EXPECT_DOUBLE_EQ(live.smoothedCargoValue, 0.2 * worth + 0.8 * 10000.0);
-    const std::vector<RuleCall> calls = pendingRuleCalls().keptRuleCalls();
-    ASSERT_FALSE(calls.empty());
-    EXPECT_STREQ(calls.back().rule, "markAmbushes");
+    // The ambushes are armed afresh: a racketeer ambush needs a driver who
+    // owes the racketeers, which this one does not.
+    auto ambush = std::make_unique<AI_Ambush>();
+    ambush->type = kAmbushMafia;
+    ambush->marked = 1;
+    AI_Ambush& armed = *worldTables().ambushes.emplace_back(std::move(ambush));
+    accountForChangeInLoadState(live.selfId);
+    EXPECT_EQ(armed.marked, 0);
+    worldTables().ambushes.clear();
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 
 #include <memory>
 
-#include "ai/rules/pending_rules.h"
 #include "ai/rules/present_placement.h"
 #include "ai/rules/tests/order_world_fixture.h"
 #include "ai/world/ai_cycle.h"
@@ -49,7 +48,6 @@ protected:
         tanker->modelFlags = kModelTanker;
         worldTables().vehicleModels.push_back(std::move(tanker));
         worldRandom().initialize(kWorldSeed);
-        pendingRuleCalls() = PendingRuleCalls();
         link.calls.clear();
         link.loadingSteps = 0;
     }
@@ -79,10 +77,5 @@ protected:
             if (found == noPresent() && r.node == n) found = id;
         });
         return found;
-    }
-    bool ruleCalled(const char* rule) const {
-        for (const RuleCall& c : pendingRuleCalls().keptRuleCalls())
-            if (std::string(c.rule) == rule) return true;
-        return false;
     }
 };

@@ -130,7 +130,11 @@ TEST(SimRun, ATenMinuteGame) {
         EXPECT_FALSE(p.flags & kPlayerInDebt) << p.name();
         if (p.kind == kKindAI) truckerMoney += p.money;
     }
-    EXPECT_EQ(playerList().size(), 7u);
+    // Ghosts come and go; the others are all still there.
+    size_t ghosts = 0;
+    for (PlayerId id = firstPlayer(); !(id == noPlayer()); id = nextPlayer(id))
+        ghosts += playerRecord(id).kind == kKindGhost ? 1 : 0;
+    EXPECT_EQ(playerList().size() - ghosts, 7u);
     // The dealers still stand in their slots, and the hireling still waits
     // in its own for somebody to hire it.
     expectDealersInTheirSlots();
@@ -143,7 +147,7 @@ TEST(SimRun, ATenMinuteGame) {
     EXPECT_GT(gained, 0.0);
     EXPECT_LT(gained, sim.link().paid);
     EXPECT_NEAR(gained, 575.18, 0.01) << gained;
-    EXPECT_EQ(testkit::simStateDigest(), 0x5fa825b6041c4e97ull) << std::hex << testkit::simStateDigest();
+    EXPECT_EQ(testkit::simStateDigest(), 0xd56910965d71b59aull) << std::hex << testkit::simStateDigest();
 }
 
 }  // namespace

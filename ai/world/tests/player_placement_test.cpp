@@ -7,7 +7,6 @@
 
 #include <cmath>
 
-#include "ai/rules/pending_rules.h"
 #include "ai/world/parking_records.h"
 #include "ai/world/player_list.h"
 #include "ai/world/position_search.h"
@@ -45,7 +44,6 @@ protected:
         b.room("other");
         b.node("far", {5000, 5000, 0});
         load(b);
-        pendingRuleCalls() = PendingRuleCalls();
         AI_Player& record = addPlayer("driven");
         record.kind = kKindAI;
         record.flags = kPlayerDrivenByGame;

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "ai/rules/pending_rules.h"
 #include "ai/world/ai_clock.h"
+#include "ai/world/ai_task.h"
 #include "ai/world/game_link_tasks.h"
 #include "ai/world/player_list.h"
 #include "ai/world/road_queries.h"
@@ -39,7 +39,6 @@ protected:
             t.resources.push_back(std::make_unique<ResourceRecord>());
             t.resources.back()->levels = {{0.0, "none"}, {100.0 * (i + 1), "one"}, {1000.0 * (i + 1), "two"}};
         }
-        pendingRuleCalls() = PendingRuleCalls();
         useKeysAsMessages({"NOT_ENOUGH_MONEY", "MONEY_PAID"});
     }
     void TearDown() override {
@@ -53,12 +52,6 @@ protected:
         p.truck->flags = vehicleFlags;
         p.money = money;
         return p;
-    }
-    std::vector<std::string> ruleCallsOf(PlayerId player) {
-        std::vector<std::string> names;
-        for (const RuleCall& call : pendingRuleCalls().keptRuleCalls())
-            if (call.player == player) names.push_back(call.rule);
-        return names;
     }
 };
 
@@ -225,13 +218,11 @@ TEST_F(PlayerValuesTest, ATradeAHumanDriverCannotPayChangesNothing) {
     EXPECT_EQ(tradeBetweenPlayers(b.selfId, a.selfId, 0), -1);
     EXPECT_EQ(b.truck->model, VehicleId(1));
     EXPECT_EQ(b.money, 100.0);
-    EXPECT_EQ(pendingRuleCalls().ruleCalls, 0u);
     // Without payment the trade goes ahead, and no orders are dropped.
     EXPECT_EQ(tradeBetweenPlayers(b.selfId, a.selfId, kNoPayment), 0);
     EXPECT_EQ(b.truck->model, VehicleId(0));
     EXPECT_EQ(b.money, 100.0);
-    const std::vector<std::string> calls = ruleCallsOf(b.selfId);
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "scheduleBankruptcyCheck"), 0);
+    EXPECT_EQ(aiTaskList().find("SeeIfBankrupted"), nullptr);
 }
 
 }  // namespace
