@@ -17,6 +17,8 @@
 #include "engine/qv_object.h"
 #include "moving/roadside_record.h"
 #include "platform/byte_writer.h"
+#include "platform/storage.h"
+#include "platform/text.h"
 #include "testkit/anm_state_writer.h"
 #include "testkit/b3d_writer.h"
 #include "testkit/effect_event_writer.h"
@@ -570,6 +572,22 @@ void vehicleSeeds() {
     seed(copters, "long_room", testkit::copterRecord(c));
 }
 
+// ---- compound files
+
+void storageSeeds() {
+    const std::string folder = "platform/fuzz/corpus/storage_fuzz";
+    auto profile = platform::CompoundFile::create("");
+    platform::Storage& root = profile->root();
+    root.writeStream("settings", Bytes(40, 7));
+    root.writeStream("$dev_000", Bytes(4096, 1));
+    platform::Storage* games = root.createStorage("listofgames", false);
+    platform::Storage* game = games->createStorage(platform::cp1251("Рейс 1"), false);
+    game->writeStream("XAI", Bytes(5000, 0x5A));
+    game->writeStream("env", Bytes{});
+    seed(folder, "profile", profile->toBytes());
+    seed(folder, "empty", platform::CompoundFile::create("")->toBytes());
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <repository root>\n", argv[0]);
@@ -593,5 +611,6 @@ int main(int argc, char** argv) {
     dataFileSeeds();
     sceneSeeds();
     vehicleSeeds();
+    storageSeeds();
     return failed ? 1 : 0;
 }
