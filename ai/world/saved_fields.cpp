@@ -127,8 +127,11 @@ void appendOrder(std::vector<uint8_t>& out, const AI_Order& order) {
 
 bool placeInNetwork(const PositionId& p) {
     if (!p.isValid()) return false;
+    // Each of the two ids is none or names a record (a valid node makes a
+    // place valid whatever its road says).
     if (!p.node.isNone() && !p.node.isValid()) return false;
     if (p.road.isNone()) return true;
+    if (!p.road.isValid()) return false;
     const AI_Road& road = roadAt(p.road);
     return p.curve < road.curveCount() && p.segment < road.curve(p.curve).segmentCount();
 }

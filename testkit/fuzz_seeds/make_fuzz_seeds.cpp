@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "ai/world/player_list.h"
+#include "ai/world/saved_state.h"
 #include "engine/binary_io.h"
 #include "engine/matrix.h"
 #include "engine/qv_object.h"
@@ -28,6 +30,7 @@
 #include "testkit/road_file_writer.h"
 #include "testkit/sample_font.h"
 #include "testkit/session_writer.h"
+#include "testkit/sim_run.h"
 #include "testkit/sim_world.h"
 #include "testkit/tech_file_writer.h"
 #include "testkit/vehicle_message_writer.h"
@@ -577,15 +580,40 @@ void vehicleSeeds() {
 void storageSeeds() {
     const std::string folder = "platform/fuzz/corpus/storage_fuzz";
     auto profile = platform::CompoundFile::create("");
-    platform::Storage& root = profile->root();
-    root.writeStream("settings", Bytes(40, 7));
-    root.writeStream("$dev_000", Bytes(4096, 1));
-    platform::Storage* games = root.createStorage("listofgames", false);
+    platform::Storage& tree = profile->root();
+    tree.writeStream("settings", Bytes(40, 7));
+    tree.writeStream("$dev_000", Bytes(4096, 1));
+    platform::Storage* games = tree.createStorage("listofgames", false);
     platform::Storage* game = games->createStorage(platform::cp1251("Рейс 1"), false);
     game->writeStream("XAI", Bytes(5000, 0x5A));
     game->writeStream("env", Bytes{});
     seed(folder, "profile", profile->toBytes());
     seed(folder, "empty", platform::CompoundFile::create("")->toBytes());
+}
+
+// ---- saved games and player records of the sample world
+
+void savedStateSeeds() {
+    const std::string folder = (fs::absolute(root) / "ai/world/fuzz/corpus/saved_state_fuzz").string();
+    // The run enters a folder of its own: seeds go to absolute paths.
+    testkit::SimRun run;
+    if (!run.started()) {
+        std::fprintf(stderr, "the sample world did not start\n");
+        failed = true;
+        return;
+    }
+    run.runFor(30.0);
+    seed(folder, "running_game", writeSavedState());
+    AI_Player& first = playerRecord(firstPlayer());
+    Bytes body;
+    writePlayerChunks(first, body);
+    seed(folder, "player_whole", body);
+    body.clear();
+    writePlayerSyncFull(first, body);
+    seed(folder, "player_full", body);
+    body.clear();
+    writePlayerSyncShort(first, body);
+    seed(folder, "player_short", body);
 }
 
 int main(int argc, char** argv) {
@@ -612,5 +640,6 @@ int main(int argc, char** argv) {
     sceneSeeds();
     vehicleSeeds();
     storageSeeds();
+    savedStateSeeds();
     return failed ? 1 : 0;
 }
