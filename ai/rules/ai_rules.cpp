@@ -7,6 +7,7 @@
 #include "ai/rules/driving.h"
 #include "ai/rules/entity_loading.h"
 #include "ai/rules/hiring.h"
+#include "ai/rules/multiplayer.h"
 #include "ai/rules/player_removal.h"
 #include "ai/rules/population_hooks.h"
 #include "ai/rules/race_assembly.h"
@@ -144,6 +145,7 @@ void installAiRules() {
     life.markRaceAssembled = markRaceAssembled;
     life.updatePlayerRooms = updatePlayerRooms;
     life.resumeLoadedPlayers = resumeLoadedPlayers;
+    life.buildStationList = initMultiplayerAI;
     installLifeCycleHooks(life);
 
     installRuleTaskHandlers();
@@ -153,6 +155,7 @@ void installAiRules() {
     population.goHireIt = goHireIt;
     population.stockDealers = stockDealers;
     installPopulationHooks(population);
+    installMultiplayerHooks();
 }
 
 void installSpacingAndRoomSteps() {

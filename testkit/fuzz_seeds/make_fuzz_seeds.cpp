@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/rules/multiplayer.h"
 #include "ai/world/player_list.h"
 #include "ai/world/saved_state.h"
 #include "engine/binary_io.h"
@@ -614,6 +615,24 @@ void savedStateSeeds() {
     body.clear();
     writePlayerSyncShort(first, body);
     seed(folder, "player_short", body);
+
+    // The same player as another station's: station 7 made it, then sends
+    // its updates.
+    const std::string messages = (fs::absolute(root) / "ai/rules/fuzz/corpus/player_message_fuzz").string();
+    first.setName("visitor7");
+    first.stationId = 7;
+    first.syncPending = 1;
+    Bytes created = {7, 0};
+    appendWord(created, kNetworkFormat);
+    writePlayerChunks(first, created);
+    seed(messages, "new_player", created);
+    Bytes full = {7, 1};
+    writePlayerSyncShort(first, full);
+    seed(messages, "update_full", full);
+    Bytes brief = {7, 1};
+    writePlayerSyncShort(first, brief);
+    seed(messages, "update_short", brief);
+    seed(messages, "server", Bytes{7, 2, 7, 0, 0, 0});
 }
 
 int main(int argc, char** argv) {
