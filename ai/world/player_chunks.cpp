@@ -151,6 +151,12 @@ bool readLaw(SavedReader& in, ViolationRecord& v) {
     return in.ok();
 }
 
+// Kinds index the per-kind tables.
+bool knownKind(SavedReader& body, int32_t kind) {
+    if (kind >= kKindNone && kind < kPlayerKindCount) return true;
+    return body.fail("player of kind " + std::to_string(kind));
+}
+
 bool readStateBlock(SavedReader& body, PlayerStateBlock& s) {
     platform::ByteReader& in = body.in();
     s.kind = in.i32();
@@ -212,7 +218,7 @@ bool readStateBlock(SavedReader& body, PlayerStateBlock& s) {
     s.navigatorPosition = body.position("navigator's place");
     s.wage = in.f64();
     s.imageIndex = in.i32();
-    return body.check("state block");
+    return body.check("state block") && knownKind(body, s.kind);
 }
 
 bool readMoveBlock(SavedReader& body, PlayerMoveBlock& m) {
@@ -230,7 +236,7 @@ bool readMoveBlock(SavedReader& body, PlayerMoveBlock& m) {
     m.checkPointsPassed = in.i32();
     m.raceStartTime = in.f32();
     m.raceTime = in.f32();
-    return body.check("moving state");
+    return body.check("moving state") && knownKind(body, m.kind);
 }
 
 bool readShortBlock(SavedReader& body, PlayerShortBlock& s) {
@@ -304,6 +310,15 @@ void readPlayerData(SavedReader& plyd, PlayerImage& image) {
             }
         });
     }
+}
+
+// A player not yet placed keeps no place; any other place goes through the
+// record's setter (its coordinates follow).
+void setSavedPlace(AI_Player& p, const PositionId& place) {
+    if (place.road.isNone() && place.node.isNone())
+        p.position = PositionId();
+    else
+        p.setPosition(place);
 }
 
 }  // namespace
@@ -398,10 +413,7 @@ void applyPlayerImage(AI_Player& p, PlayerImage&& image) {
         p.flags = s.flags;
         p.state = s.state;
         p.wakeTime = s.wakeTime;
-        if (s.position.road.isNone() && s.position.node.isNone())
-            p.position = PositionId();
-        else
-            p.setPosition(s.position);
+        setSavedPlace(p, s.position);
         p.setQvId(s.qvId);
         p.parkingId = s.parkingId;
         p.parkingSlot = s.parkingSlot;
@@ -452,10 +464,7 @@ void applyPlayerImage(AI_Player& p, PlayerImage&& image) {
         p.kind = m.kind;
         p.flags = m.flags;
         p.state = m.state;
-        if (m.position.road.isNone() && m.position.node.isNone())
-            p.position = PositionId();
-        else
-            p.setPosition(m.position);
+        setSavedPlace(p, m.position);
         p.smoothedSpeed = m.smoothedSpeed;
         p.advancement = m.advancement;
         p.leadMark = m.leadMark;

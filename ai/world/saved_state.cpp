@@ -182,8 +182,6 @@ bool readGlobals(SavedReader& body, SavedGlobals& g, SavedStateFault& fault) {
 bool checkPlayerImage(SavedReader& body, const PlayerImage& image, std::set<int32_t>& engineIds) {
     if (!image.state) return true;
     const PlayerStateBlock& s = *image.state;
-    if (s.kind < kKindNone || s.kind >= kPlayerKindCount)
-        return body.fail("player of kind " + std::to_string(s.kind));
     if (s.qvId != -1 && !engineIds.insert(s.qvId).second)
         return body.fail("two players with engine object " + std::to_string(s.qvId));
     if ((s.state == kStateForSale || s.state == kStateForHire) && s.parkingId != -1 &&
