@@ -71,6 +71,11 @@ int moveControlRecord(DamageEntry& e, float* amount, float price) {
     return 0;
 }
 
+float impactDeformation(float b) {
+    const float bell = 0.04f * (b - 10);
+    return b * (1 - 0.96f * std::exp(-bell * bell)) * (15 * b / (b + 5) + 1);
+}
+
 _MovingItem* validMovingItemRef(const void* item) {
     return validMovingItem(item);
 }

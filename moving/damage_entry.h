@@ -29,6 +29,11 @@ struct DamageEntry {
 // budget is used up, 0 when an end (0, or ±1) was reached first.
 int moveControlRecord(DamageEntry& entry, float* amount, float price);
 
+// The deformation an impact does, from the excess b of its velocity change
+// over the 2 m/s that bodies take without harm: small knocks barely dent,
+// hard ones grow fast, b × (1 − 0.96 e^−(0.04 (b − 10))²) × (15 b / (b + 5) + 1).
+float impactDeformation(float excess);
+
 // The item when it is still a moving body of the world, else null: for
 // callers that remember a body across frames.
 _MovingItem* validMovingItemRef(const void* item);

@@ -18,6 +18,9 @@ constexpr float kNoBound = 1e6f;
 // setPointSet pushes a penetrating point this much beyond the surface.
 constexpr float kPushMargin = 0.01f;
 constexpr int kMaxPushes = 3;
+// Pieces an impact throws: their size, larger when something broke off.
+constexpr float kPieceSize = 0.15f;
+constexpr float kBrokenPieceSize = 0.225f;
 // The viewer-driven detail: squared distances from the viewer.
 constexpr float kNearFromLow2 = 225, kFarFromLow2 = 10000;
 constexpr float kNearFromBall2 = 49, kFarFromBall2 = 900;
@@ -293,4 +296,22 @@ int _MovingBox::setDamageState(int i, float amount, int* changed, int* finished)
     ++*changed;
     if (e.index == e.maxIndex) ++*finished;
     return 1;
+}
+
+void _MovingBox::throwCarParts(const qvVector& point, const qvVector& local, int changed, int finished,
+                               int flag) {
+    if (changed <= 0) return;
+    // The body's velocity at the point.
+    qvVector v = V + rotate(cross(iW, local), M);
+    float s = length(v);
+    int pieces = changed == 1 ? 4 : changed == 2 ? 7 : 10;
+    float size = kPieceSize;
+    if (finished > 0) {
+        pieces *= 2;
+        size = kBrokenPieceSize;
+        s *= std::sqrt(static_cast<float>(finished)) + 1;
+    }
+    v *= 0.5f;
+    v.z = std::max(v.z, 0.1f * s);
+    movingWorld().spawnCarParts(point, contactRecord.hitNormal, v, s, pieces, size, flag);
 }

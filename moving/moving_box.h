@@ -163,6 +163,11 @@ public:
     // Adds an impact to entry i; 1 (and the counts raised) when its shown
     // child changed, 0 otherwise or for a bad index.
     int setDamageState(int i, float amount, int* changed, int* finished);
+    // The burst of pieces an impact at `point` (world; `local` in the body
+    // frame) throws when it changed `changed` entries, `finished` of them to
+    // their end: 4, 7 or 10 pieces, twice as many and larger, and thrown
+    // faster, when something broke off. Nothing when nothing changed.
+    void throwCarParts(const qvVector& point, const qvVector& local, int changed, int finished, int flag);
 
     // ---- the box
     int boxKind = kPlainBox;

@@ -324,6 +324,8 @@ public:
     int modeWord = kModeGuestCollides;
     int scheduled = 0;
     int activeFlag = 0;
+    // A player drives the body (its owner sets it; bodies near it stay awake).
+    int playerControl = 0;
     // The pending contact event of a sharp object (contact_events.cpp).
     int eventSubtype = 0;
     qvNode* eventParam = nullptr;  // the sharp object, or a tree node

@@ -18,8 +18,6 @@ namespace {
 constexpr float kWallFriction = 0.5f;
 // Impacts below this velocity change (m/s) damage nothing.
 constexpr float kDamageThreshold = 2;
-constexpr float kPieceSize = 0.15f;
-constexpr float kBrokenPieceSize = 0.225f;
 // The shadow is drawn for a viewer within this squared distance, from
 // contacts within this distance of their point.
 constexpr float kShadowDistance2 = 1000;
@@ -132,10 +130,7 @@ void _TrashBox::onImpact(const qvVector& point, const qvVector& J) {
     if (isReplica || !damageTable || nDamageEntries == 0 || mass <= 0) return;
     const float c = length(J) / mass;
     if (c < kDamageThreshold) return;
-    const float c1 = c - kDamageThreshold;
-    const float bell = 0.04f * (c1 - 10);
-    const float k = c1 * (1 - 0.96f * std::exp(-bell * bell)) * (15 * c1 / (c1 + 5) + 1);
-
+    const float k = impactDeformation(c - kDamageThreshold);
     const qvVector local = invM.transformPoint(point);
     const qvVector n = normalize(local);
     int changed = 0, finished = 0;
@@ -146,19 +141,7 @@ void _TrashBox::onImpact(const qvVector& point, const qvVector& J) {
         const float s = (n.x + n.y) * 0.707f;
         if (s > 0) setDamageState(2, s * s * k, &changed, &finished);
     }
-    if (!changed) return;
-    qvVector v = V + rotate(cross(iW, local), M);
-    float s = length(v);
-    int pieces = changed == 1 ? 4 : changed == 2 ? 7 : 10;
-    float size = kPieceSize;
-    if (finished) {
-        pieces *= 2;
-        size = kBrokenPieceSize;
-        s *= std::sqrt(static_cast<float>(finished)) + 1;
-    }
-    v *= 0.5f;
-    v.z = std::max(v.z, 0.1f * s);
-    movingWorld().spawnCarParts(point, contactRecord.hitNormal, v, s, pieces, size, 0);
+    throwCarParts(point, local, changed, finished, 0);
 }
 
 int _TrashBox::renderNode(int flags, RenderContext* context) {

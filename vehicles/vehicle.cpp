@@ -58,6 +58,7 @@ _Vehicle::_Vehicle(qvNetWorld* world, _Car_V* carModel, int simLink_, int /*word
     vehinMode = kVehinPhysics;
     createRoom = carModel->room;
     createMatrix = carModel->pos;
+    setMinimumLoad(1);
 }
 
 _Vehicle::_Vehicle(qvNetWorld* world, int techIndex_, qvNode* room_, const qvMatrix& nodeMatrix,
@@ -89,6 +90,7 @@ void _Vehicle::initFromData(int techIndex_, qvNode* room_, const qvMatrix& nodeM
     initFromType();
     openDataChannel();
     vehinMode = kVehinFromData;
+    setMinimumLoad(1);
 }
 
 void _Vehicle::commonInit() {
@@ -123,12 +125,6 @@ void _Vehicle::setVip(bool vip) {
         flags &= ~kVehicleFlagVip;
         netVehIn.signal &= ~_NetVehIn::kSignalVip;
     }
-}
-
-float _Vehicle::totalDamage() const {
-    float block[kVehicleStateWords];
-    get_state(block);
-    return damageSum(damageWeights, block);
 }
 
 // ---- the replicated record's channel

@@ -7,17 +7,19 @@
 //
 // This file holds the object, its list and lookups, its set-up from the
 // type (mass, inertia, wheels, collision points, cluster variant), its
-// damage state and network messages and its fire. The vehicle's interface,
-// cargo and impact join the same class; operations that they give meaning
-// are virtual here with a plain answer.
+// damage state and network messages, its fire, and the vehicle interface
+// the game, the viewer and the tractor reach it through: the damage model
+// with its repair, the cargo, and the impact, task run and condition.
 #pragma once
 
 #include <memory>
 
+#include "ai/world/ai_ids.h"
 #include "engine/intrusive_list.h"
 #include "moving/moving_box.h"
 #include "physics/car_tech.h"
 #include "physics/tech_system.h"
+#include "vehicles/cargo_container.h"
 #include "vehicles/net_veh_in.h"
 #include "vehicles/vehicle_damage.h"
 #include "vehicles/vehicle_fire.h"
@@ -39,8 +41,8 @@ constexpr int kDamageStatesMirror = MAX_VEHDEFORMATION + kWheelDamageStates;  //
 
 // Vehicle flag word bits.
 constexpr int kVehicleFlagVip = 1 << 0;
-constexpr int kVehicleFlagHeavy = 1 << 1;  // heavier than 4000 and not a "daf"
-constexpr int kVehicleFlagShown = 1 << 7;
+constexpr int kVehicleFlagHeavy = 1 << 1;        // heavier than 4000 and not a "daf"
+constexpr int kVehicleFlagDamageTable = 1 << 7;  // the body's zones take damage
 constexpr int kVehicleFlagLamps = 1 << 8;
 
 class _Vehicle : public SelfListItem, public _MovingBox {
@@ -61,19 +63,123 @@ public:
              qvNode* copterRoot = nullptr);
     ~_Vehicle() override;
 
-    // ---- the vehicle interface (named operations)
-    virtual int vehicleKind() const { return 0; }  // 0 plain, 1 tractor, 2 semitrailer
-    // The weighted damage of the whole vehicle.
-    virtual float totalDamage() const;
-    virtual float extraState() const { return extraStateValue; }
-    virtual void setExtraState(float v) { extraStateValue = v; }
-    // The condition changes by `amount` (the interface gives it meaning).
-    virtual void changeCondition(float amount) { (void)amount; }
-    // The cargo body's readouts; a payload limit of -1 means no cargo body.
-    virtual float cargoLoadMass() const { return 0; }
-    virtual float cargoPayloadLimit() const { return -1; }
-    virtual float cargoLoadVolume() const { return 0; }
-    virtual float cargoVolumeLimit() const { return 0; }
+    // ---- the vehicle interface, in its slot order (the destructor first).
+    // The damage model: nine body zones of the damage table and the
+    // physical model's 27 damage channels, each moved by an amount at the
+    // rate of its damage weight. An amount passed by address is a budget:
+    // a positive one repairs, a negative one damages, and what is left is
+    // written back; a move answers 1 when the budget ran out on the way and
+    // 0 when its zone or channel reached its end first. Zone operations
+    // need the damage table, channel operations the physical model; without
+    // them they do nothing and readouts give 0.
+    virtual int kind() const { return 0; }  // 0 plain, 1 tractor, 2 semitrailer
+    // Zones 1, 0, 3, 2; the last move's result.
+    virtual int hitFrontZones(float* amount);
+    // The rim channel of each steering wheel, then the steering channel.
+    virtual void hitSteering(float* amount);
+    // Every wheel's rim channel; the tyres' system renewed.
+    virtual void hitWheelGroupA(float* amount);
+    // Wheel by wheel the signed and the tyre channel; both brake systems
+    // renewed.
+    virtual void hitWheelGroupsBC(float* amount);
+    virtual int hitChannel1(float* amount);
+    // The engine channel and its wear rule; a fire is put out.
+    virtual void hitChannel0(float* amount);
+    // At most 1 of the amount over zones 0 to 8; the last move's result.
+    virtual int hitAllZones(float* amount);
+    // Σ |value| × weight over a group (zonesDamage keeps the signs).
+    virtual float frontZonesDamage() const;
+    virtual float steeringDamage() const;
+    virtual float wheelGroupADamage() const;
+    virtual float wheelGroupsBCDamage() const;
+    virtual float channel1Damage() const;
+    virtual float channel0Damage() const;
+    virtual float zonesDamage() const;
+    // Σ |position| over the zones.
+    virtual int zoneSteps() const;
+    // 1 when a front zone (1, 2, 3) shows damage.
+    virtual int frontDamaged() const;
+    // An event node's record at the vehicle's position: 1 for the kinds
+    // taken (4, 9, 12, 31), 0 otherwise (vehicle_events.cpp).
+    virtual int checkEvent(const TagRecord* tag);
+    // Without a physical model at the matrix; with one stood on the road
+    // and the gear box in neutral. The mode is the tractor's.
+    virtual void place(qvNode* room, const qvMatrix& matrix, int mode);
+    // 1.0 mends everything, a negative amount damages: one budget spent in
+    // a fixed order. 1 when some of it is left.
+    virtual int repairBy(float amount);
+    // The weighted damage of the whole vehicle, 0 (intact) to 1; 0 without
+    // a physical model.
+    virtual float damageLevel() const;
+    // Lifts the channels that stand at their end by one step.
+    virtual int repairFullChannels(float* amount);
+    virtual void V_set_V(const qvVector& v);
+    virtual void V_set_iW(const qvVector& w);
+    virtual void allowFlares() { flareSuppression = 0; }
+    virtual void suppressFlares() { flareSuppression = 1; }
+    virtual void setPlayerControl(int flag);
+    virtual void setSpecialMode(int mode);
+    virtual void renewTechSystem2();
+    virtual void renewTechSystem3();
+    // The cargo (the container's own rules are in cargo_container.h); after
+    // each change the carried mass and its centre go to the physics.
+    virtual void resetLoad();
+    virtual void setLoadParameters(float mass, float height, float square);
+    virtual void clearLoad();
+    // -1 for the limits and 0 for the load while the body is not set up.
+    virtual float payloadLimit() const { return cargo.configured ? cargo.payloadLimit : -1.0f; }
+    virtual float volumeLimit() const { return cargo.configured ? cargo.volumeLimit : -1.0f; }
+    virtual float loadMass() const { return cargo.configured ? cargo.loadMass : 0.0f; }
+    virtual float loadVolume() const { return cargo.configured ? cargo.loadVolume : 0.0f; }
+    // 0 all taken, 1 the volume limited, 2 the payload limited, -2 the
+    // body is not set up; what was not taken stays in volume and mass.
+    virtual int loadCargo(float* volume, float* mass);
+    virtual int addCargo(float* volume, float* mass);
+    virtual void unloadCargo(float fraction, float* volumeOut, float* massOut);
+    virtual float cargoMass() const { return loadMass(); }
+    // As the plain ones here; a tractor scales them for its semitrailer.
+    virtual int loadCargoScaled(float* volume, float* mass) { return loadCargo(volume, mass); }
+    virtual int addCargoScaled(float* volume, float* mass) { return addCargo(volume, mass); }
+    virtual void unloadCargoScaled(float fraction, float* volumeOut, float* massOut) {
+        unloadCargo(fraction, volumeOut, massOut);
+    }
+    // Charges the vehicle's player for a hit of this impulse (world).
+    virtual void hit(const qvVector& point, const qvVector& impulse);
+    virtual float getSpareValue() const { return cargo.spareValue; }
+    virtual void setSpareValue(float v) { cargo.spareValue = v; }
+
+    // ---- further damage and cargo operations (vehicle_interface.cpp)
+    // At most 1 of the amount over channels 0, 1, each wheel's three, 2;
+    // 1 when some is left.
+    int hitAllChannels(float* amount);
+    // Lorries and tractors carry a minimum load (one seventh of the
+    // payload) as filler; on = 0 takes it away.
+    void setMinimumLoad(int on);
+    // The extra mass and its centre (model frame) to the physics.
+    void setLoadMassCentre(float mass, const qvVector& centre) { setCargoLoad(mass, centre); }
+    float dashValue() const { return dashboardEnabled ? dashboardValue : 0.0f; }
+    // Wheels whose channels take part in the damage model (at most 8).
+    int damageWheelCount() const;
+    bool hasDamageTable() const;
+
+    // ---- impact, run and condition (vehicle_impact.cpp)
+    // An impulse J at a world point: the player charged, the physical model
+    // and the body zones damaged by direction, pieces thrown.
+    void impact(const qvVector& point, const qvVector& J);
+    void hitNotice(const qvVector& point, const qvVector& impulse) override { impact(point, impulse); }
+    // The task run of a vehicle that runs alone: a vehicle at rest skips
+    // its physics; otherwise its move step and the rest snapshot.
+    void run() override;
+    int isAtRest() const;
+    // What the rest test compares with from now on.
+    void takeRestSnapshot();
+    // Locate, move and the tail of the frame.
+    void moveStep();
+    // Zone 0 shows the front's look; changes go to the other stations.
+    void updateDamageLook();
+    // 0..1: what is left of the lamps and equipment after a heavy hit,
+    // a fall on the side or roof, a fire and the body's damage.
+    float equipmentCondition() const;
 
     // ---- the moving body's operations the vehicle replaces
     int receiveNetMessage(const uint8_t* message, int length) override;
@@ -129,9 +235,6 @@ public:
     void catchFireFromNeighbours();
 
     // ---- events met (vehicle_events.cpp)
-    // An event node's record at the vehicle's position: 1 for the kinds
-    // taken (4, 9, 12, 31), 0 otherwise.
-    int checkEvent(const TagRecord* tag);
     // The flag probe along the step: a flag node it hits falls over in the
     // direction it was pushed.
     void updateFlags();
@@ -258,7 +361,6 @@ public:
     TechSystem ownTech[kVehicleOwnTechSystems];
     VehicleFire fire;
     EventSlot eventSlots[kEventSlotCount];
-    float extraStateValue = 1.0f;
     CollisionReport collisionReport;
     int leadingCorner[4] = {1, 1, 1, 1};
     float fireNearSince = 0;
@@ -269,6 +371,8 @@ public:
     float zoneValue = 0;
     // After the move.
     float cabTiltX = 0, cabTiltY = 0;
+    // The first contact with a fixed obstacle since the last step after
+    // the move, which throws sparks from it when the body scrapes along.
     int sparkRequest = 0;
     qvVector sparkPoint;
     int headlampMode = 0;
@@ -278,10 +382,27 @@ public:
     int sirenFlag = 0;
     int exhaustFlag = 0;
     int bit18Flag = 0;  // stays 0 here; a replica takes it from the record
+    // The heavy-hit flag: 0 after a heavy hit (at lampFailureTime) until
+    // lampFailureSpan has passed; lamps and equipment are off meanwhile.
     int lampsWorking = 1;
     float lampFailureTime = 0;
     float lampFailureSpan = 60.0f;
     float historyHold = 60.0f;
+    // The damage model and the cargo.
+    PlayerId player = noPlayer();
+    CargoContainer cargo;
+    int runsAlone = 1;         // 0 while a tractor runs the coupled pair
+    int flareSuppression = 0;  // no lamp flares while set
+    float dashboardValue = 0;
+    int dashboardEnabled = 0;
+    // What the rest test compares with: the controls, the target and the
+    // body as the last moving frame left them.
+    struct RestSnapshot {
+        float throttle = 0, steering = 0, brake = 0;
+        int throttleKey = 0, brakeKey = 0;
+        qvVector target, position, V, iW;
+    } rest;
+    int warnedMassless = 0;
 
 protected:
     std::unique_ptr<_Car_V> model;
@@ -327,3 +448,9 @@ _Vehicle* vehicleFromMovingItem(_MovingItem* item);
 _Vehicle* firstVehicle(ListHead* list = &vehicleList);
 _Vehicle* vehicleFromEntry(ListItem* entry);
 _Vehicle* nextVehicle(const _Vehicle* vehicle);
+
+// The vehicles' runs since the world's last reset: their time (seconds)
+// and number, for the viewer's statistics.
+extern double vehicleRunTime;
+extern int vehicleRunCount;
+void resetVehicleGlobals2();

@@ -117,8 +117,10 @@ void _Vehicle::updateLamps() {
     // 13. The collision verdict.
     judgeCollision();
 
-    // 14. The lamps come back a minute after a hard impact.
+    // 14. The lamps come back a minute after a hard impact; the front's
+    // damage look.
     if (lampFailureTime + lampFailureSpan < physicsTime()) lampsWorking = 1;
+    updateDamageLook();
 
     // 15. The record for the other stations.
     netVehIn.put();

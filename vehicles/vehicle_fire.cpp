@@ -169,7 +169,7 @@ void VehicleFire::reportBlast(int level) {
     if (level <= highestBlast_ || !vehicle_) return;
     highestBlast_ = level;
     vehicleGameLink().spawnBlow(flamePoint());
-    if (vehicleGameLink().soloGame()) vehicle_->changeCondition(kBlastCondition);
+    if (vehicleGameLink().soloGame()) vehicle_->repairBy(kBlastCondition);
 }
 
 qvVector VehicleFire::flamePoint() const {

@@ -80,11 +80,7 @@ int _Vehicle::locate(int* moveFlags) {
 }
 
 void runVehicleFrame(_Vehicle& v) {
-    int flags = 0;
-    if (v.locate(&flags)) {
-        v.runMove(flags);
-        v.updateLamps();
-    }
+    v.moveStep();
     v.recordHistory();
 }
 

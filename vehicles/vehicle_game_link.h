@@ -5,6 +5,7 @@
 // recording fake.
 #pragma once
 
+#include "ai/world/ai_ids.h"
 #include "engine/math.h"
 
 class _Vehicle;
@@ -62,6 +63,18 @@ public:
     }
     // An explosion at a point of the world.
     virtual void spawnBlow(const qvVector& point) { (void)point; }
+    // The lamp flares, ground shadow and lamp glows of a vehicle that was
+    // in view when it was last drawn.
+    virtual void showLampFlares(_Vehicle* vehicle) { (void)vehicle; }
+
+    // ---- the simulation
+    // A hit of strength `amount` on the player's vehicle (its cargo suffers
+    // by its robustness); `index` names the vehicle of the player's pair.
+    virtual void hitPlayer(PlayerId player, float amount, int index) {
+        (void)player;
+        (void)amount;
+        (void)index;
+    }
 };
 
 // The installed link (a quiet default when none is).

@@ -149,7 +149,9 @@ void _Vehicle::initFromType() {
     for (int i = 0; i < kDamageStatesMirror; ++i)
         damageStates[i] = i < nDamageEntries ? damageTable[i].index : 0;
 
-    // 11. The cargo: none, at the body's own centre of mass.
+    // 11. The cargo: none, at the body's own centre of mass; the container
+    // from the type, its body not yet set up.
+    cargo.init(techIndex);
     baseMass = mass;
     setCargoLoad(0, type.modelMatrix.row[3]);
 
@@ -211,7 +213,7 @@ void _Vehicle::initFromType() {
     historyHold = 60.0f;
 
     // 18. Flags; the last good place.
-    flags = isHelicopter() ? 0 : (kVehicleFlagShown | kVehicleFlagLamps);
+    flags = isHelicopter() ? 0 : (kVehicleFlagDamageTable | kVehicleFlagLamps);
     if (rec.mass > kHeavyVehicleMass && !beginsWithDaf(type.root ? type.root->getName() : nullptr))
         flags |= kVehicleFlagHeavy;
     history.reset(creationTime, M, room);
@@ -271,10 +273,10 @@ void _Vehicle::makeVehI() {
     if (Y < kHalfLengthFrom || mass < kLightVehicleMass || vehicleClass == kClassSemiTrailers) Y = L;
     if (X < 1 || Y < 1 || Z < 1) fatalDynamicError("_Vehicle::makeVehI():x<1||y<1||z<1");
     float H = 1;
-    const float payload = cargoPayloadLimit();
+    const float payload = payloadLimit();
     if (payload > 0) {
-        const float load = std::min(cargoLoadMass(), payload);
-        H = (load / payload) * ratio(cargoLoadVolume(), cargoVolumeLimit()) * (Z - 1) + 1;
+        const float load = std::min(loadMass(), payload);
+        H = (load / payload) * ratio(loadVolume(), volumeLimit()) * (Z - 1) + 1;
     }
     const float m = mass;
     inertia = qvVector(m * (H * H + Y * Y) * kInertiaFactor, m * (H * H + X * X) * kInertiaFactor,

@@ -23,7 +23,7 @@ int _Vehicle::get_state(float block[kVehicleStateWords]) const {
     for (int i = 0; i < MAX_VEHDEFORMATION; ++i)
         block[i] = damageTable && i < nDamageEntries ? damageTable[i].value : 0.0f;
     for (int i = 0; i < MAX_VEHICLE_TECHSYS; ++i) block[MAX_VEHDEFORMATION + i] = ownTech[i].state();
-    block[kStateExtraWord] = extraState();
+    block[kStateExtraWord] = getSpareValue();
     if (model)
         model->get_state(block + kStateCarWord);
     else
@@ -35,7 +35,7 @@ int _Vehicle::set_state(const float block[kVehicleStateWords]) {
     for (int i = 0; i < MAX_VEHDEFORMATION && damageTable && i < nDamageEntries; ++i)
         restoreDeformation(damageTable[i], block[i]);
     for (int i = 0; i < MAX_VEHICLE_TECHSYS; ++i) ownTech[i].setState(block[MAX_VEHDEFORMATION + i]);
-    setExtraState(block[kStateExtraWord]);
+    setSpareValue(block[kStateExtraWord]);
     if (!model) return kStateCarWord;
     if (model->set_state(block + kStateCarWord) != kCarStateSize)
         fatalDynamicError(

@@ -31,6 +31,10 @@ public:
         notify = n;
     }
     void spawnBlow(const qvVector& point) override { blows.push_back(point); }
+    void showLampFlares(_Vehicle* vehicle) override { flares.push_back(vehicle); }
+    void hitPlayer(PlayerId player, float amount, int index) override {
+        charges.push_back({player, amount, index});
+    }
 
     _Vehicle* followed = nullptr;
     bool solo = true;
@@ -43,6 +47,13 @@ public:
     std::vector<_Vehicle*> blasts;
     TankBlastNotify notify = nullptr;
     std::vector<qvVector> blows;
+    std::vector<_Vehicle*> flares;
+    struct Charge {
+        PlayerId player;
+        float amount;
+        int index;
+    };
+    std::vector<Charge> charges;
 
 private:
     VehicleGameLink* previous_ = nullptr;

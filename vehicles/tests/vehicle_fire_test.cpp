@@ -20,7 +20,10 @@ using vehicletest::RecordingGameLink;
 class CountingVehicle : public _Vehicle {
 public:
     using _Vehicle::_Vehicle;
-    void changeCondition(float amount) override { conditions.push_back(amount); }
+    int repairBy(float amount) override {
+        conditions.push_back(amount);
+        return 0;
+    }
     std::vector<float> conditions;
 };
 

@@ -11,11 +11,11 @@ using VehicleSetup = vehicletest::VehicleWorld;
 class LoadedVehicle : public _Vehicle {
 public:
     using _Vehicle::_Vehicle;
-    float cargoLoadMass() const override { return loadMass; }
-    float cargoPayloadLimit() const override { return payloadLimit; }
-    float cargoLoadVolume() const override { return loadVolume; }
-    float cargoVolumeLimit() const override { return volumeLimit; }
-    float loadMass = 0, payloadLimit = -1, loadVolume = 0, volumeLimit = 0;
+    float loadMass() const override { return load; }
+    float payloadLimit() const override { return payload; }
+    float loadVolume() const override { return volume; }
+    float volumeLimit() const override { return volumeCap; }
+    float load = 0, payload = -1, volume = 0, volumeCap = 0;
 };
 
 TEST_F(VehicleSetup, InertiaTakesTheWholeLengthOfShortLightAndSemitrailerBodies) {
@@ -60,10 +60,10 @@ TEST_F(VehicleSetup, CargoRaisesTheEffectiveHeightAndAnEmptyBodyCountsNone) {
         {5000, 10000, 0, 0, 1},                            // an empty body: 0 ÷ 0 counts 0
     };
     for (const Case& c : cases) {
-        v->loadMass = c.loadMass;
-        v->payloadLimit = c.payloadLimit;
-        v->loadVolume = c.loadVolume;
-        v->volumeLimit = c.volumeLimit;
+        v->load = c.loadMass;
+        v->payload = c.payloadLimit;
+        v->volume = c.loadVolume;
+        v->volumeCap = c.volumeLimit;
         v->makeVehI();
         EXPECT_NEAR(v->inertia.x, 12000 * (c.H * c.H + Y * Y) * 0.0833333f, 1) << c.loadMass;
         EXPECT_NEAR(v->inertia.z, 12000 * (X * X + Y * Y) * 0.0833333f, 1);
@@ -74,6 +74,7 @@ TEST_F(VehicleSetup, CargoRaisesTheEffectiveHeightAndAnEmptyBodyCountsNone) {
 TEST_F(VehicleSetup, CargoMovesTheCentreOfMass) {
     _Vehicle* v = fromData(types.smallLorry);
     const qvVector own = vehicleTypeNodes[types.smallLorry].modelMatrix.row[3];
+    v->clearLoad();  // the body and minimum load a lorry is built with
     EXPECT_FLOAT_EQ(v->baseMass, 5000);
     EXPECT_FLOAT_EQ(v->bodyFromNode.row[3].z, own.z);
     const qvVector nodeBefore = multiplyMatrix(v->nodeFromBody, v->M).row[3];

@@ -16,22 +16,22 @@ TEST_F(VehicleState, BlockRoundTripRestoresTheDamageSum) {
     a->damageTable[1].setValue(1.0f);
     a->damageTable[6].value = -0.4f;  // a move drove it negative
     a->ownTech[2].setState(0.25f);
-    a->setExtraState(0.5f);
+    a->setSpareValue(0.5f);
     a->physicalModel()->setDamageValue(0, 0.3f);
     float saved[kVehicleStateWords];
     EXPECT_EQ(a->get_state(saved), 49);
-    const float sum = a->totalDamage();
+    const float sum = a->damageLevel();
     EXPECT_GT(sum, 0);
     delete a;
 
     _Vehicle* b = onModel(types.car);
-    EXPECT_FLOAT_EQ(b->totalDamage(), 0);
+    EXPECT_FLOAT_EQ(b->damageLevel(), 0);
     EXPECT_EQ(b->set_state(saved), 49);
-    EXPECT_FLOAT_EQ(b->totalDamage(), sum);
+    EXPECT_FLOAT_EQ(b->damageLevel(), sum);
     EXPECT_FLOAT_EQ(b->damageTable[6].value, -0.4f);
     EXPECT_EQ(b->damageTable[1].index, 3);
     EXPECT_FLOAT_EQ(b->ownTech[2].state(), 0.25f);
-    EXPECT_FLOAT_EQ(b->extraState(), 0.5f);
+    EXPECT_FLOAT_EQ(b->getSpareValue(), 0.5f);
     float again[kVehicleStateWords];
     b->get_state(again);
     for (int i = 0; i < kVehicleStateWords; ++i) EXPECT_FLOAT_EQ(again[i], saved[i]) << i;

@@ -48,7 +48,7 @@ TEST_F(VehicleObject, ClassesAndCornerWheels) {
         EXPECT_EQ(v->boxKind, _MovingBox::kVehicle);
         EXPECT_EQ(v->vehinMode, kVehinFromData);
         EXPECT_EQ(v->nDamageEntries, 9);
-        EXPECT_TRUE(v->flags & kVehicleFlagShown);
+        EXPECT_TRUE(v->flags & kVehicleFlagDamageTable);
         delete v;
     }
     _Vehicle* lorry = fromData(types.lorry);
