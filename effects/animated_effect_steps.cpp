@@ -6,6 +6,7 @@
 #include "effects/rain_drops.h"
 #include "effects/sort_node.h"
 #include "effects/sparks.h"
+#include "effects/vegetation_step.h"
 
 void installAnimatedEffectSteps() {
     installSortSteps();
@@ -13,4 +14,5 @@ void installAnimatedEffectSteps() {
     installEffectPoolSteps();
     installSparkSteps();
     installDropSteps();
+    installVegetationStep();
 }

@@ -1,8 +1,8 @@
 // What the game installs once at start so that a room's effect set-up and
 // entry make the animated effects' machinery: the sort node and the twins'
 // collector, the pedestrians' node and the loader names of the callback
-// nodes, the effect pools and the dust colour task, the sparks and the
-// rain drops.
+// nodes, the effect pools and the dust colour task, the sparks, the rain
+// drops and the terrain's vegetation.
 #pragma once
 
 void installAnimatedEffectSteps();

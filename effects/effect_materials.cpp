@@ -61,11 +61,6 @@ MaterialRecord* required(const char* name, qvModule* module, uint32_t flags, boo
 
 }  // namespace
 
-MaterialRecord* findEffectMaterial(const char* name, qvModule* module) {
-    int index = 0;
-    return findMaterial(name, module, index);
-}
-
 int familyFirstNumber(EffectFamily family) {
     return family == EffectFamily::Fire || family == EffectFamily::CarParts || family == EffectFamily::Leaves
                ? 1

@@ -46,10 +46,6 @@ inline constexpr uint32_t kShadowMaterialFlags = 0x40200;
 // The palette entry car parts take their colour from.
 inline constexpr int kCarPartColourIndex = 249;
 
-// The first material of the module named exactly `name` (case counts);
-// null when there is none or no module.
-MaterialRecord* findEffectMaterial(const char* name, qvModule* module);
-
 // The name of material `number` of a family ("msmoke09", "msmoke10",
 // "dust00", "burn01", "crPart1", "leave01"); its first number.
 void familyMaterialName(EffectFamily family, int number, char* out, int size);

@@ -18,6 +18,7 @@
 #include "render/group_nodes.h"
 #include "render/material.h"
 #include "render/node_query.h"
+#include "render/world_module.h"
 
 namespace {
 

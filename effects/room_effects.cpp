@@ -12,6 +12,7 @@
 #include "render/group_nodes.h"
 #include "render/node.h"
 #include "render/palette.h"
+#include "render/world_module.h"
 #include "terrain/tree_shadows.h"
 
 const char* const kDamageSoundNames[kDamageSounds] = {

@@ -11,6 +11,7 @@
 #include "effects/spawners.h"
 #include "platform/gfx_commands.h"
 #include "render/render_context.h"
+#include "render/world_module.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "platform/gfx_commands.h"
 #include "render/material.h"
 #include "render/render_context.h"
+#include "render/world_module.h"
 
 namespace {
 

@@ -3,8 +3,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <thread>
+
+#if defined(__x86_64__)
+#include <cpuid.h>
+#include <x86intrin.h>
+#endif
 
 namespace platform {
 
@@ -37,6 +43,45 @@ void sleepMilliseconds(uint32_t ms) {
     } else {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
+}
+
+namespace {
+
+// The kernel's figure in kHz, as MHz; 0 when it cannot be read.
+int cpufreqMhz() {
+    std::FILE* file = std::fopen("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq", "r");
+    if (!file) return 0;
+    long khz = 0;
+    const int read = std::fscanf(file, "%ld", &khz);
+    std::fclose(file);
+    return read == 1 && khz > 0 ? static_cast<int>(khz / 1000) : 0;
+}
+
+#if defined(__x86_64__)
+// CPUID before and after the reading keeps the processor from moving it.
+uint64_t serialisedTsc() {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    __cpuid(0, a, b, c, d);
+    const uint64_t t = __rdtsc();
+    __cpuid(0, a, b, c, d);
+    return t;
+}
+#endif
+
+}  // namespace
+
+int processorMhz() {
+#if defined(__x86_64__)
+    constexpr uint32_t kSpanMs = 100;
+    const uint32_t start = millisecondTimer();
+    const uint64_t first = serialisedTsc();
+    // Through sleepMilliseconds, so that the virtual clock moves too.
+    while (millisecondTimer() - start < kSpanMs) sleepMilliseconds(1);
+    const int mhz = static_cast<int>((serialisedTsc() - first) / (kSpanMs * 1000));
+    return mhz > 0 ? mhz : cpufreqMhz();
+#else
+    return cpufreqMhz();
+#endif
 }
 
 void setVirtualClock(bool on) {

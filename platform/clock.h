@@ -16,6 +16,11 @@ uint32_t millisecondTimer();
 
 void sleepMilliseconds(uint32_t ms);
 
+// The processor's clock in MHz: on x86-64 the time-stamp counter's advance
+// over 100 ms of the millisecond timer; elsewhere the kernel's cpufreq
+// figure of the first processor. 0 when neither can be read.
+int processorMhz();
+
 // For tests: while the virtual clock is on, the counter and the millisecond
 // timer stand still except when `sleepMilliseconds` or `advanceVirtualClock`
 // moves them, and a sleep returns at once. Waits of seconds (the game

@@ -176,6 +176,11 @@ void renderFromCamera(qvCamera* camera, qvNode* root, const qvViewParams& params
     if (device) device->setRenderState(platform::GfxRenderState::ZEnable, 0);
 }
 
+MaterialRecord* findEffectMaterial(const char* name, qvModule* module) {
+    int index = 0;
+    return findMaterial(name, module, index);
+}
+
 MaterialRecord* findMaterial(const char* name, qvModule* module, int& index) {
     if (!name || !module) return nullptr;
     MaterialRecord* m = module->materials();

@@ -218,3 +218,6 @@ void renderFromCamera(qvCamera* camera, qvNode* root, const qvViewParams& params
 // The first material of the module with exactly that name, its position in
 // `index`; null (and `index` untouched) when there is none.
 MaterialRecord* findMaterial(const char* name, qvModule* module, int& index);
+// The same without the position: how the effects and the landscape find
+// their materials by name (case counts).
+MaterialRecord* findEffectMaterial(const char* name, qvModule* module);

@@ -1,7 +1,9 @@
 // The terrain object: views, drawing and the ground queries.
 #include "terrain/terrain.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/dx_errors.h"
 #include "marine/landscape_report.h"
@@ -22,6 +24,32 @@ constexpr float kProbe = 0.1f;
 constexpr float kSlack = 0.0001f;
 // The strip along the high sides where nothing grows.
 constexpr float kVegetationMargin = 60.0f;
+// The vegetation grids at full settings: cells a side and the width they
+// cover; a grid of fewer cells than the least is switched off.
+constexpr float kFarCells = 40, kFarWidth = 750;
+constexpr float kNearCells = 20, kNearWidth = 250;
+constexpr int kLeastCells = 5;
+
+struct ListLook {
+    const char* material;
+    bool near;
+};
+constexpr ListLook kListLooks[kVegetationLists] = {
+    {"kust", true}, {"tree23", false}, {"tree45", false}, {"aa2", false}, {"aa3", false}};
+
+// A square grid of trunc(cells) a side over `width`; none below the least.
+VegetationGrid squareGrid(float cells, float width) {
+    VegetationGrid grid;
+    const int n = static_cast<int>(cells);
+    grid.countX = grid.countY = n < kLeastCells ? 0 : n;
+    grid.spacingX = grid.spacingY =
+        grid.countX ? width / static_cast<float>(grid.countX) : std::numeric_limits<float>::infinity();
+    return grid;
+}
+
+float level(float v) {
+    return v > 0 ? std::min(v, 1.0f) : 0.0f;  // NaN counts as 0
+}
 
 float horizontalDistance(const qvVector& p, float x, float y) {
     return std::hypot(p.x - x, p.y - y);
@@ -35,14 +63,45 @@ Terrain::Terrain(const qvVector& origin, float sizeX, float sizeY, const Terrain
       origin_(origin),
       sizeX_(sizeX),
       sizeY_(sizeY),
-      networkWorld_(networkWorld) {
+      networkWorld_(networkWorld),
+      nearGrid_(squareGrid(0, kNearWidth)),
+      farGrid_(squareGrid(kFarCells, kFarWidth)) {
     core_->build(origin, sizeX, sizeY);
 }
 
-Terrain::~Terrain() = default;
+Terrain::~Terrain() {
+    release();
+}
 
 void Terrain::release() {
     core_.reset();
+    placer_.reset();
+    for (auto& list : lists_) list.reset();
+}
+
+void Terrain::setVegetationDensity(float a, float b) {
+    const float d = level(a) * level(b);
+    farGrid_ = squareGrid(kFarCells * d, kFarWidth);
+    nearGrid_ = squareGrid(kNearCells * d, kNearWidth);
+}
+
+void Terrain::loadVegetation(VegetationModuleFinder findModule) {
+    if (!placer_) placer_ = std::make_unique<VegetationPlacer>(*this);
+    for (const auto& list : lists_)
+        if (list) return;
+    const char* module = networkWorld_ ? "tr" : "aa";
+    for (int k = 0; k < kVegetationLists; ++k) {
+        const VegetationGrid& grid = kListLooks[k].near ? nearGrid_ : farGrid_;
+        lists_[k] = std::make_unique<VegetationList>(findModule, grid.countX * grid.countY,
+                                                     kListLooks[k].material, module);
+    }
+}
+
+bool Terrain::vegetationLoaded() const {
+    if (!placer_) return false;
+    for (const auto& list : lists_)
+        if (!list) return false;
+    return true;
 }
 
 void Terrain::setMaterials(MaterialRecord* const* materials, int count) {
@@ -52,6 +111,8 @@ void Terrain::setMaterials(MaterialRecord* const* materials, int count) {
     materials[0]->coordSet = 1;
     materials[2]->coordSet = 0;
     core_->mesh().setMaterials(materials[0], materials[1], materials[2]);
+    if (vegetationLoaded())
+        for (auto& list : lists_) list->forgetMaterial();
 }
 
 void Terrain::storeView(const qvVector& position, const qvVector& direction, const qvVector& up) {
@@ -106,6 +167,19 @@ void Terrain::update(TerrainDrawTarget* target, bool mainView) {
     if (!core_) return;
     if (mainView) core_->update();
     if (target) core_->mesh().draw(*target);
+    if (vegetationLoaded()) updateVegetation(target);
+}
+
+void Terrain::updateVegetation(TerrainDrawTarget* target) {
+    // The plants face the camera's heading: its forward axis laid flat.
+    qvVector forward(lastDirection_.x, lastDirection_.y, 0);
+    const float len = length(forward);
+    forward = len >= kTinyLength ? forward / len : unitY;
+    VegetationList* lists[kVegetationLists];
+    for (int k = 0; k < kVegetationLists; ++k) lists[k] = lists_[k].get();
+    placer_->place(lists, lastPosition_, forward);
+    if (!target) return;
+    for (VegetationList* list : lists) list->draw(*target);
 }
 
 float Terrain::terrainHeight(float x, float y) const {

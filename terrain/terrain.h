@@ -1,7 +1,8 @@
 // Terrain: the landscape around the world's modules, a square height field
 // drawn at the level of detail the view needs, answering how high the ground
 // is under a point and where a moving sphere touches it. It owns the level-
-// of-detail core, which owns the mesh and the height data. The game makes
+// of-detail core, which owns the mesh and the height data, and the bushes
+// and trees placed around the camera in every drawn view. The game makes
 // one when a game world starts, feeds it the camera each frame through the
 // generator hook of the scene, and deletes it when the world is left.
 #pragma once
@@ -10,6 +11,8 @@
 #include "terrain/terrain_greed.h"
 #include "terrain/terrain_host.h"
 #include "terrain/terrain_tiles.h"
+#include "terrain/vegetation_list.h"
+#include "terrain/vegetation_placer.h"
 
 // A camera that moves this far or turns past 45° rebuilds the mesh.
 inline constexpr float kTerrainJumpDistance = 50.0f;
@@ -26,14 +29,26 @@ public:
     Terrain(const Terrain&) = delete;
     Terrain& operator=(const Terrain&) = delete;
 
-    // Frees the core, the mesh and the height data; afterwards queries
-    // answer as outside and nothing is drawn.
+    // Frees the core, the mesh and the height data, the vegetation and its
+    // collision nodes; afterwards queries answer as outside and nothing is
+    // drawn.
     void release();
+
+    // The vegetation grids for the graphics and detail levels a and b (each
+    // held to 0 … 1): with d = a·b, 40·d far cells a side over 750 and
+    // 20·d near cells over 250, a grid of fewer than 5 cells switched off.
+    void setVegetationDensity(float a, float b);
+    // The placer and the five lists at the grids' current sizes, once: a
+    // terrain that has its lists keeps them until it is released. The lists
+    // find their materials' module ("aa", or "tr" in the network world)
+    // through `findModule`, the room view's module list.
+    void loadVegetation(VegetationModuleFinder findModule);
 
     // "ter000", "ter050" and "ter100": the lower, middle and upper
     // materials. The lower one is set to draw with the vertices' second
     // coordinate set, the upper one with the first. A count other than 3 or a missing
-    // lower or upper material is a fatal report.
+    // lower or upper material is a fatal report. The vegetation looks its
+    // materials up again at its next draw.
     void setMaterials(MaterialRecord* const* materials, int count);
 
     // The first camera of a loaded terrain module: everything merged, the
@@ -45,7 +60,8 @@ public:
     // zero direction keeps the last one.
     void setView(const qvVector& position, const qvVector& direction, const qvVector& up);
     // One view's drawing: the level-of-detail step in the main view only,
-    // then the mesh (when there is a target).
+    // then the mesh (when there is a target), then the vegetation placed
+    // around the last camera given to setView and drawn after the mesh.
     void update(TerrainDrawTarget* target, bool mainView);
 
     // The ground height under (x, y); 450.0 outside the square.
@@ -66,10 +82,18 @@ public:
     const qvVector& lastViewPosition() const { return lastPosition_; }
     const qvVector& lastViewDirection() const { return lastDirection_; }
     bool networkWorld() const { return networkWorld_; }
+    const VegetationGrid& nearGrid() const { return nearGrid_; }
+    const VegetationGrid& farGrid() const { return farGrid_; }
+    VegetationPlacer* vegetationPlacer() const { return placer_.get(); }
+    // List kBushList … kAa3List, or null before loadVegetation.
+    VegetationList* vegetationList(int list) const { return lists_[list].get(); }
 
 private:
     // The core's view and both flags.
     void storeView(const qvVector& position, const qvVector& direction, const qvVector& up);
+    bool vegetationLoaded() const;
+    // Places the vegetation around the last camera and draws it.
+    void updateVegetation(TerrainDrawTarget* target);
     // Contact of one piece a–b of a segment.
     int touchPiece(const qvVector& a, const qvVector& b, float radius, qvVector& hit, qvVector& normal) const;
 
@@ -79,4 +103,8 @@ private:
     qvVector origin_;
     float sizeX_, sizeY_;
     bool networkWorld_;
+    VegetationGrid nearGrid_;
+    VegetationGrid farGrid_;
+    std::unique_ptr<VegetationPlacer> placer_;
+    std::unique_ptr<VegetationList> lists_[kVegetationLists];
 };

@@ -1,5 +1,5 @@
 // How the terrain draws, and what it needs from the layers above it: the
-// device calls of one view's drawing (through a render context unless a
+// device calls of one view's drawing of the mesh and the vegetation (through a render context unless a
 // host gives another target), which context draws the main room view, and
 // the room's camera. Without a host the terrain still builds, follows the
 // camera it is given and answers queries, and draws through the context.
@@ -12,6 +12,7 @@
 class RenderContext;
 struct MaterialRecord;
 struct TerrainMeshVertex;
+struct VegetationVertex;
 
 // The vertex format of the terrain's mesh: position, normal and two
 // texture-coordinate pairs (XYZ | NORMAL | TEX2).
@@ -29,6 +30,16 @@ public:
     // the device's result, which the terrain ignores.
     virtual uint32_t drawIndexedTriangles(const TerrainMeshVertex* vertices, int vertexCount,
                                           const uint16_t* indices, int indexCount) = 0;
+    // The vegetation's calls: RenderContext::setMaterial(material, 0, 0, 0),
+    // then triangle lists in kVegetationVertexFormat (the device's result,
+    // which the vegetation ignores). A target that leaves them as they are
+    // draws no vegetation.
+    virtual void setVegetationMaterial(const MaterialRecord* material) { (void)material; }
+    virtual uint32_t drawVegetation(const VegetationVertex* vertices, int vertexCount) {
+        (void)vertices;
+        (void)vertexCount;
+        return 0;
+    }
 };
 
 struct TerrainHost {

@@ -3,6 +3,7 @@
 
 #include "platform/gfx_commands.h"
 #include "render/render_context.h"
+#include "terrain/vegetation_list.h"
 
 void RenderContextTarget::setClipping(bool on) {
     if (platform::GfxCommands* device = context_.device())
@@ -19,4 +20,15 @@ uint32_t RenderContextTarget::drawIndexedTriangles(const TerrainMeshVertex* vert
     if (!device) return 0;
     return device->drawIndexedPrimitive(platform::GfxPrimitive::TriangleList, kTerrainVertexFormat, vertices,
                                         vertexCount, indices, indexCount);
+}
+
+void RenderContextTarget::setVegetationMaterial(const MaterialRecord* material) {
+    context_.setMaterial(material, 0, 0, 0);
+}
+
+uint32_t RenderContextTarget::drawVegetation(const VegetationVertex* vertices, int vertexCount) {
+    platform::GfxCommands* device = context_.device();
+    if (!device) return 0;
+    return device->drawPrimitive(platform::GfxPrimitive::TriangleList, kVegetationVertexFormat, vertices,
+                                 vertexCount);
 }

@@ -12,6 +12,8 @@ public:
     void setMaterial(const MaterialRecord* material) override;
     uint32_t drawIndexedTriangles(const TerrainMeshVertex* vertices, int vertexCount, const uint16_t* indices,
                                   int indexCount) override;
+    void setVegetationMaterial(const MaterialRecord* material) override;
+    uint32_t drawVegetation(const VegetationVertex* vertices, int vertexCount) override;
 
 private:
     RenderContext& context_;

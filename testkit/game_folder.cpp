@@ -8,6 +8,7 @@
 #include "testkit/picture_writer.h"
 #include "testkit/resource_map_writer.h"
 #include "testkit/sample_font.h"
+#include "testkit/screen_pictures.h"
 #include "testkit/vehicle_fixtures.h"
 
 namespace testkit {
@@ -51,7 +52,10 @@ std::vector<uint8_t> menuBackground() {
 std::vector<uint8_t> startupResourcesFile() {
     ResourceMapWriter map;
     map.section("PALETTEFILES", {fileEntry("load.plm", startupPalette())});
-    map.section("TEXTUREFILES", {fileEntry("screen2.txr", menuBackground())});
+    std::vector<MapEntry> textures = {fileEntry("screen2.txr", menuBackground())};
+    for (MapEntry& e : screenTextureEntries()) textures.push_back(std::move(e));
+    map.section("TEXTUREFILES", std::move(textures));
+    map.section("MASKFILES", screenMaskEntries());
     return map.binary();
 }
 

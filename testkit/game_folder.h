@@ -21,8 +21,8 @@ struct GameFolderOptions {
     bool writeTruckIni = true;
 };
 
-// The start-up resources: a colour table and a 64 × 48 16-bit picture
-// "screen2.txr".
+// The start-up resources: a colour table, a 64 × 48 16-bit picture
+// "screen2.txr" and the placeholder pictures of the front-end screens.
 std::vector<uint8_t> startupResourcesFile();
 
 // Writes "load.res" and the pause marks "m15\pause.msk" and "m16\pause.msk";

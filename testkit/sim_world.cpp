@@ -43,6 +43,7 @@ constexpr NodePlace kNodes[] = {
     {"park_1", 2300, -300},
     {"park_2", 2300, -400},
     {"park_3", 2300, -500},
+    {"park_4", 2300, -600},
     {"pos_parking_1", 2300, -700},
     {"start1_1", 1000, 200},
     {"check1_1", 1000, 500},
@@ -80,7 +81,8 @@ constexpr const char* kRoads[][2] = {
     {"bb_fuel", "park_1"},
     {"park_1", "park_2"},
     {"park_2", "park_3"},
-    {"park_3", "pos_parking_1"},
+    {"park_3", "park_4"},
+    {"park_4", "pos_parking_1"},
     {"junction", "start1_1"},
     {"start1_1", "check1_1"},
     {"check1_1", "check_point1"},
@@ -144,8 +146,12 @@ std::vector<SchemeDatum> townDescriptions() {
     parking.name = "PARKING_BB";
     parking.text = "Parking at BB";
     parking.value = 1;
-    parking.slots = {
-        {"park_1", {}, {}}, {"park_2", 0x20, {}}, {"park_3", 0x4, std::string("BB delivery yard")}};
+    // New vehicles, used ones, the delivery point, and a slot where a
+    // trucker can wait to be hired.
+    parking.slots = {{"park_1", {}, {}},
+                     {"park_2", 0x20, {}},
+                     {"park_3", 0x4, std::string("BB delivery yard")},
+                     {"park_4", {}, {}}};
     parking.level = 3.0;
     ServiceSpec service;
     service.key = "PETROL_AA";

@@ -1,7 +1,8 @@
 // A complete small world for the simulation, written with the data-file
 // writers: a road network of three towns (each with an entry, an unload and
 // a fuel node) joined by a main road, a race track and a loop; a parking
-// place with a delivery slot; a petrol station; an obstacle; police and
+// place with slots for new and used vehicles, a delivery slot and a slot
+// to wait for hire; a petrol station; an obstacle; police and
 // racketeer ambushes; node events; the "pos_*" present nodes,
 // "node_store_0000"; and every data file the simulation reads, consistent
 // with the roads and with the tech records of `addSimWorldTech`.

@@ -5,9 +5,11 @@
 #include "ai/rules/cycle_steps.h"
 #include "ai/rules/dealers.h"
 #include "ai/rules/driving.h"
+#include "ai/rules/economy_tasks.h"
 #include "ai/rules/entity_loading.h"
 #include "ai/rules/hiring.h"
 #include "ai/rules/multiplayer.h"
+#include "ai/rules/parking_places.h"
 #include "ai/rules/player_removal.h"
 #include "ai/rules/population_hooks.h"
 #include "ai/rules/race_assembly.h"
@@ -78,6 +80,17 @@ void resumeLoadedPlayers() {
     resetPlayerRooms();
 }
 
+// The start's last look at the players: whether the driver's company has
+// reached the top rating, the identities in use, the sellers and hirelings
+// waiting in a loaded game, and the start flags of those not waiting.
+void settlePlayers(bool storageGiven) {
+    if (const AI_Player* live = findPlayerRecord(getLivePlayer()); live && live->marketShare > kWinShare)
+        simulationState().topRatingReached = true;
+    countIdentitiesInUse();
+    if (storageGiven) countWaitingSellers();
+    clearPlayerStartFlags();
+}
+
 void afterCompetitionReschedule() {
     restartEntityLoading();
     run(ruleCycleSteps().reUncontradict);
@@ -146,6 +159,7 @@ void installAiRules() {
     life.updatePlayerRooms = updatePlayerRooms;
     life.resumeLoadedPlayers = resumeLoadedPlayers;
     life.buildStationList = initMultiplayerAI;
+    life.settlePlayers = settlePlayers;
     installLifeCycleHooks(life);
 
     installRuleTaskHandlers();

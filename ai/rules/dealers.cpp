@@ -71,7 +71,7 @@ PlayerId createDealer(PositionId at, VehicleId model) {
     dealer.setPosition(at);
     dealer.setTimeoutNever();
     checkPosition(dealer.position);
-    if (aiStartState().networkGame && populationHooks().sendNewPlayer) populationHooks().sendNewPlayer(id);
+    handNewPlayerToStation(id);
     announceNewPlayer(id);
     return id;
 }
@@ -126,12 +126,10 @@ void updateDealers() {
             killPlayerLater(id);
     }
     killDelayedPlayers();
-    GameLink* link = gameLink();
     for (PlayerId id = firstPlayer(); !(id == noPlayer()); id = nextPlayer(id)) {
         AI_Player& p = playerRecord(id);
         if (p.kind != kKindDealer) continue;
-        if (distance(p.coordinates, driver) > kDealerSightDistance || p.qvId == -1 || !link ||
-            !link->anmObjHasPhys(p.qvId))
+        if (distance(p.coordinates, driver) > kDealerSightDistance || !anmObjectLoaded(p.qvId))
             restoreDealerPosition(id);
     }
     stockDealers(kDealerSightDistance);

@@ -161,6 +161,7 @@ void restartEntityLoading() {
     s.loadingCalls = kLoadingAtOnce;
     s.loadingDistanceLimit = 0.0;
     s.entitiesLoaded = false;
+    s.jam = false;
 }
 
 void xLoadEntities() {

@@ -24,5 +24,6 @@ constexpr int kLoadingAtOnce = 200;
 // tripled above 400 m.
 double visibilityWeight(const dvector3& d1, const dvector3& d2);
 void xLoadEntities();
-// The pass starts afresh: at the next call, with no distance limit.
+// The pass starts afresh: at the next call, with no distance limit, and
+// no jam is known until the next detection.
 void restartEntityLoading();

@@ -13,7 +13,9 @@
 #include "ai/world/ai_report.h"
 #include "ai/world/goods_records.h"
 #include "ai/world/parking_records.h"
+#include "ai/world/player_list.h"
 #include "ai/world/road_network.h"
+#include "ai/world/simulation_state.h"
 #include "ai/world/town_records.h"
 #include "ai/world/trace_buffer.h"
 #include "ai/world/weighted_choice.h"
@@ -193,4 +195,23 @@ int findAppropriateParkingPlace(int& index, ParkingData& parkingData, double dis
                      [](const Candidate& a, const Candidate& b) { return a.spacing < b.spacing; });
     index = candidates.back().slot;
     return chosen;
+}
+
+void clearPlayerStartFlags() {
+    for (PlayerId id = firstPlayer(); !(id == noPlayer()); id = nextPlayer(id)) {
+        AI_Player& p = playerRecord(id);
+        if (!(p.flags & kPlayerWaiting)) p.flags &= ~(kPlayerParked | kPlayerAtHiringPlace);
+    }
+}
+
+void countWaitingSellers() {
+    SimulationState& s = simulationState();
+    for (ParkingData& category : s.saleCategories) category.waiting = 0;
+    s.hiredWaitingCount = 0;
+    for (PlayerId id = firstPlayer(); !(id == noPlayer()); id = nextPlayer(id)) {
+        const AI_Player& p = playerRecord(id);
+        if (!(p.flags & kPlayerWaiting)) continue;
+        if (p.state == kStateForSale && p.saleCategory) ++p.saleCategory->waiting;
+        if (p.state == kStateForHire) ++s.hiredWaitingCount;
+    }
 }

@@ -53,6 +53,12 @@ ParkingSlot* findParkingSlot(int parking, int slot);
 void occupyParkingSlot(AI_Player& player, int parking, int slot, uint32_t slotFlag, const char* takenError);
 // A new dealer of the sale category: for sale, placed and waiting in it.
 void enterSaleCategory(AI_Player& dealer, ParkingData& category);
+// At the start of a game: players that are not waiting forget that they
+// stood in a slot or at a hiring place.
+void clearPlayerStartFlags();
+// After a saved game was read: the dealers and hirelings waiting in their
+// slots are counted anew (the counts are not saved).
+void countWaitingSellers();
 // The "(%d %d %d %d)" text of a category's counts: category, wanted,
 // placed and waiting.
 std::string parkingCountsText(const ParkingData& data);

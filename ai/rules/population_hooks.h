@@ -24,3 +24,6 @@ struct PopulationHooks {
 // them.
 void installPopulationHooks(const PopulationHooks& hooks);
 const PopulationHooks& populationHooks();
+// In a network game the new player is handed to its station through the
+// installed `sendNewPlayer`; nothing otherwise.
+void handNewPlayerToStation(PlayerId player);

@@ -26,8 +26,7 @@ bool isIdleTrucker(const AI_Player& p, int vehicleKind) {
 }
 
 bool objectLoaded(const AI_Player& p) {
-    GameLink* link = gameLink();
-    return p.qvId != -1 && link && link->anmObjHasPhys(p.qvId);
+    return anmObjectLoaded(p.qvId);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "ai/rules/competition_staging.h"
 #include "ai/rules/dealers.h"
 #include "ai/rules/economy_tasks.h"
+#include "ai/rules/ghosts.h"
+#include "ai/rules/lane_changes.h"
 #include "ai/rules/present_placement.h"
 #include "ai/rules/race_assembly.h"
 #include "ai/rules/town_orders.h"
@@ -24,6 +26,9 @@ void installRuleTaskHandlers() {
     handlers.provideRacesRegular = &provideRacesRegular;
     handlers.provideCompetitionRegular = &provideCompetitionRegular;
     handlers.updateDealers = &updateDealers;
+    handlers.updateGhosts = &updateGhosts;
+    handlers.detectJams = &detectJams;
+    handlers.changeLanes = &changeLanes;
     installPeriodicTaskHandlers(handlers);
 }
 

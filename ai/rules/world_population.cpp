@@ -62,12 +62,6 @@ void placeAtStart(AI_Player& player) {
     player.flags |= kPlayerDrivenByGame;
 }
 
-// In a network game the new player is handed to its station.
-void handToStation(PlayerId player) {
-    if (aiStartState().networkGame && populationHooks().sendNewPlayer)
-        populationHooks().sendNewPlayer(player);
-}
-
 // Draws start places until a route from one reaches the store node; a
 // world without that node keeps the first place drawn.
 PositionId placeWhereTheStoreIsReachable(AI_Player& player, NodeId store) {
@@ -128,7 +122,7 @@ void createPlayersRegular() {
         AI_Player& live = createNewPlayer(kKindLive, 0, VehicleId());
         countNewPlayer(live.selfId);
         placeAtStart(live);
-        handToStation(live.selfId);
+        handNewPlayerToStation(live.selfId);
         announceNewPlayer(live.selfId);
     }
     if (!aiStartState().createOtherPlayers) return;
@@ -158,7 +152,7 @@ void createPlayersRegular() {
                     sendOn(*player, from);
                 }
             }
-            handToStation(player->selfId);
+            handNewPlayerToStation(player->selfId);
             if (type != kKindLive && type != kKindAI) player->rating.value = 0.0;
             announceNewPlayer(player->selfId);
             if (rest.type() == kTypePair)
@@ -201,11 +195,10 @@ bool isHireableTrucker(PlayerId player) {
 }
 
 PlayerId pickIdleTrucker(PlayerId first, PlayerId last, SubtractiveRandom& random) {
-    GameLink* link = gameLink();
     std::vector<PlayerId> candidates;
     for (PlayerId p = first; !(p == last) && !(p == noPlayer()); p = nextPlayer(p)) {
         AI_Player& player = playerRecord(p);
-        const bool loaded = player.qvId != -1 && link && link->anmObjHasPhys(player.qvId);
+        const bool loaded = anmObjectLoaded(player.qvId);
         if (loaded || (player.flags & kPlayerDrivenByGame) || player.state == kStateForSale ||
             player.state == kStateForHire || player.isCompeting() || !isHireableTrucker(p))
             continue;

@@ -13,6 +13,12 @@ GameLink* installedLink = nullptr;
 GameLink* gameLink() {
     return installedLink;
 }
+
+bool anmObjectLoaded(int32_t anmId) {
+    GameLink* link = gameLink();
+    return anmId != -1 && link && link->anmObjHasPhys(anmId);
+}
+
 void installGameLink(GameLink* link) {
     installedLink = link;
 }

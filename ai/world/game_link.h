@@ -117,3 +117,7 @@ public:
 // The installed link, or null before the first world load.
 GameLink* gameLink();
 void installGameLink(GameLink* link);
+// Whether the world object of the engine id is loaded in the game's world:
+// a link is installed, the id is not -1 and the object has its physical
+// object.
+bool anmObjectLoaded(int32_t anmId);

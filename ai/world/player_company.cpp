@@ -178,6 +178,17 @@ void AI_Player::setImageIndex(int32_t index) {
     if (getImage()) ++identities[static_cast<size_t>(imageIndex)]->useCounts[counter];
 }
 
+void countIdentitiesInUse() {
+    for (auto& identity : worldTables().identities) identity->useCounts = {};
+    for (PlayerId id = firstPlayer(); !(id == noPlayer()); id = nextPlayer(id)) {
+        const AI_Player& p = playerRecord(id);
+        if (p.getImage())
+            ++worldTables()
+                  .identities[static_cast<size_t>(p.imageIndex)]
+                  ->useCounts[identityUseCounter(p.kind)];
+    }
+}
+
 const IdentityRecord* AI_Player::getImage() const {
     const auto& identities = worldTables().identities;
     if (imageIndex < 0 || static_cast<size_t>(imageIndex) >= identities.size()) return nullptr;

@@ -47,5 +47,9 @@ PlayerId nextEmployee(PlayerId employer);
 
 // Drops the licences that expired; a human driver who lost one is told.
 void checkLicencesExpired(PlayerId player);
+// Counts every identity's users again from the players' identities (each
+// in its kind's counter), so that counters match the players however they
+// came to be: made anew or read back from a saved game.
+void countIdentitiesInUse();
 // Clears the truck's used mark and the player's bit for it.
 void clearVehicleMarks(PlayerId player);

@@ -19,6 +19,13 @@ enum PlayerMessageKind {
     kMessageResult = 11,
     kMessageDecided = 12,
     kMessageTimeout = 13,
+    // The lane a traffic vehicle takes before its next junction: the
+    // outermost the road allows, lane 0, its own (the game ignores it) and
+    // one drawn by the game.
+    kMessageLaneOutermost = 14,
+    kMessageLaneInnermost = 15,
+    kMessageLaneKept = 16,
+    kMessageLaneAny = 17,
 };
 
 enum PresentEventKind { kPresentCreated = 1, kPresentDestroyed = 4 };

@@ -51,13 +51,19 @@ std::string positionText(const PositionId& p) {
     return text;
 }
 
+// Every move and geometry query checks its place, several times per move,
+// so the check reads the tables once and calls nothing on a valid place.
 void checkPosition(const PositionId& p) {
-    if (!p.isValid()) {
+    const RoadNetwork& network = roadNetwork();
+    const bool onRoad = p.road.inRange(network.roads.size());
+    const bool valid = (onRoad || p.node.inRange(network.nodes.size())) && p.offset >= kMinPositionOffset &&
+                       p.offset <= kMaxPositionOffset && p.segment >= 0 && p.curve >= 0;
+    if (!valid) {
         reportInvalidId(PositionId::kTypeName, positionText(p));
         return;
     }
-    if (!p.road.isValid()) return;
-    const AI_Road& road = roadAt(p.road);
+    if (!onRoad) return;
+    const AI_Road& road = *network.roads[static_cast<size_t>(p.road.value)];
     if (p.curve >= road.curveCount() || p.segment >= road.curve(p.curve).segmentCount())
         AI_REPORT(kCodeInvalidId, kAiSeverityFatal, "Invalid Position Id", PositionId::kTypeName,
                   positionText(p).c_str());

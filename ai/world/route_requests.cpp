@@ -102,8 +102,7 @@ bool cancelRouteRequest(PlayerId player, int key) {
 void resetPlayerAtPosition(PlayerId player, const PositionId& pos) {
     AI_Player& record = playerRecord(player);
     checkPosition(pos);
-    GameLink* link = gameLink();
-    if (record.qvId != -1 && link && link->anmObjHasPhys(record.qvId)) link->unloadAnmObj(record.qvId);
+    if (anmObjectLoaded(record.qvId)) gameLink()->unloadAnmObj(record.qvId);
     record.route.clear();
     record.syncPending = 1;
     record.trajectory.clear();

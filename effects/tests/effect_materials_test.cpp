@@ -9,6 +9,7 @@
 
 #include "engine/warning_log.h"
 #include "render/material.h"
+#include "render/world_module.h"
 #include "testkit/effect_world.h"
 #include "testkit/temp_dir.h"
 

@@ -2,12 +2,16 @@
 // settings file ".\truck.ini", lets the engine reach the sound layer and the
 // renderer, installs the generators of the world's callback nodes, and runs
 // frames until the window is closed, Alt+F4 is pressed or QUIT is chosen in
-// the menu. Until the game's session and main menu exist, a world folder
-// with the walled yard starts the world room there, with the engine's free
-// camera.
+// the menu. The program opens on the main menu; with the argument "yard"
+// (until the game's session exists) a world folder with the walled yard
+// starts the world room there instead, with the engine's free camera.
+#include <cstring>
+
 #include "effects/scene_generators.h"
 #include "engine/sound_device_hooks.h"
+#include "game/front_end.h"
 #include "game/game_app.h"
+#include "game/game_hooks.h"
 #include "game/game_world.h"
 #include "platform/fs.h"
 #include "render/engine_install.h"
@@ -17,12 +21,15 @@
 namespace {
 
 constexpr const char* kYardModule = "yd.b3d";
+constexpr const char* kYardArgument = "yard";
 
 class RovanApplication : public GameApp {
 public:
     void start(int count, char** arguments) override {
+        const bool yard = count >= 2 && arguments[1] && std::strcmp(arguments[1], kYardArgument) == 0;
+        if (yard) gameHooks().createMainMenu = nullptr;
         GameApp::start(count, arguments);
-        if (!platform::fileExists(platform::resolvePath(kYardModule))) return;
+        if (!yard || !platform::fileExists(platform::resolvePath(kYardModule))) return;
         GameWorld* room = world();
         room->restartRect = {0, 0, width, height};
         room->activate();
@@ -50,6 +57,7 @@ int main(int argc, char** argv) {
     installSoundDeviceHooks(sound);
     installRenderInEngine();
     installSceneGeneratorHook(defineGenerators);
+    installFrontEnd();
     RovanApplication app;
     return app.run();
 }

@@ -54,3 +54,15 @@ TEST(ClockTest, LocalTimeHasItsFieldsInRange) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProcessorClock, ReportsAPlausibleFigure) {
+    const int mhz = platform::processorMhz();
+    EXPECT_GE(mhz, 0);
+#if defined(__x86_64__)
+    EXPECT_GT(mhz, 0);  // the time-stamp counter always runs
+#endif
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include "marine/lod_audit.h"
 #include "platform/fs.h"
 #include "render/material.h"
+#include "render/world_module.h"
 #include "terrain/terrain.h"
 #include "terrain/terrain_host.h"
 #include "testkit/temp_dir.h"
@@ -130,6 +131,19 @@ inline MaterialRecord namedMaterial(const char* name) {
     return m;
 }
 
+// A module holding the five vegetation materials, whatever name is asked
+// (a finder for Terrain::loadVegetation); made once and kept.
+inline qvModule* vegetationModule(const char*) {
+    static std::unique_ptr<qvModule> m;
+    if (!m) {
+        m = std::make_unique<qvModule>(1, kVegetationLists, 0, 0, 0, 0, 0);
+        const char* names[kVegetationLists] = {"kust", "tree23", "tree45", "aa2", "aa3"};
+        for (int k = 0; k < kVegetationLists; ++k)
+            std::snprintf(m->materials()[k].name, sizeof m->materials()[k].name, "%s", names[k]);
+    }
+    return m.get();
+}
+
 class RecordingTarget : public TerrainDrawTarget {
 public:
     void setClipping(bool on) override { calls.push_back(on ? "clipping on" : "clipping off"); }
@@ -140,6 +154,13 @@ public:
                                   int indexCount) override {
         calls.push_back("draw " + std::to_string(vertexCount) + " " + std::to_string(indexCount));
         return failDraws ? 0x887602D0u : 0;
+    }
+    void setVegetationMaterial(const MaterialRecord* material) override {
+        calls.push_back(std::string("vegetation material ") + (material ? material->name : "null"));
+    }
+    uint32_t drawVegetation(const VegetationVertex*, int vertexCount) override {
+        calls.push_back("vegetation " + std::to_string(vertexCount));
+        return 0;
     }
 
     std::vector<std::string> calls;

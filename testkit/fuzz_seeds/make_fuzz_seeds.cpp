@@ -576,6 +576,31 @@ void vehicleSeeds() {
     seed(copters, "long_room", testkit::copterRecord(c));
 }
 
+// ---- the session setup a host sends its guests (200 bytes: world kind,
+// traffic, weather, time of day, stations, name count, 4 unused, then the
+// names in fields of 20 bytes)
+
+Bytes sessionSetup(int stations, const std::vector<std::string>& names) {
+    Bytes b(200, 0);
+    b[0] = 1;
+    b[1] = 40;
+    b[2] = 60;
+    b[3] = 80;
+    b[4] = static_cast<uint8_t>(stations);
+    b[5] = static_cast<uint8_t>(names.size());
+    for (size_t i = 0; i < names.size() && i < 9; ++i)
+        for (size_t c = 0; c < names[i].size() && c < 20; ++c) b[10 + 20 * i + c] = static_cast<uint8_t>(names[i][c]);
+    return b;
+}
+
+void sessionSetupSeeds() {
+    const std::string folder = "game/fuzz/corpus/session_setup_fuzz";
+    seed(folder, "two_players", sessionSetup(2, {"Host", "Guest"}));
+    seed(folder, "eight_players", sessionSetup(8, {"a", "b", "c", "d", "e", "f", "g", "h"}));
+    seed(folder, "name_without_end", sessionSetup(1, {std::string(20, 'x')}));
+    seed(folder, "head_only", Bytes{1, 2, 3, 4, 1, 0, 0, 0, 0, 0});
+}
+
 // ---- compound files
 
 void storageSeeds() {
@@ -658,6 +683,7 @@ int main(int argc, char** argv) {
     dataFileSeeds();
     sceneSeeds();
     vehicleSeeds();
+    sessionSetupSeeds();
     storageSeeds();
     savedStateSeeds();
     return failed ? 1 : 0;

@@ -43,8 +43,10 @@ TEST_F(EntityLoadingTest, ThePassRunsOnEveryNinthCallOrAtOnceAfterARestart) {
     xLoadEntities();
     EXPECT_TRUE(s.entitiesLoaded);
     EXPECT_EQ(s.loadingDistanceLimit, kSteadyDistance);
+    s.jam = true;
     restartEntityLoading();
     EXPECT_EQ(s.loadingDistanceLimit, 0.0);
+    EXPECT_FALSE(s.jam);
     xLoadEntities();
     EXPECT_TRUE(s.entitiesLoaded);
 }
@@ -54,8 +56,8 @@ TEST_F(EntityLoadingTest, AnObjectWithoutWeightIsUnloaded) {
     playerRecord(getLivePlayer()).orientation[9] -= 400.0;
     standing("far", "t3", 5);
     link.loadedObjects = {5};
-    simulationState().jam = true;
     restartEntityLoading();
+    simulationState().jam = true;
     xLoadEntities();
     EXPECT_TRUE(called("unload 5"));
     EXPECT_FALSE(link.anmObjHasPhys(5));

@@ -164,6 +164,38 @@ TEST_F(ParkingTest, AHirelingParksInAFreeSlot) {
     EXPECT_EQ(simulationState().hiredCount, 0);
 }
 
+TEST_F(ParkingTest, AtTheStartOnlyWaitingPlayersKeepTheirSlotFlags) {
+    AI_Player& waiting = idleTrucker("waiting");
+    waiting.flags |= kPlayerWaiting | kPlayerParked | kPlayerAtHiringPlace;
+    AI_Player& driving = idleTrucker("driving");
+    driving.flags |= kPlayerParked | kPlayerAtHiringPlace | kPlayerNavigable;
+    clearPlayerStartFlags();
+    EXPECT_EQ(waiting.flags & (kPlayerParked | kPlayerAtHiringPlace), kPlayerParked | kPlayerAtHiringPlace);
+    EXPECT_EQ(driving.flags & (kPlayerParked | kPlayerAtHiringPlace | kPlayerNavigable), kPlayerNavigable);
+}
+
+TEST_F(ParkingTest, ALoadedGameCountsItsWaitingSellersAndHirelingsAnew) {
+    SimulationState& s = simulationState();
+    const auto player = [this](const char* name, int32_t state, bool waits, ParkingData* category) {
+        AI_Player& p = idleTrucker(name);
+        p.state = state;
+        if (waits) p.flags |= kPlayerWaiting;
+        p.saleCategory = category;
+    };
+    player("new dealer", kStateForSale, true, &s.saleCategories[kSaleNew]);
+    player("used dealer", kStateForSale, true, &s.saleCategories[kSaleUsed]);
+    player("arriving dealer", kStateForSale, false, &s.saleCategories[kSaleUsed]);
+    player("hireling", kStateForHire, true, nullptr);
+    player("arriving hireling", kStateForHire, false, nullptr);
+    s.saleCategories[kSaleStolen].waiting = 3;  // left from before: counted anew
+    s.hiredWaitingCount = 2;
+    countWaitingSellers();
+    EXPECT_EQ(s.saleCategories[kSaleNew].waiting, 1);
+    EXPECT_EQ(s.saleCategories[kSaleUsed].waiting, 1);
+    EXPECT_EQ(s.saleCategories[kSaleStolen].waiting, 0);
+    EXPECT_EQ(s.hiredWaitingCount, 1);
+}
+
 TEST_F(ParkingTest, WithNoFreeSlotTheTruckerLooksForAnOrder) {
     AI_Parking& p = place({"t0"});
     occupy(p, 0);

@@ -21,12 +21,13 @@ struct RunResult {
     double distance = 0.0;  // driven by the computer players
 };
 
-// The sample parking place has a slot for new vehicles, one for used ones
-// and a delivery point: a dealer of each kind stands in the first two,
-// waiting for buyers.
+// The sample parking place has two slots for new vehicles, one for used
+// ones and a delivery point. A dealer of new vehicles stands in the last
+// slot (the farthest from the others when none is taken), one of used
+// vehicles in the second, both waiting for buyers.
 void expectDealersInTheirSlots() {
     const AI_Parking& parking = *worldTables().parkings.at(0);
-    for (size_t slot = 0; slot < 2; ++slot) {
+    for (size_t slot : {size_t(3), size_t(1)}) {
         SCOPED_TRACE(slot);
         const ParkingSlot& s = parking.slots[slot];
         const AI_Player* dealer = findPlayerRecord(s.occupant);
@@ -38,7 +39,20 @@ void expectDealersInTheirSlots() {
         EXPECT_LT(distance(dealer->coordinates, nodeAt(s.node).position), 1e-6);
         EXPECT_EQ(dealer->truck->flags & kVehicleUsed, slot == 1 ? kVehicleUsed : 0);
     }
-    EXPECT_EQ(parking.occupiedSlots, 2);
+}
+
+// The game's one place for hire is taken by a trucker sent there at the
+// start, who waits in the first slot to be hired.
+void expectAHirelingInTheFirstSlot() {
+    const AI_Parking& parking = *worldTables().parkings.at(0);
+    const ParkingSlot& s = parking.slots[0];
+    const AI_Player* hireling = findPlayerRecord(s.occupant);
+    ASSERT_NE(hireling, nullptr);
+    EXPECT_EQ(hireling->kind, kKindAI);
+    EXPECT_EQ(hireling->state, kStateForHire);
+    EXPECT_EQ(s.flags & kSlotTruckerForHireHere, kSlotTruckerForHireHere);
+    EXPECT_EQ(simulationState().hiredCount, 1);
+    EXPECT_EQ(parking.occupiedSlots, 3);
 }
 
 RunResult run(double seconds) {
@@ -71,6 +85,7 @@ TEST(SimRun, TheSampleWorldIsPopulatedAndItsPlayersDrive) {
     EXPECT_EQ(createdPlayers(kKindDealer), 2);
     EXPECT_EQ(playerList().size(), 7u);
     expectDealersInTheirSlots();
+    expectAHirelingInTheFirstSlot();
     EXPECT_FALSE(simulationState().drivingStartPending);
     const AI_Player& live = playerRecord(getLivePlayer());
     EXPECT_TRUE(live.flags & kPlayerDrivenByGame);
@@ -98,11 +113,11 @@ TEST(SimRun, TwoRunsAgree) {
 
 namespace {
 
-// A ten-minute game of the sample world with the driver left standing: the
-// truckers fetch loads and deliver them, paying for their fuel on the way
-// (the one sent to wait for hire finds the parking's slot taken by a
-// dealer and looks for an order instead); the police car and the racketeer
-// drive from destination to destination; the dealers wait in their slots.
+// A ten-minute game of the sample world with the driver left standing: one
+// trucker waits in its slot to be hired, the other fetches loads and
+// delivers them, paying for its fuel on the way; the police car and the
+// racketeer drive from destination to destination; the dealers wait in
+// their slots; ghosts come and go around the driver.
 // Its outcome is pinned so that any change of it is seen; refresh the
 // figures (the failure prints the new ones) when a rule changes on purpose.
 TEST(SimRun, ATenMinuteGame) {
@@ -116,19 +131,19 @@ TEST(SimRun, ATenMinuteGame) {
         if (p.kind == kKindAI) truckerMoney += p.money;
     }
     EXPECT_EQ(playerList().size(), 7u);
-    // The dealers still stand in their slots; the slot for new vehicles
-    // being taken, no trucker parks there for hire.
+    // The dealers still stand in their slots, and the hireling still waits
+    // in its own for somebody to hire it.
     expectDealersInTheirSlots();
-    EXPECT_EQ(simulationState().hiredCount, 0);
-    // Two loads were delivered; what the truckers were paid less the fuel
-    // they burnt is what they gained.
-    EXPECT_EQ(sim.link().results, 2);
-    EXPECT_NEAR(sim.link().paid, 2479.61, 0.01) << sim.link().paid;
+    expectAHirelingInTheFirstSlot();
+    // The other trucker delivered a load; what it was paid less the fuel
+    // the truckers burnt is what they gained.
+    EXPECT_EQ(sim.link().results, 1);
+    EXPECT_NEAR(sim.link().paid, 1206.46, 0.01) << sim.link().paid;
     const double gained = truckerMoney - 2.0 * simulationState().startMoney;
     EXPECT_GT(gained, 0.0);
     EXPECT_LT(gained, sim.link().paid);
-    EXPECT_NEAR(gained, 1634.84, 0.01) << gained;
-    EXPECT_EQ(testkit::simStateDigest(), 0xb70056aff97a26d6ull) << std::hex << testkit::simStateDigest();
+    EXPECT_NEAR(gained, 575.18, 0.01) << gained;
+    EXPECT_EQ(testkit::simStateDigest(), 0x5fa825b6041c4e97ull) << std::hex << testkit::simStateDigest();
 }
 
 }  // namespace

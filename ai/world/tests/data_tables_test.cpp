@@ -120,7 +120,7 @@ TEST_F(SampleWorldLoadTest, TheOtherTables) {
     // The live player's truck the configuration names.
     const KeptConfiguration& kept = keptConfiguration();
     EXPECT_EQ(findVehicleModelOfKind(kept.liveTruckModel.c_str(), kept.liveTruckKind), VehicleId(4));
-    EXPECT_EQ(simulationState().parkingPlaceTotal, 3);
+    EXPECT_EQ(simulationState().parkingPlaceTotal, 4);
     EXPECT_EQ(simulationState().wantedPlayers[kKindAI], 2);
     EXPECT_EQ(aiStartState().gameMode, 0);
 }

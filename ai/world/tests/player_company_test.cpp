@@ -258,4 +258,23 @@ TEST_F(CompanyTest, IdentitiesCountTheirUsers) {
     EXPECT_EQ(police.imageIndex, -1);
 }
 
+TEST_F(CompanyTest, IdentitiesInUseAreCountedAgainFromThePlayers) {
+    auto& identities = worldTables().identities;
+    for (int i = 0; i < 3; ++i) identities.push_back(std::make_unique<IdentityRecord>());
+    AI_Player& trucker = addPlayer("trucker");
+    trucker.kind = kKindAI;
+    trucker.setImageIndex(0);
+    AI_Player& dealer = addPlayer("dealer");
+    dealer.kind = kKindDealer;
+    // Read back from a saved game: the index without its count; a stale
+    // count on an identity nobody uses.
+    dealer.imageIndex = 1;
+    identities[2]->useCounts = {4, 4};
+    countIdentitiesInUse();
+    countIdentitiesInUse();
+    EXPECT_EQ(identities[0]->useCounts, (std::array<int32_t, 2>{1, 0}));
+    EXPECT_EQ(identities[1]->useCounts, (std::array<int32_t, 2>{0, 1}));
+    EXPECT_EQ(identities[2]->useCounts, (std::array<int32_t, 2>{0, 0}));
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "ai/world/position_search.h"
 #include "ai/world/road_geometry.h"
@@ -15,8 +16,11 @@ namespace {
 
 class PlayerRoomsTest : public SpacingWorldTest {
 protected:
-    // The player messages of kind 5 the game received.
-    long roomMessages() const { return std::count(link.calls.begin(), link.calls.end(), "player 0 5"); }
+    // The player messages of kind 5 the game received for the player.
+    long roomMessages(const AI_Player& p) const {
+        return std::count(link.calls.begin(), link.calls.end(),
+                          "player " + std::to_string(p.selfId.slot) + " 5");
+    }
     long markerCalls() const {
         return std::count_if(link.calls.begin(), link.calls.end(),
                              [](const std::string& c) { return c.rfind("markers ", 0) == 0; });
@@ -56,19 +60,19 @@ TEST_F(PlayerRoomsTest, OneMessagePerRoomChange) {
     AI_Player& p = traveller("p", 50.0);
     p.messageOpen = 1;
     updatePlayerRooms();  // from nowhere into room "a"
-    EXPECT_EQ(roomMessages(), 1);
+    EXPECT_EQ(roomMessages(p), 1);
     EXPECT_EQ(p.lastRoom, findRoomId("a").value);
     updatePlayerRooms();
-    EXPECT_EQ(roomMessages(), 1);
+    EXPECT_EQ(roomMessages(p), 1);
     p.setPosition(at(cd, 10.0));
     updatePlayerRooms();
     updatePlayerRooms();
-    EXPECT_EQ(roomMessages(), 2);
+    EXPECT_EQ(roomMessages(p), 2);
     EXPECT_EQ(p.lastRoom, findRoomId("b").value);
     // Losing the place is a change too.
     p.position = PositionId();
     updatePlayerRooms();
-    EXPECT_EQ(roomMessages(), 3);
+    EXPECT_EQ(roomMessages(p), 3);
     EXPECT_EQ(p.lastRoom, -1);
 }
 
@@ -77,7 +81,7 @@ TEST_F(PlayerRoomsTest, AResetKeepsTheRoomsWithoutMessages) {
     p.messageOpen = 1;
     resetPlayerRooms();
     updatePlayerRooms();
-    EXPECT_EQ(roomMessages(), 0);
+    EXPECT_EQ(roomMessages(p), 0);
     EXPECT_EQ(p.lastRoom, findRoomId("a").value);
 }
 

@@ -83,13 +83,20 @@ TEST(RovanProgram, StartsAndEndsCleanlyOnAnInterrupt) {
     expectCleanEnd(dir, status, asked);
 }
 
-// In the sample world the system view starts in its yard, draws it and
-// ends as cleanly.
+// In the sample world the program opens on the main menu; on its first run
+// it probes the display's sizes and keeps the results. With "yard" the
+// system view starts in its yard instead, draws it and ends as cleanly.
 TEST(RovanProgram, StartsTheSampleWorldAndEndsCleanly) {
     testkit::TempDir dir(testkit::TempDir::Enter::Yes);
     ASSERT_TRUE(testkit::writeSampleWorld(dir.path()));
     bool asked = false;
-    const int status = runAndInterrupt(dir, &asked);
+    int status = runAndInterrupt(dir, &asked);
+    expectCleanEnd(dir, status, asked);
+    const std::string settings = dir.read("truck.ini");
+    EXPECT_NE(settings.find("[DRV1]"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("vpam=0"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("video="), std::string::npos) << settings;
+    status = runAndInterrupt(dir, &asked, "yard");
     expectCleanEnd(dir, status, asked);
 }
 

@@ -1,0 +1,28 @@
+// The vegetation step of the room entry.
+#include "effects/vegetation_step.h"
+
+#include "effects/effects_link.h"
+#include "effects/room_effects.h"
+#include "terrain/terrain_world.h"
+
+namespace {
+
+constexpr float kPercent = 0.01f;
+
+qvModule* roomModule(const char* name) {
+    return effectsLink().findModule(name);
+}
+
+}  // namespace
+
+void vegetationStep(RoomEffects&) {
+    Terrain* terrain = gameTerrain();
+    if (!terrain) return;
+    const EffectSettings settings = effectsLink().effectSettings();
+    terrain->setVegetationDensity(settings.grf * kPercent, settings.dtl * kPercent);
+    terrain->loadVegetation(&roomModule);
+}
+
+void installVegetationStep() {
+    installRoomStep(RoomStep::Vegetation, &vegetationStep);
+}

@@ -1,0 +1,31 @@
+// The front end's start.
+#include "game/front_end.h"
+
+#include <algorithm>
+
+#include "engine/sys_appl.h"
+#include "game/controls_screen.h"
+#include "game/game_hooks.h"
+#include "game/game_options.h"
+#include "game/graphics_screen.h"
+#include "game/main_menu_screen.h"
+#include "game/truck_settings.h"
+#include "viewer/input_config.h"
+
+SurfaceRect frontEndRectangle(int width, int height) {
+    const int left = std::max(0, (width - kFrontEndWidth) / 2);
+    const int top = std::max(0, (height - kFrontEndHeight) / 2);
+    return {left, top, std::min(width, left + kFrontEndWidth) - 1,
+            std::min(height, top + kFrontEndHeight) - 1};
+}
+
+qvView* createFrontEnd(qvSysAppl& app) {
+    readGameOptions(kTruckIni, inputConfigCount);
+    return new MainMenuScreen(app.baseView, frontEndRectangle(app.width, app.height));
+}
+
+void installFrontEnd() {
+    registerFrontEndPage(kPageControls, makeControlsScreen);
+    registerFrontEndPage(kPageGraphics, makeGraphicsScreen);
+    gameHooks().createMainMenu = createFrontEnd;
+}

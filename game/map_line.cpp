@@ -1,0 +1,24 @@
+// Road map segments.
+#include "game/map_line.h"
+
+#include "engine/view_surface.h"
+#include "render/pixel_colour.h"
+
+int mapLineColour(int pixelFormat) {
+    return packRgb(pixelFormat, 0, 255, 120);
+}
+
+bool drawMapLine(ViewSurface& surface, const MapSegment& segment, float sx, float sy, float ox, float oy,
+                 bool restricted, int pixelFormat) {
+    const int x0 = static_cast<int>(ox + sx * segment.x0), y0 = static_cast<int>(oy + sy * segment.y0);
+    const int x1 = static_cast<int>(ox + sx * segment.x1), y1 = static_cast<int>(oy + sy * segment.y1);
+    if (restricted) {
+        const int w = surface.width(), h = surface.height();
+        auto inside = [&](int x, int y) {
+            return x >= w / 20 && x <= w / 3 - w / 20 && y >= h / 4 && y <= h - h / 4;
+        };
+        if (!inside(x0, y0) || !inside(x1, y1)) return false;
+    }
+    surface.drawLineOpaque(x0, y0, x1, y1, mapLineColour(pixelFormat));
+    return true;
+}

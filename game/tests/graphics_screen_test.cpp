@@ -1,0 +1,207 @@
+// The graphics page: the detail formulas, the probes and their cache, and
+// the accept that refuses a size the adapter cannot show.
+#include "game/graphics_screen.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/ini.h"
+#include "game/popup_screen.h"
+#include "game/tests/screen_fixture.h"
+#include "game/truck_settings.h"
+
+namespace {
+
+// The fake display: which sizes it shows (by width), why the others fail,
+// how much memory it has, and how often it was asked.
+struct Display {
+    std::vector<int> widths{640, 800, 1024};
+    int failReason = kReasonNoMode;
+    uint32_t videoMemory = 32u << 20;
+    int probes = 0;
+    int mhz = 500;
+    int noAccelerator = 0;
+};
+Display* display = nullptr;
+
+GraphicsProbes fakeProbes() {
+    GraphicsProbes p;
+    p.testMode = [](int, int width, int, int, uint32_t) {
+        ++display->probes;
+        ModeProbe m;
+        m.usable = std::find(display->widths.begin(), display->widths.end(), width) != display->widths.end();
+        m.reason = m.usable ? 0 : display->failReason;
+        m.adapterName = "Fake adapter";
+        m.textureMemory = 16u << 20;
+        m.videoMemory = display->videoMemory;
+        m.pixelFormat = 1;
+        return m;
+    };
+    p.processorMhz = [] { return display->mhz; };
+    p.noAccelerator = [] { ++display->noAccelerator; };
+    return p;
+}
+
+TEST(DetailDetection, ProcessorFactorFromTheClock) {
+    Display d;
+    display = &d;
+    installGraphicsProbes(fakeProbes());
+    struct Case {
+        int mhz;
+        double factor;
+    } cases[] = {{299, 0}, {300, 0}, {500, 0.5}, {700, 1}, {701, 1}};
+    for (const Case& c : cases) {
+        d.mhz = c.mhz;
+        EXPECT_DOUBLE_EQ(measureCpuFactor(), c.factor) << c.mhz;
+    }
+    installGraphicsProbes({});
+    display = nullptr;
+}
+
+TEST(DetailDetection, VideoDetailFromTheMemory) {
+    EXPECT_EQ(videoDetailFor(4u << 20), 0);  // the formula gives -25.9
+    EXPECT_EQ(videoDetailFor(8u << 20), 17);
+    EXPECT_EQ(videoDetailFor(32u << 20), 100);  // 104.1, clamped
+    EXPECT_EQ(videoDetailFor(0), 0);
+    EXPECT_EQ(videoDetailFor(1000), 0);  // less than a megabyte
+}
+
+class GraphicsTest : public screens::ScreenFixture {
+protected:
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        display = &fake;
+        installGraphicsProbes(fakeProbes());
+        registerFrontEndPage(kPageGraphics, makeGraphicsScreen);
+    }
+    void TearDown() override {
+        registerFrontEndPage(kPageGraphics, nullptr);
+        installGraphicsProbes({});
+        ScreenFixture::TearDown();
+        display = nullptr;
+    }
+    void build() {
+        menu = new MainMenuScreen(app->baseView, {0, 0, 799, 599});
+        app->registerView(menu);
+        menu->execute();  // the popups
+        page = static_cast<GraphicsScreen*>(menu->page(kPageGraphics));
+        ASSERT_NE(page, nullptr);
+    }
+    int effect(const char* key) { return readIniInt("EFFECTS", key, -99, kTruckIni); }
+    int drv(const char* key) { return readIniInt("DRV1", key, -99, kTruckIni); }
+
+    Display fake;
+    MainMenuScreen* menu = nullptr;
+    GraphicsScreen* page = nullptr;
+};
+
+TEST_F(GraphicsTest, TheFirstRunProbesEverySizeAndSetsTheDetails) {
+    writeIni("[ENV]\nnumdev=1\n");
+    build();
+    EXPECT_EQ(fake.probes, 4);
+    EXPECT_EQ(drv("vpas"), 0);
+    EXPECT_EQ(drv("vpam"), 0);
+    EXPECT_EQ(drv("vpal"), 0);
+    EXPECT_EQ(drv("vpasl"), 1);
+    EXPECT_EQ(drv("vmem"), 32 << 20);
+    EXPECT_EQ(platform::profileGetString(kTruckIni, "DRV1", "name", ""), "Fake adapter");
+    EXPECT_EQ(effect("eff"), 1023);
+    EXPECT_EQ(effect("dtl"), 50);
+    EXPECT_EQ(effect("grf"), 100);
+    EXPECT_EQ(effect("trafs"), 50);
+    EXPECT_EQ(effect("trafm"), 50);
+    EXPECT_EQ(effect("video"), kVideo800);  // detailed enough for 800 by 600
+    EXPECT_EQ(page->adapterName, "Fake adapter");
+}
+
+TEST_F(GraphicsTest, TheChosenSizeFollowsTheVideoDetail) {
+    struct Case {
+        uint32_t memory;
+        std::vector<int> widths;
+        int video;
+    } cases[] = {
+        {8u << 20, {640, 800, 1024}, kVideo640},
+        {32u << 20, {640, 800}, kVideo640},
+        {8u << 20, {800, 1024}, kVideo800},
+        {8u << 20, {1024}, kVideo1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.video);
+        writeIni("");
+        fake.videoMemory = c.memory;
+        fake.widths = c.widths;
+        app = std::make_unique<screens::App>();
+        build();
+        EXPECT_EQ(effect("video"), c.video);
+    }
+}
+
+TEST_F(GraphicsTest, CachedResultsSkipTheProbesAndKeepTheDetails) {
+    writeIni(
+        "[DRV1]\nname=Old adapter\nvpas=0\nvpam=0\nvpal=0\nvpasl=0\n[EFFECTS]\ndtl=12\ngrf=34\nvideo=306\n");
+    build();
+    EXPECT_EQ(fake.probes, 0);
+    EXPECT_EQ(effect("dtl"), 12);
+    EXPECT_EQ(effect("grf"), 34);
+    EXPECT_EQ(effect("video"), 306);
+    EXPECT_EQ(page->processorDetail, 12);
+    EXPECT_EQ(page->adapterName, "Old adapter");
+}
+
+TEST_F(GraphicsTest, AllSizesCachedUnusableAreProbedAgain) {
+    writeIni("[DRV1]\nvpas=1\nvpam=2\nvpal=1\nvpasl=1\n");
+    build();
+    EXPECT_EQ(fake.probes, 4);
+    EXPECT_EQ(drv("vpam"), 0);
+}
+
+TEST_F(GraphicsTest, AnOddCachedValueLeavesThePageFlagsAlone) {
+    writeIni("[DRV1]\nvpas=0\nvpam=7\nvpal=1\nvpasl=2\n");
+    build();
+    EXPECT_EQ(fake.probes, 0);
+    EXPECT_EQ(page->usable[0], 1);
+    EXPECT_EQ(page->usable[1], 0);  // as the page started
+    EXPECT_EQ(page->reason[2], kReasonNoMode);
+    EXPECT_EQ(page->reason[3], kReasonTextureMemory);
+}
+
+TEST_F(GraphicsTest, AnUnusableSizeVetoesLeavingThePage) {
+    fake.widths = {640, 800};
+    fake.failReason = kReasonTextureMemory;
+    writeIni("");
+    build();
+    menu->onScreenCommand(kMenuGraphics);
+    page->onScreenCommand(kGraphicsSizeFirst + 2);  // 1024 by 768
+    EXPECT_EQ(displayChoice().videoCode, 0x132);
+    menu->onScreenCommand(kMenuExit);
+    EXPECT_EQ(menu->currentPage, page);
+    PopupScreen* popup = menu->popup(kPopupMessage);
+    EXPECT_TRUE(popup->isOpen());
+    EXPECT_EQ(popup->message(), 4);
+    // Its OK falls back to 640 by 480 and reopens the page; then leaving works.
+    popup->onScreenCommand(kCommandAccept);
+    EXPECT_EQ(displayChoice().videoCode, 0x112);
+    EXPECT_TRUE(page->isOpen());
+    menu->switchScreen(nullptr);
+    EXPECT_EQ(menu->currentPage, nullptr);
+    EXPECT_EQ(effect("video"), 0x112);
+    EXPECT_EQ(readIniInt("ENV", "numdev", -1, kTruckIni), 1);
+}
+
+TEST_F(GraphicsTest, NoUsableSizeEndsTheProgram) {
+    fake.widths = {};
+    writeIni("");
+    build();
+    EXPECT_EQ(fake.noAccelerator, 1);
+}
+
+TEST_F(GraphicsTest, ANextAdapterThatDoesNotAnswerLowersTheMaximum) {
+    writeIni("");
+    build();
+    fake.widths = {};
+    page->onScreenCommand(kGraphicsNextAdapter);
+    EXPECT_EQ(page->adapterIndex, 0);
+    EXPECT_EQ(page->maxAdapterIndex, 0);
+    EXPECT_EQ(effect("maxdrv"), 0);
+}
+
+}  // namespace

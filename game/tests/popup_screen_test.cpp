@@ -1,0 +1,233 @@
+// The popups' network flow against a fake network: the guest's give-up,
+// the lost session, the host's setup record, and setups a guest must not
+// take.
+#include "game/popup_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "game/main_menu_screen.h"
+#include "game/session_setup.h"
+#include "game/station_names.h"
+#include "game/tests/screen_fixture.h"
+
+namespace {
+
+// The fake network and session.
+struct Net {
+    bool gate = true;
+    bool joined = false;
+    bool hosting = false;
+    bool groupWorks = true;
+    int hostStation = 1;
+    double clock = 1000;
+    // What the host's next message is: 0 none, 1 data, 2 lost.
+    int next = 0;
+    int nextId = kSessionSetupId;
+    int nextSender = 1;
+    std::vector<uint8_t> nextData;
+    std::vector<std::string> journal;
+    std::vector<uint8_t> sent;
+    SessionSetup taken;
+    int started = 0;
+};
+Net* net = nullptr;
+
+FrontEndHooks fakeHooks() {
+    FrontEndHooks h;
+    h.openSession = [](const char* address) {
+        net->journal.push_back(address ? std::string("open ") + address : "open host");
+    };
+    h.closeSession = [] { net->journal.push_back("close"); };
+    h.gateOpen = [] { return net->gate; };
+    h.joinedAsGuest = [] { return net->joined; };
+    h.sendJoinRequest = [](const char* name) { net->journal.push_back(std::string("join ") + name); };
+    h.pollHostMessage = [](int* id, uint8_t* data, int* length, int capacity, int* sender) {
+        const int got = net->next;
+        net->next = 0;
+        if (got != 1) return got;
+        *id = net->nextId;
+        *sender = net->nextSender;
+        *length = static_cast<int>(std::min<size_t>(net->nextData.size(), static_cast<size_t>(capacity)));
+        std::memcpy(data, net->nextData.data(), static_cast<size_t>(*length));
+        return 1;
+    };
+    h.hostStation = [] { return net->hostStation; };
+    h.hosting = [] { return net->hosting; };
+    h.createGroup = [] {
+        if (net->groupWorks) net->hosting = true;
+        return net->groupWorks;
+    };
+    h.serveJoinRequests = [] {};
+    h.sendToAll = [](int id, const uint8_t* data, int length) {
+        net->journal.push_back("send " + std::to_string(id));
+        net->sent.assign(data, data + length);
+    };
+    h.stationCount = [] { return stationCount(); };
+    h.hostChoices = [](SessionSetup& s) {
+        s.worldKind = 2;
+        s.traffic = 50;
+        s.weather = 60;
+        s.timeOfDay = 70;
+    };
+    h.takeHostChoices = [](const SessionSetup& s) { net->taken = s; };
+    h.startGame = [](const char* saved, int frontEnd) {
+        EXPECT_EQ(saved, nullptr);
+        net->started = frontEnd + 10;
+    };
+    h.driverName = [] { return "Ivan"; };
+    h.now = [] { return net->clock; };
+    return h;
+}
+
+class PopupTest : public screens::ScreenFixture {
+protected:
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        net = &state;
+        installFrontEndHooks(fakeHooks());
+        clearStationNames();
+        menu = new MainMenuScreen(app->baseView, {0, 0, 799, 599});
+        app->registerView(menu);
+        menu->execute();  // the first drawing builds the popups (no intro here)
+        ASSERT_NE(menu->popup(kPopupConnecting), nullptr);
+    }
+    void TearDown() override {
+        ScreenFixture::TearDown();
+        clearStationNames();
+        net = nullptr;
+    }
+    PopupScreen* popup(int kind) { return menu->popup(kind); }
+    Net state;
+    MainMenuScreen* menu = nullptr;
+};
+
+TEST_F(PopupTest, AGuestGivesUpAfterTenSecondsWithoutAnAnswer) {
+    popup(kPopupAddress)->setAddress("10.0.0.2");
+    showPopup(popup(kPopupConnecting), 0);
+    ASSERT_TRUE(popup(kPopupConnecting)->isOpen());
+    EXPECT_EQ(state.journal.front(), "open 10.0.0.2");
+    state.clock += kJoinGiveUpMs;  // exactly ten seconds: still asking
+    popup(kPopupConnecting)->execute();
+    EXPECT_TRUE(popup(kPopupConnecting)->isOpen());
+    EXPECT_EQ(state.journal.back(), "join Ivan");
+    state.clock += 1;
+    popup(kPopupConnecting)->execute();
+    EXPECT_FALSE(popup(kPopupConnecting)->isOpen());
+    EXPECT_TRUE(popup(kPopupRetry)->isOpen());
+}
+
+TEST_F(PopupTest, AClosedGateOrALostSessionEndsInAMessage) {
+    showPopup(popup(kPopupConnecting), 0);
+    state.gate = false;
+    popup(kPopupConnecting)->execute();
+    EXPECT_TRUE(popup(kPopupMessage)->isOpen());
+    EXPECT_EQ(popup(kPopupMessage)->message(), kMessageGateClosed);
+
+    popup(kPopupMessage)->close();
+    state.gate = true;
+    showPopup(popup(kPopupConnecting), 0);
+    state.joined = true;
+    state.next = 2;
+    popup(kPopupConnecting)->execute();
+    EXPECT_FALSE(popup(kPopupConnecting)->isOpen());
+    EXPECT_TRUE(popup(kPopupMessage)->isOpen());
+    EXPECT_EQ(popup(kPopupMessage)->message(), kMessageSessionLost);
+    // Its OK closes the session.
+    popup(kPopupMessage)->onScreenCommand(kCommandAccept);
+    EXPECT_EQ(state.journal.back(), "close");
+}
+
+TEST_F(PopupTest, TheHostListsItselfAndSendsTheSetupRecord) {
+    showPopup(popup(kPopupHosting), 0);
+    popup(kPopupHosting)->execute();
+    ASSERT_TRUE(state.hosting);
+    ASSERT_EQ(stationCount(), 1);
+    EXPECT_STREQ(stationName(0), "Ivan");
+    EXPECT_TRUE(stationJoined(0));
+    addStationName("Guest");
+    popup(kPopupHosting)->onScreenCommand(157);
+    EXPECT_EQ(state.journal.back(), "send 950");
+    std::vector<uint8_t> expected(kSessionSetupSize, 0);
+    const uint8_t head[] = {2, 50, 60, 70, 2, 2};
+    std::memcpy(expected.data(), head, sizeof head);
+    std::memcpy(expected.data() + 10, "Ivan", 4);
+    std::memcpy(expected.data() + 30, "Guest", 5);
+    EXPECT_EQ(state.sent, expected);
+    EXPECT_EQ(state.started, 11);
+    EXPECT_FALSE(popup(kPopupHosting)->isOpen());
+}
+
+TEST_F(PopupTest, AGroupThatCannotBeMadeEndsInMessage11) {
+    state.groupWorks = false;
+    showPopup(popup(kPopupHosting), 0);
+    popup(kPopupHosting)->execute();
+    EXPECT_FALSE(popup(kPopupHosting)->isOpen());
+    EXPECT_EQ(popup(kPopupMessage)->message(), kMessageNoGroup);
+}
+
+TEST_F(PopupTest, AGuestTakesOnlyAWholeSetupFromTheHost) {
+    SessionSetup setup;
+    setup.worldKind = 1;
+    setup.traffic = 30;
+    setup.stations = 2;
+    setup.names = {"Host", "Ivan"};
+    const auto good = encodeSessionSetup(setup);
+    auto nineNames = good;
+    nineNames[5] = 9;
+    auto endless = good;
+    std::memset(endless.data() + 10, 'z', kSetupNameField);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> data;
+        int sender;
+    } hostile[] = {
+        {"another station", {good.begin(), good.end()}, 3},
+        {"nine names", {nineNames.begin(), nineNames.end()}, 1},
+        {"a name without its end", {endless.begin(), endless.end()}, 1},
+        {"cut short", {good.begin(), good.begin() + 20}, 1},
+    };
+    showPopup(popup(kPopupConnecting), 0);
+    state.joined = true;
+    for (const Case& c : hostile) {
+        SCOPED_TRACE(c.what);
+        state.next = 1;
+        state.nextData = c.data;
+        state.nextSender = c.sender;
+        popup(kPopupConnecting)->execute();
+        EXPECT_TRUE(popup(kPopupConnecting)->isOpen());
+        EXPECT_EQ(state.started, 0);
+        EXPECT_EQ(stationCount(), 0);
+    }
+    EXPECT_NE(log().find("warning : "), std::string::npos);
+
+    state.next = 1;
+    state.nextData.assign(good.begin(), good.end());
+    state.nextSender = 1;
+    popup(kPopupConnecting)->execute();
+    EXPECT_FALSE(popup(kPopupConnecting)->isOpen());
+    EXPECT_EQ(state.started, 11);
+    EXPECT_EQ(state.taken.traffic, 30);
+    ASSERT_EQ(stationCount(), 2);
+    EXPECT_STREQ(stationName(1), "Ivan");
+}
+
+TEST_F(PopupTest, OkOnAnUnusableSizeFallsBackTo640AndReopensTheGraphicsPage) {
+    displayChoice().videoCode = 0x132;
+    showPopup(popup(kPopupMessage), 2);
+    popup(kPopupMessage)->onScreenCommand(kCommandAccept);
+    EXPECT_EQ(displayChoice().videoCode, 0x112);
+    EXPECT_FALSE(popup(kPopupMessage)->isOpen());
+}
+
+TEST_F(PopupTest, RetryAsksForTheAddressAgainOverTcpIp) {
+    showPopup(popup(kPopupRetry), 0);
+    popup(kPopupRetry)->onScreenCommand(156);
+    EXPECT_EQ(state.journal.back(), "close");
+    EXPECT_TRUE(popup(kPopupAddress)->isOpen());
+    popup(kPopupAddress)->onScreenCommand(kCommandAccept);
+    EXPECT_TRUE(popup(kPopupConnecting)->isOpen());
+}
+
+}  // namespace
