@@ -45,6 +45,8 @@ public:
     }
 
     const std::array<uint32_t, kWords>& words() const { return table_; }
+    // A saved table put back; the running indices keep their values.
+    void restoreWords(const std::array<uint32_t, kWords>& words) { table_ = words; }
     uint32_t firstIndex() const { return first_; }
     uint32_t secondIndex() const { return second_; }
 

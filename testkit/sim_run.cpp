@@ -75,7 +75,11 @@ void SimRunLink::unloadAnmObj(int id) {
     loaded.erase(std::remove(loaded.begin(), loaded.end(), id), loaded.end());
 }
 
-SimRun::SimRun(double frame) : dir_(TempDir::Enter::Yes), frame_(frame) {
+SimRun::SimRun(double frame) : SimRun(frame, 0.0, nullptr) {}
+
+SimRun::SimRun(double frame, double startClock, const platform::Storage* saved)
+    : dir_(TempDir::Enter::Yes), frame_(frame) {
+    link_.clock = startClock;
     if (!writeSampleWorld(".") || readTechFile(".\\trucks.tch") != 0) return;
     readTrashTech(".\\trucks.tch", false);
     installAiRules();
@@ -83,7 +87,7 @@ SimRun::SimRun(double frame) : dir_(TempDir::Enter::Yes), frame_(frame) {
     // run starts where a fresh program would.
     setAiTime(link_.clock);
     loadAIWorld("ENV", &link_);
-    startAI(nullptr, 0, nullptr);
+    startAI(saved, 0, nullptr);
     started_ = aiStartState().started;
 }
 
@@ -107,7 +111,7 @@ void SimRun::runFor(double seconds) {
     }
 }
 
-uint64_t simStateDigest() {
+uint64_t simStateDigest(bool savedPartsOnly) {
     Digest d;
     for (PlayerId id = firstPlayer(); !(id == noPlayer()); id = nextPlayer(id)) {
         const AI_Player& p = playerRecord(id);
@@ -128,8 +132,10 @@ uint64_t simStateDigest() {
         d.add(present.flags);
         d.add(present.position);
     });
-    d.add(worldRandom());
-    d.add(clockRandom());
+    if (!savedPartsOnly) {
+        d.add(worldRandom());
+        d.add(clockRandom());
+    }
     return d.value();
 }
 

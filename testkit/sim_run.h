@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ai/world/game_link.h"
+#include "platform/storage.h"
 #include "testkit/temp_dir.h"
 
 namespace testkit {
@@ -50,6 +51,9 @@ class SimRun {
 public:
     // Frames of this length (s) are stepped.
     explicit SimRun(double frame = 1.0 / 30.0);
+    // A game started at `startClock` on the room clock from a saved game's
+    // storage (none: a new game).
+    SimRun(double frame, double startClock, const platform::Storage* saved);
     ~SimRun();
     SimRun(const SimRun&) = delete;
     SimRun& operator=(const SimRun&) = delete;
@@ -71,6 +75,9 @@ private:
 
 // A digest of the players (names, kinds, states, flags, money, places and
 // coordinates, in list order), the presents and both random generators.
-uint64_t simStateDigest();
+// `savedPartsOnly` leaves out the generators, which a start draws from
+// after a saved game was loaded (and whose running indices and clock
+// generator the saved game does not keep).
+uint64_t simStateDigest(bool savedPartsOnly = false);
 
 }  // namespace testkit

@@ -8,6 +8,7 @@
 #include "ai/rules/economy_tasks.h"
 #include "ai/rules/entity_loading.h"
 #include "ai/rules/hiring.h"
+#include "ai/rules/multiplayer.h"
 #include "ai/rules/parking_places.h"
 #include "ai/rules/player_removal.h"
 #include "ai/rules/population_hooks.h"
@@ -157,6 +158,7 @@ void installAiRules() {
     life.markRaceAssembled = markRaceAssembled;
     life.updatePlayerRooms = updatePlayerRooms;
     life.resumeLoadedPlayers = resumeLoadedPlayers;
+    life.buildStationList = initMultiplayerAI;
     life.settlePlayers = settlePlayers;
     installLifeCycleHooks(life);
 
@@ -167,6 +169,7 @@ void installAiRules() {
     population.goHireIt = goHireIt;
     population.stockDealers = stockDealers;
     installPopulationHooks(population);
+    installMultiplayerHooks();
 }
 
 void installSpacingAndRoomSteps() {

@@ -11,6 +11,7 @@
 #include "ai/world/road_loader.h"
 #include "ai/world/road_network.h"
 #include "ai/world/route_search.h"
+#include "ai/world/saved_state.h"
 #include "ai/world/scheme_error_hook.h"
 #include "ai/world/trace_buffer.h"
 #include "ai/world/world_registries.h"
@@ -78,7 +79,7 @@ int loadAIWorld(const char* folder, GameLink* link) {
     return 0;
 }
 
-void startAI(void* storage, int flags, const AiStartSettings* settings) {
+void startAI(const platform::Storage* storage, int flags, const AiStartSettings* settings) {
     TraceScope trace("startAI(void * storage, int flags, AiStartSettings * settings)");
     resetAI();
     AiStartState& state = aiStartState();
@@ -98,9 +99,9 @@ void startAI(void* storage, int flags, const AiStartSettings* settings) {
     call(hooks.shuffleEntityModels);
 
     refreshCycleClock();
-    const bool loaded = storage && state.mayLoadSavedState && hooks.loadSavedState;
+    const bool loaded = storage && state.mayLoadSavedState;
     if (loaded)
-        hooks.loadSavedState(storage);
+        loadAiState(*storage);
     else
         cycleTimes().gameStart = aiTime();
     if (state.networkGame) call(hooks.buildStationList);

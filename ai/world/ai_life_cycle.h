@@ -12,6 +12,10 @@
 
 #include "ai/world/game_link.h"
 
+namespace platform {
+class Storage;
+}
+
 // Start settings the game fills for `startAI`.
 struct AiStartSettings {
     double ghostFactor = 1.0;
@@ -54,8 +58,6 @@ struct LifeCycleHooks {
     void (*readGameSetup)() = nullptr;
     void (*setRaceStartGate)(int raceNumber) = nullptr;
     void (*shuffleEntityModels)() = nullptr;
-    // Reads the simulation's own stream of the saved game.
-    void (*loadSavedState)(void* storage) = nullptr;
     void (*buildStationList)() = nullptr;
     // After a saved state was read: the driving code's start flag cleared
     // and the players' rooms reset without messages.
@@ -87,8 +89,8 @@ std::string makeDataFolder(const std::string& folder);
 // lists and the index of the curves, then the data tables. Always 0.
 int loadAIWorld(const char* folder, GameLink* link);
 // `storage` is the saved game's storage to read the simulation's state from
-// or null; flags as kStart*; settings may be null.
-void startAI(void* storage, int flags, const AiStartSettings* settings);
+// (saved_state.h) or null; flags as kStart*; settings may be null.
+void startAI(const platform::Storage* storage, int flags, const AiStartSettings* settings);
 // Ends the game: the simulation reset, its tasks deleted, the world
 // tables emptied. Always 0.
 int shutdownAI();

@@ -6,6 +6,9 @@
 // operation has a harmless default so a link overrides only what it has.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "ai/world/ai_ids.h"
 
 class TaskManager;
@@ -102,6 +105,19 @@ public:
         return -1;
     }
     virtual void onPresentEvent(PresentId present, int kind) { (void)present, (void)kind; }
+
+    // The network gate: the station ids of the session as the gate lists
+    // them, this station's id, a message sent to every station at once, and
+    // a record added to the world's outgoing packet of the frame. A single
+    // game has no stations and sends nothing.
+    virtual std::vector<int32_t> gateStationIds() { return {}; }
+    virtual int32_t gateLocalStationId() { return 0; }
+    virtual void gateSendAll(int messageNumber, const std::vector<uint8_t>& body) {
+        (void)messageNumber, (void)body;
+    }
+    virtual void addToFramePacket(int messageNumber, const std::vector<uint8_t>& body) {
+        (void)messageNumber, (void)body;
+    }
 };
 
 // The installed link, or null before the first world load.

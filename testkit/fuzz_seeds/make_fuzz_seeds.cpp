@@ -12,11 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "ai/rules/multiplayer.h"
+#include "ai/world/player_list.h"
+#include "ai/world/saved_state.h"
 #include "engine/binary_io.h"
 #include "engine/matrix.h"
 #include "engine/qv_object.h"
 #include "moving/roadside_record.h"
 #include "platform/byte_writer.h"
+#include "platform/storage.h"
+#include "platform/text.h"
 #include "testkit/anm_state_writer.h"
 #include "testkit/b3d_writer.h"
 #include "testkit/effect_event_writer.h"
@@ -26,6 +31,7 @@
 #include "testkit/road_file_writer.h"
 #include "testkit/sample_font.h"
 #include "testkit/session_writer.h"
+#include "testkit/sim_run.h"
 #include "testkit/sim_world.h"
 #include "testkit/tech_file_writer.h"
 #include "testkit/vehicle_message_writer.h"
@@ -595,6 +601,65 @@ void sessionSetupSeeds() {
     seed(folder, "head_only", Bytes{1, 2, 3, 4, 1, 0, 0, 0, 0, 0});
 }
 
+// ---- compound files
+
+void storageSeeds() {
+    const std::string folder = "platform/fuzz/corpus/storage_fuzz";
+    auto profile = platform::CompoundFile::create("");
+    platform::Storage& tree = profile->root();
+    tree.writeStream("settings", Bytes(40, 7));
+    tree.writeStream("$dev_000", Bytes(4096, 1));
+    platform::Storage* games = tree.createStorage("listofgames", false);
+    platform::Storage* game = games->createStorage(platform::cp1251("Рейс 1"), false);
+    game->writeStream("XAI", Bytes(5000, 0x5A));
+    game->writeStream("env", Bytes{});
+    seed(folder, "profile", profile->toBytes());
+    seed(folder, "empty", platform::CompoundFile::create("")->toBytes());
+}
+
+// ---- saved games and player records of the sample world
+
+void savedStateSeeds() {
+    const std::string folder = (fs::absolute(root) / "ai/world/fuzz/corpus/saved_state_fuzz").string();
+    // The run enters a folder of its own: seeds go to absolute paths.
+    testkit::SimRun run;
+    if (!run.started()) {
+        std::fprintf(stderr, "the sample world did not start\n");
+        failed = true;
+        return;
+    }
+    run.runFor(30.0);
+    seed(folder, "running_game", writeSavedState());
+    AI_Player& first = playerRecord(firstPlayer());
+    Bytes body;
+    writePlayerChunks(first, body);
+    seed(folder, "player_whole", body);
+    body.clear();
+    writePlayerSyncFull(first, body);
+    seed(folder, "player_full", body);
+    body.clear();
+    writePlayerSyncShort(first, body);
+    seed(folder, "player_short", body);
+
+    // The same player as another station's: station 7 made it, then sends
+    // its updates.
+    const std::string messages = (fs::absolute(root) / "ai/rules/fuzz/corpus/player_message_fuzz").string();
+    first.setName("visitor7");
+    first.stationId = 7;
+    first.syncPending = 1;
+    Bytes created = {7, 0};
+    appendWord(created, kNetworkFormat);
+    writePlayerChunks(first, created);
+    seed(messages, "new_player", created);
+    Bytes full = {7, 1};
+    writePlayerSyncShort(first, full);
+    seed(messages, "update_full", full);
+    Bytes brief = {7, 1};
+    writePlayerSyncShort(first, brief);
+    seed(messages, "update_short", brief);
+    seed(messages, "server", Bytes{7, 2, 7, 0, 0, 0});
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <repository root>\n", argv[0]);
@@ -619,5 +684,7 @@ int main(int argc, char** argv) {
     sceneSeeds();
     vehicleSeeds();
     sessionSetupSeeds();
+    storageSeeds();
+    savedStateSeeds();
     return failed ? 1 : 0;
 }

@@ -14,12 +14,15 @@
 #include "ai/world/module_switch.h"
 #include "ai/world/periodic_tasks.h"
 #include "ai/world/road_network.h"
+#include "ai/world/saved_state.h"
 #include "ai/world/scheme_error_hook.h"
+#include "ai/world/simulation_state.h"
 #include "ai/world/tests/fake_game_link.h"
 #include "ai/world/trace_buffer.h"
 #include "ai/world/x_cycle_task.h"
 #include "engine/task_trace.h"
 #include "platform/fs.h"
+#include "platform/storage.h"
 #include "scheme/scheme_messages.h"
 #include "testkit/road_file_writer.h"
 #include "testkit/temp_dir.h"
@@ -74,7 +77,6 @@ LifeCycleHooks recordingHooks() {
         aiStartState().gameMode = gameModeToSet;
     };
     h.setRaceStartGate = [](int n) { calls.push_back("gate " + std::to_string(n)); };
-    h.loadSavedState = [](void*) { calls.push_back("loadState"); };
     h.buildStationList = [] { calls.push_back("stations"); };
     h.resumeLoadedPlayers = [] { calls.push_back("resume"); };
     h.populateWorld = [] { calls.push_back("populate"); };
@@ -214,7 +216,10 @@ TEST_F(RoomTest, RegularTasksAndTheirPeriods) {
 }
 
 TEST_F(RoomTest, SavedStatesAndNetworkFlags) {
-    int storage = 0;
+    // A saved state told apart from a new game by its name counter.
+    simulationState().uniqueNameCounter = 77;
+    platform::Storage storage;
+    ASSERT_EQ(storage.writeStream(kSavedStateStream, writeSavedState()), platform::kStorageOk);
     struct Case {
         int flags;
         bool network;
@@ -222,8 +227,8 @@ TEST_F(RoomTest, SavedStatesAndNetworkFlags) {
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {0, false, true, {"setup", "gate 1", "loadState", "resume", "timers loaded"}},
-        {3, true, true, {"setup", "gate 1", "loadState", "stations", "resume", "timers loaded"}},
+        {0, false, true, {"setup", "gate 1", "resume", "timers loaded"}},
+        {3, true, true, {"setup", "gate 1", "stations", "resume", "timers loaded"}},
         // A client does not read the storage but still counts as a loaded game.
         {1, true, false, {"setup", "gate 1", "stations", "populate", "presents", "timers loaded"}},
     };
@@ -232,6 +237,7 @@ TEST_F(RoomTest, SavedStatesAndNetworkFlags) {
         startAI(&storage, c.flags, nullptr);
         EXPECT_EQ(aiStartState().networkGame, c.network);
         EXPECT_EQ(aiStartState().mayLoadSavedState, c.mayLoad);
+        EXPECT_EQ(simulationState().uniqueNameCounter, c.mayLoad ? 77u : 0u);
         EXPECT_EQ(calls, c.calls) << "flags " << c.flags;
     }
 }

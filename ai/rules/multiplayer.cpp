@@ -1,0 +1,240 @@
+// Stations, player assignment and the simulation's network messages.
+#include "ai/rules/multiplayer.h"
+
+#include <algorithm>
+#include <string>
+
+#include "ai/rules/cycle_steps.h"
+#include "ai/rules/player_creation.h"
+#include "ai/rules/population_hooks.h"
+#include "ai/rules/races.h"
+#include "ai/world/ai_life_cycle.h"
+#include "ai/world/ai_report.h"
+#include "ai/world/game_link.h"
+#include "ai/world/player_chunks.h"
+#include "ai/world/player_list.h"
+#include "ai/world/simulation_state.h"
+
+namespace {
+
+constexpr const char kUnitVersion[] = "$Id: multiplayer.cpp 1.0 rovan $";
+
+StationList list;
+
+Station* localStation() {
+    return list.localIndex >= 0 ? &list.stations[static_cast<size_t>(list.localIndex)] : nullptr;
+}
+
+int32_t localId() {
+    const Station* local = localStation();
+    return local ? local->id : 0;
+}
+
+Station* stationWithId(int32_t id) {
+    for (Station& s : list.stations)
+        if (s.id == id) return &s;
+    return nullptr;
+}
+
+// A message that is dropped: a warning naming the sender and what was
+// wrong; the message counts as taken.
+int dropMessage(int number, int sender, const std::string& why) {
+    const std::string from = "message " + std::to_string(number) + " from station " + std::to_string(sender);
+    AI_REPORT(0, kAiSeverityNotice, why.c_str(), from.c_str(), "");
+    return 1;
+}
+
+void send(int number, const std::vector<uint8_t>& body) {
+    if (GameLink* link = gameLink()) link->gateSendAll(number, body);
+}
+
+// Copies of players another station simulates carry the remote flag.
+void markStation(AI_Player& p) {
+    if (p.stationId == localId())
+        p.flags &= ~kPlayerRemoteDriver;
+    else
+        p.flags |= kPlayerRemoteDriver;
+}
+
+bool nameTaken(const std::string& name) {
+    return findPlayerIf(firstPlayer(), noPlayer(),
+                        [&name](const AI_Player& p) { return p.name() == name; }) != noPlayer();
+}
+
+bool engineIdTaken(int32_t id) {
+    return id != -1 && findPlayerIf(firstPlayer(), noPlayer(),
+                                    [id](const AI_Player& p) { return p.qvId == id; }) != noPlayer();
+}
+
+int takeNewPlayer(const uint8_t* body, size_t length, int sender) {
+    if (length < 4 || loadWord(body) != kNetworkFormat)
+        return dropMessage(
+            kMessageNewPlayer, sender,
+            "Some of the machines in the multiplayer game runs an older, incompatible version of "
+            "the program");
+    std::string error;
+    SavedReader in(body + 4, length - 4, error);
+    PlayerImage image;
+    if (!parsePlayerBody(in, image))
+        return dropMessage(kMessageNewPlayer, sender, "Damaged player: " + error);
+    if (!image.state) return dropMessage(kMessageNewPlayer, sender, "Player without its state");
+    if (nameTaken(image.name))
+        return dropMessage(kMessageNewPlayer, sender, "Player already exist " + image.name);
+    if (image.state->stationId != sender)
+        return dropMessage(kMessageNewPlayer, sender, "Player of another station " + image.name);
+    if (engineIdTaken(image.state->qvId))
+        return dropMessage(kMessageNewPlayer, sender, "Player with a taken engine object " + image.name);
+
+    AI_Player& p = addPlayer("");
+    applyPlayerImage(p, std::move(image));
+    markStation(p);
+    countNewPlayer(p.selfId);
+    announceNewPlayer(p.selfId);
+    const int mode = aiStartState().gameMode;
+    if (mode == 1 || mode == 2) addToRace(p.selfId);
+    return 1;
+}
+
+int takeUpdate(const uint8_t* body, size_t length, int sender) {
+    std::string error;
+    SavedReader in(body, length, error);
+    PlayerImage image;
+    if (!parsePlayerBody(in, image))
+        return dropMessage(kMessagePlayerUpdate, sender, "Damaged update: " + error);
+    const PlayerId id = findPlayerIf(firstPlayer(), noPlayer(),
+                                     [&image](const AI_Player& p) { return p.name() == image.name; });
+    if (id == noPlayer())
+        return dropMessage(kMessagePlayerUpdate, sender, "Can not find player with the name " + image.name);
+    AI_Player& p = playerRecord(id);
+    if (p.stationId != sender || p.stationId == localId())
+        return dropMessage(kMessagePlayerUpdate, sender,
+                           "Update of a player of another station " + image.name);
+    // Only the moving state travels every cycle; anything else in the
+    // body is not the sender's to change.
+    image.state.reset();
+    image.truck.reset();
+    image.semitrailer.reset();
+    image.box.reset();
+    image.name = p.name();
+    const uint32_t flags = image.move        ? image.move->flags
+                           : image.shortForm ? image.shortForm->flags
+                                             : p.flags;
+    if (!(flags & kPlayerRacing) && (p.flags & kPlayerRacing)) finishRacingPlayer(id);
+    applyPlayerImage(p, std::move(image));
+    markStation(p);
+    return 1;
+}
+
+int takeServer(const uint8_t* body, size_t length, int sender) {
+    if (length < 4) return dropMessage(kMessageServer, sender, "Damaged server message");
+    const auto id = static_cast<int32_t>(loadWord(body));
+    const Station* local = localStation();
+    if ((local && local->server) || list.serverIndex >= 0)
+        return dropMessage(kMessageServer, sender, "Another station claims to be the server");
+    if (id != sender) return dropMessage(kMessageServer, sender, "Server message for another station");
+    Station* server = stationWithId(id);
+    if (!server) return dropMessage(kMessageServer, sender, "Can not find server with the given identifier");
+    server->server = true;
+    list.serverIndex = static_cast<int>(server - list.stations.data());
+    return 1;
+}
+
+}  // namespace
+
+const StationList& stationList() {
+    return list;
+}
+
+void initMultiplayerAI() {
+    list = StationList();
+    GameLink* link = gameLink();
+    if (!link) return;
+    const int32_t own = link->gateLocalStationId();
+    for (int32_t id : link->gateStationIds()) {
+        // The gate may list this station too; it joins once, below.
+        if (id == own || list.stations.size() + 1 >= kMostStations) continue;
+        list.stations.push_back(Station{false, false, 0, id});
+    }
+    list.stations.push_back(Station{false, true, 0, own});
+    std::stable_sort(list.stations.begin(), list.stations.end(),
+                     [](const Station& a, const Station& b) { return a.id < b.id; });
+    for (size_t i = 0; i < list.stations.size(); ++i)
+        if (list.stations[i].local) list.localIndex = static_cast<int>(i);
+    // In a network game only the server may load a saved game.
+    if (aiStartState().mayLoadSavedState) {
+        Station& local = *localStation();
+        local.server = true;
+        list.serverIndex = list.localIndex;
+        std::vector<uint8_t> body;
+        appendWord(body, static_cast<uint32_t>(own));
+        send(kMessageServer, body);
+    }
+}
+
+void sendNewPlayer(PlayerId id) {
+    if (!aiStartState().networkGame || list.stations.empty()) return;
+    AI_Player& p = playerRecord(id);
+    if (p.kind == kKindLive) {
+        p.stationId = localId();
+    } else {
+        Station* fewest = &list.stations.front();
+        for (Station& s : list.stations)
+            if (s.players < fewest->players) fewest = &s;
+        ++fewest->players;
+        p.stationId = fewest->id;
+        if (!fewest->local) p.flags |= kPlayerRemoteDriver;
+    }
+    std::vector<uint8_t> body;
+    appendWord(body, kNetworkFormat);
+    writePlayerChunks(p, body);
+    send(kMessageNewPlayer, body);
+}
+
+void syncMultiplayerAI() {
+    if (!aiStartState().networkGame || !simulationState().worldPopulated) return;
+    GameLink* link = gameLink();
+    if (!link) return;
+    for (PlayerId id = firstPlayer(); !(id == noPlayer()); id = nextPlayer(id)) {
+        AI_Player& p = playerRecord(id);
+        if (p.flags & kPlayerRemoteDriver) continue;
+        std::vector<uint8_t> body;
+        writePlayerSyncShort(p, body);
+        link->addToFramePacket(kMessagePlayerUpdate, body);
+    }
+}
+
+int onAiNetMessage(int number, const void* body, int length, int sender) {
+    if (number < 991 || number > 999) return 0;
+    if (!aiStartState().started) return dropMessage(number, sender, "AI Subsystem has not been initialized");
+    if (list.localIndex >= 0 && sender == localId())
+        return dropMessage(number, sender, "Message in the name of this station");
+    const auto* bytes = static_cast<const uint8_t*>(body);
+    const size_t size = bytes && length > 0 ? static_cast<size_t>(length) : 0;
+    switch (number) {
+        case kMessageNewPlayer:
+            return takeNewPlayer(bytes, size, sender);
+        case kMessagePlayerUpdate:
+            return takeUpdate(bytes, size, sender);
+        case kMessageServer:
+            return takeServer(bytes, size, sender);
+        default:
+            return 1;
+    }
+}
+
+int getStationIndex() {
+    return aiStartState().networkGame && list.localIndex >= 0 ? list.localIndex : 0;
+}
+
+int getStationCount() {
+    return aiStartState().networkGame && !list.stations.empty() ? static_cast<int>(list.stations.size()) : 1;
+}
+
+void installMultiplayerHooks() {
+    RuleCycleSteps steps = ruleCycleSteps();
+    steps.synchronizePlayers = syncMultiplayerAI;
+    installRuleCycleSteps(steps);
+    PopulationHooks population = populationHooks();
+    population.sendNewPlayer = sendNewPlayer;
+    installPopulationHooks(population);
+}

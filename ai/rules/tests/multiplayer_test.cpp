@@ -1,0 +1,225 @@
+// Stations and the simulation's network messages, with the gate played by a
+// recording link: the list and the server, the assignment of new players,
+// the per-cycle updates, and the messages of faulty peers dropped.
+#include "ai/rules/multiplayer.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+#include "ai/world/ai_life_cycle.h"
+#include "ai/world/player_chunks.h"
+#include "ai/world/player_list.h"
+#include "ai/world/road_network.h"
+#include "ai/world/simulation_state.h"
+#include "ai/world/tests/sample_world_fixture.h"
+
+namespace {
+
+struct GateLink : FakeGameLink {
+    std::vector<int32_t> stations;
+    int32_t local = 20;
+    std::vector<std::pair<int, std::vector<uint8_t>>> sent;
+    std::vector<std::pair<int, std::vector<uint8_t>>> packet;
+
+    std::vector<int32_t> gateStationIds() override { return stations; }
+    int32_t gateLocalStationId() override { return local; }
+    void gateSendAll(int number, const std::vector<uint8_t>& body) override {
+        sent.emplace_back(number, body);
+    }
+    void addToFramePacket(int number, const std::vector<uint8_t>& body) override {
+        packet.emplace_back(number, body);
+    }
+};
+
+class MultiplayerTest : public SampleWorldTest<GateLink> {
+protected:
+    // A network game of the stations 10, 20 (this one) and 30.
+    void startNetwork(bool server) {
+        link.stations = {30, 10, 20};
+        aiStartState().networkGame = true;
+        aiStartState().mayLoadSavedState = server;
+        initMultiplayerAI();
+    }
+    AI_Player& player(const char* name, int32_t kind) {
+        AI_Player& p = addPlayer(name);
+        p.kind = kind;
+        PositionId place;
+        place.road = RoadId(0);
+        place.offset = 0.5;
+        p.setPosition(place);
+        return p;
+    }
+    int deliver(int number, const std::vector<uint8_t>& body, int sender) {
+        return onAiNetMessage(number, body.data(), static_cast<int>(body.size()), sender);
+    }
+    // The 991 body of a player another station made: sent, then forgotten
+    // here, as if it had never arrived.
+    std::vector<uint8_t> newPlayerBody(const char* name, int32_t station) {
+        AI_Player& p = player(name, kKindAI);
+        p.stationId = station;
+        std::vector<uint8_t> body;
+        appendWord(body, kNetworkFormat);
+        writePlayerChunks(p, body);
+        erasePlayer(p.selfId);
+        return body;
+    }
+    PlayerId find(const char* name) {
+        return findPlayerIf(firstPlayer(), noPlayer(),
+                            [name](const AI_Player& p) { return p.name() == name; });
+    }
+};
+
+TEST_F(MultiplayerTest, SingleGameHasOneStationAndSendsNothing) {
+    AI_Player& p = player("solo", kKindAI);
+    sendNewPlayer(p.selfId);
+    simulationState().worldPopulated = true;
+    syncMultiplayerAI();
+    EXPECT_TRUE(link.sent.empty());
+    EXPECT_TRUE(link.packet.empty());
+    EXPECT_EQ(getStationIndex(), 0);
+    EXPECT_EQ(getStationCount(), 1);
+    EXPECT_EQ(onAiNetMessage(990, nullptr, 0, 1), 0);
+    EXPECT_EQ(onAiNetMessage(1000, nullptr, 0, 1), 0);
+    EXPECT_EQ(onAiNetMessage(997, nullptr, 0, 1), 1);  // taken, ignored
+    EXPECT_EQ(playerList().size(), 1u);
+}
+
+TEST_F(MultiplayerTest, StationsAreSortedAndTheServerSaysSo) {
+    startNetwork(true);
+    const StationList& list = stationList();
+    ASSERT_EQ(list.stations.size(), 3u);
+    EXPECT_EQ(list.stations[0].id, 10);
+    EXPECT_EQ(list.stations[1].id, 20);
+    EXPECT_EQ(list.stations[2].id, 30);
+    EXPECT_TRUE(list.stations[1].local);
+    EXPECT_TRUE(list.stations[1].server);
+    EXPECT_EQ(getStationIndex(), 1);
+    EXPECT_EQ(getStationCount(), 3);
+    ASSERT_EQ(link.sent.size(), 1u);
+    EXPECT_EQ(link.sent[0].first, kMessageServer);
+    EXPECT_EQ(link.sent[0].second, (std::vector<uint8_t>{20, 0, 0, 0}));
+
+    // A second server is refused; so is one that names another station.
+    EXPECT_EQ(deliver(kMessageServer, {10, 0, 0, 0}, 10), 1);
+    EXPECT_FALSE(stationList().stations[0].server);
+}
+
+TEST_F(MultiplayerTest, ServerIsTakenOnlyFromTheStationItNames) {
+    startNetwork(false);
+    EXPECT_TRUE(link.sent.empty());
+    EXPECT_EQ(deliver(kMessageServer, {30, 0, 0, 0}, 10), 1);
+    EXPECT_EQ(stationList().serverIndex, -1);
+    EXPECT_EQ(deliver(kMessageServer, {40, 0, 0, 0}, 40), 1);  // no such station
+    EXPECT_EQ(stationList().serverIndex, -1);
+    EXPECT_EQ(deliver(kMessageServer, {30, 0}, 30), 1);  // cut short
+    EXPECT_EQ(stationList().serverIndex, -1);
+    EXPECT_EQ(deliver(kMessageServer, {30, 0, 0, 0}, 30), 1);
+    EXPECT_EQ(stationList().serverIndex, 2);
+    EXPECT_TRUE(stationList().stations[2].server);
+    EXPECT_EQ(deliver(kMessageServer, {10, 0, 0, 0}, 10), 1);  // a second one
+    EXPECT_FALSE(stationList().stations[0].server);
+}
+
+TEST_F(MultiplayerTest, NewPlayersGoToTheStationWithFewest) {
+    startNetwork(false);
+    AI_Player& live = player("human", kKindLive);
+    sendNewPlayer(live.selfId);
+    EXPECT_EQ(live.stationId, 20);
+    EXPECT_FALSE(live.flags & kPlayerRemoteDriver);
+
+    // 10, 20, 30, 10 in turn: then the stations hold 2, 1, 1.
+    const int32_t expected[] = {10, 20, 30, 10, 20};
+    for (int i = 0; i < 5; ++i) {
+        AI_Player& p = player(("ai" + std::to_string(i)).c_str(), kKindAI);
+        sendNewPlayer(p.selfId);
+        EXPECT_EQ(p.stationId, expected[i]) << i;
+        EXPECT_EQ((p.flags & kPlayerRemoteDriver) != 0, expected[i] != 20) << i;
+    }
+    ASSERT_EQ(link.sent.size(), 6u);
+    const std::vector<uint8_t>& last = link.sent.back().second;
+    EXPECT_EQ(link.sent.back().first, kMessageNewPlayer);
+    EXPECT_EQ(loadWord(last.data()), kNetworkFormat);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(last.data() + 4)), "ai4");
+
+    // The cycle's updates: the players simulated here only.
+    simulationState().worldPopulated = true;
+    syncMultiplayerAI();
+    ASSERT_EQ(link.packet.size(), 3u);  // "human", "ai1" and "ai4"
+    EXPECT_EQ(link.packet[0].first, kMessagePlayerUpdate);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(link.packet[1].second.data())), "ai1");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(link.packet[2].second.data())), "ai4");
+}
+
+TEST_F(MultiplayerTest, NewPlayerOfAnotherStationArrives) {
+    startNetwork(false);
+    const std::vector<uint8_t> body = newPlayerBody("visitor", 30);
+    std::vector<uint8_t> older = body;
+    older[0] ^= 1;
+    EXPECT_EQ(deliver(kMessageNewPlayer, older, 30), 1);
+    EXPECT_EQ(find("visitor"), noPlayer());
+    EXPECT_EQ(deliver(kMessageNewPlayer, body, 10), 1);  // not the sender's player
+    EXPECT_EQ(find("visitor"), noPlayer());
+    std::vector<uint8_t> cut(body.begin(), body.begin() + static_cast<long>(body.size() / 2));
+    EXPECT_EQ(deliver(kMessageNewPlayer, cut, 30), 1);
+    EXPECT_EQ(find("visitor"), noPlayer());
+
+    EXPECT_EQ(deliver(kMessageNewPlayer, body, 30), 1);
+    const PlayerId visitor = find("visitor");
+    ASSERT_NE(visitor, noPlayer());
+    EXPECT_TRUE(playerRecord(visitor).flags & kPlayerRemoteDriver);
+    EXPECT_EQ(playerRecord(visitor).stationId, 30);
+    const size_t players = playerList().size();
+    EXPECT_EQ(deliver(kMessageNewPlayer, body, 30), 1);  // the name is taken
+    EXPECT_EQ(playerList().size(), players);
+
+    aiStartState().started = false;
+    const std::vector<uint8_t> early = newPlayerBody("early", 30);
+    EXPECT_EQ(deliver(kMessageNewPlayer, early, 30), 1);
+    EXPECT_EQ(find("early"), noPlayer());
+}
+
+TEST_F(MultiplayerTest, UpdatesComeOnlyFromThePlayersStation) {
+    startNetwork(false);
+    ASSERT_EQ(deliver(kMessageNewPlayer, newPlayerBody("visitor", 30), 30), 1);
+    AI_Player& copy = playerRecord(find("visitor"));
+    AI_Player& mine = player("mine", kKindAI);
+    mine.stationId = 20;
+
+    // The sending station's record, in full and then in short.
+    auto update = [](AI_Player& p, double speed) {
+        const double kept = p.smoothedSpeed;
+        p.smoothedSpeed = speed;
+        std::vector<uint8_t> body;
+        writePlayerSyncShort(p, body);
+        p.smoothedSpeed = kept;
+        return body;
+    };
+    copy.syncPending = 1;
+    const std::vector<uint8_t> full = update(copy, 33.0);
+    const std::vector<uint8_t> brief = update(copy, 44.0);
+    EXPECT_EQ(loadWord(brief.data() + 8), chunkTag("PLYX"));
+
+    copy.smoothedSpeed = 1.0;
+    EXPECT_EQ(deliver(kMessagePlayerUpdate, full, 10), 1);  // not its station
+    EXPECT_EQ(copy.smoothedSpeed, 1.0);
+    EXPECT_EQ(deliver(kMessagePlayerUpdate, full, 30), 1);
+    EXPECT_FLOAT_EQ(static_cast<float>(copy.smoothedSpeed), 33.0f);
+    EXPECT_EQ(deliver(kMessagePlayerUpdate, brief, 30), 1);
+    EXPECT_FLOAT_EQ(static_cast<float>(copy.smoothedSpeed), 44.0f);
+    EXPECT_TRUE(copy.flags & kPlayerRemoteDriver);
+
+    // A player simulated here is never changed from outside, even by a
+    // sender that claims it.
+    mine.syncPending = 1;
+    const std::vector<uint8_t> forged = update(mine, 55.0);
+    mine.smoothedSpeed = 2.0;
+    EXPECT_EQ(deliver(kMessagePlayerUpdate, forged, 20), 1);
+    EXPECT_EQ(mine.smoothedSpeed, 2.0);
+    // An unknown name is dropped.
+    std::vector<uint8_t> stranger = full;
+    stranger[0] = 'W';
+    EXPECT_EQ(deliver(kMessagePlayerUpdate, stranger, 30), 1);
+}
+
+}  // namespace

@@ -1,0 +1,544 @@
+// Saving and loading the simulation's stream of a saved game.
+#include "ai/world/saved_state.h"
+
+#include <set>
+#include <unordered_map>
+
+#include "ai/rules/competition.h"
+#include "ai/rules/player_creation.h"
+#include "ai/rules/present_placement.h"
+#include "ai/rules/races.h"
+#include "ai/world/ai_clock.h"
+#include "ai/world/ai_cycle.h"
+#include "ai/world/ai_report.h"
+#include "ai/world/player_list.h"
+#include "ai/world/road_loader.h"
+#include "ai/world/road_network.h"
+#include "ai/world/simulation_state.h"
+#include "ai/world/world_registries.h"
+#include "engine/warning_log.h"
+#include "platform/storage.h"
+
+namespace {
+
+constexpr const char kUnitVersion[] = "$Id: saved_state.cpp 1.0 rovan $";
+
+constexpr uint32_t kTagTotal = chunkTag("TOTL");
+constexpr uint32_t kTagGlobals = chunkTag("GLBL");
+constexpr uint32_t kTagPlayers = chunkTag("PLRS");
+constexpr uint32_t kTagPlayer = chunkTag("PLYR");
+constexpr uint32_t kTagTowns = chunkTag("TWNS");
+constexpr uint32_t kTagTown = chunkTag("TOWN");
+constexpr uint32_t kTagTownNode = chunkTag("TNDE");
+constexpr uint32_t kTagPresents = chunkTag("PRSS");
+constexpr uint32_t kTagPresent = chunkTag("PRNT");
+constexpr uint32_t kTagOffer = chunkTag("ORDR");
+constexpr uint32_t kTagVehicle = chunkTag("VHCL");
+constexpr uint32_t kTagRoads = chunkTag("RDDD");
+constexpr uint32_t kTagRoad = chunkTag("ROAD");
+
+// The stream is built in one vector with this much reserved.
+constexpr size_t kSaveReserve = 262144;
+
+// The clock's advance between the save and the load being applied.
+double rebaseShift = 0.0;
+
+// ---- writing
+
+void writeGlobals(std::vector<uint8_t>& out) {
+    ChunkWriter c(out, kTagGlobals);
+    const SimulationState& s = simulationState();
+    const CycleTimes& t = cycleTimes();
+    appendWord(out, kSavedStateFormat);
+    appendWord(out, roadFilesFingerprint().crc);
+    appendDouble(out, aiTime());
+    appendDouble(out, t.previous);
+    appendDouble(out, t.current);
+    appendDouble(out, s.liveTownLoadTime);
+    appendDouble(out, s.raceAnnouncementTime);
+    appendDouble(out, t.sinceGameStart);
+    appendDouble(out, t.gameStart);
+    appendDouble(out, s.raceEndTime);
+    for (uint32_t word : worldRandom().words()) appendWord(out, word);
+    appendWord(out, 0);  // reserved
+    appendWord(out, static_cast<uint32_t>(s.modelCounters.size()));
+    for (int32_t counter : s.modelCounters) appendWord(out, static_cast<uint32_t>(counter));
+    appendWord(out, s.uniqueNameCounter);
+    appendDouble(out, s.baseSpeed);
+    appendWord(out, static_cast<uint32_t>(s.finishers));
+    appendByte(out, s.raceAssembled ? 1 : 0);
+    appendWord(out, static_cast<uint32_t>(s.raceState));
+    appendWord(out, static_cast<uint32_t>(s.logoSlots.size()));
+    for (uint32_t slot : s.logoSlots) appendWord(out, slot);
+    appendDouble(out, s.announcementDelay);
+    appendDouble(out, s.winThreshold);
+    appendWord(out, static_cast<uint32_t>(s.wantedCompetitors));
+    appendWord(out, static_cast<uint32_t>(s.placedAhead));
+}
+
+void writePlayers(std::vector<uint8_t>& out) {
+    ChunkWriter c(out, kTagPlayers);
+    playerList().forEach([&out](PlayerId, const AI_Player& player) {
+        ChunkWriter p(out, kTagPlayer);
+        writePlayerChunks(player, out);
+    });
+}
+
+void writeTowns(std::vector<uint8_t>& out) {
+    ChunkWriter c(out, kTagTowns);
+    for (const auto& town : worldTables().towns) {
+        ChunkWriter t(out, kTagTown);
+        appendCountedName(out, town->name());
+        for (size_t i = 0; i < town->nodes.size(); ++i) {
+            if (!town->nodes[i].order) continue;
+            ChunkWriter n(out, kTagTownNode);
+            appendWord(out, static_cast<uint32_t>(i));
+            appendTownOrder(out, *town->nodes[i].order);
+        }
+    }
+}
+
+void writePresents(std::vector<uint8_t>& out) {
+    ChunkWriter c(out, kTagPresents);
+    presentList().forEach([&out](PresentId, const PresentRecord& p) {
+        ChunkWriter r(out, kTagPresent);
+        appendWord(out, static_cast<uint32_t>(p.flags));
+        appendWord(out, static_cast<uint32_t>(p.spare[0]));
+        appendWord(out, static_cast<uint32_t>(p.spare[1]));
+        appendWord(out, static_cast<uint32_t>(p.node.value));
+        appendWord(out, static_cast<uint32_t>(p.object));
+        appendDouble(out, p.position.x);
+        appendDouble(out, p.position.y);
+        appendDouble(out, p.position.z);
+        appendPosition(out, p.place);
+        appendDouble(out, p.since);
+        appendByte(out, p.dropped);
+        appendWord(out, static_cast<uint32_t>(p.look));
+        if (p.offer) {
+            ChunkWriter o(out, kTagOffer);
+            appendTownOrder(out, *p.offer);
+        }
+        if (p.vehicle) {
+            ChunkWriter v(out, kTagVehicle);
+            appendVehicle(out, *p.vehicle);
+        }
+    });
+}
+
+void writeRoads(std::vector<uint8_t>& out) {
+    ChunkWriter c(out, kTagRoads);
+    for (const auto& road : roadNetwork().roads) {
+        ChunkWriter r(out, kTagRoad);
+        appendCountedName(out, road->name());
+        appendWord(out, road->flags);
+    }
+}
+
+// ---- reading
+
+bool readGlobals(SavedReader& body, SavedGlobals& g, SavedStateFault& fault) {
+    platform::ByteReader& in = body.in();
+    g.format = in.u32();
+    g.fingerprint = in.u32();
+    if (!body.check("globals")) return false;
+    if (g.format != kSavedStateFormat) {
+        fault = {kIncompatibleSave, 0};
+        return body.fail(kIncompatibleSave);
+    }
+    if (g.fingerprint != roadFilesFingerprint().crc) {
+        fault = {kIncompatibleSave, 1};
+        return body.fail(kIncompatibleSave);
+    }
+    for (double* t : {&g.savedClock, &g.previousCycle, &g.currentCycle, &g.liveTownLoadTime,
+                      &g.raceAnnouncementTime, &g.sinceGameStart, &g.gameStart, &g.raceEndTime})
+        *t = in.f64();
+    for (uint32_t& word : g.randomWords) word = in.u32();
+    in.skip(4);  // reserved
+    const uint32_t counters = in.u32();
+    if (!body.countFits(counters, 4, "model counters")) return false;
+    if (counters > static_cast<uint32_t>(kPlayerKindCount))
+        return body.fail("globals: too many model counters");
+    g.modelCounters.resize(counters);
+    for (uint32_t& c : g.modelCounters) c = in.u32();
+    g.uniqueNameCounter = in.u32();
+    g.baseSpeed = in.f64();
+    g.finishers = in.u32();
+    g.raceAssembled = in.u8();
+    g.raceState = in.u32();
+    const uint32_t logos = in.u32();
+    if (!body.countFits(logos, 4, "logo slots")) return false;
+    if (logos > static_cast<uint32_t>(kLogoSlots)) return body.fail("globals: too many logo slots");
+    g.logoSlots.resize(logos);
+    for (uint32_t& slot : g.logoSlots) slot = in.u32();
+    g.announcementDelay = in.f64();
+    g.winThreshold = in.f64();
+    if (!body.check("globals")) return false;
+    // An older save ends here.
+    if (in.remaining() >= 4) g.wantedCompetitors = in.u32();
+    if (in.remaining() >= 4) g.placedAhead = in.u32();
+    return true;
+}
+
+bool checkPlayerImage(SavedReader& body, const PlayerImage& image, std::set<int32_t>& engineIds) {
+    if (!image.state) return true;
+    const PlayerStateBlock& s = *image.state;
+    if (s.qvId != -1 && !engineIds.insert(s.qvId).second)
+        return body.fail("two players with engine object " + std::to_string(s.qvId));
+    if ((s.state == kStateForSale || s.state == kStateForHire) && s.parkingId != -1 &&
+        !ParkingId(s.parkingId).isValid())
+        return body.fail("player parked at no parking " + std::to_string(s.parkingId));
+    return true;
+}
+
+void readPlayers(SavedReader& plrs, SavedGame& game) {
+    std::set<int32_t> engineIds;
+    while (plrs.ok() && !plrs.in().atEnd()) {
+        plrs.chunk([&](uint32_t tag, SavedReader& body) {
+            if (tag != kTagPlayer) return;
+            PlayerImage image;
+            if (parsePlayerBody(body, image) && checkPlayerImage(body, image, engineIds))
+                game.players.push_back(std::move(image));
+        });
+    }
+}
+
+int32_t findTown(const std::string& name) {
+    const auto& towns = worldTables().towns;
+    for (size_t i = 0; i < towns.size(); ++i)
+        if (towns[i]->name() == name) return static_cast<int32_t>(i);
+    return -1;
+}
+
+void readTowns(SavedReader& twns, SavedGame& game) {
+    while (twns.ok() && !twns.in().atEnd()) {
+        twns.chunk([&](uint32_t tag, SavedReader& body) {
+            if (tag != kTagTown) return;
+            SavedTown town;
+            town.name = body.countedName("town's name");
+            if (!body.ok()) return;
+            town.town = findTown(town.name);
+            while (town.town >= 0 && body.ok() && !body.in().atEnd()) {
+                body.chunk([&](uint32_t nodeTag, SavedReader& node) {
+                    if (nodeTag != kTagTownNode) return;
+                    SavedTown::Offer offer;
+                    offer.node = node.in().u32();
+                    if (!node.townOrder(offer.order)) return;
+                    if (offer.node >= worldTables().towns[static_cast<size_t>(town.town)]->nodes.size()) {
+                        node.fail("offer at town node " + std::to_string(offer.node) + " of " + town.name);
+                        return;
+                    }
+                    town.offers.push_back(std::move(offer));
+                });
+            }
+            game.towns.push_back(std::move(town));
+        });
+    }
+}
+
+bool readPresent(SavedReader& body, PresentRecord& p) {
+    platform::ByteReader& in = body.in();
+    p.flags = in.i32();
+    p.spare[0] = in.i32();
+    p.spare[1] = in.i32();
+    p.node = NodeId(in.i32());
+    p.object = in.i32();
+    p.position.x = in.f64();
+    p.position.y = in.f64();
+    p.position.z = in.f64();
+    p.place = body.position("present's place");
+    p.since = in.f64();
+    p.dropped = in.u8();
+    p.look = in.i32();
+    if (!body.check("present")) return false;
+    if (!p.node.isNone() && !p.node.isValid())
+        return body.fail("present at node " + std::to_string(p.node.value));
+    if (p.look != -1 && (p.look < 0 || static_cast<size_t>(p.look) >= worldTables().entityKinds.size()))
+        return body.fail("present of look " + std::to_string(p.look));
+    while (body.ok() && !body.in().atEnd()) {
+        body.chunk([&](uint32_t tag, SavedReader& child) {
+            if (tag == kTagOffer) {
+                auto offer = std::make_unique<TownOrder>();
+                if (child.townOrder(*offer)) p.offer = std::move(offer);
+            } else if (tag == kTagVehicle) {
+                auto vehicle = std::make_unique<VehicleInstance>();
+                if (child.vehicle(*vehicle)) p.vehicle = std::move(vehicle);
+            }
+        });
+    }
+    return body.ok();
+}
+
+void readPresents(SavedReader& prss, SavedGame& game) {
+    while (prss.ok() && !prss.in().atEnd()) {
+        prss.chunk([&](uint32_t tag, SavedReader& body) {
+            if (tag != kTagPresent) return;
+            auto present = std::make_unique<PresentRecord>();
+            if (readPresent(body, *present)) game.presents.push_back(std::move(present));
+        });
+    }
+}
+
+void readRoads(SavedReader& rddd, SavedGame& game) {
+    // Names are matched byte for byte; the first road of a name wins.
+    std::unordered_map<std::string, int32_t> byName;
+    const auto& roads = roadNetwork().roads;
+    for (size_t i = 0; i < roads.size(); ++i) byName.emplace(roads[i]->name(), static_cast<int32_t>(i));
+    while (rddd.ok() && !rddd.in().atEnd()) {
+        rddd.chunk([&](uint32_t tag, SavedReader& body) {
+            if (tag != kTagRoad) return;
+            SavedRoad road;
+            road.name = body.countedName("road's name");
+            road.flags = body.in().u32();
+            if (!body.check("road")) return;
+            const auto found = byName.find(road.name);
+            road.road = found == byName.end() ? -1 : found->second;
+            game.roads.push_back(std::move(road));
+        });
+    }
+}
+
+// ---- applying
+
+void rebaseOrders(VehicleInstance* vehicle) {
+    if (!vehicle) return;
+    for (AI_Order& order : vehicle->cargo) {
+        rebaseTime(order.deadline);
+        rebaseTime(order.startTime);
+    }
+}
+
+void resolveOrders(VehicleInstance* vehicle) {
+    if (!vehicle) return;
+    for (AI_Order& order : vehicle->cargo)
+        for (PlayerRef& ref : order.competitors) findPlayerByName(ref);
+}
+
+void applyGlobals(const SavedGlobals& g) {
+    rebaseShift = aiTime() - g.savedClock;
+    SimulationState& s = simulationState();
+    CycleTimes& t = cycleTimes();
+    t.previous = g.previousCycle;
+    t.current = g.currentCycle;
+    s.liveTownLoadTime = g.liveTownLoadTime;
+    s.raceAnnouncementTime = g.raceAnnouncementTime;
+    t.sinceGameStart = g.sinceGameStart;
+    t.gameStart = g.gameStart;
+    s.raceEndTime = g.raceEndTime;
+    for (double* time : {&t.previous, &t.current, &s.liveTownLoadTime, &s.raceAnnouncementTime, &t.gameStart,
+                         &s.raceEndTime})
+        rebaseTime(*time);
+    worldRandom().restoreWords(g.randomWords);
+    s.modelCounters.fill(0);
+    for (size_t i = 0; i < g.modelCounters.size(); ++i)
+        s.modelCounters[i] = static_cast<int32_t>(g.modelCounters[i]);
+    s.uniqueNameCounter = g.uniqueNameCounter;
+    s.baseSpeed = g.baseSpeed;
+    s.finishers = static_cast<int32_t>(g.finishers);
+    s.raceAssembled = g.raceAssembled != 0;
+    s.raceState = static_cast<int32_t>(g.raceState);
+    s.logoSlots.fill(0);
+    for (size_t i = 0; i < g.logoSlots.size(); ++i) s.logoSlots[i] = g.logoSlots[i];
+    s.announcementDelay = g.announcementDelay;
+    s.winThreshold = g.winThreshold;
+    if (g.wantedCompetitors) s.wantedCompetitors = static_cast<int32_t>(*g.wantedCompetitors);
+    if (g.placedAhead) s.placedAhead = static_cast<int32_t>(*g.placedAhead);
+}
+
+void applyPlayer(PlayerImage&& image) {
+    AI_Player& p = addPlayer("");
+    applyPlayerImage(p, std::move(image));
+    rebaseTime(p.raceStartTime);
+    rebaseTime(p.wakeTime);
+    for (double& expiry : p.licences) rebaseTime(expiry);
+    rebaseOrders(p.truck.get());
+    rebaseOrders(p.semitrailer.get());
+    countNewPlayer(p.selfId);
+}
+
+void applyTown(SavedTown&& saved) {
+    if (saved.town < 0) {
+        AI_REPORT(0, kAiSeverityNotice, "Can not find town", saved.name.c_str(), "");
+        return;
+    }
+    AI_Town& town = *worldTables().towns[static_cast<size_t>(saved.town)];
+    for (SavedTown::Offer& offer : saved.offers) {
+        auto order = std::make_unique<TownOrder>(offer.order);
+        if (order->merchandise.isNone()) {
+            reportInternalError("05381", kAiSeverityWarning);
+            warning("additional: ", order->coverMerchandise.value);
+            warning("additional: ", order->hiddenMerchandise.value);
+        }
+        rebaseTime(order->expiryTime);
+        town.nodes[offer.node].order = std::move(order);
+    }
+}
+
+void applyPresent(std::unique_ptr<PresentRecord> present) {
+    rebaseTime(present->since);
+    rebaseOrders(present->vehicle.get());
+    registerPresent(std::move(present));
+}
+
+void applyRoad(const SavedRoad& saved) {
+    if (saved.road < 0) {
+        AI_REPORT(0, kAiSeverityNotice, "Can not find road", saved.name.c_str(), "");
+        return;
+    }
+    roadNetwork().roads[static_cast<size_t>(saved.road)]->flags = saved.flags;
+}
+
+void resolveReferences() {
+    playerList().forEach([](PlayerId, AI_Player& p) {
+        for (PlayerRef& ref : p.staff) findPlayerByName(ref);
+        p.staffCursor = 0;
+        findPlayerByName(p.employer);
+        resolveOrders(p.truck.get());
+        resolveOrders(p.semitrailer.get());
+    });
+    presentList().forEach([](PresentId, PresentRecord& present) { resolveOrders(present.vehicle.get()); });
+}
+
+// A dealer or a trucker for hire back in its parking slot.
+void settleParkedPlayer(PlayerId id, AI_Player& p) {
+    SimulationState& s = simulationState();
+    if (p.parkingId == -1) {
+        reportInternalError("9534", kAiSeverityNotice);
+        return;
+    }
+    if (!requireValidId(ParkingId(p.parkingId))) return;
+    AI_Parking& parking = *worldTables().parkings[static_cast<size_t>(p.parkingId)];
+    if (p.parkingSlot < 0 || static_cast<size_t>(p.parkingSlot) >= parking.slots.size()) {
+        reportInternalError("9535", kAiSeverityNotice);
+        return;
+    }
+    ParkingSlot& slot = parking.slots[static_cast<size_t>(p.parkingSlot)];
+    ++parking.occupiedSlots;
+    slot.occupant = id;
+    if (p.state == kStateForSale) {
+        slot.flags |= 1;
+        const int category = (slot.flags & 8) ? kSaleStolen : (slot.flags & 0x20) ? kSaleUsed : kSaleNew;
+        p.saleCategory = &s.saleCategories[static_cast<size_t>(category)];
+        ++p.saleCategory->placed;
+    } else {
+        slot.flags |= 2;
+        ++s.hiredCount;
+    }
+}
+
+}  // namespace
+
+void rebaseTime(double& t) {
+    if (t != kNever) t += rebaseShift;
+}
+
+std::vector<uint8_t> writeSavedState() {
+    std::vector<uint8_t> out;
+    out.reserve(kSaveReserve);
+    {
+        ChunkWriter total(out, kTagTotal);
+        writeGlobals(out);
+        writePlayers(out);
+        writeTowns(out);
+        writePresents(out);
+        writeRoads(out);
+    }
+    return out;
+}
+
+bool saveAiState(platform::Storage& storage) {
+    const std::vector<uint8_t> bytes = writeSavedState();
+    const uint32_t result = storage.writeStream(kSavedStateStream, bytes);
+    if (result == platform::kStorageOk) return true;
+    const bool notMade = result == platform::kStorageAccessDenied || result == platform::kStorageInvalidName;
+    AI_REPORT(0, kAiSeverityNotice, notMade ? "Can not create stream" : "Saving failed", "", "");
+    return false;
+}
+
+bool parseSavedState(const uint8_t* data, size_t size, SavedGame& game, SavedStateFault& fault) {
+    std::string error;
+    SavedReader root(data, size, error);
+    bool sawGlobals = false;
+    while (root.ok() && !root.in().atEnd()) {
+        root.chunk([&](uint32_t tag, SavedReader& total) {
+            if (tag != kTagTotal) return;
+            while (total.ok() && !total.in().atEnd()) {
+                total.chunk([&](uint32_t child, SavedReader& body) {
+                    switch (child) {
+                        case kTagGlobals:
+                            sawGlobals = readGlobals(body, game.globals, fault);
+                            break;
+                        case kTagPlayers:
+                            readPlayers(body, game);
+                            break;
+                        case kTagTowns:
+                            readTowns(body, game);
+                            break;
+                        case kTagPresents:
+                            readPresents(body, game);
+                            break;
+                        case kTagRoads:
+                            readRoads(body, game);
+                            break;
+                        default:
+                            break;  // a part this program does not keep: skipped
+                    }
+                });
+            }
+        });
+    }
+    if (root.ok() && !sawGlobals) root.fail("no globals");
+    if (root.ok()) return true;
+    if (fault.message.empty()) fault = {"Game load error: " + error, 0};
+    return false;
+}
+
+void applySavedState(SavedGame&& game) {
+    applyGlobals(game.globals);
+    for (PlayerImage& image : game.players) applyPlayer(std::move(image));
+    for (SavedTown& town : game.towns) applyTown(std::move(town));
+    for (auto& present : game.presents) applyPresent(std::move(present));
+    for (const SavedRoad& road : game.roads) applyRoad(road);
+    resolveReferences();
+    fixupAfterLoad();
+    for (PlayerId id = firstPlayer(); !(id == noPlayer()); id = nextPlayer(id)) {
+        if (playerRecord(id).messageOpen)
+            reportInternalError("08457", kAiSeverityFatal);
+        else
+            announceNewPlayer(id);
+    }
+}
+
+void loadAiState(const platform::Storage& storage) {
+    const std::vector<uint8_t>* bytes = storage.readStream(kSavedStateStream);
+    if (!bytes) {
+        AI_REPORT(0, kAiSeverityFatalError, "Can not open stream", "", "");
+        return;
+    }
+    SavedGame game;
+    SavedStateFault fault;
+    if (!parseSavedState(bytes->data(), bytes->size(), game, fault)) {
+        AI_REPORT(fault.code, kAiSeverityFatal, fault.message.c_str(), "", "");
+        return;
+    }
+    applySavedState(std::move(game));
+}
+
+void fixupAfterLoad() {
+    SimulationState& s = simulationState();
+    for (ParkingData& category : s.saleCategories) category.placed = 0;
+    s.hiredCount = 0;
+    s.companies = 0;
+    for (PlayerId id = firstPlayer(); !(id == noPlayer()); id = nextPlayer(id)) {
+        AI_Player& p = playerRecord(id);
+        if (p.competing) addToCompetition(id);
+        if (p.state == kStateForSale || p.state == kStateForHire) settleParkedPlayer(id, p);
+        if (p.state == kStateRacing) addToRace(id);
+        if (!p.staff.empty()) ++s.companies;
+    }
+    s.presentCounts.fill(0);
+    presentList().forEach([&s](PresentId, const PresentRecord& present) {
+        if (present.node.isValid()) nodeAt(present.node).flags |= kNodeHasPresent;
+        const int index = presentClassIndex(present.flags);
+        if (index >= 0) ++s.presentCounts[static_cast<size_t>(index)];
+    });
+}

@@ -1,0 +1,279 @@
+// Compound files over libgsf's OLE2 reader and writer. The tree is read
+// whole and written whole; libgsf only ever sees memory, so the commit can
+// go through the same temporary-file-and-rename path as every other file
+// the game writes.
+#include "platform/storage.h"
+
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-memory.h>
+#include <gsf/gsf-input.h>
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-memory.h>
+#include <gsf/gsf-output.h>
+#include <gsf/gsf-utils.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <mutex>
+
+#include "platform/fs.h"
+#include "platform/text.h"
+
+namespace platform {
+
+namespace {
+
+// Deeper trees than this are taken for damage (a loop in the directory).
+constexpr int kMaxDepth = 64;
+
+void quietLog(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
+void startGsf() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        gsf_init();
+        // A damaged file is an answer here (the open fails), not something
+        // for libgsf to print.
+        for (const char* domain : {"libgsf", "libgsf:msole"}) {
+            g_log_set_handler(domain, static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK), quietLog, nullptr);
+        }
+    });
+}
+
+std::string nameKey(std::string_view name) {
+    std::string key(name);
+    for (char& c : key) c = static_cast<char>(cp1251ToUpper(static_cast<unsigned char>(c)));
+    return key;
+}
+
+// Owns one GObject reference.
+template <typename T>
+struct GRef {
+    T* p = nullptr;
+    explicit GRef(T* ptr) : p(ptr) {}
+    ~GRef() {
+        if (p) g_object_unref(p);
+    }
+    GRef(const GRef&) = delete;
+    GRef& operator=(const GRef&) = delete;
+};
+
+struct ReadBudget {
+    // Every stream's bytes lie in the file once, so all streams together
+    // are never longer than the file; more means sectors shared by a
+    // damaged or hostile file.
+    uint64_t bytesLeft;
+};
+
+bool readTree(GsfInfile* dir, Storage& into, int depth, ReadBudget& budget) {
+    if (depth > kMaxDepth) return false;
+    const int n = gsf_infile_num_children(dir);
+    for (int i = 0; i < n; ++i) {
+        const char* utf8 = gsf_infile_name_by_index(dir, i);
+        GRef<GsfInput> child(gsf_infile_child_by_index(dir, i));
+        if (!utf8 || !child.p) return false;
+        const std::string name = utf16ToCp1251(utf8ToUtf16(utf8));
+        // A name we could not write back is kept out of the tree rather
+        // than failing the whole file.
+        if (!validStorageName(name) || into.hasStream(name) || into.hasStorage(name)) continue;
+
+        const bool isStorage = GSF_IS_INFILE(child.p) && gsf_infile_num_children(GSF_INFILE(child.p)) >= 0;
+        if (isStorage) {
+            Storage* sub = into.createStorage(name, false);
+            if (!sub || !readTree(GSF_INFILE(child.p), *sub, depth + 1, budget)) return false;
+            continue;
+        }
+        const gsf_off_t size = gsf_input_size(child.p);
+        if (size < 0 || static_cast<uint64_t>(size) > budget.bytesLeft) return false;
+        budget.bytesLeft -= static_cast<uint64_t>(size);
+        std::vector<uint8_t> bytes(static_cast<size_t>(size));
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const size_t piece = std::min<size_t>(bytes.size() - done, 65536);
+            if (!gsf_input_read(child.p, piece, bytes.data() + done)) return false;
+            done += piece;
+        }
+        if (into.writeStream(name, bytes) != kStorageOk) return false;
+    }
+    return true;
+}
+
+bool writeTree(GsfOutfile* dir, const Storage& from) {
+    for (const Storage::Entry& e : from.list()) {
+        const std::string utf8 = utf16ToUtf8(cp1251ToUtf16(e.name));
+        GRef<GsfOutput> child(gsf_outfile_new_child(dir, utf8.c_str(), e.isStorage));
+        if (!child.p) return false;
+        bool ok = true;
+        if (e.isStorage) {
+            ok = writeTree(GSF_OUTFILE(child.p), *from.openStorage(e.name));
+        } else {
+            const std::vector<uint8_t>* bytes = from.readStream(e.name);
+            ok = bytes->empty() || gsf_output_write(child.p, bytes->size(), bytes->data());
+        }
+        ok = gsf_output_close(child.p) && ok;
+        if (!ok) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool validStorageName(std::string_view name) {
+    if (name.empty() || name.size() > kStorageNameMax) return false;
+    for (char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || c == '\\' || c == '/' || c == ':' || c == '!') return false;
+    }
+    return true;
+}
+
+// ---- Storage
+
+Storage::Element* Storage::find(std::string_view name) {
+    auto it = elements_.find(nameKey(name));
+    return it == elements_.end() ? nullptr : &it->second;
+}
+
+const Storage::Element* Storage::find(std::string_view name) const {
+    auto it = elements_.find(nameKey(name));
+    return it == elements_.end() ? nullptr : &it->second;
+}
+
+std::vector<Storage::Entry> Storage::list() const {
+    std::vector<Entry> out;
+    out.reserve(elements_.size());
+    for (const auto& [key, e] : elements_) {
+        out.push_back(Entry{e.name, e.storage != nullptr, e.storage ? 0 : e.bytes.size()});
+    }
+    return out;
+}
+
+bool Storage::hasStream(std::string_view name) const {
+    const Element* e = find(name);
+    return e && !e->storage;
+}
+
+bool Storage::hasStorage(std::string_view name) const {
+    const Element* e = find(name);
+    return e && e->storage;
+}
+
+Storage* Storage::openStorage(std::string_view name) {
+    Element* e = find(name);
+    return e ? e->storage.get() : nullptr;
+}
+
+const Storage* Storage::openStorage(std::string_view name) const {
+    const Element* e = find(name);
+    return e ? e->storage.get() : nullptr;
+}
+
+Storage* Storage::createStorage(std::string_view name, bool replace, uint32_t* result) {
+    uint32_t status = kStorageOk;
+    Storage* made = nullptr;
+    if (!validStorageName(name)) {
+        status = kStorageInvalidName;
+    } else if (find(name) && !replace) {
+        status = kStorageAlreadyExists;
+    } else {
+        Element& e = elements_[nameKey(name)];
+        e.name = std::string(name);
+        e.bytes.clear();
+        e.storage = std::make_unique<Storage>();
+        made = e.storage.get();
+    }
+    if (result) *result = status;
+    return made;
+}
+
+const std::vector<uint8_t>* Storage::readStream(std::string_view name) const {
+    const Element* e = find(name);
+    return e && !e->storage ? &e->bytes : nullptr;
+}
+
+uint32_t Storage::writeStream(std::string_view name, std::span<const uint8_t> bytes) {
+    if (!validStorageName(name)) return kStorageInvalidName;
+    if (hasStorage(name)) return kStorageAccessDenied;
+    Element& e = elements_[nameKey(name)];
+    e.name = std::string(name);
+    e.bytes.assign(bytes.begin(), bytes.end());
+    return kStorageOk;
+}
+
+uint32_t Storage::remove(std::string_view name) {
+    return elements_.erase(nameKey(name)) ? kStorageOk : kStorageFileNotFound;
+}
+
+size_t Storage::elementCount() const {
+    size_t n = elements_.size();
+    for (const auto& [key, e] : elements_) {
+        if (e.storage) n += e.storage->elementCount();
+    }
+    return n;
+}
+
+// ---- CompoundFile
+
+std::unique_ptr<CompoundFile> CompoundFile::open(const std::string& path, uint32_t* result) {
+    std::optional<std::vector<uint8_t>> bytes = readFile(path);
+    if (!bytes) {
+        if (result) *result = fileExists(path) ? kStorageReadFault : kStorageFileNotFound;
+        return nullptr;
+    }
+    std::unique_ptr<CompoundFile> file = fromBytes(*bytes, result);
+    if (file) file->path_ = path;
+    return file;
+}
+
+std::unique_ptr<CompoundFile> CompoundFile::fromBytes(std::span<const uint8_t> bytes, uint32_t* result) {
+    startGsf();
+    if (result) *result = kStorageInvalidHeader;
+    GRef<GsfInput> input(gsf_input_memory_new(bytes.data(), static_cast<gsf_off_t>(bytes.size()), FALSE));
+    if (!input.p) return nullptr;
+    GError* error = nullptr;
+    GRef<GsfInfile> infile(gsf_infile_msole_new(input.p, &error));
+    if (error) g_error_free(error);
+    if (!infile.p) return nullptr;
+
+    std::unique_ptr<CompoundFile> file(new CompoundFile(""));
+    ReadBudget budget{bytes.size()};
+    if (!readTree(infile.p, file->root_, 0, budget)) return nullptr;
+    if (result) *result = kStorageOk;
+    return file;
+}
+
+std::unique_ptr<CompoundFile> CompoundFile::create(const std::string& path) {
+    return std::unique_ptr<CompoundFile>(new CompoundFile(path));
+}
+
+std::vector<uint8_t> CompoundFile::toBytes() const {
+    startGsf();
+    GRef<GsfOutput> sink(gsf_output_memory_new());
+    std::vector<uint8_t> out;
+    {
+        GRef<GsfOutfile> outfile(gsf_outfile_msole_new(sink.p));
+        if (!outfile.p) return out;
+        const bool ok = writeTree(outfile.p, root_);
+        // Closing the compound-file writer also closes the memory sink.
+        if (!gsf_output_close(GSF_OUTPUT(outfile.p)) || !ok) return out;
+    }
+    const guint8* data = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.p));
+    const gsf_off_t size = gsf_output_size(sink.p);
+    if (data && size > 0) out.assign(data, data + size);
+    return out;
+}
+
+uint32_t CompoundFile::commit() {
+    const std::vector<uint8_t> bytes = toBytes();
+    if (bytes.empty()) return kStorageWriteFault;
+    errno = 0;
+    if (writeFile(path_, bytes.data(), bytes.size())) return kStorageOk;
+    const int why = errno;
+    if (why == EACCES || why == EPERM || why == EROFS || (fileExists(path_) && why == 0))
+        return kStorageAccessDenied;
+    return kStorageWriteFault;
+}
+
+}  // namespace platform

@@ -1,0 +1,248 @@
+#include "platform/storage.h"
+
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-memory.h>
+#include <gsf/gsf-input.h>
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-stdio.h>
+#include <gsf/gsf-output.h>
+#include <gsf/gsf-utils.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "platform/fs.h"
+#include "platform/text.h"
+#include "testkit/temp_dir.h"
+
+namespace {
+
+using platform::CompoundFile;
+using platform::Storage;
+
+std::vector<uint8_t> pattern(size_t n, uint8_t salt) {
+    std::vector<uint8_t> v(n);
+    for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(i * 31 + salt + (i >> 8));
+    return v;
+}
+
+std::vector<uint8_t> fileBytes(const std::string& path) {
+    return platform::readFile(path).value_or(std::vector<uint8_t>{});
+}
+
+// A profile-like tree: streams around the small-block boundary (4096)
+// and a large one, a storage of saved games with a game inside.
+void fillProfile(Storage& root) {
+    ASSERT_EQ(root.writeStream("settings", pattern(4095, 1)), platform::kStorageOk);
+    ASSERT_EQ(root.writeStream("$dev_000", pattern(4096, 2)), platform::kStorageOk);
+    ASSERT_EQ(root.writeStream("empty", {}), platform::kStorageOk);
+    Storage* games = root.createStorage("listofgames", false);
+    ASSERT_NE(games, nullptr);
+    Storage* game = games->createStorage(platform::cp1251("Игра у моста"), false);
+    ASSERT_NE(game, nullptr);
+    ASSERT_EQ(game->writeStream("XAI", pattern(100000, 3)), platform::kStorageOk);
+    ASSERT_EQ(game->writeStream("env", pattern(17, 4)), platform::kStorageOk);
+    ASSERT_NE(game->createStorage("nothing", false), nullptr);
+}
+
+TEST(StorageTest, NestedTreeSurvivesCommitAndOpen) {
+    testkit::TempDir dir;
+    const std::string path = dir.file("driver.pl1");
+    {
+        auto file = CompoundFile::create(path);
+        fillProfile(file->root());
+        EXPECT_FALSE(platform::fileExists(path));  // nothing before the commit
+        ASSERT_EQ(file->commit(), platform::kStorageOk);
+    }
+    uint32_t result = 1;
+    auto file = CompoundFile::open(path, &result);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(result, platform::kStorageOk);
+
+    const Storage& root = file->root();
+    std::vector<std::string> names;
+    for (const Storage::Entry& e : root.list()) names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"$dev_000", "empty", "listofgames", "settings"}));
+    EXPECT_EQ(*root.readStream("settings"), pattern(4095, 1));
+    EXPECT_EQ(*root.readStream("$dev_000"), pattern(4096, 2));
+    ASSERT_NE(root.readStream("empty"), nullptr);
+    EXPECT_TRUE(root.readStream("empty")->empty());
+
+    const Storage* games = root.openStorage("listofgames");
+    ASSERT_NE(games, nullptr);
+    const Storage* game = games->openStorage(platform::cp1251("ИГРА У МОСТА"));  // any case
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(*game->readStream("XAI"), pattern(100000, 3));
+    EXPECT_EQ(*game->readStream("env"), pattern(17, 4));
+    ASSERT_NE(game->openStorage("nothing"), nullptr);
+    EXPECT_TRUE(game->openStorage("nothing")->list().empty());
+    EXPECT_EQ(root.elementCount(), 8u);
+}
+
+TEST(StorageTest, NamesAreCheckedAndMatchedWithoutCase) {
+    auto file = CompoundFile::create("unused.pl1");
+    Storage& root = file->root();
+    const std::string longest(31, 'n');
+    EXPECT_EQ(root.writeStream(longest, pattern(3, 0)), platform::kStorageOk);
+    for (const std::string& bad :
+         {std::string(32, 'n'), std::string(), std::string("a/b"), std::string("a\\b"), std::string("x:"),
+          std::string("!x"), std::string("tab\t")}) {
+        EXPECT_EQ(root.writeStream(bad, pattern(3, 0)), platform::kStorageInvalidName) << bad;
+        uint32_t result = 0;
+        EXPECT_EQ(root.createStorage(bad, true, &result), nullptr) << bad;
+        EXPECT_EQ(result, platform::kStorageInvalidName);
+    }
+
+    ASSERT_EQ(root.writeStream("Settings", pattern(5, 1)), platform::kStorageOk);
+    ASSERT_EQ(root.writeStream("SETTINGS", pattern(6, 2)), platform::kStorageOk);  // replaces
+    EXPECT_EQ(*root.readStream("settings"), pattern(6, 2));
+    EXPECT_EQ(root.list().size(), 2u);
+
+    uint32_t result = 0;
+    EXPECT_EQ(root.createStorage("settings", false, &result), nullptr);
+    EXPECT_EQ(result, platform::kStorageAlreadyExists);
+    Storage* games = root.createStorage("settings", true, &result);
+    ASSERT_NE(games, nullptr);
+    EXPECT_FALSE(root.hasStream("settings"));
+    ASSERT_EQ(games->writeStream("a", pattern(1, 0)), platform::kStorageOk);
+    EXPECT_EQ(root.writeStream("Settings", pattern(1, 0)), platform::kStorageAccessDenied);
+
+    EXPECT_EQ(root.remove("SETTINGS"), platform::kStorageOk);  // with what is below it
+    EXPECT_EQ(root.remove("settings"), platform::kStorageFileNotFound);
+    EXPECT_EQ(root.elementCount(), 1u);
+}
+
+// A file made by libgsf itself, as another program would write it.
+TEST(StorageTest, ReadsFileWrittenByLibgsf) {
+    gsf_init();
+    testkit::TempDir dir;
+    const std::string path = dir.file("other.pl1");
+    const std::vector<uint8_t> data = pattern(5000, 9);
+    {
+        GsfOutput* sink = gsf_output_stdio_new(path.c_str(), nullptr);
+        ASSERT_NE(sink, nullptr);
+        GsfOutfile* ole = gsf_outfile_msole_new(sink);
+        GsfOutput* games = gsf_outfile_new_child(ole, "listofgames", TRUE);
+        GsfOutput* game = gsf_outfile_new_child(GSF_OUTFILE(games), "Рейс 7", TRUE);
+        GsfOutput* xai = gsf_outfile_new_child(GSF_OUTFILE(game), "XAI", FALSE);
+        gsf_output_write(xai, data.size(), data.data());
+        for (GsfOutput* o : {xai, game, games, GSF_OUTPUT(ole)}) {
+            gsf_output_close(o);
+            g_object_unref(o);
+        }
+        g_object_unref(sink);
+    }
+    auto file = CompoundFile::open(path);
+    ASSERT_NE(file, nullptr);
+    const Storage* games = file->root().openStorage("listofgames");
+    ASSERT_NE(games, nullptr);
+    ASSERT_EQ(games->list().size(), 1u);
+    EXPECT_EQ(games->list()[0].name, platform::cp1251("Рейс 7"));
+    const Storage* game = games->openStorage(platform::cp1251("Рейс 7"));
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(*game->readStream("XAI"), data);
+}
+
+// Our Cyrillic names land in the file as UTF-16, which libgsf hands out as
+// UTF-8.
+TEST(StorageTest, CyrillicNamesAreUtf16InTheFile) {
+    auto file = CompoundFile::create("");
+    ASSERT_NE(file->root().createStorage(platform::cp1251("Водитель"), false), nullptr);
+    const std::vector<uint8_t> bytes = file->toBytes();
+    ASSERT_FALSE(bytes.empty());
+
+    gsf_init();
+    GsfInput* input = gsf_input_memory_new(bytes.data(), static_cast<gsf_off_t>(bytes.size()), FALSE);
+    GsfInfile* ole = gsf_infile_msole_new(input, nullptr);
+    ASSERT_NE(ole, nullptr);
+    ASSERT_EQ(gsf_infile_num_children(ole), 1);
+    EXPECT_STREQ(gsf_infile_name_by_index(ole, 0), "Водитель");
+    g_object_unref(ole);
+    g_object_unref(input);
+}
+
+TEST(StorageTest, RefusesFilesThatAreNoCompoundFiles) {
+    testkit::TempDir dir;
+    auto good = CompoundFile::create("");
+    fillProfile(good->root());
+    const std::vector<uint8_t> whole = good->toBytes();
+    ASSERT_GT(whole.size(), 4096u);
+
+    std::vector<uint8_t> badHeader = whole;
+    badHeader[0] ^= 0xFF;
+    const std::string text = "[ENV]\r\nsound=on\r\n";
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"empty", {}},
+        {"text", std::vector<uint8_t>(text.begin(), text.end())},
+        {"header only", std::vector<uint8_t>(whole.begin(), whole.begin() + 512)},
+        {"cut in the middle", std::vector<uint8_t>(whole.begin(), whole.begin() + whole.size() / 2)},
+        {"signature damaged", badHeader},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.write(std::string(c.what) + ".pl1", c.bytes.data(), c.bytes.size());
+        uint32_t result = 0;
+        EXPECT_EQ(CompoundFile::open(path, &result), nullptr) << c.what;
+        EXPECT_EQ(result, platform::kStorageInvalidHeader) << c.what;
+    }
+    uint32_t result = 0;
+    EXPECT_EQ(CompoundFile::open(dir.file("missing.pl1"), &result), nullptr);
+    EXPECT_EQ(result, platform::kStorageFileNotFound);
+}
+
+// A commit that cannot be written leaves the previous file whole and no
+// temporary file behind.
+TEST(StorageTest, FailedCommitKeepsTheOldFile) {
+    testkit::TempDir dir;
+    const std::string folder = dir.path() + "/profiles";
+    ASSERT_TRUE(platform::makeDirectory(folder));
+    const std::string path = folder + "/driver.pl1";
+    auto file = CompoundFile::create(path);
+    ASSERT_EQ(file->root().writeStream("settings", pattern(10, 1)), platform::kStorageOk);
+    ASSERT_EQ(file->commit(), platform::kStorageOk);
+    const std::vector<uint8_t> old = fileBytes(path);
+    ASSERT_EQ(file->root().writeStream("XAI", pattern(200000, 2)), platform::kStorageOk);
+
+    auto expectOldFileOnly = [&] {
+        EXPECT_EQ(fileBytes(path), old);
+        EXPECT_EQ(platform::findFiles(folder + "/*").size(), 1u);
+    };
+
+    // A read-only folder (the superuser writes into it all the same).
+    ::chmod(folder.c_str(), 0555);
+    if (::access(folder.c_str(), W_OK) != 0) {
+        EXPECT_NE(file->commit(), platform::kStorageOk);
+        expectOldFileOnly();
+    }
+    ::chmod(folder.c_str(), 0755);
+
+    // A disk that takes only part of the new file.
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 8192;
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const uint32_t result = file->commit();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(result, platform::kStorageWriteFault);
+    expectOldFileOnly();
+
+    EXPECT_EQ(file->commit(), platform::kStorageOk);
+    auto back = CompoundFile::open(path);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(*back->root().readStream("XAI"), pattern(200000, 2));
+}
+
+}  // namespace
