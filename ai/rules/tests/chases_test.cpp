@@ -65,7 +65,9 @@ TEST_F(ChasesTest, AChaserCatchesItsComputerTargetBelowThirtyMetres) {
         EXPECT_EQ(chaser.chaseTarget == noPlayer(), caught);
         EXPECT_EQ(second.chaseTarget == noPlayer(), caught);
         EXPECT_EQ(police.chaseTarget, target.selfId);
-        if (!caught) EXPECT_TRUE(hasWayPoint(chaser, kWayPointTarget));
+        if (!caught) {
+            EXPECT_TRUE(hasWayPoint(chaser, kWayPointTarget));
+        }
     }
 }
 

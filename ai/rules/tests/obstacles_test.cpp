@@ -113,7 +113,9 @@ TEST_F(ObstaclesTest, RoadWorksMoveOnlyOutOfTheDriversSight) {
         // move it back.
         for (int i = 0; i < 10 && a.moduleSwitch.on; ++i) obstaclesTask();
         EXPECT_EQ(a.moduleSwitch.on, c.aOn);
-        if (b) EXPECT_EQ(b->moduleSwitch.on, c.bOn);
+        if (b) {
+            EXPECT_EQ(b->moduleSwitch.on, c.bOn);
+        }
     }
 }
 
