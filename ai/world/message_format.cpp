@@ -35,10 +35,9 @@ int64_t clampedInteger(double value) {
     return static_cast<int64_t>(value);
 }
 
-// A conversion at `start` ('%' first): its end, the conversion character
-// and the flags, width and precision text (without length modifiers); null
-// when it is no conversion this formatter fills.
-const char* parseConversion(const char* start, char& conversion, std::string& spec) {
+}  // namespace
+
+const char* parseMessageConversion(const char* start, char& conversion, std::string& spec) {
     const char* p = start + 1;
     const char* specStart = p;
     while (*p && std::strchr("-+ #0", *p)) ++p;
@@ -54,6 +53,8 @@ const char* parseConversion(const char* start, char& conversion, std::string& sp
     return p + 1;
 }
 
+namespace {
+
 // Prints one argument through a format built here from checked parts,
 // never taken from data.
 template <class Arg>
@@ -66,7 +67,13 @@ void appendPrinted(std::string& out, const std::string& format, Arg arg) {
     out.resize(start + static_cast<size_t>(length));
 }
 
-void appendFilled(std::string& out, const std::string& spec, char conversion, double value) {
+}  // namespace
+
+bool isFloatMessageConversion(char conversion) {
+    return isFloatConversion(conversion);
+}
+
+void appendMessageNumber(std::string& out, const std::string& spec, char conversion, double value) {
     if (isFloatConversion(conversion)) {
         appendPrinted(out, "%" + spec + conversion, value);
         return;
@@ -78,8 +85,6 @@ void appendFilled(std::string& out, const std::string& spec, char conversion, do
     else
         appendPrinted(out, format, static_cast<unsigned long long>(static_cast<uint64_t>(n)));
 }
-
-}  // namespace
 
 std::string formatMessage(const char* text, double value) {
     std::string out;
@@ -97,12 +102,12 @@ std::string formatMessage(const char* text, double value) {
         }
         char conversion = 0;
         std::string spec;
-        const char* end = filled ? nullptr : parseConversion(p, conversion, spec);
+        const char* end = filled ? nullptr : parseMessageConversion(p, conversion, spec);
         if (!end) {
             out += *p++;
             continue;
         }
-        appendFilled(out, spec, conversion, value);
+        appendMessageNumber(out, spec, conversion, value);
         filled = true;
         p = end;
     }

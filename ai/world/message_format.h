@@ -18,3 +18,12 @@
 // other conversion, and every numeric one after the first, is written
 // literally. A null text gives an empty result.
 std::string formatMessage(const char* text, double value);
+
+// The pieces of the filling, for formatters of more numbers: the numeric
+// conversion at `start` ('%' first) as above, giving its end, its
+// conversion character and its flags, width and precision (without length
+// modifiers), or null when it is none; whether a conversion character takes
+// a double; and the value printed by such a conversion.
+const char* parseMessageConversion(const char* start, char& conversion, std::string& spec);
+bool isFloatMessageConversion(char conversion);
+void appendMessageNumber(std::string& out, const std::string& spec, char conversion, double value);
