@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/anm_registry.h"
 #include "engine/display_device.h"
 #include "engine/ini.h"
 #include "engine/sys_appl.h"
@@ -14,6 +15,9 @@
 #include "game/game_screen.h"
 #include "game/session_setup.h"
 #include "game/truck_settings.h"
+#include "game/world_objects.h"
+#include "moving/roadside_kinds.h"
+#include "physics/trash_tech.h"
 #include "platform/system_memory.h"
 
 namespace {
@@ -179,6 +183,39 @@ void leaveGame() {
     o.recordingMode = kRecordNone;
     if (theSteps.clearRecordCheck) theSteps.clearRecordCheck(kRecordCheckControl);
     if (theSteps.restoreFrontEndDisplay) theSteps.restoreFrontEndDisplay();
+}
+
+void startSessionWorld(AnmRegistry& registry) {
+    SessionState& s = state();
+    const GameOptions& o = gameOptions();
+    registry.setBudget(registryBudget(s.texture.textureState));
+    for (int tech = 0; tech < trashCount; ++tech)
+        if (const int kind = AOnumberTechFromTech(tech); kind > 0)
+            registry.addClass(kClassRoadsideBase + kind);
+    for (int cls : {kClassCopter, kClassPlayerTruck, kClassSemitrailer, kClassMine, kClassPin, kClassRadar,
+                    kClassPetrol})
+        registry.addClass(cls);
+    const bool replaying = o.recordingMode == kRecordReplay || o.recordingMode == kRecordDemoReplay;
+    installWorldObjectHooks(&registry, replaying);
+
+    s.startHour = readIniDouble("EFFECTS", "timestart", 10.0, kTruckIni);
+    s.weatherTempo = readIniDouble("EFFECTS", "wtemp", 0.1, kTruckIni);
+    int traffic = 0, weather = 0, timeOfDay = 0;
+    if (o.networkRole != kRoleSingle) {
+        if (const FrontEndHooks& h = frontEndHooks(); h.hostChoices) {
+            SessionSetup setup;
+            h.hostChoices(setup);
+            weather = setup.weather;
+            timeOfDay = setup.timeOfDay;
+        }
+    } else if (theSteps.singleGameSliders) {
+        theSteps.singleGameSliders(traffic, weather, timeOfDay);
+    }
+    s.weatherValue = std::clamp(weather, 0, 100) / 100.0;
+    s.weatherPhase = s.weatherValue * 0.25;
+    s.timeTempo = std::clamp(timeOfDay, 0, 100) / 100.0 * 0.5 + 0.02;
+    std::copy(std::begin(kStatDefaults), std::end(kStatDefaults), s.stat);
+    s.createdPlayerVehicles = 0;
 }
 
 void installGameSession() {

@@ -20,6 +20,7 @@
 #include "game/session_tables.h"
 #include "game/texture_memory.h"
 
+class AnmRegistry;
 class ConfirmPopup;
 
 constexpr const char* kNewGameMovie = "\\KorsendNewgame.avi";
@@ -57,10 +58,15 @@ struct SessionSteps {
     // in-game screens (run by beginNewGame between the loading flag's set
     // and clear).
     void (*buildWorld)() = nullptr;
+    // The traffic, weather and time-of-day sliders (0 to 100) of the single
+    // game page (a network game takes the host page's).
+    void (*singleGameSliders)(int& traffic, int& weather, int& timeOfDay) = nullptr;
 };
 
 void installSessionSteps(const SessionSteps& steps);
 SessionSteps& sessionSteps();
+
+constexpr int kStatDefaults[5] = {0, 0, 1, -1, 0};
 
 struct SessionState {
     std::string loadName;
@@ -106,6 +112,14 @@ void leaveGame();
 // Advances the loading screen by one step while the loading flag is set:
 // whether the step redrew.
 bool advanceLoadingScreen();
+
+// The session's part of each start of the world: the object registry's
+// budget by the texture state, the world-object classes (a class per
+// roadside kind, then 300, 100, 101 and the props 1 to 4), the session's
+// object hooks, the start values of time and weather ([EFFECTS]
+// `timestart` and `wtemp`, the weather and time-of-day sliders), the "stat"
+// defaults and no player vehicles yet.
+void startSessionWorld(AnmRegistry& registry);
 
 // Installs startGame and beginNewGame as the front end's entries.
 void installGameSession();

@@ -283,6 +283,9 @@ std::vector<uint8_t> SessionProp::storedRecord(bool replaying) const {
 
 void installWorldObjectHooks(AnmRegistry* registry, bool replaying) {
     if (!registry) return;
+    // A restart installs them again: when they are still on top they are
+    // taken off first, so the chain never holds them twice in a row.
+    if (registry->loadCallback() == anmObjectLoadHook) uninstallWorldObjectHooks();
     hookRegistry = registry;
     hookReplaying = replaying;
     previousLoad = registry->loadCallback();
@@ -292,7 +295,7 @@ void installWorldObjectHooks(AnmRegistry* registry, bool replaying) {
 }
 
 void uninstallWorldObjectHooks() {
-    if (hookRegistry) {
+    if (hookRegistry && hookRegistry->loadCallback() == anmObjectLoadHook) {
         hookRegistry->setLoadCallback(previousLoad);
         hookRegistry->setUnloadCallback(previousUnload);
     }

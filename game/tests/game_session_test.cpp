@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/anm_registry.h"
 #include "engine/ini.h"
 #include "game/checked_message.h"
 #include "game/confirm_popup.h"
 #include "game/game_options.h"
 #include "game/tests/screen_fixture.h"
 #include "game/truck_settings.h"
+#include "game/world_objects.h"
 #include "platform/profile.h"
 #include "testkit/message_table_writer.h"
 
@@ -215,6 +217,43 @@ TEST_F(LargeModeTest, TheQuestionCountsDownTheSecondsLeft) {
     EXPECT_EQ(session().confirm->secondsLeft(), 11);
     EXPECT_EQ(session().confirm->line(2), "11 s");
     loadMessages();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameSessionTest, EachStartOfTheWorldSetsTheRegistryAndTheStartValues) {
+    writeIni("[EFFECTS]\ntimestart=7.5\n");
+    session().texture.textureState = 2;
+    session().stat[3] = 5;
+    session().createdPlayerVehicles = 2;
+    installSessionSteps([] {
+        SessionSteps s = recordingSteps();
+        s.singleGameSliders = [](int& traffic, int& weather, int& time) {
+            traffic = 10;
+            weather = 40;
+            time = 60;
+        };
+        return s;
+    }());
+    AnmRegistry registry;
+    for (int start = 0; start < 2; ++start) {  // a restart does the same
+        startSessionWorld(registry);
+        EXPECT_EQ(registry.budget(), 1536000u);
+        for (int cls : {1, 2, 3, 4, 100, 101, 300}) EXPECT_TRUE(registry.hasClass(cls)) << cls;
+        EXPECT_EQ(registry.loadCallback(), &anmObjectLoadHook);
+    }
+    const SessionState& s = session();
+    EXPECT_DOUBLE_EQ(s.startHour, 7.5);
+    EXPECT_DOUBLE_EQ(s.weatherTempo, 0.1);
+    EXPECT_DOUBLE_EQ(s.weatherValue, 0.4);
+    EXPECT_DOUBLE_EQ(s.weatherPhase, 0.1);
+    EXPECT_DOUBLE_EQ(s.timeTempo, 0.32);
+    EXPECT_EQ(s.stat[3], -1);
+    EXPECT_EQ(s.createdPlayerVehicles, 0);
+    uninstallWorldObjectHooks();
+    EXPECT_EQ(registry.loadCallback(), nullptr);
 }
 
 }  // namespace
