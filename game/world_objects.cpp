@@ -48,7 +48,7 @@ qvMatrix nodeWorldMatrix(qvNode* node) {
     qvMatrix m = identityMatrix;
     if (node->getType() == ntObjectRef) {
         auto* ref = static_cast<qvObjectRef*>(node);
-        if (ref->space && ref->space->getType() == ntSpace) static_cast<qvSpace*>(ref->space)->worldMatrix(m);
+        getNodeWorldMatrix(ref->space, m);
     }
     return m;
 }

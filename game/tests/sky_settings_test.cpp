@@ -7,6 +7,10 @@
 
 #include "effects/weather_blend.h"
 #include "effects/weather_region.h"
+#include "engine/anm_registry.h"
+#include "game/session_module.h"
+#include "render/group_nodes.h"
+#include "render/leaf_nodes.h"
 #include "render/material.h"
 #include "render/world_module.h"
 
@@ -83,6 +87,46 @@ TEST(SkySettings, PuffColours) {
     EXPECT_EQ(zeroParticleColours(true).second, 0xFF323C1Eu);
     EXPECT_EQ(zeroParticleColours(true).first, 0xFF1E1E1Eu);
     EXPECT_FLOAT_EQ(zeroParticleSize(7.0f), 1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SessionModule, ALoadedModuleRegistersItsObjectsShowsTheDaylightAndReflects) {
+    AnmRegistry registry;
+    registry.addClass(1);
+    registry.createStateMod("ca");
+    registry.loadModule("ca");
+    installWorldObjectHooks(&registry, false);
+
+    qvModule module(1, 1, 0, 0, 0, 0, 0);
+    std::strcpy(module.materials()[0].name, "mat_refl_road");
+    auto* room = new qvGroupNode("room_ca_000");
+    module.addTopLevelNode(room);
+    room->pushChild(0, new qvObjectRef("anmobj0001001"));
+    auto* mirror = new qvCaseNode(kSkyMirrorKey);
+    mirror->setListCount(4);
+    module.addTopLevelNode(mirror);
+
+    ModuleLoadContext context;
+    context.registration = {&registry, "ca", false, 1, 0};
+    context.daylight = 0.6;
+    sessionModuleLoaded(module, context);
+    EXPECT_NE(propOf(registry.getObject(1001)), nullptr);
+    EXPECT_EQ(getSwitchIndex(mirror), 2);
+    EXPECT_FALSE(module.materials()[0].flags & kMaterialReflect);  // no reflection pass
+
+    // Without weather the mirror stays; with reflections the road reflects.
+    setSwitchIndex(mirror, 0);
+    context.daylight = -1;
+    context.reflections = true;
+    sessionModuleLoaded(module, context);
+    EXPECT_EQ(getSwitchIndex(mirror), 0);
+    EXPECT_TRUE(module.materials()[0].flags & kMaterialReflect);
+
+    registry.unloadModule("ca");
+    uninstallWorldObjectHooks();
 }
 
 }  // namespace
