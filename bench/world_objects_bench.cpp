@@ -1,6 +1,7 @@
-// Registering a large module's world objects: 5,000 object references, a
-// fifth of them props and the rest roadside objects, the whole module
-// registered into a fresh registry (goal: under 5 ms).
+// Registering a large module's world objects: 5,000 object references, of
+// which 800 are world objects (a fifth of them props, the rest roadside
+// objects; a registry module holds at most 1,000) and the rest scenery, the
+// whole module registered into a fresh registry (goal: under 5 ms).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -18,22 +19,28 @@ namespace {
 
 constexpr int kNodes = 5000;
 
-// Rooms of 100 references each: props of the four kinds and roadside
-// objects of ten kinds, every id distinct.
+// Rooms of 100 references each: four in every 25 are world objects (props
+// of the four kinds and roadside objects of ten kinds, every id distinct),
+// the rest scenery.
 std::unique_ptr<qvModule> bigModule() {
     auto module = std::make_unique<qvModule>("aa");
     qvGroupNode* room = nullptr;
+    int objects = 0;
     for (int i = 0; i < kNodes; ++i) {
+        char name[32];
         if (i % 100 == 0) {
-            char name[32];
             std::snprintf(name, sizeof name, "room_aa_%03d", i / 100);
             room = new qvGroupNode(name);
             module->addTopLevelNode(room);
         }
-        const int id =
-            i % 5 == 0 ? (1 + i % 4) * 1000 + (i / 20) % 500 : 200000 + (1 + i % 10) * 1000 + (i / 10) % 500;
-        char name[32];
-        std::snprintf(name, sizeof name, "anmobj%07d", id);
+        if (i % 25 >= 4) {
+            std::snprintf(name, sizeof name, "tree%04d", i);
+        } else {
+            const int j = objects++;
+            const int id = j % 5 == 0 ? (1 + (j / 5) % 4) * 1000 + (j / 5) / 4
+                                      : 200000 + (1 + (j - j / 5) % 10) * 1000 + (j - j / 5) / 10;
+            std::snprintf(name, sizeof name, "anmobj%07d", id);
+        }
         room->pushChild(0, new qvObjectRef(name));
     }
     return module;
