@@ -15,6 +15,7 @@
 #include "render/leaf_nodes.h"
 #include "render/node.h"
 #include "render/world_module.h"
+#include "vehicles/copter_record.h"
 
 namespace {
 
@@ -356,8 +357,67 @@ bool acceptNetworkObjectId(int id) {
     bool ok = number >= 0 && number < kNumbersPerClass;
     if (cls >= kClassRoadsideBase && cls < kClassCopter)
         ok = ok && roadsideKindKnown(cls - kClassRoadsideBase);
-    else if (cls != kClassCopter)
+    else if (cls < kClassCopter || cls >= AnmRegistry::kClassCount)
         ok = false;
     if (!ok) warning("network object refused", id);
     return ok;
+}
+
+int createVehicleAnmObject(AnmRegistry& registry, const char* module, const char* room,
+                           const qvMatrix& placement, int techIndex) {
+    const int kind = AOnumberTechFromTech(techIndex);
+    if (kind <= 0 || techIndex >= trashCount) {
+        warning("present of an unknown roadside tech", techIndex);
+        return 0;
+    }
+    const char* model = trashTech[techIndex].node;
+    if (!findObject(model)) fatalError(model, " not found");
+    const int id = findFreeAnmIndex(registry, kClassRoadsideBase * kIdsPerClass + kind * kIdsPerClass);
+    if (registry.createObject(id, module) != 0) {
+        warning("present's roadside object not registered", id);
+        return 0;
+    }
+    RoadsideRecord record;
+    record.aoNumber = kind;
+    record.subtype = id % kIdsPerClass;
+    record.M = placement;
+    setRoadsideName(record.roomName, room ? room : "");
+    setRoadsideName(record.nodeName, model);
+    const std::vector<uint8_t> bytes = writeRoadsideRecord(record);
+    registry.setObjectData(id, module, static_cast<int32_t>(bytes.size()), bytes.data());
+    if (AnmObject* object = registry.getObject(id)) object->load(registry);
+    return id;
+}
+
+int addVehicleOrCopterObject(AnmRegistry& registry, int id, const char* module, const char* room,
+                             const char* node, const qvMatrix& placement, int guestParameter) {
+    if (!acceptNetworkObjectId(id)) return 0;
+    const int cls = id / kIdsPerClass;
+    std::vector<uint8_t> bytes;
+    int registered = id;
+    if (cls == kClassCopter) {
+        registered = kClassCopter * kIdsPerClass + id % kIdsPerClass;
+        CopterRecord record;
+        record.replica = 1;
+        record.M = placement;
+        record.roomName = room ? room : "";
+        record.modelName = kNetworkCopterModel;
+        bytes = serialiseCopterRecord(record);
+    } else {
+        RoadsideRecord record;
+        record.aoNumber = cls - kClassRoadsideBase;
+        record.subtype = id % kIdsPerClass;
+        record.guest = 1;
+        record.extra = guestParameter;
+        record.M = placement;
+        setRoadsideName(record.roomName, room ? room : "");
+        setRoadsideName(record.nodeName, node ? node : "");
+        bytes = writeRoadsideRecord(record);
+    }
+    if (registry.createObject(registered, module) == -1) {
+        warning("network object of an unregistered class", registered);
+        return 0;
+    }
+    registry.setObjectData(registered, module, static_cast<int32_t>(bytes.size()), bytes.data());
+    return 0;
 }

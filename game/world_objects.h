@@ -151,7 +151,28 @@ bool resetBenzoObject(int n);
 // The stored record of a registered object, or null.
 const std::vector<uint8_t>* getObjectSwitch(int id);
 
+// ---- objects of the simulation and of other stations
+
+struct qvMatrix;
+
+// A roadside object for a present of the simulation: id 200000 + 1000 k +
+// the first free number (k the tech record's object number), its record
+// placed at the matrix in the room with the tech record's model, loaded at
+// once. The id, or 0 for a tech index outside the table. A model missing
+// from the name table ends the program ("<model> not found").
+int createVehicleAnmObject(AnmRegistry& registry, const char* module, const char* room,
+                           const qvMatrix& placement, int techIndex);
+
+// Another station's roadside object (class 2xx: a guest copy with its
+// parameter) or helicopter (class 3xx: model "k50"), registered under the
+// id in the module. Ids `acceptNetworkObjectId` refuses register nothing.
+// Returns 0.
+int addVehicleOrCopterObject(AnmRegistry& registry, int id, const char* module, const char* room,
+                             const char* node, const qvMatrix& placement, int guestParameter);
+constexpr const char* kNetworkCopterModel = "k50";
+
 // Whether a network object id may be registered: classes 200 to 290 of a
-// roadside kind in the tech table, or 300, with an object number below 500.
+// roadside kind in the tech table, or 300 to 399, with an object number
+// below 500.
 // Others are refused with a warning.
 bool acceptNetworkObjectId(int id);

@@ -5,17 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/anm_registry.h"
+#include "engine/matrix.h"
+#include "engine/name_table.h"
 #include "engine/warning_log.h"
 #include "moving/roadside_record.h"
 #include "physics/trash_tech.h"
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"
 #include "render/world_module.h"
+#include "vehicles/copter_record.h"
 
 namespace {
 
@@ -48,14 +53,17 @@ class WorldObjectsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setWarningLogName(nullptr);
-        // A tech table of ten roadside kinds.
+        // A tech table of ten roadside kinds, all of the first class.
         savedTrashCount = trashCount;
         trashCount = 10;
+        std::copy(std::begin(trashClassStart), std::end(trashClassStart), savedClassStart);
+        const int starts[7] = {0, 10, 10, 10, 10, 10, 10};
+        std::copy(std::begin(starts), std::end(starts), trashClassStart);
         sent.clear();
         worldClock = 0;
         sending = true;
         installWorldObjectLink(recordingLink());
-        for (int cls : {1, 2, 3, 4, 100, 101, 201, 202, 300}) registry.addClass(cls);
+        for (int cls : {1, 2, 3, 4, 100, 101, 201, 202, 203, 300}) registry.addClass(cls);
         registry.createStateMod("aa");
         registry.loadModule("aa");
         installWorldObjectHooks(&registry, false);
@@ -66,6 +74,7 @@ protected:
         uninstallWorldObjectHooks();
         installWorldObjectLink(WorldObjectLink{});
         trashCount = savedTrashCount;
+        std::copy(std::begin(savedClassStart), std::end(savedClassStart), trashClassStart);
         setWarningLogName("warn.log");
     }
     // A room of the module holding object references of the given names.
@@ -80,6 +89,7 @@ protected:
     AnmRegistry registry;
     qvModule module{"aa"};
     int savedTrashCount = 0;
+    int savedClassStart[7] = {};
 };
 
 TEST_F(WorldObjectsTest, FreeIndexesWrapToTheBlockStartAndRunOut) {
@@ -301,9 +311,48 @@ TEST_F(WorldObjectsTest, NetworkIdsOutsideTheirBlockOrTechTableAreRefused) {
         int id;
         bool accepted;
     };
-    const Case cases[] = {{201003, true},  {300499, true},  {300500, false}, {201700, false},
-                          {211001, false}, {291001, false}, {1005, false},   {100002, false}};
+    const Case cases[] = {{201003, true},  {300499, true}, {300500, false}, {201700, false}, {211001, false},
+                          {291001, false}, {301005, true}, {1005, false},   {100002, false}};
     for (const Case& c : cases) EXPECT_EQ(acceptNetworkObjectId(c.id), c.accepted) << c.id;
+}
+
+TEST_F(WorldObjectsTest, PresentsAndOtherStationsObjectsAreRegistered) {
+    std::strcpy(trashTech[2].node, "barrel_model");
+    qvMatrix at = identityMatrix;
+    at.row[3] = qvVector(5, 6, 7);
+    registry.createObject(203000, "aa");  // number 0 of kind 3 is taken
+    EXPECT_EXIT(createVehicleAnmObject(registry, "aa", "room_aa_001", at, 2),
+                ::testing::ExitedWithCode(kFatalExitCode),
+                "");  // the model is not in the name table
+    int model = 0;
+    NameTable::define("barrel_model", &model);
+    const int id = createVehicleAnmObject(registry, "aa", "room_aa_001", at, 2);
+    EXPECT_EQ(id, 203001);
+    RoadsideRecord record;
+    const std::vector<uint8_t>* stored = getObjectSwitch(id);
+    ASSERT_NE(stored, nullptr);
+    ASSERT_TRUE(readRoadsideRecord(stored->data(), stored->size(), record));
+    EXPECT_EQ(record.aoNumber, 3);
+    EXPECT_EQ(record.subtype, 1);
+    EXPECT_EQ(record.guest, 0);
+    EXPECT_STREQ(record.nodeName, "barrel_model");
+    EXPECT_FLOAT_EQ(record.M.row[3].y, 6.0f);
+    EXPECT_EQ(createVehicleAnmObject(registry, "aa", "room", at, 20), 0);  // outside the table
+    NameTable::clear();
+
+    EXPECT_EQ(addVehicleOrCopterObject(registry, 202007, "aa", "room_aa_002", "anmobj0202007", at, 9), 0);
+    ASSERT_TRUE(readRoadsideRecord(getObjectSwitch(202007)->data(), getObjectSwitch(202007)->size(), record));
+    EXPECT_EQ(record.guest, 1);
+    EXPECT_EQ(record.extra, 9);
+    addVehicleOrCopterObject(registry, 300004, "aa", "room_aa_002", "", at, 0);
+    CopterRecord copter;
+    const std::vector<uint8_t>* copterBytes = getObjectSwitch(300004);
+    ASSERT_NE(copterBytes, nullptr);
+    ASSERT_TRUE(parseCopterRecord(copterBytes->data(), copterBytes->size(), &copter));
+    EXPECT_EQ(copter.modelName, "k50");
+    EXPECT_EQ(copter.replica, 1);
+    // Refused with a warning where the registry would end the program.
+    EXPECT_EQ(addVehicleOrCopterObject(registry, 300600, "aa", "room", "", at, 0), 0);
 }
 
 }  // namespace
