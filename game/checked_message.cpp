@@ -16,25 +16,16 @@ std::set<int>& warnedNumbers() {
 // differ.
 bool fill(const char* text, std::span<const MessageNumber> numbers, std::string& out) {
     size_t used = 0;
-    for (const char* p = text; *p;) {
-        if (*p != '%') {
-            out += *p++;
-            continue;
-        }
-        if (p[1] == '%') {
-            out += '%';
-            p += 2;
-            continue;
-        }
+    const bool whole = walkMessageText(text, out, [&](const char* p, std::string& o) -> const char* {
         char conversion = 0;
         std::string spec;
         const char* end = parseMessageConversion(p, conversion, spec);
         if (!end || used == numbers.size() || isFloatMessageConversion(conversion) != numbers[used].real)
-            return false;
-        appendMessageNumber(out, spec, conversion, numbers[used++].value);
-        p = end;
-    }
-    return used == numbers.size();
+            return nullptr;
+        appendMessageNumber(o, spec, conversion, numbers[used++].value);
+        return end;
+    });
+    return whole && used == numbers.size();
 }
 
 }  // namespace

@@ -39,10 +39,7 @@ void dropConfirmPopup() {
     if (!popup) return;
     ConfirmPopup* doomed = popup;
     popup = nullptr;
-    if (qvSysAppl* app = application())
-        app->removeView(doomed);  // which deletes it
-    else
-        delete doomed;
+    dropScreen(doomed);
 }
 
 void openConfirmPopup() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -86,30 +87,36 @@ void appendMessageNumber(std::string& out, const std::string& spec, char convers
         appendPrinted(out, format, static_cast<unsigned long long>(static_cast<uint64_t>(n)));
 }
 
-std::string formatMessage(const char* text, double value) {
-    std::string out;
-    if (!text) return out;
-    bool filled = false;
+bool walkMessageText(const char* text, std::string& out,
+                     const std::function<const char*(const char* percent, std::string& out)>& atPercent) {
+    if (!text) return true;
     for (const char* p = text; *p;) {
         if (*p != '%') {
             out += *p++;
-            continue;
-        }
-        if (p[1] == '%') {
+        } else if (p[1] == '%') {
             out += '%';
             p += 2;
-            continue;
+        } else if (!(p = atPercent(p, out))) {
+            return false;
         }
+    }
+    return true;
+}
+
+std::string formatMessage(const char* text, double value) {
+    std::string out;
+    bool filled = false;
+    walkMessageText(text, out, [&](const char* p, std::string& o) {
         char conversion = 0;
         std::string spec;
         const char* end = filled ? nullptr : parseMessageConversion(p, conversion, spec);
         if (!end) {
-            out += *p++;
-            continue;
+            o += '%';
+            return p + 1;
         }
-        appendMessageNumber(out, spec, conversion, value);
+        appendMessageNumber(o, spec, conversion, value);
         filled = true;
-        p = end;
-    }
+        return end;
+    });
     return out;
 }
