@@ -8,11 +8,14 @@
 #include "engine/ini.h"
 #include "engine/sys_appl.h"
 #include "engine/warning_log.h"
+#include "game/avi_screen.h"
 #include "game/confirm_popup.h"
 #include "game/front_end.h"
 #include "game/front_end_hooks.h"
 #include "game/game_options.h"
 #include "game/game_screen.h"
+#include "game/main_menu_screen.h"
+#include "game/popup_screen.h"
 #include "game/session_setup.h"
 #include "game/truck_settings.h"
 #include "game/world_objects.h"
@@ -215,7 +218,30 @@ void startSessionWorld(AnmRegistry& registry) {
     s.createdPlayerVehicles = 0;
 }
 
+SessionSteps frontEndSessionSteps() {
+    SessionSteps steps;
+    steps.playMovie = [](const char* name, int mode) { playMovie(name, mode); };
+    steps.showLargeModeNotice = [] {
+        MainMenuScreen* menu = mainMenu();
+        PopupScreen* popup = menu ? menu->popup(kPopupLargeMode) : nullptr;
+        if (!popup) return;
+        popup->askedGame = state().askedName;
+        showPopup(popup, 0);
+    };
+    steps.closeMainMenu = [] {
+        MainMenuScreen* menu = mainMenu();
+        if (!menu) return;
+        if (menu->currentPage) menu->currentPage->close();
+        menu->close();
+    };
+    return steps;
+}
+
 void installGameSession() {
+    const SessionSteps defaults = frontEndSessionSteps();
+    if (!theSteps.playMovie) theSteps.playMovie = defaults.playMovie;
+    if (!theSteps.showLargeModeNotice) theSteps.showLargeModeNotice = defaults.showLargeModeNotice;
+    if (!theSteps.closeMainMenu) theSteps.closeMainMenu = defaults.closeMainMenu;
     FrontEndHooks& h = frontEndHooks();
     h.startGame = startGame;
     h.beginNewGame = beginNewGame;

@@ -121,5 +121,9 @@ bool advanceLoadingScreen();
 // defaults and no player vehicles yet.
 void startSessionWorld(AnmRegistry& registry);
 
-// Installs startGame and beginNewGame as the front end's entries.
+// The steps the front end serves: its movie player, the main menu's popup
+// before the largest mode and the closing of the main menu.
+SessionSteps frontEndSessionSteps();
+// Installs startGame and beginNewGame as the front end's entries and the
+// front end's steps where none are installed.
 void installGameSession();

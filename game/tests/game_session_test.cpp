@@ -257,3 +257,26 @@ TEST_F(GameSessionTest, EachStartOfTheWorldSetsTheRegistryAndTheStartValues) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GameSessionTest, TheFrontEndServesTheStepsNobodyInstalled) {
+    SessionSteps steps = recordingSteps();
+    steps.playMovie = nullptr;
+    steps.showLargeModeNotice = nullptr;
+    steps.closeMainMenu = nullptr;
+    installSessionSteps(steps);
+    installGameSession();
+    EXPECT_NE(sessionSteps().playMovie, nullptr);
+    EXPECT_NE(sessionSteps().showLargeModeNotice, nullptr);
+    EXPECT_NE(sessionSteps().closeMainMenu, nullptr);
+    EXPECT_EQ(sessionSteps().loadResourceSet, recordingSteps().loadResourceSet);  // installed ones stay
+    // Without a main menu the notice and the closing do nothing; the name
+    // asked about is kept for the answer.
+    displayChoice().videoCode = 0x141;
+    frontEndHooks().startGame("tuesday", 1);
+    EXPECT_EQ(session().askedName, "tuesday");
+    EXPECT_TRUE(lines.empty());
+}
+
+}  // namespace
