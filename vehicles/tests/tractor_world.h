@@ -15,15 +15,6 @@ namespace vehicletest {
 
 class TractorWorld : public VehicleWorld {
 protected:
-    void SetUp() override {
-        VehicleWorld::SetUp();
-        // Fifth wheel and kingpin at one height above the ground, and a
-        // shift of the kingpin along the semitrailer's axis.
-        vehicleTech[types.semiTrailer].topSaddle.z -= 0.3f;
-        vehicleTech[types.tractor].shiftSaddle = kShift;
-    }
-    static constexpr float kShift = 0.25f;
-
     _VEH_Tractor* tractorAt(const qvVector& at, double heading = 0) {
         const qvMatrix m = matrixFromPosAngles(at, heading, 0, 0);
         return new _VEH_Tractor(&scene.world, new _Car_V(scene.room, m, types.tractor), 0, 0);
