@@ -29,27 +29,30 @@ struct Pair {
     }
 };
 
-void BM_CoupledLawPass(benchmark::State& state) {
+// One pass: the geometry of the pair, then the law.
+template <typename Law>
+void runPasses(benchmark::State& state, Law law) {
     Pair p;
     CouplingSlots slots;
     for (auto _ : state) {
         benchmark::DoNotOptimize(&p);
         const CouplingGeometry g = couplingGeometry(p.t, p.s);
-        benchmark::DoNotOptimize(coupledLaw(p.t, p.s, g, slots));
+        benchmark::DoNotOptimize(law(p, g, slots));
         benchmark::DoNotOptimize(&slots);
     }
+}
+
+void BM_CoupledLawPass(benchmark::State& state) {
+    runPasses(state, [](Pair& p, const CouplingGeometry& g, CouplingSlots& s) {
+        return coupledLaw(p.t, p.s, g, s);
+    });
 }
 BENCHMARK(BM_CoupledLawPass);
 
 void BM_SettlingLawPass(benchmark::State& state) {
-    Pair p;
-    CouplingSlots slots;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(&p);
-        const CouplingGeometry g = couplingGeometry(p.t, p.s);
-        benchmark::DoNotOptimize(settlingLaw(p.t, p.s, g, 20000, slots));
-        benchmark::DoNotOptimize(&slots);
-    }
+    runPasses(state, [](Pair& p, const CouplingGeometry& g, CouplingSlots& s) {
+        return settlingLaw(p.t, p.s, g, 20000, s);
+    });
 }
 BENCHMARK(BM_SettlingLawPass);
 

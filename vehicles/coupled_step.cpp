@@ -28,8 +28,10 @@ SlotIndices registerSlots(CoupledPairAccess& pair, const CoupledStepSetup& setup
 }
 
 void writeSlots(CoupledPairAccess& pair, const SlotIndices& at, const CouplingSlots& s) {
-    if (at.force[0] >= 0) pair.setForceContact(kCoupledTractor, at.force[0], s.tractorForceA, s.tractorForceB);
-    if (at.force[1] >= 0) pair.setForceContact(kCoupledTrailer, at.force[1], s.trailerForceA, s.trailerForceB);
+    if (at.force[0] >= 0)
+        pair.setForceContact(kCoupledTractor, at.force[0], s.tractorForceA, s.tractorForceB);
+    if (at.force[1] >= 0)
+        pair.setForceContact(kCoupledTrailer, at.force[1], s.trailerForceA, s.trailerForceB);
     if (at.torque[0] >= 0)
         pair.setTorqueContact(kCoupledTractor, at.torque[0], s.tractorTorqueA, s.tractorTorqueB);
     if (at.torque[1] >= 0)
@@ -59,7 +61,9 @@ void accelerate(CoupledPairAccess& pair, const CoupledStepSetup& setup) {
     }
 }
 
-bool subStepped(int answer) { return answer > 1 || answer == -1; }
+bool subStepped(int answer) {
+    return answer > 1 || answer == -1;
+}
 
 }  // namespace
 

@@ -55,7 +55,8 @@ CouplingGeometry couplingGeometry(const CouplingBody& t, const CouplingBody& s) 
     return g;
 }
 
-int coupledLaw(const CouplingBody& t, const CouplingBody& s, const CouplingGeometry& g, CouplingSlots& slots) {
+int coupledLaw(const CouplingBody& t, const CouplingBody& s, const CouplingGeometry& g,
+               CouplingSlots& slots) {
     // Spring: linear up to the knee, then only as the square root.
     const float k = kCouplingSpringRate * g.mu;
     const float stretch = g.dist <= kCouplingSpringKnee ? g.dist : std::sqrt(kCouplingSpringKnee * g.dist);

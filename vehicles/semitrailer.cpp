@@ -11,7 +11,9 @@
 
 namespace {
 
-int noPlayerLogo(PlayerId) { return -1; }
+int noPlayerLogo(PlayerId) {
+    return -1;
+}
 PlayerLogoQuery playerLogo = noPlayerLogo;
 
 // A semitrailer left alone stands on its brakes.

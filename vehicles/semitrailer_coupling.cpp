@@ -15,14 +15,17 @@ constexpr float kMaxHeightDifference = 0.3f;
 constexpr float kMinAxesDot = 0.2f;
 constexpr float kUprightZ = 0.7f;  // the Z axis's vertical component below which a body lies on its side
 
-qvVector modelPoint(const _Vehicle& v, const qvVector& p) { return v.nodeFromBody.transformPoint(p); }
+qvVector modelPoint(const _Vehicle& v, const qvVector& p) {
+    return v.nodeFromBody.transformPoint(p);
+}
 
 }  // namespace
 
 int checkAttachSemiTrailer(_Vehicle* tractor, _Vehicle* semitrailer) {
     if (!tractor || !semitrailer) return kCouplingMissing;
     auto* t = dynamic_cast<_VEH_Tractor*>(tractor);
-    if (tractor->kind() != 1 || semitrailer->kind() != 2 || !t || !dynamic_cast<_VEH_SemiTrailer*>(semitrailer))
+    if (tractor->kind() != 1 || semitrailer->kind() != 2 || !t ||
+        !dynamic_cast<_VEH_SemiTrailer*>(semitrailer))
         return kCouplingWrongKind;
     if (!tractor->physicalModel() || !semitrailer->physicalModel()) return kCouplingNoPhysics;
     if (t->coupledSemiTrailer()) return kCouplingAlreadyTowing;
@@ -32,8 +35,8 @@ int checkAttachSemiTrailer(_Vehicle* tractor, _Vehicle* semitrailer) {
     const qvVector fifthWheel = tractor->getM().transformPoint(modelPoint(*tractor, tt.lowSaddle));
     // The distance counts the tractor's shift along the semitrailer's axis;
     // the height does not.
-    const qvVector kingpin =
-        semitrailer->getM().transformPoint(modelPoint(*semitrailer, st.topSaddle + qvVector(0, tt.shiftSaddle, 0)));
+    const qvVector kingpin = semitrailer->getM().transformPoint(
+        modelPoint(*semitrailer, st.topSaddle + qvVector(0, tt.shiftSaddle, 0)));
     if (lengthSquared(fifthWheel - kingpin) > kMaxCouplingDistance2) return kCouplingTooFar;
 
     const float hT = modelPoint(*tractor, tt.lowSaddle).z - tractor->groundReference.z;

@@ -9,15 +9,15 @@ class _Vehicle;
 
 // Results of the search and the check.
 enum CouplingCheck {
-    kCouplingOk = 0,              // coupled / may couple
-    kCouplingMissing = 1,         // a vehicle missing, or no semitrailer in the list
-    kCouplingWrongKind = 2,       // not a tractor and a semitrailer
-    kCouplingNoPhysics = 3,       // one of them has no physical model
-    kCouplingAlreadyTowing = 4,   // the tractor has a semitrailer
-    kCouplingTooFar = 5,          // fifth wheel and kingpin more than 10 apart
-    kCouplingHeights = 6,         // coupling heights differ by more than 0.3
-    kCouplingAxesApart = 7,       // the vehicles point too far apart
-    kCouplingNoVehicles = 8,      // the vehicle list is empty
+    kCouplingOk = 0,             // coupled / may couple
+    kCouplingMissing = 1,        // a vehicle missing, or no semitrailer in the list
+    kCouplingWrongKind = 2,      // not a tractor and a semitrailer
+    kCouplingNoPhysics = 3,      // one of them has no physical model
+    kCouplingAlreadyTowing = 4,  // the tractor has a semitrailer
+    kCouplingTooFar = 5,         // fifth wheel and kingpin more than 10 apart
+    kCouplingHeights = 6,        // coupling heights differ by more than 0.3
+    kCouplingAxesApart = 7,      // the vehicles point too far apart
+    kCouplingNoVehicles = 8,     // the vehicle list is empty
 };
 
 // Couples the first semitrailer in the vehicle list that passes the check

@@ -13,8 +13,8 @@ struct Attitude {
     double yaw, pitch, roll;
 };
 
-Attitude relativeAttitude(const qvMatrix& of, const qvMatrix& from, const char* yawText, const char* pitchText,
-                          const char* rollText) {
+Attitude relativeAttitude(const qvMatrix& of, const qvMatrix& from, const char* yawText,
+                          const char* pitchText, const char* rollText) {
     qvMatrix r = multiplyMatrix(of, inverse(from));
     r.row[3] = qvVector();
     double x, y, z, a, b, c;

@@ -67,13 +67,16 @@ TEST(CouplingForces, SpringAndDamperOfTheCoupledLaw) {
         {"beyond the knee", qvVector(0, 0.3f, 0), qvVector(), qvVector(0, 5000 * knee, 1), qvVector(), 0},
         // Moving apart the damper doubles; together it does not.
         {"apart", qvVector(0, 1, 0), qvVector(0, 0.1f, 0), qvVector(0, atOne, 1), qvVector(0, 200, 0), 0},
-        {"together", qvVector(0, 1, 0), qvVector(0, -0.1f, 0), qvVector(0, atOne, 1), qvVector(0, -100, 0), 0},
+        {"together", qvVector(0, 1, 0), qvVector(0, -0.1f, 0), qvVector(0, atOne, 1), qvVector(0, -100, 0),
+         0},
         // Near the closed coupling the damper softens with sqrt(5 dist).
         {"soft", qvVector(0, 0.05f, 0), qvVector(0, 0, 0.1f), qvVector(0, 250, 1), qvVector(0, 0, 50), 0},
         // Capped at twice the spring rate.
         {"capped", qvVector(0, 1, 0), qvVector(0, 20, 0), qvVector(0, atOne, 1), qvVector(0, 10000, 0), 0},
-        {"within 5", qvVector(0, 4.99f, 0), qvVector(), qvVector(0, 5000 * std::sqrt(0.998f), 1), qvVector(), 0},
-        {"beyond 5", qvVector(0, 5.01f, 0), qvVector(), qvVector(0, 5000 * std::sqrt(1.002f), 1), qvVector(), 1},
+        {"within 5", qvVector(0, 4.99f, 0), qvVector(), qvVector(0, 5000 * std::sqrt(0.998f), 1), qvVector(),
+         0},
+        {"beyond 5", qvVector(0, 5.01f, 0), qvVector(), qvVector(0, 5000 * std::sqrt(1.002f), 1), qvVector(),
+         1},
     };
     for (const Case& c : cases) {
         Pass p(-c.separation);

@@ -37,9 +37,9 @@ TEST_F(SemiTrailerCoupling, TheCheckRefusesWithItsCode) {
 TEST_F(SemiTrailerCoupling, TheGeometryOfTheCheck) {
     struct Case {
         const char* what;
-        float gap;      // kingpin behind the fifth wheel
-        float lift;     // of the semitrailer's coupling height
-        double turn;    // of the semitrailer about Z, radians
+        float gap;    // kingpin behind the fifth wheel
+        float lift;   // of the semitrailer's coupling height
+        double turn;  // of the semitrailer about Z, radians
         int expected;
     };
     const Case cases[] = {

@@ -120,10 +120,8 @@ TEST_F(TractorRun, TheTowedStepPutsTheKingpinOnTheFifthWheel) {
         qvVector offset;
     };
     const Case cases[] = {
-        {"in line", 0, 0, 0, qvVector()},
-        {"a metre off", 0, 0, 0, qvVector(1, -1, 0.3f)},
-        {"turned", 0.5, 0, 0, qvVector()},
-        {"pitched and rolled", 0.2, 0.3, -0.2, qvVector(0, 0.5f, 0)},
+        {"in line", 0, 0, 0, qvVector()},        {"a metre off", 0, 0, 0, qvVector(1, -1, 0.3f)},
+        {"turned", 0.5, 0, 0, qvVector()},       {"pitched and rolled", 0.2, 0.3, -0.2, qvVector(0, 0.5f, 0)},
         {"turned round", 2.8, 0, 0, qvVector()},
     };
     _Car_V& tm = *t->physicalModel();
@@ -143,8 +141,9 @@ TEST_F(TractorRun, TheTowedStepPutsTheKingpinOnTheFifthWheel) {
     // In its run the pair stays together frame after frame.
     for (int f = 0; f < 20; ++f) {
         frame();
-        EXPECT_LT(length(tm.pos.transformPoint(t->fifthWheelPoint()) - sm.pos.transformPoint(t->kingpinPoint())),
-                  1e-4f);
+        EXPECT_LT(
+            length(tm.pos.transformPoint(t->fifthWheelPoint()) - sm.pos.transformPoint(t->kingpinPoint())),
+            1e-4f);
     }
 }
 

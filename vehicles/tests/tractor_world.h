@@ -21,13 +21,14 @@ protected:
     }
     _VEH_SemiTrailer* semiTrailerAt(const qvVector& at, double heading = 0, int type = -1) {
         const qvMatrix m = matrixFromPosAngles(at, heading, 0, 0);
-        return new _VEH_SemiTrailer(&scene.world, new _Car_V(scene.room, m, type < 0 ? types.semiTrailer : type),
-                                    0, 0);
+        return new _VEH_SemiTrailer(&scene.world,
+                                    new _Car_V(scene.room, m, type < 0 ? types.semiTrailer : type), 0, 0);
     }
     // The semitrailer's body position that puts its kingpin `gap` behind
     // the tractor's fifth wheel (both heading along Y).
     qvVector behind(_VEH_Tractor* t, _VEH_SemiTrailer* s, float gap) {
-        const qvVector fifthWheel = t->getM().transformPoint(t->nodeFromBody.transformPoint(t->tech().lowSaddle));
+        const qvVector fifthWheel =
+            t->getM().transformPoint(t->nodeFromBody.transformPoint(t->tech().lowSaddle));
         const qvVector kingpinBody =
             s->nodeFromBody.transformPoint(s->tech().topSaddle + qvVector(0, t->tech().shiftSaddle, 0));
         const qvVector kingpinNow = s->getM().transformPoint(kingpinBody);
