@@ -4,6 +4,7 @@
 // tractor, scaled for the simulation.
 #include <gtest/gtest.h>
 
+#include "render/group_nodes.h"
 #include "vehicles/tests/recording_game_link.h"
 #include "vehicles/tests/tractor_world.h"
 
@@ -144,6 +145,47 @@ TEST_F(Tractor, HitsOnTheSemiTrailerChargeTheTractorsPlayer) {
     EXPECT_EQ(link.charges[0].player, driver);
     EXPECT_NEAR(link.charges[0].amount, 2, 1e-5f);
     EXPECT_EQ(link.charges[0].index, 1);
+}
+
+TEST_F(Tractor, TheSemiTrailersSwitchesShowTheTractorsLogoAndItsLegs) {
+    // The fixtures' models have neither switch: the test's own stand in.
+    qvCaseNode legs{"SupportKey"}, logo{"IconKey"};
+    legs.setListCount(2);
+    logo.setListCount(9);
+    VehicleTypeNodes& type = vehicleTypeNodes[types.semiTrailer];
+    qvNode* const fixtureLegs = type.supportKey;
+    qvNode* const fixtureLogo = type.icon;
+    type.supportKey = &legs;
+    type.icon = &logo;
+    const PlayerLogoQuery previous = installPlayerLogoQuery([](PlayerId p) {
+        return p == PlayerId{3, 1} ? 5 : -1;
+    });
+
+    struct Case {
+        const char* what;
+        bool coupled;
+        PlayerId driver;
+        int legs, logo;
+    };
+    const Case cases[] = {
+        {"coupled, the driver's logo", true, PlayerId{3, 1}, 0, 6},
+        {"coupled, an independent driver", true, PlayerId{4, 1}, 0, 0},
+        {"coupled, no driver", true, noPlayer(), 0, 0},
+        {"free: legs down, the logo kept", false, PlayerId{3, 1}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        if (!c.coupled) {
+            s->detachFromTractor();
+            t->detachSemiTrailerSide();
+        }
+        t->player = c.driver;
+        s->updateSwitches();
+        EXPECT_EQ(legs.index, c.legs) << c.what;
+        EXPECT_EQ(logo.index, c.logo) << c.what;
+    }
+    installPlayerLogoQuery(previous);
+    type.supportKey = fixtureLegs;
+    type.icon = fixtureLogo;
 }
 
 }  // namespace
