@@ -9,17 +9,7 @@
 
 namespace {
 
-class SemiTrailerCoupling : public vehicletest::TractorWorld {
-protected:
-    void SetUp() override {
-        TractorWorld::SetUp();
-        t = tractorAt(qvVector(0, 0, 1.2f));
-        s = semiTrailerAt(qvVector(0, -8, 1.2f));
-        putBehind(t, s, 0);
-    }
-    _VEH_Tractor* t = nullptr;
-    _VEH_SemiTrailer* s = nullptr;
-};
+class SemiTrailerCoupling : public vehicletest::ReadyPair {};
 
 TEST_F(SemiTrailerCoupling, TheCheckRefusesWithItsCode) {
     _VEH_Tractor* other = tractorAt(qvVector(20, 0, 1.2f));

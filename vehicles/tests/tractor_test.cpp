@@ -10,18 +10,13 @@
 
 namespace {
 
-class Tractor : public vehicletest::TractorWorld {
+class Tractor : public vehicletest::ReadyPair {
 protected:
     void SetUp() override {
-        TractorWorld::SetUp();
-        t = tractorAt(qvVector(0, 0, 1.2f));
-        s = semiTrailerAt(qvVector(0, -8, 1.2f));
-        putBehind(t, s, 0);
+        ReadyPair::SetUp();
         lone = tractorAt(qvVector(30, 0, 1.2f));
         ASSERT_EQ(coupleSemiTrailer(t, s), 1);
     }
-    _VEH_Tractor* t = nullptr;
-    _VEH_SemiTrailer* s = nullptr;
     _VEH_Tractor* lone = nullptr;
 };
 

@@ -43,4 +43,18 @@ protected:
     }
 };
 
+// A tractor at the origin with a semitrailer standing ready behind it, its
+// kingpin under the fifth wheel.
+class ReadyPair : public TractorWorld {
+protected:
+    void SetUp() override {
+        TractorWorld::SetUp();
+        t = tractorAt(qvVector(0, 0, 1.2f));
+        s = semiTrailerAt(qvVector(0, -8, 1.2f));
+        putBehind(t, s, 0);
+    }
+    _VEH_Tractor* t = nullptr;
+    _VEH_SemiTrailer* s = nullptr;
+};
+
 }  // namespace vehicletest
