@@ -38,6 +38,11 @@ int probeWindow(PlayerId id, AI_Player& player, const PositionId& pos, double di
     return n;
 }
 
+int window(PlayerId id, AI_Player& player, const PositionId& pos) {
+    const int n = probeWindow(id, player, pos, 1.0, kSmoothingSamples);
+    return probeWindow(id, player, pos, -1.0, n);
+}
+
 // Samples every metre from the place while k < n and the route goes on,
 // adding the tangents to `sum` and the headings to the slots from `slot`
 // on in steps of `step`; the last slot filled.
@@ -78,9 +83,7 @@ dmatrix orientationSmoothed(PlayerId player, const PositionId& pos) {
     if (player == noPlayer()) return orientationAt(pos);
     AI_Player& p = playerRecord(player);
     if (routeEndsAtTarget(p)) return orientationAt(pos);
-    int n = kSmoothingSamples;
-    n = probeWindow(player, p, pos, 1.0, n);
-    n = probeWindow(player, p, pos, -1.0, n);
+    const int n = window(player, p, pos);
     if (n <= 0) return orientationAt(pos);
 
     std::array<double, kHeadingSlots> headings{};
@@ -97,6 +100,11 @@ dmatrix orientationSmoothed(PlayerId player, const PositionId& pos) {
     const dvector3 flat(std::cos(mean), std::sin(mean), z);
     const double l = length(flat);
     return orientationAt(center, dvector3(flat.x / l, flat.y / l, z));
+}
+
+int smoothingWindow(PlayerId player, const PositionId& pos) {
+    checkPosition(pos);
+    return window(player, playerRecord(player), pos);
 }
 
 qvMatrix getOrientationSmoothed(PlayerId player, PositionId pos) {

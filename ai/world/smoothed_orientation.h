@@ -21,6 +21,10 @@ constexpr int kSmoothingSamples = 15;
 dmatrix orientationSmoothed(PlayerId player, const PositionId& pos);
 qvMatrix getOrientationSmoothed(PlayerId player, PositionId pos);
 
+// How many one-metre samples the player's route leaves room for either way
+// of the place, at most 15; the route is probed 15.1 m each way.
+int smoothingWindow(PlayerId player, const PositionId& pos);
+
 // The mean of `count` headings (radians) in order, each first brought
 // within half a turn of the running mean (shifted by 0.01, so that two
 // opposite headings settle one way).
