@@ -47,6 +47,10 @@ void installPeriodicTaskHandlers(const PeriodicTaskHandlers& handlers) {
     installedHandlers = handlers;
 }
 
+const PeriodicTaskHandlers& periodicTaskHandlers() {
+    return installedHandlers;
+}
+
 ObstaclesTask::ObstaclesTask(double nextRun, Handler handler)
     : AiTask("ObstaclesTask", nextRun, drawPeriod(), handler) {}
 
@@ -70,7 +74,8 @@ void buildPeriodicTasks(AiTaskList& list, double now, double ghostDifficulty) {
             list.pushBack(std::make_unique<ObstaclesTask>(now, handler));
             continue;
         }
-        const double period = entry.period == kGhostPeriod ? ghostUpdatePeriod(ghostDifficulty) : entry.period;
+        const double period =
+            entry.period == kGhostPeriod ? ghostUpdatePeriod(ghostDifficulty) : entry.period;
         list.pushBack(std::make_unique<AiTask>(entry.name, now, period, handler));
     }
 }
