@@ -74,8 +74,7 @@ void buildPeriodicTasks(AiTaskList& list, double now, double ghostDifficulty) {
             list.pushBack(std::make_unique<ObstaclesTask>(now, handler));
             continue;
         }
-        const double period =
-            entry.period == kGhostPeriod ? ghostUpdatePeriod(ghostDifficulty) : entry.period;
+        const double period = entry.period == kGhostPeriod ? ghostUpdatePeriod(ghostDifficulty) : entry.period;
         list.pushBack(std::make_unique<AiTask>(entry.name, now, period, handler));
     }
 }
