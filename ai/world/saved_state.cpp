@@ -5,15 +5,18 @@
 #include <unordered_map>
 
 #include "ai/rules/competition.h"
+#include "ai/rules/obstacles.h"
 #include "ai/rules/player_creation.h"
 #include "ai/rules/present_placement.h"
 #include "ai/rules/races.h"
 #include "ai/world/ai_clock.h"
 #include "ai/world/ai_cycle.h"
 #include "ai/world/ai_report.h"
+#include "ai/world/module_section_records.h"
 #include "ai/world/player_list.h"
 #include "ai/world/road_loader.h"
 #include "ai/world/road_network.h"
+#include "ai/world/route_search.h"
 #include "ai/world/simulation_state.h"
 #include "ai/world/world_registries.h"
 #include "engine/warning_log.h"
@@ -36,6 +39,10 @@ constexpr uint32_t kTagOffer = chunkTag("ORDR");
 constexpr uint32_t kTagVehicle = chunkTag("VHCL");
 constexpr uint32_t kTagRoads = chunkTag("RDDD");
 constexpr uint32_t kTagRoad = chunkTag("ROAD");
+constexpr uint32_t kTagAmbushes = chunkTag("AMBS");
+constexpr uint32_t kTagAmbush = chunkTag("AMBU");
+constexpr uint32_t kTagObstacles = chunkTag("OBSS");
+constexpr uint32_t kTagObstacle = chunkTag("OBST");
 
 // The stream is built in one vector with this much reserved.
 constexpr size_t kSaveReserve = 262144;
@@ -134,7 +141,36 @@ void writeRoads(std::vector<uint8_t>& out) {
     }
 }
 
+void writeAmbushes(std::vector<uint8_t>& out) {
+    ChunkWriter c(out, kTagAmbushes);
+    for (const auto& ambush : worldTables().ambushes) {
+        ChunkWriter a(out, kTagAmbush);
+        appendCountedName(out, ambush->name);
+        appendByte(out, ambush->marked);
+        appendByte(out, ambush->moduleSwitch.on);
+        appendPlayerRef(out, PlayerRef{ambush->attachedPlayer, ""});
+    }
+}
+
+void writeObstacles(std::vector<uint8_t>& out) {
+    ChunkWriter c(out, kTagObstacles);
+    for (const auto& obstacle : worldTables().obstacles) {
+        ChunkWriter o(out, kTagObstacle);
+        appendCountedName(out, obstacle->name);
+        appendByte(out, obstacle->moduleSwitch.on);
+    }
+}
+
 // ---- reading
+
+// The index of the first record of the name, compared byte for byte; -1
+// when there is none.
+template <class Records>
+int32_t findByName(const Records& records, const std::string& name) {
+    for (size_t i = 0; i < records.size(); ++i)
+        if (records[i]->name == name) return static_cast<int32_t>(i);
+    return -1;
+}
 
 bool readGlobals(SavedReader& body, SavedGlobals& g, SavedStateFault& fault) {
     platform::ByteReader& in = body.in();
@@ -297,6 +333,37 @@ void readRoads(SavedReader& rddd, SavedGame& game) {
     }
 }
 
+void readAmbushes(SavedReader& ambs, SavedGame& game) {
+    while (ambs.ok() && !ambs.in().atEnd()) {
+        ambs.chunk([&](uint32_t tag, SavedReader& body) {
+            if (tag != kTagAmbush) return;
+            SavedAmbush ambush;
+            ambush.name = body.countedName("ambush's name");
+            ambush.marked = body.in().u8();
+            ambush.on = body.in().u8();
+            if (!body.check("ambush")) return;
+            ambush.attached = body.playerRef();
+            if (!body.check("ambush")) return;
+            ambush.ambush = findByName(worldTables().ambushes, ambush.name);
+            game.ambushes.push_back(std::move(ambush));
+        });
+    }
+}
+
+void readObstacles(SavedReader& obss, SavedGame& game) {
+    while (obss.ok() && !obss.in().atEnd()) {
+        obss.chunk([&](uint32_t tag, SavedReader& body) {
+            if (tag != kTagObstacle) return;
+            SavedObstacle obstacle;
+            obstacle.name = body.countedName("obstacle's name");
+            obstacle.on = body.in().u8();
+            if (!body.check("obstacle")) return;
+            obstacle.obstacle = findByName(worldTables().obstacles, obstacle.name);
+            game.obstacles.push_back(std::move(obstacle));
+        });
+    }
+}
+
 // ---- applying
 
 void rebaseOrders(VehicleInstance* vehicle) {
@@ -387,7 +454,29 @@ void applyRoad(const SavedRoad& saved) {
     roadNetwork().roads[static_cast<size_t>(saved.road)]->flags = saved.flags;
 }
 
-void resolveReferences() {
+void applyAmbush(const SavedAmbush& saved) {
+    if (saved.ambush < 0) {
+        AI_REPORT(0, kAiSeverityNotice, "Can not find ambush", saved.name.c_str(), "");
+        return;
+    }
+    AI_Ambush& ambush = *worldTables().ambushes[static_cast<size_t>(saved.ambush)];
+    ambush.marked = saved.marked;
+    ambush.moduleSwitch.on = saved.on ? 1 : 0;
+    applyModuleSwitch(ambush.moduleSwitch);
+}
+
+// Whether the obstacle closes its road, so the routes need tracing afresh.
+bool applyObstacle(const SavedObstacle& saved) {
+    if (saved.obstacle < 0) {
+        AI_REPORT(0, kAiSeverityNotice, "Can not find obstacle", saved.name.c_str(), "");
+        return false;
+    }
+    ObstacleRecord& obstacle = *worldTables().obstacles[static_cast<size_t>(saved.obstacle)];
+    restoreObstacle(obstacle, saved.on != 0);
+    return saved.on != 0 && !obstacle.road.isNone();
+}
+
+void resolveReferences(SavedGame& game) {
     playerList().forEach([](PlayerId, AI_Player& p) {
         for (PlayerRef& ref : p.staff) findPlayerByName(ref);
         p.staffCursor = 0;
@@ -396,6 +485,11 @@ void resolveReferences() {
         resolveOrders(p.semitrailer.get());
     });
     presentList().forEach([](PresentId, PresentRecord& present) { resolveOrders(present.vehicle.get()); });
+    for (SavedAmbush& saved : game.ambushes) {
+        if (saved.ambush < 0) continue;
+        findPlayerByName(saved.attached);
+        worldTables().ambushes[static_cast<size_t>(saved.ambush)]->attachedPlayer = saved.attached.player;
+    }
 }
 
 // A dealer or a trucker for hire back in its parking slot.
@@ -441,6 +535,8 @@ std::vector<uint8_t> writeSavedState() {
         writeTowns(out);
         writePresents(out);
         writeRoads(out);
+        writeAmbushes(out);
+        writeObstacles(out);
     }
     return out;
 }
@@ -479,6 +575,12 @@ bool parseSavedState(const uint8_t* data, size_t size, SavedGame& game, SavedSta
                         case kTagRoads:
                             readRoads(body, game);
                             break;
+                        case kTagAmbushes:
+                            readAmbushes(body, game);
+                            break;
+                        case kTagObstacles:
+                            readObstacles(body, game);
+                            break;
                         default:
                             break;  // a part this program does not keep: skipped
                     }
@@ -498,7 +600,11 @@ void applySavedState(SavedGame&& game) {
     for (SavedTown& town : game.towns) applyTown(std::move(town));
     for (auto& present : game.presents) applyPresent(std::move(present));
     for (const SavedRoad& road : game.roads) applyRoad(road);
-    resolveReferences();
+    for (const SavedAmbush& ambush : game.ambushes) applyAmbush(ambush);
+    bool roadsClosed = false;
+    for (const SavedObstacle& obstacle : game.obstacles) roadsClosed |= applyObstacle(obstacle);
+    if (roadsClosed) initRouteTracers();
+    resolveReferences(game);
     fixupAfterLoad();
     for (PlayerId id = firstPlayer(); !(id == noPlayer()); id = nextPlayer(id)) {
         if (playerRecord(id).messageOpen)

@@ -1,6 +1,6 @@
 // The simulation's stream of a saved game: a running game saved and loaded
-// again, the byte layout of a player body, old and foreign streams, unknown
-// and damaged chunks.
+// again, the byte layout of a player body, ambushes and road works, old and
+// foreign streams, unknown and damaged chunks.
 #include "ai/world/saved_state.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +10,11 @@
 
 #include "ai/world/ai_clock.h"
 #include "ai/world/ai_cycle.h"
+#include "ai/world/module_section_records.h"
 #include "ai/world/player_list.h"
+#include "ai/world/road_curve.h"
 #include "ai/world/road_network.h"
+#include "ai/world/route_search.h"
 #include "ai/world/simulation_state.h"
 #include "ai/world/tests/sample_world_fixture.h"
 #include "ai/world/world_registries.h"
@@ -264,6 +267,121 @@ TEST_F(SavedStateTest, PlayersTownsPresentsAndRoadsSurviveALoad) {
     EXPECT_NEAR(p.since, aiTime() - 3.0, 1e-9);
     EXPECT_TRUE(nodeAt(p.node).flags & kNodeHasPresent);
     EXPECT_EQ(simulationState().presentCounts[kPresentContainers], 1);
+}
+
+class SavedLawTest : public SavedStateTest {
+protected:
+    AI_Ambush& ambush(const char* name) {
+        auto a = std::make_unique<AI_Ambush>();
+        a->name = name;
+        a->moduleSwitch.moduleIndex = 0;
+        a->moduleSwitch.switchName = std::string(name) + "Key";
+        return *worldTables().ambushes.emplace_back(std::move(a));
+    }
+    ObstacleRecord& obstacle(const char* name, size_t road) {
+        auto o = std::make_unique<ObstacleRecord>();
+        o->name = name;
+        o->road = RoadId(static_cast<int32_t>(road));
+        o->endA = roadNetwork().roads[road]->startNode->index;
+        o->endB = roadNetwork().roads[road]->endNode->index;
+        o->moduleSwitch.moduleIndex = 0;
+        o->moduleSwitch.switchName = std::string(name) + "Key";
+        return *worldTables().obstacles.emplace_back(std::move(o));
+    }
+    static bool closed(RoadId road) {
+        for (const auto& curve : roadAt(road).curves)
+            if (!(curve->flags & kCurveClosedBothWays)) return false;
+        return true;
+    }
+    static double routeCost(NodeId from, NodeId to) {
+        Route route;
+        double cost = 0.0;
+        traceRoute(route, 0, from, to, cost);
+        return cost;
+    }
+    bool switched(const std::string& name, int state) const {
+        const std::string call =
+            "switch " + roadNetwork().modules[0]->name() + " " + name + "Key " + std::to_string(state);
+        return std::find(link.calls.begin(), link.calls.end(), call) != link.calls.end();
+    }
+};
+
+TEST_F(SavedLawTest, AmbushesAndRoadWorksSurviveALoad) {
+    ASSERT_FALSE(roadNetwork().modules.empty());
+    ASSERT_GE(roadNetwork().roads.size(), 3u);
+    AI_Player& cop = makePlayer("cop", kKindPolice);
+    AI_Ambush& post = ambush("post");
+    post.marked = 1;
+    post.moduleSwitch.on = 1;
+    post.attachedPlayer = cop.selfId;
+    AI_Ambush& quiet = ambush("quiet");
+    ObstacleRecord& works = obstacle("works", 1);
+    works.moduleSwitch.on = 1;
+    ObstacleRecord& idle = obstacle("idle", 2);
+    // The routes known before the save take the road the works block as
+    // an open one.
+    const NodeId a = works.endA, b = works.endB;
+    const double openCost = routeCost(a, b);
+
+    const std::vector<uint8_t> bytes = writeSavedState();
+    post.marked = 0;
+    post.moduleSwitch.on = 0;
+    post.attachedPlayer = noPlayer();
+    works.moduleSwitch.on = 0;
+    link.calls.clear();
+    reload(bytes);
+
+    EXPECT_EQ(post.marked, 1);
+    EXPECT_EQ(post.moduleSwitch.on, 1);
+    ASSERT_FALSE(post.attachedPlayer == noPlayer());
+    EXPECT_EQ(playerRecord(post.attachedPlayer).name(), "cop");
+    EXPECT_TRUE(switched("post", 1));
+    EXPECT_EQ(quiet.marked, 0);
+    EXPECT_TRUE(quiet.attachedPlayer == noPlayer());
+    EXPECT_TRUE(switched("quiet", 0));
+    // The works block their road again and the routes are traced afresh
+    // with it closed; the idle obstacle's road stays open.
+    EXPECT_EQ(works.moduleSwitch.on, 1);
+    EXPECT_TRUE(switched("works", 1));
+    EXPECT_TRUE(closed(works.road));
+    EXPECT_GT(routeCost(a, b), openCost * 1.5);
+    EXPECT_EQ(idle.moduleSwitch.on, 0);
+    EXPECT_FALSE(closed(idle.road));
+    // Nothing was shown and nothing placed: the stream keeps the presents.
+    for (const std::string& call : link.calls) EXPECT_NE(call.rfind("pager", 0), 0u) << call;
+    EXPECT_EQ(presentList().size(), 0u);
+}
+
+TEST_F(SavedLawTest, UnknownAmbushesAndObstaclesAreReportedAndLeftAlone) {
+    AI_Ambush& post = ambush("post");
+    post.marked = 1;
+    ObstacleRecord& works = obstacle("works", 1);
+    works.moduleSwitch.on = 1;
+    const std::vector<uint8_t> bytes = writeSavedState();
+    // Another world: the names differ by a letter's case.
+    post.name = "Post";
+    post.marked = 0;
+    works.name = "Works";
+    works.moduleSwitch.on = 0;
+    reload(bytes);
+    const std::string log = dir.read("aimsg.log");
+    EXPECT_NE(log.find("Can not find ambush"), std::string::npos);
+    EXPECT_NE(log.find("Can not find obstacle"), std::string::npos);
+    EXPECT_EQ(post.marked, 0);
+    EXPECT_EQ(works.moduleSwitch.on, 0);
+    EXPECT_FALSE(closed(works.road));
+}
+
+TEST_F(SavedLawTest, AnAmbushBodyCutShortIsRefused) {
+    ambush("post").marked = 1;
+    const std::vector<uint8_t> good = writeSavedState();
+    size_t at = 0;
+    while (at + 4 <= good.size() && loadWord(good.data() + at) != chunkTag("AMBU")) ++at;
+    ASSERT_LT(at, good.size());
+    // The name's count beyond the body.
+    std::vector<uint8_t> bad = good;
+    putWord(bad, at + 8, 5000);
+    EXPECT_NE(parseFault(bad).message.find("ambush"), std::string::npos) << parseFault(bad).message;
 }
 
 TEST_F(SavedStateTest, OlderGlobalsKeepTheCompetitionSizes) {
