@@ -269,6 +269,97 @@ TEST_F(SavedStateTest, PlayersTownsPresentsAndRoadsSurviveALoad) {
     EXPECT_EQ(simulationState().presentCounts[kPresentContainers], 1);
 }
 
+// The trade's state in full: the live player's last loading in a town, a
+// disguised offer, a load with every saved field, and a semitrailer lying
+// in the world with its mission.
+TEST_F(SavedStateTest, OffersLoadsAndMissionsKeepEveryField) {
+    ASSERT_GE(worldTables().towns.size(), 2u);
+    ASSERT_FALSE(worldTables().merchandise.empty());
+    const double now = aiTime();
+    simulationState().liveTownLoadTime = now - 12.0;
+    AI_Player& rival = makePlayer("rival", kKindAI);
+    AI_Order load;
+    load.merchandise = MerchandiseId(0);
+    load.hiddenMerchandise = MerchandiseId(0);  // not kept
+    load.destinationTown = TownId(1);
+    load.sourceTown = TownId(0);
+    load.source.road = RoadId(0);
+    load.source.offset = 0.75;
+    load.quantity = 12.5;
+    load.price = 3456.0;
+    load.integrity = 0.8;
+    load.deadline = now + 600.0;
+    load.startTime = now - 30.0;
+    load.deliveryTime = 640.0;
+    load.kind = kOrderMission;
+    load.routeLength = 4321.0;
+    load.competitors = {PlayerRef{rival.selfId, "rival"}};
+    load.competitorCount = 1;
+    load.guiltMark = 3;  // not kept
+
+    AI_Town& town = *worldTables().towns[0];
+    town.nodes.front().order = std::make_unique<TownOrder>();
+    TownOrder& offer = *town.nodes.front().order;
+    offer.merchandise = MerchandiseId(0);
+    offer.hiddenMerchandise = MerchandiseId(0);
+    offer.coverMerchandise = MerchandiseId(0);
+    offer.destinationTown = TownId(1);
+    offer.expiryTime = kNever;
+    offer.deliveryTime = 777.0;
+
+    auto mission = std::make_unique<PresentRecord>();
+    mission->flags = kPresentClassMission;
+    mission->node = roadNetwork().roads[0]->endNode->index;
+    mission->since = kPresentNever;
+    mission->vehicle = std::make_unique<VehicleInstance>();
+    mission->vehicle->model = VehicleId(0);
+    mission->vehicle->cargo.push_back(load);
+    presentList().append(std::move(mission));
+
+    const std::vector<uint8_t> bytes = writeSavedState();
+    link.clock = aiTime() + 500.0;
+    refreshAiTime();
+    const double shift = aiTime() - now;
+    town.nodes.front().order.reset();
+    simulationState().liveTownLoadTime = 0.0;
+    reload(bytes);
+
+    EXPECT_NEAR(simulationState().liveTownLoadTime, now - 12.0 + shift, 1e-9);
+    ASSERT_TRUE(town.nodes.front().order);
+    const TownOrder& o = *town.nodes.front().order;
+    EXPECT_EQ(o.merchandise, MerchandiseId(0));
+    EXPECT_EQ(o.hiddenMerchandise, MerchandiseId(0));
+    EXPECT_EQ(o.coverMerchandise, MerchandiseId(0));
+    EXPECT_EQ(o.destinationTown, TownId(1));
+    EXPECT_EQ(o.expiryTime, kNever);
+    EXPECT_EQ(o.deliveryTime, 777.0);
+
+    ASSERT_EQ(presentList().size(), 1u);
+    const PresentRecord& p = presentRecord(presentList().first());
+    EXPECT_EQ(p.since, kPresentNever);
+    EXPECT_EQ(simulationState().presentCounts[kPresentMissions], 1);
+    ASSERT_TRUE(p.vehicle);
+    ASSERT_EQ(p.vehicle->cargo.size(), 1u);
+    const AI_Order& l = p.vehicle->cargo[0];
+    EXPECT_EQ(l.merchandise, MerchandiseId(0));
+    EXPECT_TRUE(l.hiddenMerchandise.isNone());
+    EXPECT_EQ(l.destinationTown, TownId(1));
+    EXPECT_EQ(l.sourceTown, TownId(0));
+    EXPECT_TRUE(l.source.samePlace(load.source));
+    EXPECT_EQ(l.quantity, 12.5);
+    EXPECT_EQ(l.price, 3456.0);
+    EXPECT_EQ(l.integrity, 0.8);
+    EXPECT_NEAR(l.deadline, now + 600.0 + shift, 1e-9);
+    EXPECT_NEAR(l.startTime, now - 30.0 + shift, 1e-9);
+    EXPECT_EQ(l.deliveryTime, 640.0);
+    EXPECT_EQ(l.kind, kOrderMission);
+    EXPECT_EQ(l.routeLength, 4321.0);
+    ASSERT_EQ(l.competitors.size(), 1u);
+    EXPECT_EQ(l.competitors[0].player, firstPlayer());  // "rival", loaded again
+    EXPECT_EQ(l.competitorCount, 1);
+    EXPECT_EQ(l.guiltMark, -1);
+}
+
 class SavedLawTest : public SavedStateTest {
 protected:
     AI_Ambush& ambush(const char* name) {
