@@ -228,14 +228,11 @@ bool checkPlayerImage(SavedReader& body, const PlayerImage& image, std::set<int3
 
 void readPlayers(SavedReader& plrs, SavedGame& game) {
     std::set<int32_t> engineIds;
-    while (plrs.ok() && !plrs.in().atEnd()) {
-        plrs.chunk([&](uint32_t tag, SavedReader& body) {
-            if (tag != kTagPlayer) return;
-            PlayerImage image;
-            if (parsePlayerBody(body, image) && checkPlayerImage(body, image, engineIds))
-                game.players.push_back(std::move(image));
-        });
-    }
+    plrs.childrenTagged(kTagPlayer, [&](SavedReader& body) {
+        PlayerImage image;
+        if (parsePlayerBody(body, image) && checkPlayerImage(body, image, engineIds))
+            game.players.push_back(std::move(image));
+    });
 }
 
 int32_t findTown(const std::string& name) {
@@ -246,29 +243,25 @@ int32_t findTown(const std::string& name) {
 }
 
 void readTowns(SavedReader& twns, SavedGame& game) {
-    while (twns.ok() && !twns.in().atEnd()) {
-        twns.chunk([&](uint32_t tag, SavedReader& body) {
-            if (tag != kTagTown) return;
-            SavedTown town;
-            town.name = body.countedName("town's name");
-            if (!body.ok()) return;
-            town.town = findTown(town.name);
-            while (town.town >= 0 && body.ok() && !body.in().atEnd()) {
-                body.chunk([&](uint32_t nodeTag, SavedReader& node) {
-                    if (nodeTag != kTagTownNode) return;
-                    SavedTown::Offer offer;
-                    offer.node = node.in().u32();
-                    if (!node.townOrder(offer.order)) return;
-                    if (offer.node >= worldTables().towns[static_cast<size_t>(town.town)]->nodes.size()) {
-                        node.fail("offer at town node " + std::to_string(offer.node) + " of " + town.name);
-                        return;
-                    }
-                    town.offers.push_back(std::move(offer));
-                });
-            }
-            game.towns.push_back(std::move(town));
-        });
-    }
+    twns.childrenTagged(kTagTown, [&](SavedReader& body) {
+        SavedTown town;
+        town.name = body.countedName("town's name");
+        if (!body.ok()) return;
+        town.town = findTown(town.name);
+        if (town.town >= 0) {
+            body.childrenTagged(kTagTownNode, [&](SavedReader& node) {
+                SavedTown::Offer offer;
+                offer.node = node.in().u32();
+                if (!node.townOrder(offer.order)) return;
+                if (offer.node >= worldTables().towns[static_cast<size_t>(town.town)]->nodes.size()) {
+                    node.fail("offer at town node " + std::to_string(offer.node) + " of " + town.name);
+                    return;
+                }
+                town.offers.push_back(std::move(offer));
+            });
+        }
+        game.towns.push_back(std::move(town));
+    });
 }
 
 bool readPresent(SavedReader& body, PresentRecord& p) {
@@ -290,28 +283,23 @@ bool readPresent(SavedReader& body, PresentRecord& p) {
         return body.fail("present at node " + std::to_string(p.node.value));
     if (p.look != -1 && (p.look < 0 || static_cast<size_t>(p.look) >= worldTables().entityKinds.size()))
         return body.fail("present of look " + std::to_string(p.look));
-    while (body.ok() && !body.in().atEnd()) {
-        body.chunk([&](uint32_t tag, SavedReader& child) {
-            if (tag == kTagOffer) {
-                auto offer = std::make_unique<TownOrder>();
-                if (child.townOrder(*offer)) p.offer = std::move(offer);
-            } else if (tag == kTagVehicle) {
-                auto vehicle = std::make_unique<VehicleInstance>();
-                if (child.vehicle(*vehicle)) p.vehicle = std::move(vehicle);
-            }
-        });
-    }
+    body.children([&](uint32_t tag, SavedReader& child) {
+        if (tag == kTagOffer) {
+            auto offer = std::make_unique<TownOrder>();
+            if (child.townOrder(*offer)) p.offer = std::move(offer);
+        } else if (tag == kTagVehicle) {
+            auto vehicle = std::make_unique<VehicleInstance>();
+            if (child.vehicle(*vehicle)) p.vehicle = std::move(vehicle);
+        }
+    });
     return body.ok();
 }
 
 void readPresents(SavedReader& prss, SavedGame& game) {
-    while (prss.ok() && !prss.in().atEnd()) {
-        prss.chunk([&](uint32_t tag, SavedReader& body) {
-            if (tag != kTagPresent) return;
-            auto present = std::make_unique<PresentRecord>();
-            if (readPresent(body, *present)) game.presents.push_back(std::move(present));
-        });
-    }
+    prss.childrenTagged(kTagPresent, [&](SavedReader& body) {
+        auto present = std::make_unique<PresentRecord>();
+        if (readPresent(body, *present)) game.presents.push_back(std::move(present));
+    });
 }
 
 void readRoads(SavedReader& rddd, SavedGame& game) {
@@ -319,49 +307,40 @@ void readRoads(SavedReader& rddd, SavedGame& game) {
     std::unordered_map<std::string, int32_t> byName;
     const auto& roads = roadNetwork().roads;
     for (size_t i = 0; i < roads.size(); ++i) byName.emplace(roads[i]->name(), static_cast<int32_t>(i));
-    while (rddd.ok() && !rddd.in().atEnd()) {
-        rddd.chunk([&](uint32_t tag, SavedReader& body) {
-            if (tag != kTagRoad) return;
-            SavedRoad road;
-            road.name = body.countedName("road's name");
-            road.flags = body.in().u32();
-            if (!body.check("road")) return;
-            const auto found = byName.find(road.name);
-            road.road = found == byName.end() ? -1 : found->second;
-            game.roads.push_back(std::move(road));
-        });
-    }
+    rddd.childrenTagged(kTagRoad, [&](SavedReader& body) {
+        SavedRoad road;
+        road.name = body.countedName("road's name");
+        road.flags = body.in().u32();
+        if (!body.check("road")) return;
+        const auto found = byName.find(road.name);
+        road.road = found == byName.end() ? -1 : found->second;
+        game.roads.push_back(std::move(road));
+    });
 }
 
 void readAmbushes(SavedReader& ambs, SavedGame& game) {
-    while (ambs.ok() && !ambs.in().atEnd()) {
-        ambs.chunk([&](uint32_t tag, SavedReader& body) {
-            if (tag != kTagAmbush) return;
-            SavedAmbush ambush;
-            ambush.name = body.countedName("ambush's name");
-            ambush.marked = body.in().u8();
-            ambush.on = body.in().u8();
-            if (!body.check("ambush")) return;
-            ambush.attached = body.playerRef();
-            if (!body.check("ambush")) return;
-            ambush.ambush = findByName(worldTables().ambushes, ambush.name);
-            game.ambushes.push_back(std::move(ambush));
-        });
-    }
+    ambs.childrenTagged(kTagAmbush, [&](SavedReader& body) {
+        SavedAmbush ambush;
+        ambush.name = body.countedName("ambush's name");
+        ambush.marked = body.in().u8();
+        ambush.on = body.in().u8();
+        if (!body.check("ambush")) return;
+        ambush.attached = body.playerRef();
+        if (!body.check("ambush")) return;
+        ambush.ambush = findByName(worldTables().ambushes, ambush.name);
+        game.ambushes.push_back(std::move(ambush));
+    });
 }
 
 void readObstacles(SavedReader& obss, SavedGame& game) {
-    while (obss.ok() && !obss.in().atEnd()) {
-        obss.chunk([&](uint32_t tag, SavedReader& body) {
-            if (tag != kTagObstacle) return;
-            SavedObstacle obstacle;
-            obstacle.name = body.countedName("obstacle's name");
-            obstacle.on = body.in().u8();
-            if (!body.check("obstacle")) return;
-            obstacle.obstacle = findByName(worldTables().obstacles, obstacle.name);
-            game.obstacles.push_back(std::move(obstacle));
-        });
-    }
+    obss.childrenTagged(kTagObstacle, [&](SavedReader& body) {
+        SavedObstacle obstacle;
+        obstacle.name = body.countedName("obstacle's name");
+        obstacle.on = body.in().u8();
+        if (!body.check("obstacle")) return;
+        obstacle.obstacle = findByName(worldTables().obstacles, obstacle.name);
+        game.obstacles.push_back(std::move(obstacle));
+    });
 }
 
 // ---- applying
@@ -554,40 +533,35 @@ bool parseSavedState(const uint8_t* data, size_t size, SavedGame& game, SavedSta
     std::string error;
     SavedReader root(data, size, error);
     bool sawGlobals = false;
-    while (root.ok() && !root.in().atEnd()) {
-        root.chunk([&](uint32_t tag, SavedReader& total) {
-            if (tag != kTagTotal) return;
-            while (total.ok() && !total.in().atEnd()) {
-                total.chunk([&](uint32_t child, SavedReader& body) {
-                    switch (child) {
-                        case kTagGlobals:
-                            sawGlobals = readGlobals(body, game.globals, fault);
-                            break;
-                        case kTagPlayers:
-                            readPlayers(body, game);
-                            break;
-                        case kTagTowns:
-                            readTowns(body, game);
-                            break;
-                        case kTagPresents:
-                            readPresents(body, game);
-                            break;
-                        case kTagRoads:
-                            readRoads(body, game);
-                            break;
-                        case kTagAmbushes:
-                            readAmbushes(body, game);
-                            break;
-                        case kTagObstacles:
-                            readObstacles(body, game);
-                            break;
-                        default:
-                            break;  // a part this program does not keep: skipped
-                    }
-                });
+    root.childrenTagged(kTagTotal, [&](SavedReader& total) {
+        total.children([&](uint32_t child, SavedReader& body) {
+            switch (child) {
+                case kTagGlobals:
+                    sawGlobals = readGlobals(body, game.globals, fault);
+                    break;
+                case kTagPlayers:
+                    readPlayers(body, game);
+                    break;
+                case kTagTowns:
+                    readTowns(body, game);
+                    break;
+                case kTagPresents:
+                    readPresents(body, game);
+                    break;
+                case kTagRoads:
+                    readRoads(body, game);
+                    break;
+                case kTagAmbushes:
+                    readAmbushes(body, game);
+                    break;
+                case kTagObstacles:
+                    readObstacles(body, game);
+                    break;
+                default:
+                    break;  // a part this program does not keep: skipped
             }
         });
-    }
+    });
     if (root.ok() && !sawGlobals) root.fail("no globals");
     if (root.ok()) return true;
     if (fault.message.empty()) fault = {"Game load error: " + error, 0};

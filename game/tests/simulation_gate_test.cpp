@@ -5,9 +5,7 @@
 // players.
 #include "game/simulation_gate.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +22,7 @@
 #include "game/gate_messages.h"
 #include "net/event_packet.h"
 #include "net/net_system.h"
+#include "testkit/guest_process.h"
 #include "testkit/loopback_session.h"
 #include "testkit/sim_run.h"
 
@@ -50,7 +49,7 @@ public:
 // then the bytes.
 class Line {
 public:
-    Line(int in, int out) : in_(in), out_(out) { fcntl(in_, F_SETFL, O_NONBLOCK); }
+    Line(int in, int out) : in_(in), out_(out) {}
     void send(const std::string& text) {
         const auto n = static_cast<uint32_t>(text.size());
         std::string bytes(reinterpret_cast<const char*>(&n), sizeof n);
@@ -221,29 +220,16 @@ TEST(SimulationGateTest, TwoStationsKeepCopiesOfEachOthersPlayers) {
     testkit::VirtualClock clock;
     testkit::Session session(1);
     ASSERT_TRUE(session.ready) << "the two stations could not meet on 127.0.0.1";
-    int toGuest[2], toHost[2];
-    ASSERT_EQ(pipe(toGuest), 0);
-    ASSERT_EQ(pipe(toHost), 0);
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        Line line(toGuest[0], toHost[1]);
+    testkit::GuestProcess guest([&](testkit::PipeEnds ends) {
+        Line line(ends.in, ends.out);
         const std::string wrong = runStation(session.guest(0), line, false);
         if (!wrong.empty()) std::fprintf(stderr, "guest: %s\n", wrong.c_str());
-        std::fflush(nullptr);
-        _exit(wrong.empty() ? 0 : 1);
-    }
-    Line line(toHost[0], toGuest[1]);
-    const std::string wrong = runStation(session.host, line, true);
-    EXPECT_EQ(wrong, "");
-    int status = -1;
-    for (int i = 0; i < 2000 && waitpid(child, &status, WNOHANG) != child; ++i) usleep(10000);
-    if (!WIFEXITED(status)) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-    }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the guest station failed";
+        return wrong.empty() ? 0 : 1;
+    });
+    ASSERT_TRUE(guest.started());
+    Line line(guest.ends().in, guest.ends().out);
+    EXPECT_EQ(runStation(session.host, line, true), "");
+    EXPECT_EQ(guest.finish(20.0), 0) << "the guest station failed";
 }
 
 }  // namespace
