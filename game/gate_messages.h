@@ -5,17 +5,20 @@
 // handler that takes the message ends the search.
 #pragma once
 
-// 1 when the handler took the message.
-using GateHandler = int (*)(int id, const void* data, int length);
+#include "ai/rules/multiplayer.h"
+
+// 1 when the handler took the message. `sender` is the gate's id of the
+// station it came from (0 for this station's own or a replayed one).
+using GateHandler = int (*)(int id, const void* data, int length, int sender);
 
 struct GateHandlers {
-    GateHandler world = nullptr;        // the networked world's records
-    GateHandler gameState = nullptr;    // the game's state messages
-    GateHandler movingBody = nullptr;   // routeNetMessage
-    GateHandler simulation = nullptr;   // onAiNetMessage
-    GateHandler effectEvent = nullptr;  // replayEffectEvent
+    GateHandler world = nullptr;              // the networked world's records
+    GateHandler gameState = nullptr;          // the game's state messages
+    GateHandler movingBody = nullptr;         // routeNetMessage
+    GateHandler simulation = onAiNetMessage;  // the simulation's own
+    GateHandler effectEvent = nullptr;        // replayEffectEvent
 };
 
 // Offers the message in order; 1 when one took it, else 0. Missing
 // handlers are passed over.
-int offerGateMessage(const GateHandlers& handlers, int id, const void* data, int length);
+int offerGateMessage(const GateHandlers& handlers, int id, const void* data, int length, int sender);

@@ -78,16 +78,21 @@ void SimRunLink::unloadAnmObj(int id) {
 SimRun::SimRun(double frame) : SimRun(frame, 0.0, nullptr) {}
 
 SimRun::SimRun(double frame, double startClock, const platform::Storage* saved)
-    : dir_(TempDir::Enter::Yes), frame_(frame) {
-    link_.clock = startClock;
+    : SimRun(SimStart{frame, startClock, saved, 0, nullptr, nullptr}) {}
+
+SimRun::SimRun(SimStart start)
+    : dir_(TempDir::Enter::Yes),
+      link_(start.link ? std::move(start.link) : std::make_unique<SimRunLink>()),
+      frame_(start.frame) {
+    link_->clock = start.startClock;
     if (!writeSampleWorld(".") || readTechFile(".\\trucks.tch") != 0) return;
     readTrashTech(".\\trucks.tch", false);
     installAiRules();
     // The clock generator is seeded from the clock the start finds: a fresh
     // run starts where a fresh program would.
-    setAiTime(link_.clock);
-    loadAIWorld("ENV", &link_);
-    startAI(saved, 0, nullptr);
+    setAiTime(link_->clock);
+    loadAIWorld("ENV", link_.get());
+    startAI(start.saved, start.flags, start.settings);
     started_ = aiStartState().started;
 }
 
@@ -104,9 +109,9 @@ SimRun::~SimRun() {
 }
 
 void SimRun::runFor(double seconds) {
-    const double end = link_.clock + seconds;
-    while (link_.clock + frame_ * 0.5 < end) {
-        link_.clock += frame_;
+    const double end = link_->clock + seconds;
+    while (link_->clock + frame_ * 0.5 < end) {
+        link_->clock += frame_;
         doXCycle();
     }
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/world/ai_life_cycle.h"
 #include "ai/world/game_link.h"
 #include "platform/storage.h"
 #include "testkit/temp_dir.h"
@@ -47,6 +48,19 @@ struct SimRunLink : GameLink {
     }
 };
 
+// How a run starts: beside the frame, the room clock at the start, the
+// saved game (none: a new game), the start's flags (kStartNetworkGame,
+// kStartServer) and settings, and the game's side (a plain `SimRunLink`
+// when none is given).
+struct SimStart {
+    double frame = 1.0 / 30.0;
+    double startClock = 0.0;
+    const platform::Storage* saved = nullptr;
+    int flags = 0;
+    const AiStartSettings* settings = nullptr;
+    std::unique_ptr<SimRunLink> link;
+};
+
 class SimRun {
 public:
     // Frames of this length (s) are stepped.
@@ -54,6 +68,7 @@ public:
     // A game started at `startClock` on the room clock from a saved game's
     // storage (none: a new game).
     SimRun(double frame, double startClock, const platform::Storage* saved);
+    explicit SimRun(SimStart start);
     ~SimRun();
     SimRun(const SimRun&) = delete;
     SimRun& operator=(const SimRun&) = delete;
@@ -63,12 +78,12 @@ public:
     // Steps the clock by one frame and runs one cycle, until `seconds` of
     // the room clock have passed.
     void runFor(double seconds);
-    double clock() const { return link_.clock; }
-    SimRunLink& link() { return link_; }
+    double clock() const { return link_->clock; }
+    SimRunLink& link() { return *link_; }
 
 private:
     TempDir dir_;
-    SimRunLink link_;
+    std::unique_ptr<SimRunLink> link_;
     double frame_;
     bool started_ = false;
 };

@@ -120,6 +120,9 @@ void checkPlayerConsistency() {
         for (const AI_Order& order : vehicle->cargo)
             if (!(order.quantity >= 0.0 && order.quantity <= kMostQuantity))
                 reportInternalError("9903", kAiSeverityFatal);
+        // A copy of another station's player keeps its parking with that
+        // station: what arrives of it is checked there.
+        if (aiStartState().networkGame && (p.flags & kPlayerRemoteDriver)) continue;
         if (p.kind == kKindDealer) {
             if (!(p.flags & kPlayerWaiting)) reportInternalError("9967", kAiSeverityFatal);
             if (!(p.flags & kPlayerInSlot)) reportInternalError("9969", kAiSeverityFatal);

@@ -80,8 +80,10 @@ int takeNewPlayer(const uint8_t* body, size_t length, int sender) {
     if (!image.state) return dropMessage(kMessageNewPlayer, sender, "Player without its state");
     if (nameTaken(image.name))
         return dropMessage(kMessageNewPlayer, sender, "Player already exist " + image.name);
-    if (image.state->stationId != sender)
-        return dropMessage(kMessageNewPlayer, sender, "Player of another station " + image.name);
+    // The station that made the player may have given it to any station
+    // of the game, this one included; it must be one of them.
+    if (!stationWithId(image.state->stationId))
+        return dropMessage(kMessageNewPlayer, sender, "Player of an unknown station " + image.name);
     if (engineIdTaken(image.state->qvId))
         return dropMessage(kMessageNewPlayer, sender, "Player with a taken engine object " + image.name);
 
@@ -174,7 +176,9 @@ void initMultiplayerAI() {
 void sendNewPlayer(PlayerId id) {
     if (!aiStartState().networkGame || list.stations.empty()) return;
     AI_Player& p = playerRecord(id);
-    if (p.kind == kKindLive) {
+    // A dealer stands in a parking slot of this station's bookkeeping, so
+    // it stays here like the live player.
+    if (p.kind == kKindLive || p.kind == kKindDealer) {
         p.stationId = localId();
     } else {
         Station* fewest = &list.stations.front();

@@ -40,8 +40,8 @@ const StationList& stationList();
 // Builds the station list from the gate's stations and this one, sorted by
 // id; the server says so to every station.
 void initMultiplayerAI();
-// A player created on this station in a network game: the live player stays
-// here, any other goes to the station with the fewest players (the first
+// A player created on this station in a network game: the live player and
+// the dealers stay here, any other goes to the station with the fewest players (the first
 // such); the other stations are told at once.
 void sendNewPlayer(PlayerId player);
 // Each cycle once the population stands: a 992 record for every player

@@ -48,6 +48,12 @@ void switchObstacle(ObstacleRecord& obstacle, bool on) {
         clearRoadCurveFlagsUnless(obstacle.road, kCurveClosedBothWays, kCurveClosedBothWaysMark);
 }
 
+void restoreObstacle(ObstacleRecord& obstacle, bool on) {
+    obstacle.moduleSwitch.on = on ? 1 : 0;
+    applyModuleSwitch(obstacle.moduleSwitch);
+    if (on) setRoadCurveFlags(obstacle.road, kCurveClosedBothWays);
+}
+
 void placeObstacle(ObstacleRecord& obstacle) {
     for (const auto& other : worldTables().obstacles)
         if (other.get() != &obstacle) switchObstacle(*other, false);

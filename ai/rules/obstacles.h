@@ -10,6 +10,10 @@ struct ObstacleRecord;
 // Its road is closed while it is on; switching off opens every curve of
 // the road not closed for good (curve flag bit 7), even when it was off.
 void switchObstacle(ObstacleRecord& obstacle, bool on);
+// A saved obstacle back in its state: its switch set and applied, and its
+// road closed again when it blocks. No texts and no presents (the saved
+// game keeps those); the caller traces the routes afresh once all are back.
+void restoreObstacle(ObstacleRecord& obstacle, bool on);
 // Every other obstacle off, this one on; routes are traced afresh around
 // its road.
 void placeObstacle(ObstacleRecord& obstacle);

@@ -2,8 +2,8 @@
 #include "ai/rules/present_placement.h"
 
 #include <cmath>
-#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ai/rules/order_prices.h"
@@ -167,13 +167,40 @@ bool fill(PresentRecord& present) {
     }
 }
 
+// The free nodes of the prefix far enough from the live player, in
+// network order.
+std::vector<NodeId> presentNodeCandidates(const char* prefix, double minDistance) {
+    const AI_Player* live = findPlayerRecord(getLivePlayer());
+    const dvector3 from = live ? live->currentCoordinates() : dvector3();
+    const std::string_view wanted(prefix);
+    const double minSquared = minDistance * minDistance;
+    std::vector<NodeId> candidates;
+    for (const auto& node : roadNetwork().nodes) {
+        if (node->flags & kNodeHasPresent) continue;
+        if (std::string_view(node->name()).substr(0, wanted.size()) != wanted) continue;
+        if (squaredDistance(node->position, from) < minSquared) continue;
+        candidates.push_back(node->index);
+    }
+    return candidates;
+}
+
+NodeId drawPresentNode(const std::vector<NodeId>& candidates) {
+    if (candidates.empty()) return NodeId();
+    return candidates[worldRandom()(static_cast<uint32_t>(candidates.size()))];
+}
+
 void topUp(int32_t presentClass, const char* prefix, double minDistance) {
     const int index = presentClassIndex(presentClass);
     SimulationState& state = simulationState();
+    // Placing a present takes only its own node: the candidates are found
+    // once and the taken one drops out, as a fresh search would leave it.
+    std::vector<NodeId> candidates;
     for (int placed = 0;
          placed < kMostPlacedPerCall && state.presentCounts[index] < state.presentTargets[index]; ++placed) {
-        const NodeId node = pickPresentNode(prefix, minDistance);
+        if (placed == 0) candidates = presentNodeCandidates(prefix, minDistance);
+        const NodeId node = drawPresentNode(candidates);
         if (node.isNone()) return;
+        std::erase(candidates, node);
         std::unique_ptr<PresentRecord> present = presentAt(node, presentClass);
         if (!fill(*present)) return;
         claim(*present);
@@ -208,19 +235,7 @@ PresentId registerPresent(std::unique_ptr<PresentRecord> present) {
 }
 
 NodeId pickPresentNode(const char* prefix, double minDistance) {
-    const AI_Player* live = findPlayerRecord(getLivePlayer());
-    const dvector3 from = live ? live->currentCoordinates() : dvector3();
-    const size_t prefixLength = std::strlen(prefix);
-    const double minSquared = minDistance * minDistance;
-    std::vector<NodeId> candidates;
-    for (const auto& node : roadNetwork().nodes) {
-        if (node->flags & kNodeHasPresent) continue;
-        if (node->name().compare(0, prefixLength, prefix) != 0) continue;
-        if (squaredDistance(node->position, from) < minSquared) continue;
-        candidates.push_back(node->index);
-    }
-    if (candidates.empty()) return NodeId();
-    return candidates[worldRandom()(static_cast<uint32_t>(candidates.size()))];
+    return drawPresentNode(presentNodeCandidates(prefix, minDistance));
 }
 
 int pickPresentLook(int kind) {

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "ai/rules/multiplayer.h"
 #include "ai/rules/order_tracing.h"
 #include "ai/rules/player_creation.h"
 #include "ai/rules/population_hooks.h"
@@ -119,7 +120,9 @@ void createPlayersRegular() {
     const NodeId store = findNodeByName(kStoreNodeName);
 
     if (createdPlayers(kKindLive) < s.wantedPlayers[kKindLive]) {
-        AI_Player& live = createNewPlayer(kKindLive, 0, VehicleId());
+        // Every station makes its own live player; the station's index in
+        // the name keeps their names apart in a network game.
+        AI_Player& live = createNewPlayer(kKindLive, getStationIndex(), VehicleId());
         countNewPlayer(live.selfId);
         placeAtStart(live);
         handNewPlayerToStation(live.selfId);

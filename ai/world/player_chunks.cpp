@@ -269,47 +269,45 @@ bool readVehicle(SavedReader& body, std::unique_ptr<VehicleInstance>& slot) {
 }
 
 void readPlayerData(SavedReader& plyd, PlayerImage& image) {
-    while (plyd.ok() && !plyd.in().atEnd()) {
-        plyd.chunk([&](uint32_t tag, SavedReader& body) {
-            switch (tag) {
-                case kTagTruck:
-                    readVehicle(body, image.truck);
-                    break;
-                case kTagSemitrailer:
-                    readVehicle(body, image.semitrailer);
-                    break;
-                case kTagWayPoints: {
-                    const uint32_t n = body.in().u32();
-                    if (!body.countFits(n, kSavedTrajectoryPointSize, "way points")) return;
-                    std::vector<TrajectoryPoint> points(n);
-                    for (TrajectoryPoint& point : points)
-                        if (!body.trajectoryPoint(point)) return;
-                    image.trajectory = std::move(points);
-                    break;
-                }
-                case kTagState: {
-                    PlayerStateBlock s;
-                    if (readStateBlock(body, s)) image.state = std::move(s);
-                    break;
-                }
-                case kTagMove: {
-                    PlayerMoveBlock m;
-                    if (readMoveBlock(body, m)) image.move = std::move(m);
-                    break;
-                }
-                case kTagBox: {
-                    PlayerBox box;
-                    box.cornerA = readVector(body.in());
-                    box.cornerB = readVector(body.in());
-                    box.index = body.in().i32();
-                    if (body.check("box")) image.box = box;
-                    break;
-                }
-                default:
-                    break;  // a later part of the record: skipped
+    plyd.children([&](uint32_t tag, SavedReader& body) {
+        switch (tag) {
+            case kTagTruck:
+                readVehicle(body, image.truck);
+                break;
+            case kTagSemitrailer:
+                readVehicle(body, image.semitrailer);
+                break;
+            case kTagWayPoints: {
+                const uint32_t n = body.in().u32();
+                if (!body.countFits(n, kSavedTrajectoryPointSize, "way points")) return;
+                std::vector<TrajectoryPoint> points(n);
+                for (TrajectoryPoint& point : points)
+                    if (!body.trajectoryPoint(point)) return;
+                image.trajectory = std::move(points);
+                break;
             }
-        });
-    }
+            case kTagState: {
+                PlayerStateBlock s;
+                if (readStateBlock(body, s)) image.state = std::move(s);
+                break;
+            }
+            case kTagMove: {
+                PlayerMoveBlock m;
+                if (readMoveBlock(body, m)) image.move = std::move(m);
+                break;
+            }
+            case kTagBox: {
+                PlayerBox box;
+                box.cornerA = readVector(body.in());
+                box.cornerB = readVector(body.in());
+                box.index = body.in().i32();
+                if (body.check("box")) image.box = box;
+                break;
+            }
+            default:
+                break;  // a later part of the record: skipped
+        }
+    });
 }
 
 // A player not yet placed keeps no place; any other place goes through the

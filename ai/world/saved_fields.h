@@ -86,6 +86,19 @@ public:
         return ok();
     }
 
+    // Every child chunk up to the end of this body: read(tag, body reader).
+    template <class F>
+    void children(F&& read) {
+        while (ok() && !in_.atEnd()) chunk(read);
+    }
+    // The children of one tag: read(body reader); others are skipped.
+    template <class F>
+    void childrenTagged(uint32_t tag, F&& read) {
+        children([&](uint32_t childTag, SavedReader& body) {
+            if (childTag == tag) read(body);
+        });
+    }
+
     std::string countedName(const char* what);
     std::string rawName(const char* what);
     PlayerRef playerRef();

@@ -5,15 +5,18 @@
 #include <unordered_map>
 
 #include "ai/rules/competition.h"
+#include "ai/rules/obstacles.h"
 #include "ai/rules/player_creation.h"
 #include "ai/rules/present_placement.h"
 #include "ai/rules/races.h"
 #include "ai/world/ai_clock.h"
 #include "ai/world/ai_cycle.h"
 #include "ai/world/ai_report.h"
+#include "ai/world/module_section_records.h"
 #include "ai/world/player_list.h"
 #include "ai/world/road_loader.h"
 #include "ai/world/road_network.h"
+#include "ai/world/route_search.h"
 #include "ai/world/simulation_state.h"
 #include "ai/world/world_registries.h"
 #include "engine/warning_log.h"
@@ -36,6 +39,10 @@ constexpr uint32_t kTagOffer = chunkTag("ORDR");
 constexpr uint32_t kTagVehicle = chunkTag("VHCL");
 constexpr uint32_t kTagRoads = chunkTag("RDDD");
 constexpr uint32_t kTagRoad = chunkTag("ROAD");
+constexpr uint32_t kTagAmbushes = chunkTag("AMBS");
+constexpr uint32_t kTagAmbush = chunkTag("AMBU");
+constexpr uint32_t kTagObstacles = chunkTag("OBSS");
+constexpr uint32_t kTagObstacle = chunkTag("OBST");
 
 // The stream is built in one vector with this much reserved.
 constexpr size_t kSaveReserve = 262144;
@@ -134,7 +141,36 @@ void writeRoads(std::vector<uint8_t>& out) {
     }
 }
 
+void writeAmbushes(std::vector<uint8_t>& out) {
+    ChunkWriter c(out, kTagAmbushes);
+    for (const auto& ambush : worldTables().ambushes) {
+        ChunkWriter a(out, kTagAmbush);
+        appendCountedName(out, ambush->name);
+        appendByte(out, ambush->marked);
+        appendByte(out, ambush->moduleSwitch.on);
+        appendPlayerRef(out, PlayerRef{ambush->attachedPlayer, ""});
+    }
+}
+
+void writeObstacles(std::vector<uint8_t>& out) {
+    ChunkWriter c(out, kTagObstacles);
+    for (const auto& obstacle : worldTables().obstacles) {
+        ChunkWriter o(out, kTagObstacle);
+        appendCountedName(out, obstacle->name);
+        appendByte(out, obstacle->moduleSwitch.on);
+    }
+}
+
 // ---- reading
+
+// The index of the first record of the name, compared byte for byte; -1
+// when there is none.
+template <class Records>
+int32_t findByName(const Records& records, const std::string& name) {
+    for (size_t i = 0; i < records.size(); ++i)
+        if (records[i]->name == name) return static_cast<int32_t>(i);
+    return -1;
+}
 
 bool readGlobals(SavedReader& body, SavedGlobals& g, SavedStateFault& fault) {
     platform::ByteReader& in = body.in();
@@ -192,14 +228,11 @@ bool checkPlayerImage(SavedReader& body, const PlayerImage& image, std::set<int3
 
 void readPlayers(SavedReader& plrs, SavedGame& game) {
     std::set<int32_t> engineIds;
-    while (plrs.ok() && !plrs.in().atEnd()) {
-        plrs.chunk([&](uint32_t tag, SavedReader& body) {
-            if (tag != kTagPlayer) return;
-            PlayerImage image;
-            if (parsePlayerBody(body, image) && checkPlayerImage(body, image, engineIds))
-                game.players.push_back(std::move(image));
-        });
-    }
+    plrs.childrenTagged(kTagPlayer, [&](SavedReader& body) {
+        PlayerImage image;
+        if (parsePlayerBody(body, image) && checkPlayerImage(body, image, engineIds))
+            game.players.push_back(std::move(image));
+    });
 }
 
 int32_t findTown(const std::string& name) {
@@ -210,29 +243,25 @@ int32_t findTown(const std::string& name) {
 }
 
 void readTowns(SavedReader& twns, SavedGame& game) {
-    while (twns.ok() && !twns.in().atEnd()) {
-        twns.chunk([&](uint32_t tag, SavedReader& body) {
-            if (tag != kTagTown) return;
-            SavedTown town;
-            town.name = body.countedName("town's name");
-            if (!body.ok()) return;
-            town.town = findTown(town.name);
-            while (town.town >= 0 && body.ok() && !body.in().atEnd()) {
-                body.chunk([&](uint32_t nodeTag, SavedReader& node) {
-                    if (nodeTag != kTagTownNode) return;
-                    SavedTown::Offer offer;
-                    offer.node = node.in().u32();
-                    if (!node.townOrder(offer.order)) return;
-                    if (offer.node >= worldTables().towns[static_cast<size_t>(town.town)]->nodes.size()) {
-                        node.fail("offer at town node " + std::to_string(offer.node) + " of " + town.name);
-                        return;
-                    }
-                    town.offers.push_back(std::move(offer));
-                });
-            }
-            game.towns.push_back(std::move(town));
-        });
-    }
+    twns.childrenTagged(kTagTown, [&](SavedReader& body) {
+        SavedTown town;
+        town.name = body.countedName("town's name");
+        if (!body.ok()) return;
+        town.town = findTown(town.name);
+        if (town.town >= 0) {
+            body.childrenTagged(kTagTownNode, [&](SavedReader& node) {
+                SavedTown::Offer offer;
+                offer.node = node.in().u32();
+                if (!node.townOrder(offer.order)) return;
+                if (offer.node >= worldTables().towns[static_cast<size_t>(town.town)]->nodes.size()) {
+                    node.fail("offer at town node " + std::to_string(offer.node) + " of " + town.name);
+                    return;
+                }
+                town.offers.push_back(std::move(offer));
+            });
+        }
+        game.towns.push_back(std::move(town));
+    });
 }
 
 bool readPresent(SavedReader& body, PresentRecord& p) {
@@ -254,28 +283,23 @@ bool readPresent(SavedReader& body, PresentRecord& p) {
         return body.fail("present at node " + std::to_string(p.node.value));
     if (p.look != -1 && (p.look < 0 || static_cast<size_t>(p.look) >= worldTables().entityKinds.size()))
         return body.fail("present of look " + std::to_string(p.look));
-    while (body.ok() && !body.in().atEnd()) {
-        body.chunk([&](uint32_t tag, SavedReader& child) {
-            if (tag == kTagOffer) {
-                auto offer = std::make_unique<TownOrder>();
-                if (child.townOrder(*offer)) p.offer = std::move(offer);
-            } else if (tag == kTagVehicle) {
-                auto vehicle = std::make_unique<VehicleInstance>();
-                if (child.vehicle(*vehicle)) p.vehicle = std::move(vehicle);
-            }
-        });
-    }
+    body.children([&](uint32_t tag, SavedReader& child) {
+        if (tag == kTagOffer) {
+            auto offer = std::make_unique<TownOrder>();
+            if (child.townOrder(*offer)) p.offer = std::move(offer);
+        } else if (tag == kTagVehicle) {
+            auto vehicle = std::make_unique<VehicleInstance>();
+            if (child.vehicle(*vehicle)) p.vehicle = std::move(vehicle);
+        }
+    });
     return body.ok();
 }
 
 void readPresents(SavedReader& prss, SavedGame& game) {
-    while (prss.ok() && !prss.in().atEnd()) {
-        prss.chunk([&](uint32_t tag, SavedReader& body) {
-            if (tag != kTagPresent) return;
-            auto present = std::make_unique<PresentRecord>();
-            if (readPresent(body, *present)) game.presents.push_back(std::move(present));
-        });
-    }
+    prss.childrenTagged(kTagPresent, [&](SavedReader& body) {
+        auto present = std::make_unique<PresentRecord>();
+        if (readPresent(body, *present)) game.presents.push_back(std::move(present));
+    });
 }
 
 void readRoads(SavedReader& rddd, SavedGame& game) {
@@ -283,18 +307,40 @@ void readRoads(SavedReader& rddd, SavedGame& game) {
     std::unordered_map<std::string, int32_t> byName;
     const auto& roads = roadNetwork().roads;
     for (size_t i = 0; i < roads.size(); ++i) byName.emplace(roads[i]->name(), static_cast<int32_t>(i));
-    while (rddd.ok() && !rddd.in().atEnd()) {
-        rddd.chunk([&](uint32_t tag, SavedReader& body) {
-            if (tag != kTagRoad) return;
-            SavedRoad road;
-            road.name = body.countedName("road's name");
-            road.flags = body.in().u32();
-            if (!body.check("road")) return;
-            const auto found = byName.find(road.name);
-            road.road = found == byName.end() ? -1 : found->second;
-            game.roads.push_back(std::move(road));
-        });
-    }
+    rddd.childrenTagged(kTagRoad, [&](SavedReader& body) {
+        SavedRoad road;
+        road.name = body.countedName("road's name");
+        road.flags = body.in().u32();
+        if (!body.check("road")) return;
+        const auto found = byName.find(road.name);
+        road.road = found == byName.end() ? -1 : found->second;
+        game.roads.push_back(std::move(road));
+    });
+}
+
+void readAmbushes(SavedReader& ambs, SavedGame& game) {
+    ambs.childrenTagged(kTagAmbush, [&](SavedReader& body) {
+        SavedAmbush ambush;
+        ambush.name = body.countedName("ambush's name");
+        ambush.marked = body.in().u8();
+        ambush.on = body.in().u8();
+        if (!body.check("ambush")) return;
+        ambush.attached = body.playerRef();
+        if (!body.check("ambush")) return;
+        ambush.ambush = findByName(worldTables().ambushes, ambush.name);
+        game.ambushes.push_back(std::move(ambush));
+    });
+}
+
+void readObstacles(SavedReader& obss, SavedGame& game) {
+    obss.childrenTagged(kTagObstacle, [&](SavedReader& body) {
+        SavedObstacle obstacle;
+        obstacle.name = body.countedName("obstacle's name");
+        obstacle.on = body.in().u8();
+        if (!body.check("obstacle")) return;
+        obstacle.obstacle = findByName(worldTables().obstacles, obstacle.name);
+        game.obstacles.push_back(std::move(obstacle));
+    });
 }
 
 // ---- applying
@@ -387,7 +433,29 @@ void applyRoad(const SavedRoad& saved) {
     roadNetwork().roads[static_cast<size_t>(saved.road)]->flags = saved.flags;
 }
 
-void resolveReferences() {
+void applyAmbush(const SavedAmbush& saved) {
+    if (saved.ambush < 0) {
+        AI_REPORT(0, kAiSeverityNotice, "Can not find ambush", saved.name.c_str(), "");
+        return;
+    }
+    AI_Ambush& ambush = *worldTables().ambushes[static_cast<size_t>(saved.ambush)];
+    ambush.marked = saved.marked;
+    ambush.moduleSwitch.on = saved.on ? 1 : 0;
+    applyModuleSwitch(ambush.moduleSwitch);
+}
+
+// Whether the obstacle closes its road, so the routes need tracing afresh.
+bool applyObstacle(const SavedObstacle& saved) {
+    if (saved.obstacle < 0) {
+        AI_REPORT(0, kAiSeverityNotice, "Can not find obstacle", saved.name.c_str(), "");
+        return false;
+    }
+    ObstacleRecord& obstacle = *worldTables().obstacles[static_cast<size_t>(saved.obstacle)];
+    restoreObstacle(obstacle, saved.on != 0);
+    return saved.on != 0 && !obstacle.road.isNone();
+}
+
+void resolveReferences(SavedGame& game) {
     playerList().forEach([](PlayerId, AI_Player& p) {
         for (PlayerRef& ref : p.staff) findPlayerByName(ref);
         p.staffCursor = 0;
@@ -396,6 +464,11 @@ void resolveReferences() {
         resolveOrders(p.semitrailer.get());
     });
     presentList().forEach([](PresentId, PresentRecord& present) { resolveOrders(present.vehicle.get()); });
+    for (SavedAmbush& saved : game.ambushes) {
+        if (saved.ambush < 0) continue;
+        findPlayerByName(saved.attached);
+        worldTables().ambushes[static_cast<size_t>(saved.ambush)]->attachedPlayer = saved.attached.player;
+    }
 }
 
 // A dealer or a trucker for hire back in its parking slot.
@@ -441,6 +514,8 @@ std::vector<uint8_t> writeSavedState() {
         writeTowns(out);
         writePresents(out);
         writeRoads(out);
+        writeAmbushes(out);
+        writeObstacles(out);
     }
     return out;
 }
@@ -458,34 +533,35 @@ bool parseSavedState(const uint8_t* data, size_t size, SavedGame& game, SavedSta
     std::string error;
     SavedReader root(data, size, error);
     bool sawGlobals = false;
-    while (root.ok() && !root.in().atEnd()) {
-        root.chunk([&](uint32_t tag, SavedReader& total) {
-            if (tag != kTagTotal) return;
-            while (total.ok() && !total.in().atEnd()) {
-                total.chunk([&](uint32_t child, SavedReader& body) {
-                    switch (child) {
-                        case kTagGlobals:
-                            sawGlobals = readGlobals(body, game.globals, fault);
-                            break;
-                        case kTagPlayers:
-                            readPlayers(body, game);
-                            break;
-                        case kTagTowns:
-                            readTowns(body, game);
-                            break;
-                        case kTagPresents:
-                            readPresents(body, game);
-                            break;
-                        case kTagRoads:
-                            readRoads(body, game);
-                            break;
-                        default:
-                            break;  // a part this program does not keep: skipped
-                    }
-                });
+    root.childrenTagged(kTagTotal, [&](SavedReader& total) {
+        total.children([&](uint32_t child, SavedReader& body) {
+            switch (child) {
+                case kTagGlobals:
+                    sawGlobals = readGlobals(body, game.globals, fault);
+                    break;
+                case kTagPlayers:
+                    readPlayers(body, game);
+                    break;
+                case kTagTowns:
+                    readTowns(body, game);
+                    break;
+                case kTagPresents:
+                    readPresents(body, game);
+                    break;
+                case kTagRoads:
+                    readRoads(body, game);
+                    break;
+                case kTagAmbushes:
+                    readAmbushes(body, game);
+                    break;
+                case kTagObstacles:
+                    readObstacles(body, game);
+                    break;
+                default:
+                    break;  // a part this program does not keep: skipped
             }
         });
-    }
+    });
     if (root.ok() && !sawGlobals) root.fail("no globals");
     if (root.ok()) return true;
     if (fault.message.empty()) fault = {"Game load error: " + error, 0};
@@ -498,7 +574,11 @@ void applySavedState(SavedGame&& game) {
     for (SavedTown& town : game.towns) applyTown(std::move(town));
     for (auto& present : game.presents) applyPresent(std::move(present));
     for (const SavedRoad& road : game.roads) applyRoad(road);
-    resolveReferences();
+    for (const SavedAmbush& ambush : game.ambushes) applyAmbush(ambush);
+    bool roadsClosed = false;
+    for (const SavedObstacle& obstacle : game.obstacles) roadsClosed |= applyObstacle(obstacle);
+    if (roadsClosed) initRouteTracers();
+    resolveReferences(game);
     fixupAfterLoad();
     for (PlayerId id = firstPlayer(); !(id == noPlayer()); id = nextPlayer(id)) {
         if (playerRecord(id).messageOpen)

@@ -6,8 +6,9 @@
 //   "TWNS"  one "TOWN" per town with a "TNDE" per node holding an offer
 //   "PRSS"  one "PRNT" per present, with its offer and vehicle
 //   "RDDD"  one "ROAD" per road with its flag word
-// Readers skip chunks they do not know, so later parts of the state (the
-// ambushes and obstacles) join as further children of "TOTL".
+//   "AMBS"  one "AMBU" per ambush: armed, on, and the player posted there
+//   "OBSS"  one "OBST" per obstacle: whether it blocks its road
+// Readers skip chunks they do not know.
 //
 // Loading reads the whole stream into images first (`parseSavedState`),
 // checking every count, id and place; only a stream that passed is put into
@@ -77,12 +78,28 @@ struct SavedRoad {
     uint32_t flags = 0;
 };
 
+struct SavedAmbush {
+    std::string name;
+    int32_t ambush = -1;  // -1 when there is none of that name
+    uint8_t marked = 0;
+    uint8_t on = 0;
+    PlayerRef attached;  // the name until the players are back
+};
+
+struct SavedObstacle {
+    std::string name;
+    int32_t obstacle = -1;  // -1 when there is none of that name
+    uint8_t on = 0;
+};
+
 struct SavedGame {
     SavedGlobals globals;
     std::vector<PlayerImage> players;
     std::vector<SavedTown> towns;
     std::vector<std::unique_ptr<PresentRecord>> presents;
     std::vector<SavedRoad> roads;
+    std::vector<SavedAmbush> ambushes;
+    std::vector<SavedObstacle> obstacles;
 };
 
 // A stream that could not be taken: the report's message and code.
@@ -104,8 +121,9 @@ bool saveAiState(platform::Storage& storage);
 // was saved for other road files.
 bool parseSavedState(const uint8_t* data, size_t size, SavedGame& game, SavedStateFault& fault);
 // Puts a parsed game into an empty world: globals, players, offers,
-// presents and road flags, then references resolved, counters rebuilt and
-// the players announced.
+// presents, road flags, ambushes and obstacles (an obstacle that blocks
+// closes its road again, and the routes are traced afresh once), then
+// references resolved, counters rebuilt and the players announced.
 void applySavedState(SavedGame&& game);
 // Reads the stream "XAI" of the storage into the world. A missing stream
 // ends the program ("Can not open stream"), as does a damaged one ("Game

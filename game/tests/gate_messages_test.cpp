@@ -6,14 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "testkit/temp_dir.h"
+
 namespace {
 
 std::vector<std::string> offered;
 std::string taker;
 
+int lastSender = -1;
+
 template <char Name>
-int handler(int, const void*, int) {
+int handler(int, const void*, int, int sender) {
     offered.push_back(std::string(1, Name));
+    lastSender = sender;
     return taker == std::string(1, Name) ? 1 : 0;
 }
 
@@ -34,14 +39,26 @@ TEST(GateMessages, OfferedInOrderUntilOneTakesIt) {
     for (const auto& c : cases) {
         offered.clear();
         taker = c.taker;
-        EXPECT_EQ(offerGateMessage(all, 957, nullptr, 0), c.result) << c.taker;
+        EXPECT_EQ(offerGateMessage(all, 957, nullptr, 0, 7), c.result) << c.taker;
         EXPECT_EQ(offered, c.offered) << c.taker;
     }
     offered.clear();
     taker = "e";
     const GateHandlers some{nullptr, handler<'g'>, nullptr, nullptr, handler<'e'>};
-    EXPECT_EQ(offerGateMessage(some, 957, nullptr, 0), 1);
+    EXPECT_EQ(offerGateMessage(some, 957, nullptr, 0, 7), 1);
     EXPECT_EQ(offered, (std::vector<std::string>{"g", "e"}));
+    EXPECT_EQ(lastSender, 7);
+}
+
+// Without other handlers the simulation takes its own numbers: those it
+// drops (here, before its start) are taken too, others are not.
+TEST(GateMessages, TheSimulationTakesItsOwnNumbers) {
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);  // for its report log
+    const GateHandlers game;
+    EXPECT_EQ(game.simulation, &onAiNetMessage);
+    EXPECT_EQ(offerGateMessage(game, 990, nullptr, 0, 3), 0);
+    EXPECT_EQ(offerGateMessage(game, 997, nullptr, 0, 3), 1);
+    EXPECT_EQ(offerGateMessage(game, 1000, nullptr, 0, 3), 0);
 }
 
 }  // namespace

@@ -10,12 +10,9 @@
 // should be.
 //
 //   rovan_roadside_demo
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -28,6 +25,7 @@
 #include "moving/roadside_record.h"
 #include "moving/roadside_registry.h"
 #include "moving/trash_box.h"
+#include "testkit/guest_process.h"
 #include "testkit/loopback_session.h"
 #include "testkit/moving_scene.h"
 #include "testkit/roadside_fixture.h"
@@ -59,10 +57,10 @@ struct Note {
     float pose[12] = {};
 };
 
-// One end of each pipe, read without blocking.
+// This process's end of each pipe to the other station.
 class Line {
 public:
-    Line(int in, int out) : in_(in), out_(out) { fcntl(in_, F_SETFL, O_NONBLOCK); }
+    Line(int in, int out) : in_(in), out_(out) {}
     void send(Word word, const qvMatrix* m = nullptr) {
         Note n;
         n.word = word;
@@ -303,24 +301,14 @@ int main() {
         std::printf("the two stations could not meet on 127.0.0.1\n");
         return 1;
     }
-    int toGuest[2], toHost[2];
-    if (pipe(toGuest) != 0 || pipe(toHost) != 0) return 1;
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child < 0) return 1;
-    if (child == 0) {
-        Line line(toGuest[0], toHost[1]);
-        _exit(runGuest(session.guest(0).station, line));
-    }
-    Line line(toHost[0], toGuest[1]);
+    testkit::GuestProcess guest([&](testkit::PipeEnds ends) {
+        Line line(ends.in, ends.out);
+        return runGuest(session.guest(0).station, line);
+    });
+    if (!guest.started()) return 1;
+    Line line(guest.ends().in, guest.ends().out);
     const bool hosted = runHost(session.host.station, line);
-    int status = -1;
-    for (int i = 0; i < 200 && waitpid(child, &status, WNOHANG) != child; ++i) usleep(10000);
-    if (!WIFEXITED(status)) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-    }
-    const bool good = hosted && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const bool good = hosted && guest.finish(2.0) == 0;
     std::printf(good ? "as expected\n" : "NOT as expected\n");
     return good ? 0 : 1;
 }

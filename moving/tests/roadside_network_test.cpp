@@ -6,11 +6,8 @@
 // the roadside demo's, which runs as a test of its own.)
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,6 +16,7 @@
 #include "moving/roadside_registry.h"
 #include "moving/tests/moving_test_support.h"
 #include "net/tests/session_fixture.h"
+#include "testkit/guest_process.h"
 #include "testkit/item_message_writer.h"
 #include "testkit/roadside_fixture.h"
 
@@ -110,17 +108,10 @@ TEST(RoadsideNetworkTest, OnlyTheItemsHostScoresAndItsScoreCheersOnEveryStation)
     testkit::loadRoadsideKinds();
     nettest::Session session(1);
     ASSERT_TRUE(session.ready);
-    int toGuest[2], toHost[2];
-    ASSERT_EQ(pipe(toGuest), 0);
-    ASSERT_EQ(pipe(toHost), 0);
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        fcntl(toGuest[0], F_SETFL, O_NONBLOCK);
-        _exit(runGuestStation(session.guest(0).station, toGuest[0], toHost[1]));
-    }
-    fcntl(toHost[0], F_SETFL, O_NONBLOCK);
+    testkit::GuestProcess guest(
+        [&](testkit::PipeEnds ends) { return runGuestStation(session.guest(0).station, ends.in, ends.out); });
+    ASSERT_TRUE(guest.started());
+    const testkit::PipeEnds line = guest.ends();
 
     Station s(session.host.station);
     testkit::TestBall lorry(s.scene, qvVector(3, 0, 0.5f), 0.5f, 1000, "lorry");
@@ -131,7 +122,7 @@ TEST(RoadsideNetworkTest, OnlyTheItemsHostScoresAndItsScoreCheersOnEveryStation)
     ASSERT_NE(item, nullptr);
 
     // The guest's score is refused: nothing scores or cheers here.
-    EXPECT_EQ(readWord(toHost[0], s), kForged);
+    EXPECT_EQ(readWord(line.in, s), kForged);
     EXPECT_TRUE(s.until(Station::refused));
     EXPECT_TRUE(s.fake.scores.empty());
     EXPECT_TRUE(s.fake.sounds.empty());
@@ -145,15 +136,9 @@ TEST(RoadsideNetworkTest, OnlyTheItemsHostScoresAndItsScoreCheersOnEveryStation)
     item->onHit(target);
     EXPECT_EQ(s.fake.scores.size(), 1u);
     EXPECT_EQ(s.fake.sounds.size(), 1u);
-    ASSERT_EQ(write(toGuest[1], &kScored, 1), 1);
+    ASSERT_EQ(write(line.out, &kScored, 1), 1);
 
-    int status = -1;
-    s.until([&] { return waitpid(child, &status, WNOHANG) == child; });
-    if (!WIFEXITED(status)) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-    }
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    s.until([&] { return guest.ended(); });
+    EXPECT_EQ(guest.finish(0.0), 0);
     EXPECT_EQ(s.fake.scores.size(), 1u);
 }

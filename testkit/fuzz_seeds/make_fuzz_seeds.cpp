@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "ai/rules/multiplayer.h"
+#include "ai/world/module_section_records.h"
 #include "ai/world/player_list.h"
 #include "ai/world/saved_state.h"
+#include "ai/world/world_registries.h"
 #include "engine/binary_io.h"
 #include "engine/matrix.h"
 #include "engine/qv_object.h"
@@ -650,6 +652,21 @@ void savedStateSeeds() {
     }
     run.runFor(30.0);
     seed(folder, "running_game", writeSavedState());
+    // With an armed ambush holding a car and road works that block a road.
+    auto post = std::make_unique<AI_Ambush>();
+    post->name = "post";
+    post->marked = 1;
+    post->moduleSwitch.on = 1;
+    post->attachedPlayer = firstPlayer();
+    worldTables().ambushes.push_back(std::move(post));
+    auto works = std::make_unique<ObstacleRecord>();
+    works->name = "works";
+    works->road = RoadId(0);
+    works->moduleSwitch.on = 1;
+    worldTables().obstacles.push_back(std::move(works));
+    seed(folder, "ambush_and_road_works", writeSavedState());
+    worldTables().ambushes.clear();
+    worldTables().obstacles.clear();
     AI_Player& first = playerRecord(firstPlayer());
     Bytes body;
     writePlayerChunks(first, body);

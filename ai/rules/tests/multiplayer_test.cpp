@@ -158,8 +158,8 @@ TEST_F(MultiplayerTest, NewPlayerOfAnotherStationArrives) {
     older[0] ^= 1;
     EXPECT_EQ(deliver(kMessageNewPlayer, older, 30), 1);
     EXPECT_EQ(find("visitor"), noPlayer());
-    EXPECT_EQ(deliver(kMessageNewPlayer, body, 10), 1);  // not the sender's player
-    EXPECT_EQ(find("visitor"), noPlayer());
+    EXPECT_EQ(deliver(kMessageNewPlayer, newPlayerBody("lost", 99), 30), 1);  // no such station
+    EXPECT_EQ(find("lost"), noPlayer());
     std::vector<uint8_t> cut(body.begin(), body.begin() + static_cast<long>(body.size() / 2));
     EXPECT_EQ(deliver(kMessageNewPlayer, cut, 30), 1);
     EXPECT_EQ(find("visitor"), noPlayer());
@@ -172,6 +172,15 @@ TEST_F(MultiplayerTest, NewPlayerOfAnotherStationArrives) {
     const size_t players = playerList().size();
     EXPECT_EQ(deliver(kMessageNewPlayer, body, 30), 1);  // the name is taken
     EXPECT_EQ(playerList().size(), players);
+
+    // A player made on one station for another: a copy on every other
+    // station, simulated on the station it was given to.
+    EXPECT_EQ(deliver(kMessageNewPlayer, newPlayerBody("lodger", 30), 10), 1);
+    ASSERT_NE(find("lodger"), noPlayer());
+    EXPECT_TRUE(playerRecord(find("lodger")).flags & kPlayerRemoteDriver);
+    EXPECT_EQ(deliver(kMessageNewPlayer, newPlayerBody("given", 20), 10), 1);
+    ASSERT_NE(find("given"), noPlayer());
+    EXPECT_FALSE(playerRecord(find("given")).flags & kPlayerRemoteDriver);
 
     aiStartState().started = false;
     const std::vector<uint8_t> early = newPlayerBody("early", 30);

@@ -120,7 +120,7 @@ TEST(SavedGameRun, HalfAnHourSavedAndTenMoreMinutesInANewProcess) {
         << text;
     EXPECT_EQ(loaded, saved);
     EXPECT_EQ(logClean, 1);
-    EXPECT_EQ(final, 0xb3804e94d04ce828ull) << std::hex << final;
+    EXPECT_EQ(final, 0x7d52eca62c7767aeull) << std::hex << final;
 }
 
 // The second half, run only by the test above in a process of its own.

@@ -1,6 +1,6 @@
 // The simulation's stream of a saved game: a running game saved and loaded
-// again, the byte layout of a player body, old and foreign streams, unknown
-// and damaged chunks.
+// again, the byte layout of a player body, ambushes and road works, old and
+// foreign streams, unknown and damaged chunks.
 #include "ai/world/saved_state.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +10,11 @@
 
 #include "ai/world/ai_clock.h"
 #include "ai/world/ai_cycle.h"
+#include "ai/world/module_section_records.h"
 #include "ai/world/player_list.h"
+#include "ai/world/road_curve.h"
 #include "ai/world/road_network.h"
+#include "ai/world/route_search.h"
 #include "ai/world/simulation_state.h"
 #include "ai/world/tests/sample_world_fixture.h"
 #include "ai/world/world_registries.h"
@@ -264,6 +267,212 @@ TEST_F(SavedStateTest, PlayersTownsPresentsAndRoadsSurviveALoad) {
     EXPECT_NEAR(p.since, aiTime() - 3.0, 1e-9);
     EXPECT_TRUE(nodeAt(p.node).flags & kNodeHasPresent);
     EXPECT_EQ(simulationState().presentCounts[kPresentContainers], 1);
+}
+
+// The trade's state in full: the live player's last loading in a town, a
+// disguised offer, a load with every saved field, and a semitrailer lying
+// in the world with its mission.
+TEST_F(SavedStateTest, OffersLoadsAndMissionsKeepEveryField) {
+    ASSERT_GE(worldTables().towns.size(), 2u);
+    ASSERT_FALSE(worldTables().merchandise.empty());
+    const double now = aiTime();
+    simulationState().liveTownLoadTime = now - 12.0;
+    AI_Player& rival = makePlayer("rival", kKindAI);
+    AI_Order load;
+    load.merchandise = MerchandiseId(0);
+    load.hiddenMerchandise = MerchandiseId(0);  // not kept
+    load.destinationTown = TownId(1);
+    load.sourceTown = TownId(0);
+    load.source.road = RoadId(0);
+    load.source.offset = 0.75;
+    load.quantity = 12.5;
+    load.price = 3456.0;
+    load.integrity = 0.8;
+    load.deadline = now + 600.0;
+    load.startTime = now - 30.0;
+    load.deliveryTime = 640.0;
+    load.kind = kOrderMission;
+    load.routeLength = 4321.0;
+    load.competitors = {PlayerRef{rival.selfId, "rival"}};
+    load.competitorCount = 1;
+    load.guiltMark = 3;  // not kept
+
+    AI_Town& town = *worldTables().towns[0];
+    town.nodes.front().order = std::make_unique<TownOrder>();
+    TownOrder& offer = *town.nodes.front().order;
+    offer.merchandise = MerchandiseId(0);
+    offer.hiddenMerchandise = MerchandiseId(0);
+    offer.coverMerchandise = MerchandiseId(0);
+    offer.destinationTown = TownId(1);
+    offer.expiryTime = kNever;
+    offer.deliveryTime = 777.0;
+
+    auto mission = std::make_unique<PresentRecord>();
+    mission->flags = kPresentClassMission;
+    mission->node = roadNetwork().roads[0]->endNode->index;
+    mission->since = kPresentNever;
+    mission->vehicle = std::make_unique<VehicleInstance>();
+    mission->vehicle->model = VehicleId(0);
+    mission->vehicle->cargo.push_back(load);
+    presentList().append(std::move(mission));
+
+    const std::vector<uint8_t> bytes = writeSavedState();
+    link.clock = aiTime() + 500.0;
+    refreshAiTime();
+    const double shift = aiTime() - now;
+    town.nodes.front().order.reset();
+    simulationState().liveTownLoadTime = 0.0;
+    reload(bytes);
+
+    EXPECT_NEAR(simulationState().liveTownLoadTime, now - 12.0 + shift, 1e-9);
+    ASSERT_TRUE(town.nodes.front().order);
+    const TownOrder& o = *town.nodes.front().order;
+    EXPECT_EQ(o.merchandise, MerchandiseId(0));
+    EXPECT_EQ(o.hiddenMerchandise, MerchandiseId(0));
+    EXPECT_EQ(o.coverMerchandise, MerchandiseId(0));
+    EXPECT_EQ(o.destinationTown, TownId(1));
+    EXPECT_EQ(o.expiryTime, kNever);
+    EXPECT_EQ(o.deliveryTime, 777.0);
+
+    ASSERT_EQ(presentList().size(), 1u);
+    const PresentRecord& p = presentRecord(presentList().first());
+    EXPECT_EQ(p.since, kPresentNever);
+    EXPECT_EQ(simulationState().presentCounts[kPresentMissions], 1);
+    ASSERT_TRUE(p.vehicle);
+    ASSERT_EQ(p.vehicle->cargo.size(), 1u);
+    const AI_Order& l = p.vehicle->cargo[0];
+    EXPECT_EQ(l.merchandise, MerchandiseId(0));
+    EXPECT_TRUE(l.hiddenMerchandise.isNone());
+    EXPECT_EQ(l.destinationTown, TownId(1));
+    EXPECT_EQ(l.sourceTown, TownId(0));
+    EXPECT_TRUE(l.source.samePlace(load.source));
+    EXPECT_EQ(l.quantity, 12.5);
+    EXPECT_EQ(l.price, 3456.0);
+    EXPECT_EQ(l.integrity, 0.8);
+    EXPECT_NEAR(l.deadline, now + 600.0 + shift, 1e-9);
+    EXPECT_NEAR(l.startTime, now - 30.0 + shift, 1e-9);
+    EXPECT_EQ(l.deliveryTime, 640.0);
+    EXPECT_EQ(l.kind, kOrderMission);
+    EXPECT_EQ(l.routeLength, 4321.0);
+    ASSERT_EQ(l.competitors.size(), 1u);
+    EXPECT_EQ(l.competitors[0].player, firstPlayer());  // "rival", loaded again
+    EXPECT_EQ(l.competitorCount, 1);
+    EXPECT_EQ(l.guiltMark, -1);
+}
+
+class SavedLawTest : public SavedStateTest {
+protected:
+    AI_Ambush& ambush(const char* name) {
+        auto a = std::make_unique<AI_Ambush>();
+        a->name = name;
+        a->moduleSwitch.moduleIndex = 0;
+        a->moduleSwitch.switchName = std::string(name) + "Key";
+        return *worldTables().ambushes.emplace_back(std::move(a));
+    }
+    ObstacleRecord& obstacle(const char* name, size_t road) {
+        auto o = std::make_unique<ObstacleRecord>();
+        o->name = name;
+        o->road = RoadId(static_cast<int32_t>(road));
+        o->endA = roadNetwork().roads[road]->startNode->index;
+        o->endB = roadNetwork().roads[road]->endNode->index;
+        o->moduleSwitch.moduleIndex = 0;
+        o->moduleSwitch.switchName = std::string(name) + "Key";
+        return *worldTables().obstacles.emplace_back(std::move(o));
+    }
+    static bool closed(RoadId road) {
+        for (const auto& curve : roadAt(road).curves)
+            if (!(curve->flags & kCurveClosedBothWays)) return false;
+        return true;
+    }
+    static double routeCost(NodeId from, NodeId to) {
+        Route route;
+        double cost = 0.0;
+        traceRoute(route, 0, from, to, cost);
+        return cost;
+    }
+    bool switched(const std::string& name, int state) const {
+        const std::string call =
+            "switch " + roadNetwork().modules[0]->name() + " " + name + "Key " + std::to_string(state);
+        return std::find(link.calls.begin(), link.calls.end(), call) != link.calls.end();
+    }
+};
+
+TEST_F(SavedLawTest, AmbushesAndRoadWorksSurviveALoad) {
+    ASSERT_FALSE(roadNetwork().modules.empty());
+    ASSERT_GE(roadNetwork().roads.size(), 3u);
+    AI_Player& cop = makePlayer("cop", kKindPolice);
+    AI_Ambush& post = ambush("post");
+    post.marked = 1;
+    post.moduleSwitch.on = 1;
+    post.attachedPlayer = cop.selfId;
+    AI_Ambush& quiet = ambush("quiet");
+    ObstacleRecord& works = obstacle("works", 1);
+    works.moduleSwitch.on = 1;
+    ObstacleRecord& idle = obstacle("idle", 2);
+    // The routes known before the save take the road the works block as
+    // an open one.
+    const NodeId a = works.endA, b = works.endB;
+    const double openCost = routeCost(a, b);
+
+    const std::vector<uint8_t> bytes = writeSavedState();
+    post.marked = 0;
+    post.moduleSwitch.on = 0;
+    post.attachedPlayer = noPlayer();
+    works.moduleSwitch.on = 0;
+    link.calls.clear();
+    reload(bytes);
+
+    EXPECT_EQ(post.marked, 1);
+    EXPECT_EQ(post.moduleSwitch.on, 1);
+    ASSERT_FALSE(post.attachedPlayer == noPlayer());
+    EXPECT_EQ(playerRecord(post.attachedPlayer).name(), "cop");
+    EXPECT_TRUE(switched("post", 1));
+    EXPECT_EQ(quiet.marked, 0);
+    EXPECT_TRUE(quiet.attachedPlayer == noPlayer());
+    EXPECT_TRUE(switched("quiet", 0));
+    // The works block their road again and the routes are traced afresh
+    // with it closed; the idle obstacle's road stays open.
+    EXPECT_EQ(works.moduleSwitch.on, 1);
+    EXPECT_TRUE(switched("works", 1));
+    EXPECT_TRUE(closed(works.road));
+    EXPECT_GT(routeCost(a, b), openCost * 1.5);
+    EXPECT_EQ(idle.moduleSwitch.on, 0);
+    EXPECT_FALSE(closed(idle.road));
+    // Nothing was shown and nothing placed: the stream keeps the presents.
+    for (const std::string& call : link.calls) EXPECT_NE(call.rfind("pager", 0), 0u) << call;
+    EXPECT_EQ(presentList().size(), 0u);
+}
+
+TEST_F(SavedLawTest, UnknownAmbushesAndObstaclesAreReportedAndLeftAlone) {
+    AI_Ambush& post = ambush("post");
+    post.marked = 1;
+    ObstacleRecord& works = obstacle("works", 1);
+    works.moduleSwitch.on = 1;
+    const std::vector<uint8_t> bytes = writeSavedState();
+    // Another world: the names differ by a letter's case.
+    post.name = "Post";
+    post.marked = 0;
+    works.name = "Works";
+    works.moduleSwitch.on = 0;
+    reload(bytes);
+    const std::string log = dir.read("aimsg.log");
+    EXPECT_NE(log.find("Can not find ambush"), std::string::npos);
+    EXPECT_NE(log.find("Can not find obstacle"), std::string::npos);
+    EXPECT_EQ(post.marked, 0);
+    EXPECT_EQ(works.moduleSwitch.on, 0);
+    EXPECT_FALSE(closed(works.road));
+}
+
+TEST_F(SavedLawTest, AnAmbushBodyCutShortIsRefused) {
+    ambush("post").marked = 1;
+    const std::vector<uint8_t> good = writeSavedState();
+    size_t at = 0;
+    while (at + 4 <= good.size() && loadWord(good.data() + at) != chunkTag("AMBU")) ++at;
+    ASSERT_LT(at, good.size());
+    // The name's count beyond the body.
+    std::vector<uint8_t> bad = good;
+    putWord(bad, at + 8, 5000);
+    EXPECT_NE(parseFault(bad).message.find("ambush"), std::string::npos) << parseFault(bad).message;
 }
 
 TEST_F(SavedStateTest, OlderGlobalsKeepTheCompetitionSizes) {
