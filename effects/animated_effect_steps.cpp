@@ -4,6 +4,7 @@
 #include "effects/effect_pools.h"
 #include "effects/pedestrians.h"
 #include "effects/rain_drops.h"
+#include "effects/shadow_node_steps.h"
 #include "effects/sort_node.h"
 #include "effects/sparks.h"
 #include "effects/vegetation_step.h"
@@ -15,4 +16,5 @@ void installAnimatedEffectSteps() {
     installSparkSteps();
     installDropSteps();
     installVegetationStep();
+    installShadowNodeSteps();
 }
