@@ -2,9 +2,9 @@
 #include "effects/animated_effect_steps.h"
 
 #include "effects/effect_pools.h"
+#include "effects/lamp_effect_steps.h"
 #include "effects/pedestrians.h"
 #include "effects/rain_drops.h"
-#include "effects/shadow_node_steps.h"
 #include "effects/sort_node.h"
 #include "effects/sparks.h"
 #include "effects/vegetation_step.h"
@@ -16,5 +16,5 @@ void installAnimatedEffectSteps() {
     installSparkSteps();
     installDropSteps();
     installVegetationStep();
-    installShadowNodeSteps();
+    installLampEffectSteps();
 }

@@ -1,8 +1,9 @@
-// The room steps of the shadow and reflection nodes.
-#include "effects/shadow_node_steps.h"
+// The room steps of the shadow and reflection nodes and the glow manager.
+#include "effects/lamp_effect_steps.h"
 
 #include "effects/frame_tasks.h"
 #include "effects/lamp_reflections.h"
+#include "effects/lamp_volumes.h"
 #include "effects/projected_shadows.h"
 #include "effects/room_effects.h"
 
@@ -16,6 +17,11 @@ void reflectionStep(RoomEffects&) {
     createReflection();
 }
 
+void glowManagerStep(RoomEffects&) {
+    forgetVehGlowManager();
+    makeVehGlowManager();
+}
+
 void releaseStep(RoomEffects&) {
     releaseShadow();
     releaseReflection();
@@ -23,9 +29,10 @@ void releaseStep(RoomEffects&) {
 
 }  // namespace
 
-void installShadowNodeSteps() {
+void installLampEffectSteps() {
     installRoomStep(RoomStep::ShadowNode, &shadowStep);
     installRoomStep(RoomStep::ReflectionNode, &reflectionStep);
+    installRoomStep(RoomStep::GlowManager, &glowManagerStep);
     installRoomStep(RoomStep::ReleaseShadowNodes, &releaseStep);
     LampDrawHooks hooks;
     hooks.reflection = &makeLampReflection;
