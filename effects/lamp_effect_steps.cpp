@@ -2,6 +2,7 @@
 #include "effects/lamp_effect_steps.h"
 
 #include "effects/frame_tasks.h"
+#include "effects/lamp_glows.h"
 #include "effects/lamp_reflections.h"
 #include "effects/lamp_volumes.h"
 #include "effects/projected_shadows.h"
@@ -36,5 +37,7 @@ void installLampEffectSteps() {
     installRoomStep(RoomStep::ReleaseShadowNodes, &releaseStep);
     LampDrawHooks hooks;
     hooks.reflection = &makeLampReflection;
+    hooks.glowA = &replayLampGlow;
+    hooks.glowB = &replayLampNoise;
     installLampDrawHooks(hooks);
 }
