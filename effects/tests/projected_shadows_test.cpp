@@ -16,13 +16,11 @@
 #include "effects/effect_switches.h"
 #include "effects_fixture.h"
 #include "physics/collision_query.h"
-#include "render/palette.h"
 #include "render/render_context.h"
-#include "render/render_device.h"
-#include "render/surface.h"
 #include "testkit/effect_world.h"
 #include "testkit/recording_effects_link.h"
 #include "testkit/recording_gfx.h"
+#include "testkit/recording_view.h"
 #include "testkit/scene_builder.h"
 #include "testkit/temp_dir.h"
 
@@ -312,12 +310,10 @@ TEST_F(ShadowNodeTest, TheFlagChoosesTheMaterialAndAFailedProjectionGivesTheReco
 }
 
 TEST_F(ShadowNodeTest, TheFiftyFirstShadowWarnsAndEveryDrawEmptiesTheStack) {
-    testkit::RecordingGfx gfx;
-    installRenderDevice(&gfx);
-    Palette palette;
-    Surface target(64, 64, 2, kSurfaceDevice);
-    target.setPalette(&palette);
-    RenderContext ctx(&target);
+    testkit::RecordingView view;
+    view.context->setHardwareMode(kDeviceMode);
+    RenderContext& ctx = *view.context;
+    testkit::RecordingGfx& gfx = view.gfx;
     effectSwitches.shadowDetail = 1;
     for (int i = 0; i < kShadowRecords + 1; ++i) cast(10);
     EXPECT_EQ(node->count(), kShadowRecords);
@@ -331,7 +327,6 @@ TEST_F(ShadowNodeTest, TheFiftyFirstShadowWarnsAndEveryDrawEmptiesTheStack) {
     // The next frame starts empty.
     cast(10);
     EXPECT_EQ(node->count(), 1);
-    installRenderDevice(nullptr);
 }
 
 }  // namespace
