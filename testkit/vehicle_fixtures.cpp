@@ -95,7 +95,8 @@ TechListWriter fixtureTechList() {
         .set("test_lorry", "driving_wheels", "0 0 1 1 1 1")
         .setFloat("test_lorry", "tank", 300);
 
-    // A tractor with a fifth wheel over its rear axle.
+    // A tractor with a fifth wheel over its rear axle; a semitrailer's
+    // kingpin sits 0.25 further forward on its axis when coupled to it.
     ini.setFloat("test_tractor", "mass", 7000)
         .setVec("test_tractor", "I", 20000, 6000, 21000)
         .setFloat("test_tractor", "rwheel", 0.5)
@@ -112,16 +113,18 @@ TechListWriter fixtureTechList() {
         .set("test_tractor", "suspension", "0.3 0.3 0.3 0.3")
         .set("test_tractor", "driving_wheels", "0 0 1 1")
         .setVec("test_tractor", "lowSaddle", 0, -1.5, 1.3)
+        .setFloat("test_tractor", "shiftSaddle", 0.25)
         .setFloat("test_tractor", "tank", 400);
 
-    // A semitrailer on one axle; its kingpin 4 m ahead of the centre of mass.
+    // A semitrailer on one axle; its kingpin 4 m ahead of the centre of
+    // mass, as high above the ground as the tractor's fifth wheel.
     ini.setFloat("test_trailer", "mass", 6000)
         .setVec("test_trailer", "I", 30000, 5000, 31000)
         .setFloat("test_trailer", "rwheel", 0.5)
         .set("test_trailer", "suspension", "0.3 0.3 0.3")
         .set("test_trailer", "driving_wheels", "0 0 0")
         .set("test_trailer", "steering_wheels", "0 0 0")
-        .setVec("test_trailer", "topSaddle", 0, 4, 1.4);
+        .setVec("test_trailer", "topSaddle", 0, 4, 1.1);
     return list;
 }
 

@@ -1,0 +1,150 @@
+// The pair's frames on the fixture road: coupling, settling and pulling the
+// semitrailer along; the trouble sequence with its saved velocities and
+// the uncoupling once the bodies are apart; and the towed step's placement
+// of the semitrailer under the fifth wheel.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "moving/body_contact.h"
+#include "testkit/fixture_road.h"
+#include "vehicles/tests/tractor_world.h"
+
+namespace {
+
+constexpr double kFrame = 0.02;
+
+class TractorRun : public vehicletest::TractorWorld {
+protected:
+    void SetUp() override {
+        TractorWorld::SetUp();
+        scene.world.totalTime = 100;
+        const qvVector at = testkit::FixtureRoad::asphalt + qvVector(0, 0, 1.2f);
+        t = tractorAt(at);
+        s = semiTrailerAt(at - qvVector(0, 9, 0));
+    }
+    void frame() {
+        scene.world.frameStep = kFrame;
+        scene.world.totalTime += kFrame;
+        s->run();
+        t->run();
+    }
+    // Stopped with the fifth wheel `gap` ahead of the kingpin; coupled and
+    // run until the coupling has settled.
+    void coupleSettled(float gapAhead) {
+        putBehind(t, s, gapAhead);
+        for (int f = 0; f < 10; ++f) frame();
+        ASSERT_EQ(attachSemiTrailer(t), kCouplingOk);
+        for (int f = 0; f < 100 && t->couplingState != kCouplingCoupled; ++f) frame();
+        ASSERT_EQ(t->couplingState, kCouplingCoupled);
+        ASSERT_EQ(t->coupledSemiTrailer(), s);
+    }
+    // Between the fifth wheel and the kingpin, coupled or not.
+    float gap() const {
+        const qvVector kingpin = s->getM().transformPoint(
+            s->nodeFromBody.transformPoint(s->tech().topSaddle + qvVector(0, t->tech().shiftSaddle, 0)));
+        return length(t->fifthWheelInWorld() - kingpin);
+    }
+
+    _VEH_Tractor* t = nullptr;
+    _VEH_SemiTrailer* s = nullptr;
+};
+
+TEST_F(TractorRun, CoupledTwoMetresAwaySettlesAndPullsTheSemiTrailer50Metres) {
+    coupleSettled(2);
+    for (int f = 0; f < 50; ++f) frame();
+    EXPECT_LT(gap(), 0.2f);
+    EXPECT_TRUE(t->flags & kVehicleFlagTowing);
+
+    t->physicalModel()->cmd.engineRequest = 1;
+    for (int f = 0; f < 50; ++f) frame();
+    t->physicalModel()->cmd.throttleKey = 2;
+    const qvVector start = s->M.row[3];
+    float widest = 0;
+    for (int f = 0; f < 1500 && length(s->M.row[3] - start) < 50; ++f) {
+        frame();
+        widest = std::max(widest, gap());
+        ASSERT_EQ(t->couplingState, kCouplingCoupled) << f;
+    }
+    EXPECT_GE(length(s->M.row[3] - start), 50);
+    EXPECT_LT(widest, 0.3f);
+    EXPECT_EQ(t->coupledSemiTrailer(), s);
+    // The semitrailer went where the tractor went.
+    EXPECT_GT(dot(s->M.row[1], t->M.row[1]), 0.99f);
+}
+
+TEST_F(TractorRun, AJackKnifeBreaksTheCouplingOnceThePairIsApart) {
+    coupleSettled(0.5f);
+    // Turn the semitrailer 140 degrees about the kingpin.
+    const qvVector kingpin = t->kingpinInWorld();
+    qvMatrix turned = multiplyMatrix(s->M, rotationAboutLine(kingpin, qvVector(0, 0, 1), 140 * M_PI / 180));
+    s->placeAtOnGround(s->getRoom(), turned);
+    const qvVector before = t->V;
+
+    frame();
+    // Trouble seen and breaking in the same run; the velocities kept.
+    ASSERT_EQ(t->couplingState, kCouplingBreaking);
+    EXPECT_NEAR(t->savedVelocity.x, before.x, 1e-5f);
+    EXPECT_NEAR(t->savedVelocity.y, before.y, 1e-5f);
+    const qvVector saved = t->savedVelocity;
+
+    // Coupled as long as the bodies overlap or are within 3.
+    int f = 0;
+    for (; f < 500 && t->coupledSemiTrailer(); ++f) {
+        float separation = 0;
+        const bool overlap = collideBodiesNow(t, t->M, t->invM, s, &separation) != 0;
+        const bool apart = !overlap && gap() > 3;
+        frame();
+        if (!apart) continue;
+        EXPECT_EQ(t->coupledSemiTrailer(), nullptr) << "apart but still coupled";
+    }
+    ASSERT_EQ(t->coupledSemiTrailer(), nullptr);
+    EXPECT_GT(gap(), 3);
+    EXPECT_EQ(s->coupledTractor(), nullptr);
+    EXPECT_EQ(t->runsAlone, 1);
+    EXPECT_EQ(s->runsAlone, 1);
+    EXPECT_NEAR(t->V.x, saved.x, 1e-4f);
+    EXPECT_NEAR(t->V.y, saved.y, 1e-4f);
+    // The semitrailer stands on its brakes again; the tractor goes on alone.
+    EXPECT_EQ(s->physicalModel()->cmd.brakeKey, 1);
+    frame();
+    EXPECT_FALSE(t->flags & kVehicleFlagTowing);
+}
+
+TEST_F(TractorRun, TheTowedStepPutsTheKingpinOnTheFifthWheel) {
+    coupleSettled(0.5f);
+    t->setSpecialMode(kSpecialModeTowed);
+    struct Case {
+        const char* what;
+        double yaw, pitch, roll;
+        qvVector offset;
+    };
+    const Case cases[] = {
+        {"in line", 0, 0, 0, qvVector()},        {"a metre off", 0, 0, 0, qvVector(1, -1, 0.3f)},
+        {"turned", 0.5, 0, 0, qvVector()},       {"pitched and rolled", 0.2, 0.3, -0.2, qvVector(0, 0.5f, 0)},
+        {"turned round", 2.8, 0, 0, qvVector()},
+    };
+    _Car_V& tm = *t->physicalModel();
+    _Car_V& sm = *s->physicalModel();
+    for (const Case& c : cases) {
+        qvMatrix m = multiplyMatrix(matrixFromPosAngles(qvVector(), c.yaw, c.pitch, c.roll), sm.pos);
+        m.row[3] = sm.pos.row[3] + c.offset;
+        sm.set_Pos(sm.room, m);
+        scene.world.frameStep = kFrame;
+        scene.world.totalTime += kFrame;
+        EXPECT_EQ(t->stepTowed(), 0) << c.what;
+        const qvVector fifthWheel = tm.pos.transformPoint(t->fifthWheelPoint());
+        const qvVector kingpin = sm.pos.transformPoint(t->kingpinPoint());
+        EXPECT_LT(length(fifthWheel - kingpin), 1e-4f) << c.what;
+        EXPECT_NEAR(sm.V.y, tm.V.y, 1e-5f) << c.what;
+    }
+    // In its run the pair stays together frame after frame.
+    for (int f = 0; f < 20; ++f) {
+        frame();
+        EXPECT_LT(
+            length(tm.pos.transformPoint(t->fifthWheelPoint()) - sm.pos.transformPoint(t->kingpinPoint())),
+            1e-4f);
+    }
+}
+
+}  // namespace
