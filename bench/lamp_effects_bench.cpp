@@ -1,4 +1,4 @@
-// Shadows, lamp streaks and lamp pools on a road of polygons. Goals: 50
+// Shadows, lamp streaks and lamp pools on the effects' road of polygons. Goals: 50
 // shadows of 32 rows built and drawn in under 1 ms a frame; 100 streak
 // items built and drawn in under 0.5 ms; the lamp light of 50 vehicles set
 // in under 0.25 ms.
@@ -17,37 +17,32 @@
 #include "render/node_query.h"
 #include "render/render_context.h"
 #include "terrain/lamp_spheres.h"
+#include "testkit/effect_road.h"
 #include "testkit/effect_world.h"
 #include "testkit/fake_effect_vehicle.h"
 #include "testkit/recording_effects_link.h"
 #include "testkit/recording_view.h"
-#include "testkit/scene_builder.h"
 
 namespace {
 
-// The effects' world with a road of 2 m tiles around the origin.
+// The effects' world with its road of polygons.
 struct RoadWorld {
     RoadWorld() {
         link.foreground = world.foreground.get();
         link.modules["common"] = world.common.get();
         link.modules["trucks"] = world.trucks.get();
         loadEffectMaterials(world.common.get(), world.trucks.get());
-        room = scene.cluster("room0001");
-        for (int i = -10; i < 10; ++i)
-            for (int j = -10; j < 60; ++j)
-                scene.addSquare(scene.road(room), 2.0f * i + 1, 2.0f * j + 1, 0, 1);
         view.context->setHardwareMode(kDeviceMode);
     }
     NodeQuery groundAt(float x, float y) {
         NodeQuery q;
-        segment_road_collision(room, qvVector(x, y, 5), qvVector(x, y, -5), q);
+        segment_road_collision(road.room, qvVector(x, y, 5), qvVector(x, y, -5), q);
         return q;
     }
 
     testkit::EffectWorld world;
     testkit::RecordingEffectsLink link;
-    testkit::SceneBuilder scene;
-    RoomNode* room = nullptr;
+    testkit::EffectRoad road;
     testkit::RecordingView view;
 };
 
@@ -99,9 +94,9 @@ static void BM_LampLightOfFiftyVehicles(benchmark::State& state) {
     std::vector<testkit::FakeEffectVehicle> vehicles(50);
     std::vector<std::unique_ptr<LampNode>> lamps;
     for (size_t i = 0; i < vehicles.size(); ++i) {
-        vehicles[i].room = w.room;
-        vehicles[i].body.row[3] =
-            qvVector(-15.0f + static_cast<float>(i % 10) * 3, static_cast<float>(i / 10) * 8, 0.5f);
+        // Two lanes of 25 lorries, 4 m apart.
+        vehicles[i].room = w.road.room;
+        vehicles[i].body.row[3] = qvVector(i % 2 ? 2.0f : -2.0f, static_cast<float>(i / 2) * 4, 0.5f);
         lamps.push_back(std::make_unique<LampNode>("lamp"));
         lamps.push_back(std::make_unique<LampNode>("lamp1"));
     }
