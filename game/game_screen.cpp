@@ -119,6 +119,14 @@ GameScreen::GameScreen(qvView* parent, const SurfaceRect& rect, uint32_t panelKi
     liveScreens().push_back(this);
 }
 
+void dropScreen(qvView* view) {
+    if (!view) return;
+    if (qvSysAppl* app = application())
+        app->removeView(view);
+    else
+        delete view;
+}
+
 bool isLiveScreen(const qvView* view) {
     const auto& live = liveScreens();
     return view && std::find(live.begin(), live.end(), view) != live.end();

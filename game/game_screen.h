@@ -137,6 +137,10 @@ public:
 // True while the view is a game screen that has not been deleted.
 bool isLiveScreen(const qvView* view);
 
+// Ends a screen the application may list: removed from the application's
+// views (which deletes it), or deleted without an application.
+void dropScreen(qvView* view);
+
 // The distance test of the front end's round centre: true when (x, y) lies
 // farther than `radius` pixels from (400, 327).
 constexpr int kCentreX = 400;

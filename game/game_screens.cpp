@@ -20,10 +20,7 @@ void drop(int screen) {
     if (!s) return;
     GameScreen* doomed = s;
     s = nullptr;
-    if (qvSysAppl* app = application())
-        app->removeView(doomed);  // which deletes it
-    else
-        delete doomed;
+    dropScreen(doomed);
 }
 
 }  // namespace

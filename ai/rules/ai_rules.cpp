@@ -18,6 +18,7 @@
 #include "ai/rules/rule_tasks.h"
 #include "ai/rules/speeds_and_fares.h"
 #include "ai/rules/world_population.h"
+#include "ai/world/ai_clock.h"
 #include "ai/world/ai_cycle.h"
 #include "ai/world/ai_life_cycle.h"
 #include "ai/world/ai_player.h"
@@ -91,6 +92,16 @@ void settlePlayers(bool storageGiven) {
     clearPlayerStartFlags();
 }
 
+// The order and race timers of a start: offers wait for no earlier load,
+// and after a saved game was loaded the next regular race is prepared
+// `draw` seconds on (the race end time is kept 300 s before that).
+void setStartTimers(int draw, bool storageGiven) {
+    constexpr double kNoTownLoad = -2000.0;
+    constexpr double kRacePreparationLead = 300.0;
+    simulationState().liveTownLoadTime = kNoTownLoad;
+    if (storageGiven) simulationState().raceEndTime = aiTime() + draw - kRacePreparationLead;
+}
+
 void afterCompetitionReschedule() {
     restartEntityLoading();
     run(ruleCycleSteps().reUncontradict);
@@ -159,6 +170,7 @@ void installAiRules() {
     life.updatePlayerRooms = updatePlayerRooms;
     life.resumeLoadedPlayers = resumeLoadedPlayers;
     life.buildStationList = initMultiplayerAI;
+    life.setStartTimers = setStartTimers;
     life.settlePlayers = settlePlayers;
     installLifeCycleHooks(life);
 

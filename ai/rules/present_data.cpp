@@ -108,3 +108,13 @@ void getPresentData(PlayerId player, PresentId present, GetPresentData& data) {
         data.objectSubtype = look.kindNumber;
     }
 }
+
+uint32_t getPresentFlags(PresentId present) {
+    return static_cast<uint32_t>(presentRecord(present).flags);
+}
+
+void setPresentObject(PresentId present, int32_t object) {
+    PresentRecord& record = presentRecord(present);
+    record.object = object;
+    if (record.vehicle) record.vehicle->object = object;
+}

@@ -30,3 +30,10 @@ struct GetPresentData {
 // priced for it and a loaded semitrailer's load quoted for it (which
 // changes that load's quantity and price).
 void getPresentData(PlayerId player, PresentId present, GetPresentData& data);
+
+// The present's flag word; an invalid id is "Invalid id" "PresentId" (the
+// program ends).
+uint32_t getPresentFlags(PresentId present);
+// Keeps the handle of the game's object that shows the present, in the
+// present and in the vehicle it is.
+void setPresentObject(PresentId present, int32_t object);

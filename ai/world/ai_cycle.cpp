@@ -35,6 +35,10 @@ void installCycleHooks(const CycleHooks& hooks) {
     installedHooks = hooks;
 }
 
+const CycleHooks& cycleHooks() {
+    return installedHooks;
+}
+
 SubtractiveRandom& worldRandom() {
     static SubtractiveRandom generator;
     return generator;

@@ -41,6 +41,7 @@ struct CycleHooks {
     void (*afterCompetitionReschedule)() = nullptr;
 };
 void installCycleHooks(const CycleHooks& hooks);
+const CycleHooks& cycleHooks();
 
 // The generator behind almost every random choice; reseeded with 161803398
 // at every start, so a new game's world unfolds the same way each time.

@@ -44,6 +44,10 @@ void installLifeCycleHooks(const LifeCycleHooks& installed) {
     hooks = installed;
 }
 
+const LifeCycleHooks& lifeCycleHooks() {
+    return hooks;
+}
+
 const std::string& aiDataFolder() {
     return dataFolder;
 }

@@ -74,6 +74,7 @@ struct LifeCycleHooks {
     void (*settlePlayers)(bool storageGiven) = nullptr;
 };
 void installLifeCycleHooks(const LifeCycleHooks& hooks);
+const LifeCycleHooks& lifeCycleHooks();
 
 // The absolute data folder with a trailing backslash, in front of which
 // the loaders put their file names.

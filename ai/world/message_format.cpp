@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -35,10 +36,9 @@ int64_t clampedInteger(double value) {
     return static_cast<int64_t>(value);
 }
 
-// A conversion at `start` ('%' first): its end, the conversion character
-// and the flags, width and precision text (without length modifiers); null
-// when it is no conversion this formatter fills.
-const char* parseConversion(const char* start, char& conversion, std::string& spec) {
+}  // namespace
+
+const char* parseMessageConversion(const char* start, char& conversion, std::string& spec) {
     const char* p = start + 1;
     const char* specStart = p;
     while (*p && std::strchr("-+ #0", *p)) ++p;
@@ -54,6 +54,8 @@ const char* parseConversion(const char* start, char& conversion, std::string& sp
     return p + 1;
 }
 
+namespace {
+
 // Prints one argument through a format built here from checked parts,
 // never taken from data.
 template <class Arg>
@@ -66,7 +68,13 @@ void appendPrinted(std::string& out, const std::string& format, Arg arg) {
     out.resize(start + static_cast<size_t>(length));
 }
 
-void appendFilled(std::string& out, const std::string& spec, char conversion, double value) {
+}  // namespace
+
+bool isFloatMessageConversion(char conversion) {
+    return isFloatConversion(conversion);
+}
+
+void appendMessageNumber(std::string& out, const std::string& spec, char conversion, double value) {
     if (isFloatConversion(conversion)) {
         appendPrinted(out, "%" + spec + conversion, value);
         return;
@@ -79,32 +87,36 @@ void appendFilled(std::string& out, const std::string& spec, char conversion, do
         appendPrinted(out, format, static_cast<unsigned long long>(static_cast<uint64_t>(n)));
 }
 
-}  // namespace
-
-std::string formatMessage(const char* text, double value) {
-    std::string out;
-    if (!text) return out;
-    bool filled = false;
+bool walkMessageText(const char* text, std::string& out,
+                     const std::function<const char*(const char* percent, std::string& out)>& atPercent) {
+    if (!text) return true;
     for (const char* p = text; *p;) {
         if (*p != '%') {
             out += *p++;
-            continue;
-        }
-        if (p[1] == '%') {
+        } else if (p[1] == '%') {
             out += '%';
             p += 2;
-            continue;
+        } else if (!(p = atPercent(p, out))) {
+            return false;
         }
+    }
+    return true;
+}
+
+std::string formatMessage(const char* text, double value) {
+    std::string out;
+    bool filled = false;
+    walkMessageText(text, out, [&](const char* p, std::string& o) {
         char conversion = 0;
         std::string spec;
-        const char* end = filled ? nullptr : parseConversion(p, conversion, spec);
+        const char* end = filled ? nullptr : parseMessageConversion(p, conversion, spec);
         if (!end) {
-            out += *p++;
-            continue;
+            o += '%';
+            return p + 1;
         }
-        appendFilled(out, spec, conversion, value);
+        appendMessageNumber(o, spec, conversion, value);
         filled = true;
-        p = end;
-    }
+        return end;
+    });
     return out;
 }

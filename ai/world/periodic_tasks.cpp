@@ -47,6 +47,10 @@ void installPeriodicTaskHandlers(const PeriodicTaskHandlers& handlers) {
     installedHandlers = handlers;
 }
 
+const PeriodicTaskHandlers& periodicTaskHandlers() {
+    return installedHandlers;
+}
+
 ObstaclesTask::ObstaclesTask(double nextRun, Handler handler)
     : AiTask("ObstaclesTask", nextRun, drawPeriod(), handler) {}
 

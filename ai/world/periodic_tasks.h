@@ -27,6 +27,7 @@ struct PeriodicTaskHandlers {
     AiTask::Handler changeLanes = nullptr;
 };
 void installPeriodicTaskHandlers(const PeriodicTaskHandlers& handlers);
+const PeriodicTaskHandlers& periodicTaskHandlers();
 
 // Runs its handler, then draws its next period: 600 to 899 s from the
 // world generator.

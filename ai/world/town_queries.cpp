@@ -22,15 +22,15 @@ const std::vector<std::unique_ptr<AI_Town>>& towns() {
     return worldTables().towns;
 }
 
-// One draw of the world generator over the towns that pass the test, in
-// table order.
+// One draw of the generator (the world's by default) over the towns that
+// pass the test, in table order.
 template <class Test>
-TownId pickTown(Test test) {
+TownId pickTown(Test test, SubtractiveRandom& random = worldRandom()) {
     std::vector<int32_t> candidates;
     for (size_t i = 0; i < towns().size(); ++i)
         if (test(TownId(static_cast<int32_t>(i)))) candidates.push_back(static_cast<int32_t>(i));
     if (candidates.empty()) return TownId();
-    return TownId(candidates[worldRandom()(static_cast<uint32_t>(candidates.size()))]);
+    return TownId(candidates[random(static_cast<uint32_t>(candidates.size()))]);
 }
 
 template <class Test>
@@ -73,7 +73,10 @@ bool townTakesMerchandise(TownId town, MerchandiseId merchandise) {
 }
 
 dvector3 townCoordinates(TownId town) {
-    const AI_Town& t = townAt(town);
+    return townCoordinates(townAt(town));
+}
+
+dvector3 townCoordinates(const AI_Town& t) {
     const NodeId node = t.coordinateNode();
     if (node.isNone()) {
         AI_REPORT(0, kAiSeverityFatalError, "No coordinates defined for town", t.name().c_str(), "");
@@ -93,6 +96,10 @@ TownId pickOtherTownForMerchandise(MerchandiseId merchandise, TownId town) {
 
 TownId pickOtherTown(TownId town) {
     return pickTown([town](TownId t) { return t != town; });
+}
+
+TownId pickOtherTown(TownId town, SubtractiveRandom& random) {
+    return pickTown([town](TownId t) { return t != town; }, random);
 }
 
 TownId pickUnmarkedTown() {

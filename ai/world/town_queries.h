@@ -7,6 +7,9 @@
 #include "ai/world/ai_ids.h"
 #include "ai/world/dvector3.h"
 #include "scheme/scheme_ref.h"
+#include "scheme/subtractive_random.h"
+
+struct AI_Town;
 
 // The first town with that engine number; none is "Can not find town with
 // id" (fatal).
@@ -18,12 +21,15 @@ bool townTakesMerchandise(TownId town, MerchandiseId merchandise);
 // The place of the town's coordinate node; a town without one is "No
 // coordinates defined for town" (fatal).
 dvector3 townCoordinates(TownId town);
+dvector3 townCoordinates(const AI_Town& town);
 
 // Random choices among the towns in table order; none when there is no
 // candidate.
 TownId pickTownForMerchandise(MerchandiseId merchandise);
 TownId pickOtherTownForMerchandise(MerchandiseId merchandise, TownId town);
 TownId pickOtherTown(TownId town);
+// The same with a draw of another generator.
+TownId pickOtherTown(TownId town, SubtractiveRandom& random);
 // Towns with neither of the two town flag bits.
 TownId pickUnmarkedTown();
 // The destination of a new offer of the source town: every other town that

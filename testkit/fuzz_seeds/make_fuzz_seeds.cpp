@@ -601,6 +601,26 @@ void sessionSetupSeeds() {
     seed(folder, "head_only", Bytes{1, 2, 3, 4, 1, 0, 0, 0, 0, 0});
 }
 
+// The placement records of the session's props: 76 bytes (id, state, live
+// flag, module and node names of 32 bytes) and the radars' 72 (no state).
+Bytes propRecord(int32_t id, int32_t state, const std::string& module, const std::string& node, bool radar) {
+    platform::ByteWriter w;
+    w.i32(id);
+    if (!radar) w.i32(state);
+    w.i32(1);
+    w.fixedString(module, 32);
+    w.fixedString(node, 32);
+    return w.take();
+}
+
+void propRecordSeeds() {
+    const std::string folder = "game/fuzz/corpus/prop_record_fuzz";
+    seed(folder, "mine", propRecord(1005, 3, "room_aa_000", "anmobj0001005", false));
+    seed(folder, "petrol_pumps", propRecord(4001, 0x24, "room_ab_002", "anmobj0004001", false));
+    seed(folder, "radar", propRecord(3002, 0, "room_aa_000", "anmobj0003002", true));
+    seed(folder, "name_without_end", propRecord(2001, 1, std::string(32, 'x'), "anmobj0002001", false));
+}
+
 // ---- compound files
 
 void storageSeeds() {
@@ -684,6 +704,7 @@ int main(int argc, char** argv) {
     sceneSeeds();
     vehicleSeeds();
     sessionSetupSeeds();
+    propRecordSeeds();
     storageSeeds();
     savedStateSeeds();
     return failed ? 1 : 0;

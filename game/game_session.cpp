@@ -1,0 +1,248 @@
+// The session's start and end.
+#include "game/game_session.h"
+
+#include <algorithm>
+
+#include "engine/anm_registry.h"
+#include "engine/display_device.h"
+#include "engine/ini.h"
+#include "engine/sys_appl.h"
+#include "engine/warning_log.h"
+#include "game/avi_screen.h"
+#include "game/confirm_popup.h"
+#include "game/front_end.h"
+#include "game/front_end_hooks.h"
+#include "game/game_options.h"
+#include "game/game_screen.h"
+#include "game/main_menu_screen.h"
+#include "game/popup_screen.h"
+#include "game/session_setup.h"
+#include "game/truck_settings.h"
+#include "game/world_objects.h"
+#include "moving/roadside_kinds.h"
+#include "physics/trash_tech.h"
+#include "platform/system_memory.h"
+
+namespace {
+
+SessionSteps theSteps;
+
+SessionState& state() {
+    static SessionState s;
+    return s;
+}
+
+bool largeModeAsked() {
+    return (displayModeCode() & kModeGroupMask) == kGroup1600 &&
+           readIniInt("EFFECTS", "slarge", 1, kTruckIni) != 0;
+}
+
+void dropConfirmPopup() {
+    ConfirmPopup*& popup = state().confirm;
+    if (!popup) return;
+    ConfirmPopup* doomed = popup;
+    popup = nullptr;
+    dropScreen(doomed);
+}
+
+void openConfirmPopup() {
+    dropConfirmPopup();
+    qvSysAppl* app = application();
+    qvView* parent = app ? app->baseView : nullptr;
+    const SurfaceRect rect = parent ? SurfaceRect{0, 0, parent->width(), parent->height()}
+                                    : SurfaceRect{0, 0, kFrontEndWidth, kFrontEndHeight};
+    auto* popup = new ConfirmPopup(parent, rect);
+    state().confirm = popup;
+    if (app) app->registerView(popup);
+    popup->open();
+}
+
+// The display device's figures: all of its memory counts as local, and a
+// 3-D device is the capable kind.
+VideoMemory displayVideoMemory() {
+    const uint64_t memory = platform::availableVideoMemory();
+    return {memory, memory, d3dDevice != nullptr};
+}
+
+}  // namespace
+
+int networkWorldKind() {
+    const FrontEndHooks& h = frontEndHooks();
+    if (!h.hostChoices) return kWorldMenv;
+    SessionSetup setup;
+    h.hostChoices(setup);
+    return setup.worldKind;
+}
+
+void installSessionSteps(const SessionSteps& steps) {
+    theSteps = steps;
+}
+
+SessionSteps& sessionSteps() {
+    return theSteps;
+}
+
+SessionState& session() {
+    return state();
+}
+
+void resetSession() {
+    dropConfirmPopup();
+    state() = SessionState{};
+}
+
+int displayModeCode() {
+    return displayChoice().videoCode;
+}
+
+void setDisplayModeGroup(int group) {
+    int& code = displayChoice().videoCode;
+    code = (code & ~kModeGroupMask) | (group & kModeGroupMask);
+}
+
+bool wantsNewGameMovie() {
+    const GameOptions& o = gameOptions();
+    return state().loadName.empty() && o.networkRole == kRoleSingle &&
+           (o.recordingMode == kRecordNone || o.recordingMode == kRecordRecording);
+}
+
+void checkTextureMemory() {
+    SessionState& s = state();
+    const int code = displayModeCode();
+    s.texture.acceleratorLevel = 1;
+    static constexpr struct {
+        int code, width, height;
+    } kModes[] = {{0x140, 1600, 1200}, {0x130, 1024, 768}, {0x120, 800, 600}, {0x110, 640, 480}};
+    for (const auto& m : kModes)
+        if ((code & 0x1F0) == m.code && theSteps.setDisplayMode)
+            theSteps.setDisplayMode(m.width, m.height, (code & 0xF) == 2 ? 2 : 1);
+    const VideoMemory video = theSteps.videoMemory ? theSteps.videoMemory() : displayVideoMemory();
+    const uint64_t physical =
+        theSteps.physicalMemory ? theSteps.physicalMemory() : platform::physicalMemoryBytes();
+    s.texture = checkTextureChoice(video, physical);
+}
+
+void startGame(const char* loadName, int frontEnd) {
+    SessionState& s = state();
+    const bool large = largeModeAsked();
+    std::string name;
+    if (large && frontEnd == 1) {
+        s.askedName = loadName ? loadName : "";
+        if (theSteps.showLargeModeNotice) theSteps.showLargeModeNotice();
+        return;
+    }
+    name = large ? s.askedName : (loadName ? loadName : "");
+    s.loadName = name.substr(0, kLoadNameMax);
+    checkTextureMemory();
+    if (s.texture.acceleratorLevel == 0) fatalError(kAcceleratorNotActivated);
+    if (theSteps.loadResourceSet) theSteps.loadResourceSet("COMMON\\", "IND");
+    if (theSteps.closeMainMenu) theSteps.closeMainMenu();
+    const GameOptions& o = gameOptions();
+    s.loadingStep = 0;
+    s.loadingLimit = loadingLimit(o.recordingMode, o.networkRole, networkWorldKind(), !s.loadName.empty());
+    if (theSteps.showLoadingScreen) theSteps.showLoadingScreen();
+    if (large) {
+        openConfirmPopup();
+        return;
+    }
+    beginNewGame(wantsNewGameMovie() ? 1 : 0);
+}
+
+void beginNewGame(int movie) {
+    if (movie == 1) {
+        if (theSteps.playMovie) theSteps.playMovie(kNewGameMovie, kNewGameMovieMode);
+        return;
+    }
+    SessionState& s = state();
+    GameOptions& o = gameOptions();
+    if (o.recordingMode == kRecordRecording && o.networkRole != kRoleSingle) {
+        o.recordingMode = kRecordNone;
+        if (theSteps.clearRecordCheck) theSteps.clearRecordCheck(kRecordCheckControl);
+    }
+    s.loading = 1;
+    s.panels = panelPlacements(displayModeCode() & kModeGroupMask);
+    if (theSteps.buildWorld) theSteps.buildWorld();
+    s.loading = 0;
+}
+
+bool advanceLoadingScreen() {
+    SessionState& s = state();
+    if (!s.loading) return false;
+    const int taken = s.loadingStep++;
+    if (!loadingRedraws(taken, s.loadingLimit)) return false;
+    if (theSteps.drawLoadingStep) {
+        const qvSysAppl* app = application();
+        const int width = app && app->baseView ? app->baseView->width() : kFrontEndWidth;
+        theSteps.drawLoadingStep(runnerWidth(taken, s.loadingLimit, width));
+    }
+    return true;
+}
+
+void leaveGame() {
+    GameOptions& o = gameOptions();
+    o.recordingMode = kRecordNone;
+    if (theSteps.clearRecordCheck) theSteps.clearRecordCheck(kRecordCheckControl);
+    if (theSteps.restoreFrontEndDisplay) theSteps.restoreFrontEndDisplay();
+}
+
+void startSessionWorld(AnmRegistry& registry) {
+    SessionState& s = state();
+    const GameOptions& o = gameOptions();
+    registry.setBudget(registryBudget(s.texture.textureState));
+    for (int tech = 0; tech < trashCount; ++tech)
+        if (const int kind = AOnumberTechFromTech(tech); kind > 0)
+            registry.addClass(kClassRoadsideBase + kind);
+    for (int cls : {kClassCopter, kClassPlayerTruck, kClassSemitrailer, kClassMine, kClassPin, kClassRadar,
+                    kClassPetrol})
+        registry.addClass(cls);
+    const bool replaying = o.recordingMode == kRecordReplay || o.recordingMode == kRecordDemoReplay;
+    installWorldObjectHooks(&registry, replaying);
+
+    s.startHour = readIniDouble("EFFECTS", "timestart", 10.0, kTruckIni);
+    s.weatherTempo = readIniDouble("EFFECTS", "wtemp", 0.1, kTruckIni);
+    int traffic = 0, weather = 0, timeOfDay = 0;
+    if (o.networkRole != kRoleSingle) {
+        if (const FrontEndHooks& h = frontEndHooks(); h.hostChoices) {
+            SessionSetup setup;
+            h.hostChoices(setup);
+            weather = setup.weather;
+            timeOfDay = setup.timeOfDay;
+        }
+    } else if (theSteps.singleGameSliders) {
+        theSteps.singleGameSliders(traffic, weather, timeOfDay);
+    }
+    s.weatherValue = std::clamp(weather, 0, 100) / 100.0;
+    s.weatherPhase = s.weatherValue * 0.25;
+    s.timeTempo = std::clamp(timeOfDay, 0, 100) / 100.0 * 0.5 + 0.02;
+    std::copy(std::begin(kStatDefaults), std::end(kStatDefaults), s.stat);
+    s.createdPlayerVehicles = 0;
+}
+
+SessionSteps frontEndSessionSteps() {
+    SessionSteps steps;
+    steps.playMovie = [](const char* name, int mode) { playMovie(name, mode); };
+    steps.showLargeModeNotice = [] {
+        MainMenuScreen* menu = mainMenu();
+        PopupScreen* popup = menu ? menu->popup(kPopupLargeMode) : nullptr;
+        if (!popup) return;
+        popup->askedGame = state().askedName;
+        showPopup(popup, 0);
+    };
+    steps.closeMainMenu = [] {
+        MainMenuScreen* menu = mainMenu();
+        if (!menu) return;
+        if (menu->currentPage) menu->currentPage->close();
+        menu->close();
+    };
+    return steps;
+}
+
+void installGameSession() {
+    const SessionSteps defaults = frontEndSessionSteps();
+    if (!theSteps.playMovie) theSteps.playMovie = defaults.playMovie;
+    if (!theSteps.showLargeModeNotice) theSteps.showLargeModeNotice = defaults.showLargeModeNotice;
+    if (!theSteps.closeMainMenu) theSteps.closeMainMenu = defaults.closeMainMenu;
+    FrontEndHooks& h = frontEndHooks();
+    h.startGame = startGame;
+    h.beginNewGame = beginNewGame;
+}

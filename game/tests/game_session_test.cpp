@@ -1,0 +1,282 @@
+// The session's start against recording fakes of its engine-facing steps:
+// the new-game movie, the recording mode of a network game, the loading
+// runner and the question before a game in the largest display mode.
+#include "game/game_session.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/anm_registry.h"
+#include "engine/ini.h"
+#include "game/checked_message.h"
+#include "game/confirm_popup.h"
+#include "game/game_options.h"
+#include "game/tests/screen_fixture.h"
+#include "game/truck_settings.h"
+#include "game/world_objects.h"
+#include "platform/profile.h"
+#include "testkit/message_table_writer.h"
+
+namespace {
+
+std::vector<std::string>* journal = nullptr;
+double clockMs = 0;
+
+void note(const std::string& line) {
+    journal->push_back(line);
+}
+
+SessionSteps recordingSteps() {
+    SessionSteps s;
+    s.videoMemory = [] { return VideoMemory{64 * kMegabyte, 32 * kMegabyte, true}; };
+    s.physicalMemory = [] { return uint64_t{64 * kMegabyte}; };
+    s.setDisplayMode = [](int w, int h, int depth) {
+        note("mode " + std::to_string(w) + "x" + std::to_string(h) + "/" + std::to_string(depth));
+    };
+    s.restoreFrontEndDisplay = [] { note("front-end display"); };
+    s.loadResourceSet = [](const char* folder, const char* name) {
+        note(std::string("set ") + folder + name);
+    };
+    s.closeMainMenu = [] { note("close menu"); };
+    s.showLoadingScreen = [] { note("loading " + std::to_string(session().loadingLimit)); };
+    s.drawLoadingStep = [](int width) { note("runner " + std::to_string(width)); };
+    s.playMovie = [](const char* name, int mode) {
+        note(std::string("movie ") + name + " " + std::to_string(mode));
+    };
+    s.showLargeModeNotice = [] { note("notice"); };
+    s.clearRecordCheck = [](int control) { note("uncheck " + std::to_string(control)); };
+    s.buildWorld = [] { note("world " + session().loadName + (session().loading ? " loading" : "")); };
+    return s;
+}
+
+class GameSessionTest : public screens::ScreenFixture {
+protected:
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        journal = &lines;
+        clockMs = 0;
+        setConfirmClock([] { return clockMs; });
+        resetSession();
+        resetMessageWarnings();
+        gameOptions() = GameOptions{};
+        installSessionSteps(recordingSteps());
+        installGameSession();
+        writeIni("[EFFECTS]\n");
+    }
+    void TearDown() override {
+        resetSession();
+        installSessionSteps(SessionSteps{});
+        setConfirmClock(nullptr);
+        gameOptions() = GameOptions{};
+        journal = nullptr;
+        ScreenFixture::TearDown();
+    }
+    bool saw(const std::string& line) const {
+        for (const auto& l : lines)
+            if (l == line) return true;
+        return false;
+    }
+    std::vector<std::string> lines;
+};
+
+TEST_F(GameSessionTest, OnlyANewSingleGameThatIsNotReplayedPlaysTheNewGameMovieFirst) {
+    struct Case {
+        const char* loadName;
+        int role, recording;
+        bool movie;
+    };
+    const Case cases[] = {
+        {nullptr, kRoleSingle, kRecordNone, true},        {"", kRoleSingle, kRecordRecording, true},
+        {"monday", kRoleSingle, kRecordNone, false},      {nullptr, kRoleHost, kRecordNone, false},
+        {nullptr, kRoleGuest, kRecordNone, false},        {nullptr, kRoleSingle, kRecordReplay, false},
+        {nullptr, kRoleSingle, kRecordDemoReplay, false},
+    };
+    for (const Case& c : cases) {
+        lines.clear();
+        gameOptions().networkRole = c.role;
+        gameOptions().recordingMode = c.recording;
+        startGame(c.loadName, 1);
+        EXPECT_EQ(saw("movie \\KorsendNewgame.avi 6"), c.movie) << (c.loadName ? c.loadName : "-") << c.role;
+        EXPECT_EQ(saw("world " + std::string(c.loadName ? c.loadName : "") + " loading"), !c.movie);
+        EXPECT_TRUE(saw("set COMMON\\IND"));
+        EXPECT_EQ(session().loading, 0);
+    }
+    // The movie's end builds the session.
+    lines.clear();
+    gameOptions() = GameOptions{};
+    frontEndHooks().beginNewGame(0);
+    EXPECT_EQ(lines, std::vector<std::string>{"world  loading"});
+}
+
+TEST_F(GameSessionTest, AStartRunsItsStepsInOrderAndSizesTheTextures) {
+    displayChoice().videoCode = 0x131;
+    startGame("monday", 1);
+    const std::vector<std::string> expected = {"mode 1024x768/1", "set COMMON\\IND", "close menu",
+                                               "loading 3550", "world monday loading"};
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(session().texture.acceleratorLevel, 3);
+    EXPECT_EQ(session().texture.textureState, 4);
+    EXPECT_EQ(session().panels.b, 800);
+}
+
+TEST_F(GameSessionTest, ANetworkGameIsNeverRecorded) {
+    gameOptions().recordingMode = kRecordRecording;
+    gameOptions().networkRole = kRoleHost;
+    beginNewGame(0);
+    EXPECT_EQ(gameOptions().recordingMode, kRecordNone);
+    EXPECT_TRUE(saw("uncheck 146"));
+    gameOptions().networkRole = kRoleSingle;
+    gameOptions().recordingMode = kRecordRecording;
+    lines.clear();
+    beginNewGame(0);
+    EXPECT_EQ(gameOptions().recordingMode, kRecordRecording);
+    EXPECT_FALSE(saw("uncheck 146"));
+}
+
+TEST_F(GameSessionTest, TheLoadingRunnerRedrawsEveryTenthStepWhileLoading) {
+    EXPECT_FALSE(advanceLoadingScreen());  // not loading
+    session().loading = 1;
+    session().loadingLimit = 4000;
+    int redraws = 0;
+    for (int step = 0; step <= 20; ++step) redraws += advanceLoadingScreen() ? 1 : 0;
+    EXPECT_EQ(redraws, 3);
+    EXPECT_TRUE(saw("runner 0") && saw("runner 2") && saw("runner 4"));
+    session().loadingStep = 4500;
+    lines.clear();
+    EXPECT_TRUE(advanceLoadingScreen());
+    EXPECT_EQ(lines, std::vector<std::string>{"runner 800"});
+}
+
+class LargeModeTest : public GameSessionTest {
+protected:
+    void SetUp() override {
+        GameSessionTest::SetUp();
+        displayChoice().videoCode = 0x141;
+    }
+    // The notice first; its "yes" starts again with the remembered name and
+    // asks the question after the common resources.
+    void askTheQuestion() {
+        startGame("monday", 1);
+        EXPECT_EQ(lines, std::vector<std::string>{"notice"});
+        lines.clear();
+        startGame(nullptr, 0);
+        ASSERT_NE(session().confirm, nullptr);
+        EXPECT_TRUE(session().confirm->isOpen());
+        EXPECT_TRUE(saw("set COMMON\\IND"));
+        EXPECT_FALSE(saw("world monday loading"));
+        lines.clear();
+    }
+};
+
+TEST_F(LargeModeTest, YesKeepsTheModeAndIsNotAskedAgain) {
+    askTheQuestion();
+    session().confirm->onScreenCommand(kConfirmYes);
+    EXPECT_EQ(lines, std::vector<std::string>{"world monday loading"});
+    platform::profileFlushCache();
+    EXPECT_EQ(readIniInt("EFFECTS", "slarge", 1, kTruckIni), 0);
+    lines.clear();
+    startGame(nullptr, 1);
+    EXPECT_FALSE(saw("notice"));
+    EXPECT_TRUE(saw("movie \\KorsendNewgame.avi 6"));
+}
+
+TEST_F(LargeModeTest, NoOrFifteenSecondsOfSilenceRestartInTheMiddleMode) {
+    for (bool silence : {false, true}) {
+        displayChoice().videoCode = 0x141 | 0x200;
+        lines.clear();
+        askTheQuestion();
+        ConfirmPopup* popup = session().confirm;
+        if (silence) {
+            clockMs = 3500;
+            popup->execute();
+            EXPECT_TRUE(lines.empty());
+            clockMs = 15001;
+            popup->execute();
+        } else {
+            popup->onScreenCommand(kConfirmNo);
+        }
+        EXPECT_EQ(displayChoice().videoCode, 0x331) << silence;  // other bits kept
+        const std::vector<std::string> expected = {
+            "uncheck 146",  "front-end display",           "mode 1024x768/1", "set COMMON\\IND", "close menu",
+            "loading 4000", "movie \\KorsendNewgame.avi 6"};
+        EXPECT_EQ(lines, expected) << silence;
+        clockMs = 0;
+    }
+}
+
+TEST_F(LargeModeTest, TheQuestionCountsDownTheSecondsLeft) {
+    const std::string path = dir.write("mess.txt", testkit::messageTable({{125, "%d s"}}));
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    loadMessages(f);
+    std::fclose(f);
+    askTheQuestion();
+    clockMs = 3500;
+    EXPECT_EQ(session().confirm->secondsLeft(), 11);
+    EXPECT_EQ(session().confirm->line(2), "11 s");
+    loadMessages();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameSessionTest, EachStartOfTheWorldSetsTheRegistryAndTheStartValues) {
+    writeIni("[EFFECTS]\ntimestart=7.5\n");
+    session().texture.textureState = 2;
+    session().stat[3] = 5;
+    session().createdPlayerVehicles = 2;
+    installSessionSteps([] {
+        SessionSteps s = recordingSteps();
+        s.singleGameSliders = [](int& traffic, int& weather, int& time) {
+            traffic = 10;
+            weather = 40;
+            time = 60;
+        };
+        return s;
+    }());
+    AnmRegistry registry;
+    for (int start = 0; start < 2; ++start) {  // a restart does the same
+        startSessionWorld(registry);
+        EXPECT_EQ(registry.budget(), 1536000u);
+        for (int cls : {1, 2, 3, 4, 100, 101, 300}) EXPECT_TRUE(registry.hasClass(cls)) << cls;
+        EXPECT_EQ(registry.loadCallback(), &anmObjectLoadHook);
+    }
+    const SessionState& s = session();
+    EXPECT_DOUBLE_EQ(s.startHour, 7.5);
+    EXPECT_DOUBLE_EQ(s.weatherTempo, 0.1);
+    EXPECT_DOUBLE_EQ(s.weatherValue, 0.4);
+    EXPECT_DOUBLE_EQ(s.weatherPhase, 0.1);
+    EXPECT_DOUBLE_EQ(s.timeTempo, 0.32);
+    EXPECT_EQ(s.stat[3], -1);
+    EXPECT_EQ(s.createdPlayerVehicles, 0);
+    uninstallWorldObjectHooks();
+    EXPECT_EQ(registry.loadCallback(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameSessionTest, TheFrontEndServesTheStepsNobodyInstalled) {
+    SessionSteps steps = recordingSteps();
+    steps.playMovie = nullptr;
+    steps.showLargeModeNotice = nullptr;
+    steps.closeMainMenu = nullptr;
+    installSessionSteps(steps);
+    installGameSession();
+    EXPECT_NE(sessionSteps().playMovie, nullptr);
+    EXPECT_NE(sessionSteps().showLargeModeNotice, nullptr);
+    EXPECT_NE(sessionSteps().closeMainMenu, nullptr);
+    EXPECT_EQ(sessionSteps().loadResourceSet, recordingSteps().loadResourceSet);  // installed ones stay
+    // Without a main menu the notice and the closing do nothing; the name
+    // asked about is kept for the answer.
+    displayChoice().videoCode = 0x141;
+    frontEndHooks().startGame("tuesday", 1);
+    EXPECT_EQ(session().askedName, "tuesday");
+    EXPECT_TRUE(lines.empty());
+}
+
+}  // namespace
