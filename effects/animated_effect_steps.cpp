@@ -2,6 +2,7 @@
 #include "effects/animated_effect_steps.h"
 
 #include "effects/effect_pools.h"
+#include "effects/lamp_effect_steps.h"
 #include "effects/pedestrians.h"
 #include "effects/rain_drops.h"
 #include "effects/sort_node.h"
@@ -15,4 +16,5 @@ void installAnimatedEffectSteps() {
     installSparkSteps();
     installDropSteps();
     installVegetationStep();
+    installLampEffectSteps();
 }

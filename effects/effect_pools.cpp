@@ -18,6 +18,8 @@ EffectPool<CarPartPiece>* carPartPool = nullptr;
 EffectPool<WindLeaf>* leafPool = nullptr;
 EffectPool<GroundDust>* groundDustPool = nullptr;
 EffectPool<BlastPiece>* blastPool = nullptr;
+EffectPool<LampMote>* lampMotePool = nullptr;
+EffectPool<LampFlare>* lampFlarePool = nullptr;
 
 namespace {
 
@@ -35,6 +37,8 @@ void forgetPools() {
     leafPool = nullptr;
     groundDustPool = nullptr;
     blastPool = nullptr;
+    lampMotePool = nullptr;
+    lampFlarePool = nullptr;
 }
 
 // The room's UnManager; when it goes, so do its pools and the globals that
@@ -95,12 +99,15 @@ void createEffectPools(NetSystemBase* room) {
     auto leaf = makePool(leafPool);
     auto groundDust = makePool(groundDustPool);
     auto blast = makePool(blastPool);
+    auto mote = makePool(lampMotePool);
+    auto flare = makePool(lampFlarePool);
     for (Pool* p :
          {static_cast<Pool*>(vapourPool), static_cast<Pool*>(smokePool), static_cast<Pool*>(smokeTrailPool),
           static_cast<Pool*>(flamePool), static_cast<Pool*>(smokeCloudPool),
           static_cast<Pool*>(wheelVapourPuffPool), static_cast<Pool*>(wheelVapourCloudPool),
           static_cast<Pool*>(steamPool), static_cast<Pool*>(dustPool), static_cast<Pool*>(carPartPool),
-          static_cast<Pool*>(leafPool), static_cast<Pool*>(groundDustPool), static_cast<Pool*>(blastPool)})
+          static_cast<Pool*>(leafPool), static_cast<Pool*>(groundDustPool), static_cast<Pool*>(blastPool),
+          static_cast<Pool*>(lampMotePool), static_cast<Pool*>(lampFlarePool)})
         p->createObjects();
 
     manager->addPool(std::move(blast));
@@ -116,6 +123,8 @@ void createEffectPools(NetSystemBase* room) {
     manager->addPool(std::move(carPart));
     manager->addPool(std::move(leaf));
     manager->addPool(std::move(groundDust));
+    manager->addPool(std::move(mote));
+    manager->addPool(std::move(flare));
     current = manager;
 }
 

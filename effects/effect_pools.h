@@ -9,6 +9,7 @@
 #pragma once
 
 #include "effects/debris_effects.h"
+#include "effects/lamp_motes.h"
 #include "effects/pool.h"
 #include "effects/smoke_effects.h"
 
@@ -29,6 +30,8 @@ extern EffectPool<CarPartPiece>* carPartPool;
 extern EffectPool<WindLeaf>* leafPool;
 extern EffectPool<GroundDust>* groundDustPool;
 extern EffectPool<BlastPiece>* blastPool;
+extern EffectPool<LampMote>* lampMotePool;
+extern EffectPool<LampFlare>* lampFlarePool;
 
 // The UnManager of the current room's effects, or null.
 UnManager* effectUnManager();

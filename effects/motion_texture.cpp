@@ -44,6 +44,11 @@ void EffectSprite::setSize(float width, float height) {
     }
 }
 
+void EffectSprite::setCorner(int corner, float x, float y) {
+    corners_[2 * corner] = x;
+    corners_[2 * corner + 1] = y;
+}
+
 void EffectSprite::setCoordinates(int corner, float u, float v) {
     uvs_[2 * corner] = u;
     uvs_[2 * corner + 1] = v;

@@ -37,6 +37,7 @@ public:
     // Corners x = (−w/2, w/2, w/2, −w/2), y = (−h/2, −h/2, h/2, h/2).
     void setSize(float width, float height);
     void setCoordinates(int corner, float u, float v);
+    void setCorner(int corner, float x, float y);
     float cornerX(int corner) const { return corners_[2 * corner]; }
     float cornerY(int corner) const { return corners_[2 * corner + 1]; }
     float u(int corner) const { return uvs_[2 * corner]; }

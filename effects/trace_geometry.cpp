@@ -17,9 +17,7 @@ int knownKind(int kind) {
 }
 
 float heightOnPlane(float x, float y, const qvPlane& local, const qvMatrix& placement) {
-    const qvPlane p = transformPlane(local, placement);
-    if (!(std::fabs(p.n.z) >= kEpsilon)) return kNoHeight;  // also for a degenerate plane
-    return -(p.n.x * x + p.n.y * y + p.d) / p.n.z;
+    return planeHeight(transformPlane(local, placement), x, y);
 }
 
 float terrainHeightOf(float x, float y, const ContactInfo& info) {
@@ -32,6 +30,11 @@ float heightOf(float x, float y, const ContactInfo& info) {
 }
 
 }  // namespace
+
+float planeHeight(const qvPlane& p, float x, float y) {
+    if (!(std::fabs(p.n.z) >= kEpsilon)) return kNoHeight;  // also for a degenerate plane
+    return -(p.n.x * x + p.n.y * y + p.d) / p.n.z;
+}
 
 TraceVertex makeVertex(const qvVector& position, const qvVector& normal, float u, float v) {
     return {position.x, position.y, position.z, normal.x, normal.y, normal.z, u, v};

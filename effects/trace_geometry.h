@@ -11,6 +11,7 @@
 class Terrain;
 struct CollisionShape;
 struct NodeQuery;
+struct qvPlane;
 
 // The vertex of the lit format: position, normal, one texture pair.
 struct TraceVertex {
@@ -58,6 +59,10 @@ ContactInfo contactInfoFrom(const NodeQuery* query);
 // edge a→b, b→c, c→a: inside a triangle that runs counter-clockwise seen
 // from above.
 bool pointInTriangle(float x, float y, const qvVector& a, const qvVector& b, const qvVector& c);
+
+// The height of a world plane over (x, y): −(a·x + b·y + d)/c, kNoHeight
+// when c is (nearly) 0.
+float planeHeight(const qvPlane& plane, float x, float y);
 
 // The height of the contact's surface under (x, y): on its plane, or on its
 // polygon when (x, y) lies in it; kNoHeight otherwise (also for a polygon

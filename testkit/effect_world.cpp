@@ -41,15 +41,16 @@ std::vector<std::string> EffectWorld::commonMaterialNames(const EffectWorldOptio
     numbered(names, "dust", 0, o.dust, "%s%2.2d");
     numbered(names, "burn", 1, o.fire, "%s%2.2d");
     numbered(names, "leave", 1, o.leaves, "%s%2.2d");
-    for (const char* n :
-         {"trace0", "trace1", "shadow0", "shadow1", "shadtree0", "shadtree1", "rain", "snow", "drop", "zero", "glow"})
+    for (const char* n : {"trace0", "trace1", "shadow0", "shadow1", "shadtree0", "shadtree1", "rain", "snow",
+                          "drop", "zero", "glow"})
         names.emplace_back(n);
     return without(names, o.without);
 }
 
 std::vector<std::string> EffectWorld::trucksMaterialNames(const EffectWorldOptions& o) {
-    std::vector<std::string> names = {"mat_l_noiseHEAD", "mat_lg_head",     "mat_lg_rvrs",  "mat_lg_stop",
-                                      "mat_l_noiseSTOP", "mat_l_noiseRVRS", "effect_Shadow"};
+    std::vector<std::string> names = {"mat_l_noiseHEAD", "mat_lg_head",     "mat_lg_rvrs",   "mat_lg_stop",
+                                      "mat_l_noiseSTOP", "mat_l_noiseRVRS", "effect_Shadow", "effect_Refl3",
+                                      "effect_Refl32",   "effect_ReflNoise"};
     return without(names, o.without);
 }
 

@@ -1,7 +1,7 @@
 // EffectWorld: the small world the effects look into, built in code: the
 // modules "common" (the numbered effect families, the trace, shadow and
-// weather materials) and "trucks" (the headlight and vehicle shadow
-// materials), the room's foreground node "Foreground_object" with the rain
+// weather materials) and "trucks" (the headlight, vehicle shadow and lamp
+// reflection materials), the room's foreground node "Foreground_object" with the rain
 // switch "rain_key" under it, and the palette of the room's drawing
 // surface. "GeometryKey" and other named objects (the damage sounds) are
 // defined in the name table on request, for the world's lifetime. Every effects test and the sample world

@@ -10,7 +10,9 @@
 #include <memory>
 
 #include "effects/effect_pools.h"
+#include "effects/lamp_reflections.h"
 #include "effects/pedestrians.h"
+#include "effects/projected_shadows.h"
 #include "effects/room_effects.h"
 #include "effects/sort_node.h"
 #include "engine/name_table.h"
@@ -43,6 +45,11 @@ TEST_F(AnimatedEffectStepsTest, TheRoomMakesItsSortNodeCollectorPedestriansPools
     EXPECT_NE(effectUnManager(), nullptr);
     EXPECT_TRUE(hasTask("UnManager"));
     EXPECT_TRUE(hasTask("DustColor"));
+    ASSERT_NE(currentShadow(), nullptr);
+    ASSERT_NE(currentReflection(), nullptr);
+    EXPECT_EQ(currentShadow()->parent, world.foreground.get());
+    EXPECT_EQ(currentReflection()->parent, world.foreground.get());
+    EXPECT_TRUE(hasTask("VehGlowManager"));
     EXPECT_EQ(NameTable::find(kStaticGlowName), reinterpret_cast<void*>(&staticGlowGenerator));
     EXPECT_EQ(NameTable::find(kWeldingSparklesName), reinterpret_cast<void*>(&weldingSparklesGenerator));
     EXPECT_EQ(NameTable::find(kPeopleName), reinterpret_cast<void*>(&peopleGenerator));
@@ -54,6 +61,8 @@ TEST_F(AnimatedEffectStepsTest, TheRoomMakesItsSortNodeCollectorPedestriansPools
     releaseModuleEffects();
     EXPECT_EQ(peopleNode(), nullptr);
     EXPECT_EQ(fx.afterThis, nullptr);
+    EXPECT_EQ(currentShadow(), nullptr);
+    EXPECT_EQ(currentReflection(), nullptr);
 }
 
 TEST_F(AnimatedEffectStepsTest, WithoutAForegroundThereIsNoCollectorAndTheReleaseIsClean) {

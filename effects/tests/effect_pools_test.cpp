@@ -31,7 +31,7 @@ TEST(EffectPoolsTest, FiveHundredOfEachThenNothing) {
     // first.
     UnManager* manager = effectUnManager();
     ASSERT_NE(manager, nullptr);
-    EXPECT_EQ(manager->poolCount(), 13);
+    EXPECT_EQ(manager->poolCount(), 15);
     EXPECT_EQ(manager->pool(0), blastPool);
     EXPECT_EQ(manager->pool(1), vapourPool);
     EXPECT_EQ(manager->pool(12), groundDustPool);
