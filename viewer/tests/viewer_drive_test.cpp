@@ -14,6 +14,7 @@
 
 #include "physics/car_v.h"
 #include "physics/fatal_report.h"
+#include "testkit/fixture_road.h"
 #include "viewer/chase_camera.h"
 #include "viewer/input_config.h"
 #include "viewer/jump_to_event.h"
@@ -265,6 +266,37 @@ TEST_F(ViewerDriveTest, AFatalErrorDumpsFiftySnapshotsPerVehicleThenTheMovingBod
     EXPECT_EQ(count(text, "\n050 frame="), 0);
     EXPECT_EQ(count(text, "\n   in.main="), 50);
     EXPECT_LT(text.find("\n049 frame="), text.find("\n\nMItem="));
+}
+
+TEST_F(ViewerDriveTest, WhenAllTenCandidatesAreBlockedTheCameraStaysOnTheFreeSide) {
+    _Vehicle* v =
+        onModel(types.lorry, multiplyMatrix(rotationZ(1.5707963f), translationMatrix(105.5f, 0, 1.2f)));
+    viewer->attach_vehicle(v);
+    chaseCamera.distance = 30;
+    chaseCamera.frameTime = kFrame;
+    qvMatrix out;
+    chaseCamera.update(out, 0.85);
+    const qvVector lookAt = vehicleCameraPoint(v, v->getM());
+    EXPECT_LT(out.row[3].x, testkit::FixtureRoad::wallX);
+    CameraQuery q;
+    q.start = lookAt;
+    q.end = out.row[3];
+    EXPECT_EQ(cameraSegmentQuery(scene.room, q, v, nullptr) & kCameraQueryHit, 0);
+}
+
+TEST_F(ViewerDriveTest, ANoPlayerVehicleGoesToTheNearestReturnPoint) {
+    _Vehicle* v = onModel(types.lorry, translationMatrix(-30, 10, 1.2f));
+    viewer->attach_vehicle(v);
+    const TagRecord node = testkit::returnPointNode(
+        4, {{{-60, 100, 0}, {0, 1, 0}}, {{-40, 20, 0}, {1, 0, 0}}}, testkit::ViewerRoad::kRoom);
+    const qvVector at = v->getM().row[3];
+    takeReturnPoints(&node, &at, &returnPoints);
+    EXPECT_STREQ(returnPoints.roomName, testkit::ViewerRoad::kRoom);
+    const int result = viewer->jump_to_event(1);
+    EXPECT_TRUE(result == 5 || result == 15) << result;
+    const qvMatrix& M = v->getM();
+    EXPECT_LT(std::hypot(M.row[3].x + 40, M.row[3].y - 20), 1.0f);
+    EXPECT_GT(M.row[1].x, 0.99f);  // heading along the point's direction
 }
 
 TEST_F(ViewerDriveTest, WithoutAVehicleTheJumpPlacesOnlyTheCamera) {
