@@ -127,7 +127,7 @@ void _Viewer::run() {
     qvVector v = vehicle->V;
     qvNode* camRoom = nullptr;
     const qvMatrix& M = vehicle->getM();
-    qvMatrix N = M;
+    qvMatrix N = vehicle->getNodeMatrix();
     if (outside_mode != 0) {
         const qvVector before = cam_M.row[3];
         chaseCamera.vehicle = vehicle;

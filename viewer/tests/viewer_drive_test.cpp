@@ -12,19 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "ai/world/ai_player.h"
-#include "ai/world/player_list.h"
-#include "ai/world/vehicle_records.h"
-#include "engine/name_table.h"
 #include "physics/car_v.h"
 #include "physics/fatal_report.h"
-#include "testkit/viewer_road.h"
-#include "vehicles/tests/vehicle_world.h"
-#include "vehicles/vehicle_frame.h"
+#include "testkit/fixture_road.h"
 #include "viewer/chase_camera.h"
 #include "viewer/input_config.h"
 #include "viewer/jump_to_event.h"
-#include "viewer/tests/recording_viewer_link.h"
+#include "viewer/tests/viewer_world_fixture.h"
 #include "viewer/viewer.h"
 #include "viewer/viewer_camera.h"
 #include "viewer/viewer_dumps.h"
@@ -32,65 +26,10 @@
 
 namespace {
 
-constexpr double kFrame = 0.02;
-constexpr ControlCode kUp = 0x26, kDown = 0x28;
-
-class ViewerDriveTest : public vehicletest::VehicleWorld {
-protected:
-    void SetUp() override {
-        VehicleWorld::SetUp();
-        NameTable::define(testkit::ViewerRoad::kRoom, static_cast<qvNode*>(scene.room));
-        road = std::make_unique<testkit::ViewerRoad>();
-        resetInputConfigs();
-        inputState = InputState();
-        selectInputDevice(0);
-        link.world = &scene.world;
-        scene.world.totalTime = 100;
-        viewer = new _Viewer();
-        theViewer = viewer;
-        tasks.add(viewer);
-        viewer->options |= kViewerRoomOptions;
-        viewer->loadDashboard();
-    }
-    void TearDown() override {
-        tasks.releaseAll();
-        theViewer = nullptr;
-        road.reset();
-        VehicleWorld::TearDown();
-        resetInputConfigs();
-        inputState = InputState();
-    }
-    // A truck of a player on the road's right lane, heading along it.
-    _Vehicle* truck(float y = 0) {
-        _Vehicle* v = onModel(types.lorry, translationMatrix(testkit::ViewerRoad::kRoadX + 2, y, 1.2f));
-        AI_Player& driver = addPlayer("driver");
-        driver.truck = std::make_unique<VehicleInstance>();
-        driver.truck->model = VehicleId(0);
-        v->player = driver.selfId;
-        return v;
-    }
-    // One frame as the game runs it: the controls, the vehicle's task, the
-    // viewer's task, then the released keys go up.
-    void frames(_Vehicle* v, double seconds) {
-        const int n = static_cast<int>(seconds / kFrame + 0.5);
-        for (int f = 0; f < n; ++f) {
-            scene.world.frameStep = kFrame;
-            scene.world.totalTime += kFrame;
-            viewer->applyDrivingControls();
-            runVehicleFrame(*v);
-            tasks.tick();
-            clearReleasedControls(inputState);
-        }
-    }
-    void key(ControlCode code, bool down) {
-        viewer->onInput({static_cast<uint16_t>(down ? 0x100 : 0x101), 0, 0, static_cast<uint16_t>(code)});
-    }
-
-    viewertest::RecordingViewerLink link;
-    std::unique_ptr<testkit::ViewerRoad> road;
-    TaskManager tasks;
-    _Viewer* viewer = nullptr;
-};
+using viewertest::kDown;
+using viewertest::kFrame;
+using viewertest::kUp;
+using ViewerDriveTest = viewertest::ViewerWorldTest;
 
 std::string warnLog() {
     std::ifstream in("warn.log", std::ios::binary);
@@ -327,6 +266,37 @@ TEST_F(ViewerDriveTest, AFatalErrorDumpsFiftySnapshotsPerVehicleThenTheMovingBod
     EXPECT_EQ(count(text, "\n050 frame="), 0);
     EXPECT_EQ(count(text, "\n   in.main="), 50);
     EXPECT_LT(text.find("\n049 frame="), text.find("\n\nMItem="));
+}
+
+TEST_F(ViewerDriveTest, WhenAllTenCandidatesAreBlockedTheCameraStaysOnTheFreeSide) {
+    _Vehicle* v =
+        onModel(types.lorry, multiplyMatrix(rotationZ(1.5707963f), translationMatrix(105.5f, 0, 1.2f)));
+    viewer->attach_vehicle(v);
+    chaseCamera.distance = 30;
+    chaseCamera.frameTime = kFrame;
+    qvMatrix out;
+    chaseCamera.update(out, 0.85);
+    const qvVector lookAt = vehicleCameraPoint(v, v->getM());
+    EXPECT_LT(out.row[3].x, testkit::FixtureRoad::wallX);
+    CameraQuery q;
+    q.start = lookAt;
+    q.end = out.row[3];
+    EXPECT_EQ(cameraSegmentQuery(scene.room, q, v, nullptr) & kCameraQueryHit, 0);
+}
+
+TEST_F(ViewerDriveTest, ANoPlayerVehicleGoesToTheNearestReturnPoint) {
+    _Vehicle* v = onModel(types.lorry, translationMatrix(-30, 10, 1.2f));
+    viewer->attach_vehicle(v);
+    const TagRecord node = testkit::returnPointNode(
+        4, {{{-60, 100, 0}, {0, 1, 0}}, {{-40, 20, 0}, {1, 0, 0}}}, testkit::ViewerRoad::kRoom);
+    const qvVector at = v->getM().row[3];
+    takeReturnPoints(&node, &at, &returnPoints);
+    EXPECT_STREQ(returnPoints.roomName, testkit::ViewerRoad::kRoom);
+    const int result = viewer->jump_to_event(1);
+    EXPECT_TRUE(result == 5 || result == 15) << result;
+    const qvMatrix& M = v->getM();
+    EXPECT_LT(std::hypot(M.row[3].x + 40, M.row[3].y - 20), 1.0f);
+    EXPECT_GT(M.row[1].x, 0.99f);  // heading along the point's direction
 }
 
 TEST_F(ViewerDriveTest, WithoutAVehicleTheJumpPlacesOnlyTheCamera) {
