@@ -110,6 +110,33 @@ TEST_F(ParticleSystemTest, DirectionsTurnWithinTheirFanAndFlatOnesStillRise) {
     }
 }
 
+TEST_F(ParticleSystemTest, SidewaysBurstsSpreadTheirStartsAlongTheSide) {
+    // Nearly straight up along +y: the side is −x, and each emitter starts
+    // at most 0.09 s (about 0.1 here) along its own path.
+    const double s = 10;
+    for (bool sideways : {false, true}) {
+        SCOPED_TRACE(sideways);
+        float low = 1e9f, high = -1e9f;
+        for (int k = 0; k < 10; ++k) {
+            ParticleBurst burst(10, qvVector(), qvVector(0, 1, 10), s, nullptr, 0, sideways);
+            for (const auto& e : burst.emitters()) {
+                low = std::min(low, e->centre.x);
+                high = std::max(high, e->centre.x);
+            }
+        }
+        if (sideways) {
+            // −(k − 5)·0.12·s for k in 0 … 9: from −4.8 to 6.
+            EXPECT_GE(low, -4.8f - 0.15f);
+            EXPECT_LE(high, 6.0f + 0.15f);
+            EXPECT_LT(low, -3.0f);
+            EXPECT_GT(high, 4.5f);
+        } else {
+            EXPECT_GE(low, -0.15f);
+            EXPECT_LE(high, 0.15f);
+        }
+    }
+}
+
 TEST_F(ParticleSystemTest, TintsMultiplyWithTheBrightnessOfEachStep) {
     setParticleBrightness(0.5);
     const uint32_t table[1] = {0x80646464};
