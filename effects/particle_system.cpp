@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "effects/effects_link.h"
-#include "effects/room_effects.h"
 #include "platform/crt.h"
 #include "render/render_context.h"
 #include "render/world_module.h"
@@ -30,11 +29,6 @@ constexpr int kForwardDivisor = 400;
 constexpr float kLowestRise = 0.1f;
 constexpr float kSidewaysSpread = 0.1f * 1.2f;
 constexpr double kHeadStart = 0.01;
-constexpr int kZeroEmitters = 10;
-constexpr double kZeroStrength = 0.14285714285714285;
-constexpr uint32_t kZeroGrey = 0xFF1E1E1E;
-constexpr uint32_t kZeroLight = 0xFF646464;
-constexpr uint32_t kZeroOlive = 0xFF323C1E;
 
 int nextRand() {
     return platform::crtRand();
@@ -232,14 +226,14 @@ void particlesystemtask::run() {
     releaseLater(1);
 }
 
-particlesystemtask* spawnZeroParticles(const qvVector& point, const qvVector& direction, float size,
-                                       bool greenish) {
-    NetSystemBase* room = roomEffects().room;
+particlesystemtask* startParticleBurst(NetSystemBase* room, const char* material, int emitters,
+                                       const qvVector& point, const qvVector& direction, double strength,
+                                       const uint32_t* colours, int colourCount, bool sideways) {
+    // A task outside a room would never run nor be freed.
     if (!room) return nullptr;
-    const uint32_t colours[2] = {kZeroGrey, greenish ? kZeroOlive : kZeroLight};
-    auto* task = new particlesystemtask(room, "zero");
-    task->group = std::make_unique<ParticleBurst>(kZeroEmitters, point, direction, size * kZeroStrength,
-                                                  colours, 2, false);
+    auto* task = new particlesystemtask(room, material);
+    task->group =
+        std::make_unique<ParticleBurst>(emitters, point, direction, strength, colours, colourCount, sideways);
     task->activateDirect(1);
     return task;
 }

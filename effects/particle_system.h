@@ -200,9 +200,11 @@ private:
     MaterialRecord* material_ = nullptr;
 };
 
-// The game's wheel grit: a burst of 10 emitters with the material "zero"
-// in the current effect room at `point` along `direction`, strength
-// size ÷ 7, grey on grey (`greenish`: grey and olive), not sideways; first
-// run a frame later. The task made, or null without an effect room.
-particlesystemtask* spawnZeroParticles(const qvVector& point, const qvVector& direction, float size,
-                                       bool greenish);
+// A burst task with `material` in `room`: a `ParticleBurst` of `emitters`
+// emitters from `point` along `direction` with `strength`, tinted by the
+// colour table, first run a frame later. The game's wheel grit is one
+// ("zero", 10 emitters, a seventh of the size, two greys). The task made,
+// or null without a room.
+particlesystemtask* startParticleBurst(NetSystemBase* room, const char* material, int emitters,
+                                       const qvVector& point, const qvVector& direction, double strength,
+                                       const uint32_t* colours, int colourCount, bool sideways);

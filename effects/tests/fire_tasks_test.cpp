@@ -6,6 +6,9 @@
 
 #include <cmath>
 
+#include "effects/effect_materials.h"
+#include "effects/effect_pools.h"
+#include "effects/room_effects.h"
 #include "fire_fixture.h"
 
 namespace {
@@ -163,6 +166,20 @@ TEST_F(FireTest, TheJitterEasesBetweenTargetsEveryQuarterSecond) {
     frames(2);
     EXPECT_TRUE(sameVector(fire->previousJitter, target));
     EXPECT_LT(fire->jitterPhase, 0.02f);
+}
+
+TEST_F(FireTest, ALongFireThrowsFlamesAndAnyOtherSmoke) {
+    loadEffectMaterials(world.common.get(), world.trucks.get());
+    roomEffects().room = room.get();
+    createEffectPools(room.get());
+    mnFire* smoke = startFire(room.get(), qvVector(), qvVector(0, 0, 1), 10);
+    frames(30);
+    EXPECT_EQ(flamePool->usedCount(), 0);
+    EXPECT_GT(vapourPool->usedCount() + smokePool->usedCount(), 0);
+    smoke->longFire = 1;
+    frames(30);
+    EXPECT_GT(flamePool->usedCount(), 0);
+    roomEffects().room = nullptr;
 }
 
 TEST(FireDirections, RandomHorizontalDirectionsAreUnitAndFlat) {

@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "effect_world_link.h"
-#include "effects/room_effects.h"
 #include "platform/crt.h"
 #include "render/world_module.h"
 #include "testkit/effect_world.h"
@@ -29,7 +28,6 @@ protected:
     }
     ~ParticleSystemTest() override {
         setParticleBrightness(1.0);
-        roomEffects().room = nullptr;
         room.reset();
     }
     void frames(int n) {
@@ -107,6 +105,33 @@ TEST_F(ParticleSystemTest, DirectionsTurnWithinTheirFanAndFlatOnesStillRise) {
         }
         EXPECT_LT(seenLow, c.low / 2);
         EXPECT_GT(seenHigh, c.high / 2);
+    }
+}
+
+TEST_F(ParticleSystemTest, SidewaysBurstsSpreadTheirStartsAlongTheSide) {
+    // Nearly straight up along +y: the side is −x, and each emitter starts
+    // at most 0.09 s (about 0.1 here) along its own path.
+    const double s = 10;
+    for (bool sideways : {false, true}) {
+        SCOPED_TRACE(sideways);
+        float low = 1e9f, high = -1e9f;
+        for (int k = 0; k < 10; ++k) {
+            ParticleBurst burst(10, qvVector(), qvVector(0, 1, 10), s, nullptr, 0, sideways);
+            for (const auto& e : burst.emitters()) {
+                low = std::min(low, e->centre.x);
+                high = std::max(high, e->centre.x);
+            }
+        }
+        if (sideways) {
+            // −(k − 5)·0.12·s for k in 0 … 9: from −4.8 to 6.
+            EXPECT_GE(low, -4.8f - 0.15f);
+            EXPECT_LE(high, 6.0f + 0.15f);
+            EXPECT_LT(low, -3.0f);
+            EXPECT_GT(high, 4.5f);
+        } else {
+            EXPECT_GE(low, -0.15f);
+            EXPECT_LE(high, 0.15f);
+        }
     }
 }
 
@@ -213,16 +238,18 @@ TEST_F(ParticleSystemTest, AGivenParentTakesTheNode) {
     EXPECT_EQ(parent.childList(0), nullptr);
 }
 
-TEST_F(ParticleSystemTest, WheelGritIsTenGreyEmittersInTheEffectRoomUntilTheLastDies) {
-    EXPECT_EQ(spawnZeroParticles(qvVector(), qvVector(0, 1, 1), 7, false), nullptr);
-    roomEffects().room = room.get();
+TEST_F(ParticleSystemTest, WheelGritIsTenGreyEmittersUntilTheLastDies) {
+    EXPECT_EQ(startParticleBurst(nullptr, "zero", 10, qvVector(), qvVector(0, 1, 1), 1, nullptr, 0, false),
+              nullptr);
     struct Case {
-        bool greenish;
         uint32_t second;
     };
-    for (const Case& c : {Case{false, 0xFF646464u}, Case{true, 0xFF323C1Eu}}) {
-        SCOPED_TRACE(c.greenish);
-        particlesystemtask* task = spawnZeroParticles(qvVector(5, 5, 0), qvVector(0, 1, 1), 7, c.greenish);
+    for (const Case& c : {Case{0xFF646464u}, Case{0xFF323C1Eu}}) {
+        SCOPED_TRACE(c.second);
+        const uint32_t colours[2] = {0xFF1E1E1Eu, c.second};
+        // Size 7: strength 7 ÷ 7 = 1.
+        particlesystemtask* task = startParticleBurst(room.get(), "zero", 10, qvVector(5, 5, 0),
+                                                      qvVector(0, 1, 1), 1.0, colours, 2, false);
         ASSERT_NE(task, nullptr);
         EXPECT_EQ(task->material(), findEffectMaterial("zero", world.common.get()));
         ASSERT_EQ(task->group->emitters().size(), 10u);
@@ -232,7 +259,6 @@ TEST_F(ParticleSystemTest, WheelGritIsTenGreyEmittersInTheEffectRoomUntilTheLast
             ASSERT_EQ(b->keptCount(), 2);
             EXPECT_EQ(b->keptColours()[0], 0xFF1E1E1Eu);
             EXPECT_EQ(b->keptColours()[1], c.second);
-            // Strength 7 ÷ 7 = 1.
             EXPECT_GE(e->life, 2 * std::sqrt(0.2) - 1e-9);
             EXPECT_LE(e->life, 2 * std::sqrt(0.236) + 1e-9);
             longest = std::max(longest, e->life);
