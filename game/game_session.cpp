@@ -15,6 +15,7 @@
 #include "game/front_end_hooks.h"
 #include "game/game_options.h"
 #include "game/game_screen.h"
+#include "game/loading_screen.h"
 #include "game/main_menu_screen.h"
 #include "game/popup_screen.h"
 #include "game/session_setup.h"
@@ -29,6 +30,8 @@
 namespace {
 
 SessionSteps theSteps;
+
+LoadingPictures theLoadingPictures;
 
 // The main menu's cluster, off while a session runs.
 constexpr const char* kFrontEndCluster = "2Dmenu_cl";
@@ -254,6 +257,15 @@ SessionSteps frontEndSessionSteps() {
         popup->askedGame = state().askedName;
         showPopup(popup, 0);
     };
+    steps.showLoadingScreen = [] { theLoadingPictures = findLoadingPictures(displayPixelMode()); };
+    steps.drawLoadingStep = [](int width) {
+        const qvSysAppl* app = application();
+        ViewSurface* screen = app && app->baseView ? app->baseView->surface() : nullptr;
+        if (!screen) return;
+        screen->restoreLost();
+        drawLoadingScreen(*screen, theLoadingPictures, width);
+        screen->present();
+    };
     steps.switchMenuCluster = [](bool on) {
         auto* cluster = static_cast<Cluster*>(findObject(kFrontEndCluster));
         if (!cluster) return;
@@ -277,6 +289,8 @@ void installGameSession() {
     if (!theSteps.showLargeModeNotice) theSteps.showLargeModeNotice = defaults.showLargeModeNotice;
     if (!theSteps.closeMainMenu) theSteps.closeMainMenu = defaults.closeMainMenu;
     if (!theSteps.switchMenuCluster) theSteps.switchMenuCluster = defaults.switchMenuCluster;
+    if (!theSteps.showLoadingScreen) theSteps.showLoadingScreen = defaults.showLoadingScreen;
+    if (!theSteps.drawLoadingStep) theSteps.drawLoadingStep = defaults.drawLoadingStep;
     FrontEndHooks& h = frontEndHooks();
     h.startGame = startGame;
     h.beginNewGame = beginNewGame;

@@ -15,7 +15,7 @@
 #include "net/net_system.h"
 #include "platform/profile.h"
 #include "vehicles/vehicle.h"
-#include "vehicles/vehicle_game_link.h"
+#include "viewer/viewer.h"
 
 namespace {
 
@@ -36,8 +36,18 @@ bool sendsStates() {
 }  // namespace
 
 PlayerId currentPlayerId() {
-    _Vehicle* vehicle = vehicleGameLink().followedVehicle();
+    _Vehicle* vehicle = theViewer ? theViewer->liveVehicle() : nullptr;
     return vehicle ? vehicle->player : noPlayer();
+}
+
+bool viewerWiperState(WiperViewer& out) {
+    _Vehicle* vehicle = theViewer ? theViewer->liveVehicle() : nullptr;
+    if (!vehicle) return false;
+    out.outsideCamera = theViewer->outside_mode != 0;
+    out.lookingAside = theViewer->look_step != 0;
+    out.height = vehicle->getM().row[3].z;
+    out.speed = length(vehicle->V);
+    return true;
 }
 
 void installStartLightSteps(const StartLightSteps& steps) {
@@ -76,6 +86,7 @@ void installSessionLinks(qvNetSystem* world) {
         wipers.send = nullptr;
         wipers.recording = nullptr;
         wipers.replaying = nullptr;
+        wipers.viewer = nullptr;
         installWiperLink(wipers);
         return;
     }
@@ -89,6 +100,7 @@ void installSessionLinks(qvNetSystem* world) {
     installWorldObjectLink(objects);
 
     WiperLink wipers = wiperLink();
+    wipers.viewer = viewerWiperState;
     wipers.recording = [] { return gameOptions().recordingMode == kRecordRecording; };
     wipers.replaying = [] {
         const int mode = gameOptions().recordingMode;

@@ -14,6 +14,10 @@ class qvNetSystem;
 
 // The player whose vehicle the viewer is attached to, or no player.
 PlayerId currentPlayerId();
+// What the wipers read of the viewer: its camera, its look and its
+// vehicle's height and speed; false without a live vehicle.
+struct WiperViewer;
+bool viewerWiperState(WiperViewer& out);
 
 // Flags of the simulation's players the start light reads.
 constexpr uint32_t kRacerHold = 0x4;

@@ -33,8 +33,6 @@ void switchOn(const char* clusterName) {
 }
 
 SplashVolume theSplash;
-ZeroParticleMaker theZeroMaker = nullptr;
-NetSystemBase* theZeroWorld = nullptr;
 
 }  // namespace
 
@@ -131,22 +129,4 @@ double playSplash(double speed, uint32_t contactFlags) {
 
 void resetSplash() {
     theSplash.reset();
-}
-
-void installZeroParticleMaker(ZeroParticleMaker maker, NetSystemBase* world) {
-    theZeroMaker = maker;
-    theZeroWorld = world;
-}
-
-void spawnZeroParticles(bool flag, float size, const qvVector& point, const qvVector& spread) {
-    if (!theZeroMaker) return;
-    ZeroParticles puff;
-    puff.count = kZeroParticleCount;
-    puff.size = zeroParticleSize(size);
-    const PuffColours colours = zeroParticleColours(flag);
-    puff.colours[0] = colours.first;
-    puff.colours[1] = colours.second;
-    puff.point = point;
-    puff.spread = spread;
-    theZeroMaker(theZeroWorld, puff);
 }

@@ -3,8 +3,8 @@
 // values, the glass drawing mode, the player's wipers with the rain on the
 // front glass, the background and weather preset of the camera's region,
 // the eight-phase animation key, the far distances of the cameras and the
-// language sign. Also the two helpers the vehicle motion calls: the splash
-// sound in water and the short-lived grey puffs.
+// language sign. Also the splash sound the vehicle motion calls in water
+// (the grey puffs it throws are the effects' `spawnZeroParticles`).
 //
 // What the weather, the wipers and the key make belongs to the world's task
 // manager; the session keeps plain pointers it forgets when the room is
@@ -14,7 +14,6 @@
 #include <cstdint>
 
 #include "effects/glass_drops.h"
-#include "engine/vector.h"
 #include "game/wiper_control.h"
 #include "net/system_view.h"
 
@@ -98,18 +97,3 @@ SessionSky loadSkySettings(const SkySettings& settings);
 double playSplash(double speed, uint32_t contactFlags);
 // A new session starts silent.
 void resetSplash();
-
-// The grey puffs of the vehicle motion: one emitter of 10 particles at the
-// point with the spread, a seventh of the size, dark and light grey (dark
-// grey and olive with the flag), in a particle task "zero" of the session's
-// world that ends by itself. The effects install the maker; without one
-// nothing is made.
-struct ZeroParticles {
-    int count = 0;
-    float size = 0;
-    uint32_t colours[2] = {};
-    qvVector point, spread;
-};
-using ZeroParticleMaker = void (*)(NetSystemBase* world, const ZeroParticles& puff);
-void installZeroParticleMaker(ZeroParticleMaker maker, NetSystemBase* world);
-void spawnZeroParticles(bool flag, float size, const qvVector& point, const qvVector& spread);

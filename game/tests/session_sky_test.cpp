@@ -246,24 +246,4 @@ TEST_F(SessionSkyTest, TheSplashRisesFivePercentAFrame) {
     resetSplash();
 }
 
-std::vector<ZeroParticles> puffs;
-
-TEST_F(SessionSkyTest, ZeroParticlesGoToTheInstalledMaker) {
-    puffs.clear();
-    spawnZeroParticles(false, 7, {1, 2, 3}, {0.5f, 0.5f, 0});  // no maker: nothing
-    NetSystemBase world;
-    installZeroParticleMaker([](NetSystemBase*, const ZeroParticles& p) { puffs.push_back(p); }, &world);
-    spawnZeroParticles(false, 7, {1, 2, 3}, {0.5f, 0.5f, 0});
-    spawnZeroParticles(true, 14, {1, 2, 3}, {0.5f, 0.5f, 0});
-    installZeroParticleMaker(nullptr, nullptr);
-    ASSERT_EQ(puffs.size(), 2u);
-    EXPECT_EQ(puffs[0].count, 10);
-    EXPECT_FLOAT_EQ(puffs[0].size, 1.0f);
-    EXPECT_EQ(puffs[0].colours[0], 0xFF1E1E1Eu);
-    EXPECT_EQ(puffs[0].colours[1], 0xFF646464u);
-    EXPECT_EQ(puffs[0].point.z, 3.0f);
-    EXPECT_FLOAT_EQ(puffs[1].size, 2.0f);
-    EXPECT_EQ(puffs[1].colours[1], 0xFF323C1Eu);
-}
-
 }  // namespace
