@@ -16,12 +16,19 @@ class RenderContext;
 class qvModule;
 class qvNode;
 
+// The wheels of the followed vehicle that the effects read.
+inline constexpr int kEffectViewerWheels = 4;
+
 // The vehicle the viewer follows, as far as the effects read it.
 struct EffectViewerVehicle {
     qvVector velocity;  // m/s
     qvMatrix body;      // the current placement of its moving body
     qvModule* module = nullptr;
     int wheelCount = 0;
+    // The first wheels in wheel order (as many as it has, at most four):
+    // their world positions and whether each touches the ground.
+    qvVector wheelPositions[kEffectViewerWheels];
+    bool wheelOnGround[kEffectViewerWheels] = {};
 };
 
 // The two graphics settings in percent, [EFFECTS] grf and dtl.
@@ -64,6 +71,9 @@ public:
     // camera's view angle, and the display adapter's vendor and device
     // numbers (false when the device tells none).
     virtual qvModule* findModule(const char* /*name*/) { return nullptr; }
+    // The first module of the room view's module list; "common" unless the
+    // link tells otherwise.
+    virtual qvModule* baseModule() { return findModule("common"); }
     virtual qvNode* foregroundNode() { return nullptr; }
     // "Background_object", the scene root drawn in the scene pass, or null.
     virtual qvNode* backgroundNode() { return nullptr; }

@@ -1,6 +1,7 @@
 // The ordered steps of a room's effect set-up, entry and release.
 #include "effects/room_effects.h"
 
+#include "effects/blast_sound.h"
 #include "effects/effect_materials.h"
 #include "effects/effect_switches.h"
 #include "effects/effects_link.h"
@@ -285,6 +286,7 @@ void releaseSort(RoomEffects& fx) {
 }
 void dropSounds(RoomEffects& fx) {
     for (void*& s : fx.damageSounds) s = nullptr;
+    releaseBlastSounds();
 }
 void releasePedestrians(RoomEffects& fx) {
     make(RoomStep::ReleasePedestrians, fx);

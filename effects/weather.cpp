@@ -364,7 +364,7 @@ void weatherandtime::blendWeather() {
                         static_cast<float>(std::cos(elevation) * std::sin(azimuth)),
                         static_cast<float>(std::sin(elevation))};
     }
-    weatherFlags &= ~kWeatherHideGlare;
+    weatherFlags &= ~kWeatherOneFrameBits;
     if (!(sw & kWeatherSun) && sunGlare) sunGlare->glareHidden = 1;
 
     viewParams.background = backgroundKind;

@@ -33,6 +33,12 @@ class thunders;
 // Bits of weatherandtime::weatherFlags.
 constexpr uint32_t kWeatherClockFrozen = 0x10000;
 constexpr uint32_t kWeatherHideGlare = 0x80;  // for one frame
+// The camera is under cover (set by the world's events, for one frame).
+constexpr uint32_t kWeatherCover = 0x40;
+// A mark of the game's for one frame.
+constexpr uint32_t kWeatherFrameMark = 0x100;
+// The bits that hold for one frame only: every run clears them.
+constexpr uint32_t kWeatherOneFrameBits = kWeatherCover | kWeatherHideGlare | kWeatherFrameMark;
 
 constexpr int kStreetLampGroups = 16;
 

@@ -8,12 +8,14 @@
 #include "engine/ini.h"
 #include "engine/sys_appl.h"
 #include "engine/warning_log.h"
+#include "engine/world/system_view.h"
 #include "game/avi_screen.h"
 #include "game/confirm_popup.h"
 #include "game/front_end.h"
 #include "game/front_end_hooks.h"
 #include "game/game_options.h"
 #include "game/game_screen.h"
+#include "game/loading_screen.h"
 #include "game/main_menu_screen.h"
 #include "game/popup_screen.h"
 #include "game/session_setup.h"
@@ -22,10 +24,17 @@
 #include "moving/roadside_kinds.h"
 #include "physics/trash_tech.h"
 #include "platform/system_memory.h"
+#include "render/node.h"
+#include "render/overlay.h"
 
 namespace {
 
 SessionSteps theSteps;
+
+LoadingPictures theLoadingPictures;
+
+// The main menu's cluster, off while a session runs.
+constexpr const char* kFrontEndCluster = "2Dmenu_cl";
 
 SessionState& state() {
     static SessionState s;
@@ -108,6 +117,7 @@ bool wantsNewGameMovie() {
 
 void checkTextureMemory() {
     SessionState& s = state();
+    if (theSteps.switchMenuCluster) theSteps.switchMenuCluster(false);
     const int code = displayModeCode();
     s.texture.acceleratorLevel = 1;
     static constexpr struct {
@@ -135,12 +145,17 @@ void startGame(const char* loadName, int frontEnd) {
     s.loadName = name.substr(0, kLoadNameMax);
     checkTextureMemory();
     if (s.texture.acceleratorLevel == 0) fatalError(kAcceleratorNotActivated);
+    displayChoice().pixelFormat = displayPixelFormat();
+    if (s.world) s.world->setLoadProgressHook(nullptr);
+    for (int i = 0; i < 2; ++i)
+        if (theSteps.clearBaseScreen) theSteps.clearBaseScreen();
     if (theSteps.loadResourceSet) theSteps.loadResourceSet("COMMON\\", "IND");
     if (theSteps.closeMainMenu) theSteps.closeMainMenu();
     const GameOptions& o = gameOptions();
     s.loadingStep = 0;
     s.loadingLimit = loadingLimit(o.recordingMode, o.networkRole, networkWorldKind(), !s.loadName.empty());
     if (theSteps.showLoadingScreen) theSteps.showLoadingScreen();
+    loadSessionPointers();
     if (large) {
         openConfirmPopup();
         return;
@@ -178,11 +193,25 @@ bool advanceLoadingScreen() {
     return true;
 }
 
+void loadSessionPointers() {
+    SessionState& s = state();
+    const std::string folder = std::string(pictureFolder()) + "\\";
+    for (int i = 0; i < 3; ++i) s.tipMasks[i] = findMask((folder + kTipMaskNames[i]).c_str());
+    s.cursor = makeCursor((folder + kActiveCursorName).c_str());
+}
+
 void leaveGame() {
+    SessionState& s = state();
     GameOptions& o = gameOptions();
+    if (theSteps.switchMenuCluster) theSteps.switchMenuCluster(true);
     o.recordingMode = kRecordNone;
     if (theSteps.clearRecordCheck) theSteps.clearRecordCheck(kRecordCheckControl);
+    s.cursor.reset();
+    for (Mask*& mask : s.tipMasks) mask = nullptr;
     if (theSteps.restoreFrontEndDisplay) theSteps.restoreFrontEndDisplay();
+    if (theSteps.clearBaseScreen) theSteps.clearBaseScreen();
+    s.world = nullptr;
+    if (theSteps.restoreFrontEnd) theSteps.restoreFrontEnd();
 }
 
 void startSessionWorld(AnmRegistry& registry) {
@@ -228,6 +257,23 @@ SessionSteps frontEndSessionSteps() {
         popup->askedGame = state().askedName;
         showPopup(popup, 0);
     };
+    steps.showLoadingScreen = [] { theLoadingPictures = findLoadingPictures(displayPixelMode()); };
+    steps.drawLoadingStep = [](int width) {
+        const qvSysAppl* app = application();
+        ViewSurface* screen = app && app->baseView ? app->baseView->surface() : nullptr;
+        if (!screen) return;
+        screen->restoreLost();
+        drawLoadingScreen(*screen, theLoadingPictures, width);
+        screen->present();
+    };
+    steps.switchMenuCluster = [](bool on) {
+        auto* cluster = static_cast<Cluster*>(findObject(kFrontEndCluster));
+        if (!cluster) return;
+        if (on)
+            cluster->load();
+        else
+            cluster->unload();
+    };
     steps.closeMainMenu = [] {
         MainMenuScreen* menu = mainMenu();
         if (!menu) return;
@@ -242,6 +288,9 @@ void installGameSession() {
     if (!theSteps.playMovie) theSteps.playMovie = defaults.playMovie;
     if (!theSteps.showLargeModeNotice) theSteps.showLargeModeNotice = defaults.showLargeModeNotice;
     if (!theSteps.closeMainMenu) theSteps.closeMainMenu = defaults.closeMainMenu;
+    if (!theSteps.switchMenuCluster) theSteps.switchMenuCluster = defaults.switchMenuCluster;
+    if (!theSteps.showLoadingScreen) theSteps.showLoadingScreen = defaults.showLoadingScreen;
+    if (!theSteps.drawLoadingStep) theSteps.drawLoadingStep = defaults.drawLoadingStep;
     FrontEndHooks& h = frontEndHooks();
     h.startGame = startGame;
     h.beginNewGame = beginNewGame;

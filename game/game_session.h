@@ -17,11 +17,14 @@
 #include <memory>
 #include <string>
 
+#include "engine/view.h"
 #include "game/session_tables.h"
 #include "game/texture_memory.h"
 
 class AnmRegistry;
+class Mask;
 class ConfirmPopup;
+class qvSystem;
 
 constexpr const char* kNewGameMovie = "\\KorsendNewgame.avi";
 constexpr int kNewGameMovieMode = 6;
@@ -54,6 +57,15 @@ struct SessionSteps {
     void (*showLargeModeNotice)() = nullptr;
     // Clears the check of a control of the records screen.
     void (*clearRecordCheck)(int control) = nullptr;
+    // Restores the base screen surface, clears it to black with the cursor
+    // hidden and presents it (twice at a start).
+    void (*clearBaseScreen)() = nullptr;
+    // The front end's parts the session borrows and gives back: the main
+    // menu's cluster "2Dmenu_cl" (on/off), the screens' font, the key-help
+    // mask, the wheel screen, the start-up palette, the front end's tip
+    // masks and the normal pointer.
+    void (*switchMenuCluster)(bool on) = nullptr;
+    void (*restoreFrontEnd)() = nullptr;
     // The world's part of a new session: the world load, its entry and the
     // in-game screens (run by beginNewGame between the loading flag's set
     // and clear).
@@ -85,6 +97,11 @@ struct SessionState {
     int createdPlayerVehicles = 0;
     // The large-mode question (a registered view; null when none).
     ConfirmPopup* confirm = nullptr;
+    // The world of the session once its common modules are loaded.
+    qvSystem* world = nullptr;
+    // The in-game screens' tip masks (left, middle, right) and cursor.
+    Mask* tipMasks[3] = {};
+    std::unique_ptr<CursorRecord> cursor;
 };
 
 SessionState& session();
@@ -102,6 +119,12 @@ int networkWorldKind();
 bool wantsNewGameMovie();
 
 void startGame(const char* loadName, int frontEnd);
+// The tip masks and the cursor of the in-game screens for the display's
+// pixel mode: "m_15\tip1_left.msk", "m_15\tip1_midd.msk",
+// "m_15\tip1_right.msk" and "m_15\cursor_a.msk" in mode 2, "m_16\..."
+// otherwise.
+void loadSessionPointers();
+constexpr const char* kTipMaskNames[3] = {"tip1_left.msk", "tip1_midd.msk", "tip1_right.msk"};
 void beginNewGame(int movie);
 // The texture-memory check of the start: the display mode of the code, the
 // accelerator level and texture state ("Not enough texture memory" ends

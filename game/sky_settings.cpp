@@ -59,7 +59,3 @@ double SplashVolume::step(double speed, uint32_t contactFlags) {
     volume_ = speed * 0.05 * 0.05 + 0.95 * volume_;
     return volume_;
 }
-
-PuffColours zeroParticleColours(bool flag) {
-    return flag ? PuffColours{0xFF1E1E1E, 0xFF323C1E} : PuffColours{0xFF1E1E1E, 0xFF646464};
-}

@@ -1,8 +1,7 @@
 // The session's sky, weather and glass settings: which background and
 // weather preset a world module shows, how the drops on the glass are
 // drawn, the sky mirror's picture by the daylight, the road reflection of a
-// loaded module, the splash sound of a vehicle in water and the colours of
-// the grey puffs of the vehicle motion.
+// loaded module, the splash sound of a vehicle in water.
 #pragma once
 
 #include <cstdint>
@@ -46,14 +45,3 @@ public:
 private:
     double volume_ = 0;
 };
-
-// The two colours of the grey puffs ("zero" particles): dark and light
-// grey, or dark grey and olive with the flag.
-struct PuffColours {
-    uint32_t first, second;
-};
-PuffColours zeroParticleColours(bool flag);
-constexpr int kZeroParticleCount = 10;
-constexpr float zeroParticleSize(float size) {
-    return size / 7.0f;
-}

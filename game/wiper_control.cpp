@@ -21,6 +21,10 @@ void installWiperLink(const WiperLink& link) {
     theLink = link;
 }
 
+const WiperLink& wiperLink() {
+    return theLink;
+}
+
 WiperView wiperViewOf(bool accelerator, bool outsideCamera, bool lookingAside) {
     WiperView v;
     v.inside = !outsideCamera;

@@ -15,8 +15,18 @@ constexpr double kWiperDaylight = 0.7;
 // From this height the truck is above the rain.
 constexpr double kAboveRainHeight = 470;
 
+// What the wipers read of the player's viewer each frame.
+struct WiperViewer {
+    bool outsideCamera = false;
+    bool lookingAside = false;
+    double height = 0;  // the vehicle's height coordinate
+    double speed = 0;   // the length of its velocity
+};
+
 struct WiperLink {
     bool (*actionDown)(int action) = nullptr;
+    // False without a viewer's vehicle (inside, ahead, standing at 0).
+    bool (*viewer)(WiperViewer& out) = nullptr;
     bool (*recording)() = nullptr;
     bool (*replaying)() = nullptr;
     // The state the replay last set.
@@ -25,6 +35,7 @@ struct WiperLink {
     void (*playWiperSound)(double left, double right) = nullptr;
 };
 void installWiperLink(const WiperLink& link);
+const WiperLink& wiperLink();
 
 struct WiperView {
     bool inside = false;  // inside the cab

@@ -380,10 +380,21 @@ int RoomNode::readLitBody(B3dInput& in) {
     return in.readChildSection(*this, 1);
 }
 
+int RoomNode::collidePassage(int flags, NodeQuery& query) {
+    if (passageVersion_ != childListsVersion()) {
+        passageNodes_.clear();
+        for (qvNode* n = childList(0); n; n = n->nextSibling())
+            if (n->getType() != ntObjectRef) passageNodes_.push_back(n);
+        passageVersion_ = childListsVersion();
+    }
+    return collideNodes(passageNodes_.data(), static_cast<int>(passageNodes_.size()), flags, query);
+}
+
 int RoomNode::collide(int flags, NodeQuery& query) {
     if (hidden()) return 0;
     double start = roomQueryDepth++ == 0 ? queryClockNow() : 0;
-    int r = collideList(0, flags, query);
+    int r =
+        (flags & (kQuerySolid | kQueryNearest)) ? collideList(0, flags, query) : collidePassage(flags, query);
     if (--roomQueryDepth == 0) queryStatistics().roomMilliseconds += queryClockNow() - start;
     return r;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/gfx_commands.h"
 #include "render/collision_shape.h"
@@ -220,7 +221,13 @@ public:
     double intensityRect[4] = {0, 0, 0, 0};
 
 private:
+    // The children a query that hits nothing solid can pass through (every
+    // child but the object references, which answer only solid queries):
+    // a room holding many bodies is crossed without asking each of them.
+    int collidePassage(int flags, NodeQuery& query);
     FramePath* roadPaths_ = nullptr;
+    std::vector<qvNode*> passageNodes_;
+    uint32_t passageVersion_ = 0;
 };
 
 class qvCaseNode : public qvGroup {

@@ -16,7 +16,25 @@ qvNode::qvNode(const char* name, int type) : type_(type) {
     }
 }
 
-qvNode::~qvNode() = default;
+namespace {
+
+uint32_t listsVersion = 1;
+
+}  // namespace
+
+uint32_t childListsVersion() {
+    return listsVersion;
+}
+
+void noteChildListChange() {
+    if (++listsVersion == 0) ++listsVersion;
+}
+
+// A node may leave its list by its own deletion: caches of the list go
+// out of date with it.
+qvNode::~qvNode() {
+    if (parent) noteChildListChange();
+}
 
 int qvNode::pushChild(int, qvNode*) {
     return 0;
@@ -35,6 +53,7 @@ int qvNode::traverse(NodeVisitor visitor, void* data) {
 }
 
 int qvNode::detach() {
+    if (parent) noteChildListChange();
     if (previous()) {
         unlink();
         parent = nullptr;
@@ -96,6 +115,7 @@ qvGroup::~qvGroup() {
 }
 
 void qvGroup::destroy() {
+    if (listCount_ > 0) noteChildListChange();
     for (int i = 0; i < listCount_; ++i) {
         qvNode* head = lists_[i];
         if (!head) continue;
@@ -126,6 +146,7 @@ int qvGroup::listOfHead(const qvNode* node) const {
 
 int qvGroup::pushChild(int list, qvNode* node) {
     if (list < 0 || list >= listCount_) return 0;
+    noteChildListChange();
     node->parent = this;
     node->module = module;
     qvNode* head = lists_[list];
@@ -138,6 +159,7 @@ int qvGroup::pushChild(int list, qvNode* node) {
 
 qvNode* qvGroup::addChild(int list, qvNode* node, qvNode* after) {
     if (list < 0 || list >= listCount_) return nullptr;
+    noteChildListChange();
     if (after) {
         node->parent = after->parent;
         node->linkAfter(after);

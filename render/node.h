@@ -117,6 +117,11 @@ private:
     int type_;
 };
 
+// A count that every change of any group's child lists moves on, so that
+// what is cached of a list can tell it is out of date.
+uint32_t childListsVersion();
+void noteChildListChange();
+
 class qvGroup : public qvNode {
 public:
     qvGroup(const char* name, int type, int lists);
@@ -137,11 +142,17 @@ public:
     // The list whose head `node` is, or −1.
     int listOfHead(const qvNode* node) const;
     // Makes `node` the head of list i (no links changed); internal to detach.
-    void setHead(int i, qvNode* node) { lists_[i] = node; }
+    void setHead(int i, qvNode* node) {
+        lists_[i] = node;
+        noteChildListChange();
+    }
 
     // Asks every node of one list: the first answer, or with the nearest-hit
     // flag the hit nearest the start (a portal pass always replaces it).
     int collideList(int list, int flags, NodeQuery& query);
+    // The first answer of the given nodes, asked in order, with the
+    // bookkeeping of collideList (for a list asked through a cache).
+    int collideNodes(qvNode* const* nodes, int count, int flags, NodeQuery& query);
     // The draw passes over one list; back to front with flag bit 0.
     int renderList(int list, int flags, RenderContext* ctx);
     int renderListAt(int list, int flags, const qvMatrix& matrix, const qvMatrix& reference,
@@ -163,6 +174,11 @@ void* findObject(const char* name);
 struct TagRecord;
 using PointCallback = void (*)(TagRecord* tag, void* data);
 void forEachNodeAtPoint(qvNode* root, float x, float y, float z, PointCallback callback, void* data);
+// The same walk, the callback also given the shape node and its frame
+// (the node's coordinates into those of `root`).
+using FramedPointCallback = void (*)(qvNode* node, TagRecord* tag, const qvMatrix& frame, void* data);
+void forEachNodeAtPointFramed(qvNode* root, float x, float y, float z, FramedPointCallback callback,
+                              void* data);
 
 // Accessors the game code uses on nodes of a known kind; each checks the
 // type itself.

@@ -65,6 +65,9 @@ struct PointWalk {
     PointCallback callback;
     void* data;
     int depth;
+    // The framed walk: the frame of the nodes visited (into the root's).
+    FramedPointCallback framedCallback = nullptr;
+    qvMatrix frame;
 };
 
 // Object references may lead back to an ancestor; a walk this deep is
@@ -79,16 +82,19 @@ void walkList(PointWalk& w, qvNode* head) {
 
 void walkInSpace(PointWalk& w, qvSpace* space, qvNode* inner, bool wholeList) {
     const qvVector saved = w.point;
+    const qvMatrix savedFrame = w.frame;
     if (space) {
         qvMatrix world;
         space->worldMatrix(world);
         w.point = inverse(world).transformPoint(w.point);
+        if (w.framedCallback) w.frame = multiplyMatrix(world, w.frame);
     }
     if (wholeList)
         walkList(w, inner);
     else
         walk(w, inner);
     w.point = saved;
+    w.frame = savedFrame;
 }
 
 void walk(PointWalk& w, qvNode* node) {
@@ -116,7 +122,12 @@ void walk(PointWalk& w, qvNode* node) {
         }
         case ntShape: {
             ShapeNode* s = static_cast<ShapeNode*>(node);
-            if (s->shape.contains(w.point)) w.callback(&s->tag, w.data);
+            if (s->shape.contains(w.point)) {
+                if (w.framedCallback)
+                    w.framedCallback(node, &s->tag, w.frame, w.data);
+                else
+                    w.callback(&s->tag, w.data);
+            }
             break;
         }
         case ntObjectRef: {
@@ -140,5 +151,13 @@ void walk(PointWalk& w, qvNode* node) {
 void forEachNodeAtPoint(qvNode* root, float x, float y, float z, PointCallback callback, void* data) {
     if (!callback) return;
     PointWalk w{qvVector(x, y, z), callback, data, 0};
+    walk(w, root);
+}
+
+void forEachNodeAtPointFramed(qvNode* root, float x, float y, float z, FramedPointCallback callback,
+                              void* data) {
+    if (!callback) return;
+    PointWalk w{qvVector(x, y, z), nullptr, data, 0};
+    w.framedCallback = callback;
     walk(w, root);
 }

@@ -42,6 +42,24 @@ double queryClockNow() {
     return clockFunction();
 }
 
+int qvGroup::collideNodes(qvNode* const* nodes, int count, int flags, NodeQuery& query) {
+    QueryStep step(query);
+    if (query.depth == 0) {
+        query.startTime = queryClockNow();
+        query.testedCount = 0;
+    }
+    ++query.depth;
+    int answer = 0;
+    for (int i = 0; i < count && !answer; ++i) answer = nodes[i]->collide(flags, query);
+    --query.depth;
+    if (query.depth == 0) {
+        query.startTime = queryClockNow() - query.startTime;
+        statistics.testedPolygons += query.testedCount;
+        statistics.milliseconds += query.startTime;
+    }
+    return answer;
+}
+
 int qvGroup::collideList(int list, int flags, NodeQuery& query) {
     if (list < 0 || list >= listCount()) return 0;
     QueryStep step(query);

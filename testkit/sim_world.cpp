@@ -22,8 +22,22 @@ struct NodePlace {
 };
 
 // Every node of the world, metres. The main road runs east along y = 0
-// from TOWN_AA through the junction to TOWN_BB; the race track runs north
-// from the junction to TOWN_CC; a loop joins TOWN_CC back to TOWN_BB.
+// from TOWN_AA through the junction to TOWN_BB; a road runs north from the
+// junction to TOWN_CC, and a loop joins TOWN_CC back to TOWN_BB.
+//
+// A long road leaves TOWN_AA's fuel node south-west for the race ground.
+// It comes to the start gate, four roads in a square whose northern and
+// southern sides pass through the gate's two fixed points (-2878, -2722)
+// and (-2878, -2776): a race closes one of the two, and the square keeps
+// the ground reachable through the other. Past the gate the four starts
+// "start1_<slot>" stand 40 m apart in a row that leads east to the first
+// check point; the three check points make a triangle of roads about
+// 500 m a side, so every leg of the laps runs straight to the next point
+// and no road passes within 100 m of a point it does not end at. From the
+// first check point a spur runs south over the finish line "finish1_all"
+// to the four finishes "finish1_<slot>". The trial course uses the same
+// starts and finishes, with its check node "check1_1" before the first
+// check point and its finish line "fline1_1" before "finish1_all".
 constexpr NodePlace kNodes[] = {
     {"aa_entry", 0, 0},
     {"aa_unload", 0, -300},
@@ -45,14 +59,6 @@ constexpr NodePlace kNodes[] = {
     {"park_3", 2300, -500},
     {"park_4", 2300, -600},
     {"pos_parking_1", 2300, -700},
-    {"start1_1", 1000, 200},
-    {"check1_1", 1000, 500},
-    {"check_point1", 1000, 700},
-    {"check_point2", 1000, 900},
-    {"check_point3", 1000, 1100},
-    {"fline1_1", 1000, 1250},
-    {"finish1_1", 1000, 1300},
-    {"finish1_all", 1000, 1350},
     {"ambush_mafia_1", 1000, 1420},
     {"cc_entry", 1000, 1500},
     {"cc_unload", 1000, 1800},
@@ -60,10 +66,39 @@ constexpr NodePlace kNodes[] = {
     {"pos_work_dr_33", 1300, 1500},
     {"ambush_police_2", 1600, 1500},
     {"pos_work_dr_37", 1900, 1500},
+    {"gate_nw", -2938, -2722},
+    {"gate_ne", -2818, -2722},
+    {"gate_se", -2818, -2776},
+    {"gate_sw", -2938, -2776},
+    {"start1_4", -2670, -3000},
+    {"start1_3", -2630, -3000},
+    {"start1_2", -2590, -3000},
+    {"start1_1", -2550, -3000},
+    {"check1_1", -2520, -3000},
+    {"check_point1", -2400, -3000},
+    {"check_point2", -1900, -3000},
+    {"check_point3", -2150, -2570},
+    {"fline1_1", -2400, -3050},
+    {"finish1_all", -2400, -3070},
+    {"finish1_1", -2400, -3120},
+    {"finish1_2", -2400, -3170},
+    {"finish1_3", -2400, -3220},
+    {"finish1_4", -2400, -3270},
 };
 
+// TOWN_CC, the loop and the race ground lie in a room of their own, from
+// this node on.
+constexpr const char* kSecondRoomStart = "ambush_mafia_1";
+
+constexpr int kRoadPieces = 3;
+
 // Roads by their end nodes; each a straight polyline of a few pieces.
-constexpr const char* kRoads[][2] = {
+struct RoadEnds {
+    const char* from;
+    const char* to;
+    int pieces = kRoadPieces;
+};
+constexpr RoadEnds kRoads[] = {
     {"aa_entry", "aa_unload"},
     {"aa_unload", "pos_hidden_1"},
     {"aa_entry", "aa_fuel"},
@@ -83,15 +118,7 @@ constexpr const char* kRoads[][2] = {
     {"park_2", "park_3"},
     {"park_3", "park_4"},
     {"park_4", "pos_parking_1"},
-    {"junction", "start1_1"},
-    {"start1_1", "check1_1"},
-    {"check1_1", "check_point1"},
-    {"check_point1", "check_point2"},
-    {"check_point2", "check_point3"},
-    {"check_point3", "fline1_1"},
-    {"fline1_1", "finish1_1"},
-    {"finish1_1", "finish1_all"},
-    {"finish1_all", "ambush_mafia_1"},
+    {"junction", "ambush_mafia_1", 6},
     {"ambush_mafia_1", "cc_entry"},
     {"cc_entry", "cc_unload"},
     {"cc_entry", "cc_fuel"},
@@ -99,15 +126,37 @@ constexpr const char* kRoads[][2] = {
     {"pos_work_dr_33", "ambush_police_2"},
     {"ambush_police_2", "pos_work_dr_37"},
     {"pos_work_dr_37", "bb_entry"},
+    {"aa_fuel", "gate_nw", 12},
+    {"gate_nw", "gate_ne"},
+    {"gate_nw", "gate_sw"},
+    {"gate_sw", "gate_se"},
+    {"gate_ne", "gate_se"},
+    {"gate_se", "start1_4"},
+    {"start1_4", "start1_3"},
+    {"start1_3", "start1_2"},
+    {"start1_2", "start1_1"},
+    {"start1_1", "check1_1"},
+    {"check1_1", "check_point1"},
+    {"check_point1", "check_point2"},
+    {"check_point2", "check_point3"},
+    {"check_point3", "check_point1"},
+    {"check_point1", "fline1_1"},
+    {"fline1_1", "finish1_all"},
+    {"finish1_all", "finish1_1"},
+    {"finish1_1", "finish1_2"},
+    {"finish1_2", "finish1_3"},
+    {"finish1_3", "finish1_4"},
 };
-
-constexpr int kRoadPieces = 3;
 
 std::vector<SchemeDatum> gameConfig() {
     return {
         configPlayerTypes({
             livePlayerType(1, std::string("sample_tractor"), 1),
-            describedPlayerType("aitruck", 2,
+            // Two truckers with lorries where the descriptions put them,
+            // and six with the truckers' models in turn, each with a
+            // semitrailer: five with tractors, four to race when one of
+            // them waits to be hired.
+            describedPlayerType("aitruck", 8,
                                 {playerDescription("sample_lorry", 2, 0, -250, 0),
                                  playerDescription("sample_lorry", 2, 2000, -250, 0)}),
             describedPlayerType("police", 1, {playerDescription("sample_car", 4, 500, 10, 0)}),
@@ -225,6 +274,8 @@ std::vector<VehicleModelSpec> vehicleModels() {
         {"GHOST_LORRY", "sample_lorry", 3, "lorry", "ghost", 1000.0, 9.0, {}, {}},
         {"POLICE_CAR", "sample_car", 4, "car", "police", 20000.0, 10.0, {}, {}},
         {"MAFIA_CAR", "sample_car", 5, "car", "mafia", 40000.0, 11.0, {}, {}},
+        {"MAN_T", "sample_tractor", 2, "tractor", "trucker", 85000.0, 12.0, {"TRAILER_1", "TANKER_1"}, {}},
+        {"SCANIA_T", "sample_tractor", 3, "tractor", "trucker", 95000.0, 13.0, {"TRAILER_1"}, {}},
     };
 }
 
@@ -300,16 +351,15 @@ RoadNetworkBuilder simWorldRoads() {
     std::map<std::string, std::string> roomOf;
     std::string room = "sim_towns";
     for (const NodePlace& n : kNodes) {
-        // The race track, TOWN_CC and the loop lie in a room of their own.
-        if (std::string(n.name) == "start1_1") room = "sim_track";
+        if (std::string(n.name) == kSecondRoomStart) room = "sim_track";
         net.room(room);
         index[n.name] =
             net.node(n.name, {n.x, n.y, 0}, isWanderingDestination(n.name) ? kNodeFileDestination : 0);
         roomOf[n.name] = room;
     }
-    for (const auto& road : kRoads) {
-        net.room(roomOf.at(road[0]));
-        net.road(index.at(road[0]), index.at(road[1]), kRoadPieces);
+    for (const RoadEnds& road : kRoads) {
+        net.room(roomOf.at(road.from));
+        net.road(index.at(road.from), index.at(road.to), road.pieces);
     }
     return net;
 }

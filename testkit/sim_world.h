@@ -1,6 +1,8 @@
 // A complete small world for the simulation, written with the data-file
 // writers: a road network of three towns (each with an entry, an unload and
-// a fuel node) joined by a main road, a race track and a loop; a parking
+// a fuel node) joined by a main road and a loop; a race ground with the
+// regular race's start gate, four starts, a triangle of check points and
+// four finishes, where four truckers with tractors can race; a parking
 // place with slots for new and used vehicles, a delivery slot and a slot
 // to wait for hire; a petrol station; an obstacle; police and
 // racketeer ambushes; node events; the "pos_*" present nodes,

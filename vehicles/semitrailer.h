@@ -37,6 +37,7 @@ public:
     // The switches of the drawing: the coupled tractor's company logo and
     // the support legs (down while free).
     void updateSwitches();
+    void updateDrawSwitches() override { updateSwitches(); }
 
     _VEH_Tractor* tractor = nullptr;
     qvVector savedVelocity, savedAngularVelocity;

@@ -99,6 +99,7 @@ void _Vehicle::commonInit() {
     setDamageWeights(damageWeights, kTechWheelSlots);
     for (TechSystem& t : ownTech) t.init();
     for (EventSlot& s : eventSlots) s = EventSlot();
+    initInstruments(instruments);
 }
 
 _Vehicle::~_Vehicle() {

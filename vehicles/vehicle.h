@@ -27,16 +27,16 @@
 #include "vehicles/vehicle_history.h"
 #include "vehicles/vehicle_messages.h"
 #include "vehicles/vehicle_motion.h"
+#include "vehicles/vehicle_readouts.h"
 
 class _Car_V;
+class RenderContext;
 struct NodeEventRecord;
 struct TagRecord;
 struct VehicleStepRecord;
 class qvNetWorld;
 
 constexpr int kVehicleHistorySize = 50;
-constexpr int kInstrumentWords = 20;
-constexpr int kInstrumentTachWord = 4;  // the type's engine speed at maximum power
 constexpr int kDamageStatesMirror = MAX_VEHDEFORMATION + kWheelDamageStates;  // 17
 
 // Vehicle flag word bits.
@@ -192,6 +192,9 @@ public:
     using _MovingBox::make_new_Pos;
     void make_new_Pos() override;
     void set_vehin_mode(int mode);
+    // The swept sphere of the step, in the room the step started in
+    // (vehicle_query.cpp).
+    int fillQuery(NodeQuery& query) override;
     // The setters first do the body's own work, then pass the new state to
     // the helicopter and to the model.
     void set_Pos(qvNode* room, const qvMatrix& matrix) override;
@@ -207,6 +210,10 @@ public:
     // The wheel frames from the record's quantised steering, compression
     // and the spins, so that every station shows the same wheels.
     void updateWheelVisuals();
+    // Spray from the touching wheels of a fully stepped, upright model;
+    // dust puffs from the wheels whose dust side is set (vehicle_wheel_puffs.cpp).
+    void sprayFromWheels();
+    void dustFromWheels();
 
     // ---- the frame step (vehicle_frame.cpp)
     // Before the move: the frame's events, the fire between vehicles, the
@@ -231,13 +238,27 @@ public:
     // collision set.
     void updateProbeSide();
     void updateLeadingCorners();
-    // A burning vehicle close by for five seconds sets this one smouldering.
+    // A burning vehicle close by for five seconds sets this one smouldering;
+    // a fire of its own wears the engine and the fuel, and after five
+    // seconds the extinguisher goes off.
     void catchFireFromNeighbours();
+    // The road under a simulation player's vehicle into its road report;
+    // none found clears `reportRoadPosition` for the frame.
+    void reportRoad();
+    // The road verdict (kinds 1 to 5, 0 none) on this player's collision
+    // with `other`, both found on roads at their start places.
+    int roadVerdictWith(const _Vehicle& other) const;
+    // The charge the extinguisher used off the player's truck record.
+    void chargeExtinguisher();
 
     // ---- events met (vehicle_events.cpp)
     // The flag probe along the step: a flag node it hits falls over in the
     // direction it was pushed.
     void updateFlags();
+    // A petrol station's event node placed by `frame`: a pump that can set
+    // things alight within reach of the flame point sets the vehicle
+    // smouldering (unless it burns already).
+    void checkPumps(const NodeEventRecord& e, const qvMatrix& frame);
     // The player's vehicle: its light and hard hits, scrapes and wheel
     // impacts into the event slots, sent to the other stations.
     void contactEvents();
@@ -249,10 +270,34 @@ public:
     void updateLamps();
     // The body (and its helicopter or model) back to the step's start.
     void returnToLast();
+    // The light bar of a police car with its siren on, for this frame.
+    void updatePoliceLights();
+
+    // ---- drawing (vehicle_visuals.cpp)
+    // The body node's render operation: updateVisuals.
+    int renderNode(int flags, RenderContext* context) override;
+    // Poses the model for this frame's drawing (wheels, cab, switches) and
+    // draws the body; 0, and nothing drawn, while the lamp flares are asked
+    // for. Marks the vehicle as in view when its node is.
+    int updateVisuals(RenderContext* context, int flags);
+    // The switches of the body a kind of vehicle sets itself (a
+    // semitrailer's logo and support legs).
+    virtual void updateDrawSwitches() {}
+    // A replica's wheel frames from its record: spin, the front wheels'
+    // steering, the springs' compression.
+    void poseWheelsFromRecord();
+    // The lamp flares' request word: set, then served once (the flares
+    // shown, the word cleared).
+    void requestFlares() { flareSuppression = 1; }
+    void serveFlares();
+    int flaresRequested() const { return flareSuppression; }
 
     // ---- the physics transfer (vehicle_physics_step.cpp)
     // Clamps the body's position and velocities into sane ranges; 0.
     int limit();
+    // How finely the model steps and how finely the body collides, by the
+    // vehicle's closeness to its first observer (none: as they are).
+    void choosePhysicsDetail();
     // The model's step results into the vehicle, its record's corner data
     // and, when given, the step record of the body's move.
     void takePhysicsStep(VehicleStepRecord* record);
@@ -302,6 +347,9 @@ public:
     VehicleModelOutput modelOutput;
     HelicopterController* helicopter = nullptr;  // not owned
     int freeMoving = 1;
+    // The first body that watches this vehicle (the player's vehicle, set
+    // by the viewer); the physics detail follows the distance to it.
+    _MovingItem* firstObserver = nullptr;
     qvVector couplingOffset;  // body frame
     float wheelSpin[kTechWheelSlots] = {};
     float steeringNormalised = 0;
@@ -310,9 +358,15 @@ public:
     int motionFlags = 0;
     float speedReadout = 0;
     int engineFlagReadout = 0;
+    // The model's readouts of the last step (a replica's from its record).
+    VehicleReadouts readouts;
     qvVector acceleration;
     qvVector lastSetV, lastSetIW, lastSetWMP;
     int dustSide[kTechWheelSlots] = {};
+    // The wheels' spray (vehicle_wheel_puffs.cpp): the puffs' size, and the level
+    // of the splash sound the player's vehicle feeds.
+    float sprayScale = 1.0f;
+    float splashLevel = 0;
 
     // ---- members
     int objectNumber = 0;
@@ -365,6 +419,14 @@ public:
     int leadingCorner[4] = {1, 1, 1, 1};
     float fireNearSince = 0;
     int reportRoadPosition = 0;
+    // The road report of a simulation player's vehicle (the body's move
+    // reads it): the road's half width, centre point, unit tangent, side
+    // (Z × tangent) and whether the place is off the road's lanes.
+    struct RoadReport {
+        float halfWidth = 0;
+        qvVector point, tangent, side;
+        int offRoad = 0;
+    } roadReport;
     int noReducedCollision = 0;
     int zoneFlag = 0;
     int secondMoveFlag = 0;
@@ -380,6 +442,10 @@ public:
     int brakeFlag = 0;
     int reversingFlag = 0;
     int sirenFlag = 0;
+    // The police light bar (police_light_bar.cpp): 1 while it shows, and
+    // its phase.
+    int policeLightsFlag = 0;
+    float policeLightAngle = 0, policeBeamAngle = 0;
     int exhaustFlag = 0;
     int bit18Flag = 0;  // stays 0 here; a replica takes it from the record
     // The heavy-hit flag: 0 after a heavy hit (at lampFailureTime) until
@@ -392,7 +458,8 @@ public:
     PlayerId player = noPlayer();
     CargoContainer cargo;
     int runsAlone = 1;         // 0 while a tractor runs the coupled pair
-    int flareSuppression = 0;  // no lamp flares while set
+    int flareSuppression = 0;  // no lamp flares while set; the flares' request word
+    int drawingFlag = 0;       // set while the vehicle's node is drawn
     float dashboardValue = 0;
     int dashboardEnabled = 0;
     // What the rest test compares with: the controls, the target and the
@@ -410,6 +477,7 @@ protected:
 private:
     void takeSpikeStrip(const NodeEventRecord& e);
     void setEventSlot(int slot, float level, const qvVector& point);
+    void drawTraceMarks(int traceLevel);
     bool drivenStep(const qvMatrix& start, float dt, qvMatrix& Mt);
     void rigidBoxStep(const qvMatrix& start, float dt, qvMatrix& Mt);
     int modelStep(float dt, qvMatrix& Mt);
@@ -433,6 +501,13 @@ private:
     int warnedRawMember_ = 0;
     int warnedShortStrip_ = 0;
 };
+
+// The splash sound's level after a wheel of the player's vehicle sprayed
+// (flags: 2 the player's, 1 a wet road kind) at `speed`.
+float splashLevelAfter(float level, uint32_t flags, float speed);
+// The size of a wheel's dust puff `sinceStart` seconds after the wheel met
+// the ground it raises dust from: growing to 2.2 over 0.8 s.
+float wheelDustSize(float sinceStart);
 
 // ---- the vehicle list
 

@@ -48,6 +48,10 @@ float wheelDustValue(float g, float v, float mass) {
 void _Vehicle::updateLamps() {
     // 1. The move's contacts.
     const int touched = (collisionFlags & kContact) ? 1 : 0;
+    if (touched && helicopter) helicopter->setTouched();
+
+    // 2. The front's damage look (changes go to the other stations).
+    updateDamageLook();
 
     // 3. Sparks where the body scraped along a wall.
     if (sparkRequest) {
@@ -114,13 +118,14 @@ void _Vehicle::updateLamps() {
         }
     }
 
+    // 12. The police light bar.
+    updatePoliceLights();
+
     // 13. The collision verdict.
     judgeCollision();
 
-    // 14. The lamps come back a minute after a hard impact; the front's
-    // damage look.
+    // 14. The lamps come back a minute after a hard impact.
     if (lampFailureTime + lampFailureSpan < physicsTime()) lampsWorking = 1;
-    updateDamageLook();
 
     // 15. The record for the other stations.
     netVehIn.put();

@@ -35,8 +35,27 @@ float wordAsFloat(uint32_t w) {
 
 }  // namespace
 
-void vehicleEventCallback(TagRecord* tag, void* data) {
-    static_cast<_Vehicle*>(data)->checkEvent(tag);
+void vehicleEventCallback(qvNode* /*node*/, TagRecord* tag, const qvMatrix& frame, void* data) {
+    _Vehicle& v = *static_cast<_Vehicle*>(data);
+    v.checkEvent(tag);
+    if (tag && eventRecordOf(tag).kind == kEventPumps) v.checkPumps(eventRecordOf(tag), frame);
+}
+
+bool pumpSetsAlight(int pumps, const qvMatrix& frame, const qvVector& flamePoint) {
+    if (pumps < 0) return false;
+    for (int k = 0; k < kStationPumps; ++k) {
+        if (((pumps >> (2 * k)) & 3) != 1) continue;
+        const qvVector pump = frame.transformPoint(qvVector(kPumpAlongX[k], 0, 0));
+        if (lengthSquared(pump - flamePoint) < kPumpReach2) return true;
+    }
+    return false;
+}
+
+void _Vehicle::checkPumps(const NodeEventRecord& e, const qvMatrix& frame) {
+    const int s = fire.state();
+    if (s >= kFireSmouldering && s <= kFireBurntOut) return;
+    const int pumps = movingWorld().getBenzoPumpState(e.subKind);
+    if (pumpSetsAlight(pumps, frame, fire.flamePoint())) fire.smoulder(0);
 }
 
 int _Vehicle::checkEvent(const TagRecord* tag) {

@@ -38,8 +38,22 @@ struct SpikeStripRecord {
 // a number).
 SpikeStripRecord readSpikeStrip(const NodeEventRecord& e);
 
-// The scene walk's callback: `data` is the vehicle.
-void vehicleEventCallback(TagRecord* tag, void* data);
+// The scene walk's callback: `data` is the vehicle. The frame is the
+// event node's (its coordinates into the room's), which a petrol station
+// places its pumps by.
+class qvNode;
+void vehicleEventCallback(qvNode* node, TagRecord* tag, const qvMatrix& frame, void* data);
+
+// Petrol-station pumps along the X axis of the station's event node: 9 m
+// behind, 1 m behind and 8 m ahead of its origin. A pump whose two bits in
+// the station's state word are 1 sets a vehicle whose flame point comes
+// within 7 m of it smouldering.
+constexpr int kStationPumps = 3;
+constexpr float kPumpAlongX[kStationPumps] = {-9.0f, -1.0f, 8.0f};
+constexpr float kPumpReach2 = 49.0f;
+// Whether a pump of the station (state word `pumps`, placed by `frame`)
+// that can set things alight stands within reach of `flamePoint`.
+bool pumpSetsAlight(int pumps, const qvMatrix& frame, const qvVector& flamePoint);
 
 // The child a flag's case node falls to when pushed along `push` (the hit
 // normal reversed): 1 along +Y, 2 along +X, 3 along −Y, 4 along −X, each

@@ -6,6 +6,8 @@
 // with another one.
 #include <cmath>
 
+#include "ai/world/player_list.h"
+#include "physics/car_v.h"
 #include "physics/collision_query.h"
 #include "physics/physics_clock.h"
 #include "render/node.h"
@@ -13,6 +15,7 @@
 #include "vehicles/vehicle.h"
 #include "vehicles/vehicle_events.h"
 #include "vehicles/vehicle_game_link.h"
+#include "vehicles/vehicle_road.h"
 
 int vehicleSwitchWord = kSwitchVehiclesMove | kSwitchNoRoadReport;
 
@@ -22,6 +25,9 @@ constexpr float kStandingSpeed = 0.01f;  // |forward speed| at or below it: no t
 constexpr float kFireReach2 = 10.0f;     // squared distance of flame points that spreads fire
 constexpr float kFireSpreadSeconds = 5.0f;
 constexpr float kNeighbourReach = 1000.0f;
+constexpr float kFireWearPerSecond = 1.0f / 60;  // the engine's state lost per second of fire
+constexpr float kFireFuelWearShare = 0.2f;
+constexpr double kExtinguisherCharge = 0.25;  // of the truck record's extinguisher entry
 constexpr float kLeastVelocityChange = 2.0f;  // below it no collision counts
 constexpr float kMostVelocityChange = 100.0f;
 constexpr float kReportedChange = 3.0f;  // below it a verdict is not reported
@@ -52,7 +58,7 @@ int _Vehicle::locate(int* moveFlags) {
     if (model) model->cmd.eventAreaCount = 0;
     if (qvNode* r = getRoom()) {
         const qvVector at = getM().row[3];
-        forEachNodeAtPoint(r, at.x, at.y, at.z, vehicleEventCallback, this);
+        forEachNodeAtPointFramed(r, at.x, at.y, at.z, vehicleEventCallback, this);
     }
     if (zoneFlag) *moveFlags |= kMoveZoneEvent;
 
@@ -70,8 +76,8 @@ int _Vehicle::locate(int* moveFlags) {
         updateLeadingCorners();
     }
     if (model && !modelOverturned(*model)) *moveFlags |= kMoveModelUpright;
-    // The road report waits for the simulation's road queries; a vehicle
-    // without a player makes none and keeps the flag.
+    // A vehicle without a player makes no report and keeps the flag.
+    if (reportRoadPosition && player != noPlayer() && findPlayerRecord(player)) reportRoad();
     if (!(vehicleSwitchWord & kSwitchNoRoadReport) && reportRoadPosition) *moveFlags |= kMoveReportRoad;
     oldCollisionFlags = collisionFlags;
     collisionFlags &= ~(kContact | kSharpContact);
@@ -93,13 +99,36 @@ void _Vehicle::runMove(int flags) {
     Move(physicsDt(), flags);
 }
 
+void _Vehicle::chargeExtinguisher() {
+    if (player == noPlayer()) return;
+    TruckRecordEntry record[kTruckRecordEntries];
+    VehicleGameLink& link = vehicleGameLink();
+    link.copyPlayerTruckRecord(player, record);
+    TruckRecordEntry& e = record[kTruckRecordExtinguisher];
+    if (e.value > 0) e.value -= kExtinguisherCharge;
+    if (e.value <= 0) e.flag = 0;
+    link.storePlayerTruckRecord(player, record);
+}
+
 void _Vehicle::catchFireFromNeighbours() {
     fire.update();
     const int state = fire.state();
     const float now = physicsTime();
     if (state == kFireSmouldering || state == kFireBurning) {
-        // The vehicle's extinguisher goes off once the fire has held.
-        if (now - fire.startTime() > kFireSpreadSeconds) extinguish(0);
+        // The fire wears the engine, and the fuel a fifth as fast.
+        if (model) {
+            const float m = physicsDt() * kFireWearPerSecond;
+            TechSystem& engine = model->tech[TS_ENGINE];
+            TechSystem& fuel = model->tech[TS_FUEL];
+            engine.setState(engine.state() - m);
+            fuel.setState(fuel.state() - kFireFuelWearShare * m);
+        }
+        // The vehicle's extinguisher goes off once the fire has held; the
+        // charge it used comes off the player's truck record.
+        if (now - fire.startTime() > kFireSpreadSeconds) {
+            extinguish(0);
+            if (fire.state() != state) chargeExtinguisher();
+        }
         return;
     }
     const qvVector mine = fire.flamePoint();
@@ -165,6 +194,9 @@ void _Vehicle::remoteStep() {
     // The record was unpacked when it arrived.
     setOwner(netVehIn.signal & _NetVehIn::kSignalVip);
     steeringNormalised = netVehIn.steering / 127.0f;
+    unpackReadouts(netVehIn, readouts, surfaceNoise, surfaceNoisePitch);
+    speedReadout = readouts.speed;
+    fillInstruments(readouts, surfaceNoise, surfaceNoisePitch, instruments);
     const int32_t sig = netVehIn.signal;
     engineFlagReadout = (sig & _NetVehIn::kSignalEngine) ? 2 : 0;
     nightFlag = (sig & _NetVehIn::kSignalNight) ? 1 : 0;
@@ -204,8 +236,8 @@ _MovingItem* _Vehicle::judgeCollision() {
 
     // The road verdicts (kinds 1 to 5) need both vehicles on the road
     // network; off it there is none, and only the kind-6 override stands.
-    int kind = 0;
-    if (faster && (length(vO) <= kStandingOther || dot(vO, a) >= 0)) kind = 6;
+    int kind = otherVehicle ? roadVerdictWith(*otherVehicle) : 0;
+    if (kind == 0 && faster && (length(vO) <= kStandingOther || dot(vO, a) >= 0)) kind = 6;
 
     _MovingItem* result = otherVehicle ? hit : nullptr;
     if (change < kReportedChange) return result;
@@ -235,4 +267,61 @@ _MovingItem* _Vehicle::takeCollisionReport(int* kind, float* severity) const {
     *kind = collisionReport.frameKind;
     *severity = collisionReport.severity;
     return collisionReport.other;
+}
+
+// ---- the road
+
+void _Vehicle::reportRoad() {
+    VehicleRoadPlace place;
+    if (!vehicleRoadPlace(getRoom(), getM().row[3], player, place)) {
+        reportRoadPosition = 0;
+        return;
+    }
+    RoadReport& r = roadReport;
+    r.halfWidth = place.halfWidth;
+    r.point = place.point;
+    r.tangent = place.tangent;
+    r.offRoad = place.onRoad ? 0 : 1;
+    r.side = cross(qvVector(0, 0, 1), place.tangent);
+}
+
+namespace {
+
+// Another vehicle within reach, in front of `me` within 45° (in its start
+// frame) and coming toward it.
+bool oncomingVehicleAhead(void* context) {
+    const _Vehicle& me = *static_cast<const _Vehicle*>(context);
+    const qvMatrix startInverse = inverse(me.prevM);
+    for (int k = 0; k < _MovingItem::kNeighbourCount; ++k) {
+        _MovingItem* body = me.neighbours[k];
+        if (!body) return false;
+        if (me.neighbourDist2[k] > kNeighbourReach) continue;
+        const _Vehicle* other = vehicleFromMovingItem(body);
+        if (!other || other == &me) continue;
+        const qvVector p = startInverse.transformPoint(body->M.row[3]);
+        if (!(std::fabs(p.x) < p.y)) continue;
+        if (dot(body->prevV, me.M.row[3] - body->M.row[3]) > 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int _Vehicle::roadVerdictWith(const _Vehicle& other) const {
+    RoadVerdictCase c;
+    if (!vehicleRoadPlace(prevRoom, prevM.row[3], noPlayer(), c.mine) ||
+        !vehicleRoadPlace(other.prevRoom, other.prevM.row[3], noPlayer(), c.other))
+        return 0;
+    qvVector leading[5];
+    int n = 0;
+    for (int k = 0; k < 4 && k < nBallPoints; ++k)
+        if (leadingCorner[k]) leading[n++] = ballPoints[k];
+    leading[n++] = qvVector();
+    c.start = prevM;
+    c.startV = prevV;
+    c.leading = leading;
+    c.leadingCount = n;
+    c.oncomingAhead = oncomingVehicleAhead;
+    c.context = const_cast<_Vehicle*>(this);
+    return roadVerdict(c);
 }

@@ -5,11 +5,23 @@
 // recording fake.
 #pragma once
 
+#include <cstdint>
+
 #include "ai/world/ai_ids.h"
+#include "ai/world/position_id.h"
 #include "engine/math.h"
 
 class _Vehicle;
 class qvGroup;
+class qvNode;
+
+// One entry of the record behind a player's truck: a flag and a value.
+struct TruckRecordEntry {
+    int32_t flag = 0;
+    double value = 1.0;
+};
+constexpr int kTruckRecordEntries = 16;
+constexpr int kTruckRecordExtinguisher = 12;  // the extinguisher's charges
 
 // Called by a tank trailer's explosion for each blast point (status 0) and
 // when its last fires have died (status 1).
@@ -61,13 +73,48 @@ public:
         (void)point;
         (void)direction;
     }
+    // A puff of grit thrown up from a wheel's contact point along
+    // `direction` (the darker, greener colours with `colourFlag`).
+    virtual void spawnZeroParticles(const qvVector& point, const qvVector& direction, float size,
+                                    bool colourFlag) {
+        (void)point;
+        (void)direction;
+        (void)size;
+        (void)colourFlag;
+    }
     // An explosion at a point of the world.
     virtual void spawnBlow(const qvVector& point) { (void)point; }
+    // A glow object (a police light) shown for this frame only, with its
+    // world transform: the game hangs it under the frame's sort node and
+    // takes it away after the frame's drawing.
+    virtual void showGlow(qvNode* glow, const qvMatrix& transform) {
+        (void)glow;
+        (void)transform;
+    }
     // The lamp flares, ground shadow and lamp glows of a vehicle that was
     // in view when it was last drawn.
     virtual void showLampFlares(_Vehicle* vehicle) { (void)vehicle; }
 
     // ---- the simulation
+    // The road position under a world point of the room, when the point
+    // lies on a road of the room's module.
+    virtual bool roadPlaceAt(qvNode* room, const qvVector& point, PositionId& out) {
+        (void)room;
+        (void)point;
+        (void)out;
+        return false;
+    }
+    // The record behind the player's truck, and back into it; the caller
+    // fills `entries` (flags 0, values 1.0) before it asks.
+    virtual void copyPlayerTruckRecord(PlayerId player, TruckRecordEntry entries[kTruckRecordEntries]) {
+        (void)player;
+        (void)entries;
+    }
+    virtual void storePlayerTruckRecord(PlayerId player,
+                                        const TruckRecordEntry entries[kTruckRecordEntries]) {
+        (void)player;
+        (void)entries;
+    }
     // A hit of strength `amount` on the player's vehicle (its cargo suffers
     // by its robustness); `index` names the vehicle of the player's pair.
     virtual void hitPlayer(PlayerId player, float amount, int index) {

@@ -142,7 +142,10 @@ void _Vehicle::make_new_Pos() {
     lastSetIW = iW;
     lastSetWMP = wMP;
 
-    // 7. The wheels as every station shows them.
+    // 5. Dust and 6. spray from the wheels; 7. the wheels as every station
+    // shows them.
+    dustFromWheels();
+    sprayFromWheels();
     updateWheelVisuals();
 }
 
@@ -155,6 +158,7 @@ bool _Vehicle::drivenStep(const qvMatrix& start, float dt, qvMatrix& Mt) {
         return false;
     }
     surfaceNoise = surfaceNoisePitch = 0;
+    netVehIn.I6 = netVehIn.I7 = 0;
     int reduced = 0;
     if (modelOverturned(*model) && !model->tryRecover()) {
         if (vehinMode == kVehinPhysics) {
@@ -164,6 +168,9 @@ bool _Vehicle::drivenStep(const qvMatrix& start, float dt, qvMatrix& Mt) {
             Mt = model->shownPos;
             speedReadout = length(model->getV());
         }
+        readouts.speed = speedReadout;
+        readouts.engineSpeed = model->shownTach;
+        readouts.engineSpeedDial = model->shownTachDial;
         engineFlagReadout = 0;
     } else {
         reduced = modelStep(dt, Mt);
@@ -199,7 +206,10 @@ void _Vehicle::rigidBoxStep(const qvMatrix& start, float dt, qvMatrix& Mt) {
 // clear of walls and other bodies.
 int _Vehicle::modelStep(float dt, qvMatrix& Mt) {
     motionFlags &= ~kMotionModelPending;
-    if (freeMoving) model->run();
+    if (freeMoving) {
+        if (!model->cmd.playerDriven) choosePhysicsDetail();
+        model->run();
+    }
     takeModelOutput();
     V = modelOutput.V;
     iW = modelOutput.iW;
@@ -220,9 +230,22 @@ int _Vehicle::modelStep(float dt, qvMatrix& Mt) {
         if (neighbourDist2[0] < kNearFactor * rad * rad) r = 0;
     }
 
+    // 10. The readouts, kept here and in the record.
     speedReadout = model->shownSpeed;
+    readoutsFromModel(*model, readouts);
+    readouts.lampsWorking = lampsWorking;
     engineFlagReadout = model->shownEngineState == 2 ? 1 : 0;
     if (engineFlagReadout) netVehIn.signal |= _NetVehIn::kSignalEngine;
+
+    // 11. The tyres on the ground.
+    TyreNoiseWheel wheels[kTechWheelSlots];
+    const int n = tyreNoiseWheels(*model, physicalWheelCount, wheels);
+    const TyreNoise noise = tyreNoiseOf(wheels, n, model->shownGroundSpeed, model->shownVel);
+    if (noise.written) {
+        surfaceNoise = noise.level;
+        surfaceNoisePitch = noise.pitch;
+    }
+    packReadouts(readouts, surfaceNoise, surfaceNoisePitch, netVehIn);
     return r;
 }
 

@@ -59,4 +59,8 @@ public:
     virtual void place(qvNode* room, const qvMatrix& matrix) = 0;
     virtual void setVelocity(const qvVector& v) = 0;
     virtual void setAngularVelocity(const qvVector& w) = 0;
+    // The body touched something in its last move.
+    virtual void setTouched() {}
+    // Its own drawing step (the rotors) before the body is drawn.
+    virtual void drawStep() {}
 };

@@ -147,3 +147,34 @@ void _Vehicle::takePhysicsStep(VehicleStepRecord* record) {
     // 5. The wheels' damage states.
     for (int i = 0; i < kTechWheelSlots; ++i) wheelDamageState[i] = (m.shownWheelDamage >> i) & 1;
 }
+
+namespace {
+
+constexpr float kCloseObserver = 900;   // y² + 2x² below it: close to the observer
+constexpr float kNearObserver2 = 6400;  // within 80 m a wheel's contact asks for full stepping
+constexpr int kFullStepping = 3;
+constexpr int kPlainStepping = 1;
+
+}  // namespace
+
+void _Vehicle::choosePhysicsDetail() {
+    if (!model || !firstObserver) return;
+    _MovingItem* o = validMovingItem(firstObserver);
+    if (!o) {
+        firstObserver = nullptr;
+        return;
+    }
+    // Lateral distance counts double: a vehicle beside the observer is
+    // seen closer than one as far ahead.
+    const qvVector p = o->invM.transformPoint(M.row[3]);
+    const float closeness = p.y * p.y + 2 * p.x * p.x;
+    bool near = false;
+    if (model->stepMode == kFullStepping && lengthSquared(p) < kNearObserver2)
+        for (int i = 0; i < physicalWheelCount && i < MAX_W && !near; ++i)
+            near = modelWheelTouches(*model, i);
+    model->switchStepMode(closeness < kCloseObserver || near ? kFullStepping : kPlainStepping, room, M, V,
+                          iW);
+    if (boxCollisionDetail != MOVE_BOX_AS_BOX && !(vehicleSwitchWord & kSwitchBallDetail) &&
+        closeness < kCloseObserver)
+        set_Box_Collision_Detail(MOVE_BOX_AS_BOX);
+}

@@ -331,11 +331,12 @@ TEST(WeatherTest, TheSunGlareFollowsTheSunAndTheWeather) {
     for (const Case& c : cases) {
         t.setClock(c.hour, c.weatherPhase, 24, 1);
         t.fineShare = c.fineShare;
-        t.weatherFlags = kWeatherClockFrozen | c.flags;
+        t.weatherFlags = kWeatherClockFrozen | kWeatherCover | kWeatherFrameMark | c.flags;
         w.frames(1);
         SCOPED_TRACE(c.hour);
         EXPECT_EQ(t.sunGlare->glareHidden, c.hidden);
-        EXPECT_FALSE(t.weatherFlags & kWeatherHideGlare);  // one frame only
+        // The one-frame bits are gone after the run; the frozen clock stays.
+        EXPECT_EQ(t.weatherFlags, kWeatherClockFrozen);
 
         // The glare's angles and the sun's direction: a full turn a day,
         // the elevation with the sun curve.

@@ -47,6 +47,9 @@ SessionSteps recordingSteps() {
     };
     s.showLargeModeNotice = [] { note("notice"); };
     s.clearRecordCheck = [](int control) { note("uncheck " + std::to_string(control)); };
+    s.clearBaseScreen = [] { note("clear"); };
+    s.switchMenuCluster = [](bool on) { note(on ? "menu cluster on" : "menu cluster off"); };
+    s.restoreFrontEnd = [] { note("front end"); };
     s.buildWorld = [] { note("world " + session().loadName + (session().loading ? " loading" : "")); };
     return s;
 }
@@ -113,8 +116,9 @@ TEST_F(GameSessionTest, OnlyANewSingleGameThatIsNotReplayedPlaysTheNewGameMovieF
 TEST_F(GameSessionTest, AStartRunsItsStepsInOrderAndSizesTheTextures) {
     displayChoice().videoCode = 0x131;
     startGame("monday", 1);
-    const std::vector<std::string> expected = {"mode 1024x768/1", "set COMMON\\IND", "close menu",
-                                               "loading 3550", "world monday loading"};
+    const std::vector<std::string> expected = {
+        "menu cluster off", "mode 1024x768/1", "clear",        "clear",
+        "set COMMON\\IND",  "close menu",      "loading 3550", "world monday loading"};
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(session().texture.acceleratorLevel, 3);
     EXPECT_EQ(session().texture.textureState, 4);
@@ -198,9 +202,21 @@ TEST_F(LargeModeTest, NoOrFifteenSecondsOfSilenceRestartInTheMiddleMode) {
             popup->onScreenCommand(kConfirmNo);
         }
         EXPECT_EQ(displayChoice().videoCode, 0x331) << silence;  // other bits kept
-        const std::vector<std::string> expected = {
-            "uncheck 146",  "front-end display",           "mode 1024x768/1", "set COMMON\\IND", "close menu",
-            "loading 4000", "movie \\KorsendNewgame.avi 6"};
+        // Leaving gives the front end back its cluster, display and parts;
+        // the start clears the base screen twice before the common set.
+        const std::vector<std::string> expected = {"menu cluster on",
+                                                   "uncheck 146",
+                                                   "front-end display",
+                                                   "clear",
+                                                   "front end",
+                                                   "menu cluster off",
+                                                   "mode 1024x768/1",
+                                                   "clear",
+                                                   "clear",
+                                                   "set COMMON\\IND",
+                                                   "close menu",
+                                                   "loading 4000",
+                                                   "movie \\KorsendNewgame.avi 6"};
         EXPECT_EQ(lines, expected) << silence;
         clockMs = 0;
     }

@@ -82,13 +82,6 @@ TEST(SkySettings, SplashGrowsTowardTheSpeedInWater) {
     EXPECT_DOUBLE_EQ(splash.volume(), 0.0975);
 }
 
-TEST(SkySettings, PuffColours) {
-    EXPECT_EQ(zeroParticleColours(false).second, 0xFF646464u);
-    EXPECT_EQ(zeroParticleColours(true).second, 0xFF323C1Eu);
-    EXPECT_EQ(zeroParticleColours(true).first, 0xFF1E1E1Eu);
-    EXPECT_FLOAT_EQ(zeroParticleSize(7.0f), 1.0f);
-}
-
 }  // namespace
 
 namespace {

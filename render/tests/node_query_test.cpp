@@ -171,6 +171,42 @@ TEST(NodeQuery, PortalsLeadToTheirTarget) {
     EXPECT_EQ(s.a.collide(kQuerySolid | kQueryOwnGeometry, point), 0);
 }
 
+TEST(NodeQuery, APassageThroughARoomOfManyReferencesFollowsItsChanges) {
+    qvGroupNode body("body");
+    body.pushChild(0, new ShapeNode("", skEverything));
+    PortalScene s;
+    for (int i = 0; i < 50; ++i) {
+        qvObjectRef* r = new qvObjectRef("");
+        r->object = &body;
+        s.a.pushChild(0, r);
+    }
+    NodeQuery q;
+    q.start = {-5, 0, 1};
+    q.end = {5, 0, 1};
+    EXPECT_EQ(s.a.collide(0, q), kCollidePortal);
+    EXPECT_EQ(q.reachedNode, &s.b);
+    // The references still answer solid queries.
+    NodeQuery solid = q;
+    solid.reachedNode = nullptr;
+    EXPECT_EQ(s.a.collide(kQuerySolid | kQueryOwnGeometry, solid), kCollideHit);
+
+    // The door taken away, then a second one: each passage sees the room as
+    // it is now.
+    s.door->detach();
+    NodeQuery none = q;
+    none.reachedNode = nullptr;
+    EXPECT_EQ(s.a.collide(0, none), 0);
+    RoomNode c{"roomC"};
+    PortalNode* other = new PortalNode("other");
+    other->setCorners({0, 2, 0}, {0, -2, 3});
+    other->target = &c;
+    s.a.pushChild(0, other);
+    NodeQuery again = none;
+    EXPECT_EQ(s.a.collide(0, again), kCollidePortal);
+    EXPECT_EQ(again.reachedNode, &c);
+    delete s.door;
+}
+
 TEST(NodeQuery, ExternalPortalsNameTheirModule) {
     RoomNode a("roomA");
     PortalNode* door = new PortalNode("door");

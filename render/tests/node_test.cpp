@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,38 @@ TEST(Node, PointWalkFindsTheShapesHoldingThePoint) {
     codes.clear();
     forEachNodeAtPoint(&root, 1, 0, 0, &collectTag, &codes);
     EXPECT_EQ(codes, (std::vector<int>{1}));
+}
+
+TEST(Node, FramedPointWalkGivesEachShapeItsFrame) {
+    qvGroupNode root("root");
+    root.pushChild(0, sphereShape(1, {0, 0, 0}, 5));
+    qvSpace space("space");
+    space.local = multiplyMatrix(rotationZ(1.5707963f), translationMatrix(100, 0, 0));
+    SpaceGroupNode* placed = new SpaceGroupNode("placed");
+    placed->space = &space;
+    placed->pushChild(0, sphereShape(3, {0, 0, 0}, 5));
+    root.addChild(0, placed, nullptr);
+
+    struct Seen {
+        std::vector<int> codes;
+        std::vector<qvMatrix> frames;
+    } seen;
+    auto collect = [](qvNode* node, TagRecord* tag, const qvMatrix& frame, void* data) {
+        ASSERT_NE(node, nullptr);
+        auto* s = static_cast<Seen*>(data);
+        s->codes.push_back(tag->code);
+        s->frames.push_back(frame);
+    };
+    forEachNodeAtPointFramed(&root, 101, 0, 0, collect, &seen);
+    ASSERT_EQ(seen.codes, (std::vector<int>{3}));
+    const qvVector ahead = seen.frames[0].transformPoint(qvVector(0, 2, 0));
+    // Turned a quarter about Z, then placed 100 along x.
+    EXPECT_NEAR(std::fabs(ahead.x - 100), 2, 1e-4);
+    EXPECT_NEAR(ahead.y, 0, 1e-4);
+    seen = Seen();
+    forEachNodeAtPointFramed(&root, 1, 0, 0, collect, &seen);
+    ASSERT_EQ(seen.codes, (std::vector<int>{1}));
+    EXPECT_EQ(seen.frames[0].row[3].x, 0);
 }
 
 TEST(Node, GroupBoundsHoldEveryChild) {

@@ -27,8 +27,8 @@ TEST(SampleWorldTest, ItsFilesReadBackWithTheGamesReaders) {
         nodes += room->nodes.size();
         segments += room->segments.size();
     }
-    EXPECT_EQ(nodes, 35u);
-    EXPECT_EQ(segments, 35u);
+    EXPECT_EQ(nodes, 45u);
+    EXPECT_EQ(segments, 47u);
 
     EXPECT_EQ(readTechFile(".\\trucks.tch"), 0);
     EXPECT_EQ(vehicleCount, 4);

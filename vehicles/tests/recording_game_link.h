@@ -31,6 +31,26 @@ public:
         notify = n;
     }
     void spawnBlow(const qvVector& point) override { blows.push_back(point); }
+    void showGlow(qvNode* glow, const qvMatrix& transform) override { glows.push_back({glow, transform}); }
+    bool roadPlaceAt(qvNode* room, const qvVector& point, PositionId& out) override {
+        (void)room;
+        for (const Road& r : roads)
+            if (point.x >= r.x0 && point.x <= r.x1 && point.y >= r.y0 && point.y <= r.y1) {
+                out = r.place;
+                return true;
+            }
+        return false;
+    }
+    void copyPlayerTruckRecord(PlayerId player, TruckRecordEntry entries[kTruckRecordEntries]) override {
+        (void)player;
+        for (int i = 0; i < kTruckRecordEntries; ++i) entries[i] = truckRecord[i];
+    }
+    void storePlayerTruckRecord(PlayerId player,
+                                const TruckRecordEntry entries[kTruckRecordEntries]) override {
+        (void)player;
+        for (int i = 0; i < kTruckRecordEntries; ++i) truckRecord[i] = entries[i];
+        ++truckRecordStores;
+    }
     void showLampFlares(_Vehicle* vehicle) override { flares.push_back(vehicle); }
     void hitPlayer(PlayerId player, float amount, int index) override {
         charges.push_back({player, amount, index});
@@ -47,6 +67,19 @@ public:
     std::vector<_Vehicle*> blasts;
     TankBlastNotify notify = nullptr;
     std::vector<qvVector> blows;
+    struct Glow {
+        qvNode* glow;
+        qvMatrix transform;
+    };
+    std::vector<Glow> glows;
+    // Road places answered for points within a rectangle of the ground.
+    struct Road {
+        float x0, x1, y0, y1;
+        PositionId place;
+    };
+    std::vector<Road> roads;
+    TruckRecordEntry truckRecord[kTruckRecordEntries];
+    int truckRecordStores = 0;
     std::vector<_Vehicle*> flares;
     struct Charge {
         PlayerId player;

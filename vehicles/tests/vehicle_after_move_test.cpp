@@ -154,6 +154,34 @@ TEST_F(AfterMoveTest, SparksOnlyWhereTheBodyScrapesAlongAWall) {
     }
 }
 
+// A helicopter that stays where it is and counts the touches it hears of.
+struct TouchedHelicopter : HelicopterController {
+    void step() override {}
+    qvMatrix matrix() const override { return qvMatrix(); }
+    qvNode* room() const override { return nullptr; }
+    qvVector velocity() const override { return {}; }
+    qvVector angularVelocity() const override { return {}; }
+    void place(qvNode*, const qvMatrix&) override {}
+    void setVelocity(const qvVector&) override {}
+    void setAngularVelocity(const qvVector&) override {}
+    void setTouched() override { ++touched; }
+    int touched = 0;
+};
+
+TEST_F(AfterMoveTest, AHelicopterHearsThatItsBodyTouchedSomething) {
+    _Vehicle* v = fromData(types.car);
+    TouchedHelicopter h;
+    v->helicopter = &h;
+    v->savePrevState();
+    v->updateLamps();
+    EXPECT_EQ(h.touched, 0);
+    v->savePrevState();
+    v->collisionFlags |= _MovingItem::kContact;
+    v->updateLamps();
+    EXPECT_EQ(h.touched, 1);
+    v->helicopter = nullptr;
+}
+
 TEST_F(AfterMoveTest, ReturnToLastUndoesTheFramesMove) {
     _Vehicle* v = fromData(types.car);
     v->savePrevState();

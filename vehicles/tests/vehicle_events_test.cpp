@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/name_table.h"
 #include "render/collision_shape.h"
+#include "render/group_nodes.h"
+#include "render/leaf_nodes.h"
 #include "vehicles/tests/recording_game_link.h"
 #include "vehicles/tests/vehicle_world.h"
 
@@ -163,6 +166,106 @@ TEST_F(VehicleEventsTest, ASmallCollisionWithABodyIsALightHit) {
 }  // namespace
 
 namespace {
+
+TEST(PetrolPumps, APumpReadyToFlareSetsAlightWithinSevenMetres) {
+    // The station's event node turned a quarter about Z and placed at
+    // (100, 50, 0): its X axis runs along the world's ±Y.
+    const qvMatrix frame = multiplyMatrix(rotationZ(1.5707964f), translationMatrix(100, 50, 0));
+    const qvVector pump0 = frame.transformPoint(qvVector(-9, 0, 0));
+    const qvVector pump2 = frame.transformPoint(qvVector(8, 0, 0));
+    struct Case {
+        const char* name;
+        int pumps;
+        qvVector flame;
+        bool alight;
+    };
+    const Case cases[] = {
+        {"pump 0 ready, flame 3 m away", 0x1, pump0 + qvVector(3, 0, 0), true},
+        {"pump 0 in another state", 0x2, pump0 + qvVector(3, 0, 0), false},
+        {"pump 0 ready, flame 7 m away", 0x1, pump0 + qvVector(0, 0, 7), false},
+        {"pump 2 ready, flame 6.9 m away", 0x10, pump2 + qvVector(6.9f, 0, 0), true},
+        {"pump 2 ready, flame by pump 0", 0x10, pump0, false},
+        {"no station", -1, pump0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pumpSetsAlight(c.pumps, frame, c.flame), c.alight);
+    }
+}
+
+TEST_F(VehicleEventsTest, AVehicleAtAFlaringPumpStartsToSmoulder) {
+    struct Station : MovingWorld {
+        int getBenzoPumpState(int station) override {
+            asked = station;
+            return 0x4;  // pump 1 ready
+        }
+        int asked = -1;
+    } station;
+    setMovingWorld(&station);
+    _Vehicle* v = fromData(types.car);
+    const qvVector flame = v->fire.flamePoint();
+    // Pump 1 stands 1 m behind the node's origin along its X axis.
+    const qvMatrix frame = translationMatrix(flame + qvVector(1, 2, 0));
+    TagRecord t = eventTag(kEventPumps, 17);
+    vehicleEventCallback(nullptr, &t, frame, v);
+    EXPECT_EQ(station.asked, 17);
+    EXPECT_EQ(v->fire.state(), kFireSmouldering);
+    EXPECT_EQ(v->checkEvent(&t), 0);
+    setMovingWorld(nullptr);
+}
+
+// A course flag 12 m ahead: its probe shape under "hit_flags_object", its
+// high and fallen switches in the name table.
+struct FlagCourse {
+    FlagCourse() {
+        probe.shape.kind = skSphere;
+        probe.shape.centre = qvVector(0, 12, 1);
+        probe.shape.radius = 0.5f;
+        probe.tag.code = 77;
+        probe.tag.value = 5;
+        high.setListCount(2);
+        fallen.setListCount(5);
+        NameTable::define("hit_flags_object", &probe);
+        NameTable::define("K_HFLAG_005", &high);
+        NameTable::define("K_FLAG_005", &fallen);
+    }
+    ShapeNode probe{"hit_flags_object", skSphere};
+    qvCaseNode high{"K_HFLAG_005"}, fallen{"K_FLAG_005"};
+};
+
+TEST_F(VehicleEventsTest, ThePlayersCarKnocksOverAFlagItDrivesThrough) {
+    FlagCourse course;
+    scene.world.totalTime = 100;
+    scene.world.frameStep = 0.05;
+    // A world vehicle moved by plain kinematics.
+    _Vehicle* v = onModel(types.car, translationMatrix(0, 0, 1));
+    ASSERT_EQ(v->hitFlagsNode, &course.probe);
+    v->set_vehin_mode(kVehinFromData);
+    v->setVip(true);
+    v->V = qvVector(0, 10, 0);
+    v->acceleration = qvVector();
+    for (int frame = 0; frame < 30 && getSwitchIndex(&course.high) == 0; ++frame) {
+        scene.world.totalTime += 0.05;
+        v->moveStep();
+    }
+    EXPECT_EQ(getSwitchIndex(&course.high), 1);
+    EXPECT_EQ(getSwitchIndex(&course.fallen), 1);  // pushed along +Y
+    EXPECT_GT(v->M.row[3].y, 5);                   // the probe runs ahead of the body
+
+    // Another vehicle, not the player's, leaves the flags alone.
+    setSwitchIndex(&course.high, 0);
+    setSwitchIndex(&course.fallen, 0);
+    delete v;
+    _Vehicle* other = onModel(types.car, translationMatrix(0, 0, 1));
+    other->set_vehin_mode(kVehinFromData);
+    other->V = qvVector(0, 10, 0);
+    other->acceleration = qvVector();
+    for (int frame = 0; frame < 30; ++frame) {
+        scene.world.totalTime += 0.05;
+        other->moveStep();
+    }
+    EXPECT_EQ(getSwitchIndex(&course.high), 0);
+}
 
 TEST(FlagFall, FallsAlongThePushWithinFortyFiveDegrees) {
     const float d = std::sqrt(0.5f);

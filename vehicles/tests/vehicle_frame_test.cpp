@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "physics/car_v.h"
 #include "physics/physics_clock.h"
 #include "render/group_nodes.h"
 #include "vehicles/tests/recording_game_link.h"
@@ -94,6 +95,62 @@ TEST_F(VehicleFrameTest, AnExtinguisherPutsOutAFireThatHeldFiveSeconds) {
     setTime(105.5);
     v->catchFireFromNeighbours();
     EXPECT_EQ(v->fire.state(), kFirePutOut);
+}
+
+TEST_F(VehicleFrameTest, FireWearsTheEngineAndTheExtinguisherTakesItsChargeOffTheTruckRecord) {
+    _Vehicle* v = onModel(types.smallLorry);
+    v->player = PlayerId{4, 1};
+    TechSystem& ext = v->ownTech[kExtinguisherSystem];
+    ext.level = 1;
+    ext.setState(1);
+    _Car_V* m = v->physicalModel();
+    m->tech[TS_ENGINE].setState(1);
+    m->tech[TS_FUEL].setState(1);
+    link.truckRecord[kTruckRecordExtinguisher] = {1, 0.5};
+
+    v->fire.ignite();
+    setTime(102);
+    v->catchFireFromNeighbours();
+    const float wear = physicsDt() / 60;
+    ASSERT_GT(wear, 0);
+    EXPECT_NEAR(m->tech[TS_ENGINE].state(), 1 - wear, 1e-6);
+    EXPECT_NEAR(m->tech[TS_FUEL].state(), 1 - 0.2f * wear, 1e-6);
+    EXPECT_EQ(link.truckRecordStores, 0);
+
+    setTime(105.5);
+    v->catchFireFromNeighbours();
+    EXPECT_EQ(v->fire.state(), kFirePutOut);
+    EXPECT_EQ(link.truckRecordStores, 1);
+    EXPECT_DOUBLE_EQ(link.truckRecord[kTruckRecordExtinguisher].value, 0.25);
+    EXPECT_EQ(link.truckRecord[kTruckRecordExtinguisher].flag, 1);
+
+    // The last charge (the player's second vehicle) empties the entry and
+    // clears its flag.
+    _Vehicle* second = onModel(types.smallLorry, translationMatrix(20, 0, 1.2f));
+    second->player = v->player;
+    second->ownTech[kExtinguisherSystem].level = 1;
+    second->ownTech[kExtinguisherSystem].setState(1);
+    second->fire.ignite();
+    setTime(111);
+    second->catchFireFromNeighbours();
+    EXPECT_EQ(link.truckRecordStores, 2);
+    EXPECT_DOUBLE_EQ(link.truckRecord[kTruckRecordExtinguisher].value, 0);
+    EXPECT_EQ(link.truckRecord[kTruckRecordExtinguisher].flag, 0);
+}
+
+TEST_F(VehicleFrameTest, TheSweptSphereFindsTheGroundTheStepCrossed) {
+    _Vehicle* v = onModel(types.smallLorry);
+    v->physicalModel()->blockedFlag = 0;
+    v->setM(scene.room, translationMatrix(0, 0, 10));
+    v->savePrevState();
+    v->setM(scene.room, translationMatrix(0, 0, -3));
+    NodeQuery q;
+    ASSERT_NE(v->fillQuery(q) & kCollideHit, 0);
+    EXPECT_GT(q.hitNormal.z, 0.9f);
+    v->setM(scene.room, translationMatrix(0, 0, 10));
+    v->savePrevState();
+    v->setM(scene.room, translationMatrix(0, 0, 14));
+    EXPECT_EQ(v->fillQuery(q) & kCollideHit, 0);
 }
 
 TEST_F(VehicleFrameTest, ProbeSwitchesToTheRearWhenTheWayIsClear) {

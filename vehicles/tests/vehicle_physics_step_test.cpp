@@ -159,3 +159,31 @@ TEST_F(PhysicsTransferTest, StepRecordTakesTheGroundOfTheTouchingWheels) {
 }
 
 }  // namespace
+
+namespace {
+
+class PhysicsDetailTest : public vehicletest::VehicleWorld {};
+
+TEST_F(PhysicsDetailTest, StepsFullyCloseToItsObserverLateralDistanceCountingDouble) {
+    _Vehicle* observer = onModel(types.car, translationMatrix(0, 0, 1.2f));
+    struct Case {
+        float x, y;
+        int mode;
+    };
+    for (const Case c : {Case{0, 25, 3}, Case{25, 0, 1}, Case{20, 5, 3}, Case{0, 40, 1}}) {
+        SCOPED_TRACE(c.x * 100 + c.y);
+        _Vehicle* v = onModel(types.smallLorry, translationMatrix(c.x, c.y, 1.2f));
+        v->physicalModel()->stepMode = 1;
+        v->reset_Box_Collision_Detail(_MovingBox::MOVE_BOX_AS_BALL);
+        v->choosePhysicsDetail();
+        EXPECT_EQ(v->physicalModel()->stepMode, 1);  // no observer: left as it is
+        v->firstObserver = observer;
+        v->choosePhysicsDetail();
+        EXPECT_EQ(v->physicalModel()->stepMode, c.mode);
+        // Close by, the body asks for its box detail (granted when it is free).
+        EXPECT_EQ(v->try_set_box, c.mode == 3 ? _MovingBox::MOVE_BOX_AS_BOX : 0);
+        delete v;
+    }
+}
+
+}  // namespace

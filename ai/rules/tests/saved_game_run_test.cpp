@@ -1,8 +1,7 @@
 // A whole regular game of the sample world across a save: half an hour of
 // play with every periodic task, saved into a compound file, loaded by a
 // new process of this program and played ten more minutes. Both halves
-// must leave the report log without a report but the sample world's known
-// gaps (below), the loaded game must be the saved one,
+// must leave the report log empty, the loaded game must be the saved one,
 // and its outcome is pinned (the failure prints the new digest; refresh it
 // when a rule changes on purpose). The resumed half prints every player's
 // money and place at the end.
@@ -15,9 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "ai/world/ai_player.h"
 #include "ai/world/ai_report.h"
@@ -39,26 +36,6 @@ constexpr const char* kClockVariable = "ROVAN_RESUME_CLOCK";
 std::string reportLog() {
     const auto bytes = platform::readFile(kAiReportLog);
     return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
-}
-
-// The sample world has one start node of the race track and no roads at
-// the race gate's fixed points, so preparing a regular race reports both;
-// the messages of every other report in the log.
-std::vector<std::string> unexpectedReports(const std::string& log) {
-    static const char* const kTrackGaps[] = {"No road at the race gate", "Node not found:  start1_"};
-    std::vector<std::string> lines;
-    std::istringstream in(log);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    std::vector<std::string> unexpected;
-    // A report is its header "[severity code] ...", its place and its message.
-    for (size_t i = 0; i + 2 < lines.size(); ++i) {
-        if (lines[i].empty() || lines[i][0] != '[') continue;
-        const std::string& message = lines[i + 2];
-        bool known = false;
-        for (const char* gap : kTrackGaps) known = known || message.rfind(gap, 0) == 0;
-        if (!known) unexpected.push_back(message);
-    }
-    return unexpected;
 }
 
 void printPlayers() {
@@ -101,7 +78,7 @@ TEST(SavedGameRun, HalfAnHourSavedAndTenMoreMinutesInANewProcess) {
         testkit::SimRun run;
         ASSERT_TRUE(run.started());
         run.runFor(kFirstHalf);
-        EXPECT_EQ(unexpectedReports(reportLog()), std::vector<std::string>{}) << reportLog();
+        EXPECT_EQ(reportLog(), "");
         std::unique_ptr<platform::CompoundFile> file = platform::CompoundFile::create(savedGame);
         ASSERT_NE(file, nullptr);
         ASSERT_TRUE(saveAiState(file->root()));
@@ -120,7 +97,7 @@ TEST(SavedGameRun, HalfAnHourSavedAndTenMoreMinutesInANewProcess) {
         << text;
     EXPECT_EQ(loaded, saved);
     EXPECT_EQ(logClean, 1);
-    EXPECT_EQ(final, 0x7d52eca62c7767aeull) << std::hex << final;
+    EXPECT_EQ(final, 0x4e8076054442f3ebull) << std::hex << final;
 }
 
 // The second half, run only by the test above in a process of its own.
@@ -135,8 +112,8 @@ TEST(SavedGameRun, DISABLED_ResumesInThisProcess) {
     ASSERT_TRUE(run.started());
     const uint64_t loaded = testkit::simStateDigest(true);
     run.runFor(kSecondHalf);
-    const bool logClean = unexpectedReports(reportLog()).empty();
-    EXPECT_TRUE(logClean) << reportLog();
+    const bool logClean = reportLog().empty();
+    EXPECT_EQ(reportLog(), "");
     printPlayers();
     char text[128];
     std::snprintf(text, sizeof text, "loaded %" PRIx64 " final %" PRIx64 " log %d\n", loaded,

@@ -76,14 +76,14 @@ RunResult run(double seconds) {
 TEST(SimRun, TheSampleWorldIsPopulatedAndItsPlayersDrive) {
     testkit::SimRun sim;
     ASSERT_TRUE(sim.started());
-    // One driver, two truckers, one police car, one racketeer and the
+    // One driver, eight truckers, one police car, one racketeer and the
     // dealers of new and of used vehicles.
     EXPECT_EQ(createdPlayers(kKindLive), 1);
-    EXPECT_EQ(createdPlayers(kKindAI), 2);
+    EXPECT_EQ(createdPlayers(kKindAI), 8);
     EXPECT_EQ(createdPlayers(kKindPolice), 1);
     EXPECT_EQ(createdPlayers(kKindMafia), 1);
     EXPECT_EQ(createdPlayers(kKindDealer), 2);
-    EXPECT_EQ(playerList().size(), 7u);
+    EXPECT_EQ(playerList().size(), 13u);
     expectDealersInTheirSlots();
     expectAHirelingInTheFirstSlot();
     EXPECT_FALSE(simulationState().drivingStartPending);
@@ -114,8 +114,10 @@ TEST(SimRun, TwoRunsAgree) {
 namespace {
 
 // A ten-minute game of the sample world with the driver left standing: one
-// trucker waits in its slot to be hired, the other fetches loads and
-// delivers them, paying for its fuel on the way; the police car and the
+// trucker waits in its slot to be hired; once the rest after the last race
+// is over, four truckers with tractors are gathered at the race ground's
+// starts and wait there for the announced race; the others fetch loads and
+// deliver them, paying for their fuel on the way; the police car and the
 // racketeer drive from destination to destination; the dealers wait in
 // their slots; ghosts come and go around the driver.
 // Its outcome is pinned so that any change of it is seen; refresh the
@@ -125,29 +127,36 @@ TEST(SimRun, ATenMinuteGame) {
     ASSERT_TRUE(sim.started());
     sim.runFor(600.0);
     double truckerMoney = 0.0;
+    int truckers = 0;
     for (PlayerId id = firstPlayer(); !(id == noPlayer()); id = nextPlayer(id)) {
         const AI_Player& p = playerRecord(id);
         EXPECT_FALSE(p.flags & kPlayerInDebt) << p.name();
-        if (p.kind == kKindAI) truckerMoney += p.money;
+        if (p.kind == kKindAI) {
+            truckerMoney += p.money;
+            ++truckers;
+        }
     }
     // Ghosts come and go; the others are all still there.
     size_t ghosts = 0;
     for (PlayerId id = firstPlayer(); !(id == noPlayer()); id = nextPlayer(id))
         ghosts += playerRecord(id).kind == kKindGhost ? 1 : 0;
-    EXPECT_EQ(playerList().size() - ghosts, 7u);
+    EXPECT_EQ(playerList().size() - ghosts, 13u);
     // The dealers still stand in their slots, and the hireling still waits
     // in its own for somebody to hire it.
     expectDealersInTheirSlots();
     expectAHirelingInTheFirstSlot();
-    // The other trucker delivered a load; what it was paid less the fuel
+    // The race is announced and has not started yet.
+    EXPECT_EQ(simulationState().raceState, 2);
+    EXPECT_EQ(simulationState().racers.size(), 4u);
+    // The other truckers delivered loads; what they were paid less the fuel
     // the truckers burnt is what they gained.
-    EXPECT_EQ(sim.link().results, 1);
-    EXPECT_NEAR(sim.link().paid, 1206.46, 0.01) << sim.link().paid;
-    const double gained = truckerMoney - 2.0 * simulationState().startMoney;
+    EXPECT_EQ(sim.link().results, 3);
+    EXPECT_NEAR(sim.link().paid, 4339.32, 0.01) << sim.link().paid;
+    const double gained = truckerMoney - truckers * simulationState().startMoney;
     EXPECT_GT(gained, 0.0);
     EXPECT_LT(gained, sim.link().paid);
-    EXPECT_NEAR(gained, 575.18, 0.01) << gained;
-    EXPECT_EQ(testkit::simStateDigest(), 0xd56910965d71b59aull) << std::hex << testkit::simStateDigest();
+    EXPECT_NEAR(gained, 527.62, 0.01) << gained;
+    EXPECT_EQ(testkit::simStateDigest(), 0xf384c6680563b8ebull) << std::hex << testkit::simStateDigest();
 }
 
 }  // namespace

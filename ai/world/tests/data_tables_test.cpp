@@ -96,7 +96,7 @@ TEST_F(SampleWorldLoadTest, TheOtherTables) {
     EXPECT_EQ(t.resources.size(), 3u);
     EXPECT_EQ(t.identities.size(), 6u);
     EXPECT_EQ(t.entityKinds.size(), 4u);
-    ASSERT_EQ(t.vehicleModels.size(), 11u);
+    ASSERT_EQ(t.vehicleModels.size(), 13u);
     EXPECT_EQ(t.parkings.size(), 1u);
     EXPECT_EQ(t.services.size(), 1u);
     EXPECT_EQ(t.obstacles.size(), 1u);
@@ -121,14 +121,18 @@ TEST_F(SampleWorldLoadTest, TheOtherTables) {
     const KeptConfiguration& kept = keptConfiguration();
     EXPECT_EQ(findVehicleModelOfKind(kept.liveTruckModel.c_str(), kept.liveTruckKind), VehicleId(4));
     EXPECT_EQ(simulationState().parkingPlaceTotal, 4);
-    EXPECT_EQ(simulationState().wantedPlayers[kKindAI], 2);
+    EXPECT_EQ(simulationState().wantedPlayers[kKindAI], 8);
     EXPECT_EQ(aiStartState().gameMode, 0);
 }
 
 TEST_F(SampleWorldLoadTest, ThePools) {
-    EXPECT_EQ(modelIds(vehiclePool(kKindAI)), (std::vector<std::string>{"RENAULT_L", "VOLVO_L"}));
-    const std::vector<std::string> traffic = {"VOLVO_L", "BMW_M5_1",  "KAMAZ_1",
-                                              "GOLF_1",  "RENAULT_L", "BMW_M5_1"};
+    // The truckers' models, those at even places in the table first.
+    EXPECT_EQ(modelIds(vehiclePool(kKindAI)),
+              (std::vector<std::string>{"RENAULT_L", "SCANIA_T", "VOLVO_L", "MAN_T"}));
+    // The lorries and tractors of traffic and truckers (odd places first),
+    // each followed by a car.
+    const std::vector<std::string> traffic = {"VOLVO_L",  "BMW_M5_1",  "MAN_T",  "GOLF_1",   "KAMAZ_1",
+                                              "BMW_M5_1", "RENAULT_L", "GOLF_1", "SCANIA_T", "BMW_M5_1"};
     EXPECT_EQ(modelIds(vehiclePool(kKindDumb)), traffic);
     EXPECT_EQ(counted(vehiclePool(kKindDealer)), counted(vehiclePool(kKindDumb)));
     EXPECT_EQ(counted(vehiclePool(kKindGhost)),

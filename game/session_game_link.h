@@ -1,0 +1,33 @@
+// The game's side of the simulation's link, installed when the session
+// loads the simulation's world: the room's clock and tasks, the loading
+// screen, the texture state, the player the viewer follows, the daylight
+// and hour of the weather, the props the simulation switches, and the
+// network gate's questions (through `GateLink`).
+#pragma once
+
+#include "ai/world/game_link.h"
+#include "game/simulation_gate.h"
+
+class qvSystem;
+
+class SessionGameLink : public GateLink<GameLink> {
+public:
+    // The room the simulation's cycle runs in (null: no room yet).
+    qvSystem* world = nullptr;
+
+    double roomClock() override;
+    TaskManager* roomTaskManager() override;
+    void setModuleSwitch(const char* moduleName, const char* switchName, int index) override;
+    void advanceLoadingScreen() override;
+    bool usesFullTextures() override;
+    PlayerId currentPlayerId() override;
+    double timeOfDay() override;
+    double lightLevel() override;
+    void resetBenzoObject(int serviceObject) override;
+    void setPinObjectState(int number, int state) override;
+    void setMineObjectState(int number, int state) override;
+    bool anmObjHasPhys(int anmId) override;
+};
+
+// The session's one link.
+SessionGameLink& sessionGameLink();

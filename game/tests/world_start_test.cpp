@@ -1,0 +1,101 @@
+#include "game/world_start.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ai/world/ai_life_cycle.h"
+#include "engine/anm_registry.h"
+#include "game/game_options.h"
+#include "game/game_session.h"
+#include "game/world_objects.h"
+#include "testkit/temp_dir.h"
+
+namespace {
+
+std::vector<std::string> calls;
+double ghostFactor = -1;
+std::string playerName;
+
+WorldStartSteps recordingSteps() {
+    WorldStartSteps k;
+    k.placeMtbTruck = [](const MtbPlace& p) { calls.push_back("mtb " + std::to_string(p.truckId)); };
+    k.setFirstFrame = [] { calls.push_back("first frame"); };
+    k.openSavedGame = [](const char* name) -> const platform::Storage* {
+        calls.push_back(std::string("open ") + name);
+        return nullptr;
+    };
+    k.startSimulation = [](const platform::Storage*, int flags, const AiStartSettings& settings) {
+        calls.push_back("start " + std::to_string(flags));
+        ghostFactor = settings.ghostFactor;
+        playerName = settings.playerName;
+    };
+    k.driverName = [] { return "Ivan"; };
+    k.buildRoadMap = [] { calls.push_back("road map"); };
+    k.installCopterHooks = [](bool create) { calls.push_back(create ? "copters" : "copter hooks"); };
+    k.installRoadsideHooks = [] { calls.push_back("roadside hooks"); };
+    k.startLandscape = [](bool network) { calls.push_back(network ? "landscape MTR" : "landscape ENV"); };
+    k.startNetworkWorld = [] { calls.push_back("network world"); };
+    k.startReplay = [] { calls.push_back("replay"); };
+    return k;
+}
+
+class WorldStartTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        calls.clear();
+        installWorldStartSteps(recordingSteps());
+        SessionSteps steps;
+        steps.singleGameSliders = [](int& traffic, int& weather, int& timeOfDay) {
+            traffic = 40;
+            weather = 50;
+            timeOfDay = 60;
+        };
+        installSessionSteps(steps);
+    }
+    void TearDown() override {
+        installWorldStartSteps(WorldStartSteps{});
+        installSessionSteps(SessionSteps{});
+        gameOptions() = GameOptions{};
+        resetSession();
+        truckSwitches() = TruckSwitches{};
+        uninstallWorldObjectHooks();
+    }
+    testkit::TempDir dir{testkit::TempDir::Enter::Yes};
+    AnmRegistry registry;
+};
+
+TEST_F(WorldStartTest, ASingleGameStartsTheSimulationThenTheHooksAndTheLandscape) {
+    dir.write("truck.ini", "[EFFECTS]\nlive_absent=on\nroadview=off\n");
+    session().loadName = "monday";
+    session().createdPlayerVehicles = 2;
+    startGameWorld(registry);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first frame", "open monday", "start 0", "road map", "copters",
+                                               "roadside hooks", "landscape ENV", "network world"}));
+    EXPECT_DOUBLE_EQ(ghostFactor, 0.4);
+    EXPECT_EQ(playerName, "Ivan");
+    EXPECT_TRUE(truckSwitches().selfDriving);
+    EXPECT_FALSE(truckSwitches().roadView);
+    EXPECT_EQ(session().createdPlayerVehicles, 0);
+    EXPECT_EQ(registry.budget(), registryBudget(session().texture.textureState));
+}
+
+TEST_F(WorldStartTest, AReplayStartsNoSimulationAndPlaysItsFirstFrame) {
+    gameOptions().recordingMode = kRecordDemoReplay;
+    startGameWorld(registry);
+    EXPECT_EQ(calls, (std::vector<std::string>{"copter hooks", "roadside hooks", "landscape ENV",
+                                               "network world", "replay"}));
+}
+
+TEST_F(WorldStartTest, NetworkStationsStartAsHostOrGuest) {
+    EXPECT_EQ(simulationStartFlags(kRoleSingle), 0);
+    EXPECT_EQ(simulationStartFlags(kRoleHost), 3);
+    EXPECT_EQ(simulationStartFlags(kRoleGuest), 1);
+    gameOptions().networkRole = kRoleGuest;
+    startGameWorld(registry);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first frame", "start 1", "road map", "copter hooks",
+                                               "roadside hooks", "landscape MTR", "network world"}));
+}
+
+}  // namespace

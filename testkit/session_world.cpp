@@ -1,0 +1,103 @@
+// The session world's files.
+#include "testkit/session_world.h"
+
+#include <filesystem>
+
+#include "testkit/b3d_writer.h"
+#include "testkit/picture_writer.h"
+#include "testkit/resource_map_writer.h"
+#include "testkit/sim_world.h"
+#include "testkit/terrain_file_writer.h"
+
+namespace testkit {
+
+namespace {
+
+std::vector<uint8_t> greyPalette() {
+    std::vector<uint8_t> rgb(768);
+    for (int i = 0; i < 256; ++i)
+        for (int c = 0; c < 3; ++c) rgb[static_cast<size_t>(3 * i + c)] = static_cast<uint8_t>(i);
+    return plmFile(rgb);
+}
+
+// A module of one room with a floor: its scene file and a resource map of
+// a palette and one material, under every name in `resourceFiles`.
+bool writeModule(const std::string& folder, const std::string& name,
+                 const std::vector<std::string>& resourceFiles, const std::vector<B3dNode>& extra = {}) {
+    B3dWriter scene;
+    scene.material("floor_" + name);
+    B3dNode pool = b3d::vertexPool("pool_" + name, {{-5, -5, 0}, {5, -5, 0}, {5, 5, 0}, {-5, 5, 0}});
+    pool.add(b3d::mesh("floor_mesh_" + name, {{{0, 1, 2, 3}, 0, 1}}));
+    B3dNode room = b3d::room("room_" + name);
+    room.add(std::move(pool));
+    for (const B3dNode& node : extra) room.add(node);
+    scene.add(std::move(room));
+    if (!scene.write(folder + "/" + name + ".b3d")) return false;
+    ResourceMapWriter map;
+    map.section("PALETTEFILES", {fileEntry(name + ".plm", greyPalette())});
+    map.materials({{"floor_" + name, "col 2"}});
+    for (const std::string& file : resourceFiles)
+        if (!map.writeBinary(folder + "/" + file)) return false;
+    return true;
+}
+
+// A resource set of pictures: a palette alone (the sets' pictures are not
+// needed to start a session).
+bool writeResourceSet(const std::string& folder, const std::string& name) {
+    ResourceMapWriter map;
+    map.section("PALETTEFILES", {fileEntry(name + ".plm", greyPalette())});
+    return map.writeBinary(folder + "/" + name + "15.res") && map.writeBinary(folder + "/" + name + "16.res");
+}
+
+// The objects the props refer to, with their switch nodes: "MineKey",
+// "PinKey", "RadarKey" and the petrol station's four lamps.
+std::vector<B3dNode> propObjects() {
+    const std::vector<std::vector<std::string>> keys = {
+        {"MineKey"}, {"PinKey"}, {"RadarKey"}, {"BenzoKey", "Benzo0Key", "Benzo1Key", "Benzo2Key"}};
+    std::vector<B3dNode> objects;
+    for (size_t k = 0; k < keys.size(); ++k) {
+        B3dNode object = b3d::group("AnmObj000" + std::to_string(k + 1));
+        for (const std::string& key : keys[k]) object.add(b3d::caseNode(key, 4, 0));
+        objects.push_back(std::move(object));
+    }
+    return objects;
+}
+
+}  // namespace
+
+std::vector<std::string> sessionWorldObjectNames() {
+    return {"anmobj0001001", "anmobj0001002", "anmobj0002001", "anmobj0003001", "anmobj0004001"};
+}
+
+bool writeSessionWorld(const std::string& folder) {
+    std::error_code ec;
+    const std::filesystem::path root(folder);
+    const std::string common = (root / "COMMON").string();
+    const std::string env = (root / "ENV").string();
+    std::filesystem::create_directories(common, ec);
+    std::filesystem::create_directories(env, ec);
+    bool ok = true;
+    for (const char* name : {"common", "cabines", "trucks"}) {
+        std::vector<std::string> files;
+        for (const char* suffix : {".res", "1.res", "2.res", "3.res"})
+            files.push_back(name + std::string(suffix));
+        ok = writeModule(common, name, files,
+                         name == std::string("common") ? propObjects() : std::vector<B3dNode>{}) &&
+             ok;
+    }
+    ok = writeResourceSet(common, "esc") && ok;
+    ok = writeResourceSet(common, "IND") && ok;
+
+    std::vector<B3dNode> objects;
+    for (const std::string& name : sessionWorldObjectNames()) {
+        objects.push_back(b3d::space("place_" + name));
+        objects.push_back(b3d::objectRef(name, "place_" + name, "AnmObj000" + name.substr(9, 1)));
+    }
+    const std::string module = kSessionWorldModule;
+    ok = writeModule(env, module, {module + ".res", module + "1.res", module + "2.res"}, objects) && ok;
+    ok = writeSimWorld(root.string(), env) && ok;
+    ok = writeTerrainFiles(env, terrainHills) && ok;
+    return ok;
+}
+
+}  // namespace testkit

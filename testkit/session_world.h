@@ -1,0 +1,23 @@
+// The session world: the folders a game session loads, built in code. The
+// common modules "COMMON\common", "COMMON\cabines" and "COMMON\trucks" (each
+// with the resource file of every texture state), the resource sets
+// "COMMON\esc" and "COMMON\IND" for both pixel modes, a world module
+// "ENV\ca" whose room holds the session's props as "anmobj" nodes (two
+// mines, a pin, a radar and a petrol station), the simulation's world and
+// data files (sim_world.h) and the three terrain files in "ENV\".
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testkit {
+
+constexpr const char* kSessionWorldModule = "ca";
+// The "anmobj" node names of the world module, in the room's order.
+std::vector<std::string> sessionWorldObjectNames();
+
+// Writes every file into `folder` (created when missing); false when one
+// cannot be written.
+bool writeSessionWorld(const std::string& folder);
+
+}  // namespace testkit

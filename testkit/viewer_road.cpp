@@ -1,0 +1,66 @@
+// The viewer's test road and its return-point nodes.
+#include "testkit/viewer_road.h"
+
+#include <cstring>
+
+#include "ai/world/ai_cycle.h"
+#include "ai/world/ai_life_cycle.h"
+#include "ai/world/game_link.h"
+#include "platform/fs.h"
+#include "testkit/road_network_builder.h"
+
+namespace testkit {
+
+namespace {
+constexpr int kReturnPointCode = 11;
+}
+
+ViewerRoad::ViewerRoad(GameLink* link) {
+    if (!link) {
+        ownLink_ = std::make_unique<GameLink>();
+        link = ownLink_.get();
+    }
+    platform::makeDirectory("ENV");
+    RoadNetworkBuilder roads;
+    roads.room(kRoom);
+    const int a = roads.node("v0", {kRoadX, kStartY, 0});
+    const int b = roads.node("v1", {kRoadX, kEndY, 0});
+    roads.road(a, b, 10);
+    roads.save("ENV/viewer.way");
+    clearTasks();
+    loadAIWorld("ENV", link);
+}
+
+ViewerRoad::~ViewerRoad() {
+    shutdownAI();
+}
+
+TagRecord returnPointNode(int id, const std::vector<std::pair<qvVector, qvVector>>& entries,
+                          const std::string& room) {
+    std::vector<uint32_t> words;
+    auto put = [&words](float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, sizeof u);
+        words.push_back(u);
+    };
+    for (const auto& [point, direction] : entries) {
+        for (float f : {point.x, point.y, point.z}) put(f);
+        for (float f : {direction.x, direction.y, direction.z}) put(f);
+    }
+    if (!room.empty()) {
+        std::vector<uint32_t> name((room.size() + sizeof(uint32_t)) / sizeof(uint32_t), 0);
+        std::memcpy(name.data(), room.data(), room.size());
+        words.insert(words.end(), name.begin(), name.end());
+    }
+    TagRecord t;
+    t.code = kReturnPointCode;
+    t.value = 10 * id + static_cast<int>(entries.size());
+    t.wordCount = static_cast<int32_t>(words.size());
+    if (!words.empty()) {
+        t.words = std::make_unique<uint32_t[]>(words.size());
+        std::memcpy(t.words.get(), words.data(), words.size() * sizeof(uint32_t));
+    }
+    return t;
+}
+
+}  // namespace testkit

@@ -1,0 +1,64 @@
+// The vehicle's drawing: the debug switch, a replica's wheels from its
+// record, and the lamp flares' request.
+#include "vehicles/vehicle_visuals.h"
+
+#include <gtest/gtest.h>
+
+#include "vehicles/tests/recording_game_link.h"
+#include "vehicles/tests/vehicle_world.h"
+#include "vehicles/vehicle_type_nodes.h"
+
+namespace {
+
+TEST(TestKey, ShowsStepModeAndDetailOnlyForOthersAtHighTraceLevels) {
+    struct Case {
+        int level;
+        bool vip, full;
+        int detail, child;
+    };
+    const Case cases[] = {
+        {1, false, false, 0, 0}, {2, true, false, 0, 0},  {2, false, true, 0, 4},  {2, false, true, 1, 4},
+        {2, false, true, 2, 2},  {3, false, true, 3, 0},  {2, false, false, 1, 4}, {2, false, false, 2, 3},
+        {2, false, false, 3, 1}, {3, false, false, 4, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level * 1000 + c.vip * 100 + c.full * 10 + c.detail);
+        EXPECT_EQ(testKeyChild(c.level, c.vip, c.full, c.detail), c.child);
+    }
+}
+
+class VehicleVisualsTest : public vehicletest::VehicleWorld {
+protected:
+    vehicletest::RecordingGameLink link;
+};
+
+TEST_F(VehicleVisualsTest, ReplicasFrontWheelsTurnWithTheSteeringByte) {
+    _Vehicle* v = fromData(types.smallLorry, translationMatrix(0, 0, 1), 41);
+    v->netVehIn.steering = 127;
+    v->netVehIn.compression[2] = 255;
+    v->poseWheelsFromRecord();
+    const VehicleTypeNodes& type = vehicleTypeNodes[types.smallLorry];
+    // Full steering turns the front wheels by the largest angle about Z.
+    for (int i : {0, 1}) {
+        EXPECT_NEAR(std::fabs(v->wheelMatrix[i].row[1].x), std::sin(kMaxSteeringAngle), 1e-5);
+        EXPECT_NEAR(v->wheelMatrix[i].row[1].y, std::cos(kMaxSteeringAngle), 1e-5);
+    }
+    EXPECT_NEAR(v->wheelMatrix[2].row[1].y, 1, 1e-6);  // rear wheels never steer
+    EXPECT_NEAR(v->wheelMatrix[2].row[3].z, type.wheelMatrix[2].row[3].z - v->suspensionTravel[2], 1e-5);
+    EXPECT_NEAR(v->wheelMatrix[3].row[3].z, type.wheelMatrix[3].row[3].z, 1e-6);
+}
+
+TEST_F(VehicleVisualsTest, AVehicleAskedForItsFlaresIsNotDrawnAndShowsThemOnce) {
+    _Vehicle* v = fromData(types.car);
+    v->requestFlares();
+    EXPECT_EQ(v->flaresRequested(), 1);
+    EXPECT_EQ(v->updateVisuals(nullptr, 0), 0);
+    EXPECT_EQ(v->drawingFlag, 0);
+    v->serveFlares();
+    v->serveFlares();
+    ASSERT_EQ(link.flares.size(), 1u);
+    EXPECT_EQ(link.flares[0], v);
+    EXPECT_EQ(v->flaresRequested(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+// The flat test world with the player's viewer in it, for the viewer's demo
+// and benchmarks: the fixture lorry bound to its model in the moving bodies' scene
+// of the fixture road, the viewer's road loaded into the simulation, a
+// driver of the simulation for the car, and the viewer on a task manager of
+// its own, reaching the scene's clock through a viewer link.
+#pragma once
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ai/world/ai_player.h"
+#include "ai/world/player_list.h"
+#include "ai/world/vehicle_records.h"
+#include "engine/name_table.h"
+#include "physics/car_v.h"
+#include "physics/tech_cache.h"
+#include "physics/tech_file.h"
+#include "platform/profile.h"
+#include "render/world_module.h"
+#include "testkit/moving_scene.h"
+#include "testkit/temp_dir.h"
+#include "testkit/vehicle_fixtures.h"
+#include "testkit/vehicle_model_writer.h"
+#include "testkit/viewer_road.h"
+#include "vehicles/vehicle.h"
+#include "vehicles/vehicle_frame.h"
+#include "vehicles/vehicle_type_nodes.h"
+#include "viewer/input_config.h"
+#include "viewer/viewer.h"
+#include "viewer/viewer_link.h"
+
+namespace viewerdemo {
+
+// The world room as the viewer sees it: the scene's clock and camera.
+class SceneLink : public ViewerLink {
+public:
+    explicit SceneLink(SystemViewStandIn& w) : world(w) { setViewerLink(this); }
+    ~SceneLink() override { setViewerLink(nullptr); }
+    bool hasRoom() override { return true; }
+    double gameTime() override { return world.totalTime; }
+    double frameLength() override { return world.frameStep; }
+    void placeCamera(qvNode*, const qvMatrix& m) override { world.cameraMatrix = m; }
+    void setOutsideViewSetting(int mode) override { outside = mode; }
+    int outsideViewSetting() override { return outside; }
+    SystemViewStandIn& world;
+    int outside = 0;
+};
+
+class ViewerWorld {
+public:
+    static constexpr double kFrame = 0.02;
+
+    ViewerWorld() {
+        NameTable::clear();
+        loadLorry();
+        NameTable::define(testkit::ViewerRoad::kRoom, static_cast<qvNode*>(scene.room));
+        road = std::make_unique<testkit::ViewerRoad>();
+        scene.world.totalTime = 100;
+        scene.world.frameStep = kFrame;
+        resetInputConfigs();
+        selectInputDevice(0);
+        viewer = new _Viewer();
+        theViewer = viewer;
+        tasks.add(viewer);
+        viewer->options |= kViewerRoomOptions;
+        viewer->loadDashboard();
+    }
+    ~ViewerWorld() {
+        tasks.releaseAll();
+        theViewer = nullptr;
+        for (_Vehicle* v = firstVehicle(); v; v = firstVehicle()) delete v;
+        road.reset();
+        models.reset();
+        NameTable::clear();
+        techCacheValid = false;
+        vehicleCabDetail = 1;
+        resetInputConfigs();
+        inputState = InputState();
+    }
+    ViewerWorld(const ViewerWorld&) = delete;
+    ViewerWorld& operator=(const ViewerWorld&) = delete;
+
+    // The lorry on its model at (x, y) turned by yaw; with `driven` it
+    // belongs to a driver of the simulation.
+    _Vehicle* car(float x, float y, float yaw = 0, bool driven = true) {
+        auto* v =
+            new _Vehicle(&scene.world,
+                         new _Car_V(scene.room, multiplyMatrix(rotationZ(yaw), translationMatrix(x, y, 1.2f)),
+                                    types.lorry),
+                         0, 0);
+        if (driven) {
+            AI_Player& driver = addPlayer("driver");
+            driver.truck = std::make_unique<VehicleInstance>();
+            driver.truck->model = VehicleId(0);
+            v->player = driver.selfId;
+        }
+        return v;
+    }
+    // Frames as the game runs them: the controls, the vehicle's task, the
+    // viewer's task, then the keys that are not held go up.
+    void frames(_Vehicle* v, double seconds) {
+        const int n = static_cast<int>(seconds / kFrame + 0.5);
+        for (int f = 0; f < n; ++f) {
+            scene.world.totalTime += kFrame;
+            viewer->applyDrivingControls();
+            runVehicleFrame(*v);
+            tasks.tick();
+            clearReleasedControls(inputState);
+        }
+    }
+    void key(int code, bool down) {
+        viewer->onInput({static_cast<uint16_t>(down ? 0x100 : 0x101), 0, 0, static_cast<uint16_t>(code)});
+    }
+
+private:
+    // The fixture vehicles' tech data with the lorry's body box, the four
+    // types' models with their wheel spaces, bound to the types.
+    void loadLorry() {
+        testkit::TechListWriter list = testkit::fixtureTechList();
+        int k = 1;
+        for (double x : {-1.25, 1.25})
+            for (double y : {-4.0, 4.0})
+                for (double z : {-0.5, 3.0})
+                    list.ini().setVec("test_lorry", "Corner_Mark_" + std::to_string(k++), x, y, z);
+        {
+            std::ofstream out("types.tch", std::ios::binary);
+            out << list.text();
+        }
+        platform::profileFlushCache();
+        readTechFile(".\\types.tch");
+        techCacheValid = true;
+        vehicleCabDetail = 0;
+        auto spec = [](const char* prefix, std::vector<testkit::Vec3> wheels, bool booth = true) {
+            testkit::VehicleModelSpec s;
+            s.prefix = prefix;
+            s.booth = booth;
+            for (size_t i = 0; i < wheels.size(); ++i)
+                s.wheels.push_back({static_cast<int>(i), false, wheels[i]});
+            return s;
+        };
+        const std::vector<testkit::VehicleModelSpec> specs = {
+            spec("test_car_",
+                 {{-0.75f, 1.3f, 0.3f}, {0.75f, 1.3f, 0.3f}, {-0.75f, -1.3f, 0.3f}, {0.75f, -1.3f, 0.3f}}),
+            spec("test_lorry_", {{-1, 2.5f, 0.1f},
+                                 {1, 2.5f, 0.1f},
+                                 {-1, -2, 0.1f},
+                                 {1, -2, 0.1f},
+                                 {-1, -3.3f, 0.1f},
+                                 {1, -3.3f, 0.1f}}),
+            spec("test_tractor_", {{-1, 1.8f, 0.1f}, {1, 1.8f, 0.1f}, {-1, -1.8f, 0.1f}, {1, -1.8f, 0.1f}}),
+            spec("test_trailer_", {{-1, -3, -0.1f}, {1, -3, -0.1f}}, false)};
+        for (size_t t = 0; t < specs.size(); ++t) {
+            for (int i = 0; i < kTechWheelSlots; ++i) vehicleTech[t].wheelPoints[i] = qvVector();
+            for (const testkit::WheelSpaceSpec& wheel : specs[t].wheels)
+                vehicleTech[t].wheelPoints[wheel.number] = qvVector(wheel.at.x, wheel.at.y, wheel.at.z);
+        }
+        models = testkit::loadVehicleModels(specs);
+        InitVehicleNodes();
+    }
+
+public:
+    testkit::TempDir dir{testkit::TempDir::Enter::Yes};
+    testkit::MovingScene scene{kFrame};
+    SceneLink link{scene.world};
+    testkit::FixtureVehicles types;
+    std::unique_ptr<qvModule> models;
+    std::unique_ptr<testkit::ViewerRoad> road;
+    TaskManager tasks;
+    _Viewer* viewer = nullptr;
+};
+
+}  // namespace viewerdemo

@@ -1,0 +1,160 @@
+// The viewer's per-frame step: look steps, the outside-view key, the
+// explosion watch, the cockpit's following of the cab, the outside panel,
+// and the dashboard's values.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "physics/car_v.h"
+#include "render/group_nodes.h"
+#include "testkit/fixture_road.h"
+#include "viewer/tests/viewer_world_fixture.h"
+#include "viewer/viewer_camera.h"
+#include "viewer/viewer_dashboard.h"
+#include "viewer/viewer_settings.h"
+
+namespace {
+
+using viewertest::kFrame;
+
+class ViewerRunTest : public viewertest::ViewerWorldTest {
+protected:
+    void hold(int action, uint8_t state = 1) {
+        inputState.controls[currentInputConfig.primary[action]].down = state;
+    }
+    // The look steps of successive runs while the action is held.
+    std::vector<int> lookSteps(int action, int runs, double step) {
+        std::vector<int> seen;
+        for (int i = 0; i < runs; ++i) {
+            hold(action);
+            viewerFrames(1, step);
+            seen.push_back(viewer->look_step);
+        }
+        return seen;
+    }
+};
+
+TEST_F(ViewerRunTest, LookStepsFollowTheHeldKeyAtTheFrameRate) {
+    _Vehicle* v = truck();
+    viewer->attach_vehicle(v);
+    viewerFrames(1);
+    EXPECT_EQ(lookSteps(VVK_CAM_LEFT, 4, 0.05), (std::vector<int>{1, 1, 2, 2}));
+    // Released: back to straight ahead over two frames.
+    hold(VVK_CAM_LEFT, 0);
+    viewerFrames(1, 0.05);
+    EXPECT_EQ(viewer->look_step, 1);
+    viewerFrames(1, 0.05);
+    EXPECT_EQ(viewer->look_step, 0);
+    EXPECT_EQ(lookSteps(VVK_CAM_LEFT, 3, 0.1), (std::vector<int>{1, 2, 2}));
+    hold(VVK_CAM_LEFT, 0);
+    viewerFrames(2, 0.1);
+    EXPECT_EQ(lookSteps(VVK_CAM_RIGHT, 3, 0.1), (std::vector<int>{-1, -2, -2}));
+    // Both keys: the left one wins, and a negative step goes straight to 0.
+    hold(VVK_CAM_RIGHT);
+    hold(VVK_CAM_LEFT);
+    viewerFrames(1, 0.1);
+    EXPECT_EQ(viewer->look_step, 0);
+}
+
+TEST_F(ViewerRunTest, TheOutsideViewKeyActsOnlyOnItsFirstState) {
+    _Vehicle* v = truck();
+    viewer->attach_vehicle(v);
+    hold(VVK_VIEWER_OUTSIDEVIEWMODE, 2);  // held down from before
+    viewerFrames(1);
+    EXPECT_EQ(viewer->outside_mode, 0);
+    hold(VVK_VIEWER_OUTSIDEVIEWMODE, 1);
+    viewerFrames(1);
+    EXPECT_EQ(viewer->outside_mode, 1);
+    EXPECT_EQ(link.outside, 1);
+    hold(VVK_VIEWER_OUTSIDEVIEWMODE, 1);
+    viewerFrames(1);
+    EXPECT_EQ(viewer->outside_mode, 0);
+    EXPECT_EQ(link.headReset, 1);
+    // Without the option the key is not honoured.
+    viewer->options &= ~kViewerOutsideKey;
+    hold(VVK_VIEWER_OUTSIDEVIEWMODE, 1);
+    viewerFrames(1);
+    EXPECT_EQ(viewer->outside_mode, 0);
+}
+
+TEST_F(ViewerRunTest, TheExplosionSoundPlaysOnceAndTheJumpComesAfterTenThousandSeconds) {
+    _Vehicle* v = truck(40);
+    viewer->attach_vehicle(v);
+    viewer->options |= kViewerSounds;
+    _Car_V& m = *v->physicalModel();
+    m.blockedFlag = 1;
+    viewerFrames(50);
+    EXPECT_EQ(std::count(link.sounds.begin(), link.sounds.end(), "explosSound"), 1);
+    EXPECT_FLOAT_EQ(link.lastVolume, 0.3f);
+    EXPECT_EQ(viewer->stuck_count, 10);  // tenths of a second since the first frame
+    const int placed = link.camerasPlaced;
+    viewer->stuck_since -= 10000.0f;
+    viewerFrames(1);
+    EXPECT_EQ(viewer->stuck_count, 0);
+    EXPECT_GT(link.camerasPlaced, placed + 1);  // the jump placed the world's camera too
+    m.blockedFlag = 0;
+    viewerFrames(1);
+    EXPECT_EQ(viewer->stuck_since, _Viewer::kNotStuck);
+}
+
+TEST_F(ViewerRunTest, WithoutTheWheelOptionTheCockpitFollowsTheCabRigidly) {
+    // On the ramp, heading up it.
+    _Vehicle* v = onModel(types.lorry, translationMatrix(testkit::FixtureRoad::rampPoint(20) + qvVector(0, 0, 1.2f)));
+    viewer->attach_vehicle(v);
+    const float bodyPitch = std::asin(v->getNodeMatrix().row[1].z);
+    ASSERT_GT(bodyPitch, 0.1f);
+    viewer->options &= ~kViewerFollowCab;
+    viewerFrames(20);
+    EXPECT_NEAR(std::asin(cameraMatrix.row[1].z), bodyPitch, 0.03f);
+    // With it the horizon is held nearly level looking ahead: 0.4 of the
+    // pitch once the filter has settled.
+    viewer->options |= kViewerFollowCab;
+    viewerFrames(40);
+    EXPECT_NEAR(std::asin(cameraMatrix.row[1].z), 0.4f * bodyPitch, 0.03f);
+}
+
+class PanelLink : public viewertest::RecordingViewerLink {
+public:
+    qvNode* cabPanelNode() override { return &panel; }
+    void placeCabPanel(const qvMatrix& m) override { placed = m; }
+    qvGroupNode panel{"panel"};
+    qvMatrix placed;
+};
+
+TEST_F(ViewerRunTest, ANarrowScreenPlacesTheOutsidePanelCloser) {
+    PanelLink panel;
+    panel.world = &scene.world;
+    panel.width = 512;
+    panel.height = 384;
+    _Vehicle* v = truck();
+    viewer->attach_vehicle(v);
+    viewer->outside_mode = 1;
+    viewerFrames(1);
+    const float s = 1.1f * 384 / 512;
+    const qvVector expected = cameraMatrix.transformPoint(qvVector(-0.88f, -0.3f, -0.88f * s));
+    EXPECT_NEAR(length(panel.placed.row[3] - expected), 0.0f, 1e-4f);
+    EXPECT_EQ(panel.rect, (SurfaceRect{0, kViewTopMargin, 512, 384}));
+}
+
+TEST_F(ViewerRunTest, TheDashboardShowsMilesWithoutKmph) {
+    _Vehicle* v = truck();
+    _Car_V& m = *v->physicalModel();
+    m.odometer = 12345678.0f;
+    viewerSettings.kmph = 1;
+    const DashboardValues km = dashboardValues(v);
+    EXPECT_EQ(km.odometer, 12345);
+    EXPECT_EQ(std::vector<int>(km.digits, km.digits + 5), (std::vector<int>{0, 1, 2, 3, 4}));
+    viewerSettings.kmph = 0;
+    const DashboardValues miles = dashboardValues(v);
+    EXPECT_EQ(miles.odometer, 7491);  // 12345.678 km × 0.606796
+    EXPECT_EQ(std::vector<int>(miles.digits, miles.digits + 5), (std::vector<int>{0, 0, 7, 4, 9}));
+    viewerSettings = ViewerSettings();
+    const DashboardValues none = dashboardValues(nullptr);
+    EXPECT_EQ(none.gear, 1);
+    EXPECT_FLOAT_EQ(none.fuel, 1.0f);
+    EXPECT_EQ(none.odometer, 0);
+}
+
+}  // namespace
