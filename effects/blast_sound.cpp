@@ -46,7 +46,7 @@ void BlastSound::play(const qvVector& listenerPoint) const {
 }
 
 void playBlastSound(NetSystemBase* room, const char* name, const qvVector& worldPoint) {
-    const qvVector heard = room ? inverse(room->cameraMatrix).transformPoint(worldPoint) : worldPoint;
+    const qvVector heard = room ? inverse(room->cameraMatrix()).transformPoint(worldPoint) : worldPoint;
     BlastSound(name).play(heard);
 }
 

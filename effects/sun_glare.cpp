@@ -59,7 +59,7 @@ void lightonglass2::setAngles(double azimuth_, double elevation_, int mask) {
 void lightonglass2::run() {
     setNodeShown(glare0, true);
     setNodeShown(glare1, true);
-    const qvMatrix toCamera = inverse(world ? world->cameraMatrix : qvMatrix{});
+    const qvMatrix toCamera = inverse(world ? world->cameraMatrix() : qvMatrix{});
     qvVector p = rotate(rotate(qvVector{0, 1, 0}, rotationX(static_cast<float>(elevation))),
                         rotationZ(static_cast<float>(azimuth)));
     p = normalize(rotate(p, toCamera)) * kSunDistance;

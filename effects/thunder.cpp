@@ -67,7 +67,7 @@ void thunders::run() {
     if (now > lastFlashTime + interval && !(thunderFlags & kThunderDisabled)) {
         lastFlashTime = now;
         const int offset = platform::crtRand() % kFlashSpread - kFlashSpread / 2;
-        const qvMatrix& m = world->cameraMatrix;
+        const qvMatrix m = world->cameraMatrix();
         const qvVector at =
             static_cast<float>(offset) * m.row[0] + kFlashAhead * m.row[1] + kFlashUp * m.row[2] + m.row[3];
         qvNode* parent = view ? view->backgroundNode() : nullptr;

@@ -67,6 +67,10 @@ int AnmObject::load(AnmRegistry& registry) {
     return result;
 }
 
+const char* AnmObject::moduleName() const {
+    return module ? module->name() : "";
+}
+
 int AnmObject::unload(AnmRegistry& registry) {
     AnmRegistry::Callback callback = registry.unloadCallback();
     if (state != kLoaded || !callback) return 0;

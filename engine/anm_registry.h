@@ -40,6 +40,8 @@ public:
     // the budget rules). The callback's result, or 0.
     int load(AnmRegistry& registry);
     int unload(AnmRegistry& registry);
+    // The name of the module it belongs to; "" when detached.
+    const char* moduleName() const;
 
     int32_t state = kNew;
     int32_t id;

@@ -12,6 +12,15 @@ qvView::qvView(int width, int height, int depth, uint32_t displayFlags)
 qvView::qvView(qvView* parent, int left, int top, int right, int bottom, uint32_t displayFlags)
     : flags(kViewActive | kViewShown), parent_(parent) {
     SurfaceRect r{left, top, right, bottom};
+    if (!parent) {
+        // A view made on its own (a tool, a test) draws into a surface of
+        // its own of the rectangle's size.
+        const int w = right > left ? right - left : kOwnSurfaceWidth;
+        const int h = bottom > top ? bottom - top : kOwnSurfaceHeight;
+        surface_ =
+            makeRootSurface(w, h, kOwnSurfaceDepth / 8 /* bits to bytes */, displayFlags & kSurfaceZBuffer);
+        return;
+    }
     if (left == 0 && top == 0 && right == 0) {
         r = {0, 0, parent->width(), parent->height()};
         flags |= kViewKeepLeft | kViewFullWidth | kViewKeepTop | kViewFullHeight;
@@ -71,7 +80,7 @@ void qvView::setMode(int width, int height, int depth, uint32_t displayFlags) {
 }
 
 void qvView::setRect(const SurfaceRect& rect) {
-    if (!parent_) return;
+    if (!parent_) return;  // a view with its own surface keeps it
     const uint32_t z = surface_->flags() & kSurfaceZBuffer;
     surface_.reset();
     surface_ = makeSubSurface(*parent_->surface_, rect, z);

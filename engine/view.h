@@ -35,10 +35,16 @@ struct CursorRecord {
 
 class qvView : public qvObject {
 public:
+    static constexpr int kOwnSurfaceWidth = 640;
+    static constexpr int kOwnSurfaceHeight = 480;
+    static constexpr int kOwnSurfaceDepth = 16;
+
     // The base view: a root surface of the display's size, depth and flags.
     qvView(int width, int height, int depth, uint32_t displayFlags);
     // A view over a rectangle of the parent's surface; left, top and right
-    // all 0 stand for the whole parent and anchor the view to it.
+    // all 0 stand for the whole parent and anchor the view to it. Without a
+    // parent the view gets a surface of its own of the rectangle's size (an
+    // empty rectangle: kOwnSurfaceWidth by kOwnSurfaceHeight).
     qvView(qvView* parent, int left, int top, int right, int bottom, uint32_t displayFlags);
     ~qvView() override;
 

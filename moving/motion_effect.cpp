@@ -110,7 +110,7 @@ PuffEffect::PuffEffect(NetSystemBase* world_, qvNode* room_, float x, float y, f
 
 void PuffEffect::run() {
     if (runCount() == 0 && sound && world) {
-        const qvVector seen = inverse(world->cameraMatrix).transformPoint(node.position);
+        const qvVector seen = inverse(world->cameraMatrix()).transformPoint(node.position);
         sound->playAt(seen, kSoundDistance, soundGain);
     }
     motion::run();

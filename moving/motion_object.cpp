@@ -68,7 +68,7 @@ _MotionObject::~_MotionObject() {
 }
 
 int _MotionObject::reparent(qvNode* room, const char* moduleName) {
-    NetAnmRegistry& registry = world->anmRegistry();
+    NetAnmRegistry& registry = *world->anmRegistry();
     if (NetAnmObject* entry = anmIndex >= 0 ? registry.getObject(anmIndex) : nullptr) {
         if (!room) {
             registry.bindObject(moduleName, entry, 1);

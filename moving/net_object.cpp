@@ -118,7 +118,7 @@ void qvNetObject::packRoomName(void* object, void* buffer, int size) {
     auto* self = static_cast<qvNetObject*>(object);
     qvNode* room = self->refNode.root();
     const char* roomName = room && room->getName() ? room->getName() : "";
-    const char* moduleName = self->world->moduleNameOf(room);
+    const char* moduleName = self->netWorld()->moduleNameOf(room);
     const size_t roomLength = std::strlen(roomName), moduleLength = std::strlen(moduleName);
     if (roomLength + moduleLength + 2 > static_cast<size_t>(kRoomNameSize) ||
         roomLength + moduleLength + 2 > static_cast<size_t>(size)) {

@@ -14,6 +14,7 @@
 #include "net/replicated_object.h"
 #include "platform/profile.h"
 #include "render/group_nodes.h"
+#include "render/world_module.h"
 
 namespace {
 
@@ -29,8 +30,10 @@ double blendAngle(double current, double received, float t) {
 
 }  // namespace
 
-qvNetSystem::qvNetSystem(NetStation* station, const char* settingsFile)
-    : station_(station ? station : networkApplication()),
+qvNetSystem::qvNetSystem(NetStation* station, const char* settingsFile, qvView* parent,
+                         const SurfaceRect& rect)
+    : NetSystemBase(parent, rect, settingsFile),
+      station_(station ? station : networkApplication()),
       receiveBuffer_(std::make_unique<uint8_t[]>(kReceiveBufferSize)) {
     if (!settingsFile && application()) settingsFile = application()->settingsPath();
     if (networkOn() && settingsFile)
@@ -59,29 +62,53 @@ void qvNetSystem::resetCamera() {
     NetSystemBase::resetCamera();
 }
 
-void qvNetSystem::resetRoomState() {
+void qvNetSystem::restart() {
     dropQueued();
     history.replayTime = 0;
     exchangeEnabled = 1;
     sendListEnabled = 1;
-    NetSystemBase::resetRoomState();
+    NetSystemBase::restart();
 }
 
-void qvNetSystem::loadWorld(const char* folder, const char* name) {
-    NetSystemBase::loadWorld(folder, name);
+void qvNetSystem::readReplicationTable() {
     if (tableName_.empty()) return;
     TableFileResult r = readReplicaTableFile(tableName_.c_str(), replicas, sendList, viewerSpace);
     if (r.viewerSpaceReplicated) renderFlags |= kCameraTakesViewerSpace;
 }
 
-void qvNetSystem::loadDefaultWorld(const char* name) {
-    loadWorld(homePath(".\\"), name);
+qvModule* qvNetSystem::loadModuleAt(const char* folder, const char* sceneFile, const char* resourceFile) {
+    qvModule* module = NetSystemBase::loadModuleAt(folder, sceneFile, resourceFile);
+    readReplicationTable();
+    return module;
 }
 
-void qvNetSystem::unloadWorld() {
-    NetSystemBase::unloadWorld();
+void qvNetSystem::unloadModules() {
+    NetSystemBase::unloadModules();
     replicas.clear();
     sendList.clearList();
+}
+
+namespace {
+
+bool treeHolds(qvNode* first, const qvNode* root) {
+    for (qvNode* n = first; n; n = n->nextSibling())
+        if (n == root) return true;
+    return false;
+}
+
+}  // namespace
+
+const char* qvNetSystem::moduleNameOf(const qvNode* node) const {
+    if (!node) return "";
+    const qvNode* root = const_cast<qvNode*>(node)->root();
+    if (auto it = moduleNames_.find(root); it != moduleNames_.end()) return it->second.c_str();
+    for (qvModule* m = modules(); m; m = static_cast<qvModule*>(m->next()))
+        if (treeHolds(m->nodes(), root) || treeHolds(m->spaces(), root)) return m->name();
+    return "";
+}
+
+void qvNetSystem::setModuleName(const qvNode* root, const char* name) {
+    moduleNames_[root] = name ? name : "";
 }
 
 void qvNetSystem::drawForeground() {
@@ -197,8 +224,8 @@ int qvNetSystem::applyRecord(EventPacket* packet, int interpolate, float t) {
                 if (e && e->kind == ReplicaEntry::kObject) {
                     if (e->target) {
                         const int anmId = static_cast<ReplicatedObject*>(e->target)->anmObjectId();
-                        if (NetAnmObject* object = anmRegistry().getObject(anmId))
-                            object->unload(anmRegistry());
+                        if (NetAnmObject* object = anmRegistry()->getObject(anmId))
+                            object->unload(*anmRegistry());
                     }
                     return 1;
                 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -31,18 +32,30 @@ public:
     // A view of the station (the process's network application when none is
     // given) whose table file name comes from the settings file (the
     // application's when none is given), read only when the network is on.
-    explicit qvNetSystem(NetStation* station = nullptr, const char* settingsFile = nullptr);
+    // Over `rect` of `parent` (see qvSystem; no parent: a surface of its own).
+    explicit qvNetSystem(NetStation* station = nullptr, const char* settingsFile = nullptr,
+                         qvView* parent = nullptr, const SurfaceRect& rect = {});
     // Closes the history; the entries and queued packets go with the view.
     ~qvNetSystem() override;
 
-    // The system view's operations.
+    // The system view's operations. A restart empties the replication
+    // entries (resetCamera); each module load reads the replication table
+    // again, so entries naming the new module's nodes are made.
     void resetCamera() override;
-    void resetRoomState() override;
-    void loadWorld(const char* folder, const char* name) override;
-    void loadDefaultWorld(const char* name) override;
-    void unloadWorld() override;
+    void restart() override;
+    qvModule* loadModuleAt(const char* folder, const char* sceneFile, const char* resourceFile) override;
+    void unloadModules() override;
     // The foreground pass, then the frame's exchange.
     void drawForeground() override;
+
+    // Reads the replication table file (when the network names one) into
+    // the entries and the send list.
+    void readReplicationTable();
+    // The name of the module that holds a node (through the root of its
+    // tree); "" when none is known. Names given with setModuleName come
+    // first, then the view's modules.
+    const char* moduleNameOf(const qvNode* node) const;
+    void setModuleName(const qvNode* root, const char* name);
 
     // A data record that no entry took: 1 when handled.
     virtual int handleGateMessage(int id, const void* data, int length);
@@ -69,6 +82,8 @@ public:
     int applyingPeer() const { return applyingPeer_; }
     const std::string& tableName() const { return tableName_; }
 
+    // The space of the room's viewer object, which the table may replicate.
+    qvNode* viewerSpace = nullptr;
     ReplicaTable replicas;
     ReplicaEntry sendList;
     EventPacket framePacket;
@@ -84,6 +99,7 @@ private:
     std::array<std::unique_ptr<EventPacket>, kMaxQueued> queued_;
     int queuedCount_ = 0;
     std::string tableName_;
+    std::map<const qvNode*, std::string> moduleNames_;
     int applyingPeer_ = ReplicaEntry::kAnyPeer;
     std::unique_ptr<uint8_t[]> receiveBuffer_;
     EventPacket received_;

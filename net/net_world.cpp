@@ -17,7 +17,8 @@ void setHidden(qvNode* node, bool hidden) {
 
 }  // namespace
 
-qvNetWorld::qvNetWorld(NetStation* station, const char* settingsFile) : qvNetSystem(station, settingsFile) {
+qvNetWorld::qvNetWorld(NetStation* station, const char* settingsFile, qvView* parent, const SurfaceRect& rect)
+    : qvNetSystem(station, settingsFile, parent, rect) {
     updateNetIdBase();
 }
 
@@ -25,14 +26,10 @@ qvNetWorld::~qvNetWorld() {
     taskManager().releaseAll();
 }
 
-void qvNetWorld::createViewerObject() {
-    qvNetSystem::createViewerObject();
-}
-
-void qvNetWorld::resetRoomState() {
+void qvNetWorld::restart() {
     updateNetIdBase();
     slots_.fill(0);
-    qvNetSystem::resetRoomState();
+    qvNetSystem::restart();
 }
 
 void qvNetWorld::updateNetIdBase() {

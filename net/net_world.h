@@ -23,13 +23,14 @@ public:
     static constexpr int kFirstId = 1000;
     static constexpr int kPresetBase = 1000000;
 
-    explicit qvNetWorld(NetStation* station = nullptr, const char* settingsFile = nullptr);
+    explicit qvNetWorld(NetStation* station = nullptr, const char* settingsFile = nullptr,
+                        qvView* parent = nullptr, const SurfaceRect& rect = {});
     // Releases the tasks of the view's task manager first.
     ~qvNetWorld() override;
 
-    void createViewerObject() override;
-    // The id base is taken again and every slot freed, then the room resets.
-    void resetRoomState() override;
+    // The id base is taken again and every slot freed, then the room
+    // restarts.
+    void restart() override;
     int handleGateMessage(int id, const void* data, int length) override;
 
     // The factories of records 900 and 903; 0 here.

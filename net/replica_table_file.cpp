@@ -29,6 +29,12 @@ std::vector<std::string> tokensOf(const char* piece) {
     return tokens;
 }
 
+ReplicaEntry* sentEntry(ReplicaEntry& sendList, int id, int kind) {
+    for (ReplicaEntry* e = sendList.nextEntry(); e; e = e->nextEntry())
+        if (e->id == id && e->kind == kind) return e;
+    return nullptr;
+}
+
 }  // namespace
 
 TableFileResult readReplicaTableFile(const char* path, ReplicaTable& table, ReplicaEntry& sendList,
@@ -66,10 +72,18 @@ TableFileResult readReplicaTableFile(std::FILE* file, ReplicaTable& table, Repli
         }
         qvNode* node = findNodeIn(nullptr, tokens[2].c_str());
         if (tokens.size() >= 4) {
-            if (tokens[3] == "SEND") sendList.linkNew(static_cast<int>(id), kind, node);
+            if (tokens[3] != "SEND") continue;
+            if (ReplicaEntry* e = sentEntry(sendList, static_cast<int>(id), kind))
+                e->target = node;
+            else
+                sendList.linkNew(static_cast<int>(id), kind, node);
             continue;
         }
-        table.add(static_cast<int>(id), kind, node);
+        ReplicaEntry* e = table.find(static_cast<int>(id));
+        if (e && e->kind == kind)
+            e->target = node;
+        else
+            table.add(static_cast<int>(id), kind, node);
         if (node && node == viewerSpace) result.viewerSpaceReplicated = true;
     }
     return result;

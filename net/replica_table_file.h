@@ -11,6 +11,11 @@
 // case matters), another fourth token or fewer than three tokens is skipped
 // without a message; a negative id is refused with a warning. A name that
 // is not in the name table gives an entry without a target.
+//
+// The file is read again after each module load: a line whose id and kind
+// already have an entry (in the table, or in the send list for SEND) sets
+// that entry's target instead of making a second one, so the nodes of the
+// module just loaded get their entries and no value is sent twice.
 #pragma once
 
 #include <cstdio>

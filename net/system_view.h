@@ -1,10 +1,11 @@
 // The system view the networked views derive from, and its registry of
-// animated objects. Until the engine's system view and registry are built
-// these are the stand-ins; switching to them changes these three names.
+// animated objects: the engine's own, under the names the networked views
+// and the motion objects use for them.
 #pragma once
 
-#include "net/system_view_stand_in.h"
+#include "engine/anm_registry.h"
+#include "engine/world/system_view.h"
 
-using NetSystemBase = SystemViewStandIn;
-using NetAnmRegistry = AnmRegistryStandIn;
-using NetAnmObject = AnmObjectStandIn;
+using NetSystemBase = qvSystem;
+using NetAnmRegistry = AnmRegistry;
+using NetAnmObject = AnmObject;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/name_table.h"
+#include "engine/pos_angles.h"
 #include "sound/sound_source.h"
 
 namespace {
@@ -61,7 +62,7 @@ TEST_F(BlastSoundTest, AWorldPointIsHeardInTheCameraFrame) {
     static qvVector heard;
     observeBlastSounds([](const char*, const qvVector& at) { heard = at; });
     NetSystemBase room;
-    room.cameraMatrix = translationMatrix(10, 5, 0);
+    matrixToPosAngles(translationMatrix(10, 5, 0), room.x, room.y, room.z, room.yaw, room.pitch, room.roll);
     playBlastSound(&room, "blowkapot3Sound", qvVector(10, 25, 0));
     EXPECT_NEAR(length(heard - qvVector(0, 20, 0)), 0, 1e-4);
     observeBlastSounds(nullptr);

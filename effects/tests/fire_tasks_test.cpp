@@ -9,6 +9,7 @@
 #include "effects/effect_materials.h"
 #include "effects/effect_pools.h"
 #include "effects/room_effects.h"
+#include "engine/pos_angles.h"
 #include "fire_fixture.h"
 
 namespace {
@@ -17,7 +18,9 @@ using fire_test::FireTest;
 using fire_test::sameVector;
 
 TEST_F(FireTest, ABlowIsTenShortFiresABangAndOneFireAFrameUntilItPassesThreeTenths) {
-    room->cameraMatrix = translationMatrix(5, 0, 0);  // the listener stands 5 along x
+    // The listener stands 5 along x.
+    matrixToPosAngles(translationMatrix(5, 0, 0), room->x, room->y, room->z, room->yaw, room->pitch,
+                      room->roll);
     const qvVector p(10, 20, 1);
     auto* blow = new _Blow(room.get(), p);
     EXPECT_EQ(blow->priority(), kBlowPriority);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/pos_angles.h"
 #include "engine/warning_log.h"
 #include "weather_fixture.h"
 
@@ -88,7 +89,8 @@ TEST(SunGlareTest, TheGlareNodesStartHiddenAndShowWhileTheSunIsInView) {
 TEST(SunGlareTest, SunAndFlareElementsInTheCamerasFrame) {
     GlareWorld w;
     const qvMatrix camera = multiplyMatrix(rotationZ(0.4f), translationMatrix(100, 200, 5));
-    w.world->cameraMatrix = camera;
+    qvSystem& room = *w.world;
+    matrixToPosAngles(camera, room.x, room.y, room.z, room.yaw, room.pitch, room.roll);
     w.glare->setAngles(0.7, 0.3, 0);
     w.frame();
     w.frame();

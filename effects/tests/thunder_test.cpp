@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "engine/pos_angles.h"
 #include "platform/crt.h"
 #include "render/leaf_nodes.h"
 #include "weather_fixture.h"
@@ -67,7 +68,9 @@ TEST(ThunderTest, AFlashEveryTenSecondsNotAtExactlyTen) {
 TEST(ThunderTest, WhereTheFlashStands) {
     ThunderWorld w;
     // The camera looks along x, 100 up from (1000, 2000, 100).
-    w.world->cameraMatrix = qvMatrix({0, -1, 0}, {1, 0, 0}, {0, 0, 1}, {1000, 2000, 100});
+    qvSystem& room = *w.world;
+    matrixToPosAngles(qvMatrix({0, -1, 0}, {1, 0, 0}, {0, 0, 1}, {1000, 2000, 100}), room.x, room.y, room.z,
+                      room.yaw, room.pitch, room.roll);
     platform::crtSrand(77);
     w.frames(21, 0.5);
     ASSERT_EQ(w.thunder->flashes, 1);

@@ -33,6 +33,22 @@ TEST(View, WholeParentViewsFollowModeChanges) {
     EXPECT_EQ(left.getSurfaceRect().right, 299);
 }
 
+// A view made without a parent (a tool's or a test's world) draws into a
+// surface of its own: the rectangle's size, or the default size for an
+// empty rectangle.
+TEST(View, AViewWithoutAParentHasItsOwnSurface) {
+    qvView sized(nullptr, 10, 20, 74, 68, 0);
+    ASSERT_NE(sized.surface(), nullptr);
+    EXPECT_EQ(sized.width(), 64);
+    EXPECT_EQ(sized.height(), 48);
+    qvView plain(nullptr, 0, 0, 0, 0, 0);
+    EXPECT_EQ(plain.width(), qvView::kOwnSurfaceWidth);
+    EXPECT_EQ(plain.height(), qvView::kOwnSurfaceHeight);
+    plain.setRect({0, 0, 8, 8});  // it keeps its surface
+    EXPECT_EQ(plain.width(), qvView::kOwnSurfaceWidth);
+    plain.clearSurface(3);
+}
+
 TEST(View, ClearAndLocalCoordinates) {
     qvView base(16, 8, 1, 0);
     qvView sub(&base, 4, 2, 11, 5, 0);

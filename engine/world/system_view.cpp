@@ -283,7 +283,9 @@ double qvSystem::applicationPauseSeconds() const {
 
 void qvSystem::advanceClock() {
     const double now = gameTime() * 0.001;
-    if (fixedStep > 0) {
+    if (givenStep_ >= 0) {
+        frameStep = givenStep_;
+    } else if (fixedStep > 0) {
         frameStep = fixedStep * 0.001;
     } else {
         frameStep = now - lastClockReading - pausedTime - applicationPauseSeconds();
@@ -362,7 +364,25 @@ void qvSystem::execute() {
     }
 }
 
+void qvSystem::runFrame(double step) {
+    if (internalTasksMade_) {
+        givenStep_ = step;
+        tasks_.tick();
+        givenStep_ = -1;
+        return;
+    }
+    frameStep = step;
+    totalTime += step;
+    tasks_.tick();
+    drawForeground();
+}
+
+int qvSystem::renderQuery(int operation) {
+    return operation == kRenderQuerySimpleMode ? simpleRenderMode : 0;
+}
+
 void qvSystem::createInternalTasks() {
+    internalTasksMade_ = true;
     if (generatorHook) generatorHook();
     NameTable::resolveLinks();
     const bool stereo = (globalRenderFlags & kRenderStereo) != 0;
@@ -413,6 +433,7 @@ void qvSystem::restart() {
     if (soundIsOn()) soundStopStale();
     pointerButtons = 0;
     tasks_.releaseAll();
+    internalTasksMade_ = false;
     resetCamera();
     createInternalTasks();
     restartRequest = 0;
@@ -422,6 +443,7 @@ void qvSystem::close() {
     registry_.reset();
     started = 0;
     tasks_.releaseAll();
+    internalTasksMade_ = false;
 }
 
 void qvSystem::shutdown() {

@@ -57,10 +57,17 @@ public:
     // Screenshots stop at this counter.
     static constexpr int kPhotoLimit = 9999;
 
+    // The camera takes the viewer space's matrix unchanged (another station
+    // or a replay places it).
+    static constexpr uint32_t kCameraTakesViewerSpace = 0x40000000;
+    // The render query that answers 1 in the simple render mode.
+    static constexpr int kRenderQuerySimpleMode = 7;
+
     // Over `rect` of `parent` (the application's base view), with the
     // settings of `iniFile` (null: the application's settings file). Reads
-    // the settings; "__noinst" homes and setup "off" are fatal.
-    qvSystem(qvView* parent, const SurfaceRect& rect, const char* iniFile = nullptr);
+    // the settings; "__noinst" homes and setup "off" are fatal. Without a
+    // parent the view draws into a surface of its own (tools and tests).
+    explicit qvSystem(qvView* parent = nullptr, const SurfaceRect& rect = {}, const char* iniFile = nullptr);
     // Finishes a background load first.
     ~qvSystem() override;
 
@@ -108,6 +115,9 @@ public:
     virtual void saveCameraKey();
     // A shape node's tag record met while drawing.
     virtual void onTagDrawn(const TagRecord* tag) { (void)tag; }
+    // What the world's renderer answers about itself: query 7 answers 1 in
+    // the simple render mode; unknown queries answer 0.
+    virtual int renderQuery(int operation);
 
     // Module loading with the home folder; an unresolved name is fatal.
     virtual qvModule* loadModuleAt(const char* folder, const char* sceneFile, const char* resourceFile);
@@ -133,7 +143,13 @@ public:
     // The F6 report's text, as shown.
     std::string statisticsReport() const;
 
+    // One frame outside the application's loop (tools, tests): the clock
+    // advances by exactly `step` seconds and the tasks run; without internal
+    // tasks the foreground pass follows, as their task would run it.
+    void runFrame(double step);
+
     TaskManager& tasks() { return tasks_; }
+    TaskManager& taskManager() { return tasks_; }
     PanelView* menuView() const { return menuView_; }
     const Font* menuFont() const { return menuFont_.get(); }
     const Palette& systemPalette() const { return systemPalette_; }
@@ -157,6 +173,8 @@ public:
     int stereoEye = 0;
     int palettePending = 0;
     int appliedPalette = -1;
+    // 1 while the world draws in the simple render mode (render query 7).
+    int simpleRenderMode = 0;
 
     // Clock.
     double frameStep = 0.1;
@@ -199,6 +217,9 @@ private:
     void firstFrame();
     void requestTriggeredModules();
 
+    // The step runFrame hands the clock task (negative: none).
+    double givenStep_ = -1;
+    bool internalTasksMade_ = false;
     std::string iniFile_;
     std::string homeFolder_;
     std::string baseFolder_;

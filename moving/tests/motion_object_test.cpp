@@ -77,7 +77,10 @@ TEST_F(MotionObjectTest, MovingBetweenRooms) {
 
     // With one: another module's room binds it there; leaving every room
     // binds it to the module named and releases the object.
-    NetAnmObject* entry = world.anmRegistry().createObject(200017, "ab");
+    NetAnmRegistry& registry = *world.anmRegistry();
+    registry.addClass(200);
+    registry.createObject(200017, "ab");
+    NetAnmObject* entry = registry.getObject(200017);
     o->anmIndex = 200017;
     EXPECT_EQ(o->reparent(&room1, "cd"), 1);
     EXPECT_STREQ(entry->moduleName(), "cd");

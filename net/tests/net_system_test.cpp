@@ -1,4 +1,4 @@
-// The networked system view over the stand-in system view: what a frame
+// The networked system view over the engine's system view: what a frame
 // sends, records and applies with the network on and off, the queue, the
 // blend of replayed poses, objects released live and unloaded in a replay,
 // the exchange switched off between messages, the receive buffer's bound,
@@ -24,8 +24,10 @@
 #include "platform/profile.h"
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"
+#include "render/world_module.h"
 #include "testkit/history_writer.h"
 #include "testkit/temp_dir.h"
+#include "testkit/walled_yard.h"
 
 namespace {
 
@@ -186,8 +188,18 @@ TEST_F(NetSystemTest, ObjectsAreReleasedLiveAndUnloadedInAReplay) {
     TestSystem sys(&offStation);
     nettest::FakeObject live, replayed;
     replayed.anmId = 200017;
-    NetAnmObject* anm = sys.anmRegistry().createObject(200017, "AB");
+    NetAnmRegistry& registry = *sys.anmRegistry();
+    registry.addClass(200);
+    ASSERT_EQ(registry.createObject(200017, "AB"), NetAnmObject::kNew);
+    NetAnmObject* anm = registry.getObject(200017);
     anm->state = NetAnmObject::kLoaded;
+    int unloads = 0;
+    static int* unloadCount = nullptr;
+    unloadCount = &unloads;
+    registry.setUnloadCallback([](NetAnmObject*, int) {
+        ++*unloadCount;
+        return 0;
+    });
     sys.replicas.addObject(1000, &live);
     ReplicaEntry* e = sys.replicas.addObject(1010, &replayed);
     auto apply = [&](int id) {
@@ -201,7 +213,7 @@ TEST_F(NetSystemTest, ObjectsAreReleasedLiveAndUnloadedInAReplay) {
     EXPECT_EQ(apply(1010), 1);
     EXPECT_EQ(replayed.releases, 0);
     EXPECT_EQ(e->target, static_cast<void*>(static_cast<ReplicatedObject*>(&replayed)));
-    EXPECT_EQ(anm->unloads, 1);
+    EXPECT_EQ(unloads, 1);
     EXPECT_EQ(anm->state, NetAnmObject::kHasData);
     // Other ints go to their entries in a replay too.
     int i = 0;
@@ -245,7 +257,7 @@ TEST_F(NetSystemTest, TheTableFileIsReadWhenTheNetworkWasOnAtTheStart) {
     {
         TestSystem off(&offStation, "truck.ini");
         EXPECT_TRUE(off.tableName().empty());
-        off.loadWorld(".\\", "world");
+        off.readReplicationTable();
         EXPECT_EQ(off.replicas.find(15), nullptr);
     }
     offStation.openSession("qvtest", nullptr);
@@ -254,19 +266,54 @@ TEST_F(NetSystemTest, TheTableFileIsReadWhenTheNetworkWasOnAtTheStart) {
         EXPECT_EQ(cut.tableName(), std::string(49, 'x'));
         TestSystem deflt(&offStation, "missing.ini");
         EXPECT_EQ(deflt.tableName(), "net.cfg");
-        deflt.loadDefaultWorld("world");
+        deflt.readReplicationTable();
         EXPECT_NE(deflt.replicas.find(15), nullptr);
         EXPECT_EQ(deflt.renderFlags & qvNetSystem::kCameraTakesViewerSpace, 0u);
     }
+    // The views above emptied the name table as they went.
+    NameTable::define("viewer_space", &viewer);
+    NameTable::define("boom", &boom);
     TestSystem sys(&offStation, "other.ini");
     sys.viewerSpace = &viewer;
-    sys.loadWorld(".\\", "world");
+    sys.readReplicationTable();
     EXPECT_NE(sys.replicas.find(13), nullptr);
     EXPECT_EQ(sys.sendList.nextEntry()->id, 14);
     EXPECT_NE(sys.renderFlags & qvNetSystem::kCameraTakesViewerSpace, 0u);
-    sys.unloadWorld();
+    sys.unloadModules();
     EXPECT_EQ(sys.replicas.find(13), nullptr);
     EXPECT_EQ(sys.sendList.nextEntry(), nullptr);
+    offStation.closeSession();
+}
+
+// The table names nodes of modules not loaded yet: each module load reads
+// it again, so the new module's nodes get their entries, and a node of the
+// module is known to belong to it.
+TEST_F(NetSystemTest, EachModuleLoadReadsTheTableAgain) {
+    ASSERT_TRUE(testkit::writeWalledYard(dir.path()));
+    dir.write("other.ini", "[ENV]\ntable=my.cfg\n");
+    dir.write("my.cfg", "21 SPACE camera_space\n");
+    offStation.openSession("qvtest", nullptr);
+    {
+        TestSystem sys(&offStation, "other.ini");
+        sys.readReplicationTable();
+        ReplicaEntry* e = sys.replicas.find(21);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->target, nullptr);
+        sys.loadModuleHere("yd.b3d");
+        // The same entry, now with its node.
+        ASSERT_EQ(sys.replicas.find(21), e);
+        qvNode* space = static_cast<qvNode*>(e->target);
+        ASSERT_NE(space, nullptr);
+        EXPECT_STREQ(space->getName(), "camera_space");
+        EXPECT_STREQ(sys.moduleNameOf(space), sys.baseModule()->name());
+        EXPECT_STRNE(sys.baseModule()->name(), "");
+        qvSpace loose("loose");
+        EXPECT_STREQ(sys.moduleNameOf(&loose), "");
+        sys.setModuleName(&loose, "m");
+        EXPECT_STREQ(sys.moduleNameOf(&loose), "m");
+        sys.unloadModules();
+        EXPECT_EQ(sys.replicas.find(21), nullptr);
+    }
     offStation.closeSession();
 }
 
@@ -279,7 +326,7 @@ TEST_F(NetSystemTest, ARoomResetEmptiesTheQueueTheEntriesAndTheReplay) {
     sys.history.replayTime = 500;
     sys.exchangeEnabled = 0;
     sys.sendListEnabled = 0;
-    sys.resetRoomState();
+    sys.restart();
     EXPECT_EQ(sys.queuedCount(), 0);
     EXPECT_EQ(sys.history.replayTime, 0);
     EXPECT_EQ(sys.exchangeEnabled, 1);

@@ -92,7 +92,7 @@ TEST_F(NetWorldTest, EachStationHandsOutIdsFromItsOwnRange) {
     EXPECT_EQ(world.netIdBase(), 1000);  // above the game's message numbers 950 … 999
     station.stationIndex = 2;
     EXPECT_EQ(world.netIdBase(), 1000);  // taken at construction and at a room reset
-    world.resetRoomState();
+    world.restart();
     EXPECT_EQ(world.netIdBase(), 21000);
     EXPECT_EQ(world.allocNetIndex(), 21000);
     EXPECT_EQ(world.allocNetIndex(), 21010);
@@ -104,7 +104,7 @@ TEST_F(NetWorldTest, EachStationHandsOutIdsFromItsOwnRange) {
     world.releaseNetIndex(1000070);
     world.releaseNetIndex(11000);
     EXPECT_TRUE(world.slotTaken(0));
-    world.resetRoomState();
+    world.restart();
     EXPECT_FALSE(world.slotTaken(0));
     EXPECT_EQ(world.allocNetIndex(), 21000);
 }

@@ -126,4 +126,29 @@ TEST_F(TableFileTest, EachStationMarksWhatItDrives) {
     EXPECT_TRUE(warnings.empty());
 }
 
+// Read again after a module load, the file gives the entries it made their
+// new nodes and makes no second entry (a second send would double the
+// record).
+TEST_F(TableFileTest, ReadingAgainGivesTheEntriesTheirNodes) {
+    testkit::NetTableWriter file;
+    file.line(31, "SPACE", "late_space", false);
+    file.line(32, "SPACE", "late_space", true);
+    const std::string path = dir.write("late.cfg", file.text());
+    ReplicaTable table;
+    ReplicaEntry sends;
+    readReplicaTableFile(path.c_str(), table, sends, &viewer);
+    ReplicaEntry* mirrored = table.find(31);
+    ASSERT_NE(mirrored, nullptr);
+    EXPECT_EQ(mirrored->target, nullptr);
+    qvSpace late("late_space");
+    NameTable::define("late_space", &late);
+    readReplicaTableFile(path.c_str(), table, sends, &viewer);
+    EXPECT_EQ(table.find(31), mirrored);
+    EXPECT_EQ(mirrored->target, &late);
+    ReplicaEntry* sent = sends.nextEntry();
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(sent->target, &late);
+    EXPECT_EQ(sent->nextEntry(), nullptr);
+}
+
 }  // namespace

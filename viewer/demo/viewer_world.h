@@ -14,6 +14,7 @@
 #include "ai/world/player_list.h"
 #include "ai/world/vehicle_records.h"
 #include "engine/name_table.h"
+#include "engine/pos_angles.h"
 #include "physics/car_v.h"
 #include "physics/tech_cache.h"
 #include "physics/tech_file.h"
@@ -36,15 +37,17 @@ namespace viewerdemo {
 // The world room as the viewer sees it: the scene's clock and camera.
 class SceneLink : public ViewerLink {
 public:
-    explicit SceneLink(SystemViewStandIn& w) : world(w) { setViewerLink(this); }
+    explicit SceneLink(NetSystemBase& w) : world(w) { setViewerLink(this); }
     ~SceneLink() override { setViewerLink(nullptr); }
     bool hasRoom() override { return true; }
     double gameTime() override { return world.totalTime; }
     double frameLength() override { return world.frameStep; }
-    void placeCamera(qvNode*, const qvMatrix& m) override { world.cameraMatrix = m; }
+    void placeCamera(qvNode*, const qvMatrix& m) override {
+        matrixToPosAngles(m, world.x, world.y, world.z, world.yaw, world.pitch, world.roll);
+    }
     void setOutsideViewSetting(int mode) override { outside = mode; }
     int outsideViewSetting() override { return outside; }
-    SystemViewStandIn& world;
+    NetSystemBase& world;
     int outside = 0;
 };
 

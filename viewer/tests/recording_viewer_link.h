@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "net/system_view_stand_in.h"
+#include "net/system_view.h"
 #include "render/collision_shape.h"
 #include "viewer/viewer_link.h"
 
@@ -60,7 +60,7 @@ public:
                         text);
     }
 
-    SystemViewStandIn* world = nullptr;
+    NetSystemBase* world = nullptr;
     qvNode* cameraRoomPlaced = nullptr;
     qvMatrix cameraPlaced;
     int camerasPlaced = 0;

@@ -188,6 +188,14 @@ TEST_F(SystemViewTest, GameTasksRunBetweenTheInternalOnesInPriorityOrder) {
     globalRenderFlags = 0;
 }
 
+TEST_F(SystemViewTest, RenderQuerySevenAnswersTheSimpleMode) {
+    auto view = make("");
+    EXPECT_EQ(view->renderQuery(qvSystem::kRenderQuerySimpleMode), 0);
+    view->simpleRenderMode = 1;
+    EXPECT_EQ(view->renderQuery(qvSystem::kRenderQuerySimpleMode), 1);
+    EXPECT_EQ(view->renderQuery(3), 0);
+}
+
 TEST_F(SystemViewTest, WithoutTheCameraTaskNothingMovesTheCamera) {
     dir.write("truck.ini", "");
     platform::noteFileSystemChange();
@@ -239,6 +247,34 @@ TEST_F(ClockTest, FixedStepsMeasuredStepsAndSuspendedTime) {
     measured->execute();
     EXPECT_EQ(measured->frameStep, 0);
     EXPECT_NEAR(measured->totalTime, total - 1, 1e-6);
+}
+
+// A frame run outside the application: the clock takes exactly the step
+// given (not the measured one), through the clock task once the internal
+// tasks exist; before that the frame draws the foreground itself.
+TEST_F(ClockTest, AFrameOutsideTheApplicationTakesTheGivenStep) {
+    dir.write("truck.ini", "[ENV]\ndebugtime=40\n");
+    platform::noteFileSystemChange();
+    RecordingSystem view(&surfaceBase, {0, 0, 0, 0}, "truck.ini");
+    auto* t = new GameTask(5);
+    view.tasks().add(t);
+    t->activate(0);
+    runs.clear();
+    view.runFrame(0.1339);
+    EXPECT_EQ(runs, (std::vector<std::string>{"game5", "fore0"}));
+    EXPECT_DOUBLE_EQ(view.frameStep, 0.1339);
+    EXPECT_DOUBLE_EQ(view.totalTime, 0.1339);
+
+    view.restart();
+    runs.clear();
+    pass(3);
+    view.runFrame(0.25);
+    EXPECT_EQ(runs, (std::vector<std::string>{"clock", "move", "camera0", "scene0", "fore0", "end"}));
+    EXPECT_DOUBLE_EQ(view.frameStep, 0.25);
+    EXPECT_DOUBLE_EQ(view.totalTime, 0.25);
+    // The application's frames measure (here: take the fixed step) again.
+    view.execute();
+    EXPECT_DOUBLE_EQ(view.frameStep, 0.04);
 }
 
 // A frame in software: each polygon filled runs the fill clock within the
