@@ -42,32 +42,47 @@ double queryClockNow() {
     return clockFunction();
 }
 
+namespace {
+
+// The outermost query of a nest keeps the time it took and the polygons it
+// tested; inner list walks only count their depth.
+class QueryTiming {
+public:
+    explicit QueryTiming(NodeQuery& query) : query_(query) {
+        if (query_.depth == 0) {
+            query_.startTime = queryClockNow();
+            query_.testedCount = 0;
+        }
+        ++query_.depth;
+    }
+    ~QueryTiming() {
+        if (--query_.depth == 0) {
+            query_.startTime = queryClockNow() - query_.startTime;
+            statistics.testedPolygons += query_.testedCount;
+            statistics.milliseconds += query_.startTime;
+        }
+    }
+    QueryTiming(const QueryTiming&) = delete;
+    QueryTiming& operator=(const QueryTiming&) = delete;
+
+private:
+    NodeQuery& query_;
+};
+
+}  // namespace
+
 int qvGroup::collideNodes(qvNode* const* nodes, int count, int flags, NodeQuery& query) {
     QueryStep step(query);
-    if (query.depth == 0) {
-        query.startTime = queryClockNow();
-        query.testedCount = 0;
-    }
-    ++query.depth;
+    QueryTiming timing(query);
     int answer = 0;
     for (int i = 0; i < count && !answer; ++i) answer = nodes[i]->collide(flags, query);
-    --query.depth;
-    if (query.depth == 0) {
-        query.startTime = queryClockNow() - query.startTime;
-        statistics.testedPolygons += query.testedCount;
-        statistics.milliseconds += query.startTime;
-    }
     return answer;
 }
 
 int qvGroup::collideList(int list, int flags, NodeQuery& query) {
     if (list < 0 || list >= listCount()) return 0;
     QueryStep step(query);
-    if (query.depth == 0) {
-        query.startTime = queryClockNow();
-        query.testedCount = 0;
-    }
-    ++query.depth;
+    QueryTiming timing(query);
     int answer = 0;
     qvNode* head = childList(list);
     if (!(flags & kQueryNearest)) {
@@ -106,12 +121,6 @@ int qvGroup::collideList(int list, int flags, NodeQuery& query) {
         query = best;
         query.testedCount = tested;
         query.depth = input.depth;
-    }
-    --query.depth;
-    if (query.depth == 0) {
-        query.startTime = queryClockNow() - query.startTime;
-        statistics.testedPolygons += query.testedCount;
-        statistics.milliseconds += query.startTime;
     }
     return answer;
 }
