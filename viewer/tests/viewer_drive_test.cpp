@@ -376,6 +376,36 @@ TEST_F(ViewerDriveTest, ASemitrailerIsTestedInTheSlotBehindItsTractor) {
     delete blocker;
 }
 
+TEST_F(ViewerDriveTest, TheCamerasSegmentMeetsANeighbourByItsShapeNotItsReach) {
+    _Vehicle* v = truck(-40);
+    _Vehicle* other = onModel(types.lorry, translationMatrix(20, 0, 1.2f));
+    v->neighbours[0] = other;
+    const qvVector centre = other->getM().row[3];
+    struct Case {
+        const char* what;
+        float x;  // the segment along y at this x, 2 m up
+        _MovingItem* semitrailer;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"through the lorry", 20, nullptr, true},
+        {"0.45 m clear of its side, well inside its reach", 18.0f, nullptr, false},
+        {"through the lorry as the semitrailer", 20, other, false},
+    };
+    for (const Case& c : cases) {
+        CameraQuery q;
+        q.start = qvVector(c.x, -20, 2);
+        q.end = qvVector(c.x, 20, 2);
+        ASSERT_LT(std::fabs(c.x - centre.x), other->out.collisionRadius) << c.what;
+        const int flags = cameraSegmentQuery(scene.room, q, v, c.semitrailer);
+        EXPECT_EQ((flags & kCameraQueryHit) != 0, c.hit) << c.what;
+        if (!c.hit) continue;
+        EXPECT_NEAR(q.hitPoint.y, centre.y + testkit::kFixtureLorryBox.y0, 0.35f) << c.what;  // its rear
+        EXPECT_LT(q.hitNormal.y, -0.99f) << c.what;
+    }
+    v->neighbours[0] = nullptr;
+}
+
 TEST_F(ViewerDriveTest, WithoutAVehicleTheJumpPlacesOnlyTheCamera) {
     const int placed = link.camerasPlaced;
     EXPECT_EQ(viewer->jump_to_event(1), 0);
