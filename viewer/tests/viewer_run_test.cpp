@@ -14,7 +14,10 @@
 #include "physics/car_v.h"
 #include "physics/fatal_report.h"
 #include "render/group_nodes.h"
+#include "render/leaf_nodes.h"
 #include "testkit/fixture_road.h"
+#include "testkit/moving_scene.h"
+#include "viewer/jump_to_event.h"
 #include "viewer/tests/viewer_world_fixture.h"
 #include "viewer/viewer_camera.h"
 #include "viewer/viewer_dashboard.h"
@@ -260,6 +263,24 @@ TEST_F(ViewerRunTest, TheDynamicsTraceWritesItsLinesInOrderWithTheFrameStatistic
     ASSERT_EQ(lines.size(), std::size(heads));
     for (size_t i = 0; i < lines.size(); ++i)
         EXPECT_EQ(lines[i].rfind(heads[i], 0), 0u) << i << ": " << lines[i];
+}
+
+TEST_F(ViewerRunTest, TheRoadProbeMeetsTheEventNodesOfTheBodiesInTheRoomOnce) {
+    // The moving bodies hang in their room, so the walk over the room
+    // reaches their nodes too: a body's zone node around the cab is reported
+    // once per frame.
+    _Vehicle* v = truck();
+    viewer->attach_vehicle(v);
+    testkit::TestBall zone(scene, v->getM().row[3], 6.0f);
+    auto* object = static_cast<qvGroupNode*>(zone.refNode.object);
+    auto* shape = static_cast<ShapeNode*>(static_cast<qvGroupNode*>(object->proxy)->childList(0));
+    shape->tag.code = kZoneEvent;
+    shape->tag.value = 2;
+    link.pursuit.clear();
+    viewerFrames(1);
+    EXPECT_EQ(link.pursuit, std::vector<int>{0});
+    viewerFrames(1);
+    EXPECT_EQ(link.pursuit, (std::vector<int>{0, 0}));
 }
 
 TEST(FrameStatisticsTest, TheDefaultLinkGivesTheGroundSearchAndTheFrameLength) {
