@@ -4,6 +4,7 @@
 // steps of six helicopters (under 1 ms).
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -53,7 +54,10 @@ BENCHMARK(BM_CopterRun);
 
 void BM_CollisionProtection(benchmark::State& state) {
     Planes p;
-    auto h = p.copter(qvVector(0, 0, 12), 20, kHeliApproach);
+    // 25 m before the wall, so that the probes meet it and the turns are
+    // simulated.
+    auto h = p.copter(qvVector(0, 35, 12), 20, kHeliApproach);
+    h->dampAngular = std::pow(0.92f, 10 * static_cast<float>(kFrame));
     h->controls.goalValid = 1;
     h->controls.goal = qvVector(0, 300, 12);
     for (auto _ : state) {
