@@ -28,6 +28,7 @@
 #include "vehicles/vehicle_messages.h"
 #include "vehicles/vehicle_motion.h"
 #include "vehicles/vehicle_readouts.h"
+#include "vehicles/vehicle_zone_events.h"
 
 class _Car_V;
 class RenderContext;
@@ -473,6 +474,11 @@ public:
         qvVector target, position, V, iW;
     } rest;
     int warnedMassless = 0;
+    // The light and zone events met while synchronised with the player
+    // (vehicle_zone_events.h), and the police car's alarm word (1 while it
+    // chases: it then ignores the lights).
+    VehicleEventSlots zoneEvents;
+    int policeAlarm = 0;
 
 protected:
     std::unique_ptr<_Car_V> model;
