@@ -425,6 +425,9 @@ public:
     qvMatrix createMatrix;
     qvNode* createRoom = nullptr;
     int flags = 0;
+    // The police pursuit level: written by the simulation and the police
+    // cars, read and raised by the helicopters.
+    int pursuitLevel = 0;
     int copterNumber = 0;    // the helicopter's object number within its block
     int copterReplica = 0;   // a copy of another station's helicopter
     int copterBodyWord = 0;  // handed back unchanged when the body is rebuilt
