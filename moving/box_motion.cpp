@@ -220,6 +220,7 @@ int _MovingBox::Move_1(float dt, int* flags) {
         angle > 0 ? rotationAboutLine(qvVector(), stepRotation / angle, angle) : identityMatrix;
     M = multiplyMatrix(multiplyMatrix(R, prevM), translationMatrix(stepDisplacement));
     invM = inverse(M);
+    noteMoved();
     iW = divComponents(rotate(wMP, invM), inertia);
     qvNode* found = roomAfterMoveNamed(prevRoom, prevM.row[3], M.row[3], roomName, sizeof roomName);
     if (found) {
@@ -375,6 +376,7 @@ void _MovingBox::Move_3(int) {
         float x, y, z, a, b, c;
         matrixToPosAnglesFloat(M, &x, &y, &z, &a, &b, &c);
         M = matrixFromPosAngles(x, y, z, a, 0, 0);
+        noteMoved();
         dropToGround();
     } else if (!(modeWord & kModeResting)) {
         set_Pos(room, M);

@@ -188,6 +188,7 @@ void _MovingItem::slave_run() {
         // A replay shows the recorded poses as they are.
         M = T;
         invM = inverse(T);
+        noteMoved();
         iW = divComponents(rotate(wMP, invM), inertia);
         room = roomAfterMove(holdingRoom(), N.row[3], M.row[3]);
     } else {
@@ -203,6 +204,7 @@ void _MovingItem::slave_run() {
         } else {
             M = T;
             invM = inverse(T);
+            noteMoved();
             iW = divComponents(rotate(wMP, invM), inertia);
             room = roomAfterMove(holdingRoom(), N.row[3], M.row[3]);
             collisionFlags = oldCollisionFlags = out.stepContacts = 0;

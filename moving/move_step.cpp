@@ -110,6 +110,7 @@ int _MovingItem::Move_2(int flags) {
         MoveItem_2_end(&result);
     }
     MI.moving = 0;
+    noteMoved();
     return result;
 }
 
@@ -138,6 +139,7 @@ int _MovingItem::MoveItem_1(int flags, int* result) {
     MI.goodRoom = MI.tryRoom = prevRoom;
     MI.impulse = MI.startV = qvVector();
     MI.count = 0;
+    noteMoved();
     *result = 1;
     return 1;
 }
@@ -229,6 +231,7 @@ void _MovingItem::MoveItem_2_3(int flags, float ts) {
     }
     MI.goodInvM = inverse(MI.goodM);
     MI.goodRoom = roomAfterMove(MI.tryRoom, MI.tryM.row[3], MI.goodM.row[3]);
+    noteMoved();
     if (!MI.goodRoom) {
         MI.goodRoom = MI.tryRoom;
         releaseLater(1);

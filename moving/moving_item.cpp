@@ -53,9 +53,11 @@ MovingItemArray movingItemArray() {
 }
 
 void linkMovingItem(MovingListLink& link, _MovingItem* item) {
+    static uint64_t lastOrder = 0;
     unlinkMovingItem(link);
     listChanged = true;
     link.item = item;
+    link.order = ++lastOrder;
     if (movingItems) {
         MovingListLink* head = movingItems;
         link.prev = head->prev;
@@ -102,6 +104,7 @@ void resetMovingItemList() {
     std::memset(movingPriorities, 0, sizeof movingPriorities);
     movingItems = nullptr;
     listChanged = true;
+    neighbourGrid().clear();
     lastMovingPriority = _MovingItem::kFirstPriority;
 }
 
@@ -137,6 +140,7 @@ _MovingItem::_MovingItem(qvNetWorld* world_, qvNode* room_, qvNode* node, const 
 void _MovingItem::construct(qvNode* startRoom, float radius_, const qvMatrix& nodeMatrix,
                             const qvMatrix& bodyMatrix) {
     linkMovingItem(listItem, this);
+    neighbourGrid().file(*this);
     init0(radius_, nodeMatrix, bodyMatrix, roomAfterMove(startRoom, bodyMatrix.row[3], nodeMatrix.row[3]));
     registerChannels();
 }
@@ -187,6 +191,7 @@ void _MovingItem::init0(float radius_, const qvMatrix& nodeMatrix, const qvMatri
     ts_dV = ts_diW = qvVector();
     MI.moving = 0;
     lastHitTime = now - kLongAgo;
+    noteMoved();
     findNeighbours();
 }
 
@@ -216,6 +221,7 @@ _MovingItem::~_MovingItem() {
     }
     nNetEntries = 0;
     for (_MovingItem* i = firstMovingItem(); i; i = nextMovingItem(i->listItem)) i->forgetNeighbour(this);
+    neighbourGrid().remove(*this);
     unlinkMovingItem(listItem);
 }
 
@@ -403,6 +409,7 @@ void _MovingItem::setM(qvNode* room_, const qvMatrix& matrix) {
     out.M = M;
     out.invM = invM;
     out.room = room;
+    noteMoved();
 }
 
 void _MovingItem::set_Pos(qvNode* room_, const qvMatrix& matrix) {

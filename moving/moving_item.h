@@ -31,6 +31,7 @@
 
 #include "moving/moving_item_list.h"
 #include "moving/moving_world.h"
+#include "moving/neighbour_grid.h"
 #include "moving/net_object.h"
 #include "render/node_query.h"
 
@@ -280,6 +281,10 @@ public:
     void forgetNeighbour(_MovingItem* item);
     // The six nearest moving items other than this one and `leftOut`.
     void collectNeighbours(const _MovingItem* leftOut);
+    // Refiles the body in the neighbour grid: called after every change of
+    // M, MI.goodM, MI.moving or out.collisionCentre made other than through
+    // the setters and the move step, which call it themselves.
+    void noteMoved() { neighbourGrid().refile(*this); }
 
     // ---- the body
     MovingListLink listItem;
@@ -349,6 +354,7 @@ public:
     int nNetEntries = 0;
     _MovingItem* neighbours[kNeighbourCount] = {};
     float neighbourDist2[kNeighbourCount] = {};
+    NeighbourGridPlace gridPlace;
 
 private:
     // Guest copies (guest_copy.cpp).

@@ -9,12 +9,16 @@
 // their names; nothing else walks the links.
 #pragma once
 
+#include <cstdint>
+
 class _MovingItem;
 
 struct MovingListLink {
     MovingListLink* prev = nullptr;
     MovingListLink* next = nullptr;
     _MovingItem* item = nullptr;
+    // Rises with every link: the larger, the newer the body.
+    uint64_t order = 0;
 };
 
 // The head word of the list: the newest body's link, or null.

@@ -77,6 +77,7 @@ void CartMovingItem::configure() {
     savePrevState();
     setOutShape();
     make_out();
+    noteMoved();
 }
 
 void CartMovingItem::run() {

@@ -84,6 +84,7 @@ void _TrashBox::configure() {
     savePrevState();
     setOutShape();
     make_out();
+    noteMoved();
 }
 
 const char* _TrashBox::runText(int step) const {

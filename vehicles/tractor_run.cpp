@@ -171,6 +171,7 @@ void _VEH_Tractor::Move(int tractorFlags, int trailerFlags) {
         for (int k = 0; k < 2; ++k) {
             item[k]->MoveItem_2_end(&result[k]);
             item[k]->MI.moving = 0;
+            item[k]->noteMoved();
         }
     }
     if (isReplica || s->isReplica)

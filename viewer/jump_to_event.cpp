@@ -200,7 +200,7 @@ int _Viewer::jump_to_event(int flag) {
             T = normalize(getTangent(pos));
             LocalRoadParameters rp;
             getRoadParameters(pos, rp);
-            w = rp.value;
+            w = rp.width;  // the width interpolated along the road
             const float h = static_cast<float>(w * 0.5 - kEdgeInset);
             const bool wrong = ((r == 3 || r == 4) && dot(road_dir, T) < 0) ||
                                ((r == 1 || r == 2) && dot(v->getM().row[1], T) < 0);

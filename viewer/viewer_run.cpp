@@ -199,7 +199,7 @@ void _Viewer::run() {
             LocalRoadParameters rp;
             getRoadParameters(pos, rp);
             const qvVector at = getCoordinates(pos);
-            if (length(at - M.row[3]) - static_cast<float>(rp.value) < kRoadTolerance * model->vel) {
+            if (length(at - M.row[3]) - static_cast<float>(rp.width) < kRoadTolerance * model->vel) {
                 road_dir = M.row[1];
                 road_pos = M.row[3];
                 const qvNode* r = vehicle->getRoom();

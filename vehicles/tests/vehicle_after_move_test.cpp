@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "effects/weather.h"
+#include "effects/weather_view.h"
+#include "engine/name_table.h"
 #include "render/collision_shape.h"
+#include "render/group_nodes.h"
 #include "vehicles/tests/recording_game_link.h"
 #include "vehicles/tests/vehicle_world.h"
 
@@ -29,6 +35,20 @@ protected:
         VehicleWorld::TearDown();
     }
     SparkLink link;
+};
+
+// The nodes the weather's sun glare cannot do without.
+struct SunGlareNodes {
+    SunGlareNodes() {
+        for (int k = 0; k <= 8; ++k) add(std::make_unique<qvSpace>(("sun_s" + std::to_string(k)).c_str()));
+        add(std::make_unique<qvGroupNode>("sun_g0"));
+        add(std::make_unique<qvGroupNode>("sun_g1"));
+    }
+    void add(std::unique_ptr<qvNode> node) {
+        NameTable::define(node->getName(), node.get());
+        nodes.push_back(std::move(node));
+    }
+    std::vector<std::unique_ptr<qvNode>> nodes;
 };
 
 TEST(NightHours, FromElevenAtNightToFiveInTheMorning) {
@@ -89,6 +109,33 @@ TEST_F(AfterMoveTest, SignalCarriesTheLampWordsAndLastFramesNight) {
     EXPECT_EQ(v->nightFlag, 0);  // no game clock: day
     v->updateLamps();
     EXPECT_EQ(v->netVehIn.signal & _NetVehIn::kSignalNight, 0);
+}
+
+TEST_F(AfterMoveTest, NightFallsAtElevenOnTheRunningClockAndTheSignalFollowsAFrameLater) {
+    // A game day of 86.4 real seconds: each frame of 0.05 s moves the clock
+    // on by 50 game seconds, from 22:59:00.
+    SunGlareNodes glare;
+    WeatherView view;
+    auto* weather = new weatherandtime(&scene.world, &view, "sun_", "moon_", "rain_", "fon_", "sky_");
+    weather->setClock(22 + 59.0 / 60, 0, 0.024, 1);
+    _Vehicle* v = fromData(types.car);
+    struct Frame {
+        double hour;  // after the clock's run
+        int night;
+        bool signal;
+    };
+    const Frame expected[] = {
+        {22 + 59.0 / 60 + 50.0 / 3600, 0, false},  // 22:59:50
+        {23 + 40.0 / 3600, 1, false},              // 23:00:40: night, not yet sent
+        {23 + 90.0 / 3600, 1, true},
+    };
+    for (const Frame& e : expected) {
+        weather->run();
+        v->updateLamps();
+        EXPECT_NEAR(weather->hour, e.hour, 1e-9);
+        EXPECT_EQ(v->nightFlag, e.night) << e.hour;
+        EXPECT_EQ((v->netVehIn.signal & _NetVehIn::kSignalNight) != 0, e.signal) << e.hour;
+    }
 }
 
 TEST_F(AfterMoveTest, LampsComeBackAMinuteAfterTheImpact) {

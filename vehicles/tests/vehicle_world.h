@@ -17,6 +17,7 @@
 #include "platform/profile.h"
 #include "render/overlay.h"
 #include "render/world_module.h"
+#include "testkit/fixture_vehicle_models.h"
 #include "testkit/moving_scene.h"
 #include "testkit/tech_file_writer.h"
 #include "testkit/temp_dir.h"
@@ -37,14 +38,6 @@ struct Types {
     int tanker = 5;
 };
 
-inline void box(testkit::IniWriter& ini, const std::string& section, double hx, double y0, double y1,
-                double z0, double z1) {
-    int k = 1;
-    for (double x : {-hx, hx})
-        for (double y : {y0, y1})
-            for (double z : {z0, z1}) ini.setVec(section, "Corner_Mark_" + std::to_string(k++), x, y, z);
-}
-
 class VehicleWorld : public testing::Test {
 protected:
     void SetUp() override {
@@ -63,12 +56,13 @@ protected:
             .setVec("tanker", "topSaddle", 0, 4, 1.4)
             .setVec("tanker", "flame_place", 0, -2, 1);
         for (int k = 0; k < 4; ++k) ini.setVec("tanker", "rs" + std::to_string(k), k % 2 ? 1 : -1, -3, -0.2);
-        box(ini, "test_car", 0.9, -2.1, 2.1, -0.5, 1.0);
-        box(ini, "test_lorry", 1.25, -4, 4, -0.5, 3.0);
-        box(ini, "small_lorry", 1.2, -2.5, 2.5, -0.5, 2.0);
-        box(ini, "test_tractor", 1.2, -2.5, 2.5, -0.5, 2.0);
-        box(ini, "test_trailer", 1.25, -5, 5, -0.5, 3.0);
-        box(ini, "tanker", 1.25, -5, 5, -0.5, 3.0);
+        const bool solid = solidBodies();
+        testkit::addBodyBox(ini, "test_car", testkit::kFixtureCarBox, solid);
+        testkit::addBodyBox(ini, "test_lorry", testkit::kFixtureLorryBox, solid);
+        testkit::addBodyBox(ini, "small_lorry", testkit::kFixtureTractorBox, solid);
+        testkit::addBodyBox(ini, "test_tractor", testkit::kFixtureTractorBox, solid);
+        testkit::addBodyBox(ini, "test_trailer", testkit::kFixtureTrailerBox, solid);
+        testkit::addBodyBox(ini, "tanker", testkit::kFixtureTrailerBox, solid);
         ini.setVec("test_car", "flame_place", 0, 1.5, 0.5);
         {
             std::ofstream out("types.tch", std::ios::binary);
@@ -80,25 +74,15 @@ protected:
         vehicleCabDetail = 0;
 
         const std::vector<testkit::VehicleModelSpec> specs = {
-            model("test_car_",
-                  {{-0.75f, 1.3f, 0.3f}, {0.75f, 1.3f, 0.3f}, {-0.75f, -1.3f, 0.3f}, {0.75f, -1.3f, 0.3f}}),
-            model("test_lorry_", {{-1, 2.5f, 0.1f},
-                                  {1, 2.5f, 0.1f},
-                                  {-1, -2, 0.1f},
-                                  {1, -2, 0.1f},
-                                  {-1, -3.3f, 0.1f},
-                                  {1, -3.3f, 0.1f}}),
-            model("small_lorry_", {{-1, 2, 0.3f}, {1, 2, 0.3f}, {-1, -2, 0.3f}, {1, -2, 0.3f}}),
-            model("test_tractor_", {{-1, 1.8f, 0.1f}, {1, 1.8f, 0.1f}, {-1, -1.8f, 0.1f}, {1, -1.8f, 0.1f}}),
-            trailer("test_trailer_"),
-            trailer("tanker_")};
+            testkit::fixtureCarModel(),
+            testkit::fixtureLorryModel(),
+            testkit::fixtureModel("small_lorry_",
+                                  {{-1, 2, 0.3f}, {1, 2, 0.3f}, {-1, -2, 0.3f}, {1, -2, 0.3f}}),
+            testkit::fixtureTractorModel(),
+            testkit::fixtureTrailerModel(),
+            testkit::fixtureTrailerModel("tanker_")};
         // The wheel points lie where the model's wheel spaces are.
-        for (size_t t = 0; t < specs.size(); ++t) {
-            _Car_V_STR& rec = vehicleTech[t];
-            for (int i = 0; i < kTechWheelSlots; ++i) rec.wheelPoints[i] = qvVector();
-            for (const testkit::WheelSpaceSpec& w : specs[t].wheels)
-                rec.wheelPoints[w.number] = qvVector(w.at.x, w.at.y, w.at.z);
-        }
+        testkit::placeWheelPoints(specs);
         models = testkit::loadVehicleModels(specs);
         ASSERT_TRUE(models);
         clusters = testkit::defineClusters(models.get(), {"test_car_1_car_cl", "test_car_3_car_cl"});
@@ -112,19 +96,10 @@ protected:
         vehicleCabDetail = 1;
     }
 
-    static testkit::VehicleModelSpec model(const std::string& prefix,
-                                           const std::vector<testkit::Vec3>& wheels) {
-        testkit::VehicleModelSpec s;
-        s.prefix = prefix;
-        for (size_t k = 0; k < wheels.size(); ++k)
-            s.wheels.push_back({static_cast<int>(k), false, wheels[k]});
-        return s;
-    }
-    static testkit::VehicleModelSpec trailer(const std::string& prefix) {
-        testkit::VehicleModelSpec s = model(prefix, {{-1, -3, -0.1f}, {1, -3, -0.1f}});
-        s.booth = false;
-        return s;
-    }
+    // Bodies whose box is solid for the body tests between vehicles (its
+    // faces and a collision radius reaching its corners); the vehicle tests
+    // keep the corner marks alone.
+    virtual bool solidBodies() const { return false; }
 
     // A vehicle placed from data (no physical model) at the node matrix;
     // a replica of another station's vehicle with a net id.

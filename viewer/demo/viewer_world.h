@@ -7,7 +7,6 @@
 
 #include <fstream>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "ai/world/ai_player.h"
@@ -20,6 +19,7 @@
 #include "physics/tech_file.h"
 #include "platform/profile.h"
 #include "render/world_module.h"
+#include "testkit/fixture_vehicle_models.h"
 #include "testkit/moving_scene.h"
 #include "testkit/temp_dir.h"
 #include "testkit/vehicle_fixtures.h"
@@ -118,15 +118,11 @@ public:
     }
 
 private:
-    // The fixture vehicles' tech data with the lorry's body box, the four
-    // types' models with their wheel spaces, bound to the types.
+    // The fixture vehicles' tech data with the lorry's solid body box, the
+    // four types' models with their wheel spaces, bound to the types.
     void loadLorry() {
         testkit::TechListWriter list = testkit::fixtureTechList();
-        int k = 1;
-        for (double x : {-1.25, 1.25})
-            for (double y : {-4.0, 4.0})
-                for (double z : {-0.5, 3.0})
-                    list.ini().setVec("test_lorry", "Corner_Mark_" + std::to_string(k++), x, y, z);
+        testkit::addBodyBox(list.ini(), "test_lorry", testkit::kFixtureLorryBox, true);
         {
             std::ofstream out("types.tch", std::ios::binary);
             out << list.text();
@@ -135,30 +131,10 @@ private:
         readTechFile(".\\types.tch");
         techCacheValid = true;
         vehicleCabDetail = 0;
-        auto spec = [](const char* prefix, std::vector<testkit::Vec3> wheels, bool booth = true) {
-            testkit::VehicleModelSpec s;
-            s.prefix = prefix;
-            s.booth = booth;
-            for (size_t i = 0; i < wheels.size(); ++i)
-                s.wheels.push_back({static_cast<int>(i), false, wheels[i]});
-            return s;
-        };
         const std::vector<testkit::VehicleModelSpec> specs = {
-            spec("test_car_",
-                 {{-0.75f, 1.3f, 0.3f}, {0.75f, 1.3f, 0.3f}, {-0.75f, -1.3f, 0.3f}, {0.75f, -1.3f, 0.3f}}),
-            spec("test_lorry_", {{-1, 2.5f, 0.1f},
-                                 {1, 2.5f, 0.1f},
-                                 {-1, -2, 0.1f},
-                                 {1, -2, 0.1f},
-                                 {-1, -3.3f, 0.1f},
-                                 {1, -3.3f, 0.1f}}),
-            spec("test_tractor_", {{-1, 1.8f, 0.1f}, {1, 1.8f, 0.1f}, {-1, -1.8f, 0.1f}, {1, -1.8f, 0.1f}}),
-            spec("test_trailer_", {{-1, -3, -0.1f}, {1, -3, -0.1f}}, false)};
-        for (size_t t = 0; t < specs.size(); ++t) {
-            for (int i = 0; i < kTechWheelSlots; ++i) vehicleTech[t].wheelPoints[i] = qvVector();
-            for (const testkit::WheelSpaceSpec& wheel : specs[t].wheels)
-                vehicleTech[t].wheelPoints[wheel.number] = qvVector(wheel.at.x, wheel.at.y, wheel.at.z);
-        }
+            testkit::fixtureCarModel(), testkit::fixtureLorryModel(), testkit::fixtureTractorModel(),
+            testkit::fixtureTrailerModel()};
+        testkit::placeWheelPoints(specs);
         models = testkit::loadVehicleModels(specs);
         InitVehicleNodes();
     }

@@ -15,6 +15,7 @@
 #include "physics/car_v.h"
 #include "physics/fatal_report.h"
 #include "testkit/fixture_road.h"
+#include "testkit/fixture_vehicle_models.h"
 #include "viewer/chase_camera.h"
 #include "viewer/input_config.h"
 #include "viewer/jump_to_event.h"
@@ -30,6 +31,8 @@ using viewertest::kDown;
 using viewertest::kFrame;
 using viewertest::kUp;
 using ViewerDriveTest = viewertest::ViewerWorldTest;
+
+constexpr float kFixtureLorryWidth = 2 * testkit::kFixtureLorryBox.hx;
 
 std::string warnLog() {
     std::ifstream in("warn.log", std::ios::binary);
@@ -297,6 +300,51 @@ TEST_F(ViewerDriveTest, ANoPlayerVehicleGoesToTheNearestReturnPoint) {
     const qvMatrix& M = v->getM();
     EXPECT_LT(std::hypot(M.row[3].x + 40, M.row[3].y - 20), 1.0f);
     EXPECT_GT(M.row[1].x, 0.99f);  // heading along the point's direction
+}
+
+TEST_F(ViewerDriveTest, LorriesInTheSlotsSendTheJumpToTheNextSlotOrLeaveTheTruckWhereItStands) {
+    // With flag 0 every attempt finds the road at the viewer's last road
+    // place, so the same slots are tried fifteen times.
+    _Vehicle* v = truck(50);
+    viewer->attach_vehicle(v);
+    viewer->road_pos = qvVector(2, 100, 0);
+    viewer->road_dir = qvVector(0, 1, 0);
+    std::snprintf(viewer->road_room, sizeof viewer->road_room, "%s", testkit::ViewerRoad::kRoom);
+    const qvMatrix away = v->getM();
+    ASSERT_EQ(viewer->jump_to_event(0), 3);  // 1 + 2: the road at the saved place
+    const qvMatrix slot0 = v->getM();
+    const qvVector X = slot0.row[0];
+    const qvVector slot1 = slot0.row[3] - 2.0f * X;
+
+    struct Case {
+        const char* what;
+        std::vector<qvMatrix> blockers;
+        int result;
+        qvVector at;
+    };
+    auto beside = [&](float gap) {  // parallel, on the far side from slot 1
+        qvMatrix m = slot0;
+        m.row[3] += (kFixtureLorryWidth + gap) * X;
+        return m;
+    };
+    auto across = [&](float left) {  // square to the road, `left` from slot 0
+        qvMatrix m = multiplyMatrix(rotationZ(1.5707963f), slot0);
+        m.row[3] = slot0.row[3] - left * X;
+        return m;
+    };
+    const Case cases[] = {
+        {"beside slot 0, 1.2 m apart", {beside(1.2f)}, 3, slot0.row[3]},
+        {"overlapping slot 0 by 0.2 m", {beside(-0.2f)}, 3, slot1},
+        {"across all five slots", {across(1), across(7)}, 103, away.row[3]},
+    };
+    for (const Case& c : cases) {
+        std::vector<_Vehicle*> blockers;
+        for (const qvMatrix& m : c.blockers) blockers.push_back(onModel(types.lorry, m));
+        v->place(scene.room, away, 0);
+        EXPECT_EQ(viewer->jump_to_event(0), c.result) << c.what;
+        EXPECT_LT(std::hypot(v->getM().row[3].x - c.at.x, v->getM().row[3].y - c.at.y), 0.01f) << c.what;
+        for (_Vehicle* b : blockers) delete b;
+    }
 }
 
 TEST_F(ViewerDriveTest, WithoutAVehicleTheJumpPlacesOnlyTheCamera) {

@@ -41,6 +41,8 @@ protected:
         viewer->options |= kViewerRoomOptions;
         viewer->loadDashboard();
     }
+    // The body tests of the jump to an event see the lorries' whole boxes.
+    bool solidBodies() const override { return true; }
     void TearDown() override {
         tasks.releaseAll();
         theViewer = nullptr;

@@ -1,0 +1,87 @@
+// The moving bodies filed by the ground cell of their collision centre, so
+// that a body's nearest bodies are looked for in the cells around it rather
+// than among every body of the world.
+//
+// A body is filed when it joins the list of moving bodies, refiled whenever
+// its position (as other bodies see it, `getM()`) or its collision centre
+// changes, and taken out when it goes. Code that writes a body's matrix, its
+// tentative matrix or its collision centre directly calls the body's
+// `noteMoved()` afterwards, as the setters and the move step do.
+//
+// The answer is the one a walk over the whole list gives: the bodies with
+// the smallest squared distance of their collision centre, and at an equal
+// distance the newer body first.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/vector.h"
+
+class _MovingItem;
+
+// Where a body is filed; kept inside the body.
+struct NeighbourGridPlace {
+    int cell = -1;       // its cell, or -1 while in the list of far bodies
+    int slot = -1;       // its entry within the cell or the far list
+    uint32_t epoch = 0;  // the grid's epoch when it was filed; any other: not filed
+};
+
+class NeighbourGrid {
+public:
+    // The side of a cell in metres.
+    static float cellSize();
+
+    NeighbourGrid();
+
+    // Files a body that joins the list (at its current centre).
+    void file(_MovingItem& item);
+    // Moves a filed body to the cell of its current centre; nothing for a
+    // body that is not filed.
+    void refile(_MovingItem& item);
+    // Takes a filed body out.
+    void remove(_MovingItem& item);
+    // Forgets every body (the list of moving bodies was reset).
+    void clear();
+    bool filed(const _MovingItem& item) const;
+    int size() const { return entryCount; }
+
+    // The up to `count` nearest filed bodies to `here`, `skipA` and `skipB`
+    // left out, nearest first, with their squared distances; answers how
+    // many were found.
+    int nearest(const qvVector& here, const _MovingItem* skipA, const _MovingItem* skipB, int count,
+                _MovingItem** items, float* dist2) const;
+
+private:
+    struct Entry {
+        _MovingItem* item;
+        float x, y, z;   // the collision centre in the world
+        uint64_t order;  // list order: the larger, the newer
+    };
+    struct Cell {
+        int32_t ix = 0, iy = 0;
+        std::vector<Entry> entries;
+    };
+    class Best;
+
+    static uint64_t keyOf(int32_t ix, int32_t iy);
+    int findCell(int32_t ix, int32_t iy) const;
+    int addCell(int32_t ix, int32_t iy);
+    void dropCell(int index);
+    void growTable();
+    void insertEntry(_MovingItem& item, const Entry& e);
+    void takeOut(_MovingItem& item);
+    void visitCell(const Cell& cell, Best& best) const;
+
+    std::vector<Cell> cells;
+    std::vector<int> freeCells;
+    // Open addressing, linear probing: each slot the index of a cell or -1.
+    std::vector<int> table;
+    int usedCells = 0;
+    std::vector<Entry> far;  // centres too far out (or not numbers) for a cell
+    int entryCount = 0;
+    uint32_t epoch = 1;
+};
+
+// The grid of the world's moving bodies.
+NeighbourGrid& neighbourGrid();
