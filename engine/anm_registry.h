@@ -148,6 +148,11 @@ public:
     void setBudget(uint32_t bytes) { budget_ = bytes; }
     void credit(uint32_t bytes) { budget_ += bytes; }
     void debit(uint32_t bytes) { budget_ -= bytes; }
+    // The least budget below which no further object is let in, even a
+    // small one; the game sets it from the texture quality.
+    static constexpr uint32_t kDefaultMinimumFree = 153600;
+    uint32_t minimumFreeBudget() const { return minimumFree_; }
+    void setMinimumFreeBudget(uint32_t bytes) { minimumFree_ = bytes; }
 
     // One slot per callback; an installer that chains keeps the previous
     // one (read with the getter) and calls it itself.
@@ -168,6 +173,7 @@ private:
     std::array<std::unique_ptr<ClassTable>, kClassCount> classes_{};
     std::array<qvStateMod*, kBucketCount> buckets_{};
     uint32_t budget_ = 0;
+    uint32_t minimumFree_ = kDefaultMinimumFree;
     Callback load_ = nullptr;
     Callback unload_ = nullptr;
 };

@@ -29,6 +29,7 @@
 #include "vehicles/vehicle_motion.h"
 #include "vehicles/vehicle_physics_step.h"
 #include "vehicles/vehicle_readouts.h"
+#include "vehicles/vehicle_zone_events.h"
 
 class _Car_V;
 class RenderContext;
@@ -412,6 +413,9 @@ public:
     qvMatrix createMatrix;
     qvNode* createRoom = nullptr;
     int flags = 0;
+    // The police pursuit level: written by the simulation and the police
+    // cars, read and raised by the helicopters.
+    int pursuitLevel = 0;
     int copterNumber = 0;    // the helicopter's object number within its block
     int copterReplica = 0;   // a copy of another station's helicopter
     int copterBodyWord = 0;  // handed back unchanged when the body is rebuilt
@@ -479,6 +483,11 @@ public:
         qvVector target, position, V, iW;
     } rest;
     int warnedMassless = 0;
+    // The light and zone events met while synchronised with the player
+    // (vehicle_zone_events.h), and the police car's alarm word (1 while it
+    // chases: it then ignores the lights).
+    VehicleEventSlots zoneEvents;
+    int policeAlarm = 0;
 
 protected:
     std::unique_ptr<_Car_V> model;

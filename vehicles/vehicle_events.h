@@ -22,6 +22,8 @@ constexpr int kSlotLightHit = 0;
 constexpr int kSlotHardHit = 1;
 constexpr int kSlotScrape = 2;
 constexpr int kSlotWheelImpact = 3;
+// A shot's hit (the point in world coordinates).
+constexpr int kSlotBulletHit = 4;
 
 struct NodeEventRecord;
 

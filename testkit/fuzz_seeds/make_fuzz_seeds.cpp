@@ -24,6 +24,7 @@
 #include "platform/byte_writer.h"
 #include "platform/storage.h"
 #include "platform/text.h"
+#include "testkit/anm_obj_record_writer.h"
 #include "testkit/anm_state_writer.h"
 #include "testkit/b3d_writer.h"
 #include "testkit/effect_event_writer.h"
@@ -539,7 +540,7 @@ void sceneSeeds() {
 }
 
 // ---- vehicles: the replicated record, the vehicle messages, the
-// helicopter's data block
+// helicopter's data block, the placement record
 
 void vehicleSeeds() {
     const std::string records = "vehicles/fuzz/corpus/net_veh_in_fuzz";
@@ -576,6 +577,24 @@ void vehicleSeeds() {
     seed(copters, "replica", testkit::copterRecord(c));
     c.room = std::string(40, 'r');
     seed(copters, "long_room", testkit::copterRecord(c));
+
+    const std::string placements = "vehicles/fuzz/corpus/anm_obj_record_fuzz";
+    testkit::AnmObjRecordBytes p;
+    p.model = 2003;
+    p.number = 17;
+    p.room = "room_tb_000";
+    p.damage = 0.25f;
+    p.matrix = translationMatrix(120, -40, 3);
+    seed(placements, "parked", testkit::anmObjRecord(p));
+    p.netId = 70001;
+    p.role = 2;
+    p.playerWord = 0x00030002;
+    seed(placements, "replicated_with_player", testkit::anmObjRecord(p));
+    p.room = std::string(32, 'r');
+    seed(placements, "unterminated_room", testkit::anmObjRecord(p));
+    p.room = "room_tb_000";
+    p.model = 6001;
+    seed(placements, "bad_variant", testkit::anmObjRecord(p));
 }
 
 // ---- the session setup a host sends its guests (200 bytes: world kind,
