@@ -60,10 +60,14 @@ void BM_JumpToEventFifteenAttempts(benchmark::State& state) {
     }
     w.viewer->attach_vehicle(v);
     const qvMatrix start = v->getM();
+    int result = 0;
     for (auto _ : state) {
         v->place(w.scene.room, start, 0);
-        benchmark::DoNotOptimize(w.viewer->jump_to_event(1));
+        result = w.viewer->jump_to_event(1);
+        benchmark::DoNotOptimize(result);
     }
+    // 100 and more: no free slot in all 15 attempts.
+    state.counters["result"] = result;
 }
 BENCHMARK(BM_JumpToEventFifteenAttempts)->Unit(benchmark::kMillisecond);
 

@@ -167,8 +167,10 @@ private:
             if (groundOnly && !p.ground) continue;
             const float da = dot(a - p.point, p.normal) - radius;
             const float db = dot(b - p.point, p.normal) - radius;
-            if (da < 0 || db >= 0) continue;
-            const float s = da / (da - db);
+            // In front of the plane and moving toward it; a sphere that
+            // starts touching it hits at once.
+            if (da + radius < 0 || db >= da || db >= 0) continue;
+            const float s = da > 0 ? da / (da - db) : 0;
             if (s < best) best = s, hit = &p;
         }
         t = best;

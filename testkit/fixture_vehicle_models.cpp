@@ -50,6 +50,19 @@ void placeWheelPoints(const std::vector<VehicleModelSpec>& specs) {
     }
 }
 
+VehicleModelSpec withHull(VehicleModelSpec model, const BodyBox& b) {
+    const float x0 = static_cast<float>(-b.hx), x1 = static_cast<float>(b.hx);
+    const float y0 = static_cast<float>(b.y0), y1 = static_cast<float>(b.y1);
+    const float z0 = static_cast<float>(b.z0), z1 = static_cast<float>(b.z1);
+    model.hull = {{{x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1}},
+                  {{x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1}, {x0, y1, z0}},
+                  {{x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1}, {x1, y1, z0}},
+                  {{x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}},
+                  {{x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}},
+                  {{x0, y0, z0}, {x0, y1, z0}, {x1, y1, z0}, {x1, y0, z0}}};
+    return model;
+}
+
 void addBodyBox(IniWriter& ini, const std::string& section, const BodyBox& b, bool solid) {
     int k = 1;
     for (double x : {-b.hx, b.hx})

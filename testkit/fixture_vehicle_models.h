@@ -37,6 +37,10 @@ constexpr BodyBox kFixtureLorryBox{1.25, -4, 4, -0.5, 3.0};
 constexpr BodyBox kFixtureTractorBox{1.2, -2.5, 2.5, -0.5, 2.0};
 constexpr BodyBox kFixtureTrailerBox{1.25, -5, 5, -0.5, 3.0};
 
+// The model with the box's six faces as its hull, seen from outside
+// counter-clockwise.
+VehicleModelSpec withHull(VehicleModelSpec model, const BodyBox& box);
+
 // The box's eight "Corner_Mark_%d" keys; a solid box also its six
 // "CollisionPlane%d" faces and its "CollisionRadius".
 void addBodyBox(IniWriter& ini, const std::string& section, const BodyBox& box, bool solid = false);

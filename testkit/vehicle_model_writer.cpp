@@ -39,7 +39,8 @@ std::vector<WheelSpaceSpec> fourWheels(float halfWidth, float rear, float front,
 
 B3dNode vehicleModel(const VehicleModelSpec& s) {
     const std::string& p = s.prefix;
-    B3dNode root = b3d::group(p);
+    // A hull answers the model's solid queries as its proxy.
+    B3dNode root = s.hull.empty() ? b3d::group(p) : b3d::group(p, {}, p + "Body");
     for (const WheelSpaceSpec& w : s.wheels)
         root.add(
             b3d::space(numbered(w.extra ? "%sAddWheel%dSpace" : "%sWheel%dSpace", p, w.number), at(w.at)));
@@ -65,6 +66,7 @@ B3dNode vehicleModel(const VehicleModelSpec& s) {
     const int damageKeys = s.wheelDamageKeys < 0 ? static_cast<int>(s.wheels.size()) : s.wheelDamageKeys;
     for (int k = 0; k < damageKeys; ++k) root.add(b3d::caseNode(numbered("%sDamageWheel%dKey", "", k), 2, 0));
     root.add(b3d::caseNode("TestKey", 2, 0));
+    if (!s.hull.empty()) root.add(b3d::polygonShape(p + "Body", s.hull));
     if (!s.cabPrefix.empty()) {
         B3dNode cab = b3d::group(s.cabPrefix + "Cab");
         cab.add(b3d::space(s.cabPrefix + "TachoSpace", at({0.2f, 0.5f, 1})));

@@ -30,6 +30,9 @@ struct VehicleModelSpec {
     bool booth = true;         // "%sBoothSpace" and the front lamps "%sFFaraL"
     bool backLamps = true;     // "%sBFaraL"/"%sBFaraR" with their lamp keys
     int wheelDamageKeys = -1;  // "DamageWheel%dKey" switches; -1: one per wheel
+    // Polygons of a shape "%sBody" that the body answers queries with (none:
+    // the model answers no query).
+    std::vector<std::vector<Vec3>> hull;
 };
 
 // Four wheels at the corners of a box `halfWidth` across and from `rear` to

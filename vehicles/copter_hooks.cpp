@@ -8,7 +8,9 @@
 #include "engine/warning_log.h"
 #include "physics/fatal_report.h"
 #include "render/node.h"
+#include "vehicles/copter_fleet.h"
 #include "vehicles/copter_record.h"
+#include "vehicles/helicopter.h"
 #include "vehicles/vehicle.h"
 #include "vehicles/vehicle_type_nodes.h"
 #include "vehicles/wire_vectors.h"
@@ -136,12 +138,26 @@ int _Copter_unload(AnmObject* object, int flags) {
     return 1;
 }
 
-void storeCopterRecord(const _Vehicle& body) {
+void storeCopterRecord(_Vehicle& body) {
+    // The controller this station flew the body with: what it was doing
+    // goes into the record, then the controller goes with its body.
+    int state = kCopterNoController, targetNumber = 0;
+    float value = kCopterNoControllerValue;
+    if (const auto* h = dynamic_cast<const _Helicopter*>(body.helicopter)) {
+        state = h->state;
+        if (h->target && findVehicle(h->target) && !h->target->isVip())
+            targetNumber = h->target->objectNumber;
+        value = h->radius;
+    }
+    releaseFlownCopter(body);
     if (!hooks.registry) return;
     const int32_t id = kCopterIdBase + body.copterNumber;
     AnmObject* object = hooks.registry->getObject(id);
     if (!object || !object->module) return;
     CopterRecord record;
+    record.controllerState = state;
+    record.targetNumber = targetNumber;
+    record.controllerValue = value;
     record.techIndex = body.techIndex;
     record.replica = body.copterReplica;
     record.bodyWord = body.copterBodyWord;

@@ -5,8 +5,9 @@
 //
 // A body that another station flies (the record's replica flag) is built
 // here; one that this station flies needs its helicopter controller, which
-// the helicopter issue installs through `CopterControllerHook`; until then
-// such a record builds nothing and says so once.
+// the game installs through `CopterControllerHook` (buildFlownCopter,
+// copter_fleet.h); without one such a record builds nothing and says so
+// once.
 #pragma once
 
 class AnmObject;
@@ -28,5 +29,7 @@ void uninstallCopterHooks();
 int _Copter_load(AnmObject* object, int flags);
 int _Copter_unload(AnmObject* object, int flags);
 
-// Stores the body's record with its object (the body's destructor).
-void storeCopterRecord(const _Vehicle& body);
+// Stores the body's record with its object (the body's destructor): with
+// the state, target and radius of the controller that flew it, which goes
+// with the body.
+void storeCopterRecord(_Vehicle& body);

@@ -488,6 +488,13 @@ public:
     // chases: it then ignores the lights).
     VehicleEventSlots zoneEvents;
     int policeAlarm = 0;
+    // Kept by the synchronisation with the simulation's player
+    // (player_sync.h): the pursuit state (offences.h), the lamps at night,
+    // and the speed the vehicle starts with when it turns physical without
+    // a player.
+    int pursuitState = 0;
+    int lampSwitch = 0;
+    float switchSpeed = 0;
 
 protected:
     std::unique_ptr<_Car_V> model;

@@ -47,21 +47,6 @@ double wrapPi(double a) {
     return a;
 }
 
-// The first hit of the segment with a sphere (centre c, radius r), as the
-// fraction along it; false when it misses.
-bool segmentHitsSphere(const qvVector& a, const qvVector& b, const qvVector& c, float r, float& t) {
-    const qvVector d = b - a;
-    const qvVector m = a - c;
-    const float dd = dot(d, d);
-    if (dd <= 0) return false;
-    const float bq = dot(m, d), cq = dot(m, m) - r * r;
-    const float disc = bq * bq - dd * cq;
-    if (disc < 0) return false;
-    t = (-bq - std::sqrt(disc)) / dd;
-    if (cq <= 0) t = 0;
-    return t >= 0 && t <= 1;
-}
-
 int geometryHit(qvNode* cluster, CameraQuery& q) {
     if (!cluster || !cluster->getName() || std::strlen(cluster->getName()) < 4) return 0;
     qvVector point, normal;
@@ -100,13 +85,14 @@ bool pushOut(qvNode* room, _MovingItem* body, _MovingItem* semi, const qvVector&
 
 int cameraSegmentQuery(qvNode* room, CameraQuery& q, _MovingItem* body, _MovingItem* semitrailer) {
     if (body) {
+        // The bodies near the followed one answer the swept sphere with
+        // their own geometry.
         for (_MovingItem* other : body->neighbours) {
             if (!other || other == semitrailer || other == body) continue;
-            float t = 0;
-            const qvVector c = other->getM().row[3];
-            if (segmentHitsSphere(q.start, q.end, c, other->out.collisionRadius + q.radius, t)) {
-                q.hitPoint = q.start + (q.end - q.start) * t;
-                q.hitNormal = normalize(q.hitPoint - c);
+            qvVector point, normal;
+            if (sweepNodePoint(other->sceneNode(), nullptr, q.radius, q.start, q.end, point, normal)) {
+                q.hitPoint = point;
+                q.hitNormal = normal;
                 return kCameraQueryHit;
             }
         }

@@ -80,11 +80,12 @@ bool slotFree(_Vehicle* v, _Vehicle* semi, const qvMatrix& S, const qvMatrix& S2
         if (length(IM.row[3] - S.row[3]) < (v->radius + item->radius) * kNearFactor &&
             collideBodies(v, S, IS, item, IM, item->getInvM(), &s))
             return false;
+        // The semitrailer is tested where it will stand, under the fifth
+        // wheel of the tractor's slot.
         if (semi && length(IM.row[3] - S2.row[3]) < (semi->radius + item->radius) * kNearFactor &&
-            collideBodies(semi, S, IS, item, IM, item->getInvM(), &s))
+            collideBodies(semi, S2, IS2, item, IM, item->getInvM(), &s))
             return false;
     }
-    (void)IS2;
     return true;
 }
 
@@ -165,8 +166,8 @@ int _Viewer::jump_to_event(int flag) {
     const bool noOwner = v->player == noPlayer();
     int b = 0, r = 0;
     qvVector T = d;
-    _VEH_SemiTrailer* semi = nullptr;
-    if (v->kind() == 1) semi = static_cast<_VEH_Tractor*>(v)->coupledSemiTrailer();
+    _VEH_Tractor* tractor = v->kind() == 1 ? static_cast<_VEH_Tractor*>(v) : nullptr;
+    _VEH_SemiTrailer* semi = tractor ? tractor->coupledSemiTrailer() : nullptr;
 
     for (int W = 0; W < kAttempts; ++W) {
         qvNode* N = nullptr;
@@ -269,12 +270,12 @@ int _Viewer::jump_to_event(int flag) {
         const int m = roadSlots(w);
         for (int j = 0; j < m; ++j) {
             const qvMatrix S = multiplyMatrix(translationMatrix(-kSlotSpacing * j * kX), M);
+            // The semitrailer's slot: where placing the tractor at S carries
+            // it (its rotation kept, its kingpin on the slot's fifth wheel).
             qvMatrix S2 = S;
             if (semi) {
-                const qvVector F = v->getM().transformPoint(v->tech().lowSaddle);
-                const qvVector K =
-                    semi->getM().transformPoint(semi->tech().topSaddle + v->tech().shiftSaddle * kY);
-                S2 = multiplyMatrix(translationMatrix(F - K), S);
+                S2 = semi->getM();
+                S2.row[3] += S.transformPoint(tractor->fifthWheelPoint()) - tractor->kingpinInWorld();
             }
             if (!slotFree(v, semi, S, S2)) continue;
             qvNode* N2 = roomAfterMove(N, M.row[3], S.row[3]);

@@ -10,6 +10,7 @@
 #include "physics/fatal_report.h"
 #include "physics/node_helpers.h"
 #include "vehicles/vehicle.h"
+#include "vehicles/vehicle_motion.h"
 #include "viewer/viewer.h"
 #include "viewer/viewer_link.h"
 #include "viewer/viewer_settings.h"
@@ -27,7 +28,13 @@ void needle(qvNode* space, float fraction, float sweep, const qvMatrix& rest) {
 void line(const char* format, double a) {
     char text[96];
     std::snprintf(text, sizeof text, format, a);
-    warnPrint(text);
+    warnPrintLine(text);
+}
+
+void count(const char* format, int n) {
+    char text[96];
+    std::snprintf(text, sizeof text, format, n);
+    warnPrintLine(text);
 }
 
 }  // namespace
@@ -45,7 +52,14 @@ DashboardValues dashboardValues(_Vehicle* vehicle) {
         d.engineOn = model->engineState == 2 ? 1 : 0;
         d.fuel = model->tech[TS_FUEL].state();
         d.lowFuel = d.fuel < kLowFuel ? 1 : 0;
-        d.speed = model->blockedFlag ? length(vehicle->V) : std::fabs(model->shownVel);
+        // Hanging from its helicopter the vehicle shows the helicopter's
+        // speed; exploded, its body's.
+        if (vehicle->helicopter)
+            d.speed = length(vehicle->helicopter->velocity());
+        else if (model->blockedFlag)
+            d.speed = length(vehicle->V);
+        else
+            d.speed = std::fabs(model->shownVel);
     } else {
         d.speed = vehicle->speed;
     }
@@ -87,17 +101,20 @@ void writeDynamicsTrace(_Viewer& /*w*/, _Vehicle* v) {
         line("  dt0 %6.3f", even ? dt : 0.0);
         line("  dt1 %6.3f", even ? 0.0 : dt);
     }
+    const FrameStatistics stats = s.prnTimeStatistics ? link.frameStatistics() : FrameStatistics();
     if (s.prnTimeStatistics) {
         line("\ntime %6.3f", T);
-        line("  dt %6.3f", dt);
+        line("  dt %6.3f", stats.frameTime);
         line("  dt0 %6.3f", even ? dt * 1000 : 0.0);
         line("  dt1 %6.3f", even ? 0.0 : dt * 1000);
     }
     _Car_V* m = v->physicalModel();
     const qvVector iV = rotate(v->V, v->getInvM());
     if (s.prnDynamics) {
-        warnPrint(v->collisionFlags ? "  Col 1 ------------------------" : "  Col 0");
-        warnPrint("  Shock 0");
+        warnPrintLine(v->collisionFlags ? "  Col 1 ------------------------" : "  Col 0");
+        // The physical model keeps no shock record, so the line always
+        // reports none.
+        warnPrintLine("  Shock 0");
         line("  steering %5.3f", m ? m->cmd.steer : 0.0f);
     }
     if (s.prnDynamics || s.prnJoy) {
@@ -105,38 +122,53 @@ void writeDynamicsTrace(_Viewer& /*w*/, _Vehicle* v) {
         int off[4] = {};
         for (int i = 0; m && i < 4; ++i) off[i] = m->shownWheelOff[i];
         std::snprintf(text, sizeof text, "  air %d %d %d %d   ", off[0], off[1], off[2], off[3]);
-        warnPrint(text);
+        warnPrintLine(text);
     }
     if (s.prnDynamics && m) {
         std::snprintf(text, sizeof text, "  gear %d", m->shownGear);
-        warnPrint(text);
+        warnPrintLine(text);
         line("  throttle %5.3f", m->cmd.throttle);
         line("  braking %5.3f", m->cmd.brake);
         line("  tach %5.2f ", m->shownTach);
         std::snprintf(text, sizeof text, "  h %6.4f %6.4f %6.4f %6.4f ", m->shownSuspExt[0],
                       m->shownSuspExt[1], m->shownSuspExt[2], m->shownSuspExt[3]);
-        warnPrint(text);
+        warnPrintLine(text);
         std::snprintf(text, sizeof text, "  uze %d %d %d %d ", m->shownWheelSliding[0],
                       m->shownWheelSliding[1], m->shownWheelSliding[2], m->shownWheelSliding[3]);
-        warnPrint(text);
+        warnPrintLine(text);
         const qvVector& a = m->shownAcceleration;
         std::snprintf(text, sizeof text, "  carv_iA  %8.4f %8.4f %8.4f", a.x, a.y, a.z);
-        warnPrint(text);
+        warnPrintLine(text);
         std::snprintf(text, sizeof text, "  iV  %8.4f %8.4f %8.4f", iV.x, iV.y, iV.z);
-        warnPrint(text);
+        warnPrintLine(text);
         std::snprintf(text, sizeof text, "  iW  %8.4f %8.4f %8.4f", v->iW.x, v->iW.y, v->iW.z);
-        warnPrint(text);
+        warnPrintLine(text);
+        // No part of the vehicle keeps these six values; the line keeps its
+        // place in the trace with zeros.
         std::snprintf(text, sizeof text, "  toDarimA %8.4f %8.4f %8.4f %8.4f %8.4f %8.4f", 0.0, 0.0, 0.0, 0.0,
                       0.0, 0.0);
-        warnPrint(text);
-        warnPrint(m->blockedFlag ? "  CarExpl  1 --------------------" : "  CarExpl  0");
+        warnPrintLine(text);
+        warnPrintLine(m->blockedFlag ? "  CarExpl  1 --------------------" : "  CarExpl  0");
         const qvMatrix& M = v->getM();
         std::snprintf(text, sizeof text, "  M.v[3] %8.4f %8.4f %8.4f", M.row[3].x, M.row[3].y, M.row[3].z);
-        warnPrint(text);
+        warnPrintLine(text);
         double x, y, z, a0, b0, c0;
         matrixToPosAngles(M, x, y, z, a0, b0, c0);
         std::snprintf(text, sizeof text, "  M.angles %8.4f %8.4f %8.4f", a0 * kDegrees, b0 * kDegrees,
                       c0 * kDegrees);
-        warnPrint(text);
+        warnPrintLine(text);
+    }
+    if (s.prnTimeStatistics) {
+        count("  mi_show_num %d", stats.movingShown);
+        line("  mi_show_time  %6.3f", stats.movingShowTime);
+        count("  veh_runnum %d", stats.vehicleRuns);
+        line("  veh_runtime  %6.3f", stats.vehicleRunTime);
+        line("  total_col_time %6.3f ", stats.collisionTime);
+        line("  veh_carv_run_time  %6.3f", stats.carRunTime);
+        count("  total_veh_carv_run_num %d", stats.carRuns);
+        line("  veh_copter_run_time  %6.3f", stats.copterRunTime);
+        count("  total_veh_copter_run_num %d", stats.copterRuns);
+        line("  CarV_get_ground_time %6.3f", stats.groundTime);
+        count("  CarV_get_ground_num %d", stats.groundQueries);
     }
 }

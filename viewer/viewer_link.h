@@ -18,6 +18,25 @@ class qvNode;
 struct TagRecord;
 struct DashboardValues;
 
+// The frame statistics that the dynamics trace prints with [ENV]
+// prn_time_statistics. Their owners keep them (the moving bodies, the
+// vehicles, the physical vehicles, the helicopters, the collision and ground
+// queries); the game's link gathers them, and what nobody keeps reads 0.
+struct FrameStatistics {
+    double frameTime = 0;  // the world's measured frame time, seconds
+    int movingShown = 0;   // moving bodies drawn, and the time it took
+    double movingShowTime = 0;
+    int vehicleRuns = 0;  // vehicle runs, and their time
+    double vehicleRunTime = 0;
+    double collisionTime = 0;  // the world's collision queries
+    int carRuns = 0;           // physical vehicle steps, and their time
+    double carRunTime = 0;
+    int copterRuns = 0;  // helicopter steps, and their time
+    double copterRunTime = 0;
+    int groundQueries = 0;  // the physical vehicles' ground search
+    double groundTime = 0;
+};
+
 class ViewerLink {
 public:
     // Network roles of the session.
@@ -33,6 +52,9 @@ public:
     virtual double gameTime() { return 0; }
     virtual double frameLength() { return 0; }
     virtual int frameNumber() { return 0; }
+    // The trace's statistics: by default the frame length as the measured
+    // frame time and the physical vehicles' ground search.
+    virtual FrameStatistics frameStatistics();
     // The room's camera: its matrix and the room node it is in; placing it.
     virtual qvMatrix roomCameraMatrix() { return qvMatrix(); }
     virtual qvNode* roomCameraRoom() { return nullptr; }

@@ -187,7 +187,10 @@ void _Viewer::run() {
     setRoomName(camRoom);
     cameraVelocity = v;
 
-    // The road probe: the event nodes one unit below the eye.
+    // The road probe: the event nodes one unit below the eye. The moving
+    // bodies of the room hang in its child list, so this one walk also
+    // offers the point to their nodes (a second walk over them would report
+    // each of their events twice).
     const qvVector probe = N.transformPoint(eye_M.transformPoint(qvVector(0, 0, kRoadProbeDepth)));
     if (qvNode* r = vehicle->getRoom())
         forEachNodeAtPoint(r, probe.x, probe.y, probe.z, viewerEventCallback, this);

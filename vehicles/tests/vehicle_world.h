@@ -75,7 +75,8 @@ protected:
 
         const std::vector<testkit::VehicleModelSpec> specs = {
             testkit::fixtureCarModel(),
-            testkit::fixtureLorryModel(),
+            solidBodies() ? testkit::withHull(testkit::fixtureLorryModel(), testkit::kFixtureLorryBox)
+                          : testkit::fixtureLorryModel(),
             testkit::fixtureModel("small_lorry_",
                                   {{-1, 2, 0.3f}, {1, 2, 0.3f}, {-1, -2, 0.3f}, {1, -2, 0.3f}}),
             testkit::fixtureTractorModel(),

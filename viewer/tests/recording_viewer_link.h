@@ -20,6 +20,9 @@ public:
     double gameTime() override { return world ? world->totalTime : 0.0; }
     double frameLength() override { return world ? world->frameStep : 0.0; }
     int frameNumber() override { return world ? world->taskManager().frameCounter() : 0; }
+    FrameStatistics frameStatistics() override {
+        return statistics ? *statistics : ViewerLink::frameStatistics();
+    }
     void placeCamera(qvNode* room, const qvMatrix& m) override {
         cameraRoomPlaced = room;
         cameraPlaced = m;
@@ -61,6 +64,7 @@ public:
     }
 
     NetSystemBase* world = nullptr;
+    const FrameStatistics* statistics = nullptr;  // the defaults when null
     qvNode* cameraRoomPlaced = nullptr;
     qvMatrix cameraPlaced;
     int camerasPlaced = 0;

@@ -304,7 +304,8 @@ TEST_F(ViewerDriveTest, ANoPlayerVehicleGoesToTheNearestReturnPoint) {
 
 TEST_F(ViewerDriveTest, LorriesInTheSlotsSendTheJumpToTheNextSlotOrLeaveTheTruckWhereItStands) {
     // With flag 0 every attempt finds the road at the viewer's last road
-    // place, so the same slots are tried fifteen times.
+    // place, so the same slots are tried fifteen times: two on this road
+    // 4 m wide, slot 1 2 m to the left of slot 0.
     _Vehicle* v = truck(50);
     viewer->attach_vehicle(v);
     viewer->road_pos = qvVector(2, 100, 0);
@@ -335,7 +336,7 @@ TEST_F(ViewerDriveTest, LorriesInTheSlotsSendTheJumpToTheNextSlotOrLeaveTheTruck
     const Case cases[] = {
         {"beside slot 0, 1.2 m apart", {beside(1.2f)}, 3, slot0.row[3]},
         {"overlapping slot 0 by 0.2 m", {beside(-0.2f)}, 3, slot1},
-        {"across all five slots", {across(1), across(7)}, 103, away.row[3]},
+        {"across both slots", {across(1)}, 103, away.row[3]},
     };
     for (const Case& c : cases) {
         std::vector<_Vehicle*> blockers;
@@ -345,6 +346,64 @@ TEST_F(ViewerDriveTest, LorriesInTheSlotsSendTheJumpToTheNextSlotOrLeaveTheTruck
         EXPECT_LT(std::hypot(v->getM().row[3].x - c.at.x, v->getM().row[3].y - c.at.y), 0.01f) << c.what;
         for (_Vehicle* b : blockers) delete b;
     }
+}
+
+TEST_F(ViewerDriveTest, ASemitrailerIsTestedInTheSlotBehindItsTractor) {
+    _VEH_Tractor* t = tractorAt(qvVector(2, 50, 1.2f));
+    _VEH_SemiTrailer* s = semiTrailerAt(qvVector(2, 42, 1.2f));
+    putBehind(t, s, 0);
+    ASSERT_EQ(coupleSemiTrailer(t, s), 1);
+    drive(t);
+    viewer->attach_vehicle(t);
+    viewer->road_pos = qvVector(2, 100, 0);
+    viewer->road_dir = qvVector(0, 1, 0);
+    std::snprintf(viewer->road_room, sizeof viewer->road_room, "%s", testkit::ViewerRoad::kRoom);
+    const qvMatrix away = t->getM(), awaySemi = s->getM();
+    ASSERT_EQ(viewer->jump_to_event(0), 3);
+    const qvMatrix slot0 = t->getM(), semiSlot0 = s->getM();
+    ASSERT_GT(length(semiSlot0.row[3] - slot0.row[3]), 5.0f);  // behind, under the fifth wheel
+
+    // A lorry behind the semitrailer's rear, 1.5 m to the right, far from
+    // the tractor: it takes slot 0 from the semitrailer, slot 1 stays free.
+    qvMatrix rear = semiSlot0;
+    rear.row[3] += 1.5f * semiSlot0.row[0] - 8.0f * semiSlot0.row[1];
+    _Vehicle* blocker = onModel(types.lorry, rear);
+    t->place(scene.room, away, 0);
+    s->place(scene.room, awaySemi, 0);
+    EXPECT_EQ(viewer->jump_to_event(0), 3);
+    const qvVector expected = slot0.row[3] - 2.0f * slot0.row[0];
+    EXPECT_LT(std::hypot(t->getM().row[3].x - expected.x, t->getM().row[3].y - expected.y), 0.01f);
+    delete blocker;
+}
+
+TEST_F(ViewerDriveTest, TheCamerasSegmentMeetsANeighbourByItsShapeNotItsReach) {
+    _Vehicle* v = truck(-40);
+    _Vehicle* other = onModel(types.lorry, translationMatrix(20, 0, 1.2f));
+    v->neighbours[0] = other;
+    const qvVector centre = other->getM().row[3];
+    struct Case {
+        const char* what;
+        float x;  // the segment along y at this x, 2 m up
+        _MovingItem* semitrailer;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"through the lorry", 20, nullptr, true},
+        {"0.45 m clear of its side, well inside its reach", 18.0f, nullptr, false},
+        {"through the lorry as the semitrailer", 20, other, false},
+    };
+    for (const Case& c : cases) {
+        CameraQuery q;
+        q.start = qvVector(c.x, -20, 2);
+        q.end = qvVector(c.x, 20, 2);
+        ASSERT_LT(std::fabs(c.x - centre.x), other->out.collisionRadius) << c.what;
+        const int flags = cameraSegmentQuery(scene.room, q, v, c.semitrailer);
+        EXPECT_EQ((flags & kCameraQueryHit) != 0, c.hit) << c.what;
+        if (!c.hit) continue;
+        EXPECT_NEAR(q.hitPoint.y, centre.y + testkit::kFixtureLorryBox.y0, 0.35f) << c.what;  // its rear
+        EXPECT_LT(q.hitNormal.y, -0.99f) << c.what;
+    }
+    v->neighbours[0] = nullptr;
 }
 
 TEST_F(ViewerDriveTest, WithoutAVehicleTheJumpPlacesOnlyTheCamera) {

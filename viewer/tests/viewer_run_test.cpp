@@ -5,14 +5,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "physics/car_v.h"
+#include "physics/fatal_report.h"
 #include "render/group_nodes.h"
+#include "render/leaf_nodes.h"
 #include "testkit/fixture_road.h"
+#include "testkit/moving_scene.h"
+#include "viewer/jump_to_event.h"
 #include "viewer/tests/viewer_world_fixture.h"
 #include "viewer/viewer_camera.h"
 #include "viewer/viewer_dashboard.h"
+#include "viewer/viewer_link.h"
 #include "viewer/viewer_settings.h"
 
 namespace {
@@ -101,7 +110,8 @@ TEST_F(ViewerRunTest, TheExplosionSoundPlaysOnceAndTheJumpComesAfterTenThousandS
 
 TEST_F(ViewerRunTest, WithoutTheWheelOptionTheCockpitFollowsTheCabRigidly) {
     // On the ramp, heading up it.
-    _Vehicle* v = onModel(types.lorry, translationMatrix(testkit::FixtureRoad::rampPoint(20) + qvVector(0, 0, 1.2f)));
+    _Vehicle* v =
+        onModel(types.lorry, translationMatrix(testkit::FixtureRoad::rampPoint(20) + qvVector(0, 0, 1.2f)));
     viewer->attach_vehicle(v);
     const float bodyPitch = std::asin(v->getNodeMatrix().row[1].z);
     ASSERT_GT(bodyPitch, 0.1f);
@@ -155,6 +165,133 @@ TEST_F(ViewerRunTest, TheDashboardShowsMilesWithoutKmph) {
     EXPECT_EQ(none.gear, 1);
     EXPECT_FLOAT_EQ(none.fuel, 1.0f);
     EXPECT_EQ(none.odometer, 0);
+}
+
+TEST_F(ViewerRunTest, HangingFromItsHelicopterTheDashboardShowsTheHelicoptersSpeed) {
+    struct Copter : HelicopterController {
+        void step() override {}
+        qvMatrix matrix() const override { return qvMatrix(); }
+        qvNode* room() const override { return nullptr; }
+        qvVector velocity() const override { return qvVector(3, 4, 0); }
+        qvVector angularVelocity() const override { return qvVector(); }
+        void place(qvNode*, const qvMatrix&) override {}
+        void setVelocity(const qvVector&) override {}
+        void setAngularVelocity(const qvVector&) override {}
+    } copter;
+    _Vehicle* v = truck();
+    _Car_V& m = *v->physicalModel();
+    v->V_set_V(qvVector(0, 7, 0));
+    m.shownVel = -2;
+    EXPECT_FLOAT_EQ(dashboardValues(v).speed, 2);  // the speedometer, unsigned
+    m.blockedFlag = 1;
+    EXPECT_FLOAT_EQ(dashboardValues(v).speed, length(v->V));  // exploded: the body's speed
+    v->helicopter = &copter;
+    EXPECT_FLOAT_EQ(dashboardValues(v).speed, 5);
+    viewerSettings.kmph = 0;
+    EXPECT_FLOAT_EQ(dashboardValues(v).speed, 5 * kMilesPerKilometre);
+    viewerSettings = ViewerSettings();
+    v->helicopter = nullptr;
+    m.blockedFlag = 0;
+}
+
+TEST_F(ViewerRunTest, TheDynamicsTraceWritesItsLinesInOrderWithTheFrameStatistics) {
+    _Vehicle* v = truck();
+    viewer->attach_vehicle(v);
+    frames(v, 0.1);
+    FrameStatistics stats;
+    stats.frameTime = 0.025;
+    stats.movingShown = 7;
+    stats.vehicleRuns = 3;
+    stats.collisionTime = 0.5;
+    stats.carRuns = 2;
+    stats.copterRuns = 1;
+    stats.groundQueries = 12;
+    stats.groundTime = 0.125;
+    link.statistics = &stats;
+    viewerSettings.prnDynamics = 1;
+    viewerSettings.prnTimeStatistics = 1;
+    std::remove("warn.log");
+    openWarnLog();
+    writeDynamicsTrace(*viewer, v);
+    closeWarnLog();
+    viewerSettings = ViewerSettings();
+    link.statistics = nullptr;
+
+    std::ifstream in("warn.log", std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    // Each item on a line of its own; the heads in the trace's order.
+    const char* const heads[] = {"",
+                                 "",
+                                 "time ",
+                                 "  dt0 ",
+                                 "  dt1 ",
+                                 "",
+                                 "time ",
+                                 "  dt  0.025",
+                                 "  dt0 ",
+                                 "  dt1 ",
+                                 "  Col 0",
+                                 "  Shock 0",
+                                 "  steering ",
+                                 "  iVy  ",
+                                 "  air ",
+                                 "  gear ",
+                                 "  throttle ",
+                                 "  braking ",
+                                 "  tach ",
+                                 "  h ",
+                                 "  uze ",
+                                 "  carv_iA  ",
+                                 "  iV  ",
+                                 "  iW  ",
+                                 "  toDarimA   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000",
+                                 "  CarExpl  0",
+                                 "  M.v[3] ",
+                                 "  M.angles ",
+                                 "  mi_show_num 7",
+                                 "  mi_show_time   0.000",
+                                 "  veh_runnum 3",
+                                 "  veh_runtime   0.000",
+                                 "  total_col_time  0.500 ",
+                                 "  veh_carv_run_time   0.000",
+                                 "  total_veh_carv_run_num 2",
+                                 "  veh_copter_run_time   0.000",
+                                 "  total_veh_copter_run_num 1",
+                                 "  CarV_get_ground_time  0.125",
+                                 "  CarV_get_ground_num 12"};
+    ASSERT_EQ(lines.size(), std::size(heads));
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i].rfind(heads[i], 0), 0u) << i << ": " << lines[i];
+}
+
+TEST_F(ViewerRunTest, TheRoadProbeMeetsTheEventNodesOfTheBodiesInTheRoomOnce) {
+    // The moving bodies hang in their room, so the walk over the room
+    // reaches their nodes too: a body's zone node around the cab is reported
+    // once per frame.
+    _Vehicle* v = truck();
+    viewer->attach_vehicle(v);
+    testkit::TestBall zone(scene, v->getM().row[3], 6.0f);
+    auto* object = static_cast<qvGroupNode*>(zone.refNode.object);
+    auto* shape = static_cast<ShapeNode*>(static_cast<qvGroupNode*>(object->proxy)->childList(0));
+    shape->tag.code = kZoneEvent;
+    shape->tag.value = 2;
+    link.pursuit.clear();
+    viewerFrames(1);
+    EXPECT_EQ(link.pursuit, std::vector<int>{0});
+    viewerFrames(1);
+    EXPECT_EQ(link.pursuit, (std::vector<int>{0, 0}));
+}
+
+TEST(FrameStatisticsTest, TheDefaultLinkGivesTheGroundSearchAndTheFrameLength) {
+    CarV_get_ground_num = 4;
+    CarV_get_ground_time = 0.5;
+    const FrameStatistics f = ViewerLink().frameStatistics();
+    EXPECT_EQ(f.groundQueries, 4);
+    EXPECT_EQ(f.groundTime, 0.5);
+    EXPECT_EQ(f.frameTime, 0.0);
+    EXPECT_EQ(f.carRuns, 0);
+    resetCarLogs();
 }
 
 }  // namespace

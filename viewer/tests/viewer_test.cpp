@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/task_manager.h"
 #include "viewer/input_state.h"
+#include "viewer/player_viewer.h"
 #include "viewer/tests/recording_viewer_link.h"
 #include "viewer/viewer_camera.h"
 #include "viewer/viewer_settings.h"
@@ -93,6 +95,35 @@ TEST_F(ViewerInputTest, WithoutAVehicleTheCameraRoomIsNoneAndNothingIsRepaired) 
     EXPECT_EQ(cameraRoom, nullptr);
     EXPECT_EQ(viewer.repairVehicle(1.0f), 0);
     EXPECT_TRUE(link.sounds.empty());
+}
+
+TEST(PlayerViewer, OneCallMakesTheRoomsViewerAndForgettingLetsItGo) {
+    inputState = InputState();
+    viewertest::RecordingViewerLink link;
+    TaskManager tasks;
+    ViewerSettings settings;
+    settings.kmph = 0;
+    _Viewer* v = installPlayerViewer(link, tasks, settings);
+    ASSERT_TRUE(playerViewerExists());
+    EXPECT_EQ(theViewer, v);
+    EXPECT_EQ(v->manager(), &tasks);
+    EXPECT_STREQ(v->name(), "_Viewer");
+    EXPECT_EQ(v->priority(), 99);
+    EXPECT_EQ(v->options & 0xFF, 0xFF);  // the constructor's 0xFE and the room's 0x80, 0x40, 0x01
+    EXPECT_EQ(viewerSettings.kmph, 0);
+    EXPECT_EQ(&viewerLink(), &link);
+    playerViewerInput({0x100, 0, 0, 0x26});
+    EXPECT_EQ(inputState.controls[0x26].down, 1);
+    playerViewerControls();  // no vehicle: nothing to drive
+
+    forgetPlayerViewer();
+    EXPECT_FALSE(playerViewerExists());
+    EXPECT_NE(&viewerLink(), &link);
+    inputState = InputState();
+    playerViewerInput({0x100, 0, 0, 0x26});
+    EXPECT_EQ(inputState.controls[0x26].down, 0);
+    tasks.releaseAll();
+    viewerSettings = ViewerSettings();
 }
 
 }  // namespace

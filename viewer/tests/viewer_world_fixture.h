@@ -13,7 +13,7 @@
 #include "ai/world/vehicle_records.h"
 #include "engine/name_table.h"
 #include "testkit/viewer_road.h"
-#include "vehicles/tests/vehicle_world.h"
+#include "vehicles/tests/tractor_world.h"
 #include "vehicles/vehicle_frame.h"
 #include "viewer/input_config.h"
 #include "viewer/tests/recording_viewer_link.h"
@@ -24,10 +24,10 @@ namespace viewertest {
 constexpr double kFrame = 0.02;
 constexpr ControlCode kUp = 0x26, kDown = 0x28;
 
-class ViewerWorldTest : public vehicletest::VehicleWorld {
+class ViewerWorldTest : public vehicletest::TractorWorld {
 protected:
     void SetUp() override {
-        VehicleWorld::SetUp();
+        TractorWorld::SetUp();
         NameTable::define(testkit::ViewerRoad::kRoom, static_cast<qvNode*>(scene.room));
         road = std::make_unique<testkit::ViewerRoad>();
         resetInputConfigs();
@@ -47,18 +47,21 @@ protected:
         tasks.releaseAll();
         theViewer = nullptr;
         road.reset();
-        VehicleWorld::TearDown();
+        TractorWorld::TearDown();
         resetInputConfigs();
         inputState = InputState();
     }
     // A truck of a player on the road's right lane, heading along it.
     _Vehicle* truck(float y = 0) {
         _Vehicle* v = onModel(types.lorry, translationMatrix(testkit::ViewerRoad::kRoadX + 2, y, 1.2f));
+        drive(v);
+        return v;
+    }
+    void drive(_Vehicle* v) {
         AI_Player& driver = addPlayer("driver");
         driver.truck = std::make_unique<VehicleInstance>();
         driver.truck->model = VehicleId(0);
         v->player = driver.selfId;
-        return v;
     }
     // One frame as the game runs it: the controls, the vehicle's task, the
     // viewer's task, then the released keys go up.

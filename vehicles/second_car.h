@@ -1,0 +1,61 @@
+// _SecondCar: the physical vehicle of every vehicle that belongs to a
+// simulation player (the local player's truck included): the physical
+// model with the computer driver's state beside it. The synchronisation
+// with the player writes its traffic switch, stop distance and lane width
+// before every step; the driver's step reads and keeps the rest.
+#pragma once
+
+#include "ai/world/ai_ids.h"
+#include "physics/car_v.h"
+#include "vehicles/driving_laws.h"
+
+class _Vehicle;
+
+// The game's settings the computer drivers read.
+struct ComputerDriverSettings {
+    bool arcade = false;      // [EFFECTS] `arcad`: the models drive the simple way
+    bool liveAbsent = false;  // [EFFECTS] `live_absent`: the computer drives the player's truck
+    bool networkGame = false;
+};
+ComputerDriverSettings& computerDriverSettings();
+
+class _SecondCar : public _Car_V {
+public:
+    // The model of the object `anmId` at the placement; its preferred lane
+    // drawn from the program's generator (0..3).
+    _SecondCar(int anmId, qvNode* room, const qvMatrix& placement, int techIndex);
+
+    // The lane a simulation vehicle takes on a road of half width
+    // `halfWidth`, also setting the lane width: a racer's by its start
+    // slot (the width unchanged), else as pickLaneFor says.
+    int pickLane(double halfWidth);
+
+    int anmId;
+    int stuckFlag = 0;
+    double timer = 0;
+    double savedLateralError = 0;
+    qvVector forwardVector;
+    int targetHalfLane = 0;
+    int sideHalfLanes = 10;
+    int occupancy = 0;
+    int driveFlags = 0;  // 0x1, 0x2 police and racketeer holds, 0x4 parked at the side
+    int driveMode = kDriveStop;
+    int laneFlags = 0;
+    int againstRoad = 0;
+    int trafficSwitch = 0;
+    int preferredLane = 0;
+    double pursuitTimer = 0;     // ms of game time
+    double lastOffenceTime = 0;  // ms of game time
+    double laneWidth = 3.5;
+    double stopDistance = -1;
+    double lateralError = 0;
+    _Vehicle* vehicle = nullptr;
+    // The switches the synchronisation sets: the driver at the controls,
+    // the local player's truck, and the engine start wanted.
+    int driverControls = 0;
+    int localPlayer = 0;
+    int engineStartRequest = 0;
+};
+
+// The _SecondCar behind a vehicle's physical model, or null.
+_SecondCar* secondCarOf(const _Vehicle& vehicle);
