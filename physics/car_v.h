@@ -611,6 +611,28 @@ public:
     int shownShiftCode = 0;        // the shiftCode of a change in progress, 0 otherwise
     int blockedFlag = 0;           // the body is tipped over (or deep in water)
     float wheelWidth[MAX_W] = {};  // tyre width of each wheel
+    // The tyre mark each wheel left in the last step, for the room's trace
+    // system: 0 none, 1 a spinning wheel, 2 a sliding or locked one; and
+    // its width.
+    // The vehicle hands it on and clears it.
+    int pendingTraceKind[MAX_W] = {};
+    float pendingTraceWidth[MAX_W] = {};
+
+    // ---- what the world hands the model between steps, and takes back
+    // A push of a joint on the body: the impulse (world axes) at a world
+    // point, added as a contact before the next free step.
+    int jointPushPending = 0;
+    qvVector jointPushImpulse;
+    qvVector jointPushPoint;
+    // A wheel on a mine: the contact and its kind (kind 2 is not reported
+    // to the other stations), and the hit with the mine, its point and
+    // vector (world axes). The vehicle takes and clears both.
+    int mineContact = 0;
+    int mineContactKind = 0;
+    int mineHit = 0;
+    void* mineObject = nullptr;
+    qvVector mineHitPoint;
+    qvVector mineHitVector;
 
     NodeQuery wheelQuery[MAX_W];  // a copy of each wheel's last ground probe
     // ---- per-step events and working values

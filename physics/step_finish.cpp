@@ -9,6 +9,12 @@
 #include "physics/car_v.h"
 #include "physics/collision_query.h"
 
+namespace {
+
+constexpr float kDefaultTraceWidth = 0.3f;  // a tyre without a width of its own
+
+}  // namespace
+
 void _Car_V::form_position1() {
     IntegrationState& s = integ;
     if (lastHitSubstep < s.substepCount) {
@@ -92,6 +98,10 @@ void _Car_V::publishStep(double x, double y, double z, double a, double b, doubl
         shownWheelOff[i] = wheelOff[i];
         shownWheelSliding[i] = wheelSliding[i];
         shownWheelSpin[i] = wheelSpin[i];
+        // A wheel on the ground that slides, locks or spins marks it.
+        const bool marks = wheel[i].onGround && !wheelOff[i];
+        pendingTraceKind[i] = !marks ? 0 : wheelSliding[i] || wheelSpin[i] < 0 ? 2 : wheelSpin[i] > 0 ? 1 : 0;
+        pendingTraceWidth[i] = wheelWidth[i] > 0 ? wheelWidth[i] : kDefaultTraceWidth;
     }
     shownAllWheelsOff = allWheelsOff;
     shownAnyWheelOff = anyWheelOff;

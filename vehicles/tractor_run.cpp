@@ -59,6 +59,11 @@ void _VEH_Tractor::run() {
         result = stepTowed();
     else if (model->stepMode == kSpecialModeCoupled)
         result = stepCoupled();
+    if (model->stepMode == kSpecialModeTowed || model->stepMode == kSpecialModeCoupled) {
+        // The models' step results, as a single vehicle's motion step takes them.
+        takePhysicsStep(&stepRecord);
+        s->takePhysicsStep(&s->stepRecord);
+    }
 
     if (couplingState == kCouplingCoupled && result) couplingState = kCouplingTrouble;
     if (couplingState == kCouplingTrouble) {

@@ -28,6 +28,7 @@
 #include "vehicles/vehicle_history.h"
 #include "vehicles/vehicle_messages.h"
 #include "vehicles/vehicle_motion.h"
+#include "vehicles/vehicle_physics_step.h"
 #include "vehicles/vehicle_readouts.h"
 #include "vehicles/vehicle_zone_events.h"
 
@@ -35,7 +36,7 @@ class _Car_V;
 class RenderContext;
 struct NodeEventRecord;
 struct TagRecord;
-struct VehicleStepRecord;
+class TraceSystem;
 class qvNetWorld;
 
 constexpr int kVehicleHistorySize = 50;
@@ -324,6 +325,11 @@ public:
     // The model's step results into the vehicle, its record's corner data
     // and, when given, the step record of the body's move.
     void takePhysicsStep(VehicleStepRecord* record);
+    // The model's tyre marks of the step, handed to the room's traces.
+    void handTraces(TraceSystem& traces);
+    // A blow on the body at a world point: its velocities take the impulse,
+    // then the impact handler its damage.
+    void takeHit(const qvVector& point, const qvVector& impulse);
 
     // ---- set-up from the type
     void initInstance();
@@ -368,6 +374,9 @@ public:
     // ---- members of the motion step
     int vehinMode = kVehinFromData;
     VehicleModelOutput modelOutput;
+    // What each model step hands the body's move: it asks for the tyre
+    // marks and reports mines.
+    VehicleStepRecord stepRecord{VehicleStepRecord::kMakeTraces | VehicleStepRecord::kReportMines};
     HelicopterController* helicopter = nullptr;  // not owned
     int freeMoving = 1;
     // The first body that watches this vehicle (the player's vehicle, set
@@ -521,6 +530,7 @@ private:
     bool drivenStep(const qvMatrix& start, float dt, qvMatrix& Mt);
     void rigidBoxStep(const qvMatrix& start, float dt, qvMatrix& Mt);
     int modelStep(float dt, qvMatrix& Mt);
+    void takeJointPush(float dt);
     void takeModelOutput();
     void takeModelPreviousPose();
 

@@ -93,6 +93,9 @@ public:
     }
     // An explosion at a point of the world.
     virtual void spawnBlow(const qvVector& point) { (void)point; }
+    // A vehicle touched the mine (the model's mine object): it goes off
+    // unless the game or the simulation holds it back.
+    virtual void triggerMine(void* mine) { (void)mine; }
     // A glow object (a police light) shown for this frame only, with its
     // world transform: the game hangs it under the frame's sort node and
     // takes it away after the frame's drawing.

@@ -23,6 +23,7 @@ constexpr float kUprightZ = 0.6f;          // below it the reduced set is left
 constexpr float kClearContactTime = 1.0f;  // s without contact before the reduced set
 constexpr float kNearFactor = 1.5f;        // squared-radius margin of a neighbour
 constexpr float kNoseStandCos = 0.866f;    // forward axis within 30° of the contact normal
+constexpr int kPlainModelStepping = 1;     // the model's special mode that takes a joint push
 
 qvMatrix translationBy(const qvVector& d) {
     qvMatrix t;
@@ -207,8 +208,12 @@ void _Vehicle::rigidBoxStep(const qvMatrix& start, float dt, qvMatrix& Mt) {
 int _Vehicle::modelStep(float dt, qvMatrix& Mt) {
     motionFlags &= ~kMotionModelPending;
     if (freeMoving) {
-        if (!model->cmd.playerDriven) choosePhysicsDetail();
+        if (!model->cmd.playerDriven) {
+            takeJointPush(dt);
+            choosePhysicsDetail();
+        }
         model->run();
+        takePhysicsStep(&stepRecord);
     }
     takeModelOutput();
     V = modelOutput.V;
@@ -262,6 +267,16 @@ void _Vehicle::takeModelOutput() {
         modelOutput.spin[i] = m.shownWheelAngle[i];
     }
     modelOutput.room = m.shownRoom;
+}
+
+// A pending push of a joint becomes a contact of the model's coming step,
+// at the push point in the model's body axes, with the force that gives
+// the impulse over the step.
+void _Vehicle::takeJointPush(float dt) {
+    _Car_V& m = *model;
+    if (!m.jointPushPending || m.stepMode != kPlainModelStepping || dt <= 0) return;
+    m.addContact(m.invPos.transformPoint(m.jointPushPoint), m.jointPushImpulse / dt, qvVector());
+    m.jointPushPending = 0;
 }
 
 // A take-over: the model's own previous pose replaces the body's start.

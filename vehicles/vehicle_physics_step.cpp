@@ -4,11 +4,14 @@
 
 #include <cmath>
 
+#include "effects/room_effects.h"
+#include "effects/traces.h"
 #include "physics/fatal_report.h"
 #include "physics/geometry.h"
 #include "physics/hit_records.h"
 #include "vehicles/model_view.h"
 #include "vehicles/vehicle.h"
+#include "vehicles/vehicle_game_link.h"
 
 namespace {
 
@@ -65,12 +68,39 @@ namespace {
 
 constexpr float kCornerDepthLimit = 3.14159f;  // the record carries depths up to π
 constexpr float kSteepGround = 0.5f;           // a ground normal below it is not ground
+constexpr int kQuietMine = 2;                  // a mine contact of this kind is not reported
+constexpr float kMineHitScale = 25;
 
 }  // namespace
 
+void _Vehicle::handTraces(TraceSystem& traces) {
+    _Car_V& m = *model;
+    const int wheels = physicalWheelCount < MAX_W ? physicalWheelCount : MAX_W;
+    for (int i = 0; i < wheels; ++i) {
+        const int kind = m.pendingTraceKind[i];
+        if (kind == 0) continue;
+        // A wheel marking wider than the one two places on (the wheel in
+        // its track) takes the mean of the two.
+        float width = m.pendingTraceWidth[i];
+        const int follower = (i + 2) % 4;
+        if (follower < wheels && width > m.pendingTraceWidth[follower])
+            width = 0.5f * (width + m.pendingTraceWidth[follower]);
+        traces.addTracePoint(&m.wheel[i].query, width, i, kind - 1);
+        m.pendingTraceKind[i] = 0;
+    }
+}
+
+void _Vehicle::takeHit(const qvVector& point, const qvVector& impulse) {
+    if (mass <= 0) return;
+    const qvVector arm = point - M.row[3];
+    set_V(V + impulse / mass, "_Vehicle::takeHit#1");
+    set_wMP(wMP + cross(arm, impulse), "_Vehicle::takeHit#2");
+    impact(point, impulse);
+}
+
 void _Vehicle::takePhysicsStep(VehicleStepRecord* record) {
     if (!model) return;
-    const _Car_V& m = *model;
+    _Car_V& m = *model;
     const int wheels = physicalWheelCount < MAX_W ? physicalWheelCount : MAX_W;
 
     // 1. The touching wheels: their contact points and ground records.
@@ -121,6 +151,16 @@ void _Vehicle::takePhysicsStep(VehicleStepRecord* record) {
                 record->groundValid = 1;
             }
         }
+        // 2.5. The tyre marks of the step, to the room's trace system.
+        TraceSystem* traces = roomEffects().traces.get();
+        if ((record->flags & VehicleStepRecord::kMakeTraces) && traces && wheels > 0) handTraces(*traces);
+        // 2.6. A mine under a wheel goes to the other stations (kind 2 does not).
+        if (m.mineContact && (record->flags & VehicleStepRecord::kReportMines)) {
+            if (m.mineContactKind != kQuietMine) netVehIn.signal |= _NetVehIn::kSignalMine;
+            m.mineContact = 0;
+        } else {
+            netVehIn.signal &= ~_NetVehIn::kSignalMine;
+        }
         // 2.7. The contact counter.
         int c = touching > 2 ? 2 : touching;
         if (touching == 0) c -= 1;
@@ -142,6 +182,13 @@ void _Vehicle::takePhysicsStep(VehicleStepRecord* record) {
         netVehIn.cornerFlags[j] = surfaceRecordOf(m.wheel[w].query.hitTag).type == 1 ? 1 : 0;
         netVehIn.cornerPoints[j] = p;
         netVehIn.cornerNormals[j] = rotate(m.wheel[w].normal, invM);
+    }
+
+    // 4. The mine the model hit goes off and throws the body.
+    if (m.mineHit) {
+        m.mineHit = 0;
+        vehicleGameLink().triggerMine(m.mineObject);
+        takeHit(m.mineHitPoint, m.mineHitVector * kMineHitScale);
     }
 
     // 5. The wheels' damage states.

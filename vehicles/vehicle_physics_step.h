@@ -17,6 +17,8 @@ bool averageGroundContact(const _Car_V& model, int wheels, qvVector& point, qvVe
 struct VehicleStepRecord {
     static constexpr int kMakeTraces = 0x10;
     static constexpr int kReportMines = 0x40;
+    VehicleStepRecord() = default;
+    explicit VehicleStepRecord(int flags_) : flags(flags_) {}
     int flags = 0;
     qvMatrix matrix;
     const void* surface[8] = {};  // the ground record under each touching wheel

@@ -93,6 +93,8 @@ struct Lcg {
 };
 
 struct Body {
+    Body() = default;
+    Body(const qvVector& at_) : at(at_) {}  // NOLINT: a layout lists bare places
     qvVector at;
     float yaw = 0;
     qvVector centre{};  // the collision centre in the body frame

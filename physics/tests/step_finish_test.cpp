@@ -148,4 +148,36 @@ TEST_F(StepFinishTest, TheReportShowsTheStep) {
     }
 }
 
+TEST_F(StepFinishTest, WheelsThatSlideLockOrSpinOnTheGroundLeaveTyreMarks) {
+    _Car_V& c = *car_;
+    struct Case {
+        const char* name;
+        int onGround, off, sliding, spin;
+        int kind;
+    };
+    const Case cases[] = {
+        {"gripping", 1, 0, 0, 0, 0},
+        {"sliding", 1, 0, 1, 0, 2},
+        {"locked under braking", 1, 0, 0, -1, 2},
+        {"spinning under drive", 1, 0, 0, 1, 1},
+        {"spinning in the air", 0, 0, 0, 1, 0},
+        {"flagged off", 1, 1, 1, 0, 0},
+    };
+    c.wheelWidth[1] = 0.25f;
+    c.wheelWidth[2] = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        for (int i = 0; i < c.NUM_W; ++i) {
+            c.wheel[i].onGround = static_cast<int16_t>(k.onGround);
+            c.wheelOff[i] = static_cast<int16_t>(k.off);
+            c.wheelSliding[i] = static_cast<uint8_t>(k.sliding);
+            c.wheelSpin[i] = k.spin;
+        }
+        c.publishStep(1, 2, 3, 0, 0, 0);
+        EXPECT_EQ(c.pendingTraceKind[1], k.kind);
+        EXPECT_FLOAT_EQ(c.pendingTraceWidth[1], 0.25f);
+        EXPECT_FLOAT_EQ(c.pendingTraceWidth[2], 0.3f);  // a tyre without a width
+    }
+}
+
 }  // namespace

@@ -35,6 +35,7 @@ public:
         notify = n;
     }
     void spawnBlow(const qvVector& point) override { blows.push_back(point); }
+    void triggerMine(void* mine) override { mines.push_back(mine); }
     void showGlow(qvNode* glow, const qvMatrix& transform) override { glows.push_back({glow, transform}); }
     bool roadPlaceAt(qvNode* room, const qvVector& point, PositionId& out) override {
         (void)room;
@@ -73,6 +74,7 @@ public:
     std::vector<_Vehicle*> blasts;
     TankBlastNotify notify = nullptr;
     std::vector<qvVector> blows;
+    std::vector<void*> mines;
     struct Glow {
         qvNode* glow;
         qvMatrix transform;

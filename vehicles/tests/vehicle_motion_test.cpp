@@ -223,6 +223,32 @@ TEST_F(VehicleMotionTest, DrivenVehicleEntersTheReducedSetOnlyAfterASecondClear)
     }
 }
 
+TEST_F(VehicleMotionTest, AJointPushIsTakenByAModelInPlainSteppingAsOneStepsForce) {
+    // Two lorries side by side, one pushed forwards at its centre.
+    _Vehicle* pushed = onModel(types.smallLorry, translationMatrix(-4, 0, 1.2f));
+    _Vehicle* alone = onModel(types.smallLorry, translationMatrix(4, 0, 1.2f));
+    const qvVector impulse(0, 2000, 0);
+    for (_Vehicle* v : {pushed, alone}) v->physicalModel()->setSpecialMode(1);
+    _Car_V& m = *pushed->physicalModel();
+    m.jointPushPending = 1;
+    m.jointPushImpulse = impulse;
+    m.jointPushPoint = m.pos.row[3];
+    for (_Vehicle* v : {pushed, alone}) {
+        startFrame(v);
+        v->make_new_Pos();
+    }
+    EXPECT_EQ(m.jointPushPending, 0);
+    const float gained = pushed->physicalModel()->V.y - alone->physicalModel()->V.y;
+    EXPECT_NEAR(gained, impulse.y / m.mass, 0.1f * impulse.y / m.mass);
+
+    // In full stepping the push waits.
+    m.setSpecialMode(3);
+    m.jointPushPending = 1;
+    startFrame(pushed);
+    pushed->make_new_Pos();
+    EXPECT_EQ(m.jointPushPending, 1);
+}
+
 TEST_F(VehicleMotionTest, LeavingDrivenModeClearsTheModelsStepMode) {
     _Vehicle* v = onModel(types.smallLorry);
     v->physicalModel()->stepMode = 3;

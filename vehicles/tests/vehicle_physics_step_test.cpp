@@ -3,12 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "effects/room_effects.h"
+#include "effects/traces.h"
 #include "render/collision_shape.h"
+#include "render/group_nodes.h"
+#include "testkit/effect_world.h"
+#include "testkit/recording_effects_link.h"
+#include "vehicles/tests/recording_game_link.h"
 #include "vehicles/tests/vehicle_world.h"
 
 namespace {
@@ -156,6 +163,116 @@ TEST_F(PhysicsTransferTest, StepRecordTakesTheGroundOfTheTouchingWheels) {
     v->takePhysicsStep(&r);
     EXPECT_EQ(r.groundValid, 0);
     EXPECT_EQ(r.contacts, 2);
+}
+
+TEST_F(PhysicsTransferTest, AMineContactGoesToTheOtherStationsUnlessItIsOfTheQuietKind) {
+    _Vehicle* v = lorry();
+    _Car_V& m = *v->physicalModel();
+    struct Case {
+        const char* name;
+        int contact, kind, flags;
+        bool signal, kept;
+    };
+    const Case cases[] = {
+        {"reported", 1, 1, VehicleStepRecord::kReportMines, true, false},
+        {"kind 2 sets nothing", 1, 2, VehicleStepRecord::kReportMines, false, false},
+        {"not asked for: cleared, kept for later", 1, 1, 0, false, true},
+        {"no contact", 0, 1, VehicleStepRecord::kReportMines, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        v->netVehIn.signal = 1 << 16;  // never survives the step
+        m.mineContact = c.contact;
+        m.mineContactKind = c.kind;
+        VehicleStepRecord r{c.flags};
+        v->takePhysicsStep(&r);
+        EXPECT_EQ((v->netVehIn.signal & _NetVehIn::kSignalMine) != 0, c.signal);
+        EXPECT_EQ(v->netVehIn.signal & (1 << 16), 0);
+        EXPECT_EQ(m.mineContact != 0, c.kept);
+    }
+}
+
+TEST_F(PhysicsTransferTest, AMineHitSetsTheMineOffAndThrowsTheBody) {
+    vehicletest::RecordingGameLink link;
+    _Vehicle* v = lorry();
+    _Car_V& m = *v->physicalModel();
+    int mine = 0;
+    m.mineHit = 1;
+    m.mineObject = &mine;
+    m.mineHitPoint = v->M.row[3];
+    m.mineHitVector = qvVector(0, 0, 20);
+    v->takePhysicsStep(nullptr);
+    ASSERT_EQ(link.mines.size(), 1u);
+    EXPECT_EQ(link.mines[0], &mine);
+    EXPECT_NEAR(v->V.z, 25 * 20 / v->mass, 1e-5);
+    EXPECT_EQ(m.mineHit, 0);
+    v->takePhysicsStep(nullptr);
+    EXPECT_EQ(link.mines.size(), 1u);
+}
+
+// Tyre marks reach the room's trace system when the record asks for them.
+class TyreMarkTest : public PhysicsTransferTest {
+protected:
+    void SetUp() override {
+        PhysicsTransferTest::SetUp();
+        effectsLink.modules["common"] = effectWorld.common.get();
+        roomEffects().traces = std::make_unique<TraceSystem>("trace", &scene.world.taskManager());
+        roomEffects().traces->attach(&afterThis);
+    }
+    void TearDown() override {
+        roomEffects().traces.reset();
+        PhysicsTransferTest::TearDown();
+    }
+    // The x extent of a material's first quad: the width it was laid with.
+    float firstQuadWidth(int material) {
+        const TraceVertex* q = roomEffects().traces->node()->buffers[material];
+        float lo = q[0].x, hi = q[0].x;
+        for (int k = 1; k < 6; ++k) {
+            lo = std::min(lo, q[k].x);
+            hi = std::max(hi, q[k].x);
+        }
+        return hi - lo;
+    }
+
+    testkit::EffectWorld effectWorld;
+    testkit::RecordingEffectsLink effectsLink;
+    qvGroupNode afterThis{"afterThis"};
+};
+
+TEST_F(TyreMarkTest, MarkingWheelsAreHandedOnAndAWiderOneTakesTheMeanWithItsFollower) {
+    _Vehicle* v = lorry();
+    _Car_V& m = *v->physicalModel();
+    // A sliding front wheel 0.4 wide ahead of a 0.2 rear wheel in its track
+    // that leaves no mark; a spinning front wheel 0.2 wide ahead of a 0.4 one.
+    for (int step = 0; step < 2; ++step) {
+        for (int i = 0; i < 4; ++i) {
+            m.wheel[i].query.hitPoint = qvVector(i % 2 ? 1.0f : -1.0f, step * 1.0f, 0);
+            m.wheel[i].query.hitNormal = qvVector(0, 0, 1);
+        }
+        m.pendingTraceKind[0] = 2;
+        m.pendingTraceKind[1] = 1;
+        m.pendingTraceWidth[0] = 0.4f;
+        m.pendingTraceWidth[2] = 0.2f;
+        m.pendingTraceWidth[1] = 0.2f;
+        m.pendingTraceWidth[3] = 0.4f;
+        VehicleStepRecord r{VehicleStepRecord::kMakeTraces};
+        v->takePhysicsStep(&r);
+        EXPECT_EQ(m.pendingTraceKind[0], 0);
+        EXPECT_EQ(m.pendingTraceKind[1], 0);
+        scene.world.taskManager().tick();
+    }
+    TraceNode* node = roomEffects().traces->node();
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->counts[1], 6);  // the slide, in the second material
+    EXPECT_EQ(node->counts[0], 6);  // the spin, in the first
+    EXPECT_NEAR(firstQuadWidth(1), 0.3f, 1e-5);
+    EXPECT_NEAR(firstQuadWidth(0), 0.2f, 1e-5);
+
+    // Without the record's request the marks stay with the model.
+    m.pendingTraceKind[0] = 2;
+    VehicleStepRecord quiet;
+    v->takePhysicsStep(&quiet);
+    EXPECT_EQ(m.pendingTraceKind[0], 2);
 }
 
 }  // namespace
