@@ -326,7 +326,7 @@ int _SecondCar::probeObstacles(int backwards) {
     const float sign = backwards ? -1.0f : 1.0f;
     const qvMatrix inv = inverse(m);
     int r = 0;
-    qvNode* room = vehicle->room;
+    qvNode* room = vehicle->getRoom();
     for (int i = 0; i < 3 && room; ++i) {
         const qvVector dir = qvVector((i - 1) * 0.5f, 1, 0) * (L * sign);
         const qvVector s = m.transformPoint(starts[i]);

@@ -3,9 +3,11 @@
 // the reverse mode running out, the local truck's distance from the road
 // edge, and the fatal disagreement between car and player.
 #include <cmath>
+#include <vector>
 
 #include "ai/world/ai_player.h"
 #include "engine/warning_log.h"
+#include "moving/moving_world.h"
 #include "vehicles/road_probe.h"
 #include "vehicles/tests/road_car_world.h"
 
@@ -101,6 +103,54 @@ TEST_F(SecondCarRunTest, TheLocalTruckOnlyMeasuresTheRoadEdge) {
     truck.run();
     EXPECT_NEAR(roadEdgeDistance, 2, 0.05);
     EXPECT_EQ(truck.driveMode, kDriveStop);  // no driving
+}
+
+// Sharp objects (spike strips, stingers) at world points, no carrier node.
+class SharpPoints : public MovingWorld {
+public:
+    std::vector<qvVector> points;
+    int collectSharpObjects(qvNode*, const qvVector& centre, float radius, qvNode** out,
+                            int capacity) override {
+        int n = 0;
+        for (size_t i = 0; i < points.size() && n < capacity; ++i)
+            if (length(points[i] - centre) <= radius) out[n++] = reinterpret_cast<qvNode*>(i + 1);
+        return n;
+    }
+    int getSharpObjectInfo(qvNode* object, SharpObjectInfo& info) override {
+        info = SharpObjectInfo();
+        info.pointCount = 1;
+        info.points[0] = points[reinterpret_cast<size_t>(object) - 1];
+        return 1;
+    }
+};
+
+TEST_F(SecondCarRunTest, ProbesFindSharpObjectsOnTheirSide) {
+    _SecondCar& c = computerCar(1.75f);
+    SharpPoints world;
+    setMovingWorld(&world);
+    // Support points: the front pair first, then the rear pair.
+    const qvVector support[4] = {
+        {-0.9f, 2, -0.25f}, {0.9f, 2, -0.25f}, {-0.9f, -2, -0.25f}, {0.9f, -2, -0.25f}};
+    for (int i = 0; i < 4; ++i) c.vehicle->boxPoints[i] = support[i];
+    const qvMatrix& m = c.vehicle->getM();
+    // Standing, the look-ahead is 3, counted from the car's origin; the
+    // objects are gathered around the front.
+    const qvVector origin = m.row[3];
+    EXPECT_LT(length(m.transformPoint((c.vehicle->boxPoints[0] + c.vehicle->boxPoints[1]) * 0.6f) - origin),
+              3.0f);
+    struct Case {
+        float ahead, across;
+        int bits;
+    };
+    for (const Case& k :
+         {Case{1.5f, 1, kProbeRight | kProbeNear | kProbeTouching}, Case{2.5f, -1, kProbeLeft | kProbeNear},
+          Case{2.5f, 3, 0}, Case{-1, 0.5f, 0}, Case{3.5f, 0, 0}}) {
+        world.points = {origin + forward * k.ahead + right * k.across};
+        EXPECT_EQ(c.probeObstacles(0), k.bits) << k.ahead << " " << k.across;
+    }
+    world.points.clear();
+    EXPECT_EQ(c.probeObstacles(0), 0);
+    setMovingWorld(nullptr);
 }
 
 TEST_F(SecondCarRunTest, ACarNotItsPlayersObjectIsFatal) {
