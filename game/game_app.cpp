@@ -10,12 +10,16 @@
 #include "engine/warning_log.h"
 #include "game/cheat_codes.h"
 #include "game/game_hooks.h"
+#include "game/game_moving_world.h"
 #include "game/game_world.h"
+#include "game/room_effects_link.h"
 #include "game/still_picture.h"
 #include "game/truck_settings.h"
 #include "physics/fatal_report.h"
 #include "physics/physics_clock.h"
 #include "platform/fs.h"
+#include "render/camera.h"
+#include "render/group_nodes.h"
 #include "render/surface.h"
 #include "render/world_module.h"
 #include "viewer/device_sections.h"
@@ -68,6 +72,7 @@ void notifyMenuOverGame(int resume) {
 GameApp::GameApp() : qvNetApp("truck.ini", nullptr) {}
 
 GameApp::~GameApp() {
+    if (effectsLink_) installEffectsLink(nullptr);
     releaseJoysticks();
     releaseFFBEffects();
     clearForceSlots();
@@ -78,6 +83,7 @@ void GameApp::start(int argumentCount, char** arguments) {
     if (argumentCount >= 2 && arguments[1] && strcasecmp(arguments[1], kInfoOption) == 0)
         fatalDynamicError(kInfoText);
     readTruckIni();
+    installGameMovingWorld();
     roomRect_ = roomRectangle(width, height);
     openJoysticks();
 
@@ -86,8 +92,12 @@ void GameApp::start(int argumentCount, char** arguments) {
     initPhysicsGlobals(&world_->frameStep, &world_->totalTime);
     appFlags |= kAppPointerToActiveView;
     world_->deactivate();
+    effectsLink_ = std::make_unique<RoomEffectsLink>();
+    installEffectsLink(effectsLink_.get());
 
     GameHooks& hooks = gameHooks();
+    if (hooks.createRearMirror) hooks.createRearMirror();
+    createCabSpace();
     if (hooks.createCabView) {
         if (qvView* cab = hooks.createCabView(*this)) {
             addView(cab);
@@ -108,6 +118,19 @@ void GameApp::openJoysticks() {
     matchInputDevices();
     selectInputDevice(0);
     setAcquireCallbacks(beforeAcquire, afterAcquire);
+}
+
+void GameApp::createCabSpace() {
+    cabSpace_ = std::make_unique<qvSpace>("");
+    const qvVector zero(0, 0, 0);
+    cabSpace_->setMatrix(qvMatrix(zero, zero, zero, zero), qvSpace::kAbsolute);
+    cabCamera_ = std::make_unique<qvCamera>();
+    cabCamera_->space = cabSpace_.get();
+    cabCamera_->xpyramid = cabCamera_->ypyramid = 1.0f;
+}
+
+GameApp* gameApp() {
+    return dynamic_cast<GameApp*>(application());
 }
 
 void GameApp::readStartupResources() {

@@ -8,12 +8,17 @@
 // the typed keys go to the code matcher.
 #pragma once
 
+#include <memory>
+
 #include "engine/view_surface.h"
 #include "net/net_app.h"
 
 class FfbEffect;
 class GameWorld;
+class RoomEffectsLink;
+class qvCamera;
 class qvModule;
+class qvSpace;
 
 // The start-up texts that end the program.
 constexpr const char* kInfoOption = "/QOR";
@@ -54,13 +59,25 @@ public:
     // "screen2.txr" of the start-up resources (null when it has none).
     void* menuPicture() const { return menuPicture_; }
     const SurfaceRect& roomRect() const { return roomRect_; }
+    // The space that carries the driver's cab (placed by the cab view; a
+    // zero matrix until then) and the cab view's camera on it.
+    qvSpace* cabSpace() const { return cabSpace_.get(); }
+    qvCamera* cabCamera() const { return cabCamera_.get(); }
 
 private:
     void openJoysticks();
+    void createCabSpace();
     void readStartupResources();
 
     GameWorld* world_ = nullptr;
     qvModule* startupResources_ = nullptr;
     void* menuPicture_ = nullptr;
     SurfaceRect roomRect_;
+    std::unique_ptr<qvSpace> cabSpace_;
+    std::unique_ptr<qvCamera> cabCamera_;
+    // What the world's effects ask of the room, installed at start-up.
+    std::unique_ptr<RoomEffectsLink> effectsLink_;
 };
+
+// The running game's application (null when the application is another).
+GameApp* gameApp();

@@ -5,9 +5,23 @@
 // whatever is installed; the parts install their entries when they exist.
 #pragma once
 
+#include "engine/matrix.h"
+
 struct InputEvent;
 class qvSysAppl;
 class qvView;
+
+// A factory of the networked world's object records (900 and 903): the
+// module, room and object names, the task priority, the push factor, the
+// preset index, the placement and the net id; non-zero when it made one.
+using WorldObjectFactory = int (*)(const char* module, const char* room, const char* object, int priority,
+                                   float pushFactor, int preset, const qvMatrix& matrix, int netId);
+// The moving-body list as the foreground pass sees it (moving_foreground.h).
+int movingForegroundBodies(class ForegroundBody* const** out);
+// The game's own factory of records 903: another station's roadside object
+// or helicopter, registered by its id class (world_objects.h).
+int addNetworkObjectRecord(const char* module, const char* room, const char* object, int priority,
+                           float pushFactor, int preset, const qvMatrix& matrix, int netId);
 
 struct GameHooks {
     // ---- the player's viewer
@@ -27,9 +41,11 @@ struct GameHooks {
     // The moving bodies for the world's foreground pass, in list order
     // (their count; `out` points at the array, valid until the list
     // changes).
-    int (*foregroundBodies)(class ForegroundBody* const** out) = nullptr;
+    int (*foregroundBodies)(class ForegroundBody* const** out) = movingForegroundBodies;
     // The frame's report of traffic violations.
     void (*dumpViolations)() = nullptr;
+    // The rear-view mirror, made hidden at start-up.
+    void (*createRearMirror)() = nullptr;
 
     // ---- the head-up display
     // Offers F1 to F3 to the information page: true when it took the key.
@@ -60,6 +76,15 @@ struct GameHooks {
     // The in-game menu and its commands (0: not taken).
     void (*openEscMenu)() = nullptr;
     int (*worldMenuCommand)(int command) = nullptr;
+
+    // ---- the world's network messages and objects
+    // The game's state messages 951 to 963: 1 when taken (`sender` is the
+    // gate's id of the station it came from, 0 for this one or a replay).
+    int (*gameStateMessage)(int id, const void* data, int length, int sender) = nullptr;
+    // The world object of a record 900 (traffic lights, trucks with their
+    // semitrailers), and the object record of a 903.
+    WorldObjectFactory createWorldObject = nullptr;
+    WorldObjectFactory addVehicleOrCopterObject = addNetworkObjectRecord;
 };
 
 // The installed hooks.

@@ -1,16 +1,25 @@
 // The world room's operations.
 #include "game/game_world.h"
 
+#include "ai/rules/multiplayer.h"
+#include "effects/effect_event.h"
+#include "effects/room_effects.h"
 #include "effects/sort_node.h"
 #include "engine/input_event.h"
 #include "game/foreground_copies.h"
 #include "game/game_hooks.h"
+#include "game/gate_messages.h"
 #include "game/truck_settings.h"
 #include "game/vehicle_sound_set.h"
+#include "game/world_objects.h"
+#include "moving/item_messages.h"
+#include "moving/roadside_kinds.h"
 #include "physics/collision_query.h"
 #include "physics/fatal_report.h"
 #include "platform/window_messages.h"
 #include "render/node.h"
+#include "vehicles/vehicle.h"
+#include "vehicles/vehicle_module.h"
 #include "viewer/input_state.h"
 #include "viewer/joystick.h"
 #include "viewer/joystick_input.h"
@@ -33,14 +42,39 @@ void toViewer(qvSystem& world, const InputEvent& event) {
         world.qvSystem::onKey(event);
 }
 
+// The handlers of a received gate message, in the order they are offered
+// it.
+int worldRecord(int id, const void* data, int length, int) {
+    return theWorld ? theWorld->qvNetWorld::handleGateMessage(id, data, length) : 0;
+}
+int gameStateRecord(int id, const void* data, int length, int sender) {
+    auto handle = gameHooks().gameStateMessage;
+    return handle ? handle(id, data, length, sender) : 0;
+}
+int movingBodyRecord(int id, const void* data, int length, int) {
+    return routeNetMessage(id, data, length);
+}
+int effectRecord(int id, const void* data, int length, int) {
+    return replayEffectEvent(id, data, length);
+}
+
 }  // namespace
+
+int addNetworkObjectRecord(const char* module, const char* room, const char* object, int, float, int preset,
+                           const qvMatrix& matrix, int netId) {
+    GameWorld* world = gameWorld();
+    if (!world) return 0;
+    // The record names the object by its registry id; the copy takes the
+    // owner's net id as its guest parameter.
+    return addVehicleOrCopterObject(*world->anmRegistry(), preset, module, room, object, matrix, netId);
+}
 
 GameWorld* gameWorld() {
     return theWorld;
 }
 
 GameWorld::GameWorld(qvView* parent, const SurfaceRect& rect, const char* iniFile)
-    : qvSystem(parent, rect, iniFile) {
+    : qvNetWorld(nullptr, iniFile, parent, rect) {
     theWorld = this;
 }
 
@@ -49,24 +83,34 @@ GameWorld::~GameWorld() {
 }
 
 void GameWorld::close() {
-    qvSystem::close();
+    releaseModuleEffects();
+    qvNetWorld::close();
     if (auto release = gameHooks().releaseSessionObjects) release();
     if (auto forget = gameHooks().forgetViewer) forget();
     roomName = kNoRoom;
+    vehicleModuleLeave();
     joySetAutoCenter(0);
 }
 
 void GameWorld::begin() {
     joySetAutoCenter(0);
     loadVehicleSoundSet();
-    qvSystem::begin();
+    initVehicleModule(this, kVehicleMessageChannel, truckSettings().techListPath);
+    loadTrashBoxTypes();
+    qvNetWorld::begin();
+    createModuleEffects(this);
 }
 
 void GameWorld::restart() {
     if (auto forget = gameHooks().forgetViewer) forget();
+    unloadVehicleModule();
     setRect(restartRect);
+    VehicleSoundSet& sounds = vehicleSoundSet();
+    sounds.flagA = 1;
+    sounds.flagB = 0;
     resetCollisionNodeCache();
-    qvSystem::restart();
+    qvNetWorld::restart();
+    startRoomEffects(this);
     if (qvSysAppl* app = application()) app->setCursor(app->width / 2, app->height / 2);
     clearInputState(inputState);
     clearJoystickCopyMemory();
@@ -81,15 +125,19 @@ void GameWorld::createInternalTasks() {
 }
 
 void GameWorld::resetCamera() {
-    if (auto start = gameHooks().startGameWorld)
-        start();
-    else
-        qvSystem::resetCamera();
+    auto start = gameHooks().startGameWorld;
+    if (!start) {
+        qvNetWorld::resetCamera();
+        return;
+    }
+    resetReplication();
+    start();
 }
 
 void GameWorld::advanceClock() {
-    qvSystem::advanceClock();
+    qvNetWorld::advanceClock();
     resetCarLogs();
+    resetVehicleGlobals2();
 }
 
 void GameWorld::onKey(const InputEvent& event) {
@@ -137,8 +185,10 @@ void GameWorld::updateCamera() {
 }
 
 void GameWorld::drawForeground() {
-    if (!(gameFlags & kWorldDraws)) return;
-    qvSystem::drawForeground();
+    // A still picture stops the drawing, not the exchange with the other
+    // stations nor the bookkeeping of the frame.
+    if (gameFlags & kWorldDraws) qvSystem::drawForeground();
+    sendFrame();
     if (auto bodies = gameHooks().foregroundBodies) {
         ForegroundBody* const* list = nullptr;
         const int count = bodies(&list);
@@ -156,6 +206,33 @@ void GameWorld::controlCamera() {
 int GameWorld::menuCommand(int command) {
     if (auto handle = gameHooks().worldMenuCommand) return handle(command);
     return qvSystem::menuCommand(command);
+}
+
+int GameWorld::handleGateMessage(int id, const void* data, int length) {
+    GateHandlers handlers;
+    handlers.world = worldRecord;
+    handlers.gameState = gameStateRecord;
+    handlers.movingBody = movingBodyRecord;
+    handlers.simulation = onAiNetMessage;
+    handlers.effectEvent = effectRecord;
+    return offerGateMessage(handlers, id, data, length, applyingPeer());
+}
+
+int GameWorld::makeObject(const char* module, const char* room, const char* object, int priority,
+                          float pushFactor, int preset, qvMatrix matrix, int netId) {
+    if (int made = qvNetWorld::makeObject(module, room, object, priority, pushFactor, preset, matrix, netId))
+        return made;
+    auto create = gameHooks().createWorldObject;
+    return create ? create(module, room, object, priority, pushFactor, preset, matrix, netId) : 0;
+}
+
+int GameWorld::makeObjectRecord(const char* module, const char* room, const char* object, int priority,
+                                float pushFactor, int preset, qvMatrix matrix, int netId) {
+    if (int made =
+            qvNetWorld::makeObjectRecord(module, room, object, priority, pushFactor, preset, matrix, netId))
+        return made;
+    auto add = gameHooks().addVehicleOrCopterObject;
+    return add ? add(module, room, object, priority, pushFactor, preset, matrix, netId) : 0;
 }
 
 int removeWinkerGlows(qvNode* group) {

@@ -1,11 +1,18 @@
 // GameWorld: the game's world room, the one system view in which the world
-// is simulated and drawn. It brings the game's own parts into the engine's
-// world: the keys go to the player's viewer (Pause and Esc to the engine
-// only, F1 to F3 first to the information page, F5 to F7 to the engine's
-// screenshot and statistics keys only with [CAR] f5f6f7), each restart
-// rebuilds the viewer and clears the input, leaving the room names it
-// "None_Room", the clock clears the per-frame bookkeeping of the vehicle
-// code, and the foreground pass drops the turn-signal glows of the frame.
+// is simulated and drawn, on the networked world view. It brings the game's
+// own parts into the engine's world: entering binds the vehicles' module
+// (their messages on channel 980), the roadside types and the module's
+// effects; each restart clears the vehicles, rebuilds the viewer, starts the
+// room's effects and clears the input; leaving releases the effects, names
+// the room "None_Room" and tells the vehicles. The keys go to the player's
+// viewer (Pause and Esc to the engine only, F1 to F3 first to the
+// information page, F5 to F7 to the engine's screenshot and statistics keys
+// only with [CAR] f5f6f7); the foreground pass sends the frame (also under
+// a still picture), releases far network copies and drops the turn-signal
+// glows of the frame; a received gate message is offered to the world's
+// records, the game's state messages, the moving bodies, the simulation and
+// the effect events in that order; the networked world's two object
+// factories fall back to the game's.
 //
 // Until the player's viewer is installed (game_hooks.h) the engine's free
 // camera serves: its keys and pointer control stay the engine's.
@@ -14,8 +21,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/world/system_view.h"
+#include "net/net_world.h"
 #include "render/world_module.h"
+
+// The channel of the moving bodies' and vehicles' messages.
+constexpr int kVehicleMessageChannel = 980;
 
 // The room's view rectangle after every restart.
 constexpr SurfaceRect kRestartRect{0, 40, 640, 300};
@@ -31,8 +41,9 @@ constexpr int kWorldOverlays = 0x2;
 // guest.
 enum class NetworkRole { Single = 0, Host = 1, Guest = 2 };
 
-class GameWorld : public qvSystem {
+class GameWorld : public qvNetWorld {
 public:
+    // Over `rect` of `parent`, with the network application's station.
     GameWorld(qvView* parent, const SurfaceRect& rect, const char* iniFile = nullptr);
     ~GameWorld() override;
 
@@ -55,6 +66,13 @@ public:
     void drawForeground() override;
     void controlCamera() override;
     int menuCommand(int command) override;
+
+    // Networked world.
+    int handleGateMessage(int id, const void* data, int length) override;
+    int makeObject(const char* module, const char* room, const char* object, int priority, float pushFactor,
+                   int preset, qvMatrix matrix, int netId) override;
+    int makeObjectRecord(const char* module, const char* room, const char* object, int priority,
+                         float pushFactor, int preset, qvMatrix matrix, int netId) override;
 
     int gameFlags = kWorldDraws | kWorldOverlays;
     // Set by the game's events; the application's step returns to the main

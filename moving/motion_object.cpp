@@ -26,6 +26,12 @@ int MotionRefNode::render(int flags, RenderContext* context) {
     return motion_ ? motion_->renderNode(flags, context) : renderReference(flags, context);
 }
 
+int MotionRefNode::renderAt(int flags, const qvMatrix& matrix, const qvMatrix& reference,
+                            RenderContext* context) {
+    return motion_ ? motion_->renderNodeAt(flags, matrix, reference, context)
+                   : renderReferenceAt(flags, matrix, reference, context);
+}
+
 int MotionRefNode::collide(int flags, NodeQuery& query) {
     return motion_ ? motion_->collideNode(flags, query) : collideReference(flags, query);
 }

@@ -18,8 +18,14 @@ public:
     explicit MotionRefNode(_MotionObject* motion) : qvObjectRef(""), motion_(motion) {}
     int render(int flags, RenderContext* context) override;
     int collide(int flags, NodeQuery& query) override;
+    int renderAt(int flags, const qvMatrix& matrix, const qvMatrix& reference,
+                 RenderContext* context) override;
     // The plain reference node's drawing and collision.
     int renderReference(int flags, RenderContext* context) { return qvObjectRef::render(flags, context); }
+    int renderReferenceAt(int flags, const qvMatrix& matrix, const qvMatrix& reference,
+                          RenderContext* context) {
+        return qvObjectRef::renderAt(flags, matrix, reference, context);
+    }
     int collideReference(int flags, NodeQuery& query) { return qvObjectRef::collide(flags, query); }
 
 private:
@@ -46,6 +52,11 @@ public:
     // The render operation of the reference node: the node as it is.
     virtual int renderNode(int flags, RenderContext* context) {
         return refNode.renderReference(flags, context);
+    }
+    // The draw at an explicit transform: the node as it is.
+    virtual int renderNodeAt(int flags, const qvMatrix& matrix, const qvMatrix& reference,
+                             RenderContext* context) {
+        return refNode.renderReferenceAt(flags, matrix, reference, context);
     }
     // The collision operation of the reference node: the node as it is.
     virtual int collideNode(int flags, NodeQuery& query) { return refNode.collideReference(flags, query); }

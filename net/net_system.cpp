@@ -56,9 +56,14 @@ void qvNetSystem::dropQueued() {
     queuedCount_ = 0;
 }
 
-void qvNetSystem::resetCamera() {
+void qvNetSystem::resetReplication() {
     replicas.clear();
     sendList.clearList();
+    if (modules()) readReplicationTable();
+}
+
+void qvNetSystem::resetCamera() {
+    resetReplication();
     NetSystemBase::resetCamera();
 }
 

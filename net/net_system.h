@@ -51,6 +51,10 @@ public:
     // Reads the replication table file (when the network names one) into
     // the entries and the send list.
     void readReplicationTable();
+    // Empties the entries and the send list, then reads the table again for
+    // the modules already loaded (a world entered after its modules were
+    // loaded keeps their entries).
+    void resetReplication();
     // The name of the module that holds a node (through the root of its
     // tree); "" when none is known. Names given with setModuleName come
     // first, then the view's modules.

@@ -4,8 +4,10 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <cstdlib>
 #include <cstring>
 
+#include "platform/app.h"
 #include "render/display_format.h"
 
 namespace testkit {
@@ -23,6 +25,16 @@ int pinIfDriver(dl_phdr_info* info, size_t, void*) {
 
 void keepGlDriverLoaded() {
     dl_iterate_phdr(pinIfDriver, nullptr);
+}
+
+std::unique_ptr<platform::Window> offscreenGlWindow(int width, int height) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    platform::WindowSpec spec;
+    spec.width = width;
+    spec.height = height;
+    std::unique_ptr<platform::Window> window = platform::Window::create(spec);
+    if (window && window->hasOpenGl()) keepGlDriverLoaded();
+    return window;
 }
 
 DisplayFormat glDeviceFormat() {

@@ -2,17 +2,25 @@
 // towns and its data files, sim_world.h), the vehicles and roadside objects
 // with their tech files, the settings file, the message table, the menu
 // font, the start-up resources, the joystick models, the weather presets,
-// the menu video, a music folder and the terrain's height files.
+// the menu video, a music folder, the terrain's height files and the
+// common modules with the effects' materials and the vehicles' models.
 #include "testkit/sample_world.h"
 #include "testkit/streaming_world.h"
 #include "testkit/walled_yard.h"
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
+#include "platform/hull.h"
+#include "platform/profile.h"
+#include "testkit/b3d_writer.h"
+#include "testkit/effect_world.h"
 #include "testkit/game_folder.h"
 #include "testkit/kmjin_writer.h"
+#include "testkit/resource_map_writer.h"
 #include "testkit/sample_font.h"
 #include "testkit/sample_media.h"
 #include "testkit/sim_world.h"
@@ -90,6 +98,58 @@ std::string joystickModelsText() {
     return models.text();
 }
 
+// The roadside objects' collision planes, which a start that rebuilds the
+// tech cache writes into the list from their corner marks, written ahead as
+// installed data carries them: the list then stays as it is, and the cache
+// written from it is trusted on the next start.
+bool writeRoadsideHulls(const std::string& list) {
+    bool ok = true;
+    for (const std::string& section : platform::profileSectionNames(list)) {
+        if (section.rfind("TECH", 0) != 0) continue;
+        std::vector<float> xyz;
+        for (int k = 1;; ++k) {
+            const std::string mark =
+                platform::profileGetString(list, section, "Corner_Mark_" + std::to_string(k), "");
+            float x = 0, y = 0, z = 0;
+            if (std::sscanf(mark.c_str(), "%f %f %f", &x, &y, &z) != 3) break;
+            xyz.insert(xyz.end(), {x, y, z});
+        }
+        ok = platform::writeHullPlanes(xyz.data(), xyz.size() / 3, list, section) >= 0 && ok;
+    }
+    platform::profileFlushCache();
+    return ok;
+}
+
+// A module's resource map: every material drawn in one colour.
+bool writeMaterialMap(const std::filesystem::path& path, const std::vector<std::string>& materials) {
+    ResourceMapWriter map;
+    std::vector<std::pair<std::string, std::string>> lines;
+    for (const std::string& name : materials) lines.push_back({name, "col 6"});
+    map.materials(lines);
+    return map.writeBinary(path.string());
+}
+
+// The common modules of "COMMON\": "common" with the effects' materials,
+// and "trucks" with every vehicle type of the tech list, the nodes the
+// vehicles bind to when the world room is entered, and the lamp and shadow
+// materials.
+bool writeCommonModules(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const std::vector<std::string> effects = EffectWorld::commonMaterialNames({});
+    B3dWriter common;
+    for (const std::string& name : effects) common.material(name);
+    common.add(b3d::group("common_root"));
+    bool ok = common.write((folder / "common.b3d").string());
+    ok = writeMaterialMap(folder / "common.res", effects) && ok;
+
+    const std::vector<std::string> lamps = EffectWorld::trucksMaterialNames({});
+    ok = writeBytes(folder / "trucks.b3d", vehicleModelFile(simWorldVehicleModels(), lamps)) && ok;
+    std::vector<std::string> materials = {"vehicle"};
+    materials.insert(materials.end(), lamps.begin(), lamps.end());
+    return writeMaterialMap(folder / "trucks.res", materials) && ok;
+}
+
 }  // namespace
 
 bool writeSampleWorld(const std::string& folder) {
@@ -103,6 +163,12 @@ bool writeSampleWorld(const std::string& folder) {
     bool ok = writeText(root / "truck.ini", settingsText());
     ok = writeText(root / "mess.txt", messagesText()) && ok;
     ok = writeText(root / "trucks.tch", techListText()) && ok;
+    ok = writeRoadsideHulls((root / "trucks.tch").string()) && ok;
+    // Dated a day back, as installed data is: the tech cache the first start
+    // writes from it is then newer by more than the game's margin and is
+    // trusted, and entering the world needs no rebuild and second start.
+    std::filesystem::last_write_time(
+        root / "trucks.tch", std::filesystem::file_time_type::clock::now() - std::chrono::hours(24), ec);
     ok = writeText(root / "kmjin.ini", joystickModelsText()) && ok;
     ok = writeText(root / "weather.ini", sampleWeatherText()) && ok;
     // The roads of three towns, and the simulation's data files.
@@ -118,6 +184,7 @@ bool writeSampleWorld(const std::string& folder) {
     ok = writeStreamingPair(root.string()) && ok;
     // The walled yard the game's system view starts in.
     ok = writeWalledYard(root.string()) && ok;
+    ok = writeCommonModules(root / "COMMON") && ok;
     return ok;
 }
 

@@ -61,13 +61,14 @@ SchemeDatum livePlayerType(long n, const std::optional<std::string>& model, std:
     return schemeList(items);
 }
 
-SchemeDatum describedPlayerType(const std::string& name, long n, const std::vector<SchemeDatum>& descriptions) {
+SchemeDatum describedPlayerType(const std::string& name, long n,
+                                const std::vector<SchemeDatum>& descriptions) {
     return schemeList({schemeSymbol(name), schemeNumber(n), schemeList(descriptions)});
 }
 
 SchemeDatum playerDescription(const std::string& techName, long kindNumber, double x, double y, double z) {
-    return schemeList(
-        {schemeString(techName), schemeNumber(kindNumber), schemeNumber(x), schemeNumber(y), schemeNumber(z)});
+    return schemeList({schemeString(techName), schemeNumber(kindNumber), schemeNumber(x), schemeNumber(y),
+                       schemeNumber(z)});
 }
 
 SchemeDatum countedPlayerType(const std::string& name, double x) {
@@ -79,7 +80,8 @@ SchemeDatum merchandiseFlagNames(const std::vector<std::string>& names) {
 }
 
 SchemeDatum merchandiseEntry(const MerchandiseSpec& s) {
-    std::vector<SchemeDatum> prices{schemeSymbol("price"), schemeNumber(s.priceBase), schemeNumber(s.fraction)};
+    std::vector<SchemeDatum> prices{schemeSymbol("price"), schemeNumber(s.priceBase),
+                                    schemeNumber(s.fraction)};
     if (s.flags || s.law) prices.push_back(s.flags ? *s.flags : schemeNumber(0L));
     if (s.law) prices.push_back(schemeNumber(*s.law));
     return schemeList({schemeSymbol(s.cls), skipped(), schemeNumber(s.mass), schemeNumber(s.volume),
@@ -89,7 +91,8 @@ SchemeDatum merchandiseEntry(const MerchandiseSpec& s) {
 
 SchemeDatum resourceEntry(const std::string& key, const std::vector<std::pair<std::string, double>>& levels) {
     std::vector<SchemeDatum> items{schemeSymbol(key)};
-    for (const auto& [name, price] : levels) items.push_back(schemeList({schemeString(name), schemeNumber(price)}));
+    for (const auto& [name, price] : levels)
+        items.push_back(schemeList({schemeString(name), schemeNumber(price)}));
     return schemeList(items);
 }
 
@@ -104,23 +107,18 @@ SchemeDatum identityEntry(const IdentitySpec& s) {
     return schemeList(items);
 }
 
-SchemeDatum vehicleModelEntry(const VehicleModelSpec& s) {
-    std::vector<SchemeDatum> items{schemeSymbol("vehicle"),
-                                   schemeSymbol(s.id),
-                                   schemeString(s.techName),
-                                   schemeNumber(s.kindNumber),
-                                   schemeSymbol(s.vehicleKind),
-                                   schemeSymbol(s.playerKind),
-                                   schemeNumber(s.price),
-                                   schemeNumber(s.secondValue),
-                                   schemeList(symbols(s.combinations))};
+SchemeDatum vehicleModelEntry(const VehicleModelEntrySpec& s) {
+    std::vector<SchemeDatum> items{
+        schemeSymbol("vehicle"),    schemeSymbol(s.id),          schemeString(s.techName),
+        schemeNumber(s.kindNumber), schemeSymbol(s.vehicleKind), schemeSymbol(s.playerKind),
+        schemeNumber(s.price),      schemeNumber(s.secondValue), schemeList(symbols(s.combinations))};
     if (s.extra) items.push_back(schemeNumber(*s.extra));
     return schemeList(items);
 }
 
 SchemeDatum entityKindEntry(const EntityKindSpec& s) {
-    return schemeList({schemeSymbol("trash"), schemeSymbol(s.id), schemeString(s.name), schemeNumber(s.kindNumber),
-                       schemeSymbol(s.entityKind)});
+    return schemeList({schemeSymbol("trash"), schemeSymbol(s.id), schemeString(s.name),
+                       schemeNumber(s.kindNumber), schemeSymbol(s.entityKind)});
 }
 
 SchemeDatum townSection(const TownSpec& s) {
@@ -131,13 +129,14 @@ SchemeDatum townSection(const TownSpec& s) {
         nodes.push_back(schemeList(items));
     }
     std::vector<SchemeDatum> goods;
-    for (const std::string& g : s.merchandise) goods.push_back(schemeList({schemeSymbol(g), schemeNumber(1L)}));
+    for (const std::string& g : s.merchandise)
+        goods.push_back(schemeList({schemeSymbol(g), schemeNumber(1L)}));
     std::vector<SchemeDatum> links;
     if (s.labelNode) links.push_back(schemeString(*s.labelNode));
     for (const auto& list : s.nodeLists) links.push_back(schemeList(strings(list)));
-    return schemeList({schemeSymbol("town"), schemeSymbol(s.name), schemeString(s.text), schemeNumber(s.index),
-                       s.flags ? schemeNumber(*s.flags) : schemeString("-"), schemeList(nodes), skipped(),
-                       schemeList(goods), schemeList(links)});
+    return schemeList({schemeSymbol("town"), schemeSymbol(s.name), schemeString(s.text),
+                       schemeNumber(s.index), s.flags ? schemeNumber(*s.flags) : schemeString("-"),
+                       schemeList(nodes), skipped(), schemeList(goods), schemeList(links)});
 }
 
 SchemeDatum parkingSection(const ParkingSpec& s) {
@@ -148,25 +147,28 @@ SchemeDatum parkingSection(const ParkingSpec& s) {
         if (slot.location) items.push_back(schemeString(*slot.location));
         slots.push_back(schemeList(items));
     }
-    std::vector<SchemeDatum> items{schemeSymbol("parking"), schemeSymbol(s.name), schemeString(s.text),
-                                   schemeNumber(s.value), skipped(), schemeList(slots)};
+    std::vector<SchemeDatum> items{
+        schemeSymbol("parking"), schemeSymbol(s.name), schemeString(s.text), schemeNumber(s.value), skipped(),
+        schemeList(slots)};
     if (s.level) items.push_back(schemeNumber(*s.level));
     return schemeList(items);
 }
 
 SchemeDatum serviceSection(const ServiceSpec& s) {
     std::vector<SchemeDatum> resources;
-    for (const auto& [key, word] : s.resources) resources.push_back(schemeList({schemeSymbol(key), schemeNumber(word)}));
-    std::vector<SchemeDatum> items{schemeSymbol("service"), schemeSymbol(s.key), schemeString(s.text),
-                                   schemeNumber(s.number), schemeString(s.node), schemeList(resources)};
+    for (const auto& [key, word] : s.resources)
+        resources.push_back(schemeList({schemeSymbol(key), schemeNumber(word)}));
+    std::vector<SchemeDatum> items{schemeSymbol("service"), schemeSymbol(s.key),  schemeString(s.text),
+                                   schemeNumber(s.number),  schemeString(s.node), schemeList(resources)};
     if (s.objects) items.push_back(schemeList(numbers(*s.objects)));
     return schemeList(items);
 }
 
 SchemeDatum obstacleSection(const ObstacleSpec& s) {
-    std::vector<SchemeDatum> items{schemeSymbol("obstacle"),     schemeSymbol(s.name),     skipped(),
-                                   schemeString(s.module),       schemeString(s.switchName), schemeString(s.nodeA),
-                                   schemeString(s.nodeB)};
+    std::vector<SchemeDatum> items{
+        schemeSymbol("obstacle"), schemeSymbol(s.name),       skipped(),
+        schemeString(s.module),   schemeString(s.switchName), schemeString(s.nodeA),
+        schemeString(s.nodeB)};
     if (s.textOn || s.textOff || s.presentNodes) items.push_back(schemeString(s.textOn.value_or("")));
     if (s.textOff || s.presentNodes) items.push_back(schemeString(s.textOff.value_or("")));
     if (s.presentNodes) items.push_back(schemeList(strings(*s.presentNodes)));
@@ -176,16 +178,16 @@ SchemeDatum obstacleSection(const ObstacleSpec& s) {
 SchemeDatum peopleSection(const std::string& module, const std::vector<PeopleEntrySpec>& entries) {
     std::vector<SchemeDatum> items{schemeSymbol("people"), schemeString(module)};
     for (const PeopleEntrySpec& e : entries)
-        items.push_back(schemeList({schemeSymbol(e.condition), schemeString(e.switchName), schemeNumber(e.probability)}));
+        items.push_back(
+            schemeList({schemeSymbol(e.condition), schemeString(e.switchName), schemeNumber(e.probability)}));
     return schemeList(items);
 }
 
 SchemeDatum ambushSection(const AmbushSpec& s) {
-    std::vector<SchemeDatum> items{schemeSymbol("ambush"),          schemeSymbol(s.name),
-                                   schemeSymbol(s.type),            schemeString(s.module),
-                                   schemeString(s.switchName),      schemeString(s.node),
-                                   schemeSymbol(s.direction),       schemeList(numbers(s.objects)),
-                                   schemeList(symbols(s.links))};
+    std::vector<SchemeDatum> items{
+        schemeSymbol("ambush"),    schemeSymbol(s.name),           schemeSymbol(s.type),
+        schemeString(s.module),    schemeString(s.switchName),     schemeString(s.node),
+        schemeSymbol(s.direction), schemeList(numbers(s.objects)), schemeList(symbols(s.links))};
     if (s.speedLimit) items.push_back(schemeNumber(*s.speedLimit));
     return schemeList(items);
 }

@@ -29,9 +29,11 @@ SchemeDatum configStartPosition(double x, double y, double z);
 SchemeDatum configScenario(const std::string& name);
 SchemeDatum configPlayerTypes(const std::vector<SchemeDatum>& types);
 // (live N [MODEL [KIND]])
-SchemeDatum livePlayerType(long n, const std::optional<std::string>& model = {}, std::optional<long> kind = {});
+SchemeDatum livePlayerType(long n, const std::optional<std::string>& model = {},
+                           std::optional<long> kind = {});
 // (aitruck N DESCRIPTIONS), (police ...), (mafia ...)
-SchemeDatum describedPlayerType(const std::string& name, long n, const std::vector<SchemeDatum>& descriptions);
+SchemeDatum describedPlayerType(const std::string& name, long n,
+                                const std::vector<SchemeDatum>& descriptions);
 // One player description: (MODEL KIND X Y Z).
 SchemeDatum playerDescription(const std::string& techName, long kindNumber, double x, double y, double z);
 // (ghost X), (dealer X)
@@ -74,7 +76,7 @@ SchemeDatum identityEntry(const IdentitySpec& spec);
 
 // ---- evehicles.sch, etrashboxes.sch
 
-struct VehicleModelSpec {
+struct VehicleModelEntrySpec {
     std::string id;
     std::string techName;
     long kindNumber = 1;
@@ -85,7 +87,7 @@ struct VehicleModelSpec {
     std::vector<std::string> combinations;
     std::optional<long> extra;
 };
-SchemeDatum vehicleModelEntry(const VehicleModelSpec& spec);
+SchemeDatum vehicleModelEntry(const VehicleModelEntrySpec& spec);
 
 struct EntityKindSpec {
     std::string id;

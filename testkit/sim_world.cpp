@@ -9,6 +9,7 @@
 #include "physics/car_tech.h"
 #include "physics/trash_tech.h"
 #include "testkit/sim_data_writers.h"
+#include "testkit/vehicle_fixtures.h"
 
 namespace testkit {
 
@@ -261,7 +262,7 @@ std::vector<SchemeDatum> resources() {
             resourceEntry("tyres", {{"worn", 0.0}, {"new", 800.0}})};
 }
 
-std::vector<VehicleModelSpec> vehicleModels() {
+std::vector<VehicleModelEntrySpec> vehicleModels() {
     return {
         {"BMW_M5_1", "sample_car", 1, "car", "dumb", 30000.0, 1.0, {}, {}},
         {"GOLF_1", "sample_car", 2, "car", "dumb", 15000.0, 2.0, {}, {}},
@@ -378,6 +379,15 @@ void addSimWorldTech(TechListWriter& list) {
     for (const TrashObject& t : kTrashObjects) addTrashObject(list.ini(), section++, 20.0, t.node);
 }
 
+std::vector<VehicleModelSpec> simWorldVehicleModels() {
+    // The tech list orders both sets by class: car, lorry, tractor,
+    // semitrailer.
+    std::vector<VehicleModelSpec> models;
+    int fixture = 0;
+    for (const TechVehicle& v : kTechVehicles) models.push_back(fixtureVehicleModel(fixture++, v.prefix));
+    return models;
+}
+
 void nameSimWorldTechRecords() {
     int i = 0;
     for (const TechVehicle& v : kTechVehicles) {
@@ -450,7 +460,7 @@ std::vector<SimWorldFile> simWorldFolderFiles() {
 
 std::vector<SimWorldFile> simProgramFiles() {
     std::vector<SchemeDatum> models, texts, kinds;
-    for (const VehicleModelSpec& m : vehicleModels()) {
+    for (const VehicleModelEntrySpec& m : vehicleModels()) {
         models.push_back(vehicleModelEntry(m));
         texts.push_back(textEntry(m.id, m.id + " (" + m.techName + ")"));
     }

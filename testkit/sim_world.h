@@ -18,6 +18,7 @@
 #include "testkit/road_network_builder.h"
 #include "testkit/scheme_writer.h"
 #include "testkit/tech_file_writer.h"
+#include "testkit/vehicle_model_writer.h"
 
 namespace testkit {
 
@@ -38,6 +39,9 @@ std::vector<SimTown> simWorldTowns();
 // name to a tech list: four vehicles ("sample_car", "sample_lorry",
 // "sample_tractor", "sample_trailer") and four roadside objects.
 void addSimWorldTech(TechListWriter& list);
+// The models of those four vehicle types for the node loader, under their
+// prefixes: the shapes of the physics' fixture vehicles, class by class.
+std::vector<VehicleModelSpec> simWorldVehicleModels();
 // Names the first records of the physics' vehicle and roadside-object
 // tables as those of `addSimWorldTech` and sets their counts, for runs
 // that bind the models without reading a tech list.

@@ -48,6 +48,18 @@ void addWheelPoints(IniWriter& ini, const Fixture& f) {
 
 }  // namespace
 
+VehicleModelSpec fixtureVehicleModel(int techIndex, const std::string& prefix) {
+    const Fixture& f = kFixtures[techIndex];
+    VehicleModelSpec model;
+    model.prefix = prefix.empty() ? std::string(f.name) + "_" : prefix;
+    for (size_t k = 0; k < f.wheels.size(); ++k)
+        model.wheels.push_back({static_cast<int>(k), false, {f.wheels[k].x, f.wheels[k].y, f.wheels[k].z}});
+    model.booth = f.cls != TechClass::SemiTrailers;
+    // The tech list names no cab of its own: the cab is under the prefix.
+    if (model.booth) model.cabPrefix = model.prefix;
+    return model;
+}
+
 TechListWriter fixtureTechList() {
     TechListWriter list;
     IniWriter& ini = list.ini();

@@ -5,7 +5,10 @@
 // record: its wheel count, its wheel points and its body node frame.
 #pragma once
 
+#include <string>
+
 #include "testkit/tech_file_writer.h"
+#include "testkit/vehicle_model_writer.h"
 
 namespace testkit {
 
@@ -19,6 +22,13 @@ struct FixtureVehicles {
 
 // The four vehicles' tech list, for tests that change a key before reading.
 TechListWriter fixtureTechList();
+
+// The model of fixture `techIndex` (a FixtureVehicles index) for the node
+// loader: its wheel spaces where the list puts its wheels, and for all but
+// the semitrailer a booth, front lamps and a cab. Named by `prefix`, or by
+// the fixture's own prefix ("test_car_"..) when empty, so that a world
+// naming its types otherwise gets the same four shapes.
+VehicleModelSpec fixtureVehicleModel(int techIndex, const std::string& prefix = {});
 
 // Writes the list as "fixtures.tch" into the current folder (a TempDir the
 // test entered), reads it and completes the records.

@@ -85,9 +85,11 @@ B3dNode vehicleDamageKeys() {
     return keys;
 }
 
-std::vector<uint8_t> vehicleModelFile(const std::vector<VehicleModelSpec>& models) {
+std::vector<uint8_t> vehicleModelFile(const std::vector<VehicleModelSpec>& models,
+                                      const std::vector<std::string>& materials) {
     B3dWriter w;
     w.material("vehicle");
+    for (const std::string& name : materials) w.material(name);
     for (const VehicleModelSpec& m : models) w.add(vehicleModel(m));
     w.add(vehicleDamageKeys());
     return w.bytes();

@@ -44,8 +44,10 @@ B3dNode vehicleModel(const VehicleModelSpec& spec);
 // The body's damage switches "Damage%sKey" of the nine zones.
 B3dNode vehicleDamageKeys();
 
-// Scene bytes holding the models and the damage switches.
-std::vector<uint8_t> vehicleModelFile(const std::vector<VehicleModelSpec>& models);
+// Scene bytes holding the models and the damage switches, with `materials`
+// after the models' own.
+std::vector<uint8_t> vehicleModelFile(const std::vector<VehicleModelSpec>& models,
+                                      const std::vector<std::string>& materials = {});
 
 // Reads the file into a module of its own; its names join the name table.
 std::unique_ptr<qvModule> loadVehicleModels(const std::vector<VehicleModelSpec>& models);

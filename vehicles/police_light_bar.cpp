@@ -22,7 +22,6 @@ constexpr double kWidthGain = 1 / (1 - kCos60);
 constexpr float kShimmer = 0.03f;
 constexpr float kForwardShift = 0.2f;
 constexpr float kTowardCamera = 0.6f;
-constexpr float kLeastWorkingFactor = 0.4f;  // below it the bar is dark
 
 // One colour group: its three lights into `bar`, or none when the camera
 // sees the bar from the side.
@@ -71,7 +70,7 @@ void _Vehicle::updatePoliceLights() {
     const VehicleTypeNodes& type = vehicleTypeNodes[techIndex];
     const VehicleGlobalNodes& g = vehicleGlobalNodes;
     if (!sirenFlag || !type.sirenKey || !g.copGlowRed || !g.copGlowBlue ||
-        !(equipmentCondition() > kLeastWorkingFactor))
+        !(equipmentCondition() > kPoliceLeastWorkingFactor))
         return;
     policeLightsFlag = 1;
     const qvMatrix W = multiplyMatrix(nodeFromBody, M);

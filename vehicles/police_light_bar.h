@@ -7,6 +7,8 @@
 #include "engine/math.h"
 
 constexpr int kPoliceBarLights = 3;  // per colour
+// Below this working factor the bar and the siren stay off.
+constexpr float kPoliceLeastWorkingFactor = 0.4f;
 
 struct PoliceGlowLight {
     bool red = true;

@@ -11,11 +11,6 @@
 
 namespace {
 
-int noPlayerLogo(PlayerId) {
-    return -1;
-}
-PlayerLogoQuery playerLogo = noPlayerLogo;
-
 // A semitrailer left alone stands on its brakes.
 void holdBrakes(_Car_V* m) {
     if (!m) return;
@@ -24,12 +19,6 @@ void holdBrakes(_Car_V* m) {
 }
 
 }  // namespace
-
-PlayerLogoQuery installPlayerLogoQuery(PlayerLogoQuery query) {
-    const PlayerLogoQuery previous = playerLogo;
-    playerLogo = query ? query : noPlayerLogo;
-    return previous;
-}
 
 _VEH_SemiTrailer::_VEH_SemiTrailer(qvNetWorld* world, _Car_V* model_, int simLink, int word)
     : _Vehicle(world, model_, simLink, word) {
@@ -89,7 +78,7 @@ void _VEH_SemiTrailer::run() {
 void _VEH_SemiTrailer::updateSwitches() {
     const VehicleTypeNodes& type = vehicleTypeNodes[techIndex];
     _VEH_Tractor* t = coupledTractor();
-    if (t && type.icon) setSwitchIndex(type.icon, t->player != noPlayer() ? playerLogo(t->player) + 1 : 0);
+    if (t && type.icon) setSwitchIndex(type.icon, t->player != noPlayer() ? playerLogoOf(t->player) + 1 : 0);
     if (type.supportKey) SetCaseSwitch(type.supportKey, t ? 0 : 1);
 }
 

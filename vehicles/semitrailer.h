@@ -6,14 +6,9 @@
 
 #include "ai/world/ai_ids.h"
 #include "vehicles/vehicle.h"
+#include "vehicles/vehicle_lamps.h"
 
 class _VEH_Tractor;
-
-// The company logo of a player (0 to 7), or -1 for none. The simulation's
-// player records answer it once they carry logos; until a query is
-// installed every player has none.
-using PlayerLogoQuery = int (*)(PlayerId player);
-PlayerLogoQuery installPlayerLogoQuery(PlayerLogoQuery query);
 
 class _VEH_SemiTrailer : public _Vehicle {
 public:

@@ -104,9 +104,9 @@ void _VEH_Tractor::run() {
     }
 
     if (showNicRequest) {
-        vehicleGameLink().showLampFlares(this);
+        showNic();
         showNicRequest = 0;
-        vehicleGameLink().showLampFlares(s);
+        s->showNic();
     }
     recordHistory();
     s->recordHistory();

@@ -22,6 +22,7 @@
 #include "vehicles/cargo_container.h"
 #include "vehicles/net_veh_in.h"
 #include "vehicles/vehicle_damage.h"
+#include "vehicles/vehicle_effect_view.h"
 #include "vehicles/vehicle_fire.h"
 #include "vehicles/vehicle_frame.h"
 #include "vehicles/vehicle_history.h"
@@ -43,8 +44,9 @@ constexpr int kDamageStatesMirror = MAX_VEHDEFORMATION + kWheelDamageStates;  //
 // Vehicle flag word bits.
 constexpr int kVehicleFlagVip = 1 << 0;
 constexpr int kVehicleFlagHeavy = 1 << 1;        // heavier than 4000 and not a "daf"
+constexpr int kVehicleFlagShadow = 1 << 3;       // casts a ground shadow
 constexpr int kVehicleFlagDamageTable = 1 << 7;  // the body's zones take damage
-constexpr int kVehicleFlagLamps = 1 << 8;
+constexpr int kVehicleFlagLamps = 1 << 8;        // its lamps' and wheels' effects
 
 class _Vehicle : public SelfListItem, public _MovingBox {
 public:
@@ -293,6 +295,26 @@ public:
     void serveFlares();
     int flaresRequested() const { return flareSuppression; }
 
+    // ---- lamps, horn and the body's switches (vehicle_lamps.cpp)
+    // The stop, reversing, glow and head lamp switches, each time the
+    // vehicle is drawn.
+    void updateRearLamps();
+    // The horn's sound object: the upgraded horn, a lorry's or a car's.
+    void* hornSound() const;
+    // The draw at an explicit transform: siren, damage, front lamps.
+    int renderNodeAt(int flags, const qvMatrix& matrix, const qvMatrix& reference,
+                     RenderContext* context) override;
+    // The collision query: the body's detail variant by the record's detail.
+    int collideNode(int flags, NodeQuery& query) override;
+
+    // ---- the frame's effects (vehicle_effects.cpp): exhaust smoke, wheel
+    // dust, flames and mine steam, from what the record carries.
+    void updateEffects();
+
+    // ---- shadow and lamp lights (vehicle_lamp_lights.cpp), for a vehicle
+    // that was in view when it was last drawn.
+    void showNic();
+
     // ---- the physics transfer (vehicle_physics_step.cpp)
     // Clamps the body's position and velocities into sane ranges; 0.
     int limit();
@@ -486,6 +508,8 @@ public:
     int pursuitState = 0;
     int lampSwitch = 0;
     float switchSpeed = 0;
+    // What the effects see of this vehicle.
+    VehicleEffectView effectView{*this};
 
 protected:
     std::unique_ptr<_Car_V> model;

@@ -118,6 +118,9 @@ void _Vehicle::updateLamps() {
         }
     }
 
+    // 11. The frame's smoke, dust, flames and steam.
+    updateEffects();
+
     // 12. The police light bar.
     updatePoliceLights();
 

@@ -205,6 +205,7 @@ void _Vehicle::remoteStep() {
     brakeFlag = (sig & _NetVehIn::kSignalBrake) ? 1 : 0;
     reversingFlag = (sig & _NetVehIn::kSignalReverse) ? 1 : 0;
     bit18Flag = (sig & _NetVehIn::kSignalLampExtra) ? 1 : 0;
+    updateEffects();
     slave_run();
 }
 

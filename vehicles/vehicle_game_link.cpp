@@ -1,6 +1,8 @@
 // The installed game link of the vehicles.
 #include "vehicles/vehicle_game_link.h"
 
+#include "moving/moving_world.h"
+
 namespace {
 
 VehicleGameLink quietLink;
@@ -16,4 +18,8 @@ VehicleGameLink* installVehicleGameLink(VehicleGameLink* link) {
     VehicleGameLink* previous = installed;
     installed = link;
     return previous;
+}
+
+qvVector VehicleGameLink::cameraPosition() {
+    return movingWorld().viewerPosition();
 }

@@ -37,6 +37,10 @@ public:
     // Keeps the extinguisher's sound playing for this frame at `volume`
     // (before the sound-effects setting scales it).
     virtual void playShieldSound(float volume) { (void)volume; }
+    // The camera's world position now and as it was one frame ago (by
+    // default the moving bodies' viewer, standing still).
+    virtual qvVector cameraPosition();
+    virtual qvVector previousCameraPosition() { return cameraPosition(); }
     // The cab view reads its dashboard nodes / leaves the room / drops the
     // module.
     virtual void readDashboard() {}
@@ -56,6 +60,11 @@ public:
     }
     // A recording is being replayed (collisions are then not judged).
     virtual bool replaying() { return false; }
+    // The replay's playback rate (1 normal speed, 0 paused) and the world's
+    // frame counter, by which a slowed replay thins out the vehicles'
+    // effects.
+    virtual double replaySpeed() { return 1.0; }
+    virtual long frameNumber() { return 0; }
     // The clock of the current room view, seconds.
     virtual double roomClock() { return 0.0; }
     // The "Background_object" group of the current room view, or null.
@@ -91,9 +100,6 @@ public:
         (void)glow;
         (void)transform;
     }
-    // The lamp flares, ground shadow and lamp glows of a vehicle that was
-    // in view when it was last drawn.
-    virtual void showLampFlares(_Vehicle* vehicle) { (void)vehicle; }
 
     // ---- the simulation
     // The road position under a world point of the room, when the point

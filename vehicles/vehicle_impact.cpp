@@ -117,7 +117,7 @@ void _Vehicle::run() {
         if (model) takeRestSnapshot();
     }
     if (showNicRequest) {
-        vehicleGameLink().showLampFlares(this);
+        showNic();
         showNicRequest = 0;
     }
     recordHistory();

@@ -6,6 +6,7 @@
 #include "physics/physics_clock.h"
 #include "vehicles/vehicle.h"
 #include "vehicles/vehicle_game_link.h"
+#include "vehicles/vehicle_lamps.h"
 #include "vehicles/vehicle_type_nodes.h"
 
 namespace {
@@ -24,6 +25,7 @@ void initVehicleModule(qvNetWorld* world, int routerChannel, const std::string& 
     currentWorld = world;
     vehicleGameLink().readDashboard();
     InitVehicleNodes(techListFile);
+    installVehicleLampSteps();
 }
 
 void vehicleModuleLeave() {

@@ -213,7 +213,9 @@ void _Vehicle::initFromType() {
     historyHold = 60.0f;
 
     // 18. Flags; the last good place.
-    flags = isHelicopter() ? 0 : (kVehicleFlagDamageTable | kVehicleFlagLamps);
+    // Every vehicle but a helicopter body casts a shadow and shows its
+    // lamps' and wheels' effects.
+    flags = isHelicopter() ? 0 : (kVehicleFlagDamageTable | kVehicleFlagLamps | kVehicleFlagShadow);
     if (rec.mass > kHeavyVehicleMass && !beginsWithDaf(type.root ? type.root->getName() : nullptr))
         flags |= kVehicleFlagHeavy;
     history.reset(creationTime, M, room);

@@ -335,6 +335,8 @@ void findGlobalNodes() {
     g.carhornSound = findObject("carhornSound");
     g.hornSound = findObject("hornSound");
     g.hornupgrSound = findObject("hornupgrSound");
+    g.headLightKey = find(Name("HeadLightKey"));
+    g.hornKey = find(Name("HornKey"));
 }
 
 }  // namespace

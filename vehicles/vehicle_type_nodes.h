@@ -81,6 +81,8 @@ struct VehicleGlobalNodes {
     void* carhornSound = nullptr;
     void* hornSound = nullptr;
     void* hornupgrSound = nullptr;
+    qvNode* headLightKey = nullptr;  // "HeadLightKey"
+    qvNode* hornKey = nullptr;       // "HornKey": the upgraded horn shown
 };
 extern VehicleGlobalNodes vehicleGlobalNodes;
 

@@ -12,7 +12,6 @@
 #include "render/node.h"
 #include "render/render_context.h"
 #include "vehicles/vehicle.h"
-#include "vehicles/vehicle_game_link.h"
 #include "vehicles/vehicle_road.h"
 #include "vehicles/vehicle_type_nodes.h"
 
@@ -170,5 +169,5 @@ void _Vehicle::drawTraceMarks(int traceLevel) {
 void _Vehicle::serveFlares() {
     if (!flareSuppression) return;
     flareSuppression = 0;
-    vehicleGameLink().showLampFlares(this);
+    showNic();
 }

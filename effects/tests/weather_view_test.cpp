@@ -19,13 +19,8 @@ TEST(WeatherViewTest, TheLastFrameComesFromTheDevicesTarget) {
     FramePixels frame;
     EXPECT_FALSE(view.readLastFrame(frame));  // no display at all
 
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    platform::WindowSpec spec;
-    spec.width = 16;
-    spec.height = 8;
-    std::unique_ptr<platform::Window> window = platform::Window::create(spec);
+    std::unique_ptr<platform::Window> window = testkit::offscreenGlWindow(16, 8);
     if (!window || !window->hasOpenGl()) GTEST_SKIP() << "no GL context here";
-    testkit::keepGlDriverLoaded();
     auto device = platform::GfxDevice::create(*window, 16, 8, 0);
     ASSERT_NE(device, nullptr);
     platform::GfxDevice* saved = d3dDevice;

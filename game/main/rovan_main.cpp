@@ -4,8 +4,11 @@
 // frames until the window is closed, Alt+F4 is pressed or QUIT is chosen in
 // the menu. The program opens on the main menu; with the argument "yard"
 // (until the game's session exists) a world folder with the walled yard
-// starts the world room there instead, with the engine's free camera.
+// starts the world room there instead, with the engine's free camera and,
+// when the folder has them, the common modules "COMMON\common" (the
+// effects' materials) and "COMMON\trucks" (the vehicles' models).
 #include <cstring>
+#include <string>
 
 #include "effects/scene_generators.h"
 #include "engine/sound_device_hooks.h"
@@ -22,6 +25,8 @@ namespace {
 
 constexpr const char* kYardModule = "yd.b3d";
 constexpr const char* kYardArgument = "yard";
+constexpr const char* kCommonFolder = "COMMON\\";
+constexpr const char* kCommonModules[] = {"common", "trucks"};
 
 class RovanApplication : public GameApp {
 public:
@@ -34,6 +39,13 @@ public:
         room->restartRect = {0, 0, width, height};
         room->activate();
         room->loadModuleHere(kYardModule);
+        // Entering the room binds the vehicle types to their models and
+        // makes the room's effects with the common materials.
+        for (const char* name : kCommonModules) {
+            const std::string scene = std::string(name) + ".b3d";
+            if (platform::fileExists(platform::resolvePath(kCommonFolder + scene)))
+                room->loadModuleAt(kCommonFolder, scene.c_str(), (std::string(name) + ".res").c_str());
+        }
         room->begin();
         room->createMenu();
     }

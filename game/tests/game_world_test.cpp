@@ -1,22 +1,32 @@
-// The world room: where its keys go, what a restart rebuilds, leaving the
-// room and the turn-signal glows of the frame.
+// The world room: where its keys go, what entering and a restart set up,
+// leaving the room, the order a received gate message is offered in, the
+// object factories, the frame sent under a still picture and the
+// turn-signal glows of the frame.
 #include "game/game_world.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "effects/room_effects.h"
 #include "engine/input_event.h"
 #include "engine/name_table.h"
 #include "engine/warning_log.h"
 #include "game/game_state.h"
+#include "moving/moving_item.h"
+#include "net/event_packet.h"
+#include "net/world_object_record.h"
+#include "physics/tech_cache.h"
 #include "platform/fs.h"
 #include "platform/profile.h"
 #include "platform/window_messages.h"
 #include "render/engine_install.h"
 #include "render/group_nodes.h"
+#include "testkit/effect_world.h"
+#include "testkit/recording_effects_link.h"
 #include "testkit/temp_dir.h"
 #include "viewer/input_state.h"
 
@@ -48,6 +58,19 @@ GameHooks recordingHooks() {
     h.startGameWorld = [] { journal.push_back("start world"); };
     h.releaseSessionObjects = [] { journal.push_back("release session"); };
     h.openEscMenu = [] { journal.push_back("esc menu"); };
+    h.gameStateMessage = [](int id, const void*, int length, int sender) {
+        journal.push_back("state " + std::to_string(id) + " " + std::to_string(length) + " " +
+                          std::to_string(sender));
+        return id == 955 ? 1 : 0;
+    };
+    h.createWorldObject = [](const char* module, const char* room, const char* object, int priority,
+                             float pushFactor, int preset, const qvMatrix& matrix, int netId) {
+        journal.push_back(std::string("object ") + module + " " + room + " " + object + " " +
+                          std::to_string(priority) + " " + std::to_string(pushFactor) + " " +
+                          std::to_string(preset) + " " + std::to_string(matrix.row[3].x) + " " +
+                          std::to_string(netId));
+        return 1;
+    };
     return h;
 }
 
@@ -58,23 +81,37 @@ protected:
         setWarningLogName("warn.log");
         resetGameState();
         installGameHooks(recordingHooks());
+        // Entering binds the vehicle types from the cache; none here.
+        techCacheValid = true;
         journal.clear();
         pageTakes = false;
         dir.write("truck.ini", "[ENV]\nfullscreen=off\n");
         platform::noteFileSystemChange();
         platform::profileFlushCache();
+        // Entering sets up the room's effects, which look their materials
+        // up in the effects' small world.
+        effectsLink.foreground = effectWorld.foreground.get();
+        effectsLink.modules["common"] = effectWorld.common.get();
+        effectsLink.modules["trucks"] = effectWorld.trucks.get();
+        effectsLink.palette = &effectWorld.palette;
         base = std::make_unique<qvView>(640, 480, 2, 0);
         world = std::make_unique<GameWorld>(base.get(), SurfaceRect{0, 90, 640, 390}, "truck.ini");
     }
     void TearDown() override {
+        // The room's effects outlive a room that was never left; they hold
+        // nodes of this test's effects world.
+        releaseModuleEffects();
         world.reset();
         base.reset();
         NameTable::clear();
         resetGameState();
+        techCacheValid = false;
     }
     bool photoTaken() const { return platform::fileExists(platform::resolvePath(".\\F5DIR\\photo0000.tga")); }
 
     testkit::TempDir dir{testkit::TempDir::Enter::Yes};
+    testkit::EffectWorld effectWorld;
+    testkit::RecordingEffectsLink effectsLink;
     std::unique_ptr<qvView> base;
     std::unique_ptr<GameWorld> world;
 };
@@ -119,6 +156,67 @@ TEST_F(GameWorldTest, RestartRebuildsTheViewerAndClearsInput) {
     EXPECT_EQ(inputState.controls[5].down, 0);
     const SurfaceRect r = world->surface()->getRect();
     EXPECT_EQ(r, kRestartRect);
+}
+
+TEST_F(GameWorldTest, EnteringBindsTheVehiclesToTheirChannel) {
+    movingItemChannelId = 0;
+    world->begin();
+    EXPECT_EQ(movingItemChannelId, kVehicleMessageChannel);
+    EXPECT_EQ(world->started, 1);
+    EXPECT_EQ(vehicleSoundSet().flagA, 1);
+    EXPECT_EQ(vehicleSoundSet().flagB, 0);
+}
+
+// A received record goes to the world's own records first, then to the
+// game's state messages (with the sender), then to the moving bodies, the
+// simulation and the effect events; the first that takes it ends the
+// search.
+TEST_F(GameWorldTest, GateMessagesAreOfferedInOrder) {
+    // A visibility record too short for its fields: the world's records
+    // take (and refuse) it, nothing after them sees it.
+    EXPECT_EQ(world->handleGateMessage(WorldObjectRecord::kVisibility, "x", 1), 1);
+    EXPECT_TRUE(journal.empty());
+    EXPECT_EQ(world->handleGateMessage(955, "abc", 3), 1);
+    EXPECT_EQ(journal, std::vector<std::string>{"state 955 3 0"});
+    // Nobody takes an unknown record: the game's handler saw it, then the
+    // others passed it over.
+    journal.clear();
+    EXPECT_EQ(world->handleGateMessage(4242, "abcd", 4), 0);
+    EXPECT_EQ(journal, std::vector<std::string>{"state 4242 4 0"});
+}
+
+TEST_F(GameWorldTest, RecordsOfOtherStationsReachTheGameFactories) {
+    WorldObjectRecord record;
+    std::snprintf(record.module, sizeof record.module, "%s", "tw");
+    std::snprintf(record.room, sizeof record.room, "%s", "room_tw");
+    std::snprintf(record.object, sizeof record.object, "%s", "barrel");
+    record.priority = 150;
+    record.pushFactor = 2;
+    record.preset = 7;
+    record.matrix = translationMatrix(12, 0, 0);
+    record.netId = 21010;
+    uint8_t bytes[WorldObjectRecord::kSize];
+    record.encode(bytes);
+    EXPECT_EQ(world->handleGateMessage(WorldObjectRecord::kCreate, bytes, WorldObjectRecord::kSize), 1);
+    EXPECT_EQ(journal, std::vector<std::string>{"object tw room_tw barrel 150 2.000000 7 12.000000 21010"});
+    // Without a factory of its own the world makes nothing of a 900; a 903
+    // of an id no class accepts registers nothing either.
+    gameHooks().createWorldObject = nullptr;
+    EXPECT_EQ(world->makeObject("tw", "room_tw", "barrel", 150, 2, 7, record.matrix, 21010), 0);
+    EXPECT_EQ(world->makeObjectRecord("tw", "room_tw", "barrel", 150, 2, 999999, record.matrix, 21010), 0);
+    EXPECT_EQ(world->anmRegistry()->getObject(999999), nullptr);
+}
+
+// A still picture stops the drawing but not the exchange: the frame's
+// queued packets still go out.
+TEST_F(GameWorldTest, TheFrameIsSentUnderAStillPicture) {
+    world->begin();
+    auto packet = std::make_unique<EventPacket>();
+    packet->addInt(5, 1);
+    world->queuePacket(std::move(packet));
+    world->gameFlags = 0;
+    world->drawForeground();
+    EXPECT_EQ(world->queuedCount(), 0);
 }
 
 TEST_F(GameWorldTest, OnlySinglePlayAndTheHostGetATrafficLight) {

@@ -95,7 +95,7 @@ struct Lcg {
 struct Body {
     qvVector at;
     float yaw = 0;
-    qvVector centre;  // the collision centre in the body frame
+    qvVector centre{};  // the collision centre in the body frame
 };
 
 std::vector<Body> grid(int nx, int ny, float dx, float dy, qvVector origin = qvVector()) {

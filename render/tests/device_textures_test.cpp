@@ -23,12 +23,7 @@ namespace {
 class DeviceFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        platform::WindowSpec spec;
-        spec.width = 64;
-        spec.height = 64;
-        window = platform::Window::create(spec);
-        testkit::keepGlDriverLoaded();
+        window = testkit::offscreenGlWindow(64, 64);
         ASSERT_NE(window, nullptr) << platform::lastError();
         device = platform::GfxDevice::create(*window, 64, 64, 16);
         ASSERT_NE(device, nullptr);

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 
 #include "engine/display_device.h"
@@ -23,12 +22,7 @@ protected:
     static constexpr int kHeight = Height;
 
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        platform::WindowSpec spec;
-        spec.width = Width;
-        spec.height = Height;
-        window = platform::Window::create(spec);
-        testkit::keepGlDriverLoaded();
+        window = testkit::offscreenGlWindow(Width, Height);
         ASSERT_NE(window, nullptr) << platform::lastError();
         device = platform::GfxDevice::create(*window, Width, Height, 16);
         ASSERT_NE(device, nullptr);

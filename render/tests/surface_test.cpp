@@ -331,21 +331,10 @@ TEST(Surface, DrawingGoesToTheCurrentBuffer) {
 
 namespace {
 
-// A headless window with a GL context (null when none can be made).
-std::unique_ptr<platform::Window> offscreenWindow(int width, int height) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    platform::WindowSpec spec;
-    spec.width = width;
-    spec.height = height;
-    std::unique_ptr<platform::Window> window = platform::Window::create(spec);
-    if (window && window->hasOpenGl()) testkit::keepGlDriverLoaded();
-    return window;
-}
-
 // The window's frame shows the buffer that was current at each present; a
 // surface smaller than the display is not shown at all.
 TEST(Surface, PresentShowsTheCurrentBufferInTheWindow) {
-    std::unique_ptr<platform::Window> window = offscreenWindow(8, 4);
+    std::unique_ptr<platform::Window> window = testkit::offscreenGlWindow(8, 4);
     ASSERT_NE(window, nullptr) << platform::lastError();
     setDisplayWindow(window.get());
     setKeepPresentedFrame(true);
@@ -379,7 +368,7 @@ TEST(Surface, PresentShowsTheCurrentBufferInTheWindow) {
 // Device surfaces: translucent fills and lines blend over what the device's
 // target holds, like the same drawing on a memory surface.
 TEST(Surface, DeviceSurfacesDrawTranslucentFillsAndLines) {
-    std::unique_ptr<platform::Window> window = offscreenWindow(32, 32);
+    std::unique_ptr<platform::Window> window = testkit::offscreenGlWindow(32, 32);
     ASSERT_NE(window, nullptr) << platform::lastError();
     auto device = platform::GfxDevice::create(*window, 32, 32, 0);
     ASSERT_NE(device, nullptr);

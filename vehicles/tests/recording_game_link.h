@@ -24,6 +24,10 @@ public:
     void pagerPrint(const char* text) override { pager.push_back(text); }
     bool soloGame() override { return solo; }
     bool replaying() override { return replay; }
+    double replaySpeed() override { return speed; }
+    long frameNumber() override { return frame; }
+    qvVector cameraPosition() override { return camera; }
+    qvVector previousCameraPosition() override { return previousCamera; }
     double roomClock() override { return clock; }
     qvGroup* backgroundGroup() override { return background; }
     void startTankBlast(_Vehicle* vehicle, TankBlastNotify n) override {
@@ -51,7 +55,6 @@ public:
         for (int i = 0; i < kTruckRecordEntries; ++i) truckRecord[i] = entries[i];
         ++truckRecordStores;
     }
-    void showLampFlares(_Vehicle* vehicle) override { flares.push_back(vehicle); }
     void hitPlayer(PlayerId player, float amount, int index) override {
         charges.push_back({player, amount, index});
     }
@@ -59,6 +62,9 @@ public:
     _Vehicle* followed = nullptr;
     bool solo = true;
     bool replay = false;
+    double speed = 1.0;
+    long frame = 0;
+    qvVector camera, previousCamera;
     double clock = 0;
     qvGroup* background = nullptr;
     int dashboards = 0, leaves = 0, unloads = 0;
@@ -80,7 +86,6 @@ public:
     std::vector<Road> roads;
     TruckRecordEntry truckRecord[kTruckRecordEntries];
     int truckRecordStores = 0;
-    std::vector<_Vehicle*> flares;
     struct Charge {
         PlayerId player;
         float amount;

@@ -317,7 +317,6 @@ TEST_F(VehicleRest, ARestingVehicleSkipsItsStep) {
     EXPECT_EQ(vehicleRunCount, runs + 1);
     EXPECT_EQ(car->cmd.skipRequest, 0);  // the model took the skip
     EXPECT_EQ(v->getM().row[3].x, at.x);
-    ASSERT_EQ(link.flares.size(), 1u);
     EXPECT_EQ(v->showNicRequest, 0);
 
     // A coupled vehicle is run by its tractor.

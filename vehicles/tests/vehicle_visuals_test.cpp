@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "vehicles/tests/recording_effect_sink.h"
 #include "vehicles/tests/recording_game_link.h"
 #include "vehicles/tests/vehicle_world.h"
 #include "vehicles/vehicle_type_nodes.h"
@@ -54,10 +55,14 @@ TEST_F(VehicleVisualsTest, AVehicleAskedForItsFlaresIsNotDrawnAndShowsThemOnce) 
     EXPECT_EQ(v->flaresRequested(), 1);
     EXPECT_EQ(v->updateVisuals(nullptr, 0), 0);
     EXPECT_EQ(v->drawingFlag, 0);
+    // Served once: the lamp lights of one night frame, camera close behind.
+    vehicletest::RecordingEffectSink sink;
+    sink.hour = 23.5;
+    v->brakeFlag = 1;
+    link.camera = v->getM().transformPoint(qvVector(0, -20, 1));
     v->serveFlares();
     v->serveFlares();
-    ASSERT_EQ(link.flares.size(), 1u);
-    EXPECT_EQ(link.flares[0], v);
+    EXPECT_EQ(sink.count('A'), 2);
     EXPECT_EQ(v->flaresRequested(), 0);
 }
 

@@ -52,9 +52,9 @@ protected:
         worldTables().vehicleTexts.clear();
         DataFilesTest::TearDown();
     }
-    void writeModels(const std::vector<VehicleModelSpec>& specs) {
+    void writeModels(const std::vector<VehicleModelEntrySpec>& specs) {
         std::vector<SchemeDatum> entries;
-        for (const VehicleModelSpec& s : specs) entries.push_back(vehicleModelEntry(s));
+        for (const VehicleModelEntrySpec& s : specs) entries.push_back(vehicleModelEntry(s));
         writeData("evehicles.sch", entries);
     }
     const VehicleModel& model(int i) { return vehicleModelAt(VehicleId(i)); }

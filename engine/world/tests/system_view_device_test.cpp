@@ -38,13 +38,8 @@ constexpr int kHeight = 120;
 class SystemViewOnDevice : public ::testing::Test, public WorldFixture {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        platform::WindowSpec spec;
-        spec.width = kWidth;
-        spec.height = kHeight;
-        window = platform::Window::create(spec);
+        window = testkit::offscreenGlWindow(kWidth, kHeight);
         ASSERT_NE(window, nullptr) << platform::lastError();
-        testkit::keepGlDriverLoaded();
         device = platform::GfxDevice::create(*window, kWidth, kHeight, 16);
         ASSERT_NE(device, nullptr);
         savedDevice = d3dDevice;
