@@ -16,6 +16,7 @@ struct ComputerDriverSettings {
     bool arcade = false;      // [EFFECTS] `arcad`: the models drive the simple way
     bool liveAbsent = false;  // [EFFECTS] `live_absent`: the computer drives the player's truck
     bool networkGame = false;
+    int networkRole = 0;  // a station of role 2 has no road under its cars
 };
 ComputerDriverSettings& computerDriverSettings();
 
@@ -29,6 +30,23 @@ public:
     // `halfWidth`, also setting the lane width: a racer's by its start
     // slot (the width unchanged), else as pickLaneFor says.
     int pickLane(double halfWidth);
+
+    // One step: the local player's truck only measures how far it stands
+    // off the road; a computer player's car drives along its road, then the
+    // model runs. Fatal when the car and its player disagree on the object.
+    void run() override;
+
+    // The car's lane from the traffic around it (honking while it is
+    // blocked with no stop ahead); the speed to follow the vehicle ahead.
+    double updateLane(int halfLane, double halfWidth, double margin, int roadFlags, float ownOffset);
+    // Steering towards the target line over a bend of `curvature`.
+    void steer(double curvature, double lateral, double alpha);
+    void setSteering(double x);
+    // Throttle and brake towards the advised speed.
+    void controlSpeed(double cap, double alpha, double incline);
+    // What the three probes ahead (behind) find: kProbeLeft, kProbeMiddle,
+    // kProbeRight, kProbeNear within the look-ahead, kProbeTouching within 2.
+    int probeObstacles(int backwards);
 
     int anmId;
     int stuckFlag = 0;
@@ -56,6 +74,21 @@ public:
     int localPlayer = 0;
     int engineStartRequest = 0;
 };
+
+constexpr int kProbeLeft = 0x1;
+constexpr int kProbeRight = 0x2;
+constexpr int kProbeNear = 0x4;
+constexpr int kProbeTouching = 0x8;
+constexpr int kProbeMiddle = 0x10;
+
+// How far the local player's truck stands beyond its road's half width
+// and margin (negative on the road); the game reads it.
+extern double roadEdgeDistance;
+
+// The horn of a car blocked in its lane, at `p` in the frame of the local
+// player's vehicle; the vehicle's horn installs it (none: silent).
+using BlockedHorn = void (*)(_SecondCar& car, const qvVector& p);
+void setBlockedHorn(BlockedHorn horn);
 
 // The _SecondCar behind a vehicle's physical model, or null.
 _SecondCar* secondCarOf(const _Vehicle& vehicle);

@@ -54,8 +54,8 @@ BendAhead bendAt(const void* context, double lookAhead) {
     return b;
 }
 
-// A car that keeps pace with the local player speeds up while the local
-// player is ahead of it and slows down while behind.
+}  // namespace
+
 double paceWithLocalPlayer(PlayerId player, uint32_t flags) {
     constexpr uint32_t kKeepsPace = 0x80;
     GameLink* link = gameLink();
@@ -64,8 +64,6 @@ double paceWithLocalPlayer(PlayerId player, uint32_t flags) {
     const AI_Player* own = findPlayerRecord(player);
     return local && own ? paceFactor(own->advancement, local->advancement) : 1;
 }
-
-}  // namespace
 
 int scanTraffic(const _Vehicle& car, const TrafficScan& s, double& follow) {
     const qvVector p0 = referencePoint(car);

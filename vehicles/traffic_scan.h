@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "ai/world/ai_ids.h"
+
 class AnmRegistry;
 class _Vehicle;
 
@@ -23,6 +25,10 @@ struct TrafficScan {
 // Vehicles beyond 150, well above or below, well behind, or pulling away
 // while the car moves are not looked at.
 int scanTraffic(const _Vehicle& car, const TrafficScan& scan, double& follow);
+
+// The pace factor of a car whose player keeps pace with the local player
+// (player flag 0x80), else 1.
+double paceWithLocalPlayer(PlayerId player, uint32_t flags);
 
 // The speed (m/s) the vehicle of that object can keep now: -1 without a
 // loaded vehicle with a physical model and a player, 0 for a player that
