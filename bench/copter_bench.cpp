@@ -21,10 +21,7 @@ constexpr float kPi = 3.14159265f;
 
 struct Planes {
     Planes() {
-        const int room = world.addRoom("room_a", &roomNode);
-        world.addNode(qvVector(0, -5000, 0));
-        world.addNode(qvVector(0, 5000, 0));
-        world.addRoad(0, 1, room);
+        world.addStraightRoad("room_a", &roomNode, qvVector(0, -5000, 0), qvVector(0, 5000, 0));
         world.addGround();
         // A wall ahead and a corner to the side.
         world.addPlane(qvVector(0, 60, 0), qvVector(0, -1, 0), false);

@@ -49,6 +49,14 @@ public:
         return static_cast<int>(nodes.size()) - 1;
     }
     void addRoad(int a, int b, int room) { roads.push_back({a, b, room}); }
+    // One room with one straight road from `from` to `to` through it: the
+    // world most helicopter tests fly in.
+    int addStraightRoad(const std::string& room, qvNode* node, const qvVector& from, const qvVector& to) {
+        const int r = addRoom(room, node);
+        const int a = addNode(from);
+        addRoad(a, addNode(to), r);
+        return r;
+    }
 
     // ---- collision
     bool sweepGround(qvNode*, const void*, float radius, const qvVector& a, const qvVector& b,

@@ -19,10 +19,7 @@ constexpr float kHoverAttitude = -kPi / 36;
 class CopterFlight : public testing::Test {
 protected:
     void SetUp() override {
-        const int room = world.addRoom("room_a", &roomNode);
-        world.addNode(qvVector(-1000, 0, 0));
-        world.addNode(qvVector(1000, 0, 0));
-        world.addRoad(0, 1, room);
+        world.addStraightRoad("room_a", &roomNode, qvVector(-1000, 0, 0), qvVector(1000, 0, 0));
         setCopterWorld(&world);
     }
     void TearDown() override { setCopterWorld(nullptr); }

@@ -14,10 +14,7 @@ namespace {
 class HelicopterState : public testing::Test {
 protected:
     void SetUp() override {
-        const int room = world.addRoom("room_a", &roomNode);
-        world.addNode(qvVector(0, -2000, 0));
-        world.addNode(qvVector(0, 2000, 0));
-        world.addRoad(0, 1, room);
+        world.addStraightRoad("room_a", &roomNode, qvVector(0, -2000, 0), qvVector(0, 2000, 0));
         world.addGround();
         setCopterWorld(&world);
     }
