@@ -87,18 +87,23 @@ TEST_F(CopterFlight, YawRateIsLimited) {
     _Helicopter h = make();
     h.controls.output[kHeliTurn] = 1;
     h.controls.direction[kHeliTurn] = 1;
+    // The heading can turn no further than the limiting yaw rate allows
+    // over the steps flown (100 physics steps of 0.02 game seconds).
+    constexpr float kYawRateLimit = 2 * kPi / 3;
+    constexpr int kSteps = 100;
+    const float stepsSpan = kSteps * 0.02f;
     float turned = 0;
     qvVector previous = h.heading();
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < kSteps; ++i) {
         h.fly();
         const qvVector now = h.heading();
         turned += std::atan2(cross(previous, now).z, dot(previous, now));
         previous = now;
-        ASSERT_LE(h.W.z, 2 * kPi / 3 + 1e-5f);
+        ASSERT_LE(h.W.z, kYawRateLimit + 1e-5f);
     }
-    EXPECT_NEAR(h.W.z, 2 * kPi / 3, 1e-5f);
+    EXPECT_NEAR(h.W.z, kYawRateLimit, 1e-5f);
     EXPECT_GT(turned, 0);
-    EXPECT_LE(turned, 2 * 2 * kPi / 3 + 1e-3f) << "two seconds at the limit at most";
+    EXPECT_LE(turned, kYawRateLimit * stepsSpan + 1e-3f) << "no further than the yaw rate limit allows";
 }
 
 TEST_F(CopterFlight, StoppingDistance) {
