@@ -66,6 +66,9 @@ public:
     void drawForeground() override;
     void controlCamera() override;
     int menuCommand(int command) override;
+    // While a session runs in the room its world modules come from the
+    // session's world folder with the resource file of its texture state.
+    void moduleFileNames(const char* name, char* folder, char* sceneFile, char* resourceFile) override;
 
     // Networked world.
     int handleGateMessage(int id, const void* data, int length) override;

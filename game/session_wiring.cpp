@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "ai/rules/player_accessors.h"
 #include "ai/world/ai_life_cycle.h"
 #include "ai/world/x_cycle_task.h"
 #include "engine/anm_registry.h"
@@ -15,6 +16,7 @@
 #include "game/game_options.h"
 #include "game/game_screen.h"
 #include "game/game_session.h"
+#include "game/game_vehicle_link.h"
 #include "game/game_viewer_link.h"
 #include "game/game_world.h"
 #include "game/main_menu_screen.h"
@@ -30,13 +32,17 @@
 #include "game/world_start.h"
 #include "moving/roadside_registry.h"
 #include "net/net_station.h"
+#include "platform/profile.h"
 #include "sound/sound_layer.h"
 #include "terrain/terrain_world.h"
 #include "vehicles/copter_fleet.h"
 #include "vehicles/copter_hooks.h"
 #include "vehicles/copter_world.h"
+#include "vehicles/second_car.h"
 #include "vehicles/traffic_lights.h"
 #include "vehicles/vehicle.h"
+#include "vehicles/vehicle_lamps.h"
+#include "vehicles/world_events.h"
 #include "viewer/player_viewer.h"
 #include "viewer/viewer.h"
 #include "viewer/viewer_dumps.h"
@@ -45,6 +51,8 @@
 namespace {
 
 constexpr const char* kPlayerSettings = ".\\truck.ini";
+// [EFFECTS] switches are read as texts of this many characters.
+constexpr int kSwitchTextLength = 32;
 
 // What one session keeps beside the room: the weather's and the viewer's
 // views of it, the network gate of a network game, and the sky it made
@@ -52,6 +60,7 @@ constexpr const char* kPlayerSettings = ".\\truck.ini";
 struct SessionWiring {
     std::unique_ptr<RoomWeatherView> weatherView;
     std::unique_ptr<GameViewerLink> viewerLink;
+    std::unique_ptr<GameVehicleLink> vehicleLink;
     GameCopterLink copterLink;
     std::unique_ptr<SimulationGate> gate;
     SessionSky sky;
@@ -229,10 +238,37 @@ void restoreFrontEnd() {
     link.gate = nullptr;
     uninstallRoomHooks();
     setCopterGameLink(nullptr);
+    installVehicleGameLink(nullptr);
+    installPlayerLogoQuery(nullptr);
+    installWorldEventGame(WorldEventGame{});
+    w.vehicleLink.reset();
     w.gate.reset();
     w.viewerLink.reset();
     w.weatherView.reset();
     w.sky = SessionSky{};
+}
+
+// What the vehicles, the computer drivers and the world's handling of
+// the players' messages need of the session, before the simulation starts.
+void installVehicleLinks(GameWorld& room) {
+    SessionWiring& w = wiring();
+    const GameOptions& o = gameOptions();
+    w.vehicleLink = std::make_unique<GameVehicleLink>(room);
+    installVehicleGameLink(w.vehicleLink.get());
+    const bool liveAbsent =
+        platform::profileGetString(kTruckIni, "EFFECTS", "live_absent", "off", kSwitchTextLength) == "on";
+    ComputerDriverSettings& drivers = computerDriverSettings();
+    drivers.arcade = o.arcadeOption != 0;
+    drivers.liveAbsent = liveAbsent;
+    drivers.networkGame = o.networkRole != kRoleSingle;
+    drivers.networkRole = o.networkRole;
+    WorldEventGame events;
+    events.registry = room.anmRegistry();
+    events.networkGame = o.networkRole != kRoleSingle;
+    events.liveAbsent = liveAbsent;
+    events.findFreeAnmIndex = findFreeAnmIndex;
+    installWorldEventGame(events);
+    resetWorldEvents();
 }
 
 template <class Steps, class Step>
@@ -280,8 +316,12 @@ void buildSessionWorld() {
         w.gate = std::make_unique<SimulationGate>(room->station()->gate(), room->framePacket);
         link.gate = w.gate.get();
     }
+    installVehicleLinks(*room);
     loadWorld(*room, &link, readIniInt("EFFECTS", "dtl", 100, kTruckIni),
               readIniInt("EFFECTS", "grf", 100, kTruckIni));
+    // The simulation's players are there now: their company logos show on
+    // the vehicles.
+    installPlayerLogoQuery(getPlayerLogo);
     findTrackFile(room->history, o.recordingMode, "", "");
     installSessionLinks(room);
     setCopterGameLink(&w.copterLink);
