@@ -89,6 +89,7 @@ GameWorld::~GameWorld() {
 }
 
 void GameWorld::close() {
+    if (auto release = gameHooks().releaseWorldObjects) release();
     releaseModuleEffects();
     qvNetWorld::close();
     if (auto release = gameHooks().releaseSessionObjects) release();
@@ -108,6 +109,7 @@ void GameWorld::begin() {
 }
 
 void GameWorld::restart() {
+    if (auto release = gameHooks().releaseWorldObjects) release();
     if (auto forget = gameHooks().forgetViewer) forget();
     unloadVehicleModule();
     // No helicopters until the start makes them again.
@@ -215,6 +217,11 @@ void GameWorld::controlCamera() {
 int GameWorld::menuCommand(int command) {
     if (auto handle = gameHooks().worldMenuCommand) return handle(command);
     return qvSystem::menuCommand(command);
+}
+
+void GameWorld::onModuleReady(qvModule* module) {
+    qvNetWorld::onModuleReady(module);
+    if (auto loaded = gameHooks().moduleLoaded; loaded && module) loaded(module);
 }
 
 void GameWorld::moduleFileNames(const char* name, char* folder, char* sceneFile, char* resourceFile) {

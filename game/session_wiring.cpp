@@ -1,12 +1,15 @@
 // The session's real steps.
 #include "game/session_wiring.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ai/rules/player_accessors.h"
 #include "ai/world/ai_life_cycle.h"
 #include "ai/world/x_cycle_task.h"
+#include "effects/weather.h"
 #include "engine/anm_registry.h"
 #include "engine/ini.h"
 #include "engine/sys_appl.h"
@@ -25,6 +28,7 @@
 #include "game/session_game_link.h"
 #include "game/session_links.h"
 #include "game/session_loading.h"
+#include "game/session_module.h"
 #include "game/session_sky.h"
 #include "game/simulation_gate.h"
 #include "game/truck_settings.h"
@@ -62,6 +66,8 @@ struct SessionWiring {
     std::unique_ptr<GameViewerLink> viewerLink;
     std::unique_ptr<GameVehicleLink> vehicleLink;
     GameCopterLink copterLink;
+    // The state modules the session registered objects in.
+    std::vector<std::string> objectModules;
     std::unique_ptr<SimulationGate> gate;
     SessionSky sky;
 };
@@ -120,6 +126,37 @@ void startPlayerSession() {
     initPlayerSession(kPlayerSettings);
 }
 
+void moduleLoaded(qvModule* module) {
+    GameWorld* room = gameWorld();
+    if (!room || !module) return;
+    const GameOptions& o = gameOptions();
+    ModuleLoadContext context;
+    context.registration.registry = room->anmRegistry();
+    context.registration.module = module->name();
+    context.registration.replaying = o.recordingMode == kRecordReplay || o.recordingMode == kRecordDemoReplay;
+    // A network game splits the roadside objects among its stations.
+    const std::vector<int32_t> stations = sessionGameLink().gateStationIds();
+    const int32_t local = sessionGameLink().gateLocalStationId();
+    if (!stations.empty()) {
+        context.registration.players = static_cast<int>(stations.size());
+        for (size_t i = 0; i < stations.size(); ++i)
+            if (stations[i] == local) context.registration.player = static_cast<int>(i);
+    }
+    if (const weatherandtime* weather = currentWeather()) context.daylight = weather->sceneLight;
+    context.reflections = wiring().weatherView && wiring().weatherView->blendAlphaOperations();
+    sessionModuleLoaded(*module, context);
+    std::vector<std::string>& names = wiring().objectModules;
+    if (std::find(names.begin(), names.end(), module->name()) == names.end()) names.push_back(module->name());
+}
+
+void releaseWorldObjects() {
+    GameWorld* room = gameWorld();
+    std::vector<std::string>& names = wiring().objectModules;
+    if (AnmRegistry* registry = room ? room->anmRegistry() : nullptr)
+        for (const std::string& name : names) registry->unloadModule(name.c_str());
+    names.clear();
+}
+
 void installRoomHooks() {
     GameHooks& h = gameHooks();
     h.viewerExists = playerViewerExists;
@@ -130,6 +167,8 @@ void installRoomHooks() {
     h.dumpViolations = dumpViolations;
     h.startGameWorld = startWorld;
     h.startPlayerSession = startPlayerSession;
+    h.moduleLoaded = moduleLoaded;
+    h.releaseWorldObjects = releaseWorldObjects;
     h.releaseSessionObjects = releaseSessionObjects;
 }
 
@@ -144,6 +183,8 @@ void uninstallRoomHooks() {
     h.dumpViolations = none.dumpViolations;
     h.startGameWorld = none.startGameWorld;
     h.startPlayerSession = none.startPlayerSession;
+    h.moduleLoaded = none.moduleLoaded;
+    h.releaseWorldObjects = none.releaseWorldObjects;
     h.releaseSessionObjects = none.releaseSessionObjects;
 }
 
@@ -246,6 +287,7 @@ void restoreFrontEnd() {
     w.viewerLink.reset();
     w.weatherView.reset();
     w.sky = SessionSky{};
+    w.objectModules.clear();
 }
 
 // What the vehicles, the computer drivers and the world's handling of

@@ -140,6 +140,10 @@ TEST_F(SessionDemoTest, ANewSingleGameLoadsRunsAndIsLeft) {
     EXPECT_EQ(worldEventGame().registry, room->anmRegistry());
     EXPECT_EQ(room->anmRegistry()->minimumFreeBudget(), worldObjectBudget(4));
     EXPECT_EQ(sessionGameLink().helicopterCount(), 0);  // [CAR] helicopters off
+    // A world module loaded in the session registers its props.
+    ASSERT_NE(room->switchRoom("ca", "room_ca"), nullptr);
+    for (int id : {1001, 1002, 2001, 3001, 4001})
+        EXPECT_NE(room->anmRegistry()->getObject(id), nullptr) << id;
     char folder[qvView3D::kPathLimit], scene[qvView3D::kPathLimit], resources[qvView3D::kPathLimit];
     room->moduleFileNames("ca", folder, scene, resources);
     EXPECT_EQ(std::string(folder), std::string(room->homePath("ENV\\")));
