@@ -24,13 +24,16 @@
 #include "game/game_world.h"
 #include "game/main_menu_screen.h"
 #include "game/player_session.h"
+#include "game/records_screen.h"
 #include "game/room_weather_view.h"
+#include "game/saved_game.h"
 #include "game/session_game_link.h"
 #include "game/session_links.h"
 #include "game/session_loading.h"
 #include "game/session_module.h"
 #include "game/session_sky.h"
 #include "game/simulation_gate.h"
+#include "game/single_game_screen.h"
 #include "game/truck_settings.h"
 #include "game/world_objects.h"
 #include "game/world_start.h"
@@ -39,6 +42,7 @@
 #include "platform/profile.h"
 #include "sound/sound_layer.h"
 #include "terrain/terrain_world.h"
+#include "vehicles/anm_obj_store.h"
 #include "vehicles/copter_fleet.h"
 #include "vehicles/copter_hooks.h"
 #include "vehicles/copter_world.h"
@@ -80,6 +84,15 @@ SessionWiring& wiring() {
 AnmRegistry* roomRegistry() {
     GameWorld* room = gameWorld();
     return room ? room->anmRegistry() : nullptr;
+}
+
+// A save's view of the session's world objects.
+AnmRegistry* sessionRegistry() {
+    return roomRegistry();
+}
+
+void storeSessionObjectPositions() {
+    if (AnmRegistry* registry = roomRegistry()) storeAnmObjPositions(*registry);
 }
 
 // ---- the start's display steps
@@ -282,6 +295,9 @@ void restoreFrontEnd() {
     installVehicleGameLink(nullptr);
     installPlayerLogoQuery(nullptr);
     installWorldEventGame(WorldEventGame{});
+    SavedGameLink& saves = savedGameLink();
+    if (saves.registry == sessionRegistry) saves.registry = nullptr;
+    if (saves.storeObjectPositions == storeSessionObjectPositions) saves.storeObjectPositions = nullptr;
     w.vehicleLink.reset();
     w.gate.reset();
     w.viewerLink.reset();
@@ -311,6 +327,10 @@ void installVehicleLinks(GameWorld& room) {
     events.findFreeAnmIndex = findFreeAnmIndex;
     installWorldEventGame(events);
     resetWorldEvents();
+    // A save stores the world objects' places from their vehicles first.
+    SavedGameLink& saves = savedGameLink();
+    if (!saves.registry) saves.registry = sessionRegistry;
+    if (!saves.storeObjectPositions) saves.storeObjectPositions = storeSessionObjectPositions;
 }
 
 template <class Steps, class Step>
@@ -364,7 +384,8 @@ void buildSessionWorld() {
     // The simulation's players are there now: their company logos show on
     // the vehicles.
     installPlayerLogoQuery(getPlayerLogo);
-    findTrackFile(room->history, o.recordingMode, "", "");
+    findTrackFile(room->history, o.recordingMode, typedRecordingName().c_str(),
+                  selectedRecordingName().c_str());
     installSessionLinks(room);
     setCopterGameLink(&w.copterLink);
     installRoomHooks();
@@ -381,6 +402,8 @@ void installSessionWiring() {
     fill(&SessionSteps::clearBaseScreen, s, clearBaseScreen);
     fill(&SessionSteps::buildWorld, s, buildSessionWorld);
     fill(&SessionSteps::restoreFrontEnd, s, restoreFrontEnd);
+    fill(&SessionSteps::clearRecordCheck, s, clearRecordCheck);
+    fill(&SessionSteps::singleGameSliders, s, singleGameSliders);
     installGameSession();
 
     WorldStartSteps& k = worldStartSteps();
@@ -389,6 +412,8 @@ void installSessionWiring() {
     fill(&WorldStartSteps::installCopterHooks, k, installSessionCopters);
     fill(&WorldStartSteps::installRoadsideHooks, k, installSessionRoadside);
     fill(&WorldStartSteps::startLandscape, k, startLandscape);
+    fill(&WorldStartSteps::openSavedGame, k, openSavedGameForStart);
+    fill(&WorldStartSteps::closeSavedGame, k, closeSavedGameForStart);
 
     PlayerSessionSteps& p = playerSessionSteps();
     fill(&PlayerSessionSteps::attachViewer, p, attachViewer);

@@ -28,6 +28,7 @@
 #include "game/game_vehicle_link.h"
 #include "game/game_world.h"
 #include "game/player_session.h"
+#include "game/saved_game.h"
 #include "game/session_game_link.h"
 #include "game/session_tables.h"
 #include "game/session_wiring.h"
@@ -138,6 +139,9 @@ TEST_F(SessionDemoTest, ANewSingleGameLoadsRunsAndIsLeft) {
     EXPECT_NE(dynamic_cast<GameVehicleLink*>(&vehicleGameLink()), nullptr);
     EXPECT_NE(dynamic_cast<GameCopterLink*>(&copterGameLink()), nullptr);
     EXPECT_EQ(worldEventGame().registry, room->anmRegistry());
+    ASSERT_NE(savedGameLink().registry, nullptr);
+    EXPECT_EQ(savedGameLink().registry(), room->anmRegistry());
+    EXPECT_NE(savedGameLink().storeObjectPositions, nullptr);
     EXPECT_EQ(room->anmRegistry()->minimumFreeBudget(), worldObjectBudget(4));
     EXPECT_EQ(sessionGameLink().helicopterCount(), 0);  // [CAR] helicopters off
     // A world module loaded in the session registers its props.
@@ -166,6 +170,7 @@ TEST_F(SessionDemoTest, ANewSingleGameLoadsRunsAndIsLeft) {
     EXPECT_EQ(gameHooks().startGameWorld, nullptr);
     EXPECT_EQ(dynamic_cast<GameVehicleLink*>(&vehicleGameLink()), nullptr);
     EXPECT_EQ(worldEventGame().registry, nullptr);
+    EXPECT_EQ(savedGameLink().registry, nullptr);
     EXPECT_EQ(app->width, 800);
     EXPECT_EQ(app->height, 600);
     EXPECT_EQ(dir.read("warn.log").find("FATAL"), std::string::npos) << dir.read("warn.log");
