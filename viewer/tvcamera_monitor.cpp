@@ -105,6 +105,18 @@ int nextHeadlightMode(int h, bool beams, bool ctrl) {
     return h;
 }
 
+double MonitorLink::gameTime() {
+    return viewerLink().gameTime();
+}
+
+double MonitorLink::frameLength() {
+    return viewerLink().frameLength();
+}
+
+int MonitorLink::frameNumber() {
+    return viewerLink().frameNumber();
+}
+
 MonitorLink& monitorLink() {
     return installed ? *installed : defaultLink();
 }

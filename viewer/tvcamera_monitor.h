@@ -34,11 +34,11 @@ public:
     virtual int replayFrame() { return 0; }
     virtual int replayFrames() { return 0; }
     virtual void requestRestart() {}
-    // The world's clock: game time (seconds), frame length, frame number,
-    // the game clock in milliseconds.
-    virtual double gameTime() { return 0; }
-    virtual double frameLength() { return 0; }
-    virtual int frameNumber() { return 0; }
+    // The world's clock: game time (seconds), frame length, frame number (the
+    // viewer link's by default), the game clock in milliseconds.
+    virtual double gameTime();
+    virtual double frameLength();
+    virtual int frameNumber();
     virtual double gameClockMs() { return 0; }
     // The mirror's owner is the game's world room.
     virtual bool ownerIsWorldRoom() { return false; }
