@@ -45,6 +45,15 @@ public:
         sent.assign(data, data + length);
     }
     void setHeightFactor(float f) override { height = f; }
+    bool loaderBusy() override { return busy; }
+    bool finishLoad(double timeout) override {
+        waited = timeout;
+        return !stuck;
+    }
+    void setWeatherState(int preset, float blend) override {
+        weather.push_back(std::to_string(preset) + "/" + std::to_string(static_cast<int>(blend)));
+    }
+    void setMountains(int on) override { mountains = on; }
 
     int recording = 0, role = 0, worldKind = 0, frame = 0, serviced = 0, sentId = 0;
     double time = 0, dt = 1.0 / 60;
@@ -52,6 +61,10 @@ public:
     std::vector<std::string> sea;
     std::vector<uint8_t> sent;
     float height = -1;
+    bool busy = false, stuck = false;
+    double waited = 0;
+    std::vector<std::string> weather;
+    int mountains = -1;
 };
 
 class MonitorTest : public ::testing::Test {
@@ -268,6 +281,42 @@ TEST_F(MonitorTest, HeightFactorAndTheSeaSoundFade) {
     run(10);
     EXPECT_NEAR(link.seaSoundLevel, std::pow(0.97, 10), 1e-5);
     EXPECT_EQ(link.height, -1);  // no vehicle: no height
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MonitorTest, WeatherTwoFramesAfterARoomSwitch) {
+    const std::string db = "db", da = "da", tr = "tr";
+    struct Case {
+        const std::string* module;
+        std::vector<std::string> weather;
+        int mountains;
+    } const cases[] = {
+        {&db, {"0/1", "5/0"}, 1},
+        {&da, {"0/1", "7/0"}, 0},
+        {&tr, {"0/1"}, 0},
+    };
+    for (const Case& c : cases) {
+        link.module = c.module;
+        link.weather.clear();
+        link.mountains = -1;
+        roomSwitchFrame = link.frame;
+        run(2);  // the switch's frame and the next: nothing yet
+        EXPECT_TRUE(link.weather.empty()) << *c.module;
+        run();
+        EXPECT_EQ(link.weather, c.weather) << *c.module;
+        EXPECT_EQ(link.mountains, c.mountains) << *c.module;
+        EXPECT_EQ(roomSwitchFrame, -1);
+    }
+    // A loader that does not finish is waited for 30 s, with a warning.
+    link.busy = link.stuck = true;
+    roomSwitchFrame = link.frame - 2;
+    run();
+    EXPECT_EQ(link.waited, 30.0);
+    EXPECT_NE(dir.read("warn.log").find("did not finish in 30 s"), std::string::npos);
+    EXPECT_EQ(roomSwitchFrame, -1);
 }
 
 }  // namespace
