@@ -27,6 +27,11 @@ public:
     void setPinObjectState(int number, int state) override;
     void setMineObjectState(int number, int state) override;
     bool anmObjHasPhys(int anmId) override;
+    // The head-up display's entry points.
+    void pagerPrint(const char* text) override;
+    void showScreenMessage(int type, const char* text, int a, int b) override;
+    void showEventBanner(int bannerId, double amount, const char* text) override;
+    void markMapMarkers(PlayerId player, int key) override;
 };
 
 // The session's one link.
