@@ -25,6 +25,12 @@ struct HudTruck {
     double fuelState = 1.0;    // 0 empty to 1 full
     double damageLevel = 0.0;  // 0 intact to 1
     qvMatrix matrix;           // world matrix
+    // The physical vehicle's seven tech system states (1 new), tyre-damage
+    // flags, its two damage counters, and the deformation steps.
+    float techState[7] = {1, 1, 1, 1, 1, 1, 1};
+    unsigned tyreDamage = 0;
+    int damageCounters[2] = {};
+    int zoneSteps = 0;
 };
 
 // The player of the viewer's truck as the board reads it.
@@ -70,6 +76,10 @@ public:
     // over the game.
     virtual void clearInput() {}
     virtual void playMovie(const char* name, int mode);
+    // The player's truck slot record (16 entries, 1.0 when new).
+    virtual void truckSlots(double slots[16]) {
+        for (int i = 0; i < 16; ++i) slots[i] = 0.0;
+    }
     // The driver's name of the profile (the result banner).
     virtual const char* driverName() { return ""; }
     // The limit and the measured speed of the last speed camera.
