@@ -5,6 +5,9 @@
 #include "engine/anm_registry.h"
 #include "engine/world/system_view.h"
 #include "game/game_session.h"
+#include "game/message_banner.h"
+#include "game/pager.h"
+#include "game/road_map.h"
 #include "game/session_links.h"
 #include "game/texture_memory.h"
 #include "game/world_objects.h"
@@ -37,6 +40,22 @@ void SessionGameLink::advanceLoadingScreen() {
 
 bool SessionGameLink::usesFullTextures() {
     return ::usesFullTextures(session().texture.textureState) != 0;
+}
+
+void SessionGameLink::pagerPrint(const char* text) {
+    ::pagerPrint(text);
+}
+
+void SessionGameLink::showScreenMessage(int type, const char* text, int a, int b) {
+    ::showScreenMessage(type, text, a, b);
+}
+
+void SessionGameLink::showEventBanner(int bannerId, double amount, const char* text) {
+    ::showEventBanner(bannerId, amount, text);
+}
+
+void SessionGameLink::markMapMarkers(PlayerId, int key) {
+    ::markMapMarkers(key);
 }
 
 PlayerId SessionGameLink::currentPlayerId() {

@@ -40,6 +40,12 @@ public:
     int helicopterCount() override;
     int onWorldEvent(PlayerId player, int kind, void* data) override;
 
+    // The head-up display's entry points.
+    void pagerPrint(const char* text) override;
+    void showScreenMessage(int type, const char* text, int a, int b) override;
+    void showEventBanner(int bannerId, double amount, const char* text) override;
+    void markMapMarkers(PlayerId player, int key) override;
+
 private:
     AnmRegistry* registry() const;
 };
