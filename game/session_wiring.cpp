@@ -26,6 +26,7 @@
 #include "game/main_menu_screen.h"
 #include "game/player_session.h"
 #include "game/records_screen.h"
+#include "game/road_map.h"
 #include "game/room_weather_view.h"
 #include "game/saved_game.h"
 #include "game/session_game_link.h"
@@ -416,6 +417,7 @@ void installSessionWiring() {
     fill(&WorldStartSteps::installCopterHooks, k, installSessionCopters);
     fill(&WorldStartSteps::installRoadsideHooks, k, installSessionRoadside);
     fill(&WorldStartSteps::startLandscape, k, startLandscape);
+    fill(&WorldStartSteps::buildRoadMap, k, static_cast<void (*)()>(buildRoadMap));
     fill(&WorldStartSteps::openSavedGame, k, openSavedGameForStart);
     fill(&WorldStartSteps::closeSavedGame, k, closeSavedGameForStart);
 
