@@ -1,19 +1,25 @@
 // The game's per-frame work around the world room: the still picture of a
-// 1024 × 768 16-bit screen held in memory, and the room's foreground extras
-// over 500 moving bodies (the network copies' pass and the scan for the
-// frame's turn-signal glows).
+// 1024 × 768 16-bit screen held in memory and read back from the frame the
+// 3-D device presented (Mesa's software driver on SDL's offscreen driver;
+// reported only), and the room's foreground extras over 500 moving bodies
+// (the network copies' pass and the scan for the frame's turn-signal
+// glows).
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
 
+#include "engine/display_device.h"
 #include "game/foreground_copies.h"
 #include "game/game_state.h"
 #include "game/game_world.h"
 #include "game/still_picture.h"
+#include "platform/app.h"
+#include "platform/gfx.h"
 #include "render/group_nodes.h"
 #include "render/surface.h"
 #include "render/texture.h"
+#include "testkit/gl_driver.h"
 
 namespace {
 
@@ -29,6 +35,43 @@ void BM_StillCaptureMemory1024x768(benchmark::State& state) {
     resetGameState();
 }
 BENCHMARK(BM_StillCaptureMemory1024x768)->Unit(benchmark::kMillisecond);
+
+// ---- the still picture on the 3-D device
+
+void BM_StillCaptureGl1024x768(benchmark::State& state) {
+    constexpr int kWidth = 1024, kHeight = 768;
+    std::unique_ptr<platform::Window> window = testkit::offscreenGlWindow(kWidth, kHeight);
+    if (!window || !window->hasOpenGl()) {
+        state.SkipWithError("no GL context here");
+        return;
+    }
+    std::unique_ptr<platform::GfxDevice> device = platform::GfxDevice::create(*window, kWidth, kHeight, 16);
+    if (!device) {
+        state.SkipWithError("no 3-D device");
+        return;
+    }
+    platform::GfxDevice* saved = d3dDevice;
+    d3dDevice = device.get();
+    setDisplayWindow(window.get());
+    setKeepPresentedFrame(true);
+    resetGameState();
+    {
+        Surface screen(kWidth, kHeight, 2, kSurfaceDevice);
+        device->fillRect({0, 0, kWidth, kHeight}, 0xFF000000);
+        device->fillRect({100, 100, 400, 300}, 0xFFF08040);
+        device->present();
+        for (auto _ : state) {
+            captureStillPictureFrom(screen);
+            benchmark::DoNotOptimize(stillPictureState().picture->pixels());
+        }
+    }
+    resetGameState();
+    setKeepPresentedFrame(false);
+    releaseVideo();
+    setDisplayWindow(nullptr);
+    d3dDevice = saved;
+}
+BENCHMARK(BM_StillCaptureGl1024x768)->Unit(benchmark::kMillisecond);
 
 struct Body : ForegroundBody {
     explicit Body(float x) : at(x, 0, 0) {}

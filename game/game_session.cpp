@@ -23,7 +23,9 @@
 #include "game/world_objects.h"
 #include "moving/roadside_kinds.h"
 #include "physics/trash_tech.h"
+#include "platform/fs.h"
 #include "platform/system_memory.h"
+#include "render/font.h"
 #include "render/node.h"
 #include "render/overlay.h"
 
@@ -130,6 +132,7 @@ void checkTextureMemory() {
     const uint64_t physical =
         theSteps.physicalMemory ? theSteps.physicalMemory() : platform::physicalMemoryBytes();
     s.texture = checkTextureChoice(video, physical);
+    for (int i = 0; i < 3; ++i) s.fonts[i] = loadFont(platform::resolvePath(kSessionFontNames[i]));
 }
 
 void startGame(const char* loadName, int frontEnd) {
@@ -203,10 +206,12 @@ void loadSessionPointers() {
 void leaveGame() {
     SessionState& s = state();
     GameOptions& o = gameOptions();
+    if (theSteps.endSession) theSteps.endSession();
     if (theSteps.switchMenuCluster) theSteps.switchMenuCluster(true);
     o.recordingMode = kRecordNone;
     if (theSteps.clearRecordCheck) theSteps.clearRecordCheck(kRecordCheckControl);
     s.cursor.reset();
+    for (std::unique_ptr<Font>& font : s.fonts) font.reset();
     for (Mask*& mask : s.tipMasks) mask = nullptr;
     if (theSteps.restoreFrontEndDisplay) theSteps.restoreFrontEndDisplay();
     if (theSteps.clearBaseScreen) theSteps.clearBaseScreen();

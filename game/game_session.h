@@ -22,6 +22,7 @@
 #include "game/texture_memory.h"
 
 class AnmRegistry;
+class Font;
 class Mask;
 class ConfirmPopup;
 class qvSystem;
@@ -66,6 +67,9 @@ struct SessionSteps {
     // masks and the normal pointer.
     void (*switchMenuCluster)(bool on) = nullptr;
     void (*restoreFrontEnd)() = nullptr;
+    // The session's links, hooks and helpers let go (after the room is
+    // left, before the front end's display returns).
+    void (*endSession)() = nullptr;
     // The world's part of a new session: the world load, its entry and the
     // in-game screens (run by beginNewGame between the loading flag's set
     // and clear).
@@ -102,7 +106,11 @@ struct SessionState {
     // The in-game screens' tip masks (left, middle, right) and cursor.
     Mask* tipMasks[3] = {};
     std::unique_ptr<CursorRecord> cursor;
+    // The in-game screens' fonts, loaded by the texture-memory check (null
+    // when a file is missing) and dropped when the game is left.
+    std::unique_ptr<Font> fonts[3];
 };
+constexpr const char* kSessionFontNames[3] = {"matrix1.fon", "matrix2.fon", "menublk.fon"};
 
 SessionState& session();
 // A new process's session (tests).

@@ -18,6 +18,7 @@
 #include "game/game_hooks.h"
 #include "game/game_options.h"
 #include "game/game_screen.h"
+#include "game/game_screens.h"
 #include "game/game_session.h"
 #include "game/game_vehicle_link.h"
 #include "game/game_viewer_link.h"
@@ -25,6 +26,7 @@
 #include "game/main_menu_screen.h"
 #include "game/player_session.h"
 #include "game/records_screen.h"
+#include "game/road_map.h"
 #include "game/room_weather_view.h"
 #include "game/saved_game.h"
 #include "game/session_game_link.h"
@@ -278,9 +280,9 @@ void deleteTerrain() {
     endTerrainWorld();
 }
 
-// ---- the front end's display when the game is left
+// ---- the end of the session
 
-void restoreFrontEnd() {
+void endSession() {
     SessionWiring& w = wiring();
     installRoadsideHooks(nullptr, nullptr);
     uninstallCopterHooks();
@@ -386,6 +388,9 @@ void buildSessionWorld() {
     installPlayerLogoQuery(getPlayerLogo);
     findTrackFile(room->history, o.recordingMode, typedRecordingName().c_str(),
                   selectedRecordingName().c_str());
+    // The in-game screens the game has registered, over the whole screen.
+    if (qvSysAppl* app = application(); app && app->baseView)
+        createGameScreens(app->baseView, SurfaceRect{0, 0, app->width, app->height});
     installSessionLinks(room);
     setCopterGameLink(&w.copterLink);
     installRoomHooks();
@@ -401,7 +406,7 @@ void installSessionWiring() {
     fill(&SessionSteps::loadResourceSet, s, loadCommonResourceSet);
     fill(&SessionSteps::clearBaseScreen, s, clearBaseScreen);
     fill(&SessionSteps::buildWorld, s, buildSessionWorld);
-    fill(&SessionSteps::restoreFrontEnd, s, restoreFrontEnd);
+    fill(&SessionSteps::endSession, s, endSession);
     fill(&SessionSteps::clearRecordCheck, s, clearRecordCheck);
     fill(&SessionSteps::singleGameSliders, s, singleGameSliders);
     installGameSession();
@@ -412,6 +417,7 @@ void installSessionWiring() {
     fill(&WorldStartSteps::installCopterHooks, k, installSessionCopters);
     fill(&WorldStartSteps::installRoadsideHooks, k, installSessionRoadside);
     fill(&WorldStartSteps::startLandscape, k, startLandscape);
+    fill(&WorldStartSteps::buildRoadMap, k, static_cast<void (*)()>(buildRoadMap));
     fill(&WorldStartSteps::openSavedGame, k, openSavedGameForStart);
     fill(&WorldStartSteps::closeSavedGame, k, closeSavedGameForStart);
 
@@ -425,7 +431,7 @@ void installSessionWiring() {
 }
 
 void uninstallSessionWiring() {
-    restoreFrontEnd();
+    endSession();
     installSessionSteps(SessionSteps{});
     installWorldStartSteps(WorldStartSteps{});
     installPlayerSessionSteps(PlayerSessionSteps{});

@@ -16,8 +16,10 @@
 #include "game/tests/screen_fixture.h"
 #include "game/truck_settings.h"
 #include "game/world_objects.h"
+#include "platform/fs.h"
 #include "platform/profile.h"
 #include "testkit/message_table_writer.h"
+#include "testkit/sample_font.h"
 
 namespace {
 
@@ -115,6 +117,10 @@ TEST_F(GameSessionTest, OnlyANewSingleGameThatIsNotReplayedPlaysTheNewGameMovieF
 
 TEST_F(GameSessionTest, AStartRunsItsStepsInOrderAndSizesTheTextures) {
     displayChoice().videoCode = 0x131;
+    // One of the in-game fonts is there.
+    const std::vector<uint8_t> font = testkit::sampleMenuFont();
+    dir.write("matrix2.fon", std::string(font.begin(), font.end()));
+    platform::noteFileSystemChange();
     startGame("monday", 1);
     const std::vector<std::string> expected = {
         "menu cluster off", "mode 1024x768/1", "clear",        "clear",
@@ -123,6 +129,10 @@ TEST_F(GameSessionTest, AStartRunsItsStepsInOrderAndSizesTheTextures) {
     EXPECT_EQ(session().texture.acceleratorLevel, 3);
     EXPECT_EQ(session().texture.textureState, 4);
     EXPECT_EQ(session().panels.b, 800);
+    EXPECT_EQ(session().fonts[0], nullptr);
+    EXPECT_NE(session().fonts[1], nullptr);
+    leaveGame();
+    EXPECT_EQ(session().fonts[1], nullptr);
 }
 
 TEST_F(GameSessionTest, ANetworkGameIsNeverRecorded) {

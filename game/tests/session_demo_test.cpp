@@ -28,6 +28,7 @@
 #include "game/game_vehicle_link.h"
 #include "game/game_world.h"
 #include "game/player_session.h"
+#include "game/road_map.h"
 #include "game/saved_game.h"
 #include "game/session_game_link.h"
 #include "game/session_tables.h"
@@ -129,6 +130,7 @@ TEST_F(SessionDemoTest, ANewSingleGameLoadsRunsAndIsLeft) {
     EXPECT_EQ(session().loading, 0);
     EXPECT_EQ(session().world, room);
     EXPECT_FALSE(roadNetwork().roads.empty());  // the simulation from ".\ENV"
+    EXPECT_FALSE(roadMap().pieces.empty());     // and the road map drawn from it
     EXPECT_NE(gameTerrain(), nullptr);
     EXPECT_TRUE(playerViewerExists());
     EXPECT_NE(trafficLightTask(), nullptr);
