@@ -76,6 +76,12 @@ RoadNetworkBuilder& RoadNetworkBuilder::lastRoad(int32_t segmentClass, uint32_t 
     return *this;
 }
 
+RoadNetworkBuilder& RoadNetworkBuilder::lastRoadWidth(double width, double value) {
+    roads_.back().widths[0] = roads_.back().widths[1] = width;
+    roads_.back().value = value;
+    return *this;
+}
+
 RoadNetworkBuilder RoadNetworkBuilder::chain(int n, double spacing, const std::string& prefix) {
     RoadNetworkBuilder b;
     for (int i = 0; i < n; ++i) b.node(numbered(prefix, i), {i * spacing, 0, 0});
@@ -151,6 +157,8 @@ RoadFileWriter RoadNetworkBuilder::writer() const {
             spec.attributes = r.attributes;
             spec.segmentClass = r.segmentClass;
             spec.points = r.points;
+            spec.widths = {r.widths[0], r.widths[1]};
+            spec.value = r.value;
             w.segment(spec);
         }
     }

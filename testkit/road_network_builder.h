@@ -31,6 +31,10 @@ public:
         int32_t segmentClass = 0;
         // The segment's attribute word (bit 0 clear: a polyline).
         uint32_t attributes = 2;
+        // The road's width at its start and at its end, and its value (the
+        // margin beside it, in tens of metres).
+        double widths[2] = {4.0, 4.0};
+        double value = 1.0;
         double length() const;
     };
 
@@ -47,6 +51,9 @@ public:
     RoadNetworkBuilder& road(int from, int to, const std::vector<RoadPoint>& inner);
     // Sets the class and attribute word of the road added last.
     RoadNetworkBuilder& lastRoad(int32_t segmentClass, uint32_t attributes);
+    // Sets the width of the road added last, the same all along, and its
+    // value.
+    RoadNetworkBuilder& lastRoadWidth(double width, double value = 1.0);
 
     // n nodes "<prefix><i>" spaced along x from the origin, joined in order.
     static RoadNetworkBuilder chain(int n, double spacing, const std::string& prefix = "c");

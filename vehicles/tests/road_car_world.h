@@ -37,13 +37,14 @@ protected:
         VehicleWorld::TearDown();
     }
     // A simulation car `along` ahead of the place and `across` right of the
-    // centre line, moving forward at `speed`.
-    _Vehicle* car(float along, float across, float speed, PlayerId player) {
+    // centre line, moving forward at `speed` (of the fixture car's type
+    // unless another is given).
+    _Vehicle* car(float along, float across, float speed, PlayerId player, int techIndex = -1) {
         const qvVector c = getCoordinates(place) + forward * along + right * across;
         qvMatrix m = translationMatrix(c.x, c.y, 1.2f);
         m.row[0] = right;
         m.row[1] = forward;
-        auto* model = new _SecondCar(kRoadCar, scene.room, m, types.car);
+        auto* model = new _SecondCar(kRoadCar, scene.room, m, techIndex < 0 ? types.car : techIndex);
         _Vehicle* v = new _Vehicle(&scene.world, model, 0, 0);
         model->vehicle = v;
         v->player = player;

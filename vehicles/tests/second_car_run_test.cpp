@@ -11,6 +11,7 @@
 #include "vehicles/road_probe.h"
 #include "vehicles/tests/recording_game_link.h"
 #include "vehicles/tests/road_car_world.h"
+#include "vehicles/vehicle_frame.h"
 #include "vehicles/vehicle_type_nodes.h"
 
 namespace {
@@ -25,13 +26,22 @@ protected:
     }
     // A computer car of a player that owns it, `across` right of the
     // centre line, standing.
-    _SecondCar& computerCar(float across) {
+    _SecondCar& computerCar(float across, float along = 0) {
         const PlayerId player = driver();
         playerRecord(player).setQvId(kRoadCar);
-        _Vehicle* v = car(0, across, 0, player);
+        _Vehicle* v = car(along, across, 0, player);
         _SecondCar& c = *secondCarOf(*v);
         c.preferredLane = 0;
         return c;
+    }
+    // Puts the car `along` ahead of the place on the centre line, facing
+    // along the road.
+    void moveAlong(_SecondCar& c, float along) {
+        qvMatrix m = c.vehicle->getM();
+        const qvVector at = getCoordinates(place) + forward * along;
+        m.row[3] = qvVector(at.x, at.y, m.row[3].z);
+        c.vehicle->placeAt(scene.room, m);
+        c.placeAt(scene.room, m);
     }
 };
 
@@ -105,6 +115,44 @@ TEST_F(SecondCarRunTest, TheLocalTruckOnlyMeasuresTheRoadEdge) {
     truck.run();
     EXPECT_NEAR(roadEdgeDistance, 2, 0.05);
     EXPECT_EQ(truck.driveMode, kDriveStop);  // no driving
+}
+
+TEST_F(SecondCarRunTest, ACarStandingOverFiveSecondsReversesForThreeUnderItsModel) {
+    // The parking brake holds it: it stands however it drives, with free
+    // space behind it.
+    _SecondCar& c = computerCar(1.75f);
+    c.targetHalfLane = 0;
+    c.cmd.engineRequest = 1;
+    c.cmd.parkingBrake = 2;
+    scene.world.totalTime = 100;
+    const double step = scene.world.frameStep;
+    double t = 0, reversedAt = -1;
+    double timerAtReverse = 0;
+    for (; t < 12 && reversedAt < 0; t += step) {
+        scene.world.totalTime += step;
+        runVehicleFrame(*c.vehicle);
+        if (c.driveMode == kDriveReverse) {
+            reversedAt = t;
+            timerAtReverse = c.timer;
+        }
+    }
+    ASSERT_GE(reversedAt, 5.0) << "reverses only after standing more than 5 s";
+    ASSERT_LT(reversedAt, 5.0 + 3 * step);
+    // Three seconds of reversing, the first step already taken.
+    EXPECT_NEAR(timerAtReverse, 3.0 - step, 1e-9);
+    // Its model takes the reverse gear it asked for; after the 3 s the car
+    // drives on.
+    constexpr int kModelReverseGear = 0;
+    bool reverseEngaged = false;
+    int frames = 0;
+    for (; c.driveMode == kDriveReverse && frames < 200; ++frames) {
+        scene.world.totalTime += step;
+        runVehicleFrame(*c.vehicle);
+        reverseEngaged = reverseEngaged || c.T.gear == kModelReverseGear;
+    }
+    EXPECT_TRUE(reverseEngaged);
+    EXPECT_EQ(c.driveMode, kDriveOn);
+    EXPECT_NEAR(frames * step, 3.0, step);
 }
 
 struct HornCall {
@@ -198,6 +246,63 @@ TEST_F(SecondCarRunTest, ProbesFindSharpObjectsOnTheirSide) {
     world.points.clear();
     EXPECT_EQ(c.probeObstacles(0), 0);
     setMovingWorld(nullptr);
+}
+
+// Support points: the front pair first, then the rear pair.
+constexpr qvVector kSupport[4] = {
+    {-0.9f, 2, -0.25f}, {0.9f, 2, -0.25f}, {-0.9f, -2, -0.25f}, {0.9f, -2, -0.25f}};
+// Where the probes start: 1.2 times the front support points out.
+constexpr float kProbeStart = 2 * 1.2f;
+
+TEST_F(SecondCarRunTest, ProbesFindAWallAheadByItsDistance) {
+    // The fixture road's wall stands across the road at x = wallX.
+    constexpr int kAll = kProbeLeft | kProbeMiddle | kProbeRight;
+    _SecondCar& c = computerCar(0);
+    for (int i = 0; i < 4; ++i) c.vehicle->boxPoints[i] = kSupport[i];
+    struct Case {
+        float gap;  // from the probes' start to the wall
+        int bits;
+    };
+    for (const Case& k : {Case{1.5f, kAll | kProbeNear | kProbeTouching}, Case{2.5f, kAll | kProbeNear},
+                          // Only the middle probe meets it within 3: told as the right.
+                          Case{2.8f, kProbeRight | kProbeNear}, Case{4.0f, 0}}) {
+        moveAlong(c, testkit::FixtureRoad::wallX - getCoordinates(place).x - kProbeStart - k.gap);
+        EXPECT_EQ(c.probeObstacles(0), k.bits) << k.gap;
+        // Behind it the road is clear.
+        EXPECT_EQ(c.probeObstacles(1), 0) << k.gap;
+    }
+}
+
+// Bodies solid to the probes: the lorry's hull.
+class SecondCarProbeTest : public SecondCarRunTest {
+protected:
+    bool solidBodies() const override { return true; }
+};
+
+TEST_F(SecondCarProbeTest, ProbesJudgeMovingBodiesByTheirClosingSpeed) {
+    _SecondCar& c = computerCar(0);
+    for (int i = 0; i < 4; ++i) c.vehicle->boxPoints[i] = kSupport[i];
+    _Vehicle* lorry = car(20, 0, 0, noPlayer(), types.lorry);
+    // The lorry's rear lies 4 behind its centre: with its centre 4.5 ahead
+    // of the probes' start the middle probe meets it 0.5 out (told as the
+    // right one). What counts is the centre's distance against the reach
+    // at the closing speed.
+    constexpr int kAll = kProbeRight | kProbeNear;
+    struct Case {
+        float speed;     // the lorry's along the road
+        float ownSpeed;  // the car's
+        int bits;
+    };
+    for (const Case& k : {Case{0, 0, 0},      // standing: reach 3
+                          Case{-5, 0, kAll},  // closing at 5: reach 5.5
+                          Case{5, 10, kAll},  // the car closes on it
+                          Case{2, 0, 0},      // pulling away
+                          Case{-3, 0, 0}}) {  // closing at 3: reach 3.9
+        c.vehicle->V = forward * k.ownSpeed;
+        moveAlong(*secondCarOf(*lorry), kProbeStart + 4.5f);
+        lorry->V = forward * k.speed;
+        EXPECT_EQ(c.probeObstacles(0), k.bits) << k.speed << " " << k.ownSpeed;
+    }
 }
 
 TEST_F(SecondCarRunTest, ACarNotItsPlayersObjectIsFatal) {

@@ -1,0 +1,94 @@
+// The computer drivers' demo: the player's vehicle and fifty computer cars
+// on the traffic loop for one simulated minute at 40 ms a frame. No car
+// leaves the road, the cars on a straight end on their lane's line, and the
+// cars that meet the red light stop before its line.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "ai/world/road_geometry.h"
+#include "vehicles/road_probe.h"
+#include "vehicles/tests/traffic_loop_world.h"
+
+namespace {
+
+using testkit::TrafficLoop;
+
+constexpr int kCars = 50;
+constexpr double kMinute = 60.0;
+// How far from a bend a straight counts as one.
+constexpr float kClearOfBends = 15.0f;
+// A car this far before the line when the light turns red can stop.
+constexpr float kCanStop = 30.0f;
+
+bool onStraight(const qvVector& p) {
+    const float r = TrafficLoop::kRadius + kClearOfBends;
+    const float nearSide = TrafficLoop::kRoadWidth / 2 + 2;
+    const bool upright = std::fabs(std::fabs(p.x) - TrafficLoop::kHalfX) < nearSide &&
+                         p.y > TrafficLoop::kBottom + r && p.y < TrafficLoop::kTop - r;
+    const bool across =
+        (std::fabs(p.y - TrafficLoop::kBottom) < nearSide || std::fabs(p.y - TrafficLoop::kTop) < nearSide) &&
+        std::fabs(p.x) < TrafficLoop::kHalfX - r;
+    return upright || across;
+}
+
+// On the light's straight, before the line: the distance to it.
+bool beforeTheLine(const qvVector& p, float& distance) {
+    if (std::fabs(p.x - TrafficLoop::kHalfX) > TrafficLoop::kRoadWidth / 2) return false;
+    distance = TrafficLoop::kStopLineY - p.y;
+    return distance > 0 && p.y > TrafficLoop::kBottom + TrafficLoop::kRadius;
+}
+
+// Not yet passing: the cars lose speed under full throttle from their start
+// at 10 m/s, bunch up, and one that wanders onto the other half behind the
+// queue backs out and leaves the road after about 28 s. Kept to be finished
+// with the driving and the model's start.
+TEST(TrafficLoopDemo, DISABLED_FiftyCarsKeepTheirLanesAndStopAtTheRedLight) {
+    vehicletest::TrafficLoopWorld w(kCars);
+    ASSERT_NE(w.lights, nullptr);
+    const int frames = static_cast<int>(kMinute / vehicletest::TrafficLoopWorld::kFrame + 0.5);
+    // Where each car stood before the line when the light last turned red
+    // (negative: past it or elsewhere).
+    std::vector<float> atRed(kCars, -1);
+    int wasGo = w.lights->goFlag();
+    int stoppedAtLine = 0;
+    for (int f = 0; f < frames; ++f) {
+        w.frame();
+        const int go = w.lights->goFlag();
+        for (int i = 0; i < kCars; ++i) {
+            _Vehicle& v = *w.cars[static_cast<size_t>(i)];
+            const qvVector p = v.getM().row[3];
+            RoadSides sides;
+            const double offset = roadOffsetAt(getPositionId(v.player), v.getM(), 0, sides);
+            // Beyond its half width and margin a car would be off the road.
+            ASSERT_LE(std::fabs(offset), sides.halfWidth + sides.margin)
+                << "car " << i << " left the road at " << f * 0.04 << " s";
+            float d = 0;
+            const bool before = beforeTheLine(p, d);
+            if (go == 0 && wasGo != 0) atRed[static_cast<size_t>(i)] = before ? d : -1;
+            if (go == 0 && atRed[static_cast<size_t>(i)] >= kCanStop) {
+                EXPECT_TRUE(before) << "car " << i << " ran the red light at " << f * 0.04 << " s";
+            }
+            if (go == 0 && before && d < 20 && length(v.V) < 0.5f) ++stoppedAtLine;
+        }
+        if (go != 0) std::fill(atRed.begin(), atRed.end(), -1.0f);
+        wasGo = go;
+    }
+    EXPECT_GT(stoppedAtLine, 0) << "no car waited at the red light";
+
+    int onStraights = 0;
+    for (int i = 0; i < kCars; ++i) {
+        _Vehicle& v = *w.cars[static_cast<size_t>(i)];
+        const _SecondCar& c = *secondCarOf(v);
+        if (!onStraight(v.getM().row[3])) continue;
+        ++onStraights;
+        RoadSides sides;
+        const double offset = roadOffsetAt(getPositionId(v.player), v.getM(), 0, sides);
+        const double fromLine = (c.targetHalfLane + 1) * c.laneWidth * 0.5 + offset;
+        EXPECT_LE(std::fabs(fromLine), 1.0) << "car " << i << " half-lane " << c.targetHalfLane;
+    }
+    EXPECT_GT(onStraights, kCars / 2);
+}
+
+}  // namespace

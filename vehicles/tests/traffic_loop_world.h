@@ -1,0 +1,165 @@
+// The computer drivers on the testkit's traffic loop: the loop's roads as
+// the simulation's network, the fixture cars' types bound to their models,
+// the local player's vehicle standing at the roadside beside the stop line,
+// and computer players' cars spread evenly round the loop on both lanes,
+// each physical with a route of several laps. A frame runs every vehicle as
+// the world vehicle classes do: the synchronisation with its player, the
+// vehicle's frame (driver, model, move, after-move), the report back. The
+// light cycle runs from the room's clock. For the demo test and the bench.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ai/rules/player_accessors.h"
+#include "ai/world/ai_life_cycle.h"
+#include "ai/world/ai_player.h"
+#include "ai/world/player_list.h"
+#include "ai/world/player_placement.h"
+#include "ai/world/position_search.h"
+#include "ai/world/road_geometry.h"
+#include "ai/world/road_network.h"
+#include "ai/world/tests/fake_game_link.h"
+#include "engine/name_table.h"
+#include "physics/tech_cache.h"
+#include "platform/fs.h"
+#include "render/world_module.h"
+#include "testkit/moving_scene.h"
+#include "testkit/temp_dir.h"
+#include "testkit/traffic_loop.h"
+#include "testkit/vehicle_model_writer.h"
+#include "vehicles/player_sync.h"
+#include "vehicles/second_car.h"
+#include "vehicles/traffic_lights.h"
+#include "vehicles/vehicle.h"
+#include "vehicles/vehicle_frame.h"
+#include "vehicles/vehicle_game_link.h"
+#include "vehicles/vehicle_type_nodes.h"
+
+namespace vehicletest {
+
+class TrafficLoopWorld : public VehicleGameLink {
+public:
+    static constexpr double kFrame = 0.04;
+    static constexpr int32_t kFirstCarId = 200000;
+    static constexpr int kLaps = 4;
+
+    explicit TrafficLoopWorld(int cars) {
+        NameTable::clear();
+        models_ = testkit::loadCarTypes(4);
+        techCacheValid = true;
+        InitVehicleNodes();
+        platform::makeDirectory("ENV");
+        testkit::TrafficLoop::network().save("ENV/roads.way");
+        loadAIWorld("ENV", &aiLink);
+        clearPlayers();
+        previousLink_ = installVehicleGameLink(this);
+        scene.world.frameStep = kFrame;
+        testkit::TrafficLoop::addLightZone(scene.room);
+        lights = startTrafficLights(&scene.world);
+
+        // The local player's vehicle, off the road's right edge level with
+        // the stop line.
+        AI_Player& me = addPlayer("me");
+        me.kind = kKindLive;
+        const qvVector at(testkit::TrafficLoop::kHalfX + 10, testkit::TrafficLoop::kStopLineY, 0);
+        me.setPosition(getPositionId(at));
+        local = build(kFirstCarId - 1, me, at, qvVector(0, 1, 0));
+
+        const double spacing = testkit::TrafficLoop::length() / cars;
+        for (int i = 0; i < cars; ++i) {
+            AI_Player& p = addPlayer(("car" + std::to_string(i)).c_str());
+            p.kind = kKindDumb;
+            const int lane = i % 2;
+            qvVector direction;
+            testkit::TrafficLoop::centreAt(i * spacing, &direction);
+            const qvVector at = testkit::TrafficLoop::laneAt(i * spacing, lane);
+            const PositionId place = getPositionId(at);
+            p.setPosition(place);
+            // Placed again along its route, which keeps the route's hop.
+            p.setRoute(routeFrom(place));
+            placePlayerOnRoute(p.selfId, toDvector3(at));
+            _Vehicle* v = build(kFirstCarId + i, p, at, direction);
+            _SecondCar& car = *secondCarOf(*v);
+            car.preferredLane = lane;
+            car.targetHalfLane = 2 * lane;
+            uint32_t flags = checkPlayerId(p.selfId);
+            switchToPhysics(*v, p.selfId, flags, 1);
+            v->set_V(direction * 10.0f, "TrafficLoopWorld");
+            this->cars.push_back(v);
+        }
+    }
+    ~TrafficLoopWorld() override {
+        for (_Vehicle* v = firstVehicle(); v; v = firstVehicle()) delete v;
+        scene.world.tasks().releaseAll();
+        installVehicleGameLink(previousLink_);
+        clearPlayers();
+        shutdownAI();
+        models_.reset();
+        NameTable::clear();
+    }
+    TrafficLoopWorld(const TrafficLoopWorld&) = delete;
+    TrafficLoopWorld& operator=(const TrafficLoopWorld&) = delete;
+
+    _Vehicle* followedVehicle() override { return local; }
+
+    // One frame of the light cycle and of every vehicle.
+    void frame() {
+        scene.world.totalTime += kFrame;
+        if (lights) lights->run();
+        step(*local);
+        for (_Vehicle* v : cars) step(*v);
+    }
+    static void step(_Vehicle& v) {
+        uint32_t flags = checkPlayerId(v.player);
+        syncVehicleFromPlayer(v, flags);
+        runVehicleFrame(v);
+        syncPlayerFromVehicle(v, flags);
+    }
+
+    testkit::TempDir dir{testkit::TempDir::Enter::Yes};
+    testkit::MovingScene scene{kFrame};
+    FakeGameLink aiLink;
+    TRFLights* lights = nullptr;
+    _Vehicle* local = nullptr;
+    std::vector<_Vehicle*> cars;
+
+private:
+    _Vehicle* build(int32_t id, AI_Player& p, const qvVector& at, const qvVector& direction) {
+        qvMatrix m = translationMatrix(at.x, at.y, 1.2f);
+        m.row[0] = qvVector(direction.y, -direction.x, 0);
+        m.row[1] = direction;
+        auto* model = new _SecondCar(id, scene.room, m, 0);
+        auto* v = new _Vehicle(&scene.world, model, 0, 0);
+        v->player = p.selfId;
+        p.setQvId(id);
+        bindVehicleToPlayer(*v, *model, p.selfId);
+        model->cmd.engineRequest = 1;
+        return v;
+    }
+    // Laps of the loop from the road before the place's on (the window in
+    // which the simulation places a reported position reaches back along
+    // the route), each road followed by the one that leaves its end node.
+    static Route routeFrom(const PositionId& place) {
+        constexpr int kRoads = 4;
+        Route hops;
+        RoadId r = place.road;
+        for (int n = 0; n < kRoads; ++n)
+            if (roadAt(RoadId(n)).endNode == roadAt(place.road).startNode) r = RoadId(n);
+        for (int k = 0; k < kLaps * kRoads; ++k) {
+            const AI_Road& road = roadAt(r);
+            hops.emplace_back(road.startNode->index, r);
+            for (int n = 0; n < kRoads; ++n)
+                if (roadAt(RoadId(n)).startNode == road.endNode) r = RoadId(n);
+        }
+        hops.emplace_back(roadAt(r).startNode->index, RoadId());
+        return hops;
+    }
+
+    std::unique_ptr<qvModule> models_;
+    VehicleGameLink* previousLink_ = nullptr;
+};
+
+}  // namespace vehicletest
