@@ -1,0 +1,80 @@
+// What the head-up display asks of the running game: the clocks, the
+// viewer's truck and its player as the board shows them, the network world
+// kind, sounds by name and the two notices the display sends back (a lost
+// semitrailer, this station's announcement). The session installs the link
+// when play starts; until then, and in tests that install nothing, the
+// default answers show an empty board and play nothing.
+#pragma once
+
+#include "engine/matrix.h"
+
+// Vehicle kind of a tractor (the semitrailer watch).
+constexpr int kVehicleKindTractor = 1;
+
+// The viewer's truck as the board reads it.
+struct HudTruck {
+    bool present = false;   // the viewer has a vehicle
+    bool physical = false;  // it has a physical vehicle
+    int kind = 0;
+    bool trailerCoupled = false;
+    double speed = 0.0;  // m/s along its heading
+    int gear = 1;        // 0 reverse, 1 neutral, 2 the first gear
+    bool automatic = false;
+    double engineSpeed = 0.0;
+    int warning = 0;           // the motion step's warning state
+    double fuelState = 1.0;    // 0 empty to 1 full
+    double damageLevel = 0.0;  // 0 intact to 1
+    qvMatrix matrix;           // world matrix
+};
+
+// The player of the viewer's truck as the board reads it.
+struct HudPlayer {
+    bool attached = false;
+    bool competing = false;
+    int place = -1;
+    int racers = 0;
+    double raceTime = 0.0;  // s
+    int orders = 0;
+    double orderTime = 0.0;  // s
+    int flags = 0;
+    int indicator = 0;              // race indicator type 1-4
+    double raceProximity = 1000.0;  // the second-car logic's proximity value
+    int lastCheckPoint = -1;
+};
+
+class HudLink {
+public:
+    virtual ~HudLink() = default;
+    // The game time in ms (the pager's typing clock).
+    virtual double gameTimeMs() { return 0.0; }
+    // The world clock in seconds (banners, blinking), the world's time and
+    // frame count (the board's frames per second).
+    virtual double worldClock() { return 0.0; }
+    virtual double worldTime() { return 0.0; }
+    virtual int worldFrameCount() { return 0; }
+    // Whether the service screen is the active view (the board then
+    // refreshes every frame).
+    virtual bool serviceScreenActive() { return false; }
+    // The network world kind (0, 1 race, 2 ball), -1 in a single game.
+    virtual int networkWorldKind() { return -1; }
+    virtual HudTruck truck() { return {}; }
+    virtual HudPlayer player() { return {}; }
+    // Plays a named sound at the two volumes; a looped one is kept alive
+    // for this frame.
+    virtual void playSound(const char* name, float left, float right, bool looped) {
+        (void)name, (void)left, (void)right, (void)looped;
+    }
+    // The current player lost its semitrailer.
+    virtual void looseSemitrailer() {}
+    // Banner type 2: this station announces itself to the others.
+    virtual void announceStation() {}
+    // The driver's name of the profile (the result banner).
+    virtual const char* driverName() { return ""; }
+    // The limit and the measured speed of the last speed camera.
+    virtual void speedCameraFigures(int& limit, int& speed) { limit = speed = 0; }
+};
+
+// The installed link; a default one until something is installed.
+HudLink& hudLink();
+// Null restores the default.
+void installHudLink(HudLink* link);

@@ -1,0 +1,118 @@
+// What the head-up display tests share: a recording HUD link with a fake
+// clock and a settable truck and player, fixed-width fonts (6 pixels a
+// character), a message table with the HUD's texts and a recording surface.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/tests/control_fakes.h"
+#include "engine/warning_log.h"
+#include "game/checked_message.h"
+#include "game/game_state.h"
+#include "game/hud_link.h"
+#include "render/font.h"
+#include "testkit/message_table_writer.h"
+#include "testkit/temp_dir.h"
+
+namespace hud {
+
+class FakeHudLink : public HudLink {
+public:
+    double gameTimeMs() override { return nowMs; }
+    double worldClock() override { return nowMs / 1000.0; }
+    double worldTime() override { return nowMs / 1000.0; }
+    int worldFrameCount() override { return frames; }
+    bool serviceScreenActive() override { return serviceScreen; }
+    int networkWorldKind() override { return worldKind; }
+    HudTruck truck() override { return theTruck; }
+    HudPlayer player() override { return thePlayer; }
+    void playSound(const char* name, float left, float right, bool looped) override {
+        char line[96];
+        std::snprintf(line, sizeof line, "%s %.1f %.1f%s", name, left, right, looped ? " looped" : "");
+        sounds.emplace_back(line);
+    }
+    void looseSemitrailer() override { ++trailerLosses; }
+    void announceStation() override { ++announcements; }
+    const char* driverName() override { return "Ann"; }
+    void speedCameraFigures(int& limit, int& speed) override {
+        limit = 60;
+        speed = 83;
+    }
+
+    double nowMs = 0.0;
+    int frames = 0;
+    bool serviceScreen = false;
+    int worldKind = -1;
+    HudTruck theTruck;
+    HudPlayer thePlayer;
+    std::vector<std::string> sounds;
+    int trailerLosses = 0;
+    int announcements = 0;
+};
+
+// A font of 6-pixel cells for every code.
+inline std::unique_ptr<Font> fixedFont() {
+    auto font = std::make_unique<Font>();
+    font->setup(0, 0, 256, 6, 8);
+    return font;
+}
+
+class HudFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setWarningLogName(dir.file("warn.log").c_str());
+        resetGameState();
+        resetMessageWarnings();
+        installHudLink(&link);
+        loadTable({{3, "Lap %d of %d"},
+                   {4, "Race over"},
+                   {5, "Go home"},
+                   {6, "Place %d"},
+                   {7, "Wait"},
+                   {8, "Ready"},
+                   {54, "Police!"},
+                   {89, "Pl"},
+                   {90, "Time"},
+                   {91, "A%c"},
+                   {92, "G%c"},
+                   {93, "km/h"},
+                   {94, "rpm"},
+                   {95, "of"},
+                   {101, "Ord"}});
+        surface.secondFont = icon.get();
+    }
+    void TearDown() override {
+        installHudLink(nullptr);
+        setWarningLogName("warn.log");
+        resetGameState();
+        loadMessages();
+    }
+    void loadTable(const std::map<int, std::string>& entries) {
+        const std::string path = dir.write("mess.txt", testkit::messageTable(entries));
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        loadMessages(f);
+        std::fclose(f);
+    }
+    // The recorded calls containing the text.
+    std::vector<std::string> callsWith(const std::string& part) const {
+        std::vector<std::string> out;
+        for (const auto& c : surface.calls)
+            if (c.find(part) != std::string::npos) out.push_back(c);
+        return out;
+    }
+
+    testkit::TempDir dir;
+    FakeHudLink link;
+    std::unique_ptr<Font> matrix = fixedFont();
+    std::unique_ptr<Font> icon = fixedFont();
+    fakes::RecordingSurface surface;
+};
+
+}  // namespace hud
