@@ -57,19 +57,10 @@ void refuse(const char* text, long number) {
     warning(text, number);
 }
 
-// A recording, or a live game's host: the peer whose record this is. The
-// host itself takes no start light from anybody.
-bool fromSessionHost(const qvNetWorld* world) {
-    const int peer = world->applyingPeer();
-    if (peer == 0) return true;
-    const NetStation* station = world->station();
-    return station && station->state == NetStation::kAccepted && peer == station->hostId;
-}
-
 _Traffic_Light* createStartLight(qvNetWorld* world, int32_t netId) {
     VehicleGameLink& link = vehicleGameLink();
     if (!link.viewerExists() || link.viewerStartLight()) return nullptr;
-    if (!fromSessionHost(world)) {
+    if (!startLightSenderAccepted(world->applyingPeer(), world->station())) {
         refuse("start light not from the session's host, refused", world->applyingPeer());
         return nullptr;
     }
@@ -178,6 +169,11 @@ void createSimulationObject(AnmRegistry& registry, int32_t id, const char* modul
 }
 
 }  // namespace
+
+bool startLightSenderAccepted(int peer, const NetStation* station) {
+    if (peer == 0) return true;
+    return station && station->state == NetStation::kAccepted && peer == station->hostId;
+}
 
 int replicatedTruckRole(bool replay, int32_t id, int32_t replayOwnTruck) {
     if (!replay) return kClientRole;

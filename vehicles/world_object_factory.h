@@ -18,6 +18,7 @@
 
 #include "engine/math.h"
 
+class NetStation;
 class qvNetWorld;
 class _Traffic_Light;
 
@@ -35,6 +36,11 @@ _Traffic_Light* createWorldObject(qvNetWorld* world, const char* kindName, const
 // The role a truck's record takes: 2 another station's truck in a live
 // game, 1 the replay's own truck, 0 any other truck of a replay.
 int replicatedTruckRole(bool replay, int32_t id, int32_t replayOwnTruck);
+
+// Whether a start light announced by `peer` is taken: from a recording or
+// this station (peer 0), or from the host of the session this station
+// joined.
+bool startLightSenderAccepted(int peer, const NetStation* station);
 
 // The first tech record whose name is `modelName`, or -1.
 int techIndexByName(const char* modelName);
