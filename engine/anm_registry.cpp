@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "engine/byte_stream.h"
@@ -412,34 +413,55 @@ const char* readStoredObject(StreamCursor& in, StoredObject& o) {
 
 }  // namespace
 
-int AnmRegistry::readState(ByteStream& stream) {
-    StreamCursor in(stream);
-    std::vector<StoredObject> objects;
-    const char* fault = nullptr;
-    for (int cls = 0; cls < kClassCount && !fault && in.ok(); ++cls) {
-        if (in.i32() == 0) {
-            in.i32();  // the class's closing word
+namespace {
+
+// Parses the whole stream; `classTables` (null: any class) says which
+// classes may hold objects. The fault, or null when the stream is sound.
+// Each class block opens with a presence word 0 or 1 and closes with -2;
+// between them lie only empty slots (-1) and objects of that class.
+const char* parseState(StreamCursor& in, const std::function<bool(int)>& classTable,
+                       std::vector<StoredObject>& objects) {
+    for (int cls = 0; cls < AnmRegistry::kClassCount && in.ok(); ++cls) {
+        const int32_t present = in.i32();
+        if (!in.ok()) break;
+        if (present != 0 && present != 1) return "anm state: class presence word neither 0 nor 1";
+        if (present == 0) {
+            if (in.i32() != kClassEnd && in.ok()) return "anm state: absent class not closed by -2";
             continue;
         }
         for (;;) {
             const int32_t word = in.i32();
             if (!in.ok() || word == kClassEnd) break;
-            if (word < 0) continue;
-            if (word / kIdsPerClass >= kClassCount || word % kIdsPerClass >= kClassSize) {
-                fault = "anm state: object id out of range";
-                break;
-            }
-            if (!classes_[word / kIdsPerClass]) {
-                fault = "anm state: object of a class without a table";
-                break;
-            }
+            if (word == kEmptySlot) continue;
+            if (word < 0) return "anm state: negative word inside a class";
+            if (word / AnmRegistry::kIdsPerClass != cls ||
+                word % AnmRegistry::kIdsPerClass >= AnmRegistry::kClassSize)
+                return "anm state: object id out of range";
+            if (classTable && !classTable(cls)) return "anm state: object of a class without a table";
             StoredObject o{word, {}, {}};
-            fault = readStoredObject(in, o);
-            if (fault || !in.ok()) break;
+            const char* fault = readStoredObject(in, o);
+            if (fault) return fault;
+            if (!in.ok()) break;
             objects.push_back(std::move(o));
         }
     }
-    if (!fault && !in.ok()) fault = "anm state: stream ends early";
+    if (!in.ok()) return "anm state: stream ends early";
+    return nullptr;
+}
+
+}  // namespace
+
+const char* AnmRegistry::checkState(ByteStream& stream) {
+    StreamCursor in(stream);
+    std::vector<StoredObject> objects;
+    return parseState(in, nullptr, objects);
+}
+
+int AnmRegistry::readState(ByteStream& stream) {
+    StreamCursor in(stream);
+    std::vector<StoredObject> objects;
+    const char* fault = parseState(
+        in, [this](int cls) { return classes_[static_cast<size_t>(cls)] != nullptr; }, objects);
     if (fault) {
         warning(fault, static_cast<long>(in.position()));
         return -1;

@@ -139,6 +139,9 @@ public:
     // refused (the registry is then as it was).
     int writeState(ByteStream& stream) const;
     int readState(ByteStream& stream);
+    // The same checks without a registry (any class may hold objects): null
+    // when the stream is sound, else what is wrong. Changes nothing.
+    static const char* checkState(ByteStream& stream);
 
     // Deletes every object, class table and module and removes both
     // callbacks; the budget stays.

@@ -332,6 +332,9 @@ TEST(AnmStateTest, BadStreamsAreRefusedAndChangeNothing) {
         {"class above 399", withWordAt(24, 400000)},
         {"name of three letters", testkit::anm::stateStream({0}, {{5, "abc", {}}})},
         {"name of one letter", testkit::anm::stateStream({0}, {{5, "a", {}}})},
+        {"presence word 2", withWordAt(0, 2)},
+        {"negative word other than -1 and -2", withWordAt(24, -3)},
+        {"absent class closed by -1", withWordAt(good.size() - 399 * 8 + 4, -1)},
     };
     for (const Case& c : cases) {
         AnmRegistry registry;
@@ -342,9 +345,13 @@ TEST(AnmStateTest, BadStreamsAreRefusedAndChangeNothing) {
         EXPECT_EQ(registry.getObject(5), nullptr) << c.what;
         EXPECT_EQ(registry.findStateMod("ab"), nullptr) << c.what;
         EXPECT_EQ(registry.getObject(3)->state, AnmObject::kNew) << c.what;
+        MemoryByteStream again(c.bytes);
+        EXPECT_NE(AnmRegistry::checkState(again), nullptr) << c.what;
     }
     AnmRegistry registry;
     registry.addClass(0);
+    MemoryByteStream check(good);
+    EXPECT_EQ(AnmRegistry::checkState(check), nullptr);
     MemoryByteStream stream(good);
     EXPECT_EQ(registry.readState(stream), 0);
     EXPECT_EQ(registry.getObject(5)->data, std::vector<uint8_t>({1, 2}));

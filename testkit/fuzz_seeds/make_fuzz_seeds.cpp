@@ -31,6 +31,7 @@
 #include "testkit/glow_block_writer.h"
 #include "testkit/item_message_writer.h"
 #include "testkit/picture_writer.h"
+#include "testkit/profile_writer.h"
 #include "testkit/road_file_writer.h"
 #include "testkit/sample_font.h"
 #include "testkit/session_writer.h"
@@ -731,6 +732,32 @@ void savedStateSeeds() {
     seed(messages, "server", Bytes{7, 2, 7, 0, 0, 0});
 }
 
+// ---- driver profiles
+
+void profileSeeds() {
+    namespace tp = testkit::profile;
+    const std::string folder = "game/fuzz/corpus/driver_profile_fuzz";
+    tp::Profile sound;
+    sound.settings = tp::settingsStream(3, 12);
+    sound.devices = {{"", tp::deviceStream("KEYBOARD only", tp::bindingsRecord({75, 76}, {300}))}};
+    sound.games = {tp::soundGame("evening", 21.5, 0.7)};
+    seed(folder, "sound", tp::profileBytes(sound));
+    tp::Profile damaged;
+    damaged.settings = Bytes{9, 0, 0, 0, 200, 0, 0, 0};
+    tp::SavedGame g = tp::soundGame("cut", 8, 0.1);
+    g.streams[2].bytes = tp::statStream(1000, {1, 2});
+    g.streams[3].bytes.resize(g.streams[3].bytes.size() / 2);
+    g.streams[4].bytes = tp::previewRecord(72, 54, 1, 1, 1, 1, 1, tp::countingPixels(10, 10));
+    damaged.games = {g};
+    seed(folder, "damaged", tp::profileBytes(damaged));
+    tp::Profile old;
+    old.version = 3;
+    old.hasGames = false;
+    seed(folder, "old_format", tp::profileBytes(old));
+    seed(folder, "preview_record", tp::previewRecord(72, 54, 24, 12, 26, 18, 5, tp::countingPixels(72, 54)));
+    seed(folder, "stat_stream", tp::statStream(3, {1, 1, 1}));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <repository root>\n", argv[0]);
@@ -758,5 +785,6 @@ int main(int argc, char** argv) {
     propRecordSeeds();
     storageSeeds();
     savedStateSeeds();
+    profileSeeds();
     return failed ? 1 : 0;
 }
