@@ -141,6 +141,27 @@ void storeVehicleRecord(_Vehicle& vehicle) {
     }
 }
 
+void storeSemitrailerRecord(_Vehicle& vehicle) {
+    const char* module = moduleOf(vehicle);
+    AnmRegistry* registry = registryOf(vehicle);
+    if (!module || !registry) return;
+    qvMatrix matrix = vehicle.getM();
+    qvNode* room = vehicle.getRoom();
+    if (vehicle.player == noPlayer()) {
+        matrix = storedMatrixOf(vehicle);
+        room = roomAfterMove(vehicle.getRoom(), vehicle.getM().row[3], matrix.row[3]);
+    } else if (!registry->getObject(vehicle.anmIndex)) {
+        return;
+    }
+    float state[kVehicleStateWords];
+    vehicle.get_state(state);
+    const AnmObjRecord record(kAnmModelVariantStep * vehicle.variant + vehicle.techIndex,
+                              vehicle.objectNumber, roomNameOf(room), matrix, vehicle.player, state,
+                              vehicle.damageLevel(), 0, 0);
+    const std::vector<uint8_t> bytes = serialiseAnmObjRecord(record);
+    registry->setObjectData(vehicle.anmIndex, module, kAnmObjRecordSize, bytes.data());
+}
+
 void setAnmObjRecordPlace(AnmObject& object, const char* roomName, const qvMatrix& matrix,
                           const float* state) {
     if (!holdsPlacementRecord(object)) return;

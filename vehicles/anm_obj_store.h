@@ -18,6 +18,11 @@ class _Vehicle;
 // back to the default). Nothing for a vehicle that belongs to no loaded
 // module or, with a player, has no object.
 void storeVehicleRecord(_Vehicle& vehicle);
+// A semitrailer's fresh record under its anm id (network id and role 0):
+// without a player where its model stands and the room it lies in, as
+// `storeAnmObjPositions` puts it; with a player the body's matrix and room,
+// and only when its object exists. Nothing outside a loaded module.
+void storeSemitrailerRecord(_Vehicle& vehicle);
 
 // In the object's record: the room name (when given), the matrix and the
 // state block (when given). Nothing for a data block that is no placement

@@ -510,6 +510,9 @@ public:
     // chases: it then ignores the lights).
     VehicleEventSlots zoneEvents;
     int policeAlarm = 0;
+    // A radar police car's warning to the player's truck it sees: its
+    // distance × 0.01 (the viewer shows it).
+    float radarWarning = 0;
     // Kept by the synchronisation with the simulation's player
     // (player_sync.h): the pursuit state (offences.h), the lamps at night,
     // and the speed the vehicle starts with when it turns physical without

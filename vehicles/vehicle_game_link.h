@@ -11,6 +11,8 @@
 #include "ai/world/position_id.h"
 #include "engine/math.h"
 
+class AnmRegistry;
+class _Traffic_Light;
 class _Vehicle;
 class qvGroup;
 class qvNode;
@@ -133,6 +135,64 @@ public:
         (void)player;
         (void)amount;
         (void)index;
+    }
+
+    // ---- the session, the start light and the police (world_vehicles.h,
+    // start_light.h, police_car.h, world_object_factory.h)
+    // 0 not recording, 1 recording a track, 2 and 3 replaying one.
+    virtual int recordingMode() { return 0; }
+    // 0 alone, 1 the network host, 2 a client.
+    virtual int networkRole() { return 0; }
+    // The loaded game's "stat" values: 0 the automatic gear box, 1 the
+    // lamps (0 when the game has none).
+    virtual int statValue(int index) {
+        (void)index;
+        return 0;
+    }
+    // The local player's 16 stored vehicle values onto its new vehicle.
+    virtual void applyPlayerVehicleState(_Vehicle& vehicle) { (void)vehicle; }
+    // Whether the player's viewer exists, and its start-light flag (the
+    // start light holds the player's truck until green).
+    virtual bool viewerExists() { return false; }
+    virtual bool startLightFlag() { return false; }
+    // The start light the viewer holds (null: none), and the viewer taking
+    // one.
+    virtual _Traffic_Light* viewerStartLight() { return nullptr; }
+    virtual void keepStartLight(_Traffic_Light* light) { (void)light; }
+    // The run has started: the light turned green for the player.
+    virtual void onStartLightGreen() {}
+    // Police and racketeer news: 0 first police warning, 1 second police
+    // warning, 2 police stop, 3 racketeers' stop, 4 racketeer warning.
+    virtual void policeEvent(int code) { (void)code; }
+    // What the fine message shows: the zone's limit and the speed the radar
+    // measured (km/h).
+    virtual void setFineMessage(int limit, int speed) {
+        (void)limit;
+        (void)speed;
+    }
+    // The viewer and the rear mirror follow this vehicle from now on.
+    virtual void attachViewer(_Vehicle* vehicle) { (void)vehicle; }
+
+    // ---- objects other stations and recordings create
+    // The anm id a replay recorded as the player's truck, -1 when none.
+    virtual int32_t replayOwnTruckId() { return -1; }
+    // Registers another station's simulation vehicle (ids 200000 to
+    // 299999) or helicopter (300000 to 399999) under the id in the module.
+    virtual void addVehicleOrCopterObject(AnmRegistry& registry, int32_t id, const char* module,
+                                          const char* room, const char* model, const qvMatrix& matrix,
+                                          int32_t netId) {
+        (void)registry;
+        (void)id;
+        (void)module;
+        (void)room;
+        (void)model;
+        (void)matrix;
+        (void)netId;
+    }
+    // The tech index of the simulation's vehicle class `aoNumber`, -1 none.
+    virtual int techIndexOfObjectClass(int aoNumber) {
+        (void)aoNumber;
+        return -1;
     }
 };
 

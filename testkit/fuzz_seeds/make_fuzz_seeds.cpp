@@ -41,6 +41,7 @@
 #include "testkit/vehicle_message_writer.h"
 #include "testkit/wave_writer.h"
 #include "testkit/weather_ini_writer.h"
+#include "testkit/world_object_message_writer.h"
 
 namespace {
 
@@ -596,6 +597,19 @@ void vehicleSeeds() {
     p.room = "room_tb_000";
     p.model = 6001;
     seed(placements, "bad_variant", testkit::anmObjRecord(p));
+
+    const std::string created = "vehicles/fuzz/corpus/world_object_factory_fuzz";
+    const qvMatrix at = translationMatrix(40, -12, 1);
+    seed(created, "start_light", testkit::startLightMessage(7011));
+    seed(created, "truck", testkit::truckMessage("aa", "room_aa_001", "lorry", 3, at, 7001));
+    seed(created, "semitrailer", testkit::semitrailerMessage("aa", "room_aa_001", "trailer", 2, at, 7003));
+    seed(created, "simulation_vehicle",
+         testkit::simulationVehicleMessage("aa", "room_aa_001", "anmobj0203007", 3, 7, at, 7005));
+    seed(created, "helicopter", testkit::helicopterMessage("aa", "room_aa_001", 4, at, 7009));
+    seed(created, "number_beyond_the_block", testkit::truckMessage("aa", "room", "lorry", 600, at, 1));
+    Bytes shortRecord = testkit::truckMessage("aa", "room", "lorry", 3, at, 1);
+    shortRecord.resize(163);
+    seed(created, "too_short", shortRecord);
 }
 
 // ---- the session setup a host sends its guests (200 bytes: world kind,

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/anm_registry.h"
 #include "vehicles/vehicle_game_link.h"
 
 namespace vehicletest {
@@ -61,8 +62,47 @@ public:
         charges.push_back({player, amount, index});
     }
 
+    int recordingMode() override { return recording; }
+    int networkRole() override { return role; }
+    int statValue(int index) override { return index >= 0 && index < 2 ? stats[index] : 0; }
+    void applyPlayerVehicleState(_Vehicle& vehicle) override { applied.push_back(&vehicle); }
+    bool viewerExists() override { return viewer; }
+    bool startLightFlag() override { return startFlag; }
+    _Traffic_Light* viewerStartLight() override { return light; }
+    void keepStartLight(_Traffic_Light* l) override { light = l; }
+    void onStartLightGreen() override { ++greens; }
+    void policeEvent(int code) override { policeEvents.push_back(code); }
+    void setFineMessage(int limit, int speed) override {
+        fineLimit = limit;
+        fineSpeed = speed;
+    }
+    void attachViewer(_Vehicle* vehicle) override { attached.push_back(vehicle); }
+    int32_t replayOwnTruckId() override { return ownTruck; }
+    void addVehicleOrCopterObject(AnmRegistry& registry, int32_t id, const char* module, const char*,
+                                  const char*, const qvMatrix&, int32_t) override {
+        registry.createObject(id, module);
+        objectsAdded.push_back(id);
+    }
+    int techIndexOfObjectClass(int aoNumber) override {
+        return aoNumber == objectClass ? objectClassTech : -1;
+    }
+
     _Vehicle* followed = nullptr;
     bool solo = true;
+    int recording = 0;
+    int role = 0;
+    int stats[2] = {};
+    std::vector<_Vehicle*> applied;
+    bool viewer = false;
+    bool startFlag = false;
+    _Traffic_Light* light = nullptr;
+    int greens = 0;
+    std::vector<int> policeEvents;
+    int fineLimit = -1, fineSpeed = -1;
+    std::vector<_Vehicle*> attached;
+    int32_t ownTruck = -1;
+    std::vector<int32_t> objectsAdded;
+    int objectClass = -1, objectClassTech = -1;
     bool replay = false;
     double speed = 1.0;
     long frame = 0;
