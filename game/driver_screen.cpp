@@ -162,7 +162,10 @@ void DriverScreen::accept() {
         warning(("Driver name refused: " + name).c_str(), 0);
         if (MainMenuScreen* menu = mainMenu()) {
             menu->switchAllowed = 0;
-            if (menu->currentPage == this && !isOpen()) open();
+            if (menu->currentPage == this && !isOpen()) {
+                open();
+                copyToBuffer(nameBuffer, sizeof nameBuffer, name);
+            }
         }
         return;
     }
