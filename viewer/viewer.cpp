@@ -198,6 +198,7 @@ void _Viewer::attach_vehicle(_Vehicle* vehicle) {
     }
     ffb_running = 0;
     joySendFFBCommand(kFfbPause);
+    vehicleSoundGlobals().gearLatch = 0;
     road_dir = qvVector(1, 0, 0);
     road_pos = M.row[3];
     copyName(road_room, sizeof road_room, vehicle->getRoom());

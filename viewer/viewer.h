@@ -24,6 +24,7 @@
 #include "engine/task_manager.h"
 #include "engine/view_surface.h"
 #include "physics/filter.h"
+#include "viewer/vehicle_sounds.h"
 
 class _Vehicle;
 class qvNode;
@@ -83,6 +84,10 @@ public:
     // The cockpit head motion (head_motion.cpp).
     void stepHeadMotion();
     qvMatrix* cockpitHeadMatrix(qvMatrix* out);
+    // The vehicle's sounds and the wheel's driving forces of the frame
+    // (make_sounds.cpp); the second form works on a gathered input.
+    void make_sounds();
+    void makeSoundsFrom(VehicleSoundInput& in, const SoundFrame& frame);
     // Puts the vehicle back on a road (jump_to_event.cpp).
     int jump_to_event(int flag);
 
@@ -142,6 +147,9 @@ public:
     const Font* dash_font = nullptr;
     // The physics time of the last attach (the vehicle sounds read it).
     float attach_physics_time = 0;
+    // What make_sounds read of the vehicle this frame, and of which vehicle.
+    VehicleSoundInput sound_input;
+    _Vehicle* sound_vehicle = nullptr;
 
     static constexpr float kNotStuck = 1000000.0f;
     static constexpr float kDefaultTachMax = 40.0f;

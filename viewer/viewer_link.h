@@ -10,6 +10,7 @@
 
 #include "engine/math.h"
 #include "engine/view_surface.h"
+#include "viewer/vehicle_sounds.h"
 
 class _Vehicle;
 class _Viewer;
@@ -131,8 +132,8 @@ public:
         (void)role;
         (void)volume;
     }
-    // The vehicle sounds and force feedback of the frame.
-    virtual void makeSounds(_Viewer& viewer) { (void)viewer; }
+    // The driving effects the game made on the wheel (none by default).
+    virtual DrivingForces drivingForces() { return DrivingForces{}; }
     // The vehicle's current traffic violation: false when it has none.
     virtual bool vehicleViolation(_Vehicle* vehicle, int& kind, float& value) {
         (void)vehicle;

@@ -212,7 +212,7 @@ void _Viewer::run() {
     }
 
     updateDashboard(0, 0);
-    if (options & kViewerSounds) link.makeSounds(*this);
+    if (options & kViewerSounds) make_sounds();
     const bool trace = viewerSettings.dynamicsTrace();
     if (trace) writeDynamicsTrace(*this, vehicle);
     activate(1);
