@@ -137,6 +137,12 @@ TEST_F(ProfilePagesTest, NamesOutsideTheGameFolderAreRefusedAndKept) {
     EXPECT_FALSE(platform::fileExists("../evil.pl1"));
 }
 
+TEST_F(ProfilePagesTest, ALastDriverNamingAnotherFolderIsNotTaken) {
+    writeIni("[EFFECTS]\nlastp=../../etc/x\n");
+    build();
+    EXPECT_EQ(currentDriverName(), kFallbackDriverName);  // no message table here
+}
+
 TEST_F(ProfilePagesTest, DeletingRemovesExactlyTheListedProfileButNeverTheLast) {
     tp::writeProfile("a", {});
     tp::writeProfile("a.b", {});
