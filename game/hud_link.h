@@ -61,18 +61,25 @@ public:
     virtual HudPlayer player() { return {}; }
     // Plays a named sound at the two volumes; a looped one is kept alive
     // for this frame.
-    virtual void playSound(const char* name, float left, float right, bool looped) {
-        (void)name, (void)left, (void)right, (void)looped;
-    }
+    virtual void playSound(const char* name, float left, float right, bool looped);
     // The current player lost its semitrailer.
     virtual void looseSemitrailer() {}
     // Banner type 2: this station announces itself to the others.
     virtual void announceStation() {}
+    // The police stopped the player: the controls are let go; a clip plays
+    // over the game.
+    virtual void clearInput() {}
+    virtual void playMovie(const char* name, int mode);
     // The driver's name of the profile (the result banner).
     virtual const char* driverName() { return ""; }
     // The limit and the measured speed of the last speed camera.
     virtual void speedCameraFigures(int& limit, int& speed) { limit = speed = 0; }
 };
+
+// The police cars' and helicopters' events (0 to 4; others nothing): pager
+// messages with a siren, the stop (the player's law record settled, a clip)
+// and the racketeers' attack.
+void policeEvent(int kind);
 
 // The installed link; a default one until something is installed.
 HudLink& hudLink();
