@@ -32,12 +32,14 @@ AnmRegistry* benchRegistry = nullptr;
 
 void fillRegistry(AnmRegistry& registry) {
     const std::vector<uint8_t> record(300, 0x42);
+    // A module holds fewer than 1000 objects: one module per class.
     for (int cls = 0; cls < 10; ++cls) {
         registry.addClass(cls);
+        const char module[3] = {'m', static_cast<char>('0' + cls), 0};
         for (int i = 0; i < 500; ++i) {
             const int id = cls * 1000 + i;
-            registry.createObject(id, "ab");
-            registry.setObjectData(id, "ab", static_cast<int32_t>(record.size()), record.data());
+            registry.createObject(id, module);
+            registry.setObjectData(id, module, static_cast<int32_t>(record.size()), record.data());
         }
     }
 }
