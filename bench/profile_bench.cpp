@@ -1,37 +1,147 @@
-// Settings look-ups: the start of a game reads thousands of keys from one
-// settings file. Goal: 12,000 look-ups in one file under 20 ms.
+// Driver profiles and saved games: a save into a profile whose registry
+// holds 5,000 world objects (300-byte placement records), the profile
+// rewritten whole, then the same game checked and read back; and one frame
+// of the single game page with a saved game selected (its preview read once
+// and drawn every frame).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <map>
+#include <memory>
 #include <string>
-#include <thread>
 
+#include "engine/anm_registry.h"
+#include "engine/list_box.h"
+#include "engine/sys_appl.h"
+#include "game/driver_profile.h"
+#include "game/game_screen.h"
+#include "game/main_menu_screen.h"
+#include "game/saved_game.h"
+#include "game/single_game_screen.h"
 #include "platform/profile.h"
+#include "platform/storage.h"
+#include "render/engine_install.h"
+#include "render/font.h"
+#include "render/palette.h"
+#include "render/texture.h"
+#include "testkit/profile_writer.h"
 #include "testkit/temp_dir.h"
 
-static void BM_ProfileLookups(benchmark::State& state) {
-    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
-    static const char* const kSections[] = {"ENV", "RENDER", "JOYSTICK", "CAR", "INSTALL", "EFFECTS"};
-    std::string text;
-    for (const char* section : kSections) {
-        text += std::string("[") + section + "]\r\n";
-        for (int k = 0; k < 40; ++k)
-            text += "key" + std::to_string(k) + " = " + std::to_string(k * 7) + "\r\n";
-    }
-    dir.write("truck.ini", text);
-    // A file changed within the last tick of the file-time clock is read
-    // again on each look-up; measure the settled case the game meets.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    platform::profileFlushCache();
+namespace {
 
-    static const char* const kKeys[] = {"key0", "KEY13", "key39", "key21", "missing"};
-    for (auto _ : state) {
-        long sum = 0;
-        for (int i = 0; i < 12000; ++i) {
-            sum += platform::profileGetString(".\\truck.ini", kSections[i % 6], kKeys[i % 5], "N", 96).size();
+AnmRegistry* benchRegistry = nullptr;
+
+void fillRegistry(AnmRegistry& registry) {
+    const std::vector<uint8_t> record(300, 0x42);
+    // A module holds fewer than 1000 objects: one module per class.
+    for (int cls = 0; cls < 10; ++cls) {
+        registry.addClass(cls);
+        const char module[3] = {'m', static_cast<char>('0' + cls), 0};
+        for (int i = 0; i < 500; ++i) {
+            const int id = cls * 1000 + i;
+            registry.createObject(id, module);
+            registry.setObjectData(id, module, static_cast<int32_t>(record.size()), record.data());
         }
-        benchmark::DoNotOptimize(sum);
     }
-    state.SetItemsProcessed(state.iterations() * 12000);
 }
-BENCHMARK(BM_ProfileLookups)->Unit(benchmark::kMillisecond);
+
+void BM_SaveAndLoadProfileWith5000Objects(benchmark::State& state) {
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    AnmRegistry registry;
+    fillRegistry(registry);
+    benchRegistry = &registry;
+    SavedGameLink link;
+    link.saveSimulation = [](platform::Storage& s) {
+        const std::vector<uint8_t> xai(64 * 1024, 7);
+        return s.writeStream(kSimulationStream, xai) == platform::kStorageOk;
+    };
+    link.registry = [] { return benchRegistry; };
+    installSavedGameLink(link);
+    currentDriverName() = "Bench";
+    testkit::profile::writeProfile("Bench", {});
+    for (auto _ : state) {
+        if (!saveGame("Long haul", 0)) state.SkipWithError("save failed");
+        auto file = openDriverFile("Bench", kProfileRead);
+        const platform::Storage* game = file->root().openStorage(kGamesStorage)->openStorage("Long haul");
+        if (!checkSavedGame(*game).empty()) state.SkipWithError("refused");
+        AnmRegistry loaded;
+        for (int cls = 0; cls < 10; ++cls) loaded.addClass(cls);
+        LoadedGame values;
+        readSavedGame(*game, loaded, values);
+        benchmark::DoNotOptimize(loaded.getObject(9499));
+    }
+    installSavedGameLink({});
+    currentDriverName().clear();
+}
+BENCHMARK(BM_SaveAndLoadProfileWith5000Objects)->Unit(benchmark::kMillisecond);
+
+class App : public qvSysAppl {
+public:
+    App() : qvSysAppl("truck.ini", nullptr) { baseView = new qvView(800, 600, 2, 0); }
+};
+
+std::map<std::string, std::unique_ptr<Texture>>& textures() {
+    static std::map<std::string, std::unique_ptr<Texture>> t;
+    return t;
+}
+
+void* lookUp(const char* name) {
+    const std::string n = name;
+    if (n.size() < 4 || n.compare(n.size() - 4, 4, ".txr") != 0) return nullptr;
+    auto& slot = textures()[n];
+    if (!slot) {
+        const bool background = n == "s\\backSing.txr";
+        slot = std::make_unique<Texture>(background ? 800 : 64, background ? 600 : 32, 2);
+        slot->allocatePixels();
+        std::fill(slot->pixels(), slot->pixels() + slot->dataSize(), static_cast<uint8_t>(0x5A));
+    }
+    return slot.get();
+}
+
+Palette* benchPalette = nullptr;
+
+void BM_SingleGamePageFrameWithSelectedSave(benchmark::State& state) {
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    dir.write("truck.ini", "[EFFECTS]\nlastp=Bench\n");
+    platform::profileFlushCache();
+    testkit::profile::Profile p;
+    for (const char* name : {"Dawn", "Noon", "Dusk"})
+        p.games.push_back(testkit::profile::soundGame(name, 6, 0.2));
+    testkit::profile::writeProfile("Bench", p);
+    currentDriverName() = "Bench";
+    installRenderInEngine();
+    setPictureLookup(lookUp);
+    for (auto* font : {&menuFonts().menu, &menuFonts().large}) {
+        *font = std::make_unique<Font>();
+        (*font)->setup(0, 32, 224, 6, 8);
+    }
+    Palette palette;
+    for (int i = 0; i < 256; ++i) palette.setEntry(i, i, i / 2, 255 - i);
+    benchPalette = &palette;
+    SavedGameLink link;
+    link.palette = [] { return static_cast<const Palette*>(benchPalette); };
+    installSavedGameLink(link);
+    registerFrontEndPage(kPageSingleGame, makeSingleGameScreen);
+    {
+        auto app = std::make_unique<App>();
+        auto* menu = new MainMenuScreen(app->baseView, {0, 0, 799, 599});
+        app->registerView(menu);
+        menu->execute();
+        menu->onScreenCommand(kMenuSingle);
+        auto* page = static_cast<SingleGameScreen*>(menu->page(kPageSingleGame));
+        page->games()->select(1);
+        for (auto _ : state) {
+            page->prepare();
+            page->execute();
+            benchmark::ClobberMemory();
+        }
+    }
+    registerFrontEndPage(kPageSingleGame, nullptr);
+    installSavedGameLink({});
+    setPictureLookup(nullptr);
+    releaseMenuFonts();
+    textures().clear();
+    currentDriverName().clear();
+}
+BENCHMARK(BM_SingleGamePageFrameWithSelectedSave)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

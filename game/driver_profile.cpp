@@ -36,7 +36,7 @@ std::string& currentDriverName() {
 std::unique_ptr<platform::CompoundFile> openDriverFile(const std::string& driverName, int mode) {
     const std::string path = profilePath(driverName);
     if (mode == kProfileCreate) return platform::CompoundFile::create(path);
-    return platform::CompoundFile::open(path);
+    return platform::CompoundFile::openLocked(path);
 }
 
 // ---- "settings"

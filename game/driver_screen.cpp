@@ -36,7 +36,9 @@ DriverScreen::DriverScreen(qvView* parent, const SurfaceRect& rect)
     : GameScreen(parent, rect, kPanelTexture, menuFonts().menu.get()) {
     std::string last =
         platform::profileGetString(kTruckIni, "EFFECTS", "lastp", defaultDriverName(), kDriverNameBuffer);
-    currentDriverName() = last.substr(0, kDriverNameMax);
+    last = stripBlanks(last.substr(0, kDriverNameMax));
+    // A name the page would refuse never names the profile to open.
+    currentDriverName() = validDriverName(last) ? last : defaultDriverName();
     copyToBuffer(nameBuffer, sizeof nameBuffer, currentDriverName());
     look = checkedLook({readIniInt("EFFECTS", "logo", kDefaultLogo, kTruckIni),
                         readIniInt("EFFECTS", "photo", kDefaultPhoto, kTruckIni)});
@@ -162,7 +164,10 @@ void DriverScreen::accept() {
         warning(("Driver name refused: " + name).c_str(), 0);
         if (MainMenuScreen* menu = mainMenu()) {
             menu->switchAllowed = 0;
-            if (menu->currentPage == this && !isOpen()) open();
+            if (menu->currentPage == this && !isOpen()) {
+                open();
+                copyToBuffer(nameBuffer, sizeof nameBuffer, name);
+            }
         }
         return;
     }

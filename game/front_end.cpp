@@ -5,10 +5,15 @@
 
 #include "engine/sys_appl.h"
 #include "game/controls_screen.h"
+#include "game/driver_screen.h"
 #include "game/game_hooks.h"
 #include "game/game_options.h"
 #include "game/graphics_screen.h"
 #include "game/main_menu_screen.h"
+#include "game/records_screen.h"
+#include "game/save_screens.h"
+#include "game/saved_game_hooks.h"
+#include "game/single_game_screen.h"
 #include "game/truck_settings.h"
 #include "viewer/input_config.h"
 
@@ -27,5 +32,12 @@ qvView* createFrontEnd(qvSysAppl& app) {
 void installFrontEnd() {
     registerFrontEndPage(kPageControls, makeControlsScreen);
     registerFrontEndPage(kPageGraphics, makeGraphicsScreen);
+    registerFrontEndPage(kPageExit, makeExitScreen);
+    registerFrontEndPage(kPageRecords, makeRecordsScreen);
+    registerFrontEndPage(kPageDriver, makeDriverScreen);
+    registerFrontEndPage(kPageSingleGame, makeSingleGameScreen);
+    registerSaveScreens();
+    installProfileHooks();
+    installSavedGameHooks();
     gameHooks().createMainMenu = createFrontEnd;
 }

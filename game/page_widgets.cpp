@@ -119,12 +119,17 @@ void PreviewCache::draw(ViewSurface& surface, int x, int y, int dateX, int dateY
         // The indices of the start-up palette as pixels of the display.
         const int format = displayPixelMode() == 2 ? kPixelFormat555 : kPixelFormat565;
         texture_ = std::make_unique<Texture>(picture_.width, picture_.height, 2);
-        uint8_t* out = texture_->pixels();
-        for (uint8_t index : picture_.pixels) {
-            const uint8_t* rgb = palette->rgb() + 3 * index;
-            const uint16_t p = packRgb(format, rgb[0], rgb[1], rgb[2]);
-            *out++ = static_cast<uint8_t>(p);
-            *out++ = static_cast<uint8_t>(p >> 8);
+        if (format == kPixelFormat565) texture_->setKind(kTextureKind565);
+        if (texture_->allocatePixels()) {
+            uint8_t* out = texture_->pixels();
+            for (uint8_t index : picture_.pixels) {
+                const uint8_t* rgb = palette->rgb() + 3 * index;
+                const uint16_t p = packRgb(format, rgb[0], rgb[1], rgb[2]);
+                *out++ = static_cast<uint8_t>(p);
+                *out++ = static_cast<uint8_t>(p >> 8);
+            }
+        } else {
+            texture_.reset();
         }
     }
     if (texture_ && texture_->pixels()) surface.drawTextureAt(x, y, *texture_);

@@ -27,6 +27,22 @@ void warnSave(const char* text, const std::string& name) {
     warning((std::string(text) + " " + name).c_str(), 0);
 }
 
+// The preview record of the picture the flag names, dated now.
+std::vector<uint8_t> previewRecord(int pictureFlag) {
+    const SavedGameLink& k = theLink;
+    PreviewSource source;
+    const bool hasSource = k.previewSource && k.previewSource(pictureFlag, source);
+    const Palette* palette = k.palette ? k.palette() : nullptr;
+    std::tm when{};
+    if (k.localTime) {
+        when = k.localTime();
+    } else {
+        const std::time_t now = std::time(nullptr);
+        localtime_r(&now, &when);
+    }
+    return writeSavePicture(hasSource ? &source : nullptr, palette, kPreviewWidth, kPreviewHeight, when);
+}
+
 }  // namespace
 
 void installSavedGameLink(const SavedGameLink& link) {
@@ -113,18 +129,7 @@ bool writeSavedGame(platform::Storage& game, int pictureFlag) {
         warning("can not open anm param for saving game", 0);
         return false;
     }
-    PreviewSource source;
-    const bool hasSource = k.previewSource && k.previewSource(pictureFlag, source);
-    const Palette* palette = k.palette ? k.palette() : nullptr;
-    std::tm when{};
-    if (k.localTime) {
-        when = k.localTime();
-    } else {
-        const std::time_t now = std::time(nullptr);
-        localtime_r(&now, &when);
-    }
-    const std::vector<uint8_t> picture =
-        writeSavePicture(hasSource ? &source : nullptr, palette, kPreviewWidth, kPreviewHeight, when);
+    const std::vector<uint8_t> picture = previewRecord(pictureFlag);
     if (game.writeStream(kPreviewStream, picture) != platform::kStorageOk) {
         warning("can not open context for saving game", 0);
         return false;
@@ -226,11 +231,13 @@ std::vector<std::string> currentSavedGames() {
 }
 
 bool checkCurrentSavedGame(const std::string& name) {
-    std::string fault = "listofgames";
+    std::string fault = "(the profile does not open)";
     if (auto profile = openDriverFile(currentDriverName(), kProfileRead)) {
         const platform::Storage* games = profile->root().openStorage(kGamesStorage);
         const platform::Storage* game = games ? games->openStorage(savedGameElementName(name)) : nullptr;
-        fault = game ? checkSavedGame(*game) : std::string("(no such game)");
+        fault = !games ? std::string(kGamesStorage)
+                : game ? checkSavedGame(*game)
+                       : std::string("(no such game)");
     }
     if (fault.empty()) return true;
     warning(("saved game " + name + " refused: stream " + fault).c_str(), 0);
@@ -265,4 +272,10 @@ const platform::Storage* openSavedGameForStart(const char* loadName) {
 
 void closeSavedGameForStart() {
     startProfile.reset();
+}
+
+bool openSaveContext(const std::string& recordingName) {
+    if (writeRecordingPreview(recordingName, previewRecord(0))) return true;
+    warnSave("can not open context for saving game", recordingName);
+    return false;
 }

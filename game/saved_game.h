@@ -133,3 +133,9 @@ bool checkCurrentSavedGame(const std::string& name);
 // `closeSavedGameForStart`.
 const platform::Storage* openSavedGameForStart(const char* loadName);
 void closeSavedGameForStart();
+
+// The preview of a recording, ".\<name>.mvp" with the stream "cont",
+// sampled from the screen (picture flag 0) when the recording starts. A
+// file that cannot be written is a warning ("can not open context for
+// saving game"): the recording goes on without a preview. False then.
+bool openSaveContext(const std::string& recordingName);

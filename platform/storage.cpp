@@ -18,6 +18,10 @@
 #include <cerrno>
 #include <mutex>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include "platform/fs.h"
 #include "platform/text.h"
 
@@ -225,6 +229,30 @@ std::unique_ptr<CompoundFile> CompoundFile::open(const std::string& path, uint32
     std::unique_ptr<CompoundFile> file = fromBytes(*bytes, result);
     if (file) file->path_ = path;
     return file;
+}
+
+std::unique_ptr<CompoundFile> CompoundFile::openLocked(const std::string& path, uint32_t* result) {
+    const int fd = ::open(resolvePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (result) *result = fileExists(path) ? kStorageReadFault : kStorageFileNotFound;
+        return nullptr;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        if (result) *result = kStorageLockViolation;
+        return nullptr;
+    }
+    std::unique_ptr<CompoundFile> file = open(path, result);
+    if (!file) {
+        ::close(fd);
+        return nullptr;
+    }
+    file->lock_ = fd;
+    return file;
+}
+
+CompoundFile::~CompoundFile() {
+    if (lock_ >= 0) ::close(lock_);
 }
 
 std::unique_ptr<CompoundFile> CompoundFile::fromBytes(std::span<const uint8_t> bytes, uint32_t* result) {

@@ -32,6 +32,7 @@ constexpr uint32_t kStorageReadFault = 0x8003001E;
 constexpr uint32_t kStorageAlreadyExists = 0x80030050;
 constexpr uint32_t kStorageInvalidHeader = 0x800300FB;
 constexpr uint32_t kStorageInvalidName = 0x800300FC;
+constexpr uint32_t kStorageLockViolation = 0x80030021;
 
 // The longest element name, in characters.
 constexpr size_t kStorageNameMax = 31;
@@ -95,6 +96,11 @@ public:
     // (kStorageFileNotFound), unreadable (kStorageReadFault) or not a
     // compound file or damaged (kStorageInvalidHeader).
     static std::unique_ptr<CompoundFile> open(const std::string& path, uint32_t* result = nullptr);
+    // The same under an exclusive lock of the file (flock), held until the
+    // object goes: while another holds it, null with kStorageLockViolation.
+    // The lock keeps two programs from changing one profile at once; it
+    // binds only programs that lock too.
+    static std::unique_ptr<CompoundFile> openLocked(const std::string& path, uint32_t* result = nullptr);
     // Reads a compound file from memory (a file read already, a fuzz input).
     static std::unique_ptr<CompoundFile> fromBytes(std::span<const uint8_t> bytes,
                                                    uint32_t* result = nullptr);
@@ -113,10 +119,15 @@ public:
     // disk is as it was.
     uint32_t commit();
 
+    ~CompoundFile();
+    CompoundFile(const CompoundFile&) = delete;
+    CompoundFile& operator=(const CompoundFile&) = delete;
+
 private:
     explicit CompoundFile(std::string path) : path_(std::move(path)) {}
     std::string path_;
     Storage root_;
+    int lock_ = -1;  // the locked descriptor, -1 when not locked
 };
 
 }  // namespace platform

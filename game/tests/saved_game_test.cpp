@@ -189,6 +189,17 @@ TEST_F(SavedGameTest, SaveWithoutAUsableProfileWarnsAndWritesNothing) {
     EXPECT_FALSE(saveGame("Run", 0));
     EXPECT_EQ(platform::readFile("./Ann.pl1"), before);
     EXPECT_NE(log().find("old version of format"), std::string::npos);
+
+    // A profile another holds is left as it is.
+    tp::writeProfile("Ann", {});
+    const auto unlocked = platform::readFile("./Ann.pl1");
+    {
+        auto holder = openDriverFile("Ann", kProfileReadWrite);
+        ASSERT_NE(holder, nullptr);
+        EXPECT_FALSE(saveGame("Run", 0));
+    }
+    EXPECT_EQ(platform::readFile("./Ann.pl1"), unlocked);
+    EXPECT_TRUE(saveGame("Run", 0));
 }
 
 TEST_F(SavedGameTest, DeleteRemovesExactlyTheNamedGame) {
@@ -251,8 +262,10 @@ TEST_F(SavedGameTest, DamagedGamesAreRefusedBeforeAnythingChanges) {
         tp::Profile p;
         p.games = {c.game};
         tp::writeProfile("Ann", p);
-        auto file = openDriverFile("Ann", kProfileRead);
-        EXPECT_EQ(checkSavedGame(*savedGame(*file, "g")), c.stream) << c.what;
+        {
+            auto file = openDriverFile("Ann", kProfileRead);
+            EXPECT_EQ(checkSavedGame(*savedGame(*file, "g")), c.stream) << c.what;
+        }
         EXPECT_FALSE(checkCurrentSavedGame("g")) << c.what;
         EXPECT_NE(log().find(std::string("saved game g refused: stream ") + c.stream), std::string::npos)
             << c.what;
@@ -288,6 +301,28 @@ TEST_F(SavedGameTest, PreviewSamplesTheStillPictureWhenOneIsOffered) {
     EXPECT_EQ(still.width, 72);
     EXPECT_EQ(still.pixels, std::vector<uint8_t>(72 * 54, 248));  // 5-6-5 white has its low bits zero
     EXPECT_TRUE(screen.pixels.empty());
+}
+
+TEST_F(SavedGameTest, RecordingPreviewIsTakenFromTheScreen) {
+    static Palette palette;
+    fake.screenWidth = 64;
+    fake.screenHeight = 48;
+    fake.screen.assign(64 * 48 * 2, 0);
+    SavedGameLink k = fakeLink();
+    k.palette = [] { return static_cast<const Palette*>(&palette); };
+    k.previewSource = [](int flag, PreviewSource& s) {
+        if (flag != 0) return false;
+        s = {game->screen.data(), game->screenWidth, game->screenHeight, game->screenWidth * 2, 2};
+        return true;
+    };
+    installSavedGameLink(k);
+    ASSERT_TRUE(openSaveContext("trip"));
+    SavePicture p;
+    ASSERT_TRUE(readRecordingPreview("trip", p));
+    EXPECT_EQ(p.pixels.size(), 72u * 54u);
+    EXPECT_EQ(savePictureDate(p), "24-12 18:05");
+    EXPECT_FALSE(openSaveContext("no folder/trip"));
+    EXPECT_NE(log().find("can not open context for saving game no folder/trip"), std::string::npos);
 }
 
 }  // namespace

@@ -245,4 +245,23 @@ TEST(StorageTest, FailedCommitKeepsTheOldFile) {
     EXPECT_EQ(*back->root().readStream("XAI"), pattern(200000, 2));
 }
 
+// One holder of the lock at a time; reading without the lock still works.
+TEST(StorageTest, LockedOpenKeepsOthersOutUntilReleased) {
+    testkit::TempDir dir;
+    const std::string path = dir.file("driver.pl1");
+    auto made = CompoundFile::create(path);
+    ASSERT_EQ(made->root().writeStream("ver", pattern(4, 4)), platform::kStorageOk);
+    ASSERT_EQ(made->commit(), platform::kStorageOk);
+    uint32_t result = 0;
+    auto first = CompoundFile::openLocked(path, &result);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(CompoundFile::openLocked(path, &result), nullptr);
+    EXPECT_EQ(result, platform::kStorageLockViolation);
+    EXPECT_NE(CompoundFile::open(path), nullptr);
+    first.reset();
+    EXPECT_NE(CompoundFile::openLocked(path, &result), nullptr);
+    EXPECT_EQ(CompoundFile::openLocked(dir.file("missing.pl1"), &result), nullptr);
+    EXPECT_EQ(result, platform::kStorageFileNotFound);
+}
+
 }  // namespace

@@ -1,0 +1,58 @@
+// The running game's side of a save.
+#include "game/saved_game_hooks.h"
+
+#include "engine/sys_appl.h"
+#include "game/game_screen.h"
+#include "game/game_world.h"
+#include "game/save_picture.h"
+#include "game/saved_game.h"
+#include "game/still_picture.h"
+#include "render/surface.h"
+#include "render/texture.h"
+#include "render/world_module.h"
+#include "vehicles/anm_obj_store.h"
+
+namespace {
+
+AnmRegistry* worldRegistry() {
+    GameWorld* world = gameWorld();
+    return world ? world->anmRegistry() : nullptr;
+}
+
+void storePositions() {
+    if (AnmRegistry* registry = worldRegistry()) storeAnmObjPositions(*registry);
+}
+
+const Palette* startupPalette() {
+    GameWorld* world = gameWorld();
+    if (!world || !world->startupResources || world->startupResources->paletteCount() == 0) return nullptr;
+    return world->startupResources->palette(0);
+}
+
+int displayFormat() {
+    return displayPixelMode() == 2 ? 3 : 2;
+}
+
+bool previewSource(int flag, PreviewSource& source) {
+    if (flag == 1) {
+        Texture* still = stillPictureState().picture.get();
+        if (!still || still->bytesPerPixel() != 2 || !still->pixels()) return false;
+        source = {still->pixels(), still->width(), still->height(), still->width() * 2, displayFormat()};
+        return true;
+    }
+    qvSysAppl* app = application();
+    auto* screen = app && app->baseView ? dynamic_cast<Surface*>(app->baseView->surface()) : nullptr;
+    if (!screen || screen->bytesPerPixel() != 2 || !screen->pixels()) return false;
+    source = {screen->pixels(), screen->width(), screen->height(), screen->pitch(), screen->is555() ? 3 : 2};
+    return true;
+}
+
+}  // namespace
+
+void installSavedGameHooks() {
+    SavedGameLink& k = savedGameLink();
+    k.registry = worldRegistry;
+    k.storeObjectPositions = storePositions;
+    k.palette = startupPalette;
+    k.previewSource = previewSource;
+}

@@ -1,0 +1,9 @@
+// The running game's side of a save: the world's object registry and the
+// places of its objects, the start-up palette and the pictures the preview
+// samples (the paused game's still picture, or the screen). Time, weather
+// and the player-side values come from the session's objects, whose owner
+// fills those entries of the link.
+#pragma once
+
+// Installs the entries above into `savedGameLink()`, keeping the others.
+void installSavedGameHooks();
