@@ -12,6 +12,7 @@
 #include "ai/world/world_walkers.h"
 #include "engine/view_surface.h"
 #include "engine/warning_log.h"
+#include "game/cab_view.h"
 #include "game/controls_screen.h"
 #include "game/dashboard_board.h"
 #include "game/game_app.h"
@@ -230,4 +231,5 @@ void installHud() {
     installHudLink(&gameHudLink());
     gameHooks().drawOverlays = drawOverlays;
     gameHooks().pagerResetBoard = pagerResetBoard;
+    gameHooks().createCabView = createCabView;
 }

@@ -28,5 +28,6 @@ class TaskManager;
 void startHud(TaskManager& roomTasks, int pixelFormat);
 void endHud();
 
-// Installs the overlay driver and the board's reset into the game hooks.
+// Installs the HUD's link, the overlay driver, the board's reset and the
+// cab view's creation into the game hooks.
 void installHud();
