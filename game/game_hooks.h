@@ -62,6 +62,9 @@ struct GameHooks {
     qvView* (*createMainMenu)(qvSysAppl& app) = nullptr;
     // The world's own start (objects of the session) and its end.
     void (*startGameWorld)() = nullptr;
+    // The player's side of each (re)start, after the viewer and the
+    // traffic light.
+    void (*startPlayerSession)() = nullptr;
     void (*releaseSessionObjects)() = nullptr;
     // The application's step: a movie the world's events asked for (true
     // once per request) and its player; the return to the main menu; the

@@ -122,6 +122,7 @@ void GameWorld::createInternalTasks() {
     if (h.createViewer) h.createViewer();
     hasTrafficLight = networkRole == NetworkRole::Single || networkRole == NetworkRole::Host;
     if (hasTrafficLight && h.createTrafficLight) h.createTrafficLight();
+    if (h.startPlayerSession) h.startPlayerSession();
 }
 
 void GameWorld::resetCamera() {

@@ -41,14 +41,6 @@ bool writeModule(const std::string& folder, const std::string& name,
     return true;
 }
 
-// A resource set of pictures: a palette alone (the sets' pictures are not
-// needed to start a session).
-bool writeResourceSet(const std::string& folder, const std::string& name) {
-    ResourceMapWriter map;
-    map.section("PALETTEFILES", {fileEntry(name + ".plm", greyPalette())});
-    return map.writeBinary(folder + "/" + name + "15.res") && map.writeBinary(folder + "/" + name + "16.res");
-}
-
 // The objects the props refer to, with their switch nodes: "MineKey",
 // "PinKey", "RadarKey" and the petrol station's four lamps.
 std::vector<B3dNode> propObjects() {
@@ -65,6 +57,23 @@ std::vector<B3dNode> propObjects() {
 
 }  // namespace
 
+bool writeFloorModule(const std::string& folder, const std::string& name,
+                      const std::vector<std::string>& resourceFiles) {
+    return writeModule(folder, name, resourceFiles);
+}
+
+bool writeResourceSet(const std::string& folder, const std::string& name) {
+    ResourceMapWriter map;
+    map.section("PALETTEFILES", {fileEntry(name + ".plm", greyPalette())});
+    return map.writeBinary(folder + "/" + name + "15.res") && map.writeBinary(folder + "/" + name + "16.res");
+}
+
+std::vector<std::string> moduleResourceFiles(const std::string& name) {
+    std::vector<std::string> files;
+    for (const char* suffix : {".res", "1.res", "2.res", "3.res"}) files.push_back(name + suffix);
+    return files;
+}
+
 std::vector<std::string> sessionWorldObjectNames() {
     return {"anmobj0001001", "anmobj0001002", "anmobj0002001", "anmobj0003001", "anmobj0004001"};
 }
@@ -78,10 +87,7 @@ bool writeSessionWorld(const std::string& folder) {
     std::filesystem::create_directories(env, ec);
     bool ok = true;
     for (const char* name : {"common", "cabines", "trucks"}) {
-        std::vector<std::string> files;
-        for (const char* suffix : {".res", "1.res", "2.res", "3.res"})
-            files.push_back(name + std::string(suffix));
-        ok = writeModule(common, name, files,
+        ok = writeModule(common, name, moduleResourceFiles(name),
                          name == std::string("common") ? propObjects() : std::vector<B3dNode>{}) &&
              ok;
     }

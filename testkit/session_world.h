@@ -20,4 +20,17 @@ std::vector<std::string> sessionWorldObjectNames();
 // cannot be written.
 bool writeSessionWorld(const std::string& folder);
 
+// A module of one room with a floor: "<name>.b3d" in `folder` and its
+// resource map (a palette and the floor's material) under every name in
+// `resourceFiles`.
+bool writeFloorModule(const std::string& folder, const std::string& name,
+                      const std::vector<std::string>& resourceFiles);
+// A resource set of pictures for both pixel modes, "<name>15.res" and
+// "<name>16.res": a palette alone (the sets' pictures are not needed to
+// start a session).
+bool writeResourceSet(const std::string& folder, const std::string& name);
+// The resource files a module is looked up under, one per texture state:
+// "<name>.res", "<name>1.res", "<name>2.res" and "<name>3.res".
+std::vector<std::string> moduleResourceFiles(const std::string& name);
+
 }  // namespace testkit

@@ -16,6 +16,8 @@ class _Vehicle;
 class _Viewer;
 class Font;
 class qvNode;
+class qvView;
+class qvView3D;
 struct TagRecord;
 struct DashboardValues;
 
@@ -70,6 +72,19 @@ public:
 
     // ---- the application
     virtual int screenWidth() { return 640; }
+    // The application's base view (null: none) and the world room's 3-D view.
+    virtual qvView* baseView() { return nullptr; }
+    virtual qvView3D* worldView() { return nullptr; }
+    // Appends the mirror's view to the application's views, which then own
+    // it; false when there is no application.
+    virtual bool addMirrorView(qvView* view) {
+        (void)view;
+        return false;
+    }
+    // The graphics settings' display-mode code (its group is & 0xF0) and the
+    // display's pixel mode (2: a 16-bit mode that is not 5-6-5).
+    virtual int displayModeCode() { return 0x10; }
+    virtual int displayPixelMode() { return 1; }
     virtual int screenHeight() { return 480; }
     // The mouse cursor to the centre of the screen.
     virtual void centreCursor() {}
