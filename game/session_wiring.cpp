@@ -1,11 +1,15 @@
 // The session's real steps.
 #include "game/session_wiring.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "ai/rules/player_accessors.h"
 #include "ai/world/ai_life_cycle.h"
 #include "ai/world/x_cycle_task.h"
+#include "effects/weather.h"
 #include "engine/anm_registry.h"
 #include "engine/ini.h"
 #include "engine/sys_appl.h"
@@ -15,28 +19,38 @@
 #include "game/game_options.h"
 #include "game/game_screen.h"
 #include "game/game_session.h"
+#include "game/game_vehicle_link.h"
 #include "game/game_viewer_link.h"
 #include "game/game_world.h"
 #include "game/main_menu_screen.h"
 #include "game/player_session.h"
+#include "game/records_screen.h"
 #include "game/room_weather_view.h"
+#include "game/saved_game.h"
 #include "game/session_game_link.h"
 #include "game/session_links.h"
 #include "game/session_loading.h"
+#include "game/session_module.h"
 #include "game/session_sky.h"
 #include "game/simulation_gate.h"
+#include "game/single_game_screen.h"
 #include "game/truck_settings.h"
 #include "game/world_objects.h"
 #include "game/world_start.h"
 #include "moving/roadside_registry.h"
 #include "net/net_station.h"
+#include "platform/profile.h"
 #include "sound/sound_layer.h"
 #include "terrain/terrain_world.h"
+#include "vehicles/anm_obj_store.h"
 #include "vehicles/copter_fleet.h"
 #include "vehicles/copter_hooks.h"
 #include "vehicles/copter_world.h"
+#include "vehicles/second_car.h"
 #include "vehicles/traffic_lights.h"
 #include "vehicles/vehicle.h"
+#include "vehicles/vehicle_lamps.h"
+#include "vehicles/world_events.h"
 #include "viewer/player_viewer.h"
 #include "viewer/viewer.h"
 #include "viewer/viewer_dumps.h"
@@ -45,6 +59,8 @@
 namespace {
 
 constexpr const char* kPlayerSettings = ".\\truck.ini";
+// [EFFECTS] switches are read as texts of this many characters.
+constexpr int kSwitchTextLength = 32;
 
 // What one session keeps beside the room: the weather's and the viewer's
 // views of it, the network gate of a network game, and the sky it made
@@ -52,7 +68,10 @@ constexpr const char* kPlayerSettings = ".\\truck.ini";
 struct SessionWiring {
     std::unique_ptr<RoomWeatherView> weatherView;
     std::unique_ptr<GameViewerLink> viewerLink;
+    std::unique_ptr<GameVehicleLink> vehicleLink;
     GameCopterLink copterLink;
+    // The state modules the session registered objects in.
+    std::vector<std::string> objectModules;
     std::unique_ptr<SimulationGate> gate;
     SessionSky sky;
 };
@@ -65,6 +84,15 @@ SessionWiring& wiring() {
 AnmRegistry* roomRegistry() {
     GameWorld* room = gameWorld();
     return room ? room->anmRegistry() : nullptr;
+}
+
+// A save's view of the session's world objects.
+AnmRegistry* sessionRegistry() {
+    return roomRegistry();
+}
+
+void storeSessionObjectPositions() {
+    if (AnmRegistry* registry = roomRegistry()) storeAnmObjPositions(*registry);
 }
 
 // ---- the start's display steps
@@ -111,6 +139,37 @@ void startPlayerSession() {
     initPlayerSession(kPlayerSettings);
 }
 
+void moduleLoaded(qvModule* module) {
+    GameWorld* room = gameWorld();
+    if (!room || !module) return;
+    const GameOptions& o = gameOptions();
+    ModuleLoadContext context;
+    context.registration.registry = room->anmRegistry();
+    context.registration.module = module->name();
+    context.registration.replaying = o.recordingMode == kRecordReplay || o.recordingMode == kRecordDemoReplay;
+    // A network game splits the roadside objects among its stations.
+    const std::vector<int32_t> stations = sessionGameLink().gateStationIds();
+    const int32_t local = sessionGameLink().gateLocalStationId();
+    if (!stations.empty()) {
+        context.registration.players = static_cast<int>(stations.size());
+        for (size_t i = 0; i < stations.size(); ++i)
+            if (stations[i] == local) context.registration.player = static_cast<int>(i);
+    }
+    if (const weatherandtime* weather = currentWeather()) context.daylight = weather->sceneLight;
+    context.reflections = wiring().weatherView && wiring().weatherView->blendAlphaOperations();
+    sessionModuleLoaded(*module, context);
+    std::vector<std::string>& names = wiring().objectModules;
+    if (std::find(names.begin(), names.end(), module->name()) == names.end()) names.push_back(module->name());
+}
+
+void releaseWorldObjects() {
+    GameWorld* room = gameWorld();
+    std::vector<std::string>& names = wiring().objectModules;
+    if (AnmRegistry* registry = room ? room->anmRegistry() : nullptr)
+        for (const std::string& name : names) registry->unloadModule(name.c_str());
+    names.clear();
+}
+
 void installRoomHooks() {
     GameHooks& h = gameHooks();
     h.viewerExists = playerViewerExists;
@@ -121,6 +180,8 @@ void installRoomHooks() {
     h.dumpViolations = dumpViolations;
     h.startGameWorld = startWorld;
     h.startPlayerSession = startPlayerSession;
+    h.moduleLoaded = moduleLoaded;
+    h.releaseWorldObjects = releaseWorldObjects;
     h.releaseSessionObjects = releaseSessionObjects;
 }
 
@@ -135,6 +196,8 @@ void uninstallRoomHooks() {
     h.dumpViolations = none.dumpViolations;
     h.startGameWorld = none.startGameWorld;
     h.startPlayerSession = none.startPlayerSession;
+    h.moduleLoaded = none.moduleLoaded;
+    h.releaseWorldObjects = none.releaseWorldObjects;
     h.releaseSessionObjects = none.releaseSessionObjects;
 }
 
@@ -229,10 +292,45 @@ void restoreFrontEnd() {
     link.gate = nullptr;
     uninstallRoomHooks();
     setCopterGameLink(nullptr);
+    installVehicleGameLink(nullptr);
+    installPlayerLogoQuery(nullptr);
+    installWorldEventGame(WorldEventGame{});
+    SavedGameLink& saves = savedGameLink();
+    if (saves.registry == sessionRegistry) saves.registry = nullptr;
+    if (saves.storeObjectPositions == storeSessionObjectPositions) saves.storeObjectPositions = nullptr;
+    w.vehicleLink.reset();
     w.gate.reset();
     w.viewerLink.reset();
     w.weatherView.reset();
     w.sky = SessionSky{};
+    w.objectModules.clear();
+}
+
+// What the vehicles, the computer drivers and the world's handling of
+// the players' messages need of the session, before the simulation starts.
+void installVehicleLinks(GameWorld& room) {
+    SessionWiring& w = wiring();
+    const GameOptions& o = gameOptions();
+    w.vehicleLink = std::make_unique<GameVehicleLink>(room);
+    installVehicleGameLink(w.vehicleLink.get());
+    const bool liveAbsent =
+        platform::profileGetString(kTruckIni, "EFFECTS", "live_absent", "off", kSwitchTextLength) == "on";
+    ComputerDriverSettings& drivers = computerDriverSettings();
+    drivers.arcade = o.arcadeOption != 0;
+    drivers.liveAbsent = liveAbsent;
+    drivers.networkGame = o.networkRole != kRoleSingle;
+    drivers.networkRole = o.networkRole;
+    WorldEventGame events;
+    events.registry = room.anmRegistry();
+    events.networkGame = o.networkRole != kRoleSingle;
+    events.liveAbsent = liveAbsent;
+    events.findFreeAnmIndex = findFreeAnmIndex;
+    installWorldEventGame(events);
+    resetWorldEvents();
+    // A save stores the world objects' places from their vehicles first.
+    SavedGameLink& saves = savedGameLink();
+    if (!saves.registry) saves.registry = sessionRegistry;
+    if (!saves.storeObjectPositions) saves.storeObjectPositions = storeSessionObjectPositions;
 }
 
 template <class Steps, class Step>
@@ -280,9 +378,14 @@ void buildSessionWorld() {
         w.gate = std::make_unique<SimulationGate>(room->station()->gate(), room->framePacket);
         link.gate = w.gate.get();
     }
+    installVehicleLinks(*room);
     loadWorld(*room, &link, readIniInt("EFFECTS", "dtl", 100, kTruckIni),
               readIniInt("EFFECTS", "grf", 100, kTruckIni));
-    findTrackFile(room->history, o.recordingMode, "", "");
+    // The simulation's players are there now: their company logos show on
+    // the vehicles.
+    installPlayerLogoQuery(getPlayerLogo);
+    findTrackFile(room->history, o.recordingMode, typedRecordingName().c_str(),
+                  selectedRecordingName().c_str());
     installSessionLinks(room);
     setCopterGameLink(&w.copterLink);
     installRoomHooks();
@@ -299,6 +402,8 @@ void installSessionWiring() {
     fill(&SessionSteps::clearBaseScreen, s, clearBaseScreen);
     fill(&SessionSteps::buildWorld, s, buildSessionWorld);
     fill(&SessionSteps::restoreFrontEnd, s, restoreFrontEnd);
+    fill(&SessionSteps::clearRecordCheck, s, clearRecordCheck);
+    fill(&SessionSteps::singleGameSliders, s, singleGameSliders);
     installGameSession();
 
     WorldStartSteps& k = worldStartSteps();
@@ -307,6 +412,8 @@ void installSessionWiring() {
     fill(&WorldStartSteps::installCopterHooks, k, installSessionCopters);
     fill(&WorldStartSteps::installRoadsideHooks, k, installSessionRoadside);
     fill(&WorldStartSteps::startLandscape, k, startLandscape);
+    fill(&WorldStartSteps::openSavedGame, k, openSavedGameForStart);
+    fill(&WorldStartSteps::closeSavedGame, k, closeSavedGameForStart);
 
     PlayerSessionSteps& p = playerSessionSteps();
     fill(&PlayerSessionSteps::attachViewer, p, attachViewer);

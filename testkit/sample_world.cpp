@@ -148,6 +148,8 @@ bool writeCommonModules(const std::filesystem::path& folder) {
     for (int k = 0; k <= 8; ++k) root.add(b3d::space("sun_s" + std::to_string(k)));
     root.add(b3d::group("sun_g0"));
     root.add(b3d::group("sun_g1"));
+    // The objects of the props the world module places.
+    for (B3dNode& object : propObjects()) root.add(std::move(object));
     common.add(std::move(root));
     bool ok = common.write((folder / "common.b3d").string());
     // A session looks each module's resources up under the name its texture
@@ -198,6 +200,8 @@ bool writeSampleWorld(const std::string& folder) {
     for (const SampleFile& track : sampleMusicTracks())
         ok = writeBytes(root / "music" / track.name, track.bytes) && ok;
     ok = writeTerrainFiles((root / "ENV").string(), terrainHills) && ok;
+    // A world module of the session with its props ("anmobj" nodes).
+    ok = writeSessionWorldModule((root / "ENV").string()) && ok;
     // Two small modules joined by a portal, "aa" streaming in "ab", where
     // the module views look for them (the working folder).
     ok = writeStreamingPair(root.string()) && ok;

@@ -41,8 +41,8 @@ bool writeModule(const std::string& folder, const std::string& name,
     return true;
 }
 
-// The objects the props refer to, with their switch nodes: "MineKey",
-// "PinKey", "RadarKey" and the petrol station's four lamps.
+}  // namespace
+
 std::vector<B3dNode> propObjects() {
     const std::vector<std::vector<std::string>> keys = {
         {"MineKey"}, {"PinKey"}, {"RadarKey"}, {"BenzoKey", "Benzo0Key", "Benzo1Key", "Benzo2Key"}};
@@ -54,8 +54,6 @@ std::vector<B3dNode> propObjects() {
     }
     return objects;
 }
-
-}  // namespace
 
 bool writeFloorModule(const std::string& folder, const std::string& name,
                       const std::vector<std::string>& resourceFiles) {
@@ -72,6 +70,16 @@ std::vector<std::string> moduleResourceFiles(const std::string& name) {
     std::vector<std::string> files;
     for (const char* suffix : {".res", "1.res", "2.res", "3.res"}) files.push_back(name + suffix);
     return files;
+}
+
+bool writeSessionWorldModule(const std::string& folder) {
+    std::vector<B3dNode> objects;
+    for (const std::string& name : sessionWorldObjectNames()) {
+        objects.push_back(b3d::space("place_" + name));
+        objects.push_back(b3d::objectRef(name, "place_" + name, "AnmObj000" + name.substr(9, 1)));
+    }
+    const std::string module = kSessionWorldModule;
+    return writeModule(folder, module, {module + ".res", module + "1.res", module + "2.res"}, objects);
 }
 
 std::vector<std::string> sessionWorldObjectNames() {
@@ -94,13 +102,7 @@ bool writeSessionWorld(const std::string& folder) {
     ok = writeResourceSet(common, "esc") && ok;
     ok = writeResourceSet(common, "IND") && ok;
 
-    std::vector<B3dNode> objects;
-    for (const std::string& name : sessionWorldObjectNames()) {
-        objects.push_back(b3d::space("place_" + name));
-        objects.push_back(b3d::objectRef(name, "place_" + name, "AnmObj000" + name.substr(9, 1)));
-    }
-    const std::string module = kSessionWorldModule;
-    ok = writeModule(env, module, {module + ".res", module + "1.res", module + "2.res"}, objects) && ok;
+    ok = writeSessionWorldModule(env) && ok;
     ok = writeSimWorld(root.string(), env) && ok;
     ok = writeTerrainFiles(env, terrainHills) && ok;
     return ok;

@@ -170,6 +170,12 @@ RearMirror& rearMirror() {
     return mirror;
 }
 
+void createRearMirror() {
+    RearMirror& mirror = rearMirror();
+    mirror.create();
+    mirror.hide();
+}
+
 void RearMirror::create() {
     auto s = std::make_unique<qvSpace>("");
     s->setMatrix(qvMatrix(), qvSpace::kAbsolute);

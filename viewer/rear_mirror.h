@@ -144,6 +144,9 @@ public:
 
 // The one mirror.
 RearMirror& rearMirror();
+// The application's start: the mirror made, then hidden (the game hook
+// `createRearMirror`).
+void createRearMirror();
 
 // The mirror's eye: follows the vehicle at an offset every frame.
 class tvcamera : public Task {

@@ -1,8 +1,9 @@
 // ViewerLink: what the player's viewer asks of the game above it and tells
-// it: the application's screen and cursor, the session's role and start
-// light, the options of the controls and wheel screens, the driver's cab
-// view, the world event dispatcher, the pager, the vehicle sounds and the
-// overlay's text. The game installs one when it builds the world room;
+// it: the application's screen, cursor and views (the mirror's view joins
+// them), the display mode, the session's role and start light, the options
+// of the controls and wheel screens, the driver's cab view, the world event
+// dispatcher, the pager, the vehicle sounds, the wheel's driving effects and
+// the overlay's text. The game installs one when it builds the world room;
 // until then every question has a harmless answer (a 640 × 480 screen,
 // single play, keyboard defaults, no cab view) and every notice is dropped.
 // Tests install a recording fake.

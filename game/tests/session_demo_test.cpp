@@ -18,14 +18,19 @@
 #include "engine/name_table.h"
 #include "engine/view.h"
 #include "engine/warning_log.h"
+#include "engine/world/view3d.h"
 #include "game/front_end_hooks.h"
 #include "game/game_app.h"
+#include "game/game_copter_link.h"
 #include "game/game_hooks.h"
 #include "game/game_session.h"
 #include "game/game_state.h"
+#include "game/game_vehicle_link.h"
 #include "game/game_world.h"
 #include "game/player_session.h"
+#include "game/saved_game.h"
 #include "game/session_game_link.h"
+#include "game/session_tables.h"
 #include "game/session_wiring.h"
 #include "platform/app.h"
 #include "platform/fs.h"
@@ -35,6 +40,7 @@
 #include "testkit/sample_world.h"
 #include "testkit/temp_dir.h"
 #include "vehicles/traffic_lights.h"
+#include "vehicles/world_events.h"
 #include "viewer/player_viewer.h"
 
 namespace {
@@ -128,11 +134,31 @@ TEST_F(SessionDemoTest, ANewSingleGameLoadsRunsAndIsLeft) {
     EXPECT_NE(trafficLightTask(), nullptr);
     EXPECT_NE(sessionWeatherView(), nullptr);
     EXPECT_NE(room->flags & kViewShown, 0);
+    // The links of the vehicles, the helicopters and the world's events
+    // answer from the session's room.
+    EXPECT_NE(dynamic_cast<GameVehicleLink*>(&vehicleGameLink()), nullptr);
+    EXPECT_NE(dynamic_cast<GameCopterLink*>(&copterGameLink()), nullptr);
+    EXPECT_EQ(worldEventGame().registry, room->anmRegistry());
+    ASSERT_NE(savedGameLink().registry, nullptr);
+    EXPECT_EQ(savedGameLink().registry(), room->anmRegistry());
+    EXPECT_NE(savedGameLink().storeObjectPositions, nullptr);
+    EXPECT_EQ(room->anmRegistry()->minimumFreeBudget(), worldObjectBudget(4));
+    EXPECT_EQ(sessionGameLink().helicopterCount(), 0);  // [CAR] helicopters off
+    // A world module loaded in the session registers its props.
+    ASSERT_NE(room->switchRoom("ca", "room_ca"), nullptr);
+    for (int id : {1001, 1002, 2001, 3001, 4001})
+        EXPECT_NE(room->anmRegistry()->getObject(id), nullptr) << id;
+    char folder[qvView3D::kPathLimit], scene[qvView3D::kPathLimit], resources[qvView3D::kPathLimit];
+    room->moduleFileNames("ca", folder, scene, resources);
+    EXPECT_EQ(std::string(folder), std::string(room->homePath("ENV\\")));
+    EXPECT_EQ(std::string(scene) + " " + resources, "ca.b3d ca.res");
 
     const double before = cycleTimes().current;
     frames(100);
     EXPECT_GT(room->tasks().frameCounter(), 50);
     EXPECT_GT(cycleTimes().current, before);  // "doXCycle" ran
+    EXPECT_EQ(vehicleGameLink().frameNumber(), room->tasks().frameCounter());
+    EXPECT_EQ(vehicleGameLink().roomClock(), room->totalTime);
 
     room->close();
     leaveGame();
@@ -142,6 +168,9 @@ TEST_F(SessionDemoTest, ANewSingleGameLoadsRunsAndIsLeft) {
     EXPECT_EQ(session().world, nullptr);
     EXPECT_EQ(sessionGameLink().world, nullptr);
     EXPECT_EQ(gameHooks().startGameWorld, nullptr);
+    EXPECT_EQ(dynamic_cast<GameVehicleLink*>(&vehicleGameLink()), nullptr);
+    EXPECT_EQ(worldEventGame().registry, nullptr);
+    EXPECT_EQ(savedGameLink().registry, nullptr);
     EXPECT_EQ(app->width, 800);
     EXPECT_EQ(app->height, 600);
     EXPECT_EQ(dir.read("warn.log").find("FATAL"), std::string::npos) << dir.read("warn.log");

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/name_table.h"
 #include "engine/view.h"
 #include "physics/collision_query.h"
 #include "render/camera.h"
@@ -15,6 +16,7 @@
 #include "testkit/temp_dir.h"
 #include "viewer/rear_mirror.h"
 #include "viewer/secondary_view.h"
+#include "viewer/viewer_link.h"
 
 namespace {
 
@@ -209,6 +211,50 @@ TEST(RearMirrorSwitchTest, SwitchModes) {
     mirror.place(nullptr, translationMatrix(1, 2, 3));
     static_cast<qvSpace*>(mirror.space.get())->getMatrix(m);
     EXPECT_EQ(m.row[3].x, 1);
+}
+
+}  // namespace
+
+namespace {
+
+class ModeLink : public ViewerLink {
+public:
+    ModeLink() { setViewerLink(this); }
+    ~ModeLink() override { setViewerLink(nullptr); }
+    int displayModeCode() override { return code; }
+    int displayPixelMode() override { return pixelMode; }
+    int code = 0x23, pixelMode = 2;
+};
+
+TEST(RearMirrorSetupTest, MasksAndTableOfTheDisplayModeAndThePlace) {
+    ModeLink link;
+    int left = 0, right = 0, top = 0, rain = 0;
+    NameTable::define("m15\\mirrLM.msk", &left);
+    NameTable::define("m15\\mirrRM.msk", &right);
+    NameTable::define("m15\\mirrTM.msk", &top);
+    NameTable::define("RainNode", &rain);
+    RearMirror mirror;
+    mirror.state = 1;
+    mirror.setup(nullptr, translationMatrix(5, 6, 7));
+    EXPECT_EQ(mirror.state, 0);
+    EXPECT_EQ(static_cast<void*>(mirror.maskLeft), &left);
+    EXPECT_EQ(static_cast<void*>(mirror.maskRight), &right);
+    EXPECT_EQ(static_cast<void*>(mirror.maskTop), &top);
+    EXPECT_EQ(static_cast<void*>(mirror.rainNode), &rain);
+    EXPECT_EQ(mirror.table.topX, 572);
+    EXPECT_EQ(mirror.setupMatrix.row[3].y, 6);
+    // A mode outside the four groups keeps what the last one chose.
+    link.code = 0x63;
+    mirror.setup(nullptr, qvMatrix());
+    EXPECT_EQ(static_cast<void*>(mirror.maskLeft), &left);
+    EXPECT_EQ(mirror.table.topX, 572);
+    // Another group in the 5-6-5 folder: masks not loaded stay null.
+    link.code = 0x10;
+    link.pixelMode = 1;
+    mirror.setup(nullptr, qvMatrix());
+    EXPECT_EQ(mirror.maskLeft, nullptr);
+    EXPECT_EQ(mirror.table.topX, 468);
+    NameTable::removeOwner(nullptr);
 }
 
 }  // namespace
