@@ -2,9 +2,11 @@
 #include "game/game_viewer_link.h"
 
 #include "engine/sys_appl.h"
+#include "game/cab_view.h"
 #include "game/game_options.h"
 #include "game/game_session.h"
 #include "game/game_world.h"
+#include "game/pager.h"
 #include "render/camera.h"
 
 double GameViewerLink::gameTime() {
@@ -67,4 +69,44 @@ int GameViewerLink::textureClass() {
 bool GameViewerLink::gameWorldActive() {
     const qvSysAppl* app = application();
     return app && app->activeView == &room_;
+}
+
+void GameViewerLink::cabDropNodes() {
+    if (CabView* cab = currentCabView()) cab->dropCabNodes();
+}
+
+void GameViewerLink::cabMakeNodes(_Vehicle* vehicle) {
+    if (CabView* cab = currentCabView()) cab->makeCabNodes(vehicle);
+}
+
+float GameViewerLink::cabUpdateHeadTurn() {
+    CabView* cab = currentCabView();
+    return cab ? cab->makeWz() : 0.0f;
+}
+
+float GameViewerLink::cabHeadTurn() {
+    CabView* cab = currentCabView();
+    return cab ? cab->motion().headTurn() : 0.0f;
+}
+
+void GameViewerLink::setCabHeadTurn(float angle) {
+    if (CabView* cab = currentCabView()) cab->motion().setHeadTurn(angle);
+}
+
+qvMatrix GameViewerLink::cabViewMatrix() {
+    CabView* cab = currentCabView();
+    return cab ? cab->cabViewMatrix(0) : qvMatrix();
+}
+
+float* GameViewerLink::cabHeadMotion() {
+    CabView* cab = currentCabView();
+    return cab ? cab->motion().headMotion() : ViewerLink::cabHeadMotion();
+}
+
+void GameViewerLink::stepCabMotion() {
+    if (CabView* cab = currentCabView()) cab->cabChan();
+}
+
+void GameViewerLink::pagerPrint(const char* text) {
+    ::pagerPrint(text);
 }

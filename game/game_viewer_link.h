@@ -29,6 +29,16 @@ public:
     int sessionRole() override;
     int textureClass() override;
     bool gameWorldActive() override;
+    // The cab view (nothing before it exists) and the pager.
+    void cabDropNodes() override;
+    void cabMakeNodes(_Vehicle* vehicle) override;
+    float cabUpdateHeadTurn() override;
+    float cabHeadTurn() override;
+    void setCabHeadTurn(float angle) override;
+    qvMatrix cabViewMatrix() override;
+    float* cabHeadMotion() override;
+    void stepCabMotion() override;
+    void pagerPrint(const char* text) override;
 
 private:
     GameWorld& room_;

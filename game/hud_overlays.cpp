@@ -12,6 +12,7 @@
 #include "ai/world/world_walkers.h"
 #include "engine/view_surface.h"
 #include "engine/warning_log.h"
+#include "game/cab_view.h"
 #include "game/controls_screen.h"
 #include "game/dashboard_board.h"
 #include "game/game_app.h"
@@ -45,6 +46,8 @@ constexpr int kStateBarHeight = 8;
 constexpr int kCashColour = 5;
 constexpr int kDebtColour = 6;
 constexpr int kNameColour = 4;
+// Entry of the truck slot record that holds the cargo scanner.
+constexpr int kScannerSlot = 10;
 
 const Font* screenFont() {
     return menuFonts().menu.get();
@@ -76,6 +79,11 @@ PlayerId currentPlayer() {
 
 PanelOrigin& panelOrigin() {
     return theOrigin;
+}
+
+HudPanelHooks& hudPanelHooks() {
+    static HudPanelHooks hooks;
+    return hooks;
 }
 
 void drawHelpPanel(ViewSurface& s) {
@@ -147,7 +155,18 @@ void drawStatePanel(ViewSurface& s) {
         text(s, ox + 127, oy + 552, kNoClip, t);
         bar(s, ox + 17, oy + 557, panelBarLength(first.payment, first.price, kOrderBar), 565 - 557 + 1,
             kCashColour);
-        text(s, ox + 20, oy + 544, kNoClip, first.shownNameText, kNameColour);
+        // With the scanner fitted a disguised load shows its real goods every
+        // other second, in the pager's font, with the warning sound.
+        double slots[16];
+        link.truckSlots(slots);
+        const bool scanned = slots[kScannerSlot] != 0.0 && first.hiddenNameText;
+        const bool oddSecond = (static_cast<long long>(link.worldClock()) & 1) != 0;
+        if (scanned && oddSecond && pagerFont()) {
+            s.drawTextClipped(*pagerFont(), ox + 20, oy + 544, kNoClip, kNameColour, first.hiddenNameText);
+        } else {
+            text(s, ox + 20, oy + 544, kNoClip, first.shownNameText, kNameColour);
+        }
+        if (scanned) link.playSound("emptytankSound", 1.0f, 1.0f, true);
         text(s, ox + 20, oy + 556, kNoClip, first.destinationTownNameText, kNameColour);
     }
     // The load's mass and volume against the truck's capacities, each order
@@ -193,6 +212,9 @@ void drawHudPanels(ViewSurface& s) {
     if (panels.help) drawHelpPanel(s);
     if (panels.score) drawScorePanel(s);
     if (panels.state) drawStatePanel(s);
+    const HudPanelHooks& hooks = hudPanelHooks();
+    if (hooks.drawInfoPanel) hooks.drawInfoPanel(s);
+    if (hooks.drawRearMirror) hooks.drawRearMirror(s);
 }
 
 void drawOverlays() {
@@ -230,4 +252,5 @@ void installHud() {
     installHudLink(&gameHudLink());
     gameHooks().drawOverlays = drawOverlays;
     gameHooks().pagerResetBoard = pagerResetBoard;
+    gameHooks().createCabView = createCabView;
 }

@@ -11,6 +11,14 @@ struct PanelOrigin {
 };
 PanelOrigin& panelOrigin();
 
+// Drawn after the toggled panels: the info panel of the world events and
+// the rear mirror, installed by their owners (null: nothing).
+struct HudPanelHooks {
+    void (*drawInfoPanel)(ViewSurface& screen) = nullptr;
+    void (*drawRearMirror)(ViewSurface& screen) = nullptr;
+};
+HudPanelHooks& hudPanelHooks();
+
 // The application's overlay step.
 void drawOverlays();
 // The toggled panels on the screen.
@@ -28,5 +36,6 @@ class TaskManager;
 void startHud(TaskManager& roomTasks, int pixelFormat);
 void endHud();
 
-// Installs the overlay driver and the board's reset into the game hooks.
+// Installs the HUD's link, the overlay driver, the board's reset and the
+// cab view's creation into the game hooks.
 void installHud();

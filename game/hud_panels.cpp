@@ -15,6 +15,7 @@
 #include "game/hud_link.h"
 #include "game/still_picture.h"
 #include "render/font.h"
+#include "render/mask.h"
 
 namespace {
 
@@ -255,4 +256,40 @@ void buildRaceResults() {
     const char* currentName = findPlayerRecord(current) ? getPlayerName(current) : nullptr;
     theResults =
         rankRace(std::move(candidates), ballWorld, link.driverName(), currentName ? currentName : "");
+}
+
+namespace {
+ToolTipState theTip;
+constexpr int kTipAbove = 30;
+constexpr int kTipBelow = 10;
+constexpr int kTipRightMargin = 20;
+constexpr int kTipTextLift = 5;
+}  // namespace
+
+ToolTipState& toolTipState() {
+    return theTip;
+}
+
+bool drawToolTip(ViewSurface& s, ToolTipState& tip, int mouseX, int mouseY, double nowMs, Mask* const caps[3],
+                 const Font* font) {
+    const char* t = tip.tipId ? toolTipText(tip.tipId) : nullptr;
+    if (!t || nowMs - tip.movedAt <= kToolTipRestMs || !caps[0] || !caps[1] || !caps[2] || !font) {
+        if (tip.shown) tip = ToolTipState{};
+        return false;
+    }
+    const int piece = std::max(1, caps[1]->width());
+    const int pieces = font->textWidth(t) / piece + 1;
+    const int width = caps[0]->width() + pieces * piece + caps[2]->width();
+    int x = mouseX;
+    if (x + width > s.width() - kTipRightMargin) x = s.width() - kTipRightMargin - width;
+    int y = mouseY - kTipAbove;
+    if (y < 0) y = mouseY + kTipBelow;
+    s.drawMaskAt(x, y, *caps[0]);
+    const int middle = x + caps[0]->width();
+    for (int i = 0; i < pieces; ++i) s.drawMaskAt(middle + i * piece, y, *caps[1]);
+    s.drawMaskAt(middle + pieces * piece, y, *caps[2]);
+    const int textX = middle + (pieces * piece - font->textWidth(t)) / 2;
+    s.drawTextClipped(*font, textX, y + caps[0]->height() - kTipTextLift, kNoClip, kTextColour, t);
+    tip.shown = true;
+    return true;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 class Font;
+class Mask;
 class ViewSurface;
 
 // ---- Help rows
@@ -120,3 +121,19 @@ int toolTipMessage(int tipId);
 // message or with an empty one.
 const char* toolTipText(int tipId);
 extern const char* const kToolTipPlaceholder;
+
+// The tip under a resting mouse: the control's tip id (0 none), when the
+// mouse last moved and whether the tip is shown.
+struct ToolTipState {
+    int tipId = 0;
+    double movedAt = 0.0;
+    bool shown = false;
+};
+ToolTipState& toolTipState();
+// Draws the tip's box (left cap, middle pieces as wide as the text, right
+// cap) 30 pixels above the mouse, or 10 below it when the box would leave
+// the screen's top, kept 20 pixels inside the right edge, once the mouse
+// has rested 500 ms; false (and the state cleared when it was shown) when
+// no tip shows.
+bool drawToolTip(ViewSurface& surface, ToolTipState& state, int mouseX, int mouseY, double nowMs,
+                 Mask* const caps[3], const Font* font);

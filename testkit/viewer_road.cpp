@@ -33,6 +33,9 @@ ViewerRoad::ViewerRoad(GameLink* link) {
 
 ViewerRoad::~ViewerRoad() {
     shutdownAI();
+    // The simulation keeps the link it was loaded with; its own one goes
+    // with the road.
+    if (ownLink_ && gameLink() == ownLink_.get()) installGameLink(nullptr);
 }
 
 TagRecord returnPointNode(int id, const std::vector<std::pair<qvVector, qvVector>>& entries,

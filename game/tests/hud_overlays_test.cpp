@@ -59,6 +59,19 @@ TEST_F(HudOverlaysTest, PanelsFollowTheirSwitches) {
     EXPECT_EQ(callsWith("'Ann'"), std::vector<std::string>{"text 119 292 w148 c0 'Ann'"});
 }
 
+TEST_F(HudOverlaysTest, InfoPanelAndMirrorComeLast) {
+    static std::vector<std::string>* order = nullptr;
+    std::vector<std::string> seen;
+    order = &seen;
+    hudPanelHooks().drawInfoPanel = [](ViewSurface&) { order->push_back("info"); };
+    hudPanelHooks().drawRearMirror = [](ViewSurface&) { order->push_back("mirror"); };
+    panelSwitches().help = 1;
+    drawHudPanels(surface);
+    hudPanelHooks() = HudPanelHooks{};
+    EXPECT_EQ(seen, (std::vector<std::string>{"info", "mirror"}));
+    EXPECT_FALSE(surface.calls.empty());
+}
+
 TEST_F(HudOverlaysTest, StartAndEndOfPlay) {
     TaskManager tasks;
     startHud(tasks, 2);

@@ -7,6 +7,7 @@
 
 #include "game/still_picture.h"
 #include "game/tests/hud_fixture.h"
+#include "render/mask.h"
 
 namespace {
 
@@ -174,6 +175,35 @@ TEST_F(HudPanelsTest, ToolTipTexts) {
     EXPECT_STREQ(toolTipText(50), kToolTipPlaceholder);
     EXPECT_STREQ(toolTipText(102), kToolTipPlaceholder);  // missing message
     EXPECT_STREQ(toolTipText(999), kToolTipPlaceholder);  // empty message 1025
+}
+
+TEST_F(HudPanelsTest, ToolTipBoxRestsAboveTheMouseInsideTheScreen) {
+    loadTable({{127, "Hello"}});
+    Mask left, middle, right;
+    left.setHeader(0, 8, 20);
+    middle.setHeader(0, 10, 20);
+    right.setHeader(0, 8, 20);
+    surface.name(&left, "left");
+    surface.name(&middle, "mid");
+    surface.name(&right, "right");
+    Mask* caps[3] = {&left, &middle, &right};
+    ToolTipState tip{101, 1000, false};
+    // Not yet rested, then rested: "Hello" is 30 pixels, four middle pieces.
+    EXPECT_FALSE(drawToolTip(surface, tip, 100, 200, 1500, caps, matrix.get()));
+    EXPECT_TRUE(drawToolTip(surface, tip, 100, 200, 1501, caps, matrix.get()));
+    EXPECT_EQ(surface.calls,
+              (std::vector<std::string>{"mask left 100 170", "mask mid 108 170", "mask mid 118 170",
+                                        "mask mid 128 170", "mask mid 138 170", "mask right 148 170",
+                                        "text 113 185 w4096 c0 'Hello'"}));
+    // At the top right corner: below the mouse, 20 pixels inside the edge.
+    surface.calls.clear();
+    EXPECT_TRUE(drawToolTip(surface, tip, 790, 5, 1600, caps, matrix.get()));
+    EXPECT_EQ(surface.calls.front(), "mask left 724 15");
+    // Id 1 has no tip: a shown one is cleared.
+    tip.tipId = 1;
+    EXPECT_FALSE(drawToolTip(surface, tip, 100, 200, 5000, caps, matrix.get()));
+    EXPECT_EQ(tip.tipId, 0);
+    EXPECT_FALSE(tip.shown);
 }
 
 }  // namespace
