@@ -8,7 +8,6 @@
 #include "engine/warning_log.h"
 #include "game/front_end_hooks.h"
 #include "game/main_menu_screen.h"
-#include "game/screen_utilities.h"
 #include "game/truck_settings.h"
 #include "platform/audio.h"
 #include "platform/fs.h"
@@ -99,13 +98,7 @@ void AviScreen::finish() {
     if (mode_ > kMovieDemo) {
         if (h.setDisplayMarker) h.setDisplayMarker(-1);
     } else {
-        qvSysAppl* app = application();
-        // A display without the menu's mode first drops the accelerator's
-        // and the z-buffer's bits.
-        if (app && !app->tryVideoMode(kMovieWidth, kMovieHeight, 1, 0xE00))
-            switchDisplay(kMovieWidth, kMovieHeight, 1,
-                          static_cast<int>(app->displayFlags) & ~accelDisplayFlags() & ~kDisplayZBuffer);
-        switchDisplay(kMovieWidth, kMovieHeight, 1, 0xE00);
+        returnToMenuDisplay();
         if (h.applyLoadPalette) h.applyLoadPalette();
     }
     if (qvSysAppl* app = application(); app && app->baseView) {

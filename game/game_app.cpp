@@ -13,6 +13,7 @@
 #include "game/game_moving_world.h"
 #include "game/game_world.h"
 #include "game/room_effects_link.h"
+#include "game/session_wiring.h"
 #include "game/still_picture.h"
 #include "game/truck_settings.h"
 #include "physics/fatal_report.h"
@@ -105,6 +106,7 @@ void GameApp::start(int argumentCount, char** arguments) {
         }
     }
     readStartupResources();
+    installSessionWiring();
     if (hooks.createMainMenu) {
         if (qvView* menu = hooks.createMainMenu(*this)) registerView(menu);
     }

@@ -62,6 +62,15 @@ struct GameHooks {
     qvView* (*createMainMenu)(qvSysAppl& app) = nullptr;
     // The world's own start (objects of the session) and its end.
     void (*startGameWorld)() = nullptr;
+    // The player's side of each (re)start, after the viewer and the
+    // traffic light.
+    void (*startPlayerSession)() = nullptr;
+    // A world module finished loading (its objects, sky mirror, terrain
+    // levels, the simulation told, road reflections).
+    void (*moduleLoaded)(class qvModule* module) = nullptr;
+    // The loaded world objects unloaded (each stores its record and lets
+    // go of what it made) before the room's registry forgets them all.
+    void (*releaseWorldObjects)() = nullptr;
     void (*releaseSessionObjects)() = nullptr;
     // The application's step: a movie the world's events asked for (true
     // once per request) and its player; the return to the main menu; the

@@ -1,6 +1,8 @@
 // The world room's operations.
 #include "game/game_world.h"
 
+#include <cstdio>
+
 #include "ai/rules/multiplayer.h"
 #include "effects/effect_event.h"
 #include "effects/room_effects.h"
@@ -8,7 +10,10 @@
 #include "engine/input_event.h"
 #include "game/foreground_copies.h"
 #include "game/game_hooks.h"
+#include "game/game_options.h"
+#include "game/game_session.h"
 #include "game/gate_messages.h"
+#include "game/session_tables.h"
 #include "game/truck_settings.h"
 #include "game/vehicle_sound_set.h"
 #include "game/world_objects.h"
@@ -18,6 +23,7 @@
 #include "physics/fatal_report.h"
 #include "platform/window_messages.h"
 #include "render/node.h"
+#include "vehicles/copter_fleet.h"
 #include "vehicles/vehicle.h"
 #include "vehicles/vehicle_module.h"
 #include "viewer/input_state.h"
@@ -83,6 +89,7 @@ GameWorld::~GameWorld() {
 }
 
 void GameWorld::close() {
+    if (auto release = gameHooks().releaseWorldObjects) release();
     releaseModuleEffects();
     qvNetWorld::close();
     if (auto release = gameHooks().releaseSessionObjects) release();
@@ -102,8 +109,11 @@ void GameWorld::begin() {
 }
 
 void GameWorld::restart() {
+    if (auto release = gameHooks().releaseWorldObjects) release();
     if (auto forget = gameHooks().forgetViewer) forget();
     unloadVehicleModule();
+    // No helicopters until the start makes them again.
+    forgetHelicopters();
     setRect(restartRect);
     VehicleSoundSet& sounds = vehicleSoundSet();
     sounds.flagA = 1;
@@ -122,6 +132,7 @@ void GameWorld::createInternalTasks() {
     if (h.createViewer) h.createViewer();
     hasTrafficLight = networkRole == NetworkRole::Single || networkRole == NetworkRole::Host;
     if (hasTrafficLight && h.createTrafficLight) h.createTrafficLight();
+    if (h.startPlayerSession) h.startPlayerSession();
 }
 
 void GameWorld::resetCamera() {
@@ -206,6 +217,23 @@ void GameWorld::controlCamera() {
 int GameWorld::menuCommand(int command) {
     if (auto handle = gameHooks().worldMenuCommand) return handle(command);
     return qvSystem::menuCommand(command);
+}
+
+void GameWorld::onModuleReady(qvModule* module) {
+    qvNetWorld::onModuleReady(module);
+    if (auto loaded = gameHooks().moduleLoaded; loaded && module) loaded(module);
+}
+
+void GameWorld::moduleFileNames(const char* name, char* folder, char* sceneFile, char* resourceFile) {
+    if (session().world != this) {
+        qvNetWorld::moduleFileNames(name, folder, sceneFile, resourceFile);
+        return;
+    }
+    const WorldPaths paths =
+        makeWorldPaths(name, gameOptions().networkRole, networkWorldKind(), session().texture.textureState);
+    std::snprintf(folder, kPathLimit, "%s", homePath(paths.folder.c_str()));
+    std::snprintf(sceneFile, kPathLimit, "%s", paths.sceneFile.c_str());
+    std::snprintf(resourceFile, kPathLimit, "%s", paths.resourceFile.c_str());
 }
 
 int GameWorld::handleGateMessage(int id, const void* data, int length) {

@@ -66,6 +66,13 @@ public:
     void drawForeground() override;
     void controlCamera() override;
     int menuCommand(int command) override;
+    // A world module is read and its state module made, before the registry
+    // loads the module's objects: the session's work (its objects
+    // registered, sky mirror, terrain levels, the simulation told).
+    void onModuleReady(qvModule* module) override;
+    // While a session runs in the room its world modules come from the
+    // session's world folder with the resource file of its texture state.
+    void moduleFileNames(const char* name, char* folder, char* sceneFile, char* resourceFile) override;
 
     // Networked world.
     int handleGateMessage(int id, const void* data, int length) override;

@@ -25,6 +25,12 @@ struct HudTruck {
     double fuelState = 1.0;    // 0 empty to 1 full
     double damageLevel = 0.0;  // 0 intact to 1
     qvMatrix matrix;           // world matrix
+    // The physical vehicle's seven tech system states (1 new), tyre-damage
+    // flags, its two damage counters, and the deformation steps.
+    float techState[7] = {1, 1, 1, 1, 1, 1, 1};
+    unsigned tyreDamage = 0;
+    int damageCounters[2] = {};
+    int zoneSteps = 0;
 };
 
 // The player of the viewer's truck as the board reads it.
@@ -61,18 +67,29 @@ public:
     virtual HudPlayer player() { return {}; }
     // Plays a named sound at the two volumes; a looped one is kept alive
     // for this frame.
-    virtual void playSound(const char* name, float left, float right, bool looped) {
-        (void)name, (void)left, (void)right, (void)looped;
-    }
+    virtual void playSound(const char* name, float left, float right, bool looped);
     // The current player lost its semitrailer.
     virtual void looseSemitrailer() {}
     // Banner type 2: this station announces itself to the others.
     virtual void announceStation() {}
+    // The police stopped the player: the controls are let go; a clip plays
+    // over the game.
+    virtual void clearInput() {}
+    virtual void playMovie(const char* name, int mode);
+    // The player's truck slot record (16 entries, 1.0 when new).
+    virtual void truckSlots(double slots[16]) {
+        for (int i = 0; i < 16; ++i) slots[i] = 0.0;
+    }
     // The driver's name of the profile (the result banner).
     virtual const char* driverName() { return ""; }
     // The limit and the measured speed of the last speed camera.
     virtual void speedCameraFigures(int& limit, int& speed) { limit = speed = 0; }
 };
+
+// The police cars' and helicopters' events (0 to 4; others nothing): pager
+// messages with a siren, the stop (the player's law record settled, a clip)
+// and the racketeers' attack.
+void policeEvent(int kind);
 
 // The installed link; a default one until something is installed.
 HudLink& hudLink();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/display_device.h"
 #include "engine/game_clock.h"
 #include "engine/ini.h"
 #include "engine/release_chain.h"
@@ -15,6 +16,7 @@
 #include "game/game_options.h"
 #include "game/popup_screen.h"
 #include "game/screen_factories.h"
+#include "game/screen_utilities.h"
 #include "game/truck_settings.h"
 #include "platform/profile.h"
 #include "platform/window_messages.h"
@@ -131,6 +133,16 @@ void switchDisplay(int width, int height, int depthCode, int flags) {
     qvSysAppl* app = application();
     // Without a window (tests, tools) there is no display to switch.
     if (app && app->mainWindow) app->setVideoMode(width, height, depthCode, flags);
+}
+
+void returnToMenuDisplay() {
+    constexpr int kMenuWidth = 800, kMenuHeight = 600, kMenuDepthCode = 1;
+    constexpr uint32_t kMenuFlags = 0xE00;
+    qvSysAppl* app = application();
+    if (app && !app->tryVideoMode(kMenuWidth, kMenuHeight, kMenuDepthCode, kMenuFlags))
+        switchDisplay(kMenuWidth, kMenuHeight, kMenuDepthCode,
+                      static_cast<int>(app->displayFlags) & ~accelDisplayFlags() & ~kDisplayZBuffer);
+    switchDisplay(kMenuWidth, kMenuHeight, kMenuDepthCode, static_cast<int>(kMenuFlags));
 }
 
 MainMenuScreen::MainMenuScreen(qvView* base, const SurfaceRect& rect)

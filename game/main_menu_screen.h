@@ -104,3 +104,7 @@ void afterIntroCheck();
 
 // Switches the display for the movies and the front end.
 void switchDisplay(int width, int height, int depthCode, int flags);
+// Back to the front end's 800 by 600 with depth code 1 and the accelerated
+// flags; a display that cannot give that mode with them first takes it
+// without the accelerator's and the z-buffer's bits.
+void returnToMenuDisplay();

@@ -5,11 +5,18 @@
 #include "engine/anm_registry.h"
 #include "engine/world/system_view.h"
 #include "game/game_session.h"
+#include "game/message_banner.h"
+#include "game/pager.h"
+#include "game/road_map.h"
 #include "game/session_links.h"
 #include "game/texture_memory.h"
 #include "game/world_objects.h"
 #include "render/node.h"
 #include "render/world_module.h"
+#include "vehicles/anm_obj_queries.h"
+#include "vehicles/copter_fleet.h"
+#include "vehicles/traffic_scan.h"
+#include "vehicles/world_events.h"
 
 double SessionGameLink::roomClock() {
     return world ? world->totalTime : 0.0;
@@ -33,6 +40,22 @@ void SessionGameLink::advanceLoadingScreen() {
 
 bool SessionGameLink::usesFullTextures() {
     return ::usesFullTextures(session().texture.textureState) != 0;
+}
+
+void SessionGameLink::pagerPrint(const char* text) {
+    ::pagerPrint(text);
+}
+
+void SessionGameLink::showScreenMessage(int type, const char* text, int a, int b) {
+    ::showScreenMessage(type, text, a, b);
+}
+
+void SessionGameLink::showEventBanner(int bannerId, double amount, const char* text) {
+    ::showEventBanner(bannerId, amount, text);
+}
+
+void SessionGameLink::markMapMarkers(PlayerId, int key) {
+    ::markMapMarkers(key);
 }
 
 PlayerId SessionGameLink::currentPlayerId() {
@@ -61,11 +84,56 @@ void SessionGameLink::setMineObjectState(int number, int state) {
     ::setMineObjectState(number, state);
 }
 
+AnmRegistry* SessionGameLink::registry() const {
+    return world ? world->anmRegistry() : nullptr;
+}
+
 bool SessionGameLink::anmObjHasPhys(int anmId) {
-    if (!world) return false;
-    AnmRegistry* registry = world->anmRegistry();
-    const AnmObject* object = registry ? registry->getObject(anmId) : nullptr;
-    return object && object->state == AnmObject::kLoaded && object->loaded;
+    const AnmRegistry* r = registry();
+    return r && ::anmObjHasPhys(*r, anmId) != 0;
+}
+
+void SessionGameLink::unloadAnmObj(int anmId) {
+    if (AnmRegistry* r = registry()) ::unloadAnmObj(*r, anmId);
+}
+
+void SessionGameLink::loadAnmObj(int anmId) {
+    if (AnmRegistry* r = registry()) ::loadAnmObj(*r, anmId);
+}
+
+bool SessionGameLink::anmObjCanLoad(int anmId) {
+    const AnmRegistry* r = registry();
+    return r ? ::anmObjCanLoad(*r, anmId) != 0 : GameLink::anmObjCanLoad(anmId);
+}
+
+bool SessionGameLink::anmObjModuleFlag(int anmId) {
+    const AnmRegistry* r = registry();
+    return r && ::anmObjModuleFlag(*r, anmId) != 0;
+}
+
+double SessionGameLink::getAnmObjDamage(int anmId) {
+    const AnmRegistry* r = registry();
+    return r ? ::getAnmObjDamage(*r, anmId) : 0.0;
+}
+
+double SessionGameLink::getVehicleAdvisedSpeed(int anmId) {
+    const AnmRegistry* r = registry();
+    return r ? ::getVehicleAdvisedSpeed(*r, anmId) : -1.0;
+}
+
+int SessionGameLink::getHelicopterPos(int i, float position[3], int& anmId) {
+    anmId = -1;
+    return ::getHelicopterPos(i, position, anmId);
+}
+
+int SessionGameLink::helicopterCount() {
+    // The fleet counts -1 while no game has made it.
+    const int count = ::helicopterCount();
+    return count > 0 ? count : 0;
+}
+
+int SessionGameLink::onWorldEvent(PlayerId player, int kind, void* data) {
+    return ::onWorldEvent(player, kind, data);
 }
 
 SessionGameLink& sessionGameLink() {

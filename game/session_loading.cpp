@@ -128,7 +128,10 @@ void loadWorld(qvSystem& world, GameLink* link, int geometryDetail, int secondDe
     const bool noCapability = secondDetail < 30 || textureState == 0;
     if (theSteps.setRenderDetail) theSteps.setRenderDetail(secondDetail < 60, noCapability);
     selectChild("TextureSizeKey", textureSizeChild(textureState));
-    if (AnmRegistry* registry = world.anmRegistry()) registry->setBudget(worldObjectBudget(textureState));
+    // The texture setting's share of the world objects: the least budget
+    // the registry keeps free (the budget itself is set at each start).
+    if (AnmRegistry* registry = world.anmRegistry())
+        registry->setMinimumFreeBudget(worldObjectBudget(textureState));
 }
 
 std::string findTrackFile(NetHistory& history, int recordingMode, const char* typedName,

@@ -44,6 +44,10 @@ void installWorldStartSteps(const WorldStartSteps& steps) {
     theSteps = steps;
 }
 
+WorldStartSteps& worldStartSteps() {
+    return theSteps;
+}
+
 int simulationStartFlags(int networkRole) {
     if (networkRole == kRoleHost) return kStartNetworkGame | kStartServer;
     if (networkRole == kRoleGuest) return kStartNetworkGame;

@@ -50,6 +50,7 @@ struct WorldStartSteps {
     void (*startReplay)() = nullptr;
 };
 void installWorldStartSteps(const WorldStartSteps& steps);
+WorldStartSteps& worldStartSteps();
 
 // The player's kind at the simulation's start: 0 single game, 3 host, 1
 // guest (the start flags: network game 0x1, server 0x2).

@@ -23,6 +23,7 @@
 #include "testkit/resource_map_writer.h"
 #include "testkit/sample_font.h"
 #include "testkit/sample_media.h"
+#include "testkit/session_world.h"
 #include "testkit/sim_world.h"
 #include "testkit/tech_file_writer.h"
 #include "testkit/terrain_file_writer.h"
@@ -59,6 +60,8 @@ std::string settingsText() {
         .set("RENDER", "clear", "0")
         .set("RENDER", "statistic", "on")
         .set("CAR", "tch_file", ".\\trucks.tch")
+        // The sample world has no helicopter model.
+        .set("CAR", "helicopters", "off")
         .set("INSTALL", "music", ".\\music")
         .set("INSTALL", "movie", ".\\movie");
     return ini.text();
@@ -130,24 +133,42 @@ bool writeMaterialMap(const std::filesystem::path& path, const std::vector<std::
 }
 
 // The common modules of "COMMON\": "common" with the effects' materials,
-// and "trucks" with every vehicle type of the tech list, the nodes the
+// "trucks" with every vehicle type of the tech list, the nodes the
 // vehicles bind to when the world room is entered, and the lamp and shadow
-// materials.
+// materials, "cabines", and the picture sets "esc" and "IND".
 bool writeCommonModules(const std::filesystem::path& folder) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     const std::vector<std::string> effects = EffectWorld::commonMaterialNames({});
     B3dWriter common;
     for (const std::string& name : effects) common.material(name);
-    common.add(b3d::group("common_root"));
+    // The sky's sun glare: its spaces "sun_s0" to "sun_s8" and its two
+    // glow groups, which the weather of a session needs.
+    B3dNode root = b3d::group("common_root");
+    for (int k = 0; k <= 8; ++k) root.add(b3d::space("sun_s" + std::to_string(k)));
+    root.add(b3d::group("sun_g0"));
+    root.add(b3d::group("sun_g1"));
+    // The objects of the props the world module places.
+    for (B3dNode& object : propObjects()) root.add(std::move(object));
+    common.add(std::move(root));
     bool ok = common.write((folder / "common.b3d").string());
-    ok = writeMaterialMap(folder / "common.res", effects) && ok;
+    // A session looks each module's resources up under the name its texture
+    // state asks for.
+    for (const std::string& file : moduleResourceFiles("common"))
+        ok = writeMaterialMap(folder / file, effects) && ok;
 
     const std::vector<std::string> lamps = EffectWorld::trucksMaterialNames({});
     ok = writeBytes(folder / "trucks.b3d", vehicleModelFile(simWorldVehicleModels(), lamps)) && ok;
     std::vector<std::string> materials = {"vehicle"};
     materials.insert(materials.end(), lamps.begin(), lamps.end());
-    return writeMaterialMap(folder / "trucks.res", materials) && ok;
+    for (const std::string& file : moduleResourceFiles("trucks"))
+        ok = writeMaterialMap(folder / file, materials) && ok;
+
+    // The drivers' cabs and the session's picture sets, which a game
+    // started from the menu loads with the common modules.
+    ok = writeFloorModule(folder.string(), "cabines", moduleResourceFiles("cabines")) && ok;
+    ok = writeResourceSet(folder.string(), "esc") && ok;
+    return writeResourceSet(folder.string(), "IND") && ok;
 }
 
 }  // namespace
@@ -179,6 +200,8 @@ bool writeSampleWorld(const std::string& folder) {
     for (const SampleFile& track : sampleMusicTracks())
         ok = writeBytes(root / "music" / track.name, track.bytes) && ok;
     ok = writeTerrainFiles((root / "ENV").string(), terrainHills) && ok;
+    // A world module of the session with its props ("anmobj" nodes).
+    ok = writeSessionWorldModule((root / "ENV").string()) && ok;
     // Two small modules joined by a portal, "aa" streaming in "ab", where
     // the module views look for them (the working folder).
     ok = writeStreamingPair(root.string()) && ok;

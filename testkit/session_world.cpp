@@ -41,16 +41,8 @@ bool writeModule(const std::string& folder, const std::string& name,
     return true;
 }
 
-// A resource set of pictures: a palette alone (the sets' pictures are not
-// needed to start a session).
-bool writeResourceSet(const std::string& folder, const std::string& name) {
-    ResourceMapWriter map;
-    map.section("PALETTEFILES", {fileEntry(name + ".plm", greyPalette())});
-    return map.writeBinary(folder + "/" + name + "15.res") && map.writeBinary(folder + "/" + name + "16.res");
-}
+}  // namespace
 
-// The objects the props refer to, with their switch nodes: "MineKey",
-// "PinKey", "RadarKey" and the petrol station's four lamps.
 std::vector<B3dNode> propObjects() {
     const std::vector<std::vector<std::string>> keys = {
         {"MineKey"}, {"PinKey"}, {"RadarKey"}, {"BenzoKey", "Benzo0Key", "Benzo1Key", "Benzo2Key"}};
@@ -63,7 +55,32 @@ std::vector<B3dNode> propObjects() {
     return objects;
 }
 
-}  // namespace
+bool writeFloorModule(const std::string& folder, const std::string& name,
+                      const std::vector<std::string>& resourceFiles) {
+    return writeModule(folder, name, resourceFiles);
+}
+
+bool writeResourceSet(const std::string& folder, const std::string& name) {
+    ResourceMapWriter map;
+    map.section("PALETTEFILES", {fileEntry(name + ".plm", greyPalette())});
+    return map.writeBinary(folder + "/" + name + "15.res") && map.writeBinary(folder + "/" + name + "16.res");
+}
+
+std::vector<std::string> moduleResourceFiles(const std::string& name) {
+    std::vector<std::string> files;
+    for (const char* suffix : {".res", "1.res", "2.res", "3.res"}) files.push_back(name + suffix);
+    return files;
+}
+
+bool writeSessionWorldModule(const std::string& folder) {
+    std::vector<B3dNode> objects;
+    for (const std::string& name : sessionWorldObjectNames()) {
+        objects.push_back(b3d::space("place_" + name));
+        objects.push_back(b3d::objectRef(name, "place_" + name, "AnmObj000" + name.substr(9, 1)));
+    }
+    const std::string module = kSessionWorldModule;
+    return writeModule(folder, module, {module + ".res", module + "1.res", module + "2.res"}, objects);
+}
 
 std::vector<std::string> sessionWorldObjectNames() {
     return {"anmobj0001001", "anmobj0001002", "anmobj0002001", "anmobj0003001", "anmobj0004001"};
@@ -78,23 +95,14 @@ bool writeSessionWorld(const std::string& folder) {
     std::filesystem::create_directories(env, ec);
     bool ok = true;
     for (const char* name : {"common", "cabines", "trucks"}) {
-        std::vector<std::string> files;
-        for (const char* suffix : {".res", "1.res", "2.res", "3.res"})
-            files.push_back(name + std::string(suffix));
-        ok = writeModule(common, name, files,
+        ok = writeModule(common, name, moduleResourceFiles(name),
                          name == std::string("common") ? propObjects() : std::vector<B3dNode>{}) &&
              ok;
     }
     ok = writeResourceSet(common, "esc") && ok;
     ok = writeResourceSet(common, "IND") && ok;
 
-    std::vector<B3dNode> objects;
-    for (const std::string& name : sessionWorldObjectNames()) {
-        objects.push_back(b3d::space("place_" + name));
-        objects.push_back(b3d::objectRef(name, "place_" + name, "AnmObj000" + name.substr(9, 1)));
-    }
-    const std::string module = kSessionWorldModule;
-    ok = writeModule(env, module, {module + ".res", module + "1.res", module + "2.res"}, objects) && ok;
+    ok = writeSessionWorldModule(env) && ok;
     ok = writeSimWorld(root.string(), env) && ok;
     ok = writeTerrainFiles(env, terrainHills) && ok;
     return ok;

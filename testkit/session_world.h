@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "testkit/b3d_writer.h"
+
 namespace testkit {
 
 constexpr const char* kSessionWorldModule = "ca";
@@ -19,5 +21,27 @@ std::vector<std::string> sessionWorldObjectNames();
 // Writes every file into `folder` (created when missing); false when one
 // cannot be written.
 bool writeSessionWorld(const std::string& folder);
+
+// The objects the props refer to ("AnmObj0001" to "AnmObj0004"), with
+// their switch nodes: "MineKey", "PinKey", "RadarKey" and the petrol
+// station's four lamps. A module that holds them must be loaded before the
+// world module.
+std::vector<B3dNode> propObjects();
+// The world module "ca" into `folder` (its resource file under the names
+// of every texture state), its room holding the "anmobj" nodes.
+bool writeSessionWorldModule(const std::string& folder);
+
+// A module of one room with a floor: "<name>.b3d" in `folder` and its
+// resource map (a palette and the floor's material) under every name in
+// `resourceFiles`.
+bool writeFloorModule(const std::string& folder, const std::string& name,
+                      const std::vector<std::string>& resourceFiles);
+// A resource set of pictures for both pixel modes, "<name>15.res" and
+// "<name>16.res": a palette alone (the sets' pictures are not needed to
+// start a session).
+bool writeResourceSet(const std::string& folder, const std::string& name);
+// The resource files a module is looked up under, one per texture state:
+// "<name>.res", "<name>1.res", "<name>2.res" and "<name>3.res".
+std::vector<std::string> moduleResourceFiles(const std::string& name);
 
 }  // namespace testkit

@@ -6,14 +6,18 @@
 
 #include "ai/rules/game_commands.h"
 #include "ai/rules/player_accessors.h"
+#include "ai/rules/present_data.h"
 #include "ai/world/ai_player.h"
 #include "ai/world/game_link.h"
 #include "ai/world/player_list.h"
 #include "ai/world/player_placement.h"
 #include "ai/world/player_spacing.h"
 #include "ai/world/position_search.h"
+#include "ai/world/present_record.h"
 #include "ai/world/road_geometry.h"
 #include "ai/world/smoothed_orientation.h"
+#include "ai/world/world_registries.h"
+#include "ai/world/world_walkers.h"
 #include "engine/game_clock.h"
 #include "render/node.h"
 #include "vehicles/offences.h"
@@ -32,6 +36,8 @@ constexpr int kPhysicalCollisionDetail = 3;
 constexpr int kHitBodyValue = 300;
 constexpr int kRoadsideBlockA = 201;
 constexpr int kRoadsideBlockB = 202;
+constexpr int kPresentBlock = 231;
+constexpr double kPresentHitShare = 0.1;
 
 _Vehicle* theStartVehicle = nullptr;
 
@@ -46,8 +52,24 @@ float distanceToLocal(const _Vehicle& vehicle) {
     return length(vehicle.getM().row[3] - local->getM().row[3]);
 }
 
+// What a container shown by the object `id` is worth to the current player
+// (0 when no container present shows it).
+double presentValue(int32_t id) {
+    for (PresentId p = firstPresent(); p.slot >= 0; p = nextPresent(p)) {
+        const uint32_t flags = getPresentFlags(p);
+        if (!(flags & kPresentClassContainer) || (flags & kPresentClassSemitrailer)) continue;
+        if (presentRecord(p).object != id) continue;
+        GameLink* link = gameLink();
+        GetPresentData data;
+        getPresentData(link ? link->currentPlayerId() : noPlayer(), p, data);
+        return data.order.price;
+    }
+    return 0;
+}
+
 // The offences of the local player's last contact.
 void recordOffences(_Vehicle& vehicle, _SecondCar& car, AI_Player& record) {
+    vehicleGameLink().clearLastOffence();
     ViolationRecord& v = record.violations;
     int kind = 0;
     float impact = 0;
@@ -64,7 +86,9 @@ void recordOffences(_Vehicle& vehicle, _SecondCar& car, AI_Player& record) {
             if (chargeRammedVehicle(v, who, other->damageLevel(), kind, witness)) car.lastOffenceTime = now;
         } else if (policeWitnessNear(vehicle.getM().row[3])) {
             const int block = partner->anmIndex / 1000;
-            if (block == kRoadsideBlockA || block == kRoadsideBlockB)
+            if (block == kPresentBlock)
+                chargeHitBody(v, impact * presentValue(partner->anmIndex) * kPresentHitShare, kind);
+            else if (block == kRoadsideBlockA || block == kRoadsideBlockB)
                 chargeHitBody(v, impact * kHitBodyValue, kind);
         }
     }

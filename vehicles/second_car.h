@@ -85,10 +85,18 @@ constexpr int kProbeMiddle = 0x10;
 // and margin (negative on the road); the game reads it.
 extern double roadEdgeDistance;
 
-// The horn of a car blocked in its lane, at `p` in the frame of the local
-// player's vehicle; the vehicle's horn installs it (none: silent).
-using BlockedHorn = void (*)(_SecondCar& car, const qvVector& p);
+// The horn of a car blocked in its lane with no stop ahead, renewed every
+// step while it stays blocked: the vehicle's horn (`_Vehicle::hornSound`,
+// a sound of the game's table, null when the type has none) looped at `p`
+// in the frame of the local player's vehicle, with the reference distance,
+// gain and priority below. The game installs the player of its sounds;
+// none installed: the cars stay silent.
+using BlockedHorn = void (*)(void* sound, const qvVector& p, double referenceDistance, double gain,
+                             int priority);
 void setBlockedHorn(BlockedHorn horn);
+constexpr double kBlockedHornReference = 20.0;
+constexpr double kBlockedHornGain = 1.0;
+constexpr int kBlockedHornPriority = 2;
 
 // The _SecondCar behind a vehicle's physical model, or null.
 _SecondCar* secondCarOf(const _Vehicle& vehicle);

@@ -24,6 +24,7 @@
 #include "vehicles/second_car.h"
 #include "vehicles/traffic_scan.h"
 #include "vehicles/vehicle.h"
+#include "vehicles/vehicle_game_link.h"
 
 double roadEdgeDistance = 0;
 
@@ -258,9 +259,10 @@ double _SecondCar::updateLane(int halfLane, double halfWidth, double margin, int
     targetHalfLane = c.target;
 
     if ((laneFlags & kLaneBlocked) && stopDistance < 0 && blockedHorn) {
-        const _Vehicle* local = startVehicle();
+        const _Vehicle* local = vehicleGameLink().followedVehicle();
         const qvVector here = vehicle->getM().row[3];
-        blockedHorn(*this, local ? inverse(local->getM()).transformPoint(here) : here);
+        blockedHorn(vehicle->hornSound(), local ? inverse(local->getM()).transformPoint(here) : here,
+                    kBlockedHornReference, kBlockedHornGain, kBlockedHornPriority);
     }
     return follow;
 }

@@ -73,16 +73,32 @@ TRFLights::~TRFLights() {
     if (lightTask == this) lightTask = nullptr;
 }
 
-void TRFLights::run() {
-    const TrafficLightState s = trafficLightStateAt(world_ ? world_->totalTime : 0.0);
+void TRFLights::show(const TrafficLightState& s) {
     go_ = s.go;
     if (switchA_) setSwitchIndex(switchA_, s.switchA);
     if (switchB_) setSwitchIndex(switchB_, s.switchB);
+}
+
+void TRFLights::run() {
+    const TrafficLightState s = trafficLightStateAt((world_ ? world_->totalTime : 0.0) + shift_);
+    show(s);
     if (s.phase != phase_) {
         phase_ = s.phase;
         if (phaseNotice) phaseNotice(phase_, go_);
     }
     activate(1);
+}
+
+bool TRFLights::applyPhase(int phase) {
+    if (phase < 0 || phase >= kPhaseCount) return false;
+    const double clock = world_ ? world_->totalTime : 0.0;
+    const int now = trafficLightStateAt(clock + shift_).phase;
+    const int ahead = ((phase - now) % kPhaseCount + kPhaseCount) % kPhaseCount;
+    shift_ = std::fmod(shift_ + ahead / kPhasesPerSecond, kPhaseCount / kPhasesPerSecond);
+    const TrafficLightState s = trafficLightStateAt(clock + shift_);
+    show(s);
+    phase_ = s.phase;
+    return true;
 }
 
 TRFLights* trafficLightTask() {
@@ -99,4 +115,8 @@ TRFLights* startTrafficLights(qvSystem* world) {
 
 void setTrafficPhaseNotice(TrafficPhaseNotice notice) {
     phaseNotice = notice;
+}
+
+int applyTrafficPhase(int phase) {
+    return lightTask && lightTask->applyPhase(phase) ? 0 : -1;
 }

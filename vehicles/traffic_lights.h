@@ -38,11 +38,22 @@ public:
     // One step of the cycle, then again next frame.
     void run() override;
 
+    // A phase another station's cycle reached: the cycle is moved on so
+    // that this station shows that phase now (keeping how far into its
+    // phase the clock is), and goes on from the room's own clock. A phase
+    // outside 0..11 changes nothing (false). Not told on to the notice.
+    bool applyPhase(int phase);
+
     int goFlag() const { return go_; }
     int phase() const { return phase_; }
+    // Seconds added to the room's clock by the phases applied.
+    double clockShift() const { return shift_; }
 
 private:
+    void show(const TrafficLightState& s);
+
     qvSystem* world_;
+    double shift_ = 0;
     int go_ = 0;
     int phase_ = -1;
     qvNode* switchA_;
@@ -60,3 +71,7 @@ TRFLights* startTrafficLights(qvSystem* world);
 // cycle on to other stations; null: nobody is told.
 using TrafficPhaseNotice = void (*)(int phase, int go);
 void setTrafficPhaseNotice(TrafficPhaseNotice notice);
+// A phase received from another station (the game's channel 981) applied
+// to the game's light task: 0, or -1 without a light task or for a phase
+// outside the cycle.
+int applyTrafficPhase(int phase);

@@ -60,6 +60,9 @@ public:
         (void)objectId;
         return false;
     }
+    // Clears the game's flag of an offence noticed in the last frame; the
+    // local truck's offence bookkeeping starts each step with it.
+    virtual void clearLastOffence() {}
     // A recording is being replayed (collisions are then not judged).
     virtual bool replaying() { return false; }
     // The replay's playback rate (1 normal speed, 0 paused) and the world's

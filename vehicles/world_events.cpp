@@ -2,16 +2,23 @@
 #include "vehicles/world_events.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <limits>
 #include <string>
 
+#include "ai/rules/driving.h"
+#include "ai/rules/order_loading.h"
 #include "ai/rules/player_accessors.h"
 #include "ai/rules/player_data.h"
+#include "ai/rules/present_data.h"
 #include "ai/world/ai_player.h"
 #include "ai/world/game_link.h"
 #include "ai/world/player_list.h"
 #include "ai/world/position_search.h"
+#include "ai/world/present_record.h"
 #include "ai/world/road_geometry.h"
+#include "ai/world/world_registries.h"
 #include "engine/anm_registry.h"
 #include "physics/fatal_report.h"
 #include "platform/crt.h"
@@ -26,6 +33,17 @@
 namespace {
 
 constexpr int kPreferredLanes = 4;
+constexpr int32_t kNewsShowsLicences = 0x1;
+constexpr int32_t kPresentRoadsideObject = kPresentClassFuel | kPresentClassContainer | kPresentClassParked;
+
+// Race news comes as a race result or as a delivery report; the figures
+// read here lie at the same places in both.
+static_assert(offsetof(RaceResult, bonusCount) == offsetof(DeliveryReport, bonusCount));
+static_assert(offsetof(RaceResult, licences) == offsetof(DeliveryReport, licences));
+static_assert(offsetof(RaceResult, licenceTime) == offsetof(DeliveryReport, licenceTime));
+static_assert(offsetof(RaceResult, integrity) == offsetof(DeliveryReport, integrity));
+static_assert(offsetof(RaceResult, price) == offsetof(DeliveryReport, price));
+static_assert(offsetof(RaceResult, loss) == offsetof(DeliveryReport, loss));
 
 WorldEventGame theGame;
 int truckCounter = 0;
@@ -47,15 +65,25 @@ const AI_Player* recordOf(PlayerId player) {
     return findPlayerRecord(player);
 }
 
-bool isLocalLive(const AI_Player& p) {
-    return p.kind == kKindLive && !(p.flags & kPlayerRemoteDriver);
+// A figure for the screen: truncated, within the range of an int (NaN 0).
+int figure(double x) {
+    if (!(x == x)) return 0;
+    const double t = std::trunc(x);
+    if (t >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    if (t <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    return static_cast<int>(t);
+}
+
+// The vehicle cluster of a tech index and variant, or null.
+const OverlayItem* vehicleCluster(int techIndex, int variant) {
+    const bool known =
+        techIndex >= 0 && techIndex < vehicleCount && variant >= 0 && variant < kVehicleVariants;
+    return known ? vehicleTypeNodes[techIndex].cluster[variant] : nullptr;
 }
 
 // The bytes a truck's object costs while loaded: its model cluster's.
 uint32_t truckClusterSize(int techIndex, int variant) {
-    const bool known =
-        techIndex >= 0 && techIndex < vehicleCount && variant >= 0 && variant < kVehicleVariants;
-    const OverlayItem* cluster = known ? vehicleTypeNodes[techIndex].cluster[variant] : nullptr;
+    const OverlayItem* cluster = vehicleCluster(techIndex, variant);
     if (!cluster) fatalDynamicError("Not found claster for truck");
     return static_cast<uint32_t>(cluster->size());
 }
@@ -142,16 +170,6 @@ int moved(PlayerId player, const AI_Player& p) {
     return 0;
 }
 
-int leaves(const AI_Player& p) {
-    AnmRegistry& registry = *theGame.registry;
-    AnmObject* object = registry.getObject(p.qvId);
-    if (!object) return -1;
-    if (object->state == AnmObject::kLoaded) object->unload(registry);
-    // Deleting takes it out of its module without unloading it again.
-    registry.deleteObject(p.qvId);
-    return -1;
-}
-
 int laneWish(PlayerId player, const AI_Player& p, int kind) {
     _SecondCar* car = loadedDriver(*theGame.registry, p.qvId);
     if (!car) return 0;
@@ -175,6 +193,81 @@ int laneWish(PlayerId player, const AI_Player& p, int kind) {
     }
     car->targetHalfLane = 2 * car->preferredLane;
     return 0;
+}
+
+// Kind 11: the licences won (with their time), or the integrity of the
+// load and the race display's price and loss.
+int raceNews(PlayerId player, const void* data) {
+    if (!data || !(player == currentPlayer())) return -1;
+    if (theGame.networkGame) return 0;
+    const DeliveryReport& news = *static_cast<const DeliveryReport*>(data);
+    if (news.licenceFlags & kNewsShowsLicences) {
+        const int b = figure(news.licences + 100.0 * std::trunc(news.licenceTime));
+        if (theGame.showScreenMessage)
+            theGame.showScreenMessage(kRaceNewsMessage, nullptr, news.bonusCount, b);
+    } else if (!(checkPlayerId(player) & kPlayerRacing)) {
+        if (theGame.setRaceDisplay) theGame.setRaceDisplay(figure(news.price), figure(news.loss));
+        if (theGame.showScreenMessage)
+            theGame.showScreenMessage(kRaceNewsMessage, nullptr, 0, figure(100.0 * news.integrity));
+    }
+    return 0;
+}
+
+// Unloaded when loaded, taken out of its module without unloading again,
+// and deleted.
+void deleteObject(AnmRegistry& registry, int32_t id) {
+    AnmObject* object = registry.getObject(id);
+    if (!object) return;
+    if (object->state == AnmObject::kLoaded) object->unload(registry);
+    registry.deleteObject(id);
+}
+
+// A present's existing object: sized, and a semitrailer taken as cargo
+// belongs to no player any more.
+void sizePresentObject(AnmObject& object, uint32_t flags, int techIndex) {
+    if (flags & kPresentClassSemitrailer) {
+        AnmObjRecord record;
+        if (loadAnmObjRecord(object, kAnmModelVariantStep, &record)) {
+            record.player = noPlayer();
+            object.data = serialiseAnmObjRecord(record);
+        }
+        if (const OverlayItem* cluster = vehicleCluster(techIndex, 0))
+            object.size = static_cast<uint32_t>(cluster->size());
+        return;
+    }
+    const int size = theGame.simVehicleClusterSize ? theGame.simVehicleClusterSize(techIndex) : -1;
+    if (size >= 0) object.size = static_cast<uint32_t>(size);
+}
+
+int presentPlaced(PresentId present) {
+    AnmRegistry& registry = *theGame.registry;
+    GetPresentData data;
+    getPresentData(currentPlayer(), present, data);
+    const uint32_t flags = getPresentFlags(present);
+    const int32_t existing = presentRecord(present).object;
+    if (existing >= 0) {
+        if (AnmObject* object = registry.getObject(existing)) {
+            sizePresentObject(*object, flags, data.objectTech);
+            return 0;
+        }
+    }
+    qvMatrix m = data.orientation;
+    m.row[3] = data.position;
+    int id = -1;
+    if ((flags & kPresentRoadsideObject) && theGame.createVehicleObject) {
+        id = theGame.createVehicleObject(registry, data.moduleName, data.roomName, m, data.objectTech);
+    } else if ((flags & kPresentClassSemitrailer) && theGame.createSemitrailerObject) {
+        const int model = kAnmModelVariantStep * data.objectSubtype + data.objectTech;
+        id = theGame.createSemitrailerObject(registry, data.moduleName, data.roomName, m, model);
+    }
+    setPresentObject(present, id > 0 ? id : -1);
+    return 0;
+}
+
+int presentRemoved(PresentId present) {
+    const int32_t id = presentRecord(present).object;
+    if (id >= 0 && id / kAnmIdsPerBlock != kAnmBlockSemitrailers) deleteObject(*theGame.registry, id);
+    return -1;
 }
 
 }  // namespace
@@ -216,11 +309,10 @@ int onWorldEvent(PlayerId player, int kind, void* data) {
         case kEventPlayerMoved:
             return moved(player, *p);
         case kEventPlayerLeaves:
-            return leaves(*p);
+            deleteObject(*theGame.registry, p->qvId);
+            return -1;
         case kEventRaceNews:
-            if (!data || !(player == currentPlayer())) return -1;
-            if (!theGame.networkGame && theGame.raceNews) theGame.raceNews(player, data);
-            return 0;
+            return raceNews(player, data);
         case kEventRaceFinished:
             if (theGame.raceFinished) theGame.raceFinished(player, player == currentPlayer());
             return -1;
@@ -231,6 +323,18 @@ int onWorldEvent(PlayerId player, int kind, void* data) {
         case kEventInnerLane:
         case kEventFreeLane:
             return laneWish(player, *p, kind);
+        default:
+            return -1;
+    }
+}
+
+int onPresentEvent(PresentId present, int kind) {
+    if (!theGame.registry) return -1;
+    switch (kind) {
+        case kPresentEventPlaced:
+            return presentPlaced(present);
+        case kPresentEventRemoved:
+            return presentRemoved(present);
         default:
             return -1;
     }

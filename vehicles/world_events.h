@@ -27,12 +27,27 @@ struct WorldEventGame {
     // The local player announced: its logo and portrait from the driver's
     // profile, the portrait into the head-up display.
     void (*announceLocalPlayer)(PlayerId player) = nullptr;
-    // News of the current player's race (message kind 11's record), its
-    // end (the clip, or the result screen for another player) and the
-    // time-out sound.
-    void (*raceNews)(PlayerId player, const void* news) = nullptr;
+    // A screen message (kind, text or null, two figures) and the two
+    // figures of the race display: the news of the current player's race
+    // (message kind 11) as the world works them out.
+    void (*showScreenMessage)(int kind, const char* text, int a, int b) = nullptr;
+    void (*setRaceDisplay)(int first, int second) = nullptr;
+    // The race's end (the clip, or the result screen for another player)
+    // and the time-out sound.
     void (*raceFinished)(PlayerId player, bool current) = nullptr;
     void (*timeOut)() = nullptr;
+
+    // ---- presents
+    // The roadside object of a present (fuel, container, parked car) and
+    // the semitrailer object of one (model = 1000 × variant + tech index):
+    // the new object's id, 0 or less when none was made.
+    int (*createVehicleObject)(AnmRegistry& registry, const char* module, const char* room,
+                               const qvMatrix& placement, int techIndex) = nullptr;
+    int (*createSemitrailerObject)(AnmRegistry& registry, const char* module, const char* room,
+                                   const qvMatrix& placement, int model) = nullptr;
+    // The bytes of the simulation-vehicle type's cluster of that tech
+    // index; below 0 when it has none.
+    int (*simVehicleClusterSize)(int techIndex) = nullptr;
 };
 void installWorldEventGame(const WorldEventGame& game);
 WorldEventGame& worldEventGame();
@@ -53,6 +68,19 @@ constexpr int kEventFreeLane = 17;
 constexpr int kPlayerTruckIds = 500;
 
 int onWorldEvent(PlayerId player, int kind, void* data);
+
+// Present event kinds.
+constexpr int kPresentEventPlaced = 1;
+constexpr int kPresentEventRemoved = 4;
+// The screen message kind of race news.
+constexpr int kRaceNewsMessage = 5;
+
+// The simulation's news about its presents: a present created, placed or
+// loaded gets its world object (or has its existing one sized and, for a
+// semitrailer taken as cargo, freed of its player); a present removed loses
+// its object, except a semitrailer, which stays on the road. 0 when acted
+// upon, -1 otherwise.
+int onPresentEvent(PresentId present, int kind);
 
 // The truck id of the local live player (-1 before it is announced); the
 // computer player whose truck stands in for the absent live player

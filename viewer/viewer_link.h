@@ -1,8 +1,9 @@
 // ViewerLink: what the player's viewer asks of the game above it and tells
-// it: the application's screen and cursor, the session's role and start
-// light, the options of the controls and wheel screens, the driver's cab
-// view, the world event dispatcher, the pager, the vehicle sounds and the
-// overlay's text. The game installs one when it builds the world room;
+// it: the application's screen, cursor and views (the mirror's view joins
+// them), the display mode, the session's role and start light, the options
+// of the controls and wheel screens, the driver's cab view, the world event
+// dispatcher, the pager, the vehicle sounds, the wheel's driving effects and
+// the overlay's text. The game installs one when it builds the world room;
 // until then every question has a harmless answer (a 640 × 480 screen,
 // single play, keyboard defaults, no cab view) and every notice is dropped.
 // Tests install a recording fake.
@@ -16,6 +17,8 @@ class _Vehicle;
 class _Viewer;
 class Font;
 class qvNode;
+class qvView;
+class qvView3D;
 struct TagRecord;
 struct DashboardValues;
 
@@ -70,6 +73,19 @@ public:
 
     // ---- the application
     virtual int screenWidth() { return 640; }
+    // The application's base view (null: none) and the world room's 3-D view.
+    virtual qvView* baseView() { return nullptr; }
+    virtual qvView3D* worldView() { return nullptr; }
+    // Appends the mirror's view to the application's views, which then own
+    // it; false when there is no application.
+    virtual bool addMirrorView(qvView* view) {
+        (void)view;
+        return false;
+    }
+    // The graphics settings' display-mode code (its group is & 0xF0) and the
+    // display's pixel mode (2: a 16-bit mode that is not 5-6-5).
+    virtual int displayModeCode() { return 0x10; }
+    virtual int displayPixelMode() { return 1; }
     virtual int screenHeight() { return 480; }
     // The mouse cursor to the centre of the screen.
     virtual void centreCursor() {}

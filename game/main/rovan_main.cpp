@@ -16,6 +16,7 @@
 #include "game/game_app.h"
 #include "game/game_hooks.h"
 #include "game/game_world.h"
+#include "game/hud_overlays.h"
 #include "platform/fs.h"
 #include "render/engine_install.h"
 #include "sound/sound_layer.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
     installRenderInEngine();
     installSceneGeneratorHook(defineGenerators);
     installFrontEnd();
+    installHud();
     RovanApplication app;
     return app.run();
 }

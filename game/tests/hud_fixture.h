@@ -38,6 +38,10 @@ public:
         sounds.emplace_back(line);
     }
     void looseSemitrailer() override { ++trailerLosses; }
+    void clearInput() override { movies.push_back("clear input"); }
+    void playMovie(const char* name, int mode) override {
+        movies.push_back(std::string(name) + " " + std::to_string(mode));
+    }
     void announceStation() override { ++announcements; }
     const char* driverName() override { return "Ann"; }
     void speedCameraFigures(int& limit, int& speed) override {
@@ -52,6 +56,7 @@ public:
     HudTruck theTruck;
     HudPlayer thePlayer;
     std::vector<std::string> sounds;
+    std::vector<std::string> movies;
     int trailerLosses = 0;
     int announcements = 0;
 };
@@ -77,6 +82,8 @@ protected:
                    {7, "Wait"},
                    {8, "Ready"},
                    {54, "Police!"},
+                   {55, "Stop!"},
+                   {73, "Helicopter"},
                    {89, "Pl"},
                    {90, "Time"},
                    {91, "A%c"},

@@ -177,6 +177,28 @@ TEST_F(PagerTest, LostSemitrailerIsReportedOnceAndBlinksTenSeconds) {
     EXPECT_EQ(pager.trailerState(), 0);
 }
 
+TEST_F(PagerTest, PoliceEvents) {
+    policeEvent(0);
+    policeEvent(1);
+    policeEvent(4);
+    policeEvent(9);
+    policeEvent(-1);
+    runUntil(30000);
+    ASSERT_EQ(taken.size(), 3u);
+    EXPECT_EQ(taken[0].line, "Police!");
+    EXPECT_EQ(taken[1].line, "Stop!");
+    EXPECT_EQ(taken[2].line, "Helicopter");
+    EXPECT_EQ(link.sounds[0], "police_01Sound 1.0 1.0");
+    EXPECT_EQ(link.sounds[1], "police_02Sound 1.0 1.0");
+    // A stop without a player in the simulation still lets the controls go
+    // and plays its clip over the game.
+    policeEvent(2);
+    EXPECT_EQ(link.movies, (std::vector<std::string>{"clear input", "\\trp.bne 5"}));
+    link.movies.clear();
+    policeEvent(3);
+    EXPECT_EQ(link.movies, (std::vector<std::string>{"clear input", "\\trmm.bne 5"}));
+}
+
 TEST(PagerEntryPoints, WithoutAPagerNothingHappens) {
     ASSERT_EQ(currentPager(), nullptr);
     EXPECT_EQ(pagerPrint("money"), 0);

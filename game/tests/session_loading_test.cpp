@@ -88,7 +88,7 @@ TEST(SessionLoading, AWorldLoadReadsTheCommonModulesAndTheSimulation) {
         EXPECT_EQ(session().world, &world);
         EXPECT_FALSE(roadNetwork().roads.empty());
         EXPECT_NE(world.renderFlags & 0x2000000u, 0u);  // the second detail is below 60
-        EXPECT_EQ(world.anmRegistry()->budget(), worldObjectBudget(4));
+        EXPECT_EQ(world.anmRegistry()->minimumFreeBudget(), worldObjectBudget(4));
 
         qvModule* module = loadWorldModule(world, "ENV\\", testkit::kSessionWorldModule, 4);
         ASSERT_NE(module, nullptr);

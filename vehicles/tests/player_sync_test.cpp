@@ -127,4 +127,21 @@ TEST_F(PlayerSync, TheLocalVehiclesDistanceSwitchesTheMaster) {
     EXPECT_EQ(link.followed->vehinMode, kVehinPhysics);
 }
 
+TEST_F(PlayerSync, TheLocalTrucksBookkeepingClearsTheGamesOffenceFlagUnlessRacing) {
+    const PlayerId me = player(kKindLive);
+    link.followed = vehicle(me);
+    uint32_t flags = checkPlayerId(me);
+    syncPlayerFromVehicle(*link.followed, flags);
+    EXPECT_EQ(link.offenceClears, 1);
+    uint32_t racing = flags | kSyncRacing;
+    syncPlayerFromVehicle(*link.followed, racing);
+    EXPECT_EQ(link.offenceClears, 1);
+    // Nobody else's step touches it.
+    const PlayerId p = player(kKindAI);
+    _Vehicle* other = vehicle(p, translationMatrix(30, 0, 1.2f));
+    uint32_t theirs = checkPlayerId(p);
+    syncPlayerFromVehicle(*other, theirs);
+    EXPECT_EQ(link.offenceClears, 1);
+}
+
 }  // namespace

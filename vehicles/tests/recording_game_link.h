@@ -24,6 +24,7 @@ public:
     void cabUnload() override { ++unloads; }
     void pagerPrint(const char* text) override { pager.push_back(text); }
     bool soloGame() override { return solo; }
+    void clearLastOffence() override { ++offenceClears; }
     bool replaying() override { return replay; }
     double replaySpeed() override { return speed; }
     long frameNumber() override { return frame; }
@@ -108,7 +109,7 @@ public:
     qvVector camera, previousCamera;
     double clock = 0;
     qvGroup* background = nullptr;
-    int dashboards = 0, leaves = 0, unloads = 0;
+    int dashboards = 0, leaves = 0, unloads = 0, offenceClears = 0;
     std::vector<float> shieldVolumes;
     std::vector<std::string> pager;
     std::vector<_Vehicle*> blasts;

@@ -9,7 +9,9 @@
 #include "engine/warning_log.h"
 #include "moving/moving_world.h"
 #include "vehicles/road_probe.h"
+#include "vehicles/tests/recording_game_link.h"
 #include "vehicles/tests/road_car_world.h"
+#include "vehicles/vehicle_type_nodes.h"
 
 namespace {
 
@@ -103,6 +105,51 @@ TEST_F(SecondCarRunTest, TheLocalTruckOnlyMeasuresTheRoadEdge) {
     truck.run();
     EXPECT_NEAR(roadEdgeDistance, 2, 0.05);
     EXPECT_EQ(truck.driveMode, kDriveStop);  // no driving
+}
+
+struct HornCall {
+    void* sound;
+    qvVector at;
+    double reference, gain;
+    int priority;
+};
+std::vector<HornCall> horns;
+
+TEST_F(SecondCarRunTest, ABlockedCarHonksEveryStepUnlessAStopIsAhead) {
+    horns.clear();
+    setBlockedHorn([](void* sound, const qvVector& p, double reference, double gain, int priority) {
+        horns.push_back({sound, p, reference, gain, priority});
+    });
+    int carHorn = 0;
+    vehicleGlobalNodes.carhornSound = &carHorn;
+    _SecondCar& c = computerCar(1.75f);
+    // Its lane is fixed and a standing car fills it 8 ahead: blocked.
+    _Vehicle* ahead = car(8, 1.75f, 0, noPlayer());
+    vehicletest::RecordingGameLink link;
+    link.followed = ahead;
+    c.laneFlags = kLaneFixed;
+    c.targetHalfLane = 0;
+    RoadSides sides;
+    const double offset = roadOffsetAt(place, c.vehicle->getM(), 0, sides);
+    c.updateLane(c.targetHalfLane, sides.halfWidth, sides.margin, sides.flags, static_cast<float>(offset));
+    ASSERT_TRUE(c.laneFlags & kLaneBlocked);
+    c.updateLane(c.targetHalfLane, sides.halfWidth, sides.margin, sides.flags, static_cast<float>(offset));
+    ASSERT_EQ(horns.size(), 2u);
+    const HornCall& h = horns[0];
+    EXPECT_EQ(h.sound, &carHorn);
+    // In the frame of the local vehicle (the car ahead): 8 behind it.
+    EXPECT_NEAR(h.at.x, 0, 1e-3);
+    EXPECT_NEAR(h.at.y, -8, 1e-3);
+    EXPECT_DOUBLE_EQ(h.reference, 20.0);
+    EXPECT_DOUBLE_EQ(h.gain, 1.0);
+    EXPECT_EQ(h.priority, 2);
+    // A stop ahead explains the wait: no horn.
+    c.stopDistance = 6;
+    c.updateLane(c.targetHalfLane, sides.halfWidth, sides.margin, sides.flags, static_cast<float>(offset));
+    EXPECT_TRUE(c.laneFlags & kLaneBlocked);
+    EXPECT_EQ(horns.size(), 2u);
+    setBlockedHorn(nullptr);
+    vehicleGlobalNodes.carhornSound = nullptr;
 }
 
 // Sharp objects (spike strips, stingers) at world points, no carrier node.

@@ -132,6 +132,45 @@ TEST_F(ZoneCheck, TheTaskSetsTheSwitchesFromTheRoomClock) {
     EXPECT_EQ(trafficLightTask(), nullptr);
 }
 
+std::vector<int> noticedPhases;
+
+TEST_F(ZoneCheck, AReceivedPhaseMovesTheCycleWithoutEchoingIt) {
+    noticedPhases.clear();
+    setTrafficPhaseNotice([](int phase, int) { noticedPhases.push_back(phase); });
+    lightsAt(1.0);  // phase 0, 1 s into it
+    ASSERT_EQ(noticedPhases, std::vector<int>{0});
+    // Another station is in phase 6: the lights show it at once.
+    EXPECT_EQ(applyTrafficPhase(6), 0);
+    EXPECT_EQ(trafficLightTask()->phase(), 6);
+    EXPECT_EQ(trafficLightTask()->goFlag(), 1);
+    EXPECT_EQ(keyA.index, 3);
+    EXPECT_EQ(keyB.index, 0);
+    // From there on the room's clock leads: 1.5 s later phase 7 begins,
+    // and only the phases reached by the clock are told on.
+    lightsAt(2.4);
+    EXPECT_EQ(trafficLightTask()->phase(), 6);
+    lightsAt(2.6);
+    EXPECT_EQ(trafficLightTask()->phase(), 7);
+    EXPECT_EQ(noticedPhases, (std::vector<int>{0, 7}));
+    // Applying the phase the cycle already shows changes nothing; a phase
+    // outside the cycle is refused.
+    const double shift = trafficLightTask()->clockShift();
+    EXPECT_EQ(applyTrafficPhase(7), 0);
+    EXPECT_DOUBLE_EQ(trafficLightTask()->clockShift(), shift);
+    for (int bad : {-1, 12, 1000}) EXPECT_EQ(applyTrafficPhase(bad), -1) << bad;
+    EXPECT_EQ(trafficLightTask()->phase(), 7);
+    // An earlier phase moves the cycle on, round past its end.
+    EXPECT_EQ(applyTrafficPhase(2), 0);
+    EXPECT_EQ(trafficLightTask()->phase(), 2);
+    EXPECT_EQ(trafficLightTask()->goFlag(), 0);
+    setTrafficPhaseNotice(nullptr);
+}
+
+TEST(TrafficPhaseWithoutLights, IsRefused) {
+    ASSERT_EQ(trafficLightTask(), nullptr);
+    EXPECT_EQ(applyTrafficPhase(3), -1);
+}
+
 TEST_F(ZoneCheck, LightZoneLeavesTheDistanceToTheStopLine) {
     // Without the light task no light zone counts.
     checkVehicleZone(zone(kZoneTrafficLight, 0, {}), *v);

@@ -1,12 +1,15 @@
 // The world's side of the simulation's player messages.
 #include "vehicles/world_events.h"
 
+#include "ai/rules/order_loading.h"
 #include "ai/rules/player_accessors.h"
 #include "ai/world/ai_life_cycle.h"
 #include "ai/world/ai_player.h"
 #include "ai/world/player_list.h"
+#include "ai/world/present_record.h"
 #include "ai/world/road_geometry.h"
 #include "ai/world/tests/fake_game_link.h"
+#include "ai/world/world_registries.h"
 #include "engine/anm_registry.h"
 #include "platform/fs.h"
 #include "testkit/anm_obj_record_writer.h"
@@ -21,6 +24,37 @@ namespace {
 constexpr int32_t kTruck = 100007;
 
 int timeOuts = 0;
+
+// What the game was asked to show and to make.
+struct Shown {
+    int kind, a, b;
+};
+std::vector<Shown> messages;
+std::vector<std::pair<int, int>> raceDisplays;
+struct Made {
+    std::string module, room;
+    qvVector at;
+    int tech;
+};
+std::vector<Made> vehicleObjects, semitrailerObjects;
+int nextObjectId = 0;
+
+// The first free id from `id` on among the block's 500 object numbers,
+// round to the block's start.
+int firstFreeInBlock(const AnmRegistry& registry, int id) {
+    const int base = id / kAnmIdsPerBlock * kAnmIdsPerBlock;
+    for (int k = 0; k < kPlayerTruckIds; ++k) {
+        const int candidate = base + (id - base + k) % kPlayerTruckIds;
+        if (!registry.getObject(candidate)) return candidate;
+    }
+    return id;
+}
+
+// The simulation's link with a current player.
+struct EventsLink : FakeGameLink {
+    PlayerId current = noPlayer();
+    PlayerId currentPlayerId() override { return current; }
+};
 
 class WorldEvents : public vehicletest::VehicleWorld {
 protected:
@@ -37,6 +71,26 @@ protected:
         WorldEventGame game;
         game.registry = registry;
         game.timeOut = [] { ++timeOuts; };
+        game.showScreenMessage = [](int kind, const char* text, int a, int b) {
+            EXPECT_EQ(text, nullptr);
+            messages.push_back({kind, a, b});
+        };
+        game.setRaceDisplay = [](int first, int second) { raceDisplays.push_back({first, second}); };
+        game.findFreeAnmIndex = firstFreeInBlock;
+        game.createVehicleObject = [](AnmRegistry&, const char* module, const char* room, const qvMatrix& m,
+                                      int tech) {
+            vehicleObjects.push_back({module ? module : "", room ? room : "", m.row[3], tech});
+            return nextObjectId;
+        };
+        game.createSemitrailerObject = [](AnmRegistry&, const char* module, const char* room,
+                                          const qvMatrix& m, int model) {
+            semitrailerObjects.push_back({module ? module : "", room ? room : "", m.row[3], model});
+            return nextObjectId;
+        };
+        messages.clear();
+        raceDisplays.clear();
+        vehicleObjects.clear();
+        semitrailerObjects.clear();
         installWorldEventGame(game);
         resetWorldEvents();
         AI_Player& p = addPlayer("trucker");
@@ -48,6 +102,8 @@ protected:
         player = p.selfId;
     }
     void TearDown() override {
+        presentList().clear();
+        worldTables().vehicleModels.clear();
         installWorldEventGame(WorldEventGame());
         registry->reset();
         clearPlayers();
@@ -70,7 +126,7 @@ protected:
         EXPECT_EQ(readAnmObjRecord(o.data.data(), o.data.size(), 1000, &r), nullptr);
         return r;
     }
-    FakeGameLink aiLink;
+    EventsLink aiLink;
     AnmRegistry* registry = nullptr;
     PlayerId player;
 };
@@ -150,6 +206,151 @@ TEST_F(WorldEvents, LaneWishesReachALoadedDriver) {
     EXPECT_EQ(model->targetHalfLane, 2 * model->preferredLane);
     o->state = AnmObject::kHasData;
     o->loaded = nullptr;
+}
+
+TEST_F(WorldEvents, The501stTruckTakesTheFirstNumberAgainOrTheNextFree) {
+    // The player drives the fixture car (variant 0 has a cluster).
+    auto model = std::make_unique<VehicleModel>();
+    model->index = VehicleId(0);
+    model->techIndex = types.car;
+    worldTables().vehicleModels.push_back(std::move(model));
+    AI_Player& p = playerRecord(player);
+    p.truck = std::make_unique<VehicleInstance>();
+    p.truck->model = VehicleId(0);
+    std::vector<int32_t> ids;
+    for (int n = 0; n < kPlayerTruckIds; ++n) {
+        playerRecord(player).setQvId(-1);  // a new truck each time
+        ASSERT_EQ(onWorldEvent(player, kEventPlayerAnnounced, nullptr), 0);
+        ids.push_back(playerRecord(player).qvId);
+    }
+    EXPECT_EQ(ids[0], 100000);
+    EXPECT_EQ(ids[499], 100499);
+    ASSERT_GE(registry->deleteObject(100003), 0);
+    playerRecord(player).setQvId(-1);
+    ASSERT_EQ(onWorldEvent(player, kEventPlayerAnnounced, nullptr), 0);
+    // Number 0 again, taken: moved to the first free id after it.
+    const int32_t id = playerRecord(player).qvId;
+    EXPECT_EQ(id, 100003);
+    const AnmObject* last = registry->getObject(id);
+    ASSERT_NE(last, nullptr);
+    EXPECT_STREQ(last->moduleName(), "tb");
+    EXPECT_TRUE(last->flags & AnmObject::kLoadOnRequest);
+    const AnmObjRecord r = recordOf(*last);
+    EXPECT_EQ(r.techIndex(), types.car);
+    EXPECT_EQ(r.number, 3);
+    EXPECT_TRUE(r.player == player);
+    // The counter goes on from 1.
+    ASSERT_GE(registry->deleteObject(100001), 0);
+    playerRecord(player).setQvId(-1);
+    ASSERT_EQ(onWorldEvent(player, kEventPlayerAnnounced, nullptr), 0);
+    EXPECT_EQ(playerRecord(player).qvId, 100001);
+}
+
+TEST_F(WorldEvents, RaceNewsShowsTheLicencesOrTheLoadsFigures) {
+    aiLink.current = player;
+    DeliveryReport news;
+    news.licenceFlags = 1;
+    news.bonusCount = 3;
+    news.licences = 2;
+    news.licenceTime = 45.9;
+    EXPECT_EQ(onWorldEvent(player, kEventRaceNews, &news), 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, kRaceNewsMessage);
+    EXPECT_EQ(messages[0].a, 3);
+    EXPECT_EQ(messages[0].b, 2 + 4500);
+    EXPECT_TRUE(raceDisplays.empty());
+
+    news.licenceFlags = 0;
+    news.integrity = 0.875;
+    news.price = 1234.7;
+    news.loss = -56.2;
+    EXPECT_EQ(onWorldEvent(player, kEventRaceNews, &news), 0);
+    ASSERT_EQ(raceDisplays.size(), 1u);
+    EXPECT_EQ(raceDisplays[0], std::make_pair(1234, -56));
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].a, 0);
+    EXPECT_EQ(messages[1].b, 87);
+    // A racer's own race shows no load figures; an absurd figure is held
+    // within an int.
+    playerRecord(player).flags |= kPlayerRacing;
+    EXPECT_EQ(onWorldEvent(player, kEventRaceNews, &news), 0);
+    EXPECT_EQ(messages.size(), 2u);
+    news.licenceFlags = 1;
+    news.licenceTime = 1e300;
+    EXPECT_EQ(onWorldEvent(player, kEventRaceNews, &news), 0);
+    EXPECT_EQ(messages.back().b, std::numeric_limits<int>::max());
+    // Another player's news, and any news in a network game, show nothing.
+    const size_t shown = messages.size();
+    aiLink.current = noPlayer();
+    EXPECT_EQ(onWorldEvent(player, kEventRaceNews, &news), -1);
+    aiLink.current = player;
+    worldEventGame().networkGame = true;
+    EXPECT_EQ(onWorldEvent(player, kEventRaceNews, &news), 0);
+    EXPECT_EQ(messages.size(), shown);
+}
+
+class PresentEvents : public WorldEvents {
+protected:
+    PresentId present(int32_t flags, int32_t object) {
+        auto r = std::make_unique<PresentRecord>();
+        r->flags = flags;
+        r->object = object;
+        r->position = dvector3{10, 20, 1};
+        r->place = playerRecord(player).position;
+        return presentList().append(std::move(r));
+    }
+};
+
+TEST_F(PresentEvents, NewPresentsGetTheObjectOfTheirClass) {
+    struct Case {
+        int32_t flags;
+        int vehicles, semitrailers;
+    };
+    for (const Case& c :
+         {Case{kPresentClassFuel, 1, 0}, Case{kPresentClassContainer, 1, 0}, Case{kPresentClassParked, 1, 0},
+          Case{kPresentClassSemitrailer, 0, 1}, Case{0x100, 0, 0}}) {
+        vehicleObjects.clear();
+        semitrailerObjects.clear();
+        nextObjectId = 231004;
+        const PresentId p = present(c.flags, -1);
+        EXPECT_EQ(onPresentEvent(p, kPresentEventPlaced), 0);
+        EXPECT_EQ(static_cast<int>(vehicleObjects.size()), c.vehicles) << c.flags;
+        EXPECT_EQ(static_cast<int>(semitrailerObjects.size()), c.semitrailers) << c.flags;
+        EXPECT_EQ(presentRecord(p).object, c.vehicles + c.semitrailers ? 231004 : -1) << c.flags;
+    }
+    ASSERT_EQ(vehicleObjects.empty(), true);
+    nextObjectId = 0;  // nothing made
+    const PresentId failed = present(kPresentClassFuel, -1);
+    EXPECT_EQ(onPresentEvent(failed, kPresentEventPlaced), 0);
+    ASSERT_EQ(vehicleObjects.size(), 1u);
+    EXPECT_FLOAT_EQ(vehicleObjects[0].at.x, 10);
+    EXPECT_FLOAT_EQ(vehicleObjects[0].at.y, 20);
+    EXPECT_EQ(presentRecord(failed).object, -1);
+    for (int kind : {0, 2, 3, 5}) EXPECT_EQ(onPresentEvent(failed, kind), -1) << kind;
+}
+
+TEST_F(PresentEvents, ASemitrailerTakenAsCargoIsNobodysAndStaysWhenRemoved) {
+    // A semitrailer object bound to the player, shown by a present.
+    registry->addClass(kAnmBlockSemitrailers);
+    testkit::AnmObjRecordBytes bytes;
+    bytes.model = types.car;
+    bytes.playerWord = storedPlayerWord(player);
+    const std::vector<uint8_t> data = testkit::anmObjRecord(bytes);
+    const int32_t trailer = 101002;
+    registry->createObject(trailer, "tb");
+    registry->setObjectData(trailer, "tb", 300, data.data());
+    const PresentId p = present(kPresentClassSemitrailer, trailer);
+    EXPECT_EQ(onPresentEvent(p, kPresentEventPlaced), 0);
+    EXPECT_TRUE(semitrailerObjects.empty());  // the object exists
+    EXPECT_TRUE(recordOf(*registry->getObject(trailer)).player == noPlayer());
+    EXPECT_EQ(onPresentEvent(p, kPresentEventRemoved), -1);
+    EXPECT_NE(registry->getObject(trailer), nullptr);
+
+    // Any other present's object goes with it.
+    truck();
+    const PresentId parked = present(kPresentClassParked, kTruck);
+    EXPECT_EQ(onPresentEvent(parked, kPresentEventRemoved), -1);
+    EXPECT_EQ(registry->getObject(kTruck), nullptr);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "physics/fatal_report.h"
 #include "physics/scaled_sound.h"
 #include "platform/crt.h"
 #include "platform/virtual_joystick.h"
@@ -15,6 +16,7 @@
 #include "sound/sound_source.h"
 #include "testkit/offline_sound.h"
 #include "testkit/recording_force_device.h"
+#include "testkit/temp_dir.h"
 #include "viewer/ffb_effects.h"
 #include "viewer/tests/joystick_fixture.h"
 #include "viewer/vehicle_sounds.h"
@@ -507,11 +509,19 @@ TEST_F(DrivingForcesTest, DriftFromSeededRoadBumpsRepeats) {
 }
 
 TEST_F(DrivingForcesTest, LiftedFrontWheelsPauseOnceAndContinueOnce) {
+    testkit::TempDir logDir(testkit::TempDir::Enter::Yes);
+    openWarnLog();
+    frame.prnJoy = true;
     input.forwardSpeed = 5;
     step(2);
     forces->clearCalls();
     input.frontFlag[0] = input.frontFlag[1] = 1;
     step(5);
+    closeWarnLog();
+    EXPECT_NE(logDir.read("warn.log")
+                  .find("dief_Center 0 0dief_Resist 0 dief_Driftage 0 dief_SteerDamage 0 "
+                        "dief_offRoad 0 0 0 dief_Bounce 0 0 "),
+              std::string::npos);
     EXPECT_EQ(count(Op::Pause), 1);
     EXPECT_EQ(count(Op::Update), 0);  // nothing driven while paused
     for (int h : {kOffRoad, kCentre, kResist, kDrift, kDamage, kBounce})
@@ -565,6 +575,40 @@ TEST_F(DrivingForcesTest, BounceOnAHitAgainstTheSide) {
     forces->clearCalls();
     step();
     EXPECT_EQ(count(Op::Update), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VehicleSoundRulesTest, AligningForceFromTheFrontWheelsMotion) {
+    VehicleSoundInput in;
+    in.previousM = qvMatrix();
+    in.worldM = translationMatrix(0, 0.1f, 0.05f);  // 10 m/s ahead, 5 m/s up over 0.01 s
+    for (int i = 0; i < 2; ++i) {
+        in.wheels[i].onGround = 1;
+        in.front[i] = SoundFrontWheel{qvVector(i ? 0.8f : -0.8f, 2, 0), qvVector(0, 0, 1), 0.1f, 3000, 3000};
+    }
+    // Each wheel: |g| (the climb along the normal taken off) × sin 0.1 × 2.
+    const float S = 2 * 10 * std::sin(0.1f) * 2;
+    struct Case {
+        int typeWord;
+        float a;
+        int lifted;  // a front wheel's flag set
+        double dt;
+        float want;
+    } const cases[] = {
+        {0, 1.0f, -1, 0.01, S * 0.03f},
+        {1, 0.5f, -1, 0.01, S / (S + 0.15f) * 0.5f},
+        {0x21, 1.0f, -1, 0.01, S * 0.03f},  // bit 0x20: the plain form
+        {1, 1.0f, 0, 0.01, (S / 2) / (S / 2 + 0.15f)},
+        {1, 1.0f, -1, 0.0, 0.0f},  // no frame length: no term
+    };
+    for (const Case& c : cases) {
+        in.typeWord = c.typeWord;
+        in.frontFlag[0] = c.lifted == 0;
+        EXPECT_NEAR(aligningForce(in, c.dt, c.a), c.want, 1e-4f) << c.typeWord << " " << c.dt;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,19 @@
+// The police helicopters' questions to the game.
+#include "game/game_copter_link.h"
+
+#include "game/game_world.h"
+#include "game/truck_settings.h"
+#include "viewer/viewer.h"
+
+bool GameCopterLink::helicoptersOn() {
+    return truckSettings().helicopters != 0;
+}
+
+_Vehicle* GameCopterLink::playerVehicle() {
+    return theViewer ? theViewer->liveVehicle() : nullptr;
+}
+
+double GameCopterLink::worldTime() {
+    const GameWorld* room = gameWorld();
+    return room ? room->totalTime : 0.0;
+}

@@ -1,0 +1,32 @@
+// The frame's overlays after the 3-D world is drawn: the toggled panels
+// (road map, help, score, state), the pager with its board, the banner and
+// the tool tip; `installHud` puts the driver into the application's hooks.
+#pragma once
+
+class ViewSurface;
+
+// The top-left corner of the in-game panel area (set when a game begins).
+struct PanelOrigin {
+    int x = 0, y = 0;
+};
+PanelOrigin& panelOrigin();
+
+// The application's overlay step.
+void drawOverlays();
+// The toggled panels on the screen.
+void drawHudPanels(ViewSurface& screen);
+void drawHelpPanel(ViewSurface& screen);
+void drawScorePanel(ViewSurface& screen);
+void drawStatePanel(ViewSurface& screen);
+void drawTruckDiagram(ViewSurface& screen, int x, int y);
+
+// The start of play: the pager and the banner join the room's tasks with
+// their pictures and fonts, the colour table follows the display and the
+// road map is built from the loaded world. The end of the session drops
+// them.
+class TaskManager;
+void startHud(TaskManager& roomTasks, int pixelFormat);
+void endHud();
+
+// Installs the overlay driver and the board's reset into the game hooks.
+void installHud();

@@ -1,0 +1,432 @@
+// The session's real steps.
+#include "game/session_wiring.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ai/rules/player_accessors.h"
+#include "ai/world/ai_life_cycle.h"
+#include "ai/world/x_cycle_task.h"
+#include "effects/weather.h"
+#include "engine/anm_registry.h"
+#include "engine/ini.h"
+#include "engine/sys_appl.h"
+#include "game/front_end_hooks.h"
+#include "game/game_copter_link.h"
+#include "game/game_hooks.h"
+#include "game/game_options.h"
+#include "game/game_screen.h"
+#include "game/game_session.h"
+#include "game/game_vehicle_link.h"
+#include "game/game_viewer_link.h"
+#include "game/game_world.h"
+#include "game/main_menu_screen.h"
+#include "game/player_session.h"
+#include "game/records_screen.h"
+#include "game/room_weather_view.h"
+#include "game/saved_game.h"
+#include "game/session_game_link.h"
+#include "game/session_links.h"
+#include "game/session_loading.h"
+#include "game/session_module.h"
+#include "game/session_sky.h"
+#include "game/simulation_gate.h"
+#include "game/single_game_screen.h"
+#include "game/truck_settings.h"
+#include "game/world_objects.h"
+#include "game/world_start.h"
+#include "moving/roadside_registry.h"
+#include "net/net_station.h"
+#include "platform/profile.h"
+#include "sound/sound_layer.h"
+#include "terrain/terrain_world.h"
+#include "vehicles/anm_obj_store.h"
+#include "vehicles/copter_fleet.h"
+#include "vehicles/copter_hooks.h"
+#include "vehicles/copter_world.h"
+#include "vehicles/second_car.h"
+#include "vehicles/traffic_lights.h"
+#include "vehicles/vehicle.h"
+#include "vehicles/vehicle_lamps.h"
+#include "vehicles/world_events.h"
+#include "viewer/player_viewer.h"
+#include "viewer/viewer.h"
+#include "viewer/viewer_dumps.h"
+#include "viewer/viewer_settings.h"
+
+namespace {
+
+constexpr const char* kPlayerSettings = ".\\truck.ini";
+// [EFFECTS] switches are read as texts of this many characters.
+constexpr int kSwitchTextLength = 32;
+
+// What one session keeps beside the room: the weather's and the viewer's
+// views of it, the network gate of a network game, and the sky it made
+// (owned by the room's tasks).
+struct SessionWiring {
+    std::unique_ptr<RoomWeatherView> weatherView;
+    std::unique_ptr<GameViewerLink> viewerLink;
+    std::unique_ptr<GameVehicleLink> vehicleLink;
+    GameCopterLink copterLink;
+    // The state modules the session registered objects in.
+    std::vector<std::string> objectModules;
+    std::unique_ptr<SimulationGate> gate;
+    SessionSky sky;
+};
+
+SessionWiring& wiring() {
+    static SessionWiring w;
+    return w;
+}
+
+AnmRegistry* roomRegistry() {
+    GameWorld* room = gameWorld();
+    return room ? room->anmRegistry() : nullptr;
+}
+
+// A save's view of the session's world objects.
+AnmRegistry* sessionRegistry() {
+    return roomRegistry();
+}
+
+void storeSessionObjectPositions() {
+    if (AnmRegistry* registry = roomRegistry()) storeAnmObjPositions(*registry);
+}
+
+// ---- the start's display steps
+
+void clearBaseScreen() {
+    qvSysAppl* app = application();
+    if (!app || !app->baseView) return;
+    if (ViewSurface* screen = app->baseView->surface()) screen->restoreLost();
+    app->baseView->clearSurface(0);
+    app->baseView->present2D();
+}
+
+void setSessionDisplayMode(int width, int height, int depthCode) {
+    switchDisplay(width, height, depthCode, -1);
+}
+
+void loadCommonResourceSet(const char* folder, const char* name) {
+    if (GameWorld* room = gameWorld()) loadResourceSet(*room, folder, name, displayPixelMode());
+}
+
+// ---- the world room's session entries
+
+void forgetViewer() {
+    forgetPlayerViewer();
+}
+
+void createViewer() {
+    GameWorld* room = gameWorld();
+    SessionWiring& w = wiring();
+    if (!room) return;
+    if (!w.viewerLink) w.viewerLink = std::make_unique<GameViewerLink>(*room);
+    const TruckSettings& settings = truckSettings();
+    const ViewerSettings viewer = viewerSettingsFrom(settings);
+    if (_Viewer* made = installPlayerViewer(*w.viewerLink, room->tasks(), viewer)) {
+        if (readIniInt("EFFECTS", "mhor", 0, kPlayerSettings) != 0) made->options |= kViewerFollowCab;
+    }
+}
+
+void startWorld() {
+    if (AnmRegistry* registry = roomRegistry()) startGameWorld(*registry);
+}
+
+void startPlayerSession() {
+    initPlayerSession(kPlayerSettings);
+}
+
+void moduleLoaded(qvModule* module) {
+    GameWorld* room = gameWorld();
+    if (!room || !module) return;
+    const GameOptions& o = gameOptions();
+    ModuleLoadContext context;
+    context.registration.registry = room->anmRegistry();
+    context.registration.module = module->name();
+    context.registration.replaying = o.recordingMode == kRecordReplay || o.recordingMode == kRecordDemoReplay;
+    // A network game splits the roadside objects among its stations.
+    const std::vector<int32_t> stations = sessionGameLink().gateStationIds();
+    const int32_t local = sessionGameLink().gateLocalStationId();
+    if (!stations.empty()) {
+        context.registration.players = static_cast<int>(stations.size());
+        for (size_t i = 0; i < stations.size(); ++i)
+            if (stations[i] == local) context.registration.player = static_cast<int>(i);
+    }
+    if (const weatherandtime* weather = currentWeather()) context.daylight = weather->sceneLight;
+    context.reflections = wiring().weatherView && wiring().weatherView->blendAlphaOperations();
+    sessionModuleLoaded(*module, context);
+    std::vector<std::string>& names = wiring().objectModules;
+    if (std::find(names.begin(), names.end(), module->name()) == names.end()) names.push_back(module->name());
+}
+
+void releaseWorldObjects() {
+    GameWorld* room = gameWorld();
+    std::vector<std::string>& names = wiring().objectModules;
+    if (AnmRegistry* registry = room ? room->anmRegistry() : nullptr)
+        for (const std::string& name : names) registry->unloadModule(name.c_str());
+    names.clear();
+}
+
+void installRoomHooks() {
+    GameHooks& h = gameHooks();
+    h.viewerExists = playerViewerExists;
+    h.viewerInput = playerViewerInput;
+    h.createViewer = createViewer;
+    h.forgetViewer = forgetViewer;
+    h.applyDrivingControls = playerViewerControls;
+    h.dumpViolations = dumpViolations;
+    h.startGameWorld = startWorld;
+    h.startPlayerSession = startPlayerSession;
+    h.moduleLoaded = moduleLoaded;
+    h.releaseWorldObjects = releaseWorldObjects;
+    h.releaseSessionObjects = releaseSessionObjects;
+}
+
+void uninstallRoomHooks() {
+    GameHooks& h = gameHooks();
+    const GameHooks none;
+    h.viewerExists = none.viewerExists;
+    h.viewerInput = none.viewerInput;
+    h.createViewer = none.createViewer;
+    h.forgetViewer = none.forgetViewer;
+    h.applyDrivingControls = none.applyDrivingControls;
+    h.dumpViolations = none.dumpViolations;
+    h.startGameWorld = none.startGameWorld;
+    h.startPlayerSession = none.startPlayerSession;
+    h.moduleLoaded = none.moduleLoaded;
+    h.releaseWorldObjects = none.releaseWorldObjects;
+    h.releaseSessionObjects = none.releaseSessionObjects;
+}
+
+// ---- the start of the world
+
+void forgetSky() {
+    wiring().sky = SessionSky{};
+}
+
+void installSessionCopters(bool createCopters) {
+    GameWorld* room = gameWorld();
+    if (!room) return;
+    installCopterHooks(room->anmRegistry(), room, buildFlownCopter);
+    if (createCopters) initHelicopters(*room->anmRegistry());
+}
+
+void installSessionRoadside() {
+    if (GameWorld* room = gameWorld()) installRoadsideHooks(room->anmRegistry(), room);
+}
+
+void startLandscape(bool networkGame) {
+    startTerrainWorld(networkGame);
+}
+
+const char* sessionDriverName() {
+    const FrontEndHooks& h = frontEndHooks();
+    const char* name = h.driverName ? h.driverName() : nullptr;
+    return name ? name : "";
+}
+
+// ---- the player's side
+
+void attachViewer() {
+    if (!theViewer) return;
+    if (_Vehicle* vehicle = firstVehicle()) theViewer->attach_vehicle(vehicle);
+}
+
+void createTrafficLights() {
+    if (GameWorld* room = gameWorld()) startTrafficLights(room);
+}
+
+void loadSessionSky() {
+    GameWorld* room = gameWorld();
+    if (!room) return;
+    SessionWiring& w = wiring();
+    if (!w.weatherView) w.weatherView = std::make_unique<RoomWeatherView>(*room);
+    const SessionState& s = session();
+    const GameOptions& o = gameOptions();
+    SkySettings sky;
+    sky.world = room;
+    sky.view = w.weatherView.get();
+    qvCamera* camera = room->camera();
+    sky.cameraModule = camera ? room->moduleNameOf(camera->root) : nullptr;
+    sky.networkGame = o.networkRole != kRoleSingle;
+    sky.accelerator = s.texture.acceleratorLevel > 0;
+    sky.soundOn = soundIsOn() != 0;
+    sky.textureState = s.texture.textureState;
+    sky.detail1 = readIniInt("EFFECTS", "dtl", 100, kTruckIni);
+    sky.detail2 = readIniInt("EFFECTS", "grf", 100, kTruckIni);
+    sky.musicOn = o.musicOn != 0;
+    sky.wiperState = s.stat[2];
+    const qvSysAppl* app = application();
+    sky.english = app && app->language == 0;
+    sky.startHour = s.startHour;
+    sky.weatherPhase = s.weatherPhase;
+    sky.weatherValue = s.weatherValue;
+    sky.timeTempo = s.timeTempo;
+    sky.weatherTempo = s.weatherTempo;
+    w.sky = loadSkySettings(sky);
+}
+
+void forgetSessionObjects() {
+    forgetSky();
+    forgetHelicopters();
+}
+
+void deleteTerrain() {
+    endTerrainWorld();
+}
+
+// ---- the front end's display when the game is left
+
+void restoreFrontEnd() {
+    SessionWiring& w = wiring();
+    installRoadsideHooks(nullptr, nullptr);
+    uninstallCopterHooks();
+    uninstallWorldObjectHooks();
+    installSessionLinks(nullptr);
+    installGameLink(nullptr);
+    SessionGameLink& link = sessionGameLink();
+    link.world = nullptr;
+    link.gate = nullptr;
+    uninstallRoomHooks();
+    setCopterGameLink(nullptr);
+    installVehicleGameLink(nullptr);
+    installPlayerLogoQuery(nullptr);
+    installWorldEventGame(WorldEventGame{});
+    SavedGameLink& saves = savedGameLink();
+    if (saves.registry == sessionRegistry) saves.registry = nullptr;
+    if (saves.storeObjectPositions == storeSessionObjectPositions) saves.storeObjectPositions = nullptr;
+    w.vehicleLink.reset();
+    w.gate.reset();
+    w.viewerLink.reset();
+    w.weatherView.reset();
+    w.sky = SessionSky{};
+    w.objectModules.clear();
+}
+
+// What the vehicles, the computer drivers and the world's handling of
+// the players' messages need of the session, before the simulation starts.
+void installVehicleLinks(GameWorld& room) {
+    SessionWiring& w = wiring();
+    const GameOptions& o = gameOptions();
+    w.vehicleLink = std::make_unique<GameVehicleLink>(room);
+    installVehicleGameLink(w.vehicleLink.get());
+    const bool liveAbsent =
+        platform::profileGetString(kTruckIni, "EFFECTS", "live_absent", "off", kSwitchTextLength) == "on";
+    ComputerDriverSettings& drivers = computerDriverSettings();
+    drivers.arcade = o.arcadeOption != 0;
+    drivers.liveAbsent = liveAbsent;
+    drivers.networkGame = o.networkRole != kRoleSingle;
+    drivers.networkRole = o.networkRole;
+    WorldEventGame events;
+    events.registry = room.anmRegistry();
+    events.networkGame = o.networkRole != kRoleSingle;
+    events.liveAbsent = liveAbsent;
+    events.findFreeAnmIndex = findFreeAnmIndex;
+    installWorldEventGame(events);
+    resetWorldEvents();
+    // A save stores the world objects' places from their vehicles first.
+    SavedGameLink& saves = savedGameLink();
+    if (!saves.registry) saves.registry = sessionRegistry;
+    if (!saves.storeObjectPositions) saves.storeObjectPositions = storeSessionObjectPositions;
+}
+
+template <class Steps, class Step>
+void fill(Step Steps::*entry, Steps& steps, Step value) {
+    if (!(steps.*entry)) steps.*entry = value;
+}
+
+}  // namespace
+
+ViewerSettings viewerSettingsFrom(const TruckSettings& t) {
+    ViewerSettings v;
+    for (int i = 0; i < kLookSteps && i < kViewModes; ++i) {
+        v.maskXview0[i] = t.maskXview0[i];
+        v.maskYview0[i] = t.maskYview0[i];
+        v.maskYview1[i] = t.maskYview1[i];
+    }
+    v.kmph = t.kmph;
+    v.showGuilty = t.showGuilty;
+    v.traceVeh = t.traceVeh;
+    v.roadTraceLevel = t.traceRoad;
+    v.bolvanShow = t.bolvanShow;
+    v.prnDynamics = t.prnDynamics;
+    v.prnTimeStatistics = t.prnTimeStatistics;
+    v.prnSlave = t.prnSlave;
+    v.prnJoy = t.prnJoy;
+    return v;
+}
+
+RoomWeatherView* sessionWeatherView() {
+    return wiring().weatherView.get();
+}
+
+void buildSessionWorld() {
+    GameWorld* room = gameWorld();
+    if (!room) return;
+    SessionWiring& w = wiring();
+    const GameOptions& o = gameOptions();
+    room->activate();
+
+    SessionGameLink& link = sessionGameLink();
+    link.world = room;
+    link.gate = nullptr;
+    w.gate.reset();
+    if (o.networkRole != kRoleSingle && room->station()) {
+        w.gate = std::make_unique<SimulationGate>(room->station()->gate(), room->framePacket);
+        link.gate = w.gate.get();
+    }
+    installVehicleLinks(*room);
+    loadWorld(*room, &link, readIniInt("EFFECTS", "dtl", 100, kTruckIni),
+              readIniInt("EFFECTS", "grf", 100, kTruckIni));
+    // The simulation's players are there now: their company logos show on
+    // the vehicles.
+    installPlayerLogoQuery(getPlayerLogo);
+    findTrackFile(room->history, o.recordingMode, typedRecordingName().c_str(),
+                  selectedRecordingName().c_str());
+    installSessionLinks(room);
+    setCopterGameLink(&w.copterLink);
+    installRoomHooks();
+    room->networkRole = static_cast<NetworkRole>(o.networkRole);
+    room->begin();
+    if (auto open = gameHooks().openEscMenu) open();
+}
+
+void installSessionWiring() {
+    SessionSteps& s = sessionSteps();
+    fill(&SessionSteps::setDisplayMode, s, setSessionDisplayMode);
+    fill(&SessionSteps::restoreFrontEndDisplay, s, returnToMenuDisplay);
+    fill(&SessionSteps::loadResourceSet, s, loadCommonResourceSet);
+    fill(&SessionSteps::clearBaseScreen, s, clearBaseScreen);
+    fill(&SessionSteps::buildWorld, s, buildSessionWorld);
+    fill(&SessionSteps::restoreFrontEnd, s, restoreFrontEnd);
+    fill(&SessionSteps::clearRecordCheck, s, clearRecordCheck);
+    fill(&SessionSteps::singleGameSliders, s, singleGameSliders);
+    installGameSession();
+
+    WorldStartSteps& k = worldStartSteps();
+    fill(&WorldStartSteps::forgetSessionObjects, k, forgetSky);
+    fill(&WorldStartSteps::driverName, k, sessionDriverName);
+    fill(&WorldStartSteps::installCopterHooks, k, installSessionCopters);
+    fill(&WorldStartSteps::installRoadsideHooks, k, installSessionRoadside);
+    fill(&WorldStartSteps::startLandscape, k, startLandscape);
+    fill(&WorldStartSteps::openSavedGame, k, openSavedGameForStart);
+    fill(&WorldStartSteps::closeSavedGame, k, closeSavedGameForStart);
+
+    PlayerSessionSteps& p = playerSessionSteps();
+    fill(&PlayerSessionSteps::attachViewer, p, attachViewer);
+    fill(&PlayerSessionSteps::createTrafficLight, p, createTrafficLights);
+    fill(&PlayerSessionSteps::loadSkySettings, p, loadSessionSky);
+    fill(&PlayerSessionSteps::startSimulationCycle, p, startXCycleTask);
+    fill(&PlayerSessionSteps::forgetSessionObjects, p, forgetSessionObjects);
+    fill(&PlayerSessionSteps::deleteTerrain, p, deleteTerrain);
+}
+
+void uninstallSessionWiring() {
+    restoreFrontEnd();
+    installSessionSteps(SessionSteps{});
+    installWorldStartSteps(WorldStartSteps{});
+    installPlayerSessionSteps(PlayerSessionSteps{});
+}

@@ -1,0 +1,85 @@
+#include "game/hud_overlays.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/task_manager.h"
+#include "game/controls_screen.h"
+#include "game/game_options.h"
+#include "game/game_screen.h"
+#include "game/hud_panels.h"
+#include "game/message_banner.h"
+#include "game/pager.h"
+#include "game/still_picture.h"
+#include "game/tests/hud_fixture.h"
+#include "viewer/key_names.h"
+
+namespace {
+
+class HudOverlaysTest : public hud::HudFixture {
+protected:
+    void SetUp() override {
+        HudFixture::SetUp();
+        menuFonts().menu = hud::fixedFont();
+        panelOrigin() = {100, -200};
+    }
+    void TearDown() override {
+        endHud();
+        releaseMenuFonts();
+        panelOrigin() = {};
+        gameOptions() = GameOptions{};
+        HudFixture::TearDown();
+    }
+};
+
+TEST_F(HudOverlaysTest, HelpPanelListsTheBindingsThenTheFixedRows) {
+    loadTable({{14, "Menu"}, {97, "Radio"}});
+    drawHelpPanel(surface);
+    // The first listed action at (25, 472) from the origin, its key 111 right.
+    const std::string first = std::string("'") + actionName(kListedActions[0]) + "'";
+    ASSERT_FALSE(callsWith(first).empty());
+    EXPECT_EQ(callsWith(first).front().substr(0, 12), "text 125 272");
+    // Fixed rows follow as rows 22 on: row 22 is the second column's fifth.
+    EXPECT_EQ(callsWith("'Radio'"), std::vector<std::string>{"text 295 342 w4096 c0 'Radio'"});
+    EXPECT_EQ(callsWith("'0,1-9'"), std::vector<std::string>{"text 406 342 w4096 c0 '0,1-9'"});
+    EXPECT_EQ(callsWith("'Menu'").size(), 1u);
+    EXPECT_EQ(callsWith("'Esc'").size(), 1u);
+}
+
+TEST_F(HudOverlaysTest, PanelsFollowTheirSwitches) {
+    drawHudPanels(surface);
+    EXPECT_TRUE(surface.calls.empty());
+    panelSwitches().help = 1;
+    drawHudPanels(surface);
+    EXPECT_FALSE(callsWith("'Pause'").empty());
+    panelSwitches() = PanelSwitches{};
+    surface.calls.clear();
+    // The state panel without a player in the simulation shows the driver.
+    showStatePanel(0);
+    drawHudPanels(surface);
+    EXPECT_EQ(callsWith("'Ann'"), std::vector<std::string>{"text 119 292 w148 c0 'Ann'"});
+}
+
+TEST_F(HudOverlaysTest, StartAndEndOfPlay) {
+    TaskManager tasks;
+    startHud(tasks, 2);
+    ASSERT_NE(currentPager(), nullptr);
+    ASSERT_NE(currentBanner(), nullptr);
+    EXPECT_EQ(pagerPrint("money"), 1);
+    for (int i = 0; i < 3; ++i) {
+        link.nowMs += 100;
+        tasks.tick();
+    }
+    EXPECT_GE(currentPager()->revealCount(), 2);
+    showScreenMessage(9, "hello", 0, 0);
+    EXPECT_EQ(bannerType(), 9);
+    // A second start replaces both.
+    startHud(tasks, 2);
+    EXPECT_EQ(currentPager()->revealCount(), 0);
+    EXPECT_EQ(bannerType(), 0);
+    endHud();
+    EXPECT_EQ(currentPager(), nullptr);
+    EXPECT_EQ(currentBanner(), nullptr);
+    EXPECT_EQ(pagerPrint("money"), 0);
+}
+
+}  // namespace

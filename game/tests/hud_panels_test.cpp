@@ -1,0 +1,179 @@
+#include "game/hud_panels.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/still_picture.h"
+#include "game/tests/hud_fixture.h"
+
+namespace {
+
+class HudPanelsTest : public hud::HudFixture {};
+
+TEST(HudPanelRules, HelpRowPlaces) {
+    struct Case {
+        int index;
+        bool fixed;
+        int x, y;
+    };
+    const Case cases[] = {{0, false, 25, 472},   {17, false, 25, 812}, {18, false, 195, 472},
+                          {37, false, 365, 492}, {0, true, 25, 462},   {19, true, 195, 482}};
+    for (const Case& c : cases) {
+        const PanelPoint p = helpRowPlace(c.index, c.fixed);
+        EXPECT_EQ(p.x, c.x) << c.index;
+        EXPECT_EQ(p.y, c.y) << c.index;
+    }
+}
+
+std::vector<ScoreRow> players(std::initializer_list<std::tuple<const char*, int, double>> list) {
+    std::vector<ScoreRow> rows;
+    for (const auto& [name, kind, share] : list) {
+        ScoreRow r;
+        r.name = name;
+        r.kind = kind;
+        r.share = share;
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+std::vector<std::string> names(const std::vector<ScoreRow>& rows) {
+    std::vector<std::string> out;
+    for (const auto& r : rows) out.push_back(r.name);
+    return out;
+}
+
+TEST(HudPanelRules, ScoreOrderPutsLivePlayersFirstAmongEquals) {
+    auto rows = players(
+        {{"c1", 2, 0.1}, {"live", 1, 0.2}, {"c2", 2, 0.2}, {"c3", 2, 0.3}, {"c4", 2, 0.1}, {"me", 1, 0.1}});
+    sortScoreRows(rows);
+    EXPECT_EQ(names(rows), (std::vector<std::string>{"c3", "live", "c2", "me", "c1", "c4"}));
+}
+
+TEST(HudPanelRules, CurrentPlayerIsAppendedUnderTheTenth) {
+    std::vector<ScoreRow> rows;
+    for (int i = 0; i < 14; ++i) {
+        ScoreRow r;
+        r.name = "p" + std::to_string(i);
+        r.kind = 2;
+        r.share = 1.0 - i * 0.05;
+        r.current = i == 12;
+        rows.push_back(r);
+    }
+    sortScoreRows(rows);
+    std::vector<int> shown = shownScoreRows(rows, 10);
+    ASSERT_EQ(shown.size(), 11u);
+    EXPECT_EQ(rows[static_cast<size_t>(shown.back())].name, "p12");
+    rows[12].current = false;
+    rows[3].current = true;
+    EXPECT_EQ(shownScoreRows(rows, 10).size(), 10u);
+    EXPECT_TRUE(shownScoreRows({}, 10).empty());
+}
+
+TEST_F(HudPanelsTest, ScoreTableRows) {
+    auto rows = players({{"Ann", 1, 0.25}, {"Bob", 2, 0.5}});
+    rows[0].staff = 3;
+    rows[0].capacity = 42.25;
+    rows[0].current = true;
+    drawScoreTable(surface, 17, 471, 10, rows, matrix.get());
+    EXPECT_EQ(surface.calls,
+              (std::vector<std::string>{"text 62 494 w70 c0 'Bob'", "text 152 494 w4096 c0 '50%'",
+                                        "text 237 494 w4096 c0 '0'", "text 287 494 w4096 c0 ' 0.0'",
+                                        "text 62 527 w70 c0 'Ann'", "text 152 527 w4096 c0 '25%'",
+                                        "text 237 527 w4096 c0 '3'", "text 287 527 w4096 c0 '42.2'"}));
+}
+
+TEST(HudPanelRules, RaceRanking) {
+    const std::vector<RaceEntry> racers = {{"Ann", 300}, {"Bob", 250.5}, {"Cy", 9.5}, {"Dee", 400}};
+    RaceResults r = rankRace(racers, false, "Driver", "Ann");
+    ASSERT_EQ(r.entries.size(), 3u);
+    EXPECT_EQ(r.entries[0].name, "Bob");
+    EXPECT_EQ(r.entries[2].name, "Dee");
+    EXPECT_EQ(r.outcome, kRaceLost);
+    EXPECT_EQ(rankRace(racers, false, "Driver", "Bob").outcome, kRaceWon);
+    EXPECT_EQ(rankRace({}, false, "Driver", "Bob").outcome, kRaceNoResult);
+    // Nine finishers: the first eight in list order are ranked.
+    std::vector<RaceEntry> many;
+    for (int i = 0; i < 9; ++i) many.push_back({"r" + std::to_string(i), 100.0 - i});
+    r = rankRace(many, false, "", "");
+    ASSERT_EQ(r.entries.size(), 8u);
+    EXPECT_EQ(r.entries[0].name, "r7");
+    // Ball world: points descending, counted only beyond 1, won by the
+    // local driver's name.
+    r = rankRace({{"Ann", 1}, {"Driver", 5}, {"Bob", 3}}, true, "Driver", "Ann");
+    EXPECT_EQ(r.entries[0].name, "Driver");
+    EXPECT_EQ(r.outcome, kRaceWon);
+    EXPECT_EQ(rankRace({{"Ann", 1}, {"Bob", 0}}, true, "Ann", "Ann").outcome, kRaceNoResult);
+}
+
+TEST_F(HudPanelsTest, RaceResultColumns) {
+    std::vector<RaceEntry> racers;
+    for (int i = 0; i < 6; ++i) racers.push_back({"r" + std::to_string(i), 61.0 + i * 60});
+    const RaceResults r = rankRace(racers, false, "", "r0");
+    drawRaceResults(surface, 17, 545, r, matrix.get());
+    ASSERT_EQ(surface.calls.size(), 18u);
+    EXPECT_EQ(surface.calls[0], "text 22 560 w4096 c0 '1'");
+    EXPECT_EQ(surface.calls[1], "text 55 560 w70 c0 'r0'");
+    EXPECT_EQ(surface.calls[2], "text 129 560 w4096 c0 '1:01'");
+    // The fifth entry starts the second column.
+    EXPECT_EQ(surface.calls[12], "text 203 560 w4096 c0 '5'");
+    EXPECT_EQ(surface.calls[14], "text 310 560 w4096 c0 '5:01'");
+}
+
+TEST(HudPanelRules, BarLengths) {
+    struct Case {
+        double value, scale;
+        int length;
+    };
+    const Case cases[] = {{50, 100, 79}, {100, 100, 158}, {300, 100, 158},        {-5, 100, 0},
+                          {50, 0, 0},    {50, -100, 0},   {std::nan(""), 100, 0}, {50, std::nan(""), 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(panelBarLength(c.value, c.scale, 158), c.length) << c.value << " " << c.scale;
+}
+
+TEST_F(HudPanelsTest, StatePanelOpensForTenSeconds) {
+    panelSwitches().score = 1;
+    showStatePanel(1000);
+    EXPECT_EQ(panelSwitches().state, 1);
+    EXPECT_EQ(panelSwitches().score, 0);
+    EXPECT_FALSE(closeStatePanelWhenDue(10999));
+    EXPECT_TRUE(closeStatePanelWhenDue(11000));
+    EXPECT_EQ(panelSwitches().state, 0);
+}
+
+TEST(HudPanelRules, TruckDiagramFromAFixtureRecord) {
+    TruckDiagramInput in;
+    for (int e : {0, 4, 9, 10, 14}) in.slots[e] = 1.0;
+    in.slots[9] = 2.0;
+    in.techState[0] = 0.7;
+    in.techState[3] = 0.4;
+    in.tyreDamage = 0x0C;
+    in.damageCounters[1] = 2;
+    in.zoneSteps = 4;
+    std::vector<std::string> drawn;
+    for (const auto& p : truckDiagram(in))
+        drawn.push_back(p.name + " " + std::to_string(p.picture) + " " + std::to_string(p.x) + "," +
+                        std::to_string(p.y));
+    EXPECT_EQ(drawn,
+              (std::vector<std::string>{"scan 1 76,732", "tire 1 41,776", "tire 1 103,776", "tire 1 126,776",
+                                        "engine 1 30,804", "engine 0 30,804", "vbrake 0 44,781",
+                                        "tire2 0 103,776", "wheel 0 32,754", "shassis 0 27,742"}));
+    // Worn tyres (state below 0.5) are not drawn as fitted.
+    in.techState[2] = 0.3;
+    for (const auto& p : truckDiagram(in)) EXPECT_FALSE(p.name == "tire" && p.picture == 1);
+}
+
+TEST_F(HudPanelsTest, ToolTipTexts) {
+    loadTable({{126, "Two"}, {127, "First"}, {170, "Big"}, {1025, ""}});
+    EXPECT_EQ(toolTipText(1), nullptr);
+    EXPECT_STREQ(toolTipText(2), "Two");
+    EXPECT_STREQ(toolTipText(101), "First");
+    EXPECT_STREQ(toolTipText(1000), "Big");
+    EXPECT_STREQ(toolTipText(50), kToolTipPlaceholder);
+    EXPECT_STREQ(toolTipText(102), kToolTipPlaceholder);  // missing message
+    EXPECT_STREQ(toolTipText(999), kToolTipPlaceholder);  // empty message 1025
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+#include "game/road_map.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "game/game_screen.h"
+#include "game/tests/hud_fixture.h"
+
+namespace {
+
+// Straight roads from (x0, y0) to (x1, y1), walked exactly.
+class LineRoads : public RoadMapSource {
+public:
+    struct Line {
+        double x0, y0, x1, y1;
+        bool hidden = false;
+    };
+    std::vector<Line> lines;
+    int walks = 0;
+
+    int firstRoad() override { return lines.empty() ? -1 : 0; }
+    int nextRoad(int road) override { return road + 1 < static_cast<int>(lines.size()) ? road + 1 : -1; }
+    bool hidden(int road) override { return lines[static_cast<size_t>(road)].hidden; }
+    void startWalk(int road, double& x, double& y) override {
+        at_ = 0;
+        line_ = lines[static_cast<size_t>(road)];
+        x = line_.x0;
+        y = line_.y0;
+    }
+    double advance(double distance, double& x, double& y) override {
+        ++walks;
+        const double length = std::hypot(line_.x1 - line_.x0, line_.y1 - line_.y0);
+        const double to = std::min(length, at_ + distance);
+        const double left = at_ + distance - to;
+        at_ = to;
+        const double f = length > 0 ? at_ / length : 0;
+        x = line_.x0 + f * (line_.x1 - line_.x0);
+        y = line_.y0 + f * (line_.y1 - line_.y0);
+        return left;
+    }
+
+private:
+    Line line_{};
+    double at_ = 0;
+};
+
+class RoadMapTest : public hud::HudFixture {
+protected:
+    void TearDown() override {
+        roadMap() = RoadMap{};
+        releaseMenuFonts();
+        HudFixture::TearDown();
+    }
+    int lines() const {
+        int n = 0;
+        for (const auto& c : surface.calls) n += c.rfind("line ", 0) == 0;
+        return n;
+    }
+    LineRoads roads;
+    RoadMapScene scene;
+};
+
+TEST_F(RoadMapTest, NoRoadsBuildAnEmptyMapThatDrawsNothing) {
+    buildRoadMap(roads);
+    EXPECT_TRUE(roadMap().pieces.empty());
+    drawRoadMap(surface, 0, scene);
+    drawRoadMap(surface, 1, scene);
+    EXPECT_TRUE(surface.calls.empty());
+    markMapMarkers(0);
+    markMapMarkers(-1);
+}
+
+TEST_F(RoadMapTest, FlatRoadsTakeTheirPiecesFromTheLargerExtent) {
+    struct Case {
+        LineRoads::Line line;
+        double length;
+    };
+    // One road east-west, one north-south, one a single point.
+    const Case cases[] = {{{0, 0, 4000, 0}, 10.0}, {{0, 0, 0, 2000}, 5.0}, {{7, 7, 7, 7}, 1.0}};
+    for (const Case& c : cases) {
+        roads.lines = {c.line};
+        roads.walks = 0;
+        buildRoadMap(roads);
+        const RoadMap& m = roadMap();
+        EXPECT_DOUBLE_EQ(m.pieceLength, c.length);
+        EXPECT_LT(roads.walks, 1000);
+        const double along = std::hypot(c.line.x1 - c.line.x0, c.line.y1 - c.line.y0);
+        EXPECT_EQ(m.pieces.size(), along > 0 ? 400u : 0u);
+        // Drawing a flat map divides by nothing.
+        surface.calls.clear();
+        drawRoadMap(surface, 0, scene);
+        EXPECT_EQ(lines(), static_cast<int>(m.pieces.size()));
+        for (const auto& call : surface.calls) EXPECT_EQ(call.find("-2147483648"), std::string::npos) << call;
+    }
+}
+
+TEST_F(RoadMapTest, PiecesFollowTheRoadNorthUp) {
+    roads.lines = {{0, 0, 0, 1000}, {0, 1000, 300, 1000}};
+    buildRoadMap(roads);
+    const RoadMap& m = roadMap();
+    EXPECT_DOUBLE_EQ(m.minY, -1000);
+    EXPECT_DOUBLE_EQ(m.maxY, 0);
+    EXPECT_DOUBLE_EQ(m.minX, 0);
+    EXPECT_DOUBLE_EQ(m.maxX, 300);
+    EXPECT_DOUBLE_EQ(m.pieceLength, 2.5);
+    ASSERT_EQ(m.pieces.size(), 400u + 120u);
+    EXPECT_EQ(m.pieces.front().road, 0);
+    EXPECT_DOUBLE_EQ(m.pieces.front().y2, -2.5);
+    EXPECT_EQ(m.pieces.back().road, 1);
+    EXPECT_DOUBLE_EQ(m.pieces.back().x2, 300);
+    EXPECT_DOUBLE_EQ(m.pieces.back().y2, -1000);
+    // The whole map: 720 wide over 300 or 470 high over 1000.
+    drawRoadMap(surface, 0, scene);
+    ASSERT_FALSE(surface.calls.empty());
+    EXPECT_EQ(surface.calls.front().substr(0, 14), "line 40 510 40");
+    EXPECT_EQ(surface.calls.back().substr(0, 18), "line 179 40 181 40") << surface.calls.back();
+}
+
+TEST_F(RoadMapTest, HiddenRoadsShowOnceRevealedOrWithTheCheat) {
+    roads.lines = {{0, 0, 1000, 1000}, {0, 1000, 1000, 0, true}};
+    scene.truck.row[3] = {500, 500, 0};
+    buildRoadMap(roads);
+    const int perRoad = roadMap().roadPieces[0].second;
+    ASSERT_GT(perRoad, 0);
+    ASSERT_EQ(roadMap().roadPieces[1].second, perRoad);
+    auto drawn = [&](int mode, bool cheat) {
+        cheatSwitches().mapCheat = cheat ? 1 : 0;
+        surface.calls.clear();
+        drawRoadMap(surface, mode, scene);
+        cheatSwitches().mapCheat = 0;
+        return lines();
+    };
+    EXPECT_EQ(drawn(0, false), perRoad);
+    EXPECT_EQ(drawn(0, true), 2 * perRoad);
+    const int zoomedCheat = drawn(1, true), zoomedBefore = drawn(1, false);
+    EXPECT_GT(zoomedCheat, zoomedBefore);
+    // The cheat draws them without revealing them.
+    EXPECT_EQ(drawn(0, false), perRoad);
+    markMapMarkers(1);
+    EXPECT_EQ(drawn(0, false), 2 * perRoad);
+    EXPECT_EQ(drawn(1, false), zoomedCheat);
+    // A new build hides it again.
+    buildRoadMap(roads);
+    EXPECT_EQ(drawn(0, false), perRoad);
+}
+
+TEST_F(RoadMapTest, TheZoomedMapKeepsToItsFrame) {
+    // A road from the truck eastwards far beyond the frame.
+    roads.lines = {{0, 0, 4000, 0}, {0, 0, 0, 4000}};
+    buildRoadMap(roads);
+    scene.truck.row[3] = {0, 0, 0};
+    drawRoadMap(surface, 1, scene);
+    // Frame: x 40 to 226, y 150 to 450 on 800 by 600.
+    int roadsDrawn = 0;
+    for (const auto& c : surface.calls) {
+        int x0, y0, x1, y1;
+        if (std::sscanf(c.c_str(), "line %d %d %d %d", &x0, &y0, &x1, &y1) != 4) continue;
+        for (int x : {x0, x1}) EXPECT_TRUE(x >= 40 && x <= 226) << c;
+        for (int y : {y0, y1}) EXPECT_TRUE(y >= 150 && y <= 450) << c;
+        ++roadsDrawn;
+    }
+    EXPECT_GT(roadsDrawn, 4 + 10);
+    // A marker just outside the frame is left out, one inside drawn.
+    surface.calls.clear();
+    roadMap().pieces.resize(1);
+    const double s = 2 * std::min(720.0 / 4000.0, 470.0 / 4000.0);
+    const double outside = (226 - 133 + 2) / s, inside = (226 - 133 - 2) / s;
+    scene.markers = {{outside, 0, "", "far", 0, 0, false}, {inside, 0, "", "near", 0, 0, false}};
+    menuFonts().menu = hud::fixedFont();
+    drawRoadMap(surface, 1, scene);
+    EXPECT_TRUE(callsWith("'far'").empty());
+    EXPECT_EQ(callsWith("'near'").size(), 1u);
+}
+
+TEST(RoadMapHeading, SectorsAndPhases) {
+    struct Case {
+        double angle;  // turn about z, radians, counter-clockwise
+        int sector;
+    };
+    const double pi = 3.14159265358979;
+    const Case cases[] = {{0, 0}, {pi / 2, 18}, {-pi / 2, 6}, {pi, 12}, {0.1, 0}, {-0.1, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(truckHeadingSector(rotationZ(static_cast<float>(c.angle))), c.sector) << c.angle;
+    EXPECT_EQ(mapAnimationPhase(0.02, 0), 0);
+    EXPECT_EQ(mapAnimationPhase(0.02, 6), 1);  // F = 6 frames
+    EXPECT_EQ(mapAnimationPhase(0.02, 35), 5);
+    EXPECT_EQ(mapAnimationPhase(0.0, 7), 1);
+    EXPECT_EQ(mapAnimationPhase(std::nan(""), 7), 1);
+    const int folded[] = {0, 1, 2, 3, 2, 1};
+    for (int p = 0; p < 6; ++p) EXPECT_EQ(foldedPhase(p), folded[p]);
+}
+
+}  // namespace

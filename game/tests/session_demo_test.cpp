@@ -1,0 +1,179 @@
+// A new single game from the front end on the sample world, headless: the
+// loading screen advances, the simulation comes from ".\ENV", the terrain
+// is made, the viewer, the sky and the simulation's cycle run for 100
+// frames; leaving the room and the game returns the display to the front
+// end's 800 by 600 with the session's objects gone.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ai/world/ai_cycle.h"
+#include "ai/world/ai_life_cycle.h"
+#include "ai/world/game_link.h"
+#include "ai/world/road_network.h"
+#include "engine/main_wnd.h"
+#include "engine/name_table.h"
+#include "engine/view.h"
+#include "engine/warning_log.h"
+#include "engine/world/view3d.h"
+#include "game/front_end_hooks.h"
+#include "game/game_app.h"
+#include "game/game_copter_link.h"
+#include "game/game_hooks.h"
+#include "game/game_session.h"
+#include "game/game_state.h"
+#include "game/game_vehicle_link.h"
+#include "game/game_world.h"
+#include "game/player_session.h"
+#include "game/saved_game.h"
+#include "game/session_game_link.h"
+#include "game/session_tables.h"
+#include "game/session_wiring.h"
+#include "platform/app.h"
+#include "platform/fs.h"
+#include "platform/profile.h"
+#include "render/engine_install.h"
+#include "terrain/terrain_world.h"
+#include "testkit/sample_world.h"
+#include "testkit/temp_dir.h"
+#include "vehicles/traffic_lights.h"
+#include "vehicles/world_events.h"
+#include "viewer/player_viewer.h"
+
+namespace {
+
+using namespace platform;
+
+std::vector<std::string> movies;
+std::vector<std::string> modes;
+
+constexpr uint64_t kMegabyte = 1024 * 1024;
+
+class SessionDemoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        installRenderInEngine();
+        setWarningLogName("warn.log");
+        resetGameState();
+        resetSession();
+        movies.clear();
+        modes.clear();
+        ASSERT_TRUE(testkit::writeSampleWorld(dir.path()));
+        // No 3-D device under the dummy video driver: the software path.
+        std::string settings = dir.read("truck.ini");
+        settings.replace(settings.find("d3d=on"), 6, "d3d=off");
+        dir.write("truck.ini", settings);
+        noteFileSystemChange();
+        profileFlushCache();
+        clearInputEvents();
+        clearQuitMessage();
+        // The machine's figures of a capable card, and the movie player and
+        // the display switches as a record: the movie's end begins the game.
+        SessionSteps steps;
+        steps.videoMemory = [] { return VideoMemory{64 * kMegabyte, 64 * kMegabyte, true}; };
+        steps.physicalMemory = [] { return uint64_t{256} * kMegabyte; };
+        steps.playMovie = [](const char* name, int mode) {
+            movies.push_back(name);
+            if (mode == kNewGameMovieMode) beginNewGame(0);
+        };
+        steps.setDisplayMode = [](int width, int height, int depth) {
+            modes.push_back(std::to_string(width) + "x" + std::to_string(height) + "/" +
+                            std::to_string(depth));
+        };
+        installSessionSteps(steps);
+    }
+    void TearDown() override {
+        app.reset();
+        uninstallSessionWiring();
+        shutdownAI();
+        installGameLink(nullptr);
+        NameTable::clear();
+        clearQuitMessage();
+        resetSession();
+        resetGameState();
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            pumpMessages();
+            app->OnIdle(i);
+        }
+    }
+
+    testkit::TempDir dir{testkit::TempDir::Enter::Yes};
+    std::unique_ptr<GameApp> app;
+};
+
+TEST_F(SessionDemoTest, ANewSingleGameLoadsRunsAndIsLeft) {
+    // The first start of a new installation writes the tech cache, which
+    // the world's entry needs; the game is played on the second.
+    for (int start = 0; start < 2; ++start) {
+        app.reset();
+        NameTable::clear();
+        resetGameState();
+        app = std::make_unique<GameApp>();
+        ASSERT_EQ(app->InitInstance(), 1) << dir.read("warn.log");
+        pumpMessages();
+    }
+    GameWorld* room = app->world();
+    ASSERT_NE(room, nullptr);
+    ASSERT_NE(frontEndHooks().startGame, nullptr);
+
+    frontEndHooks().startGame(nullptr, 1);
+    EXPECT_EQ(movies, std::vector<std::string>{kNewGameMovie});
+    EXPECT_GT(session().loadingStep, 0);  // the runner advanced while loading
+    EXPECT_EQ(session().loading, 0);
+    EXPECT_EQ(session().world, room);
+    EXPECT_FALSE(roadNetwork().roads.empty());  // the simulation from ".\ENV"
+    EXPECT_NE(gameTerrain(), nullptr);
+    EXPECT_TRUE(playerViewerExists());
+    EXPECT_NE(trafficLightTask(), nullptr);
+    EXPECT_NE(sessionWeatherView(), nullptr);
+    EXPECT_NE(room->flags & kViewShown, 0);
+    // The links of the vehicles, the helicopters and the world's events
+    // answer from the session's room.
+    EXPECT_NE(dynamic_cast<GameVehicleLink*>(&vehicleGameLink()), nullptr);
+    EXPECT_NE(dynamic_cast<GameCopterLink*>(&copterGameLink()), nullptr);
+    EXPECT_EQ(worldEventGame().registry, room->anmRegistry());
+    ASSERT_NE(savedGameLink().registry, nullptr);
+    EXPECT_EQ(savedGameLink().registry(), room->anmRegistry());
+    EXPECT_NE(savedGameLink().storeObjectPositions, nullptr);
+    EXPECT_EQ(room->anmRegistry()->minimumFreeBudget(), worldObjectBudget(4));
+    EXPECT_EQ(sessionGameLink().helicopterCount(), 0);  // [CAR] helicopters off
+    // A world module loaded in the session registers its props.
+    ASSERT_NE(room->switchRoom("ca", "room_ca"), nullptr);
+    for (int id : {1001, 1002, 2001, 3001, 4001})
+        EXPECT_NE(room->anmRegistry()->getObject(id), nullptr) << id;
+    char folder[qvView3D::kPathLimit], scene[qvView3D::kPathLimit], resources[qvView3D::kPathLimit];
+    room->moduleFileNames("ca", folder, scene, resources);
+    EXPECT_EQ(std::string(folder), std::string(room->homePath("ENV\\")));
+    EXPECT_EQ(std::string(scene) + " " + resources, "ca.b3d ca.res");
+
+    const double before = cycleTimes().current;
+    frames(100);
+    EXPECT_GT(room->tasks().frameCounter(), 50);
+    EXPECT_GT(cycleTimes().current, before);  // "doXCycle" ran
+    EXPECT_EQ(vehicleGameLink().frameNumber(), room->tasks().frameCounter());
+    EXPECT_EQ(vehicleGameLink().roomClock(), room->totalTime);
+
+    room->close();
+    leaveGame();
+    EXPECT_EQ(gameTerrain(), nullptr);
+    EXPECT_FALSE(playerViewerExists());
+    EXPECT_EQ(trafficLightTask(), nullptr);
+    EXPECT_EQ(session().world, nullptr);
+    EXPECT_EQ(sessionGameLink().world, nullptr);
+    EXPECT_EQ(gameHooks().startGameWorld, nullptr);
+    EXPECT_EQ(dynamic_cast<GameVehicleLink*>(&vehicleGameLink()), nullptr);
+    EXPECT_EQ(worldEventGame().registry, nullptr);
+    EXPECT_EQ(savedGameLink().registry, nullptr);
+    EXPECT_EQ(app->width, 800);
+    EXPECT_EQ(app->height, 600);
+    EXPECT_EQ(dir.read("warn.log").find("FATAL"), std::string::npos) << dir.read("warn.log");
+}
+
+}  // namespace
