@@ -251,4 +251,36 @@ TEST_F(WorldVehicles, APoliceCarShowsItsAlarmOnTheLightBar) {
     delete car;
 }
 
+TEST_F(WorldVehicles, AComputerPlayersVehicleInALiveGameMovesOnlyItsNode) {
+    AnmRegistry& r = registry();
+    r.createStateMod("tc");
+    struct Case {
+        const char* what;
+        int kind, role, recording;
+        const char* moduleAfter;
+    };
+    const Case cases[] = {
+        {"computer, live", kKindAI, 0, 0, "tb"},
+        {"computer, client", kKindAI, 2, 0, "tc"},
+        {"computer, replay", kKindAI, 0, 2, "tc"},
+        {"the local player", kKindLive, 0, 0, "tc"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        link.role = c.role;
+        link.recording = c.recording;
+        const int32_t id = kTruckId + n;
+        r.createObject(id, "tb");
+        _Vehicle* v = createVehicle(&scene.world, physical(types.lorry, id), playerOfKind(c.what, c.kind));
+        v->anmIndex = id;
+        v->reparent(scene.room, "tc");
+        EXPECT_STREQ(r.getObject(id)->moduleName(), c.moduleAfter);
+        EXPECT_EQ(v->refNode.parent, scene.room);
+        v->anmIndex = -1;  // nothing to store
+        delete v;
+        ++n;
+    }
+}
+
 }  // namespace
