@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/warning_log.h"
+#include "game/driver_profile.h"
 #include "game/game_options.h"
 #include "physics/tech_values.h"
 
@@ -100,7 +102,14 @@ PanelPlacements panelPlacements(int modeGroup) {
 std::string recordingFileName(const char* typedName) {
     std::string copy = typedName ? typedName : "";
     const char* name = trimSpaces(copy.data());
-    return name ? std::string(name) + ".tr" : "tr.tr";
+    if (!name) return "tr.tr";
+    // The typed name becomes a file name: one that would reach outside the
+    // game folder is refused the way a driver's name is.
+    if (!validDriverName(name)) {
+        warning("The recording name is not a file name; recording to tr.tr", 0);
+        return "tr.tr";
+    }
+    return std::string(name) + ".tr";
 }
 
 std::string replayFileName(int recordingMode, const char* selectedName) {

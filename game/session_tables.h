@@ -80,7 +80,8 @@ PanelPlacements panelPlacements(int modeGroup);
 // ---- the recording file
 
 // Recording: the typed name with ".tr" and without surrounding blanks, or
-// "tr.tr" for an empty one. Replaying: "<name>.tr" for a named recording
+// "tr.tr" for an empty one or one that is not a plain file name (path
+// separators, "." or "..", characters a file name may not hold). Replaying: "<name>.tr" for a named recording
 // (mode 2 with a name), else "demo.tr0".
 std::string recordingFileName(const char* typedName);
 std::string replayFileName(int recordingMode, const char* selectedName);

@@ -89,6 +89,8 @@ TEST(SessionTables, RecordingFileNames) {
     EXPECT_EQ(recordingFileName("   "), "tr.tr");
     EXPECT_EQ(recordingFileName(nullptr), "tr.tr");
     EXPECT_EQ(recordingFileName("  race one "), "race one.tr");
+    for (const char* outside : {"../race", "..", "sub/race", "a\\b", "c:race", "race*"})
+        EXPECT_EQ(recordingFileName(outside), "tr.tr") << outside;
     EXPECT_EQ(replayFileName(kRecordReplay, "race"), "race.tr");
     EXPECT_EQ(replayFileName(kRecordReplay, ""), "demo.tr0");
     EXPECT_EQ(replayFileName(kRecordDemoReplay, "race"), "demo.tr0");
