@@ -18,61 +18,30 @@
 #include "render/engine_install.h"
 #include "render/font.h"
 #include "render/texture.h"
+#include "screen_bench_support.h"
 #include "testkit/temp_dir.h"
 
 namespace {
-
-class App : public qvSysAppl {
-public:
-    App() : qvSysAppl("truck.ini", nullptr) { baseView = new qvView(800, 600, 2, 0); }
-};
-
-// Every texture a screen asks for, as a small grey picture; the menu's
-// background a full-screen one.
-std::map<std::string, std::unique_ptr<Texture>>& textures() {
-    static std::map<std::string, std::unique_ptr<Texture>> t;
-    return t;
-}
-
-void* lookUp(const char* name) {
-    const std::string n = name;
-    if (n.size() < 4 || n.compare(n.size() - 4, 4, ".txr") != 0) return nullptr;
-    auto& slot = textures()[n];
-    if (!slot) {
-        const bool background = n == "m\\back_main.txr";
-        slot = std::make_unique<Texture>(background ? 800 : 64, background ? 600 : 32, 2);
-        slot->allocatePixels();
-        std::fill(slot->pixels(), slot->pixels() + slot->dataSize(), static_cast<uint8_t>(0x5A));
-    }
-    return slot.get();
-}
 
 struct Scratch {
     Scratch() {
         dir.write("truck.ini", "[DRV1]\nname=Bench\nvpas=0\nvpam=0\nvpal=0\nvpasl=0\n");
         platform::profileFlushCache();
-        installRenderInEngine();
-        setPictureLookup(lookUp);
-        for (auto* font : {&menuFonts().menu, &menuFonts().large}) {
-            *font = std::make_unique<Font>();
-            (*font)->setup(0, 32, 224, 6, 8);
-        }
         registerFrontEndPage(kPageControls, makeControlsScreen);
         registerFrontEndPage(kPageGraphics, makeGraphicsScreen);
     }
     ~Scratch() {
         registerFrontEndPage(kPageControls, nullptr);
         registerFrontEndPage(kPageGraphics, nullptr);
-        setPictureLookup(nullptr);
-        releaseMenuFonts();
-        textures().clear();
     }
     testkit::TempDir dir{testkit::TempDir::Enter::Yes};
+    // Made after the folder is entered, gone before it is left.
+    ScreenBenchPictures pictures{"m\\back_main.txr"};
 };
 
 void BM_MainMenuFrame800x600(benchmark::State& state) {
     Scratch scratch;
-    auto app = std::make_unique<App>();
+    auto app = std::make_unique<ScreenBenchApp>();
     auto* menu = new MainMenuScreen(app->baseView, {0, 0, 799, 599});
     app->registerView(menu);
     menu->execute();  // the first drawing: popups, video screen, no intro
@@ -87,7 +56,7 @@ BENCHMARK(BM_MainMenuFrame800x600)->Unit(benchmark::kMillisecond);
 void BM_BuildFrontEndScreens(benchmark::State& state) {
     Scratch scratch;
     for (auto _ : state) {
-        auto app = std::make_unique<App>();
+        auto app = std::make_unique<ScreenBenchApp>();
         auto* menu = new MainMenuScreen(app->baseView, {0, 0, 799, 599});
         app->registerView(menu);
         menu->execute();

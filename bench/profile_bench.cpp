@@ -23,6 +23,7 @@
 #include "render/font.h"
 #include "render/palette.h"
 #include "render/texture.h"
+#include "screen_bench_support.h"
 #include "testkit/profile_writer.h"
 #include "testkit/temp_dir.h"
 
@@ -74,29 +75,6 @@ void BM_SaveAndLoadProfileWith5000Objects(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveAndLoadProfileWith5000Objects)->Unit(benchmark::kMillisecond);
 
-class App : public qvSysAppl {
-public:
-    App() : qvSysAppl("truck.ini", nullptr) { baseView = new qvView(800, 600, 2, 0); }
-};
-
-std::map<std::string, std::unique_ptr<Texture>>& textures() {
-    static std::map<std::string, std::unique_ptr<Texture>> t;
-    return t;
-}
-
-void* lookUp(const char* name) {
-    const std::string n = name;
-    if (n.size() < 4 || n.compare(n.size() - 4, 4, ".txr") != 0) return nullptr;
-    auto& slot = textures()[n];
-    if (!slot) {
-        const bool background = n == "s\\backSing.txr";
-        slot = std::make_unique<Texture>(background ? 800 : 64, background ? 600 : 32, 2);
-        slot->allocatePixels();
-        std::fill(slot->pixels(), slot->pixels() + slot->dataSize(), static_cast<uint8_t>(0x5A));
-    }
-    return slot.get();
-}
-
 Palette* benchPalette = nullptr;
 
 void BM_SingleGamePageFrameWithSelectedSave(benchmark::State& state) {
@@ -108,12 +86,7 @@ void BM_SingleGamePageFrameWithSelectedSave(benchmark::State& state) {
         p.games.push_back(testkit::profile::soundGame(name, 6, 0.2));
     testkit::profile::writeProfile("Bench", p);
     currentDriverName() = "Bench";
-    installRenderInEngine();
-    setPictureLookup(lookUp);
-    for (auto* font : {&menuFonts().menu, &menuFonts().large}) {
-        *font = std::make_unique<Font>();
-        (*font)->setup(0, 32, 224, 6, 8);
-    }
+    ScreenBenchPictures pictures("s\\backSing.txr");
     Palette palette;
     for (int i = 0; i < 256; ++i) palette.setEntry(i, i, i / 2, 255 - i);
     benchPalette = &palette;
@@ -122,7 +95,7 @@ void BM_SingleGamePageFrameWithSelectedSave(benchmark::State& state) {
     installSavedGameLink(link);
     registerFrontEndPage(kPageSingleGame, makeSingleGameScreen);
     {
-        auto app = std::make_unique<App>();
+        auto app = std::make_unique<ScreenBenchApp>();
         auto* menu = new MainMenuScreen(app->baseView, {0, 0, 799, 599});
         app->registerView(menu);
         menu->execute();
@@ -137,9 +110,6 @@ void BM_SingleGamePageFrameWithSelectedSave(benchmark::State& state) {
     }
     registerFrontEndPage(kPageSingleGame, nullptr);
     installSavedGameLink({});
-    setPictureLookup(nullptr);
-    releaseMenuFonts();
-    textures().clear();
     currentDriverName().clear();
 }
 BENCHMARK(BM_SingleGamePageFrameWithSelectedSave)->Unit(benchmark::kMicrosecond);

@@ -167,20 +167,30 @@ void readSavedGame(const platform::Storage& game, AnmRegistry& registry, LoadedG
 
 // ---- the profile's games
 
+namespace {
+
+// The current driver's profile opened for writing and its games' storage,
+// or null with the warning given.
+platform::Storage* openProfileGamesForWriting(std::unique_ptr<platform::CompoundFile>& profile) {
+    profile = openDriverFile(currentDriverName(), kProfileReadWrite);
+    if (!profile) {
+        warnSave("Unable open file for player.", currentDriverName());
+        return nullptr;
+    }
+    platform::Storage* games = profile->root().openStorage(kGamesStorage);
+    if (!games) warnSave("old version of format", currentDriverName());
+    return games;
+}
+
+}  // namespace
+
 bool saveGame(const std::string& name, int pictureFlag) {
     const SavedGameLink& k = theLink;
     const std::string element = savedGameElementName(name);
     if (k.storeObjectPositions) k.storeObjectPositions();
-    auto profile = openDriverFile(currentDriverName(), kProfileReadWrite);
-    if (!profile) {
-        warnSave("Unable open file for player.", currentDriverName());
-        return false;
-    }
-    platform::Storage* games = profile->root().openStorage(kGamesStorage);
-    if (!games) {
-        warnSave("old version of format", currentDriverName());
-        return false;
-    }
+    std::unique_ptr<platform::CompoundFile> profile;
+    platform::Storage* games = openProfileGamesForWriting(profile);
+    if (!games) return false;
     platform::Storage* game = games->createStorage(element, true);
     if (!game) {
         warnSave("Can not create storage for saving game", element);
@@ -200,16 +210,9 @@ bool saveGame(const std::string& name, int pictureFlag) {
 
 bool deleteSavedGame(const std::string& name) {
     if (theLink.storeObjectPositions) theLink.storeObjectPositions();
-    auto profile = openDriverFile(currentDriverName(), kProfileReadWrite);
-    if (!profile) {
-        warnSave("Unable open file for player.", currentDriverName());
-        return false;
-    }
-    platform::Storage* games = profile->root().openStorage(kGamesStorage);
-    if (!games) {
-        warnSave("old version of format", currentDriverName());
-        return false;
-    }
+    std::unique_ptr<platform::CompoundFile> profile;
+    platform::Storage* games = openProfileGamesForWriting(profile);
+    if (!games) return false;
     if (games->remove(savedGameElementName(name)) != platform::kStorageOk) return false;
     return profile->commit() == platform::kStorageOk;
 }
