@@ -1,6 +1,7 @@
 // The vehicles' questions to the game.
 #include "game/game_vehicle_link.h"
 
+#include "game/cab_view.h"
 #include "game/game_options.h"
 #include "game/game_world.h"
 #include "game/pager.h"
@@ -59,4 +60,16 @@ bool GameVehicleLink::roadPlaceAt(qvNode* room, const qvVector& point, PositionI
     if (!name) return false;
     qvNode* roadRoom = nullptr;
     return findLocalRoad(name, &point, &roadRoom, &out, 0) != 0;
+}
+
+void GameVehicleLink::readDashboard() {
+    if (CabView* cab = currentCabView()) cab->readDashboard(&room_);
+}
+
+void GameVehicleLink::cabLeave() {
+    if (CabView* cab = currentCabView()) cab->close();
+}
+
+void GameVehicleLink::cabUnload() {
+    if (CabView* cab = currentCabView()) cab->resetCabMotion();
 }

@@ -2,9 +2,9 @@
 // world room, the session and the player's viewer: the followed vehicle,
 // the camera now and one frame ago, the pager, the session's kind, the
 // props' switches, the replay's speed and frame, the room's clock and
-// background group, and the road under a point of a room. The cab view's
-// dashboard, the effects the game has no maker for yet and the player's
-// truck record keep the link's quiet defaults.
+// background group, and the road under a point of a room; the cab view's
+// dashboard with the vehicle module. The effects the game has no maker for
+// yet and the player's truck record keep the link's quiet defaults.
 #pragma once
 
 #include "vehicles/vehicle_game_link.h"
@@ -14,6 +14,11 @@ class GameWorld;
 class GameVehicleLink : public VehicleGameLink {
 public:
     explicit GameVehicleLink(GameWorld& room) : room_(room) {}
+
+    // The cab view at the vehicle module's load, room leave and unload.
+    void readDashboard() override;
+    void cabLeave() override;
+    void cabUnload() override;
 
     _Vehicle* followedVehicle() override;
     qvVector cameraPosition() override;

@@ -23,6 +23,8 @@
 #include "game/game_vehicle_link.h"
 #include "game/game_viewer_link.h"
 #include "game/game_world.h"
+#include "game/hud_overlays.h"
+#include "game/hud_wiring.h"
 #include "game/main_menu_screen.h"
 #include "game/player_session.h"
 #include "game/records_screen.h"
@@ -37,6 +39,7 @@
 #include "game/simulation_gate.h"
 #include "game/single_game_screen.h"
 #include "game/truck_settings.h"
+#include "game/viewer_wiring.h"
 #include "game/world_objects.h"
 #include "game/world_start.h"
 #include "moving/roadside_registry.h"
@@ -274,6 +277,7 @@ void loadSessionSky() {
 void forgetSessionObjects() {
     forgetSky();
     forgetHelicopters();
+    endHud();
 }
 
 void deleteTerrain() {
@@ -428,6 +432,8 @@ void installSessionWiring() {
     fill(&PlayerSessionSteps::startSimulationCycle, p, startXCycleTask);
     fill(&PlayerSessionSteps::forgetSessionObjects, p, forgetSessionObjects);
     fill(&PlayerSessionSteps::deleteTerrain, p, deleteTerrain);
+    installViewerSessionSteps();
+    installHudSessionSteps();
 }
 
 void uninstallSessionWiring() {
