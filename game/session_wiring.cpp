@@ -28,6 +28,7 @@
 #include "game/records_screen.h"
 #include "game/road_map.h"
 #include "game/room_weather_view.h"
+#include "game/save_wiring.h"
 #include "game/saved_game.h"
 #include "game/session_game_link.h"
 #include "game/session_links.h"
@@ -284,6 +285,7 @@ void deleteTerrain() {
 
 void endSession() {
     SessionWiring& w = wiring();
+    closeReplayPanel();
     installRoadsideHooks(nullptr, nullptr);
     uninstallCopterHooks();
     uninstallWorldObjectHooks();
@@ -365,6 +367,10 @@ RoomWeatherView* sessionWeatherView() {
     return wiring().weatherView.get();
 }
 
+SessionWipers* sessionWipers() {
+    return wiring().sky.wipers;
+}
+
 void buildSessionWorld() {
     GameWorld* room = gameWorld();
     if (!room) return;
@@ -388,6 +394,7 @@ void buildSessionWorld() {
     installPlayerLogoQuery(getPlayerLogo);
     findTrackFile(room->history, o.recordingMode, typedRecordingName().c_str(),
                   selectedRecordingName().c_str());
+    openReplayPanel(*room);
     // The in-game screens the game has registered, over the whole screen.
     if (qvSysAppl* app = application(); app && app->baseView)
         createGameScreens(app->baseView, SurfaceRect{0, 0, app->width, app->height});
@@ -410,6 +417,7 @@ void installSessionWiring() {
     fill(&SessionSteps::clearRecordCheck, s, clearRecordCheck);
     fill(&SessionSteps::singleGameSliders, s, singleGameSliders);
     installGameSession();
+    installSaveWiring();
 
     WorldStartSteps& k = worldStartSteps();
     fill(&WorldStartSteps::forgetSessionObjects, k, forgetSky);
