@@ -7,6 +7,7 @@
 #include "game/connect_screen.h"
 #include "game/controls_screen.h"
 #include "game/driver_screen.h"
+#include "game/event_screen_entries.h"
 #include "game/front_end_hooks.h"
 #include "game/game_hooks.h"
 #include "game/game_options.h"
@@ -46,6 +47,7 @@ void installFrontEnd() {
     registerServiceScreen();
     registerConnectScreen();
     registerNetworkPages();
+    installEventScreenEntries();
     if (!frontEndHooks().showResult) frontEndHooks().showResult = showResult;
     installProfileHooks();
     installSavedGameHooks();

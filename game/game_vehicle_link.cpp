@@ -6,6 +6,7 @@
 #include "game/game_world.h"
 #include "game/hud_link.h"
 #include "game/pager.h"
+#include "game/player_vehicle_state.h"
 #include "game/session_links.h"
 #include "game/vehicle_wiring.h"
 #include "game/world_objects.h"
@@ -131,4 +132,8 @@ void GameVehicleLink::addVehicleOrCopterObject(AnmRegistry& registry, int32_t id
 
 int GameVehicleLink::techIndexOfObjectClass(int aoNumber) {
     return numberTechFromAO(aoNumber);
+}
+
+void GameVehicleLink::applyPlayerVehicleState(_Vehicle& vehicle) {
+    ::applyPlayerVehicleState(vehicle);
 }

@@ -12,6 +12,7 @@
 #include "engine/view_surface.h"
 #include "engine/warning_log.h"
 #include "game/cab_view.h"
+#include "game/event_state.h"
 #include "game/game_app.h"
 #include "game/game_hooks.h"
 #include "game/game_options.h"
@@ -251,7 +252,9 @@ void ResultLink::requestRestart() {
     if (GameWorld* world = gameWorld()) world->restartRequest = 1;
 }
 
-void ResultLink::clearTruckLost() {}
+void ResultLink::clearTruckLost() {
+    ::clearTruckLost();
+}
 
 void ResultLink::showCabView() {
     if (CabView* cab = currentCabView()) cab->activate();

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "engine/button.h"
+#include "game/event_screen_entries.h"
+#include "game/game_screens.h"
 #include "game/player_vehicle_state.h"
+#include "game/world_event_screens.h"
 #include "screen_fixture.h"
 
 namespace {
@@ -212,6 +215,30 @@ TEST_F(ServiceScreenTest, TheWorldSeesKeysFirstAndKeysItLeavesAreSwallowed) {
     link.worldTakes = true;
     EXPECT_EQ(screen->filterEvent(mouse(platform::kWmRButtonDown, 1, 1)), 1);
     EXPECT_EQ(link.offeredToWorld, std::vector<uint16_t>{platform::kWmRButtonDown});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ServiceScreenTest, TheWorldEventsOpenAndCloseTheGamesServiceScreen) {
+    registerServiceScreen();
+    createGameScreens(app->baseView, SurfaceRect{0, 0, 799, 599});
+    installEventScreenEntries();
+    WorldEventScreens& events = worldEventScreens();
+    EXPECT_FALSE(events.serviceScreenActive());
+    link.places = {placeAt(10.0f)};
+    events.openServiceScreen();
+    GameScreen* game = inGameScreen(kScreenService);
+    ASSERT_NE(game, nullptr);
+    EXPECT_TRUE(game->isOpen());
+    EXPECT_TRUE(events.serviceScreenActive());
+    EXPECT_EQ(static_cast<ServiceScreen*>(game)->button(0)->disabled, 0);
+    events.closeServiceScreen();
+    EXPECT_FALSE(game->isOpen());
+    destroyGameScreens();
+    registerInGameScreen(kScreenService, nullptr);
+    resetWorldEventScreens();
 }
 
 }  // namespace
