@@ -29,6 +29,7 @@
 #include "game/records_screen.h"
 #include "game/road_map.h"
 #include "game/room_weather_view.h"
+#include "game/save_wiring.h"
 #include "game/saved_game.h"
 #include "game/session_display.h"
 #include "game/session_game_link.h"
@@ -281,6 +282,7 @@ void deleteTerrain() {
 
 void endSession() {
     SessionWiring& w = wiring();
+    closeReplayPanel();
     installRoadsideHooks(nullptr, nullptr);
     uninstallCopterHooks();
     uninstallWorldObjectHooks();
@@ -363,6 +365,10 @@ RoomWeatherView* sessionWeatherView() {
     return wiring().weatherView.get();
 }
 
+SessionWipers* sessionWipers() {
+    return wiring().sky.wipers;
+}
+
 void buildSessionWorld() {
     GameWorld* room = gameWorld();
     if (!room) return;
@@ -387,6 +393,7 @@ void buildSessionWorld() {
     installPlayerLogoQuery(getPlayerLogo);
     findTrackFile(room->history, o.recordingMode, typedRecordingName().c_str(),
                   selectedRecordingName().c_str());
+    openReplayPanel(*room);
     // The in-game screens the game has registered, over the whole screen.
     if (qvSysAppl* app = application(); app && app->baseView)
         createGameScreens(app->baseView, SurfaceRect{0, 0, app->width, app->height});
@@ -411,6 +418,7 @@ void installSessionWiring() {
     fill(&SessionSteps::singleGameSliders, s, singleGameSliders);
     installSessionDisplaySteps();
     installGameSession();
+    installSaveWiring();
 
     WorldStartSteps& k = worldStartSteps();
     fill(&WorldStartSteps::forgetSessionObjects, k, forgetSky);
