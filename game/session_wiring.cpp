@@ -40,6 +40,7 @@
 #include "game/simulation_gate.h"
 #include "game/single_game_screen.h"
 #include "game/truck_settings.h"
+#include "game/vehicle_wiring.h"
 #include "game/world_objects.h"
 #include "game/world_start.h"
 #include "moving/roadside_registry.h"
@@ -286,6 +287,7 @@ void endSession() {
     installRoadsideHooks(nullptr, nullptr);
     uninstallCopterHooks();
     uninstallWorldObjectHooks();
+    uninstallVehicleWiring();
     installSessionLinks(nullptr);
     installGameLink(nullptr);
     SessionGameLink& link = sessionGameLink();
@@ -385,6 +387,7 @@ void buildSessionWorld() {
         link.gate = w.gate.get();
     }
     installVehicleLinks(*room);
+    installVehicleWiring(*room);
     loadWorld(*room, &link, readIniInt("EFFECTS", "dtl", 100, kTruckIni),
               readIniInt("EFFECTS", "grf", 100, kTruckIni));
     prepareWorldAfterLoad(*room);
