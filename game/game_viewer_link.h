@@ -39,6 +39,7 @@ public:
     float* cabHeadMotion() override;
     void stepCabMotion() override;
     void pagerPrint(const char* text) override;
+    int dispatchWorldEvent(const TagRecord* event) override;
 
 private:
     GameWorld& room_;
