@@ -15,6 +15,7 @@
 #include "game/game_world.h"
 #include "game/hud_link.h"
 #include "game/hud_overlays.h"
+#include "game/pager.h"
 #include "game/score_counters.h"
 #include "game/session_links.h"
 #include "game/world_event_dispatch.h"
@@ -136,7 +137,8 @@ void InfoTask::draw(ViewSurface& screen) {
         screen.drawTextureAt(origin.x + panel.backgroundX, origin.y + panel.backgroundY, *t);
     const MenuFonts& fonts = menuFonts();
     for (const InfoLine& line : panel.lines) {
-        const Font* font = line.warningFont && fonts.large ? fonts.large.get() : fonts.menu.get();
+        // The blinking texts take the warning font, the pager's.
+        const Font* font = line.warningFont && pagerFont() ? pagerFont() : fonts.menu.get();
         if (font && !line.text.empty())
             screen.drawTextClipped(*font, origin.x + line.x, origin.y + line.y, 4096, line.colour,
                                    line.text.c_str());

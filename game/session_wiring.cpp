@@ -25,6 +25,8 @@
 #include "game/game_vehicle_link.h"
 #include "game/game_viewer_link.h"
 #include "game/game_world.h"
+#include "game/hud_overlays.h"
+#include "game/hud_wiring.h"
 #include "game/info_task.h"
 #include "game/main_menu_screen.h"
 #include "game/player_session.h"
@@ -41,6 +43,8 @@
 #include "game/simulation_gate.h"
 #include "game/single_game_screen.h"
 #include "game/truck_settings.h"
+#include "game/vehicle_wiring.h"
+#include "game/viewer_wiring.h"
 #include "game/world_objects.h"
 #include "game/world_start.h"
 #include "moving/roadside_registry.h"
@@ -278,6 +282,7 @@ void loadSessionSky() {
 void forgetSessionObjects() {
     forgetSky();
     forgetHelicopters();
+    endHud();
 }
 
 void deleteTerrain() {
@@ -292,6 +297,7 @@ void endSession() {
     installRoadsideHooks(nullptr, nullptr);
     uninstallCopterHooks();
     uninstallWorldObjectHooks();
+    uninstallVehicleWiring();
     installSessionLinks(nullptr);
     installGameLink(nullptr);
     SessionGameLink& link = sessionGameLink();
@@ -390,6 +396,7 @@ void buildSessionWorld() {
         link.gate = w.gate.get();
     }
     installVehicleLinks(*room);
+    installVehicleWiring(*room);
     loadWorld(*room, &link, readIniInt("EFFECTS", "dtl", 100, kTruckIni),
               readIniInt("EFFECTS", "grf", 100, kTruckIni));
     // The simulation's players are there now: their company logos show on
@@ -442,6 +449,8 @@ void installSessionWiring() {
     fill(&PlayerSessionSteps::forgetSessionObjects, p, forgetSessionObjects);
     fill(&PlayerSessionSteps::deleteTerrain, p, deleteTerrain);
     fill(&PlayerSessionSteps::createInfoTask, p, startWorldEvents);
+    installViewerSessionSteps();
+    installHudSessionSteps();
 }
 
 void uninstallSessionWiring() {
