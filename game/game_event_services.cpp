@@ -21,6 +21,7 @@
 #include "game/hud_panels.h"
 #include "game/message_banner.h"
 #include "game/pager.h"
+#include "game/player_vehicle_state.h"
 #include "game/session_links.h"
 #include "physics/car_v.h"
 #include "physics/tech_system.h"
@@ -140,6 +141,10 @@ bool GameEventServices::carriedLoad(int number, double& quantity, double& unitMa
     unitMass = properties.massPerUnit;
     unitVolume = properties.volumePerUnit;
     return true;
+}
+
+void GameEventServices::applyPlayerVehicleState() {
+    if (_Vehicle* v = truck()) ::applyPlayerVehicleState(*v);
 }
 
 bool GameEventServices::hasTruck() {

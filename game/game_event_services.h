@@ -33,6 +33,7 @@ public:
     int orderId(int town, int order) override;
     void loadOrder(int town, int order, double quantity, int orderId) override;
     bool carriedLoad(int number, double& quantity, double& unitMass, double& unitVolume) override;
+    void applyPlayerVehicleState() override;
 
     bool hasTruck() override;
     double fuelCapacity() override;
