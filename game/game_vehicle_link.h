@@ -10,13 +10,18 @@
 // defaults.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "vehicles/vehicle_game_link.h"
 
 class GameWorld;
+class qvSpace;
 
 class GameVehicleLink : public VehicleGameLink {
 public:
-    explicit GameVehicleLink(GameWorld& room) : room_(room) {}
+    explicit GameVehicleLink(GameWorld& room);
+    ~GameVehicleLink() override;
 
     _Vehicle* followedVehicle() override;
     qvVector cameraPosition() override;
@@ -49,6 +54,21 @@ public:
                                   const char* model, const qvMatrix& matrix, int32_t netId) override;
     int techIndexOfObjectClass(int aoNumber) override;
 
+    // The effects the vehicles start.
+    void startTankBlast(_Vehicle* vehicle, TankBlastNotify notify) override;
+    void spawnSparks(const qvVector& point, const qvVector& direction) override;
+    void spawnZeroParticles(const qvVector& point, const qvVector& direction, float size,
+                            bool colourFlag) override;
+    void spawnBlow(const qvVector& point) override;
+    void triggerMine(void* mine) override;
+    void showGlow(qvNode* glow, const qvMatrix& transform) override;
+
+    // The player's truck record and the hits on the player's vehicles.
+    void copyPlayerTruckRecord(PlayerId player, TruckRecordEntry entries[kTruckRecordEntries]) override;
+    void storePlayerTruckRecord(PlayerId player,
+                                const TruckRecordEntry entries[kTruckRecordEntries]) override;
+    void hitPlayer(PlayerId player, float amount, int index) override;
+
     // Set while the local truck's last step noticed an offence; each step
     // of its bookkeeping starts by clearing it.
     bool offenceNoticed = false;
@@ -58,4 +78,9 @@ private:
     // The start light the viewer holds (the light forgets itself here when
     // it goes).
     _Traffic_Light* startLight_ = nullptr;
+    // The spaces that carry the frame's glows: the room deletes the frame's
+    // glow references after drawing, the spaces are used again.
+    std::vector<std::unique_ptr<qvSpace>> glowSpaces_;
+    size_t glowSpacesUsed_ = 0;
+    long glowFrame_ = -1;
 };

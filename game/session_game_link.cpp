@@ -136,6 +136,10 @@ int SessionGameLink::onWorldEvent(PlayerId player, int kind, void* data) {
     return ::onWorldEvent(player, kind, data);
 }
 
+void SessionGameLink::onPresentEvent(PresentId present, int kind) {
+    ::onPresentEvent(present, kind);
+}
+
 SessionGameLink& sessionGameLink() {
     static SessionGameLink link;
     return link;
