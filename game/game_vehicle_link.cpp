@@ -9,6 +9,7 @@
 #include "effects/particle_system.h"
 #include "effects/sort_node.h"
 #include "effects/spawners.h"
+#include "game/cab_view.h"
 #include "game/game_hooks.h"
 #include "game/game_options.h"
 #include "game/game_session.h"
@@ -244,4 +245,16 @@ void GameVehicleLink::storePlayerTruckRecord(PlayerId player,
 void GameVehicleLink::hitPlayer(PlayerId player, float amount, int index) {
     if (player == noPlayer() || !findPlayerRecord(player)) return;
     ::hitPlayer(player, amount, index);
+}
+
+void GameVehicleLink::readDashboard() {
+    if (CabView* cab = currentCabView()) cab->readDashboard(&room_);
+}
+
+void GameVehicleLink::cabLeave() {
+    if (CabView* cab = currentCabView()) cab->close();
+}
+
+void GameVehicleLink::cabUnload() {
+    if (CabView* cab = currentCabView()) cab->resetCabMotion();
 }

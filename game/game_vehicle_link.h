@@ -5,9 +5,11 @@
 // background group, the road under a point of a room; the session's
 // recording and network role, its "stat" values, the viewer's start light,
 // the police news and the fine message, the replay's own truck and the
-// objects of other stations. The cab view's dashboard, the effects the game
-// has no maker for yet and the player's truck record keep the link's quiet
-// defaults.
+// objects of other stations; the cab view's dashboard with the vehicle
+// module; the effects the vehicles start, the police lights' glows of the
+// frame, the player's truck record and the hits on the player's vehicles.
+// The extinguisher's sound and the stored vehicle values keep the link's
+// quiet defaults.
 #pragma once
 
 #include <memory>
@@ -22,6 +24,11 @@ class GameVehicleLink : public VehicleGameLink {
 public:
     explicit GameVehicleLink(GameWorld& room);
     ~GameVehicleLink() override;
+
+    // The cab view at the vehicle module's load, room leave and unload.
+    void readDashboard() override;
+    void cabLeave() override;
+    void cabUnload() override;
 
     _Vehicle* followedVehicle() override;
     qvVector cameraPosition() override;

@@ -23,11 +23,14 @@
 #include "game/game_vehicle_link.h"
 #include "game/game_viewer_link.h"
 #include "game/game_world.h"
+#include "game/hud_overlays.h"
+#include "game/hud_wiring.h"
 #include "game/main_menu_screen.h"
 #include "game/player_session.h"
 #include "game/records_screen.h"
 #include "game/road_map.h"
 #include "game/room_weather_view.h"
+#include "game/save_wiring.h"
 #include "game/saved_game.h"
 #include "game/session_game_link.h"
 #include "game/session_links.h"
@@ -38,6 +41,7 @@
 #include "game/single_game_screen.h"
 #include "game/truck_settings.h"
 #include "game/vehicle_wiring.h"
+#include "game/viewer_wiring.h"
 #include "game/world_objects.h"
 #include "game/world_start.h"
 #include "moving/roadside_registry.h"
@@ -275,6 +279,7 @@ void loadSessionSky() {
 void forgetSessionObjects() {
     forgetSky();
     forgetHelicopters();
+    endHud();
 }
 
 void deleteTerrain() {
@@ -285,6 +290,7 @@ void deleteTerrain() {
 
 void endSession() {
     SessionWiring& w = wiring();
+    closeReplayPanel();
     installRoadsideHooks(nullptr, nullptr);
     uninstallCopterHooks();
     uninstallWorldObjectHooks();
@@ -367,6 +373,10 @@ RoomWeatherView* sessionWeatherView() {
     return wiring().weatherView.get();
 }
 
+SessionWipers* sessionWipers() {
+    return wiring().sky.wipers;
+}
+
 void buildSessionWorld() {
     GameWorld* room = gameWorld();
     if (!room) return;
@@ -391,6 +401,7 @@ void buildSessionWorld() {
     installPlayerLogoQuery(getPlayerLogo);
     findTrackFile(room->history, o.recordingMode, typedRecordingName().c_str(),
                   selectedRecordingName().c_str());
+    openReplayPanel(*room);
     // The in-game screens the game has registered, over the whole screen.
     if (qvSysAppl* app = application(); app && app->baseView)
         createGameScreens(app->baseView, SurfaceRect{0, 0, app->width, app->height});
@@ -413,6 +424,7 @@ void installSessionWiring() {
     fill(&SessionSteps::clearRecordCheck, s, clearRecordCheck);
     fill(&SessionSteps::singleGameSliders, s, singleGameSliders);
     installGameSession();
+    installSaveWiring();
 
     WorldStartSteps& k = worldStartSteps();
     fill(&WorldStartSteps::forgetSessionObjects, k, forgetSky);
@@ -431,6 +443,8 @@ void installSessionWiring() {
     fill(&PlayerSessionSteps::startSimulationCycle, p, startXCycleTask);
     fill(&PlayerSessionSteps::forgetSessionObjects, p, forgetSessionObjects);
     fill(&PlayerSessionSteps::deleteTerrain, p, deleteTerrain);
+    installViewerSessionSteps();
+    installHudSessionSteps();
 }
 
 void uninstallSessionWiring() {
