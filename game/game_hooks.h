@@ -85,6 +85,8 @@ struct GameHooks {
     // The in-game menu and its commands (0: not taken).
     void (*openEscMenu)() = nullptr;
     int (*worldMenuCommand)(int command) = nullptr;
+    // A vehicle touched a mine (the mine's object, as the model found it).
+    void (*triggerMine)(void* mine) = nullptr;
 
     // ---- the world's network messages and objects
     // The game's state messages 951 to 963: 1 when taken (`sender` is the
