@@ -8,13 +8,17 @@
 #include "game/driver_screen.h"
 #include "game/game_hooks.h"
 #include "game/game_options.h"
+#include "game/game_screens.h"
 #include "game/graphics_screen.h"
+#include "game/key_help_screen.h"
 #include "game/main_menu_screen.h"
 #include "game/records_screen.h"
 #include "game/save_screens.h"
 #include "game/saved_game_hooks.h"
 #include "game/single_game_screen.h"
+#include "game/sound_screen.h"
 #include "game/truck_settings.h"
+#include "game/wheel_screen.h"
 #include "viewer/input_config.h"
 
 SurfaceRect frontEndRectangle(int width, int height) {
@@ -37,6 +41,9 @@ void installFrontEnd() {
     registerFrontEndPage(kPageDriver, makeDriverScreen);
     registerFrontEndPage(kPageSingleGame, makeSingleGameScreen);
     registerSaveScreens();
+    registerFrontEndPage(kPageKeyHelp, makeKeyHelpScreen);
+    registerInGameScreen(kScreenSound, makeSoundScreen);
+    registerInGameScreen(kScreenWheel, makeWheelScreen);
     installProfileHooks();
     installSavedGameHooks();
     gameHooks().createMainMenu = createFrontEnd;

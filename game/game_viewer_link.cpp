@@ -7,6 +7,7 @@
 #include "game/game_session.h"
 #include "game/game_world.h"
 #include "game/pager.h"
+#include "game/wheel_screen.h"
 #include "render/camera.h"
 
 double GameViewerLink::gameTime() {
@@ -109,4 +110,12 @@ void GameViewerLink::stepCabMotion() {
 
 void GameViewerLink::pagerPrint(const char* text) {
     ::pagerPrint(text);
+}
+
+int GameViewerLink::wheelSensitivity() {
+    return wheelScreenSensitivity();
+}
+
+int GameViewerLink::wheelPower() {
+    return wheelScreenCentring();
 }

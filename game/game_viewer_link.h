@@ -39,6 +39,9 @@ public:
     float* cabHeadMotion() override;
     void stepCabMotion() override;
     void pagerPrint(const char* text) override;
+    // The wheel page's sensitivity and centring force.
+    int wheelSensitivity() override;
+    int wheelPower() override;
 
 private:
     GameWorld& room_;
