@@ -40,6 +40,7 @@
 #include "game/single_game_screen.h"
 #include "game/sound_screen.h"
 #include "game/truck_settings.h"
+#include "game/vehicle_wiring.h"
 #include "game/world_objects.h"
 #include "game/world_start.h"
 #include "moving/roadside_registry.h"
@@ -298,6 +299,7 @@ void endSession() {
     installRoadsideHooks(nullptr, nullptr);
     uninstallCopterHooks();
     uninstallWorldObjectHooks();
+    uninstallVehicleWiring();
     installSessionLinks(nullptr);
     installGameLink(nullptr);
     SessionGameLink& link = sessionGameLink();
@@ -396,6 +398,7 @@ void buildSessionWorld() {
         link.gate = w.gate.get();
     }
     installVehicleLinks(*room);
+    installVehicleWiring(*room);
     loadWorld(*room, &link, readIniInt("EFFECTS", "dtl", 100, kTruckIni),
               readIniInt("EFFECTS", "grf", 100, kTruckIni));
     // The simulation's players are there now: their company logos show on
