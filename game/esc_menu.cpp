@@ -13,8 +13,11 @@
 #include "game/game_screens.h"
 #include "game/game_session.h"
 #include "game/game_world.h"
+#include "game/player_session.h"
 #include "game/screen_factories.h"
 #include "game/still_picture.h"
+#include "game/wheel_screen.h"
+#include "game/world_event_screens.h"
 #include "viewer/input_state.h"
 
 namespace {
@@ -68,7 +71,9 @@ void EscMenu::activate() {
     GameWorld* room = gameWorld();
     const int frames = k.roomFrames ? k.roomFrames() : room ? room->tasks().frameCounter() : 0;
     if (frames < kEscMenuFirstFrame) return;
-    if (k.serviceScreenShown && k.serviceScreenShown()) return;
+    const bool serviceShown =
+        k.serviceScreenShown ? k.serviceScreenShown() : worldEventScreens().serviceScreenActive();
+    if (serviceShown) return;
     // An open panel closes instead (and lets the game go on).
     if (closePanelsOnPause()) return;
     clearInputState(inputState);
@@ -121,4 +126,6 @@ void installEscMenu() {
     if (!h.buildEscMenu) h.buildEscMenu = [] { buildEscMenu(); };
     if (!h.worldMenuCommand) h.worldMenuCommand = onWorldMenuCommand;
     if (!h.quitToMainMenu) h.quitToMainMenu = quitToMainMenu;
+    PlayerSessionSteps& p = playerSessionSteps();
+    if (!p.applyWheelOption) p.applyWheelOption = applyWheelOption;
 }

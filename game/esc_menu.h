@@ -60,9 +60,9 @@ constexpr int kResultLeave = 6;
 struct EscMenuSteps {
     // The frames the room's task manager has counted.
     int (*roomFrames)() = nullptr;
-    // Whether the service station's screen is shown (null: not).
+    // Whether the service station's screen is shown, and the host's result
+    // screen of a type (null: the world events' screens).
     bool (*serviceScreenShown)() = nullptr;
-    // The host's result screen of a type (null: the front end's hook).
     void (*showResult)(int type) = nullptr;
     // A record to every station (null: the session's gate).
     void (*sendToAll)(int message, const std::vector<uint8_t>& record) = nullptr;

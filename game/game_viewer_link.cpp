@@ -119,3 +119,7 @@ int GameViewerLink::wheelSensitivity() {
 int GameViewerLink::wheelPower() {
     return wheelScreenCentring();
 }
+
+int GameViewerLink::automaticGearbox() {
+    return wheelScreenAutoGear();
+}

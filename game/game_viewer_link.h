@@ -42,6 +42,7 @@ public:
     // The wheel page's sensitivity and centring force.
     int wheelSensitivity() override;
     int wheelPower() override;
+    int automaticGearbox() override;
 
 private:
     GameWorld& room_;

@@ -137,3 +137,14 @@ int wheelScreenSensitivity() {
 int wheelScreenCentring() {
     return theScreen ? theScreen->values.centring : 100;
 }
+
+int wheelScreenAutoGear() {
+    return theScreen ? theScreen->values.autoGear : 1;
+}
+
+void applyWheelOption() {
+    int* options = theScreen ? viewerOptions() : nullptr;
+    if (!options) return;
+    *options &= ~kViewerFollowCab;
+    if (theScreen->values.cabMotion) *options |= kViewerFollowCab;
+}

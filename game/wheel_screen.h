@@ -65,3 +65,8 @@ void openWheelScreen();
 // the page).
 int wheelScreenSensitivity();
 int wheelScreenCentring();
+// The session's automatic gearbox switch (on without the page).
+int wheelScreenAutoGear();
+// The start of the player's side: bit 0x100 of the viewer's options from
+// the page's cab-motion switch (nothing without the page or a viewer).
+void applyWheelOption();

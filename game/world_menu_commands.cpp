@@ -8,7 +8,6 @@
 #include "engine/warning_log.h"
 #include "game/driver_profile.h"
 #include "game/esc_menu.h"
-#include "game/front_end_hooks.h"
 #include "game/game_app.h"
 #include "game/game_options.h"
 #include "game/game_screens.h"
@@ -23,6 +22,7 @@
 #include "game/still_picture.h"
 #include "game/tow_service.h"
 #include "game/wheel_screen.h"
+#include "game/world_event_screens.h"
 #include "net/event_packet.h"
 #include "net/net_station.h"
 #include "net/network_gate.h"
@@ -53,11 +53,10 @@ void closeRecording() {
 }
 
 void showResult(int type) {
-    if (theSteps.showResult) {
+    if (theSteps.showResult)
         theSteps.showResult(type);
-    } else if (auto show = frontEndHooks().showResult) {
-        show(type);
-    }
+    else
+        worldEventScreens().showResult(type);
 }
 
 void sendGameEnd(uint8_t code) {
