@@ -1,11 +1,13 @@
 // The vehicles' questions to the game.
 #include "game/game_vehicle_link.h"
 
+#include "game/cab_view.h"
 #include "game/game_options.h"
 #include "game/game_session.h"
 #include "game/game_world.h"
 #include "game/hud_link.h"
 #include "game/pager.h"
+#include "game/player_vehicle_state.h"
 #include "game/session_links.h"
 #include "game/vehicle_wiring.h"
 #include "game/world_objects.h"
@@ -131,4 +133,20 @@ void GameVehicleLink::addVehicleOrCopterObject(AnmRegistry& registry, int32_t id
 
 int GameVehicleLink::techIndexOfObjectClass(int aoNumber) {
     return numberTechFromAO(aoNumber);
+}
+
+void GameVehicleLink::readDashboard() {
+    if (CabView* cab = currentCabView()) cab->readDashboard(&room_);
+}
+
+void GameVehicleLink::cabLeave() {
+    if (CabView* cab = currentCabView()) cab->close();
+}
+
+void GameVehicleLink::cabUnload() {
+    if (CabView* cab = currentCabView()) cab->resetCabMotion();
+}
+
+void GameVehicleLink::applyPlayerVehicleState(_Vehicle& vehicle) {
+    ::applyPlayerVehicleState(vehicle);
 }
