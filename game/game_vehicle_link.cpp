@@ -1,6 +1,7 @@
 // The vehicles' questions to the game.
 #include "game/game_vehicle_link.h"
 
+#include "game/cab_view.h"
 #include "game/game_options.h"
 #include "game/game_session.h"
 #include "game/game_world.h"
@@ -136,4 +137,16 @@ int GameVehicleLink::techIndexOfObjectClass(int aoNumber) {
 
 void GameVehicleLink::applyPlayerVehicleState(_Vehicle& vehicle) {
     ::applyPlayerVehicleState(vehicle);
+}
+
+void GameVehicleLink::readDashboard() {
+    if (CabView* cab = currentCabView()) cab->readDashboard(&room_);
+}
+
+void GameVehicleLink::cabLeave() {
+    if (CabView* cab = currentCabView()) cab->close();
+}
+
+void GameVehicleLink::cabUnload() {
+    if (CabView* cab = currentCabView()) cab->resetCabMotion();
 }
