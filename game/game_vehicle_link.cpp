@@ -135,10 +135,6 @@ int GameVehicleLink::techIndexOfObjectClass(int aoNumber) {
     return numberTechFromAO(aoNumber);
 }
 
-void GameVehicleLink::applyPlayerVehicleState(_Vehicle& vehicle) {
-    ::applyPlayerVehicleState(vehicle);
-}
-
 void GameVehicleLink::readDashboard() {
     if (CabView* cab = currentCabView()) cab->readDashboard(&room_);
 }
@@ -149,4 +145,8 @@ void GameVehicleLink::cabLeave() {
 
 void GameVehicleLink::cabUnload() {
     if (CabView* cab = currentCabView()) cab->resetCabMotion();
+}
+
+void GameVehicleLink::applyPlayerVehicleState(_Vehicle& vehicle) {
+    ::applyPlayerVehicleState(vehicle);
 }
