@@ -85,7 +85,7 @@ std::unique_ptr<ControlContainer> buttonRow(std::initializer_list<std::pair<cons
     Control* last = nullptr;
     for (const auto& [name, id] : buttons) {
         last = group->addChild(makeTextureButton(name, id), last);
-        if (id == kResultRestart) *restart = last;
+        if (id == kResultCommandRestart) *restart = last;
     }
     group->arrangeRow(spacing - widthOf(last));
     placeControl(*group, kButtonsX, kButtonsY);
@@ -192,8 +192,11 @@ int ResultLink::pollMessage(int& id, uint8_t& firstByte, int& sender) {
     if (waiting.empty()) {
         NetStation* station = networkApplication();
         if (!station || !station->networkOn()) return 0;
+        // Stations coming and going are not the screen's news.
         ByteBuffer message;
-        if (station->gate().receive(&message) != 0 || message.kind != ByteBuffer::kMessage) return 0;
+        do {
+            if (station->gate().receive(&message) != 0) return 0;
+        } while (message.kind != ByteBuffer::kMessage);
         EventPacket packet;
         packet.assign(message.data.data(), message.length);
         WaitingRecord none;
@@ -285,11 +288,12 @@ ResultScreen::ResultScreen(qvView* parent, const SurfaceRect& rect)
     outer->top = (height() - h) / 2;
     outer->right = outer->left + w;
     outer->bottom = outer->top + h;
-    lose_ = outer->addChild(
-        buttonRow({{"o_main", kResultMainMenu}, {"o_rest", kResultRestart}}, kLoseSpacing, &loseRestart_));
-    win_ = outer->addChild(
-        buttonRow({{"ow_main", kResultMainMenu}, {"ow_cont", kResultContinue}, {"ow_rest", kResultRestart}},
-                  kWinSpacing, &winRestart_));
+    lose_ = outer->addChild(buttonRow({{"o_main", kResultCommandMainMenu}, {"o_rest", kResultCommandRestart}},
+                                      kLoseSpacing, &loseRestart_));
+    win_ = outer->addChild(buttonRow({{"ow_main", kResultCommandMainMenu},
+                                      {"ow_cont", kResultCommandContinue},
+                                      {"ow_rest", kResultCommandRestart}},
+                                     kWinSpacing, &winRestart_));
     outer_ = panel.addChild(std::move(outer));
 }
 
@@ -390,13 +394,13 @@ void ResultScreen::networkStep() {
         background_ = pictures_[kLoose2];
         drawBackground();
         if (shownFor > kResultShowMs) {
-            onScreenCommand(kResultMainMenu);
+            onScreenCommand(kResultCommandMainMenu);
             return;
         }
         drawWaitText();
         return;
     }
-    const int timeoutCommand = type_ == kResultNetworkGoal ? kResultRestart : kResultMainMenu;
+    const int timeoutCommand = type_ == kResultNetworkGoal ? kResultCommandRestart : kResultCommandMainMenu;
     if (outcome_ == kOutcomeWon || outcome_ == kOutcomeLost) {
         drawBackground();
         if (s && background_) {
@@ -472,16 +476,16 @@ void ResultScreen::onScreenCommand(int id) {
     const bool network = link.networkGame();
     const bool host = network && link.host();
     switch (id) {
-        case kResultMainMenu:
+        case kResultCommandMainMenu:
             link.clearTruckLost();
-            if (host) link.sendToAll(kMessageGameEnd, std::vector<uint8_t>{kGameEndQuit, 0, 0});
+            if (host) link.sendToAll(kMessageGameEnd, std::vector<uint8_t>{kGameEndLeaveProgram, 0, 0});
             close();
             if (type_ == kResultNetworkQuit)
                 link.quitProgram();
             else
                 link.quitToMainMenu();
             break;
-        case kResultRestart:
+        case kResultCommandRestart:
             link.clearTruckLost();
             if (!network) {
                 link.restartGame();
@@ -496,7 +500,7 @@ void ResultScreen::onScreenCommand(int id) {
                 link.sendToAll(kMessageNextRound, std::vector<uint8_t>(kNextRoundSize, 0));
             }
             break;
-        case kResultContinue:
+        case kResultCommandContinue:
             close();
             link.showCabView();
             link.resumeWorld();

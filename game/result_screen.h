@@ -40,17 +40,17 @@ constexpr int kResultNetworkQuit = 6;
 constexpr int kResultTypes = 7;
 
 // The screen's commands.
-constexpr int kResultMainMenu = 163;
-constexpr int kResultRestart = 168;
-constexpr int kResultContinue = 172;
+constexpr int kResultCommandMainMenu = 163;
+constexpr int kResultCommandRestart = 168;
+constexpr int kResultCommandContinue = 172;
 
 // The game-state messages the screen sends and reads.
 constexpr int kMessageGameEnd = 952;
 constexpr int kMessageNextRound = 954;
 constexpr int kGameEndSize = 3;
 constexpr int kNextRoundSize = 5;
-constexpr uint8_t kGameEndQuit = 6;
-constexpr uint8_t kGameEndMainMenu = 4;
+constexpr uint8_t kGameEndLeaveProgram = 6;
+constexpr uint8_t kGameEndToMainMenu = 4;
 
 constexpr double kResultShowMs = 20000;
 constexpr double kResultOpenMs = 5000;

@@ -163,13 +163,13 @@ TEST_F(ResultScreenTest, SinglePlayDrawsTheScoreTableExceptForALostTruck) {
 TEST_F(ResultScreenTest, SinglePlayCommands) {
     screen->showResult(kResultLostToRival);
     link.journal.clear();
-    screen->onScreenCommand(kResultMainMenu);
+    screen->onScreenCommand(kResultCommandMainMenu);
     EXPECT_EQ(link.journal, (std::vector<std::string>{"clear truck lost", "main menu"}));
     EXPECT_FALSE(screen->isOpen());
 
     screen->showResult(kResultLostAfterClip);
     link.journal.clear();
-    screen->onScreenCommand(kResultRestart);
+    screen->onScreenCommand(kResultCommandRestart);
     EXPECT_EQ(link.journal, (std::vector<std::string>{"clear truck lost", "restart game"}));
     EXPECT_FALSE(screen->isOpen());
     EXPECT_TRUE(link.sent954.empty());
@@ -184,7 +184,7 @@ TEST_F(ResultScreenTest, SinglePlayCommands) {
         link.music = c.music;
         link.volume = c.volume;
         link.journal.clear();
-        screen->onScreenCommand(kResultContinue);
+        screen->onScreenCommand(kResultCommandContinue);
         std::vector<std::string> expected = {"cab view", "resume world", "menu over game 1"};
         if (c.starts) expected.push_back("start music");
         EXPECT_EQ(link.journal, expected) << c.volume;
@@ -193,7 +193,7 @@ TEST_F(ResultScreenTest, SinglePlayCommands) {
 
 TEST_F(ResultScreenTest, TheHostsQuitEndsTheProgram) {
     screen->showResult(kResultNetworkQuit);
-    screen->onScreenCommand(kResultMainMenu);
+    screen->onScreenCommand(kResultCommandMainMenu);
     EXPECT_TRUE(link.did("quit"));
     EXPECT_FALSE(link.did("main menu"));
 }
@@ -249,7 +249,7 @@ TEST_F(ResultScreenTest, HostTimers) {
         link.sent954.clear();
         link.journal.clear();
         screen->showResult(c.type);
-        link.waiting = {{kMessageGameEnd, kGameEndQuit, 7}, {951, 0, 3}};
+        link.waiting = {{kMessageGameEnd, kGameEndLeaveProgram, 7}, {951, 0, 3}};
         frameAt(c.wait);
         EXPECT_TRUE(screen->isOpen()) << c.type;
         frameAt(c.wait + 1);
@@ -274,7 +274,7 @@ TEST_F(ResultScreenTest, TheHostsRestartAfterALostTruckLeavesForTheMenu) {
     link.network = true;
     link.isHost = true;
     screen->showResult(kResultLostAfterClip);
-    screen->onScreenCommand(kResultRestart);
+    screen->onScreenCommand(kResultCommandRestart);
     EXPECT_TRUE(link.did("main menu"));
     EXPECT_TRUE(link.sent954.empty());
 }
@@ -283,7 +283,7 @@ TEST_F(ResultScreenTest, GuestFollowsOnlyTheHostsMessages) {
     link.network = true;
     link.outcome = kOutcomeWon;
     screen->showResult(kResultNetworkGoal);
-    link.waiting = {{kMessageNextRound, 0, 3}, {kMessageGameEnd, kGameEndQuit, 4}};
+    link.waiting = {{kMessageNextRound, 0, 3}, {kMessageGameEnd, kGameEndLeaveProgram, 4}};
     frameAt(100);
     EXPECT_TRUE(screen->isOpen());
     EXPECT_NE(log().find("game-end message from a station that is not the host"), std::string::npos);
@@ -296,7 +296,7 @@ TEST_F(ResultScreenTest, GuestFollowsOnlyTheHostsMessages) {
 
     screen->showResult(kResultNetworkGoal);
     link.journal.clear();
-    link.waiting = {{kMessageGameEnd, kGameEndQuit, 7}};
+    link.waiting = {{kMessageGameEnd, kGameEndLeaveProgram, 7}};
     frameAt(300);
     EXPECT_FALSE(screen->isOpen());
     EXPECT_EQ(link.journal,
@@ -304,7 +304,7 @@ TEST_F(ResultScreenTest, GuestFollowsOnlyTheHostsMessages) {
     // The guest's own restart command does nothing.
     screen->showResult(kResultNetworkGoal);
     link.journal.clear();
-    screen->onScreenCommand(kResultRestart);
+    screen->onScreenCommand(kResultCommandRestart);
     EXPECT_EQ(link.journal, std::vector<std::string>{"clear truck lost"});
 }
 
