@@ -2,6 +2,7 @@
 #include "game/game_copter_link.h"
 
 #include "game/game_world.h"
+#include "game/hud_link.h"
 #include "game/truck_settings.h"
 #include "viewer/viewer.h"
 
@@ -16,4 +17,8 @@ _Vehicle* GameCopterLink::playerVehicle() {
 double GameCopterLink::worldTime() {
     const GameWorld* room = gameWorld();
     return room ? room->totalTime : 0.0;
+}
+
+void GameCopterLink::policeEvent(int event) {
+    ::policeEvent(event);
 }

@@ -1,8 +1,8 @@
 // GameCopterLink: what the police helicopters ask of the game: [CAR]
 // `helicopters`, the vehicle of the local player's viewer and the world
-// room's clock. The spoken police warnings and the in-game sound screen's
-// effects volume keep the link's defaults until the head-up display and
-// that screen exist.
+// room's clock; the police warnings go to the game's one handler of police
+// news. The in-game sound screen's effects volume keeps the link's default
+// until that screen exists.
 #pragma once
 
 #include "vehicles/copter_world.h"
@@ -12,4 +12,5 @@ public:
     bool helicoptersOn() override;
     _Vehicle* playerVehicle() override;
     double worldTime() override;
+    void policeEvent(int event) override;
 };

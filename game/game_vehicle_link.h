@@ -2,9 +2,12 @@
 // world room, the session and the player's viewer: the followed vehicle,
 // the camera now and one frame ago, the pager, the session's kind, the
 // props' switches, the replay's speed and frame, the room's clock and
-// background group, and the road under a point of a room; the cab view's
-// dashboard with the vehicle module. The effects the game has no maker for
-// yet and the player's truck record keep the link's quiet defaults.
+// background group, the road under a point of a room; the session's
+// recording and network role, its "stat" values, the viewer's start light,
+// the police news and the fine message, the replay's own truck and the
+// objects of other stations; the cab view's dashboard with the vehicle
+// module. The effects the game has no maker for yet and the player's truck
+// record keep the link's quiet defaults.
 #pragma once
 
 #include "vehicles/vehicle_game_link.h"
@@ -33,6 +36,31 @@ public:
     qvGroup* backgroundGroup() override;
     bool roadPlaceAt(qvNode* room, const qvVector& point, PositionId& out) override;
 
+    // The session, the start light and the police.
+    void clearLastOffence() override;
+    int recordingMode() override;
+    int networkRole() override;
+    int statValue(int index) override;
+    bool viewerExists() override;
+    bool startLightFlag() override;
+    _Traffic_Light* viewerStartLight() override;
+    void keepStartLight(_Traffic_Light* light) override;
+    void onStartLightGreen() override;
+    void policeEvent(int code) override;
+    void setFineMessage(int limit, int speed) override;
+    void attachViewer(_Vehicle* vehicle) override;
+    int32_t replayOwnTruckId() override;
+    void addVehicleOrCopterObject(AnmRegistry& registry, int32_t id, const char* module, const char* room,
+                                  const char* model, const qvMatrix& matrix, int32_t netId) override;
+    int techIndexOfObjectClass(int aoNumber) override;
+
+    // Set while the local truck's last step noticed an offence; each step
+    // of its bookkeeping starts by clearing it.
+    bool offenceNoticed = false;
+
 private:
     GameWorld& room_;
+    // The start light the viewer holds (the light forgets itself here when
+    // it goes).
+    _Traffic_Light* startLight_ = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "game/session_tables.h"
 #include "game/truck_settings.h"
 #include "game/vehicle_sound_set.h"
+#include "game/vehicle_wiring.h"
 #include "game/world_objects.h"
 #include "moving/item_messages.h"
 #include "moving/roadside_kinds.h"
@@ -57,7 +58,9 @@ int gameStateRecord(int id, const void* data, int length, int sender) {
     auto handle = gameHooks().gameStateMessage;
     return handle ? handle(id, data, length, sender) : 0;
 }
-int movingBodyRecord(int id, const void* data, int length, int) {
+int movingBodyRecord(int id, const void* data, int length, int sender) {
+    // The road crossings' light phase rides beside the vehicles' channel.
+    if (takeTrafficPhaseMessage(id, data, length, sender)) return 1;
     return routeNetMessage(id, data, length);
 }
 int effectRecord(int id, const void* data, int length, int) {
@@ -103,6 +106,7 @@ void GameWorld::begin() {
     joySetAutoCenter(0);
     loadVehicleSoundSet();
     initVehicleModule(this, kVehicleMessageChannel, truckSettings().techListPath);
+    setTrafficPhaseMessage(kVehicleMessageChannel + 1);
     loadTrashBoxTypes();
     qvNetWorld::begin();
     createModuleEffects(this);

@@ -1,5 +1,6 @@
 // The frame's overlays and the toggled panels' drawing.
 #include "game/hud_overlays.h"
+#include "game/save_wiring.h"
 
 #include <cstdio>
 #include <string>
@@ -226,6 +227,7 @@ void drawOverlays() {
     const bool overlays = world && (world->gameFlags & kWorldOverlays);
     if (Pager* pager = currentPager(); pager && overlays) pager->draw(screen, screen.width());
     if (MessageBanner* banner = currentBanner(); banner && overlays) banner->draw(screen);
+    if (world) writeRecordingPreview(world->tasks().frameCounter());
 }
 
 void startHud(TaskManager& tasks, int pixelFormat) {

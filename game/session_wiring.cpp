@@ -30,6 +30,7 @@
 #include "game/records_screen.h"
 #include "game/road_map.h"
 #include "game/room_weather_view.h"
+#include "game/save_wiring.h"
 #include "game/saved_game.h"
 #include "game/session_game_link.h"
 #include "game/session_links.h"
@@ -39,6 +40,7 @@
 #include "game/simulation_gate.h"
 #include "game/single_game_screen.h"
 #include "game/truck_settings.h"
+#include "game/vehicle_wiring.h"
 #include "game/viewer_wiring.h"
 #include "game/world_objects.h"
 #include "game/world_start.h"
@@ -288,9 +290,11 @@ void deleteTerrain() {
 
 void endSession() {
     SessionWiring& w = wiring();
+    closeReplayPanel();
     installRoadsideHooks(nullptr, nullptr);
     uninstallCopterHooks();
     uninstallWorldObjectHooks();
+    uninstallVehicleWiring();
     installSessionLinks(nullptr);
     installGameLink(nullptr);
     SessionGameLink& link = sessionGameLink();
@@ -369,6 +373,10 @@ RoomWeatherView* sessionWeatherView() {
     return wiring().weatherView.get();
 }
 
+SessionWipers* sessionWipers() {
+    return wiring().sky.wipers;
+}
+
 void buildSessionWorld() {
     GameWorld* room = gameWorld();
     if (!room) return;
@@ -385,6 +393,7 @@ void buildSessionWorld() {
         link.gate = w.gate.get();
     }
     installVehicleLinks(*room);
+    installVehicleWiring(*room);
     loadWorld(*room, &link, readIniInt("EFFECTS", "dtl", 100, kTruckIni),
               readIniInt("EFFECTS", "grf", 100, kTruckIni));
     // The simulation's players are there now: their company logos show on
@@ -392,6 +401,7 @@ void buildSessionWorld() {
     installPlayerLogoQuery(getPlayerLogo);
     findTrackFile(room->history, o.recordingMode, typedRecordingName().c_str(),
                   selectedRecordingName().c_str());
+    openReplayPanel(*room);
     // The in-game screens the game has registered, over the whole screen.
     if (qvSysAppl* app = application(); app && app->baseView)
         createGameScreens(app->baseView, SurfaceRect{0, 0, app->width, app->height});
@@ -414,6 +424,7 @@ void installSessionWiring() {
     fill(&SessionSteps::clearRecordCheck, s, clearRecordCheck);
     fill(&SessionSteps::singleGameSliders, s, singleGameSliders);
     installGameSession();
+    installSaveWiring();
 
     WorldStartSteps& k = worldStartSteps();
     fill(&WorldStartSteps::forgetSessionObjects, k, forgetSky);

@@ -14,6 +14,7 @@
 #pragma once
 
 class RoomWeatherView;
+class SessionWipers;
 struct ViewerSettings;
 struct TruckSettings;
 
@@ -31,3 +32,6 @@ ViewerSettings viewerSettingsFrom(const TruckSettings& settings);
 
 // The weather's view of the session's room (null outside a session).
 RoomWeatherView* sessionWeatherView();
+
+// The player's wipers of the running session (null outside a session).
+SessionWipers* sessionWipers();

@@ -8,6 +8,11 @@
 #include "engine/anm_registry.h"
 #include "engine/matrix.h"
 #include "engine/warning_log.h"
+#include "game/game_options.h"
+#include "game/game_session.h"
+#include "game/game_world.h"
+#include "game/session_tables.h"
+#include "game/vehicle_objects.h"
 #include "moving/roadside_kinds.h"
 #include "moving/roadside_record.h"
 #include "physics/trash_tech.h"
@@ -42,6 +47,15 @@ bool roadsideKindKnown(int kind) {
 
 bool isPropClass(int cls) {
     return cls >= kClassMine && cls <= kClassPetrol;
+}
+
+// The trucks and semitrailers are built in the game's world room.
+VehicleObjectContext vehicleObjectContext() {
+    VehicleObjectContext context;
+    context.world = gameWorld();
+    context.replaying = hookReplaying;
+    context.keepsPlayerFlags = gameOptions().networkRole != kRoleSingle && networkWorldKind() == kWorldMtb;
+    return context;
 }
 
 // The world matrix of a module node (identity without a space).
@@ -312,6 +326,7 @@ SessionProp* propOf(const AnmObject* object) {
 int anmObjectLoadHook(AnmObject* object, int flag) {
     if (previousLoad && previousLoad(object, flag)) return 1;
     if (!object) return 0;
+    if (isVehicleObjectId(object->id)) return loadVehicleObject(*object, flag, vehicleObjectContext());
     const int cls = object->id / kIdsPerClass;
     if (!isPropClass(cls) || !(flag & 1)) return 0;
     PropRecord record;
@@ -326,6 +341,7 @@ int anmObjectLoadHook(AnmObject* object, int flag) {
 
 int anmObjectUnloadHook(AnmObject* object, int flag) {
     if (previousUnload && previousUnload(object, flag)) return 1;
+    if (object && isVehicleObjectId(object->id)) return unloadVehicleObject(*object, vehicleObjectContext());
     SessionProp* prop = propOf(object);
     if (!prop) return 0;
     object->data = prop->storedRecord(hookReplaying);

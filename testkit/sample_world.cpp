@@ -20,6 +20,7 @@
 #include "testkit/effect_world.h"
 #include "testkit/game_folder.h"
 #include "testkit/kmjin_writer.h"
+#include "testkit/message_table_writer.h"
 #include "testkit/resource_map_writer.h"
 #include "testkit/sample_font.h"
 #include "testkit/sample_media.h"
@@ -68,10 +69,25 @@ std::string settingsText() {
 }
 
 std::string messagesText() {
-    return "\"Internal error, please contact the developers \"\n"
-           "\"Internal error, please contact the developers \"\n"
-           "\"Internal error, please contact the developers \"\n"
-           "\"Welcome to the sample world\"\n";
+    const std::string internal = "Internal error, please contact the developers ";
+    return messageTable({
+        {0, internal},
+        {1, internal},
+        {2, internal},
+        {3, "Welcome to the sample world"},
+        // The tow service's bills (one whole number: the cost) and its
+        // refusal when the cash does not cover it.
+        {9, "The tow truck brought you back to the road for $%d"},
+        {10, "The tow truck you called brought you back for $%d"},
+        {12, "Not enough money for repairs: the tow truck only brought you back"},
+        // The first driver, the default recording, an empty list entry and
+        // the quick save's name.
+        {48, "Driver"},
+        {81, "record"},
+        {85, "(no saved games)"},
+        {103, "Quick save"},
+        {119, "The truck you drove was sold to pay for the tow"},
+    });
 }
 
 // The vehicles and roadside objects of the simulation's world.

@@ -1,0 +1,25 @@
+// The world events' shared state.
+#include "game/event_state.h"
+
+#include <utility>
+
+WorldEventState& worldEventState() {
+    static WorldEventState state;
+    return state;
+}
+
+void resetWorldEventState() {
+    worldEventState() = WorldEventState{};
+}
+
+bool truckLostPending() {
+    return worldEventState().truckLost != 0;
+}
+
+bool takeTruckLost() {
+    return std::exchange(worldEventState().truckLost, 0) != 0;
+}
+
+void clearTruckLost() {
+    worldEventState().truckLost = 0;
+}

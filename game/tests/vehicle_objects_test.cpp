@@ -1,0 +1,206 @@
+// The players' trucks and the semitrailers the session's registry builds:
+// a computer player's truck on its physical vehicle where the simulation
+// has its player, copies for other stations and replays (the replay's own
+// truck becoming the start vehicle), a truck over the memory budget left to
+// the simulation, refused records kept as data, and what unloading gives
+// back.
+#include "game/vehicle_objects.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "ai/rules/player_accessors.h"
+#include "engine/anm_registry.h"
+#include "engine/name_table.h"
+#include "engine/warning_log.h"
+#include "game/game_session.h"
+#include "testkit/anm_obj_record_writer.h"
+#include "vehicles/anm_obj_record.h"
+#include "vehicles/player_sync.h"
+#include "vehicles/race_lanes.h"
+#include "vehicles/tests/recording_game_link.h"
+#include "vehicles/tests/road_car_world.h"
+#include "vehicles/world_vehicles.h"
+
+namespace {
+
+constexpr int32_t kTruck = 100006;
+constexpr int32_t kTrailer = 101003;
+
+class VehicleObjects : public vehicletest::RoadCarWorld {
+protected:
+    void SetUp() override {
+        RoadCarWorld::SetUp();
+        setWarningLogName("warn.log");
+        registry = scene.world.anmRegistry();
+        registry->addClass(kAnmBlockPlayerTrucks);
+        registry->addClass(kAnmBlockSemitrailers);
+        scene.world.setModuleName(scene.room->root(), "tb");
+        // Records name their room; the world's rooms are found by name.
+        NameTable::define(scene.room->getName(), static_cast<qvNode*>(scene.room));
+        live.world = &scene.world;
+        replay = live;
+        replay.replaying = true;
+        session().createdPlayerVehicles = 0;
+    }
+    void TearDown() override {
+        setStartVehicle(nullptr);
+        registry->reset();
+        RoadCarWorld::TearDown();
+    }
+    PlayerId playerOfKind(const char* name, int kind) {
+        AI_Player& p = addPlayer(name);
+        p.kind = kind;
+        p.setPosition(place);
+        return p.selfId;
+    }
+    // The object `id` in the module "tb" with a record of the model, far
+    // from the road unless placed.
+    AnmObject& object(int32_t id, int model, PlayerId player = noPlayer(), int32_t netId = 0,
+                      int32_t role = 0, const std::string& room = "") {
+        testkit::AnmObjRecordBytes r;
+        r.model = model;
+        r.number = id % 1000;
+        r.netId = netId;
+        r.role = role;
+        r.room = room.empty() ? scene.room->getName() : room;
+        r.matrix = translationMatrix(500, 500, 1);
+        r.playerWord = storedPlayerWord(player);
+        registry->createObject(id, "tb");
+        const std::vector<uint8_t> bytes = testkit::anmObjRecord(r);
+        registry->setObjectData(id, "tb", static_cast<int32_t>(bytes.size()), bytes.data());
+        return *registry->getObject(id);
+    }
+
+    AnmRegistry* registry = nullptr;
+    VehicleObjectContext live, replay;
+    vehicletest::RecordingGameLink link;
+};
+
+TEST_F(VehicleObjects, AComputerPlayersTruckStandsWhereItsPlayerIsUntilItIsUnloaded) {
+    const PlayerId driver = playerOfKind("computer", kKindAI);
+    AnmObject& o = object(kTruck, types.smallLorry, driver);
+    ASSERT_EQ(loadVehicleObject(o, 1, live), 1);
+
+    _Vehicle* truck = findVehicle(o.loaded);
+    ASSERT_NE(truck, nullptr);
+    EXPECT_NE(dynamic_cast<_LorryVehicle*>(truck), nullptr);
+    EXPECT_NE(truck->physicalModel(), nullptr);
+    EXPECT_EQ(truck->anmIndex, kTruck);
+    EXPECT_EQ(truck->objectNumber, kTruck % 1000);
+    EXPECT_EQ(truck->player, driver);
+    // Not at the record's stale place but on its player's lane.
+    const qvVector at = truck->getM().row[3], lane = playerLaneMatrix(driver).row[3];
+    EXPECT_LT(std::abs(at.x - lane.x) + std::abs(at.y - lane.y), 5.0f);
+    EXPECT_EQ(session().createdPlayerVehicles, 1);
+
+    setPlayerFlags(driver, checkPlayerId(driver) | kPlayerDrivenByGame);
+    EXPECT_EQ(unloadVehicleObject(o, live), 1);
+    EXPECT_EQ(o.loaded, nullptr);
+    EXPECT_EQ(firstVehicle(), nullptr);
+    EXPECT_EQ(session().createdPlayerVehicles, 0);
+    EXPECT_EQ(checkPlayerId(driver) & kPlayerDrivenByGame, 0u);
+}
+
+TEST_F(VehicleObjects, ATruckOverTheBudgetStaysWithTheSimulation) {
+    const PlayerId driver = playerOfKind("computer", kKindAI);
+    AnmObject& o = object(kTruck, types.smallLorry, driver);
+    EXPECT_EQ(loadVehicleObject(o, 0, live), 1);
+    EXPECT_EQ(o.loaded, nullptr);
+    EXPECT_NE(checkPlayerId(driver) & kPlayerTruckNotLoaded, 0u);
+    EXPECT_EQ(unloadVehicleObject(o, live), 1);
+    EXPECT_EQ(checkPlayerId(driver) & kPlayerTruckNotLoaded, 0u);
+}
+
+TEST_F(VehicleObjects, OtherStationsAndReplaysGetCopiesAndTheReplaysOwnTruckStarts) {
+    struct Case {
+        const char* text;
+        bool replaying;
+        int32_t role;
+        int32_t netId;
+        bool startVehicle;
+    };
+    const Case cases[] = {
+        {"another station's truck", false, 2, 41, false},
+        {"the replay's own truck", true, 1, 42, true},
+        {"somebody's truck in a replay", true, 0, 43, false},
+        {"a replayed truck without net id", true, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        setStartVehicle(nullptr);
+        const PlayerId driver = playerOfKind(c.text, kKindAI);
+        AnmObject& o = object(kTruck, types.smallLorry, driver, c.netId, c.role);
+        ASSERT_EQ(loadVehicleObject(o, 1, c.replaying ? replay : live), 1);
+        _Vehicle* copy = findVehicle(o.loaded);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->physicalModel(), nullptr);
+        EXPECT_EQ(copy->isReplica != 0, c.netId != 0);
+        EXPECT_EQ(copy->anmIndex, kTruck);
+        EXPECT_EQ(startVehicle() == copy, c.startVehicle);
+        EXPECT_EQ(unloadVehicleObject(o, c.replaying ? replay : live), 1);
+        EXPECT_EQ(startVehicle(), nullptr);  // no start vehicle left behind
+        registry->deleteObject(kTruck);
+    }
+    EXPECT_EQ(firstVehicle(), nullptr);
+}
+
+TEST_F(VehicleObjects, RefusedRecordsAndUnknownRoomsLeaveDataOnly) {
+    const PlayerId human = playerOfKind("human", kKindLive);
+    AnmObject& unknownRoom = object(kTruck, types.smallLorry, human, 0, 0, "room_nowhere");
+    EXPECT_EQ(loadVehicleObject(unknownRoom, 1, live), 1);
+    EXPECT_EQ(unknownRoom.loaded, nullptr);
+    AnmObject& copyNowhere = object(kTruck + 1, types.smallLorry, noPlayer(), 5, 2, "room_nowhere");
+    EXPECT_EQ(loadVehicleObject(copyNowhere, 1, live), 1);
+    EXPECT_EQ(copyNowhere.loaded, nullptr);
+    AnmObject& unknownModel = object(kTruck + 2, 999, noPlayer());
+    EXPECT_EQ(loadVehicleObject(unknownModel, 1, live), 1);
+    EXPECT_EQ(unknownModel.loaded, nullptr);
+    registry->createObject(kTruck + 3, "tb");
+    const uint8_t shortRecord[12] = {};
+    registry->setObjectData(kTruck + 3, "tb", sizeof shortRecord, shortRecord);
+    AnmObject& cut = *registry->getObject(kTruck + 3);
+    EXPECT_EQ(loadVehicleObject(cut, 1, live), 1);
+    EXPECT_EQ(cut.loaded, nullptr);
+    EXPECT_EQ(firstVehicle(), nullptr);
+    EXPECT_EQ(session().createdPlayerVehicles, 0);
+    // Other classes are not a truck's or semitrailer's.
+    AnmObject& other = object(kTruck, types.smallLorry);
+    other.id = 200005;
+    EXPECT_EQ(loadVehicleObject(other, 1, live), 0);
+    EXPECT_EQ(unloadVehicleObject(other, live), 0);
+    other.id = kTruck;
+}
+
+TEST_F(VehicleObjects, AComputerPlayersTruckInNoRoomEndsTheProgram) {
+    const PlayerId driver = playerOfKind("computer", kKindAI);
+    AnmObject& o = object(kTruck, types.smallLorry, driver, 0, 0, "room_nowhere");
+    EXPECT_EXIT(loadVehicleObject(o, 1, live), ::testing::ExitedWithCode(kFatalExitCode), "");
+    std::ifstream log("warn.log");
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Create _SecondCar room=room_nowhere"), std::string::npos) << text;
+}
+
+TEST_F(VehicleObjects, ASemitrailerIsBuiltButReportedAsNotHandled) {
+    AnmObject& o = object(kTrailer, types.semiTrailer);
+    EXPECT_EQ(loadVehicleObject(o, 1, live), 0);
+    _Vehicle* trailer = findVehicle(o.loaded);
+    ASSERT_NE(trailer, nullptr);
+    EXPECT_NE(dynamic_cast<_TrailerVehicle*>(trailer), nullptr);
+    EXPECT_EQ(trailer->kind(), 2);
+    EXPECT_EQ(trailer->anmIndex, kTrailer);
+    EXPECT_EQ(session().createdPlayerVehicles, 0);  // not a player's truck
+    EXPECT_EQ(unloadVehicleObject(o, live), 1);
+    EXPECT_EQ(firstVehicle(), nullptr);
+
+    EXPECT_EQ(loadVehicleObject(o, 1, replay), 0);
+    ASSERT_NE(findVehicle(o.loaded), nullptr);
+    EXPECT_EQ(findVehicle(o.loaded)->physicalModel(), nullptr);
+    EXPECT_EQ(unloadVehicleObject(o, replay), 1);
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+// The game's side of the world's vehicles: the start light a new single
+// game makes for its viewer, the creation records and light phases that
+// arrive through the room's network messages, the replay's record of the
+// player's truck, and what the session takes off when it ends.
+#include "game/vehicle_wiring.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "ai/world/ai_life_cycle.h"
+#include "ai/world/game_link.h"
+#include "engine/main_wnd.h"
+#include "engine/name_table.h"
+#include "engine/warning_log.h"
+#include "game/front_end_hooks.h"
+#include "game/game_app.h"
+#include "game/game_hooks.h"
+#include "game/game_session.h"
+#include "game/game_state.h"
+#include "game/game_vehicle_link.h"
+#include "game/game_world.h"
+#include "game/session_wiring.h"
+#include "platform/app.h"
+#include "platform/byte_writer.h"
+#include "platform/fs.h"
+#include "platform/profile.h"
+#include "render/engine_install.h"
+#include "testkit/sample_world.h"
+#include "testkit/temp_dir.h"
+#include "testkit/world_object_message_writer.h"
+#include "vehicles/start_light.h"
+#include "vehicles/traffic_lights.h"
+#include "vehicles/vehicle_game_link.h"
+#include "vehicles/world_events.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+using namespace platform;
+
+constexpr uint64_t kMegabyte = 1024 * 1024;
+
+std::vector<uint8_t> phaseMessage(int32_t phase) {
+    ByteWriter out;
+    out.i32(phase);
+    return out.data();
+}
+
+TEST(VehicleWiring, ARecordingNamesThePlayersTruckInFourBytes) {
+    const std::vector<uint8_t> record = testkit::playerTruckMessage(100004);
+    EXPECT_EQ(takePlayerTruckRecord(record.data(), static_cast<int>(record.size())), 1);
+    EXPECT_EQ(replayedPlayerTruckId(), 100004);
+    // A cut record changes nothing.
+    EXPECT_EQ(takePlayerTruckRecord(record.data(), 3), 0);
+    EXPECT_EQ(takePlayerTruckRecord(nullptr, 4), 0);
+    EXPECT_EQ(replayedPlayerTruckId(), 100004);
+}
+
+TEST(VehicleWiring, OnlyThePhaseMessageIsTakenAndACutOneIsDropped) {
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    setWarningLogName("warn.log");
+    setTrafficPhaseMessage(981);
+    const std::vector<uint8_t> phase = phaseMessage(4);
+    EXPECT_EQ(takeTrafficPhaseMessage(980, phase.data(), 4, 0), 0);
+    EXPECT_EQ(takeTrafficPhaseMessage(982, phase.data(), 4, 0), 0);
+    EXPECT_EQ(takeTrafficPhaseMessage(981, phase.data(), 3, 0), 1);
+    EXPECT_NE(dir.read("warn.log").find("phase message too short"), std::string::npos);
+    // Without a light task a received phase has nowhere to go.
+    EXPECT_EQ(takeTrafficPhaseMessage(981, phase.data(), 4, 0), 1);
+}
+
+// A new single game on the sample world, headless.
+class VehicleWiringSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        installRenderInEngine();
+        setWarningLogName("warn.log");
+        resetGameState();
+        resetSession();
+        ASSERT_TRUE(testkit::writeSampleWorld(dir.path()));
+        std::string settings = dir.read("truck.ini");
+        settings.replace(settings.find("d3d=on"), 6, "d3d=off");
+        dir.write("truck.ini", settings);
+        noteFileSystemChange();
+        profileFlushCache();
+        clearInputEvents();
+        clearQuitMessage();
+        SessionSteps steps;
+        steps.videoMemory = [] { return VideoMemory{64 * kMegabyte, 64 * kMegabyte, true}; };
+        steps.physicalMemory = [] { return uint64_t{256} * kMegabyte; };
+        steps.playMovie = [](const char*, int mode) {
+            if (mode == kNewGameMovieMode) beginNewGame(0);
+        };
+        steps.setDisplayMode = [](int, int, int) {};
+        installSessionSteps(steps);
+        // The first start of a new installation writes the tech cache.
+        for (int start = 0; start < 2; ++start) {
+            app.reset();
+            NameTable::clear();
+            resetGameState();
+            app = std::make_unique<GameApp>();
+            ASSERT_EQ(app->InitInstance(), 1) << dir.read("warn.log");
+            pumpMessages();
+        }
+        ASSERT_NE(frontEndHooks().startGame, nullptr);
+        frontEndHooks().startGame(nullptr, 1);
+        room = app->world();
+        ASSERT_NE(room, nullptr);
+    }
+    void TearDown() override {
+        app.reset();
+        uninstallSessionWiring();
+        shutdownAI();
+        installGameLink(nullptr);
+        NameTable::clear();
+        clearQuitMessage();
+        resetSession();
+        resetGameState();
+    }
+    int deliver(int id, const std::vector<uint8_t>& bytes) {
+        return room->handleGateMessage(id, bytes.data(), static_cast<int>(bytes.size()));
+    }
+
+    testkit::TempDir dir{testkit::TempDir::Enter::Yes};
+    std::unique_ptr<GameApp> app;
+    GameWorld* room = nullptr;
+};
+
+TEST_F(VehicleWiringSession, TheRoomsStartLightPhasesAndCreationRecordsReachTheVehicles) {
+    // The room's start made the deciding station's start light for the
+    // viewer, holding the player's truck until green.
+    EXPECT_EQ(gameHooks().createTrafficLight, createStartLight);
+    EXPECT_EQ(gameHooks().createWorldObject, makeReplicatedWorldObject);
+    ASSERT_NE(dynamic_cast<GameVehicleLink*>(&vehicleGameLink()), nullptr);
+    _Traffic_Light* light = vehicleGameLink().viewerStartLight();
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(light->master, 1);
+    EXPECT_EQ(light->ownRoom, 1);
+    ASSERT_NE(theViewer, nullptr);
+    EXPECT_NE(theViewer->options & kViewerStartLightHolds, 0);
+    EXPECT_TRUE(vehicleGameLink().startLightFlag());
+
+    // A recorded start light is refused while the viewer holds one.
+    EXPECT_EQ(deliver(testkit::kWorldObjectMessageId, testkit::startLightMessage(77)), 1);
+    EXPECT_EQ(vehicleGameLink().viewerStartLight(), light);
+
+    // The host's phase of the road crossings' lights.
+    EXPECT_EQ(trafficPhaseMessage(), kVehicleMessageChannel + 1);
+    TRFLights* lights = trafficLightTask();
+    ASSERT_NE(lights, nullptr);
+    const int phase = (lights->phase() + 5) % 12;
+    EXPECT_EQ(deliver(trafficPhaseMessage(), phaseMessage(phase)), 1);
+    EXPECT_EQ(lights->phase(), phase);
+
+    // A restart makes the light anew; the old one went with the room's
+    // tasks.
+    room->restart();
+    EXPECT_NE(vehicleGameLink().viewerStartLight(), nullptr);
+
+    room->close();
+    leaveGame();
+    EXPECT_EQ(gameHooks().createWorldObject, nullptr);
+    EXPECT_EQ(gameHooks().createTrafficLight, nullptr);
+    EXPECT_EQ(worldEventGame().setRaceDisplay, nullptr);
+    EXPECT_EQ(dir.read("warn.log").find("FATAL"), std::string::npos) << dir.read("warn.log");
+}
+
+}  // namespace
