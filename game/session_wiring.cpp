@@ -291,6 +291,9 @@ void deleteTerrain() {
 void endSession() {
     SessionWiring& w = wiring();
     closeReplayPanel();
+    // What the session kept back of the settings (the view width) goes to
+    // the disk.
+    platform::profileFlushWrites();
     installRoadsideHooks(nullptr, nullptr);
     uninstallCopterHooks();
     uninstallWorldObjectHooks();
