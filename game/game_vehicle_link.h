@@ -53,6 +53,7 @@ public:
     void addVehicleOrCopterObject(AnmRegistry& registry, int32_t id, const char* module, const char* room,
                                   const char* model, const qvMatrix& matrix, int32_t netId) override;
     int techIndexOfObjectClass(int aoNumber) override;
+    void applyPlayerVehicleState(_Vehicle& vehicle) override;
 
     // Set while the local truck's last step noticed an offence; each step
     // of its bookkeeping starts by clearing it.

@@ -27,11 +27,13 @@
 #include "game/hud_wiring.h"
 #include "game/main_menu_screen.h"
 #include "game/player_session.h"
+#include "game/player_session_wiring.h"
 #include "game/records_screen.h"
 #include "game/road_map.h"
 #include "game/room_weather_view.h"
 #include "game/save_wiring.h"
 #include "game/saved_game.h"
+#include "game/session_display.h"
 #include "game/session_game_link.h"
 #include "game/session_links.h"
 #include "game/session_loading.h"
@@ -237,11 +239,6 @@ const char* sessionDriverName() {
 
 // ---- the player's side
 
-void attachViewer() {
-    if (!theViewer) return;
-    if (_Vehicle* vehicle = firstVehicle()) theViewer->attach_vehicle(vehicle);
-}
-
 void createTrafficLights() {
     if (GameWorld* room = gameWorld()) startTrafficLights(room);
 }
@@ -338,6 +335,7 @@ void installVehicleLinks(GameWorld& room) {
     events.networkGame = o.networkRole != kRoleSingle;
     events.liveAbsent = liveAbsent;
     events.findFreeAnmIndex = findFreeAnmIndex;
+    events.placeView = placeSessionView;
     installWorldEventGame(events);
     resetWorldEvents();
     // A save stores the world objects' places from their vehicles first.
@@ -399,6 +397,7 @@ void buildSessionWorld() {
     installVehicleWiring(*room);
     loadWorld(*room, &link, readIniInt("EFFECTS", "dtl", 100, kTruckIni),
               readIniInt("EFFECTS", "grf", 100, kTruckIni));
+    prepareWorldAfterLoad(*room);
     // The simulation's players are there now: their company logos show on
     // the vehicles.
     installPlayerLogoQuery(getPlayerLogo);
@@ -413,6 +412,7 @@ void buildSessionWorld() {
     installRoomHooks();
     room->networkRole = static_cast<NetworkRole>(o.networkRole);
     room->begin();
+    finishWorldEntry(*room);
     if (auto open = gameHooks().openEscMenu) open();
 }
 
@@ -426,6 +426,7 @@ void installSessionWiring() {
     fill(&SessionSteps::endSession, s, endSession);
     fill(&SessionSteps::clearRecordCheck, s, clearRecordCheck);
     fill(&SessionSteps::singleGameSliders, s, singleGameSliders);
+    installSessionDisplaySteps();
     installGameSession();
     installSaveWiring();
 
@@ -440,7 +441,7 @@ void installSessionWiring() {
     fill(&WorldStartSteps::closeSavedGame, k, closeSavedGameForStart);
 
     PlayerSessionSteps& p = playerSessionSteps();
-    fill(&PlayerSessionSteps::attachViewer, p, attachViewer);
+    installPlayerSessionWiring();
     fill(&PlayerSessionSteps::createTrafficLight, p, createTrafficLights);
     fill(&PlayerSessionSteps::loadSkySettings, p, loadSessionSky);
     fill(&PlayerSessionSteps::startSimulationCycle, p, startXCycleTask);
