@@ -447,7 +447,6 @@ void installSessionWiring() {
     fill(&PlayerSessionSteps::startSimulationCycle, p, startXCycleTask);
     fill(&PlayerSessionSteps::forgetSessionObjects, p, forgetSessionObjects);
     fill(&PlayerSessionSteps::deleteTerrain, p, deleteTerrain);
-    installViewerSessionSteps();
     installHudSessionSteps();
 }
 
