@@ -15,7 +15,9 @@
 #include "engine/sys_appl.h"
 #include "game/front_end_hooks.h"
 #include "game/game_copter_link.h"
+#include "game/game_event_services.h"
 #include "game/game_hooks.h"
+#include "game/game_message_link.h"
 #include "game/game_options.h"
 #include "game/game_screen.h"
 #include "game/game_screens.h"
@@ -25,6 +27,7 @@
 #include "game/game_world.h"
 #include "game/hud_overlays.h"
 #include "game/hud_wiring.h"
+#include "game/info_task.h"
 #include "game/main_menu_screen.h"
 #include "game/player_session.h"
 #include "game/player_session_wiring.h"
@@ -429,6 +432,8 @@ void installSessionWiring() {
     installSessionDisplaySteps();
     installGameSession();
     installSaveWiring();
+    installGameEventServices();
+    installGameMessageLink();
 
     WorldStartSteps& k = worldStartSteps();
     fill(&WorldStartSteps::forgetSessionObjects, k, forgetSky);
@@ -447,6 +452,7 @@ void installSessionWiring() {
     fill(&PlayerSessionSteps::startSimulationCycle, p, startXCycleTask);
     fill(&PlayerSessionSteps::forgetSessionObjects, p, forgetSessionObjects);
     fill(&PlayerSessionSteps::deleteTerrain, p, deleteTerrain);
+    fill(&PlayerSessionSteps::createInfoTask, p, startWorldEvents);
     installHudSessionSteps();
 }
 
