@@ -112,8 +112,21 @@ bool writeIniInt(const char* section, const char* key, long value, const char* f
     return writeValue(section, key, std::to_string(value), file);
 }
 
-bool writeIniDouble(const char* section, const char* key, double value, const char* file) {
+namespace {
+
+std::string doubleText(double value) {
     char text[64];
     auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
-    return writeValue(section, key, std::string(text, result.ptr), file);
+    return std::string(text, result.ptr);
+}
+
+}  // namespace
+
+bool writeIniDouble(const char* section, const char* key, double value, const char* file) {
+    return writeValue(section, key, doubleText(value), file);
+}
+
+bool writeIniDoubleLater(const char* section, const char* key, double value, const char* file) {
+    return platform::profileWriteStringLater(file ? file : "", section ? section : "", key ? key : "",
+                                             doubleText(value));
 }

@@ -32,3 +32,7 @@ float iniFloatValue(const std::string& text, double def);
 bool writeIniInt(const char* section, const char* key, long value, const char* file);
 // Writes the value with six significant digits ("%g" in the C locale).
 bool writeIniDouble(const char* section, const char* key, double value, const char* file);
+// The same, kept back in the settings cache until the next flush
+// (`platform::profileFlushWrites`, the program's end): for a value that
+// changes every frame.
+bool writeIniDoubleLater(const char* section, const char* key, double value, const char* file);

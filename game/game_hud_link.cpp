@@ -11,6 +11,7 @@
 #include "ai/world/game_link.h"
 #include "ai/world/player_list.h"
 #include "engine/game_clock.h"
+#include "game/event_state.h"
 #include "game/front_end_hooks.h"
 #include "game/game_hooks.h"
 #include "game/session_game_link.h"
@@ -85,6 +86,8 @@ HudTruck GameHudLink::truck() {
 
 HudPlayer GameHudLink::player() {
     HudPlayer p;
+    // The race world's compass follows the world events' check points.
+    p.lastCheckPoint = worldEventState().lastCheckPoint;
     const PlayerId id = livePlayer();
     if (id == noPlayer()) return p;
     GetPlayerData d;

@@ -26,6 +26,7 @@
 #include "render/node.h"
 #include "vehicles/vehicle.h"
 #include "viewer/jump_to_event.h"
+#include "viewer/rear_mirror.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -162,9 +163,11 @@ void GameVehicleLink::setFineMessage(int limit, int speed) {
 }
 
 void GameVehicleLink::attachViewer(_Vehicle* vehicle) {
-    // The rear mirror follows the viewer's vehicle once the mirror is
-    // wired to the session.
-    if (vehicle && theViewer) theViewer->attach_vehicle(vehicle);
+    // The rear mirror follows the viewer's vehicle.
+    if (vehicle && theViewer) {
+        theViewer->attach_vehicle(vehicle);
+        rearMirror().attachVehicle(vehicle);
+    }
 }
 
 int32_t GameVehicleLink::replayOwnTruckId() {

@@ -16,6 +16,7 @@
 #include "game/cab_view.h"
 #include "game/controls_screen.h"
 #include "game/dashboard_board.h"
+#include "game/event_state.h"
 #include "game/game_app.h"
 #include "game/game_hud_link.h"
 #include "game/game_options.h"
@@ -25,6 +26,7 @@
 #include "game/hud_colours.h"
 #include "game/hud_link.h"
 #include "game/hud_panels.h"
+#include "game/hud_tool_tip_source.h"
 #include "game/message_banner.h"
 #include "game/pager.h"
 #include "game/road_map.h"
@@ -229,9 +231,12 @@ void drawOverlays() {
     GameWorld* world = app->world();
     if (world && app->activeView == world) drawHudPanels(screen);
     const bool overlays = world && (world->gameFlags & kWorldOverlays);
-    if (Pager* pager = currentPager(); pager && overlays) pager->draw(screen, screen.width());
+    const bool restartPending = world && world->restartRequest != 0;
+    if (Pager* pager = currentPager(); pager && overlays && !truckLostPending() && !restartPending)
+        pager->draw(screen, screen.width());
     if (MessageBanner* banner = currentBanner(); banner && overlays) banner->draw(screen);
     if (world) writeRecordingPreview(world->tasks().frameCounter());
+    drawMouseToolTip(screen);
 }
 
 void startHud(TaskManager& tasks, int pixelFormat) {

@@ -19,7 +19,10 @@ struct HudPanelHooks {
 };
 HudPanelHooks& hudPanelHooks();
 
-// The application's overlay step.
+// The application's overlay step: the panels (when play is on the 3-D
+// screen), the pager and its board (not while the truck is lost or a
+// restart is pending), the banner, a recording's preview on its third
+// frame and the mouse's tool tip.
 void drawOverlays();
 // The toggled panels on the screen.
 void drawHudPanels(ViewSurface& screen);

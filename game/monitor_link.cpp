@@ -12,6 +12,7 @@
 #include "engine/world/module_pump.h"
 #include "game/checked_message.h"
 #include "game/esc_menu.h"
+#include "game/event_state.h"
 #include "game/game_app.h"
 #include "game/game_hooks.h"
 #include "game/game_options.h"
@@ -20,6 +21,7 @@
 #include "game/hud_panels.h"
 #include "game/message_banner.h"
 #include "game/pager.h"
+#include "game/save_wiring.h"
 #include "game/saved_game.h"
 #include "game/session_links.h"
 #include "game/session_sky.h"
@@ -52,6 +54,9 @@ void GameMonitorLink::frameStarts() {
     statePanelOn = p.state;
     helpPanelOn = p.help;
     mapMode = gameOptions().mapMode;
+    const WorldEventState& events = worldEventState();
+    atServiceMark = events.atServiceMark ? 1 : 0;
+    seaSoundLevel = static_cast<float>(events.seaSoundLevel);
 }
 
 void GameMonitorLink::frameEnds() {
@@ -60,6 +65,17 @@ void GameMonitorLink::frameEnds() {
     p.state = statePanelOn;
     p.help = helpPanelOn;
     gameOptions().mapMode = mapMode;
+    WorldEventState& events = worldEventState();
+    events.atServiceMark = atServiceMark != 0;
+    events.seaSoundLevel = seaSoundLevel;
+}
+
+void GameMonitorLink::setBuyRequested(int on) {
+    worldEventState().buyRequested = on;
+}
+
+void GameMonitorLink::setTrailerRequested(int on) {
+    worldEventState().trailerRequested = on;
 }
 
 int GameMonitorLink::recordingMode() {
@@ -109,7 +125,7 @@ bool GameMonitorLink::ownerIsWorldRoom() {
 }
 
 void GameMonitorLink::quickSave() {
-    ::quickSave();
+    quickSaveUnlessReplaying();
 }
 
 void GameMonitorLink::quickLoad() {

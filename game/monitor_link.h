@@ -2,14 +2,14 @@
 // answered from the session's options, the world room (its replay, clock,
 // camera module, module loader and network packets), the weather, the
 // head-up display (panels, pager, banner, still picture), quick save and
-// quick load and the game's movie hook. The panel switches are the head-up display's: the
-// link copies them in before each monitor frame and back after it.
+// quick load and the game's movie hook. The panel switches are the head-up
+// display's and the service mark and sea sound level the world events'
+// (event_state.h): the link copies them in before each monitor frame and
+// back after it; the buy and semitrailer keys go to the world events' state.
 //
-// What belongs to screens and the world-event dispatcher that do not exist
-// yet (status, service and radio screens, selling, the other
-// players' service, the sea) keeps the monitor link's quiet defaults; the
-// event dispatcher reads and writes `buyRequested`, `trailerRequested`,
-// `atServiceMark` and `seaSoundLevel` on this link.
+// What belongs to screens not built yet (status, service and radio
+// screens, selling, the other players' service, the sea task) keeps the
+// monitor link's quiet defaults.
 #pragma once
 
 #include "viewer/tvcamera_monitor.h"
@@ -59,11 +59,9 @@ public:
     void setWeatherState(int preset, float blend) override;
     void setMountains(int on) override;
 
-    // The set-ups of the world-event dispatcher the monitor drives.
-    int buyRequested = 0;
-    int trailerRequested = 0;
-    void setBuyRequested(int on) override { buyRequested = on; }
-    void setTrailerRequested(int on) override { trailerRequested = on; }
+    // The buy and semitrailer keys of the frame, for the world events.
+    void setBuyRequested(int on) override;
+    void setTrailerRequested(int on) override;
 };
 
 // The game's one monitor link.

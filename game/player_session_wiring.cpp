@@ -24,6 +24,7 @@
 #include "vehicles/world_events.h"
 #include "viewer/rear_mirror.h"
 #include "viewer/secondary_view.h"
+#include "viewer/tvcamera_monitor.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -188,6 +189,10 @@ void setUpMirror(qvSystem& world, _Vehicle* vehicle) {
     mirror.setup(camera ? camera->root : nullptr, cameraMatrix);
     mirror.startMonitor();
     mirror.switchOn(kMirrorOn);
+    // The action monitor decides the sea afresh and waits for no room
+    // switch.
+    lastCameraModule = nullptr;
+    roomSwitchFrame = -1;
 }
 
 void forgetMirror() {

@@ -300,6 +300,9 @@ void deleteTerrain() {
 void endSession() {
     SessionWiring& w = wiring();
     closeReplayPanel();
+    // What the session kept back of the settings (the view width) goes to
+    // the disk.
+    platform::profileFlushWrites();
     installRoadsideHooks(nullptr, nullptr);
     uninstallCopterHooks();
     uninstallWorldObjectHooks();
@@ -460,7 +463,6 @@ void installSessionWiring() {
     fill(&PlayerSessionSteps::forgetSessionObjects, p, forgetSessionObjects);
     fill(&PlayerSessionSteps::deleteTerrain, p, deleteTerrain);
     fill(&PlayerSessionSteps::createInfoTask, p, startWorldEvents);
-    installViewerSessionSteps();
     installHudSessionSteps();
 }
 

@@ -6,11 +6,8 @@
 #include "game/game_world.h"
 #include "game/hud_overlays.h"
 #include "game/monitor_link.h"
-#include "game/player_session.h"
-#include "render/camera.h"
 #include "viewer/rear_mirror.h"
 #include "viewer/tvcamera_monitor.h"
-#include "viewer/viewer.h"
 
 namespace {
 
@@ -35,20 +32,6 @@ void createGameRearMirror() {
     setViewerLink(&before);
 }
 
-void setUpSessionMirror() {
-    GameWorld* room = gameWorld();
-    if (!room) return;
-    RearMirror& mirror = rearMirror();
-    mirror.setOwner(room);
-    mirror.attachVehicle(theViewer ? theViewer->liveVehicle() : nullptr);
-    qvCamera* camera = room->camera();
-    mirror.setup(camera ? camera->root : nullptr, room->cameraMatrix());
-    mirror.startMonitor();
-    mirror.switchOn(1);
-    lastCameraModule = nullptr;
-    roomSwitchFrame = -1;
-}
-
 void showRearMirror() {
     rearMirror().show();
 }
@@ -70,9 +53,4 @@ void installViewerWiring() {
     gameHooks().createRearMirror = createGameRearMirror;
     hudPanelHooks().drawRearMirror = drawMirrorOverlay;
     setMonitorLink(&gameMonitorLink());
-}
-
-void installViewerSessionSteps() {
-    PlayerSessionSteps& steps = playerSessionSteps();
-    if (!steps.setUpMirror) steps.setUpMirror = setUpSessionMirror;
 }

@@ -5,6 +5,7 @@
 
 #include "moving/damage_entry.h"
 #include "moving/roadside_registry.h"
+#include "physics/scaled_sound.h"
 #include "render/node.h"
 
 int MovingWorld::collectSharpObjects(qvNode*, const qvVector&, float, qvNode**, int) {
@@ -117,7 +118,9 @@ _MovingItem* MovingWorld::createGuestTrash(qvNetWorld* world, qvNode* room, qvNo
 
 void MovingWorld::addScore(int, float) {}
 
-void MovingWorld::playSound3DScaled(const char*, float, float, const qvVector&) {}
+void MovingWorld::playSound3DScaled(const char* sound, float r0, float volume, const qvVector& position) {
+    ::playSound3DScaled(static_cast<SoundSource*>(findObject(sound)), r0, volume, position);
+}
 
 namespace {
 

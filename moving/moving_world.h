@@ -151,8 +151,10 @@ public:
     // ---- the game and the viewer
     // The ovation item's score for a vehicle hosted here.
     virtual void addScore(int vehicleId, float points);
-    // A 3-D sound at the vector, its volume scaled by the effects setting.
-    virtual void playSound3DScaled(const char* sound, float volume, float pitch, const qvVector& where);
+    // The named sound once, at `position` in the listener's frame with the
+    // reference distance r0, its volume scaled by the effects level
+    // (scaled_sound.h); nothing when the sound is not loaded.
+    virtual void playSound3DScaled(const char* sound, float r0, float volume, const qvVector& position);
 };
 
 // The installed world (the defaults when none is).

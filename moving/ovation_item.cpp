@@ -184,6 +184,7 @@ void _OvationItem::ovation(int vehicleId, int points, const char* name) {
     MovingWorld& world = movingWorld();
     _MovingItem* vehicle = world.vehicleById(vehicleId);
     if (vehicle && !vehicle->isReplica) world.addScore(vehicleId, static_cast<float>(points));
+    // Reference distance 1, full level, just ahead of the listener.
     world.playSound3DScaled(kCheerSound, 1.0f, 1.0f, qvVector(0, 1, 0));
     shownNode = findNodeIn(nullptr, name);
     SetCaseSwitchSafe(shownNode, 1);

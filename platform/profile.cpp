@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -161,6 +162,10 @@ struct CacheEntry {
     std::optional<Stamp> stamp;                     // nothing: the file was missing
     bool settled = false;                           // the stamp alone tells later changes apart
     std::unique_ptr<ProfileData> data;
+    // Writes kept back: `data` holds them; they go to `pendingPath`, the
+    // file's absolute path when the first of them was made.
+    bool pending = false;
+    std::string pendingPath;
 };
 
 // How long a settled file is trusted without looking at the disk, when
@@ -203,6 +208,8 @@ bool settledAt(const Stamp& stamp, double readTime) {
 
 // The parsed file for a name, read again when the disk may have changed
 // under it. Called with the cache locked.
+bool writePending(CacheEntry& entry);
+
 CacheEntry& load(const std::string& file) {
     CacheEntry& entry = cache()[file];
     const uint64_t generation = fileSystemGeneration();
@@ -210,6 +217,18 @@ CacheEntry& load(const std::string& file) {
     if (entry.data && entry.settled && entry.generation == generation &&
         checkTime - entry.checked < kRecheckInterval) {
         return entry;
+    }
+    // Kept-back writes are what the program sees of the file, as long as
+    // the name still means the same file (a new working folder may have
+    // moved it): otherwise they go to their file first.
+    if (entry.pending) {
+        if (entry.generation == generation || absolutePath(entry.resolved) == entry.pendingPath) {
+            entry.generation = generation;
+            return entry;
+        }
+        // Writes whose folder has gone cannot be kept for the file the name
+        // now means.
+        if (!writePending(entry)) entry.pending = false;
     }
     entry.generation = generation;
     entry.checked = checkTime;
@@ -249,13 +268,43 @@ CacheEntry& load(const std::string& file) {
 }
 
 bool store(CacheEntry& entry, std::string bytes) {
-    if (bytes == entry.data->bytes && entry.stamp) return true;
+    if (bytes == entry.data->bytes && entry.stamp && !entry.pending) return true;
     if (!writeFile(entry.resolved, bytes.data(), bytes.size())) return false;
+    entry.pending = false;
     entry.stamp = stampOf(entry.resolved);
     entry.settled = false;
     entry.data = parse(std::move(bytes));
     return true;
 }
+
+// The kept-back writes to their file; they stay kept back when it cannot
+// be written.
+bool writePending(CacheEntry& entry) {
+    if (!entry.pending) return true;
+    const std::string& bytes = entry.data->bytes;
+    if (!writeFile(entry.pendingPath, bytes.data(), bytes.size())) return false;
+    entry.pending = false;
+    entry.stamp = stampOf(entry.pendingPath);
+    entry.settled = false;
+    return true;
+}
+
+bool writeAllPending() {
+    bool written = true;
+    for (auto& [name, entry] : cache())
+        if (!writePending(entry)) written = false;
+    return written;
+}
+
+// Kept-back writes reach the disk when the program ends normally.
+void flushAtExit() {
+    std::lock_guard lock(cacheMutex);
+    writeAllPending();
+}
+
+// The file's bytes with key=value written into [section].
+std::string withValue(const ProfileData& data, const std::string& section, const std::string& key,
+                      const std::string& value);
 
 // What ends the line running up to `pos` before a new line goes there:
 // nothing after a complete break; the LF of a file cut between its CR and
@@ -278,6 +327,24 @@ bool safeKey(std::string_view key) {
 }
 bool safeSection(std::string_view section) {
     return safeText(section) && section.find(']') == std::string_view::npos;
+}
+
+std::string withValue(const ProfileData& data, const std::string& section, const std::string& key,
+                      const std::string& value) {
+    const std::string eol = data.lineBreak();
+    std::string bytes = data.bytes;
+    const Section* s = data.findSection(section);
+    if (const Key* k = s ? ProfileData::findKey(*s, key) : nullptr) {
+        bytes.replace(k->lineBegin, k->contentEnd - k->lineBegin, k->name + "=" + value);
+    } else if (s) {
+        // The section's last line may be the file's last, without a break.
+        bytes.insert(s->bodyEnd,
+                     breakBefore(bytes, s->bodyEnd, eol) + std::string(trim(key)) + "=" + value + eol);
+    } else {
+        bytes += breakBefore(bytes, bytes.size(), eol);
+        bytes += "[" + section + "]" + eol + std::string(trim(key)) + "=" + value + eol;
+    }
+    return bytes;
 }
 
 }  // namespace
@@ -327,21 +394,29 @@ bool profileWriteString(const std::string& file, const std::string& section, con
     if (!safeSection(section) || !safeKey(key) || !safeText(value)) return false;
     std::lock_guard lock(cacheMutex);
     CacheEntry& entry = load(file);
-    const ProfileData& data = *entry.data;
-    const std::string eol = data.lineBreak();
-    std::string bytes = data.bytes;
-    const Section* s = data.findSection(section);
-    if (const Key* k = s ? ProfileData::findKey(*s, key) : nullptr) {
-        bytes.replace(k->lineBegin, k->contentEnd - k->lineBegin, k->name + "=" + value);
-    } else if (s) {
-        // The section's last line may be the file's last, without a break.
-        bytes.insert(s->bodyEnd,
-                     breakBefore(bytes, s->bodyEnd, eol) + std::string(trim(key)) + "=" + value + eol);
-    } else {
-        bytes += breakBefore(bytes, bytes.size(), eol);
-        bytes += "[" + section + "]" + eol + std::string(trim(key)) + "=" + value + eol;
-    }
-    return store(entry, std::move(bytes));
+    return store(entry, withValue(*entry.data, section, key, value));
+}
+
+bool profileWriteStringLater(const std::string& file, const std::string& section, const std::string& key,
+                             const std::string& value) {
+    if (!safeSection(section) || !safeKey(key) || !safeText(value)) return false;
+    std::lock_guard lock(cacheMutex);
+    CacheEntry& entry = load(file);
+    // Registered after the cache exists, so that it runs before the cache
+    // goes.
+    static const bool flushRegistered = std::atexit(flushAtExit) == 0;
+    (void)flushRegistered;
+    std::string bytes = withValue(*entry.data, section, key, value);
+    if (bytes == entry.data->bytes && (entry.stamp || entry.pending)) return true;
+    if (!entry.pending) entry.pendingPath = absolutePath(entry.resolved);
+    entry.pending = true;
+    entry.data = parse(std::move(bytes));
+    return true;
+}
+
+bool profileFlushWrites() {
+    std::lock_guard lock(cacheMutex);
+    return writeAllPending();
 }
 
 bool profileDeleteKey(const std::string& file, const std::string& section, const std::string& key) {
@@ -399,6 +474,7 @@ std::vector<std::string> profileSectionNames(const std::string& file) {
 
 void profileFlushCache() {
     std::lock_guard lock(cacheMutex);
+    writeAllPending();
     cache().clear();
 }
 

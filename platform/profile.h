@@ -10,8 +10,8 @@
 //
 // Files are cached by the name the caller gave: thousands of look-ups of one
 // file read it once. A write goes through to the disk at once and updates the
-// cache. The file's inode, size and times are checked again after any change
-// made through platform/fs (a write, a rename, a new working folder, a
+// cache (a write marked "later" waits in the cache for a flush). The file's inode, size and times are checked
+// again after any change made through platform/fs (a write, a rename, a new working folder, a
 // `noteFileSystemChange`) and otherwise at most every 50 ms, so a file
 // changed by another program is read again within that time.
 #pragma once
@@ -41,6 +41,20 @@ int profileGetInt(const std::string& file, const std::string& section, const std
 bool profileWriteString(const std::string& file, const std::string& section, const std::string& key,
                         const std::string& value);
 
+// The same write kept in memory: every look-up of the file sees it at
+// once, and the file on the disk gets it (with every other write kept back
+// since) at the next `profileFlushWrites`, at the next immediate write to
+// the file, or when the program ends normally. For values that change every
+// frame (a view width held on a key), which would otherwise replace the
+// file sixty times a second. A change another program makes to the file
+// meanwhile is overwritten by the flush. False for a text that would change
+// the file's structure (as above).
+bool profileWriteStringLater(const std::string& file, const std::string& section, const std::string& key,
+                             const std::string& value);
+// Writes every file with kept-back writes; false when one could not be
+// written (its writes stay kept back for the next flush).
+bool profileFlushWrites();
+
 // Removes a key (false when the file cannot be written).
 bool profileDeleteKey(const std::string& file, const std::string& section, const std::string& key);
 
@@ -59,7 +73,8 @@ std::vector<std::string> profileSectionKeys(const std::string& file, const std::
 // The section names of a file in file order.
 std::vector<std::string> profileSectionNames(const std::string& file);
 
-// Drops every cached file (tests that rewrite files behind the cache's back).
+// Drops every cached file (tests that rewrite files behind the cache's
+// back); kept-back writes are written first.
 void profileFlushCache();
 
 }  // namespace platform

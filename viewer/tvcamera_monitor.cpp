@@ -190,18 +190,20 @@ void tvcameramonitor::run() {
         }
     }
 
-    // 3. The cockpit view's width.
+    // 3. The cockpit view's width. It changes every frame a key is held:
+    // the settings file gets it when the settings are flushed (the end of
+    // the session, the program's end).
     if (viewer && viewer->outside_mode == 0) {
         double& x = storedXPyramid();
         if (x < 0) x = readIniDouble("EFFECTS", "xpyramid", 1.6, kSettingsFile);
         const double step = kPyramidRate * L.frameLength();
         if (held(VVK_CAM_NEAR)) {
             x = std::max(x - step, kNarrowest);
-            writeIniDouble("EFFECTS", "xpyramid", x, kSettingsFile);
+            writeIniDoubleLater("EFFECTS", "xpyramid", x, kSettingsFile);
         }
         if (held(VVK_CAM_FAR)) {
             x = std::min(x + step, kWidest);
-            writeIniDouble("EFFECTS", "xpyramid", x, kSettingsFile);
+            writeIniDoubleLater("EFFECTS", "xpyramid", x, kSettingsFile);
         }
     }
 

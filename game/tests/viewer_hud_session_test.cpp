@@ -154,6 +154,9 @@ TEST_F(ViewerHudSessionTest, MirrorMonitorAndHeadUpDisplayFollowTheSession) {
     EXPECT_EQ(panelOrigin().y, placements.shared);
 
     frames(20);
+    // The mirror rides on the viewer's truck (none until the session makes
+    // the player's truck).
+    EXPECT_EQ(mirror.vehicle, theViewer ? theViewer->liveVehicle() : nullptr);
     // The map key, through the monitor, opens the road map the overlay
     // draws; a second press its other mode.
     inputState.controls[currentInputConfig.primary[VVK_MAP]].down = 1;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/task_manager.h"
+#include "game/event_state.h"
 #include "game/game_options.h"
 #include "game/game_state.h"
 #include "game/game_viewer_link.h"
@@ -91,6 +92,7 @@ class GameMonitorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         resetGameState();
+        resetWorldEventState();
         resetInputConfigs();
         inputState = InputState();
         selectInputDevice(0);
@@ -102,6 +104,7 @@ protected:
         resetInputConfigs();
         inputState = InputState();
         storedXPyramid() = -1;
+        resetWorldEventState();
         resetGameState();
     }
     void hold(int action, uint8_t state = 1) {
@@ -141,6 +144,24 @@ TEST_F(GameMonitorTest, PanelsAndTheMapAreTheHeadUpDisplays) {
     EXPECT_FALSE(closeStatePanelWhenDue(gameMonitorLink().statePanelTime + 9000));
     frame(VVK_STATE);
     EXPECT_EQ(panelSwitches().state, 0);
+}
+
+// The world events' keys, service mark and sea sound go through the
+// monitor: the keys of the frame, the mark cleared for the next frame, the
+// sound's level fading.
+TEST_F(GameMonitorTest, TheWorldEventsStateIsTheMonitors) {
+    WorldEventState& events = worldEventState();
+    hold(VVK_BUY);
+    monitor.run();
+    EXPECT_EQ(events.buyRequested, 1);
+    EXPECT_EQ(events.trailerRequested, 0);
+    hold(VVK_BUY, 0);
+    events.atServiceMark = true;
+    events.seaSoundLevel = 1.0;
+    monitor.run();
+    EXPECT_EQ(events.buyRequested, 0);
+    EXPECT_FALSE(events.atServiceMark);
+    EXPECT_NEAR(events.seaSoundLevel, 0.97, 1e-6);
 }
 
 // The room's task list deletes the mirror's eye and the monitor on a

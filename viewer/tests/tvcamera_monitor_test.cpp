@@ -12,6 +12,7 @@
 #include "engine/ini.h"
 #include "engine/task_manager.h"
 #include "platform/fs.h"
+#include "platform/profile.h"
 #include "testkit/temp_dir.h"
 #include "viewer/input_config.h"
 #include "viewer/input_state.h"
@@ -377,6 +378,23 @@ TEST_F(MonitorTest, TheSeaSoundFollowsItsLevelAndTheDaylight) {
         for (size_t i = 0; i < c.played.size(); ++i) EXPECT_NEAR(link.seaVolumes[i], c.played[i], 1e-6f);
         EXPECT_NEAR(link.seaSoundLevel, c.level * 0.97f, 1e-7f);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The width held on a key changes every frame; the settings file on the
+// disk gets it when the settings are flushed.
+TEST_F(MonitorTest, TheWidthReachesTheSettingsFileWhenTheSettingsAreFlushed) {
+    dir.write("truck.ini", "[EFFECTS]\nxpyramid=1.6\n");
+    platform::noteFileSystemChange();
+    hold(VVK_CAM_NEAR);
+    run(120);
+    EXPECT_NEAR(readIniDouble("EFFECTS", "xpyramid", 0, ".\\truck.ini"), 1.2, 1e-6);
+    EXPECT_EQ(dir.read("truck.ini"), "[EFFECTS]\nxpyramid=1.6\n");
+    EXPECT_TRUE(platform::profileFlushWrites());
+    EXPECT_EQ(dir.read("truck.ini"), "[EFFECTS]\nxpyramid=1.2\n");
 }
 
 }  // namespace
