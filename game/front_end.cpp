@@ -4,15 +4,21 @@
 #include <algorithm>
 
 #include "engine/sys_appl.h"
+#include "game/connect_screen.h"
 #include "game/controls_screen.h"
 #include "game/driver_screen.h"
+#include "game/event_screen_entries.h"
+#include "game/front_end_hooks.h"
 #include "game/game_hooks.h"
 #include "game/game_options.h"
 #include "game/graphics_screen.h"
 #include "game/main_menu_screen.h"
+#include "game/multiplayer_screen.h"
 #include "game/records_screen.h"
+#include "game/result_screen.h"
 #include "game/save_screens.h"
 #include "game/saved_game_hooks.h"
+#include "game/service_screen.h"
 #include "game/single_game_screen.h"
 #include "game/truck_settings.h"
 #include "viewer/input_config.h"
@@ -37,6 +43,12 @@ void installFrontEnd() {
     registerFrontEndPage(kPageDriver, makeDriverScreen);
     registerFrontEndPage(kPageSingleGame, makeSingleGameScreen);
     registerSaveScreens();
+    registerResultScreen();
+    registerServiceScreen();
+    registerConnectScreen();
+    registerNetworkPages();
+    installEventScreenEntries();
+    if (!frontEndHooks().showResult) frontEndHooks().showResult = showResult;
     installProfileHooks();
     installSavedGameHooks();
     gameHooks().createMainMenu = createFrontEnd;

@@ -121,6 +121,10 @@ void checkTextureMemory() {
     SessionState& s = state();
     if (theSteps.switchMenuCluster) theSteps.switchMenuCluster(false);
     const int code = displayModeCode();
+    const bool hideCursor = (code & kHideCursorBit) != 0;
+    if (hideCursor && theSteps.showSystemCursor) theSteps.showSystemCursor(false);
+    if (theSteps.setDepthBufferFlags) theSteps.setDepthBufferFlags();
+    if (theSteps.clearBaseScreen) theSteps.clearBaseScreen();
     s.texture.acceleratorLevel = 1;
     static constexpr struct {
         int code, width, height;
@@ -132,7 +136,10 @@ void checkTextureMemory() {
     const uint64_t physical =
         theSteps.physicalMemory ? theSteps.physicalMemory() : platform::physicalMemoryBytes();
     s.texture = checkTextureChoice(video, physical);
+    if (hideCursor && theSteps.showSystemCursor) theSteps.showSystemCursor(false);
+    if (theSteps.chooseTextureFormat) theSteps.chooseTextureFormat(kSessionTextureDepth);
     for (int i = 0; i < 3; ++i) s.fonts[i] = loadFont(platform::resolvePath(kSessionFontNames[i]));
+    if (theSteps.clearBaseScreen) theSteps.clearBaseScreen();
 }
 
 void startGame(const char* loadName, int frontEnd) {
@@ -180,6 +187,9 @@ void beginNewGame(int movie) {
     s.loading = 1;
     s.panels = panelPlacements(displayModeCode() & kModeGroupMask);
     if (theSteps.buildWorld) theSteps.buildWorld();
+    if (theSteps.resetReplayPosition) theSteps.resetReplayPosition();
+    if (theSteps.setMasterVolume)
+        theSteps.setMasterVolume(std::clamp(readIniInt("EFFECTS", "sfxvol", 100, kTruckIni), 0, 100) / 100.0);
     s.loading = 0;
 }
 
@@ -215,8 +225,10 @@ void leaveGame() {
     for (Mask*& mask : s.tipMasks) mask = nullptr;
     if (theSteps.restoreFrontEndDisplay) theSteps.restoreFrontEndDisplay();
     if (theSteps.clearBaseScreen) theSteps.clearBaseScreen();
-    s.world = nullptr;
     if (theSteps.restoreFrontEnd) theSteps.restoreFrontEnd();
+    if (theSteps.chooseTextureFormat) theSteps.chooseTextureFormat(kFrontEndTextureDepth);
+    s.world = nullptr;
+    if ((displayModeCode() & kHideCursorBit) && theSteps.showSystemCursor) theSteps.showSystemCursor(true);
 }
 
 void startSessionWorld(AnmRegistry& registry) {

@@ -77,6 +77,18 @@ struct SessionSteps {
     // The traffic, weather and time-of-day sliders (0 to 100) of the single
     // game page (a network game takes the host page's).
     void (*singleGameSliders)(int& traffic, int& weather, int& timeOfDay) = nullptr;
+    // The system cursor shown or hidden (a mode code with bit 0x100 hides
+    // it for the session).
+    void (*showSystemCursor)(bool show) = nullptr;
+    // The depth buffer's flag 0x4000 of the world and the engine.
+    void (*setDepthBufferFlags)() = nullptr;
+    // The texture format of a depth code (2 for the session, 1 back at the
+    // front end).
+    void (*chooseTextureFormat)(int depthCode) = nullptr;
+    // The world's replay back at its start and the master volume from the
+    // sound page's effects volume (0 to 100) at the end of the build.
+    void (*resetReplayPosition)() = nullptr;
+    void (*setMasterVolume)(double volume) = nullptr;
 };
 
 void installSessionSteps(const SessionSteps& steps);
@@ -110,6 +122,11 @@ struct SessionState {
     // when a file is missing) and dropped when the game is left.
     std::unique_ptr<Font> fonts[3];
 };
+// The mode code's bit that hides the system cursor for the session.
+constexpr int kHideCursorBit = 0x100;
+// The texture formats' depth codes of the session and the front end.
+constexpr int kSessionTextureDepth = 2;
+constexpr int kFrontEndTextureDepth = 1;
 constexpr const char* kSessionFontNames[3] = {"matrix1.fon", "matrix2.fon", "menublk.fon"};
 
 SessionState& session();

@@ -16,6 +16,7 @@
 #include "game/game_world.h"
 #include "game/hud_link.h"
 #include "game/pager.h"
+#include "game/player_vehicle_state.h"
 #include "game/session_links.h"
 #include "game/vehicle_wiring.h"
 #include "game/world_objects.h"
@@ -257,4 +258,8 @@ void GameVehicleLink::cabLeave() {
 
 void GameVehicleLink::cabUnload() {
     if (CabView* cab = currentCabView()) cab->resetCabMotion();
+}
+
+void GameVehicleLink::applyPlayerVehicleState(_Vehicle& vehicle) {
+    ::applyPlayerVehicleState(vehicle);
 }

@@ -60,6 +60,7 @@ public:
     void addVehicleOrCopterObject(AnmRegistry& registry, int32_t id, const char* module, const char* room,
                                   const char* model, const qvMatrix& matrix, int32_t netId) override;
     int techIndexOfObjectClass(int aoNumber) override;
+    void applyPlayerVehicleState(_Vehicle& vehicle) override;
 
     // The effects the vehicles start.
     void startTankBlast(_Vehicle* vehicle, TankBlastNotify notify) override;

@@ -10,6 +10,7 @@
 #include "game/game_world.h"
 #include "game/pager.h"
 #include "game/vehicle_sound_set.h"
+#include "game/world_event_dispatch.h"
 #include "physics/scaled_sound.h"
 #include "render/camera.h"
 #include "viewer/ffb_effects.h"
@@ -138,6 +139,10 @@ void GameViewerLink::stepCabMotion() {
 
 void GameViewerLink::pagerPrint(const char* text) {
     ::pagerPrint(text);
+}
+
+int GameViewerLink::dispatchWorldEvent(const TagRecord* event) {
+    return ::dispatchWorldEvent(event);
 }
 
 void GameViewerLink::playVehicleSound(_Vehicle* vehicle, const char* role, float volume) {

@@ -46,6 +46,7 @@ public:
     float* cabHeadMotion() override;
     void stepCabMotion() override;
     void pagerPrint(const char* text) override;
+    int dispatchWorldEvent(const TagRecord* event) override;
     void playVehicleSound(_Vehicle* vehicle, const char* role, float volume) override;
     DrivingForces drivingForces() override;
 

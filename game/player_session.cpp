@@ -71,6 +71,7 @@ void releaseSessionObjects() {
     s.playerIndex = 0;
     run(theSteps.releaseAnimations);
     run(theSteps.closeOwnRecording);
+    run(theSteps.releaseMirror);
     run(theSteps.forgetSessionObjects);
     run(theSteps.deleteTerrain);
 }

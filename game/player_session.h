@@ -51,6 +51,8 @@ struct PlayerSessionSteps {
     void (*releaseAnimations)() = nullptr;
     // The recording file the session opened itself closed.
     void (*closeOwnRecording)() = nullptr;
+    // The mirror lets go of the room's tasks and the player's vehicle.
+    void (*releaseMirror)() = nullptr;
     // The state object, "Info", pager, wipers, weather and sea forgotten;
     // the terrain deleted.
     void (*forgetSessionObjects)() = nullptr;

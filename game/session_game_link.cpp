@@ -10,6 +10,7 @@
 #include "game/road_map.h"
 #include "game/session_links.h"
 #include "game/texture_memory.h"
+#include "game/world_event_dispatch.h"
 #include "game/world_objects.h"
 #include "render/node.h"
 #include "render/world_module.h"
@@ -138,6 +139,10 @@ int SessionGameLink::onWorldEvent(PlayerId player, int kind, void* data) {
 
 void SessionGameLink::onPresentEvent(PresentId present, int kind) {
     ::onPresentEvent(present, kind);
+}
+
+void SessionGameLink::updatePlayerCargoMass() {
+    ::updatePlayerCargoMass();
 }
 
 SessionGameLink& sessionGameLink() {

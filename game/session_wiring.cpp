@@ -15,7 +15,9 @@
 #include "engine/sys_appl.h"
 #include "game/front_end_hooks.h"
 #include "game/game_copter_link.h"
+#include "game/game_event_services.h"
 #include "game/game_hooks.h"
+#include "game/game_message_link.h"
 #include "game/game_options.h"
 #include "game/game_screen.h"
 #include "game/game_screens.h"
@@ -25,13 +27,16 @@
 #include "game/game_world.h"
 #include "game/hud_overlays.h"
 #include "game/hud_wiring.h"
+#include "game/info_task.h"
 #include "game/main_menu_screen.h"
 #include "game/player_session.h"
+#include "game/player_session_wiring.h"
 #include "game/records_screen.h"
 #include "game/road_map.h"
 #include "game/room_weather_view.h"
 #include "game/save_wiring.h"
 #include "game/saved_game.h"
+#include "game/session_display.h"
 #include "game/session_game_link.h"
 #include "game/session_links.h"
 #include "game/session_loading.h"
@@ -237,11 +242,6 @@ const char* sessionDriverName() {
 
 // ---- the player's side
 
-void attachViewer() {
-    if (!theViewer) return;
-    if (_Vehicle* vehicle = firstVehicle()) theViewer->attach_vehicle(vehicle);
-}
-
 void createTrafficLights() {
     if (GameWorld* room = gameWorld()) startTrafficLights(room);
 }
@@ -335,6 +335,7 @@ void installVehicleLinks(GameWorld& room) {
     events.networkGame = o.networkRole != kRoleSingle;
     events.liveAbsent = liveAbsent;
     events.findFreeAnmIndex = findFreeAnmIndex;
+    events.placeView = placeSessionView;
     installWorldEventGame(events);
     resetWorldEvents();
     // A save stores the world objects' places from their vehicles first.
@@ -396,6 +397,7 @@ void buildSessionWorld() {
     installVehicleWiring(*room);
     loadWorld(*room, &link, readIniInt("EFFECTS", "dtl", 100, kTruckIni),
               readIniInt("EFFECTS", "grf", 100, kTruckIni));
+    prepareWorldAfterLoad(*room);
     // The simulation's players are there now: their company logos show on
     // the vehicles.
     installPlayerLogoQuery(getPlayerLogo);
@@ -410,6 +412,7 @@ void buildSessionWorld() {
     installRoomHooks();
     room->networkRole = static_cast<NetworkRole>(o.networkRole);
     room->begin();
+    finishWorldEntry(*room);
     if (auto open = gameHooks().openEscMenu) open();
 }
 
@@ -423,8 +426,11 @@ void installSessionWiring() {
     fill(&SessionSteps::endSession, s, endSession);
     fill(&SessionSteps::clearRecordCheck, s, clearRecordCheck);
     fill(&SessionSteps::singleGameSliders, s, singleGameSliders);
+    installSessionDisplaySteps();
     installGameSession();
     installSaveWiring();
+    installGameEventServices();
+    installGameMessageLink();
 
     WorldStartSteps& k = worldStartSteps();
     fill(&WorldStartSteps::forgetSessionObjects, k, forgetSky);
@@ -437,12 +443,13 @@ void installSessionWiring() {
     fill(&WorldStartSteps::closeSavedGame, k, closeSavedGameForStart);
 
     PlayerSessionSteps& p = playerSessionSteps();
-    fill(&PlayerSessionSteps::attachViewer, p, attachViewer);
+    installPlayerSessionWiring();
     fill(&PlayerSessionSteps::createTrafficLight, p, createTrafficLights);
     fill(&PlayerSessionSteps::loadSkySettings, p, loadSessionSky);
     fill(&PlayerSessionSteps::startSimulationCycle, p, startXCycleTask);
     fill(&PlayerSessionSteps::forgetSessionObjects, p, forgetSessionObjects);
     fill(&PlayerSessionSteps::deleteTerrain, p, deleteTerrain);
+    fill(&PlayerSessionSteps::createInfoTask, p, startWorldEvents);
     installViewerSessionSteps();
     installHudSessionSteps();
 }

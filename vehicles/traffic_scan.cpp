@@ -121,7 +121,12 @@ double getVehicleAdvisedSpeed(const AnmRegistry& registry, int32_t anmId) {
     const AnmObject* object = registry.getObject(anmId);
     if (!object || object->state != AnmObject::kLoaded) return -1;
     _Vehicle* vehicle = findVehicle(object->loaded);
-    _SecondCar* car = vehicle ? secondCarOf(*vehicle) : nullptr;
+    return vehicle ? advisedSpeedOf(*vehicle) : -1;
+}
+
+double advisedSpeedOf(_Vehicle& v) {
+    _Vehicle* vehicle = &v;
+    _SecondCar* car = secondCarOf(v);
     if (!car || vehicle->player == noPlayer() || !findPlayerRecord(vehicle->player)) return -1;
     const PlayerId player = vehicle->player;
     const uint32_t flags = checkPlayerId(player);
@@ -136,6 +141,7 @@ double getVehicleAdvisedSpeed(const AnmRegistry& registry, int32_t anmId) {
     // beyond the lane width.
     LaneChooser c;
     c.target = 2 * car->pickLane(sides.halfWidth);
+    c.current = car->targetHalfLane;
     c.halfWidth = sides.halfWidth;
     c.margin = sides.margin;
     c.laneWidth = car->laneWidth;

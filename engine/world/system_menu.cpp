@@ -79,6 +79,15 @@ void qvSystem::createMenu() {
     menuView_->deactivate();
 }
 
+void qvSystem::dropMenuView() {
+    if (!menuView_) return;
+    if (ownedMenuView_)
+        ownedMenuView_.reset();
+    else if (qvSysAppl* app = application())
+        app->deleteViewLater(menuView_);
+    menuView_ = nullptr;
+}
+
 int qvSystem::menuCommand(int command) {
     if (command == kCommandRestart) restartRequest = 1;
     if (command == kCommandQuit) quitRequest = 1;

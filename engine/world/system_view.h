@@ -151,6 +151,9 @@ public:
     TaskManager& tasks() { return tasks_; }
     TaskManager& taskManager() { return tasks_; }
     PanelView* menuView() const { return menuView_; }
+    // The engine's menu given up (a game brings its own): queued for
+    // deletion with the application, else deleted at once.
+    void dropMenuView();
     const Font* menuFont() const { return menuFont_.get(); }
     const Palette& systemPalette() const { return systemPalette_; }
     qvSpace* cameraSpace() const { return cameraSpace_; }

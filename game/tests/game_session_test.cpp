@@ -53,6 +53,11 @@ SessionSteps recordingSteps() {
     s.switchMenuCluster = [](bool on) { note(on ? "menu cluster on" : "menu cluster off"); };
     s.restoreFrontEnd = [] { note("front end"); };
     s.buildWorld = [] { note("world " + session().loadName + (session().loading ? " loading" : "")); };
+    s.showSystemCursor = [](bool show) { note(show ? "cursor on" : "cursor off"); };
+    s.setDepthBufferFlags = [] { note("depth flags"); };
+    s.chooseTextureFormat = [](int depth) { note("textures " + std::to_string(depth)); };
+    s.resetReplayPosition = [] { note("replay start" + std::string(session().loading ? " loading" : "")); };
+    s.setMasterVolume = [](double v) { note("volume " + std::to_string(static_cast<int>(v * 100 + 0.5))); };
     return s;
 }
 
@@ -112,27 +117,47 @@ TEST_F(GameSessionTest, OnlyANewSingleGameThatIsNotReplayedPlaysTheNewGameMovieF
     lines.clear();
     gameOptions() = GameOptions{};
     frontEndHooks().beginNewGame(0);
-    EXPECT_EQ(lines, std::vector<std::string>{"world  loading"});
+    EXPECT_EQ(lines, (std::vector<std::string>{"world  loading", "replay start loading", "volume 100"}));
 }
 
 TEST_F(GameSessionTest, AStartRunsItsStepsInOrderAndSizesTheTextures) {
     displayChoice().videoCode = 0x131;
+    writeIni("[EFFECTS]\nsfxvol=40\n");
     // One of the in-game fonts is there.
     const std::vector<uint8_t> font = testkit::sampleMenuFont();
     dir.write("matrix2.fon", std::string(font.begin(), font.end()));
     platform::noteFileSystemChange();
     startGame("monday", 1);
-    const std::vector<std::string> expected = {
-        "menu cluster off", "mode 1024x768/1", "clear",        "clear",
-        "set COMMON\\IND",  "close menu",      "loading 3550", "world monday loading"};
+    // A mode code with bit 0x100 hides the system cursor for the session.
+    const std::vector<std::string> expected = {"menu cluster off",
+                                               "cursor off",
+                                               "depth flags",
+                                               "clear",
+                                               "mode 1024x768/1",
+                                               "cursor off",
+                                               "textures 2",
+                                               "clear",
+                                               "clear",
+                                               "clear",
+                                               "set COMMON\\IND",
+                                               "close menu",
+                                               "loading 3550",
+                                               "world monday loading",
+                                               "replay start loading",
+                                               "volume 40"};
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(session().texture.acceleratorLevel, 3);
     EXPECT_EQ(session().texture.textureState, 4);
     EXPECT_EQ(session().panels.b, 800);
     EXPECT_EQ(session().fonts[0], nullptr);
     EXPECT_NE(session().fonts[1], nullptr);
+    lines.clear();
     leaveGame();
     EXPECT_EQ(session().fonts[1], nullptr);
+    // The front end's display, palette, textures and cursor come back.
+    const std::vector<std::string> left = {"menu cluster on", "uncheck 146", "front-end display", "clear",
+                                           "front end",       "textures 1",  "cursor on"};
+    EXPECT_EQ(lines, left);
 }
 
 TEST_F(GameSessionTest, ANetworkGameIsNeverRecorded) {
@@ -187,7 +212,8 @@ protected:
 TEST_F(LargeModeTest, YesKeepsTheModeAndIsNotAskedAgain) {
     askTheQuestion();
     session().confirm->onScreenCommand(kConfirmYes);
-    EXPECT_EQ(lines, std::vector<std::string>{"world monday loading"});
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"world monday loading", "replay start loading", "volume 100"}));
     platform::profileFlushCache();
     EXPECT_EQ(readIniInt("EFFECTS", "slarge", 1, kTruckIni), 0);
     lines.clear();
@@ -219,8 +245,16 @@ TEST_F(LargeModeTest, NoOrFifteenSecondsOfSilenceRestartInTheMiddleMode) {
                                                    "front-end display",
                                                    "clear",
                                                    "front end",
+                                                   "textures 1",
+                                                   "cursor on",
                                                    "menu cluster off",
+                                                   "cursor off",
+                                                   "depth flags",
+                                                   "clear",
                                                    "mode 1024x768/1",
+                                                   "cursor off",
+                                                   "textures 2",
+                                                   "clear",
                                                    "clear",
                                                    "clear",
                                                    "set COMMON\\IND",

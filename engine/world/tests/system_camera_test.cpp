@@ -442,4 +442,18 @@ TEST_F(SystemCameraTest, WalkToTheWallPhotographAndQuit) {
     EXPECT_FALSE(view->menuView()->flags & kViewShown);
 }
 
+// A game that brings its own menu drops the engine's: Esc then opens
+// nothing, and dropping again does nothing.
+TEST_F(SystemCameraTest, ADroppedMenuIsGoneForGood) {
+    writeMenuFont();
+    auto view = inYard();
+    view->createMenu();
+    ASSERT_NE(view->menuView(), nullptr);
+    view->dropMenuView();
+    EXPECT_EQ(view->menuView(), nullptr);
+    view->onKey(key(27));
+    EXPECT_FALSE(view->quitRequested());
+    view->dropMenuView();
+}
+
 }  // namespace
