@@ -23,7 +23,9 @@ protected:
     void SetUp() override {
         VehicleWorld::SetUp();
         setWarningLogName("warn.log");
-        ASSERT_TRUE(testkit::writeStreamingModule(".", {"ab"}));
+        testkit::StreamingModule module;
+        module.name = "ab";
+        ASSERT_TRUE(testkit::writeStreamingModule(".", module));
         registry = scene.world.anmRegistry();
         for (int block : {100, 101, 203}) registry->addClass(block);
         scene.world.createModulePump();
