@@ -11,7 +11,9 @@
 #include "game/front_end_hooks.h"
 #include "game/game_hooks.h"
 #include "game/game_options.h"
+#include "game/game_screens.h"
 #include "game/graphics_screen.h"
+#include "game/key_help_screen.h"
 #include "game/main_menu_screen.h"
 #include "game/multiplayer_screen.h"
 #include "game/records_screen.h"
@@ -20,7 +22,9 @@
 #include "game/saved_game_hooks.h"
 #include "game/service_screen.h"
 #include "game/single_game_screen.h"
+#include "game/sound_screen.h"
 #include "game/truck_settings.h"
+#include "game/wheel_screen.h"
 #include "viewer/input_config.h"
 
 SurfaceRect frontEndRectangle(int width, int height) {
@@ -43,6 +47,9 @@ void installFrontEnd() {
     registerFrontEndPage(kPageDriver, makeDriverScreen);
     registerFrontEndPage(kPageSingleGame, makeSingleGameScreen);
     registerSaveScreens();
+    registerFrontEndPage(kPageKeyHelp, makeKeyHelpScreen);
+    registerInGameScreen(kScreenSound, makeSoundScreen);
+    registerInGameScreen(kScreenWheel, makeWheelScreen);
     registerResultScreen();
     registerServiceScreen();
     registerConnectScreen();

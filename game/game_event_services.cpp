@@ -11,14 +11,17 @@
 #include "ai/rules/races.h"
 #include "ai/world/player_company.h"
 #include "ai/world/player_values.h"
+#include "effects/weather.h"
 #include "engine/sys_appl.h"
 #include "engine/warning_log.h"
 #include "game/game_options.h"
+#include "game/game_session.h"
 #include "game/game_world.h"
 #include "game/hud_link.h"
 #include "game/hud_panels.h"
 #include "game/message_banner.h"
 #include "game/pager.h"
+#include "game/player_vehicle_state.h"
 #include "game/session_links.h"
 #include "physics/car_v.h"
 #include "physics/tech_system.h"
@@ -49,6 +52,10 @@ int GameEventServices::recordMode() {
 
 int GameEventServices::networkRole() {
     return gameOptions().networkRole;
+}
+
+int GameEventServices::networkWorldKind() {
+    return ::networkWorldKind();
 }
 
 bool GameEventServices::worldViewActive() {
@@ -136,6 +143,10 @@ bool GameEventServices::carriedLoad(int number, double& quantity, double& unitMa
     return true;
 }
 
+void GameEventServices::applyPlayerVehicleState() {
+    if (_Vehicle* v = truck()) ::applyPlayerVehicleState(*v);
+}
+
 bool GameEventServices::hasTruck() {
     _Vehicle* v = truck();
     return v && v->physicalModel();
@@ -172,7 +183,7 @@ void GameEventServices::repairTruck(double amount) {
 double GameEventServices::truckHeight() {
     double p[3];
     truckPosition(p);
-    return p[1];
+    return p[2];  // z is up
 }
 
 double GameEventServices::truckSpeed() {
@@ -227,6 +238,23 @@ bool GameEventServices::hasSemitrailer() {
 int GameEventServices::attachSemitrailer() {
     _Vehicle* v = truck();
     return v ? attachSemiTrailer(v, 0) : 1;
+}
+
+bool GameEventServices::hasWeather() {
+    return currentWeather() != nullptr;
+}
+
+bool GameEventServices::weatherHasSun() {
+    weatherandtime* weather = currentWeather();
+    return weather && weather->sunLamp;
+}
+
+void GameEventServices::setWeatherFlags(int bits) {
+    if (weatherandtime* weather = currentWeather()) weather->weatherFlags |= static_cast<uint32_t>(bits);
+}
+
+void GameEventServices::setWeatherBackground(int index) {
+    if (weatherandtime* weather = currentWeather()) weather->backgroundKind = index;
 }
 
 void GameEventServices::pagerPrint(const std::string& text) {

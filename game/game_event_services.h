@@ -2,7 +2,7 @@
 // session's modes, the simulation's player, orders and cargo, the truck the
 // viewer drives (its fuel tank, damage, loads and speed), the pager, banner,
 // state panel and sounds. What the game does not keep yet (races' phase and
-// check points, weather task flags, dealers, presents, speed cameras, mines
+// check points, the wipers' glass flags, the background clusters, dealers, presents, speed cameras, mines
 // and petrol stations as items, traffic-light phase, police near the truck)
 // keeps the services' harmless defaults.
 #pragma once
@@ -15,6 +15,7 @@ class GameEventServices : public WorldEventServices {
 public:
     int recordMode() override;
     int networkRole() override;
+    int networkWorldKind() override;
     bool worldViewActive() override;
 
     PlayerId currentPlayer() override;
@@ -32,6 +33,7 @@ public:
     int orderId(int town, int order) override;
     void loadOrder(int town, int order, double quantity, int orderId) override;
     bool carriedLoad(int number, double& quantity, double& unitMass, double& unitVolume) override;
+    void applyPlayerVehicleState() override;
 
     bool hasTruck() override;
     double fuelCapacity() override;
@@ -50,6 +52,11 @@ public:
     int truckKind() override;
     bool hasSemitrailer() override;
     int attachSemitrailer() override;
+
+    bool hasWeather() override;
+    bool weatherHasSun() override;
+    void setWeatherFlags(int bits) override;
+    void setWeatherBackground(int index) override;
 
     void pagerPrint(const std::string& text) override;
     int bannerType() override;

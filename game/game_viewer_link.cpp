@@ -10,6 +10,7 @@
 #include "game/game_world.h"
 #include "game/pager.h"
 #include "game/vehicle_sound_set.h"
+#include "game/wheel_screen.h"
 #include "game/world_event_dispatch.h"
 #include "physics/scaled_sound.h"
 #include "render/camera.h"
@@ -165,4 +166,16 @@ DrivingForces drivingForcesOf(FfbEffect* const (&slots)[kForceSlots]) {
     f.offRoad = dynamic_cast<cFFBEF_offRoad*>(slots[0]);
     f.bounce = dynamic_cast<cFFBEF_bounce*>(slots[5]);
     return f;
+}
+
+int GameViewerLink::wheelSensitivity() {
+    return wheelScreenSensitivity();
+}
+
+int GameViewerLink::wheelPower() {
+    return wheelScreenCentring();
+}
+
+int GameViewerLink::automaticGearbox() {
+    return wheelScreenAutoGear();
 }

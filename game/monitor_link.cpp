@@ -12,6 +12,7 @@
 #include "engine/world/module_pump.h"
 #include "game/checked_message.h"
 #include "game/event_state.h"
+#include "game/esc_menu.h"
 #include "game/game_app.h"
 #include "game/game_hooks.h"
 #include "game/game_options.h"
@@ -125,6 +126,10 @@ bool GameMonitorLink::ownerIsWorldRoom() {
 
 void GameMonitorLink::quickSave() {
     quickSaveUnlessReplaying();
+}
+
+void GameMonitorLink::quickLoad() {
+    ::quickLoad();
 }
 
 void GameMonitorLink::pagerNext() {

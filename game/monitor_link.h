@@ -2,14 +2,15 @@
 // answered from the session's options, the world room (its replay, clock,
 // camera module, module loader and network packets), the weather, the
 // head-up display (panels, pager, banner, still picture), quick save and
-// the game's movie hook. The panel switches are the head-up display's and
-// the service mark and sea sound level the world events' (event_state.h):
-// the link copies them in before each monitor frame and back after it; the
-// buy and semitrailer keys go to the world events' state.
+// quick load and the game's movie hook. The panel switches are the
+// head-up display's and the service mark and sea sound level the world
+// events' (event_state.h): the link copies them in before each monitor
+// frame and back after it; the buy and semitrailer keys go to the world
+// events' state.
 //
 // What belongs to screens not built yet (status, service and radio
-// screens, selling, quick load, the other players' service, the sea task)
-// keeps the monitor link's quiet defaults.
+// screens, selling, the other players' service, the sea task) keeps the
+// monitor link's quiet defaults.
 #pragma once
 
 #include "viewer/tvcamera_monitor.h"
@@ -31,6 +32,7 @@ public:
     bool ownerIsWorldRoom() override;
 
     void quickSave() override;
+    void quickLoad() override;
     void pagerNext() override;
     void playMovie(const char* name, int mode) override;
     void playSound(const char* name, float left, float right) override;

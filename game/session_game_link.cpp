@@ -141,6 +141,10 @@ void SessionGameLink::updatePlayerCargoMass() {
     ::updatePlayerCargoMass();
 }
 
+void SessionGameLink::onPresentEvent(PresentId present, int kind) {
+    ::onPresentEvent(present, kind);
+}
+
 SessionGameLink& sessionGameLink() {
     static SessionGameLink link;
     return link;

@@ -13,6 +13,7 @@
 #include "engine/anm_registry.h"
 #include "engine/ini.h"
 #include "engine/sys_appl.h"
+#include "game/esc_menu.h"
 #include "game/front_end_hooks.h"
 #include "game/game_copter_link.h"
 #include "game/game_event_services.h"
@@ -44,6 +45,7 @@
 #include "game/session_sky.h"
 #include "game/simulation_gate.h"
 #include "game/single_game_screen.h"
+#include "game/sound_screen.h"
 #include "game/truck_settings.h"
 #include "game/vehicle_wiring.h"
 #include "game/viewer_wiring.h"
@@ -265,6 +267,13 @@ void loadSessionSky() {
     sky.detail1 = readIniInt("EFFECTS", "dtl", 100, kTruckIni);
     sky.detail2 = readIniInt("EFFECTS", "grf", 100, kTruckIni);
     sky.musicOn = o.musicOn != 0;
+    // The sound page's volumes hold for the session: the effects volume is
+    // the master volume, the music is heard at music × effects.
+    if (const SoundScreen* sound = soundScreen()) {
+        sky.musicVolume = sound->volumes.music;
+        sky.masterVolume = sound->volumes.effects;
+        soundSetMasterVolume(static_cast<float>(sound->volumes.effects * 0.01));
+    }
     sky.wiperState = s.stat[2];
     const qvSysAppl* app = application();
     sky.english = app && app->language == 0;
@@ -416,7 +425,7 @@ void buildSessionWorld() {
     room->networkRole = static_cast<NetworkRole>(o.networkRole);
     room->begin();
     finishWorldEntry(*room);
-    if (auto open = gameHooks().openEscMenu) open();
+    if (auto build = gameHooks().buildEscMenu) build();
 }
 
 void installSessionWiring() {
@@ -432,6 +441,7 @@ void installSessionWiring() {
     installSessionDisplaySteps();
     installGameSession();
     installSaveWiring();
+    installEscMenu();
     installGameEventServices();
     installGameMessageLink();
 
