@@ -1,6 +1,7 @@
 // The vehicles' questions to the game.
 #include "game/game_vehicle_link.h"
 
+#include "game/cab_view.h"
 #include "game/game_options.h"
 #include "game/game_session.h"
 #include "game/game_world.h"
@@ -131,4 +132,16 @@ void GameVehicleLink::addVehicleOrCopterObject(AnmRegistry& registry, int32_t id
 
 int GameVehicleLink::techIndexOfObjectClass(int aoNumber) {
     return numberTechFromAO(aoNumber);
+}
+
+void GameVehicleLink::readDashboard() {
+    if (CabView* cab = currentCabView()) cab->readDashboard(&room_);
+}
+
+void GameVehicleLink::cabLeave() {
+    if (CabView* cab = currentCabView()) cab->close();
+}
+
+void GameVehicleLink::cabUnload() {
+    if (CabView* cab = currentCabView()) cab->resetCabMotion();
 }

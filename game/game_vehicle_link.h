@@ -5,9 +5,9 @@
 // background group, the road under a point of a room; the session's
 // recording and network role, its "stat" values, the viewer's start light,
 // the police news and the fine message, the replay's own truck and the
-// objects of other stations. The cab view's dashboard, the effects the game
-// has no maker for yet and the player's truck record keep the link's quiet
-// defaults.
+// objects of other stations; the cab view's dashboard with the vehicle
+// module. The effects the game has no maker for yet and the player's truck
+// record keep the link's quiet defaults.
 #pragma once
 
 #include "vehicles/vehicle_game_link.h"
@@ -17,6 +17,11 @@ class GameWorld;
 class GameVehicleLink : public VehicleGameLink {
 public:
     explicit GameVehicleLink(GameWorld& room) : room_(room) {}
+
+    // The cab view at the vehicle module's load, room leave and unload.
+    void readDashboard() override;
+    void cabLeave() override;
+    void cabUnload() override;
 
     _Vehicle* followedVehicle() override;
     qvVector cameraPosition() override;

@@ -3,11 +3,16 @@
 
 #include "engine/sys_appl.h"
 #include "game/cab_view.h"
+#include "game/game_app.h"
 #include "game/game_options.h"
+#include "game/game_screen.h"
 #include "game/game_session.h"
 #include "game/game_world.h"
 #include "game/pager.h"
+#include "game/vehicle_sound_set.h"
+#include "physics/scaled_sound.h"
 #include "render/camera.h"
+#include "viewer/ffb_effects.h"
 
 double GameViewerLink::gameTime() {
     return room_.totalTime;
@@ -54,6 +59,30 @@ int GameViewerLink::screenHeight() {
 
 void GameViewerLink::centreCursor() {
     if (qvSysAppl* app = application()) app->setCursor(app->width / 2, app->height / 2);
+}
+
+qvView* GameViewerLink::baseView() {
+    qvSysAppl* app = application();
+    return app ? app->baseView : nullptr;
+}
+
+qvView3D* GameViewerLink::worldView() {
+    return &room_;
+}
+
+bool GameViewerLink::addMirrorView(qvView* view) {
+    qvSysAppl* app = application();
+    if (!app || !view) return false;
+    app->addView(view);
+    return true;
+}
+
+int GameViewerLink::displayModeCode() {
+    return ::displayModeCode();
+}
+
+int GameViewerLink::displayPixelMode() {
+    return ::displayPixelMode();
 }
 
 int GameViewerLink::sessionRole() {
@@ -109,4 +138,26 @@ void GameViewerLink::stepCabMotion() {
 
 void GameViewerLink::pagerPrint(const char* text) {
     ::pagerPrint(text);
+}
+
+void GameViewerLink::playVehicleSound(_Vehicle* vehicle, const char* role, float volume) {
+    (void)vehicle;
+    playSoundScaled(static_cast<SoundSource*>(vehicleSoundByName(role)), volume);
+}
+
+DrivingForces GameViewerLink::drivingForces() {
+    return drivingForcesOf(forceSlots);
+}
+
+DrivingForces drivingForcesOf(FfbEffect* const (&slots)[kForceSlots]) {
+    // The slots hold the off-road rumble first; the viewer's order starts
+    // with the centring spring.
+    DrivingForces f;
+    f.centre = dynamic_cast<cFFBEF_ToCenter*>(slots[1]);
+    f.resist = dynamic_cast<cFFBEF_ResistOnMove*>(slots[2]);
+    f.drift = dynamic_cast<cFFBEF_Constant*>(slots[3]);
+    f.steerDamage = dynamic_cast<cFFBEF_Constant*>(slots[4]);
+    f.offRoad = dynamic_cast<cFFBEF_offRoad*>(slots[0]);
+    f.bounce = dynamic_cast<cFFBEF_bounce*>(slots[5]);
+    return f;
 }

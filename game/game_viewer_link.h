@@ -2,10 +2,12 @@
 // the world room and the session: the room's clock, frame number, camera
 // and view rectangle, the application's screen and cursor, the session's
 // network role and whether the room is the application's active world.
-// What the cab view, the head-up display, the pager and the vehicle sounds
-// would answer keeps the link's harmless defaults until they exist.
+// The mirror's views and the display mode come from the application and
+// the graphics settings; the vehicle sounds from the game's sound set and
+// the wheel's driving effects from the application's force slots.
 #pragma once
 
+#include "game/game_app.h"
 #include "viewer/viewer_link.h"
 
 class GameWorld;
@@ -26,6 +28,11 @@ public:
     int screenWidth() override;
     int screenHeight() override;
     void centreCursor() override;
+    qvView* baseView() override;
+    qvView3D* worldView() override;
+    bool addMirrorView(qvView* view) override;
+    int displayModeCode() override;
+    int displayPixelMode() override;
     int sessionRole() override;
     int textureClass() override;
     bool gameWorldActive() override;
@@ -39,7 +46,14 @@ public:
     float* cabHeadMotion() override;
     void stepCabMotion() override;
     void pagerPrint(const char* text) override;
+    void playVehicleSound(_Vehicle* vehicle, const char* role, float volume) override;
+    DrivingForces drivingForces() override;
 
 private:
     GameWorld& room_;
 };
+
+// The wheel's driving effects of the application's force slots, in the
+// viewer's order (slots 1, 2, 3, 4, 0, 5); an empty or foreign slot gives
+// none.
+DrivingForces drivingForcesOf(FfbEffect* const (&slots)[kForceSlots]);

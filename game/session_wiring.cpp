@@ -23,6 +23,8 @@
 #include "game/game_vehicle_link.h"
 #include "game/game_viewer_link.h"
 #include "game/game_world.h"
+#include "game/hud_overlays.h"
+#include "game/hud_wiring.h"
 #include "game/main_menu_screen.h"
 #include "game/player_session.h"
 #include "game/player_session_wiring.h"
@@ -41,6 +43,7 @@
 #include "game/single_game_screen.h"
 #include "game/truck_settings.h"
 #include "game/vehicle_wiring.h"
+#include "game/viewer_wiring.h"
 #include "game/world_objects.h"
 #include "game/world_start.h"
 #include "moving/roadside_registry.h"
@@ -273,6 +276,7 @@ void loadSessionSky() {
 void forgetSessionObjects() {
     forgetSky();
     forgetHelicopters();
+    endHud();
 }
 
 void deleteTerrain() {
@@ -440,6 +444,8 @@ void installSessionWiring() {
     fill(&PlayerSessionSteps::startSimulationCycle, p, startXCycleTask);
     fill(&PlayerSessionSteps::forgetSessionObjects, p, forgetSessionObjects);
     fill(&PlayerSessionSteps::deleteTerrain, p, deleteTerrain);
+    installViewerSessionSteps();
+    installHudSessionSteps();
 }
 
 void uninstallSessionWiring() {

@@ -1,8 +1,11 @@
 // The vehicle sound set.
 #include "game/vehicle_sound_set.h"
 
+#include <cstring>
+
 #include "game/game_state.h"
 #include "render/node.h"
+#include "viewer/vehicle_sounds.h"
 
 namespace {
 
@@ -59,6 +62,16 @@ void loadVehicleSoundSet(SoundLookup lookup) {
         if (!sound && e.fallback >= 0) sound = set.sounds[e.fallback];
         set.sounds[i] = sound;
     }
+    // The viewer plays the same sounds the set holds, fall-backs included.
+    bindViewerSounds(vehicleSoundByName);
+}
+
+void* vehicleSoundByName(const char* name) {
+    if (!name) return nullptr;
+    const VehicleSoundSet& set = vehicleSoundSet();
+    for (int i = 0; i < kVehicleSoundCount; ++i)
+        if (std::strcmp(kEntries[i].name, name) == 0) return set.sounds[i];
+    return nullptr;
 }
 
 const char* vehicleSoundName(int index) {

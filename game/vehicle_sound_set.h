@@ -21,8 +21,13 @@ VehicleSoundSet& vehicleSoundSet();
 // Looks up a named engine object; null when there is none.
 using SoundLookup = void* (*)(const char* name);
 
-// Fills the set through `lookup` (the name table when null).
+// Fills the set through `lookup` (the name table when null), and binds the
+// player viewer's sounds (vehicle_sounds.h) to the same entries.
 void loadVehicleSoundSet(SoundLookup lookup = nullptr);
+
+// The entry looked up under `name` (the first such entry); null when the
+// set has no entry of that name or the sound was missing.
+void* vehicleSoundByName(const char* name);
 
 // The name of entry i, as looked up (the entry after "startglochSound" is
 // the second look-up of "pssSound").

@@ -233,7 +233,7 @@ void RearMirror::startMonitor() {
     tasks.add(tvcam);
     tvcam->place(room, setupMatrix);
     tvcam->reset();
-    monitor = new tvcameramonitor();
+    monitor = new tvcameramonitor(this);
     tasks.add(monitor);
     monitor->activateDirect(1);
 }
@@ -285,6 +285,10 @@ void RearMirror::drawOverlay() {
 // ---- the eye's task
 
 tvcamera::tvcamera(RearMirror& mirror) : Task(kPriority, "tvcamera"), mirror_(mirror) {}
+
+tvcamera::~tvcamera() {
+    if (mirror_.tvcam == this) mirror_.tvcam = nullptr;
+}
 
 void tvcamera::setOffset(const qvMatrix& m) {
     _Vehicle* v = mirror_.liveVehicle();

@@ -153,6 +153,9 @@ class tvcamera : public Task {
 public:
     static constexpr int kPriority = 99;
     explicit tvcamera(RearMirror& mirror);
+    // Deleted with the room's task list (restart, close): the mirror then
+    // forgets it.
+    ~tvcamera() override;
     void run() override;
     void setOffset(const qvMatrix& m);
     void place(qvNode* r, const qvMatrix& m);

@@ -68,7 +68,12 @@ SecondaryView::SecondaryView(const SurfaceRect& rect, qvCamera* camera)
     viewParams() = paramsOf(viewerLink().worldView());
 }
 
-SecondaryView::~SecondaryView() = default;
+// The application deletes the views it lists when it ends; the mirror then
+// no longer has one.
+SecondaryView::~SecondaryView() {
+    RearMirror& mirror = rearMirror();
+    if (mirror.view == this) mirror.view = nullptr;
+}
 
 int SecondaryView::filterEvent(const InputEvent& event) {
     if (qvView3D* world = viewerLink().worldView()) world->filterEvent(event);

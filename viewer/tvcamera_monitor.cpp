@@ -166,10 +166,15 @@ bool replayEnds(double s, int f, int c, bool* restart) {
     return s < 0 && (4 - f > s || f <= 4);
 }
 
-tvcameramonitor::tvcameramonitor() : Task(kPriority, "tvcameramonitor") {}
+tvcameramonitor::tvcameramonitor(RearMirror* mirror) : Task(kPriority, "tvcameramonitor"), mirror_(mirror) {}
+
+tvcameramonitor::~tvcameramonitor() {
+    if (mirror_ && mirror_->monitor == this) mirror_->monitor = nullptr;
+}
 
 void tvcameramonitor::run() {
     MonitorLink& L = monitorLink();
+    L.frameStarts();
     RearMirror& mirror = rearMirror();
     _Viewer* viewer = theViewer;
     _Vehicle* vehicle = viewer ? viewer->liveVehicle() : nullptr;
@@ -365,5 +370,6 @@ void tvcameramonitor::run() {
     }
 
     // 30.
+    L.frameEnds();
     activate(1);
 }

@@ -23,6 +23,12 @@ class MonitorLink {
 public:
     virtual ~MonitorLink() = default;
 
+    // Around each frame of the monitor: a game that keeps the panel
+    // switches elsewhere copies them into the fields below first and back
+    // after.
+    virtual void frameStarts() {}
+    virtual void frameEnds() {}
+
     // ---- the session
     virtual int recordingMode() { return 0; }  // above 1: a replay
     virtual int networkRole() { return 0; }    // 0 single, 1 host, 2 guest
@@ -140,8 +146,15 @@ extern int roomSwitchFrame;
 class tvcameramonitor : public Task {
 public:
     static constexpr int kPriority = 98;
-    tvcameramonitor();
+    // Made by `mirror`'s start (null: none keeps it).
+    explicit tvcameramonitor(RearMirror* mirror = nullptr);
+    // The room's task list deletes it when the room restarts or closes: the
+    // mirror then forgets it.
+    ~tvcameramonitor() override;
     void run() override;
+
+private:
+    RearMirror* mirror_;
 };
 
 // ---- the pure parts

@@ -17,6 +17,7 @@
 #include "game/game_hooks.h"
 #include "game/game_world.h"
 #include "game/hud_overlays.h"
+#include "game/viewer_wiring.h"
 #include "platform/fs.h"
 #include "render/engine_install.h"
 #include "sound/sound_layer.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
     installSceneGeneratorHook(defineGenerators);
     installFrontEnd();
     installHud();
+    installViewerWiring();
     RovanApplication app;
     return app.run();
 }

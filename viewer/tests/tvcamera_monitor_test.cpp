@@ -54,6 +54,14 @@ public:
         weather.push_back(std::to_string(preset) + "/" + std::to_string(static_cast<int>(blend)));
     }
     void setMountains(int on) override { mountains = on; }
+    bool serviceScreenShown() override { return serviceShown; }
+    void closeServiceScreen() override {
+        serviceShown = false;
+        ++serviceClosed;
+    }
+    bool hasSeaSound() override { return seaSound; }
+    void playSeaSound(float volume) override { seaVolumes.push_back(volume); }
+    float lightLevel() override { return light; }
 
     int recording = 0, role = 0, worldKind = 0, frame = 0, serviced = 0, sentId = 0;
     double time = 0, dt = 1.0 / 60;
@@ -65,6 +73,10 @@ public:
     double waited = 0;
     std::vector<std::string> weather;
     int mountains = -1;
+    bool serviceShown = false, seaSound = false;
+    int serviceClosed = 0;
+    std::vector<float> seaVolumes;
+    float light = 1;
 };
 
 class MonitorTest : public ::testing::Test {
@@ -317,6 +329,54 @@ TEST_F(MonitorTest, WeatherTwoFramesAfterARoomSwitch) {
     EXPECT_EQ(link.waited, 30.0);
     EXPECT_NE(dir.read("warn.log").find("did not finish in 30 s"), std::string::npos);
     EXPECT_EQ(roomSwitchFrame, -1);
+}
+
+}  // namespace
+
+namespace {
+
+// The world's events set the service mark while the truck stands at a
+// station; the first frame without it closes the station's screen and the
+// state panel.
+TEST_F(MonitorTest, TheServiceScreenClosesTheFrameAfterTheMarkGoes) {
+    link.serviceShown = true;
+    link.statePanelOn = 1;
+    link.atServiceMark = 1;
+    run();
+    EXPECT_EQ(link.atServiceMark, 0);
+    EXPECT_EQ(link.serviceClosed, 0);
+    EXPECT_EQ(link.statePanelOn, 1);
+    link.atServiceMark = 1;  // still at the station
+    run();
+    EXPECT_EQ(link.serviceClosed, 0);
+    run();
+    EXPECT_EQ(link.serviceClosed, 1);
+    EXPECT_EQ(link.statePanelOn, 0);
+    run();  // closed already: nothing more
+    EXPECT_EQ(link.serviceClosed, 1);
+}
+
+// The sea's sound plays at its level times the daylight's share while the
+// level is above 0.01, and fades by 0.97 a frame whether it plays or not.
+TEST_F(MonitorTest, TheSeaSoundFollowsItsLevelAndTheDaylight) {
+    struct Case {
+        float level, light;
+        bool hasSound;
+        std::vector<float> played;
+    } const cases[] = {
+        {1.0f, 1.0f, true, {0.9f}}, {1.0f, 0.0f, true, {0.4f}}, {0.5f, 0.5f, true, {0.325f}},
+        {0.01f, 1.0f, true, {}},    {1.0f, 1.0f, false, {}},
+    };
+    for (const Case& c : cases) {
+        link.seaSoundLevel = c.level;
+        link.light = c.light;
+        link.seaSound = c.hasSound;
+        link.seaVolumes.clear();
+        run();
+        ASSERT_EQ(link.seaVolumes.size(), c.played.size()) << c.level << " " << c.light;
+        for (size_t i = 0; i < c.played.size(); ++i) EXPECT_NEAR(link.seaVolumes[i], c.played[i], 1e-6f);
+        EXPECT_NEAR(link.seaSoundLevel, c.level * 0.97f, 1e-7f);
+    }
 }
 
 }  // namespace

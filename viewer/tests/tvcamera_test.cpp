@@ -3,6 +3,7 @@
 // would take; the engine hints, headlights and uncoupling act on the truck.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "physics/car_v.h"
@@ -78,8 +79,12 @@ public:
     }
     int bannerType() override { return banner; }
     void setTrailerRequested(int on) override { trailer = on; }
+    void playMovie(const char* name, int mode) override {
+        movies.push_back(std::string(name) + "/" + std::to_string(mode));
+    }
     std::vector<int> shown;
     int banner = 0, trailer = -1;
+    std::vector<std::string> movies;
 };
 
 class MonitorOnATruckTest : public viewertest::ViewerWorldTest {
@@ -130,6 +135,71 @@ TEST_F(MonitorOnATruckTest, EngineHintsHeadlightsAndNoTrailerForALorry) {
     hold(VVK_ATTACH_SEMITRAILER);
     monitor.run();
     EXPECT_EQ(hints.trailer, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MonitorOnATruckTest, AWreckPlaysItsMovieInEveryFrameAboveNineTenths) {
+    _Vehicle* v = truck();
+    viewer->attach_vehicle(v);
+    monitor.run();
+    EXPECT_TRUE(hints.movies.empty());
+    // Every deformation zone counted whole: a hit that leaves the zones at
+    // their end gives a readout of at least 1.
+    for (int i = 0; i < MAX_VEHDEFORMATION; ++i) v->damageWeights[i] = 1.0f;
+    float a = -3;
+    v->hitAllZones(&a);
+    ASSERT_GT(v->damageLevel(), 0.9f);
+    monitor.run();
+    monitor.run();
+    EXPECT_EQ(hints.movies, (std::vector<std::string>{"\\trirr.bne/2", "\\trirr.bne/2"}));
+}
+
+// The session's start: the eye and the monitor join the owner's tasks, the
+// eye at the set-up place; switched on, the eye rides behind camera point 1;
+// the room's tasks deleting both leaves the mirror without them.
+class MirrorSessionTest : public TvCameraTest {};
+
+TEST_F(MirrorSessionTest, StartMonitorThenSwitchOnRidesOnTheTruck) {
+    _Vehicle* v = truck();
+    viewer->attach_vehicle(v);
+    mirror.create();
+    mirror.setOwner(&scene.world);
+    mirror.attachVehicle(v);
+    mirror.setup(nullptr, translationMatrix(3, 4, 5));
+    EXPECT_EQ(mirror.state, 0);
+    mirror.startMonitor();
+    TaskManager& owned = scene.world.taskManager();
+    ASSERT_NE(mirror.tvcam, nullptr);
+    ASSERT_NE(mirror.monitor, nullptr);
+    EXPECT_EQ(mirror.tvcam->manager(), &owned);
+    EXPECT_EQ(mirror.monitor->manager(), &owned);
+    EXPECT_EQ(std::string(mirror.monitor->name()), "tvcameramonitor");
+    EXPECT_EQ(mirror.monitor->priority(), 98);
+    EXPECT_EQ(mirror.tvcam->priority(), 99);
+    EXPECT_EQ(mirror.tvcam->lastM.row[3].y, 4);
+    EXPECT_EQ(mirror.tvcam->pendingActivations(), 1);
+    EXPECT_EQ(mirror.monitor->pendingActivations(), 1);
+
+    mirror.switchOn(1);
+    EXPECT_EQ(mirror.state, 1);
+    const qvVector point = tvCameraPoint(v, 0);
+    owned.tick();
+    owned.tick();
+    const qvVector want = v->getM().transformPoint(point);
+    EXPECT_NEAR(length(mirror.tvcam->lastM.row[3] - want), 0.0f, 1e-3f);
+    EXPECT_LT(dot(mirror.tvcam->lastM.row[1], v->getM().row[1]), -0.99f);
+    // Both keep running frame after frame.
+    EXPECT_EQ(mirror.tvcam->pendingActivations(), 1);
+    EXPECT_EQ(mirror.monitor->pendingActivations(), 1);
+
+    owned.releaseAll();
+    EXPECT_EQ(mirror.tvcam, nullptr);
+    EXPECT_EQ(mirror.monitor, nullptr);
+    mirror.hide();
+    EXPECT_EQ(mirror.state, 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // offline output, and its driving forces on a recording wheel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -361,6 +362,37 @@ TEST_F(VehicleSoundsTest, GearSkidAndHits) {
     viewer->makeSoundsFrom(input, frame);
     EXPECT_EQ(input.hits[kHitLight].flag, 0);
     EXPECT_FALSE(heard(VehicleSound::Hit).playing);
+}
+
+// The horn loops while its action is held: from the cockpit at full level
+// on the left and half on the right, outside placed at the vehicle 15 m
+// from the listener; a blown-up vehicle has none.
+TEST_F(VehicleSoundsTest, TheHornLoopsWhileHeld) {
+    SoundSource horn("hornSound", 0, true);
+    input.hasModel = true;
+    input.horn = &horn;
+    frame.horn = true;
+    step();
+    VoiceLevels h = testkit::voiceLevels(horn);
+    EXPECT_TRUE(h.playing);
+    EXPECT_NEAR(h.left, 1.0f, kTol);
+    EXPECT_NEAR(h.right, 0.5f, kTol);
+    frame.horn = false;
+    step();  // let go: the loop is not kept alive
+    EXPECT_FALSE(testkit::voiceLevels(horn).playing);
+
+    frame.horn = true;
+    frame.outside = true;
+    input.worldM = translationMatrix(30, 0, 0);  // 30 m to the right
+    viewer->makeSoundsFrom(input, frame);
+    h = testkit::voiceLevels(horn);
+    EXPECT_TRUE(h.playing);
+    EXPECT_NEAR(std::max(h.left, h.right), 0.5f, kTol);  // 15 / 30
+    EXPECT_GT(h.right, h.left);
+    soundStopAll();
+    input.exploded = 1;
+    viewer->makeSoundsFrom(input, frame);
+    EXPECT_FALSE(testkit::voiceLevels(horn).playing);
 }
 
 // The driving forces on a recording wheel.

@@ -1,0 +1,233 @@
+// The action monitor's link to the running game.
+#include "game/monitor_link.h"
+
+#include <chrono>
+#include <climits>
+#include <thread>
+
+#include "effects/weather.h"
+#include "effects/weather_blend.h"
+#include "effects/weather_region.h"
+#include "engine/game_clock.h"
+#include "engine/world/module_pump.h"
+#include "game/checked_message.h"
+#include "game/game_app.h"
+#include "game/game_hooks.h"
+#include "game/game_options.h"
+#include "game/game_session.h"
+#include "game/game_world.h"
+#include "game/hud_panels.h"
+#include "game/message_banner.h"
+#include "game/pager.h"
+#include "game/saved_game.h"
+#include "game/session_links.h"
+#include "game/session_sky.h"
+#include "game/still_picture.h"
+#include "render/camera.h"
+#include "render/node.h"
+#include "render/overlay.h"
+#include "render/world_module.h"
+#include "sound/sound_source.h"
+#include "viewer/rear_mirror.h"
+
+namespace {
+
+constexpr auto kLoaderPoll = std::chrono::milliseconds(10);
+
+bool replaying() {
+    const int mode = gameOptions().recordingMode;
+    return mode == kRecordReplay || mode == kRecordDemoReplay;
+}
+
+void switchClusterOn(const char* name) {
+    if (auto* cluster = static_cast<Cluster*>(findObject(name))) cluster->load();
+}
+
+}  // namespace
+
+void GameMonitorLink::frameStarts() {
+    const PanelSwitches& p = panelSwitches();
+    scorePanelOn = p.score;
+    statePanelOn = p.state;
+    helpPanelOn = p.help;
+    mapMode = gameOptions().mapMode;
+}
+
+void GameMonitorLink::frameEnds() {
+    PanelSwitches& p = panelSwitches();
+    p.score = scorePanelOn;
+    p.state = statePanelOn;
+    p.help = helpPanelOn;
+    gameOptions().mapMode = mapMode;
+}
+
+int GameMonitorLink::recordingMode() {
+    return gameOptions().recordingMode;
+}
+
+int GameMonitorLink::networkRole() {
+    return gameOptions().networkRole;
+}
+
+int GameMonitorLink::networkWorldKind() {
+    return ::networkWorldKind();
+}
+
+double GameMonitorLink::replaySpeed() {
+    GameWorld* room = gameWorld();
+    return room && replaying() ? room->history.replaySpeed : 0.0;
+}
+
+void GameMonitorLink::setReplaySpeed(double speed) {
+    if (GameWorld* room = gameWorld()) room->history.replaySpeed = speed;
+}
+
+int GameMonitorLink::replayFrame() {
+    GameWorld* room = gameWorld();
+    return room ? room->history.frameCounter : 0;
+}
+
+int GameMonitorLink::replayFrames() {
+    // The history does not tell its trailer's frame count; the replay then
+    // ends at the far end by its own damage check rather than by the
+    // monitor's stop a few frames before it.
+    return INT_MAX / 2;
+}
+
+void GameMonitorLink::requestRestart() {
+    if (GameWorld* room = gameWorld()) room->restartRequest = 1;
+}
+
+double GameMonitorLink::gameClockMs() {
+    return ::gameTime();
+}
+
+bool GameMonitorLink::ownerIsWorldRoom() {
+    GameWorld* room = gameWorld();
+    return room && rearMirror().owner == room;
+}
+
+void GameMonitorLink::quickSave() {
+    ::quickSave();
+}
+
+void GameMonitorLink::pagerNext() {
+    ::pagerNext();
+}
+
+void GameMonitorLink::playMovie(const char* name, int mode) {
+    if (auto play = gameHooks().playMovie) play(name, mode);
+}
+
+void GameMonitorLink::playSound(const char* name, float left, float right) {
+    if (auto* sound = static_cast<SoundSource*>(findObject(name))) sound->play(left, right);
+}
+
+void GameMonitorLink::openingPanel() {
+    ensureStillPicture();
+    notifyMenuOverGame(0);
+}
+
+void GameMonitorLink::closingPanel() {
+    releaseStillPicture();
+}
+
+void GameMonitorLink::buildRaceResults() {
+    ::buildRaceResults();
+}
+
+void GameMonitorLink::showStatePanel() {
+    const double now = gameClockMs();
+    ::showStatePanel(now);
+    statePanelOn = 1;
+    scorePanelOn = helpPanelOn = 0;
+    statePanelTime = now;
+}
+
+void GameMonitorLink::showScreenMessage(int message, int type) {
+    const std::string text = formatGameMessage(message, {});
+    ::showScreenMessage(type, text.c_str(), 0, 0);
+}
+
+int GameMonitorLink::bannerType() {
+    return ::bannerType();
+}
+
+const void* GameMonitorLink::cameraModule() {
+    GameWorld* room = gameWorld();
+    qvCamera* camera = room ? room->camera() : nullptr;
+    if (!camera || !camera->root) return nullptr;
+    const char* name = room->moduleNameOf(camera->root);
+    return name ? room->findModule(name) : nullptr;
+}
+
+std::string GameMonitorLink::moduleName(const void* module) {
+    return module ? static_cast<const qvModule*>(module)->name() : "";
+}
+
+float GameMonitorLink::weatherHour() {
+    const weatherandtime* w = currentWeather();
+    return w ? static_cast<float>(w->hour) : 0.0f;
+}
+
+float GameMonitorLink::weatherDayPhase() {
+    const weatherandtime* w = currentWeather();
+    return w ? static_cast<float>(w->weatherAngle) : 0.0f;
+}
+
+int GameMonitorLink::weatherPreset() {
+    return currentWeatherPreset();
+}
+
+float GameMonitorLink::lightLevel() {
+    const weatherandtime* w = currentWeather();
+    return w ? w->sceneLight : 1.0f;
+}
+
+void GameMonitorLink::sendGameRecord(int id, const uint8_t* data, int length) {
+    if (length < 0 || !data) return;
+    sendGameState(gameWorld(), id, std::vector<uint8_t>(data, data + length));
+}
+
+void GameMonitorLink::setHeightFactor(float factor) {
+    weatherRegion().heightFactor = factor;
+}
+
+void GameMonitorLink::refreshWorldView() {
+    setEmitterContext(weatherRegion().emitterValue);
+    GameWorld* room = gameWorld();
+    if (room && room->viewParams().backdrop == -1) room->clearSurface(8);
+}
+
+bool GameMonitorLink::loaderBusy() {
+    GameWorld* room = gameWorld();
+    ModulePump* pump = room ? room->modulePump() : nullptr;
+    return pump && pump->busy();
+}
+
+bool GameMonitorLink::finishLoad(double timeoutSeconds) {
+    GameWorld* room = gameWorld();
+    ModulePump* pump = room ? room->modulePump() : nullptr;
+    if (!pump || !pump->busy()) return true;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    while (!pump->done()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(kLoaderPoll);
+    }
+    pump->finishLoad();
+    return true;
+}
+
+void GameMonitorLink::setWeatherState(int preset, float blend) {
+    ::setWeatherState(preset, blend);
+}
+
+void GameMonitorLink::setMountains(int on) {
+    weatherRegion().mountain = on ? 1 : 0;
+    switchClusterOn(on ? kMountainBackground : kMainBackground);
+}
+
+GameMonitorLink& gameMonitorLink() {
+    static GameMonitorLink link;
+    return link;
+}

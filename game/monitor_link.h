@@ -1,0 +1,69 @@
+// GameMonitorLink: the action monitor's questions to the running game,
+// answered from the session's options, the world room (its replay, clock,
+// camera module, module loader and network packets), the weather, the
+// head-up display (panels, pager, banner, still picture), quick save and
+// the game's movie hook. The panel switches are the head-up display's: the
+// link copies them in before each monitor frame and back after it.
+//
+// What belongs to screens and the world-event dispatcher that do not exist
+// yet (status, service and radio screens, selling, quick load, the other
+// players' service, the sea) keeps the monitor link's quiet defaults; the
+// event dispatcher reads and writes `buyRequested`, `trailerRequested`,
+// `atServiceMark` and `seaSoundLevel` on this link.
+#pragma once
+
+#include "viewer/tvcamera_monitor.h"
+
+class GameMonitorLink : public MonitorLink {
+public:
+    void frameStarts() override;
+    void frameEnds() override;
+
+    int recordingMode() override;
+    int networkRole() override;
+    int networkWorldKind() override;
+    double replaySpeed() override;
+    void setReplaySpeed(double speed) override;
+    int replayFrame() override;
+    int replayFrames() override;
+    void requestRestart() override;
+    double gameClockMs() override;
+    bool ownerIsWorldRoom() override;
+
+    void quickSave() override;
+    void pagerNext() override;
+    void playMovie(const char* name, int mode) override;
+    void playSound(const char* name, float left, float right) override;
+
+    void openingPanel() override;
+    void closingPanel() override;
+    void buildRaceResults() override;
+    void showStatePanel() override;
+
+    void showScreenMessage(int message, int type) override;
+    int bannerType() override;
+
+    const void* cameraModule() override;
+    std::string moduleName(const void* module) override;
+
+    float weatherHour() override;
+    float weatherDayPhase() override;
+    int weatherPreset() override;
+    float lightLevel() override;
+    void sendGameRecord(int id, const uint8_t* data, int length) override;
+    void setHeightFactor(float factor) override;
+    void refreshWorldView() override;
+    bool loaderBusy() override;
+    bool finishLoad(double timeoutSeconds) override;
+    void setWeatherState(int preset, float blend) override;
+    void setMountains(int on) override;
+
+    // The set-ups of the world-event dispatcher the monitor drives.
+    int buyRequested = 0;
+    int trailerRequested = 0;
+    void setBuyRequested(int on) override { buyRequested = on; }
+    void setTrailerRequested(int on) override { trailerRequested = on; }
+};
+
+// The game's one monitor link.
+GameMonitorLink& gameMonitorLink();

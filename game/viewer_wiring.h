@@ -1,0 +1,32 @@
+// The player viewer's game side beyond its link: the rear-view mirror made
+// at start-up over the application's views, set up on the player's truck at
+// every session start with its eye and the action monitor running, drawn in
+// the head-up display's panel pass, and shown, hidden or switched off by the
+// screens; the action monitor's link; and the room switch the monitor
+// settles two frames later.
+#pragma once
+
+// Start-up: the mirror's hook, its overlay in the panel pass and the
+// monitor's link.
+void installViewerWiring();
+// The session's player step that puts the mirror on the player's truck.
+void installViewerSessionSteps();
+
+// The application's hook: the mirror made (its view appended to the
+// application's views) and hidden.
+void createGameRearMirror();
+// The session's start: the mirror given the world, attached to the viewer's
+// vehicle, set up at the world camera, its eye and the monitor started and
+// the mirror switched on; the monitor decides the sea afresh.
+void setUpSessionMirror();
+
+// For the screens: play returns to the 3-D screen (show), play leaves it
+// for the main menu, a result screen or a movie (hide), a replay ended
+// (switched off, the view and eye going on).
+void showRearMirror();
+void hideRearMirror();
+void endReplayMirror();
+
+// The world switched rooms (a vehicle change): the monitor finishes the
+// module load and sets the region's weather two frames later.
+void noteRoomSwitch();
