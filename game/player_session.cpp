@@ -51,6 +51,7 @@ void initPlayerSession(const char* settingsPath) {
                                    kSwitchTextLength) == "on")
         run(k.setSelfDriving);
     run(k.loadRoadMapMasks, displayPixelMode());
+    run(k.setCameraPyramids);
     run(k.setUpMirror);
     if (replaying) run(k.setViewerReplayFlag);
     run(k.createStateObject, o.networkRole == kRoleGuest);
@@ -71,7 +72,6 @@ void releaseSessionObjects() {
     s.playerIndex = 0;
     run(theSteps.releaseAnimations);
     run(theSteps.closeOwnRecording);
-    run(theSteps.releaseMirror);
     run(theSteps.forgetSessionObjects);
     run(theSteps.deleteTerrain);
 }

@@ -25,8 +25,10 @@ struct PlayerSessionSteps {
     void (*applyWheelOption)() = nullptr;
     // The player's truck drives itself ([EFFECTS] `live_absent` on).
     void (*setSelfDriving)() = nullptr;
-    // The road map's masks, the camera pyramids (0.2), the mirror.
+    // The road map's masks, the near planes of the world's and the mirror's
+    // cameras (0.2), the mirror.
     void (*loadRoadMapMasks)(int pixelMode) = nullptr;
+    void (*setCameraPyramids)() = nullptr;
     void (*setUpMirror)() = nullptr;
     void (*setViewerReplayFlag)() = nullptr;
     // The head-up display's state object (mode 2 for a guest), the "Info"
@@ -51,8 +53,6 @@ struct PlayerSessionSteps {
     void (*releaseAnimations)() = nullptr;
     // The recording file the session opened itself closed.
     void (*closeOwnRecording)() = nullptr;
-    // The mirror lets go of the room's tasks and the player's vehicle.
-    void (*releaseMirror)() = nullptr;
     // The state object, "Info", pager, wipers, weather and sea forgotten;
     // the terrain deleted.
     void (*forgetSessionObjects)() = nullptr;

@@ -34,9 +34,6 @@ constexpr int kTruckPhases = 6;
 constexpr int kNumberedIcons = 8;
 constexpr int kLevelIcons = 4;
 
-// The mirror is switched on in its first state (the side mirror).
-constexpr int kMirrorOn = 1;
-
 template <class Steps, class Step>
 void fill(Step Steps::*entry, Steps& steps, Step value) {
     if (!(steps.*entry)) steps.*entry = value;
@@ -87,20 +84,13 @@ void loadSessionRoadMapMasks(int pixelMode) {
     findSessionPictures(roadMapMaskNames(pixelMode), false);
 }
 
-void setUpSessionMirror() {
-    GameWorld* room = gameWorld();
-    if (!room) return;
-    _Vehicle* vehicle = theViewer ? theViewer->liveVehicle() : nullptr;
-    setUpMirror(*room, vehicle ? vehicle : playerVehicle());
+void setSessionNearPlanes() {
+    if (GameWorld* room = gameWorld()) setCockpitNearPlanes(*room);
 }
 
 void loadSessionBackgrounds(int pixelMode) {
     findSessionPictures(backgroundNames(pixelMode), true);
     if (!findObject("splashSound")) warning("splashSound not found", 0);
-}
-
-void releaseSessionMirror() {
-    forgetMirror();
 }
 
 }  // namespace
@@ -176,28 +166,9 @@ int findSessionPictures(const std::vector<std::string>& names, bool textures) {
     return missing;
 }
 
-void setUpMirror(qvSystem& world, _Vehicle* vehicle) {
+void setCockpitNearPlanes(qvSystem& world) {
     world.viewParams().nearPlane = kCockpitNearPlane;
-    RearMirror& mirror = rearMirror();
-    if (mirror.view) mirror.view->viewParams().nearPlane = kCockpitNearPlane;
-    mirror.setOwner(&world);
-    mirror.attachVehicle(vehicle);
-    qvMatrix cameraMatrix;
-    if (qvSpace* space = world.cameraSpace()) space->worldMatrix(cameraMatrix);
-    qvCamera* camera = world.camera();
-    mirror.setup(camera ? camera->root : nullptr, cameraMatrix);
-    mirror.startMonitor();
-    mirror.switchOn(kMirrorOn);
-}
-
-void forgetMirror() {
-    RearMirror& mirror = rearMirror();
-    // The eye and the monitor went with the room's tasks.
-    mirror.tvcam = nullptr;
-    mirror.monitor = nullptr;
-    mirror.vehicle = nullptr;
-    mirror.switchOff(1);
-    mirror.setOwner(nullptr);
+    if (SecondaryView* mirror = rearMirror().getView()) mirror->viewParams().nearPlane = kCockpitNearPlane;
 }
 
 void placeSessionView(const qvMatrix* camera, const char* module, const char* roomName) {
@@ -219,7 +190,6 @@ void installPlayerSessionWiring() {
     fill(&PlayerSessionSteps::updateCargoMass, p, updateSessionCargoMass);
     fill(&PlayerSessionSteps::setSelfDriving, p, setSessionSelfDriving);
     fill(&PlayerSessionSteps::loadRoadMapMasks, p, loadSessionRoadMapMasks);
-    fill(&PlayerSessionSteps::setUpMirror, p, setUpSessionMirror);
+    fill(&PlayerSessionSteps::setCameraPyramids, p, setSessionNearPlanes);
     fill(&PlayerSessionSteps::loadBackgrounds, p, loadSessionBackgrounds);
-    fill(&PlayerSessionSteps::releaseMirror, p, releaseSessionMirror);
 }

@@ -1,14 +1,12 @@
 // The player's side of a started world as the session wires it: the
-// player's truck loaded into the world, the viewer and the rear-view
-// mirror on it, the semitrailer the simulation gives the player coupled,
-// the cargo mass, the self-driving switch and the in-game pictures of the
-// display's pixel mode. `installPlayerSessionWiring` fills the entries of
-// `PlayerSessionSteps` nobody installed before.
+// player's truck loaded into the world, the viewer on it, the semitrailer the simulation gives the player
+// coupled, the cargo mass, the self-driving switch and the in-game pictures of the display's pixel mode.
+// `installPlayerSessionWiring` fills the entries of `PlayerSessionSteps` nobody installed before.
 //
 // Steps that belong to other parts of the game stay for their owners to
-// install: the head-up display's state object, pager and table of shown
-// icons, the "Info" task of the world events and the host's connection
-// screen.
+// install: the rear-view mirror, the head-up display's state object, pager
+// and table of shown icons, the "Info" task of the world events and the
+// host's connection screen.
 #pragma once
 
 #include <string>
@@ -42,12 +40,7 @@ int findSessionPictures(const std::vector<std::string>& names, bool textures);
 // The near plane of the world's view and the mirror's while driving: the
 // cab's inside stands closer to the eye than the engine's default.
 constexpr double kCockpitNearPlane = 0.2;
-
-// The mirror on the player's vehicle in the session's world: the camera
-// matrix of the world, its eye task and the action monitor started, on.
-void setUpMirror(qvSystem& world, _Vehicle* vehicle);
-// The mirror lets go of the room's tasks and the vehicle (leaving).
-void forgetMirror();
+void setCockpitNearPlanes(qvSystem& world);
 
 // Where the simulation starts the player's view: the room of the module
 // entered (the module loaded with its objects), the camera placed.
