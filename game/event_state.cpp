@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "game/game_world.h"
+
 WorldEventState& worldEventState() {
     static WorldEventState state;
     return state;
@@ -22,4 +24,9 @@ bool takeTruckLost() {
 
 void clearTruckLost() {
     worldEventState().truckLost = 0;
+}
+
+bool worldRestartPending() {
+    const GameWorld* world = gameWorld();
+    return world && world->restartRequest != 0;
 }

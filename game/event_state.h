@@ -56,3 +56,6 @@ bool truckLostPending();
 bool takeTruckLost();
 // The result screens' commands cancel a pending truck-lost clip.
 void clearTruckLost();
+// A restart of the world room is requested and not yet done (the pager
+// stays hidden meanwhile, as while the truck is lost).
+bool worldRestartPending();

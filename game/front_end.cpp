@@ -4,17 +4,27 @@
 #include <algorithm>
 
 #include "engine/sys_appl.h"
+#include "game/connect_screen.h"
 #include "game/controls_screen.h"
 #include "game/driver_screen.h"
+#include "game/event_screen_entries.h"
+#include "game/front_end_hooks.h"
 #include "game/game_hooks.h"
 #include "game/game_options.h"
+#include "game/game_screens.h"
 #include "game/graphics_screen.h"
+#include "game/key_help_screen.h"
 #include "game/main_menu_screen.h"
+#include "game/multiplayer_screen.h"
 #include "game/records_screen.h"
+#include "game/result_screen.h"
 #include "game/save_screens.h"
 #include "game/saved_game_hooks.h"
+#include "game/service_screen.h"
 #include "game/single_game_screen.h"
+#include "game/sound_screen.h"
 #include "game/truck_settings.h"
+#include "game/wheel_screen.h"
 #include "viewer/input_config.h"
 
 SurfaceRect frontEndRectangle(int width, int height) {
@@ -37,6 +47,15 @@ void installFrontEnd() {
     registerFrontEndPage(kPageDriver, makeDriverScreen);
     registerFrontEndPage(kPageSingleGame, makeSingleGameScreen);
     registerSaveScreens();
+    registerFrontEndPage(kPageKeyHelp, makeKeyHelpScreen);
+    registerInGameScreen(kScreenSound, makeSoundScreen);
+    registerInGameScreen(kScreenWheel, makeWheelScreen);
+    registerResultScreen();
+    registerServiceScreen();
+    registerConnectScreen();
+    registerNetworkPages();
+    installEventScreenEntries();
+    if (!frontEndHooks().showResult) frontEndHooks().showResult = showResult;
     installProfileHooks();
     installSavedGameHooks();
     gameHooks().createMainMenu = createFrontEnd;

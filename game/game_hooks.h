@@ -82,9 +82,13 @@ struct GameHooks {
     int (*recordMode)() = nullptr;
     bool (*networkGame)() = nullptr;
     void (*reopenRecording)() = nullptr;
-    // The in-game menu and its commands (0: not taken).
+    // The in-game menu: built anew at each game start, opened by Esc; its
+    // commands (0: not taken).
+    void (*buildEscMenu)() = nullptr;
     void (*openEscMenu)() = nullptr;
     int (*worldMenuCommand)(int command) = nullptr;
+    // A vehicle touched a mine (the mine's object, as the model found it).
+    void (*triggerMine)(void* mine) = nullptr;
 
     // ---- the world's network messages and objects
     // The game's state messages 951 to 963: 1 when taken (`sender` is the

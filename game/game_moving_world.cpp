@@ -3,6 +3,7 @@
 
 #include "game/game_hooks.h"
 #include "game/game_world.h"
+#include "game/score_counters.h"
 #include "game/truck_settings.h"
 
 bool GameMovingWorld::prnDynamics() {
@@ -21,6 +22,10 @@ int GameMovingWorld::recordMode() {
 double GameMovingWorld::worldClock() {
     GameWorld* world = gameWorld();
     return world ? world->totalTime : 0;
+}
+
+void GameMovingWorld::addScore(int, float points) {
+    ::addScore(points);
 }
 
 void installGameMovingWorld() {

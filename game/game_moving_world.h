@@ -12,6 +12,8 @@ public:
     int roadTraceLevel() override;
     int recordMode() override;
     double worldClock() override;
+    // The ball game's points of a vehicle hosted here, to the score counters.
+    void addScore(int vehicleId, float points) override;
 };
 
 // Installs the game's answers for the moving bodies (once settings are read).

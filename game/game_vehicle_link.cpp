@@ -1,19 +1,67 @@
 // The vehicles' questions to the game.
 #include "game/game_vehicle_link.h"
 
+#include "ai/rules/hits.h"
+#include "ai/world/ai_player.h"
+#include "ai/world/player_list.h"
+#include "ai/world/vehicle_records.h"
+#include "effects/blast_processes.h"
+#include "effects/particle_system.h"
+#include "effects/sort_node.h"
+#include "effects/spawners.h"
 #include "game/cab_view.h"
+#include "game/game_hooks.h"
 #include "game/game_options.h"
 #include "game/game_session.h"
 #include "game/game_world.h"
 #include "game/hud_link.h"
 #include "game/pager.h"
+#include "game/player_vehicle_state.h"
 #include "game/session_links.h"
 #include "game/vehicle_wiring.h"
 #include "game/world_objects.h"
 #include "moving/roadside_kinds.h"
+#include "render/group_nodes.h"
+#include "render/leaf_nodes.h"
 #include "render/node.h"
+#include "vehicles/vehicle.h"
 #include "viewer/jump_to_event.h"
 #include "viewer/viewer.h"
+
+namespace {
+
+static_assert(kResourceSlots == kTruckRecordEntries, "the truck record is the truck's equipment");
+
+// A grit puff: ten emitters, a seventh of the size, two greys (greener on
+// grass).
+constexpr int kGritEmitters = 10;
+constexpr float kGritStrengthDivisor = 7.0f;
+constexpr uint32_t kGritColours[2] = {0xFF1E1E1E, 0xFF646464};
+constexpr uint32_t kGreenGritColours[2] = {0xFF1E1E1E, 0xFF323C1E};
+constexpr const char* kGritMaterial = "zero";
+
+// The vehicles have one notice of a tanker's explosion; the explosion knows
+// the vehicle as the effects see it.
+TankBlastNotify theTankNotify = nullptr;
+
+int relayTankBlast(const qvVector& point, int status, EffectVehicle* view) {
+    if (!theTankNotify) return 0;
+    _Vehicle* vehicle = nullptr;
+    for (_Vehicle* v = firstVehicle(); v && !vehicle; v = nextVehicle(v))
+        if (&v->effectView == view) vehicle = v;
+    return theTankNotify(point, status, vehicle);
+}
+
+VehicleInstance* playerTruck(PlayerId player) {
+    AI_Player* record = player == noPlayer() ? nullptr : findPlayerRecord(player);
+    return record ? record->truck.get() : nullptr;
+}
+
+}  // namespace
+
+GameVehicleLink::GameVehicleLink(GameWorld& room) : room_(room) {}
+
+GameVehicleLink::~GameVehicleLink() = default;
 
 _Vehicle* GameVehicleLink::followedVehicle() {
     return theViewer ? theViewer->liveVehicle() : nullptr;
@@ -134,6 +182,72 @@ int GameVehicleLink::techIndexOfObjectClass(int aoNumber) {
     return numberTechFromAO(aoNumber);
 }
 
+void GameVehicleLink::startTankBlast(_Vehicle* vehicle, TankBlastNotify notify) {
+    if (!vehicle) return;
+    theTankNotify = notify;
+    ::startTankBlast(&vehicle->effectView, relayTankBlast);
+}
+
+void GameVehicleLink::spawnSparks(const qvVector& point, const qvVector& direction) {
+    ::spawnSparks(point, direction, true);
+}
+
+void GameVehicleLink::spawnZeroParticles(const qvVector& point, const qvVector& direction, float size,
+                                         bool colourFlag) {
+    startParticleBurst(&room_, kGritMaterial, kGritEmitters, point, direction, size / kGritStrengthDivisor,
+                       colourFlag ? kGreenGritColours : kGritColours, 2, false);
+}
+
+void GameVehicleLink::spawnBlow(const qvVector& point) {
+    ::spawnBlow(point);
+}
+
+void GameVehicleLink::triggerMine(void* mine) {
+    if (auto trigger = gameHooks().triggerMine) trigger(mine);
+}
+
+void GameVehicleLink::showGlow(qvNode* glow, const qvMatrix& transform) {
+    qvNode* sortNode = room_.foregroundObject ? findNodeIn(room_.foregroundObject, kSortNodeName) : nullptr;
+    if (!glow || !sortNode) return;
+    const long frame = room_.tasks().frameCounter();
+    if (frame != glowFrame_) {
+        glowFrame_ = frame;
+        glowSpacesUsed_ = 0;
+    }
+    if (glowSpacesUsed_ == glowSpaces_.size()) glowSpaces_.push_back(std::make_unique<qvSpace>(nullptr));
+    qvSpace* space = glowSpaces_[glowSpacesUsed_++].get();
+    space->local = transform;
+    auto* light = new qvObjectRef(kWinkerGlowName);
+    light->object = glow;
+    light->space = space;
+    light->radius = glow->radius;
+    sortNode->pushChild(0, light);
+}
+
+void GameVehicleLink::copyPlayerTruckRecord(PlayerId player, TruckRecordEntry entries[kTruckRecordEntries]) {
+    const VehicleInstance* truck = playerTruck(player);
+    if (!truck) return;
+    for (int i = 0; i < kTruckRecordEntries; ++i) {
+        entries[i].flag = truck->equipment[static_cast<size_t>(i)].level;
+        entries[i].value = truck->equipment[static_cast<size_t>(i)].factor;
+    }
+}
+
+void GameVehicleLink::storePlayerTruckRecord(PlayerId player,
+                                             const TruckRecordEntry entries[kTruckRecordEntries]) {
+    VehicleInstance* truck = playerTruck(player);
+    if (!truck) return;
+    for (int i = 0; i < kTruckRecordEntries; ++i) {
+        truck->equipment[static_cast<size_t>(i)].level = entries[i].flag;
+        truck->equipment[static_cast<size_t>(i)].factor = entries[i].value;
+    }
+}
+
+void GameVehicleLink::hitPlayer(PlayerId player, float amount, int index) {
+    if (player == noPlayer() || !findPlayerRecord(player)) return;
+    ::hitPlayer(player, amount, index);
+}
+
 void GameVehicleLink::readDashboard() {
     if (CabView* cab = currentCabView()) cab->readDashboard(&room_);
 }
@@ -144,4 +258,8 @@ void GameVehicleLink::cabLeave() {
 
 void GameVehicleLink::cabUnload() {
     if (CabView* cab = currentCabView()) cab->resetCabMotion();
+}
+
+void GameVehicleLink::applyPlayerVehicleState(_Vehicle& vehicle) {
+    ::applyPlayerVehicleState(vehicle);
 }

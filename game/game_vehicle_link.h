@@ -6,17 +6,24 @@
 // recording and network role, its "stat" values, the viewer's start light,
 // the police news and the fine message, the replay's own truck and the
 // objects of other stations; the cab view's dashboard with the vehicle
-// module. The effects the game has no maker for yet and the player's truck
-// record keep the link's quiet defaults.
+// module; the effects the vehicles start, the police lights' glows of the
+// frame, the player's truck record and the hits on the player's vehicles.
+// The extinguisher's sound and the stored vehicle values keep the link's
+// quiet defaults.
 #pragma once
+
+#include <memory>
+#include <vector>
 
 #include "vehicles/vehicle_game_link.h"
 
 class GameWorld;
+class qvSpace;
 
 class GameVehicleLink : public VehicleGameLink {
 public:
-    explicit GameVehicleLink(GameWorld& room) : room_(room) {}
+    explicit GameVehicleLink(GameWorld& room);
+    ~GameVehicleLink() override;
 
     // The cab view at the vehicle module's load, room leave and unload.
     void readDashboard() override;
@@ -53,6 +60,22 @@ public:
     void addVehicleOrCopterObject(AnmRegistry& registry, int32_t id, const char* module, const char* room,
                                   const char* model, const qvMatrix& matrix, int32_t netId) override;
     int techIndexOfObjectClass(int aoNumber) override;
+    void applyPlayerVehicleState(_Vehicle& vehicle) override;
+
+    // The effects the vehicles start.
+    void startTankBlast(_Vehicle* vehicle, TankBlastNotify notify) override;
+    void spawnSparks(const qvVector& point, const qvVector& direction) override;
+    void spawnZeroParticles(const qvVector& point, const qvVector& direction, float size,
+                            bool colourFlag) override;
+    void spawnBlow(const qvVector& point) override;
+    void triggerMine(void* mine) override;
+    void showGlow(qvNode* glow, const qvMatrix& transform) override;
+
+    // The player's truck record and the hits on the player's vehicles.
+    void copyPlayerTruckRecord(PlayerId player, TruckRecordEntry entries[kTruckRecordEntries]) override;
+    void storePlayerTruckRecord(PlayerId player,
+                                const TruckRecordEntry entries[kTruckRecordEntries]) override;
+    void hitPlayer(PlayerId player, float amount, int index) override;
 
     // Set while the local truck's last step noticed an offence; each step
     // of its bookkeeping starts by clearing it.
@@ -63,4 +86,9 @@ private:
     // The start light the viewer holds (the light forgets itself here when
     // it goes).
     _Traffic_Light* startLight_ = nullptr;
+    // The spaces that carry the frame's glows: the room deletes the frame's
+    // glow references after drawing, the spaces are used again.
+    std::vector<std::unique_ptr<qvSpace>> glowSpaces_;
+    size_t glowSpacesUsed_ = 0;
+    long glowFrame_ = -1;
 };

@@ -10,6 +10,8 @@
 #include "game/game_world.h"
 #include "game/pager.h"
 #include "game/vehicle_sound_set.h"
+#include "game/wheel_screen.h"
+#include "game/world_event_dispatch.h"
 #include "physics/scaled_sound.h"
 #include "render/camera.h"
 #include "viewer/ffb_effects.h"
@@ -140,6 +142,10 @@ void GameViewerLink::pagerPrint(const char* text) {
     ::pagerPrint(text);
 }
 
+int GameViewerLink::dispatchWorldEvent(const TagRecord* event) {
+    return ::dispatchWorldEvent(event);
+}
+
 void GameViewerLink::playVehicleSound(_Vehicle* vehicle, const char* role, float volume) {
     (void)vehicle;
     playSoundScaled(static_cast<SoundSource*>(vehicleSoundByName(role)), volume);
@@ -160,4 +166,16 @@ DrivingForces drivingForcesOf(FfbEffect* const (&slots)[kForceSlots]) {
     f.offRoad = dynamic_cast<cFFBEF_offRoad*>(slots[0]);
     f.bounce = dynamic_cast<cFFBEF_bounce*>(slots[5]);
     return f;
+}
+
+int GameViewerLink::wheelSensitivity() {
+    return wheelScreenSensitivity();
+}
+
+int GameViewerLink::wheelPower() {
+    return wheelScreenCentring();
+}
+
+int GameViewerLink::automaticGearbox() {
+    return wheelScreenAutoGear();
 }

@@ -46,6 +46,11 @@ public:
     float* cabHeadMotion() override;
     void stepCabMotion() override;
     void pagerPrint(const char* text) override;
+    // The wheel page's sensitivity and centring force.
+    int wheelSensitivity() override;
+    int wheelPower() override;
+    int automaticGearbox() override;
+    int dispatchWorldEvent(const TagRecord* event) override;
     void playVehicleSound(_Vehicle* vehicle, const char* role, float volume) override;
     DrivingForces drivingForces() override;
 

@@ -109,6 +109,10 @@ void drawScorePanel(ViewSurface& s) {
         return;
     }
     background(s, "BackF2.txr");
+    drawScoreRows(s, ox + 17, oy + 471, kScoreRows);
+}
+
+void drawScoreRows(ViewSurface& s, int x, int y, int shownRows) {
     std::vector<ScoreRow> rows;
     const PlayerId current = currentPlayer();
     for (PlayerId p = firstPlayer(); !(p == noPlayer()) && rows.size() < kScorePlayersMax;
@@ -127,7 +131,7 @@ void drawScorePanel(ViewSurface& s) {
         row.current = p == current;
         rows.push_back(std::move(row));
     }
-    drawScoreTable(s, ox + 17, oy + 471, kScoreRows, std::move(rows), screenFont());
+    drawScoreTable(s, x, y, shownRows, std::move(rows), screenFont());
 }
 
 void drawStatePanel(ViewSurface& s) {

@@ -25,6 +25,10 @@ void drawOverlays();
 void drawHudPanels(ViewSurface& screen);
 void drawHelpPanel(ViewSurface& screen);
 void drawScorePanel(ViewSurface& screen);
+// The score table of the running game's drivers and truckers at (x, y),
+// its first `rows` rows (the current player's below them when not among
+// them).
+void drawScoreRows(ViewSurface& screen, int x, int y, int rows);
 void drawStatePanel(ViewSurface& screen);
 void drawTruckDiagram(ViewSurface& screen, int x, int y);
 

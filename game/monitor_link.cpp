@@ -11,6 +11,7 @@
 #include "engine/game_clock.h"
 #include "engine/world/module_pump.h"
 #include "game/checked_message.h"
+#include "game/esc_menu.h"
 #include "game/game_app.h"
 #include "game/game_hooks.h"
 #include "game/game_options.h"
@@ -109,6 +110,10 @@ bool GameMonitorLink::ownerIsWorldRoom() {
 
 void GameMonitorLink::quickSave() {
     ::quickSave();
+}
+
+void GameMonitorLink::quickLoad() {
+    ::quickLoad();
 }
 
 void GameMonitorLink::pagerNext() {

@@ -2,11 +2,11 @@
 // answered from the session's options, the world room (its replay, clock,
 // camera module, module loader and network packets), the weather, the
 // head-up display (panels, pager, banner, still picture), quick save and
-// the game's movie hook. The panel switches are the head-up display's: the
+// quick load and the game's movie hook. The panel switches are the head-up display's: the
 // link copies them in before each monitor frame and back after it.
 //
 // What belongs to screens and the world-event dispatcher that do not exist
-// yet (status, service and radio screens, selling, quick load, the other
+// yet (status, service and radio screens, selling, the other
 // players' service, the sea) keeps the monitor link's quiet defaults; the
 // event dispatcher reads and writes `buyRequested`, `trailerRequested`,
 // `atServiceMark` and `seaSoundLevel` on this link.
@@ -31,6 +31,7 @@ public:
     bool ownerIsWorldRoom() override;
 
     void quickSave() override;
+    void quickLoad() override;
     void pagerNext() override;
     void playMovie(const char* name, int mode) override;
     void playSound(const char* name, float left, float right) override;

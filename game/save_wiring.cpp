@@ -13,11 +13,13 @@
 #include "engine/ini.h"
 #include "engine/sys_appl.h"
 #include "game/driver_profile.h"
+#include "game/event_state.h"
 #include "game/front_end.h"
 #include "game/game_hooks.h"
 #include "game/game_options.h"
 #include "game/game_session.h"
 #include "game/game_world.h"
+#include "game/player_session.h"
 #include "game/records_screen.h"
 #include "game/replay_control_screen.h"
 #include "game/session_sky.h"
@@ -32,7 +34,6 @@
 
 namespace {
 
-void (*theEventStateSource)(int&, int&) = nullptr;
 ReplayControlScreen* thePanel = nullptr;
 
 // The recording's preview is written on this frame of the room: the
@@ -66,8 +67,17 @@ void restartReplay() {
     if (GameWorld* room = gameWorld()) room->restartRequest = 1;
 }
 
+// A loaded game's race progress ("stat" values 4 and 5).
+void restoreRaceProgress(int lastCheckPoint, int lapsDone) {
+    WorldEventState& events = worldEventState();
+    events.lastCheckPoint = lastCheckPoint;
+    events.lapsDone = lapsDone;
+}
+
+// The end of a replay returns to the main menu after the frame: the panel
+// asking for it goes on after this call and is dropped with the session.
 void endReplay() {
-    if (auto quit = gameHooks().quitToMainMenu) quit();
+    if (GameWorld* room = gameWorld()) room->quitToMainMenuRequest = 1;
 }
 
 }  // namespace
@@ -83,19 +93,14 @@ SavedEnvironment sessionEnvironment() {
 }
 
 std::array<int, kStatWritten> sessionPlayerValues() {
-    const SessionState& s = session();
-    std::array<int, kStatWritten> values{0, 0, 0, s.stat[3], s.stat[4]};
+    const WorldEventState& events = worldEventState();
+    std::array<int, kStatWritten> values{0, 0, 0, events.lastCheckPoint, events.lapsDone};
     if (_Vehicle* vehicle = viewerVehicle()) {
         if (const _Car_V* model = vehicle->physicalModel()) values[0] = model->T.autoGear ? 1 : 0;
         values[1] = vehicle->headlampMode;
     }
     if (const SessionWipers* wipers = sessionWipers()) values[2] = wipers->control.state;
-    if (theEventStateSource) theEventStateSource(values[3], values[4]);
     return values;
-}
-
-void setEventStateSource(void (*source)(int&, int&)) {
-    theEventStateSource = source;
 }
 
 bool simulationStreamSound(std::span<const uint8_t> bytes) {
@@ -183,6 +188,9 @@ void installSaveWiring() {
     panel.restart = restartReplay;
     panel.endReplay = endReplay;
     installReplayPanelSteps(panel);
+
+    PlayerSessionSteps& player = playerSessionSteps();
+    if (!player.restoreEventState) player.restoreEventState = restoreRaceProgress;
 
     WorldStartSteps& start = worldStartSteps();
     if (!start.startSimulation) start.startSimulation = startSimulationWithDriver;

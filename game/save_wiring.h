@@ -26,11 +26,8 @@ void installSaveWiring();
 SavedEnvironment sessionEnvironment();
 // The five "stat" values: 1 when the player's truck changes gears by
 // itself, its headlight mode, the wipers' state (0 without wipers), the
-// event dispatcher's two values.
+// event dispatcher's two values (the race's last check point and laps).
 std::array<int, kStatWritten> sessionPlayerValues();
-// Where the event dispatcher's two saved values come from (null: the
-// values the session restored at its start).
-void setEventStateSource(void (*source)(int& first, int& second));
 
 // Accepts a simulation stream that parses whole and was saved for these
 // road files.

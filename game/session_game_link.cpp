@@ -10,6 +10,7 @@
 #include "game/road_map.h"
 #include "game/session_links.h"
 #include "game/texture_memory.h"
+#include "game/world_event_dispatch.h"
 #include "game/world_objects.h"
 #include "render/node.h"
 #include "render/world_module.h"
@@ -134,6 +135,14 @@ int SessionGameLink::helicopterCount() {
 
 int SessionGameLink::onWorldEvent(PlayerId player, int kind, void* data) {
     return ::onWorldEvent(player, kind, data);
+}
+
+void SessionGameLink::updatePlayerCargoMass() {
+    ::updatePlayerCargoMass();
+}
+
+void SessionGameLink::onPresentEvent(PresentId present, int kind) {
+    ::onPresentEvent(present, kind);
 }
 
 SessionGameLink& sessionGameLink() {

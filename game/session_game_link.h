@@ -39,6 +39,8 @@ public:
     int getHelicopterPos(int i, float position[3], int& anmId) override;
     int helicopterCount() override;
     int onWorldEvent(PlayerId player, int kind, void* data) override;
+    void updatePlayerCargoMass() override;
+    void onPresentEvent(PresentId present, int kind) override;
 
     // The head-up display's entry points.
     void pagerPrint(const char* text) override;

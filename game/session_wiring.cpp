@@ -14,9 +14,12 @@
 #include "engine/ini.h"
 #include "engine/sys_appl.h"
 #include "engine/warning_log.h"
+#include "game/esc_menu.h"
 #include "game/front_end_hooks.h"
 #include "game/game_copter_link.h"
+#include "game/game_event_services.h"
 #include "game/game_hooks.h"
+#include "game/game_message_link.h"
 #include "game/game_options.h"
 #include "game/game_screen.h"
 #include "game/game_screens.h"
@@ -26,6 +29,7 @@
 #include "game/game_world.h"
 #include "game/hud_overlays.h"
 #include "game/hud_wiring.h"
+#include "game/info_task.h"
 #include "game/main_menu_screen.h"
 #include "game/mtb_start.h"
 #include "game/player_session.h"
@@ -44,6 +48,7 @@
 #include "game/session_sky.h"
 #include "game/simulation_gate.h"
 #include "game/single_game_screen.h"
+#include "game/sound_screen.h"
 #include "game/truck_settings.h"
 #include "game/vehicle_wiring.h"
 #include "game/viewer_wiring.h"
@@ -280,6 +285,13 @@ void loadSessionSky() {
     sky.detail1 = readIniInt("EFFECTS", "dtl", 100, kTruckIni);
     sky.detail2 = readIniInt("EFFECTS", "grf", 100, kTruckIni);
     sky.musicOn = o.musicOn != 0;
+    // The sound page's volumes hold for the session: the effects volume is
+    // the master volume, the music is heard at music × effects.
+    if (const SoundScreen* sound = soundScreen()) {
+        sky.musicVolume = sound->volumes.music;
+        sky.masterVolume = sound->volumes.effects;
+        soundSetMasterVolume(static_cast<float>(sound->volumes.effects * 0.01));
+    }
     sky.wiperState = s.stat[2];
     const qvSysAppl* app = application();
     sky.english = app && app->language == 0;
@@ -428,7 +440,7 @@ void buildSessionWorld() {
     room->networkRole = static_cast<NetworkRole>(o.networkRole);
     room->begin();
     finishWorldEntry(*room);
-    if (auto open = gameHooks().openEscMenu) open();
+    if (auto build = gameHooks().buildEscMenu) build();
 }
 
 void installSessionWiring() {
@@ -444,6 +456,9 @@ void installSessionWiring() {
     installSessionDisplaySteps();
     installGameSession();
     installSaveWiring();
+    installEscMenu();
+    installGameEventServices();
+    installGameMessageLink();
 
     WorldStartSteps& k = worldStartSteps();
     fill(&WorldStartSteps::forgetSessionObjects, k, forgetSky);
@@ -464,6 +479,7 @@ void installSessionWiring() {
     fill(&PlayerSessionSteps::startSimulationCycle, p, startXCycleTask);
     fill(&PlayerSessionSteps::forgetSessionObjects, p, forgetSessionObjects);
     fill(&PlayerSessionSteps::deleteTerrain, p, deleteTerrain);
+    fill(&PlayerSessionSteps::createInfoTask, p, startWorldEvents);
     installViewerSessionSteps();
     installHudSessionSteps();
 }

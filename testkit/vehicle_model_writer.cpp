@@ -114,6 +114,30 @@ std::vector<std::unique_ptr<Cluster>> defineClusters(qvModule* module,
     return clusters;
 }
 
+namespace {
+
+// A front-driven car's engine and five-speed box: without gear ratios the
+// tech reader gives the type no forward gear and its cars only roll.
+void addCarDriveLine(IniWriter& ini, const std::string& section) {
+    ini.setVec(section, "I", 2000, 550, 2200)
+        .setFloat(section, "rwheel", 0.32)
+        .setFloat(section, "rwheel1", 0.32)
+        .setFloat(section, "maxrotmomentum", 250)
+        .setFloat(section, "tach_with_max_power", 5500)
+        .setFloat(section, "rear_axle_coeff", 4.1)
+        .setFloat(section, "reverse_trans_coeff", -3.5)
+        .setFloat(section, "gear_trans_coeff1", 3.6)
+        .setFloat(section, "gear_trans_coeff2", 2.1)
+        .setFloat(section, "gear_trans_coeff3", 1.4)
+        .setFloat(section, "gear_trans_coeff4", 1.0)
+        .setFloat(section, "gear_trans_coeff5", 0.8)
+        .set(section, "suspension", "0.2 0.2 0.2 0.2")
+        .set(section, "driving_wheels", "1 1 0 0")
+        .setFloat(section, "tank", 60);
+}
+
+}  // namespace
+
 std::unique_ptr<qvModule> loadCarTypes(int count) {
     TechListWriter list;
     std::vector<VehicleModelSpec> models;
@@ -125,6 +149,7 @@ std::unique_ptr<qvModule> loadCarTypes(int count) {
         list.addVehicle(TechClass::Cars, name);
         addMinimalVehicle(list.ini(), name, prefix);
         list.ini().setFloat(name, "mass", 1200 + 10 * t);
+        addCarDriveLine(list.ini(), name);
         int k = 1;
         for (double x : {-0.9, 0.9})
             for (double y : {-2.1, 2.1})

@@ -57,9 +57,9 @@ std::unique_ptr<qvModule> loadVehicleModels(const std::vector<VehicleModelSpec>&
 std::vector<std::unique_ptr<Cluster>> defineClusters(qvModule* module, const std::vector<std::string>& names);
 
 // A tech list "cars.tch" in the current folder with `count` cars
-// ("car00".., prefix "car00_"..) of four wheels and a 1.8 x 4.2 x 1.5 body,
-// read into the tech table (wheel points where the model's wheel spaces
-// are), and their models loaded. For tests and benchmarks of many types.
+// ("car00".., prefix "car00_"..) of four wheels, a front-driven five-speed drive line and a 1.8 x 4.2 x 1.5
+// body, read into the tech table (wheel points where the model's wheel spaces are), and their models loaded.
+// For tests and benchmarks of many types.
 std::unique_ptr<qvModule> loadCarTypes(int count);
 
 }  // namespace testkit

@@ -68,9 +68,25 @@ double followSpeedFor(double d, double speedAhead, double follow) {
     return follow < 0 ? 5.0 : follow;
 }
 
+namespace {
+
+// Whether the road lets a car that changes lanes be at half-lane h: in its
+// own half, onto the other half (no crossing forbidden, no stop ahead) or
+// into the margin (no stop ahead).
+bool halfLaneAllowed(const LaneChooser& c, int h) {
+    if (h < 0) return !(c.roadFlags & kRoadNoCrossing) && c.stop < 0;
+    const double outerEdge = (h + 2) * c.laneWidth / 2;
+    if (outerEdge <= c.halfWidth) return true;
+    return c.stop < 0 && outerEdge < c.halfWidth + c.margin;
+}
+
+}  // namespace
+
 void chooseLaneFrom(int occupancy, LaneChooser& c) {
     const int a = c.target;
     const int own = a + kStripOfCentre;
+    // Blocked is the verdict of this step alone.
+    c.laneFlags &= ~kLaneBlocked;
     if (!(c.laneFlags & kLaneChangeWanted) && !stripsFree(occupancy, own)) c.laneFlags |= kLaneChangeWanted;
     if (!(c.laneFlags & kLaneChangeWanted)) return;
     if (stripsFree(occupancy, own)) {
@@ -87,6 +103,16 @@ void chooseLaneFrom(int occupancy, LaneChooser& c) {
             c.target = a - k;
             return;
         }
+    // A change under way holds the half-lane it moved to while that stays
+    // free and the road still allows it there: chosen afresh from the own
+    // lane every step, the first free place in the order below swings a
+    // car in dense traffic from one edge of the road to the other as the
+    // gaps around it open and close.
+    if (c.current != a && c.current != kNoHalfLane && stripsFree(occupancy, c.current + kStripOfCentre) &&
+        halfLaneAllowed(c, c.current)) {
+        c.target = c.current;
+        return;
+    }
     const double half = c.laneWidth / 2;
     auto outer = [&](int k) { return (a + 2 + k) * half; };
     // Outwards within the half width.

@@ -57,10 +57,13 @@ bool stripsFree(int occupancy, int j);
 // follow speed stays, and a follow speed that is still negative becomes 5.
 double followSpeedFor(double d, double speedAhead, double follow);
 
+constexpr int kNoHalfLane = -1000;
+
 struct LaneChooser {
-    int target = 0;      // the target half-lane, in and out
-    int laneFlags = 0;   // in and out
-    double follow = -1;  // from the traffic scan
+    int target = 0;             // in: the own lane's half-lane; out: the target half-lane
+    int current = kNoHalfLane;  // the half-lane the car heads for now
+    int laneFlags = 0;          // in and out
+    double follow = -1;         // from the traffic scan
     bool traffic = false;
     double halfWidth = 0;
     double margin = 0;
@@ -69,10 +72,11 @@ struct LaneChooser {
     double stop = -1;  // distance to a stop ahead, negative for none
 };
 // Moves the target half-lane away from occupied strips: inwards within the
-// own half first, then outwards within the half width, then onto the other
-// half (when the road allows it and no stop lies ahead), then into the
-// margin (no stop ahead); a car that finds nothing, follows traffic or
-// has its lane fixed is marked blocked.
+// own half first, then (while it stays free and allowed) the half-lane the
+// car already heads for, then outwards within the half width, then onto
+// the other half (when the road allows it and no stop lies ahead), then
+// into the margin (no stop ahead); a car that finds nothing, follows
+// traffic or has its lane fixed is marked blocked for this step.
 void chooseLaneFrom(int occupancy, LaneChooser& c);
 
 // ---- speed

@@ -246,6 +246,7 @@ double _SecondCar::updateLane(int halfLane, double halfWidth, double margin, int
 
     LaneChooser c;
     c.target = halfLane;
+    c.current = targetHalfLane;
     c.laneFlags = laneFlags;
     c.follow = follow;
     c.traffic = scan.traffic;
@@ -312,7 +313,8 @@ void _SecondCar::controlSpeed(double cap, double alpha, double incline) {
             const bool slipping = wheelSpin[0] || wheelSpin[1] || wheelSpin[2] || wheelSpin[3];
             if (slipping && std::fabs(cmd.analogSteer) > 0.1 && throttle > 0.1) throttle = 0.1;
         }
-        cmd.analogThrottle = static_cast<float>(throttle);
+        // The throttle input runs from 0 to 1; the law asks more when far below.
+        cmd.analogThrottle = static_cast<float>(std::min(throttle, 1.0));
     }
 }
 

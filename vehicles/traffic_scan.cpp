@@ -1,7 +1,9 @@
 // The traffic around a computer player's car.
 #include "vehicles/traffic_scan.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "ai/rules/player_accessors.h"
 #include "ai/world/ai_player.h"
@@ -65,15 +67,41 @@ double paceWithLocalPlayer(PlayerId player, uint32_t flags) {
     return local && own ? paceFactor(own->advancement, local->advancement) : 1;
 }
 
+namespace {
+
+// A vehicle the scan must place on the car's route: whether it may cover
+// the car's strips (within the safety distance) and whether it may be the
+// one to follow (its place across the road still to be judged).
+struct Candidate {
+    const _Vehicle* vehicle;
+    int order;  // in the vehicle list
+    qvVector point;
+    float d;
+    double speed;
+    bool covers;
+    bool mayLead;
+};
+
+bool nearerFirst(const Candidate& a, const Candidate& b) {
+    return a.d < b.d || (a.d == b.d && a.order < b.order);
+}
+
+}  // namespace
+
 int scanTraffic(const _Vehicle& car, const TrafficScan& s, double& follow) {
     const qvVector p0 = referencePoint(car);
     const qvVector u0 = car.V;
     const float l0 = lengthOf(car);
     qvVector t = unit(getTangent(getPositionId(car.player)));
     if (s.against) t = t * -1.0f;
-    double nearestFollow = kNoFollow;
-    int occupancy = 0;
-    for (const _Vehicle* f = firstVehicle(); f; f = nextVehicle(f)) {
+
+    // The cheap tests first; the place on the route (a search along it) is
+    // found only for vehicles whose answer can still change the result.
+    // Kept between scans so that a frame allocates nothing.
+    static thread_local std::vector<Candidate> candidates;
+    candidates.clear();
+    int order = 0;
+    for (const _Vehicle* f = firstVehicle(); f; f = nextVehicle(f), ++order) {
         if (f == &car) continue;
         const qvVector pf = referencePoint(*f);
         const qvVector P = pf - p0;
@@ -86,31 +114,45 @@ int scanTraffic(const _Vehicle& car, const TrafficScan& s, double& follow) {
         const double along = dot(P, t);
         if (along < -I / 2 || (rel > 1 && s.speed > 3)) continue;
 
-        const PositionId q = findPositionOnATrajectory(car.player, pf);
-        qvVector tf = unit(getTangent(q));
-        if (dot(tf, t) < 0) tf = tf * -1.0f;
-        const qvVector o = pf - getCoordinates(q);
-        const float k = o.x * tf.x + o.y * tf.y;
-        const qvVector across(o.x - k * tf.x, o.y - k * tf.y, -k * tf.z);
-        double lateral = length(across);
-        if (cross(tf, qvVector(o.x, o.y, 0)).z > 0) lateral = -lateral;
-
         const double fSpeed = length(f->V);
-        if (lateral > 0 && lateral < s.halfWidth && s.traffic && fSpeed > kFollowAbove && d < nearestFollow &&
-            d > I && along > 0) {
-            nearestFollow = d;
-            follow = followSpeedFor(d, fSpeed, follow);
-        }
         double D = rel * rel * 0.1 + I + 10;
         if (s.ownOffset > 0)
             D += 50;
         else if (s.speed < 3 && fSpeed > 3)
             D += 50;
-        if (d <= D) {
-            const qvVector y = f->getM().row[1];
+        const bool covers = d <= D;
+        const bool mayLead = s.traffic && fSpeed > kFollowAbove && d > I && along > 0;
+        if (covers || mayLead) candidates.push_back({f, order, pf, d, fSpeed, covers, mayLead});
+    }
+
+    // Nearest first (ties in list order): the first vehicle that proves to
+    // lead in the car's half is the one to follow, and the farther ones need
+    // no place unless they may cover the car's strips.
+    std::sort(candidates.begin(), candidates.end(), nearerFirst);
+    double nearestFollow = kNoFollow;
+    int occupancy = 0;
+    for (const Candidate& c : candidates) {
+        const bool mayLead = c.mayLead && c.d < nearestFollow;
+        if (!c.covers && !mayLead) continue;
+        const PositionId q = findPositionOnATrajectory(car.player, c.point);
+        qvVector tf = unit(getTangent(q));
+        if (dot(tf, t) < 0) tf = tf * -1.0f;
+        const qvVector o = c.point - getCoordinates(q);
+        const float k = o.x * tf.x + o.y * tf.y;
+        const qvVector across(o.x - k * tf.x, o.y - k * tf.y, -k * tf.z);
+        double lateral = length(across);
+        if (cross(tf, qvVector(o.x, o.y, 0)).z > 0) lateral = -lateral;
+
+        if (mayLead && lateral > 0 && lateral < s.halfWidth) {
+            nearestFollow = c.d;
+            follow = followSpeedFor(c.d, c.speed, follow);
+        }
+        if (c.covers) {
+            const _Vehicle& f = *c.vehicle;
+            const qvVector y = f.getM().row[1];
             const double a = std::fabs(dot(y, tf));
             const double extent =
-                (std::sqrt(std::max(0.0, 1 - a * a)) * lf + a * widthOf(*f)) / (s.laneWidth / 2);
+                (std::sqrt(std::max(0.0, 1 - a * a)) * lengthOf(f) + a * widthOf(f)) / (s.laneWidth / 2);
             occupancy |= occupiedStrips(lateral, extent, s.laneWidth);
         }
     }
@@ -121,7 +163,12 @@ double getVehicleAdvisedSpeed(const AnmRegistry& registry, int32_t anmId) {
     const AnmObject* object = registry.getObject(anmId);
     if (!object || object->state != AnmObject::kLoaded) return -1;
     _Vehicle* vehicle = findVehicle(object->loaded);
-    _SecondCar* car = vehicle ? secondCarOf(*vehicle) : nullptr;
+    return vehicle ? advisedSpeedOf(*vehicle) : -1;
+}
+
+double advisedSpeedOf(_Vehicle& v) {
+    _Vehicle* vehicle = &v;
+    _SecondCar* car = secondCarOf(v);
     if (!car || vehicle->player == noPlayer() || !findPlayerRecord(vehicle->player)) return -1;
     const PlayerId player = vehicle->player;
     const uint32_t flags = checkPlayerId(player);
@@ -136,6 +183,7 @@ double getVehicleAdvisedSpeed(const AnmRegistry& registry, int32_t anmId) {
     // beyond the lane width.
     LaneChooser c;
     c.target = 2 * car->pickLane(sides.halfWidth);
+    c.current = car->targetHalfLane;
     c.halfWidth = sides.halfWidth;
     c.margin = sides.margin;
     c.laneWidth = car->laneWidth;

@@ -34,3 +34,5 @@ double paceWithLocalPlayer(PlayerId player, uint32_t flags);
 // loaded vehicle with a physical model and a player, 0 for a player that
 // parks at the road side.
 double getVehicleAdvisedSpeed(const AnmRegistry& registry, int32_t anmId);
+// The same for a vehicle in hand.
+double advisedSpeedOf(_Vehicle& vehicle);

@@ -36,7 +36,7 @@ constexpr const char* kSoundNames[kVehicleSoundSlots] = {
 };
 
 VehicleSoundReader& installedReader() {
-    static VehicleSoundReader reader{readVehicleSoundInput, nullptr};
+    static VehicleSoundReader reader{readVehicleSoundInput, consumeVehicleSoundInput};
     return reader;
 }
 
@@ -70,15 +70,17 @@ VehicleSoundReader& vehicleSoundReader() {
 }
 
 void installVehicleSoundReader(const VehicleSoundReader& reader) {
-    installedReader() = reader.read ? reader : VehicleSoundReader{readVehicleSoundInput, nullptr};
+    installedReader() =
+        reader.read ? reader : VehicleSoundReader{readVehicleSoundInput, consumeVehicleSoundInput};
 }
 
-// What the vehicle and its model keep today. The radar detector, the hit
-// records and the creak, air, quiet-gear and skid events have no keeper yet
-// and read as absent; a front wheel's load is taken as its full share.
+// What the vehicle and its model keep today. The radar detector itself, the
+// hit records and the creak, air, quiet-gear and skid events have no keeper
+// yet and read as absent; the radar level is the warning a radar police car
+// gave the vehicle; a front wheel's load is taken as its full share.
 void readVehicleSoundInput(_Vehicle* vehicle, VehicleSoundInput& in) {
     in.hasRadarDetector = 0;
-    in.radarLevel = 0;
+    in.radarLevel = vehicle->radarWarning;
     for (float& word : in.events) word = 0;
     in.worldM = vehicle->getM();
     in.secondM = vehicle->nodeFromBody;
@@ -136,4 +138,9 @@ void readVehicleSoundInput(_Vehicle* vehicle, VehicleSoundInput& in) {
     in.brakePressure = model->shownBrake;
     in.brakeHeld = model->parkingBrakeOn;
     in.ffbEnabled = model->shownPlayerDriven ? 1 : 0;
+}
+
+// The radar warning is heard once: the frame used it up.
+void consumeVehicleSoundInput(_Vehicle* vehicle, const VehicleSoundInput& in) {
+    vehicle->radarWarning = in.radarLevel;
 }

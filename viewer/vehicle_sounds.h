@@ -187,8 +187,10 @@ struct VehicleSoundReader {
 // The reader of vehicle_sound_input.cpp unless another is installed.
 VehicleSoundReader& vehicleSoundReader();
 void installVehicleSoundReader(const VehicleSoundReader& reader);
-// The reader over the vehicle and its physical model.
+// The reader over the vehicle and its physical model, and what it hands
+// back (the radar warning the frame used up).
 void readVehicleSoundInput(_Vehicle* vehicle, VehicleSoundInput& in);
+void consumeVehicleSoundInput(_Vehicle* vehicle, const VehicleSoundInput& in);
 
 // ---- the frame's clock and controls, as make_sounds sees them
 

@@ -8,12 +8,18 @@
 
 #include <filesystem>
 
+#include "ai/rules/player_accessors.h"
+#include "ai/world/ai_player.h"
+#include "ai/world/player_list.h"
+#include "ai/world/simulation_state.h"
 #include "engine/warning_log.h"
 #include "game/driver_profile.h"
+#include "game/event_state.h"
 #include "game/game_options.h"
 #include "game/game_session.h"
 #include "platform/profile.h"
 #include "testkit/profile_writer.h"
+#include "testkit/sim_run.h"
 #include "testkit/temp_dir.h"
 
 namespace {
@@ -37,22 +43,19 @@ protected:
     }
     void TearDown() override {
         installSavedGameLink({});
-        setEventStateSource(nullptr);
+        resetWorldEventState();
         currentDriverName().clear();
         platform::profileFlushCache();
     }
     testkit::TempDir dir{testkit::TempDir::Enter::Yes};
 };
 
-TEST_F(SaveWiringTest, PlayerValuesWithoutATruckKeepTheDispatcherValues) {
-    session().stat[3] = 7;
-    session().stat[4] = 9;
-    EXPECT_EQ(sessionPlayerValues(), (std::array<int, kStatWritten>{0, 0, 0, 7, 9}));
-    setEventStateSource([](int& a, int& b) {
-        a = 2;
-        b = -4;
-    });
-    EXPECT_EQ(sessionPlayerValues(), (std::array<int, kStatWritten>{0, 0, 0, 2, -4}));
+TEST_F(SaveWiringTest, PlayerValuesWithoutATruckCarryTheRaceProgress) {
+    resetWorldEventState();
+    EXPECT_EQ(sessionPlayerValues(), (std::array<int, kStatWritten>{0, 0, 0, -1, 0}));
+    worldEventState().lastCheckPoint = 2;
+    worldEventState().lapsDone = 4;
+    EXPECT_EQ(sessionPlayerValues(), (std::array<int, kStatWritten>{0, 0, 0, 2, 4}));
     // Without a weather object the save keeps the defaults.
     const SavedEnvironment env = sessionEnvironment();
     EXPECT_EQ(env.hour, SavedEnvironment{}.hour);
@@ -106,6 +109,18 @@ TEST_F(SaveWiringTest, QuickSaveNeverDuringAReplay) {
     gameOptions().recordingMode = kRecordRecording;
     EXPECT_TRUE(quickSaveUnlessReplaying());
     EXPECT_EQ(currentSavedGames(), std::vector<std::string>{defaultSaveName()});
+}
+
+TEST(SaveWiringSimulation, TheHumanPlayerTakesTheDriversLogoAndPhoto) {
+    testkit::SimRun run;
+    ASSERT_TRUE(run.started());
+    const PlayerId driver = getLivePlayer();
+    ASSERT_NE(driver, noPlayer());
+    // Photo 5 is picture 6, a trucker of the sample world.
+    applyDriverLook({3, 5});
+    EXPECT_EQ(playerRecord(driver).logo, 3);
+    EXPECT_NE(simulationState().logoSlots[3] & kLogoTaken, 0u);
+    EXPECT_EQ(getPlayerImage(driver), 6);
 }
 
 }  // namespace

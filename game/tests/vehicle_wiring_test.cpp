@@ -11,7 +11,11 @@
 #include <vector>
 
 #include "ai/world/ai_life_cycle.h"
+#include "ai/world/ai_player.h"
 #include "ai/world/game_link.h"
+#include "ai/world/player_list.h"
+#include "ai/world/vehicle_records.h"
+#include "effects/sort_node.h"
 #include "engine/main_wnd.h"
 #include "engine/name_table.h"
 #include "engine/warning_log.h"
@@ -28,6 +32,9 @@
 #include "platform/fs.h"
 #include "platform/profile.h"
 #include "render/engine_install.h"
+#include "render/group_nodes.h"
+#include "render/leaf_nodes.h"
+#include "render/node.h"
 #include "testkit/sample_world.h"
 #include "testkit/temp_dir.h"
 #include "testkit/world_object_message_writer.h"
@@ -113,6 +120,11 @@ protected:
         ASSERT_NE(room, nullptr);
     }
     void TearDown() override {
+        // A test that stopped early leaves the game before the room goes.
+        if (session().world && room) {
+            room->close();
+            leaveGame();
+        }
         app.reset();
         uninstallSessionWiring();
         shutdownAI();
@@ -168,6 +180,67 @@ TEST_F(VehicleWiringSession, TheRoomsStartLightPhasesAndCreationRecordsReachTheV
     EXPECT_EQ(gameHooks().createTrafficLight, nullptr);
     EXPECT_EQ(worldEventGame().setRaceDisplay, nullptr);
     EXPECT_EQ(dir.read("warn.log").find("FATAL"), std::string::npos) << dir.read("warn.log");
+}
+
+TEST_F(VehicleWiringSession, TheLinkKeepsThePlayersTruckRecordAndTheFramesGlows) {
+    VehicleGameLink& link = vehicleGameLink();
+    // The record behind a truck is its equipment, back and forth; a player
+    // without a truck leaves what the caller put in.
+    AI_Player* player = &addPlayer("trucker");
+    player->truck = std::make_unique<VehicleInstance>();
+    const PlayerId owner = player->selfId;
+    TruckRecordEntry entries[kTruckRecordEntries];
+    link.copyPlayerTruckRecord(owner, entries);
+    entries[kTruckRecordExtinguisher] = {1, 0.75};
+    link.storePlayerTruckRecord(owner, entries);
+    TruckRecordEntry again[kTruckRecordEntries];
+    link.copyPlayerTruckRecord(owner, again);
+    EXPECT_EQ(again[kTruckRecordExtinguisher].flag, 1);
+    EXPECT_DOUBLE_EQ(again[kTruckRecordExtinguisher].value, 0.75);
+    EXPECT_EQ(player->truck->equipment[kTruckRecordExtinguisher].level, 1);
+    TruckRecordEntry untouched[kTruckRecordEntries];
+    link.copyPlayerTruckRecord(noPlayer(), untouched);
+    EXPECT_EQ(untouched[0].flag, 0);
+    EXPECT_DOUBLE_EQ(untouched[0].value, 1.0);
+
+    // A police light's glow hangs under the sort node for the frame's
+    // drawing, at its transform, and is gone after the frame.
+    // The sample world has no foreground of its own: the room gets one with
+    // the effects' sort node for this frame.
+    ASSERT_EQ(room->foregroundObject, nullptr);
+    qvGroupNode foreground("Foreground_object");
+    auto* sortNode = new SortNode();
+    foreground.pushChild(0, sortNode);
+    room->foregroundObject = &foreground;
+    qvGroupNode glow("CopGlowRed");
+    glow.radius = 0.5f;
+    const auto winkerGlows = [&] {
+        std::vector<qvObjectRef*> found;
+        for (qvNode* child = sortNode->childList(0); child; child = child->nextSibling())
+            if (child->getName() && std::string(child->getName()) == kWinkerGlowName)
+                found.push_back(static_cast<qvObjectRef*>(child));
+        return found;
+    };
+    for (int frame = 0; frame < 2; ++frame) {
+        link.showGlow(&glow, translationMatrix(1, 2, 3));
+        link.showGlow(&glow, translationMatrix(4, 5, 6));
+        const std::vector<qvObjectRef*> lights = winkerGlows();
+        ASSERT_EQ(lights.size(), 2u);
+        EXPECT_EQ(lights[0]->object, &glow);
+        EXPECT_EQ(lights[0]->radius, 0.5f);
+        ASSERT_NE(lights[0]->space, nullptr);
+        // The newest first: each is pushed to the head of the list.
+        EXPECT_EQ(static_cast<qvSpace*>(lights[0]->space)->local.row[3].x, 4.0f);
+        EXPECT_EQ(static_cast<qvSpace*>(lights[1]->space)->local.row[3].x, 1.0f);
+        EXPECT_NE(lights[0]->space, lights[1]->space);
+        pumpMessages();
+        app->OnIdle(frame);
+        EXPECT_TRUE(winkerGlows().empty());
+    }
+    room->foregroundObject = nullptr;
+
+    room->close();
+    leaveGame();
 }
 
 }  // namespace

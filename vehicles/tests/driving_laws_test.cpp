@@ -112,6 +112,60 @@ TEST(DrivingLaws, ChooseLaneKeepsToWhatTheRoadAndTheStopAllow) {
     chooseLaneFrom(1 << 7, c);
     EXPECT_EQ(c.target, 2);
     EXPECT_TRUE(c.laneFlags & kLaneBlocked);
+
+    // Blocked holds for one step: once the traffic clears, the car is free
+    // (and steers) again, whether its strips cleared or it found a way out.
+    chooseLaneFrom(0, c);
+    EXPECT_EQ(c.laneFlags, kLaneFixed);
+    c = laneTwo();
+    c.roadFlags = 0x4;
+    c.target = 0;
+    chooseLaneFrom(takenRight, c);
+    ASSERT_TRUE(c.laneFlags & kLaneBlocked);
+    chooseLaneFrom(0x1c0, c);  // strips 4 and 5 free again
+    EXPECT_EQ(c.laneFlags, 0);
+    EXPECT_EQ(c.target, 0);
+    chooseLaneFrom(takenRight, c);
+    ASSERT_TRUE(c.laneFlags & kLaneBlocked);
+    chooseLaneFrom(0x0f0, c);  // strip 8 clears: out into the margin
+    EXPECT_EQ(c.target, 4);
+    EXPECT_EQ(c.laneFlags, kLaneChangeWanted);
+}
+
+TEST(DrivingLaws, ChooseLaneHoldsTheHalfLaneAChangeMovedTo) {
+    // A two-lane half of 7 with a margin of 2; the car's own lane 0
+    // (half-lane 0, strips 4-5) is taken and it changes lanes. Chosen afresh
+    // each step, the first free place in order could send it from one edge
+    // of the road to the other; the place it moved to is kept while free
+    // and allowed.
+    struct Case {
+        const char* what;
+        int occupancy;
+        int current;
+        int roadFlags;
+        double stop;
+        int expected;
+    };
+    const Case cases[] = {
+        {"held while free", 0x030, 2, 0, -1, 2},
+        {"taken: the next free place in order", 0x0fc, 2, 0, -1, -4},
+        {"held in the margin", 0x030, 3, 0, -1, 3},
+        {"a stop ahead ends a hold in the margin", 0x030, 3, 0, 12, 0},
+        {"held on the other half", 0x030, -4, 0, -1, -4},
+        {"not where crossing is forbidden", 0x030, -4, 0x8, -1, 2},
+    };
+    for (const Case& k : cases) {
+        LaneChooser c;
+        c.target = 0;
+        c.current = k.current;
+        c.laneFlags = kLaneChangeWanted;
+        c.halfWidth = 7;
+        c.margin = 2;
+        c.roadFlags = k.roadFlags;
+        c.stop = k.stop;
+        chooseLaneFrom(k.occupancy, c);
+        EXPECT_EQ(c.target, k.expected) << k.what;
+    }
 }
 
 BendAhead straight(const void*, double) {

@@ -114,7 +114,9 @@ TEST_F(StartLight, DemoHoldsTheTruckUntilTheFirstFrameAfterFiveAndAHalfSeconds) 
             EXPECT_EQ(link.greens, 1);
             EXPECT_EQ(light->tones, 1);
         }
-        if (t > 10.5 + 2 * kFrame) EXPECT_EQ(light->pendingActivations(), 0);
+        if (t > 10.5 + 2 * kFrame) {
+            EXPECT_EQ(light->pendingActivations(), 0);
+        }
     }
     for (int b : beepFrames) EXPECT_GE(b, 15);  // a third of a second at 50 frames a second
     EXPECT_EQ(light->state, kStartLightFinished);

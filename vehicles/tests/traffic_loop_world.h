@@ -20,6 +20,7 @@
 #include "ai/world/player_placement.h"
 #include "ai/world/position_search.h"
 #include "ai/world/road_geometry.h"
+#include "ai/world/road_moves.h"
 #include "ai/world/road_network.h"
 #include "ai/world/tests/fake_game_link.h"
 #include "engine/name_table.h"
@@ -32,7 +33,9 @@
 #include "testkit/vehicle_model_writer.h"
 #include "vehicles/player_sync.h"
 #include "vehicles/second_car.h"
+#include "vehicles/sync_rules.h"
 #include "vehicles/traffic_lights.h"
+#include "vehicles/traffic_scan.h"
 #include "vehicles/vehicle.h"
 #include "vehicles/vehicle_frame.h"
 #include "vehicles/vehicle_game_link.h"
@@ -44,7 +47,7 @@ class TrafficLoopWorld : public VehicleGameLink {
 public:
     static constexpr double kFrame = 0.04;
     static constexpr int32_t kFirstCarId = 200000;
-    static constexpr int kLaps = 4;
+    static constexpr int kRoads = 4;
 
     explicit TrafficLoopWorld(int cars) {
         NameTable::clear();
@@ -110,7 +113,25 @@ public:
         scene.world.totalTime += kFrame;
         if (lights) lights->run();
         step(*local);
-        for (_Vehicle* v : cars) step(*v);
+        for (_Vehicle* v : cars) {
+            keepOnRoute(*v);
+            moveKinematic(*v);
+            step(*v);
+        }
+    }
+    // The route of a car that has come to the third of its roads starts
+    // again from the road before, so that it always reaches a lap ahead.
+    static void keepOnRoute(_Vehicle& v) {
+        AI_Player* p = findPlayerRecord(v.player);
+        if (!p || p->route.size() < 3 || !(p->position.road == p->route[2].road)) return;
+        p->setRoute(routeFrom(p->position));
+    }
+    // The simulation's part for a car far from the local player: its player
+    // advances along the route at the speed advised for the vehicle.
+    static void moveKinematic(_Vehicle& v) {
+        if (checkPlayerId(v.player) & kSyncPhysical) return;
+        double d = advisedSpeedOf(v) * kFrame;
+        if (d > 0) advancePlayer(v.player, d);
     }
     static void step(_Vehicle& v) {
         uint32_t flags = checkPlayerId(v.player);
@@ -139,16 +160,17 @@ private:
         model->cmd.engineRequest = 1;
         return v;
     }
-    // Laps of the loop from the road before the place's on (the window in
+    // Once round the loop from the road before the place's (the window in
     // which the simulation places a reported position reaches back along
     // the route), each road followed by the one that leaves its end node.
+    // A route names each road once: the simulation finds a place's hop by
+    // its road, so a road that came twice would send a car back a lap.
     static Route routeFrom(const PositionId& place) {
-        constexpr int kRoads = 4;
         Route hops;
         RoadId r = place.road;
         for (int n = 0; n < kRoads; ++n)
             if (roadAt(RoadId(n)).endNode == roadAt(place.road).startNode) r = RoadId(n);
-        for (int k = 0; k < kLaps * kRoads; ++k) {
+        for (int k = 0; k < kRoads; ++k) {
             const AI_Road& road = roadAt(r);
             hops.emplace_back(road.startNode->index, r);
             for (int n = 0; n < kRoads; ++n)

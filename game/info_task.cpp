@@ -1,0 +1,157 @@
+// The info panel of the world events.
+#include "game/info_task.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "ai/rules/town_info.h"
+#include "engine/sys_appl.h"
+#include "engine/view_surface.h"
+#include "engine/warning_log.h"
+#include "game/checked_message.h"
+#include "game/event_state.h"
+#include "game/game_screen.h"
+#include "game/game_world.h"
+#include "game/hud_link.h"
+#include "game/hud_overlays.h"
+#include "game/pager.h"
+#include "game/score_counters.h"
+#include "game/session_links.h"
+#include "game/world_event_dispatch.h"
+#include "render/font.h"
+#include "render/texture.h"
+
+namespace {
+
+constexpr int kNameColour = 4;
+constexpr int kMessageUnloadHere = 56;
+constexpr int kMessageOrderNumber = 60;
+constexpr int kMessageMass = 70;
+constexpr int kMessageVolume = 71;
+// The rows an information point lists.
+constexpr int kMostInfoRows = 12;
+
+std::string clockText(double seconds, bool leadingZeros) {
+    const int total = std::isfinite(seconds) && seconds > 0 ? static_cast<int>(std::min(seconds, 1e8)) : 0;
+    char t[32];
+    std::snprintf(t, sizeof t, leadingZeros ? "%02d:%02d" : "%d:%d", total / 60, total % 60);
+    return t;
+}
+
+std::string number(const char* format, double value) {
+    char t[48];
+    const double v = std::isfinite(value) ? std::max(-1e9, std::min(value, 1e9)) : 0;
+    std::snprintf(t, sizeof t, format, static_cast<int>(v));
+    return t;
+}
+
+void orderPanel(int town, int order, InfoPanelData& data, InfoPanel& panel) {
+    panel.background = "BackOrder.txr";
+    if (order == 0) {
+        panel.lines.push_back(
+            {100, 732, kNameColour, messageText(kMessageUnloadHere) ? messageText(kMessageUnloadHere) : ""});
+        return;
+    }
+    OrderInfo info;
+    if (!data.order(town, order, info)) {
+        panel.background.clear();
+        return;
+    }
+    char title[160];
+    const char* label = messageText(kMessageOrderNumber);
+    std::snprintf(title, sizeof title, "%s %d", label ? label : "", order);
+    panel.lines.push_back({100, 732, kNameColour, title});
+    // A scanner shows the disguised goods every other second.
+    const bool hidden =
+        data.scanner() && !info.hiddenName.empty() && static_cast<long>(data.seconds()) % 2 == 1;
+    panel.lines.push_back({125, 572, 5, hidden ? info.hiddenName : info.shownName, hidden});
+    panel.lines.push_back({125, 592, 5, info.destinationTownName});
+    panel.lines.push_back({125, 612, 5, number("$%d", info.payment)});
+    panel.lines.push_back({125, 632, 5, clockText(info.deliveryTime, true)});
+    panel.lines.push_back({125, 652, 5, formatGameMessage(kMessageMass, {info.mass * 0.001})});
+    panel.lines.push_back({125, 672, 5, formatGameMessage(kMessageVolume, {info.volume})});
+    panel.lines.push_back({125, 692, 5, number("%d%%", (1 - info.robustness) * 100)});
+}
+
+void informationPanel(int town, InfoPanelData& data, InfoPanel& panel) {
+    panel.background = "BackInfo.txr";
+    panel.backgroundX = 2;
+    int row = 0;
+    for (const OrderInfo& o : data.townOrders(town)) {
+        if (row == kMostInfoRows) break;
+        const int y = 550 + 20 * row++;
+        panel.lines.push_back({49, y, 5, o.shownName});
+        panel.lines.push_back({149, y, 5, o.sourceTownName});
+        panel.lines.push_back({239, y, 5, o.destinationTownName});
+        panel.lines.push_back({327, y, 5, clockText(o.timeLeft, true)});
+    }
+}
+
+Texture* panelTexture(const std::string& name) {
+    return findTexture((std::string(pictureFolder()) + "\\" + name).c_str());
+}
+
+}  // namespace
+
+bool InfoPanelData::order(int town, int order, OrderInfo& info) {
+    const PlayerId p = currentPlayerId();
+    return !(p == noPlayer()) && getOrderInfo(p, QvIndex(town), order, info) == 0;
+}
+
+std::vector<OrderInfo> InfoPanelData::townOrders(int town) {
+    const PlayerId p = currentPlayerId();
+    TownInfo info;
+    if (p == noPlayer() || getTownInfo(p, QvIndex(town), info) != 0) return {};
+    return info.orders;
+}
+
+double InfoPanelData::seconds() {
+    return hudLink().worldClock();
+}
+
+InfoPanel layoutInfoPanel(const InfoPanelEvent& event, InfoPanelData& data) {
+    InfoPanel panel;
+    switch (event.eventType) {
+        case kEventLoadingPoint:
+            if (event.eventValue >= 0)
+                orderPanel(event.eventValue / 100, event.eventValue % 100, data, panel);
+            break;
+        case kEventInformation:
+            informationPanel(event.eventValue, data, panel);
+            break;
+        default:
+            break;
+    }
+    return panel;
+}
+
+void InfoTask::draw(ViewSurface& screen) {
+    InfoPanelEvent& event = worldEventState().info;
+    InfoPanelData data;
+    const InfoPanel panel = layoutInfoPanel(event, data);
+    event.eventType = -1;
+    if (panel.background.empty()) return;
+    const PanelOrigin origin = panelOrigin();
+    if (Texture* t = panelTexture(panel.background))
+        screen.drawTextureAt(origin.x + panel.backgroundX, origin.y + panel.backgroundY, *t);
+    const MenuFonts& fonts = menuFonts();
+    for (const InfoLine& line : panel.lines) {
+        // The blinking texts take the warning font, the pager's.
+        const Font* font = line.warningFont && pagerFont() ? pagerFont() : fonts.menu.get();
+        if (font && !line.text.empty())
+            screen.drawTextClipped(*font, origin.x + line.x, origin.y + line.y, 4096, line.colour,
+                                   line.text.c_str());
+    }
+}
+
+void startWorldEvents() {
+    resetWorldEventState();
+    resetScoreCounters();
+    if (GameWorld* world = gameWorld()) {
+        auto* task = new InfoTask();
+        world->tasks().add(task);
+        task->activate(1);
+    }
+    hudPanelHooks().drawInfoPanel = InfoTask::draw;
+}

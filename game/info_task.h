@@ -1,0 +1,62 @@
+// The info panel of the world events: while the truck stands in an
+// informative zone (a town's loading point, an information point, ...) the
+// dispatcher writes the zone's type and value into the event state every
+// frame; the panel draws what is on offer there at the end of the head-up
+// display's panels and then forgets the type, so it disappears one frame
+// after the truck leaves the zone. The panel is laid out as lines (a
+// background and texts) from the simulation's answers, then drawn.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ai/rules/order_info.h"
+#include "engine/task_manager.h"
+
+class ViewSurface;
+struct InfoPanelEvent;
+
+// One text of the panel, relative to the panel's origin.
+struct InfoLine {
+    int x = 0, y = 0;
+    int colour = 5;
+    std::string text;
+    bool warningFont = false;  // the blinking second texts
+};
+
+struct InfoPanel {
+    std::string background;  // empty: nothing is drawn
+    int backgroundX = 0, backgroundY = 0;
+    std::vector<InfoLine> lines;
+};
+
+// What the panel reads of the simulation for the current player.
+struct InfoPanelData {
+    virtual ~InfoPanelData() = default;
+    // The offer `order` of the town (engine index): false when none.
+    virtual bool order(int town, int order, OrderInfo& info);
+    // The offers an information point lists for the town.
+    virtual std::vector<OrderInfo> townOrders(int town);
+    // The truck carries the cargo scanner (it shows disguised goods).
+    virtual bool scanner() { return false; }
+    // The world's clock in seconds (the blinking texts).
+    virtual double seconds();
+};
+
+// The panel for the event, without drawing it.
+InfoPanel layoutInfoPanel(const InfoPanelEvent& event, InfoPanelData& data);
+
+// The "Info" task (priority 9) of the room: it only re-arms itself; its
+// draw shows the panel of the game's event state and forgets the type.
+class InfoTask : public Task {
+public:
+    static constexpr int kPriority = 9;
+    InfoTask() : Task(kPriority, "Info") {}
+    void run() override { activate(1); }
+    static void draw(ViewSurface& screen);
+};
+
+// At the start of play: the world events' state and the score counters
+// reset, the info task made in the world room and the panel hooked into the
+// head-up display.
+void startWorldEvents();

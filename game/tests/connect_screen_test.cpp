@@ -1,0 +1,117 @@
+#include "game/connect_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/view_surface.h"
+#include "game/result_screen.h"
+#include "game/station_names.h"
+#include "game/tests/screen_fixture.h"
+#include "testkit/message_table_writer.h"
+
+namespace {
+
+// The texts a screen draws, with their places.
+std::vector<std::string>& texts() {
+    static std::vector<std::string> t;
+    return t;
+}
+
+class TextSurface : public ViewSurface {
+public:
+    explicit TextSurface(const SurfaceRect& rect) : rect_(rect) {}
+    int width() const override { return rect_.right - rect_.left + 1; }
+    int height() const override { return rect_.bottom - rect_.top + 1; }
+    int depth() const override { return 2; }
+    uint32_t flags() const override { return 0; }
+    SurfaceRect getRect() const override { return rect_; }
+    void toLocal(int&, int&) const override {}
+    void clear(int) override {}
+    void fillRect(const SurfaceRect&, int) override {}
+    int present() override { return 0; }
+    void restoreLost() override {}
+    void drawTextClipped(const Font&, int x, int y, int width, int, const char* text) override {
+        texts().push_back(std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(width) + " " +
+                          text);
+    }
+
+private:
+    SurfaceRect rect_;
+};
+
+class FakeConnectLink : public ConnectLink {
+public:
+    std::vector<std::string> journal;
+    void resumeWorld() override { journal.push_back("resume world"); }
+    void restartStartLight() override { journal.push_back("restart light"); }
+    void placeCursor(int x, int y) override {
+        journal.push_back("cursor " + std::to_string(x) + "," + std::to_string(y));
+    }
+    void notifyMenuOverGame(int resume) override {
+        journal.push_back("menu over game " + std::to_string(resume));
+    }
+    void sendToAll(int id, const std::vector<uint8_t>& body) override {
+        std::string text = "send " + std::to_string(id);
+        for (uint8_t b : body) text += " " + std::to_string(b);
+        journal.push_back(text);
+    }
+    void showResult(int type) override { journal.push_back("result " + std::to_string(type)); }
+};
+
+class ConnectScreenTest : public screens::ScreenFixture {
+protected:
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        installConnectLink(&link);
+        screen = std::make_unique<ConnectScreen>(app->baseView, SurfaceRect{0, 0, 799, 599});
+        screen->open();
+    }
+    void TearDown() override {
+        screen.reset();
+        installConnectLink(nullptr);
+        clearStationNames();
+        installSurfaceFactory(SurfaceFactory{});
+        ScreenFixture::TearDown();
+    }
+    FakeConnectLink link;
+    std::unique_ptr<ConnectScreen> screen;
+};
+
+TEST_F(ConnectScreenTest, StartResumesTheWorldWithTheCursorInTheMiddle) {
+    screen->onScreenCommand(kConnectStart);
+    EXPECT_FALSE(screen->isOpen());
+    EXPECT_EQ(link.journal, (std::vector<std::string>{"resume world", "restart light", "cursor 400,300",
+                                                      "menu over game 1"}));
+}
+
+TEST_F(ConnectScreenTest, MainMenuTellsEveryStationBeforeTheHostsResult) {
+    screen->onScreenCommand(kConnectMainMenu);
+    EXPECT_FALSE(screen->isOpen());
+    EXPECT_EQ(link.journal, (std::vector<std::string>{"send 952 4 0 0", "result 4"}));
+}
+
+TEST_F(ConnectScreenTest, OneLinePerStationWithItsJoinedState) {
+    installSurfaceFactory(
+        SurfaceFactory{[](int w, int h, int, uint32_t) -> std::unique_ptr<ViewSurface> {
+                           return std::make_unique<TextSurface>(SurfaceRect{0, 0, w - 1, h - 1});
+                       },
+                       [](ViewSurface&, const SurfaceRect& rect, uint32_t) -> std::unique_ptr<ViewSurface> {
+                           return std::make_unique<TextSurface>(rect);
+                       }});
+    app = std::make_unique<screens::App>();
+    screen = std::make_unique<ConnectScreen>(app->baseView, SurfaceRect{0, 0, 799, 599});
+    dir.write("mess.txt", testkit::messageTable({{98, "joined"}, {99, "waiting"}}));
+    loadMessages();
+    markStationJoined(addStationName("Host"));
+    addStationName("Guest");
+    texts().clear();
+    screen->execute();
+    EXPECT_EQ(texts(), (std::vector<std::string>{"60,538,67 Host", "131,538,669 joined", "60,551,67 Guest",
+                                                 "131,551,669 waiting"}));
+    dir.write("mess.txt", "");
+    loadMessages();
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+#include "game/info_task.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/view_surface.h"
+#include "engine/warning_log.h"
+#include "game/event_state.h"
+#include "game/world_event_dispatch.h"
+#include "testkit/message_table_writer.h"
+#include "testkit/temp_dir.h"
+
+namespace {
+
+// A screen that keeps nothing.
+struct NullScreen : ViewSurface {
+    int width() const override { return 800; }
+    int height() const override { return 600; }
+    int depth() const override { return 2; }
+    uint32_t flags() const override { return 0; }
+    SurfaceRect getRect() const override { return {0, 0, 800, 600}; }
+    void toLocal(int&, int&) const override {}
+    void clear(int) override {}
+    void fillRect(const SurfaceRect&, int) override {}
+    int present() override { return 0; }
+    void restoreLost() override {}
+};
+
+struct FakePanelData : InfoPanelData {
+    bool offered = true;
+    bool scan = false;
+    double clock = 0;
+    OrderInfo offer;
+    std::vector<OrderInfo> list;
+    bool order(int, int, OrderInfo& info) override {
+        info = offer;
+        return offered;
+    }
+    std::vector<OrderInfo> townOrders(int) override { return list; }
+    bool scanner() override { return scan; }
+    double seconds() override { return clock; }
+};
+
+std::vector<std::string> texts(const InfoPanel& panel) {
+    std::vector<std::string> out;
+    for (const InfoLine& l : panel.lines) out.push_back(l.text);
+    return out;
+}
+
+class InfoPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setWarningLogName(dir.file("warn.log").c_str());
+        const std::string path = dir.write(
+            "mess.txt",
+            testkit::messageTable({{56, "Unload here"}, {60, "Order"}, {70, "%.1f t"}, {71, "%.0f m3"}}));
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        loadMessages(f);
+        std::fclose(f);
+        data.offer.shownName = "Grain";
+        data.offer.hiddenName = "Arms";
+        data.offer.destinationTownName = "Lubov";
+        data.offer.payment = 1234.9;
+        data.offer.deliveryTime = 125;
+        data.offer.mass = 8500;
+        data.offer.volume = 30;
+        data.offer.robustness = 0.25;
+    }
+    void TearDown() override {
+        setWarningLogName("warn.log");
+        loadMessages();
+    }
+    testkit::TempDir dir;
+    FakePanelData data;
+};
+
+TEST_F(InfoPanelTest, LoadingPointShowsTheOrderOrTheUnloadingText) {
+    InfoPanel panel = layoutInfoPanel({kEventLoadingPoint, 1203}, data);
+    EXPECT_EQ(panel.background, "BackOrder.txr");
+    EXPECT_EQ(texts(panel), (std::vector<std::string>{"Order 3", "Grain", "Lubov", "$1234", "02:05", "8.5 t",
+                                                      "30 m3", "75%"}));
+    EXPECT_EQ(panel.lines[1].y, 572);
+    EXPECT_EQ(panel.lines[7].y, 692);
+
+    // The scanner shows the disguised goods on odd seconds, in the warning font.
+    data.scan = true;
+    data.clock = 7.5;
+    panel = layoutInfoPanel({kEventLoadingPoint, 1203}, data);
+    EXPECT_EQ(panel.lines[1].text, "Arms");
+    EXPECT_TRUE(panel.lines[1].warningFont);
+
+    // An unloading point shows only its text; no offer draws nothing.
+    panel = layoutInfoPanel({kEventLoadingPoint, 1200}, data);
+    EXPECT_EQ(texts(panel), std::vector<std::string>{"Unload here"});
+    data.offered = false;
+    EXPECT_TRUE(layoutInfoPanel({kEventLoadingPoint, 1203}, data).background.empty());
+}
+
+TEST_F(InfoPanelTest, InformationPointListsTheTownsOrdersAndOtherTypesDrawNothing) {
+    OrderInfo a;
+    a.shownName = "Coal";
+    a.sourceTownName = "Aa";
+    a.destinationTownName = "Bb";
+    a.timeLeft = 3599;
+    data.list = {a, a};
+    const InfoPanel panel = layoutInfoPanel({kEventInformation, 4}, data);
+    EXPECT_EQ(panel.background, "BackInfo.txr");
+    ASSERT_EQ(panel.lines.size(), 8u);
+    EXPECT_EQ(panel.lines[3].text, "59:59");
+    EXPECT_EQ(panel.lines[4].y, 570);
+    EXPECT_EQ(panel.lines[7].x, 327);
+    for (int type : {-1, 3, 18, 24, 20, 25, 99})
+        EXPECT_TRUE(layoutInfoPanel({type, -1}, data).background.empty()) << type;
+}
+
+TEST_F(InfoPanelTest, DrawingForgetsTheTypeSoThePanelGoesTheFrameAfterTheZone) {
+    NullScreen screen;
+    worldEventState().info = {kEventInformation, 4};
+    InfoTask::draw(screen);
+    EXPECT_EQ(worldEventState().info.eventType, -1);
+    resetWorldEventState();
+}
+
+}  // namespace
