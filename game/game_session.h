@@ -111,6 +111,8 @@ struct SessionState {
     int stat[5] = {0, 0, 1, -1, 0};
     int playerIndex = 0;
     int createdPlayerVehicles = 0;
+    // The frames of the recording a replayed session plays.
+    int replayFrames = 0;
     // The large-mode question (a registered view; null when none).
     ConfirmPopup* confirm = nullptr;
     // The world of the session once its common modules are loaded.

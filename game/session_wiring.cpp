@@ -13,6 +13,7 @@
 #include "engine/anm_registry.h"
 #include "engine/ini.h"
 #include "engine/sys_appl.h"
+#include "engine/warning_log.h"
 #include "game/esc_menu.h"
 #include "game/front_end_hooks.h"
 #include "game/game_copter_link.h"
@@ -30,6 +31,7 @@
 #include "game/hud_wiring.h"
 #include "game/info_task.h"
 #include "game/main_menu_screen.h"
+#include "game/mtb_start.h"
 #include "game/player_session.h"
 #include "game/player_session_wiring.h"
 #include "game/records_screen.h"
@@ -42,6 +44,7 @@
 #include "game/session_links.h"
 #include "game/session_loading.h"
 #include "game/session_module.h"
+#include "game/session_replay.h"
 #include "game/session_sky.h"
 #include "game/simulation_gate.h"
 #include "game/single_game_screen.h"
@@ -234,6 +237,21 @@ void installSessionRoadside() {
 
 void startLandscape(bool networkGame) {
     startTerrainWorld(networkGame);
+}
+
+void placeSessionMtbTruck(const MtbPlace& place) {
+    GameWorld* room = gameWorld();
+    auto model = worldStartSteps().multiplayerTruckModel;
+    if (!room) return;
+    if (!model) {
+        warning("No truck was chosen for the network game", 0);
+        return;
+    }
+    registerMtbTruck(*room->anmRegistry(), place, model());
+}
+
+void startRoomReplay() {
+    if (GameWorld* room = gameWorld()) startSessionReplay(*room);
 }
 
 const char* sessionDriverName() {
@@ -454,6 +472,8 @@ void installSessionWiring() {
     fill(&WorldStartSteps::buildRoadMap, k, static_cast<void (*)()>(buildRoadMap));
     fill(&WorldStartSteps::openSavedGame, k, openSavedGameForStart);
     fill(&WorldStartSteps::closeSavedGame, k, closeSavedGameForStart);
+    fill(&WorldStartSteps::startReplay, k, startRoomReplay);
+    fill(&WorldStartSteps::placeMtbTruck, k, placeSessionMtbTruck);
 
     PlayerSessionSteps& p = playerSessionSteps();
     installPlayerSessionWiring();

@@ -22,8 +22,11 @@ class Storage;
 struct WorldStartSteps {
     // The weather, wipers and pager of an earlier start forgotten.
     void (*forgetSessionObjects)() = nullptr;
-    // Registers the player's truck on the "MTB" world at its place.
+    // Registers the player's truck on the "MTB" world at its place, of the
+    // model the multiplayer page chose (1000 × colour variant + tech index;
+    // the page installs it).
     void (*placeMtbTruck)(const MtbPlace& place) = nullptr;
+    int (*multiplayerTruckModel)() = nullptr;
     // The networked world's first-frame flag.
     void (*setFirstFrame)() = nullptr;
     // The saved game's storage of the load name ("Unable open file for

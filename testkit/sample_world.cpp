@@ -175,6 +175,10 @@ bool writeCommonModules(const std::filesystem::path& folder) {
 
     const std::vector<std::string> lamps = EffectWorld::trucksMaterialNames({});
     ok = writeBytes(folder / "trucks.b3d", vehicleModelFile(simWorldVehicleModels(), lamps)) && ok;
+    // Each type's clusters, which size a vehicle in the world's budget.
+    std::vector<std::string> prefixes;
+    for (const VehicleModelSpec& model : simWorldVehicleModels()) prefixes.push_back(model.prefix);
+    ok = writeVehicleClusters(folder.string(), "trucks", prefixes) && ok;
     std::vector<std::string> materials = {"vehicle"};
     materials.insert(materials.end(), lamps.begin(), lamps.end());
     for (const std::string& file : moduleResourceFiles("trucks"))
@@ -218,6 +222,8 @@ bool writeSampleWorld(const std::string& folder) {
     ok = writeTerrainFiles((root / "ENV").string(), terrainHills) && ok;
     // A world module of the session with its props ("anmobj" nodes).
     ok = writeSessionWorldModule((root / "ENV").string()) && ok;
+    // The rooms the simulation's roads lie in.
+    ok = writeSimWorldModule((root / "ENV").string()) && ok;
     // Two small modules joined by a portal, "aa" streaming in "ab", where
     // the module views look for them (the working folder).
     ok = writeStreamingPair(root.string()) && ok;

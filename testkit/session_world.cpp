@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "testkit/b3d_writer.h"
+#include "testkit/overlay_writer.h"
 #include "testkit/picture_writer.h"
 #include "testkit/resource_map_writer.h"
 #include "testkit/sim_world.h"
@@ -20,19 +21,19 @@ std::vector<uint8_t> greyPalette() {
     return plmFile(rgb);
 }
 
-// A module of one room with a floor: its scene file and a resource map of
-// a palette and one material, under every name in `resourceFiles`.
-bool writeModule(const std::string& folder, const std::string& name,
-                 const std::vector<std::string>& resourceFiles, const std::vector<B3dNode>& extra = {}) {
-    B3dWriter scene;
-    scene.material("floor_" + name);
-    B3dNode pool = b3d::vertexPool("pool_" + name, {{-5, -5, 0}, {5, -5, 0}, {5, 5, 0}, {-5, 5, 0}});
-    pool.add(b3d::mesh("floor_mesh_" + name, {{{0, 1, 2, 3}, 0, 1}}));
-    B3dNode room = b3d::room("room_" + name);
-    room.add(std::move(pool));
-    for (const B3dNode& node : extra) room.add(node);
-    scene.add(std::move(room));
-    if (!scene.write(folder + "/" + name + ".b3d")) return false;
+// A room named `room` whose floor is the square of half side `half` at
+// height 0.
+B3dNode floorRoom(const std::string& room, const std::string& stem, float half) {
+    B3dNode pool = b3d::vertexPool("pool_" + stem,
+                                   {{-half, -half, 0}, {half, -half, 0}, {half, half, 0}, {-half, half, 0}});
+    pool.add(b3d::mesh("floor_mesh_" + stem, {{{0, 1, 2, 3}, 0, 1}}));
+    B3dNode node = b3d::room(room);
+    node.add(std::move(pool));
+    return node;
+}
+
+bool writeModuleResources(const std::string& folder, const std::string& name,
+                          const std::vector<std::string>& resourceFiles) {
     ResourceMapWriter map;
     map.section("PALETTEFILES", {fileEntry(name + ".plm", greyPalette())});
     map.materials({{"floor_" + name, "col 2"}});
@@ -40,6 +41,22 @@ bool writeModule(const std::string& folder, const std::string& name,
         if (!map.writeBinary(folder + "/" + file)) return false;
     return true;
 }
+
+// A module of one room with a floor: its scene file and a resource map of
+// a palette and one material, under every name in `resourceFiles`.
+bool writeModule(const std::string& folder, const std::string& name,
+                 const std::vector<std::string>& resourceFiles, const std::vector<B3dNode>& extra = {}) {
+    B3dWriter scene;
+    scene.material("floor_" + name);
+    B3dNode room = floorRoom("room_" + name, name, 5);
+    for (const B3dNode& node : extra) room.add(node);
+    scene.add(std::move(room));
+    if (!scene.write(folder + "/" + name + ".b3d")) return false;
+    return writeModuleResources(folder, name, resourceFiles);
+}
+
+// The simulation's roads lie within this distance of the origin.
+constexpr float kSimWorldHalfSide = 4000;
 
 }  // namespace
 
@@ -58,6 +75,26 @@ std::vector<B3dNode> propObjects() {
 bool writeFloorModule(const std::string& folder, const std::string& name,
                       const std::vector<std::string>& resourceFiles) {
     return writeModule(folder, name, resourceFiles);
+}
+
+bool writeSimWorldModule(const std::string& folder) {
+    const std::string module = kSimWorldModule;
+    B3dWriter scene;
+    scene.material("floor_" + module);
+    for (const char* room : kSimWorldRooms) scene.add(floorRoom(room, room, kSimWorldHalfSide));
+    if (!scene.write(folder + "/" + module + ".b3d")) return false;
+    return writeModuleResources(folder, module, moduleResourceFiles(module));
+}
+
+bool writeVehicleClusters(const std::string& folder, const std::string& module,
+                          const std::vector<std::string>& prefixes) {
+    OverlayWriter overlays;
+    for (const std::string& prefix : prefixes)
+        for (int variant = 1; variant <= kVehicleClusterVariants; ++variant)
+            overlays.cluster(prefix + std::to_string(variant) + "_car_cl", {});
+    for (const std::string& file : moduleResourceFiles(module))
+        if (!overlays.write(folder + "/" + file.substr(0, file.size() - 3) + "ovl")) return false;
+    return true;
 }
 
 bool writeResourceSet(const std::string& folder, const std::string& name) {
@@ -103,6 +140,7 @@ bool writeSessionWorld(const std::string& folder) {
     ok = writeResourceSet(common, "IND") && ok;
 
     ok = writeSessionWorldModule(env) && ok;
+    ok = writeSimWorldModule(env) && ok;
     ok = writeSimWorld(root.string(), env) && ok;
     ok = writeTerrainFiles(env, terrainHills) && ok;
     return ok;

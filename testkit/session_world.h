@@ -36,6 +36,18 @@ bool writeSessionWorldModule(const std::string& folder);
 // `resourceFiles`.
 bool writeFloorModule(const std::string& folder, const std::string& name,
                       const std::vector<std::string>& resourceFiles);
+// The world module of the simulation's roads, "<kSimWorldModule>.b3d"
+// (sim_world.h), into `folder`: each of its two rooms with a floor under
+// all of the roads, and its resource file under the names of every texture
+// state.
+bool writeSimWorldModule(const std::string& folder);
+// The vehicle types' texture clusters "<prefix><v>_car_cl" (v = 1 to 6, a
+// cluster per model variant) as the overlay files of the module's every
+// resource file name: empty clusters, so a loaded vehicle costs nothing of
+// the world's budget.
+constexpr int kVehicleClusterVariants = 6;
+bool writeVehicleClusters(const std::string& folder, const std::string& module,
+                          const std::vector<std::string>& prefixes);
 // A resource set of pictures for both pixel modes, "<name>15.res" and
 // "<name>16.res": a palette alone (the sets' pictures are not needed to
 // start a session).

@@ -8,6 +8,7 @@
 
 #include "physics/car_tech.h"
 #include "physics/trash_tech.h"
+#include "testkit/fixture_vehicle_models.h"
 #include "testkit/sim_data_writers.h"
 #include "testkit/vehicle_fixtures.h"
 
@@ -15,7 +16,7 @@ namespace testkit {
 
 namespace {
 
-constexpr const char* kModule = "SIM";
+constexpr const char* kModule = kSimWorldModule;
 
 struct NodePlace {
     const char* name;
@@ -299,6 +300,20 @@ struct TechVehicle {
     const char* prefix;
     bool heavyEngine;  // a lorry's mass, engine and gearbox
 };
+
+BodyBox bodyBoxOf(TechClass techClass) {
+    switch (techClass) {
+        case TechClass::Cars:
+            return kFixtureCarBox;
+        case TechClass::Lorries:
+            return kFixtureLorryBox;
+        case TechClass::Tractors:
+            return kFixtureTractorBox;
+        default:
+            return kFixtureTrailerBox;
+    }
+}
+
 const TechVehicle kTechVehicles[] = {{TechClass::Cars, "sample_car", "car_", false},
                                      {TechClass::Lorries, "sample_lorry", "lorry_", true},
                                      {TechClass::Tractors, "sample_tractor", "tractor_", true},
@@ -350,9 +365,9 @@ RoadNetworkBuilder simWorldRoads() {
     RoadNetworkBuilder net(kModule);
     std::map<std::string, int> index;
     std::map<std::string, std::string> roomOf;
-    std::string room = "sim_towns";
+    std::string room = kSimWorldRooms[0];
     for (const NodePlace& n : kNodes) {
-        if (std::string(n.name) == kSecondRoomStart) room = "sim_track";
+        if (std::string(n.name) == kSecondRoomStart) room = kSimWorldRooms[1];
         net.room(room);
         index[n.name] =
             net.node(n.name, {n.x, n.y, 0}, isWanderingDestination(n.name) ? kNodeFileDestination : 0);
@@ -374,6 +389,8 @@ void addSimWorldTech(TechListWriter& list) {
     for (const TechVehicle& v : kTechVehicles) {
         addMinimalVehicle(list.ini(), v.name, v.prefix);
         if (v.heavyEngine) addHeavyEngine(list.ini(), v.name);
+        // The body the world vehicles are sized by, as the fixtures'.
+        addBodyBox(list.ini(), v.name, bodyBoxOf(v.techClass));
     }
     int section = 1;
     for (const TrashObject& t : kTrashObjects) addTrashObject(list.ini(), section++, 20.0, t.node);

@@ -22,7 +22,11 @@
 
 namespace testkit {
 
-// The road network (module "SIM"), written as "sim.way".
+// The road network, written as "sim.way". Its module is a world module of
+// the game's two-letter names ("ENV\\sm.b3d" in the sample world), whose
+// two rooms hold the towns and the race ground.
+constexpr const char* kSimWorldModule = "sm";
+constexpr const char* kSimWorldRooms[] = {"sim_towns", "sim_track"};
 RoadNetworkBuilder simWorldRoads();
 constexpr const char* kSimWorldRoadFile = "sim.way";
 

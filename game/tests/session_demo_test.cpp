@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "ai/rules/ai_rules.h"
 #include "ai/world/ai_cycle.h"
 #include "ai/world/ai_life_cycle.h"
 #include "ai/world/game_link.h"
 #include "ai/world/road_network.h"
+#include "engine/anm_registry.h"
 #include "engine/main_wnd.h"
 #include "engine/name_table.h"
 #include "engine/view.h"
@@ -28,9 +30,11 @@
 #include "game/game_vehicle_link.h"
 #include "game/game_world.h"
 #include "game/player_session.h"
+#include "game/player_session_wiring.h"
 #include "game/road_map.h"
 #include "game/saved_game.h"
 #include "game/session_game_link.h"
+#include "game/session_links.h"
 #include "game/session_tables.h"
 #include "game/session_wiring.h"
 #include "platform/app.h"
@@ -41,8 +45,11 @@
 #include "testkit/sample_world.h"
 #include "testkit/temp_dir.h"
 #include "vehicles/traffic_lights.h"
+#include "vehicles/vehicle.h"
 #include "vehicles/world_events.h"
 #include "viewer/player_viewer.h"
+#include "viewer/rear_mirror.h"
+#include "viewer/viewer.h"
 
 namespace {
 
@@ -89,14 +96,32 @@ protected:
         installSessionSteps(steps);
     }
     void TearDown() override {
-        app.reset();
+        // A test that stopped inside a game ends its session while the
+        // rooms are still there.
         uninstallSessionWiring();
+        app.reset();
         shutdownAI();
         installGameLink(nullptr);
         NameTable::clear();
         clearQuitMessage();
         resetSession();
         resetGameState();
+    }
+    // The first start of a new installation writes the tech cache, which
+    // the world's entry needs; the game is played on the second.
+    bool startApplication() {
+        for (int start = 0; start < 2; ++start) {
+            app.reset();
+            NameTable::clear();
+            resetGameState();
+            app = std::make_unique<GameApp>();
+            if (app->InitInstance() != 1) {
+                ADD_FAILURE() << dir.read("warn.log");
+                return false;
+            }
+            pumpMessages();
+        }
+        return true;
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) {
@@ -110,16 +135,7 @@ protected:
 };
 
 TEST_F(SessionDemoTest, ANewSingleGameLoadsRunsAndIsLeft) {
-    // The first start of a new installation writes the tech cache, which
-    // the world's entry needs; the game is played on the second.
-    for (int start = 0; start < 2; ++start) {
-        app.reset();
-        NameTable::clear();
-        resetGameState();
-        app = std::make_unique<GameApp>();
-        ASSERT_EQ(app->InitInstance(), 1) << dir.read("warn.log");
-        pumpMessages();
-    }
+    ASSERT_TRUE(startApplication());
     GameWorld* room = app->world();
     ASSERT_NE(room, nullptr);
     ASSERT_NE(frontEndHooks().startGame, nullptr);
@@ -175,6 +191,39 @@ TEST_F(SessionDemoTest, ANewSingleGameLoadsRunsAndIsLeft) {
     EXPECT_EQ(savedGameLink().registry, nullptr);
     EXPECT_EQ(app->width, 800);
     EXPECT_EQ(app->height, 600);
+    EXPECT_EQ(dir.read("warn.log").find("FATAL"), std::string::npos) << dir.read("warn.log");
+}
+
+// The player's truck of a new game stands in the world under the viewer
+// and the mirror, and drives off while the throttle key is held.
+TEST_F(SessionDemoTest, ThePlayersTruckStandsInTheWorldAndDrivesOnThrottle) {
+    // The simulation's rules make its players, the player's truck among
+    // them. The program does not install them yet: a restart of the world
+    // starts the simulation again over the presents of the first start.
+    installAiRules();
+    ASSERT_TRUE(startApplication());
+    frontEndHooks().startGame(nullptr, 1);
+    _Vehicle* truck = playerVehicle();
+    ASSERT_NE(truck, nullptr) << dir.read("warn.log");
+    ASSERT_NE(theViewer, nullptr);
+    EXPECT_EQ(theViewer->liveVehicle(), truck);
+    EXPECT_EQ(rearMirror().liveVehicle(), truck);
+    EXPECT_EQ(rearMirror().owner, app->world());
+    EXPECT_EQ(truck->player, currentPlayerId());
+
+    frames(10);  // settles on its wheels
+    ASSERT_EQ(playerVehicle(), truck);
+    const qvVector standing = truck->getM().row[3];
+    constexpr int kScanUp = 0x52;
+    app->mainWindow->window()->injectKey(kScanUp, true);
+    frames(150);
+    app->mainWindow->window()->injectKey(kScanUp, false);
+    ASSERT_EQ(playerVehicle(), truck);
+    const qvVector moved = truck->getM().row[3];
+    EXPECT_GT(length(moved - standing), 2.0f) << dir.read("warn.log");
+
+    app->world()->close();
+    leaveGame();
     EXPECT_EQ(dir.read("warn.log").find("FATAL"), std::string::npos) << dir.read("warn.log");
 }
 

@@ -9,6 +9,7 @@
 #include "platform/fs.h"
 #include "platform/movie_index.h"
 #include "terrain/terrain_world.h"
+#include "testkit/sim_world.h"
 #include "testkit/temp_dir.h"
 #include "viewer/device_sections.h"
 
@@ -21,7 +22,7 @@ TEST(SampleWorldTest, ItsFilesReadBackWithTheGamesReaders) {
     RvWorld roads;
     ASSERT_EQ(roads.loadWorldFile("ENV/sim.way"), 0);
     EXPECT_FALSE(roads.damaged()) << roads.damage();
-    EXPECT_EQ(roads.moduleName(), "SIM");
+    EXPECT_EQ(roads.moduleName(), testkit::kSimWorldModule);
     size_t nodes = 0, segments = 0;
     for (const auto& room : roads.rooms()) {
         nodes += room->nodes.size();
