@@ -33,6 +33,7 @@
 #include "game/info_task.h"
 #include "game/main_menu_screen.h"
 #include "game/mtb_start.h"
+#include "game/multiplayer_screen.h"
 #include "game/player_session.h"
 #include "game/player_session_wiring.h"
 #include "game/records_screen.h"
@@ -255,6 +256,11 @@ void startRoomReplay() {
     if (GameWorld* room = gameWorld()) startSessionReplay(*room);
 }
 
+// The "MTB" world's truck: the chosen colour selects the model's variant.
+int chosenMtbTruckModel() {
+    return kAnmModelVariantStep * multiplayerTruckColour() + multiplayerTruckTechIndex();
+}
+
 const char* sessionDriverName() {
     const FrontEndHooks& h = frontEndHooks();
     const char* name = h.driverName ? h.driverName() : nullptr;
@@ -470,6 +476,8 @@ void installSessionWiring() {
     WorldStartSteps& k = worldStartSteps();
     fill(&WorldStartSteps::forgetSessionObjects, k, forgetSky);
     fill(&WorldStartSteps::driverName, k, sessionDriverName);
+    fill(&WorldStartSteps::networkTruckName, k, multiplayerTruckModel);
+    fill(&WorldStartSteps::multiplayerTruckModel, k, chosenMtbTruckModel);
     fill(&WorldStartSteps::installCopterHooks, k, installSessionCopters);
     fill(&WorldStartSteps::installRoadsideHooks, k, installSessionRoadside);
     fill(&WorldStartSteps::startLandscape, k, startLandscape);
