@@ -51,7 +51,8 @@ PlayerId TalkLink::currentPlayer() {
 }
 
 bool TalkLink::present(PlayerId player) {
-    return checkPlayerId(player) != 0;
+    // Not the flag word: a live player's may be 0.
+    return findPlayerRecord(player) != nullptr;
 }
 
 PlayerId TalkLink::vehicleOwner() {
