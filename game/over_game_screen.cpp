@@ -1,10 +1,10 @@
 // Opening and leaving a screen over the paused game.
 #include "game/over_game_screen.h"
 
-#include "engine/sys_appl.h"
 #include "game/game_app.h"
 #include "game/game_screen.h"
 #include "game/game_world.h"
+#include "game/settings_page_layout.h"
 #include "game/still_picture.h"
 #include "viewer/input_state.h"
 
@@ -18,9 +18,5 @@ void openOverGame(GameScreen& screen) {
 
 void leaveToGame(GameScreen& screen) {
     screen.close();
-    qvSysAppl* app = application();
-    if (GameWorld* room = gameWorld(); app && room) app->setActiveView(room);
-    restoreCursorPos();
-    notifyMenuOverGame(1);
-    releaseStillPicture();
+    returnToGame(gameWorld());
 }

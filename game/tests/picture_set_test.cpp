@@ -7,12 +7,18 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/name_table.h"
+#include "engine/pixel_formats.h"
 #include "engine/warning_log.h"
 #include "game/game_screen.h"
 #include "game/screen_utilities.h"
 #include "render/mask.h"
 #include "render/texture.h"
+#include "render/world_module.h"
+#include "testkit/resource_map_writer.h"
+#include "testkit/status_pictures.h"
 #include "testkit/temp_dir.h"
 
 namespace {
@@ -163,6 +169,74 @@ TEST_F(PictureSetTest, PicturesThatCannotBeCopiedLeaveTheSlotEmpty) {
     EXPECT_FALSE(copyPhotoToSlot(&good, kSparePhotoSlot, 0));
     EXPECT_FALSE(copyPhotoToSlot(&good, 51, 0));
     EXPECT_FALSE(copyPhotoToSlot(&good, 55, 0));
+}
+
+}  // namespace
+
+// ---- the sample world's pictures, read as the game reads its start-up
+// resources
+
+namespace {
+
+class SamplePictureSetTest : public ::testing::Test {
+protected:
+    void SetUp() override { setWarningLogName(dir.file("warn.log").c_str()); }
+    void TearDown() override {
+        forgetPictureSet();
+        module.reset();
+        NameTable::clear();
+        setWarningLogName("warn.log");
+    }
+    // Reads a resource map made of these entries; null when it is read,
+    // else the reader's complaint.
+    const char* read(std::vector<testkit::MapEntry> textures, std::vector<testkit::MapEntry> masks) {
+        testkit::ResourceMapWriter map;
+        map.section("TEXTUREFILES", std::move(textures));
+        map.section("MASKFILES", std::move(masks));
+        const std::vector<uint8_t> bytes = map.binary();
+        const std::string path = dir.write("load.res", bytes.data(), bytes.size());
+        module = std::make_unique<qvModule>("load.res");
+        return module->readResourceMap(".\\", std::fopen(path.c_str(), "rb"), kResourceMapBinary,
+                                       path.c_str());
+    }
+    testkit::TempDir dir;
+    std::unique_ptr<qvModule> module;
+};
+
+TEST_F(SamplePictureSetTest, EveryPictureIsThereAndAPhotoCopiesIntoItsSlot) {
+    ASSERT_EQ(read(testkit::statusTextureEntries(), testkit::statusMaskEntries()), nullptr);
+    for (int mode : {2, 3}) {
+        displayChoice().pixelFormat = mode == 2 ? kPixelFormat555 : 0;
+        ASSERT_EQ(displayPixelMode(), mode);
+        EXPECT_EQ(findPictureSet(), 0) << dir.read("warn.log");
+        ASSERT_NE(driverPhoto(7), nullptr);
+        EXPECT_EQ(driverPhoto(7)->width(), testkit::kStatusPhotoWidth);
+        EXPECT_NE(policePhoto(15), nullptr);
+        EXPECT_NE(racketeerPhoto(8), nullptr);
+        EXPECT_NE(equipmentIcon("transmiss", 1), nullptr);
+        EXPECT_NE(logoIcon(7), nullptr);
+    }
+    displayChoice() = DisplayChoice{};
+    findPictureSet();
+    // Photo 5, mirrored and halved: its top-left pixel is the frame's, the
+    // next one in is the photo's colour.
+    ASSERT_TRUE(copyPhotoToSlot(driverPhoto(5), kEmployeePhotoSlot, kCopyMirrorHorizontal | kCopyHalve));
+    const Texture* slot = filledPhotoSlot(kEmployeePhotoSlot);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(pixel(*slot, 0, 0), 0xFFFF);
+    EXPECT_EQ(pixel(*slot, 3, 10), testkit::statusPhotoColour("escphoto", 5));
+}
+
+TEST_F(SamplePictureSetTest, AShortPictureFileIsRefusedByName) {
+    std::vector<testkit::MapEntry> textures = testkit::statusTextureEntries();
+    for (testkit::MapEntry& e : textures)
+        if (e.line.find("m16\\escphoto07.txr") != std::string::npos) e.file.resize(e.file.size() / 2);
+    // The whole start-up set is refused naming the picture (the game then
+    // ends with "A problem was found in LOAD.RES (...)"): the photo never
+    // takes the next picture's bytes as its own.
+    const char* report = read(std::move(textures), testkit::statusMaskEntries());
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(std::string(report), "m16\\escphoto07.txr");
 }
 
 }  // namespace

@@ -7,6 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "ai/world/ai_clock.h"
+#include "ai/world/ai_cycle.h"
+#include "ai/world/ai_player.h"
+#include "ai/world/player_company.h"
+#include "ai/world/player_list.h"
+#include "ai/world/tests/fake_game_link.h"
+#include "ai/world/tests/message_fixture.h"
+#include "ai/world/world_registries.h"
+#include "ai/world/world_walkers.h"
 #include "engine/button.h"
 #include "engine/list_box.h"
 #include "engine/tests/control_fakes.h"
@@ -269,6 +278,86 @@ TEST_F(StatusScreenTest, ToggleOpensUnlessTheServiceScreenIsShownAndClosesWhenOp
     toggleStatusScreen(true);
     EXPECT_FALSE(status->isOpen());
     destroyGameScreens();
+}
+
+}  // namespace
+
+// ---- over the simulation itself
+
+namespace {
+
+class CurrentPlayerLink : public FakeGameLink {
+public:
+    PlayerId current = noPlayer();
+    PlayerId currentPlayerId() override { return current; }
+};
+
+// A company of three drivers hired through the simulation, each truck of
+// one model priced 10240.
+class StatusOverSimulationTest : public ScreenFixture {
+protected:
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        installGameLink(&link);
+        resetAI();
+        setAiTime(1000.0);
+        worldTables().vehicleModels.clear();
+        worldTables().vehicleModels.push_back(std::make_unique<VehicleModel>());
+        worldTables().vehicleModels.back()->index = VehicleId(0);
+        worldTables().vehicleModels.back()->price = 10240.0;
+        useKeysAsMessages({"NO_LICENCES", "NO_MONEY_TO_HIRE", "LICENCES_EXPIRED"});
+        AI_Player& boss = trucker("Boss", 1e6, 3);
+        boss.kind = kKindLive;
+        link.current = boss.selfId;
+        for (const char* name : {"Ann", "Bob", "Cid"})
+            ASSERT_EQ(playerHire(boss.selfId, trucker(name).selfId), 0);
+        screen = std::make_unique<StatusScreen>(app->baseView, SurfaceRect{0, 0, 799, 599});
+    }
+    void TearDown() override {
+        screen.reset();
+        resetAI();
+        worldTables().vehicleModels.clear();
+        worldTables().messages.clear();
+        setAiTime(0.0);
+        installGameLink(nullptr);
+        ScreenFixture::TearDown();
+    }
+    AI_Player& trucker(const char* name, double money = 0.0, int licences = 1) {
+        AI_Player& p = addPlayer(name);
+        p.kind = kKindAI;
+        p.money = money;
+        p.truck = std::make_unique<VehicleInstance>();
+        p.truck->model = VehicleId(0);
+        p.addLicences(100.0, licences);
+        return p;
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (int i = 0; i < screen->list()->count(); ++i) out.push_back(screen->list()->itemText(i));
+        return out;
+    }
+
+    CurrentPlayerLink link;
+    std::unique_ptr<StatusScreen> screen;
+};
+
+TEST_F(StatusOverSimulationTest, TheStaffListAndFiringFollowTheSimulation) {
+    screen->activate();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Ann", "Bob", "Cid"}));
+    screen->list()->select(1);
+    screen->onScreenCommand(kStatusFire);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Ann", "Cid"}));
+    std::vector<PlayerId> staff;
+    statusLink().employees(link.current, staff);
+    ASSERT_EQ(staff.size(), 2u);
+    EXPECT_STREQ(getPlayerName(staff[1]), "Cid");
+    // A player the simulation does not know has no figures and no staff.
+    GetPlayerData d;
+    EXPECT_FALSE(statusLink().playerData(PlayerId{400, 9}, d));
+    staff.clear();
+    statusLink().employees(PlayerId{400, 9}, staff);
+    EXPECT_TRUE(staff.empty());
+    EXPECT_EQ(statusLink().orderCount(link.current), 0);
 }
 
 }  // namespace
