@@ -131,6 +131,7 @@ void drawScoreRows(ViewSurface& s, int x, int y, int shownRows) {
         row.staff = d.staffCount;
         row.capacity = d.companyCapacity;
         row.hasLogo = (d.flags & kPlayerHasStaff) != 0;
+        row.logo = d.logo;
         row.current = p == current;
         rows.push_back(std::move(row));
     }
