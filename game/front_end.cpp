@@ -25,6 +25,7 @@
 #include "game/single_game_screen.h"
 #include "game/sound_screen.h"
 #include "game/status_screen.h"
+#include "game/talk_screen.h"
 #include "game/truck_settings.h"
 #include "game/wheel_screen.h"
 #include "viewer/input_config.h"
@@ -54,6 +55,7 @@ void installFrontEnd() {
     registerInGameScreen(kScreenWheel, makeWheelScreen);
     registerResultScreen();
     registerServiceScreen();
+    registerTalkScreens();
     registerConnectScreen();
     registerStatusScreen();
     registerRadioScreen();
