@@ -3,8 +3,6 @@
 
 #include "game/game_app.h"
 #include "game/game_screen.h"
-#include "game/game_world.h"
-#include "game/settings_page_layout.h"
 #include "game/still_picture.h"
 #include "viewer/input_state.h"
 
@@ -14,9 +12,4 @@ void openOverGame(GameScreen& screen) {
     saveCursorPos();
     notifyMenuOverGame(0);
     screen.GameScreen::activate();
-}
-
-void leaveToGame(GameScreen& screen) {
-    screen.close();
-    returnToGame(gameWorld());
 }

@@ -1,5 +1,6 @@
-// Screens over the paused game (radio, status, talk): how they open over
-// the still picture and how they hand the game back.
+// Screens over the paused game (radio, status): how they open over the
+// still picture. They hand the game back as the talk screens do
+// (`leaveScreenToWorld`, talk_screen.h).
 #pragma once
 
 class GameScreen;
@@ -8,7 +9,3 @@ class GameScreen;
 // remembers the mouse position, tells the menu layer a screen is over the
 // game and opens the screen.
 void openOverGame(GameScreen& screen);
-// Closes the screen, makes the world room the active view, puts the mouse
-// back, tells the menu layer the game goes on and lets the world draw
-// itself again.
-void leaveToGame(GameScreen& screen);

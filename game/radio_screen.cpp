@@ -15,7 +15,8 @@
 #include "game/pager.h"
 #include "game/screen_factories.h"
 #include "game/still_picture.h"
-#include "platform/window_messages.h"
+#include "game/talk_kinds.h"
+#include "game/talk_screen.h"
 #include "render/font.h"
 #include "vehicles/vehicle.h"
 #include "vehicles/vehicle_game_link.h"
@@ -24,14 +25,13 @@ namespace {
 
 constexpr uint32_t kFlagCompeting = 0x80;
 constexpr uint32_t kFlagForSale = 0x40;
-constexpr int kTalkKinds[kRadioSlots] = {0, 1, 2, 3, 3};
-constexpr uint32_t kKeyF5 = platform::kVkF1 + 4;
+constexpr int kTalkKindOfSlot[kRadioSlots] = {kTalkPolice, kTalkMafia, kTalkOpponent, kTalkNeighbour,
+                                              kTalkNeighbour};
 constexpr int kSearchX = 30, kSearchY = 135;
 constexpr int kTalkX = 137, kTalkY = 146;
 
 RadioLink defaultLink;
 RadioLink* installedLink = nullptr;
-TalkOpener theTalkOpener = nullptr;
 
 bool validSlot(int slot) {
     return slot >= 0 && slot < kRadioSlots;
@@ -56,7 +56,7 @@ int radioSlotOf(int kind, uint32_t flags) {
 }
 
 int radioTalkKind(int slot) {
-    return validSlot(slot) ? kTalkKinds[slot] : kTalkKinds[kRadioSlots - 1];
+    return validSlot(slot) ? kTalkKindOfSlot[slot] : kTalkKindOfSlot[kRadioSlots - 1];
 }
 
 // ---- the scan
@@ -121,7 +121,7 @@ uint32_t RadioLink::playerFlags(PlayerId player) {
 }
 
 void RadioLink::openTalk(int kind, PlayerId partner) {
-    if (theTalkOpener) theTalkOpener(kind, partner);
+    openTalkScreen(kind, partner);
 }
 
 void installRadioLink(RadioLink* link) {
@@ -130,10 +130,6 @@ void installRadioLink(RadioLink* link) {
 
 RadioLink& radioLink() {
     return installedLink ? *installedLink : defaultLink;
-}
-
-void installTalkOpener(TalkOpener opener) {
-    theTalkOpener = opener;
 }
 
 void scanRadio(RadioLink& link, RadioScan& scan) {
@@ -189,8 +185,7 @@ void RadioScreen::drawText(ViewSurface& s) {
 }
 
 int RadioScreen::filterEvent(const InputEvent& event) {
-    if (event.message == platform::kWmKeyDown && (event.key == kKeyF5 || event.key == platform::kVkEscape))
-        leaveToGame(*this);
+    if (talkLeavesOn(event) && isOpen()) leaveScreenToWorld(*this);
     return GameScreen::filterEvent(event);
 }
 

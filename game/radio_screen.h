@@ -78,10 +78,6 @@ public:
 void installRadioLink(RadioLink* link);
 RadioLink& radioLink();
 
-// The talk screens' opening with a partner, which they install.
-using TalkOpener = void (*)(int kind, PlayerId partner);
-void installTalkOpener(TalkOpener opener);
-
 // One scan of the link's contacts around its own place.
 void scanRadio(RadioLink& link, RadioScan& scan);
 
@@ -92,7 +88,8 @@ public:
     // Opens over the paused game and scans.
     void activate() override;
     void execute() override;
-    // F5 or Esc leaves; every event then goes on to the screen's controls.
+    // As the talk screens: F5 or Esc leaves; every event then goes on to
+    // the screen's controls.
     int filterEvent(const InputEvent& event) override;
     void onScreenCommand(int id) override;
     // The selected slot's text over the controls, in the pager's font.

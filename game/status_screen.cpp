@@ -28,6 +28,8 @@
 #include "game/screen_factories.h"
 #include "game/screen_utilities.h"
 #include "game/still_picture.h"
+#include "game/talk_link.h"
+#include "game/talk_screen.h"
 #include "game/vehicle_takeover.h"
 #include "physics/car_tech.h"
 #include "platform/window_messages.h"
@@ -158,6 +160,9 @@ StatusScreen::StatusScreen(qvView* parent, const SurfaceRect& rect)
     setCursor(newMenuCursor());
     // The portraits of this screen and of the talk screens.
     findPictureSet();
+    // The talk screens copy the partner's photo into the first work slot.
+    installTalkPhotos(
+        TalkPhotos{driverPhoto, policePhoto, racketeerPhoto, [] { return pictureSet().photoSlots.front(); }});
     const std::string background = std::string(pictureFolder()) + "\\BackMy.txr";
     auto group = makeGroup(kPanelTexture, background.c_str());
     auto change = makeTextureButton("chan", kStatusTakeOver);
@@ -292,7 +297,7 @@ PlayerId StatusScreen::selectedEmployee() {
 int StatusScreen::filterEvent(const InputEvent& event) {
     if (event.message == platform::kWmKeyDown &&
         (event.key == platform::kVkF4 || event.key == platform::kVkEscape)) {
-        leaveToGame(*this);
+        leaveScreenToWorld(*this);
         return 1;
     }
     return GameScreen::filterEvent(event);
@@ -311,7 +316,7 @@ void StatusScreen::onScreenCommand(int id) {
         shownImage_ = -1;
         return;
     }
-    if (link.takeOver(player, driver)) leaveToGame(*this);
+    if (link.takeOver(player, driver)) leaveScreenToWorld(*this);
 }
 
 GameScreen* makeStatusScreen(qvView* parent, const SurfaceRect& rect, int kind) {
@@ -327,7 +332,7 @@ void toggleStatusScreen(bool serviceScreenShown) {
     StatusScreen* status = openStatus();
     if (!status) return;
     if (status->isOpen()) {
-        leaveToGame(*status);
+        leaveScreenToWorld(*status);
     } else if (!serviceScreenShown) {
         status->activate();
     }
