@@ -440,27 +440,22 @@ void TalkScreen::drawPicker(ViewSurface& s) {
 }
 
 void TalkScreen::drawPortraits(ViewSurface& s) {
-    const TalkPhotos& photos = talkPhotos();
+    TalkLink& link = talkLink();
     const bool sells = kind_ == kTalkOpponent || kind_ == kTalkNeighbour;
     const bool partnerShown =
         state_ == kTalkGreeting || state_ == kTalkVoiceStep + kTalkPrice ||
         (sells && (state_ == kTalkVoiceStep + kTalkOffer || state_ == kTalkVoiceStep + kTalkRefusal));
     const int x = originX_, y = originY_;
     if (partnerShown) {
-        Texture* photo = nullptr;
-        if (kind_ == kTalkPolice && photos.policePhoto) photo = photos.policePhoto(partnerImage_);
-        if (kind_ == kTalkMafia && photos.mafiaPhoto) photo = photos.mafiaPhoto(partnerImage_);
-        if (sells && photos.partnerPhotoSlot) photo = photos.partnerPhotoSlot();
         if (partnerFrame_) s.drawTextureAt(x + kPartnerFrameX, y + kPartnerFrameY, *partnerFrame_);
-        if (photo)
+        if (Texture* photo = link.partnerPhoto(kind_, partnerImage_))
             s.drawTextureAt(x + kPartnerFrameX + kPhotoInset, y + kPartnerFrameY + kPhotoInset, *photo);
         return;
     }
     if (sells && state_ == kTalkOffer) return;
-    Texture* photo =
-        photos.driverPhoto ? photos.driverPhoto(talkLink().imageOf(talkLink().currentPlayer())) : nullptr;
     if (playerFrame_) s.drawTextureAt(x + kPlayerFrameX, y + kPlayerFrameY, *playerFrame_);
-    if (photo) s.drawTextureAt(x + kPlayerFrameX + kPhotoInset, y + kPlayerFrameY + kPhotoInset, *photo);
+    if (Texture* photo = link.playerPhoto(link.imageOf(link.currentPlayer())))
+        s.drawTextureAt(x + kPlayerFrameX + kPhotoInset, y + kPlayerFrameY + kPhotoInset, *photo);
 }
 
 void leaveScreenToWorld(GameScreen& screen) {

@@ -80,6 +80,18 @@ public:
     bool playing(const SoundSource& sound) override { return sound.playing != 0; }
     void stopStaleSounds() override {}
     void fillPartnerPhoto(int32_t image) override { journal.push_back("photo " + std::to_string(image)); }
+    // The pictures a test hands out as photos.
+    std::map<std::string, Texture*> photos;
+    Texture* partnerPhoto(int kind, int32_t image) override {
+        return photo("partner " + std::to_string(kind) + " " + std::to_string(image));
+    }
+    Texture* playerPhoto(int32_t image) override { return photo("player " + std::to_string(image)); }
+    std::vector<std::string> photosAsked;
+    Texture* photo(const std::string& key) {
+        photosAsked.push_back(key);
+        auto found = photos.find(key);
+        return found == photos.end() ? nullptr : found->second;
+    }
 
     // Every voice ends.
     void endVoices() {

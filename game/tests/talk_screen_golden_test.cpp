@@ -71,8 +71,6 @@ protected:
         displayChoice() = DisplayChoice{};
         setPictureLookup(lookUp);
         installTalkLink(&link);
-        installTalkPhotos(TalkPhotos{[](int i) { return i == 7 ? self->texture("driver7") : nullptr; },
-                                     nullptr, nullptr, [] { return self->texture("slot52"); }});
         self = this;
         app = std::make_unique<SmallApp>();
         makePictures();
@@ -89,7 +87,6 @@ protected:
         screen_.reset();
         releaseStillPicture();
         app.reset();
-        installTalkPhotos(TalkPhotos{});
         installTalkLink(nullptr);
         setPictureLookup(nullptr);
         // The panels made the menu font every control's default.
@@ -163,6 +160,8 @@ protected:
         addMask("m16\\Daf1.msk", 180, 120, pack555(220, 120, 0));
         addTexture("driver7", 88, 98, pack555(255, 160, 160));
         addTexture("slot52", 88, 98, pack555(160, 255, 160));
+        link.photos["player 7"] = texture("driver7");
+        link.photos["partner 3 3"] = texture("slot52");
     }
     TalkScreen& open(int kind) {
         screen_ =

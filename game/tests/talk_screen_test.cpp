@@ -276,6 +276,34 @@ TEST_F(TalkScreenTest, OnlyTheOpponentsAndNeighboursPhotoIsCopied) {
     EXPECT_EQ(link.take(), (Journal{"play driver1_fSound", "photo 3"}));
 }
 
+TEST_F(TalkScreenTest, ThePartnersPortraitWhileItSpeaksElseThePlayers) {
+    link.deals[32] = {2, 0};  // the competitor refuses
+    struct Case {
+        int kind, question, voicesEnded;
+        const char* portrait;  // "" for none
+    };
+    const Case cases[] = {
+        {kTalkPolice, 0, 0, "partner 0 3"},       // greeting
+        {kTalkPolice, 0, -1, "player 7"},         // asking
+        {kTalkMafia, 194, 1, "partner 1 3"},      // the price spoken
+        {kTalkMafia, 194, 2, "player 7"},         // the price shown
+        {kTalkMafia, 196, 2, "player 7"},         // the picker
+        {kTalkNeighbour, 203, 1, "partner 3 3"},  // the offer spoken
+        {kTalkNeighbour, 203, 2, ""},             // the picker
+        {kTalkOpponent, 198, 1, "partner 2 3"},   // the refusal spoken
+    };
+    for (const Case& c : cases) {
+        make(c.kind).openWith(kPartner);
+        if (c.voicesEnded != 0) frame(kTalkShowMs);
+        if (c.question) screen->onScreenCommand(c.question);
+        for (int i = 0; i < c.voicesEnded; ++i) voiceEnds();
+        link.photosAsked.clear();
+        frame();
+        const Journal expected = *c.portrait ? Journal{c.portrait} : Journal{};
+        EXPECT_EQ(link.photosAsked, expected) << c.kind << " " << c.question << " " << c.voicesEnded;
+    }
+}
+
 // ---- the picker
 
 class TalkPickerTest : public TalkScreenTest {
