@@ -28,7 +28,6 @@
 #include "game/screen_factories.h"
 #include "game/screen_utilities.h"
 #include "game/still_picture.h"
-#include "game/talk_link.h"
 #include "game/talk_screen.h"
 #include "game/vehicle_takeover.h"
 #include "physics/car_tech.h"
@@ -160,9 +159,6 @@ StatusScreen::StatusScreen(qvView* parent, const SurfaceRect& rect)
     setCursor(newMenuCursor());
     // The portraits of this screen and of the talk screens.
     findPictureSet();
-    // The talk screens copy the partner's photo into the first work slot.
-    installTalkPhotos(
-        TalkPhotos{driverPhoto, policePhoto, racketeerPhoto, [] { return pictureSet().photoSlots.front(); }});
     const std::string background = std::string(pictureFolder()) + "\\BackMy.txr";
     auto group = makeGroup(kPanelTexture, background.c_str());
     auto change = makeTextureButton("chan", kStatusTakeOver);

@@ -14,6 +14,8 @@
 #include "engine/warning_log.h"
 #include "game/game_screen.h"
 #include "game/screen_utilities.h"
+#include "game/talk_kinds.h"
+#include "game/talk_link.h"
 #include "render/mask.h"
 #include "render/texture.h"
 #include "render/world_module.h"
@@ -143,6 +145,26 @@ TEST_F(PictureSetTest, APhotoIsCopiedIntoItsSlotMirroredAndHalved) {
     EXPECT_EQ(pixel(slot, 3, 0), 1);
     EXPECT_EQ(pixel(slot, 0, 1), 207);
     EXPECT_EQ(pixel(face, 0, 0), 0);  // the photo itself is untouched
+}
+
+TEST_F(PictureSetTest, TheTalkScreensPortraitsComeFromTheSet) {
+    Texture& police = photo("m16\\escpolice03.txr", 4, 4);
+    Texture& mafia = photo("m16\\escmafia02.txr", 4, 4);
+    Texture& driver = photo("m16\\escphoto09.txr", 4, 4);
+    Texture& slot = photo("m16\\escphoto52.txr", 4, 4);
+    findPictureSet();
+    TalkLink link;
+    EXPECT_EQ(link.partnerPhoto(kTalkPolice, 3), &police);
+    EXPECT_EQ(link.partnerPhoto(kTalkMafia, 2), &mafia);
+    EXPECT_EQ(link.partnerPhoto(kTalkMafia, 9), nullptr);
+    EXPECT_EQ(link.playerPhoto(9), &driver);
+    // A driver's face reaches the partner's slot, mirrored, at the opening.
+    EXPECT_EQ(link.partnerPhoto(kTalkOpponent, 9), nullptr);
+    link.fillPartnerPhoto(9);
+    EXPECT_EQ(link.partnerPhoto(kTalkNeighbour, 9), &slot);
+    EXPECT_EQ(pixel(slot, 0, 1), 103);
+    link.fillPartnerPhoto(60);
+    EXPECT_EQ(link.partnerPhoto(kTalkNeighbour, 60), nullptr);
 }
 
 TEST_F(PictureSetTest, PicturesThatCannotBeCopiedLeaveTheSlotEmpty) {
