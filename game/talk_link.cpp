@@ -8,7 +8,10 @@
 #include "ai/world/identity_record.h"
 #include "ai/world/player_list.h"
 #include "engine/game_clock.h"
+#include "game/picture_set.h"
+#include "game/screen_utilities.h"
 #include "game/session_links.h"
+#include "game/talk_kinds.h"
 #include "game/tow_service.h"
 #include "render/node.h"
 #include "sound/sound_layer.h"
@@ -101,18 +104,19 @@ void TalkLink::stopStaleSounds() {
     soundStopStale();
 }
 
+// The portraits are the in-game picture set's (picture_set.h).
 Texture* TalkLink::partnerPhoto(int kind, int32_t imageIndex) {
-    (void)kind, (void)imageIndex;
-    return nullptr;
+    if (kind == kTalkPolice) return policePhoto(imageIndex);
+    if (kind == kTalkMafia) return racketeerPhoto(imageIndex);
+    return filledPhotoSlot(kPartnerPhotoSlot);
 }
 
 Texture* TalkLink::playerPhoto(int32_t imageIndex) {
-    (void)imageIndex;
-    return nullptr;
+    return driverPhoto(imageIndex);
 }
 
 void TalkLink::fillPartnerPhoto(int32_t imageIndex) {
-    (void)imageIndex;
+    copyPhotoToSlot(driverPhoto(imageIndex), kPartnerPhotoSlot, kCopyMirrorHorizontal);
 }
 
 void installTalkLink(TalkLink* link) {
