@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/fs.h"
 #include "platform/profile.h"
 #include "testkit/sample_world.h"
 #include "testkit/temp_dir.h"
@@ -38,6 +39,14 @@ const std::string& sampleWorldTemplate() {
         const std::string settings = folder->file("truck.ini");
         platform::profileWriteString(settings, "ENV", "debugtime", std::to_string(kRunFrameStepMs));
         platform::profileFlushCache();
+        // The tech cache a first start writes, so that a run enters the world.
+        std::error_code ec;
+        const std::filesystem::path previous = std::filesystem::current_path();
+        std::filesystem::current_path(folder->path(), ec);
+        platform::noteFileSystemChange();
+        if (ec || !testkit::writeSampleTechCache()) ADD_FAILURE() << "the tech cache could not be written";
+        std::filesystem::current_path(previous, ec);
+        platform::noteFileSystemChange();
     }
     return folder->path();
 }
