@@ -57,13 +57,32 @@ std::string freshFolder() {
     return made ? made : "";
 }
 
+// Copies the folder's files with their times: the tech cache is trusted
+// only while it is newer than the tech list.
+bool copyWithTimes(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec) {
+    namespace fs = std::filesystem;
+    for (auto it = fs::recursive_directory_iterator(from, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        const fs::path target = to / fs::relative(it->path(), from, ec);
+        if (ec) return false;
+        if (it->is_directory()) {
+            fs::create_directories(target, ec);
+        } else {
+            fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing, ec);
+            if (!ec) fs::last_write_time(target, fs::last_write_time(it->path()), ec);
+        }
+        if (ec) return false;
+    }
+    return !ec;
+}
+
 }  // namespace
 
 E2eRun::E2eRun() {
     folder_ = freshFolder();
     std::error_code ec;
-    std::filesystem::copy(sampleWorldTemplate(), folder_, std::filesystem::copy_options::recursive, ec);
-    if (ec) ADD_FAILURE() << "copying the sample world: " << ec.message();
+    if (!copyWithTimes(sampleWorldTemplate(), folder_, ec))
+        ADD_FAILURE() << "copying the sample world: " << ec.message();
 }
 
 E2eRun::~E2eRun() {

@@ -67,6 +67,7 @@ inline const std::vector<std::string> kSessionWarnings = {
     "in-game pictures not found",
     "splashSound not found",
     "for drops not found",
+    "for drops1 not found",
     "Key for the frontal glass is absent",
     "Identity is occupied",
 };
