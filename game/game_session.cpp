@@ -266,7 +266,11 @@ void startSessionWorld(AnmRegistry& registry) {
 
 SessionSteps frontEndSessionSteps() {
     SessionSteps steps;
-    steps.playMovie = [](const char* name, int mode) { playMovie(name, mode); };
+    // The new game begins at the movie's end; without the movie (a world
+    // that ships none) it begins at once.
+    steps.playMovie = [](const char* name, int mode) {
+        if (!playMovie(name, mode) && mode == kNewGameMovieMode) beginNewGame(0);
+    };
     steps.showLargeModeNotice = [] {
         MainMenuScreen* menu = mainMenu();
         PopupScreen* popup = menu ? menu->popup(kPopupLargeMode) : nullptr;
