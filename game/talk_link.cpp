@@ -8,9 +8,13 @@
 #include "ai/world/identity_record.h"
 #include "ai/world/player_list.h"
 #include "engine/game_clock.h"
+#include "game/screen_utilities.h"
 #include "game/session_links.h"
+#include "game/talk_kinds.h"
 #include "game/tow_service.h"
 #include "render/node.h"
+#include "render/surface.h"
+#include "render/texture.h"
 #include "sound/sound_layer.h"
 #include "sound/sound_source.h"
 #include "vehicles/vehicle.h"
@@ -18,12 +22,30 @@
 
 namespace {
 
+TalkPhotos photos;
 TalkLink defaultLink;
 TalkLink* installedLink = nullptr;
 
 constexpr float kVoiceVolume = 1.0f;
 
+// A 16-bit texture's pixels as a surface (none for another format or a
+// picture without pixels).
+std::unique_ptr<Surface> pixelsOf(Texture& texture) {
+    if (texture.bytesPerPixel() != 2 || !texture.pixels() || texture.width() <= 0 || texture.height() <= 0)
+        return nullptr;
+    return std::make_unique<Surface>(texture.width(), texture.height(), 2, texture.pixels(),
+                                     texture.width() * 2, 0u);
+}
+
 }  // namespace
+
+void installTalkPhotos(const TalkPhotos& p) {
+    photos = p;
+}
+
+const TalkPhotos& talkPhotos() {
+    return photos;
+}
 
 PlayerId TalkLink::currentPlayer() {
     return currentPlayerId();
@@ -102,17 +124,23 @@ void TalkLink::stopStaleSounds() {
 }
 
 Texture* TalkLink::partnerPhoto(int kind, int32_t imageIndex) {
-    (void)kind, (void)imageIndex;
-    return nullptr;
+    if (kind == kTalkPolice) return photos.policePhoto ? photos.policePhoto(imageIndex) : nullptr;
+    if (kind == kTalkMafia) return photos.mafiaPhoto ? photos.mafiaPhoto(imageIndex) : nullptr;
+    return photos.partnerPhotoSlot ? photos.partnerPhotoSlot() : nullptr;
 }
 
 Texture* TalkLink::playerPhoto(int32_t imageIndex) {
-    (void)imageIndex;
-    return nullptr;
+    return photos.driverPhoto ? photos.driverPhoto(imageIndex) : nullptr;
 }
 
-void TalkLink::fillPartnerPhoto(int32_t imageIndex) {
-    (void)imageIndex;
+bool TalkLink::fillPartnerPhoto(int32_t imageIndex) {
+    if (!photos.driverPhoto || !photos.partnerPhotoSlot) return false;
+    Texture* photo = photos.driverPhoto(imageIndex);
+    Texture* slot = photos.partnerPhotoSlot();
+    if (!photo || !slot) return false;
+    auto from = pixelsOf(*photo);
+    auto to = pixelsOf(*slot);
+    return from && to && copySurfaceMirrored(*from, *to, kCopyMirrorHorizontal) == 0;
 }
 
 void installTalkLink(TalkLink* link) {
