@@ -14,6 +14,8 @@
 #include "game/talk_kinds.h"
 #include "game/tow_service.h"
 #include "render/node.h"
+#include "render/surface.h"
+#include "render/texture.h"
 #include "sound/sound_layer.h"
 #include "sound/sound_source.h"
 #include "vehicles/vehicle.h"
@@ -25,6 +27,15 @@ TalkLink defaultLink;
 TalkLink* installedLink = nullptr;
 
 constexpr float kVoiceVolume = 1.0f;
+
+// A 16-bit texture's pixels as a surface (none for another format or a
+// picture without pixels).
+std::unique_ptr<Surface> pixelsOf(Texture& texture) {
+    if (texture.bytesPerPixel() != 2 || !texture.pixels() || texture.width() <= 0 || texture.height() <= 0)
+        return nullptr;
+    return std::make_unique<Surface>(texture.width(), texture.height(), 2, texture.pixels(),
+                                     texture.width() * 2, 0u);
+}
 
 }  // namespace
 
@@ -115,8 +126,8 @@ Texture* TalkLink::playerPhoto(int32_t imageIndex) {
     return driverPhoto(imageIndex);
 }
 
-void TalkLink::fillPartnerPhoto(int32_t imageIndex) {
-    copyPhotoToSlot(driverPhoto(imageIndex), kPartnerPhotoSlot, kCopyMirrorHorizontal);
+bool TalkLink::fillPartnerPhoto(int32_t imageIndex) {
+    return copyPhotoToSlot(driverPhoto(imageIndex), kPartnerPhotoSlot, kCopyMirrorHorizontal);
 }
 
 void installTalkLink(TalkLink* link) {

@@ -52,15 +52,16 @@ public:
     virtual bool playing(const SoundSource& sound);
     // The sound layer's end-of-frame sweep of looped voices.
     virtual void stopStaleSounds();
-    // The portraits: the partner's by the talk's kind (a policeman's and a
-    // racketeer's from their photo sets by image index, anyone else's the
-    // partner-photo slot filled at the opening) and the player's driver
-    // photo; null when there is none.
+    // The portraits (by default from the in-game picture set): the
+    // partner's by the talk's kind (a policeman's and a racketeer's from
+    // their photo sets by image index, anyone else's the partner-photo slot
+    // filled at the opening) and the player's driver photo; null when there
+    // is none.
     virtual Texture* partnerPhoto(int kind, int32_t imageIndex);
     virtual Texture* playerPhoto(int32_t imageIndex);
     // The partner's driver photo copied mirrored into the partner-photo
-    // slot.
-    virtual void fillPartnerPhoto(int32_t imageIndex);
+    // slot; false when there was none to copy (the slot then holds nobody's).
+    virtual bool fillPartnerPhoto(int32_t imageIndex);
 };
 // Null restores the default link.
 void installTalkLink(TalkLink* link);

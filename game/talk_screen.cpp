@@ -200,7 +200,8 @@ void TalkScreen::openWith(PlayerId partner) {
     }
 
     partnerImage_ = link.imageOf(partner);
-    if (kind_ == kTalkOpponent || kind_ == kTalkNeighbour) link.fillPartnerPhoto(partnerImage_);
+    partnerPhotoFilled_ =
+        (kind_ == kTalkOpponent || kind_ == kTalkNeighbour) && link.fillPartnerPhoto(partnerImage_);
 }
 
 void TalkScreen::leave() {
@@ -448,7 +449,10 @@ void TalkScreen::drawPortraits(ViewSurface& s) {
     const int x = originX_, y = originY_;
     if (partnerShown) {
         if (partnerFrame_) s.drawTextureAt(x + kPartnerFrameX, y + kPartnerFrameY, *partnerFrame_);
-        if (Texture* photo = link.partnerPhoto(kind_, partnerImage_))
+        // A partner without a photo of its own shows none (the slot still
+        // holds the last partner's).
+        Texture* photo = sells && !partnerPhotoFilled_ ? nullptr : link.partnerPhoto(kind_, partnerImage_);
+        if (photo)
             s.drawTextureAt(x + kPartnerFrameX + kPhotoInset, y + kPartnerFrameY + kPhotoInset, *photo);
         return;
     }

@@ -110,6 +110,8 @@ private:
     TalkOffer offer_;
 
     int32_t partnerImage_ = -1;
+    // Whether the partner-photo slot holds this partner's photo.
+    bool partnerPhotoFilled_ = false;
     ControlContainer* dialogue_ = nullptr;
     ControlContainer* questions_ = nullptr;
     ControlContainer* answers_ = nullptr;

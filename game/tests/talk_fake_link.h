@@ -79,7 +79,10 @@ public:
     }
     bool playing(const SoundSource& sound) override { return sound.playing != 0; }
     void stopStaleSounds() override {}
-    void fillPartnerPhoto(int32_t image) override { journal.push_back("photo " + std::to_string(image)); }
+    bool fillPartnerPhoto(int32_t image) override {
+        journal.push_back("photo " + std::to_string(image));
+        return image == 3;
+    }
     // The pictures a test hands out as photos.
     std::map<std::string, Texture*> photos;
     Texture* partnerPhoto(int kind, int32_t image) override {

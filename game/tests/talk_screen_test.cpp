@@ -302,6 +302,12 @@ TEST_F(TalkScreenTest, ThePartnersPortraitWhileItSpeaksElseThePlayers) {
         const Journal expected = *c.portrait ? Journal{c.portrait} : Journal{};
         EXPECT_EQ(link.photosAsked, expected) << c.kind << " " << c.question << " " << c.voicesEnded;
     }
+    // A neighbour without a photo shows no one's in the slot.
+    link.partnerImage = 60;
+    make(kTalkNeighbour).openWith(kPartner);
+    link.photosAsked.clear();
+    frame();
+    EXPECT_TRUE(link.photosAsked.empty());
 }
 
 // ---- the picker
