@@ -16,6 +16,7 @@
 #include "engine/warning_log.h"
 #include "game/esc_menu.h"
 #include "game/front_end_hooks.h"
+#include "game/front_end_network.h"
 #include "game/game_copter_link.h"
 #include "game/game_event_services.h"
 #include "game/game_hooks.h"
@@ -462,6 +463,7 @@ void installSessionWiring() {
     installEscMenu();
     installGameEventServices();
     installGameMessageLink();
+    installFrontEndNetwork();
 
     WorldStartSteps& k = worldStartSteps();
     fill(&WorldStartSteps::forgetSessionObjects, k, forgetSky);
