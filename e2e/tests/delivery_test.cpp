@@ -12,10 +12,12 @@ namespace {
 // Disabled until the game can play it: `rovan` does not install the
 // simulation's rules yet, so a new game has no player and no truck (the
 // run waits for the player's truck in vain). With the rules installed by
-// hand the truck stands at Town AA's loading point and the offer's banner
-// shows, but the load is not taken: the player's tractor reports no load
-// capacity (no semitrailer coupled in the sample world) and the buy key's
-// request does not reach the world events' state in the run.
+// hand the truck stands at Town AA's loading point, its engine starts on
+// its key and the offer's banner shows, but the load is not taken: the
+// player's tractor reports no load capacity (no semitrailer coupled in the
+// sample world) and the buy key's request does not reach the world events'
+// state in the run; the road to Town BB is also closed by the sample
+// world's road works at the start.
 TEST(E2eDelivery, DISABLED_LoadRefuelDriveAndUnload) {
     e2e::E2eRun run;
     const int code = run.run("delivery", {}, 240);
