@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/rules/ai_rules.h"
 #include "ai/rules/player_accessors.h"
 #include "ai/world/ai_life_cycle.h"
 #include "ai/world/x_cycle_task.h"
@@ -426,6 +427,9 @@ void buildSessionWorld() {
     }
     installVehicleLinks(*room);
     installVehicleWiring(*room);
+    // The simulation's rules: its data files, the population of a new game
+    // with the player's truck, and the players' work in every cycle.
+    installAiRules();
     loadWorld(*room, &link, readIniInt("EFFECTS", "dtl", 100, kTruckIni),
               readIniInt("EFFECTS", "grf", 100, kTruckIni));
     prepareWorldAfterLoad(*room);

@@ -105,6 +105,10 @@ void resetWorldState() {
     t.people.clear();
     t.ambushes.clear();
     clearPlayers();
+    // The road network outlives the game: destroying the presents frees
+    // their nodes as taking each one would, or the next start finds its
+    // road works' nodes still taken.
+    for (auto& node : roadNetwork().nodes) node->flags &= ~kNodeHasPresent;
     presentList().clear();
     simulationState() = SimulationState();
     for (auto& identity : t.identities) identity->useCounts = {};

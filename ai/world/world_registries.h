@@ -70,6 +70,7 @@ const std::string& defaultDriverName();
 void clearAIWorld();
 // The simulation state of a new game: the game-wide values back to their
 // defaults, the towns, parkings, services, obstacles, people and ambushes
-// destroyed, every player and present destroyed (the game is not told), and
-// the identities' use counters cleared. The cycle's reset runs it.
+// destroyed, every player and present destroyed (the game is not told; their
+// nodes are free again), and the identities' use counters cleared. The
+// cycle's reset runs it.
 void resetWorldState();

@@ -184,10 +184,16 @@ TEST_F(EscMenuDemoTest, EscMenuSoundPageTowAndBackToTheMainMenu) {
     EXPECT_TRUE(escMenu()->isOpen());
     EXPECT_TRUE(hasStillPicture());
 
-    // 911 goes back to the game. The session puts no truck under the
-    // player's viewer yet: nothing to tow, nothing charged.
-    EXPECT_EQ(gameTowTarget(), nullptr);
+    // 911 tows the player's truck, charges the tow and goes back to the
+    // game.
+    TowTarget* truck = gameTowTarget();
+    ASSERT_NE(truck, nullptr);
+    const double cash = truck->money();
+    const double cost = towCost(*truck, kMenuTowBase);
+    ASSERT_GT(cash, cost);
     escMenu()->onScreenCommand(kEscTow);
+    ASSERT_NE(gameTowTarget(), nullptr);
+    EXPECT_DOUBLE_EQ(gameTowTarget()->money(), cash - cost);
     EXPECT_FALSE(escMenu()->isOpen());
     EXPECT_FALSE(hasStillPicture());
     EXPECT_NE(room->gameFlags & kWorldDraws, 0);

@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "ai/rules/ai_rules.h"
 #include "ai/world/ai_cycle.h"
 #include "ai/world/ai_life_cycle.h"
 #include "ai/world/game_link.h"
+#include "ai/world/player_list.h"
 #include "ai/world/road_network.h"
+#include "ai/world/world_registries.h"
 #include "engine/anm_registry.h"
 #include "engine/main_wnd.h"
 #include "engine/name_table.h"
@@ -197,10 +198,6 @@ TEST_F(SessionDemoTest, ANewSingleGameLoadsRunsAndIsLeft) {
 // The player's truck of a new game stands in the world under the viewer
 // and the mirror, and drives off while the throttle key is held.
 TEST_F(SessionDemoTest, ThePlayersTruckStandsInTheWorldAndDrivesOnThrottle) {
-    // The simulation's rules make its players, the player's truck among
-    // them. The program does not install them yet: a restart of the world
-    // starts the simulation again over the presents of the first start.
-    installAiRules();
     ASSERT_TRUE(startApplication());
     frontEndHooks().startGame(nullptr, 1);
     _Vehicle* truck = playerVehicle();
@@ -229,6 +226,40 @@ TEST_F(SessionDemoTest, ThePlayersTruckStandsInTheWorldAndDrivesOnThrottle) {
     EXPECT_GT(length(moved - standing), 2.0f) << dir.read("warn.log");
 
     app->world()->close();
+    leaveGame();
+    EXPECT_EQ(dir.read("warn.log").find("FATAL"), std::string::npos) << dir.read("warn.log");
+}
+
+// A restart starts the world and the simulation again inside the session:
+// the first start's presents are gone and their places free, the player's
+// truck is made anew. A new game after leaving starts as the first did.
+TEST_F(SessionDemoTest, AGameStartsRestartsAndStartsAgain) {
+    ASSERT_TRUE(startApplication());
+    GameWorld* room = app->world();
+    frontEndHooks().startGame(nullptr, 1);
+    ASSERT_NE(playerVehicle(), nullptr) << dir.read("warn.log");
+    const size_t presents = presentList().size();
+    EXPECT_GT(presents, 0u);
+    frames(5);
+
+    for (int restart = 0; restart < 2; ++restart) {
+        room->restart();
+        ASSERT_NE(playerVehicle(), nullptr) << dir.read("warn.log");
+        EXPECT_EQ(theViewer->liveVehicle(), playerVehicle());
+        EXPECT_EQ(currentPlayerId(), getLivePlayer());
+        EXPECT_EQ(playerVehicle()->player, getLivePlayer());
+        EXPECT_EQ(presentList().size(), presents);
+        frames(5);
+    }
+    room->close();
+    leaveGame();
+
+    frontEndHooks().startGame(nullptr, 1);
+    ASSERT_EQ(session().world, room);
+    ASSERT_NE(playerVehicle(), nullptr) << dir.read("warn.log");
+    EXPECT_EQ(presentList().size(), presents);
+    frames(5);
+    room->close();
     leaveGame();
     EXPECT_EQ(dir.read("warn.log").find("FATAL"), std::string::npos) << dir.read("warn.log");
 }

@@ -185,10 +185,12 @@ TEST_F(VehicleWiringSession, TheRoomsStartLightPhasesAndCreationRecordsReachTheV
 TEST_F(VehicleWiringSession, TheLinkKeepsThePlayersTruckRecordAndTheFramesGlows) {
     VehicleGameLink& link = vehicleGameLink();
     // The record behind a truck is its equipment, back and forth; a player
-    // without a truck leaves what the caller put in.
-    AI_Player* player = &addPlayer("trucker");
-    player->truck = std::make_unique<VehicleInstance>();
-    const PlayerId owner = player->selfId;
+    // without a truck leaves what the caller put in. The driver's own
+    // truck serves: the simulation checks its players every cycle.
+    const PlayerId owner = getLivePlayer();
+    AI_Player* player = findPlayerRecord(owner);
+    ASSERT_NE(player, nullptr) << dir.read("warn.log");
+    ASSERT_NE(player->truck, nullptr);
     TruckRecordEntry entries[kTruckRecordEntries];
     link.copyPlayerTruckRecord(owner, entries);
     entries[kTruckRecordExtinguisher] = {1, 0.75};

@@ -108,6 +108,10 @@ TEST_F(RegistriesTest, ANewGameStartsFromTheDefaults) {
     AI_Player& p = addPlayer("p");
     p.messageOpen = 1;
     presentList().append(std::make_unique<PresentRecord>());
+    // The road network stays; the present's node is free again.
+    roadNetwork().nodes.push_back(std::make_unique<AI_Node>());
+    AI_Node& taken = *roadNetwork().nodes.back();
+    taken.flags = kNodeHasPresent | kNodeDestination;
 
     startAI(nullptr, 0, nullptr);
 
@@ -143,6 +147,7 @@ TEST_F(RegistriesTest, ANewGameStartsFromTheDefaults) {
     EXPECT_TRUE(t.obstacles.empty() && t.people.empty() && t.ambushes.empty());
     EXPECT_TRUE(playerList().empty());
     EXPECT_TRUE(presentList().empty());
+    EXPECT_EQ(taken.flags, kNodeDestination);
     EXPECT_EQ(t.identities.back()->useCounts, (std::array<int32_t, 2>{}));
     // Players and presents go silently.
     EXPECT_TRUE(link.calls.empty());
