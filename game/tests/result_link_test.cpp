@@ -7,8 +7,10 @@
 #include "game/game_screens.h"
 #include "game/result_screen.h"
 #include "game/sound_screen.h"
+#include "game/still_picture.h"
 #include "game/tests/screen_fixture.h"
 #include "game/wheel_screen.h"
+#include "render/texture.h"
 
 namespace {
 
@@ -18,9 +20,17 @@ protected:
         ScreenFixture::SetUp();
         registerInGameScreen(kScreenSound, makeSoundScreen);
         registerInGameScreen(kScreenWheel, makeWheelScreen);
+        // The menu opens over a running game's paused picture.
+        EscMenuSteps steps;
+        steps.roomFrames = [] { return kEscMenuFirstFrame; };
+        steps.serviceScreenShown = [] { return false; };
+        installEscMenuSteps(steps);
+        stillPictureState().picture = std::make_unique<Texture>(800, 600, 2);
     }
     void TearDown() override {
         destroyEscMenu();
+        installEscMenuSteps({});
+        stillPictureState().picture.reset();
         destroyGameScreens();
         registerInGameScreen(kScreenSound, nullptr);
         registerInGameScreen(kScreenWheel, nullptr);
