@@ -9,13 +9,16 @@
 #include "game/game_screen.h"
 #include "game/game_screens.h"
 #include "game/join_address.h"
+#include "game/multiplayer_screen.h"
 #include "game/player_session.h"
 #include "game/session_setup.h"
 #include "game/station_names.h"
+#include "game/world_start.h"
 #include "net/event_packet.h"
 #include "net/net_station.h"
 #include "net/network_gate.h"
 #include "platform/netplay.h"
+#include "vehicles/anm_obj_record.h"
 
 namespace {
 
@@ -169,6 +172,10 @@ void fill(Entry Hooks::*entry, Hooks& hooks, Entry value) {
 
 }  // namespace
 
+int chosenTruckModel() {
+    return kAnmModelVariantStep * multiplayerTruckColour() + multiplayerTruckTechIndex();
+}
+
 void setHostingPort(uint16_t port) {
     hostingPort = port;
 }
@@ -211,4 +218,5 @@ void installFrontEndNetwork() {
     fill(&FrontEndHooks::stationCount, h, sessionStationCount);
     fill(&FrontEndHooks::setStationCount, h, setStationCount);
     fill(&PlayerSessionSteps::openConnectionScreen, playerSessionSteps(), openConnectionScreen);
+    fill(&WorldStartSteps::multiplayerTruckModel, worldStartSteps(), chosenTruckModel);
 }

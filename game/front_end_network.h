@@ -1,8 +1,9 @@
 // The front end's network steps over the process's network application:
 // the popups that host a session and join one, and the host's connection
 // screen once its world has started. `installFrontEndNetwork` fills the
-// front end's network hooks and the session's connection-screen step
-// (entries already installed are kept, so tests keep their fakes).
+// front end's network hooks, the session's connection-screen step and the
+// world start's chosen truck (entries already installed are kept, so tests
+// keep their fakes).
 //
 // What comes from outside is checked before it counts: a typed address
 // must read as a host with an optional port (join_address.h), a join
@@ -29,6 +30,11 @@ uint16_t hostedPort();
 // sender is not a station of the session, the name is listed already or
 // the table is full.
 int acceptJoinRequest(const void* request, int stationIndex);
+
+// The truck of the "MTB" world as the session registers it: the
+// multiplayer page's colour as the model's variant over its make's tech
+// record (no record of the make is fatal, "Incorrect prefix").
+int chosenTruckModel();
 
 // Opens the host's connection screen (the session's step once the host's
 // world has started).

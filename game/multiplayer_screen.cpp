@@ -189,6 +189,10 @@ int multiplayerTruckTechIndex() {
     fatalError("Incorrect prefix", prefix);
 }
 
+int multiplayerTruckColour() {
+    return chosenColour;
+}
+
 int multiplayerProvider() {
     const MultiplayerScreen* page = multiplayerScreen();
     const ProviderEntry* p = page ? page->selectedProvider() : nullptr;
