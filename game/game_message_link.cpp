@@ -4,11 +4,13 @@
 #include <algorithm>
 
 #include "effects/weather.h"
+#include "effects/weather_blend.h"
 #include "game/event_state.h"
 #include "game/game_hooks.h"
 #include "game/game_options.h"
 #include "game/game_world.h"
 #include "game/pager.h"
+#include "game/prop_events.h"
 #include "game/session_game_link.h"
 #include "game/session_links.h"
 #include "game/station_names.h"
@@ -82,6 +84,27 @@ void GameMessageLink::requestQuitToMainMenu() {
 void GameMessageLink::setClock(float hour, float phase) {
     if (weatherandtime* weather = currentWeather())
         weather->setClock(hour, phase, kDayLength, kWeatherPeriod);
+}
+
+void GameMessageLink::setWeatherPreset(int preset) {
+    // The regional preset changes; how far the daily cycle shows stays.
+    setWeatherState(preset, static_cast<float>(weatherBlend.regionBlend));
+}
+
+bool GameMessageLink::setObjectState(int objectId, int state) {
+    return takePropState(objectId, state, true);
+}
+
+void GameMessageLink::mineExplosion(int objectId) {
+    explodeMine(objectId);
+}
+
+bool GameMessageLink::setItemState(int objectId, int state) {
+    return takePropState(objectId, state, false);
+}
+
+bool GameMessageLink::setPumpState(int objectId, int word) {
+    return takePropState(objectId, word, false);
 }
 
 void installGameMessageLink() {

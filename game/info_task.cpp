@@ -16,6 +16,7 @@
 #include "game/hud_link.h"
 #include "game/hud_overlays.h"
 #include "game/pager.h"
+#include "game/prop_events.h"
 #include "game/score_counters.h"
 #include "game/session_links.h"
 #include "game/world_event_dispatch.h"
@@ -153,5 +154,6 @@ void startWorldEvents() {
         world->tasks().add(task);
         task->activate(1);
     }
+    startPropTask();
     hudPanelHooks().drawInfoPanel = InfoTask::draw;
 }

@@ -57,6 +57,6 @@ public:
 };
 
 // At the start of play: the world events' state and the score counters
-// reset, the info task made in the world room and the panel hooked into the
-// head-up display.
+// reset, the info task and the props task made in the world room and the
+// panel hooked into the head-up display.
 void startWorldEvents();
