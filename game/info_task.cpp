@@ -11,6 +11,7 @@
 #include "engine/warning_log.h"
 #include "game/checked_message.h"
 #include "game/event_state.h"
+#include "game/game_message_link.h"
 #include "game/game_screen.h"
 #include "game/game_world.h"
 #include "game/hud_link.h"
@@ -149,6 +150,7 @@ void InfoTask::draw(ViewSurface& screen) {
 void startWorldEvents() {
     resetWorldEventState();
     resetScoreCounters();
+    resetReplayedValue();
     if (GameWorld* world = gameWorld()) {
         auto* task = new InfoTask();
         world->tasks().add(task);

@@ -19,11 +19,14 @@
 #include "engine/name_table.h"
 #include "engine/warning_log.h"
 #include "game/game_event_services.h"
+#include "game/game_hooks.h"
 #include "game/game_message_codec.h"
 #include "game/game_message_link.h"
 #include "game/game_messages.h"
 #include "game/game_options.h"
 #include "game/game_world.h"
+#include "game/vehicle_wiring.h"
+#include "game/wiper_control.h"
 #include "game/world_objects.h"
 #include "moving/motion_effect.h"
 #include "platform/byte_writer.h"
@@ -269,6 +272,33 @@ TEST(GameMessageLinkTest, AReplayedClockRecordSetsTheRegionsPreset) {
     EXPECT_EQ(currentWeatherPreset(), 2);
     gameOptions() = GameOptions{};
     resetWeatherBlend();
+}
+
+TEST_F(PropEventsTest, AReplayFollowsTheRecordedTruckAndWipers) {
+    gameOptions().recordingMode = kRecordReplay;
+    const std::vector<uint8_t> truck = encodeFollowedTruck(100003);
+    onGameMessage(kMsgFollowedTruck, truck.data(), static_cast<int>(truck.size()), 0, link);
+    EXPECT_EQ(replayedPlayerTruckId(), 100003);
+
+    // The wipers keep their state until the recording names one.
+    const GameHooks savedHooks = gameHooks();
+    const WiperLink savedWipers = wiperLink();
+    installGameMessageLink();
+    WiperLink replaying = wiperLink();
+    replaying.replaying = [] { return true; };
+    installWiperLink(replaying);
+    resetReplayedValue();
+    WiperControl wipers;
+    EXPECT_FALSE(wipers.takeKey());
+    EXPECT_EQ(wipers.state, 1);
+    const std::vector<uint8_t> off = encodeReplayedValue(0);
+    onGameMessage(kMsgReplayedValue, off.data(), static_cast<int>(off.size()), 0, link);
+    EXPECT_TRUE(wipers.takeKey());
+    EXPECT_EQ(wipers.state, 0);
+    setGameMessageServices(nullptr);
+    installGameHooks(savedHooks);
+    installWiperLink(savedWipers);
+    gameOptions() = GameOptions{};
 }
 
 }  // namespace
