@@ -3,9 +3,11 @@
 // record, the truck the viewer drives (its fuel tank, damage, loads, speed
 // and heading), the start light, the crossings' lights and the police near
 // the truck, the weather, the wipers' glass and the background clusters,
-// the props (speed cameras, mines, petrol stations), the pager, banner,
+// the dealers and the presents, the props (speed cameras, mines, petrol
+// stations), the pager, banner,
 // state panel and sounds. The race, law, light and weather answers live in
-// game_event_world.cpp, the props' in game_event_props.cpp.
+// game_event_world.cpp, the dealers' and presents' in game_event_trade.cpp,
+// the props' in game_event_props.cpp.
 #pragma once
 
 #include "game/world_event_services.h"
@@ -75,6 +77,18 @@ public:
     void showBackground(bool mountains) override;
     void setWeatherState(int preset, double weight) override;
 
+    // Dealers and presents (game_event_trade.cpp).
+    PlayerId findDealerNear(double range, int& flags) override;
+    int fillParkingInfo(PlayerId seller) override;
+    int buyVehicle(PlayerId seller) override;
+    void takeBoughtVehicle(PlayerId seller) override;
+    void hireDriver(PlayerId driver) override;
+    PresentId findPresent(int need, int refuse, double range, bool nearest, int& flags) override;
+    int presentOrderId(PresentId present) override;
+    void loadPresent(PresentId present) override;
+    void pickPresent(PresentId present) override;
+    void removePresentObject(PresentId present) override;
+
     // The props: speed cameras, mines and petrol stations
     // (game_event_props.cpp).
     bool speedCamera(int objectId, bool& disabled, bool& flashing) override;
@@ -96,6 +110,10 @@ public:
 
 private:
     _Vehicle* truck();
+
+    // The dealer's vehicle found nearest in this event (checked against the
+    // vehicle list before use).
+    _Vehicle* dealerVehicle_ = nullptr;
 };
 
 // Installs the game's services for the world events, the game-state
