@@ -5,9 +5,9 @@
 #include "ai/rules/order_loading.h"
 #include "ai/rules/parking_info.h"
 #include "ai/rules/player_accessors.h"
-#include "ai/rules/player_data.h"
 #include "ai/rules/present_data.h"
 #include "ai/rules/present_taking.h"
+#include "ai/world/ai_player.h"
 #include "ai/world/player_company.h"
 #include "ai/world/player_list.h"
 #include "ai/world/player_values.h"
@@ -84,9 +84,8 @@ PlayerId GameEventServices::findDealerNear(double range, int& flags) {
     for (PlayerId p = firstPlayer(); !(p == noPlayer()); p = nextPlayer(p)) {
         const uint32_t f = checkPlayerId(p);
         if ((f & kRemotePlayer) || !(f & (kVehicleForSale | kDriverForHire))) continue;
-        GetPlayerData data;
-        getPlayerData(p, data);
-        const AnmObject* object = objectOf(data.qvId);
+        const AI_Player* record = findPlayerRecord(p);
+        const AnmObject* object = record ? objectOf(record->qvId) : nullptr;
         _Vehicle* v = object ? findVehicle(object->loaded) : nullptr;
         if (!v || v == own || !(distance(v->getM().row[3], at) < range)) continue;
         flags = static_cast<int>(f);

@@ -39,6 +39,7 @@ protected:
         registry = room->anmRegistry();
         setWarningLogName(dir.file("warn.log").c_str());
         registry->addClass(100);
+        registry->addClass(101);
         registry->createStateMod("aa");
     }
     void TearDown() override {
