@@ -45,10 +45,6 @@ bool replaying() {
     return mode == kRecordReplay || mode == kRecordDemoReplay;
 }
 
-void switchClusterOn(const char* name) {
-    if (auto* cluster = static_cast<Cluster*>(findObject(name))) cluster->load();
-}
-
 }  // namespace
 
 void GameMonitorLink::frameStarts() {
@@ -258,7 +254,7 @@ void GameMonitorLink::setWeatherState(int preset, float blend) {
 
 void GameMonitorLink::setMountains(int on) {
     weatherRegion().mountain = on ? 1 : 0;
-    switchClusterOn(on ? kMountainBackground : kMainBackground);
+    switchBackgroundOn(on != 0);
 }
 
 GameMonitorLink& gameMonitorLink() {
