@@ -23,6 +23,7 @@
 #include "game/service_screen.h"
 #include "game/single_game_screen.h"
 #include "game/sound_screen.h"
+#include "game/talk_screen.h"
 #include "game/truck_settings.h"
 #include "game/wheel_screen.h"
 #include "viewer/input_config.h"
@@ -52,6 +53,7 @@ void installFrontEnd() {
     registerInGameScreen(kScreenWheel, makeWheelScreen);
     registerResultScreen();
     registerServiceScreen();
+    registerTalkScreens();
     registerConnectScreen();
     registerNetworkPages();
     installEventScreenEntries();

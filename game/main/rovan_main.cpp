@@ -10,18 +10,12 @@
 #include <cstring>
 #include <string>
 
-#include "effects/scene_generators.h"
-#include "engine/sound_device_hooks.h"
-#include "game/front_end.h"
+#include "engine/sys_appl.h"
 #include "game/game_app.h"
 #include "game/game_hooks.h"
 #include "game/game_world.h"
-#include "game/hud_overlays.h"
-#include "game/viewer_wiring.h"
+#include "game/program_parts.h"
 #include "platform/fs.h"
-#include "render/engine_install.h"
-#include "sound/sound_layer.h"
-#include "terrain/trees.h"
 
 namespace {
 
@@ -53,27 +47,11 @@ public:
     }
 };
 
-void defineGenerators() {
-    defineSceneGenerators();
-    defineTreeGenerator();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     setProcessCommandLine(argc, argv);
-    SoundDeviceHooks sound;
-    sound.open = []() { return soundOpenDevice(); };
-    sound.close = soundCloseDevice;
-    sound.setMasterVolume = soundSetMasterVolume;
-    sound.shutdown = soundShutdown;
-    sound.stopStale = soundStopStale;
-    installSoundDeviceHooks(sound);
-    installRenderInEngine();
-    installSceneGeneratorHook(defineGenerators);
-    installFrontEnd();
-    installHud();
-    installViewerWiring();
+    installProgramParts();
     RovanApplication app;
     return app.run();
 }

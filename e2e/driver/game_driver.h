@@ -1,0 +1,74 @@
+// GameDriver: runs the game application frame by frame as its message loop
+// would, and between frames feeds it input through the main window's event
+// injection (the same road a real key or mouse event takes) and waits on
+// what the game's own interfaces report. A wait that runs past its frame
+// limit ends the process with a failure that lists the last states read.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "e2e/driver/game_probe.h"
+
+class GameApp;
+
+namespace e2e {
+
+// Exit codes of the driver beside the game's own.
+constexpr int kExitScenarioFailed = 3;
+constexpr int kExitWallClock = 124;
+
+class GameDriver {
+public:
+    explicit GameDriver(GameApp& app);
+
+    // One frame: the waiting window events are delivered, then the
+    // application's idle frame runs. False once the program has posted its
+    // quit (no frame then runs).
+    bool frame();
+    // `count` frames; fails when the program quits meanwhile.
+    void frames(int count);
+    long frameCount() const { return frames_; }
+
+    // Input by virtual key (the Windows numbers of platform/window_messages.h).
+    void keyDown(uint32_t virtualKey);
+    void keyUp(uint32_t virtualKey);
+    // Down, one frame, up, one frame.
+    void press(uint32_t virtualKey);
+    void hold(uint32_t virtualKey, int frameCount);
+    void altF4();
+    void text(const std::string& utf8);
+    void mouseMove(int x, int y);
+    // Button down and up at (x, y) with a frame after each; 1 left, 3 right.
+    void click(int x, int y, int button = 1);
+
+    // Runs frames until `done` holds for the state read after a frame, at
+    // most `frameLimit` frames; past the limit the scenario fails.
+    using Condition = std::function<bool(const GameState&)>;
+    GameState waitFor(const std::string& what, const Condition& done, int frameLimit);
+    GameState state();
+
+    // Runs frames until the program quits (at most `frameLimit`); the code
+    // its message loop ends with.
+    int finish(int frameLimit);
+
+    // Ends the process: the reason and the last states read to the standard
+    // error, exit code kExitScenarioFailed.
+    [[noreturn]] void fail(const std::string& reason);
+    // Fails with `reason` unless `condition` holds.
+    void check(bool condition, const std::string& reason);
+
+    GameApp& app() { return app_; }
+
+private:
+    void remember(const GameState& state);
+    void injectKey(uint32_t virtualKey, bool down, bool alt = false);
+
+    GameApp& app_;
+    long frames_ = 0;
+    std::deque<GameState> recent_;
+};
+
+}  // namespace e2e

@@ -1,0 +1,105 @@
+// Reads the state an end-to-end run checks; see game_probe.h.
+#include "e2e/driver/game_probe.h"
+
+#include <cstdio>
+#include <typeinfo>
+
+#include "ai/rules/order_info.h"
+#include "ai/rules/player_accessors.h"
+#include "ai/world/player_list.h"
+#include "engine/view.h"
+#include "game/avi_screen.h"
+#include "game/game_app.h"
+#include "game/game_options.h"
+#include "game/game_session.h"
+#include "game/game_world.h"
+#include "game/main_menu_screen.h"
+#include "game/message_banner.h"
+#include "game/pager.h"
+#include "game/player_session_wiring.h"
+#include "net/network_gate.h"
+#include "vehicles/vehicle.h"
+
+namespace e2e {
+
+namespace {
+
+// The names of the front-end pages, in the menu's order.
+constexpr const char* kPageNames[kFrontEndPageCount] = {
+    "controls", "graphics", "key help", "exit", "records", "multiplayer", "host", "driver", "single",
+};
+
+// A stored load count larger than this is not believed.
+constexpr int kLoadLimit = 64;
+
+std::string screenOf(GameApp& app) {
+    qvView* active = app.activeView;
+    if (!active) return "starting";
+    if (session().loading) return "loading";
+    GameWorld* world = app.world();
+    if (world && active == world && (world->flags & kViewShown)) return "world";
+    if (MainMenuScreen* menu = mainMenu()) {
+        if (!menu->firstShowDone()) return "starting";
+        if (active == menu->videoScreen()) return "intro";
+        for (int page = 0; page < kFrontEndPageCount; ++page)
+            if (menu->page(page) && active == menu->page(page))
+                return std::string("main menu/") + kPageNames[page];
+        if (active == menu) return menu->currentPage ? "main menu/page" : "main menu";
+    }
+    return typeid(*active).name();
+}
+
+void readPlayer(GameState& state) {
+    const PlayerId player = getLivePlayer();
+    if (player == noPlayer() || checkPlayerId(player) == 0) return;
+    state.hasPlayer = true;
+    state.cash = getPlayerMoney(player);
+    OrderInfo info;
+    while (state.loads < kLoadLimit && getOrderInfo(player, state.loads, info) == 0) ++state.loads;
+}
+
+void readTruck(GameState& state) {
+    _Vehicle* truck = playerVehicle();
+    if (!truck) return;
+    state.hasTruck = true;
+    const qvVector place = truck->getM().row[3];
+    state.x = place.x;
+    state.y = place.y;
+    state.z = place.z;
+    state.speed = truck->readouts.speed;
+}
+
+}  // namespace
+
+GameState readGameState(GameApp& app, long frame) {
+    GameState state;
+    state.frame = frame;
+    state.screen = screenOf(app);
+    state.inWorld = state.screen == "world";
+    readPlayer(state);
+    readTruck(state);
+    if (Pager* pager = currentPager(); pager && pager->displayLine()) state.pagerLine = pager->displayLine();
+    if (MessageBanner* banner = currentBanner()) {
+        state.bannerType = banner->type();
+        state.bannerText = banner->text();
+    }
+    state.recordingMode = gameOptions().recordingMode;
+    state.networkRole = gameOptions().networkRole;
+    state.hostPort = processGate().hostPort();
+    return state;
+}
+
+std::string GameState::describe() const {
+    char place[160];
+    std::snprintf(place, sizeof place, "truck %s (%.2f %.2f %.2f) speed %.2f", hasTruck ? "yes" : "no", x, y,
+                  z, speed);
+    char figures[160];
+    std::snprintf(figures, sizeof figures, "player %s cash %.2f loads %d", hasPlayer ? "yes" : "no", cash,
+                  loads);
+    return "frame " + std::to_string(frame) + " screen \"" + screen + "\" " + figures + " " + place +
+           " pager \"" + pagerLine + "\" banner " + std::to_string(bannerType) + " \"" + bannerText +
+           "\" recording " + std::to_string(recordingMode) + " role " + std::to_string(networkRole) +
+           " port " + std::to_string(hostPort);
+}
+
+}  // namespace e2e

@@ -1,0 +1,38 @@
+// GameState: what an end-to-end run checks, read through the game's own
+// interfaces after a frame: the active screen, the player's cash, truck and
+// loads, the pager's and the banner's lines, the recording mode, the
+// network role and the hosted session's port.
+#pragma once
+
+#include <string>
+
+class GameApp;
+
+namespace e2e {
+
+struct GameState {
+    long frame = 0;
+    // "starting", "intro", "main menu", "main menu/<page>", "loading",
+    // "world", or the active view's kind otherwise.
+    std::string screen;
+    bool inWorld = false;       // the world room shown with a session running
+    bool hasPlayer = false;     // the simulation knows the live player
+    double cash = 0.0;          // the live player's money
+    int loads = 0;              // the loads the live player's vehicle carries
+    bool hasTruck = false;      // the player's truck is in the world
+    float x = 0, y = 0, z = 0;  // its place
+    float speed = 0;            // its speed readout (km/h)
+    std::string pagerLine;      // the line the pager shows now
+    int bannerType = 0;         // 0: no banner
+    std::string bannerText;
+    int recordingMode = 0;
+    int networkRole = 0;
+    int hostPort = 0;  // of the hosted session, 0 when not hosting
+
+    // One line: every field with its name.
+    std::string describe() const;
+};
+
+GameState readGameState(GameApp& app, long frame);
+
+}  // namespace e2e

@@ -1,0 +1,52 @@
+// The table of scenarios and their arguments; see scenarios.h.
+#include "e2e/driver/scenarios.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace e2e {
+
+namespace {
+
+constexpr Scenario kScenarios[] = {
+    {"smoke", smokeScenario},
+};
+
+const auto processStart = std::chrono::steady_clock::now();
+
+}  // namespace
+
+std::string ScenarioArgs::text(const std::string& name, const std::string& fallback) const {
+    auto it = values_.find(name);
+    return it == values_.end() ? fallback : it->second;
+}
+
+int ScenarioArgs::number(const std::string& name, int fallback) const {
+    auto it = values_.find(name);
+    if (it == values_.end()) return fallback;
+    char* end = nullptr;
+    const long value = std::strtol(it->second.c_str(), &end, 10);
+    return end && *end == '\0' ? static_cast<int>(value) : fallback;
+}
+
+const Scenario* findScenario(const std::string& name) {
+    for (const Scenario& scenario : kScenarios)
+        if (name == scenario.name) return &scenario;
+    return nullptr;
+}
+
+std::string scenarioNames() {
+    std::string names;
+    for (const Scenario& scenario : kScenarios)
+        names += (names.empty() ? "" : ", ") + std::string(scenario.name);
+    return names;
+}
+
+void noteTime(const std::string& what) {
+    const auto elapsed = std::chrono::steady_clock::now() - processStart;
+    const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+    std::fprintf(stderr, "e2e: %s %lld ms\n", what.c_str(), ms);
+}
+
+}  // namespace e2e

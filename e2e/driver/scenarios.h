@@ -1,0 +1,43 @@
+// The scenarios the driver plays, by name. Each drives the game from its
+// start (the main window up, the main menu about to show) and returns the
+// driver's exit code: the game's own quit code when it ends the program as
+// a player would.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "e2e/driver/game_driver.h"
+
+namespace e2e {
+
+// The scenario's "name=value" arguments from the command line.
+class ScenarioArgs {
+public:
+    void set(const std::string& name, const std::string& value) { values_[name] = value; }
+    std::string text(const std::string& name, const std::string& fallback = "") const;
+    int number(const std::string& name, int fallback) const;
+
+private:
+    std::map<std::string, std::string> values_;
+};
+
+using ScenarioRun = int (*)(GameDriver& driver, const ScenarioArgs& args);
+struct Scenario {
+    const char* name;
+    ScenarioRun run;
+};
+
+// Null for an unknown name.
+const Scenario* findScenario(const std::string& name);
+// "name, name, ..." for the usage line.
+std::string scenarioNames();
+
+// Writes "e2e: <what> <milliseconds since the process started> ms" to the
+// standard error, for the run's timings.
+void noteTime(const std::string& what);
+
+// The scenarios.
+int smokeScenario(GameDriver& driver, const ScenarioArgs& args);
+
+}  // namespace e2e

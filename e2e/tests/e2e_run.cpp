@@ -1,0 +1,171 @@
+// E2eRun; see e2e_run.h.
+#include "e2e/tests/e2e_run.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "platform/profile.h"
+#include "testkit/sample_world.h"
+#include "testkit/temp_dir.h"
+
+namespace e2e {
+
+namespace {
+
+// How long past its own limit a driver may take to end before it is killed.
+constexpr int kKillGraceSeconds = 15;
+// The severity from which a simulation report is a warning.
+constexpr int kSimulationWarningSeverity = 200;
+
+// The sample world, written once per test program and copied for each run.
+const std::string& sampleWorldTemplate() {
+    static std::unique_ptr<testkit::TempDir> folder;
+    if (!folder) {
+        folder = std::make_unique<testkit::TempDir>();
+        if (!testkit::writeSampleWorld(folder->path()))
+            ADD_FAILURE() << "the sample world could not be written";
+        const std::string settings = folder->file("truck.ini");
+        platform::profileWriteString(settings, "ENV", "debugtime", std::to_string(kRunFrameStepMs));
+        platform::profileFlushCache();
+    }
+    return folder->path();
+}
+
+std::string freshFolder() {
+    char pattern[] = "/tmp/rovan-e2e-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    return made ? made : "";
+}
+
+}  // namespace
+
+E2eRun::E2eRun() {
+    folder_ = freshFolder();
+    std::error_code ec;
+    std::filesystem::copy(sampleWorldTemplate(), folder_, std::filesystem::copy_options::recursive, ec);
+    if (ec) ADD_FAILURE() << "copying the sample world: " << ec.message();
+}
+
+E2eRun::~E2eRun() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    // A failed run keeps its folder for a look at its logs.
+    if (folder_.empty() || ::testing::Test::HasFailure()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+}
+
+bool E2eRun::start(const std::string& scenario, const std::vector<std::string>& args, int wallSeconds) {
+    wallSeconds_ = wallSeconds;
+    std::vector<std::string> words = {"rovan_e2e", scenario};
+    words.insert(words.end(), args.begin(), args.end());
+    words.push_back("limit=" + std::to_string(wallSeconds));
+    const std::string errors = folder_ + "/" + kErrorsFile;
+    pid_ = fork();
+    if (pid_ < 0) return false;
+    if (pid_ == 0) {
+        if (chdir(folder_.c_str()) != 0) _exit(126);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("ROVAN_HEADLESS", "1", 1);
+        unsetenv("DISPLAY");
+        // The simple software rasteriser: llvmpipe's compiler and the leak
+        // checker's full unwinder can wait for each other.
+        setenv("GALLIUM_DRIVER", "softpipe", 1);
+        if (!freopen(errors.c_str(), "w", stderr)) _exit(126);
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        execv(ROVAN_E2E_DRIVER, argv.data());
+        _exit(127);
+    }
+    return true;
+}
+
+int E2eRun::wait() {
+    if (pid_ <= 0) return -1;
+    const auto limit =
+        std::chrono::steady_clock::now() + std::chrono::seconds(wallSeconds_ + kKillGraceSeconds);
+    int status = 0;
+    bool ended = false;
+    while (!(ended = waitpid(pid_, &status, WNOHANG) == pid_) && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!ended) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+    }
+    pid_ = -1;
+    if (!ended || !WIFEXITED(status)) {
+        signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : SIGKILL;
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+int E2eRun::run(const std::string& scenario, const std::vector<std::string>& args, int wallSeconds) {
+    if (!start(scenario, args, wallSeconds)) return -1;
+    return wait();
+}
+
+std::string E2eRun::read(const std::string& name) const {
+    std::ifstream in(folder_ + "/" + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> unexpectedWarnings(const std::string& warnLog,
+                                            const std::vector<std::string>& allowed) {
+    std::vector<std::string> found;
+    std::istringstream lines(warnLog);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        bool known = false;
+        for (const std::string& text : allowed) known = known || line.find(text) != std::string::npos;
+        if (!known) found.push_back(line);
+    }
+    return found;
+}
+
+std::vector<std::string> simulationErrors(const std::string& aimsgLog) {
+    // Each report opens with "[severity code]".
+    std::vector<std::string> found;
+    std::istringstream lines(aimsgLog);
+    std::string line;
+    while (std::getline(lines, line)) {
+        int severity = 0, code = 0;
+        if (std::sscanf(line.c_str(), "[%d %d]", &severity, &code) == 2 &&
+            severity < kSimulationWarningSeverity)
+            found.push_back(line);
+    }
+    return found;
+}
+
+void expectCleanRun(E2eRun& run, int exitCode, const std::vector<std::string>& allowedWarnings) {
+    const std::string errors = run.errors();
+    const std::string warnings = run.read("warn.log");
+    EXPECT_EQ(exitCode, 0) << errors << "\nwarn.log:\n" << warnings << "\n(folder " << run.folder() << ")";
+    EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;
+    EXPECT_EQ(warnings.find("FATAL"), std::string::npos) << warnings;
+    for (const std::string& line : unexpectedWarnings(warnings, allowedWarnings))
+        ADD_FAILURE() << "unexpected warning: " << line;
+    for (const std::string& line : simulationErrors(run.read("aimsg.log")))
+        ADD_FAILURE() << "simulation error: " << line;
+}
+
+}  // namespace e2e

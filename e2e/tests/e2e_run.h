@@ -1,0 +1,70 @@
+// One run of the end-to-end driver: a fresh copy of the sample world (with
+// [ENV] `debugtime` set for a fixed frame step), the driver started in it
+// headless (SDL's offscreen video on the software GL, dummy audio) with a
+// scenario, its exit awaited within a wall-clock limit, and its logs read.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// The fixed frame step of every run, in milliseconds.
+constexpr int kRunFrameStepMs = 40;
+
+class E2eRun {
+public:
+    // Copies the sample world into a fresh folder (removed with the run).
+    E2eRun();
+    ~E2eRun();
+    E2eRun(const E2eRun&) = delete;
+    E2eRun& operator=(const E2eRun&) = delete;
+
+    // Starts "rovan_e2e <scenario> <args...> limit=<wallSeconds>" in the
+    // folder; false when it cannot be started.
+    bool start(const std::string& scenario, const std::vector<std::string>& args = {}, int wallSeconds = 90);
+    // Waits for the end (killing the process a little after its own limit);
+    // the exit code, or -1 when it was ended by a signal or killed.
+    int wait();
+    // start + wait.
+    int run(const std::string& scenario, const std::vector<std::string>& args = {}, int wallSeconds = 90);
+
+    const std::string& folder() const { return folder_; }
+    // A file of the folder; empty when missing.
+    std::string read(const std::string& name) const;
+    // What the driver wrote to its standard error.
+    std::string errors() const { return read(kErrorsFile); }
+
+private:
+    static constexpr const char* kErrorsFile = "e2e-stderr.txt";
+    std::string folder_;
+    pid_t pid_ = -1;
+    int wallSeconds_ = 0;
+    int signal_ = 0;
+};
+
+// The warnings every run writes on its way to the main menu: the clock's
+// calibration figure; the offscreen video driver lists no display modes, so
+// the menu's switch to the movies' 640 x 480 finds none; and that switch,
+// made while the menu draws its first frame, leaves the frame's scene
+// ended without a scene begun.
+inline const std::vector<std::string> kStartupWarnings = {
+    "MHZ=",
+    "can not find video mode",
+    "end scene D3DERR_SCENE_NOT_IN_SCENE",
+};
+
+// The lines of "warn.log" that contain no text of `allowed`.
+std::vector<std::string> unexpectedWarnings(const std::string& warnLog,
+                                            const std::vector<std::string>& allowed);
+// The reports of "aimsg.log" that ended the simulation (severity below 200).
+std::vector<std::string> simulationErrors(const std::string& aimsgLog);
+
+// The checks every run ends with: exit code 0, no sanitizer report, no
+// "FATAL" and no warning outside `allowedWarnings` in "warn.log", no
+// simulation error in "aimsg.log". Adds the failures to the current test.
+void expectCleanRun(E2eRun& run, int exitCode, const std::vector<std::string>& allowedWarnings);
+
+}  // namespace e2e

@@ -1,0 +1,124 @@
+// The talk screens' default link: the running game.
+#include "game/talk_link.h"
+
+#include "ai/rules/bribes.h"
+#include "ai/rules/player_accessors.h"
+#include "ai/rules/vehicle_orders.h"
+#include "ai/world/ai_player.h"
+#include "ai/world/identity_record.h"
+#include "ai/world/player_list.h"
+#include "engine/game_clock.h"
+#include "game/session_links.h"
+#include "game/tow_service.h"
+#include "render/node.h"
+#include "sound/sound_layer.h"
+#include "sound/sound_source.h"
+#include "vehicles/vehicle.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+TalkLink defaultLink;
+TalkLink* installedLink = nullptr;
+
+constexpr float kVoiceVolume = 1.0f;
+
+}  // namespace
+
+PlayerId TalkLink::currentPlayer() {
+    return currentPlayerId();
+}
+
+bool TalkLink::present(PlayerId player) {
+    // Not the flag word: a live player's may be 0.
+    return findPlayerRecord(player) != nullptr;
+}
+
+PlayerId TalkLink::vehicleOwner() {
+    _Vehicle* vehicle = theViewer ? theViewer->liveVehicle() : nullptr;
+    return vehicle && vehicle->player != noPlayer() ? vehicle->player : currentPlayer();
+}
+
+int32_t TalkLink::voiceOf(PlayerId player) {
+    const AI_Player* record = findPlayerRecord(player);
+    const IdentityRecord* identity = record ? record->getImage() : nullptr;
+    return identity ? identity->sex : 0;
+}
+
+int32_t TalkLink::imageOf(PlayerId player) {
+    return findPlayerRecord(player) ? getPlayerImage(player) : -1;
+}
+
+int TalkLink::queryBribeSum(PlayerId giver, PlayerId taker, uint32_t flags, double& sum) {
+    return ::queryBribeSum(giver, taker, flags, sum);
+}
+
+void TalkLink::offerBribe(PlayerId giver, PlayerId taker, uint32_t flags) {
+    ::offerBribe(giver, taker, flags);
+}
+
+int TalkLink::prepareVehicleDelivery(PlayerId buyer, PlayerId seller, const char* model, TalkOffer& offer) {
+    VehicleDelivery d;
+    const int result = ::prepareVehicleDelivery(buyer, seller, model, d);
+    offer.name = d.modelText ? d.modelText : "";
+    offer.secondValue = d.secondValue;
+    offer.massCapacity = d.massCapacity;
+    offer.price = d.price;
+    offer.place = d.locationName ? d.locationName : "";
+    return result;
+}
+
+void TalkLink::orderVehicle(PlayerId buyer, PlayerId seller, const char* model) {
+    ::orderVehicle(buyer, seller, model);
+}
+
+double TalkLink::towCost(double base) {
+    TowTarget* target = gameTowTarget();
+    return target ? ::towCost(*target, base) : base;
+}
+
+void TalkLink::towVehicle(double price, int message) {
+    if (TowTarget* target = gameTowTarget()) ::towVehicle(*target, price, message);
+}
+
+double TalkLink::now() {
+    return gameTime();
+}
+
+SoundSource* TalkLink::findSound(const std::string& name) {
+    return static_cast<SoundSource*>(findObject(name.c_str()));
+}
+
+void TalkLink::play(SoundSource& sound) {
+    sound.play(kVoiceVolume, kVoiceVolume);
+}
+
+bool TalkLink::playing(const SoundSource& sound) {
+    return sound.playing != 0;
+}
+
+void TalkLink::stopStaleSounds() {
+    soundStopStale();
+}
+
+Texture* TalkLink::partnerPhoto(int kind, int32_t imageIndex) {
+    (void)kind, (void)imageIndex;
+    return nullptr;
+}
+
+Texture* TalkLink::playerPhoto(int32_t imageIndex) {
+    (void)imageIndex;
+    return nullptr;
+}
+
+void TalkLink::fillPartnerPhoto(int32_t imageIndex) {
+    (void)imageIndex;
+}
+
+void installTalkLink(TalkLink* link) {
+    installedLink = link;
+}
+
+TalkLink& talkLink() {
+    return installedLink ? *installedLink : defaultLink;
+}
