@@ -42,6 +42,9 @@ int calibrateTsc() {
 }
 
 int initGameClock() {
+    // A clock read before start-up calibrated itself then: once is enough
+    // (a second calibration would hold the start another two seconds).
+    if (!firstUse.exchange(false, std::memory_order_relaxed)) return 0;
     return calibrateTsc();
 }
 

@@ -15,7 +15,8 @@ double tscTime();
 // Returns 0.
 int calibrateTsc();
 
-// Calibrates the clock; called once when the main window and the display
+// Calibrates the clock unless an earlier reading already did (the first
+// reading calibrates it); called once when the main window and the display
 // device are created. Returns 0.
 int initGameClock();
 // Called at shutdown after the release chain; there is nothing to close.

@@ -1,5 +1,8 @@
 #include "game/checked_message.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <set>
 
 #include "ai/world/message_format.h"
@@ -44,4 +47,10 @@ std::string formatGameMessage(int number, std::initializer_list<MessageNumber> n
 
 void resetMessageWarnings() {
     warnedNumbers().clear();
+}
+
+long wholeFigure(double value) {
+    if (!std::isfinite(value)) return 0;
+    constexpr double top = static_cast<double>(std::numeric_limits<int>::max());
+    return static_cast<long>(std::trunc(std::clamp(value, -top, top)));
 }

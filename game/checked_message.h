@@ -27,5 +27,9 @@ std::string formatGameMessage(int number, std::initializer_list<MessageNumber> n
 // The same for a given text; `number` names it in the warning.
 std::string formatCheckedText(const char* text, int number, std::span<const MessageNumber> numbers);
 
+// A figure shown as a whole number: truncated, held within the range of an
+// int (0 for what is not a number).
+long wholeFigure(double value);
+
 // Forgets which message numbers were warned about (tests).
 void resetMessageWarnings();

@@ -119,7 +119,7 @@ void ConnectScreen::onScreenCommand(int id) {
         link.notifyMenuOverGame(1);
     } else if (id == kConnectMainMenu) {
         close();
-        link.sendToAll(kMessageGameEnd, std::vector<uint8_t>{kGameEndToMainMenu, 0, 0});
+        link.sendToAll(kMessageGameEnd, gameEndRecord(kGameEndToMainMenu));
         link.showResult(kResultNetworkMainMenu);
     }
 }

@@ -76,6 +76,10 @@ void EscMenu::activate() {
     if (serviceShown) return;
     // An open panel closes instead (and lets the game go on).
     if (closePanelsOnPause()) return;
+    // The status and radio screens give way to the menu over the same held
+    // picture.
+    for (int screen : {kScreenStatus, kScreenRadio})
+        if (GameScreen* open = inGameScreen(screen); open && open->isOpen()) open->close();
     clearInputState(inputState);
     saveCursorPos();
     notifyMenuOverGame(0);

@@ -44,17 +44,6 @@ constexpr const char* kEscMenuPicture = "BackEscMain.txr";
 // Esc does nothing in the room's first frames.
 constexpr int kEscMenuFirstFrame = 5;
 
-// Message 952: the host ends the game for every station (code 4) or
-// restarts it (code 3); three bytes, the code first.
-constexpr int kGameEndMessage = 952;
-constexpr uint8_t kGameEndRestart = 3;
-constexpr uint8_t kGameEndQuit = 4;
-std::vector<uint8_t> gameEndRecord(uint8_t code);
-// The result screen's types the host shows.
-constexpr int kResultRestart = 3;
-constexpr int kResultGameOver = 4;
-constexpr int kResultLeave = 6;
-
 // What the menu and its commands reach in other parts; null entries use
 // the game's own (tests install recording fakes).
 struct EscMenuSteps {

@@ -5,6 +5,7 @@
 // the last informative event that the info panel shows.
 #pragma once
 
+#include "ai/rules/parking_info.h"
 #include "ai/world/ai_ids.h"
 
 // The last informative event: the zone's type and value, -1 for none. The
@@ -43,6 +44,9 @@ struct WorldEventState {
     // The sea shore's sound level, decayed by the action monitor.
     double seaSoundLevel = 0;
     InfoPanelEvent info;
+    // The vehicle or driver on offer at the dealer the truck stands at, as
+    // the simulation's parking record tells it (the info panel shows it).
+    ParkingInfo parking;
 };
 
 // The game's one state (main thread only).

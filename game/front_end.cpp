@@ -16,6 +16,7 @@
 #include "game/key_help_screen.h"
 #include "game/main_menu_screen.h"
 #include "game/multiplayer_screen.h"
+#include "game/radio_screen.h"
 #include "game/records_screen.h"
 #include "game/result_screen.h"
 #include "game/save_screens.h"
@@ -23,6 +24,8 @@
 #include "game/service_screen.h"
 #include "game/single_game_screen.h"
 #include "game/sound_screen.h"
+#include "game/status_screen.h"
+#include "game/talk_screen.h"
 #include "game/truck_settings.h"
 #include "game/wheel_screen.h"
 #include "viewer/input_config.h"
@@ -52,7 +55,10 @@ void installFrontEnd() {
     registerInGameScreen(kScreenWheel, makeWheelScreen);
     registerResultScreen();
     registerServiceScreen();
+    registerTalkScreens();
     registerConnectScreen();
+    registerStatusScreen();
+    registerRadioScreen();
     registerNetworkPages();
     installEventScreenEntries();
     if (!frontEndHooks().showResult) frontEndHooks().showResult = showResult;

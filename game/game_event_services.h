@@ -1,10 +1,13 @@
 // The world events' services as the running game answers them: the
-// session's modes, the simulation's player, orders and cargo, the truck the
-// viewer drives (its fuel tank, damage, loads and speed), the pager, banner,
-// state panel and sounds. What the game does not keep yet (races' phase and
-// check points, the wipers' glass flags, the background clusters, dealers, presents, speed cameras, mines
-// and petrol stations as items, traffic-light phase, police near the truck)
-// keeps the services' harmless defaults.
+// session's modes, the simulation's player, orders, cargo, races and law
+// record, the truck the viewer drives (its fuel tank, damage, loads, speed
+// and heading), the start light, the crossings' lights and the police near
+// the truck, the weather, the wipers' glass and the background clusters,
+// the dealers and the presents, the props (speed cameras, mines, petrol
+// stations), the pager, banner,
+// state panel and sounds. The race, law, light and weather answers live in
+// game_event_world.cpp, the dealers' and presents' in game_event_trade.cpp,
+// the props' in game_event_props.cpp.
 #pragma once
 
 #include "game/world_event_services.h"
@@ -28,6 +31,19 @@ public:
     void disqualifyCurrentRacer() override;
     void fineForSpeeding(double amount) override;
     bool hitsAllowed() override;
+
+    // Races, the law record, the lights and the police.
+    int racePhase() override;
+    void onRaceCheckPoint(int checkPoint) override;
+    bool raceStartPending() override;
+    void restartStartLight() override;
+    void addFine(double amount) override;
+    void addDamageCharge(double amount) override;
+    void setSecondFlags(int bits) override;
+    bool policeCarWithin(double range) override;
+    int trafficLightPhase() override;
+    void truckForward(double out[3]) override;
+    void setCameraWarning(double level) override;
 
     bool playerCanUnload(int town) override;
     int orderId(int town, int order) override;
@@ -57,6 +73,34 @@ public:
     bool weatherHasSun() override;
     void setWeatherFlags(int bits) override;
     void setWeatherBackground(int index) override;
+    void clearWiperFlags(int bits) override;
+    void showBackground(bool mountains) override;
+    void setWeatherState(int preset, double weight) override;
+
+    // Dealers and presents (game_event_trade.cpp).
+    PlayerId findDealerNear(double range, int& flags) override;
+    int fillParkingInfo(PlayerId seller) override;
+    int buyVehicle(PlayerId seller) override;
+    void takeBoughtVehicle(PlayerId seller) override;
+    void hireDriver(PlayerId driver) override;
+    PresentId findPresent(int need, int refuse, double range, bool nearest, int& flags) override;
+    int presentOrderId(PresentId present) override;
+    void loadPresent(PresentId present) override;
+    void pickPresent(PresentId present) override;
+    void removePresentObject(PresentId present) override;
+
+    // The props: speed cameras, mines and petrol stations
+    // (game_event_props.cpp).
+    bool speedCamera(int objectId, bool& disabled, bool& flashing) override;
+    void flashSpeedCamera(int objectId) override;
+    void recordObjectState(int message, int objectId, int state) override;
+    bool minesOff() override;
+    bool mine(int objectId, bool& armed, int& state) override;
+    void setMineState(int objectId, int state) override;
+    void activateMine(int objectId) override;
+    void mineExplosion(int objectId) override;
+    int pumpState(int objectId) override;
+    void startPumpBlast(int objectId, int pump) override;
 
     void pagerPrint(const std::string& text) override;
     int bannerType() override;
@@ -66,6 +110,10 @@ public:
 
 private:
     _Vehicle* truck();
+
+    // The dealer's vehicle found nearest in this event (checked against the
+    // vehicle list before use).
+    _Vehicle* dealerVehicle_ = nullptr;
 };
 
 // Installs the game's services for the world events, the game-state

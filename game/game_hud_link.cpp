@@ -14,6 +14,7 @@
 #include "game/event_state.h"
 #include "game/front_end_hooks.h"
 #include "game/game_hooks.h"
+#include "game/game_messages.h"
 #include "game/session_game_link.h"
 #include "physics/car_v.h"
 #include "vehicles/tractor.h"
@@ -114,4 +115,8 @@ void GameHudLink::looseSemitrailer() {
 const char* GameHudLink::driverName() {
     const auto& hooks = frontEndHooks();
     return hooks.driverName ? hooks.driverName() : "";
+}
+
+void GameHudLink::announceStation() {
+    announceStationJoined();
 }

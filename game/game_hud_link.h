@@ -15,6 +15,7 @@ public:
     HudPlayer player() override;
     void looseSemitrailer() override;
     const char* driverName() override;
+    void announceStation() override;
 };
 
 // The game's one link (installed by `installHud`).

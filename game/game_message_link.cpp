@@ -2,23 +2,46 @@
 #include "game/game_message_link.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "effects/weather.h"
+#include "effects/weather_blend.h"
+#include "engine/anm_registry.h"
+#include "engine/world/module_pump.h"
 #include "game/event_state.h"
 #include "game/game_hooks.h"
+#include "game/game_message_codec.h"
 #include "game/game_options.h"
 #include "game/game_world.h"
 #include "game/pager.h"
+#include "game/prop_events.h"
 #include "game/session_game_link.h"
 #include "game/session_links.h"
 #include "game/station_names.h"
+#include "game/vehicle_wiring.h"
+#include "game/viewer_wiring.h"
+#include "game/wiper_control.h"
 #include "net/net_station.h"
 #include "net/network_gate.h"
+#include "vehicles/vehicle.h"
+#include "viewer/rear_mirror.h"
+#include "viewer/tvcamera_monitor.h"
+#include "viewer/viewer.h"
 
 namespace {
 
 constexpr double kDayLength = 24.0;
 constexpr double kWeatherPeriod = 1.0;
+
+int theReplayedValue = -1;
+
+_Vehicle* loadedVehicle(int vehicleId) {
+    GameWorld* world = gameWorld();
+    AnmRegistry* registry = world ? world->anmRegistry() : nullptr;
+    AnmObject* object = registry ? registry->getObject(vehicleId) : nullptr;
+    return object ? findVehicle(object->loaded) : nullptr;
+}
 
 NetGate* sessionGate() {
     GameWorld* world = gameWorld();
@@ -84,9 +107,104 @@ void GameMessageLink::setClock(float hour, float phase) {
         weather->setClock(hour, phase, kDayLength, kWeatherPeriod);
 }
 
+void GameMessageLink::setWeatherPreset(int preset) {
+    // The regional preset changes; how far the daily cycle shows stays.
+    setWeatherState(preset, static_cast<float>(weatherBlend.regionBlend));
+}
+
+bool GameMessageLink::setObjectState(int objectId, int state) {
+    return takePropState(objectId, state, true);
+}
+
+void GameMessageLink::mineExplosion(int objectId) {
+    explodeMine(objectId);
+}
+
+bool GameMessageLink::setItemState(int objectId, int state) {
+    return takePropState(objectId, state, false);
+}
+
+bool GameMessageLink::setPumpState(int objectId, int word) {
+    return takePropState(objectId, word, false);
+}
+
+void GameMessageLink::setFollowedTruck(int truckId) {
+    const std::vector<uint8_t> body = encodeFollowedTruck(truckId);
+    takePlayerTruckRecord(body.data(), static_cast<int>(body.size()));
+}
+
+void GameMessageLink::setReplayedValue(int value) {
+    theReplayedValue = value;
+}
+
+void GameMessageLink::setLastCameraModule(const std::string& module) {
+    GameWorld* world = gameWorld();
+    lastCameraModule = world && !module.empty() ? world->findModule(module.c_str()) : nullptr;
+}
+
+bool GameMessageLink::vehicleLoaded(int vehicleId) {
+    return loadedVehicle(vehicleId) != nullptr;
+}
+
+std::string GameMessageLink::viewerVehicleModule() {
+    GameWorld* world = gameWorld();
+    _Vehicle* vehicle = theViewer ? theViewer->liveVehicle() : nullptr;
+    return world && vehicle ? world->moduleNameOf(vehicle->getRoom()) : "";
+}
+
+void GameMessageLink::attachViewer(int vehicleId) {
+    _Vehicle* vehicle = loadedVehicle(vehicleId);
+    if (!vehicle || !theViewer) return;
+    theViewer->attach_vehicle(vehicle);
+    rearMirror().attachVehicle(vehicle);
+}
+
+bool GameMessageLink::loaderIdle() {
+    GameWorld* world = gameWorld();
+    ModulePump* pump = world ? world->modulePump() : nullptr;
+    if (!pump || !pump->busy()) return true;
+    if (!pump->done()) return false;
+    pump->finishLoad();
+    return true;
+}
+
+void GameMessageLink::pollLoader(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void GameMessageLink::awaitVehicle(int vehicleId) {
+    // The vehicle factory makes the followed truck the viewer's when its
+    // module has loaded; the monitor settles the room two frames on.
+    setFollowedTruck(vehicleId);
+    noteRoomSwitch();
+}
+
+void GameMessageLink::placeCamera(const qvMatrix& matrix) {
+    if (GameWorld* world = gameWorld()) world->setFromMatrix(matrix);
+}
+
+void GameMessageLink::detachMirror() {
+    rearMirror().attachVehicle(nullptr);
+}
+
+void GameMessageLink::switchRoom(const std::string& module, const std::string& room) {
+    if (GameWorld* world = gameWorld()) world->switchRoom(module.c_str(), room.c_str());
+}
+
+int replayedValue() {
+    return theReplayedValue;
+}
+
+void resetReplayedValue() {
+    theReplayedValue = -1;
+}
+
 void installGameMessageLink() {
     static GameMessageLink link;
     setGameMessageServices(&link);
+    WiperLink wipers = wiperLink();
+    wipers.replayedState = replayedValue;
+    installWiperLink(wipers);
     GameHooks hooks = gameHooks();
     if (!hooks.gameStateMessage)
         hooks.gameStateMessage = [](int id, const void* data, int length, int sender) {

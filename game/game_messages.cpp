@@ -160,6 +160,14 @@ int onGameMessage(int id, const void* body, int length, int sender) {
     return onGameMessage(id, body, length, sender, gameMessageServices());
 }
 
+void announceStationJoined(GameMessageServices& s) {
+    s.sendAll(kMsgStationJoined, encodeStationJoined(s.localStation()));
+}
+
+void announceStationJoined() {
+    announceStationJoined(gameMessageServices());
+}
+
 void recordVehicleChange(int newVehicleId, int oldVehicleId, const char* module, const char* room,
                          const qvMatrix& matrix, GameMessageServices& s) {
     if (s.recordMode() != kRecording) return;

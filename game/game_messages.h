@@ -105,6 +105,11 @@ void setGameMessageServices(GameMessageServices* services);
 int onGameMessage(int id, const void* body, int length, int sender, GameMessageServices& services);
 int onGameMessage(int id, const void* body, int length, int sender);
 
+// This station has joined: the banner that waits for the others sends it
+// (message 951) straight to every station each time it is drawn.
+void announceStationJoined(GameMessageServices& services);
+void announceStationJoined();
+
 // Records a dealer trade for the replay (only while recording); null names
 // go as empty ones.
 void recordVehicleChange(int newVehicleId, int oldVehicleId, const char* module, const char* room,

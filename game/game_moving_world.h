@@ -1,13 +1,22 @@
-// What the game tells the moving bodies: the trace switches of ".\truck.ini"
-// ([ENV] prn_dynamics, [CAR] trace_road), the session's recording mode and
-// the world room's clock. The other questions keep the moving bodies'
-// defaults until their owners answer them.
+// What the game tells the moving bodies: the spike strips near a point and
+// their points and events, the petrol stations' pump states and what a
+// body hitting a pump does, the trace switches of ".\truck.ini" ([ENV]
+// prn_dynamics, [CAR] trace_road), the session's recording mode and the
+// world room's clock. The other questions keep the moving bodies' defaults
+// until their owners answer them.
 #pragma once
 
 #include "moving/moving_world.h"
 
 class GameMovingWorld : public MovingWorld {
 public:
+    // The spike strips of the last query, by node: the points are the
+    // strip's zone points in the frame of the space that places it.
+    int collectSharpObjects(qvNode* room, const qvVector& point, float radius, qvNode** out,
+                            int capacity) override;
+    int getSharpObjectInfo(qvNode* sharpObject, SharpObjectInfo& info) override;
+    int getBenzoPumpState(int station) override;
+    void hitPetrolPump(int station, int pump, _MovingItem* hitter) override;
     bool prnDynamics() override;
     int roadTraceLevel() override;
     int recordMode() override;

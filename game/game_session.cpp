@@ -268,8 +268,8 @@ void startSessionWorld(AnmRegistry& registry) {
 
 SessionSteps frontEndSessionSteps() {
     SessionSteps steps;
-    // A new game whose movie cannot be played begins at once: the movie's
-    // end would have begun it.
+    // The new game begins at the movie's end; without the movie (a world
+    // that ships none) it begins at once.
     steps.playMovie = [](const char* name, int mode) {
         if (!playMovie(name, mode) && mode == kNewGameMovieMode) beginNewGame(0);
     };

@@ -29,6 +29,7 @@
 #include "game/hud_tool_tip_source.h"
 #include "game/message_banner.h"
 #include "game/pager.h"
+#include "game/picture_set.h"
 #include "game/road_map.h"
 #include "game/still_picture.h"
 #include "render/font.h"
@@ -130,6 +131,7 @@ void drawScoreRows(ViewSurface& s, int x, int y, int shownRows) {
         row.staff = d.staffCount;
         row.capacity = d.companyCapacity;
         row.hasLogo = (d.flags & kPlayerHasStaff) != 0;
+        row.logo = d.logo;
         row.current = p == current;
         rows.push_back(std::move(row));
     }
@@ -206,11 +208,9 @@ void drawTruckDiagram(ViewSurface& s, int ox, int oy) {
     in.damageCounters[0] = truck.damageCounters[0];
     in.damageCounters[1] = truck.damageCounters[1];
     in.zoneSteps = truck.zoneSteps;
-    for (const DiagramPicture& p : truckDiagram(in)) {
-        char name[64];
-        std::snprintf(name, sizeof name, "%s\\up_%s_%d.msk", pictureFolder(), p.name.c_str(), p.picture);
-        if (Mask* m = findMask(name)) s.drawMaskAt(ox + p.x, oy + p.y, *m);
-    }
+    // The icons are the status screen's picture set's.
+    for (const DiagramPicture& p : truckDiagram(in))
+        if (Mask* m = equipmentIcon(p.name.c_str(), p.picture)) s.drawMaskAt(ox + p.x, oy + p.y, *m);
 }
 
 void drawHudPanels(ViewSurface& s) {

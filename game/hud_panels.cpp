@@ -13,6 +13,7 @@
 #include "engine/warning_log.h"
 #include "game/dashboard_board.h"
 #include "game/hud_link.h"
+#include "game/picture_set.h"
 #include "game/still_picture.h"
 #include "render/font.h"
 #include "render/mask.h"
@@ -89,7 +90,10 @@ std::vector<int> shownScoreRows(const std::vector<ScoreRow>& sorted, int rows) {
 }
 
 void drawScoreRow(ViewSurface& s, int x, int y, const ScoreRow& row, const Font* font) {
-    // The logo picture is the status screen's; without it the row is text.
+    // The logo picture is the in-game picture set's; without it the row is
+    // text.
+    if (row.hasLogo)
+        if (Mask* logo = logoIcon(row.logo)) s.drawMaskAt(x, y, *logo);
     char t[32];
     text(s, font, x + 45, y + 23, 70, row.name.c_str());
     std::snprintf(t, sizeof t, "%d%c", clampReadout(row.share * 100.0), '%');

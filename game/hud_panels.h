@@ -42,6 +42,7 @@ struct ScoreRow {
     int staff = 0;
     double capacity = 0.0;
     bool hasLogo = false;
+    int logo = -1;  // the company logo's index (0 to 7)
     bool current = false;
 };
 constexpr int kScorePlayersMax = 60;

@@ -1,21 +1,29 @@
 // The info panel of the world events.
 #include "game/info_task.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
+#include "ai/rules/present_data.h"
 #include "ai/rules/town_info.h"
+#include "ai/world/ai_player.h"
+#include "ai/world/player_list.h"
+#include "ai/world/world_registries.h"
 #include "engine/sys_appl.h"
 #include "engine/view_surface.h"
 #include "engine/warning_log.h"
 #include "game/checked_message.h"
 #include "game/event_state.h"
+#include "game/game_message_link.h"
 #include "game/game_screen.h"
 #include "game/game_world.h"
 #include "game/hud_link.h"
 #include "game/hud_overlays.h"
+#include "game/message_banner.h"
 #include "game/pager.h"
+#include "game/prop_events.h"
 #include "game/score_counters.h"
 #include "game/session_links.h"
 #include "game/world_event_dispatch.h"
@@ -29,6 +37,11 @@ constexpr int kMessageUnloadHere = 56;
 constexpr int kMessageOrderNumber = 60;
 constexpr int kMessageMass = 70;
 constexpr int kMessageVolume = 71;
+constexpr int kMessageSaleOffer = 58;
+constexpr int kMessageHireOffer = 72;
+constexpr int kMessageStolen = 109;
+constexpr int kMessageUsed = 110;
+constexpr int kBannerOffer = 8;
 // The rows an information point lists.
 constexpr int kMostInfoRows = 12;
 
@@ -44,6 +57,19 @@ std::string number(const char* format, double value) {
     const double v = std::isfinite(value) ? std::max(-1e9, std::min(value, 1e9)) : 0;
     std::snprintf(t, sizeof t, format, static_cast<int>(v));
     return t;
+}
+
+std::string real(const char* format, double value) {
+    char t[64];
+    std::snprintf(t, sizeof t, format, std::isfinite(value) ? std::max(-1e12, std::min(value, 1e12)) : 0.0);
+    return t;
+}
+
+// The mass, volume and robustness of an order's goods.
+void goodsLines(const OrderInfo& info, InfoPanel& panel) {
+    panel.lines.push_back({125, 652, 5, formatGameMessage(kMessageMass, {info.mass * 0.001})});
+    panel.lines.push_back({125, 672, 5, formatGameMessage(kMessageVolume, {info.volume})});
+    panel.lines.push_back({125, 692, 5, number("%d%%", (1 - info.robustness) * 100)});
 }
 
 void orderPanel(int town, int order, InfoPanelData& data, InfoPanel& panel) {
@@ -69,9 +95,54 @@ void orderPanel(int town, int order, InfoPanelData& data, InfoPanel& panel) {
     panel.lines.push_back({125, 592, 5, info.destinationTownName});
     panel.lines.push_back({125, 612, 5, number("$%d", info.payment)});
     panel.lines.push_back({125, 632, 5, clockText(info.deliveryTime, true)});
-    panel.lines.push_back({125, 652, 5, formatGameMessage(kMessageMass, {info.mass * 0.001})});
-    panel.lines.push_back({125, 672, 5, formatGameMessage(kMessageVolume, {info.volume})});
-    panel.lines.push_back({125, 692, 5, number("%d%%", (1 - info.robustness) * 100)});
+    goodsLines(info, panel);
+}
+
+void presentPanel(PresentId present, InfoPanelData& data, InfoPanel& panel) {
+    OrderInfo info;
+    if (present == noPresent() || !data.presentOrder(present, info)) return;
+    panel.background = "BackOrder.txr";
+    panel.lines.push_back({125, 572, 5, info.shownName});
+    // The destination blinks: shown every other half second.
+    if (static_cast<long>(data.seconds() * 2) % 2 == 0)
+        panel.lines.push_back({125, 592, 5, info.destinationTownName});
+    panel.lines.push_back({125, 612, 5, number("%d", info.payment)});
+    panel.lines.push_back({125, 632, 5, clockText(info.deliveryTime, false)});
+    goodsLines(info, panel);
+}
+
+// The vehicle's model, alternating every other second with its stolen or
+// used mark in the warning font.
+InfoLine modelLine(const ParkingInfo& p, int y, double seconds) {
+    const int mark = (p.flags & kParkingCarStolen) ? kMessageStolen
+                     : (p.flags & kParkingCarUsed) ? kMessageUsed
+                                                   : -1;
+    const char* markText = mark >= 0 ? messageText(mark) : nullptr;
+    if (markText && static_cast<long>(seconds) % 2 == 1) return {103, y, 5, markText, true};
+    return {103, y, 5, p.modelText ? p.modelText : ""};
+}
+
+void salePanel(InfoPanelData& data, InfoPanel& panel) {
+    const ParkingInfo& p = data.parking();
+    panel.background = "BackSale.txr";
+    panel.lines.push_back(modelLine(p, 600, data.seconds()));
+    panel.lines.push_back({103, 620, 5, real("%.2f", p.capital)});
+    panel.lines.push_back({148, 640, 5, number("%d", p.secondValue)});
+    panel.lines.push_back({148, 660, 5, number("%d", p.massCapacity)});
+    panel.bannerMessage = kMessageSaleOffer;
+}
+
+void jobPanel(InfoPanelData& data, InfoPanel& panel) {
+    const ParkingInfo& p = data.parking();
+    panel.background = "BackJob.txr";
+    panel.bannerMessage = kMessageHireOffer;
+    if (p.car == noPlayer()) return;
+    panel.lines.push_back({103, 580, 5, data.playerName(p.car)});
+    panel.lines.push_back({103, 600, 5, real("%.2f", p.hireFee)});
+    panel.lines.push_back({103, 620, 5, p.modelText ? p.modelText : ""});
+    panel.lines.push_back({103, 640, 5, real("%.2f", p.capital)});
+    panel.lines.push_back({147, 660, 5, number("%d", p.secondValue)});
+    panel.lines.push_back({147, 680, 5, number("%d", p.massCapacity)});
 }
 
 void informationPanel(int town, InfoPanelData& data, InfoPanel& panel) {
@@ -110,6 +181,28 @@ double InfoPanelData::seconds() {
     return hudLink().worldClock();
 }
 
+const ParkingInfo& InfoPanelData::parking() {
+    return worldEventState().parking;
+}
+
+std::string InfoPanelData::playerName(PlayerId player) {
+    const AI_Player* record = player == noPlayer() ? nullptr : findPlayerRecord(player);
+    return record ? record->driverName : "";
+}
+
+PresentId InfoPanelData::offeredPresent() {
+    return worldEventState().lastPresent;
+}
+
+bool InfoPanelData::presentOrder(PresentId present, OrderInfo& info) {
+    const PlayerId p = currentPlayerId();
+    if (p == noPlayer() || !presentList().find(present)) return false;
+    GetPresentData data;
+    getPresentData(p, present, data);
+    info = data.order;
+    return info.merchandise >= 0;
+}
+
 InfoPanel layoutInfoPanel(const InfoPanelEvent& event, InfoPanelData& data) {
     InfoPanel panel;
     switch (event.eventType) {
@@ -119,6 +212,16 @@ InfoPanel layoutInfoPanel(const InfoPanelEvent& event, InfoPanelData& data) {
             break;
         case kEventInformation:
             informationPanel(event.eventValue, data, panel);
+            break;
+        case kEventDealer:
+            if (event.eventValue >= 0) salePanel(data, panel);
+            break;
+        case kEventDriverForHire:
+            if (event.eventValue >= 0) jobPanel(data, panel);
+            break;
+        case kEventCargoBoxes:
+        case kEventSemitrailers:
+            presentPanel(data.offeredPresent(), data, panel);
             break;
         default:
             break;
@@ -132,6 +235,8 @@ void InfoTask::draw(ViewSurface& screen) {
     const InfoPanel panel = layoutInfoPanel(event, data);
     event.eventType = -1;
     if (panel.background.empty()) return;
+    if (panel.bannerMessage >= 0 && bannerType() == 0)
+        showScreenMessage(kBannerOffer, messageText(panel.bannerMessage), 0, 0);
     const PanelOrigin origin = panelOrigin();
     if (Texture* t = panelTexture(panel.background))
         screen.drawTextureAt(origin.x + panel.backgroundX, origin.y + panel.backgroundY, *t);
@@ -148,10 +253,12 @@ void InfoTask::draw(ViewSurface& screen) {
 void startWorldEvents() {
     resetWorldEventState();
     resetScoreCounters();
+    resetReplayedValue();
     if (GameWorld* world = gameWorld()) {
         auto* task = new InfoTask();
         world->tasks().add(task);
         task->activate(1);
     }
+    startPropTask();
     hudPanelHooks().drawInfoPanel = InfoTask::draw;
 }

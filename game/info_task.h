@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ai/rules/order_info.h"
+#include "ai/rules/parking_info.h"
 #include "engine/task_manager.h"
 
 class ViewSurface;
@@ -28,6 +29,8 @@ struct InfoPanel {
     std::string background;  // empty: nothing is drawn
     int backgroundX = 0, backgroundY = 0;
     std::vector<InfoLine> lines;
+    // The offer's message for the banner when it shows nothing (-1: none).
+    int bannerMessage = -1;
 };
 
 // What the panel reads of the simulation for the current player.
@@ -41,6 +44,15 @@ struct InfoPanelData {
     virtual bool scanner() { return false; }
     // The world's clock in seconds (the blinking texts).
     virtual double seconds();
+    // The vehicle or driver on offer at the dealer (the dispatcher's record).
+    virtual const ParkingInfo& parking();
+    // A player's name; empty for no player.
+    virtual std::string playerName(PlayerId player);
+    // The present (cargo box or semitrailer) last offered to the player.
+    virtual PresentId offeredPresent();
+    // The goods of a present offered to the player: false when it carries
+    // none (or is no present).
+    virtual bool presentOrder(PresentId present, OrderInfo& info);
 };
 
 // The panel for the event, without drawing it.
@@ -57,6 +69,6 @@ public:
 };
 
 // At the start of play: the world events' state and the score counters
-// reset, the info task made in the world room and the panel hooked into the
-// head-up display.
+// reset, the info task and the props task made in the world room and the
+// panel hooked into the head-up display.
 void startWorldEvents();

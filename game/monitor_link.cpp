@@ -21,11 +21,14 @@
 #include "game/hud_panels.h"
 #include "game/message_banner.h"
 #include "game/pager.h"
+#include "game/radio_screen.h"
 #include "game/save_wiring.h"
 #include "game/saved_game.h"
 #include "game/session_links.h"
 #include "game/session_sky.h"
+#include "game/status_screen.h"
 #include "game/still_picture.h"
+#include "game/world_event_screens.h"
 #include "render/camera.h"
 #include "render/node.h"
 #include "render/overlay.h"
@@ -40,10 +43,6 @@ constexpr auto kLoaderPoll = std::chrono::milliseconds(10);
 bool replaying() {
     const int mode = gameOptions().recordingMode;
     return mode == kRecordReplay || mode == kRecordDemoReplay;
-}
-
-void switchClusterOn(const char* name) {
-    if (auto* cluster = static_cast<Cluster*>(findObject(name))) cluster->load();
 }
 
 }  // namespace
@@ -132,6 +131,14 @@ void GameMonitorLink::quickLoad() {
     ::quickLoad();
 }
 
+void GameMonitorLink::toggleStatusScreen() {
+    ::toggleStatusScreen(worldEventScreens().serviceScreenActive());
+}
+
+void GameMonitorLink::openRadioScreen() {
+    ::openRadioScreen();
+}
+
 void GameMonitorLink::pagerNext() {
     ::pagerNext();
 }
@@ -145,6 +152,8 @@ void GameMonitorLink::playSound(const char* name, float left, float right) {
 }
 
 void GameMonitorLink::openingPanel() {
+    // The panel takes the status screen's place over the held picture.
+    closeStatusScreenForPanel();
     ensureStillPicture();
     notifyMenuOverGame(0);
 }
@@ -245,7 +254,7 @@ void GameMonitorLink::setWeatherState(int preset, float blend) {
 
 void GameMonitorLink::setMountains(int on) {
     weatherRegion().mountain = on ? 1 : 0;
-    switchClusterOn(on ? kMountainBackground : kMainBackground);
+    switchBackgroundOn(on != 0);
 }
 
 GameMonitorLink& gameMonitorLink() {

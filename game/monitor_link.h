@@ -7,9 +7,11 @@
 // (event_state.h): the link copies them in before each monitor frame and
 // back after it; the buy and semitrailer keys go to the world events' state.
 //
-// What belongs to screens not built yet (status, service and radio
-// screens, selling, the other players' service, the sea task) keeps the
-// monitor link's quiet defaults.
+// The status key toggles the status screen and the radio key opens the
+// radio (radio_screen.h, status_screen.h); an opening panel closes the
+// status screen. What belongs to parts not built yet (the service screen,
+// selling, the other players' service, the sea task) keeps the monitor
+// link's quiet defaults.
 #pragma once
 
 #include "viewer/tvcamera_monitor.h"
@@ -32,6 +34,8 @@ public:
 
     void quickSave() override;
     void quickLoad() override;
+    void toggleStatusScreen() override;
+    void openRadioScreen() override;
     void pagerNext() override;
     void playMovie(const char* name, int mode) override;
     void playSound(const char* name, float left, float right) override;

@@ -7,6 +7,7 @@
 #include "engine/list_box.h"
 #include "engine/warning_log.h"
 #include "game/front_end_hooks.h"
+#include "game/front_end_network.h"
 #include "game/game_options.h"
 #include "game/host_screen.h"
 #include "game/main_menu_screen.h"
@@ -32,7 +33,6 @@ constexpr TruckMake kMakes[kTruckMakes] = {
     {"Kenw", "KENWORTH_TRACTOR", "Kenworth"},
     {"Mack", "MACK_TRACTOR", "Mack"},
 };
-constexpr const char* kSessionKind = "truck";
 constexpr int kPictureX = 360, kPictureY = 134;
 constexpr int kListHeight = 70;
 
@@ -49,7 +49,7 @@ std::vector<ProviderEntry> gateProviders() {
     // and a session that was already up stays up.
     NetGate& gate = station->gate();
     const bool wasOn = station->networkOn();
-    if (!wasOn) gate.init(kSessionKind);
+    if (!wasOn) gate.init(kFrontEndSessionKind);
     if (gate.initialised()) {
         gate.enumConnections();
         GateConnection connection;

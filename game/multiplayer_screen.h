@@ -83,7 +83,7 @@ const char* multiplayerTruckModel();
 // The index of the first vehicle tech record whose prefix is the chosen
 // make's; none is fatal ("Incorrect prefix").
 int multiplayerTruckTechIndex();
-// The chosen colour, 0 to 3.
+// The chosen colour (0 to 3).
 int multiplayerTruckColour();
 // The provider of the page for the popups: kProviderTcpIp, kProviderIpx or
 // another number.

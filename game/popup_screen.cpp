@@ -21,7 +21,6 @@ constexpr int kGroupX = 153, kGroupY = 249;
 constexpr int kTextColour = 4;
 constexpr int kRetryCommand = 156;
 constexpr int kCancelCommand = 155;
-constexpr int kHostStartCommand = 157;
 constexpr int kLargeYes = 158;
 constexpr int kLargeNo = 159;
 constexpr int kSizeGroupBits = 0xF0;

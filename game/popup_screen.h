@@ -23,6 +23,9 @@ constexpr int kPopupHosting = 3;
 constexpr int kPopupAddress = 4;
 constexpr int kPopupLargeMode = 5;
 
+// The host's "start" on the popup that waits for guests.
+constexpr int kHostStartCommand = 157;
+
 // A guest gives up waiting for the host after this long.
 constexpr double kJoinGiveUpMs = 10000;
 // Room for the typed address (61 characters and the zero, with the edit

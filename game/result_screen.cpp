@@ -12,6 +12,7 @@
 #include "engine/view_surface.h"
 #include "engine/warning_log.h"
 #include "game/cab_view.h"
+#include "game/esc_menu.h"
 #include "game/event_state.h"
 #include "game/game_app.h"
 #include "game/game_hooks.h"
@@ -22,6 +23,7 @@
 #include "game/hud_overlays.h"
 #include "game/hud_panels.h"
 #include "game/screen_factories.h"
+#include "game/sound_screen.h"
 #include "net/event_packet.h"
 #include "net/net_station.h"
 #include "net/network_gate.h"
@@ -130,6 +132,7 @@ double ResultLink::now() {
 }
 
 void ResultLink::closeGameScreens() {
+    if (EscMenu* menu = escMenu(); menu && menu->isOpen()) menu->close();
     for (int screen :
          {kScreenSound, kScreenWheel, kScreenSave, kScreenStatus, kScreenService, kScreenConnect})
         if (GameScreen* s = inGameScreen(screen); s && s->isOpen()) s->close();
@@ -151,7 +154,8 @@ bool ResultLink::musicOn() {
 }
 
 int ResultLink::musicVolume() {
-    return 100;
+    const SoundScreen* sound = soundScreen();
+    return sound ? sound->volumes.music : kVolumeDefault;
 }
 
 void ResultLink::stopMusic() {
@@ -177,6 +181,12 @@ void ResultLink::drawScoreTable(ViewSurface& surface, int x, int y) {
 
 void ResultLink::drawRaceResults(ViewSurface& surface, int x, int y) {
     ::drawRaceResults(surface, x, y, raceResults(), menuFonts().menu.get());
+}
+
+std::vector<uint8_t> gameEndRecord(uint8_t code) {
+    std::vector<uint8_t> record(kGameEndSize, 0);
+    record[0] = code;
+    return record;
 }
 
 void ResultLink::sendToAll(int id, const std::vector<uint8_t>& body) {
@@ -478,7 +488,7 @@ void ResultScreen::onScreenCommand(int id) {
     switch (id) {
         case kResultCommandMainMenu:
             link.clearTruckLost();
-            if (host) link.sendToAll(kMessageGameEnd, std::vector<uint8_t>{kGameEndLeaveProgram, 0, 0});
+            if (host) link.sendToAll(kMessageGameEnd, gameEndRecord(kGameEndLeaveProgram));
             close();
             if (type_ == kResultNetworkQuit)
                 link.quitProgram();

@@ -33,7 +33,7 @@ class ViewSurface;
 constexpr int kResultLostTruck = 0;
 constexpr int kResultLostToRival = 1;
 constexpr int kResultWon = 2;
-constexpr int kResultNetworkGoal = 3;
+constexpr int kResultNetworkGoal = 3;  // a player reached the goal, or the host restarts
 constexpr int kResultNetworkMainMenu = 4;
 constexpr int kResultLostAfterClip = 5;
 constexpr int kResultNetworkQuit = 6;
@@ -49,8 +49,13 @@ constexpr int kMessageGameEnd = 952;
 constexpr int kMessageNextRound = 954;
 constexpr int kGameEndSize = 3;
 constexpr int kNextRoundSize = 5;
-constexpr uint8_t kGameEndLeaveProgram = 6;
+// Message 952's codes: the host restarts the game (3), ends it to the main
+// menu (4) or quits the program (6).
+constexpr uint8_t kGameEndRestart = 3;
 constexpr uint8_t kGameEndToMainMenu = 4;
+constexpr uint8_t kGameEndLeaveProgram = 6;
+// Message 952's record: the code, then two bytes that carry no meaning.
+std::vector<uint8_t> gameEndRecord(uint8_t code);
 
 constexpr double kResultShowMs = 20000;
 constexpr double kResultOpenMs = 5000;

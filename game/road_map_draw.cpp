@@ -27,6 +27,7 @@
 #include "game/map_line.h"
 #include "game/pager.h"
 #include "game/road_map.h"
+#include "game/status_screen.h"
 #include "render/font.h"
 #include "render/pixel_colour.h"
 
@@ -253,8 +254,14 @@ RoadMapScene collectRoadMapScene(int mode) {
         scene.markers.push_back(
             {v.x, v.y, live ? "I_tr_myc" : "I_tr_opp", live && name ? name : "", 15, 0, true});
     }
+    // The driver selected on the status screen blinks: hidden every other
+    // half second.
+    const std::string& selected = statusSelectedName();
+    const bool blinkHides = (static_cast<long long>(link.gameTimeMs() / 500.0) & 1) != 0;
     if (hasCurrent)
         for (PlayerId e = firstEmployee(current); !(e == noPlayer()); e = nextEmployee(current)) {
+            const char* name = getPlayerName(e);
+            if (blinkHides && !selected.empty() && name && selected == name) continue;
             const dvector3 v = positionCoordinates(getPositionId(e));
             scene.markers.push_back({v.x, v.y, "I_tr_myc", "", 0, 0, false});
         }

@@ -109,12 +109,16 @@ SessionSky loadSkySettings(const SkySettings& s) {
 
     const SkyRegion region = skyRegionOf(s.cameraModule);
     applySkyRegion(region);
-    switchOn(region.mountain ? kMountainBackground : kMainBackground);
+    switchBackgroundOn(region.mountain != 0);
 
     sky.phases = new anmkey(s.world, kFazaKey, kFazaPhases, kFazaPeriod);
     if (s.setFarDistances) s.setFarDistances(kMirrorFarDistance, kWorldFarDistance);
     if (qvNode* sign = named(kLanguageSign)) setSwitchIndex(sign, s.english ? 1 : 0);
     return sky;
+}
+
+void switchBackgroundOn(bool mountains) {
+    switchOn(mountains ? kMountainBackground : kMainBackground);
 }
 
 double playSplash(double speed, uint32_t contactFlags) {

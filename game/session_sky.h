@@ -90,6 +90,9 @@ struct SessionSky {
 
 // The sky of a world start, in the session's order.
 SessionSky loadSkySettings(const SkySettings& settings);
+// Switches on the mountain or the main background cluster, when the world
+// has it.
+void switchBackgroundOn(bool mountains);
 
 // The splash of a vehicle in water (both contact bits 0x1 and 0x2, faster
 // than 5): "splashSound" keeps playing looped at the smoothed volume. The

@@ -17,6 +17,7 @@
 #include "engine/warning_log.h"
 #include "game/esc_menu.h"
 #include "game/front_end_hooks.h"
+#include "game/front_end_network.h"
 #include "game/game_copter_link.h"
 #include "game/game_event_services.h"
 #include "game/game_hooks.h"
@@ -256,11 +257,6 @@ void startRoomReplay() {
     if (GameWorld* room = gameWorld()) startSessionReplay(*room);
 }
 
-// The "MTB" world's truck: the chosen colour selects the model's variant.
-int chosenMtbTruckModel() {
-    return kAnmModelVariantStep * multiplayerTruckColour() + multiplayerTruckTechIndex();
-}
-
 const char* sessionDriverName() {
     const FrontEndHooks& h = frontEndHooks();
     const char* name = h.driverName ? h.driverName() : nullptr;
@@ -472,12 +468,12 @@ void installSessionWiring() {
     installEscMenu();
     installGameEventServices();
     installGameMessageLink();
+    installFrontEndNetwork();
 
     WorldStartSteps& k = worldStartSteps();
     fill(&WorldStartSteps::forgetSessionObjects, k, forgetSky);
     fill(&WorldStartSteps::driverName, k, sessionDriverName);
     fill(&WorldStartSteps::networkTruckName, k, multiplayerTruckModel);
-    fill(&WorldStartSteps::multiplayerTruckModel, k, chosenMtbTruckModel);
     fill(&WorldStartSteps::installCopterHooks, k, installSessionCopters);
     fill(&WorldStartSteps::installRoadsideHooks, k, installSessionRoadside);
     fill(&WorldStartSteps::startLandscape, k, startLandscape);

@@ -128,6 +128,11 @@ qvNode* const* collectSharpObjects(qvNode* root, float x, float y, float z, floa
     return query.nodes;
 }
 
+qvNode* const* collectedSharpObjects(int* count) {
+    if (count) *count = query.count;
+    return query.nodes;
+}
+
 int getSharpObjectInfo(int index, const qvVector** point, int* eventType, double* value,
                        const uint32_t** params, int* paramCount, qvNode** space) {
     if (index < 0 || index >= query.count) return -1;

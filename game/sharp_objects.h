@@ -19,6 +19,9 @@ constexpr int kMaxSharpObjects = 30;
 // `count` receives its length.
 qvNode* const* collectSharpObjects(qvNode* root, float x, float y, float z, float radius, int* count);
 
+// The last query's nodes, as collectSharpObjects returned them.
+qvNode* const* collectedSharpObjects(int* count);
+
 // One collected node's parameters: its zone centre in its space's frame, its
 // event type, its value × 0.01, its data words after the first (`params`,
 // `paramCount`: floats as stored bits) and its space (null: the root's

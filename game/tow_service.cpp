@@ -1,9 +1,6 @@
 // The 911 tow service.
 #include "game/tow_service.h"
 
-#include <algorithm>
-#include <cmath>
-#include <limits>
 #include <memory>
 
 #include "ai/rules/player_accessors.h"
@@ -22,14 +19,6 @@ namespace {
 
 double wear(const TowReadings& r) {
     return 1.0 - r.fuelState;
-}
-
-// The bill's whole number: the cost truncated, held within what the text
-// can show.
-long billed(double cost) {
-    if (!std::isfinite(cost)) return 0;
-    constexpr double top = static_cast<double>(std::numeric_limits<int>::max());
-    return static_cast<long>(std::trunc(std::clamp(cost, -top, top)));
 }
 
 class GameTowTarget : public TowTarget {
@@ -111,7 +100,7 @@ void towVehicle(TowTarget& target, double cost, int message) {
         target.pagerPrint(formatGameMessage(kTowTradeInMessage, {}));
         target.clearVehicleMarks();
     }
-    const std::string bill = formatGameMessage(message, {billed(cost)});
+    const std::string bill = formatGameMessage(message, {wholeFigure(cost)});
     if (target.singlePlay()) target.pagerPrint(bill);
 }
 

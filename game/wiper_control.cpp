@@ -37,6 +37,8 @@ bool WiperControl::takeKey() {
     if (theLink.replaying && theLink.replaying()) {
         if (!theLink.replayedState) return false;
         const int replayed = theLink.replayedState();
+        // Nothing replayed yet: the wipers stay as the game started them.
+        if (replayed < 0) return false;
         const bool changed = replayed != state;
         state = replayed;
         return changed;

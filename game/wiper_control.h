@@ -29,7 +29,7 @@ struct WiperLink {
     bool (*viewer)(WiperViewer& out) = nullptr;
     bool (*recording)() = nullptr;
     bool (*replaying)() = nullptr;
-    // The state the replay last set.
+    // The state the replay last set (negative before the first).
     int (*replayedState)() = nullptr;
     void (*send)(int message, const std::vector<uint8_t>& record) = nullptr;
     void (*playWiperSound)(double left, double right) = nullptr;

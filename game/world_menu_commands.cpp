@@ -14,6 +14,7 @@
 #include "game/game_session.h"
 #include "game/game_world.h"
 #include "game/main_menu_screen.h"
+#include "game/result_screen.h"
 #include "game/save_screens.h"
 #include "game/saved_game.h"
 #include "game/session_game_link.h"
@@ -52,7 +53,7 @@ void closeRecording() {
     }
 }
 
-void showResult(int type) {
+void showHostResult(int type) {
     if (theSteps.showResult)
         theSteps.showResult(type);
     else
@@ -62,9 +63,9 @@ void showResult(int type) {
 void sendGameEnd(uint8_t code) {
     const std::vector<uint8_t> record = gameEndRecord(code);
     if (theSteps.sendToAll)
-        theSteps.sendToAll(kGameEndMessage, record);
+        theSteps.sendToAll(kMessageGameEnd, record);
     else
-        sessionGameLink().gateSendAll(kGameEndMessage, record);
+        sessionGameLink().gateSendAll(kMessageGameEnd, record);
 }
 
 void leaveToMainMenu() {
@@ -123,7 +124,7 @@ void tow() {
 void endForEveryStation(int resultType, uint8_t code) {
     closeMenu();
     release();
-    showResult(resultType);
+    showHostResult(resultType);
     sendGameEnd(code);
     stopMusic();
 }
@@ -167,14 +168,14 @@ int hostCommand(int id) {
             backToTheGame();
             return 1;
         case kEscMainMenu:
-            endForEveryStation(kResultGameOver, kGameEndQuit);
+            endForEveryStation(kResultNetworkMainMenu, kGameEndToMainMenu);
             return 1;
         case kEscLeave:
-            endForEveryStation(kResultLeave, kGameEndQuit);
+            endForEveryStation(kResultNetworkQuit, kGameEndToMainMenu);
             return 1;
         case kEscRestart:
             release();
-            showResult(kResultRestart);
+            showHostResult(kResultNetworkGoal);
             sendGameEnd(kGameEndRestart);
             stopMusic();
             closeMenu();
@@ -225,11 +226,6 @@ EscMenuSteps& escMenuSteps() {
 
 void installEscMenuSteps(const EscMenuSteps& steps) {
     theSteps = steps;
-}
-
-std::vector<uint8_t> gameEndRecord(uint8_t code) {
-    // Only the first byte carries meaning; the other two go out as 0.
-    return {code, 0, 0};
 }
 
 int onWorldMenuCommand(int id) {

@@ -228,9 +228,10 @@ void SessionProp::send(int message, int value) const {
         theLink.sendObjectState(message, encodeObjectState(record_.id, value));
 }
 
-void SessionProp::setState(int state) {
+void SessionProp::setState(int state, bool tell) {
     const int old = record_.state;
     record_.state = state;
+    if (!tell) return;
     if (kind_ == kClassPin && state != old) {
         send(kMessagePinState, state ? 0 : 1);
         send(kMessagePinState, state);
@@ -238,6 +239,11 @@ void SessionProp::setState(int state) {
         send(kMessagePetrolState, old);
         send(kMessagePetrolState, state);
     }
+}
+
+void SessionProp::restartAt(double now) {
+    startTime_ = now;
+    stopped_ = false;
 }
 
 bool SessionProp::shown() const {

@@ -102,8 +102,14 @@ public:
     int state() const { return record_.state; }
     const PropRecord& record() const { return record_; }
     // Sets the state; a pin sends the change as the opposite value, then
-    // the new one, a petrol station as the old value, then the new one.
-    void setState(int state);
+    // the new one, a petrol station as the old value, then the new one. A
+    // state another station or the recording sent is taken with `tell`
+    // false: sending it again would echo it back.
+    void setState(int state, bool tell = true);
+    // The prop's clock starts over at `now` (seconds of world time): a mine
+    // runs to its end again, a radar shows its state three seconds more.
+    void restartAt(double now);
+    bool stopped() const { return stopped_; }
     // Whether the prop draws and collides this frame.
     bool shown() const;
     // One frame: a mine becomes 3 once a second has passed since its first

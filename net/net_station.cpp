@@ -57,6 +57,11 @@ void NetStation::openSession(const char* kindName, const char* address) {
     acceptCode = 0;
     nextStation = 1;
     answered_.clear();
+    // A new session tries to connect at once; the retry rhythm counts from
+    // that first attempt (not from the start of the clock, which kept a
+    // station that hosted or joined early, or retried soon after giving
+    // up, from trying at all for up to ten seconds).
+    lastAttempt_ = kNeverAttempted;
     gate_->init(kind);
     networkOn_ = 1;
     if (address) gate_->setAddress(address);

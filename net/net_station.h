@@ -116,8 +116,11 @@ private:
         int code = 0;
     };
 
+    // Earlier than any clock reading less a retry period.
+    static constexpr double kNeverAttempted = -1e300;
+
     NetGate* gate_;
-    double lastAttempt_ = 0;
+    double lastAttempt_ = kNeverAttempted;
     // What the host answered each accepted player, so a request repeated
     // before the answer arrived gets the same place again.
     std::map<int, Answer> answered_;

@@ -111,6 +111,10 @@ public:
     qvGroup* parent = nullptr;
     // The mark of the last collision query led here by a link (QueryStep).
     uint32_t queryMark = 0;
+    // What the point walk last learnt of the lists below this node (at
+    // child-list version pointWalkVersion): that it would find nothing there.
+    uint32_t pointWalkVersion = 0;
+    bool pointWalkBarren = false;
 
 private:
     std::unique_ptr<char[]> name_;
@@ -179,6 +183,10 @@ void forEachNodeAtPoint(qvNode* root, float x, float y, float z, PointCallback c
 using FramedPointCallback = void (*)(qvNode* node, TagRecord* tag, const qvMatrix& frame, void* data);
 void forEachNodeAtPointFramed(qvNode* root, float x, float y, float z, FramedPointCallback callback,
                               void* data);
+// The walks pass by lists that hold no shape node and no object reference
+// (remembered per node until any child list changes). Off, they visit
+// every list they reach: the same answers, for tests to compare with.
+void setPointWalkPruning(bool on);
 
 // Accessors the game code uses on nodes of a known kind; each checks the
 // type itself.

@@ -62,9 +62,9 @@ namespace {
 // The walk's state; the walk is not re-entrant.
 struct PointWalk {
     qvVector point;
-    PointCallback callback;
-    void* data;
-    int depth;
+    PointCallback callback = nullptr;
+    void* data = nullptr;
+    int depth = 0;
     // The framed walk: the frame of the nodes visited (into the root's).
     FramedPointCallback framedCallback = nullptr;
     qvMatrix frame;
@@ -73,6 +73,47 @@ struct PointWalk {
 // Object references may lead back to an ancestor; a walk this deep is
 // taken as such a loop.
 constexpr int kMaxWalkDepth = 256;
+
+bool pruning = true;
+
+// The lists of `node` that the walk may enter (a superset of those it
+// enters: a switch's lists are all taken, whichever is chosen now).
+int walkedLists(const qvNode* node) {
+    switch (node->getType()) {
+        case ntSpaceGroup:
+        case ntGroupNode:
+        case ntRoom:
+        case ntLamp:
+            return 1;
+        case ntSplitPlane:
+        case ntVolumeSwitch:
+            return 2;
+        case ntCase:
+            return node->listCount();
+        default:
+            return 0;
+    }
+}
+
+// Whether the walk would find nothing below `node`: no shape node and no
+// object reference on the lists it may enter. A reference counts as
+// something because its object can be swapped without any list changing;
+// its object's lists are judged when the walk reaches it. Deep trees are
+// not judged (taken as holding something).
+bool barren(qvNode* node, int depth = 0) {
+    const int type = node->getType();
+    if (type == ntShape || type == ntObjectRef) return false;
+    const int lists = walkedLists(node);
+    if (lists <= 0) return true;
+    const uint32_t version = childListsVersion();
+    if (node->pointWalkVersion == version) return node->pointWalkBarren;
+    bool empty = depth < kMaxWalkDepth;
+    for (int i = 0; empty && i < lists && i < node->listCount(); ++i)
+        for (qvNode* n = node->childList(i); empty && n; n = n->nextSibling()) empty = barren(n, depth + 1);
+    node->pointWalkVersion = version;
+    node->pointWalkBarren = empty;
+    return empty;
+}
 
 void walk(PointWalk& w, qvNode* node);
 
@@ -99,6 +140,7 @@ void walkInSpace(PointWalk& w, qvSpace* space, qvNode* inner, bool wholeList) {
 
 void walk(PointWalk& w, qvNode* node) {
     if (!node || w.depth >= kMaxWalkDepth) return;
+    if (pruning && barren(node)) return;
     ++w.depth;
     switch (node->getType()) {
         case ntSpaceGroup: {
@@ -132,6 +174,8 @@ void walk(PointWalk& w, qvNode* node) {
         }
         case ntObjectRef: {
             qvObjectRef* r = static_cast<qvObjectRef*>(node);
+            // Nothing to find in the object: no need to move the point.
+            if (pruning && (!r->object || barren(r->object))) break;
             walkInSpace(w, asSpace(r->space), r->object, false);
             break;
         }
@@ -148,16 +192,25 @@ void walk(PointWalk& w, qvNode* node) {
 
 }  // namespace
 
+void setPointWalkPruning(bool on) {
+    pruning = on;
+}
+
 void forEachNodeAtPoint(qvNode* root, float x, float y, float z, PointCallback callback, void* data) {
     if (!callback) return;
-    PointWalk w{qvVector(x, y, z), callback, data, 0};
+    PointWalk w;
+    w.point = qvVector(x, y, z);
+    w.callback = callback;
+    w.data = data;
     walk(w, root);
 }
 
 void forEachNodeAtPointFramed(qvNode* root, float x, float y, float z, FramedPointCallback callback,
                               void* data) {
     if (!callback) return;
-    PointWalk w{qvVector(x, y, z), nullptr, data, 0};
+    PointWalk w;
+    w.point = qvVector(x, y, z);
+    w.data = data;
     w.framedCallback = callback;
     walk(w, root);
 }

@@ -441,6 +441,9 @@ const char* ResourceMapReader::textureFiles(int n) {
                        std::unique_ptr<Texture> texture;
                        if (binary_) {
                            texture = binaryTexture(t, data.start);
+                           // A picture whose pixels run past its entry would
+                           // take the next entry's bytes as its own.
+                           if (texture && file_->position() > data.start + data.length) texture.reset();
                        } else {
                            texture = namedTexture(t[0], t.is(1, "noload"));
                            if (texture && t.is(1, "bumpcoord")) texture->setKind(kTextureKindBump);

@@ -9,6 +9,7 @@
 #include "testkit/resource_map_writer.h"
 #include "testkit/sample_font.h"
 #include "testkit/screen_pictures.h"
+#include "testkit/status_pictures.h"
 #include "testkit/vehicle_fixtures.h"
 
 namespace testkit {
@@ -54,8 +55,11 @@ std::vector<uint8_t> startupResourcesFile() {
     map.section("PALETTEFILES", {fileEntry("load.plm", startupPalette())});
     std::vector<MapEntry> textures = {fileEntry("screen2.txr", menuBackground())};
     for (MapEntry& e : screenTextureEntries()) textures.push_back(std::move(e));
+    for (MapEntry& e : statusTextureEntries()) textures.push_back(std::move(e));
     map.section("TEXTUREFILES", std::move(textures));
-    map.section("MASKFILES", screenMaskEntries());
+    std::vector<MapEntry> masks = screenMaskEntries();
+    for (MapEntry& e : statusMaskEntries()) masks.push_back(std::move(e));
+    map.section("MASKFILES", std::move(masks));
     return map.binary();
 }
 

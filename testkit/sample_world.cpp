@@ -1,9 +1,10 @@
 // The sample world: the simulation's small world (the roads between three
 // towns and its data files, sim_world.h), the vehicles and roadside objects
 // with their tech files, the settings file, the message table, the menu
-// font, the start-up resources, the joystick models, the weather presets,
-// the menu video, a music folder, the terrain's height files and the
-// common modules with the effects' materials and the vehicles' models.
+// font and the in-game fonts, the start-up resources, the joystick models,
+// the weather presets, a music folder (no movies), the terrain's height
+// files and the common modules with the effects' materials and the
+// vehicles' models.
 #include "testkit/sample_world.h"
 #include "testkit/streaming_world.h"
 #include "testkit/walled_yard.h"
@@ -14,6 +15,9 @@
 #include <fstream>
 #include <vector>
 
+#include "physics/tech_file.h"
+#include "physics/trash_tech.h"
+#include "platform/fs.h"
 #include "platform/hull.h"
 #include "platform/profile.h"
 #include "testkit/b3d_writer.h"
@@ -74,19 +78,48 @@ std::string messagesText() {
         {0, internal},
         {1, internal},
         {2, internal},
-        {3, "Welcome to the sample world"},
+        // The banner: a lap done (laps done, laps), the race's start and
+        // its station lines, the check point count.
+        {3, "Lap %d of %d done"},
+        {4, "Get ready"},
+        {5, "The race begins"},
+        {6, "Check point %d"},
+        {7, "Game over"},
+        {8, "A station joined the game"},
         // The tow service's bills (one whole number: the cost) and its
-        // refusal when the cash does not cover it.
+        // refusal when the cash does not cover it; the repair's bill
+        // shares the called tow's text.
         {9, "The tow truck brought you back to the road for $%d"},
         {10, "The tow truck you called brought you back for $%d"},
+        // The fuel's bill.
+        {11, "Refuelled for $%d"},
         {12, "Not enough money for repairs: the tow truck only brought you back"},
         // The first driver, the default recording, an empty list entry and
         // the quick save's name.
         {48, "Driver"},
+        // The info panel: where loads are delivered or bought, the load
+        // number, its mass (tonnes) and volume.
+        {56, "Unload here"},
+        {57, "Press the buy key to load here"},
+        {60, "Load"},
+        {70, "%.1f t"},
+        {71, "%.1f m3"},
+        {74, "Waiting for the other stations"},
         {81, "record"},
         {85, "(no saved games)"},
+        {86, "Score: %d"},
+        {88, "The race starts"},
+        {98, "joined"},
+        {99, "waiting"},
+        {100, "Last charge"},
         {103, "Quick save"},
+        {117, "Out of fuel"},
+        {118, "The engine is off"},
         {119, "The truck you drove was sold to pay for the tow"},
+        // The large mode's question.
+        {123, "Keep this display mode?"},
+        {124, "It is kept when you answer yes"},
+        {125, "%d seconds left"},
     });
 }
 
@@ -215,8 +248,12 @@ bool writeSampleWorld(const std::string& folder) {
     // The roads of three towns, and the simulation's data files.
     ok = writeSimWorld(root.string(), (root / "ENV").string()) && ok;
     ok = writeBytes(root / "menu.fon", sampleMenuFont()) && ok;
+    // The in-game screens' fonts.
+    for (const char* font : {"matrix1.fon", "matrix2.fon", "menublk.fon"})
+        ok = writeBytes(root / font, sampleMenuFont()) && ok;
     ok = writeStartupFiles(root.string()) && ok;
-    ok = writeBytes(root / "movie" / "Korsend.avi", sampleMenuVideo()) && ok;
+    // No movies: the game goes on without them (the intro, the demo and
+    // the new game's movie are skipped).
     for (const SampleFile& track : sampleMusicTracks())
         ok = writeBytes(root / "music" / track.name, track.bytes) && ok;
     ok = writeTerrainFiles((root / "ENV").string(), terrainHills) && ok;
@@ -231,6 +268,12 @@ bool writeSampleWorld(const std::string& folder) {
     ok = writeWalledYard(root.string()) && ok;
     ok = writeCommonModules(root / "COMMON") && ok;
     return ok;
+}
+
+bool writeSampleTechCache() {
+    if (readTechFile(".\\trucks.tch") != 0) return false;
+    readTrashTech(".\\trucks.tch", false);
+    return platform::fileExists(platform::resolvePath(".\\vehicle.tech"));
 }
 
 }  // namespace testkit

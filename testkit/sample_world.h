@@ -10,4 +10,10 @@ namespace testkit {
 // there are replaced. False when a file cannot be written.
 bool writeSampleWorld(const std::string& folder);
 
+// Writes the tech cache ".\vehicle.tech" of the sample world in the working
+// folder, as the game's first start does from the tech list: a game that
+// rebuilds the cache must be started again before it can enter the world.
+// Fills the physics' tech tables on the way. False when it cannot be written.
+bool writeSampleTechCache();
+
 }  // namespace testkit

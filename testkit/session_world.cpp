@@ -55,6 +55,11 @@ bool writeModule(const std::string& folder, const std::string& name,
     return writeModuleResources(folder, name, resourceFiles);
 }
 
+// A collision shape's tag as the wheels' ground contact reads it: a road
+// surface of a kind.
+constexpr int32_t kSurfaceTagCode = 1;
+constexpr int32_t kAsphaltSurface = 1;
+
 // The simulation's roads lie within this distance of the origin.
 constexpr float kSimWorldHalfSide = 4000;
 
@@ -81,7 +86,29 @@ bool writeSimWorldModule(const std::string& folder) {
     const std::string module = kSimWorldModule;
     B3dWriter scene;
     scene.material("floor_" + module);
-    for (const char* room : kSimWorldRooms) scene.add(floorRoom(room, room, kSimWorldHalfSide));
+    const std::vector<SimEventNode> events = simWorldEventNodes();
+    for (const char* name : kSimWorldRooms) {
+        B3dNode room = floorRoom(name, name, kSimWorldHalfSide);
+        // The ground the wheels stand on: the floor's square as the
+        // collision proxy of the room's road geometry, an asphalt surface.
+        // The physics finds the road geometry by the room's name: "road"
+        // and the name from its fifth character.
+        const std::string road = "road" + std::string(name).substr(4);
+        const float h = kSimWorldHalfSide;
+        B3dNode proxy = b3d::group(road + "_proxy");
+        proxy.add(b3d::polygonShape("ground_" + std::string(name),
+                                    {{{-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0}}},
+                                    TagSpec{kSurfaceTagCode, kAsphaltSurface, {}}));
+        B3dNode geometry = b3d::group(road, {}, road + "_proxy");
+        geometry.add(std::move(proxy));
+        room.add(std::move(geometry));
+        for (const SimEventNode& e : events) {
+            if (e.room != name) continue;
+            const Vec3 centre{static_cast<float>(e.x), static_cast<float>(e.y), 0};
+            room.add(b3d::sphereShape(e.name, centre, e.radius, false, TagSpec{e.code, e.value, {}}));
+        }
+        scene.add(std::move(room));
+    }
     if (!scene.write(folder + "/" + module + ".b3d")) return false;
     return writeModuleResources(folder, module, moduleResourceFiles(module));
 }

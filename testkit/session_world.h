@@ -38,8 +38,9 @@ bool writeFloorModule(const std::string& folder, const std::string& name,
                       const std::vector<std::string>& resourceFiles);
 // The world module of the simulation's roads, "<kSimWorldModule>.b3d"
 // (sim_world.h), into `folder`: each of its two rooms with a floor under
-// all of the roads, and its resource file under the names of every texture
-// state.
+// all of the roads (drawn, and the collision ground of its road geometry),
+// the event nodes of `simWorldEventNodes` in their rooms, and its resource
+// file under the names of every texture state.
 bool writeSimWorldModule(const std::string& folder);
 // The vehicle types' texture clusters "<prefix><v>_car_cl" (v = 1 to 6, a
 // cluster per model variant) as the overlay files of the module's every

@@ -187,7 +187,9 @@ std::vector<SchemeDatum> townDescriptions() {
         spec.name = name;
         spec.text = text;
         spec.index = index;
-        spec.nodes = {{p + "_entry", {}}, {p + "_unload", {"unload"}}, {p + "_fuel", {"fuel"}}};
+        // The unload node first: the game's loading points name a town's
+        // nodes by number, and number 0 is where loads are delivered.
+        spec.nodes = {{p + "_unload", {"unload"}}, {p + "_entry", {}}, {p + "_fuel", {"fuel"}}};
         spec.merchandise = std::move(goods);
         spec.labelNode = p + "_entry";
         spec.nodeLists = {{p + "_entry"}, {p + "_unload", p + "_fuel"}};
@@ -382,6 +384,39 @@ RoadNetworkBuilder simWorldRoads() {
 
 std::vector<SimTown> simWorldTowns() {
     return {{"TOWN_CC", 3, "cc_unload"}, {"TOWN_AA", 1, "aa_unload"}, {"TOWN_BB", 2, "bb_unload"}};
+}
+
+std::vector<SimEventNode> simWorldEventNodes() {
+    std::map<std::string, const NodePlace*> places;
+    std::string room = kSimWorldRooms[0];
+    std::map<std::string, std::string> roomOf;
+    for (const NodePlace& n : kNodes) {
+        if (std::string(n.name) == kSecondRoomStart) room = kSimWorldRooms[1];
+        places[n.name] = &n;
+        roomOf[n.name] = room;
+    }
+    // The node numbers of a town's list (see townDescriptions).
+    constexpr int kUnloadNumber = 0, kEntryNumber = 1;
+    // Wide enough at a town's entry to hold the player's start on the road.
+    constexpr float kLoadingRadius = 60, kUnloadRadius = 25, kServiceRadius = 20;
+    std::vector<SimEventNode> events;
+    auto add = [&](const std::string& name, const std::string& node, float radius, int32_t code,
+                   int32_t value) {
+        const NodePlace& n = *places.at(node);
+        events.push_back({name, roomOf.at(node), n.x, n.y, radius, code, value});
+    };
+    add("petrol_aa", "aa_fuel", kServiceRadius, kSimEventPetrol, 1);
+    add("repair_aa", "service_aa", kServiceRadius, kSimEventRepair, 0);
+    for (const SimTown& town : simWorldTowns()) {
+        const std::string prefix = town.unloadNode.substr(0, 2);
+        const int32_t base = static_cast<int32_t>(town.index) * 100;
+        add("loading_" + prefix, prefix + "_entry", kLoadingRadius, kSimEventLoadingPoint,
+            base + kEntryNumber);
+        add("unloading_" + prefix, town.unloadNode, kUnloadRadius, kSimEventLoadingPoint,
+            base + kUnloadNumber);
+    }
+    add("dealer_bb", "park_1", kServiceRadius, kSimEventDealer, 0);
+    return events;
 }
 
 void addSimWorldTech(TechListWriter& list) {

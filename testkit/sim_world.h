@@ -12,6 +12,7 @@
 // Tests load it as the game does; the sample world carries it too.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,26 @@ struct SimTown {
     std::string unloadNode;
 };
 std::vector<SimTown> simWorldTowns();
+
+// The event nodes of the world module's rooms: spheres on the ground whose
+// tag the game's world events read when the truck's road probe is inside:
+// a petrol station (14) and a repair place (15) at Town AA, a loading point
+// (17, value town index x 100 + the town node's number) at each town's
+// entry and an unloading point (17, node 0) at each town's unload node, and
+// a dealer (18) at the parking place.
+struct SimEventNode {
+    std::string name;
+    std::string room;
+    double x, y;
+    float radius;
+    int32_t code;
+    int32_t value;
+};
+constexpr int32_t kSimEventPetrol = 14;
+constexpr int32_t kSimEventRepair = 15;
+constexpr int32_t kSimEventLoadingPoint = 17;
+constexpr int32_t kSimEventDealer = 18;
+std::vector<SimEventNode> simWorldEventNodes();
 
 // Adds the vehicle types and roadside objects the models and entity kinds
 // name to a tech list: four vehicles ("sample_car", "sample_lorry",

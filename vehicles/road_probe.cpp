@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr double kMarginScale = 10.0;
 constexpr double kShortestStretch = 0.1;
 constexpr double kBendCurvature = 0.015707963;
 

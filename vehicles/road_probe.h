@@ -10,6 +10,9 @@
 #include "engine/math.h"
 
 // What the road record says beside the offset.
+// A road record's margin value times this is the room beyond its edge.
+constexpr double kMarginScale = 10.0;
+
 struct RoadSides {
     double halfWidth = 0;
     double margin = 0;  // 10 × the record's margin value

@@ -1,6 +1,9 @@
 // The simulation vehicles' physical model and driver state.
 #include "vehicles/second_car.h"
 
+#include <cstring>
+#include <type_traits>
+
 #include "ai/rules/player_accessors.h"
 #include "ai/world/ai_player.h"
 #include "ai/world/player_list.h"
@@ -36,6 +39,22 @@ int _SecondCar::pickLane(double halfWidth) {
     const LaneChoice c = pickLaneFor(halfWidth, preferredLane, (flags & kKeepToSide) != 0);
     laneWidth = c.laneWidth;
     return c.lane;
+}
+
+// The record is kept and compared byte for byte.
+static_assert(std::is_trivially_copyable_v<_Car_V_STR>);
+
+float _SecondCar::bestGearValueNow() {
+    BestGearMemo& m = bestGear_;
+    const _Car_V_STR& now = record();
+    if (m.record && m.tech == numtech && m.mass == mass && std::memcmp(m.record.get(), &now, sizeof now) == 0)
+        return m.value;
+    if (!m.record) m.record = std::make_unique<_Car_V_STR>();
+    std::memcpy(m.record.get(), &now, sizeof now);
+    m.tech = numtech;
+    m.mass = mass;
+    m.value = bestGearValue();
+    return m.value;
 }
 
 _SecondCar* secondCarOf(const _Vehicle& vehicle) {

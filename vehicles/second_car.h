@@ -5,6 +5,8 @@
 // before every step; the driver's step reads and keeps the rest.
 #pragma once
 
+#include <memory>
+
 #include "ai/world/ai_ids.h"
 #include "physics/car_v.h"
 #include "vehicles/driving_laws.h"
@@ -73,6 +75,20 @@ public:
     int driverControls = 0;
     int localPlayer = 0;
     int engineStartRequest = 0;
+
+    // The model's best gear value (`_Car_V::bestGearValue`, the cruise
+    // speed of the speed law), worked out again only when the car's mass
+    // or its tech record has changed since the last time.
+    float bestGearValueNow();
+
+private:
+    struct BestGearMemo {
+        float mass = -1;
+        int tech = -1;
+        float value = 0;
+        std::unique_ptr<_Car_V_STR> record;
+    };
+    BestGearMemo bestGear_;
 };
 
 constexpr int kProbeLeft = 0x1;

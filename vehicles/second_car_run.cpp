@@ -276,7 +276,7 @@ void _SecondCar::steer(double curvature, double lateral, double alpha) {
 
 void _SecondCar::setSteering(double x) {
     const int upgrade = vehicle ? vehicle->ownTech[kSteeringTechSystem].level : 0;
-    cmd.analogSteer = static_cast<float>(steeringInputFor(x, upgrade, speed, bestGearValue(), vel));
+    cmd.analogSteer = static_cast<float>(steeringInputFor(x, upgrade, speed, bestGearValueNow(), vel));
 }
 
 void _SecondCar::controlSpeed(double cap, double alpha, double incline) {
@@ -291,7 +291,7 @@ void _SecondCar::controlSpeed(double cap, double alpha, double incline) {
     q.headingError = alpha;
     q.upright = pos.row[2].z;
     q.lateralError = lateralError;
-    q.cruise = bestGearValue();
+    q.cruise = bestGearValueNow();
     q.stop = stopDistance;
     q.pace = paceWithLocalPlayer(player, flags);
     const Bend bend{getPositionId(player), player, againstRoad};

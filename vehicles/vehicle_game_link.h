@@ -151,6 +151,9 @@ public:
     }
     // The local player's 16 stored vehicle values onto its new vehicle.
     virtual void applyPlayerVehicleState(_Vehicle& vehicle) { (void)vehicle; }
+    // The game's road view switch ([EFFECTS] `roadview`, toggled by a
+    // driving control): the plan of the roads round the player's vehicle.
+    virtual bool roadViewOn() { return false; }
     // Whether the player's viewer exists, and its start-light flag (the
     // start light holds the player's truck until green).
     virtual bool viewerExists() { return false; }

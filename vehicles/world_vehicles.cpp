@@ -12,6 +12,7 @@
 #include "platform/byte_writer.h"
 #include "render/node.h"
 #include "vehicles/anm_obj_store.h"
+#include "vehicles/car_show.h"
 #include "vehicles/player_sync.h"
 #include "vehicles/police_car.h"
 #include "vehicles/second_car.h"
@@ -98,6 +99,11 @@ void _LorryVehicle::run() {
     worldVehicleFrame(*this, "_Vehicle::run lorry\n", nullptr, [this] { _Vehicle::run(); });
 }
 
+int _LorryVehicle::renderNode(int flags, RenderContext* context) {
+    showCarShow(*this, context);
+    return _Vehicle::renderNode(flags, context);
+}
+
 int _LorryVehicle::reparent(qvNode* room, const char* moduleName) {
     return reparentWorldVehicle(*this, room, moduleName);
 }
@@ -117,6 +123,11 @@ _CarVehicle::~_CarVehicle() {
 
 void _CarVehicle::run() {
     worldVehicleFrame(*this, "_Vehicle::run car\n", this, [this] { _Vehicle::run(); });
+}
+
+int _CarVehicle::renderNode(int flags, RenderContext* context) {
+    showCarShow(*this, context);
+    return _Vehicle::renderNode(flags, context);
 }
 
 int _CarVehicle::reparent(qvNode* room, const char* moduleName) {
@@ -143,6 +154,11 @@ _TractorVehicle::~_TractorVehicle() {
 
 void _TractorVehicle::run() {
     worldVehicleFrame(*this, "_Vehicle::run tractor\n", nullptr, [this] { _VEH_Tractor::run(); });
+}
+
+int _TractorVehicle::renderNode(int flags, RenderContext* context) {
+    showCarShow(*this, context);
+    return _Vehicle::renderNode(flags, context);
 }
 
 int _TractorVehicle::reparent(qvNode* room, const char* moduleName) {

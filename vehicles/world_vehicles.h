@@ -36,6 +36,8 @@ public:
     ~_LorryVehicle() override;
     void run() override;
     int reparent(qvNode* room, const char* moduleName) override;
+    // The computer drivers' overlay, then the vehicle's own drawing.
+    int renderNode(int flags, RenderContext* context) override;
 };
 
 class _CarVehicle : public _Vehicle {
@@ -44,6 +46,8 @@ public:
     ~_CarVehicle() override;
     void run() override;
     int reparent(qvNode* room, const char* moduleName) override;
+    // The computer drivers' overlay, then the vehicle's own drawing.
+    int renderNode(int flags, RenderContext* context) override;
     // A police car shows its light bar while it chases.
     int renderNodeAt(int flags, const qvMatrix& matrix, const qvMatrix& reference,
                      RenderContext* context) override;
@@ -60,6 +64,8 @@ public:
     ~_TractorVehicle() override;
     void run() override;
     int reparent(qvNode* room, const char* moduleName) override;
+    // The computer drivers' overlay, then the vehicle's own drawing.
+    int renderNode(int flags, RenderContext* context) override;
 };
 
 class _TrailerVehicle : public _VEH_SemiTrailer {

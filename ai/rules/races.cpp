@@ -74,6 +74,14 @@ void checkRacesOver() {
     s.raceEndTime = aiTime();
 }
 
+int racePhase() {
+    return simulationState().raceState;
+}
+
+bool raceStartPending() {
+    return simulationState().raceAssembled;
+}
+
 int startRaceClock() {
     if (aiStartState().gameMode != 0) return 0;
     SimulationState& s = simulationState();

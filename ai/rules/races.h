@@ -19,6 +19,12 @@ void checkRacesOver();
 // The start light of the regular game: an assembled race starts; 0, or -1
 // without one; always 0 outside the regular game.
 int startRaceClock();
+// The race state the game reads at the check points: 1 while a race runs
+// (0 idle, 2 assembled and announced, 3 over).
+int racePhase();
+// Whether a race is assembled and waits for its start light.
+bool raceStartPending();
+
 // The driver starts at the gate: 0, or -1 (and nothing changed) without an
 // assembled race.
 int startRaces();

@@ -5,7 +5,9 @@
 
 #include <cstdio>
 
+#include "engine/control_container.h"
 #include "engine/main_wnd.h"
+#include "engine/view.h"
 #include "game/game_app.h"
 #include "platform/app.h"
 #include "platform/window_messages.h"
@@ -28,6 +30,22 @@ int scanCodeOf(uint32_t virtualKey) {
     return 0;
 }
 
+// The control with the command id below `container`, whose own top-left
+// corner lies at (x, y) of the screen; `at` gets the control's middle.
+bool findControl(const ControlContainer& container, int id, int x, int y, int* at) {
+    for (Control* child = container.firstChild(); child; child = child->nextSibling()) {
+        const int left = x + child->left, top = y + child->top;
+        if (child->id == id && !child->disabled) {
+            at[0] = left + (child->right - child->left) / 2;
+            at[1] = top + (child->bottom - child->top) / 2;
+            return true;
+        }
+        if (child->isContainer() && findControl(*static_cast<ControlContainer*>(child), id, left, top, at))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 GameDriver::GameDriver(GameApp& app) : app_(app) {}
@@ -46,9 +64,7 @@ void GameDriver::frames(int count) {
 void GameDriver::injectKey(uint32_t virtualKey, bool down, bool alt) {
     const int scan = scanCodeOf(virtualKey);
     if (scan == 0) fail("no key has the virtual key " + std::to_string(virtualKey));
-    platform::Window* window = app_.mainWindow ? app_.mainWindow->window() : nullptr;
-    if (!window) fail("the program has no main window");
-    window->injectKey(scan, down, alt);
+    window().injectKey(scan, down, alt);
 }
 
 void GameDriver::keyDown(uint32_t virtualKey) {
@@ -80,21 +96,47 @@ void GameDriver::altF4() {
 }
 
 void GameDriver::text(const std::string& utf8) {
-    if (app_.mainWindow && app_.mainWindow->window()) app_.mainWindow->window()->injectText(utf8);
+    window().injectText(utf8);
+}
+
+platform::Window& GameDriver::window() {
+    platform::Window* window = app_.mainWindow ? app_.mainWindow->window() : nullptr;
+    if (!window) fail("the program has no main window");
+    return *window;
+}
+
+void GameDriver::toWindowPixels(int& x, int& y) {
+    // The game's pointer positions are in its logical client pixels; the
+    // window lays that area onto its real pixels.
+    platform::Window& w = window();
+    const platform::Window::Rect r = w.logicalToReal();
+    if (w.logicalWidth() <= 0 || w.logicalHeight() <= 0) return;
+    x = r.x + (2 * x + 1) * r.w / (2 * w.logicalWidth());
+    y = r.y + (2 * y + 1) * r.h / (2 * w.logicalHeight());
 }
 
 void GameDriver::mouseMove(int x, int y) {
-    if (app_.mainWindow && app_.mainWindow->window()) app_.mainWindow->window()->injectMouseMove(x, y);
+    toWindowPixels(x, y);
+    window().injectMouseMove(x, y);
 }
 
 void GameDriver::click(int x, int y, int button) {
-    platform::Window* window = app_.mainWindow ? app_.mainWindow->window() : nullptr;
-    if (!window) fail("the program has no main window");
-    window->injectMouseMove(x, y);
-    window->injectMouseButton(button, true, x, y);
+    toWindowPixels(x, y);
+    window().injectMouseMove(x, y);
     frames(1);
-    window->injectMouseButton(button, false, x, y);
+    window().injectMouseButton(button, true, x, y);
     frames(1);
+    window().injectMouseButton(button, false, x, y);
+    frames(1);
+}
+
+void GameDriver::clickControl(ScreenController* screen, int id) {
+    if (!screen) fail("no screen to click control " + std::to_string(id) + " on");
+    const SurfaceRect rect = screen->getSurfaceRect();
+    int at[2] = {};
+    if (!findControl(screen->panel, id, rect.left + screen->panel.left, rect.top + screen->panel.top, at))
+        fail("the screen has no enabled control " + std::to_string(id));
+    click(at[0], at[1]);
 }
 
 GameState GameDriver::state() {

@@ -13,6 +13,10 @@
 #include "e2e/driver/game_probe.h"
 
 class GameApp;
+class ScreenController;
+namespace platform {
+class Window;
+}
 
 namespace e2e {
 
@@ -40,9 +44,15 @@ public:
     void hold(uint32_t virtualKey, int frameCount);
     void altF4();
     void text(const std::string& utf8);
+    // Pointer input in the game's logical client pixels.
     void mouseMove(int x, int y);
-    // Button down and up at (x, y) with a frame after each; 1 left, 3 right.
+    // A move to (x, y), then button down and up, with a frame after each;
+    // 1 left, 3 right.
     void click(int x, int y, int button = 1);
+    // Clicks the middle of the screen's control that carries the command
+    // id, found in the screen's own control tree as a player finds it on
+    // the screen; fails when the screen has none.
+    void clickControl(ScreenController* screen, int id);
 
     // Runs frames until `done` holds for the state read after a frame, at
     // most `frameLimit` frames; past the limit the scenario fails.
@@ -64,6 +74,8 @@ public:
 
 private:
     void remember(const GameState& state);
+    platform::Window& window();
+    void toWindowPixels(int& x, int& y);
     void injectKey(uint32_t virtualKey, bool down, bool alt = false);
 
     GameApp& app_;

@@ -9,6 +9,7 @@
 #include "ai/world/player_list.h"
 #include "engine/view.h"
 #include "game/avi_screen.h"
+#include "game/event_state.h"
 #include "game/game_app.h"
 #include "game/game_options.h"
 #include "game/game_session.h"
@@ -17,6 +18,8 @@
 #include "game/message_banner.h"
 #include "game/pager.h"
 #include "game/player_session_wiring.h"
+#include "game/still_picture.h"
+#include "game/world_event_services.h"
 #include "net/network_gate.h"
 #include "vehicles/vehicle.h"
 
@@ -55,7 +58,13 @@ void readPlayer(GameState& state) {
     state.hasPlayer = true;
     state.cash = getPlayerMoney(player);
     OrderInfo info;
-    while (state.loads < kLoadLimit && getOrderInfo(player, state.loads, info) == 0) ++state.loads;
+    while (state.loads < kLoadLimit && getOrderInfo(player, state.loads, info) == 0) {
+        if (state.loads == 0) {
+            state.firstLoadPayment = info.payment;
+            state.firstLoadTown = info.destinationTown;
+        }
+        ++state.loads;
+    }
 }
 
 void readTruck(GameState& state) {
@@ -67,6 +76,15 @@ void readTruck(GameState& state) {
     state.y = place.y;
     state.z = place.z;
     state.speed = truck->readouts.speed;
+    if (const qvNode* room = truck->getRoom(); room && room->getName()) state.room = room->getName();
+    const qvVector forward = truck->getM().row[1];
+    state.forwardX = forward.x;
+    state.forwardY = forward.y;
+    WorldEventServices& services = worldEventServices();
+    state.fuelMissing = (1.0 - services.fuelState()) * services.fuelCapacity();
+    state.loadMass = services.loadMass();
+    state.maxLoadMass = services.maxLoadMass();
+    state.buyRequested = worldEventState().buyRequested != 0;
 }
 
 }  // namespace
@@ -83,6 +101,7 @@ GameState readGameState(GameApp& app, long frame) {
         state.bannerType = banner->type();
         state.bannerText = banner->text();
     }
+    state.statePanel = panelSwitches().state != 0;
     state.recordingMode = gameOptions().recordingMode;
     state.networkRole = gameOptions().networkRole;
     state.hostPort = processGate().hostPort();
@@ -90,16 +109,18 @@ GameState readGameState(GameApp& app, long frame) {
 }
 
 std::string GameState::describe() const {
-    char place[160];
+    char place[200];
     std::snprintf(place, sizeof place, "truck %s (%.2f %.2f %.2f) speed %.2f", hasTruck ? "yes" : "no", x, y,
                   z, speed);
     char figures[160];
     std::snprintf(figures, sizeof figures, "player %s cash %.2f loads %d", hasPlayer ? "yes" : "no", cash,
                   loads);
     return "frame " + std::to_string(frame) + " screen \"" + screen + "\" " + figures + " " + place +
-           " pager \"" + pagerLine + "\" banner " + std::to_string(bannerType) + " \"" + bannerText +
-           "\" recording " + std::to_string(recordingMode) + " role " + std::to_string(networkRole) +
-           " port " + std::to_string(hostPort);
+           " room \"" + room + "\"" + " pager \"" + pagerLine + "\" state panel " +
+           (statePanel ? "on" : "off") + " cargo " + std::to_string(loadMass) + "/" +
+           std::to_string(maxLoadMass) + (buyRequested ? " buying" : "") + " banner " +
+           std::to_string(bannerType) + " \"" + bannerText + "\" recording " + std::to_string(recordingMode) +
+           " role " + std::to_string(networkRole) + " port " + std::to_string(hostPort);
 }
 
 }  // namespace e2e

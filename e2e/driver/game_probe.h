@@ -15,15 +15,23 @@ struct GameState {
     // "starting", "intro", "main menu", "main menu/<page>", "loading",
     // "world", or the active view's kind otherwise.
     std::string screen;
-    bool inWorld = false;       // the world room shown with a session running
-    bool hasPlayer = false;     // the simulation knows the live player
-    double cash = 0.0;          // the live player's money
-    int loads = 0;              // the loads the live player's vehicle carries
-    bool hasTruck = false;      // the player's truck is in the world
-    float x = 0, y = 0, z = 0;  // its place
-    float speed = 0;            // its speed readout (km/h)
-    std::string pagerLine;      // the line the pager shows now
-    int bannerType = 0;         // 0: no banner
+    bool inWorld = false;                  // the world room shown with a session running
+    bool hasPlayer = false;                // the simulation knows the live player
+    double cash = 0.0;                     // the live player's money
+    int loads = 0;                         // the loads the live player's vehicle carries
+    double firstLoadPayment = 0;           // what the first load pays on delivery now
+    int firstLoadTown = -1;                // and the town it goes to
+    bool hasTruck = false;                 // the player's truck is in the world
+    float x = 0, y = 0, z = 0;             // its place
+    std::string room;                      // the room it is in
+    float speed = 0;                       // its speed readout
+    float forwardX = 0, forwardY = 1;      // the way it faces (ground plane)
+    double fuelMissing = 0;                // what a full tank lacks, in the tank's units
+    bool statePanel = false;               // the state panel is shown
+    double loadMass = 0, maxLoadMass = 0;  // of the truck's cargo
+    bool buyRequested = false;             // the buy key's request stands
+    std::string pagerLine;                 // the line the pager shows now
+    int bannerType = 0;                    // 0: no banner
     std::string bannerText;
     int recordingMode = 0;
     int networkRole = 0;

@@ -11,6 +11,8 @@ namespace {
 
 constexpr Scenario kScenarios[] = {
     {"smoke", smokeScenario},
+    {"delivery", deliveryScenario},
+    {"new-game", newGameScenario},
 };
 
 const auto processStart = std::chrono::steady_clock::now();

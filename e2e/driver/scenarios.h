@@ -39,5 +39,16 @@ void noteTime(const std::string& what);
 
 // The scenarios.
 int smokeScenario(GameDriver& driver, const ScenarioArgs& args);
+int deliveryScenario(GameDriver& driver, const ScenarioArgs& args);
+// A new single game entered from the menu, "frames=<n>" frames of it run
+// (100 by default), then Alt+F4.
+int newGameScenario(GameDriver& driver, const ScenarioArgs& args);
+
+// Main menu -> Single -> New, up to the first frame of the world.
+GameState enterNewSingleGame(GameDriver& driver);
+
+// Main menu -> Single -> New, up to the player's truck standing in the
+// world after a few frames; the state then.
+GameState startNewSingleGame(GameDriver& driver);
 
 }  // namespace e2e

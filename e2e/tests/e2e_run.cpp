@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/fs.h"
 #include "platform/profile.h"
 #include "testkit/sample_world.h"
 #include "testkit/temp_dir.h"
@@ -38,6 +39,14 @@ const std::string& sampleWorldTemplate() {
         const std::string settings = folder->file("truck.ini");
         platform::profileWriteString(settings, "ENV", "debugtime", std::to_string(kRunFrameStepMs));
         platform::profileFlushCache();
+        // The tech cache a first start writes, so that a run enters the world.
+        std::error_code ec;
+        const std::filesystem::path previous = std::filesystem::current_path();
+        std::filesystem::current_path(folder->path(), ec);
+        platform::noteFileSystemChange();
+        if (ec || !testkit::writeSampleTechCache()) ADD_FAILURE() << "the tech cache could not be written";
+        std::filesystem::current_path(previous, ec);
+        platform::noteFileSystemChange();
     }
     return folder->path();
 }
@@ -48,13 +57,32 @@ std::string freshFolder() {
     return made ? made : "";
 }
 
+// Copies the folder's files with their times: the tech cache is trusted
+// only while it is newer than the tech list.
+bool copyWithTimes(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec) {
+    namespace fs = std::filesystem;
+    for (auto it = fs::recursive_directory_iterator(from, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        const fs::path target = to / fs::relative(it->path(), from, ec);
+        if (ec) return false;
+        if (it->is_directory()) {
+            fs::create_directories(target, ec);
+        } else {
+            fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing, ec);
+            if (!ec) fs::last_write_time(target, fs::last_write_time(it->path()), ec);
+        }
+        if (ec) return false;
+    }
+    return !ec;
+}
+
 }  // namespace
 
 E2eRun::E2eRun() {
     folder_ = freshFolder();
     std::error_code ec;
-    std::filesystem::copy(sampleWorldTemplate(), folder_, std::filesystem::copy_options::recursive, ec);
-    if (ec) ADD_FAILURE() << "copying the sample world: " << ec.message();
+    if (!copyWithTimes(sampleWorldTemplate(), folder_, ec))
+        ADD_FAILURE() << "copying the sample world: " << ec.message();
 }
 
 E2eRun::~E2eRun() {

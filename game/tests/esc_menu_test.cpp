@@ -22,6 +22,7 @@
 #include "game/saved_game.h"
 #include "game/session_setup.h"
 #include "game/sound_screen.h"
+#include "game/status_screen.h"
 #include "game/still_picture.h"
 #include "game/tests/screen_fixture.h"
 #include "game/tow_service.h"
@@ -119,6 +120,7 @@ protected:
         registerSaveScreens();
         registerInGameScreen(kScreenSound, makeSoundScreen);
         registerInGameScreen(kScreenWheel, makeWheelScreen);
+        registerStatusScreen();
         createGameScreens(app->baseView, {0, 0, 799, 599});
         world = std::make_unique<GameWorld>(app->baseView, SurfaceRect{0, 40, 640, 300}, "truck.ini");
         towFake = &tow;
@@ -131,7 +133,7 @@ protected:
     void TearDown() override {
         destroyEscMenu();
         destroyGameScreens();
-        for (int s : {kScreenSave, kScreenLoad, kScreenExitSave, kScreenSound, kScreenWheel})
+        for (int s : {kScreenSave, kScreenLoad, kScreenExitSave, kScreenSound, kScreenWheel, kScreenStatus})
             registerInGameScreen(s, nullptr);
         installInGameScreenSteps({});
         installEscMenuSteps({});
@@ -209,6 +211,17 @@ TEST_F(EscMenuTest, OpeningWaitsFiveFramesSparesTheServiceScreenAndClosesPanels)
     EXPECT_FALSE(hasStillPicture());
     EXPECT_TRUE(worldDraws());
     EXPECT_TRUE(journal().empty());
+}
+
+TEST_F(EscMenuTest, AnOpenStatusScreenGivesWayToTheMenu) {
+    EscMenu& menu = build();
+    inGameScreen(kScreenStatus)->activate();
+    ASSERT_TRUE(open(kScreenStatus));
+    showEscMenu();
+    EXPECT_TRUE(menu.isOpen());
+    EXPECT_FALSE(open(kScreenStatus));
+    // The menu keeps the picture the status screen held.
+    EXPECT_FALSE(worldDraws());
 }
 
 TEST_F(EscMenuTest, CommandsBySessionRole) {

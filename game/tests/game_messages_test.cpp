@@ -322,4 +322,15 @@ TEST_F(GameMessagesTest, VehicleChangeIsRecordedOnlyWhileRecording) {
     EXPECT_EQ(back.module, "");
 }
 
+TEST_F(GameMessagesTest, TheWaitingBannerTellsEveryStationThisOneJoined) {
+    s.local = 2;
+    announceStationJoined(s);
+    ASSERT_EQ(s.sent.size(), 1u);
+    EXPECT_EQ(s.sent[0].first, 951);
+    EXPECT_EQ(s.sent[0].second, (Bytes{2, 0, 0}));
+    // What arrives marks that station.
+    receive(951, s.sent[0].second);
+    EXPECT_EQ(s.calls.back(), "joined 2");
+}
+
 }  // namespace

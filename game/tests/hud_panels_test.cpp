@@ -1,4 +1,5 @@
 #include "game/hud_panels.h"
+#include "game/game_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,23 @@ TEST_F(HudPanelsTest, ScoreTableRows) {
                                         "text 237 494 w4096 c0 '0'", "text 287 494 w4096 c0 ' 0.0'",
                                         "text 62 527 w70 c0 'Ann'", "text 152 527 w4096 c0 '25%'",
                                         "text 237 527 w4096 c0 '3'", "text 287 527 w4096 c0 '42.2'"}));
+}
+
+TEST_F(HudPanelsTest, ACompanyWithStaffShowsItsLogoBesideItsRow) {
+    static fakes::FakePicture icon{30, 30};
+    surface.name(&icon, "icon3");
+    setPictureLookup(
+        [](const char* name) -> void* { return std::string(name) == "m_16\\icon3.msk" ? &icon : nullptr; });
+    auto rows = players({{"Ann", 1, 0.25}, {"Bob", 2, 0.5}});
+    rows[0].hasLogo = true;
+    rows[0].logo = 2;
+    rows[1].logo = 2;  // no staff: no logo
+    drawScoreTable(surface, 17, 471, 10, rows, matrix.get());
+    setPictureLookup(nullptr);
+    std::vector<std::string> masks;
+    for (const std::string& c : surface.calls)
+        if (c.rfind("mask", 0) == 0) masks.push_back(c);
+    EXPECT_EQ(masks, (std::vector<std::string>{"mask icon3 17 504"}));
 }
 
 TEST(HudPanelRules, RaceRanking) {

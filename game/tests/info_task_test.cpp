@@ -42,6 +42,15 @@ struct FakePanelData : InfoPanelData {
     std::vector<OrderInfo> townOrders(int) override { return list; }
     bool scanner() override { return scan; }
     double seconds() override { return clock; }
+    ParkingInfo offerOnSale;
+    const ParkingInfo& parking() override { return offerOnSale; }
+    std::string playerName(PlayerId) override { return "Ivan"; }
+    PresentId present = noPresent();
+    PresentId offeredPresent() override { return present; }
+    bool presentOrder(PresentId, OrderInfo& info) override {
+        info = offer;
+        return offered;
+    }
 };
 
 std::vector<std::string> texts(const InfoPanel& panel) {
@@ -56,7 +65,8 @@ protected:
         setWarningLogName(dir.file("warn.log").c_str());
         const std::string path = dir.write(
             "mess.txt",
-            testkit::messageTable({{56, "Unload here"}, {60, "Order"}, {70, "%.1f t"}, {71, "%.0f m3"}}));
+            testkit::messageTable(
+                {{56, "Unload here"}, {60, "Order"}, {70, "%.1f t"}, {71, "%.0f m3"}, {109, "STOLEN"}}));
         std::FILE* f = std::fopen(path.c_str(), "rb");
         ASSERT_NE(f, nullptr);
         loadMessages(f);
@@ -69,6 +79,11 @@ protected:
         data.offer.mass = 8500;
         data.offer.volume = 30;
         data.offer.robustness = 0.25;
+        data.offerOnSale.modelText = "MAN";
+        data.offerOnSale.capital = 45000.5;
+        data.offerOnSale.secondValue = 7;
+        data.offerOnSale.massCapacity = 20000;
+        data.offerOnSale.hireFee = 1200.25;
     }
     void TearDown() override {
         setWarningLogName("warn.log");
@@ -123,6 +138,53 @@ TEST_F(InfoPanelTest, DrawingForgetsTheTypeSoThePanelGoesTheFrameAfterTheZone) {
     InfoTask::draw(screen);
     EXPECT_EQ(worldEventState().info.eventType, -1);
     resetWorldEventState();
+}
+
+TEST_F(InfoPanelTest, AVehicleForSaleShowsItsModelWorthAndCapacity) {
+    InfoPanel panel = layoutInfoPanel({kEventDealer, 0}, data);
+    EXPECT_EQ(panel.background, "BackSale.txr");
+    EXPECT_EQ(texts(panel), (std::vector<std::string>{"MAN", "45000.50", "7", "20000"}));
+    EXPECT_EQ(panel.lines[2].x, 148);
+    EXPECT_EQ(panel.bannerMessage, 58);
+    // A stolen vehicle's mark takes the model's place every other second.
+    data.offerOnSale.flags = kParkingCarStolen;
+    data.clock = 3.2;
+    panel = layoutInfoPanel({kEventDealer, 0}, data);
+    EXPECT_EQ(panel.lines[0].text, "STOLEN");
+    EXPECT_TRUE(panel.lines[0].warningFont);
+    data.clock = 4.2;
+    EXPECT_EQ(layoutInfoPanel({kEventDealer, 0}, data).lines[0].text, "MAN");
+}
+
+TEST_F(InfoPanelTest, ADriverForHireShowsNameFeeAndVehicle) {
+    data.offerOnSale.car = PlayerId{3, 1};
+    InfoPanel panel = layoutInfoPanel({kEventDriverForHire, 0}, data);
+    EXPECT_EQ(panel.background, "BackJob.txr");
+    EXPECT_EQ(texts(panel), (std::vector<std::string>{"Ivan", "1200.25", "MAN", "45000.50", "7", "20000"}));
+    EXPECT_EQ(panel.lines[0].y, 580);
+    EXPECT_EQ(panel.lines[5].x, 147);
+    EXPECT_EQ(panel.bannerMessage, 72);
+    // Without an owner only the background.
+    data.offerOnSale.car = noPlayer();
+    EXPECT_TRUE(layoutInfoPanel({kEventDriverForHire, 0}, data).lines.empty());
+}
+
+TEST_F(InfoPanelTest, APresentShowsItsGoodsWithTheDestinationBlinking) {
+    data.present = PresentId{2, 1};
+    data.clock = 10.2;
+    for (int type : {kEventCargoBoxes, kEventSemitrailers}) {
+        const InfoPanel panel = layoutInfoPanel({type, -1}, data);
+        EXPECT_EQ(panel.background, "BackOrder.txr") << type;
+        EXPECT_EQ(texts(panel),
+                  (std::vector<std::string>{"Grain", "Lubov", "1234", "2:5", "8.5 t", "30 m3", "75%"}))
+            << type;
+    }
+    data.clock = 10.7;
+    EXPECT_EQ(texts(layoutInfoPanel({kEventCargoBoxes, -1}, data)),
+              (std::vector<std::string>{"Grain", "1234", "2:5", "8.5 t", "30 m3", "75%"}));
+    // A present without goods shows nothing.
+    data.offered = false;
+    EXPECT_TRUE(layoutInfoPanel({kEventCargoBoxes, -1}, data).background.empty());
 }
 
 }  // namespace

@@ -7,17 +7,21 @@
 
 #include "engine/ini.h"
 #include "engine/list_box.h"
+#include "game/front_end_network.h"
 #include "game/game_options.h"
 #include "game/host_screen.h"
 #include "game/main_menu_screen.h"
 #include "game/multiplayer_screen.h"
+#include "game/player_session.h"
 #include "game/popup_screen.h"
 #include "game/session_setup.h"
 #include "game/tests/screen_fixture.h"
 #include "game/truck_settings.h"
+#include "game/world_start.h"
 #include "net/net_station.h"
 #include "net/network_gate.h"
 #include "physics/car_tech.h"
+#include "vehicles/anm_obj_record.h"
 
 namespace {
 
@@ -273,6 +277,18 @@ TEST_F(TruckTechTest, TheFirstRecordWithTheMakesPrefixExactly) {
     build();
     for (int i = 0; i < 3; ++i) multiplayer->onScreenCommand(kMultiplayerNextMake);
     EXPECT_EQ(multiplayerTruckTechIndex(), 1);
+}
+
+TEST_F(TruckTechTest, TheMtbWorldsTruckIsTheColourVariantOfTheMakesRecord) {
+    setPrefixes({"Mack", "Volvo"});
+    build();
+    installFrontEndNetwork();
+    for (int i = 0; i < 3; ++i) multiplayer->onScreenCommand(kMultiplayerNextMake);
+    for (int i = 0; i < 2; ++i) multiplayer->onScreenCommand(kMultiplayerNextColour);
+    ASSERT_NE(worldStartSteps().multiplayerTruckModel, nullptr);
+    EXPECT_EQ(worldStartSteps().multiplayerTruckModel(), 2 * kAnmModelVariantStep + 1);
+    installWorldStartSteps(WorldStartSteps{});
+    installPlayerSessionSteps(PlayerSessionSteps{});
 }
 
 using TruckTechDeathTest = TruckTechTest;

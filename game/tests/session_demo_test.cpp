@@ -211,6 +211,12 @@ TEST_F(SessionDemoTest, ThePlayersTruckStandsInTheWorldAndDrivesOnThrottle) {
     frames(10);  // settles on its wheels
     ASSERT_EQ(playerVehicle(), truck);
     const qvVector standing = truck->getM().row[3];
+    // The engine starts on the space bar; the throttle then drives.
+    constexpr int kScanSpace = 0x2C;
+    app->mainWindow->window()->injectKey(kScanSpace, true);
+    frames(2);
+    app->mainWindow->window()->injectKey(kScanSpace, false);
+    frames(30);
     constexpr int kScanUp = 0x52;
     app->mainWindow->window()->injectKey(kScanUp, true);
     frames(150);

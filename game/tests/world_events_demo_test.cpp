@@ -5,8 +5,12 @@
 
 #include <bit>
 #include <memory>
+#include <vector>
 
 #include "ai/rules/player_accessors.h"
+#include "ai/world/ai_player.h"
+#include "ai/world/player_list.h"
+#include "ai/world/simulation_state.h"
 #include "engine/warning_log.h"
 #include "game/event_state.h"
 #include "game/game_event_services.h"
@@ -16,6 +20,7 @@
 #include "physics/car_v.h"
 #include "physics/tech_system.h"
 #include "render/collision_shape.h"
+#include "vehicles/traffic_lights.h"
 #include "viewer/tests/viewer_world_fixture.h"
 
 namespace {
@@ -84,6 +89,98 @@ TEST_F(WorldEventsDemo, DeepWaterLosesTheTruckBelowTheZonesLevel) {
     dispatchWorldEvent(&water);
     EXPECT_TRUE(takeTruckLost());
     EXPECT_FALSE(truckLostPending());
+}
+
+// A node of the event type with the value and data floats.
+TagRecord eventNode(int type, int value, std::vector<float> data = {}) {
+    TagRecord e;
+    e.code = type;
+    e.value = value;
+    e.wordCount = static_cast<int32_t>(data.size());
+    if (!data.empty()) {
+        e.words = std::make_unique<uint32_t[]>(data.size());
+        for (size_t i = 0; i < data.size(); ++i) e.words[i] = std::bit_cast<uint32_t>(data[i]);
+    }
+    return e;
+}
+
+TEST_F(WorldEventsDemo, CheckPointsCountOnlyWhileTheSimulationsRaceRuns) {
+    viewer->attach_vehicle(truck());
+    const TagRecord first = eventNode(kEventCheckPoint, 0);
+    simulationState().raceState = 2;  // assembled, not started
+    dispatchWorldEvent(&first);
+    EXPECT_EQ(worldEventState().lastCheckPoint, -1);
+    simulationState().raceState = 1;
+    dispatchWorldEvent(&first);
+    EXPECT_EQ(worldEventState().lastCheckPoint, 0);
+    simulationState().raceState = 3;
+}
+
+TEST_F(WorldEventsDemo, RedAtTheStopLineIsFinedOnlyWithThePoliceNear) {
+    _Vehicle* lorry = truck();
+    viewer->attach_vehicle(lorry);
+    AI_Player* driver = findPlayerRecord(lorry->player);
+    ASSERT_NE(driver, nullptr);
+    const TagRecord stopLine = eventNode(kEventTrafficLight, 40);
+
+    // The police car stands 300 away: the red light goes unseen.
+    _Vehicle* police = truck(300);
+    findPlayerRecord(police->player)->kind = kKindPolice;
+    worldEventState().lightPassAllowed = 0;
+    dispatchWorldEvent(&stopLine);
+    EXPECT_DOUBLE_EQ(driver->violations.redLight, 0.0);
+    EXPECT_EQ(worldEventState().lightPassAllowed, 1);
+
+    // Within 200 it sees it; green (passing allowed) is never fined.
+    _Vehicle* near = truck(150);
+    findPlayerRecord(near->player)->kind = kKindPolice;
+    dispatchWorldEvent(&stopLine);
+    EXPECT_DOUBLE_EQ(driver->violations.redLight, 0.0);
+    worldEventState().lightPassAllowed = 0;
+    dispatchWorldEvent(&stopLine);
+    EXPECT_DOUBLE_EQ(driver->violations.redLight, 830.0);
+}
+
+TEST_F(WorldEventsDemo, TheCrossingsPhaseDecidesThePassBeforeTheStopLine) {
+    viewer->attach_vehicle(truck());
+    TRFLights* lights = startTrafficLights(&scene.world);
+    ASSERT_NE(lights, nullptr);
+    // Zone 0 side 0 passes on the go flag; side 1 on its inverse.
+    for (int phase : {0, 6}) {
+        ASSERT_TRUE(lights->applyPhase(phase));
+        const int go = lights->goFlag();
+        EXPECT_EQ(go, phase == 6 ? 1 : 0);
+        const TagRecord side0 = eventNode(kEventTrafficLight, 0), side1 = eventNode(kEventTrafficLight, 1);
+        dispatchWorldEvent(&side0);
+        EXPECT_EQ(worldEventState().lightPassAllowed, go) << phase;
+        dispatchWorldEvent(&side1);
+        EXPECT_EQ(worldEventState().lightPassAllowed, go ? 0 : 1) << phase;
+    }
+    scene.world.tasks().remove(lights);
+    delete lights;
+}
+
+TEST_F(WorldEventsDemo, ASpeedCameraAheadWarnsTheTruckAndOneBehindDoesNot) {
+    _Vehicle* lorry = truck();
+    viewer->attach_vehicle(lorry);
+    // The truck heads along the world's y axis; the camera's normal faces
+    // it or the other way.
+    const TagRecord behind = eventNode(kEventSpeedCamera, -1, {80, 0, -1, 0});
+    dispatchWorldEvent(&behind);
+    EXPECT_FLOAT_EQ(lorry->radarWarning, 0.0f);
+    const TagRecord ahead = eventNode(kEventSpeedCamera, -1, {80, 0, 1, 0});
+    dispatchWorldEvent(&ahead);
+    EXPECT_FLOAT_EQ(lorry->radarWarning, 0.5f);
+}
+
+TEST_F(WorldEventsDemo, APumpHitByTheTruckIsChargedToItsDriversAccident) {
+    _Vehicle* lorry = truck();
+    viewer->attach_vehicle(lorry);
+    services.addDamageCharge(6200.0);
+    services.setSecondFlags(0x20);
+    const AI_Player* driver = findPlayerRecord(lorry->player);
+    EXPECT_DOUBLE_EQ(driver->violations.accident.amount, 6200.0);
+    EXPECT_EQ(driver->violations.accident.bits, 0x20);
 }
 
 }  // namespace

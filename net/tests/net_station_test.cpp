@@ -264,6 +264,39 @@ TEST_F(HandshakeTest, HostingRetriesEveryFiveSecondsAndClosingWaitsOnlyWhenOn) {
     EXPECT_EQ(host.station.hostSession(), 0);  // the network is off
 }
 
+TEST_F(HandshakeTest, AStationThatGaveUpTriesAgainAtOnceInANewSession) {
+    // Nothing listens on the port yet: the first attempt finds no host.
+    NetGate probe;
+    NetStation probing(probe);
+    probing.openSession("qvtest", "127.0.0.1");
+    probe.setPort(0);
+    probing.connectionIndex = nettest::tcpIndex(probe);
+    ASSERT_EQ(probing.hostSession(), 1);
+    const uint16_t port = probe.hostPort();
+    probing.closeSession();
+
+    a.station.openSession("qvtest", "127.0.0.1");
+    a.gate.setPort(port);
+    a.gate.setTimeout(200);
+    a.station.connectionIndex = nettest::tcpIndex(a.gate);
+    a.station.joinSession("guest", a.hostText);
+    EXPECT_EQ(a.station.connected, 0);
+    a.station.closeSession();
+
+    // A second later the host is there and the station opens anew: it
+    // connects at once, not ten seconds after its last attempt.
+    host.station.openSession("qvtest", "127.0.0.1");
+    host.gate.setPort(port);
+    host.station.connectionIndex = nettest::tcpIndex(host.gate);
+    ASSERT_EQ(host.station.hostSession(), 1);
+    ASSERT_EQ(host.station.state, NetStation::kHosting);
+    a.station.openSession("qvtest", "127.0.0.1");
+    a.gate.setTimeout(2000);
+    testkit::Served serving(host.gate);
+    a.station.joinSession("guest", a.hostText);
+    EXPECT_EQ(a.station.connected, 1);
+}
+
 TEST_F(HandshakeTest, KindNamesAreCutToSevenCharacters) {
     const platform::NetGuid untouched = a.gate.application();
     a.station.openSession("qvtestlong", nullptr);

@@ -219,6 +219,44 @@ TEST(Node, FramedPointWalkGivesEachShapeItsFrame) {
     EXPECT_EQ(seen.frames[0].row[3].x, 0);
 }
 
+TEST(Node, PointWalkSeesShapesAddedBelowListsItPassedByBefore) {
+    qvGroupNode root("root");
+    qvGroupNode* empty = new qvGroupNode("empty");
+    qvCaseNode* choice = new qvCaseNode("choice");
+    choice->setListCount(2);
+    empty->pushChild(0, choice);
+    root.pushChild(0, empty);
+    // A reference whose object is swapped without any list changing.
+    qvGroupNode bare("bare"), marked("marked");
+    marked.pushChild(0, sphereShape(7, {0, 0, 0}, 5));
+    qvObjectRef* ref = new qvObjectRef("ref");
+    ref->object = &bare;
+    root.addChild(0, ref, nullptr);
+
+    std::vector<int> codes;
+    forEachNodeAtPoint(&root, 1, 0, 0, &collectTag, &codes);
+    EXPECT_TRUE(codes.empty());
+    // A shape on the switch's list not chosen now, then the switch turned.
+    choice->pushChild(1, sphereShape(5, {0, 0, 0}, 5));
+    forEachNodeAtPoint(&root, 1, 0, 0, &collectTag, &codes);
+    EXPECT_TRUE(codes.empty());
+    choice->index = 1;
+    forEachNodeAtPoint(&root, 1, 0, 0, &collectTag, &codes);
+    EXPECT_EQ(codes, (std::vector<int>{5}));
+    codes.clear();
+    ref->object = &marked;
+    forEachNodeAtPoint(&root, 1, 0, 0, &collectTag, &codes);
+    EXPECT_EQ(codes, (std::vector<int>{5, 7}));
+    // Gone again with its list.
+    qvNode* gone = choice->childList(1);
+    gone->detach();
+    delete gone;
+    codes.clear();
+    forEachNodeAtPoint(&root, 1, 0, 0, &collectTag, &codes);
+    EXPECT_EQ(codes, (std::vector<int>{7}));
+    ref->object = nullptr;
+}
+
 TEST(Node, GroupBoundsHoldEveryChild) {
     qvGroupNode g("g");
     qvNode* a = new qvNode("a", ntMesh);

@@ -304,6 +304,14 @@ std::vector<Damage> damagedMaps() {
     add("line over 255 bytes", std::string(kMapLineLimit, 'x')).lines("COLORS", {std::string(300, 'x')});
     add("damaged picture", "junk.txr")
         .section("TEXTUREFILES", {testkit::fileEntry("junk.txr", {1, 2, 3, 4})});
+    {
+        // Its pixels would run into the next entry's bytes.
+        std::vector<uint8_t> cut = textureFile(4, 4, 3);
+        cut.resize(cut.size() - 8);
+        add("picture shorter than its header", "cut.txr")
+            .section("TEXTUREFILES", {testkit::fileEntry("cut.txr", cut),
+                                      testkit::fileEntry("next.txr", textureFile(4, 4, 5))});
+    }
     add("sound number 0", "horn").lines("SOUNDS", {"horn 0"});
     {
         auto& w = add("sound number beyond the sound files", "horn");

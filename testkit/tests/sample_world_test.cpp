@@ -7,7 +7,6 @@
 #include "physics/tech_file.h"
 #include "physics/trash_tech.h"
 #include "platform/fs.h"
-#include "platform/movie_index.h"
 #include "terrain/terrain_world.h"
 #include "testkit/sim_world.h"
 #include "testkit/temp_dir.h"
@@ -36,11 +35,9 @@ TEST(SampleWorldTest, ItsFilesReadBackWithTheGamesReaders) {
     readTrashTech(".\\trucks.tch", false);
     EXPECT_EQ(trashCount, 4);
 
-    // The menu video the front end plays, and music for the music player.
-    platform::MovieFile video;
-    ASSERT_EQ(video.open(".\\movie\\Korsend.avi"), platform::MovieResult::Ok);
-    EXPECT_EQ(video.index().frames.size(), 40u);
-    EXPECT_EQ(video.index().audioStreams, 1);
+    // No movies (the game goes on without them), and music for the music
+    // player.
+    EXPECT_TRUE(platform::findFiles(".\\movie\\*.avi").empty());
     EXPECT_EQ(platform::findFiles(".\\music\\*.mid").size(), 2u);
     EXPECT_EQ(platform::findFiles(".\\music\\*.wav").size(), 2u);
 

@@ -2,12 +2,17 @@
 #include "vehicles/player_sync.h"
 
 #include "ai/rules/player_accessors.h"
+#include "ai/rules/present_data.h"
 #include "ai/world/ai_life_cycle.h"
 #include "ai/world/ai_player.h"
 #include "ai/world/player_list.h"
+#include "ai/world/present_record.h"
 #include "ai/world/road_geometry.h"
+#include "ai/world/road_network.h"
 #include "ai/world/tests/fake_game_link.h"
+#include "ai/world/world_registries.h"
 #include "platform/fs.h"
+#include "testkit/moving_scene.h"
 #include "testkit/road_network_builder.h"
 #include "vehicles/offences.h"
 #include "vehicles/second_car.h"
@@ -17,6 +22,12 @@
 #include "vehicles/vehicle_game_link.h"
 
 namespace {
+
+// The game's current player is the one the fixture names.
+struct CurrentPlayerLink : FakeGameLink {
+    PlayerId current = noPlayer();
+    PlayerId currentPlayerId() override { return current; }
+};
 
 class PlayerSync : public vehicletest::VehicleWorld {
 protected:
@@ -50,7 +61,7 @@ protected:
         bindVehicleToPlayer(*v, *model, p);
         return v;
     }
-    FakeGameLink aiLink;
+    CurrentPlayerLink aiLink;
     vehicletest::RecordingGameLink link;
     VehicleGameLink* previous = nullptr;
     PositionId place;
@@ -142,6 +153,119 @@ TEST_F(PlayerSync, TheLocalTrucksBookkeepingClearsTheGamesOffenceFlagUnlessRacin
     uint32_t theirs = checkPlayerId(p);
     syncPlayerFromVehicle(*other, theirs);
     EXPECT_EQ(link.offenceClears, 1);
+}
+
+// The local truck hits a body that is not a vehicle: a container shown by a
+// present (object block 231), a roadside object (blocks 201, 202) or
+// anything else. The trading world gives the container a price for the
+// current player.
+class HitBodyCharges : public PlayerSync {
+protected:
+    void SetUp() override {
+        PlayerSync::SetUp();
+        WorldTables& t = worldTables();
+        auto coal = std::make_unique<MerchandiseRecord>();
+        coal->displayName = "coal";
+        coal->massPerUnit = 100;
+        coal->volumePerUnit = 1;
+        coal->priceBase = 100;
+        t.merchandise.push_back(std::move(coal));
+        auto town = std::make_unique<AI_Town>();
+        town->setName("town");
+        town->unloadNode = findNodeByName("c1");
+        t.towns.push_back(std::move(town));
+        auto lorry = std::make_unique<VehicleModel>();
+        lorry->index = VehicleId(0);
+        lorry->vehicleKind = kVehicleLorry;
+        lorry->techIndex = types.lorry;
+        t.vehicleModels.push_back(std::move(lorry));
+        savedTech = vehicleTech[types.lorry];
+        vehicleTech[types.lorry].cargoAndBodyPickLoad = 10000;
+        vehicleTech[types.lorry].bodyHeight = 2;
+        vehicleTech[types.lorry].bodySquare = 20;
+
+        me = player(kKindLive);
+        AI_Player& record = playerRecord(me);
+        record.truck = std::make_unique<VehicleInstance>();
+        record.truck->model = VehicleId(0);
+        aiLink.current = me;
+        link.followed = mine = vehicle(me);
+    }
+    void TearDown() override {
+        vehicleTech[types.lorry] = savedTech;
+        presentList().clear();
+        worldTables().merchandise.clear();
+        worldTables().towns.clear();
+        worldTables().vehicleModels.clear();
+        PlayerSync::TearDown();
+    }
+    PresentId container(int32_t flags, int32_t object) {
+        auto r = std::make_unique<PresentRecord>();
+        r->flags = flags;
+        r->object = object;
+        r->place = place;
+        r->offer = std::make_unique<TownOrder>();
+        r->offer->merchandise = MerchandiseId(0);
+        r->offer->destinationTown = TownId(0);
+        return presentList().append(std::move(r));
+    }
+    // The truck's contact of kind 1 (offence bit 1) with the body.
+    const Charge& hit(_MovingItem& body, float impact) {
+        mine->collisionReport.kind = 1;
+        mine->collisionReport.severity = impact;
+        mine->collisionReport.other = &body;
+        uint32_t flags = checkPlayerId(me);
+        syncPlayerFromVehicle(*mine, flags);
+        return playerRecord(me).violations.accident;
+    }
+
+    _Car_V_STR savedTech{};
+    PlayerId me;
+    _Vehicle* mine = nullptr;
+};
+
+TEST_F(HitBodyCharges, AWitnessedHitIsChargedByWhatTheBodyIs) {
+    // A police car 50 away sees it all.
+    vehicle(player(kKindPolice), translationMatrix(50, 0, 1.2f));
+    const PresentId shown = container(kPresentClassContainer, 231004);
+    container(kPresentClassMission, 231005);  // a semitrailer with cargo: not a container
+    GetPresentData data;
+    getPresentData(me, shown, data);
+    const double price = data.order.price;
+    ASSERT_GT(price, 100) << "the container's price for the current player";
+
+    constexpr float kImpact = 2;
+    struct Case {
+        int anmId;
+        double charged;
+    } cases[] = {
+        {231004, kImpact * price * 0.1},  // the container's share of its price
+        {231005, 0},                      // shown by a mission, not a container
+        {231006, 0},                      // shown by no present
+        {201003, kImpact * 300.0},        // roadside objects
+        {202001, kImpact * 300.0},
+        {150001, 0},  // other blocks
+    };
+    testkit::TestCrate body(scene, qvVector(0, 8, 1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.anmId);
+        playerRecord(me).violations = ViolationRecord();
+        body.anmIndex = c.anmId;
+        const Charge& charge = hit(body, kImpact);
+        EXPECT_NEAR(charge.amount, c.charged, 1e-6 * c.charged);
+        EXPECT_EQ(charge.bits, c.charged > 0 ? offenceKindBit(1) : 0);
+    }
+}
+
+TEST_F(HitBodyCharges, NoWitnessNoCharge) {
+    // The only police car is 250 away.
+    vehicle(player(kKindPolice), translationMatrix(250, 0, 1.2f));
+    container(kPresentClassContainer, 231004);
+    testkit::TestCrate body(scene, qvVector(0, 8, 1));
+    for (int id : {231004, 201003}) {
+        body.anmIndex = id;
+        EXPECT_EQ(hit(body, 2).amount, 0) << id;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // it sets its controls for, the turn-around when it faces against its road,
 // the reverse mode running out, the local truck's distance from the road
 // edge, and the fatal disagreement between car and player.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -140,19 +141,30 @@ TEST_F(SecondCarRunTest, ACarStandingOverFiveSecondsReversesForThreeUnderItsMode
     ASSERT_LT(reversedAt, 5.0 + 3 * step);
     // Three seconds of reversing, the first step already taken.
     EXPECT_NEAR(timerAtReverse, 3.0 - step, 1e-9);
-    // Its model takes the reverse gear it asked for; after the 3 s the car
-    // drives on.
+    // The brake let go, its model takes the reverse gear it asked for and
+    // backs the car out; after the 3 s the car drives on.
+    c.cmd.parkingBrake = 0;
+    c.cmd.brakeKey = 0;  // the latch's key, held until let go
+    const qvVector start = c.vehicle->getM().row[3];
+    const qvVector ahead = c.vehicle->getM().row[1];
     constexpr int kModelReverseGear = 0;
     bool reverseEngaged = false;
+    float slowest = 0;
     int frames = 0;
     for (; c.driveMode == kDriveReverse && frames < 200; ++frames) {
         scene.world.totalTime += step;
         runVehicleFrame(*c.vehicle);
         reverseEngaged = reverseEngaged || c.T.gear == kModelReverseGear;
+        slowest = std::min(slowest, c.vel);
     }
     EXPECT_TRUE(reverseEngaged);
     EXPECT_EQ(c.driveMode, kDriveOn);
     EXPECT_NEAR(frames * step, 3.0, step);
+    const float backed = -dot(c.vehicle->getM().row[3] - start, ahead);
+    EXPECT_GT(backed, 1.0f) << "moved backwards under its model";
+    EXPECT_LT(slowest, -0.5f) << "its signed speed went negative";
+    // Reversing never goes faster than 8 m/s.
+    EXPECT_GT(slowest, -8.5f);
 }
 
 struct HornCall {

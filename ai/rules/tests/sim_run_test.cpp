@@ -156,7 +156,7 @@ TEST(SimRun, ATenMinuteGame) {
     EXPECT_GT(gained, 0.0);
     EXPECT_LT(gained, sim.link().paid);
     EXPECT_NEAR(gained, 527.62, 0.01) << gained;
-    EXPECT_EQ(testkit::simStateDigest(), 0xf384c6680563b8ebull) << std::hex << testkit::simStateDigest();
+    EXPECT_EQ(testkit::simStateDigest(), 0x9083854aff027747ull) << std::hex << testkit::simStateDigest();
 }
 
 }  // namespace

@@ -1,0 +1,222 @@
+// The front end's network steps.
+#include "game/front_end_network.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/warning_log.h"
+#include "game/front_end_hooks.h"
+#include "game/game_screen.h"
+#include "game/game_screens.h"
+#include "game/join_address.h"
+#include "game/multiplayer_screen.h"
+#include "game/player_session.h"
+#include "game/session_setup.h"
+#include "game/station_names.h"
+#include "game/world_start.h"
+#include "net/event_packet.h"
+#include "net/net_station.h"
+#include "net/network_gate.h"
+#include "platform/netplay.h"
+#include "vehicles/anm_obj_record.h"
+
+namespace {
+
+uint16_t hostingPort = platform::kNetDefaultPort;
+// The number of stations the host's setup gave this guest.
+int guestStations = 0;
+// The host's text from its answer (its driver's name).
+char hostText[NetStation::kHostTextSize] = {};
+
+NetStation* station() {
+    return networkApplication();
+}
+
+const char* driverName() {
+    const FrontEndHooks& h = frontEndHooks();
+    const char* name = h.driverName ? h.driverName() : nullptr;
+    return name ? name : "";
+}
+
+// Whether `player` is another station's player of the session.
+bool remotePlayer(NetGate& gate, int player) {
+    if (player == 0) return false;
+    int id = 0;
+    for (int r = gate.enumPlayers(&id); r == 0; r = gate.nextPlayer(&id))
+        if (id == player) return true;
+    return false;
+}
+
+void openSession(const char* address) {
+    NetStation* s = station();
+    if (!s) return;
+    if (!address) {
+        s->openSession(kFrontEndSessionKind, nullptr);
+        NetGate& gate = s->gate();
+        // A guest's address typed earlier must not become the place the
+        // host listens on.
+        gate.setAddress("");
+        gate.setPort(hostingPort);
+        s->acceptCallback = acceptJoinRequest;
+        return;
+    }
+    JoinAddress parsed;
+    if (!parseJoinAddress(address, parsed)) {
+        warning("Host address refused", static_cast<long>(std::strlen(address)));
+        return;
+    }
+    s->openSession(kFrontEndSessionKind, nullptr);
+    NetGate& gate = s->gate();
+    gate.setAddress(parsed.host.c_str());
+    // A port the host page set for hosting is not the guest's.
+    gate.setPort(parsed.port ? parsed.port : platform::kNetDefaultPort);
+    s->acceptCallback = nullptr;
+}
+
+void closeSession() {
+    NetStation* s = station();
+    if (!s) return;
+    s->closeSession();
+    s->acceptCallback = nullptr;
+    guestStations = 0;
+}
+
+bool gateOpen() {
+    NetStation* s = station();
+    return s && s->networkOn() && s->gate().initialised();
+}
+
+bool joinedAsGuest() {
+    NetStation* s = station();
+    return s && s->state == NetStation::kAccepted;
+}
+
+void sendJoinRequest(const char* name) {
+    if (NetStation* s = station()) s->joinSession(name ? name : "", hostText, sizeof hostText);
+}
+
+// One message of the host: its session setup when it holds one, else its
+// first data record that fits.
+int pollHostMessage(int* id, uint8_t* data, int* length, int capacity, int* sender) {
+    NetStation* s = station();
+    if (!s || !s->networkOn()) return 2;
+    NetGate& gate = s->gate();
+    ByteBuffer message;
+    while (gate.receive(&message) == 0) {
+        if (message.kind == ByteBuffer::kPlayerDestroyed) {
+            if (message.player == s->hostId) return 2;
+            continue;
+        }
+        if (message.kind != ByteBuffer::kMessage) continue;
+        EventPacket packet;
+        packet.assign(message.data.data(), message.length);
+        bool found = false;
+        for (packet.rewind(); packet.recordType() == EventPacket::kRecord; packet.next()) {
+            int recordId = 0, n = 0;
+            const int r = packet.readData(&recordId, data, &n, capacity);
+            if (r == EventPacket::kTooLong) {
+                warning("Host message too long for the popup, skipped", recordId);
+                continue;
+            }
+            if (r != EventPacket::kRecord) continue;
+            *id = recordId;
+            *length = n;
+            *sender = message.player;
+            found = true;
+            if (recordId == kSessionSetupId) break;
+        }
+        if (found) return 1;
+    }
+    return gate.connected() ? 0 : 2;
+}
+
+int hostStation() {
+    NetStation* s = station();
+    return s ? s->hostId : 0;
+}
+
+bool hosting() {
+    NetStation* s = station();
+    return s && s->state == NetStation::kHosting;
+}
+
+bool createGroup() {
+    NetStation* s = station();
+    return s && s->hostSession() != 0;
+}
+
+void serveJoinRequests() {
+    if (NetStation* s = station()) s->serveJoinRequests(driverName());
+}
+
+void sendToAll(int id, const uint8_t* data, int length) {
+    NetStation* s = station();
+    if (!s || !s->networkOn() || !data || length < 0) return;
+    EventPacket packet;
+    if (packet.addData(id, data, length) < 0) return;
+    if (s->gate().sendAll(packet.bytes(), packet.size()) != 0) warning("Cannot send to the stations", id);
+}
+
+int sessionStationCount() {
+    return hosting() ? stationCount() : guestStations;
+}
+
+void setStationCount(int count) {
+    guestStations = std::clamp(count, 0, kStationSlots);
+}
+
+template <class Hooks, class Entry>
+void fill(Entry Hooks::*entry, Hooks& hooks, Entry value) {
+    if (!(hooks.*entry)) hooks.*entry = value;
+}
+
+}  // namespace
+
+int chosenTruckModel() {
+    return kAnmModelVariantStep * multiplayerTruckColour() + multiplayerTruckTechIndex();
+}
+
+void setHostingPort(uint16_t port) {
+    hostingPort = port;
+}
+
+uint16_t hostedPort() {
+    NetStation* s = station();
+    return s && s->networkOn() ? s->gate().hostPort() : 0;
+}
+
+int acceptJoinRequest(const void* request, int stationIndex) {
+    NetStation* s = station();
+    if (!s || !request) return kStationRefused;
+    if (!remotePlayer(s->gate(), s->lastSender)) {
+        warning("Join request from a station outside the session refused", s->lastSender);
+        return kStationRefused;
+    }
+    const int index = addStationName(static_cast<const char*>(request));
+    if (index == kStationRefused)
+        warning("Join request refused: the name is listed already or the session is full", stationIndex);
+    return index;
+}
+
+void openConnectionScreen() {
+    if (GameScreen* screen = inGameScreen(kScreenConnect)) screen->open();
+}
+
+void installFrontEndNetwork() {
+    FrontEndHooks& h = frontEndHooks();
+    fill(&FrontEndHooks::openSession, h, openSession);
+    fill(&FrontEndHooks::closeSession, h, closeSession);
+    fill(&FrontEndHooks::gateOpen, h, gateOpen);
+    fill(&FrontEndHooks::joinedAsGuest, h, joinedAsGuest);
+    fill(&FrontEndHooks::sendJoinRequest, h, sendJoinRequest);
+    fill(&FrontEndHooks::pollHostMessage, h, pollHostMessage);
+    fill(&FrontEndHooks::hostStation, h, hostStation);
+    fill(&FrontEndHooks::hosting, h, hosting);
+    fill(&FrontEndHooks::createGroup, h, createGroup);
+    fill(&FrontEndHooks::serveJoinRequests, h, serveJoinRequests);
+    fill(&FrontEndHooks::sendToAll, h, sendToAll);
+    fill(&FrontEndHooks::stationCount, h, sessionStationCount);
+    fill(&FrontEndHooks::setStationCount, h, setStationCount);
+    fill(&PlayerSessionSteps::openConnectionScreen, playerSessionSteps(), openConnectionScreen);
+    fill(&WorldStartSteps::multiplayerTruckModel, worldStartSteps(), chosenTruckModel);
+}

@@ -1,0 +1,41 @@
+// The front end's network steps over the process's network application:
+// the popups that host a session and join one, and the host's connection
+// screen once its world has started. `installFrontEndNetwork` fills the
+// front end's network hooks, the session's connection-screen step and the
+// world start's chosen truck (entries already installed are kept, so tests
+// keep their fakes).
+//
+// What comes from outside is checked before it counts: a typed address
+// must read as a host with an optional port (join_address.h), a join
+// request must come from a station of the session whose name is not yet
+// listed, and the host's messages are taken only within the caller's room.
+#pragma once
+
+#include <cstdint>
+
+// The session kind the front end opens ("truck"); only stations started
+// for the same kind meet.
+constexpr const char* kFrontEndSessionKind = "truck";
+
+void installFrontEndNetwork();
+
+// The port a hosted session listens on (0: any free port; the gate's
+// default until set).
+void setHostingPort(uint16_t port);
+// The port of the session this station hosts (0 when it hosts none).
+uint16_t hostedPort();
+
+// The host's answer to a join request (the requester's text, its name):
+// the station table index of the newly listed name, or 255 when the
+// sender is not a station of the session, the name is listed already or
+// the table is full.
+int acceptJoinRequest(const void* request, int stationIndex);
+
+// The truck of the "MTB" world as the session registers it: the
+// multiplayer page's colour as the model's variant over its make's tech
+// record (no record of the make is fatal, "Incorrect prefix").
+int chosenTruckModel();
+
+// Opens the host's connection screen (the session's step once the host's
+// world has started).
+void openConnectionScreen();

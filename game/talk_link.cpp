@@ -1,0 +1,139 @@
+// The talk screens' default link: the running game.
+#include "game/talk_link.h"
+
+#include "ai/rules/bribes.h"
+#include "ai/rules/player_accessors.h"
+#include "ai/rules/vehicle_orders.h"
+#include "ai/world/ai_player.h"
+#include "ai/world/identity_record.h"
+#include "ai/world/player_list.h"
+#include "engine/game_clock.h"
+#include "game/picture_set.h"
+#include "game/screen_utilities.h"
+#include "game/session_links.h"
+#include "game/talk_kinds.h"
+#include "game/tow_service.h"
+#include "render/node.h"
+#include "render/surface.h"
+#include "render/texture.h"
+#include "sound/sound_layer.h"
+#include "sound/sound_source.h"
+#include "vehicles/vehicle.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+TalkLink defaultLink;
+TalkLink* installedLink = nullptr;
+
+constexpr float kVoiceVolume = 1.0f;
+
+// A 16-bit texture's pixels as a surface (none for another format or a
+// picture without pixels).
+std::unique_ptr<Surface> pixelsOf(Texture& texture) {
+    if (texture.bytesPerPixel() != 2 || !texture.pixels() || texture.width() <= 0 || texture.height() <= 0)
+        return nullptr;
+    return std::make_unique<Surface>(texture.width(), texture.height(), 2, texture.pixels(),
+                                     texture.width() * 2, 0u);
+}
+
+}  // namespace
+
+PlayerId TalkLink::currentPlayer() {
+    return currentPlayerId();
+}
+
+bool TalkLink::present(PlayerId player) {
+    // Not the flag word: a live player's may be 0.
+    return findPlayerRecord(player) != nullptr;
+}
+
+PlayerId TalkLink::vehicleOwner() {
+    _Vehicle* vehicle = theViewer ? theViewer->liveVehicle() : nullptr;
+    return vehicle && vehicle->player != noPlayer() ? vehicle->player : currentPlayer();
+}
+
+int32_t TalkLink::voiceOf(PlayerId player) {
+    const AI_Player* record = findPlayerRecord(player);
+    const IdentityRecord* identity = record ? record->getImage() : nullptr;
+    return identity ? identity->sex : 0;
+}
+
+int32_t TalkLink::imageOf(PlayerId player) {
+    return findPlayerRecord(player) ? getPlayerImage(player) : -1;
+}
+
+int TalkLink::queryBribeSum(PlayerId giver, PlayerId taker, uint32_t flags, double& sum) {
+    return ::queryBribeSum(giver, taker, flags, sum);
+}
+
+void TalkLink::offerBribe(PlayerId giver, PlayerId taker, uint32_t flags) {
+    ::offerBribe(giver, taker, flags);
+}
+
+int TalkLink::prepareVehicleDelivery(PlayerId buyer, PlayerId seller, const char* model, TalkOffer& offer) {
+    VehicleDelivery d;
+    const int result = ::prepareVehicleDelivery(buyer, seller, model, d);
+    offer.name = d.modelText ? d.modelText : "";
+    offer.secondValue = d.secondValue;
+    offer.massCapacity = d.massCapacity;
+    offer.price = d.price;
+    offer.place = d.locationName ? d.locationName : "";
+    return result;
+}
+
+void TalkLink::orderVehicle(PlayerId buyer, PlayerId seller, const char* model) {
+    ::orderVehicle(buyer, seller, model);
+}
+
+double TalkLink::towCost(double base) {
+    TowTarget* target = gameTowTarget();
+    return target ? ::towCost(*target, base) : base;
+}
+
+void TalkLink::towVehicle(double price, int message) {
+    if (TowTarget* target = gameTowTarget()) ::towVehicle(*target, price, message);
+}
+
+double TalkLink::now() {
+    return gameTime();
+}
+
+SoundSource* TalkLink::findSound(const std::string& name) {
+    return static_cast<SoundSource*>(findObject(name.c_str()));
+}
+
+void TalkLink::play(SoundSource& sound) {
+    sound.play(kVoiceVolume, kVoiceVolume);
+}
+
+bool TalkLink::playing(const SoundSource& sound) {
+    return sound.playing != 0;
+}
+
+void TalkLink::stopStaleSounds() {
+    soundStopStale();
+}
+
+// The portraits are the in-game picture set's (picture_set.h).
+Texture* TalkLink::partnerPhoto(int kind, int32_t imageIndex) {
+    if (kind == kTalkPolice) return policePhoto(imageIndex);
+    if (kind == kTalkMafia) return racketeerPhoto(imageIndex);
+    return filledPhotoSlot(kPartnerPhotoSlot);
+}
+
+Texture* TalkLink::playerPhoto(int32_t imageIndex) {
+    return driverPhoto(imageIndex);
+}
+
+bool TalkLink::fillPartnerPhoto(int32_t imageIndex) {
+    return copyPhotoToSlot(driverPhoto(imageIndex), kPartnerPhotoSlot, kCopyMirrorHorizontal);
+}
+
+void installTalkLink(TalkLink* link) {
+    installedLink = link;
+}
+
+TalkLink& talkLink() {
+    return installedLink ? *installedLink : defaultLink;
+}

@@ -1,0 +1,369 @@
+// The front end's network steps over the real gate on 127.0.0.1: a host
+// and a guest, each in a process of its own, go through the menus as a
+// player would (Multiplayer → Host → next; Multiplayer → Join with
+// "127.0.0.1:<port>"), the guest is listed at the host, the host starts and
+// both stations reach the world's start. Beside it: the typed address,
+// join requests the host must refuse, and the connection screen.
+#include "game/front_end_network.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "engine/game_clock.h"
+#include "game/connect_screen.h"
+#include "game/front_end_hooks.h"
+#include "game/game_options.h"
+#include "game/game_screens.h"
+#include "game/game_session.h"
+#include "game/host_screen.h"
+#include "game/join_address.h"
+#include "game/main_menu_screen.h"
+#include "game/multiplayer_screen.h"
+#include "game/player_session.h"
+#include "game/popup_screen.h"
+#include "game/station_names.h"
+#include "game/tests/screen_fixture.h"
+#include "net/net_station.h"
+#include "net/network_gate.h"
+#include "platform/netplay.h"
+#include "testkit/guest_process.h"
+#include "testkit/loopback_session.h"
+#include "testkit/served.h"
+
+namespace {
+
+constexpr auto kPatience = std::chrono::seconds(30);
+constexpr auto kFrame = std::chrono::milliseconds(10);
+
+// ---- the typed address
+
+TEST(JoinAddressTest, OnlyAHostWithAnOptionalPortFromOneToTheLastIsTaken) {
+    struct Case {
+        const char* typed;
+        bool taken;
+        const char* gateText;
+    };
+    const Case cases[] = {
+        {"127.0.0.1:40123", true, "127.0.0.1:40123"},
+        {"  host.example-1_a  ", true, "host.example-1_a"},
+        {"10.0.0.2:65535", true, "10.0.0.2:65535"},
+        {"10.0.0.2:1", true, "10.0.0.2:1"},
+        {"", true, ""},
+        {"   ", true, ""},
+        {"10.0.0.2:0", false, nullptr},
+        {"10.0.0.2:65536", false, nullptr},
+        {"10.0.0.2:000080", false, nullptr},
+        {"10.0.0.2:", false, nullptr},
+        {"10.0.0.2:8x", false, nullptr},
+        {"10.0.0.2:-1", false, nullptr},
+        {":4000", false, nullptr},
+        {"two words", false, nullptr},
+        {"host:1:2", false, nullptr},
+        {"-option", false, nullptr},
+        {"h\xc3\xa9te", false, nullptr},
+        {"a/b", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        JoinAddress parsed;
+        parsed.host = "untouched";
+        EXPECT_EQ(parseJoinAddress(c.typed, parsed), c.taken) << '"' << c.typed << '"';
+        if (c.taken)
+            EXPECT_EQ(parsed.text(), c.gateText) << c.typed;
+        else
+            EXPECT_EQ(parsed.host, "untouched") << c.typed;
+    }
+    JoinAddress parsed;
+    EXPECT_FALSE(parseJoinAddress(nullptr, parsed));
+    EXPECT_TRUE(parseJoinAddress(std::string(kJoinHostMaxLength, 'a').c_str(), parsed));
+    EXPECT_FALSE(parseJoinAddress(std::string(kJoinHostMaxLength + 1, 'a').c_str(), parsed));
+}
+
+// ---- the session's start, reached through the real `startGame`
+
+struct WorldStart {
+    int count = 0;
+    int role = -1;
+    int worldKind = -1;
+};
+WorldStart worldStart;
+
+SessionSteps quietSessionSteps() {
+    SessionSteps s;
+    s.videoMemory = [] { return VideoMemory{64 * kMegabyte, 32 * kMegabyte, true}; };
+    s.physicalMemory = [] { return uint64_t{64 * kMegabyte}; };
+    s.setDisplayMode = [](int, int, int) {};
+    s.restoreFrontEndDisplay = [] {};
+    s.loadResourceSet = [](const char*, const char*) {};
+    s.closeMainMenu = [] {};
+    s.showLoadingScreen = [] {};
+    s.drawLoadingStep = [](int) {};
+    s.playMovie = [](const char*, int) {};
+    s.showLargeModeNotice = [] {};
+    s.clearRecordCheck = [](int) {};
+    s.clearBaseScreen = [] {};
+    s.switchMenuCluster = [](bool) {};
+    s.restoreFrontEnd = [] {};
+    s.showSystemCursor = [](bool) {};
+    s.setDepthBufferFlags = [] {};
+    s.chooseTextureFormat = [](int) {};
+    s.resetReplayPosition = [] {};
+    s.setMasterVolume = [](double) {};
+    s.buildWorld = [] {
+        ++worldStart.count;
+        worldStart.role = gameOptions().networkRole;
+        worldStart.worldKind = networkWorldKind();
+    };
+    return s;
+}
+
+const char* theDriver = "";
+
+// One station's front end: the main menu with the network pages and the
+// popups, the real network steps over a gate of this process, the real
+// session start over quiet steps.
+class Station {
+public:
+    explicit Station(qvSysAppl& app, const char* driver) {
+        theDriver = driver;
+        worldStart = WorldStart{};
+        setNetworkApplication(&station);
+        registerNetworkPages();
+        installFrontEndNetwork();
+        frontEndHooks().driverName = [] { return theDriver; };
+        installSessionSteps(quietSessionSteps());
+        installGameSession();
+        menu = new MainMenuScreen(app.baseView, {0, 0, 799, 599});
+        app.registerView(menu);
+        menu->execute();  // builds the pages and the popups
+        multiplayer = static_cast<MultiplayerScreen*>(menu->page(kPageMultiplayer));
+        host = static_cast<HostScreen*>(menu->page(kPageHost));
+    }
+    ~Station() {
+        if (networkApplication() == &station) setNetworkApplication(nullptr);
+    }
+    Station(const Station&) = delete;
+    Station& operator=(const Station&) = delete;
+
+    bool built() const { return multiplayer && host && menu->popup(kPopupHosting); }
+    PopupScreen* popup(int kind) { return menu->popup(kind); }
+    // One frame of the open popup (the menu's other views do not matter).
+    void frame(int kind) {
+        std::this_thread::sleep_for(kFrame);
+        if (popup(kind)->isOpen()) popup(kind)->execute();
+    }
+
+    NetGate gate;
+    NetStation station{gate};
+    MainMenuScreen* menu = nullptr;
+    MultiplayerScreen* multiplayer = nullptr;
+    HostScreen* host = nullptr;
+};
+
+class FrontEndNetworkTest : public screens::ScreenFixture {
+protected:
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        setCalibrationInterval(10);
+        calibrateTsc();
+        gameOptions() = GameOptions{};
+        resetSession();
+        clearStationNames();
+        installPlayerSessionSteps(PlayerSessionSteps{});
+    }
+    void TearDown() override {
+        if (NetStation* s = networkApplication()) s->closeSession();
+        setNetworkApplication(nullptr);
+        registerFrontEndPage(kPageMultiplayer, nullptr);
+        registerFrontEndPage(kPageHost, nullptr);
+        installSessionSteps(SessionSteps{});
+        installPlayerSessionSteps(PlayerSessionSteps{});
+        resetSession();
+        setHostingPort(platform::kNetDefaultPort);
+        clearStationNames();
+        gameOptions() = GameOptions{};
+        ScreenFixture::TearDown();
+    }
+};
+
+// The port the host listens on, through the pipe.
+void sendPort(int fd, uint16_t port) {
+    const uint8_t bytes[2] = {static_cast<uint8_t>(port & 0xFF), static_cast<uint8_t>(port >> 8)};
+    size_t done = 0;
+    while (done < sizeof bytes) {
+        const ssize_t n = write(fd, bytes + done, sizeof bytes - done);
+        if (n > 0) done += static_cast<size_t>(n);
+    }
+}
+bool readPort(int fd, uint16_t& port) {
+    static uint8_t bytes[2];
+    static size_t got = 0;
+    const ssize_t n = read(fd, bytes + got, sizeof bytes - got);
+    if (n > 0) got += static_cast<size_t>(n);
+    if (got < sizeof bytes) return false;
+    port = static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+    return true;
+}
+
+// The guest: Multiplayer → Join, the host's address typed, the connecting
+// popup's frames until the host's start data starts the game. 0 when the
+// guest reached the world's start as the host set it up.
+int runGuest(qvSysAppl& app, testkit::PipeEnds ends) {
+    Station guest(app, "Guest");
+    if (!guest.built()) return 10;
+    uint16_t port = 0;
+    if (!testkit::pollUntil([] {}, [&] { return readPort(ends.in, port); }, kPatience)) return 11;
+
+    guest.multiplayer->onScreenCommand(kMultiplayerJoin);
+    if (gameOptions().networkRole != kRoleGuest || !guest.popup(kPopupAddress)->isOpen()) return 20;
+    const std::string address = "127.0.0.1:" + std::to_string(port);
+    guest.popup(kPopupAddress)->setAddress(address.c_str());
+    guest.popup(kPopupAddress)->onScreenCommand(kCommandAccept);
+    if (!guest.popup(kPopupConnecting)->isOpen()) return 21;
+
+    if (!testkit::pollUntil([&] { guest.frame(kPopupConnecting); }, [] { return worldStart.count > 0; },
+                            kPatience))
+        return guest.popup(kPopupRetry)->isOpen() ? 30 : guest.popup(kPopupMessage)->isOpen() ? 31 : 32;
+    if (guest.popup(kPopupConnecting)->isOpen()) return 40;
+    if (worldStart.count != 1 || worldStart.role != kRoleGuest) return 41;
+    // The host chose the world "MTR"; its setup reached this station's pages.
+    if (worldStart.worldKind != 1) return 42;
+    if (stationCount() != 2 || std::strcmp(stationName(0), "Host") != 0 ||
+        std::strcmp(stationName(1), "Guest") != 0)
+        return 43;
+    if (frontEndHooks().stationCount() != 2) return 44;
+    return 0;
+}
+
+TEST_F(FrontEndNetworkTest, AGuestJoinsThroughTheMenusAndBothStationsReachTheWorldStart) {
+    testkit::GuestProcess guestProcess([&](testkit::PipeEnds ends) { return runGuest(*app, ends); });
+    ASSERT_TRUE(guestProcess.started());
+
+    Station host(*app, "Host");
+    ASSERT_TRUE(host.built());
+    setHostingPort(0);  // any free port, read back below
+    host.multiplayer->onScreenCommand(kMultiplayerHost);
+    ASSERT_TRUE(host.host->isOpen());
+    host.host->onScreenCommand(kHostWorldFirst + 1);  // "MTR"
+    host.host->onScreenCommand(kHostNext);
+    EXPECT_EQ(gameOptions().networkRole, kRoleHost);
+    PopupScreen* waiting = host.popup(kPopupHosting);
+    ASSERT_TRUE(waiting->isOpen()) << "the gate did not open";
+
+    ASSERT_TRUE(
+        testkit::pollUntil([&] { host.frame(kPopupHosting); }, [] { return hostedPort() != 0; }, kPatience))
+        << "the host never hosted";
+    EXPECT_TRUE(frontEndHooks().hosting());
+    EXPECT_EQ(stationCount(), 1);
+    EXPECT_STREQ(stationName(0), "Host");
+    EXPECT_TRUE(stationJoined(0));
+    sendPort(guestProcess.ends().out, hostedPort());
+
+    const bool listed = testkit::pollUntil(
+        [&] {
+            host.frame(kPopupHosting);
+            host.gate.serve(0);
+        },
+        [] { return stationCount() == 2; }, kPatience);
+    ASSERT_TRUE(listed) << "the guest was never listed";
+    EXPECT_STREQ(stationName(1), "Guest");
+    ASSERT_TRUE(waiting->isOpen());
+
+    waiting->onScreenCommand(kHostStartCommand);
+    EXPECT_FALSE(waiting->isOpen());
+    EXPECT_EQ(worldStart.count, 1);
+    EXPECT_EQ(worldStart.role, kRoleHost);
+    EXPECT_EQ(worldStart.worldKind, 1);
+
+    testkit::pollUntil([&] { host.gate.serve(1); }, [&] { return guestProcess.ended(); }, kPatience);
+    EXPECT_EQ(guestProcess.finish(5.0), 0) << "the guest station failed (its code names the step)";
+}
+
+// ---- join requests the host refuses
+
+class JoinRequestTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clearStationNames();
+        host.station.openSession("qvtest", "127.0.0.1");
+        host.gate.setPort(0);
+        host.station.connectionIndex = testkit::tcpIndex(host.gate);
+        host.station.acceptCallback = acceptJoinRequest;
+        setNetworkApplication(&host.station);
+        ASSERT_EQ(host.station.hostSession(), 1);
+        ASSERT_EQ(host.station.state, NetStation::kHosting);
+        addStationName("Host");
+    }
+    void TearDown() override {
+        setNetworkApplication(nullptr);
+        for (testkit::Side* s : {&host, &a, &b}) s->station.closeSession();
+        clearStationNames();
+    }
+    // Joins under a name: true when the host placed the station, false
+    // when it refused (the station's session is closed then).
+    bool join(testkit::Side& s, const char* name) {
+        s.station.openSession("qvtest", "127.0.0.1");
+        s.gate.setPort(host.gate.hostPort());
+        s.gate.setTimeout(2000);
+        s.station.connectionIndex = testkit::tcpIndex(s.gate);
+        char text[NetStation::kHostTextSize];
+        {
+            testkit::Served serving(host.gate);
+            s.station.joinSession(name, text);
+        }
+        testkit::advanceClock(NetStation::kAnnounceMs + 1);
+        testkit::until(
+            [&] {
+                host.station.serveJoinRequests("Host");
+                s.station.joinSession(name, text);
+            },
+            [&] { return s.station.state == NetStation::kAccepted || !s.station.networkOn(); });
+        return s.station.state == NetStation::kAccepted;
+    }
+
+    testkit::VirtualClock clock;
+    testkit::Side host, a, b;
+};
+
+TEST_F(JoinRequestTest, ANameAlreadyListedAndAStationOutsideTheSessionAreRefused) {
+    ASSERT_TRUE(join(a, "Ivan"));
+    EXPECT_EQ(a.station.acceptCode, 1);  // its place in the station table
+    EXPECT_EQ(stationCount(), 2);
+    EXPECT_STREQ(stationName(1), "Ivan");
+
+    // A second station under a listed name, the host's own included.
+    EXPECT_FALSE(join(b, "Ivan"));
+    EXPECT_FALSE(b.station.networkOn());
+    EXPECT_FALSE(join(b, "Host"));
+    EXPECT_EQ(stationCount(), 2);
+
+    // A request whose sender the session does not know.
+    host.station.lastSender = 0x7fff0001;
+    EXPECT_EQ(acceptJoinRequest("Stranger", 2), kStationRefused);
+    host.station.lastSender = 0;
+    EXPECT_EQ(acceptJoinRequest("Nobody", 2), kStationRefused);
+    EXPECT_EQ(stationCount(), 2);
+    EXPECT_EQ(findStationName("Stranger"), -1);
+}
+
+// ---- the connection screen once the host's world has started
+
+TEST_F(FrontEndNetworkTest, TheSessionsStepOpensTheConnectionScreen) {
+    registerConnectScreen();
+    installFrontEndNetwork();
+    ASSERT_EQ(playerSessionSteps().openConnectionScreen, openConnectionScreen);
+    createGameScreens(app->baseView, SurfaceRect{0, 0, 799, 599});
+    GameScreen* screen = inGameScreen(kScreenConnect);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(screen->isOpen());
+    playerSessionSteps().openConnectionScreen();
+    EXPECT_TRUE(screen->isOpen());
+    destroyGameScreens();
+    registerInGameScreen(kScreenConnect, nullptr);
+}
+
+}  // namespace

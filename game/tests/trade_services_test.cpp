@@ -1,0 +1,166 @@
+// Dealers, presents and vehicle changes on real trucks of the viewer's test
+// world with the world room's object registry: the dealer's vehicle and the
+// presents found near the truck, the bought truck taken over, and a
+// recorded trade replayed.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "ai/world/ai_player.h"
+#include "ai/world/player_list.h"
+#include "ai/world/present_record.h"
+#include "ai/world/world_registries.h"
+#include "engine/anm_registry.h"
+#include "engine/warning_log.h"
+#include "game/event_state.h"
+#include "game/game_event_services.h"
+#include "game/game_message_codec.h"
+#include "game/game_message_link.h"
+#include "game/game_messages.h"
+#include "game/game_world.h"
+#include "game/vehicle_wiring.h"
+#include "game/world_event_dispatch.h"
+#include "game/world_event_services.h"
+#include "physics/car_v.h"
+#include "render/collision_shape.h"
+#include "testkit/temp_dir.h"
+#include "viewer/tests/viewer_world_fixture.h"
+
+namespace {
+
+class TradeServicesTest : public viewertest::ViewerWorldTest {
+protected:
+    void SetUp() override {
+        ViewerWorldTest::SetUp();
+        dir.write("truck.ini", "[ENV]\nfullscreen=off\n");
+        base = std::make_unique<qvView>(640, 480, 2, 0);
+        room = std::make_unique<GameWorld>(base.get(), SurfaceRect{0, 90, 640, 390}, "truck.ini");
+        registry = room->anmRegistry();
+        setWarningLogName(dir.file("warn.log").c_str());
+        registry->addClass(100);
+        registry->addClass(101);
+        registry->createStateMod("aa");
+    }
+    void TearDown() override {
+        for (PresentId p : presents) presentList().erase(p);
+        setWarningLogName("warn.log");
+        room.reset();
+        base.reset();
+        ViewerWorldTest::TearDown();
+    }
+    // A truck's world object holding the vehicle as its loaded item.
+    void registerTruck(int id, _Vehicle* vehicle) {
+        ASSERT_EQ(registry->createObject(id, "aa"), 0);
+        registry->getObject(id)->loaded = vehicle;
+    }
+    // A dealer of the simulation whose vehicle stands `y` along the road.
+    _Vehicle* dealerAt(float y, int id, uint32_t flags) {
+        _Vehicle* v = truck(y);
+        AI_Player* r = findPlayerRecord(v->player);
+        r->flags |= flags;
+        r->qvId = id;
+        registerTruck(id, v);
+        return v;
+    }
+    PresentId present(int32_t flags, int objectId) {
+        auto record = std::make_unique<PresentRecord>();
+        record->flags = flags;
+        record->object = objectId;
+        presents.push_back(presentList().append(std::move(record)));
+        return presents.back();
+    }
+    void receive(const VehicleChange& change) {
+        const std::vector<uint8_t> body = encodeVehicleChange(change);
+        onGameMessage(kMsgVehicleChange, body.data(), static_cast<int>(body.size()), 0, link);
+    }
+
+    testkit::TempDir dir{testkit::TempDir::Enter::Yes};
+    std::unique_ptr<qvView> base;
+    std::unique_ptr<GameWorld> room;
+    AnmRegistry* registry = nullptr;
+    GameMessageLink link;
+    GameEventServices services;
+    std::vector<PresentId> presents;
+};
+
+TEST_F(TradeServicesTest, TheViewerMovesToTheBoughtTruck) {
+    _Vehicle* old = truck();
+    _Vehicle* bought = truck(30);
+    viewer->attach_vehicle(old);
+    registerTruck(100001, old);
+    registerTruck(100002, bought);
+
+    VehicleChange change;
+    change.newVehicleId = change.oldVehicleId = 100002;
+    receive(change);
+    EXPECT_EQ(viewer->liveVehicle(), bought);
+    EXPECT_EQ(replayedPlayerTruckId(), 100002);
+
+    // A truck whose object is not loaded, named without its place, cannot
+    // be reached: the viewer stays.
+    ASSERT_EQ(registry->createObject(100005, "aa"), 0);
+    change.newVehicleId = 100005;
+    receive(change);
+    EXPECT_EQ(viewer->liveVehicle(), bought);
+    EXPECT_EQ(replayedPlayerTruckId(), 100005);
+}
+
+TEST_F(TradeServicesTest, TheDealerIsTheLocalSellerWithinTwenty) {
+    _Vehicle* own = truck();
+    viewer->attach_vehicle(own);
+    dealerAt(25, 100002, 0x40);           // too far
+    dealerAt(-12, 100003, 0x100 | 0x40);  // another station's
+    _Vehicle* near = dealerAt(15, 100004, 0x400);
+    int flags = 0;
+    const PlayerId seller = services.findDealerNear(20, flags);
+    EXPECT_EQ(seller, near->player);
+    EXPECT_EQ(flags & 0x400, 0x400);
+    // A seller the simulation has no parking record of offers nothing.
+    EXPECT_NE(services.fillParkingInfo(seller), 0);
+    const TagRecord dealer = [] {
+        TagRecord e;
+        e.code = 18;
+        return e;
+    }();
+    worldEventState().info = {};
+    setWorldEventServices(&services);
+    EXPECT_EQ(dispatchWorldEvent(&dealer), 0);
+    setWorldEventServices(nullptr);
+    EXPECT_EQ(worldEventState().info.eventValue, -1);
+}
+
+TEST_F(TradeServicesTest, TheBoughtTruckTakesTheDriverAndTheOldOneStaysParked) {
+    _Vehicle* own = truck();
+    viewer->attach_vehicle(own);
+    const PlayerId driver = own->player;
+    _Vehicle* bought = dealerAt(15, 100004, 0x40);
+    int flags = 0;
+    const PlayerId seller = services.findDealerNear(20, flags);
+    worldEventState().parking.car = seller;
+    services.takeBoughtVehicle(seller);
+    EXPECT_EQ(viewer->liveVehicle(), bought);
+    EXPECT_EQ(bought->player, driver);
+    EXPECT_EQ(bought->physicalModel()->cmd.playerDriven, 1);
+    EXPECT_EQ(own->player, seller);
+    EXPECT_EQ(own->physicalModel()->cmd.playerDriven, 0);
+    EXPECT_EQ(own->physicalModel()->cmd.gearRequest, 100);
+    worldEventState() = WorldEventState{};
+}
+
+TEST_F(TradeServicesTest, PresentsAreFoundByTheirFlagsAndPlace) {
+    viewer->attach_vehicle(truck());
+    registerTruck(101001, truck(25));
+    registerTruck(101002, truck(-10));
+    present(0x20, 101001);
+    const PresentId nearer = present(0x20 | 0x40, 101002);
+    present(0x40, 101999);  // its object is gone: skipped with a warning
+    int flags = 0;
+    EXPECT_EQ(services.findPresent(0x20, 0, 30, true, flags), nearer);
+    EXPECT_EQ(flags, 0x60);
+    // Cargo boxes: goods and no semitrailer, within 20.
+    EXPECT_EQ(services.findPresent(0x40, 0x20, 20, false, flags), noPresent());
+    EXPECT_EQ(services.findPresent(0x20, 0, 5, true, flags), noPresent());
+}
+
+}  // namespace
