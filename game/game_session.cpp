@@ -139,6 +139,7 @@ void checkTextureMemory() {
     if (hideCursor && theSteps.showSystemCursor) theSteps.showSystemCursor(false);
     if (theSteps.chooseTextureFormat) theSteps.chooseTextureFormat(kSessionTextureDepth);
     for (int i = 0; i < 3; ++i) s.fonts[i] = loadFont(platform::resolvePath(kSessionFontNames[i]));
+    if (theSteps.restoreNormalPointer) theSteps.restoreNormalPointer();
     if (theSteps.clearBaseScreen) theSteps.clearBaseScreen();
 }
 
@@ -228,6 +229,7 @@ void leaveGame() {
     if (theSteps.restoreFrontEnd) theSteps.restoreFrontEnd();
     if (theSteps.chooseTextureFormat) theSteps.chooseTextureFormat(kFrontEndTextureDepth);
     s.world = nullptr;
+    if (theSteps.restoreNormalPointer) theSteps.restoreNormalPointer();
     if ((displayModeCode() & kHideCursorBit) && theSteps.showSystemCursor) theSteps.showSystemCursor(true);
 }
 
@@ -271,6 +273,7 @@ SessionSteps frontEndSessionSteps() {
     steps.playMovie = [](const char* name, int mode) {
         if (!playMovie(name, mode) && mode == kNewGameMovieMode) beginNewGame(0);
     };
+    steps.restoreNormalPointer = restoreNormalPointer;
     steps.showLargeModeNotice = [] {
         MainMenuScreen* menu = mainMenu();
         PopupScreen* popup = menu ? menu->popup(kPopupLargeMode) : nullptr;
@@ -312,6 +315,7 @@ void installGameSession() {
     if (!theSteps.switchMenuCluster) theSteps.switchMenuCluster = defaults.switchMenuCluster;
     if (!theSteps.showLoadingScreen) theSteps.showLoadingScreen = defaults.showLoadingScreen;
     if (!theSteps.drawLoadingStep) theSteps.drawLoadingStep = defaults.drawLoadingStep;
+    if (!theSteps.restoreNormalPointer) theSteps.restoreNormalPointer = defaults.restoreNormalPointer;
     FrontEndHooks& h = frontEndHooks();
     h.startGame = startGame;
     h.beginNewGame = beginNewGame;

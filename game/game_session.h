@@ -67,6 +67,9 @@ struct SessionSteps {
     // masks and the normal pointer.
     void (*switchMenuCluster)(bool on) = nullptr;
     void (*restoreFrontEnd)() = nullptr;
+    // The active view's normal cursor in place of the one shown over a
+    // control (when the session's fonts are loaded and when it is left).
+    void (*restoreNormalPointer)() = nullptr;
     // The session's links, hooks and helpers let go (after the room is
     // left, before the front end's display returns).
     void (*endSession)() = nullptr;

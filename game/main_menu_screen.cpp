@@ -129,6 +129,10 @@ MainMenuScreen* mainMenu() {
     return theMainMenu;
 }
 
+void restoreNormalPointer() {
+    menuFocusChanged(nullptr, nullptr);
+}
+
 void switchDisplay(int width, int height, int depthCode, int flags) {
     qvSysAppl* app = application();
     // Without a window (tests, tools) there is no display to switch.

@@ -92,6 +92,10 @@ private:
 // The one main menu (null before it is built and after it is gone).
 MainMenuScreen* mainMenu();
 
+// The normal cursor on the active view (and the main menu's page) in place
+// of the one shown over a control.
+void restoreNormalPointer();
+
 // The event filter of the centre pages: a pointer move outside the round
 // area goes to the main menu; what the page does not take, while it is the
 // active view, goes there too.

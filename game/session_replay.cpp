@@ -43,6 +43,8 @@ void startSessionReplay(qvNetWorld& world) {
     history.playback = 1;
     history.replaySpeed = 1.0;
     history.replayTime = 0;
+    // A restart of the replayed game plays the recording from its start.
+    history.rewind();
     const int frames = recordingFrameCount(history.file);
     if (frames < 0) warning("The recording has no frame count", 0);
     session().replayFrames = frames < 0 ? 0 : frames;

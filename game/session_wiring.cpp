@@ -34,6 +34,7 @@
 #include "game/info_task.h"
 #include "game/main_menu_screen.h"
 #include "game/mtb_start.h"
+#include "game/multiplayer_screen.h"
 #include "game/player_session.h"
 #include "game/player_session_wiring.h"
 #include "game/records_screen.h"
@@ -472,6 +473,7 @@ void installSessionWiring() {
     WorldStartSteps& k = worldStartSteps();
     fill(&WorldStartSteps::forgetSessionObjects, k, forgetSky);
     fill(&WorldStartSteps::driverName, k, sessionDriverName);
+    fill(&WorldStartSteps::networkTruckName, k, multiplayerTruckModel);
     fill(&WorldStartSteps::installCopterHooks, k, installSessionCopters);
     fill(&WorldStartSteps::installRoadsideHooks, k, installSessionRoadside);
     fill(&WorldStartSteps::startLandscape, k, startLandscape);

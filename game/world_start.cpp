@@ -81,6 +81,10 @@ void startGameWorld(AnmRegistry& registry) {
             AiStartSettings settings;
             settings.ghostFactor = std::clamp(trafficSlider(network), 0, 100) / 100.0;
             settings.playerName = k.driverName ? k.driverName() : "";
+            if (network && k.networkTruckName) settings.vehicleModelName = k.networkTruckName();
+            // The car-or-truck option: a driver without a chosen model
+            // starts in the jeep.
+            settings.jeep = o.carTruckOption != 0;
             const platform::Storage* storage = nullptr;
             if (!s.loadName.empty() && k.openSavedGame) storage = k.openSavedGame(s.loadName.c_str());
             const int flags = simulationStartFlags(o.networkRole);

@@ -37,8 +37,11 @@ struct WorldStartSteps {
     // The simulation's start (null: startAI).
     void (*startSimulation)(const platform::Storage* storage, int flags,
                             const AiStartSettings& settings) = nullptr;
-    // The driver's name and the session's name of a network game.
+    // The driver's name, and in a network game the truck model the
+    // multiplayer page chose ("%s%d": tractor model and colour number),
+    // which the simulation gives the driver.
     const char* (*driverName)() = nullptr;
+    const char* (*networkTruckName)() = nullptr;
     void (*buildRoadMap)() = nullptr;
     // The helicopter hooks (and, for a single game that is not replayed,
     // the helicopters), then the roadside objects' hooks.

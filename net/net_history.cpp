@@ -242,6 +242,14 @@ bool NetHistory::skipRecord() {
     return true;
 }
 
+void NetHistory::rewind() {
+    if (!file || !playback) return;
+    seekTo(0);
+    frameCounter = 0;
+    replayTime = 0;
+    stepDirection = 0;
+}
+
 void NetHistory::playFrame(int interpolate, float t) {
     if (!file || damaged_) return;
     const int64_t mark = tell();

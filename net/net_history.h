@@ -80,6 +80,10 @@ public:
     int findFrames(int target, int* next);
     // The replay of one game frame of `frameStep` seconds.
     void replayStep(double frameStep);
+    // A replay from its beginning again (a restart of the replayed game):
+    // the file's first record, no frame read, time 0. A damaged file stays
+    // ended.
+    void rewind();
 
     // The replay ended because the file is damaged.
     bool damaged() const { return damaged_; }

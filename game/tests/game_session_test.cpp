@@ -52,6 +52,7 @@ SessionSteps recordingSteps() {
     s.clearBaseScreen = [] { note("clear"); };
     s.switchMenuCluster = [](bool on) { note(on ? "menu cluster on" : "menu cluster off"); };
     s.restoreFrontEnd = [] { note("front end"); };
+    s.restoreNormalPointer = [] { note("normal pointer"); };
     s.buildWorld = [] { note("world " + session().loadName + (session().loading ? " loading" : "")); };
     s.showSystemCursor = [](bool show) { note(show ? "cursor on" : "cursor off"); };
     s.setDepthBufferFlags = [] { note("depth flags"); };
@@ -136,6 +137,7 @@ TEST_F(GameSessionTest, AStartRunsItsStepsInOrderAndSizesTheTextures) {
                                                "mode 1024x768/1",
                                                "cursor off",
                                                "textures 2",
+                                               "normal pointer",
                                                "clear",
                                                "clear",
                                                "clear",
@@ -155,8 +157,9 @@ TEST_F(GameSessionTest, AStartRunsItsStepsInOrderAndSizesTheTextures) {
     leaveGame();
     EXPECT_EQ(session().fonts[1], nullptr);
     // The front end's display, palette, textures and cursor come back.
-    const std::vector<std::string> left = {"menu cluster on", "uncheck 146", "front-end display", "clear",
-                                           "front end",       "textures 1",  "cursor on"};
+    const std::vector<std::string> left = {"menu cluster on", "uncheck 146", "front-end display",
+                                           "clear",           "front end",   "textures 1",
+                                           "normal pointer",  "cursor on"};
     EXPECT_EQ(lines, left);
 }
 
@@ -246,6 +249,7 @@ TEST_F(LargeModeTest, NoOrFifteenSecondsOfSilenceRestartInTheMiddleMode) {
                                                    "clear",
                                                    "front end",
                                                    "textures 1",
+                                                   "normal pointer",
                                                    "cursor on",
                                                    "menu cluster off",
                                                    "cursor off",
@@ -254,6 +258,7 @@ TEST_F(LargeModeTest, NoOrFifteenSecondsOfSilenceRestartInTheMiddleMode) {
                                                    "mode 1024x768/1",
                                                    "cursor off",
                                                    "textures 2",
+                                                   "normal pointer",
                                                    "clear",
                                                    "clear",
                                                    "clear",
@@ -337,6 +342,12 @@ TEST_F(GameSessionTest, TheFrontEndServesTheStepsNobodyInstalled) {
     frontEndHooks().startGame("tuesday", 1);
     EXPECT_EQ(session().askedName, "tuesday");
     EXPECT_TRUE(lines.empty());
+
+    // A new game whose movie cannot be played (here: no video screen) is
+    // built at once.
+    displayChoice().videoCode = 0x121;
+    frontEndHooks().startGame(nullptr, 1);
+    EXPECT_TRUE(saw("world  loading"));
 }
 
 }  // namespace

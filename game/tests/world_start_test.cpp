@@ -17,6 +17,8 @@ namespace {
 std::vector<std::string> calls;
 double ghostFactor = -1;
 std::string playerName;
+std::string truckName;
+bool jeep = false;
 
 WorldStartSteps recordingSteps() {
     WorldStartSteps k;
@@ -30,8 +32,11 @@ WorldStartSteps recordingSteps() {
         calls.push_back("start " + std::to_string(flags));
         ghostFactor = settings.ghostFactor;
         playerName = settings.playerName;
+        truckName = settings.vehicleModelName ? settings.vehicleModelName : "(none)";
+        jeep = settings.jeep;
     };
     k.driverName = [] { return "Ivan"; };
+    k.networkTruckName = [] { return "VOLVO_TRACTOR2"; };
     k.buildRoadMap = [] { calls.push_back("road map"); };
     k.installCopterHooks = [](bool create) { calls.push_back(create ? "copters" : "copter hooks"); };
     k.installRoadsideHooks = [] { calls.push_back("roadside hooks"); };
@@ -70,11 +75,16 @@ TEST_F(WorldStartTest, ASingleGameStartsTheSimulationThenTheHooksAndTheLandscape
     dir.write("truck.ini", "[EFFECTS]\nlive_absent=on\nroadview=off\n");
     session().loadName = "monday";
     session().createdPlayerVehicles = 2;
+    gameOptions().carTruckOption = 1;
     startGameWorld(registry);
     EXPECT_EQ(calls, (std::vector<std::string>{"first frame", "open monday", "start 0", "road map", "copters",
                                                "roadside hooks", "landscape ENV", "network world"}));
     EXPECT_DOUBLE_EQ(ghostFactor, 0.4);
     EXPECT_EQ(playerName, "Ivan");
+    // The single game's driver gets the simulation's choice of truck; the
+    // car-or-truck option puts the driver in the jeep.
+    EXPECT_EQ(truckName, "(none)");
+    EXPECT_TRUE(jeep);
     EXPECT_TRUE(truckSwitches().selfDriving);
     EXPECT_FALSE(truckSwitches().roadView);
     EXPECT_EQ(session().createdPlayerVehicles, 0);
@@ -96,6 +106,9 @@ TEST_F(WorldStartTest, NetworkStationsStartAsHostOrGuest) {
     startGameWorld(registry);
     EXPECT_EQ(calls, (std::vector<std::string>{"first frame", "start 1", "road map", "copter hooks",
                                                "roadside hooks", "landscape MTR", "network world"}));
+    // The truck chosen on the multiplayer page.
+    EXPECT_EQ(truckName, "VOLVO_TRACTOR2");
+    EXPECT_FALSE(jeep);
 }
 
 }  // namespace

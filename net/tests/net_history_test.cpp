@@ -98,6 +98,21 @@ TEST_F(HistoryTest, FramesAreWalkedForwardAndBackward) {
     EXPECT_FALSE(history.damaged());
 }
 
+TEST_F(HistoryTest, ARewoundReplayPlaysFromItsFirstFrameAgain) {
+    open(framesOf(3).trailer(3));
+    history.playFrame(0, 0);
+    history.seekFrame(true);
+    history.replayTime = 1150;
+    player.applied.clear();
+    history.rewind();
+    EXPECT_EQ(history.frameCounter, 0);
+    EXPECT_EQ(history.replayTime, 0);
+    history.playFrame(0, 0);
+    EXPECT_EQ(player.ids(), (std::vector<int>{11}));
+    EXPECT_EQ(history.frameCounter, 1);
+    EXPECT_TRUE(warnings.empty());
+}
+
 TEST_F(HistoryTest, TheOlderFrameHeaderIsRead) {
     testkit::HistoryWriter w;
     w.fileHeader().packet(intPacket(1)).oldFrame(7, 5).packet(intPacket(2)).oldFrame(8, 6).trailer(2);
