@@ -157,14 +157,24 @@ std::string E2eRun::read(const std::string& name) const {
 
 std::vector<std::string> unexpectedWarnings(const std::string& warnLog,
                                             const std::vector<std::string>& allowed) {
-    std::vector<std::string> found;
+    // An entry opens with "warning :"; the lines after it that do not are
+    // its continuation (the simulation's reports give their place and text
+    // on lines of their own), so an entry is judged whole.
+    std::vector<std::string> entries;
     std::istringstream lines(warnLog);
     std::string line;
     while (std::getline(lines, line)) {
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        if (entries.empty() || line.rfind("warning :", 0) == 0)
+            entries.push_back(line);
+        else
+            entries.back() += " / " + line;
+    }
+    std::vector<std::string> found;
+    for (const std::string& entry : entries) {
         bool known = false;
-        for (const std::string& text : allowed) known = known || line.find(text) != std::string::npos;
-        if (!known) found.push_back(line);
+        for (const std::string& text : allowed) known = known || entry.find(text) != std::string::npos;
+        if (!known) found.push_back(entry);
     }
     return found;
 }

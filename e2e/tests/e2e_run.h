@@ -72,7 +72,8 @@ inline const std::vector<std::string> kSessionWarnings = {
     "Identity is occupied",
 };
 
-// The lines of "warn.log" that contain no text of `allowed`.
+// The entries of "warn.log" (a "warning :" line with the lines that continue
+// it) that contain no text of `allowed`.
 std::vector<std::string> unexpectedWarnings(const std::string& warnLog,
                                             const std::vector<std::string>& allowed);
 // The reports of "aimsg.log" that ended the simulation (severity below 200).
