@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/warning_log.h"
+#include "game/fill_empty_hook.h"
 #include "game/front_end_hooks.h"
 #include "game/game_screen.h"
 #include "game/game_screens.h"
@@ -165,11 +166,6 @@ void setStationCount(int count) {
     guestStations = std::clamp(count, 0, kStationSlots);
 }
 
-template <class Hooks, class Entry>
-void fill(Entry Hooks::*entry, Hooks& hooks, Entry value) {
-    if (!(hooks.*entry)) hooks.*entry = value;
-}
-
 }  // namespace
 
 int chosenTruckModel() {
@@ -204,19 +200,19 @@ void openConnectionScreen() {
 
 void installFrontEndNetwork() {
     FrontEndHooks& h = frontEndHooks();
-    fill(&FrontEndHooks::openSession, h, openSession);
-    fill(&FrontEndHooks::closeSession, h, closeSession);
-    fill(&FrontEndHooks::gateOpen, h, gateOpen);
-    fill(&FrontEndHooks::joinedAsGuest, h, joinedAsGuest);
-    fill(&FrontEndHooks::sendJoinRequest, h, sendJoinRequest);
-    fill(&FrontEndHooks::pollHostMessage, h, pollHostMessage);
-    fill(&FrontEndHooks::hostStation, h, hostStation);
-    fill(&FrontEndHooks::hosting, h, hosting);
-    fill(&FrontEndHooks::createGroup, h, createGroup);
-    fill(&FrontEndHooks::serveJoinRequests, h, serveJoinRequests);
-    fill(&FrontEndHooks::sendToAll, h, sendToAll);
-    fill(&FrontEndHooks::stationCount, h, sessionStationCount);
-    fill(&FrontEndHooks::setStationCount, h, setStationCount);
-    fill(&PlayerSessionSteps::openConnectionScreen, playerSessionSteps(), openConnectionScreen);
-    fill(&WorldStartSteps::multiplayerTruckModel, worldStartSteps(), chosenTruckModel);
+    fillEmptyHook(&FrontEndHooks::openSession, h, openSession);
+    fillEmptyHook(&FrontEndHooks::closeSession, h, closeSession);
+    fillEmptyHook(&FrontEndHooks::gateOpen, h, gateOpen);
+    fillEmptyHook(&FrontEndHooks::joinedAsGuest, h, joinedAsGuest);
+    fillEmptyHook(&FrontEndHooks::sendJoinRequest, h, sendJoinRequest);
+    fillEmptyHook(&FrontEndHooks::pollHostMessage, h, pollHostMessage);
+    fillEmptyHook(&FrontEndHooks::hostStation, h, hostStation);
+    fillEmptyHook(&FrontEndHooks::hosting, h, hosting);
+    fillEmptyHook(&FrontEndHooks::createGroup, h, createGroup);
+    fillEmptyHook(&FrontEndHooks::serveJoinRequests, h, serveJoinRequests);
+    fillEmptyHook(&FrontEndHooks::sendToAll, h, sendToAll);
+    fillEmptyHook(&FrontEndHooks::stationCount, h, sessionStationCount);
+    fillEmptyHook(&FrontEndHooks::setStationCount, h, setStationCount);
+    fillEmptyHook(&PlayerSessionSteps::openConnectionScreen, playerSessionSteps(), openConnectionScreen);
+    fillEmptyHook(&WorldStartSteps::multiplayerTruckModel, worldStartSteps(), chosenTruckModel);
 }

@@ -9,6 +9,7 @@
 #include "engine/name_table.h"
 #include "engine/warning_log.h"
 #include "engine/world/system_view.h"
+#include "game/fill_empty_hook.h"
 #include "game/game_screen.h"
 #include "game/game_world.h"
 #include "game/player_session.h"
@@ -37,11 +38,6 @@ constexpr int kLevelIcons = 4;
 
 // The mirror is switched on in its first state (the side mirror).
 constexpr int kMirrorOn = 1;
-
-template <class Steps, class Step>
-void fill(Step Steps::*entry, Steps& steps, Step value) {
-    if (!(steps.*entry)) steps.*entry = value;
-}
 
 AnmRegistry* roomRegistry() {
     GameWorld* room = gameWorld();
@@ -217,14 +213,14 @@ void placeSessionView(const qvMatrix* camera, const char* module, const char* ro
 
 void installPlayerSessionWiring() {
     PlayerSessionSteps& p = playerSessionSteps();
-    fill(&PlayerSessionSteps::playerVehicleExists, p, playerVehicleExists);
-    fill(&PlayerSessionSteps::loadPlayerTruck, p, loadSessionPlayerTruck);
-    fill(&PlayerSessionSteps::attachViewer, p, attachSessionViewer);
-    fill(&PlayerSessionSteps::coupleSemitrailer, p, coupleSessionSemitrailer);
-    fill(&PlayerSessionSteps::updateCargoMass, p, updateSessionCargoMass);
-    fill(&PlayerSessionSteps::setSelfDriving, p, setSessionSelfDriving);
-    fill(&PlayerSessionSteps::loadRoadMapMasks, p, loadSessionRoadMapMasks);
-    fill(&PlayerSessionSteps::setUpMirror, p, setUpSessionMirror);
-    fill(&PlayerSessionSteps::loadBackgrounds, p, loadSessionBackgrounds);
-    fill(&PlayerSessionSteps::releaseMirror, p, releaseSessionMirror);
+    fillEmptyHook(&PlayerSessionSteps::playerVehicleExists, p, playerVehicleExists);
+    fillEmptyHook(&PlayerSessionSteps::loadPlayerTruck, p, loadSessionPlayerTruck);
+    fillEmptyHook(&PlayerSessionSteps::attachViewer, p, attachSessionViewer);
+    fillEmptyHook(&PlayerSessionSteps::coupleSemitrailer, p, coupleSessionSemitrailer);
+    fillEmptyHook(&PlayerSessionSteps::updateCargoMass, p, updateSessionCargoMass);
+    fillEmptyHook(&PlayerSessionSteps::setSelfDriving, p, setSessionSelfDriving);
+    fillEmptyHook(&PlayerSessionSteps::loadRoadMapMasks, p, loadSessionRoadMapMasks);
+    fillEmptyHook(&PlayerSessionSteps::setUpMirror, p, setUpSessionMirror);
+    fillEmptyHook(&PlayerSessionSteps::loadBackgrounds, p, loadSessionBackgrounds);
+    fillEmptyHook(&PlayerSessionSteps::releaseMirror, p, releaseSessionMirror);
 }

@@ -5,6 +5,7 @@
 #include "engine/main_wnd.h"
 #include "engine/sys_appl.h"
 #include "engine/world/system_view.h"
+#include "game/fill_empty_hook.h"
 #include "game/game_session.h"
 #include "game/game_world.h"
 #include "render/palette.h"
@@ -18,11 +19,6 @@ namespace {
 
 constexpr int kLastPaletteEntry = 255;
 constexpr int kFullWeight = 255;
-
-template <class Steps, class Step>
-void fill(Step Steps::*entry, Steps& steps, Step value) {
-    if (!(steps.*entry)) steps.*entry = value;
-}
 
 void showSystemCursor(bool show) {
     qvSysAppl* app = application();
@@ -80,10 +76,10 @@ void finishWorldEntry(qvSystem& world) {
 
 void installSessionDisplaySteps() {
     SessionSteps& s = sessionSteps();
-    fill(&SessionSteps::showSystemCursor, s, showSystemCursor);
-    fill(&SessionSteps::setDepthBufferFlags, s, setDepthBufferFlags);
-    fill(&SessionSteps::chooseTextureFormat, s, chooseSessionTextureFormat);
-    fill(&SessionSteps::resetReplayPosition, s, resetReplayPosition);
-    fill(&SessionSteps::setMasterVolume, s, setMasterVolume);
-    fill(&SessionSteps::restoreFrontEnd, s, applyStartupPalette);
+    fillEmptyHook(&SessionSteps::showSystemCursor, s, showSystemCursor);
+    fillEmptyHook(&SessionSteps::setDepthBufferFlags, s, setDepthBufferFlags);
+    fillEmptyHook(&SessionSteps::chooseTextureFormat, s, chooseSessionTextureFormat);
+    fillEmptyHook(&SessionSteps::resetReplayPosition, s, resetReplayPosition);
+    fillEmptyHook(&SessionSteps::setMasterVolume, s, setMasterVolume);
+    fillEmptyHook(&SessionSteps::restoreFrontEnd, s, applyStartupPalette);
 }

@@ -16,6 +16,7 @@
 #include "engine/sys_appl.h"
 #include "engine/warning_log.h"
 #include "game/esc_menu.h"
+#include "game/fill_empty_hook.h"
 #include "game/front_end_hooks.h"
 #include "game/front_end_network.h"
 #include "game/game_copter_link.h"
@@ -377,11 +378,6 @@ void installVehicleLinks(GameWorld& room) {
     if (!saves.storeObjectPositions) saves.storeObjectPositions = storeSessionObjectPositions;
 }
 
-template <class Steps, class Step>
-void fill(Step Steps::*entry, Steps& steps, Step value) {
-    if (!(steps.*entry)) steps.*entry = value;
-}
-
 }  // namespace
 
 ViewerSettings viewerSettingsFrom(const TruckSettings& t) {
@@ -454,14 +450,14 @@ void buildSessionWorld() {
 
 void installSessionWiring() {
     SessionSteps& s = sessionSteps();
-    fill(&SessionSteps::setDisplayMode, s, setSessionDisplayMode);
-    fill(&SessionSteps::restoreFrontEndDisplay, s, returnToMenuDisplay);
-    fill(&SessionSteps::loadResourceSet, s, loadCommonResourceSet);
-    fill(&SessionSteps::clearBaseScreen, s, clearBaseScreen);
-    fill(&SessionSteps::buildWorld, s, buildSessionWorld);
-    fill(&SessionSteps::endSession, s, endSession);
-    fill(&SessionSteps::clearRecordCheck, s, clearRecordCheck);
-    fill(&SessionSteps::singleGameSliders, s, singleGameSliders);
+    fillEmptyHook(&SessionSteps::setDisplayMode, s, setSessionDisplayMode);
+    fillEmptyHook(&SessionSteps::restoreFrontEndDisplay, s, returnToMenuDisplay);
+    fillEmptyHook(&SessionSteps::loadResourceSet, s, loadCommonResourceSet);
+    fillEmptyHook(&SessionSteps::clearBaseScreen, s, clearBaseScreen);
+    fillEmptyHook(&SessionSteps::buildWorld, s, buildSessionWorld);
+    fillEmptyHook(&SessionSteps::endSession, s, endSession);
+    fillEmptyHook(&SessionSteps::clearRecordCheck, s, clearRecordCheck);
+    fillEmptyHook(&SessionSteps::singleGameSliders, s, singleGameSliders);
     installSessionDisplaySteps();
     installGameSession();
     installSaveWiring();
@@ -471,26 +467,26 @@ void installSessionWiring() {
     installFrontEndNetwork();
 
     WorldStartSteps& k = worldStartSteps();
-    fill(&WorldStartSteps::forgetSessionObjects, k, forgetSky);
-    fill(&WorldStartSteps::driverName, k, sessionDriverName);
-    fill(&WorldStartSteps::networkTruckName, k, multiplayerTruckModel);
-    fill(&WorldStartSteps::installCopterHooks, k, installSessionCopters);
-    fill(&WorldStartSteps::installRoadsideHooks, k, installSessionRoadside);
-    fill(&WorldStartSteps::startLandscape, k, startLandscape);
-    fill(&WorldStartSteps::buildRoadMap, k, static_cast<void (*)()>(buildRoadMap));
-    fill(&WorldStartSteps::openSavedGame, k, openSavedGameForStart);
-    fill(&WorldStartSteps::closeSavedGame, k, closeSavedGameForStart);
-    fill(&WorldStartSteps::startReplay, k, startRoomReplay);
-    fill(&WorldStartSteps::placeMtbTruck, k, placeSessionMtbTruck);
+    fillEmptyHook(&WorldStartSteps::forgetSessionObjects, k, forgetSky);
+    fillEmptyHook(&WorldStartSteps::driverName, k, sessionDriverName);
+    fillEmptyHook(&WorldStartSteps::networkTruckName, k, multiplayerTruckModel);
+    fillEmptyHook(&WorldStartSteps::installCopterHooks, k, installSessionCopters);
+    fillEmptyHook(&WorldStartSteps::installRoadsideHooks, k, installSessionRoadside);
+    fillEmptyHook(&WorldStartSteps::startLandscape, k, startLandscape);
+    fillEmptyHook(&WorldStartSteps::buildRoadMap, k, static_cast<void (*)()>(buildRoadMap));
+    fillEmptyHook(&WorldStartSteps::openSavedGame, k, openSavedGameForStart);
+    fillEmptyHook(&WorldStartSteps::closeSavedGame, k, closeSavedGameForStart);
+    fillEmptyHook(&WorldStartSteps::startReplay, k, startRoomReplay);
+    fillEmptyHook(&WorldStartSteps::placeMtbTruck, k, placeSessionMtbTruck);
 
     PlayerSessionSteps& p = playerSessionSteps();
     installPlayerSessionWiring();
-    fill(&PlayerSessionSteps::createTrafficLight, p, createTrafficLights);
-    fill(&PlayerSessionSteps::loadSkySettings, p, loadSessionSky);
-    fill(&PlayerSessionSteps::startSimulationCycle, p, startXCycleTask);
-    fill(&PlayerSessionSteps::forgetSessionObjects, p, forgetSessionObjects);
-    fill(&PlayerSessionSteps::deleteTerrain, p, deleteTerrain);
-    fill(&PlayerSessionSteps::createInfoTask, p, startWorldEvents);
+    fillEmptyHook(&PlayerSessionSteps::createTrafficLight, p, createTrafficLights);
+    fillEmptyHook(&PlayerSessionSteps::loadSkySettings, p, loadSessionSky);
+    fillEmptyHook(&PlayerSessionSteps::startSimulationCycle, p, startXCycleTask);
+    fillEmptyHook(&PlayerSessionSteps::forgetSessionObjects, p, forgetSessionObjects);
+    fillEmptyHook(&PlayerSessionSteps::deleteTerrain, p, deleteTerrain);
+    fillEmptyHook(&PlayerSessionSteps::createInfoTask, p, startWorldEvents);
     installHudSessionSteps();
 }
 
