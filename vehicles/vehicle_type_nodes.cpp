@@ -16,6 +16,7 @@
 #include "platform/profile.h"
 #include "render/node.h"
 #include "render/overlay.h"
+#include "render/texture_variants.h"
 
 VehicleTypeNodes vehicleTypeNodes[kMaxVehicleTech];
 VehicleGlobalNodes vehicleGlobalNodes;
@@ -273,6 +274,9 @@ void findClustersAndPolice(const _Car_V_STR& rec, VehicleTypeNodes& n) {
     } else {
         for (int v = 0; v < kVehicleVariants; ++v)
             n.cluster[v] = findCluster(Name("%s%d_car_cl", rec.prefix, v + 1));
+        if (n.root && n.root->module)
+            n.textureVariants = std::make_shared<TextureVariants>(
+                *n.root->module, TextureVariants::clusterImages(n.cluster, kVehicleVariants));
     }
     n.sirenKey = findBelow(n.root, "CopSirenKey");
     n.copLightKey = findBelow(n.root, "CopLightKey");

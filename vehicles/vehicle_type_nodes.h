@@ -12,6 +12,7 @@
 // request to start again: the next start runs on the rebuilt cache.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/math.h"
@@ -19,6 +20,7 @@
 
 class qvNode;
 class OverlayItem;
+class TextureVariants;
 
 constexpr int kVehicleVariants = 6;
 constexpr int kDashboardSpaces = 3;
@@ -54,6 +56,9 @@ struct VehicleTypeNodes {
     int dashboardFound[kDashboardSpaces] = {};
     OverlayItem* cluster[kVehicleVariants] = {};
     int clusterUsers[kVehicleVariants] = {};
+    // The model's materials dressed in each variant's cluster (variant 0
+    // the model's own); none for a type with a single cluster.
+    std::shared_ptr<const TextureVariants> textureVariants;
     qvNode* policeRed[kPoliceLights] = {};
     qvNode* policeBlue[kPoliceLights] = {};
     qvNode* policeSpace[2] = {};  // red, blue
