@@ -274,7 +274,9 @@ void findClustersAndPolice(const _Car_V_STR& rec, VehicleTypeNodes& n) {
     } else {
         for (int v = 0; v < kVehicleVariants; ++v)
             n.cluster[v] = findCluster(Name("%s%d_car_cl", rec.prefix, v + 1));
-        if (n.root && n.root->module)
+        bool dressed = false;
+        for (int v = 1; v < kVehicleVariants; ++v) dressed = dressed || n.cluster[v];
+        if (dressed && n.root && n.root->module)
             n.textureVariants = std::make_shared<TextureVariants>(
                 *n.root->module, TextureVariants::clusterImages(n.cluster, kVehicleVariants));
     }

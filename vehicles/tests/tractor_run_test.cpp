@@ -153,23 +153,32 @@ TEST_F(TractorRun, ATowedSemiTrailersHitPushesTheTractorThroughTheFifthWheel) {
     t->setSpecialMode(kSpecialModeTowed);
     _Car_V& tm = *t->physicalModel();
     tm.cmd.playerDriven = 0;
-    const qvVector side(1, 0, 0);
-    const float blow = 2.0f * tm.mass;  // 2 m/s sideways for the tractor alone
+    // Pushed from behind: the plain step keeps a body moving along its
+    // heading.
+    const qvVector side(0, 1, 0);
+    const float blow = 2.0f * tm.mass;  // 2 m/s for the tractor alone
+
+    // Unpushed, a towed step leaves the standing pair standing.
+    const float resting = tm.V.y;
+    scene.world.frameStep = kFrame;
+    scene.world.totalTime += kFrame;
+    t->stepTowed();
+    EXPECT_LT(std::fabs(tm.V.y - resting), 0.05f);
 
     // Two hits of one frame add up, at the fifth wheel.
     s->hitNotice(s->getM().row[3], side * (0.5f * blow));
     s->hitNotice(s->getM().row[3] + qvVector(0, -3, 0), side * (0.5f * blow));
     ASSERT_EQ(tm.jointPushPending, 1);
-    EXPECT_NEAR(tm.jointPushImpulse.x, blow, 1e-2f * blow);
+    EXPECT_NEAR(tm.jointPushImpulse.y, blow, 1e-2f * blow);
     EXPECT_LT(length(tm.jointPushPoint - t->fifthWheelInWorld()), 1e-5f);
 
-    // The towed step takes it: the tractor moves sideways.
-    const float before = tm.V.x;
+    // The towed step takes it: the tractor moves on.
+    const float before = tm.V.y;
     scene.world.frameStep = kFrame;
     scene.world.totalTime += kFrame;
     t->stepTowed();
     EXPECT_EQ(tm.jointPushPending, 0);
-    EXPECT_GT(tm.V.x - before, 0.2f);
+    EXPECT_GT(tm.V.y - before, 0.2f);
 
     // Driven by the player, or in the coupled physics, no push is kept.
     struct Case {
