@@ -274,11 +274,6 @@ void findClustersAndPolice(const _Car_V_STR& rec, VehicleTypeNodes& n) {
     } else {
         for (int v = 0; v < kVehicleVariants; ++v)
             n.cluster[v] = findCluster(Name("%s%d_car_cl", rec.prefix, v + 1));
-        bool dressed = false;
-        for (int v = 1; v < kVehicleVariants; ++v) dressed = dressed || n.cluster[v];
-        if (dressed && n.root && n.root->module)
-            n.textureVariants = std::make_shared<TextureVariants>(
-                *n.root->module, TextureVariants::clusterImages(n.cluster, kVehicleVariants));
     }
     n.sirenKey = findBelow(n.root, "CopSirenKey");
     n.copLightKey = findBelow(n.root, "CopLightKey");
@@ -369,4 +364,15 @@ void InitVehicleNodes(const std::string& listFile) {
         return;
     }
     findGlobalNodes();
+}
+
+const TextureVariants* textureVariantsOf(VehicleTypeNodes& type) {
+    if (!type.textureVariants) {
+        bool dressed = false;
+        for (int v = 1; v < kVehicleVariants; ++v) dressed = dressed || type.cluster[v];
+        if (!dressed || !type.root || !type.root->module) return nullptr;
+        type.textureVariants = std::make_shared<TextureVariants>(
+            *type.root->module, TextureVariants::clusterImages(type.cluster, kVehicleVariants));
+    }
+    return type.textureVariants.get();
 }

@@ -57,7 +57,7 @@ struct VehicleTypeNodes {
     OverlayItem* cluster[kVehicleVariants] = {};
     int clusterUsers[kVehicleVariants] = {};
     // The model's materials dressed in each variant's cluster (variant 0
-    // the model's own); none for a type with a single cluster.
+    // the model's own), made when first drawn (textureVariantsOf).
     std::shared_ptr<const TextureVariants> textureVariants;
     qvNode* policeRed[kPoliceLights] = {};
     qvNode* policeBlue[kPoliceLights] = {};
@@ -106,3 +106,7 @@ void InitVehicleNodes(const std::string& listFile = ".\\trucks.tch");
 
 // The records back to their empty state (all nodes null, matrices identity).
 void clearVehicleTypeNodes();
+
+// The type's texture sets, made at the first call: none for a type without
+// clusters beyond the first (it draws as its model is).
+const TextureVariants* textureVariantsOf(VehicleTypeNodes& type);

@@ -91,7 +91,7 @@ int _Vehicle::updateVisuals(RenderContext* context, int flags) {
     }
 
     // 6. The body wears its variant's textures.
-    refNode.textureVariants = type.textureVariants.get();
+    refNode.textureVariants = variant > 0 ? textureVariantsOf(vehicleTypeNodes[techIndex]) : nullptr;
     refNode.textureVariant = variant;
 
     const VehicleDrawHooks& hooks = vehicleDrawHooks();

@@ -71,14 +71,17 @@ TEST_F(VehicleVisualsTest, AVehicleAskedForItsFlaresIsNotDrawnAndShowsThemOnce) 
 TEST_F(VehicleVisualsTest, TheBodyIsDrawnInTheVehiclesTextureVariant) {
     // The car's type has clusters for variants 0 and 2, so its model can be
     // dressed; the small lorry's has none.
-    const VehicleTypeNodes& car = vehicleTypeNodes[types.car];
-    ASSERT_TRUE(car.textureVariants);
-    EXPECT_FALSE(vehicleTypeNodes[types.smallLorry].textureVariants);
+    VehicleTypeNodes& car = vehicleTypeNodes[types.car];
+    EXPECT_EQ(textureVariantsOf(vehicleTypeNodes[types.smallLorry]), nullptr);
     _Vehicle* v = fromData(types.car);
+    v->updateVisuals(nullptr, 0);
+    EXPECT_EQ(v->refNode.textureVariant, 0);
+    EXPECT_EQ(v->refNode.textureVariants, nullptr);
     v->setVariant(2);
     ASSERT_EQ(v->variant, 2);
     v->updateVisuals(nullptr, 0);
-    EXPECT_EQ(v->refNode.textureVariants, car.textureVariants.get());
+    ASSERT_NE(v->refNode.textureVariants, nullptr);
+    EXPECT_EQ(v->refNode.textureVariants, textureVariantsOf(car));
     EXPECT_EQ(v->refNode.textureVariant, 2);
     // Back to the first variant on the next drawing.
     v->setVariant(0);
