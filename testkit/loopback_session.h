@@ -19,13 +19,11 @@
 
 namespace testkit {
 
-// The platform's virtual clock for its lifetime, with the game clock
-// calibrated against it.
+// The platform's virtual clock for its lifetime; the game clock reads it.
 class VirtualClock {
 public:
     VirtualClock() {
         platform::setVirtualClock(true);
-        setCalibrationInterval(10);
         calibrateTsc();
     }
     ~VirtualClock() { platform::setVirtualClock(false); }

@@ -14,7 +14,6 @@
 #include <string>
 #include <thread>
 
-#include "engine/game_clock.h"
 #include "game/connect_screen.h"
 #include "game/front_end_hooks.h"
 #include "game/game_options.h"
@@ -168,8 +167,6 @@ class FrontEndNetworkTest : public screens::ScreenFixture {
 protected:
     void SetUp() override {
         ScreenFixture::SetUp();
-        setCalibrationInterval(10);
-        calibrateTsc();
         gameOptions() = GameOptions{};
         resetSession();
         clearStationNames();
