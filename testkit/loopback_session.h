@@ -76,8 +76,10 @@ public:
             advanceClock(NetStation::kJoinRetryMs + 1);
             char text[NetStation::kHostTextSize];
             {
+                // The connection is made over several calls.
                 testkit::Served serving(host.gate);
                 g->station.joinSession("guest", text);
+                until([&] { g->station.joinSession("guest", text); }, [&] { return !g->gate.connecting(); });
             }
             if (!g->station.connected) return;
             advanceClock(NetStation::kAnnounceMs + 1);
