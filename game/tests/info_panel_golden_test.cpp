@@ -20,6 +20,7 @@
 #include "game/info_task.h"
 #include "game/pager.h"
 #include "game/picture_set.h"
+#include "game/tests/golden_screen.h"
 #include "game/tests/info_panel_fake.h"
 #include "game/world_event_dispatch.h"
 #include "platform/fs.h"
@@ -43,16 +44,6 @@ namespace {
 
 const std::string kThisSource = testkit::sourcePath(__FILE__).string();
 
-// A 16-bit 5-6-5 display without a 3-D device.
-DisplayFormat sixteenBitDisplay() {
-    DisplayFormat f;
-    f.textureBytesPerPixel = 2;
-    f.textureFormat = kTextureFormat565;
-    f.displayBytesPerPixel = 2;
-    f.displayIs565 = true;
-    return f;
-}
-
 // The part of the panel area a panel's texts and portrait lie in.
 struct Crop {
     int x, y, width, height;
@@ -66,7 +57,7 @@ protected:
         setWarningLogName(dir.file("warn.log").c_str());
         platform::profileFlushCache();
         installRenderInEngine();
-        setDisplayFormatSource(sixteenBitDisplay);
+        setDisplayFormatSource(goldenscreen::sixteenBitDisplay);
         setPictureLookup(nullptr);
         displayChoice() = DisplayChoice{};
         // Palette colour 4 the titles, 5 the other texts.
@@ -116,15 +107,7 @@ protected:
         surface.setPalette(&palette);
         surface.clear(0, true);
         drawInfoPanel(surface, panel);
-        testkit::Picture shot{crop.width, crop.height, {}};
-        for (int y = crop.y; y < crop.y + crop.height; ++y)
-            for (int x = crop.x; x < crop.x + crop.width; ++x) {
-                uint16_t v;
-                std::memcpy(&v, surface.at(x, y), 2);
-                const uint32_t r = (v >> 11) & 0x1F, g = (v >> 5) & 0x3F, b = v & 0x1F;
-                shot.pixels.push_back((r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2));
-            }
-        return shot;
+        return goldenscreen::picture565(surface, crop.x, crop.y, crop.width, crop.height);
     }
     void expectGolden(const char* name, const InfoPanel& panel, const Crop& crop) {
         const auto golden =
