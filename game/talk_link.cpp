@@ -14,7 +14,6 @@
 #include "game/talk_kinds.h"
 #include "game/tow_service.h"
 #include "render/node.h"
-#include "render/surface.h"
 #include "render/texture.h"
 #include "sound/sound_layer.h"
 #include "sound/sound_source.h"
@@ -27,15 +26,6 @@ TalkLink defaultLink;
 TalkLink* installedLink = nullptr;
 
 constexpr float kVoiceVolume = 1.0f;
-
-// A 16-bit texture's pixels as a surface (none for another format or a
-// picture without pixels).
-std::unique_ptr<Surface> pixelsOf(Texture& texture) {
-    if (texture.bytesPerPixel() != 2 || !texture.pixels() || texture.width() <= 0 || texture.height() <= 0)
-        return nullptr;
-    return std::make_unique<Surface>(texture.width(), texture.height(), 2, texture.pixels(),
-                                     texture.width() * 2, 0u);
-}
 
 }  // namespace
 
