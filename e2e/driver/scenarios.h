@@ -49,6 +49,12 @@ int loadGameScenario(GameDriver& driver, const ScenarioArgs& args);
 // A recording made from the records page and replayed; see
 // record_replay_scenario.cpp.
 int recordReplayScenario(GameDriver& driver, const ScenarioArgs& args);
+// The two stations of a network game; see two_stations_scenario.cpp.
+int hostScenario(GameDriver& driver, const ScenarioArgs& args);
+int joinScenario(GameDriver& driver, const ScenarioArgs& args);
+// The two stations of a network game; see two_stations_scenario.cpp.
+int hostScenario(GameDriver& driver, const ScenarioArgs& args);
+int joinScenario(GameDriver& driver, const ScenarioArgs& args);
 
 // Main menu -> Single -> New, up to the first frame of the world.
 GameState enterNewSingleGame(GameDriver& driver);
