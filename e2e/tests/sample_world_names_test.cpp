@@ -10,8 +10,29 @@
 
 #include "engine/warning_log.h"
 #include "game/checked_message.h"
+#include "game/confirm_popup.h"
+#include "game/connect_screen.h"
+#include "game/controls_screen.h"
+#include "game/dashboard_board.h"
+#include "game/driver_screen.h"
+#include "game/esc_menu.h"
 #include "game/game_app.h"
 #include "game/game_session.h"
+#include "game/graphics_screen.h"
+#include "game/host_screen.h"
+#include "game/hud_panels.h"
+#include "game/main_menu_screen.h"
+#include "game/radio_screen.h"
+#include "game/records_screen.h"
+#include "game/replay_control_screen.h"
+#include "game/save_screens.h"
+#include "game/service_screen.h"
+#include "game/settings_page_layout.h"
+#include "game/single_game_screen.h"
+#include "game/sound_screen.h"
+#include "game/status_screen.h"
+#include "game/talk_kinds.h"
+#include "game/wheel_screen.h"
 #include "platform/fs.h"
 #include "testkit/sample_world.h"
 #include "testkit/session_world.h"
@@ -72,10 +93,121 @@ TEST_F(SampleWorldNames, EveryMessageTheGameShowsFitsItsNumbers) {
         const char* kinds;
     };
     const Use uses[] = {
-        {0, ""},   {3, "dd"}, {4, ""},   {5, ""},   {6, "d"},  {7, ""},   {8, ""},   {9, "d"},
-        {10, "d"}, {11, "d"}, {12, ""},  {48, ""},  {56, ""},  {57, ""},  {60, ""},  {70, "f"},
-        {71, "f"}, {74, ""},  {81, ""},  {85, ""},  {86, "d"}, {88, ""},  {98, ""},  {99, ""},
-        {100, ""}, {103, ""}, {117, ""}, {118, ""}, {119, ""}, {123, ""}, {124, ""}, {125, "d"},
+        // The system view's installation checks and the banner.
+        {0, ""},
+        {1, ""},
+        {2, ""},
+        {3, "dd"},
+        {4, ""},
+        {5, ""},
+        {6, "d"},
+        {7, ""},
+        {8, ""},
+        // The bills of the tow service, the repair place and the pump.
+        {9, "d"},
+        {10, "d"},
+        {11, "d"},
+        {12, ""},
+        {119, ""},
+        // The help panel's fixed rows.
+        {14, ""},
+        {16, ""},
+        {19, ""},
+        {20, ""},
+        {31, ""},
+        {32, ""},
+        {66, ""},
+        {84, ""},
+        {97, ""},
+        {104, ""},
+        {105, ""},
+        {106, ""},
+        {107, ""},
+        {108, ""},
+        // The key-binding page's labels.
+        {17, ""},
+        {18, ""},
+        {21, ""},
+        {22, ""},
+        {23, ""},
+        {24, ""},
+        {25, ""},
+        {26, ""},
+        {29, ""},
+        {30, ""},
+        {35, ""},
+        {36, ""},
+        {37, ""},
+        {38, ""},
+        {39, ""},
+        {40, ""},
+        {41, ""},
+        {62, ""},
+        {63, ""},
+        {64, ""},
+        {65, ""},
+        {102, ""},
+        // The front end's popups and lists.
+        {43, ""},
+        {44, ""},
+        {45, ""},
+        {46, ""},
+        {47, ""},
+        {48, ""},
+        {67, ""},
+        {68, ""},
+        {74, ""},
+        {75, ""},
+        {76, ""},
+        {77, ""},
+        {78, ""},
+        {79, ""},
+        {80, ""},
+        {81, ""},
+        {85, ""},
+        {96, ""},
+        {98, ""},
+        {99, ""},
+        {103, ""},
+        {120, ""},
+        {121, ""},
+        {122, ""},
+        {123, ""},
+        {124, ""},
+        {125, "d"},
+        {309, ""},
+        // The pager, the info panel, the road map, the dashboard and the
+        // radio.
+        {54, ""},
+        {55, ""},
+        {73, ""},
+        {86, "d"},
+        {87, ""},
+        {100, ""},
+        {56, ""},
+        {57, ""},
+        {58, ""},
+        {60, ""},
+        {70, "f"},
+        {71, "f"},
+        {72, ""},
+        {109, ""},
+        {110, ""},
+        {88, ""},
+        {89, ""},
+        {90, ""},
+        {93, ""},
+        {94, ""},
+        {95, ""},
+        {101, ""},
+        {111, ""},
+        {112, ""},
+        {113, ""},
+        {114, ""},
+        {115, ""},
+        {116, ""},
+        {117, ""},
+        {118, ""},
     };
     for (const Use& use : uses) {
         const char* text = messageText(use.number);
@@ -90,6 +222,53 @@ TEST_F(SampleWorldNames, EveryMessageTheGameShowsFitsItsNumbers) {
         EXPECT_FALSE(filled.empty()) << use.number;
     }
     EXPECT_EQ(dir.read("warn.log"), "") << "a message whose conversions do not fit its numbers";
+}
+
+// The dashboard's gear texts take the gear's letter in their one "%c".
+TEST_F(SampleWorldNames, TheGearTextsTakeTheGearsLetter) {
+    for (int number : {91, 92}) {
+        const std::string text = formatCharacterMessage(number, 'R');
+        EXPECT_NE(text.find('R'), std::string::npos) << number << ": " << text;
+        EXPECT_EQ(text.find('%'), std::string::npos) << number << ": " << text;
+    }
+}
+
+// Every control of the game's screens that shows a tool tip has a text of
+// its own, not the placeholder.
+TEST_F(SampleWorldNames, EveryControlHasAToolTip) {
+    struct Ids {
+        int first, last;
+    };
+    const Ids ranges[] = {
+        {kMenuRecords, kMenuExit},
+        {kSingleNew, kHostNext},
+        {kDriverList, kDriverPreviousPhoto},
+        {kGraphicsDetect, kGraphicsSizeFirst + kSizeCount - 1},
+        {kControlsDefault, kControlsNextDevice},
+        {kRecordsReplay, kRecordsList},
+        {kRecordsDelete, kRecordsDelete},
+        {kHostWorldFirst, kHostWorldFirst + 2},
+        {kExitOk, kConfirmNo},
+        {kConnectStart, kEscLeave},
+        {kExitSaveLeave, kSaveName},
+        {kWheelSensitivity, kSettingsOk},
+        {kStatusTakeOver, kRadioTalk},
+        {kTalkOk, kTalkCancel},
+        {kReplayFaster, kReplayEnd},
+        {kServiceFirstCommand, kServiceLastCommand},
+        {2, 2},
+        {kControlsEntryFirst, kControlsEntryFirst},
+    };
+    std::vector<int> ids;
+    for (const Ids& r : ranges)
+        for (int id = r.first; id <= r.last; ++id) ids.push_back(id);
+    for (int id = kTalkFirstQuestion; id < kTalkFirstQuestion + kTalkQuestionIds; ++id)
+        if (talkQuestionHasButton(id)) ids.push_back(id);
+    for (int id : ids) {
+        const char* tip = toolTipText(id);
+        EXPECT_TRUE(tip && tip != kToolTipPlaceholder)
+            << "control " << id << ", message " << toolTipMessage(id);
+    }
 }
 
 // The event nodes of the world module sit in its rooms, each loading point
