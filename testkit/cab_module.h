@@ -3,7 +3,8 @@
 // session switches with the view), the rain's node, the three wiper blades
 // with their spaces, and the drop material "glass" with its texture and
 // its two drop masks "txr\glass_1.msk" (drops at rest) and
-// "txr\glass_2.msk" (running drops).
+// "txr\glass_2.msk" (running drops); and the police helicopter's model
+// "k50" with its lamp and gun keys and its cluster "k50_car_cl".
 #pragma once
 
 #include <string>

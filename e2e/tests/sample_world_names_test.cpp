@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/name_table.h"
+#include "engine/pixel_formats.h"
 #include "engine/warning_log.h"
 #include "game/checked_message.h"
 #include "game/confirm_popup.h"
@@ -17,11 +20,15 @@
 #include "game/driver_screen.h"
 #include "game/esc_menu.h"
 #include "game/game_app.h"
+#include "game/game_screen.h"
 #include "game/game_session.h"
 #include "game/graphics_screen.h"
 #include "game/host_screen.h"
 #include "game/hud_panels.h"
+#include "game/loading_screen.h"
 #include "game/main_menu_screen.h"
+#include "game/pager.h"
+#include "game/player_session_wiring.h"
 #include "game/radio_screen.h"
 #include "game/records_screen.h"
 #include "game/replay_control_screen.h"
@@ -32,12 +39,16 @@
 #include "game/sound_screen.h"
 #include "game/status_screen.h"
 #include "game/talk_kinds.h"
+#include "game/vehicle_sound_set.h"
 #include "game/wheel_screen.h"
 #include "platform/fs.h"
+#include "render/node.h"
+#include "render/world_module.h"
 #include "testkit/sample_world.h"
 #include "testkit/session_world.h"
 #include "testkit/sim_world.h"
 #include "testkit/temp_dir.h"
+#include "viewer/rear_mirror.h"
 
 namespace {
 
@@ -290,5 +301,121 @@ TEST_F(SampleWorldNames, TheWorldsEventNodesNameItsTownsAndRooms) {
     }
     EXPECT_EQ(unloading, static_cast<int>(towns.size()));
 }
+
+// The resource sets a game reads in a pixel mode (2: the 15-bit folders,
+// 3: the 16-bit ones), read with the game's own reader: the start-up
+// resources, the session's set "esc" and the start of a game's set "IND"
+// (the cab module's glass is checked by the runs into the world, which
+// warn about a missing drop material, mask or key).
+class SampleWorldSets : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(testkit::writeSampleWorld(dir.path()));
+        platform::noteFileSystemChange();
+        setWarningLogName("warn.log");
+        displayChoice().pixelFormat = GetParam() == 2 ? kPixelFormat555 : 0;
+        ASSERT_EQ(displayPixelMode(), GetParam());
+        const std::string bits = GetParam() == 2 ? "15" : "16";
+        for (const std::string& file :
+             {std::string("load.res"), "COMMON/esc" + bits + ".res", "COMMON/IND" + bits + ".res"}) {
+            modules.push_back(std::make_unique<qvModule>(file.c_str()));
+            const std::string path = dir.file(file);
+            EXPECT_EQ(modules.back()->readResourceMap(".\\", std::fopen(path.c_str(), "rb"),
+                                                      kResourceMapBinary, path.c_str()),
+                      nullptr)
+                << file;
+        }
+    }
+    void TearDown() override {
+        modules.clear();
+        NameTable::clear();
+        displayChoice().pixelFormat = 0;
+        setWarningLogName("warn.log");
+    }
+    // The names of `names` nothing is defined under.
+    static std::vector<std::string> missing(const std::vector<std::string>& names) {
+        std::vector<std::string> out;
+        for (const std::string& name : names)
+            if (!findObject(name.c_str())) out.push_back(name);
+        return out;
+    }
+
+    testkit::TempDir dir{testkit::TempDir::Enter::Yes};
+    std::vector<std::unique_ptr<qvModule>> modules;
+};
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& name : names) out += name + " ";
+    return out;
+}
+
+TEST_P(SampleWorldSets, TheSessionFindsItsPictures) {
+    const int mode = GetParam();
+    EXPECT_EQ(findSessionPictures(roadMapMaskNames(mode), false), 0) << dir.read("warn.log");
+    EXPECT_EQ(findSessionPictures(backgroundNames(mode), true), 0) << dir.read("warn.log");
+    const LoadingPictures loading = findLoadingPictures(mode);
+    EXPECT_NE(loading.picture, nullptr);
+    EXPECT_NE(loading.runner, nullptr);
+    std::vector<std::string> names;
+    for (const char* name : {"pager_a.msk", "pager_p.msk", "tablo.txr"})
+        names.push_back(hudPicturePath(name));
+    const std::string screens = std::string(pictureFolder()) + "\\";
+    for (const char* name : {"MessTop.txr", "cursor.msk", "cursor_a.msk", "tip1_left.msk", "tip1_midd.msk",
+                             "tip1_right.msk", "BackService.txr", "BackConnect.txr", "BackEscMain.txr",
+                             "BackEscSnd.txr", "BackEscCtrl.txr", "BackWin.txr", "BackLoose1.txr"})
+        names.push_back(screens + name);
+    for (int group = 0x10; group <= 0x40; group += 0x10)
+        for (MirrorSide side : {MirrorSide::Left, MirrorSide::Right, MirrorSide::Top})
+            names.push_back(mirrorMaskName(group, mode, side));
+    EXPECT_EQ(joined(missing(names)), "");
+}
+
+TEST_P(SampleWorldSets, TheTalkScreensFindTheirPicturesAndVoices) {
+    const int mode = GetParam();
+    const std::string screens = std::string(pictureFolder()) + "\\";
+    std::vector<std::string> names;
+    for (int kind = 0; kind < kTalkKinds; ++kind) {
+        const TalkKind& k = *talkKind(kind);
+        names.push_back(screens + k.dialogue);
+        for (const char* picture : {k.intro, k.price, k.refusal, k.playerSide, k.partnerSide})
+            if (picture) names.push_back(screens + picture);
+        for (int i = 0; i < kTalkQuestionsPerKind; ++i)
+            if (talkQuestionHasButton(talkQuestionId(kind, i)))
+                for (const char* state : {"_p", "_a", "_ap", "_f"})
+                    names.push_back(screens + talkQuestionPicture(kind, i) + state + ".txr");
+        for (bool ok : {true, false}) names.push_back(screens + talkAnswerPicture(kind, ok) + "_p.txr");
+        for (int line = 1; line <= kTalkPartnerLines; ++line)
+            for (char voice : {'m', 'f'}) names.push_back(talkPartnerVoice(kind, line, voice));
+    }
+    for (int number = 1; number <= kTalkPickerDecline; ++number)
+        for (char voice : {'m', 'f'}) names.push_back(talkPlayerVoice(number, voice));
+    for (int model = 0; model < kPickerModels; ++model)
+        for (int colour = 0; colour < kPickerColours; ++colour)
+            names.push_back(pickerPicture(mode == 2 ? "m15" : "m16", model, colour));
+    EXPECT_EQ(joined(missing(names)), "");
+}
+
+// The sounds the session, the weather, the world's objects and the
+// player's vehicle look up.
+TEST_P(SampleWorldSets, TheSessionFindsItsSounds) {
+    static std::vector<std::string> notFound;
+    notFound.clear();
+    loadVehicleSoundSet([](const char* name) -> void* {
+        void* sound = findObject(name);
+        if (!sound) notFound.push_back(name);
+        return sound;
+    });
+    EXPECT_EQ(joined(notFound), "");
+    EXPECT_EQ(
+        joined(missing({"splashSound",     "wipersSound",  "pagerSound",  "emptytankSound", "police_01Sound",
+                        "police_02Sound",  "orderSound",   "refuelSound", "repairSound",    "youwinSound",
+                        "youlostSound",    "photoSound",   "mineSound",   "windSound",      "rainSound",
+                        "thunderSound",    "shootSound",   "alarmSound",  "shieldSound",    "hornupgrSound",
+                        "blowkapot3Sound", "burning1Sound"})),
+        "");
+}
+
+INSTANTIATE_TEST_SUITE_P(PixelModes, SampleWorldSets, ::testing::Values(2, 3));
 
 }  // namespace
