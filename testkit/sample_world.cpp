@@ -22,7 +22,6 @@
 #include "platform/profile.h"
 #include "testkit/b3d_writer.h"
 #include "testkit/cab_module.h"
-#include "testkit/copter_roads.h"
 #include "testkit/effect_world.h"
 #include "testkit/front_end_pictures.h"
 #include "testkit/game_folder.h"
@@ -69,6 +68,10 @@ std::string settingsText() {
         .set("RENDER", "clear", "0")
         .set("RENDER", "statistic", "on")
         .set("CAR", "tch_file", ".\\trucks.tch")
+        // The helicopters' model is in the cab module, but three of the six
+        // start in home rooms the world's roads do not have (adding them
+        // would change the world the simulation's runs are pinned on).
+        .set("CAR", "helicopters", "off")
         .set("INSTALL", "music", ".\\music")
         .set("INSTALL", "movie", ".\\movie");
     return ini.text();
@@ -198,8 +201,6 @@ bool writeSampleWorld(const std::string& folder) {
     ok = writeText(root / "weather.ini", sampleWeatherText()) && ok;
     // The roads of three towns, and the simulation's data files.
     ok = writeSimWorld(root.string(), (root / "ENV").string()) && ok;
-    // The same roads with the police helicopters' home rooms.
-    ok = writeCopterRoads((root / "ENV").string()) && ok;
     ok = writeBytes(root / "menu.fon", sampleMenuFont()) && ok;
     // The in-game screens' fonts.
     for (const char* font : {"matrix1.fon", "matrix2.fon", "menublk.fon"})

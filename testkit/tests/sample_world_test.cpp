@@ -2,15 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <iterator>
-
 #include "ai/world/rv_world.h"
 #include "effects/weather_presets.h"
 #include "physics/tech_file.h"
 #include "physics/trash_tech.h"
 #include "platform/fs.h"
 #include "terrain/terrain_world.h"
-#include "testkit/copter_roads.h"
 #include "testkit/sim_world.h"
 #include "testkit/temp_dir.h"
 #include "viewer/device_sections.h"
@@ -30,10 +27,8 @@ TEST(SampleWorldTest, ItsFilesReadBackWithTheGamesReaders) {
         nodes += room->nodes.size();
         segments += room->segments.size();
     }
-    // The simulation's 45 nodes and 47 roads, and the helicopters' three
-    // home rooms with a road of two nodes each.
-    EXPECT_EQ(nodes, 45u + 2 * std::size(testkit::kCopterHomeRooms));
-    EXPECT_EQ(segments, 47u + std::size(testkit::kCopterHomeRooms));
+    EXPECT_EQ(nodes, 45u);
+    EXPECT_EQ(segments, 47u);
 
     EXPECT_EQ(readTechFile(".\\trucks.tch"), 0);
     EXPECT_EQ(vehicleCount, 4);
