@@ -10,9 +10,8 @@ namespace e2e {
 namespace {
 
 constexpr Scenario kScenarios[] = {
-    {"smoke", smokeScenario},
-    {"delivery", deliveryScenario},
-    {"new-game", newGameScenario},
+    {"smoke", smokeScenario},        {"delivery", deliveryScenario},  {"new-game", newGameScenario},
+    {"save-load", saveLoadScenario}, {"load-game", loadGameScenario}, {"record-replay", recordReplayScenario},
 };
 
 const auto processStart = std::chrono::steady_clock::now();
