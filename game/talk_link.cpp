@@ -7,6 +7,8 @@
 #include "ai/world/ai_player.h"
 #include "ai/world/identity_record.h"
 #include "ai/world/player_list.h"
+#include "ai/world/vehicle_records.h"
+#include "ai/world/world_registries.h"
 #include "engine/game_clock.h"
 #include "game/picture_set.h"
 #include "game/screen_utilities.h"
@@ -15,6 +17,7 @@
 #include "game/tow_service.h"
 #include "render/node.h"
 #include "render/texture.h"
+#include "scheme/scheme_string.h"
 #include "sound/sound_layer.h"
 #include "sound/sound_source.h"
 #include "vehicles/vehicle.h"
@@ -26,6 +29,12 @@ TalkLink defaultLink;
 TalkLink* installedLink = nullptr;
 
 constexpr float kVoiceVolume = 1.0f;
+
+bool worldKnowsModel(const char* name) {
+    for (const auto& model : worldTables().vehicleModels)
+        if (model && compareNamesNoCase(model->id, name)) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -63,6 +72,13 @@ void TalkLink::offerBribe(PlayerId giver, PlayerId taker, uint32_t flags) {
 
 int TalkLink::prepareVehicleDelivery(PlayerId buyer, PlayerId seller, const char* model, TalkOffer& offer) {
     VehicleDelivery d;
+    // The picker's models are the full game's; the simulation ends the
+    // program on a name its world does not know, so such a model is only
+    // refused (by a seller who deals with the buyer at all).
+    if (model && !worldKnowsModel(model)) {
+        const int deals = ::prepareVehicleDelivery(buyer, seller, nullptr, d);
+        return deals == kOrderDelivered ? kOrderRefused : deals;
+    }
     const int result = ::prepareVehicleDelivery(buyer, seller, model, d);
     offer.name = d.modelText ? d.modelText : "";
     offer.secondValue = d.secondValue;
@@ -73,7 +89,7 @@ int TalkLink::prepareVehicleDelivery(PlayerId buyer, PlayerId seller, const char
 }
 
 void TalkLink::orderVehicle(PlayerId buyer, PlayerId seller, const char* model) {
-    ::orderVehicle(buyer, seller, model);
+    if (model && worldKnowsModel(model)) ::orderVehicle(buyer, seller, model);
 }
 
 double TalkLink::towCost(double base) {
