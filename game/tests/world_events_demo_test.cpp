@@ -11,6 +11,7 @@
 #include "ai/world/ai_player.h"
 #include "ai/world/player_list.h"
 #include "ai/world/simulation_state.h"
+#include "engine/game_clock.h"
 #include "engine/warning_log.h"
 #include "game/event_state.h"
 #include "game/game_event_services.h"
@@ -67,10 +68,15 @@ TEST_F(WorldEventsDemo, ThreeOfCashAtThePetrolStationBuyWhatTheyPay) {
 TEST_F(WorldEventsDemo, TheStatePanelStaysTenSeconds) {
     _Vehicle* lorry = truck();
     viewer->attach_vehicle(lorry);
+    const double before = gameTime();
     services.showStatePanel();
     EXPECT_EQ(panelSwitches().state, 1);
-    EXPECT_FALSE(closeStatePanelWhenDue(0 + 9999.0));
-    EXPECT_TRUE(closeStatePanelWhenDue(0 + kStatePanelMs));
+    // Stamped by the game clock, the one the action monitor closes it by.
+    const double opened = statePanelStamp();
+    EXPECT_GE(opened, before);
+    EXPECT_LE(opened, gameTime());
+    EXPECT_FALSE(closeStatePanelWhenDue(opened + 9999.0));
+    EXPECT_TRUE(closeStatePanelWhenDue(opened + kStatePanelMs));
     EXPECT_EQ(panelSwitches().state, 0);
 }
 
