@@ -395,6 +395,10 @@ public:
     void form_position1();
     void finishStep();
     void publishStep(double x, double y, double z, double a, double b, double c);
+    // The mines under the wheels on the ground (mine_contact.cpp): the
+    // first one met this step is the mine contact, an armed one also the
+    // mine hit. Nothing while the world has no mines.
+    void findMines();
 
     int tyreUpgradeLevel() const { return tech[TS_TYRES].level; }
     // NUM_W within the per-wheel arrays.

@@ -209,6 +209,15 @@ int nodeSegmentHitOwner(void* owner, qvNode* node, const qvVector& a, const qvVe
     return 1;
 }
 
+int nodeSegmentNearestHitOwner(void* owner, qvNode* node, const qvVector& a, const qvVector& b,
+                               NodeQuery& q) {
+    if (!node) return 0;
+    prepare(q, a, b, 0.0f, owner);
+    if (!isHit(node->collide(kSegmentQuery | kQueryNearest, q))) return 0;
+    queryToWorld(q);
+    return 1;
+}
+
 int segment_node_collision(void* owner, qvNode* node, const qvVector& a, const qvVector& b, NodeQuery& q) {
     return nodeSegmentHitOwner(owner, node, a, b, q);
 }

@@ -82,6 +82,10 @@ int nodeSphereQueryOwner(void* owner, qvNode* node, const qvVector& a, const qvV
 int nodeSegmentHit(qvNode* node, const qvVector& a, const qvVector& b, NodeQuery& query);
 // 1 on a hit, else 0.
 int nodeSegmentHitOwner(void* owner, qvNode* node, const qvVector& a, const qvVector& b, NodeQuery& query);
+// The hit nearest to `a` among all the node's children (the others answer
+// with the first child hit); 1 on a hit, else 0.
+int nodeSegmentNearestHitOwner(void* owner, qvNode* node, const qvVector& a, const qvVector& b,
+                               NodeQuery& query);
 int segment_node_collision(void* owner, qvNode* node, const qvVector& a, const qvVector& b, NodeQuery& query);
 // The raw result.
 int nodeSphereHit(qvNode* node, const qvVector& a, const qvVector& b, NodeQuery& query, float radius);

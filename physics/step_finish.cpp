@@ -56,6 +56,7 @@ void _Car_V::finishStep() {
 
     updateWheelContactSummary();
     publishStep(x, y, z, a, b, c);
+    findMines();
 
     if (blockIfTippedOver()) return;
     for (int k = 0; k < kMaxCarContacts; ++k) {

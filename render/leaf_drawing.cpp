@@ -15,6 +15,7 @@
 #include "render/rasteriser.h"
 #include "render/render_context.h"
 #include "render/scene_sprites.h"
+#include "render/texture_variants.h"
 #include "render/world_module.h"
 #include "sound/sound_source.h"
 
@@ -166,6 +167,7 @@ int qvObjectRef::render(int flags, RenderContext* ctx) {
         EnteredSpace entered(space, ctx);
         if (visible(ctx, centre, radius)) {
             ModuleBinding binding(ctx, module, object->module);
+            TextureVariantScope variant(ctx, textureVariants, textureVariant);
             const int savedLevel = ctx->materialLevel();
             if (materialLevel >= 0) ctx->setMaterialLevel(materialLevel);
             object->render(isTwin ? flags | 16 : flags, ctx);

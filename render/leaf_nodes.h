@@ -14,6 +14,7 @@
 #include "render/node.h"
 
 class qvSpace;
+class TextureVariants;
 struct MaterialRecord;
 struct MeshVertex;
 
@@ -166,6 +167,11 @@ public:
     qvObjectRef* twin = nullptr;  // owned
     int isTwin = 0;
     int materialLevel = -1;
+    // The texture set the object is dressed in (texture_variants.h): with a
+    // table, variant v > 0 draws the object in set v. A twin draws its
+    // reference, and so the reference's set.
+    const TextureVariants* textureVariants = nullptr;
+    int textureVariant = 0;
 
     // Whether the reference may still be split (neither split nor a twin).
     bool splittable() const { return !twin && !isTwin; }

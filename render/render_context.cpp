@@ -79,6 +79,8 @@ platform::GfxCommands* RenderContext::device() const {
 
 const MaterialRecord* RenderContext::material(int index) const {
     if (!resources_.materials || index < 0 || index >= resources_.materialCount) return nullptr;
+    if (substituteMaterials_ && resources_.materials == substituteBase_ && index < substituteCount_)
+        return &substituteMaterials_[index];
     return &resources_.materials[index];
 }
 

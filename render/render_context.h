@@ -223,8 +223,20 @@ public:
     // Resources of the module drawn.
     void bindResources(const ResourceTables& tables) { resources_ = tables; }
     const ResourceTables& resources() const { return resources_; }
-    // The module's material of that index, or null outside the table.
+    // The module's material of that index, or null outside the table; the
+    // dressed copy while a texture variant of the bound materials is drawn.
     const MaterialRecord* material(int index) const;
+    // The texture variant drawn (texture_variants.h): while `base` is the
+    // bound material table (of `count` entries), `replaced` stands in for
+    // it. Null: none.
+    void setMaterialSubstitute(const MaterialRecord* base, const MaterialRecord* replaced, int count) {
+        substituteBase_ = base;
+        substituteMaterials_ = replaced;
+        substituteCount_ = count;
+    }
+    int substituteCount() const { return substituteCount_; }
+    const MaterialRecord* substituteBase() const { return substituteBase_; }
+    const MaterialRecord* substituteMaterials() const { return substituteMaterials_; }
 
     // Material state (material_state.cpp). `lit`: the geometry has normals
     // and takes the device's lights; `colourMode` 1..3 shows a textured
@@ -318,6 +330,9 @@ private:
 
     const void* stereoEye_ = nullptr;
     ResourceTables resources_;
+    const MaterialRecord* substituteBase_ = nullptr;
+    const MaterialRecord* substituteMaterials_ = nullptr;
+    int substituteCount_ = 0;
     int materialLevel_ = 0;
     int maxCoordSet_ = 0;
     int drawKind_ = 0;

@@ -82,6 +82,11 @@ void _VEH_SemiTrailer::updateSwitches() {
     if (type.supportKey) SetCaseSwitch(type.supportKey, t ? 0 : 1);
 }
 
+void _VEH_SemiTrailer::hitNotice(const qvVector& point, const qvVector& impulse) {
+    _Vehicle::hitNotice(point, impulse);
+    if (_VEH_Tractor* t = coupledTractor()) t->pushThroughJoint(impulse);
+}
+
 void _VEH_SemiTrailer::hit(const qvVector& /*point*/, const qvVector& impulse) {
     _VEH_Tractor* t = coupledTractor();
     if (!t || t->player == noPlayer() || !(mass > 0)) return;

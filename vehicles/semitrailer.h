@@ -20,6 +20,8 @@ public:
     int kind() const override { return 2; }
     // Coupled, the tractor's player is charged for the hit.
     void hit(const qvVector& point, const qvVector& impulse) override;
+    // Its impact; towed, the hit also pushes the tractor through the joint.
+    void hitNotice(const qvVector& point, const qvVector& impulse) override;
 
     void attachToTractor(_VEH_Tractor* tractor);
     void detachFromTractor();

@@ -106,6 +106,11 @@ public:
     // semitrailer's current matrix.
     qvVector fifthWheelInWorld() const;
     qvVector kingpinInWorld() const;
+    // A hit of the towed semitrailer (world impulse) pushes the tractor's
+    // model through the fifth wheel at its next step. Only while the pair
+    // is towed and the player does not drive: the towed step is the one
+    // that takes the push.
+    void pushThroughJoint(const qvVector& impulse);
 
     _VEH_SemiTrailer* semitr = nullptr;
     int reseatCheck = 0;

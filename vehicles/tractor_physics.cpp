@@ -6,6 +6,7 @@
 
 #include "physics/car_v.h"
 #include "physics/collision_query.h"
+#include "physics/physics_clock.h"
 #include "vehicles/semitrailer.h"
 #include "vehicles/tractor.h"
 #include "vehicles/untangle.h"
@@ -87,6 +88,14 @@ qvVector _VEH_Tractor::fifthWheelInWorld() const {
     return M.transformPoint(fifthWheelPoint());
 }
 
+void _VEH_Tractor::pushThroughJoint(const qvVector& impulse) {
+    if (!model || model->cmd.playerDriven || model->stepMode != kSpecialModeTowed) return;
+    _Car_V& m = *model;
+    m.jointPushImpulse = m.jointPushPending ? m.jointPushImpulse + impulse : impulse;
+    m.jointPushPoint = fifthWheelInWorld();
+    m.jointPushPending = 1;
+}
+
 qvVector _VEH_Tractor::kingpinInWorld() const {
     const _VEH_SemiTrailer* s = coupledSemiTrailer();
     return s ? s->getM().transformPoint(kingpinPoint()) : qvVector();
@@ -122,8 +131,10 @@ int _VEH_Tractor::stepTowed() {
     const float J = length(ps);
 
     // The tractor's model carries the semitrailer's mass alone; the
-    // semitrailer follows with the tractor's velocities.
+    // semitrailer follows with the tractor's velocities, and its hits reach
+    // the model through the joint.
     model->cmd.extraMass = s->out.mass;
+    if (!model->cmd.playerDriven) takeJointPush(physicsDt());
     model->run();
     sm->set_V(model->V);
     sm->set_W(model->W);

@@ -19,6 +19,7 @@
 #include "moving/moving_box.h"
 #include "physics/car_tech.h"
 #include "physics/tech_system.h"
+#include "render/node_query.h"
 #include "vehicles/cargo_container.h"
 #include "vehicles/net_veh_in.h"
 #include "vehicles/vehicle_damage.h"
@@ -327,6 +328,9 @@ public:
     void takePhysicsStep(VehicleStepRecord* record);
     // The model's tyre marks of the step, handed to the room's traces.
     void handTraces(TraceSystem& traces);
+    // The ground contact a wheel's tyre mark is laid on: the model's probe,
+    // owned by the vehicle's node unless the debug display is on.
+    NodeQuery traceContact(int wheel) const;
     // A blow on the body at a world point: its velocities take the impulse,
     // then the impact handler its damage.
     void takeHit(const qvVector& point, const qvVector& impulse);
@@ -525,6 +529,9 @@ public:
 
 protected:
     std::unique_ptr<_Car_V> model;
+    // A pending push of a joint becomes a contact of the model's coming
+    // step (not while the player drives or the model steps fully).
+    void takeJointPush(float dt);
 
 private:
     void takeSpikeStrip(const NodeEventRecord& e);
@@ -533,7 +540,6 @@ private:
     bool drivenStep(const qvMatrix& start, float dt, qvMatrix& Mt);
     void rigidBoxStep(const qvMatrix& start, float dt, qvMatrix& Mt);
     int modelStep(float dt, qvMatrix& Mt);
-    void takeJointPush(float dt);
     void takeModelOutput();
     void takeModelPreviousPose();
 

@@ -6,6 +6,7 @@
 
 #include "effects/room_effects.h"
 #include "effects/traces.h"
+#include "moving/moving_world.h"
 #include "physics/fatal_report.h"
 #include "physics/geometry.h"
 #include "physics/hit_records.h"
@@ -85,9 +86,19 @@ void _Vehicle::handTraces(TraceSystem& traces) {
         const int follower = (i + 2) % 4;
         if (follower < wheels && width > m.pendingTraceWidth[follower])
             width = 0.5f * (width + m.pendingTraceWidth[follower]);
-        traces.addTracePoint(&m.wheel[i].query, width, i, kind - 1);
+        const NodeQuery contact = traceContact(i);
+        traces.addTracePoint(&contact, width, i, kind - 1);
         m.pendingTraceKind[i] = 0;
     }
+}
+
+NodeQuery _Vehicle::traceContact(int wheel) const {
+    NodeQuery contact = model->wheel[wheel].query;
+    // The mark belongs to the vehicle's node, so that asking the ground
+    // under it never finds the vehicle itself; the debug display keeps the
+    // probe as the wheel made it.
+    if (movingWorld().roadTraceLevel() == 0) contact.selfOwner = const_cast<MotionRefNode*>(&refNode);
+    return contact;
 }
 
 void _Vehicle::takeHit(const qvVector& point, const qvVector& impulse) {
@@ -122,6 +133,16 @@ void _Vehicle::takePhysicsStep(VehicleStepRecord* record) {
         // mean ground plane, or hanging at full travel without one.
         record->matrix = m.shownPos;
         for (int i = 0; i < wheels; ++i) record->spring[i] = m.shownSuspExt[i];
+        // 2.3. The model's motion as the step left it.
+        record->velocity = m.shownV;
+        record->angularVelocity = m.shownW;
+        record->acceleration = m.shownAcceleration;
+        record->speed = m.shownSpeed;
+        record->groundSpeed = m.shownGroundSpeed;
+        record->steering = m.shownSteerAngle;
+        record->mass = m.shownMass;
+        record->engineSpeed = m.shownTach;
+        record->throttle = m.shownThrottle;
         qvVector planePoint, planeNormal;
         const bool plane = wheelCount > wheels && averageGroundContact(m, wheels, planePoint, planeNormal);
         const qvVector up = m.shownPos.row[2];
@@ -148,6 +169,9 @@ void _Vehicle::takePhysicsStep(VehicleStepRecord* record) {
             if (n.z >= kSteepGround) {
                 record->groundNormal = n;
                 record->groundPoint = sum / static_cast<float>(touching);
+                record->groundGrip = m.meanGrip;
+                record->groundSpring = m.maxContactExt;
+                record->waterDepth = m.inWater ? m.waterDepth : 0.0f;
                 record->groundValid = 1;
             }
         }
@@ -165,6 +189,9 @@ void _Vehicle::takePhysicsStep(VehicleStepRecord* record) {
         int c = touching > 2 ? 2 : touching;
         if (touching == 0) c -= 1;
         record->contacts = c < 0 ? 0 : c;
+        record->airborne = m.shownAllWheelsOff;
+        record->braking = m.shownBraking;
+        record->tippedOver = m.blockedFlag;
     }
     netVehIn.signal &= ~(1 << 16);
 

@@ -12,8 +12,8 @@ class _Car_V;
 bool averageGroundContact(const _Car_V& model, int wheels, qvVector& point, qvVector& normal);
 
 // What the vehicle passes to its body's move from the model's step: the
-// model's pose and wheel springs, the ground under the wheels and how many
-// of them touched.
+// model's pose, motion and wheel springs, the ground under the wheels and
+// how many of them touched.
 struct VehicleStepRecord {
     static constexpr int kMakeTraces = 0x10;
     static constexpr int kReportMines = 0x40;
@@ -23,8 +23,18 @@ struct VehicleStepRecord {
     qvMatrix matrix;
     const void* surface[8] = {};  // the ground record under each touching wheel
     float spring[8] = {};
+    // The model's motion: velocity (world), angular velocity and
+    // acceleration (body axes), |V|, the speed in the ground plane, the
+    // front wheels' angle, the mass, the engine speed and the throttle.
+    qvVector velocity, angularVelocity, acceleration;
+    float speed = 0, groundSpeed = 0, steering = 0, mass = 0, engineSpeed = 0, throttle = 0;
     qvVector groundNormal{0, 0, 1};
     qvVector groundPoint;
+    // With a valid ground: the wheels' mean grip, the deepest spring
+    // compression of the corner wheels, the depth of water under the body.
+    float groundGrip = 0, groundSpring = 0, waterDepth = 0;
     int groundValid = 0;
     int contacts = 0;  // 2 when more than two wheels touched, less when none did
+    // Every wheel in the air; the brakes on; the body tipped over.
+    int airborne = 0, braking = 0, tippedOver = 0;
 };

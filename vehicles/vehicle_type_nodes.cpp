@@ -16,6 +16,7 @@
 #include "platform/profile.h"
 #include "render/node.h"
 #include "render/overlay.h"
+#include "render/texture_variants.h"
 
 VehicleTypeNodes vehicleTypeNodes[kMaxVehicleTech];
 VehicleGlobalNodes vehicleGlobalNodes;
@@ -363,4 +364,15 @@ void InitVehicleNodes(const std::string& listFile) {
         return;
     }
     findGlobalNodes();
+}
+
+const TextureVariants* textureVariantsOf(VehicleTypeNodes& type) {
+    if (!type.textureVariants) {
+        bool dressed = false;
+        for (int v = 1; v < kVehicleVariants; ++v) dressed = dressed || type.cluster[v];
+        if (!dressed || !type.root || !type.root->module) return nullptr;
+        type.textureVariants = std::make_shared<TextureVariants>(
+            *type.root->module, TextureVariants::clusterImages(type.cluster, kVehicleVariants));
+    }
+    return type.textureVariants.get();
 }

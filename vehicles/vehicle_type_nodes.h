@@ -12,6 +12,7 @@
 // request to start again: the next start runs on the rebuilt cache.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/math.h"
@@ -19,6 +20,7 @@
 
 class qvNode;
 class OverlayItem;
+class TextureVariants;
 
 constexpr int kVehicleVariants = 6;
 constexpr int kDashboardSpaces = 3;
@@ -54,6 +56,9 @@ struct VehicleTypeNodes {
     int dashboardFound[kDashboardSpaces] = {};
     OverlayItem* cluster[kVehicleVariants] = {};
     int clusterUsers[kVehicleVariants] = {};
+    // The model's materials dressed in each variant's cluster (variant 0
+    // the model's own), made when first drawn (textureVariantsOf).
+    std::shared_ptr<const TextureVariants> textureVariants;
     qvNode* policeRed[kPoliceLights] = {};
     qvNode* policeBlue[kPoliceLights] = {};
     qvNode* policeSpace[2] = {};  // red, blue
@@ -101,3 +106,7 @@ void InitVehicleNodes(const std::string& listFile = ".\\trucks.tch");
 
 // The records back to their empty state (all nodes null, matrices identity).
 void clearVehicleTypeNodes();
+
+// The type's texture sets, made at the first call: none for a type without
+// clusters beyond the first (it draws as its model is).
+const TextureVariants* textureVariantsOf(VehicleTypeNodes& type);

@@ -1,8 +1,9 @@
 // The vehicle's draw operation: whether it is in view, the debug switch,
-// the wheels posed (from the record on a replica), the wheels' damage
-// switches, the tilted cab, the lamp, horn, police-light and logo steps
-// of their owners, the body's own drawing, and at road-trace levels 2 and
-// 3 the debug marks; and the lamp flares' request word.
+// the body's texture variant, the wheels posed (from the record on a
+// replica), the wheels' damage switches, the tilted cab, the lamp, horn,
+// police-light and logo steps of their owners, the body's own drawing, and
+// at road-trace levels 2 and 3 the debug marks; and the lamp flares'
+// request word.
 #include "vehicles/vehicle_visuals.h"
 
 #include "moving/moving_trace.h"
@@ -88,6 +89,10 @@ int _Vehicle::updateVisuals(RenderContext* context, int flags) {
         drawingFlag = 0;
         return r;
     }
+
+    // 6. The body wears its variant's textures.
+    refNode.textureVariants = variant > 0 ? textureVariantsOf(vehicleTypeNodes[techIndex]) : nullptr;
+    refNode.textureVariant = variant;
 
     const VehicleDrawHooks& hooks = vehicleDrawHooks();
     // 7. The rear lamps.

@@ -1,7 +1,8 @@
 // The pair's frames on the fixture road: coupling, settling and pulling the
 // semitrailer along; the trouble sequence with its saved velocities and
-// the uncoupling once the bodies are apart; and the towed step's placement
-// of the semitrailer under the fifth wheel.
+// the uncoupling once the bodies are apart; the towed step's placement
+// of the semitrailer under the fifth wheel, and the semitrailer's hits
+// pushing the tractor through the joint.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -144,6 +145,52 @@ TEST_F(TractorRun, TheTowedStepPutsTheKingpinOnTheFifthWheel) {
         EXPECT_LT(
             length(tm.pos.transformPoint(t->fifthWheelPoint()) - sm.pos.transformPoint(t->kingpinPoint())),
             1e-4f);
+    }
+}
+
+TEST_F(TractorRun, ATowedSemiTrailersHitPushesTheTractorThroughTheFifthWheel) {
+    coupleSettled(0.5f);
+    t->setSpecialMode(kSpecialModeTowed);
+    _Car_V& tm = *t->physicalModel();
+    tm.cmd.playerDriven = 0;
+    // Pushed from behind: the plain step keeps a body moving along its
+    // heading.
+    const qvVector side(0, 1, 0);
+    const float blow = 2.0f * tm.mass;  // 2 m/s for the tractor alone
+
+    // Unpushed, a towed step leaves the standing pair standing.
+    const float resting = tm.V.y;
+    scene.world.frameStep = kFrame;
+    scene.world.totalTime += kFrame;
+    t->stepTowed();
+    EXPECT_LT(std::fabs(tm.V.y - resting), 0.05f);
+
+    // Two hits of one frame add up, at the fifth wheel.
+    s->hitNotice(s->getM().row[3], side * (0.5f * blow));
+    s->hitNotice(s->getM().row[3] + qvVector(0, -3, 0), side * (0.5f * blow));
+    ASSERT_EQ(tm.jointPushPending, 1);
+    EXPECT_NEAR(tm.jointPushImpulse.y, blow, 1e-2f * blow);
+    EXPECT_LT(length(tm.jointPushPoint - t->fifthWheelInWorld()), 1e-5f);
+
+    // The towed step takes it: the tractor moves on.
+    const float before = tm.V.y;
+    scene.world.frameStep = kFrame;
+    scene.world.totalTime += kFrame;
+    t->stepTowed();
+    EXPECT_EQ(tm.jointPushPending, 0);
+    EXPECT_GT(tm.V.y - before, 0.2f);
+
+    // Driven by the player, or in the coupled physics, no push is kept.
+    struct Case {
+        const char* what;
+        int playerDriven, mode;
+    };
+    for (const Case& c :
+         {Case{"player drives", 1, kSpecialModeTowed}, Case{"coupled", 0, kSpecialModeCoupled}}) {
+        tm.cmd.playerDriven = c.playerDriven;
+        tm.setSpecialMode(c.mode);
+        s->hitNotice(s->getM().row[3], side * blow);
+        EXPECT_EQ(tm.jointPushPending, 0) << c.what;
     }
 }
 

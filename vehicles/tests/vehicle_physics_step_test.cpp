@@ -11,6 +11,7 @@
 
 #include "effects/room_effects.h"
 #include "effects/traces.h"
+#include "moving/moving_world.h"
 #include "render/collision_shape.h"
 #include "render/group_nodes.h"
 #include "testkit/effect_world.h"
@@ -165,6 +166,49 @@ TEST_F(PhysicsTransferTest, StepRecordTakesTheGroundOfTheTouchingWheels) {
     EXPECT_EQ(r.contacts, 2);
 }
 
+TEST_F(PhysicsTransferTest, StepRecordCarriesTheModelsMotionAndState) {
+    _Vehicle* v = lorry();
+    _Car_V& m = *v->physicalModel();
+    m.shownV = qvVector(1, 2, 3);
+    m.shownW = qvVector(0, 0, 0.5f);
+    m.shownAcceleration = qvVector(0, 4, 0);
+    m.shownSpeed = 3.7f;
+    m.shownGroundSpeed = 2.2f;
+    m.shownSteerAngle = -0.3f;
+    m.shownMass = 9000;
+    m.shownTach = 1500;
+    m.shownThrottle = 0.6f;
+    m.shownBraking = 1;
+    m.blockedFlag = 1;
+    m.meanGrip = 0.8f;
+    m.maxContactExt = 0.12f;
+    m.inWater = 1;
+    m.waterDepth = 0.4f;
+    for (int i = 0; i < 3; ++i)
+        m.wheel[i] = contact({i == 1 ? 1.0f : -1.0f, i < 2 ? 2.0f : -2.0f, 0}, {0, 0, 1});
+    VehicleStepRecord r;
+    v->takePhysicsStep(&r);
+    EXPECT_EQ(r.velocity.z, 3);
+    EXPECT_EQ(r.angularVelocity.z, 0.5f);
+    EXPECT_EQ(r.acceleration.y, 4);
+    EXPECT_FLOAT_EQ(r.speed, 3.7f);
+    EXPECT_FLOAT_EQ(r.groundSpeed, 2.2f);
+    EXPECT_FLOAT_EQ(r.steering, -0.3f);
+    EXPECT_FLOAT_EQ(r.mass, 9000);
+    EXPECT_FLOAT_EQ(r.engineSpeed, 1500);
+    EXPECT_FLOAT_EQ(r.throttle, 0.6f);
+    EXPECT_EQ(r.braking, 1);
+    EXPECT_EQ(r.tippedOver, 1);
+    ASSERT_EQ(r.groundValid, 1);
+    EXPECT_FLOAT_EQ(r.groundGrip, 0.8f);
+    EXPECT_FLOAT_EQ(r.groundSpring, 0.12f);
+    EXPECT_FLOAT_EQ(r.waterDepth, 0.4f);
+    // Out of the water the depth is 0 whatever the model last measured.
+    m.inWater = 0;
+    v->takePhysicsStep(&r);
+    EXPECT_EQ(r.waterDepth, 0);
+}
+
 TEST_F(PhysicsTransferTest, AMineContactGoesToTheOtherStationsUnlessItIsOfTheQuietKind) {
     _Vehicle* v = lorry();
     _Car_V& m = *v->physicalModel();
@@ -273,6 +317,31 @@ TEST_F(TyreMarkTest, MarkingWheelsAreHandedOnAndAWiderOneTakesTheMeanWithItsFoll
     VehicleStepRecord quiet;
     v->takePhysicsStep(&quiet);
     EXPECT_EQ(m.pendingTraceKind[0], 2);
+}
+
+// The debug display's world: the road-trace level set by the test.
+struct TraceLevelWorld : MovingWorld {
+    int level = 0;
+    int roadTraceLevel() override { return level; }
+};
+
+TEST_F(TyreMarkTest, AMarkBelongsToTheVehiclesNodeUnlessTheDebugDisplayIsOn) {
+    _Vehicle* v = lorry();
+    _Car_V& m = *v->physicalModel();
+    int prober = 0;
+    m.wheel[1].query.selfOwner = &prober;
+    m.wheel[1].query.hitPoint = qvVector(3, 4, 0);
+    TraceLevelWorld world;
+    setMovingWorld(&world);
+    for (int level : {0, 1, 2, 3}) {
+        world.level = level;
+        const NodeQuery contact = v->traceContact(1);
+        EXPECT_EQ(contact.selfOwner, level == 0 ? static_cast<void*>(&v->refNode) : &prober) << level;
+        EXPECT_EQ(contact.hitPoint.y, 4);
+    }
+    setMovingWorld(nullptr);
+    // The model's own probe is left as it was.
+    EXPECT_EQ(m.wheel[1].query.selfOwner, &prober);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The vehicle's drawing: the debug switch, a replica's wheels from its
-// record, and the lamp flares' request.
+// record, the body's texture variant, and the lamp flares' request.
 #include "vehicles/vehicle_visuals.h"
 
 #include <gtest/gtest.h>
 
+#include "render/leaf_nodes.h"
+#include "render/texture_variants.h"
 #include "vehicles/tests/recording_effect_sink.h"
 #include "vehicles/tests/recording_game_link.h"
 #include "vehicles/tests/vehicle_world.h"
@@ -64,6 +66,32 @@ TEST_F(VehicleVisualsTest, AVehicleAskedForItsFlaresIsNotDrawnAndShowsThemOnce) 
     v->serveFlares();
     EXPECT_EQ(sink.count('A'), 2);
     EXPECT_EQ(v->flaresRequested(), 0);
+}
+
+TEST_F(VehicleVisualsTest, TheBodyIsDrawnInTheVehiclesTextureVariant) {
+    // The car's type has clusters for variants 0 and 2, so its model can be
+    // dressed; the small lorry's has none.
+    VehicleTypeNodes& car = vehicleTypeNodes[types.car];
+    EXPECT_EQ(textureVariantsOf(vehicleTypeNodes[types.smallLorry]), nullptr);
+    _Vehicle* v = fromData(types.car);
+    v->updateVisuals(nullptr, 0);
+    EXPECT_EQ(v->refNode.textureVariant, 0);
+    EXPECT_EQ(v->refNode.textureVariants, nullptr);
+    v->setVariant(2);
+    ASSERT_EQ(v->variant, 2);
+    v->updateVisuals(nullptr, 0);
+    ASSERT_NE(v->refNode.textureVariants, nullptr);
+    EXPECT_EQ(v->refNode.textureVariants, textureVariantsOf(car));
+    EXPECT_EQ(v->refNode.textureVariant, 2);
+    // Back to the first variant on the next drawing.
+    v->setVariant(0);
+    v->updateVisuals(nullptr, 0);
+    EXPECT_EQ(v->refNode.textureVariant, 0);
+    // A vehicle asked for its flares is not drawn and keeps its last look.
+    v->setVariant(2);
+    v->requestFlares();
+    v->updateVisuals(nullptr, 0);
+    EXPECT_EQ(v->refNode.textureVariant, 0);
 }
 
 }  // namespace
