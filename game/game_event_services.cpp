@@ -17,9 +17,9 @@
 #include "game/game_options.h"
 #include "game/game_session.h"
 #include "game/game_world.h"
-#include "game/hud_link.h"
 #include "game/hud_panels.h"
 #include "game/message_banner.h"
+#include "game/monitor_link.h"
 #include "game/pager.h"
 #include "game/player_vehicle_state.h"
 #include "game/session_links.h"
@@ -220,9 +220,11 @@ double GameEventServices::maxLoadVolume() {
 void GameEventServices::setTruckLoad(double mass, double volume) {
     _Vehicle* v = truck();
     if (!v) return;
+    // Filling replaces the load (nothing offered empties it); clearing the
+    // container first would leave it without its body's limits, and every
+    // later purchase would find no room.
     float m = static_cast<float>(mass), vol = static_cast<float>(volume);
-    v->clearLoad();
-    v->loadCargo(&vol, &m);
+    v->loadCargoScaled(&vol, &m);
 }
 
 int GameEventServices::truckKind() {
@@ -270,7 +272,9 @@ void GameEventServices::showBanner(int type, int message, int a, int b) {
 }
 
 void GameEventServices::showStatePanel() {
-    ::showStatePanel(hudLink().worldClock() * 1000.0);
+    // The monitor closes the panel ten seconds after its own stamp, so the
+    // panel is opened through it: a stamp on another clock closed it at once.
+    gameMonitorLink().showStatePanel();
 }
 
 void GameEventServices::playSound(const char* name) {

@@ -96,6 +96,11 @@ E2eRun::~E2eRun() {
     std::filesystem::remove_all(folder_, ec);
 }
 
+void E2eRun::setSetting(const std::string& section, const std::string& key, const std::string& value) {
+    platform::profileWriteString(folder_ + "/truck.ini", section, key, value);
+    platform::profileFlushCache();
+}
+
 bool E2eRun::start(const std::string& scenario, const std::vector<std::string>& args, int wallSeconds) {
     wallSeconds_ = wallSeconds;
     std::vector<std::string> words = {"rovan_e2e", scenario};
