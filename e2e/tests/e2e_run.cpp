@@ -34,7 +34,7 @@ const std::string& sampleWorldTemplate() {
     static std::unique_ptr<testkit::TempDir> folder;
     if (!folder) {
         folder = std::make_unique<testkit::TempDir>();
-        if (!testkit::writeSampleWorld(folder->path()))
+        if (!testkit::writeSampleWorld(folder->path(), testkit::kSamplePlayerLorry))
             ADD_FAILURE() << "the sample world could not be written";
         const std::string settings = folder->file("truck.ini");
         platform::profileWriteString(settings, "ENV", "debugtime", std::to_string(kRunFrameStepMs));
