@@ -4,6 +4,7 @@
 // lacked; the truck stops in the town's unloading zone, the cash grows by
 // what the load was reported to pay, no load is left and the pager shows
 // the payment.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -27,7 +28,9 @@ constexpr int kSettleFrames = 10;
 constexpr int kBuyFrames = 100;
 constexpr int kDriveFrames = 6000;
 constexpr int kUnloadFrames = 100;
-constexpr int kPagerFrames = 100;
+// The pager shows a line for 55 s of game time before the next: the
+// payment follows the cargo's integrity.
+constexpr double kPagerSeconds = 120.0;
 // Metres a second on the open road.
 constexpr int kCruise = 18;
 constexpr int kWorldRunFrames = 100;
@@ -149,8 +152,13 @@ int deliveryScenario(GameDriver& driver, const ScenarioArgs& args) {
 
     // On to the town's unloading point: the load goes, and the cash grows by
     // what it was reported to pay on the frame before.
-    bool delivered = false;
+    bool delivered = false, paymentShown = false;
+    const auto showsPayment = [](const GameState& s) {
+        return s.pagerLine.find(kPaymentLine) != std::string::npos;
+    };
     const FrameObserver paidOnDelivery = [&](const GameState& before, const GameState& after) {
+        // The pager types the line and clears it again while the truck stops.
+        paymentShown = paymentShown || (delivered && showsPayment(after));
         if (delivered || before.loads != 1 || after.loads != 0) return;
         delivered = true;
         driver.check(std::fabs(after.cash - (before.cash + before.firstLoadPayment)) < 1.0,
@@ -164,7 +172,8 @@ int deliveryScenario(GameDriver& driver, const ScenarioArgs& args) {
         "the load delivered", [&](const GameState&) { return delivered; }, kUnloadFrames);
     driver.waitFor(
         "the payment on the pager",
-        [](const GameState& s) { return s.pagerLine.find(kPaymentLine) != std::string::npos; }, kPagerFrames);
+        [&](const GameState& s) { return paymentShown = paymentShown || showsPayment(s); },
+        static_cast<int>(kPagerSeconds / std::max(0.01, driver.state().frameStep)) + 1);
     noteTime("delivered at frame " + std::to_string(driver.frameCount()) + " after");
     driver.altF4();
     return driver.finish(kQuitFrames);
