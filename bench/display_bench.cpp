@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/game_clock.h"
 #include "engine/sys_appl.h"
 #include "platform/app.h"
 #include "platform/video.h"
@@ -55,7 +54,6 @@ BENCHMARK(BM_PresentFrame1080p32)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 void BM_EmptyEngineFrame(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("ROVAN_HEADLESS", "1", 1);
-    setCalibrationInterval(1);
     testkit::TempDir dir(testkit::TempDir::Enter::Yes);
     dir.write("truck.ini", "[ENV]\nfullscreen=off\nd3d=off\nxres=320\nyres=240\n");
     qvSysAppl app("truck.ini", nullptr);

@@ -134,7 +134,6 @@ struct FloodRig {
     bool ok = false;
 
     FloodRig() {
-        gateTime();  // the game clock calibrates itself on first use
         for (NetGate* g : {&host, &honest}) g->init("benchflood");
         host.setAddress("127.0.0.1");
         host.setPort(0);
@@ -145,8 +144,8 @@ struct FloodRig {
         std::thread serving([&] {
             while (!stop) host.serve(2);
         });
-        platform::NetAddress at{platform::kNetProviderTcpIp,
-                                "127.0.0.1:" + std::to_string(host.hostPort()), "", ""};
+        platform::NetAddress at{platform::kNetProviderTcpIp, "127.0.0.1:" + std::to_string(host.hostPort()),
+                                "", ""};
         ok = honest.connect(tcpIndex(honest), 0, 8, "qvgroup") == 0 &&
              attacker.join(at, host.application()) == platform::NetResult::Ok &&
              attacker.createPlayer(&attackerPlayer) == platform::NetResult::Ok;
@@ -190,10 +189,9 @@ struct FloodRig {
                         if (b.kind != ByteBuffer::kMessage || b.data.size() != sizeof(int64_t)) continue;
                         int64_t at = 0;
                         std::memcpy(&at, b.data.data(), sizeof at);
-                        roundTrips.push_back(
-                            std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch() -
-                                                                      Clock::duration(at))
-                                .count());
+                        roundTrips.push_back(std::chrono::duration<double, std::milli>(
+                                                 Clock::now().time_since_epoch() - Clock::duration(at))
+                                                 .count());
                     }
                     std::this_thread::sleep_for(std::chrono::microseconds(200));
                 }

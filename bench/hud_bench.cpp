@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ai/world/ai_life_cycle.h"
+#include "ai/world/ai_player.h"
 #include "engine/pixel_formats.h"
 #include "game/game_screen.h"
 #include "game/game_state.h"
@@ -54,7 +55,7 @@ public:
         p.raceTime = 321;
         p.orders = 2;
         p.orderTime = 95;
-        p.flags = 0x2000;
+        p.flags = static_cast<int>(kPlayerRacing);
         p.indicator = 3;
         p.raceProximity = 50;
         return p;

@@ -8,7 +8,9 @@ void BlockPool::init(size_t size, size_t count) {
     constexpr size_t align = alignof(std::max_align_t);
     blockSize_ = (size + align - 1) / align * align;
     blockCount_ = count;
-    blocks_ = std::make_unique<std::max_align_t[]>(blockSize_ / align * count);
+    // Left untouched: a block is built in place when it is handed out, and
+    // zeroing a large pool would fault in all its pages at start-up.
+    blocks_ = std::make_unique_for_overwrite<std::max_align_t[]>(blockSize_ / align * count);
     occupancy_ = std::make_unique<uint8_t[]>(count);
     last_ = 0;
     used_ = 0;

@@ -1,29 +1,24 @@
-// The game clock: milliseconds as a double, read from a fine monotonic
-// counter whose scale is calibrated against the system millisecond timer.
-// Readings have an arbitrary origin; callers use differences.
+// The game clock: milliseconds as a double, read from the platform's fine
+// monotonic counter. Readings have an arbitrary origin; callers use
+// differences.
 #pragma once
 
 #include <cstdint>
 
-// The current time in milliseconds. The first reading calibrates the clock.
+// The current time in milliseconds.
 double gameTime();
 // The same reading (gameTime forwards to it).
 double tscTime();
 
-// Measures the counter's scale against the millisecond timer over the
-// calibration interval, with the calling thread at its highest priority.
-// Returns 0.
+// The clock's scale, milliseconds per counter step, is the platform
+// counter's stated rate, exact from the first reading: nothing is measured
+// and nothing waits (measuring against the millisecond timer, itself derived
+// from the same counter, could only add its rounding). Kept for the callers
+// that calibrate before they measure; returns 0.
 int calibrateTsc();
 
-// Calibrates the clock unless an earlier reading already did (the first
-// reading calibrates it); called once when the main window and the display
-// device are created. Returns 0.
+// Sets the clock up when the main window and the display device are
+// created; start-up does not wait for it. Returns 0.
 int initGameClock();
 // Called at shutdown after the release chain; there is nothing to close.
 int closeGameClock();
-
-// The interval calibrateTsc measures over (2000 ms unless changed). Tests
-// either shorten it or run the platform's virtual clock, under which the
-// wait costs nothing.
-constexpr uint32_t kCalibrationMilliseconds = 2000;
-void setCalibrationInterval(uint32_t milliseconds);

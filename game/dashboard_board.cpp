@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ai/world/ai_player.h"
 #include "ai/world/message_format.h"
 #include "engine/view_surface.h"
 #include "engine/warning_log.h"
@@ -27,7 +28,6 @@ constexpr double kKmhPerMph = 1.6;
 constexpr double kProximityBlink = 60.0;
 constexpr double kProximityWarn = 80.0;
 constexpr double kProximityShown = 100.0;
-constexpr int kFlagRacing = 0x2000;
 constexpr int kBallWorld = 2;
 constexpr int kRaceWorld = 1;
 constexpr double kCompassNear = 10.0;
@@ -200,7 +200,7 @@ bool drawBoard(ViewSurface& s, const HudFonts& f, const Texture* tablo, int bx, 
         text(s, f.icon, bx + 553, 40, damage);
     }
 
-    const bool racing = (p.flags & kFlagRacing) != 0 && v.networkWorldKind != kBallWorld;
+    const bool racing = (p.flags & kPlayerRacing) != 0 && v.networkWorldKind != kBallWorld;
     const double proximity = p.raceProximity;
     if (racing && proximity <= kProximityShown) {
         if (proximity > kProximityWarn && proximity < kProximityShown) warn = true;

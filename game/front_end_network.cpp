@@ -3,7 +3,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <optional>
+#include <string>
 
+#include "engine/ini.h"
 #include "engine/warning_log.h"
 #include "game/fill_empty_hook.h"
 #include "game/front_end_hooks.h"
@@ -14,6 +18,7 @@
 #include "game/player_session.h"
 #include "game/session_setup.h"
 #include "game/station_names.h"
+#include "game/truck_settings.h"
 #include "game/world_start.h"
 #include "net/event_packet.h"
 #include "net/net_station.h"
@@ -23,7 +28,12 @@
 
 namespace {
 
-uint16_t hostingPort = platform::kNetDefaultPort;
+// The port chosen for hosting by the program (the end-to-end driver, the
+// tests); without one the settings file's is used.
+std::optional<uint16_t> chosenHostingPort;
+// The guests listed while the host waits, by their players, so that one
+// that leaves is taken off the list again.
+std::map<int, std::string> listedGuests;
 // The number of stations the host's setup gave this guest.
 int guestStations = 0;
 // The host's text from its answer (its driver's name).
@@ -31,6 +41,15 @@ char hostText[NetStation::kHostTextSize] = {};
 
 NetStation* station() {
     return networkApplication();
+}
+
+// [ENV] "hostport" of the settings file, read each time a session is
+// hosted; outside 1-65535 the default port with a warning.
+uint16_t hostingPortSetting() {
+    const int port = readIniInt("ENV", kHostPortKey, platform::kNetDefaultPort, kTruckIni);
+    if (port >= 1 && port <= 65535) return static_cast<uint16_t>(port);
+    warning("unusable hostport in the settings, the default port used", port);
+    return platform::kNetDefaultPort;
 }
 
 const char* driverName() {
@@ -51,14 +70,16 @@ bool remotePlayer(NetGate& gate, int player) {
 void openSession(const char* address) {
     NetStation* s = station();
     if (!s) return;
+    listedGuests.clear();
     if (!address) {
         s->openSession(kFrontEndSessionKind, nullptr);
         NetGate& gate = s->gate();
         // A guest's address typed earlier must not become the place the
         // host listens on.
         gate.setAddress("");
-        gate.setPort(hostingPort);
+        gate.setPort(hostingPort());
         s->acceptCallback = acceptJoinRequest;
+        s->leaveCallback = guestLeftSession;
         return;
     }
     JoinAddress parsed;
@@ -72,6 +93,7 @@ void openSession(const char* address) {
     // A port the host page set for hosting is not the guest's.
     gate.setPort(parsed.port ? parsed.port : platform::kNetDefaultPort);
     s->acceptCallback = nullptr;
+    s->leaveCallback = nullptr;
 }
 
 void closeSession() {
@@ -79,6 +101,8 @@ void closeSession() {
     if (!s) return;
     s->closeSession();
     s->acceptCallback = nullptr;
+    s->leaveCallback = nullptr;
+    listedGuests.clear();
     guestStations = 0;
 }
 
@@ -173,7 +197,15 @@ int chosenTruckModel() {
 }
 
 void setHostingPort(uint16_t port) {
-    hostingPort = port;
+    chosenHostingPort = port;
+}
+
+void forgetHostingPort() {
+    chosenHostingPort.reset();
+}
+
+uint16_t hostingPort() {
+    return chosenHostingPort ? *chosenHostingPort : hostingPortSetting();
 }
 
 uint16_t hostedPort() {
@@ -191,7 +223,16 @@ int acceptJoinRequest(const void* request, int stationIndex) {
     const int index = addStationName(static_cast<const char*>(request));
     if (index == kStationRefused)
         warning("Join request refused: the name is listed already or the session is full", stationIndex);
+    else
+        listedGuests[s->lastSender] = stationName(index);
     return index;
+}
+
+void guestLeftSession(int player) {
+    const auto it = listedGuests.find(player);
+    if (it == listedGuests.end()) return;
+    removeStationName(findStationName(it->second.c_str()));
+    listedGuests.erase(it);
 }
 
 void openConnectionScreen() {

@@ -19,17 +19,29 @@ constexpr const char* kFrontEndSessionKind = "truck";
 
 void installFrontEndNetwork();
 
-// The port a hosted session listens on (0: any free port; the gate's
-// default until set).
+// The settings file's key ([ENV]) for the port a hosted session listens
+// on; the default port when it is missing or outside 1-65535.
+constexpr const char* kHostPortKey = "hostport";
+
+// The port a hosted session listens on (0: any free port), chosen by the
+// program over the settings file's; `forgetHostingPort` returns to the
+// settings file's.
 void setHostingPort(uint16_t port);
+void forgetHostingPort();
+// The port a session hosted now would listen on.
+uint16_t hostingPort();
 // The port of the session this station hosts (0 when it hosts none).
 uint16_t hostedPort();
 
 // The host's answer to a join request (the requester's text, its name):
 // the station table index of the newly listed name, or 255 when the
 // sender is not a station of the session, the name is listed already or
-// the table is full.
+// the table is full. A listed guest whose player leaves while the host
+// waits is taken off the list.
 int acceptJoinRequest(const void* request, int stationIndex);
+// The host's step when a player leaves while it waits: a guest listed for
+// that player is taken off the list (its name is free again).
+void guestLeftSession(int player);
 
 // The truck of the "MTB" world as the session registers it: the
 // multiplayer page's colour as the model's variant over its make's tech

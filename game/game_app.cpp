@@ -12,6 +12,7 @@
 #include "game/game_hooks.h"
 #include "game/game_moving_world.h"
 #include "game/game_world.h"
+#include "game/road_view_overlay.h"
 #include "game/room_effects_link.h"
 #include "game/session_wiring.h"
 #include "game/still_picture.h"
@@ -192,6 +193,7 @@ void GameApp::drawOverlay() {
         baseView->surface()->fillRect({0, 0, width, height}, 0);
     clearReleasedControls(inputState);
     if (joystickActive) readJoystickIntoInput(gameTime());
+    drawRoadViewOverlay(*this);
     if (hooks.drawOverlays) hooks.drawOverlays();
 }
 

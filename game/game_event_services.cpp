@@ -12,14 +12,17 @@
 #include "ai/world/player_company.h"
 #include "ai/world/player_values.h"
 #include "effects/weather.h"
+#include "engine/game_clock.h"
 #include "engine/sys_appl.h"
 #include "engine/warning_log.h"
+#include "game/fill_empty_hook.h"
+#include "game/game_hooks.h"
 #include "game/game_options.h"
 #include "game/game_session.h"
 #include "game/game_world.h"
 #include "game/hud_panels.h"
 #include "game/message_banner.h"
-#include "game/monitor_link.h"
+#include "game/mine_contacts.h"
 #include "game/pager.h"
 #include "game/player_vehicle_state.h"
 #include "game/session_links.h"
@@ -272,9 +275,8 @@ void GameEventServices::showBanner(int type, int message, int a, int b) {
 }
 
 void GameEventServices::showStatePanel() {
-    // The monitor closes the panel ten seconds after its own stamp, so the
-    // panel is opened through it: a stamp on another clock closed it at once.
-    gameMonitorLink().showStatePanel();
+    // The monitor closes the panel by the game clock.
+    ::showStatePanel(gameTime());
 }
 
 void GameEventServices::playSound(const char* name) {
@@ -284,4 +286,6 @@ void GameEventServices::playSound(const char* name) {
 void installGameEventServices() {
     static GameEventServices services;
     setWorldEventServices(&services);
+    // A wheel on a mine reaches the mine through the vehicles' trigger.
+    fillEmptyHook(&GameHooks::triggerMine, gameHooks(), triggerMineByToken);
 }

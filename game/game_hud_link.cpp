@@ -17,6 +17,7 @@
 #include "game/game_messages.h"
 #include "game/session_game_link.h"
 #include "physics/car_v.h"
+#include "vehicles/second_car.h"
 #include "vehicles/tractor.h"
 #include "vehicles/vehicle.h"
 #include "viewer/viewer.h"
@@ -25,6 +26,8 @@ namespace {
 
 // The orders the board counts are the player's loads.
 constexpr int kMostOrders = 64;
+// The board's race indicator has a glyph for each of a race's four slots.
+constexpr int kRaceIndicatorTypes = 4;
 
 PlayerId livePlayer() {
     const PlayerId p = gameLink() ? gameLink()->currentPlayerId() : noPlayer();
@@ -100,6 +103,14 @@ HudPlayer GameHudLink::player() {
     p.racers = d.fieldSize;
     p.raceTime = d.raceTime;
     p.orderTime = d.timeLeft;
+    if (p.competing) {
+        // The glyph of the racer's start slot (four to a race); how far the
+        // truck strays beyond its road's edge makes it blink and warn.
+        const AI_Player* record = findPlayerRecord(id);
+        const int slot = record ? record->racerSlot : -1;
+        p.indicator = slot >= 0 && slot < kRaceIndicatorTypes ? slot + 1 : 0;
+        p.raceProximity = roadEdgeDistance;
+    }
     for (int i = 0; i < kMostOrders; ++i) {
         OrderInfo order;
         if (getOrderInfo(id, i, order) != 0 || !order.valid) break;

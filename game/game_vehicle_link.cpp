@@ -20,6 +20,7 @@
 #include "game/session_links.h"
 #include "game/vehicle_wiring.h"
 #include "game/world_objects.h"
+#include "game/world_start.h"
 #include "moving/roadside_kinds.h"
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"
@@ -132,6 +133,10 @@ int GameVehicleLink::statValue(int index) {
     const SessionState& s = session();
     constexpr int count = static_cast<int>(sizeof s.stat / sizeof s.stat[0]);
     return index >= 0 && index < count ? s.stat[index] : 0;
+}
+
+bool GameVehicleLink::roadViewOn() {
+    return truckSwitches().roadView;
 }
 
 bool GameVehicleLink::viewerExists() {

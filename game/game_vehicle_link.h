@@ -48,6 +48,8 @@ public:
     int recordingMode() override;
     int networkRole() override;
     int statValue(int index) override;
+    // [EFFECTS] `roadview` as the game started.
+    bool roadViewOn() override;
     bool viewerExists() override;
     bool startLightFlag() override;
     _Traffic_Light* viewerStartLight() override;

@@ -43,8 +43,10 @@ struct HudPlayer {
     int orders = 0;
     double orderTime = 0.0;  // s
     int flags = 0;
-    int indicator = 0;              // race indicator type 1-4
-    double raceProximity = 1000.0;  // the second-car logic's proximity value
+    int indicator = 0;  // race indicator type 1-4: the racer's slot + 1
+    // How far the truck stands beyond its road's edge (negative on the
+    // road), as the second-car logic keeps it.
+    double raceProximity = 1000.0;
     int lastCheckPoint = -1;
 };
 

@@ -182,6 +182,10 @@ void showStatePanel(double nowMs) {
     theStateStamp = nowMs;
 }
 
+double statePanelStamp() {
+    return theStateStamp;
+}
+
 bool closeStatePanelWhenDue(double nowMs) {
     PanelSwitches& p = panelSwitches();
     if (!p.state || nowMs - theStateStamp < kStatePanelMs) return false;

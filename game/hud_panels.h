@@ -93,6 +93,8 @@ constexpr double kStatePanelMs = 10000.0;
 void showStatePanel(double nowMs);
 // Closes the state panel when its time is up; true when it did.
 bool closeStatePanelWhenDue(double nowMs);
+// The time the state panel was last opened (the clock `showStatePanel` got).
+double statePanelStamp();
 
 // ---- Truck diagram
 

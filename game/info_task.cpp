@@ -9,6 +9,7 @@
 #include "ai/rules/present_data.h"
 #include "ai/rules/town_info.h"
 #include "ai/world/ai_player.h"
+#include "ai/world/identity_record.h"
 #include "ai/world/player_list.h"
 #include "ai/world/world_registries.h"
 #include "engine/sys_appl.h"
@@ -23,6 +24,7 @@
 #include "game/hud_overlays.h"
 #include "game/message_banner.h"
 #include "game/pager.h"
+#include "game/picture_set.h"
 #include "game/prop_events.h"
 #include "game/score_counters.h"
 #include "game/session_links.h"
@@ -137,6 +139,9 @@ void jobPanel(InfoPanelData& data, InfoPanel& panel) {
     panel.background = "BackJob.txr";
     panel.bannerMessage = kMessageHireOffer;
     if (p.car == noPlayer()) return;
+    panel.portrait = data.playerImage(p.car);
+    panel.portraitX = 98;
+    panel.portraitY = 454;
     panel.lines.push_back({103, 580, 5, data.playerName(p.car)});
     panel.lines.push_back({103, 600, 5, real("%.2f", p.hireFee)});
     panel.lines.push_back({103, 620, 5, p.modelText ? p.modelText : ""});
@@ -190,6 +195,16 @@ std::string InfoPanelData::playerName(PlayerId player) {
     return record ? record->driverName : "";
 }
 
+int InfoPanelData::playerImage(PlayerId player) {
+    // The identity's picture, as the simulation's player data gives it (the
+    // first picture without an identity); read straight from the record,
+    // since the player data ends the program for a driver without a truck.
+    const AI_Player* record = player == noPlayer() ? nullptr : findPlayerRecord(player);
+    if (!record) return 0;
+    const IdentityRecord* identity = record->getImage();
+    return identity ? identity->picture : 1;
+}
+
 PresentId InfoPanelData::offeredPresent() {
     return worldEventState().lastPresent;
 }
@@ -237,9 +252,17 @@ void InfoTask::draw(ViewSurface& screen) {
     if (panel.background.empty()) return;
     if (panel.bannerMessage >= 0 && bannerType() == 0)
         showScreenMessage(kBannerOffer, messageText(panel.bannerMessage), 0, 0);
+    drawInfoPanel(screen, panel);
+}
+
+void drawInfoPanel(ViewSurface& screen, const InfoPanel& panel) {
+    if (panel.background.empty()) return;
     const PanelOrigin origin = panelOrigin();
     if (Texture* t = panelTexture(panel.background))
         screen.drawTextureAt(origin.x + panel.backgroundX, origin.y + panel.backgroundY, *t);
+    // The status screen's picture of the driver (a missing one shows none).
+    if (Texture* photo = panel.portrait > 0 ? driverPhoto(panel.portrait) : nullptr)
+        screen.drawTextureAt(origin.x + panel.portraitX, origin.y + panel.portraitY, *photo);
     const MenuFonts& fonts = menuFonts();
     for (const InfoLine& line : panel.lines) {
         // The blinking texts take the warning font, the pager's.

@@ -31,6 +31,9 @@ struct InfoPanel {
     std::vector<InfoLine> lines;
     // The offer's message for the banner when it shows nothing (-1: none).
     int bannerMessage = -1;
+    // A driver's portrait by the picture set's image index (0: none).
+    int portrait = 0;
+    int portraitX = 0, portraitY = 0;
 };
 
 // What the panel reads of the simulation for the current player.
@@ -48,6 +51,8 @@ struct InfoPanelData {
     virtual const ParkingInfo& parking();
     // A player's name; empty for no player.
     virtual std::string playerName(PlayerId player);
+    // A player's image index in the picture set (0: none).
+    virtual int playerImage(PlayerId player);
     // The present (cargo box or semitrailer) last offered to the player.
     virtual PresentId offeredPresent();
     // The goods of a present offered to the player: false when it carries
@@ -57,6 +62,9 @@ struct InfoPanelData {
 
 // The panel for the event, without drawing it.
 InfoPanel layoutInfoPanel(const InfoPanelEvent& event, InfoPanelData& data);
+// Draws a laid-out panel at the panel origin: its background, the
+// portrait, then the texts.
+void drawInfoPanel(ViewSurface& screen, const InfoPanel& panel);
 
 // The "Info" task (priority 9) of the room: it only re-arms itself; its
 // draw shows the panel of the game's event state and forgets the type.

@@ -51,6 +51,9 @@ void GameMonitorLink::frameStarts() {
     const PanelSwitches& p = panelSwitches();
     scorePanelOn = p.score;
     statePanelOn = p.state;
+    // The world events open the state panel too (an order taken): the
+    // monitor's time-out counts from whichever opening came last.
+    statePanelTime = statePanelStamp();
     helpPanelOn = p.help;
     mapMode = gameOptions().mapMode;
     const WorldEventState& events = worldEventState();

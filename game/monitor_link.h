@@ -50,6 +50,13 @@ public:
 
     const void* cameraModule() override;
     std::string moduleName(const void* module) override;
+    // The session's sea (session_sea.cpp).
+    bool hasSeaTask() override;
+    void seaDisable(int first) override;
+    void seaEnable(int first) override;
+    void seaMaterials(const void* module) override;
+    bool hasSeaSound() override;
+    void playSeaSound(float volume) override;
 
     float weatherHour() override;
     float weatherDayPhase() override;

@@ -12,6 +12,7 @@
 #include "engine/matrix.h"
 #include "engine/task_manager.h"
 #include "game/game_world.h"
+#include "game/mine_contacts.h"
 #include "game/prop_records.h"
 #include "game/world_objects.h"
 #include "render/group_nodes.h"
@@ -63,7 +64,8 @@ int pumpReport(int pump, int status, void* station) {
 }
 
 // Runs the props set going once per frame until each rests; a prop that
-// unloaded meanwhile is dropped.
+// unloaded meanwhile is dropped. Each frame it first holds the laid mines
+// against the vehicles' wheels.
 class PropTask : public Task {
 public:
     PropTask() : Task(kPropTaskPriority, "props") {}
@@ -74,6 +76,7 @@ public:
     }
 
     void run() override {
+        reportMineContacts();
         std::erase_if(ids_, [](int id) {
             SessionProp* prop = loadedProp(id);
             if (!prop) return true;
@@ -117,6 +120,14 @@ bool takePropState(int objectId, int state, bool unloadedToo) {
     if (!readPropRecord(object->data.data(), object->data.size(), record)) return false;
     record.state = state;
     object->data = writePropRecord(record);
+    return true;
+}
+
+bool propPlace(int objectId, qvVector& at) {
+    SessionProp* prop = loadedProp(objectId);
+    qvNode* node = prop ? propNode(*prop) : nullptr;
+    if (!node) return false;
+    at = placeOf(node).row[3];
     return true;
 }
 

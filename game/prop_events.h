@@ -7,6 +7,7 @@
 #pragma once
 
 class SessionProp;
+struct qvVector;
 
 // The live prop of the world's object: null when the object is missing or
 // not loaded, or is no prop.
@@ -17,6 +18,10 @@ SessionProp* loadedProp(int objectId);
 // takes it into its stored record (mines, pins and petrol stations keep
 // one). False when nothing took it.
 bool takePropState(int objectId, int state, bool unloadedToo);
+
+// Where a loaded prop lies in the world (its node's place); false without
+// a loaded prop or its node.
+bool propPlace(int objectId, qvVector& at);
 
 // The mine's explosion: a puff of "mineExplose" with "mineSound" at the
 // mine's place in its room. Nothing without a loaded mine there.

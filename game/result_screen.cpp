@@ -133,8 +133,10 @@ double ResultLink::now() {
 
 void ResultLink::closeGameScreens() {
     if (EscMenu* menu = escMenu(); menu && menu->isOpen()) menu->close();
-    for (int screen :
-         {kScreenSound, kScreenWheel, kScreenSave, kScreenStatus, kScreenService, kScreenConnect})
+    // The radio and the talks it opens hold the paused game's picture as
+    // the status screen does: a result shown over them closes them too.
+    for (int screen : {kScreenSound, kScreenWheel, kScreenSave, kScreenStatus, kScreenService, kScreenConnect,
+                       kScreenRadio, kScreenTalk0, kScreenTalk1, kScreenTalk2, kScreenTalk3})
         if (GameScreen* s = inGameScreen(screen); s && s->isOpen()) s->close();
     if (GameWorld* world = gameWorld()) world->deactivate();
     rearMirror().hide();

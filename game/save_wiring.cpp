@@ -7,6 +7,8 @@
 #include "ai/world/ai_life_cycle.h"
 #include "ai/world/ai_player.h"
 #include "ai/world/player_list.h"
+#include "ai/world/road_loader.h"
+#include "ai/world/road_network.h"
 #include "ai/world/saved_state.h"
 #include "ai/world/simulation_state.h"
 #include "effects/weather.h"
@@ -104,9 +106,21 @@ std::array<int, kStatWritten> sessionPlayerValues() {
 }
 
 bool simulationStreamSound(std::span<const uint8_t> bytes) {
-    SavedGame game;
+    // Saved games are single games: their simulation loads over the single
+    // game's road files, read here for their checksum as they stand.
+    const char* folder = simulationWorldFolder(kRoleSingle, 0);
+    GameWorld* room = gameWorld();
+    const uint32_t roadFiles =
+        roadFolderFingerprint(makeDataFolder(room ? room->homePath(folder) : folder)).crc;
     SavedStateFault fault;
-    return parseSavedState(bytes.data(), bytes.size(), game, fault);
+    // With those road files loaded the whole stream is read against them;
+    // before (a load from the main menu) only what needs no world, the
+    // rest when the world loads.
+    if (!roadNetwork().nodes.empty() && roadFilesFingerprint().crc == roadFiles) {
+        SavedGame game;
+        return parseSavedState(bytes.data(), bytes.size(), game, fault);
+    }
+    return savedStateFitsRoadFiles(roadFiles, bytes.data(), bytes.size(), fault);
 }
 
 bool quickSaveUnlessReplaying() {

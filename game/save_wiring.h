@@ -29,8 +29,8 @@ SavedEnvironment sessionEnvironment();
 // event dispatcher's two values (the race's last check point and laps).
 std::array<int, kStatWritten> sessionPlayerValues();
 
-// Accepts a simulation stream that parses whole and was saved for these
-// road files.
+// Accepts a simulation stream that parses whole and was saved for the
+// single game's road files as they stand now (loaded or not).
 bool simulationStreamSound(std::span<const uint8_t> bytes);
 
 // VVK_QSAVE: a single game that is not a replay saves under message 103.

@@ -49,6 +49,7 @@
 #include "game/session_loading.h"
 #include "game/session_module.h"
 #include "game/session_replay.h"
+#include "game/session_sea.h"
 #include "game/session_sky.h"
 #include "game/simulation_gate.h"
 #include "game/single_game_screen.h"
@@ -240,6 +241,7 @@ void installSessionRoadside() {
 }
 
 void startLandscape(bool networkGame) {
+    startSessionSea();
     startTerrainWorld(networkGame);
 }
 
@@ -311,6 +313,7 @@ void forgetSessionObjects() {
     forgetSky();
     forgetHelicopters();
     endHud();
+    endSessionSea();
 }
 
 void deleteTerrain() {

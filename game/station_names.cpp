@@ -39,6 +39,13 @@ void markStationJoined(int index) {
     if (listed(index)) table().entries[index].joined = 1;
 }
 
+void removeStationName(int index) {
+    if (!listed(index)) return;
+    StationTable& t = table();
+    for (int i = index; i + 1 < t.count; ++i) t.entries[i] = t.entries[i + 1];
+    t.entries[--t.count] = StationTable::Entry{};
+}
+
 void clearStationNames() {
     table() = StationTable{};
 }

@@ -24,6 +24,9 @@ int addStationName(const char* name);
 // Marks an entry joined; an index outside the listed entries is ignored
 // (the index comes from another station).
 void markStationJoined(int index);
+// Takes an entry off the list; the entries after it move up one place. An
+// index outside the listed entries is ignored.
+void removeStationName(int index);
 void clearStationNames();
 
 int stationCount();

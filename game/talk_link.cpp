@@ -7,6 +7,8 @@
 #include "ai/world/ai_player.h"
 #include "ai/world/identity_record.h"
 #include "ai/world/player_list.h"
+#include "ai/world/vehicle_records.h"
+#include "ai/world/world_registries.h"
 #include "engine/game_clock.h"
 #include "game/picture_set.h"
 #include "game/screen_utilities.h"
@@ -14,8 +16,8 @@
 #include "game/talk_kinds.h"
 #include "game/tow_service.h"
 #include "render/node.h"
-#include "render/surface.h"
 #include "render/texture.h"
+#include "scheme/scheme_string.h"
 #include "sound/sound_layer.h"
 #include "sound/sound_source.h"
 #include "vehicles/vehicle.h"
@@ -28,13 +30,10 @@ TalkLink* installedLink = nullptr;
 
 constexpr float kVoiceVolume = 1.0f;
 
-// A 16-bit texture's pixels as a surface (none for another format or a
-// picture without pixels).
-std::unique_ptr<Surface> pixelsOf(Texture& texture) {
-    if (texture.bytesPerPixel() != 2 || !texture.pixels() || texture.width() <= 0 || texture.height() <= 0)
-        return nullptr;
-    return std::make_unique<Surface>(texture.width(), texture.height(), 2, texture.pixels(),
-                                     texture.width() * 2, 0u);
+bool worldKnowsModel(const char* name) {
+    for (const auto& model : worldTables().vehicleModels)
+        if (model && compareNamesNoCase(model->id, name)) return true;
+    return false;
 }
 
 }  // namespace
@@ -73,6 +72,13 @@ void TalkLink::offerBribe(PlayerId giver, PlayerId taker, uint32_t flags) {
 
 int TalkLink::prepareVehicleDelivery(PlayerId buyer, PlayerId seller, const char* model, TalkOffer& offer) {
     VehicleDelivery d;
+    // The picker's models are the full game's; the simulation ends the
+    // program on a name its world does not know, so such a model is only
+    // refused (by a seller who deals with the buyer at all).
+    if (model && !worldKnowsModel(model)) {
+        const int deals = ::prepareVehicleDelivery(buyer, seller, nullptr, d);
+        return deals == kOrderDelivered ? kOrderRefused : deals;
+    }
     const int result = ::prepareVehicleDelivery(buyer, seller, model, d);
     offer.name = d.modelText ? d.modelText : "";
     offer.secondValue = d.secondValue;
@@ -83,7 +89,7 @@ int TalkLink::prepareVehicleDelivery(PlayerId buyer, PlayerId seller, const char
 }
 
 void TalkLink::orderVehicle(PlayerId buyer, PlayerId seller, const char* model) {
-    ::orderVehicle(buyer, seller, model);
+    if (model && worldKnowsModel(model)) ::orderVehicle(buyer, seller, model);
 }
 
 double TalkLink::towCost(double base) {

@@ -25,6 +25,7 @@
 #include "vehicles/second_car.h"
 #include "vehicles/vehicle.h"
 #include "vehicles/vehicle_game_link.h"
+#include "vehicles/world_events.h"
 #include "viewer/tvcamera_monitor.h"
 #include "viewer/viewer.h"
 
@@ -142,6 +143,10 @@ void TakeOverWorld::setRecordOwner(int objectId, PlayerId player, bool playersOw
         o->flags |= AnmObject::kLoadOnRequest;
 }
 
+void TakeOverWorld::setLocalTruck(int objectId) {
+    setLocalPlayerTruckId(objectId);
+}
+
 void TakeOverWorld::driveVehicle(int objectId, PlayerId player) {
     _Vehicle* v = vehicleOf(objectId);
     if (!v) return;
@@ -232,6 +237,7 @@ bool takeOverDriverVehicle(TakeOverWorld& w, PlayerId player, PlayerId driver) {
     w.parkVehicle(oldObject, driver);
     w.setRecordOwner(newObject, player, true);
     w.setRecordOwner(oldObject, driver, false);
+    w.setLocalTruck(newObject);
 
     if (w.vehicleLoaded(newObject)) {
         w.driveVehicle(newObject, player);

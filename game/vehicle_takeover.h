@@ -54,6 +54,9 @@ public:
     // The object's record names the player, with or without the mark of
     // the local player's own vehicle.
     virtual void setRecordOwner(int objectId, PlayerId player, bool playersOwn);
+    // The world's idea of the local player's truck (which the session's
+    // steps load and the viewer follows) moves to the object.
+    virtual void setLocalTruck(int objectId);
     // The loaded vehicle becomes the player's and drives off along its
     // road at its player's speed.
     virtual void driveVehicle(int objectId, PlayerId player);

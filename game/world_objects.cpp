@@ -11,6 +11,7 @@
 #include "game/game_options.h"
 #include "game/game_session.h"
 #include "game/game_world.h"
+#include "game/mine_contacts.h"
 #include "game/session_tables.h"
 #include "game/vehicle_objects.h"
 #include "moving/roadside_kinds.h"
@@ -342,6 +343,7 @@ int anmObjectLoadHook(AnmObject* object, int flag) {
     }
     delete propOf(object);
     object->loaded = new SessionProp(cls, record);
+    if (cls == kClassMine) noteMineLoaded(object->id);
     return 1;
 }
 
@@ -351,6 +353,7 @@ int anmObjectUnloadHook(AnmObject* object, int flag) {
     SessionProp* prop = propOf(object);
     if (!prop) return 0;
     object->data = prop->storedRecord(hookReplaying);
+    if (prop->kind() == kClassMine) noteMineUnloaded(object->id);
     delete prop;
     object->loaded = nullptr;
     return 1;

@@ -46,9 +46,13 @@ private:
     MarineTask& owner_;
 };
 
+// The room's task manager deletes its tasks when the room restarts or
+// closes, which may come before the sea goes: the runner tells the sea it
+// is gone.
 class MarineTask::Runner : public Task {
 public:
     explicit Runner(MarineTask& owner) : Task(kMarineName), owner_(owner) {}
+    ~Runner() override { owner_.runner_ = nullptr; }
     void run() override {
         owner_.run();
         activate(1);
@@ -60,9 +64,9 @@ private:
 
 MarineTask::MarineTask(MarineRoom& room) : room_(room) {
     node_ = std::make_unique<Node>(*this);
-    runner_ = std::make_unique<Runner>(*this);
+    runner_ = new Runner(*this);
     if (TaskManager* manager = room_.taskManager()) {
-        manager->add(runner_.get());
+        manager->add(runner_);
         runner_->activate(1);
     }
     surface_ = std::make_unique<SeaSurface>(kMarineCentre, kMarineLengthX, kMarineLengthY);
@@ -89,7 +93,7 @@ MarineTask::MarineTask(MarineRoom& room) : room_(room) {
 MarineTask::~MarineTask() {
     surface_.reset();
     node_->detach();
-    runner_.reset();
+    delete runner_;
 }
 
 qvNode& MarineTask::node() {

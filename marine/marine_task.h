@@ -109,7 +109,8 @@ private:
 
     MarineRoom& room_;
     std::unique_ptr<Node> node_;
-    std::unique_ptr<Runner> runner_;
+    // The sea's task; its manager may delete it first.
+    Runner* runner_ = nullptr;
     std::unique_ptr<SeaSurface> surface_;
     bool present_ = false;
     bool surfaceReady_ = false;

@@ -113,13 +113,20 @@ void NetStation::joinSession(const char* myText, char* hostTextOut, int capacity
     if (!networkOn_ || state != kNotPlaced) return;
     const double now = net::netClock();
     if (!connected) {
-        if (now - lastAttempt_ > kJoinRetryMs) {
+        // The connection is made over several calls, one step each, so that
+        // the caller's frames go on while the host is being reached.
+        int r = 0;
+        if (gate_->connecting()) {
+            r = gate_->pollConnect();
+        } else if (now - lastAttempt_ > kJoinRetryMs) {
             lastAttempt_ = now;
             gate_->enumConnections();
-            if (gate_->connect(connectionIndex, kJoinSide, kSessionPlayers, kSessionName) != 0) return;
-            connected = 1;
+            r = gate_->beginConnect(connectionIndex, kJoinSide, kSessionPlayers, kSessionName);
+        } else {
+            return;
         }
-        if (!connected) return;
+        if (r != 0) return;
+        connected = 1;
     }
     // One time stamp serves both the connect and the announce rhythm.
     if (now - lastAttempt_ > kAnnounceMs) {
@@ -167,6 +174,11 @@ void NetStation::serveJoinRequests(const char* hostText) {
 }
 
 void NetStation::serveRequest(const ByteBuffer& message, const char* hostText) {
+    if (message.kind == ByteBuffer::kPlayerDestroyed) {
+        // Only a station this host placed has a place to give up.
+        if (answered_.erase(message.player) != 0 && leaveCallback) leaveCallback(message.player);
+        return;
+    }
     if (message.kind != ByteBuffer::kMessage) return;
     lastSender = message.player;
     EventPacket packet;

@@ -52,6 +52,9 @@ public:
     // Decides on a join request (the requester's record) for the index it
     // would get: the code to answer, 255 to refuse.
     using AcceptCallback = int (*)(const void* request, int stationIndex);
+    // Told of an accepted station's player that left the session while the
+    // host served join requests.
+    using LeaveCallback = void (*)(int player);
 
     // A station over the process's gate, or over another (tests run several
     // stations in one process).
@@ -68,12 +71,15 @@ public:
     // 1 while hosting is under way or established; 0 when the network is
     // off, the station is placed already or the session cannot be opened.
     int hostSession();
-    // Connects (every 10 s until it works), announces this station every
-    // second and takes the host's answer: accepted (state 1, station index,
-    // host's text copied into hostTextOut of `capacity` bytes) or refused
-    // (the session is closed).
+    // Connects (an attempt every 10 s until one works; an attempt runs over
+    // several calls and none of them waits for the host), announces this
+    // station every second and takes the host's answer: accepted (state 1,
+    // station index, host's text copied into hostTextOut of `capacity`
+    // bytes) or refused (the session is closed).
     void joinSession(const char* myText, char* hostTextOut, int capacity = kHostTextSize);
-    // Answers every join request and probe waiting at the gate.
+    // Answers every join request and probe waiting at the gate; an accepted
+    // station's player that left is forgotten and reported to the leave
+    // callback.
     void serveJoinRequests(const char* hostText);
     // Answers one join request to the last sender. 1 when answered or not
     // hosting; 0 when the host's text is longer than 64 characters.
@@ -105,6 +111,7 @@ public:
     int acceptCode = 0;
     int nextStation = 1;  // host: the index the next accepted station gets
     AcceptCallback acceptCallback = nullptr;
+    LeaveCallback leaveCallback = nullptr;
 
 private:
     // Whether the record at the packet's cursor is a data record of `id`

@@ -59,6 +59,8 @@ const char* dpErrorName(int result) {
             return "DPERR_GENERIC";
         case NetResult::NoMessages:
             return "DPERR_NOMESSAGES";
+        case NetResult::Pending:
+            return "DPERR_CONNECTING";
     }
     // "[0x" + 8 digits + "]" and its terminator: 13 bytes.
     thread_local char unknown[16];  // one per thread: callers on two threads never share it
@@ -94,6 +96,7 @@ int NetGate::shutdown() {
 }
 
 void NetGate::releaseSession() {
+    joinStep_ = JoinStep::None;
     if (session_) session_->close();
     session_.reset();
 }
@@ -185,8 +188,24 @@ int NetGate::connect(int index, int host, int maxPlayers, const char* sessionNam
     return openSession(connections_[static_cast<size_t>(index)].provider, host, maxPlayers, sessionName);
 }
 
+int NetGate::beginConnect(int index, int host, int maxPlayers, const char* sessionName) {
+    if (index < 0 || index >= static_cast<int>(connections_.size())) return -1;
+    return beginOpenSession(connections_[static_cast<size_t>(index)].provider, host, maxPlayers, sessionName);
+}
+
 int NetGate::openSession(const NetGuid& provider, int host, int maxPlayers, const char* sessionName) {
+    int r = beginOpenSession(provider, host, maxPlayers, sessionName);
+    while (r == kConnectUnderWay) {
+        session_->serve(10);
+        r = pollConnect();
+    }
+    return r;
+}
+
+int NetGate::beginOpenSession(const NetGuid& provider, int host, int maxPlayers, const char* sessionName) {
     hosting_ = host != 0;
+    joinStep_ = JoinStep::None;
+    localPlayer_ = 0;
     enumConnections();
     bool listed = std::any_of(connections_.begin(), connections_.end(),
                               [&](const GateConnection& c) { return c.provider == provider; });
@@ -197,24 +216,47 @@ int NetGate::openSession(const NetGuid& provider, int host, int maxPlayers, cons
     platform::NetAddress address;
     buildAddress(provider, &address, hosting_);
 
-    NetResult r;
     if (hosting_) {
         platform::NetSessionInfo info;
         info.application = application_;
         info.name = sessionName ? sessionName : "";
         info.maxPlayers = maxPlayers;
-        r = session_->host(address, info);
-    } else {
-        r = session_->join(address, application_);
+        const NetResult r = session_->host(address, info);
+        if (r != NetResult::Ok) return sessionFailed(r);
+        uint32_t id = 0;
+        const NetResult created = session_->beginCreatePlayer(&id);
+        return playerCreated(created, id);
     }
-    if (r != NetResult::Ok) {
-        releaseSession();
-        return (!hosting_ && (r == NetResult::NoSession || r == NetResult::Timeout)) ? 1 : 3;
-    }
+    const NetResult r = session_->beginJoin(address, application_);
+    if (r != NetResult::Pending) return sessionFailed(r);
+    joinStep_ = JoinStep::Joining;
+    return kConnectUnderWay;
+}
 
-    localPlayer_ = 0;
+int NetGate::pollConnect() {
+    if (!session_ || joinStep_ == JoinStep::None) return -1;
     uint32_t id = 0;
-    r = session_->createPlayer(&id);
+    if (joinStep_ == JoinStep::Joining) {
+        const NetResult r = session_->pollJoin();
+        if (r == NetResult::Pending) return kConnectUnderWay;
+        if (r != NetResult::Ok) return sessionFailed(r);
+        joinStep_ = JoinStep::CreatingPlayer;
+        const NetResult asked = session_->beginCreatePlayer(&id);
+        return playerCreated(asked, id);
+    }
+    const NetResult created = session_->pollCreatePlayer(&id);
+    return playerCreated(created, id);
+}
+
+int NetGate::sessionFailed(NetResult r) {
+    releaseSession();
+    return (!hosting_ && (r == NetResult::NoSession || r == NetResult::Timeout)) ? 1 : 3;
+}
+
+int NetGate::playerCreated(NetResult r, uint32_t id) {
+    if (r == NetResult::Pending) return kConnectUnderWay;
+    joinStep_ = JoinStep::None;
+    localPlayer_ = 0;
     if (r != NetResult::Ok) {
         releaseSession();
         // A host that does not let us in must not end this station's game:

@@ -57,8 +57,23 @@ public:
     void setPort(uint16_t port) { port_ = port; }
     int buildAddress(const platform::NetGuid& provider, platform::NetAddress* out, bool hosting) const;
 
+    // Hosts (host != 0) or joins the session and creates this station's
+    // player: 0 done; 1 no session answered at the address (a guest tries
+    // again later); 3 the connection cannot open; -1 no such connection, or
+    // the host would not create the player.
     int connect(int index, int host, int maxPlayers, const char* sessionName);
     int openSession(const platform::NetGuid& provider, int host, int maxPlayers, const char* sessionName);
+    // The same without waiting for the host, for a caller that must keep
+    // its frames going: a join answers kConnectUnderWay, then each
+    // pollConnect serves the network once and answers kConnectUnderWay
+    // until the outcome, which it answers as connect does. Hosting never
+    // waits and answers at once.
+    static constexpr int kConnectUnderWay = 2;
+    int beginConnect(int index, int host, int maxPlayers, const char* sessionName);
+    int beginOpenSession(const platform::NetGuid& provider, int host, int maxPlayers,
+                         const char* sessionName);
+    int pollConnect();
+    bool connecting() const { return joinStep_ != JoinStep::None; }
     // The port of the hosted session (0 when not hosting).
     uint16_t hostPort() const;
     // How long joining and creating the player wait for the host.
@@ -88,12 +103,19 @@ public:
     const platform::NetGuid& application() const { return application_; }
 
 private:
+    enum class JoinStep { None, Joining, CreatingPlayer };
+
     void createDirectPlay();
     void releaseSession();
+    // The answers of an attempt that failed opening or joining the session,
+    // and of the player's creation.
+    int sessionFailed(platform::NetResult r);
+    int playerCreated(platform::NetResult r, uint32_t id);
 
     std::unique_ptr<platform::NetSession> session_;
     bool initialised_ = false;
     bool hosting_ = false;
+    JoinStep joinStep_ = JoinStep::None;
     int localPlayer_ = 0;
     std::vector<GateConnection> connections_;
     std::vector<const char*> nameTable_{nullptr};

@@ -1,5 +1,5 @@
-// Time: a fine monotonic counter for the game clock to calibrate against the
-// millisecond timer, the millisecond timer itself, sleeping and local time.
+// Time: a fine monotonic counter for the game clock, the millisecond timer,
+// sleeping and local time.
 #pragma once
 
 #include <cstdint>
@@ -7,8 +7,10 @@
 namespace platform {
 
 // A monotonic counter of fine resolution (nanoseconds of the steady clock).
-// The game clock treats it as its time-stamp counter and calibrates its scale.
+// The game clock treats it as its time-stamp counter. Its rate is exact and
+// known, so nothing needs to measure it.
 uint64_t counterTicks();
+constexpr uint64_t kCounterTicksPerSecond = 1'000'000'000;
 
 // The system millisecond timer: milliseconds since an arbitrary origin,
 // wrapping at 2^32 like the Windows multimedia timer.
@@ -23,8 +25,9 @@ int processorMhz();
 
 // For tests: while the virtual clock is on, the counter and the millisecond
 // timer stand still except when `sleepMilliseconds` or `advanceVirtualClock`
-// moves them, and a sleep returns at once. Waits of seconds (the game
-// clock's calibration) then cost nothing and measure exactly what was slept.
+// moves them, and a sleep returns at once. Waits of seconds then cost
+// nothing and measure exactly what was slept. The virtual counter counts
+// nanoseconds too.
 void setVirtualClock(bool on);
 void advanceVirtualClock(uint64_t nanoseconds);
 

@@ -149,6 +149,7 @@ struct NetSession::Impl : NetLinks {
         peers.clear();
         nextLink = 1;
         servedThisTurn = false;
+        contactStep = Contact::None;
         core.reset();
     }
 
@@ -245,23 +246,22 @@ struct NetSession::Impl : NetLinks {
         }
     }
 
-    // Serves the network until `done` holds or the time-out passes.
-    template <class Done>
-    bool waitFor(Done done) {
-        uint32_t start = nowMs();
-        while (!done()) {
-            uint32_t spent = nowMs() - start;
-            if (spent >= timeoutMs || !host) return done();
-            pump(std::min<uint32_t>(timeoutMs - spent, 10));
+    // Runs a step begun without waiting to its end, serving the network
+    // between polls.
+    template <class Poll>
+    NetResult finish(NetResult r, Poll poll) {
+        while (r == NetResult::Pending) {
+            pump(10);
+            r = poll();
         }
-        return true;
+        return r;
     }
 
     void sendToServer(const ByteWriter& w, bool reliable = true) { sendTo(server, w.data(), reliable); }
 
-    // Guest: asks the host for a new player or group and waits for the id
-    // it hands out; an id of 0 is the host's refusal.
-    NetResult askHostToCreate(bool group, std::string_view name, NetResult refused, uint32_t* id) {
+    // Guest: asks the host for a new player or group; the host answers with
+    // the id it hands out, 0 being its refusal.
+    void askHostToCreate(bool group, std::string_view name) {
         ByteWriter w;
         w.u8(kNetCreateReq);
         core.awaitToken = nextToken++;
@@ -271,17 +271,35 @@ struct NetSession::Impl : NetLinks {
         writeNetName(w, name);
         sendToServer(w);
         enet_host_flush(host);
-        bool answered = waitFor([&] { return core.awaitDone || !core.open; });
+        askedAt = nowMs();
+    }
+    NetResult pollHostCreated(NetResult refused, uint32_t* id) {
+        pump(0);
+        if (!core.open) {
+            core.awaitToken = 0;
+            return NetResult::NotConnected;
+        }
+        if (!core.awaitDone) {
+            if (nowMs() - askedAt < timeoutMs) return NetResult::Pending;
+            core.awaitToken = 0;
+            return NetResult::Timeout;
+        }
         core.awaitToken = 0;
-        if (!core.open) return NetResult::NotConnected;
-        if (!answered) return NetResult::Timeout;
         if (core.awaitId == 0) return refused;
         if (id) *id = core.awaitId;
         return NetResult::Ok;
     }
 
-    // Connects to the host at the address and waits for its welcome.
-    NetResult contact(const NetAddress& address, const NetGuid& application, bool query) {
+    // Contact with the host at an address, made over several polls: the
+    // connection, then the hello and the host's welcome.
+    enum class Contact { None, Connecting, Welcoming };
+    Contact contactStep = Contact::None;
+    uint32_t stepStart = 0;
+    NetGuid contactApplication{};
+    bool contactQuery = false;
+    uint32_t askedAt = 0;
+
+    NetResult beginContact(const NetAddress& address, const NetGuid& application, bool query) {
         if (host) return NetResult::InvalidParams;
         if (address.provider != kNetProviderTcpIp) return NetResult::Unsupported;
         std::string name;
@@ -298,21 +316,58 @@ struct NetSession::Impl : NetLinks {
             shut();
             return NetResult::Failed;
         }
-        if (!waitFor([&] { return server && server->state == ENET_PEER_STATE_CONNECTED; })) {
+        contactStep = Contact::Connecting;
+        stepStart = nowMs();
+        contactApplication = application;
+        contactQuery = query;
+        return NetResult::Pending;
+    }
+
+    // Pending while the host is being reached; Ok once its welcome arrived;
+    // NoSession (and the session closed) when it did not answer in time.
+    NetResult pollContact() {
+        if (contactStep == Contact::None) return NetResult::InvalidParams;
+        pump(0);
+        const bool late = nowMs() - stepStart >= timeoutMs;
+        if (contactStep == Contact::Connecting) {
+            if (server && server->state == ENET_PEER_STATE_CONNECTED) {
+                ByteWriter hello;
+                hello.u8(kNetHello);
+                hello.bytes(contactApplication.data(), contactApplication.size());
+                hello.u8(contactQuery ? 1 : 0);
+                sendToServer(hello);
+                enet_host_flush(host);
+                core.welcome = NetSessionCore::Welcome{};
+                contactStep = Contact::Welcoming;
+                stepStart = nowMs();
+                return NetResult::Pending;
+            }
+            if (server && !late) return NetResult::Pending;
+        } else {
+            if (core.welcome.arrived) {
+                contactStep = Contact::None;
+                return NetResult::Ok;
+            }
+            if (server && !late) return NetResult::Pending;
+        }
+        shut();
+        return NetResult::NoSession;
+    }
+
+    // Connects to the host at the address and waits for its welcome.
+    NetResult contact(const NetAddress& address, const NetGuid& application, bool query) {
+        return finish(beginContact(address, application, query), [this] { return pollContact(); });
+    }
+
+    // The welcome of a join taken: the session is open when the host let
+    // this station in with a roster that reads whole.
+    NetResult takeJoinWelcome() {
+        if (core.welcome.status != kNetWelcomeJoined || !core.readWelcomeRoster()) {
             shut();
             return NetResult::NoSession;
         }
-        ByteWriter hello;
-        hello.u8(kNetHello);
-        hello.bytes(application.data(), application.size());
-        hello.u8(query ? 1 : 0);
-        sendToServer(hello);
-        enet_host_flush(host);
-        core.welcome = NetSessionCore::Welcome{};
-        if (!waitFor([&] { return core.welcome.arrived || !server; }) || !core.welcome.arrived) {
-            shut();
-            return NetResult::NoSession;
-        }
+        core.session = core.welcome.info;
+        core.open = true;
         return NetResult::Ok;
     }
 };
@@ -349,16 +404,17 @@ NetResult NetSession::host(const NetAddress& address, const NetSessionInfo& sess
 }
 
 NetResult NetSession::join(const NetAddress& address, const NetGuid& application) {
+    return impl_->finish(beginJoin(address, application), [this] { return pollJoin(); });
+}
+
+NetResult NetSession::beginJoin(const NetAddress& address, const NetGuid& application) {
+    return impl_->beginContact(address, application, false);
+}
+
+NetResult NetSession::pollJoin() {
     Impl& s = *impl_;
-    NetResult result = s.contact(address, application, false);
-    if (result != NetResult::Ok) return result;
-    if (s.core.welcome.status != kNetWelcomeJoined || !s.core.readWelcomeRoster()) {
-        s.shut();
-        return NetResult::NoSession;
-    }
-    s.core.session = s.core.welcome.info;
-    s.core.open = true;
-    return NetResult::Ok;
+    const NetResult result = s.pollContact();
+    return result == NetResult::Ok ? s.takeJoinWelcome() : result;
 }
 
 NetResult NetSession::findSession(const NetAddress& address, const NetGuid& application,
@@ -387,6 +443,10 @@ uint16_t NetSession::port() const {
 }
 
 NetResult NetSession::createPlayer(uint32_t* id) {
+    return impl_->finish(beginCreatePlayer(id), [this, id] { return pollCreatePlayer(id); });
+}
+
+NetResult NetSession::beginCreatePlayer(uint32_t* id) {
     Impl& s = *impl_;
     if (id) *id = 0;
     if (!s.core.open) return NetResult::NotConnected;
@@ -397,7 +457,14 @@ NetResult NetSession::createPlayer(uint32_t* id) {
         if (id) *id = created;
         return NetResult::Ok;
     }
-    return s.askHostToCreate(false, "", NetResult::SessionFull, id);
+    s.askHostToCreate(false, "");
+    return NetResult::Pending;
+}
+
+NetResult NetSession::pollCreatePlayer(uint32_t* id) {
+    Impl& s = *impl_;
+    if (s.core.awaitToken == 0) return s.core.open ? NetResult::InvalidParams : NetResult::NotConnected;
+    return s.pollHostCreated(NetResult::SessionFull, id);
 }
 
 NetResult NetSession::destroyPlayer(uint32_t id) {
@@ -428,7 +495,8 @@ NetResult NetSession::createGroup(std::string_view name, uint32_t* id) {
         if (id) *id = created;
         return NetResult::Ok;
     }
-    return s.askHostToCreate(true, name, NetResult::Failed, id);
+    s.askHostToCreate(true, name);
+    return s.finish(NetResult::Pending, [&s, id] { return s.pollHostCreated(NetResult::Failed, id); });
 }
 
 NetResult NetSession::addPlayerToGroup(uint32_t group, uint32_t player) {

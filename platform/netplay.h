@@ -33,6 +33,7 @@ enum class NetResult : int {
     Timeout,        // the host did not answer in time
     Failed,         // the system refused (socket, address)
     NoMessages,     // nothing to receive
+    Pending,        // under way: ask again (joining or creating without waiting)
 };
 
 // The sender id of system messages and the receiver id "every player".
@@ -137,6 +138,14 @@ public:
     // Joins the session hosted at the address when its application matches
     // and it has room.
     NetResult join(const NetAddress& address, const NetGuid& application);
+    // Joining without waiting, for a caller that must keep its frames
+    // going: beginJoin starts the contact (Pending, or a failure at once);
+    // each pollJoin serves the network without waiting and answers Pending
+    // until the session is joined (Ok) or the attempt failed as join would
+    // fail (the session is closed then). Each step waits at most the
+    // time-out for the host, as join does.
+    NetResult beginJoin(const NetAddress& address, const NetGuid& application);
+    NetResult pollJoin();
     // Asks the station at the address about its session without joining.
     NetResult findSession(const NetAddress& address, const NetGuid& application, NetSessionInfo* out);
     void close();
@@ -147,6 +156,12 @@ public:
     uint16_t port() const;
 
     NetResult createPlayer(uint32_t* id);
+    // Creating a player without waiting: a host creates it at once (as
+    // createPlayer answers); a guest asks its host and answers Pending, then
+    // pollCreatePlayer answers Pending until the host's answer (as
+    // createPlayer answers, with the id) or the time-out (Timeout).
+    NetResult beginCreatePlayer(uint32_t* id);
+    NetResult pollCreatePlayer(uint32_t* id);
     NetResult destroyPlayer(uint32_t id);
     NetResult createGroup(std::string_view name, uint32_t* id);
     NetResult addPlayerToGroup(uint32_t group, uint32_t player);

@@ -48,22 +48,30 @@ std::vector<uint8_t> menuBackground() {
     return tgaFile(p);
 }
 
-}  // namespace
-
-std::vector<uint8_t> startupResourcesFile() {
+ResourceMapWriter startupResourceMap(std::vector<MapEntry> moreTextures, std::vector<MapEntry> moreMasks) {
     ResourceMapWriter map;
     map.section("PALETTEFILES", {fileEntry("load.plm", startupPalette())});
     std::vector<MapEntry> textures = {fileEntry("screen2.txr", menuBackground())};
     for (MapEntry& e : screenTextureEntries()) textures.push_back(std::move(e));
     for (MapEntry& e : statusTextureEntries()) textures.push_back(std::move(e));
+    for (MapEntry& e : moreTextures) textures.push_back(std::move(e));
     map.section("TEXTUREFILES", std::move(textures));
     std::vector<MapEntry> masks = screenMaskEntries();
     for (MapEntry& e : statusMaskEntries()) masks.push_back(std::move(e));
+    for (MapEntry& e : moreMasks) masks.push_back(std::move(e));
     map.section("MASKFILES", std::move(masks));
-    return map.binary();
+    return map;
 }
 
-bool writeStartupFiles(const std::string& folder) {
+}  // namespace
+
+std::vector<uint8_t> startupResourcesFile(std::vector<MapEntry> moreTextures,
+                                          std::vector<MapEntry> moreMasks) {
+    return startupResourceMap(std::move(moreTextures), std::move(moreMasks)).binary();
+}
+
+bool writeStartupFiles(const std::string& folder, std::vector<MapEntry> moreTextures,
+                       std::vector<MapEntry> moreMasks) {
     std::error_code ec;
     const std::filesystem::path root(folder);
     bool ok = true;
@@ -73,8 +81,9 @@ bool writeStartupFiles(const std::string& folder) {
         const std::vector<uint8_t> mark = maskFile("MS16", 8, 4, std::vector<uint16_t>(32, 0x4210));
         ok = writeFile(root / mode / "pause.msk", mark.data(), mark.size()) && ok;
     }
-    const std::vector<uint8_t> res = startupResourcesFile();
-    return writeFile(root / "load.res", res.data(), res.size()) && ok;
+    return startupResourceMap(std::move(moreTextures), std::move(moreMasks))
+               .writeBinary((root / "load.res").string()) &&
+           ok;
 }
 
 bool writeGameFolder(const std::string& folder, const GameFolderOptions& options) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "testkit/resource_map_writer.h"
+
 namespace testkit {
 
 struct GameFolderOptions {
@@ -22,12 +24,15 @@ struct GameFolderOptions {
 };
 
 // The start-up resources: a colour table, a 64 × 48 16-bit picture
-// "screen2.txr" and the placeholder pictures of the front-end screens.
-std::vector<uint8_t> startupResourcesFile();
+// "screen2.txr", the placeholder pictures of the front-end screens and the
+// further pictures given.
+std::vector<uint8_t> startupResourcesFile(std::vector<MapEntry> moreTextures = {},
+                                          std::vector<MapEntry> moreMasks = {});
 
-// Writes "load.res" and the pause marks "m15\pause.msk" and "m16\pause.msk";
-// false when a file cannot be written.
-bool writeStartupFiles(const std::string& folder);
+// Writes "load.res" (with the further pictures given) and the pause marks
+// "m15\pause.msk" and "m16\pause.msk"; false when a file cannot be written.
+bool writeStartupFiles(const std::string& folder, std::vector<MapEntry> moreTextures = {},
+                       std::vector<MapEntry> moreMasks = {});
 
 // Writes the folder (created when missing); false when a file cannot be
 // written.

@@ -19,13 +19,11 @@
 
 namespace testkit {
 
-// The platform's virtual clock for its lifetime, with the game clock
-// calibrated against it.
+// The platform's virtual clock for its lifetime; the game clock reads it.
 class VirtualClock {
 public:
     VirtualClock() {
         platform::setVirtualClock(true);
-        setCalibrationInterval(10);
         calibrateTsc();
     }
     ~VirtualClock() { platform::setVirtualClock(false); }
@@ -78,8 +76,10 @@ public:
             advanceClock(NetStation::kJoinRetryMs + 1);
             char text[NetStation::kHostTextSize];
             {
+                // The connection is made over several calls.
                 testkit::Served serving(host.gate);
                 g->station.joinSession("guest", text);
+                until([&] { g->station.joinSession("guest", text); }, [&] { return !g->gate.connecting(); });
             }
             if (!g->station.connected) return;
             advanceClock(NetStation::kAnnounceMs + 1);

@@ -33,6 +33,12 @@ std::vector<uint8_t> tableChunkBody(int32_t a, int32_t b, int32_t c, const std::
     return out.take();
 }
 
+std::vector<uint8_t> greyPlmFile() {
+    std::vector<uint8_t> rgb(768);
+    for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(i / 3);
+    return plmFile(rgb);
+}
+
 std::vector<uint8_t> plmFile(const std::vector<uint8_t>& rgb, const std::vector<RawChunk>& chunks) {
     platform::ByteWriter body;
     if (!rgb.empty()) chunk(body, "PALT", rgb);

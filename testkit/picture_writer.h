@@ -24,6 +24,8 @@ std::vector<uint8_t> tableChunkBody(int32_t a, int32_t b, int32_t c, const std::
 // "PLM\0", the length, a "PALT" chunk of the triples (when any) and the
 // further chunks.
 std::vector<uint8_t> plmFile(const std::vector<uint8_t>& rgb, const std::vector<RawChunk>& chunks = {});
+// A colour table of 256 greys, black to white.
+std::vector<uint8_t> greyPlmFile();
 
 struct TgaLevel {
     int number = 1;

@@ -108,8 +108,33 @@ bool ResourceMapWriter::writeText(const std::string& folder, const std::string& 
 }
 
 bool ResourceMapWriter::writeBinary(const std::string& path) const {
-    const std::vector<uint8_t> bytes = binary();
-    return writeBytes(path, bytes.data(), bytes.size());
+    // The same bytes as `binary`, streamed: a set of pictures and sounds
+    // runs to megabytes, and is not copied whole on the way.
+    std::filesystem::path p(path);
+    std::error_code ec;
+    if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
+    std::ofstream out(path, std::ios::binary);
+    auto line = [&](const std::string& text) {
+        out.write(text.c_str(), static_cast<std::streamsize>(text.size() + 1));
+    };
+    for (const MapSection& s : sections) {
+        if (blankLines) out.put(0);
+        line(keywordLine(s));
+        for (const MapEntry& e : s.entries) {
+            line(e.line);
+            if (!e.hasFile) continue;
+            const uint32_t length =
+                static_cast<uint32_t>(e.lengthOverride.value_or(static_cast<int32_t>(e.file.size())));
+            const char le[4] = {static_cast<char>(length), static_cast<char>(length >> 8),
+                                static_cast<char>(length >> 16), static_cast<char>(length >> 24)};
+            out.write(le, 4);
+            out.write(reinterpret_cast<const char*>(e.file.data()),
+                      static_cast<std::streamsize>(e.file.size()));
+        }
+    }
+    out.close();
+    platform::noteFileSystemChange();
+    return static_cast<bool>(out);
 }
 
 }  // namespace testkit

@@ -42,6 +42,13 @@ const GlyphRows kGlyphs[] = {
 
 }  // namespace
 
+const char* const* sampleGlyphRows(char c) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (const GlyphRows& g : kGlyphs)
+        if (g.ch == c) return g.rows;
+    return nullptr;
+}
+
 std::vector<uint8_t> sampleMenuFont() {
     constexpr int kCellWidth = 6, kCellHeight = 8;
     std::map<int, PictureGlyph> glyphs;

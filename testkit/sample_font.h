@@ -7,6 +7,10 @@
 
 namespace testkit {
 
+// The five rows of a glyph ('#' a set pixel, three columns), lower-case
+// letters sharing the capitals'; null for a character the font lacks.
+const char* const* sampleGlyphRows(char c);
+
 // The "menu.fon" picture font file.
 std::vector<uint8_t> sampleMenuFont();
 

@@ -21,13 +21,16 @@
 #include "platform/hull.h"
 #include "platform/profile.h"
 #include "testkit/b3d_writer.h"
+#include "testkit/cab_module.h"
 #include "testkit/effect_world.h"
+#include "testkit/front_end_pictures.h"
 #include "testkit/game_folder.h"
 #include "testkit/kmjin_writer.h"
-#include "testkit/message_table_writer.h"
 #include "testkit/resource_map_writer.h"
 #include "testkit/sample_font.h"
 #include "testkit/sample_media.h"
+#include "testkit/sample_messages.h"
+#include "testkit/session_sets.h"
 #include "testkit/session_world.h"
 #include "testkit/sim_world.h"
 #include "testkit/tech_file_writer.h"
@@ -65,62 +68,13 @@ std::string settingsText() {
         .set("RENDER", "clear", "0")
         .set("RENDER", "statistic", "on")
         .set("CAR", "tch_file", ".\\trucks.tch")
-        // The sample world has no helicopter model.
+        // The helicopters' model is in the cab module, but three of the six
+        // start in home rooms the world's roads do not have (adding them
+        // would change the world the simulation's runs are pinned on).
         .set("CAR", "helicopters", "off")
         .set("INSTALL", "music", ".\\music")
         .set("INSTALL", "movie", ".\\movie");
     return ini.text();
-}
-
-std::string messagesText() {
-    const std::string internal = "Internal error, please contact the developers ";
-    return messageTable({
-        {0, internal},
-        {1, internal},
-        {2, internal},
-        // The banner: a lap done (laps done, laps), the race's start and
-        // its station lines, the check point count.
-        {3, "Lap %d of %d done"},
-        {4, "Get ready"},
-        {5, "The race begins"},
-        {6, "Check point %d"},
-        {7, "Game over"},
-        {8, "A station joined the game"},
-        // The tow service's bills (one whole number: the cost) and its
-        // refusal when the cash does not cover it; the repair's bill
-        // shares the called tow's text.
-        {9, "The tow truck brought you back to the road for $%d"},
-        {10, "The tow truck you called brought you back for $%d"},
-        // The fuel's bill.
-        {11, "Refuelled for $%d"},
-        {12, "Not enough money for repairs: the tow truck only brought you back"},
-        // The first driver, the default recording, an empty list entry and
-        // the quick save's name.
-        {48, "Driver"},
-        // The info panel: where loads are delivered or bought, the load
-        // number, its mass (tonnes) and volume.
-        {56, "Unload here"},
-        {57, "Press the buy key to load here"},
-        {60, "Load"},
-        {70, "%.1f t"},
-        {71, "%.1f m3"},
-        {74, "Waiting for the other stations"},
-        {81, "record"},
-        {85, "(no saved games)"},
-        {86, "Score: %d"},
-        {88, "The race starts"},
-        {98, "joined"},
-        {99, "waiting"},
-        {100, "Last charge"},
-        {103, "Quick save"},
-        {117, "Out of fuel"},
-        {118, "The engine is off"},
-        {119, "The truck you drove was sold to pay for the tow"},
-        // The large mode's question.
-        {123, "Keep this display mode?"},
-        {124, "It is kept when you answer yes"},
-        {125, "%d seconds left"},
-    });
 }
 
 // The vehicles and roadside objects of the simulation's world.
@@ -219,9 +173,9 @@ bool writeCommonModules(const std::filesystem::path& folder) {
 
     // The drivers' cabs and the session's picture sets, which a game
     // started from the menu loads with the common modules.
-    ok = writeFloorModule(folder.string(), "cabines", moduleResourceFiles("cabines")) && ok;
-    ok = writeResourceSet(folder.string(), "esc") && ok;
-    return writeResourceSet(folder.string(), "IND") && ok;
+    ok = writeCabModule(folder.string(), moduleResourceFiles("cabines")) && ok;
+    ok = writeSessionSets(folder.string()) && ok;
+    return ok;
 }
 
 }  // namespace
@@ -235,7 +189,7 @@ bool writeSampleWorld(const std::string& folder, const SimWorldLiveTruck& liveTr
     // The world folder the game loads for single play.
     std::filesystem::create_directories(root / "ENV", ec);
     bool ok = writeText(root / "truck.ini", settingsText());
-    ok = writeText(root / "mess.txt", messagesText()) && ok;
+    ok = writeText(root / "mess.txt", sampleMessagesText()) && ok;
     ok = writeText(root / "trucks.tch", techListText()) && ok;
     ok = writeRoadsideHulls((root / "trucks.tch").string()) && ok;
     // Dated a day back, as installed data is: the tech cache the first start
@@ -251,7 +205,7 @@ bool writeSampleWorld(const std::string& folder, const SimWorldLiveTruck& liveTr
     // The in-game screens' fonts.
     for (const char* font : {"matrix1.fon", "matrix2.fon", "menublk.fon"})
         ok = writeBytes(root / font, sampleMenuFont()) && ok;
-    ok = writeStartupFiles(root.string()) && ok;
+    ok = writeStartupFiles(root.string(), frontEndTextureEntries(), frontEndMaskEntries()) && ok;
     // No movies: the game goes on without them (the intro, the demo and
     // the new game's movie are skipped).
     for (const SampleFile& track : sampleMusicTracks())

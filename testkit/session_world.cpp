@@ -14,13 +14,6 @@ namespace testkit {
 
 namespace {
 
-std::vector<uint8_t> greyPalette() {
-    std::vector<uint8_t> rgb(768);
-    for (int i = 0; i < 256; ++i)
-        for (int c = 0; c < 3; ++c) rgb[static_cast<size_t>(3 * i + c)] = static_cast<uint8_t>(i);
-    return plmFile(rgb);
-}
-
 // A room named `room` whose floor is the square of half side `half` at
 // height 0.
 B3dNode floorRoom(const std::string& room, const std::string& stem, float half) {
@@ -35,7 +28,7 @@ B3dNode floorRoom(const std::string& room, const std::string& stem, float half) 
 bool writeModuleResources(const std::string& folder, const std::string& name,
                           const std::vector<std::string>& resourceFiles) {
     ResourceMapWriter map;
-    map.section("PALETTEFILES", {fileEntry(name + ".plm", greyPalette())});
+    map.section("PALETTEFILES", {fileEntry(name + ".plm", greyPlmFile())});
     map.materials({{"floor_" + name, "col 2"}});
     for (const std::string& file : resourceFiles)
         if (!map.writeBinary(folder + "/" + file)) return false;
@@ -126,7 +119,7 @@ bool writeVehicleClusters(const std::string& folder, const std::string& module,
 
 bool writeResourceSet(const std::string& folder, const std::string& name) {
     ResourceMapWriter map;
-    map.section("PALETTEFILES", {fileEntry(name + ".plm", greyPalette())});
+    map.section("PALETTEFILES", {fileEntry(name + ".plm", greyPlmFile())});
     return map.writeBinary(folder + "/" + name + "15.res") && map.writeBinary(folder + "/" + name + "16.res");
 }
 

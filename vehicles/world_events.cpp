@@ -284,6 +284,10 @@ int localPlayerTruckId() {
     return localTruckId;
 }
 
+void setLocalPlayerTruckId(int truckId) {
+    localTruckId = truckId;
+}
+
 PlayerId absentLivePlayer() {
     return absentPlayer;
 }

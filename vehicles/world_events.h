@@ -87,5 +87,8 @@ int onPresentEvent(PresentId present, int kind);
 // ([EFFECTS] `live_absent`); the counter of new trucks. All start again
 // with a new game.
 int localPlayerTruckId();
+// The local player drives another truck from now on (a take-over of an
+// employed driver's vehicle).
+void setLocalPlayerTruckId(int truckId);
 PlayerId absentLivePlayer();
 void resetWorldEvents();

@@ -355,20 +355,33 @@ void RoadBuilder::finishRoads() {
     }
 }
 
+// The road files of a folder in the order they are read: the listing comes
+// sorted by the lower-case names, which within one folder is the order of
+// the lower-case paths.
+std::vector<std::string> roadFilePaths(const std::string& dataFolder) {
+    std::vector<std::string> paths;
+    for (const platform::FoundFile& found : platform::findFiles(dataFolder + kRoadFilePattern))
+        if (!(found.attributes & platform::kAttributeDirectory)) paths.push_back(dataFolder + found.name);
+    return paths;
+}
+
 }  // namespace
 
 const RoadFilesFingerprint& roadFilesFingerprint() {
     return fingerprint;
 }
 
+RoadFilesFingerprint roadFolderFingerprint(const std::string& dataFolder) {
+    RoadFilesFingerprint folder;
+    for (const std::string& path : roadFilePaths(dataFolder))
+        crc32File(folder.crc, folder.bytes, path.c_str());
+    return folder;
+}
+
 void loadRoads(const std::string& dataFolder) {
     fingerprint = RoadFilesFingerprint();
     RoadBuilder builder;
-    // The listing comes sorted by the lower-case names, which within one
-    // folder is the order of the lower-case paths.
-    for (const platform::FoundFile& found : platform::findFiles(dataFolder + kRoadFilePattern)) {
-        if (found.attributes & platform::kAttributeDirectory) continue;
-        const std::string path = dataFolder + found.name;
+    for (const std::string& path : roadFilePaths(dataFolder)) {
         aiLoadProgressTick();
         RvWorld world;
         crc32File(fingerprint.crc, fingerprint.bytes, path.c_str());

@@ -34,6 +34,9 @@ struct RoadFilesFingerprint {
 };
 // The fingerprint of the road files read by the last `loadRoads`.
 const RoadFilesFingerprint& roadFilesFingerprint();
+// The fingerprint the road files of the folder (as `loadRoads` takes it)
+// give now, read without building anything.
+RoadFilesFingerprint roadFolderFingerprint(const std::string& dataFolder);
 
 // Reads the road files of the folder (a full path ending in a backslash)
 // and builds the network into the road tables, which must be empty.

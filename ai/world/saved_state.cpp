@@ -172,7 +172,7 @@ int32_t findByName(const Records& records, const std::string& name) {
     return -1;
 }
 
-bool readGlobals(SavedReader& body, SavedGlobals& g, SavedStateFault& fault) {
+bool readGlobals(SavedReader& body, SavedGlobals& g, uint32_t roadFiles, SavedStateFault& fault) {
     platform::ByteReader& in = body.in();
     g.format = in.u32();
     g.fingerprint = in.u32();
@@ -181,7 +181,7 @@ bool readGlobals(SavedReader& body, SavedGlobals& g, SavedStateFault& fault) {
         fault = {kIncompatibleSave, 0};
         return body.fail(kIncompatibleSave);
     }
-    if (g.fingerprint != roadFilesFingerprint().crc) {
+    if (g.fingerprint != roadFiles) {
         fault = {kIncompatibleSave, 1};
         return body.fail(kIncompatibleSave);
     }
@@ -529,7 +529,21 @@ bool saveAiState(platform::Storage& storage) {
     return false;
 }
 
+namespace {
+
+// The end of a stream's reading: a stream without globals is refused; a
+// fault without a report of its own reports the reader's error.
+bool streamTaken(SavedReader& root, bool sawGlobals, const std::string& error, SavedStateFault& fault) {
+    if (root.ok() && !sawGlobals) root.fail("no globals");
+    if (root.ok()) return true;
+    if (fault.message.empty()) fault = {"Game load error: " + error, 0};
+    return false;
+}
+
+}  // namespace
+
 bool parseSavedState(const uint8_t* data, size_t size, SavedGame& game, SavedStateFault& fault) {
+    const uint32_t roadFiles = roadFilesFingerprint().crc;
     std::string error;
     SavedReader root(data, size, error);
     bool sawGlobals = false;
@@ -537,7 +551,7 @@ bool parseSavedState(const uint8_t* data, size_t size, SavedGame& game, SavedSta
         total.children([&](uint32_t child, SavedReader& body) {
             switch (child) {
                 case kTagGlobals:
-                    sawGlobals = readGlobals(body, game.globals, fault);
+                    sawGlobals = readGlobals(body, game.globals, roadFiles, fault);
                     break;
                 case kTagPlayers:
                     readPlayers(body, game);
@@ -562,10 +576,20 @@ bool parseSavedState(const uint8_t* data, size_t size, SavedGame& game, SavedSta
             }
         });
     });
-    if (root.ok() && !sawGlobals) root.fail("no globals");
-    if (root.ok()) return true;
-    if (fault.message.empty()) fault = {"Game load error: " + error, 0};
-    return false;
+    return streamTaken(root, sawGlobals, error, fault);
+}
+
+bool savedStateFitsRoadFiles(uint32_t roadFiles, const uint8_t* data, size_t size, SavedStateFault& fault) {
+    std::string error;
+    SavedReader root(data, size, error);
+    SavedGlobals globals;
+    bool sawGlobals = false;
+    root.childrenTagged(kTagTotal, [&](SavedReader& total) {
+        total.children([&](uint32_t child, SavedReader& body) {
+            if (child == kTagGlobals) sawGlobals = readGlobals(body, globals, roadFiles, fault);
+        });
+    });
+    return streamTaken(root, sawGlobals, error, fault);
 }
 
 void applySavedState(SavedGame&& game) {

@@ -120,6 +120,11 @@ bool saveAiState(platform::Storage& storage);
 // looks names and ids up in it. False with the fault when it is damaged or
 // was saved for other road files.
 bool parseSavedState(const uint8_t* data, size_t size, SavedGame& game, SavedStateFault& fault);
+// Before the road files are read (the world is not loaded): whether the
+// stream's chunks hold together and its globals were saved in this format
+// for road files of that checksum (`roadFolderFingerprint`). The rest is
+// checked against the world by `parseSavedState` when it is loaded.
+bool savedStateFitsRoadFiles(uint32_t roadFiles, const uint8_t* data, size_t size, SavedStateFault& fault);
 // Puts a parsed game into an empty world: globals, players, offers,
 // presents, road flags, ambushes and obstacles (an obstacle that blocks
 // closes its road again, and the routes are traced afresh once), then

@@ -10,19 +10,25 @@
 #include "ai/world/world_registries.h"
 #include "engine/view.h"
 #include "game/avi_screen.h"
+#include "game/esc_menu.h"
 #include "game/event_state.h"
 #include "game/game_app.h"
 #include "game/game_options.h"
+#include "game/game_screens.h"
 #include "game/game_session.h"
 #include "game/game_world.h"
 #include "game/main_menu_screen.h"
 #include "game/message_banner.h"
 #include "game/pager.h"
 #include "game/player_session_wiring.h"
+#include "game/replay_control_screen.h"
+#include "game/save_wiring.h"
 #include "game/still_picture.h"
 #include "game/world_event_services.h"
+#include "net/net_history.h"
 #include "net/network_gate.h"
 #include "vehicles/vehicle.h"
+#include "viewer/viewer.h"
 
 namespace e2e {
 
@@ -36,12 +42,27 @@ constexpr const char* kPageNames[kFrontEndPageCount] = {
 // A stored load count larger than this is not believed.
 constexpr int kLoadLimit = 64;
 
+// The in-game screens over the paused game, by name.
+struct NamedScreen {
+    int screen;
+    const char* name;
+};
+constexpr NamedScreen kInGameScreenNames[] = {
+    {kScreenSave, "save"},
+    {kScreenLoad, "load"},
+    {kScreenExitSave, "exit save"},
+};
+
 std::string screenOf(GameApp& app) {
     qvView* active = app.activeView;
     if (!active) return "starting";
     if (session().loading) return "loading";
     GameWorld* world = app.world();
     if (world && active == world && (world->flags & kViewShown)) return "world";
+    if (escMenu() && active == escMenu()) return "esc menu";
+    if (replayPanel() && active == replayPanel()) return "replay panel";
+    for (const NamedScreen& named : kInGameScreenNames)
+        if (GameScreen* screen = inGameScreen(named.screen); screen && active == screen) return named.name;
     if (MainMenuScreen* menu = mainMenu()) {
         if (!menu->firstShowDone()) return "starting";
         if (active == menu->videoScreen()) return "intro";
@@ -73,6 +94,9 @@ void readPlayer(GameState& state) {
 
 void readTruck(GameState& state) {
     _Vehicle* truck = playerVehicle();
+    // A replay has no simulation: the truck is the vehicle the viewer
+    // follows.
+    if (!truck && state.replaying && theViewer) truck = theViewer->liveVehicle();
     if (!truck) return;
     state.hasTruck = true;
     const qvVector place = truck->getM().row[3];
@@ -91,6 +115,19 @@ void readTruck(GameState& state) {
     state.buyRequested = worldEventState().buyRequested != 0;
 }
 
+// The vehicles that copy another station's (in a replay: every recorded
+// one).
+void readReplicas(GameState& state) {
+    for (_Vehicle* v = firstVehicle(); v; v = nextVehicle(v)) {
+        if (!v->isReplica) continue;
+        if (state.replicas++ == 0) {
+            const qvVector place = v->getM().row[3];
+            state.replicaX = place.x;
+            state.replicaY = place.y;
+        }
+    }
+}
+
 }  // namespace
 
 GameState readGameState(GameApp& app, long frame) {
@@ -98,9 +135,17 @@ GameState readGameState(GameApp& app, long frame) {
     state.frame = frame;
     state.screen = screenOf(app);
     state.inWorld = state.screen == "world";
-    if (GameWorld* world = app.world()) state.frameStep = world->frameStep;
+    if (GameWorld* world = app.world()) {
+        state.frameStep = world->frameStep;
+        state.recording = world->history.recording != 0;
+        state.replaying = world->history.playback != 0;
+        state.historyFrame = world->history.frameCounter;
+        state.replaySpeed = world->history.replaySpeed;
+        state.roomFrames = world->tasks().frameCounter();
+    }
     readPlayer(state);
     readTruck(state);
+    if (state.inWorld) readReplicas(state);
     if (Pager* pager = currentPager(); pager && pager->displayLine()) state.pagerLine = pager->displayLine();
     if (MessageBanner* banner = currentBanner()) {
         state.bannerType = banner->type();
@@ -110,6 +155,7 @@ GameState readGameState(GameApp& app, long frame) {
     state.recordingMode = gameOptions().recordingMode;
     state.networkRole = gameOptions().networkRole;
     state.hostPort = processGate().hostPort();
+    if (state.inWorld) state.hour = sessionEnvironment().hour;
     return state;
 }
 
@@ -125,7 +171,10 @@ std::string GameState::describe() const {
            (statePanel ? "on" : "off") + " cargo " + std::to_string(loadMass) + "/" +
            std::to_string(maxLoadMass) + (buyRequested ? " buying" : "") + " banner " +
            std::to_string(bannerType) + " \"" + bannerText + "\" recording " + std::to_string(recordingMode) +
-           " role " + std::to_string(networkRole) + " port " + std::to_string(hostPort);
+           " role " + std::to_string(networkRole) + " port " + std::to_string(hostPort) + " hour " +
+           std::to_string(hour) + (recording ? " recording" : "") + (replaying ? " replaying" : "") +
+           " history frame " + std::to_string(historyFrame) + " room frames " + std::to_string(roomFrames) +
+           " replicas " + std::to_string(replicas);
 }
 
 }  // namespace e2e

@@ -14,7 +14,8 @@ struct GameState {
     long frame = 0;
     double frameStep = 0;  // seconds of game time the last frame advanced
     // "starting", "intro", "main menu", "main menu/<page>", "loading",
-    // "world", or the active view's kind otherwise.
+    // "world", "esc menu", "save", "load", "exit save", "replay panel", or
+    // the active view's kind otherwise.
     std::string screen;
     bool inWorld = false;                  // the world room shown with a session running
     bool hasPlayer = false;                // the simulation knows the live player
@@ -22,7 +23,8 @@ struct GameState {
     int loads = 0;                         // the loads the live player's vehicle carries
     double firstLoadPayment = 0;           // what the first load pays on delivery now
     int firstLoadTown = -1;                // and the town it goes to (its engine index)
-    bool hasTruck = false;                 // the player's truck is in the world
+    bool hasTruck = false;                 // the player's truck is in the world (in a
+                                           // replay: the vehicle the viewer follows)
     float x = 0, y = 0, z = 0;             // its place
     std::string room;                      // the room it is in
     float speed = 0;                       // its speed readout
@@ -37,6 +39,17 @@ struct GameState {
     int recordingMode = 0;
     int networkRole = 0;
     int hostPort = 0;  // of the hosted session, 0 when not hosting
+    double hour = 0;   // the weather clock's hour of day
+    // The copies of other stations' vehicles in the world, and the first
+    // one's place.
+    int replicas = 0;
+    float replicaX = 0, replicaY = 0;
+    // The room's recording: the frames written while recording, the frame
+    // last read while replaying.
+    bool recording = false, replaying = false;
+    int historyFrame = 0;
+    int roomFrames = 0;  // the frames the world room counted since its (re)start
+    double replaySpeed = 0;
 
     // One line: every field with its name.
     std::string describe() const;

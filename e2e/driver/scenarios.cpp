@@ -13,6 +13,11 @@ constexpr Scenario kScenarios[] = {
     {"smoke", smokeScenario},
     {"delivery", deliveryScenario},
     {"new-game", newGameScenario},
+    {"save-load", saveLoadScenario},
+    {"load-game", loadGameScenario},
+    {"record-replay", recordReplayScenario},
+    {"host", hostScenario},
+    {"join", joinScenario},
 };
 
 const auto processStart = std::chrono::steady_clock::now();

@@ -43,6 +43,18 @@ int deliveryScenario(GameDriver& driver, const ScenarioArgs& args);
 // A new single game entered from the menu, "frames=<n>" frames of it run
 // (100 by default), then Alt+F4.
 int newGameScenario(GameDriver& driver, const ScenarioArgs& args);
+// Save and load through the in-game menus; see save_load_scenario.cpp.
+int saveLoadScenario(GameDriver& driver, const ScenarioArgs& args);
+int loadGameScenario(GameDriver& driver, const ScenarioArgs& args);
+// A recording made from the records page and replayed; see
+// record_replay_scenario.cpp.
+int recordReplayScenario(GameDriver& driver, const ScenarioArgs& args);
+// The two stations of a network game; see two_stations_scenario.cpp.
+int hostScenario(GameDriver& driver, const ScenarioArgs& args);
+int joinScenario(GameDriver& driver, const ScenarioArgs& args);
+// The two stations of a network game; see two_stations_scenario.cpp.
+int hostScenario(GameDriver& driver, const ScenarioArgs& args);
+int joinScenario(GameDriver& driver, const ScenarioArgs& args);
 
 // Main menu -> Single -> New, up to the first frame of the world.
 GameState enterNewSingleGame(GameDriver& driver);

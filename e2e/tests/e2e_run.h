@@ -60,18 +60,11 @@ inline const std::vector<std::string> kStartupWarnings = {
 };
 
 // The warnings of a session on the sample world beside the start-up's: the
-// in-game screens' pictures, the splash sound, the rain drops on the glass
-// and the glass's key are not in the sample world yet, and the simulation
-// gives the first identity of a role to more than one player.
+// simulation gives the first identity of a role to more than one player.
 inline const std::vector<std::string> kSessionWarnings = {
     "MHZ=",
     "can not find video mode",
     "end scene D3DERR_SCENE_NOT_IN_SCENE",
-    "in-game pictures not found",
-    "splashSound not found",
-    "for drops not found",
-    "for drops1 not found",
-    "Key for the frontal glass is absent",
     "Identity is occupied",
 };
 

@@ -5,18 +5,50 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/name_table.h"
+#include "engine/pixel_formats.h"
 #include "engine/warning_log.h"
 #include "game/checked_message.h"
+#include "game/confirm_popup.h"
+#include "game/connect_screen.h"
+#include "game/controls_screen.h"
+#include "game/dashboard_board.h"
+#include "game/driver_screen.h"
+#include "game/esc_menu.h"
 #include "game/game_app.h"
+#include "game/game_screen.h"
 #include "game/game_session.h"
+#include "game/graphics_screen.h"
+#include "game/host_screen.h"
+#include "game/hud_panels.h"
+#include "game/loading_screen.h"
+#include "game/main_menu_screen.h"
+#include "game/pager.h"
+#include "game/player_session_wiring.h"
+#include "game/radio_screen.h"
+#include "game/records_screen.h"
+#include "game/replay_control_screen.h"
+#include "game/save_screens.h"
+#include "game/service_screen.h"
+#include "game/settings_page_layout.h"
+#include "game/single_game_screen.h"
+#include "game/sound_screen.h"
+#include "game/status_screen.h"
+#include "game/talk_kinds.h"
+#include "game/vehicle_sound_set.h"
+#include "game/wheel_screen.h"
 #include "platform/fs.h"
+#include "render/node.h"
+#include "render/world_module.h"
 #include "testkit/sample_world.h"
 #include "testkit/session_world.h"
 #include "testkit/sim_world.h"
 #include "testkit/temp_dir.h"
+#include "viewer/rear_mirror.h"
 
 namespace {
 
@@ -72,10 +104,121 @@ TEST_F(SampleWorldNames, EveryMessageTheGameShowsFitsItsNumbers) {
         const char* kinds;
     };
     const Use uses[] = {
-        {0, ""},   {3, "dd"}, {4, ""},   {5, ""},   {6, "d"},  {7, ""},   {8, ""},   {9, "d"},
-        {10, "d"}, {11, "d"}, {12, ""},  {48, ""},  {56, ""},  {57, ""},  {60, ""},  {70, "f"},
-        {71, "f"}, {74, ""},  {81, ""},  {85, ""},  {86, "d"}, {88, ""},  {98, ""},  {99, ""},
-        {100, ""}, {103, ""}, {117, ""}, {118, ""}, {119, ""}, {123, ""}, {124, ""}, {125, "d"},
+        // The system view's installation checks and the banner.
+        {0, ""},
+        {1, ""},
+        {2, ""},
+        {3, "dd"},
+        {4, ""},
+        {5, ""},
+        {6, "d"},
+        {7, ""},
+        {8, ""},
+        // The bills of the tow service, the repair place and the pump.
+        {9, "d"},
+        {10, "d"},
+        {11, "d"},
+        {12, ""},
+        {119, ""},
+        // The help panel's fixed rows.
+        {14, ""},
+        {16, ""},
+        {19, ""},
+        {20, ""},
+        {31, ""},
+        {32, ""},
+        {66, ""},
+        {84, ""},
+        {97, ""},
+        {104, ""},
+        {105, ""},
+        {106, ""},
+        {107, ""},
+        {108, ""},
+        // The key-binding page's labels.
+        {17, ""},
+        {18, ""},
+        {21, ""},
+        {22, ""},
+        {23, ""},
+        {24, ""},
+        {25, ""},
+        {26, ""},
+        {29, ""},
+        {30, ""},
+        {35, ""},
+        {36, ""},
+        {37, ""},
+        {38, ""},
+        {39, ""},
+        {40, ""},
+        {41, ""},
+        {62, ""},
+        {63, ""},
+        {64, ""},
+        {65, ""},
+        {102, ""},
+        // The front end's popups and lists.
+        {43, ""},
+        {44, ""},
+        {45, ""},
+        {46, ""},
+        {47, ""},
+        {48, ""},
+        {67, ""},
+        {68, ""},
+        {74, ""},
+        {75, ""},
+        {76, ""},
+        {77, ""},
+        {78, ""},
+        {79, ""},
+        {80, ""},
+        {81, ""},
+        {85, ""},
+        {96, ""},
+        {98, ""},
+        {99, ""},
+        {103, ""},
+        {120, ""},
+        {121, ""},
+        {122, ""},
+        {123, ""},
+        {124, ""},
+        {125, "d"},
+        {309, ""},
+        // The pager, the info panel, the road map, the dashboard and the
+        // radio.
+        {54, ""},
+        {55, ""},
+        {73, ""},
+        {86, "d"},
+        {87, ""},
+        {100, ""},
+        {56, ""},
+        {57, ""},
+        {58, ""},
+        {60, ""},
+        {70, "f"},
+        {71, "f"},
+        {72, ""},
+        {109, ""},
+        {110, ""},
+        {88, ""},
+        {89, ""},
+        {90, ""},
+        {93, ""},
+        {94, ""},
+        {95, ""},
+        {101, ""},
+        {111, ""},
+        {112, ""},
+        {113, ""},
+        {114, ""},
+        {115, ""},
+        {116, ""},
+        {117, ""},
+        {118, ""},
     };
     for (const Use& use : uses) {
         const char* text = messageText(use.number);
@@ -90,6 +233,53 @@ TEST_F(SampleWorldNames, EveryMessageTheGameShowsFitsItsNumbers) {
         EXPECT_FALSE(filled.empty()) << use.number;
     }
     EXPECT_EQ(dir.read("warn.log"), "") << "a message whose conversions do not fit its numbers";
+}
+
+// The dashboard's gear texts take the gear's letter in their one "%c".
+TEST_F(SampleWorldNames, TheGearTextsTakeTheGearsLetter) {
+    for (int number : {91, 92}) {
+        const std::string text = formatCharacterMessage(number, 'R');
+        EXPECT_NE(text.find('R'), std::string::npos) << number << ": " << text;
+        EXPECT_EQ(text.find('%'), std::string::npos) << number << ": " << text;
+    }
+}
+
+// Every control of the game's screens that shows a tool tip has a text of
+// its own, not the placeholder.
+TEST_F(SampleWorldNames, EveryControlHasAToolTip) {
+    struct Ids {
+        int first, last;
+    };
+    const Ids ranges[] = {
+        {kMenuRecords, kMenuExit},
+        {kSingleNew, kHostNext},
+        {kDriverList, kDriverPreviousPhoto},
+        {kGraphicsDetect, kGraphicsSizeFirst + kSizeCount - 1},
+        {kControlsDefault, kControlsNextDevice},
+        {kRecordsReplay, kRecordsList},
+        {kRecordsDelete, kRecordsDelete},
+        {kHostWorldFirst, kHostWorldFirst + 2},
+        {kExitOk, kConfirmNo},
+        {kConnectStart, kEscLeave},
+        {kExitSaveLeave, kSaveName},
+        {kWheelSensitivity, kSettingsOk},
+        {kStatusTakeOver, kRadioTalk},
+        {kTalkOk, kTalkCancel},
+        {kReplayFaster, kReplayEnd},
+        {kServiceFirstCommand, kServiceLastCommand},
+        {2, 2},
+        {kControlsEntryFirst, kControlsEntryFirst},
+    };
+    std::vector<int> ids;
+    for (const Ids& r : ranges)
+        for (int id = r.first; id <= r.last; ++id) ids.push_back(id);
+    for (int id = kTalkFirstQuestion; id < kTalkFirstQuestion + kTalkQuestionIds; ++id)
+        if (talkQuestionHasButton(id)) ids.push_back(id);
+    for (int id : ids) {
+        const char* tip = toolTipText(id);
+        EXPECT_TRUE(tip && tip != kToolTipPlaceholder)
+            << "control " << id << ", message " << toolTipMessage(id);
+    }
 }
 
 // The event nodes of the world module sit in its rooms, each loading point
@@ -111,5 +301,121 @@ TEST_F(SampleWorldNames, TheWorldsEventNodesNameItsTownsAndRooms) {
     }
     EXPECT_EQ(unloading, static_cast<int>(towns.size()));
 }
+
+// The resource sets a game reads in a pixel mode (2: the 15-bit folders,
+// 3: the 16-bit ones), read with the game's own reader: the start-up
+// resources, the session's set "esc" and the start of a game's set "IND"
+// (the cab module's glass is checked by the runs into the world, which
+// warn about a missing drop material, mask or key).
+class SampleWorldSets : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(testkit::writeSampleWorld(dir.path()));
+        platform::noteFileSystemChange();
+        setWarningLogName("warn.log");
+        displayChoice().pixelFormat = GetParam() == 2 ? kPixelFormat555 : 0;
+        ASSERT_EQ(displayPixelMode(), GetParam());
+        const std::string bits = GetParam() == 2 ? "15" : "16";
+        for (const std::string& file :
+             {std::string("load.res"), "COMMON/esc" + bits + ".res", "COMMON/IND" + bits + ".res"}) {
+            modules.push_back(std::make_unique<qvModule>(file.c_str()));
+            const std::string path = dir.file(file);
+            EXPECT_EQ(modules.back()->readResourceMap(".\\", std::fopen(path.c_str(), "rb"),
+                                                      kResourceMapBinary, path.c_str()),
+                      nullptr)
+                << file;
+        }
+    }
+    void TearDown() override {
+        modules.clear();
+        NameTable::clear();
+        displayChoice().pixelFormat = 0;
+        setWarningLogName("warn.log");
+    }
+    // The names of `names` nothing is defined under.
+    static std::vector<std::string> missing(const std::vector<std::string>& names) {
+        std::vector<std::string> out;
+        for (const std::string& name : names)
+            if (!findObject(name.c_str())) out.push_back(name);
+        return out;
+    }
+
+    testkit::TempDir dir{testkit::TempDir::Enter::Yes};
+    std::vector<std::unique_ptr<qvModule>> modules;
+};
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& name : names) out += name + " ";
+    return out;
+}
+
+TEST_P(SampleWorldSets, TheSessionFindsItsPictures) {
+    const int mode = GetParam();
+    EXPECT_EQ(findSessionPictures(roadMapMaskNames(mode), false), 0) << dir.read("warn.log");
+    EXPECT_EQ(findSessionPictures(backgroundNames(mode), true), 0) << dir.read("warn.log");
+    const LoadingPictures loading = findLoadingPictures(mode);
+    EXPECT_NE(loading.picture, nullptr);
+    EXPECT_NE(loading.runner, nullptr);
+    std::vector<std::string> names;
+    for (const char* name : {"pager_a.msk", "pager_p.msk", "tablo.txr"})
+        names.push_back(hudPicturePath(name));
+    const std::string screens = std::string(pictureFolder()) + "\\";
+    for (const char* name : {"MessTop.txr", "cursor.msk", "cursor_a.msk", "tip1_left.msk", "tip1_midd.msk",
+                             "tip1_right.msk", "BackService.txr", "BackConnect.txr", "BackEscMain.txr",
+                             "BackEscSnd.txr", "BackEscCtrl.txr", "BackWin.txr", "BackLoose1.txr"})
+        names.push_back(screens + name);
+    for (int group = 0x10; group <= 0x40; group += 0x10)
+        for (MirrorSide side : {MirrorSide::Left, MirrorSide::Right, MirrorSide::Top})
+            names.push_back(mirrorMaskName(group, mode, side));
+    EXPECT_EQ(joined(missing(names)), "");
+}
+
+TEST_P(SampleWorldSets, TheTalkScreensFindTheirPicturesAndVoices) {
+    const int mode = GetParam();
+    const std::string screens = std::string(pictureFolder()) + "\\";
+    std::vector<std::string> names;
+    for (int kind = 0; kind < kTalkKinds; ++kind) {
+        const TalkKind& k = *talkKind(kind);
+        names.push_back(screens + k.dialogue);
+        for (const char* picture : {k.intro, k.price, k.refusal, k.playerSide, k.partnerSide})
+            if (picture) names.push_back(screens + picture);
+        for (int i = 0; i < kTalkQuestionsPerKind; ++i)
+            if (talkQuestionHasButton(talkQuestionId(kind, i)))
+                for (const char* state : {"_p", "_a", "_ap", "_f"})
+                    names.push_back(screens + talkQuestionPicture(kind, i) + state + ".txr");
+        for (bool ok : {true, false}) names.push_back(screens + talkAnswerPicture(kind, ok) + "_p.txr");
+        for (int line = 1; line <= kTalkPartnerLines; ++line)
+            for (char voice : {'m', 'f'}) names.push_back(talkPartnerVoice(kind, line, voice));
+    }
+    for (int number = 1; number <= kTalkPickerDecline; ++number)
+        for (char voice : {'m', 'f'}) names.push_back(talkPlayerVoice(number, voice));
+    for (int model = 0; model < kPickerModels; ++model)
+        for (int colour = 0; colour < kPickerColours; ++colour)
+            names.push_back(pickerPicture(mode == 2 ? "m15" : "m16", model, colour));
+    EXPECT_EQ(joined(missing(names)), "");
+}
+
+// The sounds the session, the weather, the world's objects and the
+// player's vehicle look up.
+TEST_P(SampleWorldSets, TheSessionFindsItsSounds) {
+    static std::vector<std::string> notFound;
+    notFound.clear();
+    loadVehicleSoundSet([](const char* name) -> void* {
+        void* sound = findObject(name);
+        if (!sound) notFound.push_back(name);
+        return sound;
+    });
+    EXPECT_EQ(joined(notFound), "");
+    EXPECT_EQ(
+        joined(missing({"splashSound",     "wipersSound",  "pagerSound",  "emptytankSound", "police_01Sound",
+                        "police_02Sound",  "orderSound",   "refuelSound", "repairSound",    "youwinSound",
+                        "youlostSound",    "photoSound",   "mineSound",   "windSound",      "rainSound",
+                        "thunderSound",    "shootSound",   "alarmSound",  "shieldSound",    "hornupgrSound",
+                        "blowkapot3Sound", "burning1Sound"})),
+        "");
+}
+
+INSTANTIATE_TEST_SUITE_P(PixelModes, SampleWorldSets, ::testing::Values(2, 3));
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "engine/display_device.h"
-#include "engine/game_clock.h"
 #include "engine/main_wnd.h"
 #include "engine/release_chain.h"
 #include "engine/sound_device_hooks.h"
@@ -63,7 +62,6 @@ class AppFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setCalibrationInterval(1);
         profileFlushCache();
         clearInputEvents();
         clearQuitMessage();
@@ -419,7 +417,6 @@ TEST(AppDeathTest, NoModeAtAllIsFatal) {
     EXPECT_EXIT(
         {
             setenv("SDL_VIDEODRIVER", "dummy", 1);
-            setCalibrationInterval(1);
             TestApp a;
             a.InitInstance();
         },

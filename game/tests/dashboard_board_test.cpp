@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "ai/world/ai_player.h"
 #include "game/tests/hud_fixture.h"
 
 namespace {
@@ -181,7 +182,7 @@ TEST_F(DashboardDrawTest, RaceItemsAndOrders) {
 }
 
 TEST_F(DashboardDrawTest, RaceIndicatorAndCompass) {
-    values.player.flags = 0x2000;
+    values.player.flags = static_cast<int>(kPlayerRacing);
     values.player.indicator = 2;
     values.player.raceProximity = 50;
     EXPECT_FALSE(draw());

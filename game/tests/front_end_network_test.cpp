@@ -6,7 +6,10 @@
 // join requests the host must refuse, and the connection screen.
 #include "game/front_end_network.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,7 +17,6 @@
 #include <string>
 #include <thread>
 
-#include "engine/game_clock.h"
 #include "game/connect_screen.h"
 #include "game/front_end_hooks.h"
 #include "game/game_options.h"
@@ -168,8 +170,6 @@ class FrontEndNetworkTest : public screens::ScreenFixture {
 protected:
     void SetUp() override {
         ScreenFixture::SetUp();
-        setCalibrationInterval(10);
-        calibrateTsc();
         gameOptions() = GameOptions{};
         resetSession();
         clearStationNames();
@@ -183,7 +183,7 @@ protected:
         installSessionSteps(SessionSteps{});
         installPlayerSessionSteps(PlayerSessionSteps{});
         resetSession();
-        setHostingPort(platform::kNetDefaultPort);
+        forgetHostingPort();
         clearStationNames();
         gameOptions() = GameOptions{};
         ScreenFixture::TearDown();
@@ -283,6 +283,128 @@ TEST_F(FrontEndNetworkTest, AGuestJoinsThroughTheMenusAndBothStationsReachTheWor
     EXPECT_EQ(guestProcess.finish(5.0), 0) << "the guest station failed (its code names the step)";
 }
 
+// ---- the hosting port
+
+TEST_F(FrontEndNetworkTest, TheHostingPortComesFromTheSettingsUnlessTheProgramChoseOne) {
+    struct Case {
+        const char* ini;
+        uint16_t port;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"", platform::kNetDefaultPort, false},
+        {"[ENV]\nhostport=40000\n", 40000, false},
+        {"[ENV]\nhostport=1\n", 1, false},
+        {"[ENV]\nhostport=65535\n", 65535, false},
+        {"[ENV]\nhostport=0\n", platform::kNetDefaultPort, true},
+        {"[ENV]\nhostport=65536\n", platform::kNetDefaultPort, true},
+        {"[ENV]\nhostport=-5\n", platform::kNetDefaultPort, true},
+        {"[ENV]\nhostport=port\n", platform::kNetDefaultPort, true},
+    };
+    forgetHostingPort();
+    const auto warnings = [this] {
+        const std::string text = log();
+        size_t n = 0;
+        for (size_t at = text.find("unusable hostport"); at != std::string::npos;
+             at = text.find("unusable hostport", at + 1))
+            ++n;
+        return n;
+    };
+    for (const Case& c : cases) {
+        writeIni(c.ini);
+        const size_t before = warnings();
+        EXPECT_EQ(hostingPort(), c.port) << c.ini;
+        EXPECT_EQ(warnings() > before, c.warned) << c.ini;
+    }
+    writeIni("[ENV]\nhostport=40000\n");
+    setHostingPort(0);
+    EXPECT_EQ(hostingPort(), 0);
+    forgetHostingPort();
+    EXPECT_EQ(hostingPort(), 40000);
+}
+
+TEST_F(FrontEndNetworkTest, ASessionHostedFromTheMenusListensOnTheSettingsPort) {
+    // A port free a moment ago.
+    uint16_t port = 0;
+    {
+        platform::NetSession probe;
+        platform::NetSessionInfo info;
+        info.maxPlayers = 1;
+        ASSERT_EQ(probe.host({platform::kNetProviderTcpIp, "127.0.0.1:0", "", ""}, info),
+                  platform::NetResult::Ok);
+        port = probe.port();
+    }
+    ASSERT_NE(port, 0);
+    writeIni("[ENV]\nhostport=" + std::to_string(port) + "\n");
+    forgetHostingPort();
+    Station host(*app, "Host");
+    ASSERT_TRUE(host.built());
+    host.multiplayer->onScreenCommand(kMultiplayerHost);
+    host.host->onScreenCommand(kHostNext);
+    ASSERT_TRUE(host.popup(kPopupHosting)->isOpen());
+    ASSERT_TRUE(
+        testkit::pollUntil([&] { host.frame(kPopupHosting); }, [] { return hostedPort() != 0; }, kPatience));
+    EXPECT_EQ(hostedPort(), port);
+}
+
+// ---- a host that does not answer
+
+// A UDP port that takes what is sent to it and never answers.
+class SilentPort {
+public:
+    SilentPort() {
+        fd_ = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof at;
+        if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
+            getsockname(fd_, reinterpret_cast<sockaddr*>(&at), &size) != 0)
+            return;
+        port_ = ntohs(at.sin_port);
+    }
+    ~SilentPort() {
+        if (fd_ >= 0) close(fd_);
+    }
+    SilentPort(const SilentPort&) = delete;
+    SilentPort& operator=(const SilentPort&) = delete;
+    uint16_t port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    uint16_t port_ = 0;
+};
+
+// The connecting popup's Cancel button.
+constexpr int kConnectingCancel = 155;
+
+TEST_F(FrontEndNetworkTest, TheConnectingPopupsFramesGoOnWhileNoHostAnswers) {
+    SilentPort silent;
+    ASSERT_NE(silent.port(), 0);
+    Station guest(*app, "Guest");
+    ASSERT_TRUE(guest.built());
+    guest.gate.setTimeout(60000);  // the attempt cannot end within the test
+    guest.multiplayer->onScreenCommand(kMultiplayerJoin);
+    const std::string address = "127.0.0.1:" + std::to_string(silent.port());
+    guest.popup(kPopupAddress)->setAddress(address.c_str());
+    guest.popup(kPopupAddress)->onScreenCommand(kCommandAccept);
+    PopupScreen* connecting = guest.popup(kPopupConnecting);
+    ASSERT_TRUE(connecting->isOpen());
+    // Every frame ends with the attempt still under way: no frame waits for
+    // the host to answer.
+    for (int frame = 0; frame < 5; ++frame) {
+        connecting->execute();
+        ASSERT_TRUE(connecting->isOpen()) << frame;
+        EXPECT_TRUE(guest.gate.connecting()) << frame;
+        EXPECT_EQ(guest.station.connected, 0) << frame;
+    }
+    // The player can leave at once.
+    connecting->onScreenCommand(kConnectingCancel);
+    EXPECT_FALSE(connecting->isOpen());
+    EXPECT_FALSE(guest.station.networkOn());
+    EXPECT_FALSE(guest.gate.connecting());
+}
+
 // ---- join requests the host refuses
 
 class JoinRequestTest : public ::testing::Test {
@@ -348,6 +470,32 @@ TEST_F(JoinRequestTest, ANameAlreadyListedAndAStationOutsideTheSessionAreRefused
     EXPECT_EQ(acceptJoinRequest("Nobody", 2), kStationRefused);
     EXPECT_EQ(stationCount(), 2);
     EXPECT_EQ(findStationName("Stranger"), -1);
+}
+
+TEST_F(JoinRequestTest, AGuestThatLeavesWhileTheHostWaitsIsTakenOffTheList) {
+    host.station.leaveCallback = guestLeftSession;
+    ASSERT_TRUE(join(a, "Ivan"));
+    ASSERT_TRUE(join(b, "Olga"));
+    ASSERT_EQ(stationCount(), 3);
+
+    a.station.closeSession();
+    ASSERT_TRUE(
+        testkit::until([&] { host.station.serveJoinRequests("Host"); }, [] { return stationCount() == 2; }));
+    EXPECT_STREQ(stationName(0), "Host");
+    EXPECT_STREQ(stationName(1), "Olga");
+    EXPECT_EQ(findStationName("Ivan"), -1);
+
+    // The name is free again: the station comes back under it.
+    ASSERT_TRUE(join(a, "Ivan"));
+    EXPECT_STREQ(stationName(2), "Ivan");
+
+    b.station.closeSession();
+    ASSERT_TRUE(
+        testkit::until([&] { host.station.serveJoinRequests("Host"); }, [] { return stationCount() == 2; }));
+    EXPECT_STREQ(stationName(1), "Ivan");
+    // A player the list never named changes nothing.
+    guestLeftSession(0x7fff0001);
+    EXPECT_EQ(stationCount(), 2);
 }
 
 // ---- the connection screen once the host's world has started

@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/game_clock.h"
 #include "engine/main_wnd.h"
 #include "engine/name_table.h"
 #include "engine/warning_log.h"
@@ -49,7 +48,6 @@ protected:
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         installRenderInEngine();
         setWarningLogName("warn.log");
-        setCalibrationInterval(1);
         resetGameState();
         profileFlushCache();
         clearInputEvents();

@@ -9,8 +9,8 @@
 #include "engine/view_surface.h"
 #include "engine/warning_log.h"
 #include "game/event_state.h"
+#include "game/tests/info_panel_fake.h"
 #include "game/world_event_dispatch.h"
-#include "testkit/message_table_writer.h"
 #include "testkit/temp_dir.h"
 
 namespace {
@@ -29,29 +29,7 @@ struct NullScreen : ViewSurface {
     void restoreLost() override {}
 };
 
-struct FakePanelData : InfoPanelData {
-    bool offered = true;
-    bool scan = false;
-    double clock = 0;
-    OrderInfo offer;
-    std::vector<OrderInfo> list;
-    bool order(int, int, OrderInfo& info) override {
-        info = offer;
-        return offered;
-    }
-    std::vector<OrderInfo> townOrders(int) override { return list; }
-    bool scanner() override { return scan; }
-    double seconds() override { return clock; }
-    ParkingInfo offerOnSale;
-    const ParkingInfo& parking() override { return offerOnSale; }
-    std::string playerName(PlayerId) override { return "Ivan"; }
-    PresentId present = noPresent();
-    PresentId offeredPresent() override { return present; }
-    bool presentOrder(PresentId, OrderInfo& info) override {
-        info = offer;
-        return offered;
-    }
-};
+using infotest::FakePanelData;
 
 std::vector<std::string> texts(const InfoPanel& panel) {
     std::vector<std::string> out;
@@ -63,27 +41,11 @@ class InfoPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setWarningLogName(dir.file("warn.log").c_str());
-        const std::string path = dir.write(
-            "mess.txt",
-            testkit::messageTable(
-                {{56, "Unload here"}, {60, "Order"}, {70, "%.1f t"}, {71, "%.0f m3"}, {109, "STOLEN"}}));
+        const std::string path = dir.write("mess.txt", infotest::panelMessages());
         std::FILE* f = std::fopen(path.c_str(), "rb");
         ASSERT_NE(f, nullptr);
         loadMessages(f);
         std::fclose(f);
-        data.offer.shownName = "Grain";
-        data.offer.hiddenName = "Arms";
-        data.offer.destinationTownName = "Lubov";
-        data.offer.payment = 1234.9;
-        data.offer.deliveryTime = 125;
-        data.offer.mass = 8500;
-        data.offer.volume = 30;
-        data.offer.robustness = 0.25;
-        data.offerOnSale.modelText = "MAN";
-        data.offerOnSale.capital = 45000.5;
-        data.offerOnSale.secondValue = 7;
-        data.offerOnSale.massCapacity = 20000;
-        data.offerOnSale.hireFee = 1200.25;
     }
     void TearDown() override {
         setWarningLogName("warn.log");
@@ -164,9 +126,15 @@ TEST_F(InfoPanelTest, ADriverForHireShowsNameFeeAndVehicle) {
     EXPECT_EQ(panel.lines[0].y, 580);
     EXPECT_EQ(panel.lines[5].x, 147);
     EXPECT_EQ(panel.bannerMessage, 72);
+    // The driver's portrait from the picture set.
+    EXPECT_EQ(panel.portrait, 7);
+    EXPECT_EQ(panel.portraitX, 98);
+    EXPECT_EQ(panel.portraitY, 454);
     // Without an owner only the background.
     data.offerOnSale.car = noPlayer();
-    EXPECT_TRUE(layoutInfoPanel({kEventDriverForHire, 0}, data).lines.empty());
+    panel = layoutInfoPanel({kEventDriverForHire, 0}, data);
+    EXPECT_TRUE(panel.lines.empty());
+    EXPECT_EQ(panel.portrait, 0);
 }
 
 TEST_F(InfoPanelTest, APresentShowsItsGoodsWithTheDestinationBlinking) {

@@ -25,10 +25,12 @@
 #include "game/game_messages.h"
 #include "game/game_options.h"
 #include "game/game_world.h"
+#include "game/mine_contacts.h"
 #include "game/vehicle_wiring.h"
 #include "game/wiper_control.h"
 #include "game/world_objects.h"
 #include "moving/motion_effect.h"
+#include "physics/car_v.h"
 #include "platform/byte_writer.h"
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"
@@ -250,6 +252,74 @@ TEST_F(PropEventsTest, APumpReportsToItsStationOnlyWhileTheStationIsLoaded) {
     registry->unloadModule("aa");
     EXPECT_EQ(blast->callback(2, 2, blast->station), 1);
     EXPECT_EQ(blast->callback(2, 0, blast->station), 1);
+}
+
+// A wheel on the ground within reach of a laid mine reports it to the
+// model; the vehicle's step hands the model's token to the game's trigger,
+// which sets the mine off where it lies; spent, it lets the wheels pass.
+TEST_F(PropEventsTest, AWheelOnALaidMineSetsItOff) {
+    installGameEventServices();
+    ASSERT_NE(gameHooks().triggerMine, nullptr);
+    _Car_V model;
+    const float mass = 9000.0f;
+    const qvVector mineAt(10, 20, 0);
+
+    // Not laid by its ambush (state 0): no mine to meet.
+    EXPECT_TRUE(laidMines().empty());
+    ASSERT_TRUE(setMineObjectState(5, 1));
+    const std::vector<MinePlace> laid = laidMines();
+    ASSERT_EQ(laid.size(), 1u);
+    EXPECT_EQ(laid[0].objectId, kMine);
+    EXPECT_FLOAT_EQ(laid[0].at.x, 10.0f);
+    EXPECT_FLOAT_EQ(laid[0].at.y, 20.0f);
+    // Unloaded with its module it is not there; loaded again it lies laid.
+    registry->unloadModule("aa");
+    EXPECT_TRUE(laidMines().empty());
+    registry->loadModule("aa");
+    EXPECT_EQ(laidMines().size(), 1u);
+
+    struct Case {
+        const char* name;
+        qvVector point;
+        bool onGround;
+        bool met;
+    } cases[] = {
+        {"a wheel in the air over it", mineAt, false, false},
+        {"a wheel beside it", mineAt + qvVector(1.5f, 0, 0), true, false},
+        {"a wheel on it", mineAt + qvVector(0.6f, 0.3f, 0), true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.mineHit = model.mineContact = 0;
+        model.wheel[1].point = c.point;
+        model.wheel[1].onGround = c.onGround ? 1 : 0;
+        EXPECT_EQ(reportMineUnderWheels(model, 4, mass, laid), c.met);
+        EXPECT_EQ(model.mineHit != 0, c.met);
+        EXPECT_EQ(model.mineContact != 0, c.met);
+    }
+    // Only the model's first wheels count.
+    model.mineHit = 0;
+    EXPECT_FALSE(reportMineUnderWheels(model, 1, mass, laid));
+    ASSERT_TRUE(reportMineUnderWheels(model, 4, mass, laid));
+    EXPECT_FLOAT_EQ(model.mineHitPoint.x, 10.0f);
+    EXPECT_FLOAT_EQ(model.mineHitVector.z * 25.0f / mass, kMineThrowSpeed);
+    EXPECT_EQ(model.mineContactKind, 1);
+
+    // The vehicle's step gives the token to the trigger: the mine goes off.
+    gameHooks().triggerMine(model.mineObject);
+    EXPECT_EQ(loadedProp(kMine)->state(), 2);
+    ASSERT_NE(findTask<PuffEffect>(world->tasks(), "motion"), nullptr);
+    EXPECT_FLOAT_EQ(findTask<PuffEffect>(world->tasks(), "motion")->node.position.y, 20.0f);
+    // Exploding, then spent: no more a mine to meet.
+    EXPECT_TRUE(laidMines().empty());
+    frames(12);
+    EXPECT_EQ(loadedProp(kMine)->state(), 3);
+    model.mineHit = 0;
+    reportMineContacts();
+    EXPECT_FALSE(reportMineUnderWheels(model, 4, mass, laidMines()));
+
+    gameHooks().triggerMine = nullptr;
+    setWorldEventServices(nullptr);
 }
 
 TEST(GameMessageLinkTest, AReplayedClockRecordSetsTheRegionsPreset) {

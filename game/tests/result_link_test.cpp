@@ -1,13 +1,16 @@
 // The result screen's default link over the game's own screens: showing a
-// result closes the Esc menu with the other in-game screens, and the music
-// comes back only when the sound page's music volume is audible.
+// result closes the Esc menu with the other in-game screens (the radio and
+// the talks among them), and the music comes back only when the sound
+// page's music volume is audible.
 #include <gtest/gtest.h>
 
 #include "game/esc_menu.h"
 #include "game/game_screens.h"
+#include "game/radio_screen.h"
 #include "game/result_screen.h"
 #include "game/sound_screen.h"
 #include "game/still_picture.h"
+#include "game/talk_screen.h"
 #include "game/tests/screen_fixture.h"
 #include "game/wheel_screen.h"
 #include "render/texture.h"
@@ -20,6 +23,8 @@ protected:
         ScreenFixture::SetUp();
         registerInGameScreen(kScreenSound, makeSoundScreen);
         registerInGameScreen(kScreenWheel, makeWheelScreen);
+        registerRadioScreen();
+        registerInGameScreen(kScreenTalk2, makeTalkScreen);
         // The menu opens over a running game's paused picture.
         EscMenuSteps steps;
         steps.roomFrames = [] { return kEscMenuFirstFrame; };
@@ -34,6 +39,8 @@ protected:
         destroyGameScreens();
         registerInGameScreen(kScreenSound, nullptr);
         registerInGameScreen(kScreenWheel, nullptr);
+        registerInGameScreen(kScreenRadio, nullptr);
+        registerInGameScreen(kScreenTalk2, nullptr);
         ScreenFixture::TearDown();
     }
     ResultLink link;
@@ -49,6 +56,16 @@ TEST_F(ResultLinkTest, TheGamesScreensCloseTheEscMenuAmongThem) {
     link.closeGameScreens();
     EXPECT_FALSE(menu->isOpen());
     EXPECT_FALSE(inGameScreen(kScreenSound)->isOpen());
+}
+
+TEST_F(ResultLinkTest, TheRadioAndItsTalksCloseToo) {
+    createGameScreens(app->baseView, {0, 0, 799, 599});
+    for (int screen : {kScreenRadio, kScreenTalk2}) {
+        ASSERT_NE(inGameScreen(screen), nullptr) << screen;
+        inGameScreen(screen)->open();
+        link.closeGameScreens();
+        EXPECT_FALSE(inGameScreen(screen)->isOpen()) << screen;
+    }
 }
 
 TEST_F(ResultLinkTest, TheMusicVolumeIsTheSoundPagesOne) {

@@ -5,6 +5,7 @@
 // end's 800 by 600 with the session's objects gone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -12,24 +13,31 @@
 
 #include "ai/world/ai_cycle.h"
 #include "ai/world/ai_life_cycle.h"
+#include "ai/world/ai_player.h"
 #include "ai/world/game_link.h"
 #include "ai/world/player_list.h"
 #include "ai/world/road_network.h"
+#include "ai/world/vehicle_records.h"
 #include "ai/world/world_registries.h"
 #include "engine/anm_registry.h"
+#include "engine/game_clock.h"
 #include "engine/main_wnd.h"
 #include "engine/name_table.h"
 #include "engine/view.h"
 #include "engine/warning_log.h"
 #include "engine/world/view3d.h"
+#include "game/event_state.h"
 #include "game/front_end_hooks.h"
 #include "game/game_app.h"
 #include "game/game_copter_link.h"
+#include "game/game_event_services.h"
 #include "game/game_hooks.h"
 #include "game/game_session.h"
 #include "game/game_state.h"
 #include "game/game_vehicle_link.h"
 #include "game/game_world.h"
+#include "game/hud_panels.h"
+#include "game/monitor_link.h"
 #include "game/player_session.h"
 #include "game/player_session_wiring.h"
 #include "game/road_map.h"
@@ -50,6 +58,7 @@
 #include "vehicles/world_events.h"
 #include "viewer/player_viewer.h"
 #include "viewer/rear_mirror.h"
+#include "viewer/tvcamera_monitor.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -97,8 +106,14 @@ protected:
         installSessionSteps(steps);
     }
     void TearDown() override {
-        // A test that stopped inside a game ends its session while the
-        // rooms are still there.
+        // A test that stopped inside a game leaves it, then ends its
+        // session while the rooms are still there.
+        if (app && app->world() && session().world) {
+            app->world()->close();
+            leaveGame();
+        }
+        setWorldEventServices(nullptr);
+        setMonitorLink(nullptr);
         uninstallSessionWiring();
         app.reset();
         shutdownAI();
@@ -260,6 +275,84 @@ TEST_F(SessionDemoTest, AGameStartsRestartsAndStartsAgain) {
     EXPECT_EQ(presentList().size(), presents);
     frames(5);
     room->close();
+    leaveGame();
+    EXPECT_EQ(dir.read("warn.log").find("FATAL"), std::string::npos) << dir.read("warn.log");
+}
+
+// The sample world's tractor stands without its semitrailer and so has no
+// load capacity of its own: these services lend the world's truck a
+// semitrailer's and note the loadings (`giveSemitrailer` does the same for
+// the simulation's record). The rest is the game's: the key through the
+// window, the action monitor, the dispatcher, the simulation's orders.
+struct LentCapacityServices : GameEventServices {
+    static constexpr double kMass = 20000.0, kVolume = 60.0;
+    double maxLoadMass() override { return std::max(GameEventServices::maxLoadMass(), kMass); }
+    double maxLoadVolume() override { return std::max(GameEventServices::maxLoadVolume(), kVolume); }
+    int orderId(int town, int order) override {
+        ++offers;
+        return GameEventServices::orderId(town, order);
+    }
+    void loadOrder(int town, int order, double quantity, int id) override {
+        loadings.push_back(town * 100 + order);
+        GameEventServices::loadOrder(town, order, quantity, id);
+    }
+    int offers = 0;
+    std::vector<int> loadings;
+};
+
+// The player's record in the simulation gets a semitrailer of the first
+// semitrailer model; false when the world has none.
+bool giveSemitrailer(PlayerId player) {
+    AI_Player* record = findPlayerRecord(player);
+    const auto& models = worldTables().vehicleModels;
+    for (size_t i = 0; record && i < models.size(); ++i) {
+        if (models[i]->vehicleKind != kVehicleSemitrailer) continue;
+        record->semitrailer = std::make_unique<VehicleInstance>();
+        record->semitrailer->model = VehicleId(static_cast<long>(i));
+        return true;
+    }
+    return false;
+}
+
+// A new game starts at Town AA's loading point: nothing is loaded until the
+// buy key (numeric +) is pressed; then the order goes onto the truck and
+// the state panel opens, and stays open: the action monitor times it out
+// 10 s after the loading opened it.
+TEST_F(SessionDemoTest, TheBuyKeyAtTheLoadingPointTakesTheOrderAndOpensTheStatePanel) {
+    ASSERT_TRUE(startApplication());
+    // The action monitor's link, as the program installs it at its start.
+    setMonitorLink(&gameMonitorLink());
+    frontEndHooks().startGame(nullptr, 1);
+    ASSERT_NE(playerVehicle(), nullptr) << dir.read("warn.log");
+    ASSERT_TRUE(giveSemitrailer(getLivePlayer()));
+    LentCapacityServices services;
+    setWorldEventServices(&services);
+    frames(10);
+    ASSERT_GT(services.offers, 0) << "the truck stands at no loading point";
+    EXPECT_TRUE(services.loadings.empty());
+    double quantity = 0, unitMass = 0, unitVolume = 0;
+    EXPECT_FALSE(services.carriedLoad(0, quantity, unitMass, unitVolume));
+    EXPECT_EQ(panelSwitches().state, 0);
+
+    constexpr int kScanKeypadPlus = 0x57;
+    const double pressed = gameTime();
+    app->mainWindow->window()->injectKey(kScanKeypadPlus, true);
+    frames(3);
+    app->mainWindow->window()->injectKey(kScanKeypadPlus, false);
+    ASSERT_EQ(services.loadings.size(), 1u) << dir.read("warn.log");
+    EXPECT_NE(services.loadings[0] % 100, 0);  // an order, not the unloading point
+    EXPECT_TRUE(services.carriedLoad(0, quantity, unitMass, unitVolume));
+    EXPECT_GT(quantity, 0);
+    EXPECT_EQ(panelSwitches().state, 1);
+    EXPECT_GE(statePanelStamp(), pressed);
+
+    frames(20);
+    EXPECT_EQ(services.loadings.size(), 1u);  // one press, one loading
+    EXPECT_EQ(panelSwitches().state, 1);
+    EXPECT_EQ(gameMonitorLink().statePanelTime, statePanelStamp());
+
+    installGameEventServices();
+    app->world()->close();
     leaveGame();
     EXPECT_EQ(dir.read("warn.log").find("FATAL"), std::string::npos) << dir.read("warn.log");
 }

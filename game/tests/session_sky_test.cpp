@@ -11,8 +11,13 @@
 #include "effects/weather_region.h"
 #include "effects/weather_view.h"
 #include "engine/name_table.h"
+#include "game/event_state.h"
+#include "game/game_event_services.h"
+#include "game/world_event_dispatch.h"
 #include "moving/anm_key.h"
+#include "render/collision_shape.h"
 #include "render/group_nodes.h"
+#include "render/overlay.h"
 #include "testkit/temp_dir.h"
 #include "testkit/weather_ini_writer.h"
 
@@ -233,6 +238,41 @@ TEST_F(SessionSkyTest, TheWipersFollowTheViewAndTheKeyEveryFrame) {
     EXPECT_FALSE(wipers.glassFlags & kGlassWiping);
     EXPECT_EQ(c.sent.size(), 4u);
     cab = nullptr;
+}
+
+// The world's event nodes reach the sky through the game's services: a
+// covered road (rain stops) takes the rain off the glass and keeps the
+// other glass flags; a background node switches on the mountains' or the
+// plain backdrop's cluster.
+TEST_F(SessionSkyTest, EventNodesClearTheGlassRainAndSwitchTheBackground) {
+    SkyWorld w;
+    const SessionSky sky = loadSkySettings(w.settings());
+    ASSERT_NE(sky.wipers, nullptr);
+    GameEventServices services;
+    setWorldEventServices(&services);
+    resetWorldEventState();
+    TagRecord node;
+
+    sky.wipers->glassFlags = kGlassRaining | kGlassRainNode | kGlassWet | kGlassWiping;
+    node.code = kEventRainStops;
+    EXPECT_EQ(dispatchWorldEvent(&node), 1);
+    EXPECT_EQ(sky.wipers->glassFlags, kGlassWet | kGlassWiping);
+
+    Cluster mountains(nullptr, kMountainBackground, {}, {}, {}, 0);
+    Cluster plain(nullptr, kMainBackground, {}, {}, {}, 0);
+    NameTable::define(kMountainBackground, static_cast<OverlayItem*>(&mountains));
+    NameTable::define(kMainBackground, static_cast<OverlayItem*>(&plain));
+    node.code = kEventBackground;
+    node.value = 1;
+    EXPECT_EQ(dispatchWorldEvent(&node), 1);
+    EXPECT_TRUE(mountains.loaded());
+    EXPECT_FALSE(plain.loaded());
+    EXPECT_EQ(sky.weather->backgroundKind, 1);
+    node.value = 0;
+    EXPECT_EQ(dispatchWorldEvent(&node), 1);
+    EXPECT_TRUE(plain.loaded());
+    EXPECT_EQ(sky.weather->backgroundKind, 0);
+    setWorldEventServices(nullptr);
 }
 
 TEST_F(SessionSkyTest, TheSplashRisesFivePercentAFrame) {

@@ -35,6 +35,31 @@ TEST(StationNames, IndexesFromOutsideAreIgnored) {
     EXPECT_FALSE(stationJoined(0));
 }
 
+TEST(StationNames, ARemovedEntryLeavesItsPlaceAndNameFree) {
+    resetGameState();
+    for (const char* name : {"host", "left", "stays"}) addStationName(name);
+    markStationJoined(0);
+    markStationJoined(2);
+    removeStationName(1);
+    ASSERT_EQ(stationCount(), 2);
+    EXPECT_STREQ(stationName(0), "host");
+    EXPECT_TRUE(stationJoined(0));
+    EXPECT_STREQ(stationName(1), "stays");
+    EXPECT_TRUE(stationJoined(1));
+    EXPECT_STREQ(stationName(2), "");
+    EXPECT_EQ(findStationName("left"), -1);
+    EXPECT_EQ(addStationName("left"), 2);  // the name can be listed again
+    EXPECT_FALSE(stationJoined(2));
+    // Indexes outside the list change nothing.
+    for (int index : {-1, 3, 8, 1 << 30}) removeStationName(index);
+    EXPECT_EQ(stationCount(), 3);
+    // A full table takes a name again once one leaves.
+    for (int i = 3; i < kStationSlots; ++i) addStationName(("s" + std::to_string(i)).c_str());
+    EXPECT_EQ(addStationName("ninth"), kStationRefused);
+    removeStationName(kStationSlots - 1);
+    EXPECT_EQ(addStationName("ninth"), kStationSlots - 1);
+}
+
 TEST(StationNames, LongNamesAreCutAndANinthIsRefused) {
     resetGameState();
     EXPECT_EQ(addStationName("a-very-long-station-name"), 0);

@@ -21,6 +21,7 @@
 #include "game/pager.h"
 #include "game/picture_set.h"
 #include "game/status_screen.h"
+#include "game/tests/golden_screen.h"
 #include "physics/car_tech.h"
 #include "platform/fs.h"
 #include "platform/profile.h"
@@ -80,16 +81,6 @@ public:
     int orderCount(PlayerId) override { return 2; }
 };
 
-// A 16-bit 5-6-5 display without a 3-D device.
-DisplayFormat sixteenBitDisplay() {
-    DisplayFormat f;
-    f.textureBytesPerPixel = 2;
-    f.textureFormat = kTextureFormat565;
-    f.displayBytesPerPixel = 2;
-    f.displayIs565 = true;
-    return f;
-}
-
 class App : public qvSysAppl {
 public:
     App() : qvSysAppl("truck.ini", nullptr) { baseView = new qvView(800, 600, 2, 0); }
@@ -101,7 +92,7 @@ protected:
         setWarningLogName(dir.file("warn.log").c_str());
         platform::profileFlushCache();
         installRenderInEngine();
-        setDisplayFormatSource(sixteenBitDisplay);
+        setDisplayFormatSource(goldenscreen::sixteenBitDisplay);
         setPictureLookup(nullptr);
         displayChoice() = DisplayChoice{};
         // A palette of eight plain colours: 4 the text, 5 the cash, 6 the
@@ -161,14 +152,7 @@ TEST_F(StatusGoldenTest, FiguresRowsLogoAndPhoto) {
     surface.setPalette(&palette);
     surface.clear(0, true);
     screen.drawFigures(surface);
-    testkit::Picture shot{320, 400, {}};
-    for (int y = 400; y < 800; ++y)
-        for (int x = 0; x < 320; ++x) {
-            uint16_t v;
-            std::memcpy(&v, surface.at(x, y), 2);
-            const uint32_t r = (v >> 11) & 0x1F, g = (v >> 5) & 0x3F, b = v & 0x1F;
-            shot.pixels.push_back((r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2));
-        }
+    const testkit::Picture shot = goldenscreen::picture565(surface, 0, 400, 320, 400);
     const auto golden =
         testkit::compareWithGolden(kThisSource, "status_figures", shot, testkit::kGoldenExact);
     EXPECT_TRUE(golden.matches) << golden.message;

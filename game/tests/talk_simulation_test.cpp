@@ -11,31 +11,11 @@
 #include "engine/button.h"
 #include "game/talk_screen.h"
 #include "game/tests/screen_fixture.h"
-#include "sound/sound_source.h"
+#include "game/tests/simulation_talk_link.h"
 
 namespace {
 
-// The simulation as it is; the player, the clock and the voices the test's.
-class SimulationTalkLink : public TalkLink {
-public:
-    PlayerId player = noPlayer();
-    double clock = 0;
-    std::vector<std::string> played;
-
-    PlayerId currentPlayer() override { return player; }
-    PlayerId vehicleOwner() override { return player; }
-    double now() override { return clock; }
-    SoundSource* findSound(const std::string& name) override {
-        auto& s = sounds[name];
-        if (!s) s = std::make_unique<SoundSource>(name.c_str(), 0, false);
-        return s.get();
-    }
-    void play(SoundSource& sound) override { played.push_back(sound.name); }
-    bool playing(const SoundSource&) override { return false; }
-    void stopStaleSounds() override {}
-
-    std::map<std::string, std::unique_ptr<SoundSource>> sounds;
-};
+using talk::SimulationTalkLink;
 
 class TalkSimulationTest : public LawTest {
 protected:

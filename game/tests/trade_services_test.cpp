@@ -7,9 +7,13 @@
 #include <memory>
 #include <vector>
 
+#include "ai/rules/parking_info.h"
+#include "ai/rules/player_accessors.h"
 #include "ai/world/ai_player.h"
+#include "ai/world/parking_records.h"
 #include "ai/world/player_list.h"
 #include "ai/world/present_record.h"
+#include "ai/world/vehicle_records.h"
 #include "ai/world/world_registries.h"
 #include "engine/anm_registry.h"
 #include "engine/warning_log.h"
@@ -43,6 +47,10 @@ protected:
         registry->createStateMod("aa");
     }
     void TearDown() override {
+        setWorldEventServices(nullptr);
+        worldEventState() = WorldEventState{};
+        worldTables().parkings.clear();
+        if (addedModel) worldTables().vehicleModels.clear();
         for (PresentId p : presents) presentList().erase(p);
         setWarningLogName("warn.log");
         room.reset();
@@ -63,6 +71,39 @@ protected:
         registerTruck(id, v);
         return v;
     }
+    // Two truck models: number 0, which every truck of the test world's
+    // players names, and a dearer number 1.
+    void addTruckModels() {
+        ASSERT_TRUE(worldTables().vehicleModels.empty());
+        const struct {
+            const char* text;
+            double price;
+        } models[] = {{"MAN", 40000}, {"VOLVO", 90000}};
+        for (const auto& m : models) {
+            auto model = std::make_unique<VehicleModel>();
+            model->index = VehicleId(static_cast<long>(worldTables().vehicleModels.size()));
+            model->vehicleKind = kVehicleLorry;
+            model->price = m.price;
+            model->secondValue = 3;
+            model->text = m.text;
+            worldTables().vehicleModels.push_back(std::move(model));
+        }
+        addedModel = true;
+    }
+    // The seller waits in a dealer's slot of a parking place of its own.
+    void parkForSale(PlayerId seller) {
+        auto parking = std::make_unique<AI_Parking>();
+        parking->value = 7;
+        ParkingSlot slot;
+        slot.flags = kSlotDealerHere;
+        slot.occupant = seller;
+        parking->slots.push_back(slot);
+        parking->occupiedSlots = 1;
+        AI_Player* record = findPlayerRecord(seller);
+        record->parkingId = static_cast<int32_t>(worldTables().parkings.size());
+        record->parkingSlot = 0;
+        worldTables().parkings.push_back(std::move(parking));
+    }
     PresentId present(int32_t flags, int objectId) {
         auto record = std::make_unique<PresentRecord>();
         record->flags = flags;
@@ -82,6 +123,7 @@ protected:
     GameMessageLink link;
     GameEventServices services;
     std::vector<PresentId> presents;
+    bool addedModel = false;
 };
 
 TEST_F(TradeServicesTest, TheViewerMovesToTheBoughtTruck) {
@@ -146,6 +188,62 @@ TEST_F(TradeServicesTest, TheBoughtTruckTakesTheDriverAndTheOldOneStaysParked) {
     EXPECT_EQ(own->physicalModel()->cmd.playerDriven, 0);
     EXPECT_EQ(own->physicalModel()->cmd.gearRequest, 100);
     worldEventState() = WorldEventState{};
+}
+
+// A whole purchase: the truck stands within 20 of a dealer's truck that
+// waits for a buyer in a parking place. The dealer's node shows the offer
+// until the buy key is pressed; then the simulation trades the two
+// players' vehicles (and the capitals' difference), the viewer moves into
+// the bought truck and the old one stays parked for the dealer.
+TEST_F(TradeServicesTest, ADealersTruckIsBoughtWithTheBuyKey) {
+    addTruckModels();
+    _Vehicle* own = truck();
+    viewer->attach_vehicle(own);
+    const PlayerId driver = own->player;
+    registerTruck(100001, own);
+    findPlayerRecord(driver)->qvId = 100001;
+    _Vehicle* forSale = dealerAt(15, 100004, 0x40);
+    const PlayerId seller = forSale->player;
+    findPlayerRecord(driver)->kind = kKindLive;
+    findPlayerRecord(seller)->kind = kKindDealer;
+    findPlayerRecord(seller)->truck->model = VehicleId(1);
+    parkForSale(seller);
+    setPlayerMoney(driver, 60000);
+    setWorldEventServices(&services);
+    TagRecord dealer;
+    dealer.code = kEventDealer;
+
+    EXPECT_EQ(dispatchWorldEvent(&dealer), 0);
+    EXPECT_EQ(worldEventState().info.eventType, kEventDealer);
+    EXPECT_EQ(worldEventState().info.eventValue, 0);
+    EXPECT_EQ(worldEventState().parking.car, seller);
+    EXPECT_NE(worldEventState().parking.flags & kParkingCarForSale, 0);
+    EXPECT_STREQ(worldEventState().parking.modelText, "VOLVO");
+    EXPECT_EQ(viewer->liveVehicle(), own);
+
+    worldEventState().buyRequested = 1;
+    EXPECT_EQ(dispatchWorldEvent(&dealer), 1) << dir.read("warn.log");
+    EXPECT_EQ(worldEventState().buyRequested, 0);
+    EXPECT_EQ(viewer->liveVehicle(), forSale);
+    EXPECT_EQ(forSale->player, driver);
+    EXPECT_EQ(own->player, seller);
+    EXPECT_EQ(findPlayerRecord(driver)->qvId, 100004);
+    EXPECT_EQ(findPlayerRecord(seller)->qvId, 100001);
+    // The dearer truck cost the difference of the two trucks' worth.
+    EXPECT_EQ(findPlayerRecord(driver)->truck->model, VehicleId(1));
+    EXPECT_NEAR(getPlayerMoney(driver), 60000 - (90000 - 40000), 1e-6);
+}
+
+// A picked present's world object is taken out of the world and the
+// registry; a present whose object is gone ends the program by its name.
+TEST_F(TradeServicesTest, APickedPresentsObjectLeavesTheRegistry) {
+    viewer->attach_vehicle(truck());
+    registerTruck(101003, truck(10));
+    const PresentId box = present(0x40, 101003);
+    services.removePresentObject(box);
+    EXPECT_EQ(registry->getObject(101003), nullptr);
+    EXPECT_EXIT(services.removePresentObject(box), ::testing::ExitedWithCode(kFatalExitCode), "");
+    EXPECT_NE(dir.read("warn.log").find("Incorrect qvPresentId"), std::string::npos) << dir.read("warn.log");
 }
 
 TEST_F(TradeServicesTest, PresentsAreFoundByTheirFlagsAndPlace) {

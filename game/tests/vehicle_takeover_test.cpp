@@ -84,6 +84,7 @@ public:
     void setRecordOwner(int id, PlayerId p, bool own) override {
         note("owner " + std::to_string(id) + " " + std::to_string(p.slot) + (own ? " own" : ""));
     }
+    void setLocalTruck(int id) override { note("local truck " + std::to_string(id)); }
     void driveVehicle(int id, PlayerId p) override {
         note("drive " + std::to_string(id) + " " + std::to_string(p.slot));
     }
@@ -108,7 +109,7 @@ public:
 const std::vector<std::string> kBefore = {"finish load 30", "room switch frame", "store positions",
                                           "trade 2 1"};
 const std::vector<std::string> kSwap = {"record 200007 100001 ab ab_room2 20", "park 100001 for 2",
-                                        "owner 200007 1 own", "owner 100001 2"};
+                                        "owner 200007 1 own", "owner 100001 2", "local truck 200007"};
 
 std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
     std::vector<std::string> all;

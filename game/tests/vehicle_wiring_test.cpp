@@ -14,6 +14,7 @@
 #include "ai/world/ai_player.h"
 #include "ai/world/game_link.h"
 #include "ai/world/player_list.h"
+#include "ai/world/simulation_state.h"
 #include "ai/world/vehicle_records.h"
 #include "effects/sort_node.h"
 #include "engine/main_wnd.h"
@@ -27,6 +28,7 @@
 #include "game/game_vehicle_link.h"
 #include "game/game_world.h"
 #include "game/session_wiring.h"
+#include "game/world_event_dispatch.h"
 #include "platform/app.h"
 #include "platform/byte_writer.h"
 #include "platform/fs.h"
@@ -180,6 +182,34 @@ TEST_F(VehicleWiringSession, TheRoomsStartLightPhasesAndCreationRecordsReachTheV
     EXPECT_EQ(gameHooks().createTrafficLight, nullptr);
     EXPECT_EQ(worldEventGame().setRaceDisplay, nullptr);
     EXPECT_EQ(dir.read("warn.log").find("FATAL"), std::string::npos) << dir.read("warn.log");
+}
+
+// The start line's node (value 0) gives the viewer's start light a new
+// countdown, but only while the simulation has a race assembled and
+// waiting for it.
+TEST_F(VehicleWiringSession, TheStartLineRestartsTheLightOfAPendingRace) {
+    _Traffic_Light* light = vehicleGameLink().viewerStartLight();
+    ASSERT_NE(light, nullptr);
+    // The light's countdown is over.
+    light->phase = kStartLightDone;
+    light->state = kStartLightFinished;
+    TagRecord startLine;
+    startLine.code = kEventStartLine;
+    startLine.value = 0;
+
+    simulationState().raceAssembled = false;
+    EXPECT_EQ(dispatchWorldEvent(&startLine), 1);
+    EXPECT_EQ(light->phase, kStartLightDone);
+    EXPECT_EQ(light->state, kStartLightFinished);
+
+    simulationState().raceAssembled = true;
+    const float before = light->greenTime;
+    EXPECT_EQ(dispatchWorldEvent(&startLine), 1);
+    simulationState().raceAssembled = false;
+    EXPECT_EQ(light->phase, kStartLightWaiting);
+    EXPECT_EQ(light->state, kStartLightRed);
+    EXPECT_GE(light->greenTime, before);
+    EXPECT_GT(light->greenTime, light->countdownStart);
 }
 
 TEST_F(VehicleWiringSession, TheLinkKeepsThePlayersTruckRecordAndTheFramesGlows) {

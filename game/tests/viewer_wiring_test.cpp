@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/game_clock.h"
 #include "engine/task_manager.h"
 #include "game/event_state.h"
 #include "game/game_options.h"
@@ -143,6 +144,20 @@ TEST_F(GameMonitorTest, PanelsAndTheMapAreTheHeadUpDisplays) {
     // The state panel's own time-out sees the same open time.
     EXPECT_FALSE(closeStatePanelWhenDue(gameMonitorLink().statePanelTime + 9000));
     frame(VVK_STATE);
+    EXPECT_EQ(panelSwitches().state, 0);
+}
+
+// An order taken opens the state panel from the world events: the
+// monitor times it out from that opening, not from an older one of its own.
+TEST_F(GameMonitorTest, TheStatePanelTheWorldEventsOpenedStaysItsTenSeconds) {
+    gameMonitorLink().statePanelTime = 0;  // a panel of long ago
+    showStatePanel(gameTime());
+    monitor.run();
+    monitor.run();
+    EXPECT_EQ(panelSwitches().state, 1);
+    EXPECT_EQ(gameMonitorLink().statePanelTime, statePanelStamp());
+    showStatePanel(gameTime() - kStatePanelMs - 1);
+    monitor.run();
     EXPECT_EQ(panelSwitches().state, 0);
 }
 

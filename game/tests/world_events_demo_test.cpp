@@ -11,11 +11,11 @@
 #include "ai/world/ai_player.h"
 #include "ai/world/player_list.h"
 #include "ai/world/simulation_state.h"
+#include "engine/game_clock.h"
 #include "engine/warning_log.h"
 #include "game/event_state.h"
 #include "game/game_event_services.h"
 #include "game/hud_panels.h"
-#include "game/monitor_link.h"
 #include "game/still_picture.h"
 #include "game/world_event_dispatch.h"
 #include "physics/car_v.h"
@@ -68,15 +68,16 @@ TEST_F(WorldEventsDemo, ThreeOfCashAtThePetrolStationBuyWhatTheyPay) {
 TEST_F(WorldEventsDemo, TheStatePanelStaysTenSeconds) {
     _Vehicle* lorry = truck();
     viewer->attach_vehicle(lorry);
-    // The monitor times the panel out from the stamp it keeps, on the game
-    // clock: the panel opened by an event carries that stamp.
-    GameMonitorLink& monitor = gameMonitorLink();
-    monitor.statePanelTime = -1e9;
-    const double before = monitor.gameClockMs();
+    const double before = gameTime();
     services.showStatePanel();
     EXPECT_EQ(panelSwitches().state, 1);
-    EXPECT_GE(monitor.statePanelTime, before);
-    EXPECT_LE(monitor.statePanelTime, monitor.gameClockMs());
+    // Stamped by the game clock, the one the action monitor closes it by.
+    const double opened = statePanelStamp();
+    EXPECT_GE(opened, before);
+    EXPECT_LE(opened, gameTime());
+    EXPECT_FALSE(closeStatePanelWhenDue(opened + 9999.0));
+    EXPECT_TRUE(closeStatePanelWhenDue(opened + kStatePanelMs));
+    EXPECT_EQ(panelSwitches().state, 0);
 }
 
 // The cargo the simulation reports replaces the truck's load each time and

@@ -257,6 +257,21 @@ TEST_F(MarineTaskTest, TheWorldStartMakesTheOneSeaAndTheReleaseClearsIt) {
     endMarineWorld();
 }
 
+// A room that restarts or closes deletes its tasks before the session lets
+// the sea go: the sea goes after them without its task.
+TEST_F(MarineTaskTest, TheRoomMayDeleteTheSeasTaskFirst) {
+    startMarineWorld(room);
+    room.tasks.releaseAll();
+    EXPECT_EQ(room.tasks.firstTask(), nullptr);
+    endMarineWorld();
+    EXPECT_EQ(rain->next(), nullptr);
+    // And a sea whose task still runs takes it out of the manager.
+    startMarineWorld(room);
+    EXPECT_NE(room.tasks.firstTask(), nullptr);
+    endMarineWorld();
+    EXPECT_EQ(room.tasks.firstTask(), nullptr);
+}
+
 // The view's watch switches the real sea: entering "bd" gives it the
 // module's materials and shows the band, leaving fades it out.
 TEST_F(MarineTaskTest, TheModuleWatchSwitchesTheSea) {

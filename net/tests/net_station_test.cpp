@@ -64,7 +64,12 @@ protected:
         s.station.connectionIndex = nettest::tcpIndex(s.gate);
         nettest::advanceClock(NetStation::kJoinRetryMs + 1);
         testkit::Served serving(host.gate);
+        // The attempt runs over several calls: the first only begins it.
         s.station.joinSession("guest", s.hostText);
+        ASSERT_TRUE(s.gate.connecting());
+        ASSERT_EQ(s.station.connected, 0);
+        ASSERT_TRUE(nettest::until([&] { s.station.joinSession("guest", s.hostText); },
+                                   [&] { return !s.gate.connecting(); }));
         ASSERT_EQ(s.station.connected, 1);
         ASSERT_EQ(s.station.state, NetStation::kNotPlaced);
     }
@@ -127,6 +132,38 @@ TEST_F(HandshakeTest, AcceptedStationsTakeIndexesRefusedOnesDoNot) {
     EXPECT_EQ(n, 2 + 9);
     EXPECT_EQ(offeredIndexes.size(), 2u);
     EXPECT_EQ(host.station.nextStation, 2);
+}
+
+std::vector<int> leftPlayers;
+void recordLeaving(int player) {
+    leftPlayers.push_back(player);
+}
+
+TEST_F(HandshakeTest, OnlyAPlacedStationThatLeavesIsReported) {
+    leftPlayers.clear();
+    hostUp();
+    host.station.leaveCallback = recordLeaving;
+    connect(a);
+    connect(b);
+    ASSERT_TRUE(announce(a, "refuse me"));
+    ASSERT_FALSE(a.station.networkOn());
+    ASSERT_TRUE(announce(b, "driver b"));
+    ASSERT_EQ(b.station.state, NetStation::kAccepted);
+    int bPlayer = 0;
+    b.gate.localPlayerId(&bPlayer);
+    // The refused station's player is gone already; nothing was reported.
+    host.station.serveJoinRequests("the host");
+    EXPECT_TRUE(leftPlayers.empty());
+
+    b.station.closeSession();
+    ASSERT_TRUE(nettest::until([&] { host.station.serveJoinRequests("the host"); },
+                               [&] { return !leftPlayers.empty(); }));
+    EXPECT_EQ(leftPlayers, std::vector<int>{bPlayer});
+    // Its place is forgotten: the same player asking again would be offered
+    // a new one, not answered from memory.
+    host.station.lastSender = bPlayer;
+    EXPECT_EQ(host.station.acceptStation("driver b", "the host"), 1);
+    EXPECT_EQ(offeredIndexes.back(), 2);
 }
 
 TEST_F(HandshakeTest, WithoutACallbackEveryRequestIsRefused) {
@@ -280,6 +317,8 @@ TEST_F(HandshakeTest, AStationThatGaveUpTriesAgainAtOnceInANewSession) {
     a.gate.setTimeout(200);
     a.station.connectionIndex = nettest::tcpIndex(a.gate);
     a.station.joinSession("guest", a.hostText);
+    ASSERT_TRUE(nettest::until([&] { a.station.joinSession("guest", a.hostText); },
+                               [&] { return !a.gate.connecting(); }));
     EXPECT_EQ(a.station.connected, 0);
     a.station.closeSession();
 
@@ -294,6 +333,9 @@ TEST_F(HandshakeTest, AStationThatGaveUpTriesAgainAtOnceInANewSession) {
     a.gate.setTimeout(2000);
     testkit::Served serving(host.gate);
     a.station.joinSession("guest", a.hostText);
+    EXPECT_TRUE(a.gate.connecting());
+    ASSERT_TRUE(nettest::until([&] { a.station.joinSession("guest", a.hostText); },
+                               [&] { return !a.gate.connecting(); }));
     EXPECT_EQ(a.station.connected, 1);
 }
 

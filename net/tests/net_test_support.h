@@ -35,8 +35,7 @@ private:
     static void record(const char* text, long) { texts().emplace_back(text); }
 };
 
-// The platform's virtual clock for its lifetime, with the game clock
-// calibrated against it.
+// The platform's virtual clock for its lifetime; the game clock reads it.
 using testkit::VirtualClock;
 
 struct FakeObject : ReplicatedObject {

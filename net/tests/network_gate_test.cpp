@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/game_clock.h"
 #include "engine/warning_log.h"
 #include "net/net_hooks.h"
 #include "testkit/served.h"
@@ -78,7 +77,6 @@ protected:
         reports.clear();
         net::setWarningHook(recordWarning);
         net::setReportHook(recordReport);
-        setCalibrationInterval(10);  // the gate stamps messages with the game clock
     }
     void TearDown() override {
         net::setWarningHook(nullptr);

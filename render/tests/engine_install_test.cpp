@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 
-#include "engine/game_clock.h"
 #include "engine/sys_appl.h"
 #include "engine/view.h"
 #include "platform/app.h"
@@ -25,7 +24,6 @@ public:
 
 TEST(EngineInstall, FrameDrawsStatisticsWithTheMenuFont) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setCalibrationInterval(1);
     platform::profileFlushCache();
     testkit::TempDir dir(testkit::TempDir::Enter::Yes);
     dir.write("truck.ini",

@@ -10,7 +10,6 @@
 #include "engine/button.h"
 #include "engine/control_measures.h"
 #include "engine/edit_box.h"
-#include "engine/game_clock.h"
 #include "engine/list_box.h"
 #include "engine/view.h"
 #include "render/engine_install.h"
@@ -92,8 +91,6 @@ public:
 class ScreenControlsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // The edit box reads the game clock: a short first calibration.
-        setCalibrationInterval(1);
         const auto bytes = testkit::sampleMenuFont();
         {
             FormatGuard format(2);
@@ -108,7 +105,6 @@ protected:
     void TearDown() override {
         base.reset();
         uninstallRenderFromEngine();
-        setCalibrationInterval(kCalibrationMilliseconds);
     }
 
     uint16_t at(int x, int y) { return *reinterpret_cast<uint16_t*>(surface->at(x, y)); }

@@ -82,7 +82,6 @@ int main(int argc, char** argv) {
         }
     }
 
-    setCalibrationInterval(200);
     const bool sound = platform::audioOpenDevice() == platform::AudioResult::Ok;
     platform::WindowSpec spec;
     spec.title = "rovan: menu video and music";

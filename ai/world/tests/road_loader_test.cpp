@@ -190,6 +190,13 @@ TEST_F(RoadLoaderTest, FingerprintChainsTheFilesInReadingOrder) {
     EXPECT_EQ(f.crc, testkit::roadFilesFingerprint({a, b}));
     EXPECT_NE(f.crc, testkit::roadFilesFingerprint({b, a}));
     EXPECT_EQ(f.bytes, a.size() + b.size());
+    // Read again without building: the same fingerprint; a file changed on
+    // disk changes it.
+    const RoadFilesFingerprint folder = roadFolderFingerprint(aiDataFolder());
+    EXPECT_EQ(folder.crc, f.crc);
+    EXPECT_EQ(folder.bytes, f.bytes);
+    RoadNetworkBuilder::chain(4, 50.0, "x").save("ENV/A.way");
+    EXPECT_NE(roadFolderFingerprint(aiDataFolder()).crc, f.crc);
 }
 
 TEST_F(RoadLoaderTest, DuplicateNodeKeepsOneRecordWithTheLaterPlace) {

@@ -10,9 +10,11 @@
 
 #include "ai/world/ai_clock.h"
 #include "ai/world/ai_cycle.h"
+#include "ai/world/ai_life_cycle.h"
 #include "ai/world/module_section_records.h"
 #include "ai/world/player_list.h"
 #include "ai/world/road_curve.h"
+#include "ai/world/road_loader.h"
 #include "ai/world/road_network.h"
 #include "ai/world/route_search.h"
 #include "ai/world/simulation_state.h"
@@ -607,6 +609,31 @@ TEST_F(SavedStateTest, DamagedStreamsAreRefusedWithWhatWasWrong) {
     const SavedStateFault format = parseFault(changed(16, 0x82345635));
     EXPECT_EQ(format.message, kIncompatibleSave);
     EXPECT_EQ(format.code, 0);
+}
+
+TEST_F(SavedStateTest, BeforeTheWorldLoadsTheFormatAndTheRoadFilesAreChecked) {
+    const std::vector<uint8_t> bytes = writeSavedState();
+    const uint32_t roads = roadFolderFingerprint(aiDataFolder()).crc;
+    SavedStateFault fault;
+    EXPECT_TRUE(savedStateFitsRoadFiles(roads, bytes.data(), bytes.size(), fault)) << fault.message;
+
+    fault = {};
+    EXPECT_FALSE(savedStateFitsRoadFiles(roads ^ 1, bytes.data(), bytes.size(), fault));
+    EXPECT_EQ(fault.message, kIncompatibleSave);
+    EXPECT_EQ(fault.code, 1);
+
+    std::vector<uint8_t> format = bytes;
+    putWord(format, 16, 0x82345635);
+    fault = {};
+    EXPECT_FALSE(savedStateFitsRoadFiles(roads, format.data(), format.size(), fault));
+    EXPECT_EQ(fault.code, 0);
+
+    // A stream cut short anywhere, or empty, is refused with a report.
+    for (size_t size : {size_t{0}, size_t{8}, size_t{24}, bytes.size() / 2, bytes.size() - 1}) {
+        fault = {};
+        EXPECT_FALSE(savedStateFitsRoadFiles(roads, bytes.data(), size, fault)) << size;
+        EXPECT_FALSE(fault.message.empty()) << size;
+    }
 }
 
 TEST_F(SavedStateTest, OtherRoadFilesEndTheProgram) {

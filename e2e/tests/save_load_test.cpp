@@ -1,0 +1,46 @@
+// Saving and loading on the sample world through the game's own menus: a
+// new game driven a little is saved from the Esc menu under "e2e", driven
+// on, and loaded again from the Esc menu: the truck stands where it was
+// saved, cash, loads and hour as saved. A second start of the program
+// loads the same game from the single game page and finds the same state.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "e2e/tests/e2e_run.h"
+
+namespace {
+
+constexpr int kWallSeconds = 150;
+
+struct SavedState {
+    double x = 0, y = 0, cash = 0;
+    int loads = 0;
+};
+
+// The "e2e: saved ..." line the saving run wrote.
+bool savedStateOf(const std::string& errors, SavedState& saved) {
+    const size_t at = errors.find("e2e: saved x=");
+    if (at == std::string::npos) return false;
+    return std::sscanf(errors.c_str() + at, "e2e: saved x=%lf y=%lf cash=%lf loads=%d", &saved.x, &saved.y,
+                       &saved.cash, &saved.loads) == 4;
+}
+
+TEST(E2eSaveLoad, SavedFromTheEscMenuLoadsInGameAndAfterARestart) {
+    e2e::E2eRun run;
+    const int code = run.run("save-load", {"name=e2e"}, kWallSeconds);
+    e2e::expectCleanRun(run, code, e2e::kSessionWarnings);
+    EXPECT_NE(run.errors().find("e2e: loaded at frame"), std::string::npos) << run.errors();
+    SavedState saved;
+    ASSERT_TRUE(savedStateOf(run.errors(), saved)) << run.errors();
+
+    const int again = run.run("load-game",
+                              {"x=" + std::to_string(saved.x), "y=" + std::to_string(saved.y),
+                               "cash=" + std::to_string(saved.cash), "loads=" + std::to_string(saved.loads)},
+                              kWallSeconds);
+    e2e::expectCleanRun(run, again, e2e::kSessionWarnings);
+    EXPECT_NE(run.errors().find("e2e: loaded at frame"), std::string::npos) << run.errors();
+}
+
+}  // namespace

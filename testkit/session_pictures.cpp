@@ -1,0 +1,354 @@
+// The in-game pictures of the sample world.
+#include "testkit/session_pictures.h"
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "testkit/sample_canvas.h"
+
+namespace testkit {
+
+namespace {
+
+constexpr uint16_t kWhite = rgb565(255, 255, 255);
+constexpr uint16_t kBlack = rgb565(8, 8, 8);  // not 0: 0 is transparent in a mask
+constexpr uint16_t kRed = rgb565(220, 40, 40);
+constexpr uint16_t kGreen = rgb565(40, 200, 60);
+constexpr uint16_t kBlue = rgb565(60, 110, 230);
+constexpr uint16_t kYellow = rgb565(240, 210, 40);
+constexpr uint16_t kOrange = rgb565(240, 140, 30);
+constexpr uint16_t kGrey = rgb565(120, 120, 120);
+constexpr uint16_t kPanel = rgb565(28, 36, 52);
+constexpr uint16_t kPanelEdge = rgb565(150, 170, 200);
+constexpr uint16_t kLcd = rgb565(150, 190, 120);
+
+// Where the pictures go: each into both pixel modes' sets, under the
+// mode's folder — "m15\" and "m16\" for the photos, flags and dashboard,
+// "m_15\" and "m_16\" for the screens. A texture is colour-mapped and the
+// same in both; a mask's colours are the mode's own.
+enum Folder { kPlain, kScreens };
+
+struct Sink {
+    SessionPictures m15, m16;
+
+    static std::string folder(Folder f, bool fifteen) {
+        if (f == kPlain) return fifteen ? "m15\\" : "m16\\";
+        return fifteen ? "m_15\\" : "m_16\\";
+    }
+    void texture(Folder f, const std::string& name, const SampleCanvas& c) {
+        textureFile(f, name, c.texture());
+    }
+    void textureFile(Folder f, const std::string& name, std::vector<uint8_t> bytes) {
+        m15.textures.push_back(fileEntry(folder(f, true) + name, bytes));
+        m16.textures.push_back(fileEntry(folder(f, false) + name, std::move(bytes)));
+    }
+    // A panel background; panels alike are drawn once.
+    void panel(const std::string& name, int width, int height, const std::string& title, int titleY) {
+        const std::string key = title + "/" + std::to_string(width) + "x" + std::to_string(height);
+        auto found = panels.find(key);
+        if (found == panels.end())
+            found = panels.emplace(key, panelPicture(width, height, title, titleY).texture()).first;
+        textureFile(kScreens, name, found->second);
+    }
+    std::map<std::string, std::vector<uint8_t>> panels;
+    void mask(Folder f, const std::string& name, const SampleCanvas& c) {
+        m15.masks.push_back(fileEntry(folder(f, true) + name, c.mask(true)));
+        m16.masks.push_back(fileEntry(folder(f, false) + name, c.mask(false)));
+    }
+};
+
+// A road-map icon: a disc with a letter.
+SampleCanvas letterIcon(int size, uint16_t colour, char letter) {
+    SampleCanvas c(size, size);
+    c.disc(size / 2, size / 2, size / 2 - 1, colour);
+    c.text(size / 2 - 1, size / 2 - 2, std::string(1, letter), kBlack);
+    return c;
+}
+
+// A flag on a pole.
+SampleCanvas flag(uint16_t colour) {
+    SampleCanvas c(12, 16);
+    c.fill(1, 0, 1, 16, kBlack);
+    c.fill(2, 1, 9, 7, colour);
+    c.frame(2, 1, 9, 7, kBlack);
+    return c;
+}
+
+// A mirror's frame: a dark rim around the picture's window, which stays
+// transparent.
+SampleCanvas mirrorFrame(int offsetX, int offsetY, int width, int height) {
+    SampleCanvas c(width + 2 * offsetX, height + 2 * offsetY, kGrey);
+    c.frame(kBlack);
+    c.fill(offsetX, offsetY, width, height, 0);
+    return c;
+}
+
+// The road map's pictures: the two flags, the truck in its headings and
+// blink phases, the own and the opponents' marks, the towns and petrol
+// stations in their four phases, the services, and the numbered icons.
+void roadMapMasks(Sink& out) {
+    out.mask(kPlain, "ic_flagw.msk", flag(kWhite));
+    out.mask(kPlain, "ic_flagr.msk", flag(kRed));
+    char name[48];
+    for (int heading = 0; heading < 24; ++heading)
+        for (int phase = 0; phase < 6; ++phase) {
+            SampleCanvas c(15, 15);
+            const int shade = 150 + 20 * (phase > 3 ? 6 - phase : phase);
+            c.arrow(7, 7, 12, heading * 15.0, rgb565(shade, shade, 40));
+            std::snprintf(name, sizeof name, "I_tr_my%02d_%d.msk", heading, phase);
+            out.mask(kScreens, name, c);
+        }
+    out.mask(kScreens, "I_tr_myc.msk", letterIcon(11, kYellow, 'I'));
+    out.mask(kScreens, "I_tr_opp.msk", letterIcon(11, kOrange, 'O'));
+    for (int phase = 0; phase < 4; ++phase) {
+        const int grow = phase % 2;
+        out.mask(kScreens, "I_city" + std::to_string(phase) + ".msk", letterIcon(13 + 2 * grow, kBlue, 'T'));
+        out.mask(kScreens, "I_fuel" + std::to_string(phase) + ".msk", letterIcon(13 + 2 * grow, kGreen, 'F'));
+    }
+    const struct {
+        const char* name;
+        uint16_t colour;
+        char letter;
+    } services[] = {{"I_gazhold", kGreen, 'P'}, {"I_debris", kGrey, 'X'}, {"I_repair", kOrange, 'R'},
+                    {"I_tank", kGreen, 'G'},    {"I_race", kRed, 'C'},    {"I_box", kYellow, 'B'},
+                    {"I_trailer", kBlue, 'S'},  {"I_park", kWhite, 'D'}};
+    for (const auto& s : services)
+        out.mask(kScreens, std::string(s.name) + ".msk", letterIcon(13, s.colour, s.letter));
+}
+
+// The panel backgrounds, tall enough for the rows drawn on them.
+void backgrounds(Sink& out) {
+    const struct {
+        const char* name;
+        const char* title;
+        int width, height, titleY;
+    } panels[] = {
+        {"BackOrder.txr", "ORDER", 240, 830, 560},
+        {"BackSale.txr", "FOR SALE", 240, 830, 560},
+        {"BackJob.txr", "DRIVER FOR HIRE", 240, 830, 560},
+        {"BackInfo.txr", "TOWN ORDERS", 400, 830, 520},
+        {"BackF1.txr", "KEYS", 400, 850, 432},
+        {"BackF2.txr", "SCORES", 400, 850, 400},
+        {"BackF2Tball.txr", "SCORES", 400, 850, 400},
+        {"BackF3.txr", "TRUCK STATE", 400, 850, 400},
+    };
+    for (const auto& p : panels) out.panel(p.name, p.width, p.height, p.title, p.titleY);
+}
+
+// The pager, its light and the dashboard board along the top.
+void dashboard(Sink& out) {
+    SampleCanvas pager(300, 60, kGrey);
+    pager.frame(kBlack);
+    pager.fill(30, 18, 255, 20, kLcd);
+    pager.frame(30, 18, 255, 20, kBlack);
+    pager.text(8, 44, "PAGER", kBlack);
+    out.mask(kPlain, "pager_a.msk", pager);
+    SampleCanvas light(10, 10);
+    light.disc(5, 5, 4, kRed);
+    out.mask(kPlain, "pager_p.msk", light);
+    SampleCanvas board(1280, 64, kPanel);
+    board.fill(0, 62, 1280, 2, kPanelEdge);
+    out.texture(kPlain, "tablo.txr", board);
+}
+
+// The banner's strip and the event pictures the simulation shows by number
+// along the right edge.
+void banner(Sink& out) {
+    SampleCanvas top(640, 80, kPanel);
+    top.frame(kPanelEdge);
+    out.texture(kScreens, "MessTop.txr", top);
+    for (int n = 1; n <= 20; ++n) {
+        // A framed window over the world, its title on a strip at the top.
+        SampleCanvas c(180, 460);
+        c.fill(0, 0, 180, 40, kPanel);
+        for (int k = 0; k < 3; ++k) c.frame(k, k, 180 - 2 * k, 460 - 2 * k, kPanelEdge);
+        c.centredText(14, "NOTICE " + std::to_string(n), kYellow, 2);
+        out.mask(kPlain, "mess" + std::to_string(n) + ".msk", c);
+    }
+}
+
+// The rear mirror's frames: left, right and top, for the four screen
+// sizes, with the windows of the viewer's mirror table.
+void mirrors(Sink& out) {
+    const struct {
+        char size;
+        int top[4], left[4], right[4];
+    } groups[] = {
+        {'S', {7, 6, 156, 50}, {5, 7, 51, 153}, {4, 3, 25, 72}},
+        {'M', {8, 8, 210, 60}, {7, 9, 63, 190}, {6, 4, 30, 90}},
+        {'L', {10, 10, 280, 80}, {9, 12, 81, 243}, {8, 6, 38, 114}},
+        {'H', {10, 10, 460, 150}, {14, 19, 126, 379}, {14, 9, 60, 182}},
+    };
+    for (const auto& g : groups) {
+        const std::pair<char, const int*> sides[] = {{'L', g.left}, {'R', g.right}, {'T', g.top}};
+        for (const auto& [side, r] : sides) {
+            out.mask(kPlain, std::string("mirr") + side + g.size + ".msk",
+                     mirrorFrame(r[0], r[1], r[2], r[3]));
+        }
+    }
+}
+
+const std::vector<std::string> kPush = {"_p", "_a", "_ap", "_f"};
+const std::vector<std::string> kStep = {"_p", "_a", "_ap"};
+const std::vector<std::string> kToggle = {"_p", "_a", "_ap", "_pp", "_n"};
+
+void buttons(Sink& out, const std::string& stem, int width, int height, const std::string& label,
+             const std::vector<std::string>& states) {
+    for (const std::string& state : states)
+        out.texture(kScreens, stem + state + ".txr", buttonPicture(width, height, label, state));
+}
+
+// A small arrow button: the slider steps, the picker's model arrows.
+void arrowButtons(Sink& out, const std::string& stem, bool right, const std::vector<std::string>& states) {
+    for (const std::string& state : states) {
+        SampleCanvas c = buttonPicture(24, 24, "", state);
+        c.arrow(12, 12, 14, right ? 90.0 : 270.0, kWhite);
+        out.texture(kScreens, stem + state + ".txr", c);
+    }
+}
+
+// A tick box: the pressed states show the tick.
+void tickBoxes(Sink& out, const std::string& stem) {
+    for (const std::string& state : kToggle) {
+        SampleCanvas c(20, 20, state == "_n" ? kGrey : kWhite);
+        c.frame(kBlack);
+        if (state == "_ap" || state == "_pp") c.fill(5, 5, 10, 10, kGreen);
+        if (state == "_a") c.frame(1, 1, 18, 18, kBlue);
+        out.texture(kScreens, stem + state + ".txr", c);
+    }
+}
+
+// The in-game screens: the Esc menu and its pages (sound, wheel, save,
+// load, leave), the service and the result screens, the talk screens with
+// their vehicle picker.
+void screens(Sink& out) {
+    const struct {
+        const char* stem;
+        const char* label;
+    } menuButtons[] = {
+        {"911", "TOW TRUCK"},        {"canc", "CANCEL"},       {"control", "WHEEL"},
+        {"excanc", "CANCEL"},        {"exitsys", "EXIT"},      {"exnsave", "DO NOT SAVE"},
+        {"exsave", "SAVE AND EXIT"}, {"load", "LOAD"},         {"loadg", "LOAD GAME"},
+        {"main", "MAIN MENU"},       {"mmenu", "MAIN MENU"},   {"nsave", "DO NOT SAVE"},
+        {"o_main", "MAIN MENU"},     {"o_rest", "RESTART"},    {"ok", "OK"},
+        {"ow_cont", "CONTINUE"},     {"ow_main", "MAIN MENU"}, {"ow_rest", "RESTART"},
+        {"restart", "RESTART"},      {"save", "SAVE"},         {"savg", "SAVE GAME"},
+        {"sound", "SOUND"},          {"start", "START"},
+    };
+    for (const auto& b : menuButtons) buttons(out, b.stem, 200, 36, b.label, kPush);
+    for (const char* stem : {"centerl", "engl", "forcel", "musl", "sensl", "skidl", "voll"})
+        arrowButtons(out, stem, false, kStep);
+    for (const char* stem : {"centerr", "engr", "forcer", "musr", "sensr", "skidr", "volr"})
+        arrowButtons(out, stem, true, kStep);
+    for (const std::string& state : kStep)
+        out.texture(kScreens, "runner" + state + ".txr", buttonPicture(12, 24, "", state));
+    tickBoxes(out, "check");
+    tickBoxes(out, "agear");
+
+    const struct {
+        const char* name;
+        const char* title;
+        int width, height, titleY;
+    } backs[] = {
+        {"BackEscMain.txr", "MENU", 240, 830, 380},    {"BackEscSnd.txr", "SOUND", 240, 830, 380},
+        {"BackEscCtrl.txr", "WHEEL", 240, 830, 380},   {"BackService.txr", "SERVICE", 400, 830, 380},
+        {"BackConnect.txr", "STATIONS", 400, 300, 12}, {"BackWin.txr", "YOU WIN", 400, 300, 12},
+        {"BackWin1.txr", "YOU WIN", 400, 300, 12},     {"BackWin2.txr", "YOU WIN", 400, 300, 12},
+        {"BackLoose1.txr", "GAME OVER", 400, 300, 12}, {"BackLoose2.txr", "GAME OVER", 400, 300, 12},
+        {"BackLoose3.txr", "GAME OVER", 400, 300, 12}, {"BackLoose4.txr", "GAME OVER", 400, 300, 12},
+        {"BackLoose5.txr", "GAME OVER", 400, 300, 12},
+    };
+    for (const auto& b : backs) out.panel(b.name, b.width, b.height, b.title, b.titleY);
+
+    // The talk screens: a dialogue frame per partner (transparent inside),
+    // the questions, yes and no, the answers and the two photo frames.
+    const struct {
+        char letter;
+        const char* title;
+        const char* partner;
+        std::vector<const char*> questions;
+        std::vector<std::pair<const char*, const char*>> answers;
+    } talks[] = {
+        {'p',
+         "POLICE",
+         "pol",
+         {"PAY THE FINE", "PAY TO GO", "CLEAN RECORD", "GOODBYE"},
+         {{"whats", "WHAT IS IT"}, {"cost", "IT COSTS"}}},
+        {'m',
+         "RACKETEER",
+         "maf",
+         {"PROTECTION", "PAY THE DEBT", "BUY A VEHICLE", "GOODBYE"},
+         {{"hell", "GET LOST"}, {"cost", "IT COSTS"}}},
+        {'o',
+         "DRIVER",
+         "opp",
+         {"GIVE UP THE RACE", "LEAVE MY ORDER", "GOODBYE"},
+         {{"probl", "WHAT IS IT"}, {"cost", "IT COSTS"}, {"noway", "NO WAY"}}},
+        {'n',
+         "NEIGHBOUR",
+         "nei",
+         {"TOW ME", "BUY A VEHICLE", "GOODBYE"},
+         {{"need", "WHAT DO YOU NEED"}, {"cost", "IT COSTS"}, {"nochan", "NO CHANCE"}}},
+    };
+    for (const auto& t : talks) {
+        const std::string prefix = std::string("F5") + t.letter;
+        SampleCanvas dialogue(300, 400);
+        dialogue.fill(0, 0, 300, 40, kPanel);
+        for (int k = 0; k < 3; ++k) dialogue.frame(k, k, 300 - 2 * k, 400 - 2 * k, kPanelEdge);
+        dialogue.centredText(12, t.title, kYellow, 3);
+        out.mask(kScreens, std::string("BackF5") + t.partner + ".msk", dialogue);
+        for (size_t i = 0; i < t.questions.size(); ++i)
+            buttons(out, prefix + "_ask" + std::to_string(i + 1), 270, 36, t.questions[i], kPush);
+        buttons(out, prefix + "_ok", 120, 36, "YES", kPush);
+        buttons(out, prefix + "_canc", 120, 36, "NO", kPush);
+        for (const auto& [name, words] : t.answers) {
+            SampleCanvas answer(150, 44, kLcd);
+            answer.frame(kBlack);
+            answer.centredText(18, words, kBlack, 1);
+            out.texture(kScreens, prefix + "_ans_" + name + ".txr", answer);
+        }
+        for (const char* side : {"player", t.partner}) {
+            SampleCanvas frame(36, 40, kGrey);
+            frame.frame(kWhite);
+            out.texture(kScreens, prefix + "_" + side + ".txr", frame);
+        }
+    }
+    SampleCanvas picker(300, 400);
+    picker.fill(0, 0, 300, 40, kPanel);
+    for (int k = 0; k < 3; ++k) picker.frame(k, k, 300 - 2 * k, 400 - 2 * k, kPanelEdge);
+    picker.centredText(12, "VEHICLES", kYellow, 3);
+    out.mask(kScreens, "BackF5tru.msk", picker);
+    buttons(out, "F5tr_ok", 80, 30, "BUY", kPush);
+    buttons(out, "F5tr_canc", 80, 30, "BACK", kPush);
+    buttons(out, "F5tr_col", 100, 30, "COLOUR", kPush);
+    arrowButtons(out, "F5tr_l", false, kPush);
+    arrowButtons(out, "F5tr_r", true, kPush);
+
+    // The picker's vehicles in their four colours.
+    const char* const models[] = {
+        "Daf",       "Freightliner", "International", "Kamaz",    "Kenworth", "Mack",   "Mercedes",
+        "Peterbilt", "Renault",      "Scania",        "Storm",    "Volvo",    "Zil",    "DafR",
+        "Sobol",     "KamazR",       "MercedesR",     "RenaultR", "ScaniaR",  "StormR", "VolvoR",
+        "ZilR",      "BmwM5",        "Patrol",        "Gazelle",  "Toyota",   "Cayman"};
+    const uint16_t colours[] = {kRed, kBlue, kGreen, kYellow};
+    for (const char* model : models)
+        for (int colour = 0; colour < 4; ++colour)
+            out.mask(kPlain, model + std::to_string(colour + 1) + ".msk",
+                     vehiclePicture(120, 60, colours[colour], model));
+}
+
+}  // namespace
+
+SessionPictureSets sessionPictures() {
+    Sink out;
+    roadMapMasks(out);
+    backgrounds(out);
+    dashboard(out);
+    banner(out);
+    mirrors(out);
+    screens(out);
+    return {std::move(out.m15), std::move(out.m16)};
+}
+
+}  // namespace testkit
