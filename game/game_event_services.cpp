@@ -223,9 +223,11 @@ double GameEventServices::maxLoadVolume() {
 void GameEventServices::setTruckLoad(double mass, double volume) {
     _Vehicle* v = truck();
     if (!v) return;
+    // Filling replaces the load (nothing offered empties it); clearing the
+    // container first would leave it without its body's limits, and every
+    // later purchase would find no room.
     float m = static_cast<float>(mass), vol = static_cast<float>(volume);
-    v->clearLoad();
-    v->loadCargo(&vol, &m);
+    v->loadCargoScaled(&vol, &m);
 }
 
 int GameEventServices::truckKind() {

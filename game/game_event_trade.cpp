@@ -69,8 +69,12 @@ double distance(const qvVector& a, const qvVector& b) {
     return length(a - b);
 }
 
+// Both player-drive switches: the player's control and the fuel it burns.
 void setPlayerDriven(_Vehicle& v, int on) {
-    if (_Car_V* model = v.physicalModel()) model->cmd.playerDriven = static_cast<int16_t>(on);
+    if (_Car_V* model = v.physicalModel()) {
+        model->cmd.playerDriven = static_cast<int16_t>(on);
+        model->cmd.fuelUse = on;
+    }
 }
 
 }  // namespace

@@ -180,7 +180,7 @@ bool writeCommonModules(const std::filesystem::path& folder) {
 
 }  // namespace
 
-bool writeSampleWorld(const std::string& folder) {
+bool writeSampleWorld(const std::string& folder, const SimWorldLiveTruck& liveTruck) {
     std::error_code ec;
     std::filesystem::path root(folder);
     std::filesystem::create_directories(root, ec);
@@ -200,7 +200,7 @@ bool writeSampleWorld(const std::string& folder) {
     ok = writeText(root / "kmjin.ini", joystickModelsText()) && ok;
     ok = writeText(root / "weather.ini", sampleWeatherText()) && ok;
     // The roads of three towns, and the simulation's data files.
-    ok = writeSimWorld(root.string(), (root / "ENV").string()) && ok;
+    ok = writeSimWorld(root.string(), (root / "ENV").string(), liveTruck) && ok;
     ok = writeBytes(root / "menu.fon", sampleMenuFont()) && ok;
     // The in-game screens' fonts.
     for (const char* font : {"matrix1.fon", "matrix2.fon", "menublk.fon"})

@@ -4,11 +4,18 @@
 
 #include <string>
 
+#include "testkit/sim_world.h"
+
 namespace testkit {
+
+// The player's truck of the world a person plays (`make run`, the
+// end-to-end runs): a lorry, whose own cargo body takes a load at the start.
+// The simulation's tests keep the tractor their runs are pinned on.
+inline const SimWorldLiveTruck kSamplePlayerLorry{kSimWorldLorryTech, kSimWorldTruckerLorryKind};
 
 // Writes the sample world into `folder` (created when missing); files already
 // there are replaced. False when a file cannot be written.
-bool writeSampleWorld(const std::string& folder);
+bool writeSampleWorld(const std::string& folder, const SimWorldLiveTruck& liveTruck = {});
 
 // Writes the tech cache ".\vehicle.tech" of the sample world in the working
 // folder, as the game's first start does from the tech list: a game that

@@ -150,10 +150,10 @@ constexpr RoadEnds kRoads[] = {
     {"finish1_3", "finish1_4"},
 };
 
-std::vector<SchemeDatum> gameConfig() {
+std::vector<SchemeDatum> gameConfig(const SimWorldLiveTruck& liveTruck) {
     return {
         configPlayerTypes({
-            livePlayerType(1, std::string("sample_tractor"), 1),
+            livePlayerType(1, liveTruck.techName, liveTruck.kind),
             // Two truckers with lorries where the descriptions put them,
             // and six with the truckers' models in turn, each with a
             // semitrailer: five with tractors, four to race when one of
@@ -382,19 +382,29 @@ RoadNetworkBuilder simWorldRoads() {
     return net;
 }
 
+std::vector<SimNode> simWorldNodes() {
+    std::vector<SimNode> nodes;
+    std::string room = kSimWorldRooms[0];
+    for (const NodePlace& n : kNodes) {
+        if (std::string(n.name) == kSecondRoomStart) room = kSimWorldRooms[1];
+        nodes.push_back({n.name, room, n.x, n.y});
+    }
+    return nodes;
+}
+
+std::vector<SimRoad> simWorldRoadEnds() {
+    std::vector<SimRoad> roads;
+    for (const RoadEnds& road : kRoads) roads.push_back({road.from, road.to});
+    return roads;
+}
+
 std::vector<SimTown> simWorldTowns() {
     return {{"TOWN_CC", 3, "cc_unload"}, {"TOWN_AA", 1, "aa_unload"}, {"TOWN_BB", 2, "bb_unload"}};
 }
 
 std::vector<SimEventNode> simWorldEventNodes() {
-    std::map<std::string, const NodePlace*> places;
-    std::string room = kSimWorldRooms[0];
-    std::map<std::string, std::string> roomOf;
-    for (const NodePlace& n : kNodes) {
-        if (std::string(n.name) == kSecondRoomStart) room = kSimWorldRooms[1];
-        places[n.name] = &n;
-        roomOf[n.name] = room;
-    }
+    std::map<std::string, SimNode> places;
+    for (SimNode& n : simWorldNodes()) places[n.name] = n;
     // The node numbers of a town's list (see townDescriptions).
     constexpr int kUnloadNumber = 0, kEntryNumber = 1;
     // Wide enough at a town's entry to hold the player's start on the road.
@@ -402,14 +412,14 @@ std::vector<SimEventNode> simWorldEventNodes() {
     std::vector<SimEventNode> events;
     auto add = [&](const std::string& name, const std::string& node, float radius, int32_t code,
                    int32_t value) {
-        const NodePlace& n = *places.at(node);
-        events.push_back({name, roomOf.at(node), n.x, n.y, radius, code, value});
+        const SimNode& n = places.at(node);
+        events.push_back({name, n.room, n.x, n.y, radius, code, value});
     };
-    add("petrol_aa", "aa_fuel", kServiceRadius, kSimEventPetrol, 1);
     add("repair_aa", "service_aa", kServiceRadius, kSimEventRepair, 0);
     for (const SimTown& town : simWorldTowns()) {
         const std::string prefix = town.unloadNode.substr(0, 2);
         const int32_t base = static_cast<int32_t>(town.index) * 100;
+        add("petrol_" + prefix, prefix + "_fuel", kServiceRadius, kSimEventPetrol, 1);
         add("loading_" + prefix, prefix + "_entry", kLoadingRadius, kSimEventLoadingPoint,
             base + kEntryNumber);
         add("unloading_" + prefix, town.unloadNode, kUnloadRadius, kSimEventLoadingPoint,
@@ -463,12 +473,6 @@ std::vector<SchemeDatum> simWorldMessages() {
         {"DISQUALIFIED", "You are disqualified"},
         {"RACES_TO_TAKE_PLACE_IN", "The race starts in %d minutes"},
         {"YOU_MADE", "You made %.0f"},
-        {"YOU_CAME_1", "You came first"},
-        {"YOU_CAME_2", "You came second"},
-        {"YOU_CAME_3", "You came third"},
-        {"YOU_ARE_1", "You are first"},
-        {"YOU_ARE_2", "You are second"},
-        {"YOU_ARE_3", "You are third"},
         {"NO_MONEY_FOR_ADVANCE", "No money for the driver's advance"},
         {"EMPLOYEE_QUIT", "Your driver has quit"},
         {"EMPLOYEES_QUIT", "Your drivers have quit"},
@@ -501,11 +505,19 @@ std::vector<SchemeDatum> simWorldMessages() {
     };
     std::vector<SchemeDatum> entries;
     for (const auto& [key, text] : texts) entries.push_back(textEntry(key, text));
+    // The places of a race and of a competition, by the number of players
+    // ahead: the rules look the key up with that number in it.
+    const char* const places[] = {"first", "second",  "third",  "fourth", "fifth",
+                                  "sixth", "seventh", "eighth", "ninth",  "tenth"};
+    for (int n = 0; n < 10; ++n) {
+        entries.push_back(textEntry("YOU_CAME_" + std::to_string(n), std::string("You came ") + places[n]));
+        entries.push_back(textEntry("YOU_ARE_" + std::to_string(n), std::string("You are ") + places[n]));
+    }
     return entries;
 }
 
-std::vector<SimWorldFile> simWorldFolderFiles() {
-    return {{"game.cnf", dataFileText(gameConfig())},
+std::vector<SimWorldFile> simWorldFolderFiles(const SimWorldLiveTruck& liveTruck) {
+    return {{"game.cnf", dataFileText(gameConfig(liveTruck))},
             {"mod_towns.sch", dataFileText(townDescriptions())},
             {"mod_roads.sch", dataFileText(roadDescriptions())}};
 }
@@ -523,13 +535,14 @@ std::vector<SimWorldFile> simProgramFiles() {
             {"etrashboxes.sch", dataFileText(kinds)}};
 }
 
-bool writeSimWorld(const std::string& programFolder, const std::string& worldFolder) {
+bool writeSimWorld(const std::string& programFolder, const std::string& worldFolder,
+                   const SimWorldLiveTruck& liveTruck) {
     std::error_code ec;
     const std::filesystem::path program(programFolder), world(worldFolder);
     std::filesystem::create_directories(program, ec);
     std::filesystem::create_directories(world, ec);
     bool ok = simWorldRoads().save((world / kSimWorldRoadFile).string());
-    for (const SimWorldFile& f : simWorldFolderFiles()) ok = writeText(world / f.name, f.text) && ok;
+    for (const SimWorldFile& f : simWorldFolderFiles(liveTruck)) ok = writeText(world / f.name, f.text) && ok;
     for (const SimWorldFile& f : simProgramFiles()) ok = writeText(program / f.name, f.text) && ok;
     return ok;
 }

@@ -31,6 +31,20 @@ constexpr const char* kSimWorldRooms[] = {"sim_towns", "sim_track"};
 RoadNetworkBuilder simWorldRoads();
 constexpr const char* kSimWorldRoadFile = "sim.way";
 
+// The road nodes with their places (metres) and rooms, and the roads by
+// their end nodes' names: a map of the world for a driver that finds its
+// way along the roads.
+struct SimNode {
+    std::string name;
+    std::string room;
+    double x, y;
+};
+std::vector<SimNode> simWorldNodes();
+struct SimRoad {
+    std::string from, to;
+};
+std::vector<SimRoad> simWorldRoadEnds();
+
 // The towns in the order the files give them, with their engine indexes
 // and unload nodes (the towns' coordinate nodes).
 struct SimTown {
@@ -42,10 +56,10 @@ std::vector<SimTown> simWorldTowns();
 
 // The event nodes of the world module's rooms: spheres on the ground whose
 // tag the game's world events read when the truck's road probe is inside:
-// a petrol station (14) and a repair place (15) at Town AA, a loading point
-// (17, value town index x 100 + the town node's number) at each town's
-// entry and an unloading point (17, node 0) at each town's unload node, and
-// a dealer (18) at the parking place.
+// a petrol station (14) at each town's fuel node, a repair place (15) at
+// Town AA, a loading point (17, value town index x 100 + the town node's
+// number) at each town's entry and an unloading point (17, node 0) at each
+// town's unload node, and a dealer (18) at the parking place.
 struct SimEventNode {
     std::string name;
     std::string room;
@@ -72,13 +86,24 @@ std::vector<VehicleModelSpec> simWorldVehicleModels();
 // that bind the models without reading a tech list.
 void nameSimWorldTechRecords();
 
+// The live player's truck of "game.cnf": a model by its tech name and kind
+// number. The simulation's tests drive the tractor (which takes loads once a
+// semitrailer is coupled); a world can start the player in a truck with its
+// own cargo body instead.
+struct SimWorldLiveTruck {
+    std::string techName = "sample_tractor";
+    long kind = 1;
+};
+constexpr const char* kSimWorldLorryTech = "sample_lorry";
+constexpr long kSimWorldTruckerLorryKind = 2;
+
 // The texts of the files, by file name.
 struct SimWorldFile {
     std::string name;
     std::string text;
 };
 // "game.cnf", "mod_roads.sch" and "mod_towns.sch" of the world folder.
-std::vector<SimWorldFile> simWorldFolderFiles();
+std::vector<SimWorldFile> simWorldFolderFiles(const SimWorldLiveTruck& liveTruck = {});
 // "ms.sch", "vd.sch", "names.sch", "merchandise.sch", "restable.sch",
 // "evehicles.sch" and "etrashboxes.sch" of the program's folder.
 std::vector<SimWorldFile> simProgramFiles();
@@ -88,6 +113,7 @@ std::vector<SchemeDatum> simWorldMessages();
 // Writes the program's files into `programFolder` and the road file and the
 // world's files into `worldFolder` (both created when missing). False when
 // a file cannot be written.
-bool writeSimWorld(const std::string& programFolder, const std::string& worldFolder);
+bool writeSimWorld(const std::string& programFolder, const std::string& worldFolder,
+                   const SimWorldLiveTruck& liveTruck = {});
 
 }  // namespace testkit

@@ -366,7 +366,11 @@ void _Vehicle::set_wMP(const qvVector& L, const char* text) {
 
 void _Vehicle::setOwner(int owner) {
     setVip(owner != 0);
-    if (model) model->cmd.playerDriven = owner ? 1 : 0;
+    if (!model) return;
+    // The truck a player drives burns its own fuel; the simulation keeps the
+    // tanks of the vehicles it drives.
+    model->cmd.playerDriven = owner ? 1 : 0;
+    model->cmd.fuelUse = owner ? 1 : 0;
 }
 
 void _Vehicle::placeAt(qvNode* room_, const qvMatrix& matrix) {

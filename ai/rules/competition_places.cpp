@@ -129,5 +129,6 @@ void reportCompetitionState() {
 
 void reportPlaceOnScreen(int place) {
     simulationState().placeReportTime = aiTime();
-    displayScreenMessage(formatMessage(findMessage("YOU_ARE_%d"), place).c_str());
+    // The key carries the place ("YOU_ARE_2"); its text may show it too.
+    displayScreenMessage(formatMessage(findMessage(placeKey("YOU_ARE_", place).c_str()), place).c_str());
 }

@@ -148,7 +148,8 @@ void finishRacingPlayer(PlayerId id) {
 }
 
 void reportPlace(int n) {
-    pagerMessageWith("YOU_CAME_%d", n);
+    // The key carries the number of earlier finishers ("YOU_CAME_0").
+    pagerMessageWith(placeKey("YOU_CAME_", n).c_str(), n);
 }
 
 int finishPlayer(PlayerId id) {

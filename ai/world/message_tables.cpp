@@ -94,6 +94,10 @@ const char* findMessage(const char* key) {
     DATA_FAULT(kCodeMissingText, kAiSeverityFatalError, "Cannot find message", wanted, "");
 }
 
+std::string placeKey(const char* stem, int number) {
+    return stem + std::to_string(number);
+}
+
 const char* findMessageWithSuffix(const char* key) {
     const char* text = findMessage(key);
     const size_t length = std::min(std::strlen(text), kMessageSuffixBuffer - 2);

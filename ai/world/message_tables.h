@@ -21,6 +21,9 @@ void loadMessagesAndNames();
 // lacks ends the program ("Cannot find message", code 35), as does an entry
 // whose text is not a String.
 const char* findMessage(const char* key);
+// The key of a numbered message: the stem with the number after it
+// ("YOU_CAME_" and 0 give "YOU_CAME_0").
+std::string placeKey(const char* stem, int number);
 // The same text followed by a line feed, in one buffer of 256 bytes that
 // the next call overwrites; a text longer than 254 bytes is cut.
 const char* findMessageWithSuffix(const char* key);

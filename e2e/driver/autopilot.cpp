@@ -14,8 +14,16 @@ namespace {
 constexpr double kStanding = 0.3;
 // The heading error (radians) the autopilot lets pass before it steers.
 constexpr double kHeadingSlack = 0.04;
-// The frame step every run uses (seconds).
-constexpr double kFrameStep = 0.04;
+// The frame step assumed before the game reports one (seconds).
+constexpr double kDefaultFrameStep = 0.04;
+// A route's corner: the speed it is taken at, the turn (radians) from which
+// a corner is one, and how far from the node a waypoint counts as reached.
+constexpr double kCornerSpeed = 5.0;
+constexpr double kCornerTurn = 0.3;
+constexpr double kWaypointRadius = 12.0;
+// How much faster than the corner's speed the truck may be per metre before
+// it: a gentle braking curve.
+constexpr double kApproachPerMetre = 0.2;
 
 // The driving keys, held or released once per frame.
 class Keys {
@@ -51,18 +59,47 @@ double wrapAngle(double a) {
 }
 
 double speedBetween(const GameState& before, const GameState& after) {
-    return std::hypot(after.x - before.x, after.y - before.y) / kFrameStep;
+    const double step = after.frameStep > 0 ? after.frameStep : kDefaultFrameStep;
+    return std::hypot(after.x - before.x, after.y - before.y) / step;
+}
+
+// One frame toward (x, y) at about `wanted` metres a second: steering and
+// the pedals set, the frame run; the state after it.
+GameState stepToward(GameDriver& driver, Keys& keys, const GameState& last, double x, double y, double wanted,
+                     const FrameObserver& onFrame) {
+    const double heading = std::atan2(last.forwardY, last.forwardX);
+    const double error = wrapAngle(std::atan2(y - last.y, x - last.x) - heading);
+    // A counter-clockwise turn (seen from above) is a left turn.
+    keys.set(platform::kVkLeft, error > kHeadingSlack);
+    keys.set(platform::kVkRight, error < -kHeadingSlack);
+    if (std::fabs(error) > 0.5) wanted *= 0.5;
+    driver.frames(1);
+    GameState now = driver.state();
+    if (onFrame) onFrame(last, now);
+    const double speed = speedBetween(last, now);
+    keys.set(platform::kVkUp, speed < wanted);
+    keys.set(platform::kVkDown, speed > wanted * 1.3);
+    return now;
+}
+
+// The turn (radians) at route point i between the legs in and out of it.
+double turnAt(const std::vector<RoutePoint>& route, size_t i) {
+    if (i == 0 || i + 1 >= route.size()) return 0;
+    const double in = std::atan2(route[i].y - route[i - 1].y, route[i].x - route[i - 1].x);
+    const double out = std::atan2(route[i + 1].y - route[i].y, route[i + 1].x - route[i].x);
+    return std::fabs(wrapAngle(out - in));
 }
 
 }  // namespace
 
-GameState stopTruck(GameDriver& driver, int frameLimit) {
+GameState stopTruck(GameDriver& driver, int frameLimit, const FrameObserver& onFrame) {
     Keys keys(driver);
     GameState last = driver.state();
     for (int k = 0; k < frameLimit; ++k) {
         keys.set(platform::kVkDown, true);
         driver.frames(1);
         GameState now = driver.state();
+        if (onFrame) onFrame(last, now);
         const double speed = speedBetween(last, now);
         last = now;
         if (speed < kStanding) {
@@ -80,32 +117,53 @@ GameState driveTo(GameDriver& driver, const DriveTarget& target, int frameLimit,
     GameState last = driver.state();
     if (!last.hasTruck) driver.fail(std::string("no truck to drive to ") + target.name);
     for (int k = 0; k < frameLimit; ++k) {
-        const double dx = target.x - last.x, dy = target.y - last.y;
-        const double distance = std::hypot(dx, dy);
+        const double distance = std::hypot(target.x - last.x, target.y - last.y);
         if (distance < target.stopRadius) {
             if (!target.stop) return last;
             keys.release();
-            return stopTruck(driver, frameLimit - k);
+            return stopTruck(driver, frameLimit - k, onFrame);
         }
-        const double heading = std::atan2(last.forwardY, last.forwardX);
-        const double error = wrapAngle(std::atan2(dy, dx) - heading);
-        // A counter-clockwise turn (seen from above) is a left turn.
-        keys.set(platform::kVkLeft, error > kHeadingSlack);
-        keys.set(platform::kVkRight, error < -kHeadingSlack);
-        // Slower near the point and in sharp turns, so the stop falls
-        // inside the radius.
+        // Slower near the point, so the stop falls inside the radius.
         const double approach = target.stop ? std::max(2.0, distance / 4) : target.cruise;
-        const double wanted = std::min(target.cruise, approach) * (std::fabs(error) > 0.5 ? 0.5 : 1.0);
-        driver.frames(1);
-        GameState now = driver.state();
-        if (onFrame) onFrame(last, now);
-        const double speed = speedBetween(last, now);
-        keys.set(platform::kVkUp, speed < wanted);
-        keys.set(platform::kVkDown, speed > wanted * 1.3);
-        last = now;
+        last = stepToward(driver, keys, last, target.x, target.y, std::min(target.cruise, approach), onFrame);
     }
     driver.fail(std::string("the truck did not reach ") + target.name + " within " +
                 std::to_string(frameLimit) + " frames");
+}
+
+GameState driveRoute(GameDriver& driver, const std::vector<RoutePoint>& route, double cruise,
+                     double stopRadius, int frameLimit, const FrameObserver& onFrame) {
+    if (route.empty()) driver.fail("no route to drive");
+    Keys keys(driver);
+    GameState last = driver.state();
+    if (!last.hasTruck) driver.fail("no truck to drive to " + route.back().node);
+    // A truck already on the road from the first node to the second goes
+    // on to the second rather than turning back.
+    size_t at = 0;
+    while (at + 1 < route.size() &&
+           std::hypot(route[at + 1].x - last.x, route[at + 1].y - last.y) <
+               std::hypot(route[at + 1].x - route[at].x, route[at + 1].y - route[at].y))
+        ++at;
+    for (int k = 0; k < frameLimit; ++k) {
+        const bool final = at + 1 == route.size();
+        const RoutePoint& point = route[at];
+        const double distance = std::hypot(point.x - last.x, point.y - last.y);
+        if (!final && distance < kWaypointRadius) {
+            ++at;
+            continue;
+        }
+        if (final && distance < stopRadius) {
+            keys.release();
+            return stopTruck(driver, frameLimit - k, onFrame);
+        }
+        // The speed the truck should have at the point, and a braking curve
+        // toward it.
+        const double atPoint = final ? 0.0 : turnAt(route, at) > kCornerTurn ? kCornerSpeed : cruise;
+        const double wanted = std::clamp(atPoint + kApproachPerMetre * distance, 2.0, cruise);
+        last = stepToward(driver, keys, last, point.x, point.y, wanted, onFrame);
+    }
+    driver.fail("the truck did not reach " + route.back().node + " within " + std::to_string(frameLimit) +
+                " frames");
 }
 
 }  // namespace e2e

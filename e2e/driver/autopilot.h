@@ -5,8 +5,10 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "e2e/driver/game_driver.h"
+#include "e2e/driver/road_route.h"
 
 namespace e2e {
 
@@ -25,7 +27,13 @@ using FrameObserver = std::function<void(const GameState& before, const GameStat
 GameState driveTo(GameDriver& driver, const DriveTarget& target, int frameLimit,
                   const FrameObserver& onFrame = nullptr);
 
+// Drives along the road nodes of `route` (road_route.h) at up to `cruise`
+// metres a second, slowing for the corners, and stops within `stopRadius`
+// of its last node; fails after `frameLimit` frames.
+GameState driveRoute(GameDriver& driver, const std::vector<RoutePoint>& route, double cruise,
+                     double stopRadius, int frameLimit, const FrameObserver& onFrame = nullptr);
+
 // Brakes until the truck stands; fails after `frameLimit` frames.
-GameState stopTruck(GameDriver& driver, int frameLimit);
+GameState stopTruck(GameDriver& driver, int frameLimit, const FrameObserver& onFrame = nullptr);
 
 }  // namespace e2e

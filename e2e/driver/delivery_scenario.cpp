@@ -1,12 +1,15 @@
 // Delivery: main menu -> Single -> New; at Town AA's loading point the buy
-// key takes one load and shows the state panel; at the petrol station the
-// tank is filled for 5 a unit of what it lacked; at the load's town the
-// truck stops in the unloading zone, the cash grows by what the load was
-// reported to pay, no load is left and the pager shows the payment.
+// key takes one load and shows the state panel; along the roads to the
+// load's town, whose petrol station fills the tank for 5 a unit of what it
+// lacked; the truck stops in the town's unloading zone, the cash grows by
+// what the load was reported to pay, no load is left and the pager shows
+// the payment.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "e2e/driver/autopilot.h"
+#include "e2e/driver/road_route.h"
 #include "e2e/driver/scenarios.h"
 #include "game/main_menu_screen.h"
 #include "game/single_game_screen.h"
@@ -25,18 +28,53 @@ constexpr int kSettleFrames = 10;
 constexpr int kBuyFrames = 100;
 constexpr int kDriveFrames = 6000;
 constexpr int kUnloadFrames = 100;
+// The pager shows a line for 55 s of game time before the next: the
+// payment follows the cargo's integrity.
+constexpr double kPagerSeconds = 120.0;
+// Metres a second on the open road.
+constexpr int kCruise = 18;
 constexpr int kWorldRunFrames = 100;
 constexpr int kQuitFrames = 20;
-// What the petrol station asks a unit of fuel.
+// What the petrol station asks a unit of fuel, and the shortfall it does
+// not sell below.
 constexpr double kFuelPrice = 5.0;
-// A town's nodes by their numbers in its list.
-constexpr int kUnloadNode = 0;
+constexpr double kFuelNotWorthBuying = 5.0;
+// The pager's line of a delivery's payment (the sample world's text).
+constexpr const char* kPaymentLine = "You made";
 
-const testkit::SimEventNode& eventNode(GameDriver& driver, int code, int value) {
-    static const std::vector<testkit::SimEventNode> nodes = testkit::simWorldEventNodes();
-    for (const testkit::SimEventNode& e : nodes)
-        if (e.code == code && (value < 0 || e.value == value)) return e;
-    driver.fail("the sample world has no event node " + std::to_string(code) + "/" + std::to_string(value));
+// Where a load's town takes it and sells fuel: the road nodes and the
+// event nodes the game reacts to there.
+struct LoadTown {
+    std::string unloadNode, fuelNode;
+    const testkit::SimEventNode* unload = nullptr;
+    const testkit::SimEventNode* petrol = nullptr;
+};
+
+const testkit::SimEventNode* eventAt(const std::vector<testkit::SimEventNode>& events, int code,
+                                     const std::string& node) {
+    for (const testkit::SimNode& n : testkit::simWorldNodes()) {
+        if (n.name != node) continue;
+        for (const testkit::SimEventNode& e : events)
+            if (e.code == code && e.x == n.x && e.y == n.y) return &e;
+    }
+    return nullptr;
+}
+
+LoadTown loadTown(GameDriver& driver, int townIndex) {
+    static const std::vector<testkit::SimEventNode> events = testkit::simWorldEventNodes();
+    for (const testkit::SimTown& t : testkit::simWorldTowns()) {
+        if (t.index != townIndex) continue;
+        LoadTown town;
+        town.unloadNode = t.unloadNode;
+        // A town's nodes share the two letters of its prefix.
+        town.fuelNode = t.unloadNode.substr(0, t.unloadNode.find('_')) + "_fuel";
+        town.unload = eventAt(events, testkit::kSimEventLoadingPoint, town.unloadNode);
+        town.petrol = eventAt(events, testkit::kSimEventPetrol, town.fuelNode);
+        if (!town.unload || !town.petrol) break;
+        return town;
+    }
+    driver.fail("the sample world has no unloading point and petrol station for town " +
+                std::to_string(townIndex));
 }
 
 }  // namespace
@@ -79,7 +117,8 @@ int newGameScenario(GameDriver& driver, const ScenarioArgs& args) {
     return driver.finish(kQuitFrames);
 }
 
-int deliveryScenario(GameDriver& driver, const ScenarioArgs&) {
+int deliveryScenario(GameDriver& driver, const ScenarioArgs& args) {
+    const double cruise = args.number("cruise", kCruise);
     startNewSingleGame(driver);
 
     // The buy key at the loading point where the truck starts.
@@ -89,37 +128,52 @@ int deliveryScenario(GameDriver& driver, const ScenarioArgs&) {
     driver.keyUp(platform::kVkAdd);
     driver.check(loaded.statePanel, "the state panel is not shown after loading");
     driver.check(loaded.firstLoadPayment > 0, "the load pays nothing");
+    noteTime("loaded at frame " + std::to_string(driver.frameCount()) + " after");
 
-    // The petrol station: the cash drops by 5 a unit of what the tank lacked.
-    const testkit::SimEventNode& petrol = eventNode(driver, testkit::kSimEventPetrol, -1);
+    // Along the roads to the petrol station of the load's town: the cash
+    // drops by 5 a unit of what the tank lacked.
+    const LoadTown town = loadTown(driver, loaded.firstLoadTown);
     bool refuelled = false;
-    driveTo(driver, {"the petrol station", petrol.x, petrol.y, petrol.radius / 2}, kDriveFrames,
-            [&](const GameState& before, const GameState& after) {
-                if (refuelled || !(after.cash < before.cash)) return;
-                refuelled = true;
-                const double price = std::floor(before.fuelMissing * kFuelPrice);
-                driver.check(std::fabs((before.cash - after.cash) - price) < 1.0,
-                             "refuelling cost " + std::to_string(before.cash - after.cash) + ", expected " +
-                                 std::to_string(price));
-            });
-    driver.check(refuelled, "the petrol station took no money");
+    const FrameObserver payAtThePump = [&](const GameState& before, const GameState& after) {
+        if (refuelled || !(after.cash < before.cash)) return;
+        refuelled = true;
+        const double price = std::floor(before.fuelMissing * kFuelPrice);
+        driver.check(before.fuelMissing > kFuelNotWorthBuying, "fuel sold to a tank that lacked too little");
+        driver.check(std::fabs((before.cash - after.cash) - price) < 1.0,
+                     "refuelling cost " + std::to_string(before.cash - after.cash) + ", expected " +
+                         std::to_string(price));
+    };
+    GameState now = driver.state();
+    driveRoute(driver, roadRoute(now.x, now.y, town.fuelNode), cruise, town.petrol->radius / 2, kDriveFrames,
+               payAtThePump);
+    driver.waitFor(
+        "the tank filled", [&](const GameState&) { return refuelled; }, kSettleFrames);
+    noteTime("refuelled at frame " + std::to_string(driver.frameCount()) + " after");
 
-    // To the load's town, by its entry, into its unloading zone.
-    const GameState before = driver.state();
-    const int town = before.firstLoadTown;
-    const testkit::SimEventNode& unload =
-        eventNode(driver, testkit::kSimEventLoadingPoint, town * 100 + kUnloadNode);
-    const testkit::SimEventNode& entry = eventNode(driver, testkit::kSimEventLoadingPoint, town * 100 + 1);
-    driveTo(driver, {"the town's entry", entry.x, entry.y, entry.radius / 2, 14.0, false}, kDriveFrames);
-    const double payment = driver.state().firstLoadPayment;
-    const double cash = driver.state().cash;
-    driveTo(driver, {"the unloading point", unload.x, unload.y, unload.radius / 2}, kDriveFrames);
-    const GameState paid = driver.waitFor(
-        "the load delivered", [](const GameState& s) { return s.loads == 0; }, kUnloadFrames);
-    driver.check(
-        std::fabs(paid.cash - (cash + payment)) < 1.0,
-        "the delivery paid " + std::to_string(paid.cash - cash) + ", reported " + std::to_string(payment));
-    driver.check(!paid.pagerLine.empty(), "the pager shows no payment line");
+    // On to the town's unloading point: the load goes, and the cash grows by
+    // what it was reported to pay on the frame before.
+    bool delivered = false, paymentShown = false;
+    const auto showsPayment = [](const GameState& s) {
+        return s.pagerLine.find(kPaymentLine) != std::string::npos;
+    };
+    const FrameObserver paidOnDelivery = [&](const GameState& before, const GameState& after) {
+        // The pager types the line and clears it again while the truck stops.
+        paymentShown = paymentShown || (delivered && showsPayment(after));
+        if (delivered || before.loads != 1 || after.loads != 0) return;
+        delivered = true;
+        driver.check(std::fabs(after.cash - (before.cash + before.firstLoadPayment)) < 1.0,
+                     "the delivery paid " + std::to_string(after.cash - before.cash) + ", reported " +
+                         std::to_string(before.firstLoadPayment));
+    };
+    now = driver.state();
+    driveRoute(driver, roadRoute(now.x, now.y, town.unloadNode), cruise, town.unload->radius / 2,
+               kDriveFrames, paidOnDelivery);
+    driver.waitFor(
+        "the load delivered", [&](const GameState&) { return delivered; }, kUnloadFrames);
+    driver.waitFor(
+        "the payment on the pager",
+        [&](const GameState& s) { return paymentShown = paymentShown || showsPayment(s); },
+        static_cast<int>(kPagerSeconds / std::max(0.01, driver.state().frameStep)) + 1);
     noteTime("delivered at frame " + std::to_string(driver.frameCount()) + " after");
     driver.altF4();
     return driver.finish(kQuitFrames);

@@ -7,6 +7,7 @@
 #include "ai/rules/order_info.h"
 #include "ai/rules/player_accessors.h"
 #include "ai/world/player_list.h"
+#include "ai/world/world_registries.h"
 #include "engine/view.h"
 #include "game/avi_screen.h"
 #include "game/esc_menu.h"
@@ -82,7 +83,10 @@ void readPlayer(GameState& state) {
     while (state.loads < kLoadLimit && getOrderInfo(player, state.loads, info) == 0) {
         if (state.loads == 0) {
             state.firstLoadPayment = info.payment;
-            state.firstLoadTown = info.destinationTown;
+            // The game names towns by their engine index, as its loading
+            // points do; the simulation's order by its table position.
+            const TownId town(info.destinationTown);
+            if (town.isValid()) state.firstLoadTown = townAt(town).engineIndex.value;
         }
         ++state.loads;
     }
@@ -132,6 +136,7 @@ GameState readGameState(GameApp& app, long frame) {
     state.screen = screenOf(app);
     state.inWorld = state.screen == "world";
     if (GameWorld* world = app.world()) {
+        state.frameStep = world->frameStep;
         state.recording = world->history.recording != 0;
         state.replaying = world->history.playback != 0;
         state.historyFrame = world->history.frameCounter;
@@ -158,9 +163,9 @@ std::string GameState::describe() const {
     char place[200];
     std::snprintf(place, sizeof place, "truck %s (%.2f %.2f %.2f) speed %.2f", hasTruck ? "yes" : "no", x, y,
                   z, speed);
-    char figures[160];
-    std::snprintf(figures, sizeof figures, "player %s cash %.2f loads %d", hasPlayer ? "yes" : "no", cash,
-                  loads);
+    char figures[200];
+    std::snprintf(figures, sizeof figures, "player %s cash %.2f loads %d to town %d fuel missing %.2f",
+                  hasPlayer ? "yes" : "no", cash, loads, firstLoadTown, fuelMissing);
     return "frame " + std::to_string(frame) + " screen \"" + screen + "\" " + figures + " " + place +
            " room \"" + room + "\"" + " pager \"" + pagerLine + "\" state panel " +
            (statePanel ? "on" : "off") + " cargo " + std::to_string(loadMass) + "/" +

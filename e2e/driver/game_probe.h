@@ -12,6 +12,7 @@ namespace e2e {
 
 struct GameState {
     long frame = 0;
+    double frameStep = 0;  // seconds of game time the last frame advanced
     // "starting", "intro", "main menu", "main menu/<page>", "loading",
     // "world", "esc menu", "save", "load", "exit save", "replay panel", or
     // the active view's kind otherwise.
@@ -21,7 +22,7 @@ struct GameState {
     double cash = 0.0;                     // the live player's money
     int loads = 0;                         // the loads the live player's vehicle carries
     double firstLoadPayment = 0;           // what the first load pays on delivery now
-    int firstLoadTown = -1;                // and the town it goes to
+    int firstLoadTown = -1;                // and the town it goes to (its engine index)
     bool hasTruck = false;                 // the player's truck is in the world (in a
                                            // replay: the vehicle the viewer follows)
     float x = 0, y = 0, z = 0;             // its place

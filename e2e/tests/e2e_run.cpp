@@ -34,7 +34,7 @@ const std::string& sampleWorldTemplate() {
     static std::unique_ptr<testkit::TempDir> folder;
     if (!folder) {
         folder = std::make_unique<testkit::TempDir>();
-        if (!testkit::writeSampleWorld(folder->path()))
+        if (!testkit::writeSampleWorld(folder->path(), testkit::kSamplePlayerLorry))
             ADD_FAILURE() << "the sample world could not be written";
         const std::string settings = folder->file("truck.ini");
         platform::profileWriteString(settings, "ENV", "debugtime", std::to_string(kRunFrameStepMs));
@@ -94,6 +94,11 @@ E2eRun::~E2eRun() {
     if (folder_.empty() || ::testing::Test::HasFailure()) return;
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
+}
+
+void E2eRun::setSetting(const std::string& section, const std::string& key, const std::string& value) {
+    platform::profileWriteString(folder_ + "/truck.ini", section, key, value);
+    platform::profileFlushCache();
 }
 
 bool E2eRun::start(const std::string& scenario, const std::vector<std::string>& args, int wallSeconds) {

@@ -22,6 +22,9 @@ public:
     E2eRun(const E2eRun&) = delete;
     E2eRun& operator=(const E2eRun&) = delete;
 
+    // Sets a key of the run's settings file ("truck.ini") before the start.
+    void setSetting(const std::string& section, const std::string& key, const std::string& value);
+
     // Starts "rovan_e2e <scenario> <args...> limit=<wallSeconds>" in the
     // folder; false when it cannot be started.
     bool start(const std::string& scenario, const std::vector<std::string>& args = {}, int wallSeconds = 90);

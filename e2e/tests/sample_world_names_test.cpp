@@ -55,7 +55,7 @@ namespace {
 class SampleWorldNames : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(testkit::writeSampleWorld(dir.path()));
+        ASSERT_TRUE(testkit::writeSampleWorld(dir.path(), testkit::kSamplePlayerLorry));
         platform::noteFileSystemChange();
         loadMessages();
         setWarningLogName("warn.log");

@@ -80,6 +80,23 @@ TEST_F(WorldEventsDemo, TheStatePanelStaysTenSeconds) {
     EXPECT_EQ(panelSwitches().state, 0);
 }
 
+// The cargo the simulation reports replaces the truck's load each time and
+// leaves the body's limits in place, so a second load still finds room.
+TEST_F(WorldEventsDemo, TheTrucksLoadIsSetAgainWithinItsLimits) {
+    _Vehicle* lorry = truck();
+    viewer->attach_vehicle(lorry);
+    const double payload = services.maxLoadMass(), room = services.maxLoadVolume();
+    ASSERT_GT(payload, 100.0);
+    ASSERT_GT(room, 2.0);
+    for (const double mass : {100.0, 60.0, 0.0}) {
+        services.setTruckLoad(mass, mass / 50);
+        EXPECT_NEAR(services.loadMass(), mass, 1e-3);
+        EXPECT_NEAR(services.loadVolume(), mass / 50, 1e-4);
+        EXPECT_DOUBLE_EQ(services.maxLoadMass(), payload);
+        EXPECT_DOUBLE_EQ(services.maxLoadVolume(), room);
+    }
+}
+
 TEST_F(WorldEventsDemo, DeepWaterLosesTheTruckBelowTheZonesLevel) {
     _Vehicle* lorry = truck();
     viewer->attach_vehicle(lorry);

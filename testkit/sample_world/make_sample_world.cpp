@@ -9,7 +9,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
         return 2;
     }
-    if (!testkit::writeSampleWorld(argv[1])) {
+    if (!testkit::writeSampleWorld(argv[1], testkit::kSamplePlayerLorry)) {
         std::fprintf(stderr, "cannot write the sample world into %s\n", argv[1]);
         return 1;
     }

@@ -269,9 +269,11 @@ TEST_F(VehicleMotionTest, OwnerSetterMakesTheVehicleThePlayersOrNot) {
     v->setOwner(1);
     EXPECT_TRUE(v->isVip());
     EXPECT_EQ(v->physicalModel()->cmd.playerDriven, 1);
+    EXPECT_EQ(v->physicalModel()->cmd.fuelUse, 1);
     v->setOwner(0);
     EXPECT_FALSE(v->isVip());
     EXPECT_EQ(v->physicalModel()->cmd.playerDriven, 0);
+    EXPECT_EQ(v->physicalModel()->cmd.fuelUse, 0);
 }
 
 }  // namespace

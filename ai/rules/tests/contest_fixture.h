@@ -8,6 +8,7 @@
 
 #include "ai/rules/tests/players_fixture.h"
 #include "ai/rules/tests/reporting_link.h"
+#include "ai/world/message_tables.h"
 #include "ai/world/simulation_state.h"
 #include "ai/world/tests/message_fixture.h"
 
@@ -17,8 +18,11 @@ protected:
         PlayersWorldTest::SetUp();
         installGameLink(&reporting);
         useKeysAsMessages({"COMPETITOR_ARRIVED", "DISQUALIFIED", "ORDER_LOST", "YOU_MADE"});
-        addMessage("YOU_ARE_%d", "YOU_ARE %d");
-        addMessage("YOU_CAME_%d", "YOU_CAME %d");
+        // The numbered keys, by the number of players ahead.
+        for (int n = 0; n < 10; ++n) {
+            addMessage(placeKey("YOU_ARE_", n).c_str(), "YOU_ARE %d");
+            addMessage(placeKey("YOU_CAME_", n).c_str(), "YOU_CAME %d");
+        }
         addMessage("YOU_MADE", "YOU_MADE %.2f");
         addMessage("RACES_TO_TAKE_PLACE_IN", "RACE IN %.0f");
         addMessage("X_DAMAGED", "DAMAGED %.0f%%");

@@ -104,7 +104,7 @@ TEST_F(SampleWorldLoadTest, TheOtherTables) {
     ASSERT_EQ(t.ambushes.size(), 3u);
     EXPECT_EQ(t.ambushes[0]->linked.front(), t.ambushes[1].get());
     EXPECT_NE(nodeAt(findNodeByName("junction")).event, nullptr);
-    EXPECT_STREQ(findMessage("you_came_1"), "You came first");
+    EXPECT_STREQ(findMessage("you_came_0"), "You came first");
 
     // Every model and roadside object is bound to its tech record.
     for (const auto& model : t.vehicleModels) {
