@@ -10,9 +10,11 @@ set_property(GLOBAL PROPERTY ROVAN_ALL_LIBRARIES "")
 # The environment of every test program: no display, no sound card, and leak
 # reports only for our own code. Test programs are started through `env`
 # (as their launcher) because a list-valued ENVIRONMENT does not survive
-# test discovery.
+# test discovery. The software GL draws on the calling thread: the leak
+# checker, scanning the thread-local storage of the rasteriser's worker
+# threads at exit, crashed in some memory layouts ("Tracer caught signal 11").
 set(ROVAN_TEST_ENVIRONMENT
-  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ROVAN_HEADLESS=1
+  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ROVAN_HEADLESS=1 LP_NUM_THREADS=0
   LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp)
 # The environment of tests that run the `rovan` program itself. Drivers can
 # be unloaded again before the leak check at its exit, and without frame
