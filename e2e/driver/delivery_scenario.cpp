@@ -39,6 +39,8 @@ constexpr int kQuitFrames = 20;
 // not sell below.
 constexpr double kFuelPrice = 5.0;
 constexpr double kFuelNotWorthBuying = 5.0;
+// Far more than a lorry burns in one frame of the run (about 0.05).
+constexpr double kFuelBurnedInAFrame = 0.5;
 // The pager's line of a delivery's payment (the sample world's text).
 constexpr const char* kPaymentLine = "You made";
 
@@ -137,11 +139,16 @@ int deliveryScenario(GameDriver& driver, const ScenarioArgs& args) {
     const FrameObserver payAtThePump = [&](const GameState& before, const GameState& after) {
         if (refuelled || !(after.cash < before.cash)) return;
         refuelled = true;
-        const double price = std::floor(before.fuelMissing * kFuelPrice);
+        // The pump reads the tank within the frame, after that frame's
+        // burn: the price lies between what it lacked a frame before and
+        // that plus at most one frame's fuel.
+        const double cost = before.cash - after.cash;
+        const double least = std::floor(before.fuelMissing * kFuelPrice);
+        const double most = std::floor((before.fuelMissing + kFuelBurnedInAFrame) * kFuelPrice);
         driver.check(before.fuelMissing > kFuelNotWorthBuying, "fuel sold to a tank that lacked too little");
-        driver.check(std::fabs((before.cash - after.cash) - price) < 1.0,
-                     "refuelling cost " + std::to_string(before.cash - after.cash) + ", expected " +
-                         std::to_string(price));
+        driver.check(cost >= least && cost <= most, "refuelling cost " + std::to_string(cost) +
+                                                        ", expected " + std::to_string(least) + " to " +
+                                                        std::to_string(most));
     };
     GameState now = driver.state();
     driveRoute(driver, roadRoute(now.x, now.y, town.fuelNode), cruise, town.petrol->radius / 2, kDriveFrames,
