@@ -40,13 +40,8 @@ constexpr int16_t kGearDrive = 100;
 // The semitrailer search starts from this distance.
 constexpr double kFarAway = 1000.0;
 
-AnmRegistry* registry() {
-    GameWorld* world = gameWorld();
-    return world ? world->anmRegistry() : nullptr;
-}
-
 AnmObject* objectOf(int id) {
-    AnmRegistry* r = registry();
+    AnmRegistry* r = gameWorldRegistry();
     return r ? r->getObject(id) : nullptr;
 }
 
@@ -104,7 +99,7 @@ int GameEventServices::fillParkingInfo(PlayerId seller) {
 }
 
 int GameEventServices::buyVehicle(PlayerId seller) {
-    if (AnmRegistry* r = registry()) storeAnmObjPositions(*r);
+    if (AnmRegistry* r = gameWorldRegistry()) storeAnmObjPositions(*r);
     resetCollisionNodeCache();
     return tradeBetweenPlayers(currentPlayer(), seller, 0);
 }
@@ -181,7 +176,7 @@ void GameEventServices::pickPresent(PresentId present) {
 }
 
 void GameEventServices::removePresentObject(PresentId present) {
-    AnmRegistry* r = registry();
+    AnmRegistry* r = gameWorldRegistry();
     const int id = presentRecord(present).object;
     AnmObject* object = r ? r->getObject(id) : nullptr;
     if (!object) fatalError("Incorrect qvPresentId");

@@ -82,6 +82,10 @@ GameWorld* gameWorld() {
     return theWorld;
 }
 
+AnmRegistry* gameWorldRegistry() {
+    return theWorld ? theWorld->anmRegistry() : nullptr;
+}
+
 GameWorld::GameWorld(qvView* parent, const SurfaceRect& rect, const char* iniFile)
     : qvNetWorld(nullptr, iniFile, parent, rect) {
     theWorld = this;

@@ -98,6 +98,8 @@ public:
 
 // The world the game runs in (null before start-up or after it is gone).
 GameWorld* gameWorld();
+// That world's object registry (null without a world).
+AnmRegistry* gameWorldRegistry();
 
 // Removes every child named "winkerGlow" from the group, with what it owns;
 // the number removed. The turn-signal glows are made afresh every frame.

@@ -39,11 +39,6 @@ constexpr int kLevelIcons = 4;
 // The mirror is switched on in its first state (the side mirror).
 constexpr int kMirrorOn = 1;
 
-AnmRegistry* roomRegistry() {
-    GameWorld* room = gameWorld();
-    return room ? room->anmRegistry() : nullptr;
-}
-
 // ---- the steps
 
 bool playerVehicleExists() {
@@ -51,7 +46,7 @@ bool playerVehicleExists() {
 }
 
 void loadSessionPlayerTruck() {
-    if (AnmRegistry* registry = roomRegistry()) loadPlayerTruck(*registry, localPlayerTruckId());
+    if (AnmRegistry* registry = gameWorldRegistry()) loadPlayerTruck(*registry, localPlayerTruckId());
 }
 
 void attachSessionViewer() {
@@ -103,7 +98,7 @@ void releaseSessionMirror() {
 }  // namespace
 
 _Vehicle* playerVehicle() {
-    AnmRegistry* registry = roomRegistry();
+    AnmRegistry* registry = gameWorldRegistry();
     const int id = localPlayerTruckId();
     const AnmObject* object = registry && id >= 0 ? registry->getObject(id) : nullptr;
     if (!object || object->state != AnmObject::kLoaded) return nullptr;

@@ -14,13 +14,8 @@
 
 namespace {
 
-AnmRegistry* worldRegistry() {
-    GameWorld* world = gameWorld();
-    return world ? world->anmRegistry() : nullptr;
-}
-
 void storePositions() {
-    if (AnmRegistry* registry = worldRegistry()) storeAnmObjPositions(*registry);
+    if (AnmRegistry* registry = gameWorldRegistry()) storeAnmObjPositions(*registry);
 }
 
 const Palette* startupPalette() {
@@ -51,7 +46,7 @@ bool previewSource(int flag, PreviewSource& source) {
 
 void installSavedGameHooks() {
     SavedGameLink& k = savedGameLink();
-    k.registry = worldRegistry;
+    k.registry = gameWorldRegistry;
     k.storeObjectPositions = storePositions;
     k.palette = startupPalette;
     k.previewSource = previewSource;

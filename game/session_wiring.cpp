@@ -103,18 +103,13 @@ SessionWiring& wiring() {
     return w;
 }
 
-AnmRegistry* roomRegistry() {
-    GameWorld* room = gameWorld();
-    return room ? room->anmRegistry() : nullptr;
-}
-
 // A save's view of the session's world objects.
 AnmRegistry* sessionRegistry() {
-    return roomRegistry();
+    return gameWorldRegistry();
 }
 
 void storeSessionObjectPositions() {
-    if (AnmRegistry* registry = roomRegistry()) storeAnmObjPositions(*registry);
+    if (AnmRegistry* registry = gameWorldRegistry()) storeAnmObjPositions(*registry);
 }
 
 // ---- the start's display steps
@@ -154,7 +149,7 @@ void createViewer() {
 }
 
 void startWorld() {
-    if (AnmRegistry* registry = roomRegistry()) startGameWorld(*registry);
+    if (AnmRegistry* registry = gameWorldRegistry()) startGameWorld(*registry);
 }
 
 void startPlayerSession() {

@@ -38,13 +38,8 @@ constexpr const char* kNoRoadModule = "UNDEFINED_MODULE";
 TakeOverWorld defaultWorld;
 TakeOverWorld* installedWorld = nullptr;
 
-AnmRegistry* registry() {
-    GameWorld* room = gameWorld();
-    return room ? room->anmRegistry() : nullptr;
-}
-
 AnmObject* object(int id) {
-    AnmRegistry* r = registry();
+    AnmRegistry* r = gameWorldRegistry();
     return r && id >= 0 ? r->getObject(id) : nullptr;
 }
 
@@ -95,7 +90,7 @@ bool TakeOverWorld::roadPlace(PlayerId player, std::string& module, std::string&
 }
 
 void TakeOverWorld::storePositions() {
-    if (AnmRegistry* r = registry()) storeAnmObjPositions(*r);
+    if (AnmRegistry* r = gameWorldRegistry()) storeAnmObjPositions(*r);
     resetCollisionNodeCache();
 }
 
@@ -167,20 +162,20 @@ void TakeOverWorld::switchRoom(const std::string& module, const std::string& roo
 }
 
 bool TakeOverWorld::budgetBelowSizeOf(int objectId) {
-    AnmRegistry* r = registry();
+    AnmRegistry* r = gameWorldRegistry();
     AnmObject* o = object(objectId);
     return r && o && r->budget() < o->size;
 }
 
 void TakeOverWorld::unloadFirstVehicle() {
-    AnmRegistry* r = registry();
+    AnmRegistry* r = gameWorldRegistry();
     _Vehicle* first = firstVehicle();
     const _SecondCar* car = first ? secondCarOf(*first) : nullptr;
     if (r && car) unloadAnmObj(*r, car->anmId);
 }
 
 void TakeOverWorld::loadObject(int objectId) {
-    if (AnmRegistry* r = registry()) loadAnmObj(*r, objectId);
+    if (AnmRegistry* r = gameWorldRegistry()) loadAnmObj(*r, objectId);
 }
 
 int TakeOverWorld::headlightMode(int objectId) {
