@@ -164,7 +164,10 @@ void NetHistory::writePacket(const void* bytes, int length) {
 void NetHistory::writeFrameHeader(double totalTimeSeconds) {
     if (!file || !recording) return;
     ++frameCounter;
-    const double ms = std::trunc(totalTimeSeconds * 1000.0);
+    // To the nearest millisecond: a clock summed from fixed steps lands a
+    // hair below a whole millisecond (8.32 s as 8.3199999), and a frame
+    // stamped a millisecond early makes the replay blend it with the next.
+    const double ms = std::round(totalTimeSeconds * 1000.0);
     const int32_t time = ms > INT_MAX ? INT_MAX : ms < INT_MIN ? INT_MIN : static_cast<int32_t>(ms);
     writeWord(kFrameMarker);
     writeWord(kFrameBody);
@@ -391,7 +394,11 @@ void NetHistory::replayStep(double frameStep) {
     const int target = static_cast<int>(clamped);
     int next = 0;
     if (std::fabs(replaySpeed) < kStandStill && stepDirection != 0) {
-        const int before = findFrames(target, &next);
+        // A clock standing exactly on a frame shows that frame, so a step
+        // forward goes to the frame after it: the search looks a
+        // millisecond on (backwards the frame on the clock is the later).
+        const int from = stepDirection > 0 && target < INT_MAX ? target + 1 : target;
+        const int before = findFrames(from, &next);
         playFrame(0, 0);
         replayTime = stepDirection > 0 ? static_cast<double>(next) + 1 : static_cast<double>(before) - 1;
     } else {

@@ -98,6 +98,24 @@ TEST_F(HistoryTest, FramesAreWalkedForwardAndBackward) {
     EXPECT_FALSE(history.damaged());
 }
 
+// A game clock summed from 40 ms steps stamps every frame on its 40 ms.
+TEST_F(HistoryTest, FramesOfAFixedStepAreStampedOnWholeSteps) {
+    constexpr int kFrames = 300;
+    const std::string path = dir.file("fixed.tr");
+    ASSERT_TRUE(history.openForRecording(path.c_str()));
+    double clock = 0;
+    for (int k = 1; k <= kFrames; ++k) {
+        clock += 0.04;
+        history.writeFrameHeader(clock);
+    }
+    history.closeHistory();
+    ASSERT_TRUE(history.openForPlayback(path.c_str()));
+    for (int k = 1; k <= kFrames; ++k) {
+        ASSERT_EQ(history.seekFrame(true), 40 * k) << "frame " << k;
+        ASSERT_EQ(history.frameCounter, k);
+    }
+}
+
 TEST_F(HistoryTest, ARewoundReplayPlaysFromItsFirstFrameAgain) {
     open(framesOf(3).trailer(3));
     history.playFrame(0, 0);
@@ -177,6 +195,13 @@ TEST_F(HistoryTest, SingleStepsGoOneFrameEitherWay) {
     // Without a direction a paused replay stays.
     history.replayStep(0);
     EXPECT_EQ(history.replayTime, 1099);
+    // A clock exactly on a frame (a replay stopped on a fixed frame step)
+    // steps to the next frame, not onto the one it shows.
+    history.replayTime = 1200;
+    history.stepDirection = 1;
+    history.replayStep(0);
+    EXPECT_EQ(history.replayTime, 1301);
+    EXPECT_EQ(history.frameCounter, 3);
 }
 
 TEST_F(HistoryTest, ANegativeSpeedSearchesBackwardsApplyingWhatItPasses) {
