@@ -164,10 +164,7 @@ void NetHistory::writePacket(const void* bytes, int length) {
 void NetHistory::writeFrameHeader(double totalTimeSeconds) {
     if (!file || !recording) return;
     ++frameCounter;
-    // To the nearest millisecond: a clock summed from fixed steps lands a
-    // hair below a whole millisecond (8.32 s as 8.3199999), and a frame
-    // stamped a millisecond early makes the replay blend it with the next.
-    const double ms = std::round(totalTimeSeconds * 1000.0);
+    const double ms = std::trunc(totalTimeSeconds * 1000.0);
     const int32_t time = ms > INT_MAX ? INT_MAX : ms < INT_MIN ? INT_MIN : static_cast<int32_t>(ms);
     writeWord(kFrameMarker);
     writeWord(kFrameBody);

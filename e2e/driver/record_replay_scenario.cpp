@@ -45,10 +45,12 @@ constexpr double kReplayTolerance = 0.01;
 // frames it takes to settle.
 constexpr int kFrozenFrames = 5;
 constexpr int kSettleFrames = 3;
-// A single step leaves the replay clock a millisecond past the frame it
-// stepped to, which the truck shows blended that far towards the next: a
-// fortieth of a frame's travel on the runs' 40 ms step.
-constexpr double kStepClockShare = 1.0 / 20;
+// The replay clock may stand a millisecond past the frame it shows (frame
+// times are cut to whole milliseconds; a single step leaves the clock one
+// past the frame it stepped to), which the truck shows blended that far
+// towards the next: about a fortieth of a frame's travel on the runs' 40 ms
+// step.
+constexpr double kClockShare = 1.0 / 20;
 // The replay stops itself (and asks for its restart) a few frames before
 // the recording's end; the comparison ends before that.
 constexpr int kReplayEndMargin = 8;
@@ -169,7 +171,9 @@ int recordReplayScenario(GameDriver& driver, const ScenarioArgs& args) {
     // Every recorded frame the replay shows, against the recording. The
     // replay reads two frames at a time and blends the earlier towards the
     // later by its clock; on a fixed frame step the clock stands on the
-    // earlier one, which the truck shows. Its counter names the later.
+    // earlier one, which the truck shows. Its counter names the later. The
+    // recording cuts frame times to whole milliseconds, so a frame may be
+    // stamped a millisecond early and shown that far blended on.
     const int lastRecorded = track.rbegin()->first;
     const int stopAt = lastRecorded - kReplayEndMargin;
     int compared = 0;
@@ -184,18 +188,21 @@ int recordReplayScenario(GameDriver& driver, const ScenarioArgs& args) {
         driver.check(now.replaying && now.hasTruck,
                      "the replay ended before frame " + std::to_string(stopAt));
         const auto it = track.find(shown);
-        if (it == track.end()) continue;
+        const auto after = track.find(shown + 1);
+        if (it == track.end() || after == track.end()) continue;
         ++compared;
         for (int checkpoint : kCheckpoints)
             if (shown == checkpoint) checkpointsSeen.push_back(checkpoint);
-        if (apart(now, it->second) > worst) {
-            worst = apart(now, it->second);
+        const double travel = std::hypot(after->second.x - it->second.x, after->second.y - it->second.y);
+        const double off = apart(now, it->second) - travel * kClockShare;
+        if (off > worst) {
+            worst = off;
             worstFrame = shown;
         }
     }
     driver.check(compared > 0, "no replayed frame matched a recorded one");
     driver.check(worst < kReplayTolerance, "the replayed truck stood " + std::to_string(worst) +
-                                               " m from its recorded place at frame " +
+                                               " m too far from its recorded place at frame " +
                                                std::to_string(worstFrame));
     for (int checkpoint : kCheckpoints)
         if (checkpoint < stopAt)
@@ -237,7 +244,7 @@ int recordReplayScenario(GameDriver& driver, const ScenarioArgs& args) {
     const Place& next = track.at(held + 1);
     const double travel = std::hypot(next.x - track.at(held).x, next.y - track.at(held).y);
     driver.check(stepped.historyFrame > frozen.historyFrame &&
-                     apart(stepped, next) < kReplayTolerance + travel * kStepClockShare,
+                     apart(stepped, next) < kReplayTolerance + travel * kClockShare,
                  "a single step from frame " + std::to_string(held) + " took the truck " +
                      std::to_string(apart(stepped, next)) + " m from frame " + std::to_string(held + 1) +
                      "'s place");

@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr int kWallSeconds = 240;
+// 300 recorded and replayed frames take 100-200 s under the sanitizers.
+constexpr int kWallSeconds = 290;
 
 TEST(E2eRecordReplay, TheReplayedTruckFollowsTheRecordedTrack) {
     e2e::E2eRun run;

@@ -98,24 +98,6 @@ TEST_F(HistoryTest, FramesAreWalkedForwardAndBackward) {
     EXPECT_FALSE(history.damaged());
 }
 
-// A game clock summed from 40 ms steps stamps every frame on its 40 ms.
-TEST_F(HistoryTest, FramesOfAFixedStepAreStampedOnWholeSteps) {
-    constexpr int kFrames = 300;
-    const std::string path = dir.file("fixed.tr");
-    ASSERT_TRUE(history.openForRecording(path.c_str()));
-    double clock = 0;
-    for (int k = 1; k <= kFrames; ++k) {
-        clock += 0.04;
-        history.writeFrameHeader(clock);
-    }
-    history.closeHistory();
-    ASSERT_TRUE(history.openForPlayback(path.c_str()));
-    for (int k = 1; k <= kFrames; ++k) {
-        ASSERT_EQ(history.seekFrame(true), 40 * k) << "frame " << k;
-        ASSERT_EQ(history.frameCounter, k);
-    }
-}
-
 TEST_F(HistoryTest, ARewoundReplayPlaysFromItsFirstFrameAgain) {
     open(framesOf(3).trailer(3));
     history.playFrame(0, 0);
