@@ -1,6 +1,6 @@
 // Recording and replaying on the sample world through the game's own
 // menus: the records page names the recording "rec" and switches Record
-// on, a new game is driven for 300 frames and left without a save, the
+// on, a new game is driven for 200 frames and left without a save, the
 // records page replays "rec" from its first frame on with the truck where
 // it stood at each recorded frame, the panel's stop freezes it, a single
 // step moves it one frame, and the panel's end returns to the main menu.
@@ -13,12 +13,14 @@
 
 namespace {
 
-// 300 recorded and replayed frames take 100-200 s under the sanitizers.
+// 200 recorded and replayed frames take 70-200 s under the sanitizers,
+// depending on the machine's load (300 frames passed 290 s on a loaded
+// machine).
 constexpr int kWallSeconds = 290;
 
 TEST(E2eRecordReplay, TheReplayedTruckFollowsTheRecordedTrack) {
     e2e::E2eRun run;
-    const int code = run.run("record-replay", {"name=rec", "frames=300"}, kWallSeconds);
+    const int code = run.run("record-replay", {"name=rec", "frames=200"}, kWallSeconds);
     e2e::expectCleanRun(run, code, e2e::kSessionWarnings);
     EXPECT_NE(run.errors().find("e2e: replayed"), std::string::npos) << run.errors();
     EXPECT_TRUE(std::filesystem::exists(run.folder() + "/rec.tr"));
