@@ -25,6 +25,7 @@
 #include "net/net_station.h"
 #include "net/network_gate.h"
 #include "vehicles/vehicle.h"
+#include "vehicles/world_events.h"
 #include "viewer/rear_mirror.h"
 #include "viewer/tvcamera_monitor.h"
 #include "viewer/viewer.h"
@@ -131,6 +132,10 @@ bool GameMessageLink::setPumpState(int objectId, int word) {
 void GameMessageLink::setFollowedTruck(int truckId) {
     const std::vector<uint8_t> body = encodeFollowedTruck(truckId);
     takePlayerTruckRecord(body.data(), static_cast<int>(body.size()));
+    // In a replay the followed truck is the player's: a replayed vehicle
+    // change moves the world events' local truck with it, as the trade
+    // did in the recorded game.
+    if (recordMode() >= kRecordReplay) setLocalPlayerTruckId(truckId);
 }
 
 void GameMessageLink::setReplayedValue(int value) {

@@ -9,6 +9,7 @@
 #include "engine/anm_registry.h"
 #include "engine/warning_log.h"
 #include "game/game_session.h"
+#include "moving/net_object.h"
 #include "physics/car_tech.h"
 #include "render/node.h"
 #include "vehicles/anm_obj_record.h"
@@ -104,7 +105,11 @@ int loadTruck(AnmObject& object, int flag, const VehicleObjectContext& context) 
         // data only.
         const qvMatrix at = computer ? playerLaneMatrix(record.player) : record.matrix;
         auto* car = new _SecondCar(object.id, room, at, record.techIndex());
+        // The vehicle is announced (to the other stations and to a
+        // recording) under its object's id, by which they make it again.
+        presetNetIndex = object.id;
         vehicle = createVehicle(context.world, car, record.player);
+        presetNetIndex = -1;
     }
     takeRecord(*vehicle, object, record);
     ++session().createdPlayerVehicles;
@@ -125,7 +130,9 @@ int loadSemitrailer(AnmObject& object, int flag, const VehicleObjectContext& con
         trailer->activateDirect(1);
     } else {
         auto* car = new _SecondCar(object.id, room, record.matrix, record.techIndex());
+        presetNetIndex = object.id;
         trailer = new _TrailerVehicle(context.world, car, noPlayer());
+        presetNetIndex = -1;
     }
     takeRecord(*trailer, object, record);
     return 0;

@@ -391,7 +391,11 @@ void NetHistory::replayStep(double frameStep) {
     const int target = static_cast<int>(clamped);
     int next = 0;
     if (std::fabs(replaySpeed) < kStandStill && stepDirection != 0) {
-        const int before = findFrames(target, &next);
+        // A clock standing exactly on a frame shows that frame, so a step
+        // forward goes to the frame after it: the search looks a
+        // millisecond on (backwards the frame on the clock is the later).
+        const int from = stepDirection > 0 && target < INT_MAX ? target + 1 : target;
+        const int before = findFrames(from, &next);
         playFrame(0, 0);
         replayTime = stepDirection > 0 ? static_cast<double>(next) + 1 : static_cast<double>(before) - 1;
     } else {

@@ -3,17 +3,20 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "ai/world/game_link.h"
 #include "engine/anm_registry.h"
 #include "engine/warning_log.h"
 #include "engine/world/module_pump.h"
+#include "engine/world/view3d.h"
 #include "net/net_station.h"
 #include "net/net_world.h"
 #include "physics/car_tech.h"
 #include "physics/fatal_report.h"
 #include "platform/clock.h"
+#include "platform/fs.h"
 #include "render/overlay.h"
 #include "vehicles/anm_obj_queries.h"
 #include "vehicles/anm_obj_record.h"
@@ -34,6 +37,27 @@ constexpr int kOwnTruckRole = 1;
 
 bool isModuleName(const char* name) {
     return name && std::strlen(name) == 2;
+}
+
+// The scene file of the world's module `name` is there to be loaded (the
+// folder ".\\" is the working folder itself).
+bool worldHasModule(qvNetWorld& world, const char* name) {
+    char folder[qvView3D::kPathLimit], scene[qvView3D::kPathLimit], resources[qvView3D::kPathLimit];
+    world.moduleFileNames(name, folder, scene, resources);
+    const std::string path = std::strcmp(folder, ".\\") == 0 ? scene : std::string(folder) + scene;
+    return platform::fileExists(path);
+}
+
+// The registry's module of that name. A replay starts without the
+// simulation's world, whose load makes its modules known in a live game:
+// there a module the registry does not know yet is made known when the
+// world has its files, so its recorded objects come back as they did live.
+qvStateMod* moduleOfRecord(qvNetWorld& world, AnmRegistry& registry, const char* name, bool replay) {
+    if (!isModuleName(name)) return nullptr;
+    if (qvStateMod* module = registry.findStateMod(name)) return module;
+    if (!replay || !worldHasModule(world, name)) return nullptr;
+    registry.createStateMod(name);
+    return registry.findStateMod(name);
 }
 
 bool finiteMatrix(const qvMatrix& m) {
@@ -181,9 +205,13 @@ int replicatedTruckRole(bool replay, int32_t id, int32_t replayOwnTruck) {
 }
 
 int techIndexByName(const char* modelName) {
-    if (!modelName) return -1;
+    if (!modelName || !*modelName) return -1;
     for (int i = 0; i < vehicleCount; ++i)
         if (std::strncmp(vehicleTech[i].typeName, modelName, sizeof vehicleTech[i].typeName) == 0) return i;
+    // A vehicle announces the node its model hangs from, named by the
+    // type's node-name prefix.
+    for (int i = 0; i < vehicleCount; ++i)
+        if (std::strncmp(vehicleTech[i].prefix, modelName, sizeof vehicleTech[i].prefix) == 0) return i;
     return -1;
 }
 
@@ -197,7 +225,8 @@ _Traffic_Light* createWorldObject(qvNetWorld* world, const char* kindName, const
 
     AnmRegistry* registry = world->anmRegistry();
     if (!registry) return nullptr;
-    if (!isModuleName(kindName) || !registry->findStateMod(kindName)) {
+    const bool replay = vehicleGameLink().recordingMode() > kRecordingTrack;
+    if (!moduleOfRecord(*world, *registry, kindName, replay)) {
         refuse("world object of no known module, refused", id);
         return nullptr;
     }
@@ -216,7 +245,6 @@ _Traffic_Light* createWorldObject(qvNetWorld* world, const char* kindName, const
         refuse("world object of an unknown model, refused", id);
         return nullptr;
     }
-    const bool replay = vehicleGameLink().recordingMode() > kRecordingTrack;
     const char* room = roomName ? roomName : "";
 
     if (AnmObject* old = registry->getObject(id)) {

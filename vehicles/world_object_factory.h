@@ -7,11 +7,11 @@
 // The record comes from outside, so it is checked before anything changes:
 // the start light only from the session's host (or a recording) and only
 // while the viewer holds none; otherwise the kind must name a module of the
-// registry, the id lie in block 100, 101, 200-299 or 300-399 with an object
-// number below 500, a truck's or semitrailer's model name a tech record, and
-// the matrix hold numbers only. In a live game a record may not replace an
-// object this station drives itself (its own truck); a replay replaces
-// whatever has the id.
+// registry (in a replay also a module of the world not yet loaded, which a
+// replay's world lacks without the simulation), the id lie in block 100,
+// 101, 200-299 or 300-399 with an object number below 500, a truck's or
+// semitrailer's model name a tech record, and the matrix hold numbers only. In a live game a record may not
+// replace an object this station drives itself (its own truck); a replay replaces whatever has the id.
 #pragma once
 
 #include <cstdint>
@@ -42,5 +42,6 @@ int replicatedTruckRole(bool replay, int32_t id, int32_t replayOwnTruck);
 // joined.
 bool startLightSenderAccepted(int peer, const NetStation* station);
 
-// The first tech record whose name is `modelName`, or -1.
+// The first tech record whose name is `modelName`, else the first whose
+// model nodes carry that prefix (the name a vehicle announces), or -1.
 int techIndexByName(const char* modelName);

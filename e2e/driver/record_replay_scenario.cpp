@@ -4,12 +4,14 @@
 // frames (its place noted at each recorded frame); the game left for the
 // main menu without a save. Then the records page replays the recording:
 // at each replayed frame the truck stands where it stood at that recorded
-// frame (within 1 cm); the stop button freezes it, a single step moves it
+// frame (within 1 cm), frames 100, 200 and 300 among them when the
+// recording holds them; the stop button freezes it, a single step moves it
 // one frame on; the panel's end button returns to the main menu.
-// "track=0" leaves the truck out of the replay's checks.
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "e2e/driver/autopilot.h"
 #include "e2e/driver/scenarios.h"
@@ -39,8 +41,21 @@ constexpr int kDefaultDriveFrames = 60;
 constexpr int kThrottleShare = 2;
 // A replayed place matches the recorded one within 1 cm.
 constexpr double kReplayTolerance = 0.01;
-// Frames the stopped replay runs to show the truck frozen.
+// Frames the stopped replay runs to show the truck frozen, after the
+// frames it takes to settle.
 constexpr int kFrozenFrames = 5;
+constexpr int kSettleFrames = 3;
+// The replay clock may stand a millisecond past the frame it shows (frame
+// times are cut to whole milliseconds; a single step leaves the clock one
+// past the frame it stepped to), which the truck shows blended that far
+// towards the next: about a fortieth of a frame's travel on the runs' 40 ms
+// step.
+constexpr double kClockShare = 1.0 / 20;
+// The replay stops itself (and asks for its restart) a few frames before
+// the recording's end; the comparison ends before that.
+constexpr int kReplayEndMargin = 8;
+// Recorded frames the replay must show (those inside the recording).
+constexpr int kCheckpoints[] = {100, 200, 300};
 
 struct Place {
     double x, y;
@@ -148,41 +163,52 @@ int recordReplayScenario(GameDriver& driver, const ScenarioArgs& args) {
     driver.check(selectedRecordingName() == name,
                  "the records page selects \"" + selectedRecordingName() + "\", not \"" + name + "\"");
     driver.clickControl(recordsPage(), kRecordsReplay);
-    // "track=0": the replay's frames and panel without the truck's track.
-    const bool withTruck = args.number("track", 1) != 0;
     driver.waitFor(
-        "the replay", [withTruck](const GameState& s) { return s.replaying && (s.hasTruck || !withTruck); },
+        "the replayed truck", [](const GameState& s) { return s.replaying && s.hasTruck; },
         kReplayStartFrames);
     noteTime("replay begins at frame " + std::to_string(driver.frameCount()) + " after");
 
-    // Every recorded frame the replay shows, against the recording.
+    // Every recorded frame the replay shows, against the recording. The
+    // replay reads two frames at a time and blends the earlier towards the
+    // later by its clock; on a fixed frame step the clock stands on the
+    // earlier one, which the truck shows. Its counter names the later. The
+    // recording cuts frame times to whole milliseconds, so a frame may be
+    // stamped a millisecond early and shown that far blended on.
     const int lastRecorded = track.rbegin()->first;
-    const int stopAt = track.begin()->first + (lastRecorded - track.begin()->first) * 3 / 4;
+    const int stopAt = lastRecorded - kReplayEndMargin;
     int compared = 0;
     double worst = 0;
     int worstFrame = -1;
+    std::vector<int> checkpointsSeen;
     GameState now = driver.state();
     while (now.historyFrame < stopAt) {
         driver.frames(1);
         now = driver.state();
-        driver.check(now.replaying && (now.hasTruck || !withTruck),
+        const int shown = now.historyFrame - 1;
+        driver.check(now.replaying && now.hasTruck,
                      "the replay ended before frame " + std::to_string(stopAt));
-        if (!withTruck) {
-            ++compared;
-            continue;
-        }
-        const auto it = track.find(now.historyFrame);
-        if (it == track.end()) continue;
+        const auto it = track.find(shown);
+        const auto after = track.find(shown + 1);
+        if (it == track.end() || after == track.end()) continue;
         ++compared;
-        if (apart(now, it->second) > worst) {
-            worst = apart(now, it->second);
-            worstFrame = now.historyFrame;
+        for (int checkpoint : kCheckpoints)
+            if (shown == checkpoint) checkpointsSeen.push_back(checkpoint);
+        const double travel = std::hypot(after->second.x - it->second.x, after->second.y - it->second.y);
+        const double off = apart(now, it->second) - travel * kClockShare;
+        if (off > worst) {
+            worst = off;
+            worstFrame = shown;
         }
     }
     driver.check(compared > 0, "no replayed frame matched a recorded one");
     driver.check(worst < kReplayTolerance, "the replayed truck stood " + std::to_string(worst) +
-                                               " m from its recorded place at frame " +
+                                               " m too far from its recorded place at frame " +
                                                std::to_string(worstFrame));
+    for (int checkpoint : kCheckpoints)
+        if (checkpoint < stopAt)
+            driver.check(std::find(checkpointsSeen.begin(), checkpointsSeen.end(), checkpoint) !=
+                             checkpointsSeen.end(),
+                         "the replay never showed frame " + std::to_string(checkpoint));
     noteTime("replayed " + std::to_string(compared) + " frames at frame " +
              std::to_string(driver.frameCount()) + " after");
 
@@ -190,23 +216,38 @@ int recordReplayScenario(GameDriver& driver, const ScenarioArgs& args) {
     ReplayControlScreen* panel = replayPanel();
     driver.check(panel != nullptr, "no replay panel");
     driver.clickControl(panel, kReplayStop);
-    // The replay's next step still reads the frame it was heading for.
-    driver.frames(1);
+    // The stopped replay settles on the frame its clock stands on (it still
+    // takes up the blend it was heading for), then holds it.
+    driver.frames(kSettleFrames);
     const GameState stopped = driver.state();
-    driver.frames(kFrozenFrames);
-    const GameState frozen = driver.state();
-    driver.check(frozen.historyFrame == stopped.historyFrame && apart(frozen, {stopped.x, stopped.y}) == 0,
-                 "the stopped replay moved from frame " + std::to_string(stopped.historyFrame) + " to " +
-                     std::to_string(frozen.historyFrame));
+    GameState frozen = stopped;
+    for (int k = 0; k < kFrozenFrames; ++k) {
+        driver.frames(1);
+        frozen = driver.state();
+        driver.check(
+            frozen.historyFrame == stopped.historyFrame && apart(frozen, {stopped.x, stopped.y}) == 0,
+            "the stopped replay moved from frame " + std::to_string(stopped.historyFrame) + " at (" +
+                std::to_string(stopped.x) + ", " + std::to_string(stopped.y) + ") to frame " +
+                std::to_string(frozen.historyFrame) + " at (" + std::to_string(frozen.x) + ", " +
+                std::to_string(frozen.y) + ")");
+    }
+    // It holds on a recorded frame; a single step takes it to the next.
+    int held = -1;
+    for (const auto& [recorded, place] : track)
+        if (held < 0 || apart(frozen, place) < apart(frozen, track.at(held))) held = recorded;
+    driver.check(apart(frozen, track.at(held)) < kReplayTolerance,
+                 "the stopped truck stands on no recorded place");
+    driver.check(track.count(held + 1) != 0, "the replay stopped on the recording's last frame");
     driver.clickControl(panel, kReplayStepForward);
     driver.frames(kFrozenFrames);
     const GameState stepped = driver.state();
-    driver.check(stepped.historyFrame == frozen.historyFrame + 1,
-                 "a single step went from frame " + std::to_string(frozen.historyFrame) + " to " +
-                     std::to_string(stepped.historyFrame));
-    if (const auto it = track.find(stepped.historyFrame); withTruck && it != track.end())
-        driver.check(apart(stepped, it->second) < kReplayTolerance,
-                     "the stepped truck stands off its recorded place");
+    const Place& next = track.at(held + 1);
+    const double travel = std::hypot(next.x - track.at(held).x, next.y - track.at(held).y);
+    driver.check(stepped.historyFrame > frozen.historyFrame &&
+                     apart(stepped, next) < kReplayTolerance + travel * kClockShare,
+                 "a single step from frame " + std::to_string(held) + " took the truck " +
+                     std::to_string(apart(stepped, next)) + " m from frame " + std::to_string(held + 1) +
+                     "'s place");
 
     driver.clickControl(panel, kReplayEnd);
     waitMainMenu(driver);

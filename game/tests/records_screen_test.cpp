@@ -196,4 +196,32 @@ TEST_F(RecordsTest, ReplayPanelCommandsWorkOnTheHistory) {
     installReplayPanelSteps({});
 }
 
+// The buttons sit at their places inside the panel, the panel at the
+// screen's lower right corner: a click there reaches each button once (its
+// offset inside the panel counted once, not twice).
+TEST_F(RecordsTest, ThePanelsButtonsAnswerClicksAtTheirPlaces) {
+    for (const char* name : {"stp", "ffr", "frw"})
+        for (const char* suffix : {"_p", "_a", "_ap"})
+            for (const char* folder : {"m15", "m16"})
+                screens::pictures()[std::string(folder) + "\\vtr" + name + suffix + ".txr"] = {20, 20};
+    NoPlayer player;
+    NetHistory history(player);
+    auto* panel = new ReplayControlScreen(app->baseView, {0, 0, 799, 599}, history);
+    app->registerView(panel);
+    panel->open();
+    const auto click = [panel](int x, int y) {
+        panel->filterEvent(screens::mouse(platform::kWmLButtonDown, x, y));
+        panel->filterEvent(screens::mouse(platform::kWmLButtonUp, x, y));
+    };
+    // Stop at (162, 8) inside the panel at (400, 530).
+    click(400 + 162 + 10, 530 + 8 + 10);
+    EXPECT_EQ(history.replaySpeed, 0);
+    // Forward at (187, 8); single step at (231, 8).
+    click(400 + 187 + 10, 530 + 8 + 10);
+    EXPECT_EQ(history.replaySpeed, 1.0);
+    click(400 + 231 + 10, 530 + 8 + 10);
+    EXPECT_EQ(history.stepDirection, 1);
+    EXPECT_EQ(history.replaySpeed, 0);
+}
+
 }  // namespace

@@ -22,6 +22,7 @@
 #include "game/game_message_codec.h"
 #include "game/game_message_link.h"
 #include "game/game_messages.h"
+#include "game/game_options.h"
 #include "game/game_world.h"
 #include "game/vehicle_wiring.h"
 #include "game/world_event_dispatch.h"
@@ -29,6 +30,7 @@
 #include "physics/car_v.h"
 #include "render/collision_shape.h"
 #include "testkit/temp_dir.h"
+#include "vehicles/world_events.h"
 #include "viewer/tests/viewer_world_fixture.h"
 
 namespace {
@@ -146,6 +148,28 @@ TEST_F(TradeServicesTest, TheViewerMovesToTheBoughtTruck) {
     receive(change);
     EXPECT_EQ(viewer->liveVehicle(), bought);
     EXPECT_EQ(replayedPlayerTruckId(), 100005);
+}
+
+// In a replay the change makes the bought truck the local player's too (the
+// world events' truck, `playerVehicle`); a live game's own truck stays.
+TEST_F(TradeServicesTest, AReplayedChangeMovesTheLocalPlayersTruck) {
+    _Vehicle* old = truck();
+    _Vehicle* bought = truck(30);
+    viewer->attach_vehicle(old);
+    registerTruck(100001, old);
+    registerTruck(100002, bought);
+    VehicleChange change;
+    change.newVehicleId = 100002;
+    change.oldVehicleId = 100001;
+    for (const int mode : {kRecordNone, kRecordRecording, kRecordReplay, kRecordDemoReplay}) {
+        SCOPED_TRACE(mode);
+        gameOptions().recordingMode = mode;
+        setLocalPlayerTruckId(100001);
+        receive(change);
+        EXPECT_EQ(localPlayerTruckId(), mode >= kRecordReplay ? 100002 : 100001);
+    }
+    gameOptions().recordingMode = kRecordNone;
+    setLocalPlayerTruckId(-1);
 }
 
 TEST_F(TradeServicesTest, TheDealerIsTheLocalSellerWithinTwenty) {

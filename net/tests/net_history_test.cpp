@@ -177,6 +177,13 @@ TEST_F(HistoryTest, SingleStepsGoOneFrameEitherWay) {
     // Without a direction a paused replay stays.
     history.replayStep(0);
     EXPECT_EQ(history.replayTime, 1099);
+    // A clock exactly on a frame (a replay stopped on a fixed frame step)
+    // steps to the next frame, not onto the one it shows.
+    history.replayTime = 1200;
+    history.stepDirection = 1;
+    history.replayStep(0);
+    EXPECT_EQ(history.replayTime, 1301);
+    EXPECT_EQ(history.frameCounter, 3);
 }
 
 TEST_F(HistoryTest, ANegativeSpeedSearchesBackwardsApplyingWhatItPasses) {

@@ -10,6 +10,7 @@
 
 #include "engine/anm_registry.h"
 #include "net/net_station.h"
+#include "platform/fs.h"
 #include "testkit/anm_obj_record_writer.h"
 #include "vehicles/anm_obj_record.h"
 #include "vehicles/player_sync.h"
@@ -183,6 +184,28 @@ TEST_F(WorldObjectFactory, RecordsFromOutsideAreCheckedBeforeAnythingChanges) {
         EXPECT_EQ(registry->getObject(kTruck), nullptr);
     }
     EXPECT_TRUE(loads.ids.empty());
+}
+
+// A replay starts without the simulation's world, so the module its trucks
+// stand in may be unknown to the registry yet: it is taken when the world
+// has the module's file, never in a live game. A vehicle announces its
+// model by the node-name prefix of its type.
+TEST_F(WorldObjectFactory, AReplayTakesAModuleOfTheWorldNotLoadedYet) {
+    EXPECT_EQ(techIndexByName("test_lorry_"), types.lorry);
+    link.ownTruck = -1;
+    link.recording = 2;
+    create("zz", "test_lorry_", kTruck, 7001);
+    EXPECT_EQ(registry->getObject(kTruck), nullptr) << "no file of the module";
+    ASSERT_TRUE(platform::writeFile("zz.b3d", "b3d", 3));
+    link.recording = 0;
+    create("zz", "test_lorry_", kTruck, 7001);
+    EXPECT_EQ(registry->getObject(kTruck), nullptr) << "a live game";
+    link.recording = 2;
+    create("zz", "test_lorry_", kTruck, 7001);
+    ASSERT_NE(registry->getObject(kTruck), nullptr);
+    EXPECT_NE(registry->findStateMod("zz"), nullptr);
+    EXPECT_EQ(registry->getObject(kTruck)->data,
+              expectedRecord(types.lorry, 7001, 0, translationMatrix(10, 20, 1)));
 }
 
 TEST_F(WorldObjectFactory, SimulationVehiclesAndHelicoptersGoThroughTheGame) {
