@@ -7,6 +7,7 @@
 // walking those chains.
 #include "engine/name_table.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "engine/block_pool.h"
+#include "engine/name_miss_probe.h"
 #include "engine/qv_object.h"
 #include "engine/warning_log.h"
 
@@ -197,6 +199,8 @@ Table& table() {
     return t;
 }
 
+std::atomic<NameMissObserver> missObserver{nullptr};
+
 }  // namespace
 
 void NameTable::define(const char* name, void* value) {
@@ -218,11 +222,20 @@ void NameTable::addTypedLink(const char* name, void* address, Assign assign) {
 }
 
 int NameTable::lookup(const char* name, void** value) {
-    Table& t = table();
-    std::lock_guard<std::recursive_mutex> lock(t.mutex);
-    NameEntry* e = t.findDefinition(name);
-    *value = e ? e->value : nullptr;
+    NameEntry* e;
+    {
+        Table& t = table();
+        std::lock_guard<std::recursive_mutex> lock(t.mutex);
+        e = t.findDefinition(name);
+        *value = e ? e->value : nullptr;
+    }
+    if (!e && name)
+        if (NameMissObserver observer = missObserver.load(std::memory_order_acquire)) observer(name);
     return e ? 1 : 0;
+}
+
+void setNameMissObserver(NameMissObserver observer) {
+    missObserver.store(observer, std::memory_order_release);
 }
 
 void* NameTable::find(const char* name) {

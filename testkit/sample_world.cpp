@@ -3,14 +3,12 @@
 // with their tech files, the settings file, the message table, the menu
 // font and the in-game fonts, the start-up resources, the joystick models,
 // the weather presets, a music folder (no movies), the terrain's height
-// files and the common modules with the effects' materials and the
-// vehicles' models.
+// files, the common modules with the effects' materials and the vehicles'
+// models, and the police helicopters' bases (copter_bases.h).
 #include "testkit/sample_world.h"
 #include "testkit/streaming_world.h"
 #include "testkit/walled_yard.h"
 
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -18,10 +16,9 @@
 #include "physics/tech_file.h"
 #include "physics/trash_tech.h"
 #include "platform/fs.h"
-#include "platform/hull.h"
-#include "platform/profile.h"
 #include "testkit/b3d_writer.h"
 #include "testkit/cab_module.h"
+#include "testkit/copter_bases.h"
 #include "testkit/effect_world.h"
 #include "testkit/front_end_pictures.h"
 #include "testkit/game_folder.h"
@@ -32,6 +29,7 @@
 #include "testkit/sample_messages.h"
 #include "testkit/session_sets.h"
 #include "testkit/session_world.h"
+#include "testkit/sim_run_world.h"
 #include "testkit/sim_world.h"
 #include "testkit/tech_file_writer.h"
 #include "testkit/terrain_file_writer.h"
@@ -69,20 +67,9 @@ std::string settingsText() {
         .set("RENDER", "clear", "0")
         .set("RENDER", "statistic", "on")
         .set("CAR", "tch_file", ".\\trucks.tch")
-        // The helicopters' model is in the cab module, but three of the six
-        // start in home rooms the world's roads do not have (adding them
-        // would change the world the simulation's runs are pinned on).
-        .set("CAR", "helicopters", "off")
         .set("INSTALL", "music", ".\\music")
         .set("INSTALL", "movie", ".\\movie");
     return ini.text();
-}
-
-// The vehicles and roadside objects of the simulation's world.
-std::string techListText() {
-    TechListWriter list;
-    addSimWorldTech(list);
-    return list.text();
 }
 
 // Every joystick or wheel with two or more axes steers with its first axis,
@@ -103,28 +90,6 @@ std::string joystickModelsText() {
         .hat(any, "VVK_CAM_FAR", 3)
         .hat(any, "VVK_CAM_RIGHT", 4);
     return models.text();
-}
-
-// The roadside objects' collision planes, which a start that rebuilds the
-// tech cache writes into the list from their corner marks, written ahead as
-// installed data carries them: the list then stays as it is, and the cache
-// written from it is trusted on the next start.
-bool writeRoadsideHulls(const std::string& list) {
-    bool ok = true;
-    for (const std::string& section : platform::profileSectionNames(list)) {
-        if (section.rfind("TECH", 0) != 0) continue;
-        std::vector<float> xyz;
-        for (int k = 1;; ++k) {
-            const std::string mark =
-                platform::profileGetString(list, section, "Corner_Mark_" + std::to_string(k), "");
-            float x = 0, y = 0, z = 0;
-            if (std::sscanf(mark.c_str(), "%f %f %f", &x, &y, &z) != 3) break;
-            xyz.insert(xyz.end(), {x, y, z});
-        }
-        ok = platform::writeHullPlanes(xyz.data(), xyz.size() / 3, list, section) >= 0 && ok;
-    }
-    platform::profileFlushCache();
-    return ok;
 }
 
 // A module's resource map: every material drawn in one colour.
@@ -191,17 +156,11 @@ bool writeSampleWorldFiles(const std::string& folder, const SimWorldLiveTruck& l
     std::filesystem::create_directories(root / "ENV", ec);
     bool ok = writeText(root / "truck.ini", settingsText());
     ok = writeText(root / "mess.txt", sampleMessagesText()) && ok;
-    ok = writeText(root / "trucks.tch", techListText()) && ok;
-    ok = writeRoadsideHulls((root / "trucks.tch").string()) && ok;
-    // Dated a day back, as installed data is: the tech cache the first start
-    // writes from it is then newer by more than the game's margin and is
-    // trusted, and entering the world needs no rebuild and second start.
-    std::filesystem::last_write_time(
-        root / "trucks.tch", std::filesystem::file_time_type::clock::now() - std::chrono::hours(24), ec);
+    // The tech list, the roads of three towns and the simulation's data
+    // files: all a run of the simulation reads.
+    ok = writeSimRunWorld(root.string(), liveTruck) && ok;
     ok = writeText(root / "kmjin.ini", joystickModelsText()) && ok;
     ok = writeText(root / "weather.ini", sampleWeatherText()) && ok;
-    // The roads of three towns, and the simulation's data files.
-    ok = writeSimWorld(root.string(), (root / "ENV").string(), liveTruck) && ok;
     ok = writeBytes(root / "menu.fon", sampleMenuFont()) && ok;
     // The in-game screens' fonts.
     for (const char* font : {"matrix1.fon", "matrix2.fon", "menublk.fon"})
@@ -216,6 +175,8 @@ bool writeSampleWorldFiles(const std::string& folder, const SimWorldLiveTruck& l
     ok = writeSessionWorldModule((root / "ENV").string()) && ok;
     // The rooms the simulation's roads lie in.
     ok = writeSimWorldModule((root / "ENV").string()) && ok;
+    // The police helicopters' bases (their model is in the cab module).
+    ok = writeCopterBases((root / "ENV").string()) && ok;
     // Two small modules joined by a portal, "aa" streaming in "ab", where
     // the module views look for them (the working folder).
     ok = writeStreamingPair(root.string()) && ok;

@@ -14,11 +14,12 @@ namespace testkit {
 
 namespace {
 
-// A room named `room` whose floor is the square of half side `half` at
-// height 0.
-B3dNode floorRoom(const std::string& room, const std::string& stem, float half) {
-    B3dNode pool = b3d::vertexPool("pool_" + stem,
-                                   {{-half, -half, 0}, {half, -half, 0}, {half, half, 0}, {-half, half, 0}});
+// A room named `room` whose floor is the square of half side `half` around
+// (x, y) at height 0.
+B3dNode floorRoom(const std::string& room, const std::string& stem, float half, float x = 0, float y = 0) {
+    B3dNode pool = b3d::vertexPool(
+        "pool_" + stem,
+        {{x - half, y - half, 0}, {x + half, y - half, 0}, {x + half, y + half, 0}, {x - half, y + half, 0}});
     pool.add(b3d::mesh("floor_mesh_" + stem, {{{0, 1, 2, 3}, 0, 1}}));
     B3dNode node = b3d::room(room);
     node.add(std::move(pool));
@@ -75,35 +76,47 @@ bool writeFloorModule(const std::string& folder, const std::string& name,
     return writeModule(folder, name, resourceFiles);
 }
 
-bool writeSimWorldModule(const std::string& folder) {
-    const std::string module = kSimWorldModule;
+B3dNode roadRoom(const std::string& name, float half, float x, float y) {
+    B3dNode room = floorRoom(name, name, half, x, y);
+    // The ground the wheels stand on: the floor's square as the collision
+    // proxy of the room's road geometry, an asphalt surface. The physics
+    // finds the road geometry by the room's name: "road" and the name from
+    // its fifth character.
+    const std::string road = "road" + name.substr(4);
+    B3dNode proxy = b3d::group(road + "_proxy");
+    proxy.add(b3d::polygonShape("ground_" + name,
+                                {{{x - half, y - half, 0},
+                                  {x + half, y - half, 0},
+                                  {x + half, y + half, 0},
+                                  {x - half, y + half, 0}}},
+                                TagSpec{kSurfaceTagCode, kAsphaltSurface, {}}));
+    B3dNode geometry = b3d::group(road, {}, road + "_proxy");
+    geometry.add(std::move(proxy));
+    room.add(std::move(geometry));
+    return room;
+}
+
+bool writeRoadModule(const std::string& folder, const std::string& name, std::vector<B3dNode> rooms) {
     B3dWriter scene;
-    scene.material("floor_" + module);
+    scene.material("floor_" + name);
+    for (B3dNode& room : rooms) scene.add(std::move(room));
+    if (!scene.write(folder + "/" + name + ".b3d")) return false;
+    return writeModuleResources(folder, name, moduleResourceFiles(name));
+}
+
+bool writeSimWorldModule(const std::string& folder) {
     const std::vector<SimEventNode> events = simWorldEventNodes();
+    std::vector<B3dNode> rooms;
     for (const char* name : kSimWorldRooms) {
-        B3dNode room = floorRoom(name, name, kSimWorldHalfSide);
-        // The ground the wheels stand on: the floor's square as the
-        // collision proxy of the room's road geometry, an asphalt surface.
-        // The physics finds the road geometry by the room's name: "road"
-        // and the name from its fifth character.
-        const std::string road = "road" + std::string(name).substr(4);
-        const float h = kSimWorldHalfSide;
-        B3dNode proxy = b3d::group(road + "_proxy");
-        proxy.add(b3d::polygonShape("ground_" + std::string(name),
-                                    {{{-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0}}},
-                                    TagSpec{kSurfaceTagCode, kAsphaltSurface, {}}));
-        B3dNode geometry = b3d::group(road, {}, road + "_proxy");
-        geometry.add(std::move(proxy));
-        room.add(std::move(geometry));
+        B3dNode room = roadRoom(name, kSimWorldHalfSide);
         for (const SimEventNode& e : events) {
             if (e.room != name) continue;
             const Vec3 centre{static_cast<float>(e.x), static_cast<float>(e.y), 0};
             room.add(b3d::sphereShape(e.name, centre, e.radius, false, TagSpec{e.code, e.value, {}}));
         }
-        scene.add(std::move(room));
+        rooms.push_back(std::move(room));
     }
-    if (!scene.write(folder + "/" + module + ".b3d")) return false;
-    return writeModuleResources(folder, module, moduleResourceFiles(module));
+    return writeRoadModule(folder, kSimWorldModule, std::move(rooms));
 }
 
 bool writeVehicleClusters(const std::string& folder, const std::string& module,

@@ -36,11 +36,17 @@ bool writeSessionWorldModule(const std::string& folder);
 // `resourceFiles`.
 bool writeFloorModule(const std::string& folder, const std::string& name,
                       const std::vector<std::string>& resourceFiles);
+// A room of a module of roads: its floor, the square of half side `half`
+// around (x, y) at height 0, drawn and standing as the collision ground (an
+// asphalt surface) of the room's road geometry.
+B3dNode roadRoom(const std::string& name, float half, float x = 0, float y = 0);
+// A module of such rooms: "<name>.b3d" in `folder` with the floors'
+// material, and its resource map under the names of every texture state.
+bool writeRoadModule(const std::string& folder, const std::string& name, std::vector<B3dNode> rooms);
 // The world module of the simulation's roads, "<kSimWorldModule>.b3d"
-// (sim_world.h), into `folder`: each of its two rooms with a floor under
-// all of the roads (drawn, and the collision ground of its road geometry),
-// the event nodes of `simWorldEventNodes` in their rooms, and its resource
-// file under the names of every texture state.
+// (sim_world.h), into `folder`: each of its two rooms a road room under all
+// of the roads, with the event nodes of `simWorldEventNodes` in their rooms,
+// and its resource file under the names of every texture state.
 bool writeSimWorldModule(const std::string& folder);
 // The vehicle types' texture clusters "<prefix><v>_car_cl" (v = 1 to 6, a
 // cluster per model variant) as the overlay files of the module's every

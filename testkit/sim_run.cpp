@@ -17,7 +17,7 @@
 #include "physics/tech_file.h"
 #include "physics/trash_tech.h"
 #include "scheme/scheme_messages.h"
-#include "testkit/sample_world.h"
+#include "testkit/sim_run_world.h"
 
 namespace testkit {
 
@@ -85,7 +85,7 @@ SimRun::SimRun(SimStart start)
       link_(start.link ? std::move(start.link) : std::make_unique<SimRunLink>()),
       frame_(start.frame) {
     link_->clock = start.startClock;
-    if (!writeSampleWorld(".") || readTechFile(".\\trucks.tch") != 0) return;
+    if (!writeSimRunWorld(".") || readTechFile(".\\trucks.tch") != 0) return;
     readTrashTech(".\\trucks.tch", false);
     installAiRules();
     // The clock generator is seeded from the clock the start finds: a fresh

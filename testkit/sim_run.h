@@ -1,8 +1,9 @@
-// A whole game of the simulation with no window: the sample world written
-// into a fresh folder, loaded and started as the game does it with the
-// business rules installed, then stepped frame by frame on a room clock
-// that only the run moves. Beside it a digest of the simulation's state, so
-// two runs (or two stations) can be compared in one number.
+// A whole game of the simulation with no window: the simulation's world
+// (sim_run_world.h) written into a fresh folder, loaded and started as the
+// game does it with the business rules installed, then stepped frame by
+// frame on a room clock that only the run moves. Beside it a digest of the
+// simulation's state, so two runs (or two stations) can be compared in one
+// number.
 #pragma once
 
 #include <cstdint>

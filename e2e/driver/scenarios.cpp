@@ -10,14 +10,9 @@ namespace e2e {
 namespace {
 
 constexpr Scenario kScenarios[] = {
-    {"smoke", smokeScenario},
-    {"delivery", deliveryScenario},
-    {"new-game", newGameScenario},
-    {"save-load", saveLoadScenario},
-    {"load-game", loadGameScenario},
-    {"record-replay", recordReplayScenario},
-    {"host", hostScenario},
-    {"join", joinScenario},
+    {"smoke", smokeScenario},        {"delivery", deliveryScenario},  {"new-game", newGameScenario},
+    {"save-load", saveLoadScenario}, {"load-game", loadGameScenario}, {"record-replay", recordReplayScenario},
+    {"host", hostScenario},          {"join", joinScenario},          {"missing-names", missingNamesScenario},
 };
 
 const auto processStart = std::chrono::steady_clock::now();

@@ -56,6 +56,10 @@ int joinScenario(GameDriver& driver, const ScenarioArgs& args);
 int hostScenario(GameDriver& driver, const ScenarioArgs& args);
 int joinScenario(GameDriver& driver, const ScenarioArgs& args);
 
+// The names a new game looks up in vain, into "missing-names.txt"; see
+// missing_names_scenario.cpp.
+int missingNamesScenario(GameDriver& driver, const ScenarioArgs& args);
+
 // Main menu -> Single -> New, up to the first frame of the world.
 GameState enterNewSingleGame(GameDriver& driver);
 

@@ -4,11 +4,14 @@
 // missing asset fails here with its name instead of ending a start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "e2e/tests/e2e_run.h"
 #include "engine/name_table.h"
 #include "engine/pixel_formats.h"
 #include "engine/warning_log.h"
@@ -417,5 +420,56 @@ TEST_P(SampleWorldSets, TheSessionFindsItsSounds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PixelModes, SampleWorldSets, ::testing::Values(2, 3));
+
+// The names a new game on the sample world still looks up in vain: gaps the
+// sample world does not fill yet.
+std::vector<std::string> namesNotWrittenYet() {
+    std::vector<std::string> names = {
+        "2Dmenu_cl",        "BGLKey",         "BGRKey",         "Background_object", "CopGlowBlue",
+        "CopGlowRed",       "FGLKey",         "FGRKey",         "Faza8Key",          "Foreground_object",
+        "GeometryKey",      "GreenSvetKey",   "HeadLightKey",   "HornKey",           "ILLUM_LEVEL_00",
+        "ILLUM_LEVEL_01",   "ILLUM_LEVEL_02", "ILLUM_LEVEL_03", "ILLUM_LEVEL_04",    "ILLUM_LEVEL_05",
+        "ILLUM_LEVEL_06",   "ILLUM_LEVEL_07", "ILLUM_LEVEL_08", "ILLUM_LEVEL_09",    "ILLUM_LEVEL_10",
+        "ILLUM_LEVEL_11",   "ILLUM_LEVEL_12", "ILLUM_LEVEL_13", "ILLUM_LEVEL_14",    "ILLUM_LEVEL_15",
+        "IconKey",          "RD_Key",         "RD_LampKey",     "RainNode",          "RedSvetKey",
+        "SkyDomeKey",       "SkyDomeSpace",   "TextureSizeKey", "TrafficLightKey0",  "TrafficLightKey1",
+        "Viewer_object",    "english",        "fon_main_cl",    "hit_barrel",        "hit_cargo_box",
+        "hit_flags_object", "hit_fuel_can",   "hit_parked_car", "moon_lamp",         "rain_key",
+        "sky_env",          "sky_lamp",       "sky_lamp1",      "sky_max_cl",        "sky_space",
+        "sun_lamp"};
+    // The vehicles' lamp, glow and wheel spaces and their clusters.
+    for (const char* prefix : {"car", "lorry", "tractor", "trailer"})
+        for (const char* suffix :
+             {"_BLRSpaceL", "_BLRSpaceR", "_HLRSpaceL", "_HLRSpaceR", "_SLRSpaceL", "_SLRSpaceR", "__car_cl",
+              "_cgBlueSpace1", "_cgBlueSpace2", "_cgBlueSpace3", "_cgRedSpace1", "_cgRedSpace2",
+              "_cgRedSpace3", "_clBlueSpace", "_clRedSpace"})
+            names.push_back(std::string(prefix) + suffix);
+    for (const char* prefix : {"car", "lorry", "tractor"})
+        names.push_back(std::string(prefix) + "_FuelArrowSpace");
+    for (const char* name :
+         {"car_Wheel4Space", "car_AddWheel4Space", "tractor_Wheel4Space", "tractor_AddWheel4Space",
+          "lorry_Wheel6Space", "lorry_AddWheel6Space", "trailer_Wheel2Space", "trailer_AddWheel2Space"})
+        names.push_back(name);
+    return names;
+}
+
+// A new game on the sample world, its helicopters' bases loaded and a few
+// seconds run: every name the game looks up (nodes, clusters, pictures,
+// sounds, materials) is found, each missing one a failure with its name,
+// and the six police helicopters fly.
+TEST(SampleWorldLookups, ANewGameFindsEveryNameItLooksUp) {
+    e2e::E2eRun run;
+    // The bases load one module after the other: slow under the sanitizers.
+    constexpr int kWallSeconds = 240;
+    const int code = run.run("missing-names", {"frames=60"}, kWallSeconds);
+    e2e::expectCleanRun(run, code, e2e::kSessionWarnings);
+    const std::vector<std::string> known = namesNotWrittenYet();
+    std::istringstream missed(run.read("missing-names.txt"));
+    for (std::string name; std::getline(missed, name);)
+        if (std::find(known.begin(), known.end(), name) == known.end())
+            ADD_FAILURE() << "looked up in vain: \"" << name << "\"";
+    EXPECT_NE(run.errors().find("e2e: helicopters placed 6 flying 6 at"), std::string::npos)
+        << run.errors() << run.read("warn.log");
+}
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/name_miss_probe.h"
 #include "engine/warning_log.h"
 #include "testkit/temp_dir.h"
 
@@ -49,6 +50,22 @@ TEST_F(NameTableTest, LookupAlwaysWritesItsResult) {
     EXPECT_EQ(NameTable::lookup("Node", &out), 1);
     EXPECT_EQ(out, &b);
     EXPECT_EQ(NameTable::find("node"), nullptr);  // names keep their case
+}
+
+// The observer hears the names found in vain, and only those.
+TEST_F(NameTableTest, AMissedLookupTellsTheObserver) {
+    static std::vector<std::string> missed;
+    missed.clear();
+    setNameMissObserver([](const char* name) { missed.push_back(name); });
+    NameTable::define("Node", &b);
+    void* out = nullptr;
+    NameTable::find("Node");
+    NameTable::find("gone");
+    NameTable::lookup("node", &out);
+    NameTable::lookup(nullptr, &out);
+    setNameMissObserver(nullptr);
+    NameTable::find("unheard");
+    EXPECT_EQ(missed, (std::vector<std::string>{"gone", "node"}));
 }
 
 TEST_F(NameTableTest, HashIsByteSumModulo500) {

@@ -177,7 +177,7 @@ TEST_F(SessionDemoTest, ANewSingleGameLoadsRunsAndIsLeft) {
     EXPECT_EQ(savedGameLink().registry(), room->anmRegistry());
     EXPECT_NE(savedGameLink().storeObjectPositions, nullptr);
     EXPECT_EQ(room->anmRegistry()->minimumFreeBudget(), worldObjectBudget(4));
-    EXPECT_EQ(sessionGameLink().helicopterCount(), 0);  // [CAR] helicopters off
+    EXPECT_EQ(sessionGameLink().helicopterCount(), 6);  // each police helicopter at its base
     // A world module loaded in the session registers its props.
     ASSERT_NE(room->switchRoom("ca", "room_ca"), nullptr);
     for (int id : {1001, 1002, 2001, 3001, 4001})

@@ -13,7 +13,7 @@
 #include "ai/world/road_queries.h"
 #include "ai/world/tests/road_world_fixture.h"
 #include "testkit/road_fingerprint.h"
-#include "testkit/sample_world.h"
+#include "testkit/sim_run_world.h"
 
 namespace {
 
@@ -318,7 +318,7 @@ TEST_F(RoadLoaderTest, ALongChainIsWalkedWithoutDeepRecursion) {
 }
 
 TEST_F(RoadLoaderTest, TheSampleAndAGeneratedWorldLoad) {
-    ASSERT_TRUE(testkit::writeSampleWorld("."));
+    ASSERT_TRUE(testkit::writeSimRunWorld("."));
     loadWorld();
     EXPECT_EQ(roadNetwork().nodes.size(), 45u);
     EXPECT_EQ(roadNetwork().roads.size(), 47u);

@@ -1,7 +1,7 @@
-// The sample world loaded and started as the game loads and starts it:
-// written into a fresh folder, its tech list read, every data file read
-// through the steps of the life cycle. A test adds the hooks of the rules
-// it needs before the start.
+// The simulation's part of the sample world (sim_run_world.h) loaded and
+// started as the game loads and starts it: written into a fresh folder, its
+// tech list read, every data file read through the steps of the life cycle.
+// A test adds the hooks of the rules it needs before the start.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 #include "physics/tech_file.h"
 #include "physics/trash_tech.h"
 #include "scheme/scheme_messages.h"
-#include "testkit/sample_world.h"
+#include "testkit/sim_run_world.h"
 #include "testkit/temp_dir.h"
 
 template <class Link = FakeGameLink>
@@ -22,7 +22,7 @@ class SampleWorldTest : public ::testing::Test {
 protected:
     SampleWorldTest() : dir(testkit::TempDir::Enter::Yes) {}
     void SetUp() override {
-        ASSERT_TRUE(testkit::writeSampleWorld("."));
+        ASSERT_TRUE(testkit::writeSimRunWorld("."));
         ASSERT_EQ(readTechFile(".\\trucks.tch"), 0);
         readTrashTech(".\\trucks.tch", false);
         LifeCycleHooks hooks;
