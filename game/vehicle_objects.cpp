@@ -9,6 +9,7 @@
 #include "engine/anm_registry.h"
 #include "engine/warning_log.h"
 #include "game/game_session.h"
+#include "moving/net_object.h"
 #include "physics/car_tech.h"
 #include "render/node.h"
 #include "vehicles/anm_obj_record.h"
@@ -104,7 +105,12 @@ int loadTruck(AnmObject& object, int flag, const VehicleObjectContext& context) 
         // data only.
         const qvMatrix at = computer ? playerLaneMatrix(record.player) : record.matrix;
         auto* car = new _SecondCar(object.id, room, at, record.techIndex());
+        // The station's own player's truck is offered to the other stations
+        // (and to a recording) under its registry id, where its copy takes
+        // the same id; the computer players each station drives itself.
+        if (playerExists(record.player) && !computer) presetNetIndex = object.id;
         vehicle = createVehicle(context.world, car, record.player);
+        presetNetIndex = -1;
     }
     takeRecord(*vehicle, object, record);
     ++session().createdPlayerVehicles;

@@ -52,9 +52,6 @@ int recordReplayScenario(GameDriver& driver, const ScenarioArgs& args);
 // The two stations of a network game; see two_stations_scenario.cpp.
 int hostScenario(GameDriver& driver, const ScenarioArgs& args);
 int joinScenario(GameDriver& driver, const ScenarioArgs& args);
-// The two stations of a network game; see two_stations_scenario.cpp.
-int hostScenario(GameDriver& driver, const ScenarioArgs& args);
-int joinScenario(GameDriver& driver, const ScenarioArgs& args);
 
 // Main menu -> Single -> New, up to the first frame of the world.
 GameState enterNewSingleGame(GameDriver& driver);
