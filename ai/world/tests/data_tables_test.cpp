@@ -25,6 +25,7 @@
 #include "physics/trash_tech.h"
 #include "scheme/scheme_messages.h"
 #include "scheme/scheme_string.h"
+#include "testkit/network_trucks.h"
 #include "testkit/sample_world.h"
 #include "testkit/sim_world.h"
 #include "testkit/temp_dir.h"
@@ -96,7 +97,8 @@ TEST_F(SampleWorldLoadTest, TheOtherTables) {
     EXPECT_EQ(t.resources.size(), 3u);
     EXPECT_EQ(t.identities.size(), 6u);
     EXPECT_EQ(t.entityKinds.size(), 4u);
-    ASSERT_EQ(t.vehicleModels.size(), 13u);
+    // The world's own models, then the network games' trucks.
+    ASSERT_EQ(t.vehicleModels.size(), 13u + testkit::networkTruckModelEntries().size());
     EXPECT_EQ(t.parkings.size(), 1u);
     EXPECT_EQ(t.services.size(), 1u);
     EXPECT_EQ(t.obstacles.size(), 1u);
