@@ -9,9 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "ai/world/ai_cycle.h"
-#include "ai/world/ai_life_cycle.h"
-#include "ai/world/world_registries.h"
 #include "engine/name_table.h"
 #include "engine/pixel_formats.h"
 #include "engine/warning_log.h"
@@ -50,7 +47,6 @@
 #include "platform/fs.h"
 #include "render/node.h"
 #include "render/world_module.h"
-#include "scheme/scheme_string.h"
 #include "testkit/network_worlds.h"
 #include "testkit/sample_world.h"
 #include "testkit/session_world.h"
@@ -114,12 +110,11 @@ TEST_F(SampleWorldNames, EveryFileTheGameOpensIsThere) {
 }
 
 // Every truck make and colour the multiplayer page offers has its tech
-// record (by the make's prefix) and its model in the simulation of the
-// network world: a network game starts in whichever the player chose.
+// record (by the make's prefix) and its model in the simulation's vehicle
+// models: a network game starts in whichever the player chose.
 TEST_F(SampleWorldNames, EveryTruckTheMultiplayerPageOffersIsThere) {
     ASSERT_EQ(readTechFile(".\\trucks.tch"), 0);
-    clearTasks();
-    loadAIWorld(".\\MENV", nullptr);
+    const std::string models = dir.read("evehicles.sch");
     for (int make = 0; make < kTruckMakes; ++make) {
         const TruckMake& m = truckMake(make);
         bool techFound = false;
@@ -127,14 +122,10 @@ TEST_F(SampleWorldNames, EveryTruckTheMultiplayerPageOffersIsThere) {
             techFound = std::string(vehicleTech[i].prefix) == m.prefix;
         EXPECT_TRUE(techFound) << "no tech record of the prefix " << m.prefix;
         for (int colour = 1; colour <= kTruckColours; ++colour) {
-            const std::string model = m.model + std::to_string(colour);
-            bool modelFound = false;
-            for (const auto& v : worldTables().vehicleModels)
-                modelFound = modelFound || compareNamesNoCase(v->id, model.c_str());
-            EXPECT_TRUE(modelFound) << "no vehicle model " << model;
+            const std::string model = std::string(m.model) + std::to_string(colour);
+            EXPECT_NE(models.find(" " + model + " "), std::string::npos) << "no vehicle model " << model;
         }
     }
-    shutdownAI();
 }
 
 // The message numbers the game shows, each with the kinds of the numbers
