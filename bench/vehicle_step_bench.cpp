@@ -1,6 +1,6 @@
 // The vehicle step per frame, ground queries included: the full dynamics of
 // a lorry and of the player's car at 60 frames a second and at the longest
-// frame, the single pass of a lorry (also in a world with mines), and a
+// frame, the single pass of a lorry, and a
 // frame of fifty computer-driven vehicles in the single pass with the
 // player's car in the full dynamics.
 // The vehicles circle on the fixture road's asphalt at a steady 10 m/s.
@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "physics/car_v.h"
-#include "physics/vehicle_world.h"
 #include "render/node_query.h"
 #include "testkit/vehicle_scene.h"
 
@@ -81,18 +80,6 @@ void BM_SinglePassLorryAt60(benchmark::State& state) {
     runAlone(state, 1, false, 1.0 / 60.0);
 }
 BENCHMARK(BM_SinglePassLorryAt60);
-
-// The same in a world with mines (none under the road here): each wheel on
-// the ground looks once more for a mine. Compare with the line above.
-int noMineHere(void*) {
-    return 0;
-}
-void BM_SinglePassLorryAt60AmongMines(benchmark::State& state) {
-    setMineKindSource(&noMineHere);
-    runAlone(state, 1, false, 1.0 / 60.0);
-    setMineKindSource(nullptr);
-}
-BENCHMARK(BM_SinglePassLorryAt60AmongMines);
 
 // Goal: under 1 ms a frame.
 void BM_FiftyVehiclesAndThePlayer(benchmark::State& state) {

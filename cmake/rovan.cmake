@@ -25,6 +25,32 @@ set(ROVAN_PROGRAM_TEST_ENVIRONMENT
   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ROVAN_HEADLESS=1
   LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan-program.supp:fast_unwind_on_malloc=0)
 
+# Test programs start by the thousand, one per test case. A position-
+# independent executable of this size carries millions of relocations that
+# the loader applies at every start (half of a large test program's start-up
+# under the sanitizers); the test build links its programs at a fixed address.
+if(ROVAN_SANITIZE)
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
+endif()
+
+# The folder where a test run keeps the sample worlds its processes copy
+# (testkit/world_cache.h). A test that is given the folder requires the
+# fixture that empties it at the start of each run, so it never copies a
+# world an older build wrote.
+set(ROVAN_WORLD_CACHE_DIR ${CMAKE_BINARY_DIR}/test-world-cache)
+set(ROVAN_WORLD_CACHE_VARIABLE ROVAN_TEST_WORLD_CACHE=${ROVAN_WORLD_CACHE_DIR})
+set(ROVAN_WORLD_CACHE_FIXTURE rovan_world_cache)
+
+# The test runner starts the tests it knows to be long first, from the times
+# of earlier runs in the build folder. A fresh build folder (as on CI) has
+# none, and a long test that started last would run on alone at the end: the
+# build folder starts with the times of a full run on record.
+if(ROVAN_BUILD_TESTS AND NOT EXISTS ${CMAKE_BINARY_DIR}/Testing/Temporary/CTestCostData.txt)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/Testing/Temporary)
+  file(COPY_FILE ${CMAKE_CURRENT_LIST_DIR}/test_costs.txt
+       ${CMAKE_BINARY_DIR}/Testing/Temporary/CTestCostData.txt)
+endif()
+
 # rovan_library(<name> [DEPS <public deps>...] [PRIVATE_DEPS <deps>...]
 #               [TEST_DEPS <extra deps of the tests>...] [MORE_FOLDERS <folder>...])
 # MORE_FOLDERS makes one library of folders that call each other both ways
@@ -77,13 +103,14 @@ function(rovan_tests name label folder)
   add_executable(${label}_tests ${tests})
   target_link_libraries(${label}_tests PRIVATE ${name} ${ARGN} testkit GTest::gtest_main GTest::gmock)
   set_target_properties(${label}_tests PROPERTIES
-    CROSSCOMPILING_EMULATOR "/usr/bin/env;${ROVAN_TEST_ENVIRONMENT}")
+    CROSSCOMPILING_EMULATOR "/usr/bin/env;${ROVAN_TEST_ENVIRONMENT};${ROVAN_WORLD_CACHE_VARIABLE}")
   gtest_discover_tests(${label}_tests
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES
       LABELS ${label}
-      TIMEOUT 300)
+      TIMEOUT 300
+      FIXTURES_REQUIRED ${ROVAN_WORLD_CACHE_FIXTURE})
 endfunction()
 
 # Each fuzz/*_fuzz.cpp becomes one program. Under the normal build it is linked

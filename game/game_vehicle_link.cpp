@@ -214,21 +214,9 @@ void GameVehicleLink::triggerMine(void* mine) {
     if (auto trigger = gameHooks().triggerMine) trigger(mine);
 }
 
-void GameVehicleLink::showGlow(qvNode* glow, const qvMatrix& transform) {
+void GameVehicleLink::showGlow(qvObjectRef* light) {
     qvNode* sortNode = room_.foregroundObject ? findNodeIn(room_.foregroundObject, kSortNodeName) : nullptr;
-    if (!glow || !sortNode) return;
-    const long frame = room_.tasks().frameCounter();
-    if (frame != glowFrame_) {
-        glowFrame_ = frame;
-        glowSpacesUsed_ = 0;
-    }
-    if (glowSpacesUsed_ == glowSpaces_.size()) glowSpaces_.push_back(std::make_unique<qvSpace>(nullptr));
-    qvSpace* space = glowSpaces_[glowSpacesUsed_++].get();
-    space->local = transform;
-    auto* light = new qvObjectRef(kWinkerGlowName);
-    light->object = glow;
-    light->space = space;
-    light->radius = glow->radius;
+    if (!light || !sortNode) return;
     sortNode->pushChild(0, light);
 }
 

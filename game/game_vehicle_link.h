@@ -12,13 +12,9 @@
 // quiet defaults.
 #pragma once
 
-#include <memory>
-#include <vector>
-
 #include "vehicles/vehicle_game_link.h"
 
 class GameWorld;
-class qvSpace;
 
 class GameVehicleLink : public VehicleGameLink {
 public:
@@ -71,7 +67,7 @@ public:
                             bool colourFlag) override;
     void spawnBlow(const qvVector& point) override;
     void triggerMine(void* mine) override;
-    void showGlow(qvNode* glow, const qvMatrix& transform) override;
+    void showGlow(qvObjectRef* light) override;
 
     // The player's truck record and the hits on the player's vehicles.
     void copyPlayerTruckRecord(PlayerId player, TruckRecordEntry entries[kTruckRecordEntries]) override;
@@ -88,9 +84,4 @@ private:
     // The start light the viewer holds (the light forgets itself here when
     // it goes).
     _Traffic_Light* startLight_ = nullptr;
-    // The spaces that carry the frame's glows: the room deletes the frame's
-    // glow references after drawing, the spaces are used again.
-    std::vector<std::unique_ptr<qvSpace>> glowSpaces_;
-    size_t glowSpacesUsed_ = 0;
-    long glowFrame_ = -1;
 };

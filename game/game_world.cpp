@@ -2,6 +2,7 @@
 #include "game/game_world.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "ai/rules/multiplayer.h"
 #include "effects/effect_event.h"
@@ -25,6 +26,7 @@
 #include "platform/window_messages.h"
 #include "render/node.h"
 #include "vehicles/copter_fleet.h"
+#include "vehicles/glow_pool.h"
 #include "vehicles/vehicle.h"
 #include "vehicles/vehicle_module.h"
 #include "viewer/input_state.h"
@@ -279,9 +281,14 @@ int removeWinkerGlows(qvNode* group) {
         while (child) {
             qvNode* next = child->nextSibling();
             const char* name = child->getName();
-            if (name && std::string(name) == kWinkerGlowName) {
-                child->detach();
-                delete child;
+            if (name && std::strcmp(name, kWinkerGlowName) == 0) {
+                // A vehicle's own light goes back to its pool.
+                if (PooledGlow* pooled = asPooledGlow(child)) {
+                    pooled->giveBack();
+                } else {
+                    child->detach();
+                    delete child;
+                }
                 ++removed;
             }
             child = next;

@@ -101,6 +101,7 @@ GameWorld* gameWorld();
 // That world's object registry (null without a world).
 AnmRegistry* gameWorldRegistry();
 
-// Removes every child named "winkerGlow" from the group, with what it owns;
-// the number removed. The turn-signal glows are made afresh every frame.
+// Takes every child named "winkerGlow" off the group after the frame's
+// drawing: a vehicle's pooled light goes back to its pool, any other is
+// deleted with what it owns; the number taken off.
 int removeWinkerGlows(qvNode* group);

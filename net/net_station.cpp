@@ -7,7 +7,6 @@
 #include "net/event_packet.h"
 #include "net/net_hooks.h"
 #include "net/network_gate.h"
-#include "platform/clock.h"
 
 namespace {
 
@@ -69,7 +68,10 @@ void NetStation::openSession(const char* kindName, const char* address) {
 
 void NetStation::closeSession() {
     if (!networkOn_) return;
-    platform::sleepMilliseconds(kCloseWaitMs);
+    // What is still on its way gets to the other stations before the
+    // session ends under it; a station that no longer answers costs the
+    // whole wait.
+    gate_->awaitDelivery(kCloseWaitMs);
     gate_->shutdown();
     networkOn_ = 0;
     connected = 0;

@@ -66,7 +66,8 @@ public:
     // Brings the gate up for a game of the given kind (at most 7
     // characters) at the address; nothing when the network is already on.
     void openSession(const char* kindName, const char* address);
-    // Waits a second for what is still going out, then shuts the gate down.
+    // Waits until the other stations have acknowledged what was sent to
+    // them (at most kCloseWaitMs), then shuts the gate down.
     void closeSession();
     // 1 while hosting is under way or established; 0 when the network is
     // off, the station is placed already or the session cannot be opened.

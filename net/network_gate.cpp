@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "net/net_hooks.h"
+#include "platform/clock.h"
 
 using platform::NetGuid;
 using platform::NetMessage;
@@ -388,6 +389,19 @@ int NetGate::receive(ByteBuffer* out) {
 
 void NetGate::serve(uint32_t waitMs) {
     if (session_) session_->serve(waitMs);
+}
+
+bool NetGate::awaitDelivery(uint32_t maxWaitMs) {
+    // Served between short sleeps of the platform's clock, so that the bound
+    // holds under a virtual clock too.
+    constexpr uint32_t kPollMs = 1;
+    const uint32_t start = platform::millisecondTimer();
+    while (session_ && !session_->delivered()) {
+        if (platform::millisecondTimer() - start >= maxWaitMs) return false;
+        session_->serve(0);
+        platform::sleepMilliseconds(kPollMs);
+    }
+    return true;
 }
 
 NetGate& processGate() {

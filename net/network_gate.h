@@ -97,6 +97,10 @@ public:
     // Serves the session without taking messages (answers joining stations,
     // relays between them).
     void serve(uint32_t waitMs = 0);
+    // Serves the session until every station has acknowledged what was sent
+    // to it, for at most maxWaitMs; false when something was still on its
+    // way at the end.
+    bool awaitDelivery(uint32_t maxWaitMs);
 
     bool initialised() const { return initialised_; }
     bool connected() const { return session_ != nullptr && session_->isOpen(); }

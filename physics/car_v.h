@@ -395,10 +395,6 @@ public:
     void form_position1();
     void finishStep();
     void publishStep(double x, double y, double z, double a, double b, double c);
-    // The mines under the wheels on the ground (mine_contact.cpp): the
-    // first one met this step is the mine contact, an armed one also the
-    // mine hit. Nothing while the world has no mines.
-    void findMines();
 
     int tyreUpgradeLevel() const { return tech[TS_TYRES].level; }
     // NUM_W within the per-wheel arrays.
@@ -630,7 +626,9 @@ public:
     qvVector jointPushPoint;
     // A wheel on a mine: the contact and its kind (kind 2 is not reported
     // to the other stations), and the hit with the mine, its point and
-    // vector (world axes). The vehicle takes and clears both.
+    // vector (world axes). The world that lays mines writes them between
+    // steps (the game holds its laid mines against the wheels once a
+    // frame); the vehicle takes and clears both.
     int mineContact = 0;
     int mineContactKind = 0;
     int mineHit = 0;

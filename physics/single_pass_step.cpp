@@ -123,7 +123,6 @@ void _Car_V::run1() {
     followRoom();
     updateWheelContactSummary();
     publishStep(x, y, z, a, b, c);
-    findMines();
 
     // A tipped-over body keeps the frame's contacts.
     if (blockIfTippedOver()) return;

@@ -56,7 +56,6 @@ void _Car_V::finishStep() {
 
     updateWheelContactSummary();
     publishStep(x, y, z, a, b, c);
-    findMines();
 
     if (blockIfTippedOver()) return;
     for (int k = 0; k < kMaxCarContacts; ++k) {

@@ -8,7 +8,6 @@ int roadTraceLevel = 0;
 namespace {
 
 CameraPositionSource cameraSource = nullptr;
-MineKindSource mineSource = nullptr;
 
 }  // namespace
 
@@ -18,16 +17,4 @@ void setCameraPositionSource(CameraPositionSource source) {
 
 bool currentCameraPosition(qvVector& position) {
     return cameraSource != nullptr && cameraSource(position);
-}
-
-void setMineKindSource(MineKindSource source) {
-    mineSource = source;
-}
-
-bool mineKindSourceInstalled() {
-    return mineSource != nullptr;
-}
-
-int mineKindOf(void* owner) {
-    return mineSource && owner ? mineSource(owner) : 0;
 }

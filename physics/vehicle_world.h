@@ -29,16 +29,3 @@ using CameraPositionSource = bool (*)(qvVector& position);
 void setCameraPositionSource(CameraPositionSource source);
 // The camera position; false when there is no camera.
 bool currentCameraPosition(qvVector& position);
-
-// The world's mines as the wheels meet them: what a probe hit through an
-// object reference carries that reference's owner word; the source answers
-// for such a word the mine's contact kind, 0 when it is no mine. The world
-// that places mines installs it; without one nothing is a mine and the
-// wheels ask nothing more.
-constexpr int kMineArmed = 1;     // the wheel sets the mine off
-constexpr int kMineGoingOff = 2;  // the contact is not reported to the other stations
-using MineKindSource = int (*)(void* owner);
-void setMineKindSource(MineKindSource source);
-bool mineKindSourceInstalled();
-// The contact kind of the owner word (0 without a source or for null).
-int mineKindOf(void* owner);

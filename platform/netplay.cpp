@@ -561,6 +561,19 @@ void NetSession::serve(uint32_t waitMs) {
     impl_->pump(waitMs);
 }
 
+bool NetSession::delivered() const {
+    const ENetHost* host = impl_->host;
+    if (!host) return true;
+    for (size_t i = 0; i < host->peerCount; ++i) {
+        const ENetPeer& peer = host->peers[i];
+        if (peer.state != ENET_PEER_STATE_CONNECTED && peer.state != ENET_PEER_STATE_DISCONNECT_LATER)
+            continue;
+        if (!enet_list_empty(&peer.sentReliableCommands) || !enet_list_empty(&peer.outgoingCommands))
+            return false;
+    }
+    return true;
+}
+
 // The network is served once per turn: the messages a turn brings are
 // handed out, then NoMessages ends the turn, however fast others send.
 NetResult NetSession::receive(NetMessage* out) {

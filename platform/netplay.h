@@ -184,6 +184,9 @@ public:
     // Serves the network (answers stations, relays, keeps messages for
     // receive), waiting at most waitMs for something to arrive.
     void serve(uint32_t waitMs = 0);
+    // Whether every connected station has acknowledged all that was sent
+    // to it (true with no session).
+    bool delivered() const;
 
     struct Impl;
 

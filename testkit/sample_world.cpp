@@ -38,6 +38,7 @@
 #include "testkit/tech_file_writer.h"
 #include "testkit/terrain_file_writer.h"
 #include "testkit/weather_ini_writer.h"
+#include "testkit/world_cache.h"
 
 namespace testkit {
 
@@ -185,7 +186,7 @@ bool writeCommonModules(const std::filesystem::path& folder) {
 
 }  // namespace
 
-bool writeSampleWorld(const std::string& folder, const SimWorldLiveTruck& liveTruck) {
+bool writeSampleWorldFiles(const std::string& folder, const SimWorldLiveTruck& liveTruck) {
     std::error_code ec;
     std::filesystem::path root(folder);
     std::filesystem::create_directories(root, ec);
@@ -230,6 +231,13 @@ bool writeSampleWorld(const std::string& folder, const SimWorldLiveTruck& liveTr
     ok = writeWalledYard(root.string()) && ok;
     ok = writeCommonModules(root / "COMMON") && ok;
     return ok;
+}
+
+bool writeSampleWorld(const std::string& folder, const SimWorldLiveTruck& liveTruck) {
+    // One copy per live truck, written once per test run (world_cache.h).
+    const std::string key = "sample-world-" + liveTruck.techName + "-" + std::to_string(liveTruck.kind);
+    return writeCachedFolder(key, folder,
+                             [&](const std::string& to) { return writeSampleWorldFiles(to, liveTruck); });
 }
 
 bool writeSampleTechCache() {

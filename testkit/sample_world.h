@@ -15,7 +15,11 @@ inline const SimWorldLiveTruck kSamplePlayerLorry{kSimWorldLorryTech, kSimWorldT
 
 // Writes the sample world into `folder` (created when missing); files already
 // there are replaced. False when a file cannot be written.
+// Under the test runner the world is written once per run and copied
+// (world_cache.h).
 bool writeSampleWorld(const std::string& folder, const SimWorldLiveTruck& liveTruck = {});
+// The same, always written in full.
+bool writeSampleWorldFiles(const std::string& folder, const SimWorldLiveTruck& liveTruck = {});
 
 // Writes the tech cache ".\vehicle.tech" of the sample world in the working
 // folder, as the game's first start does from the tech list: a game that

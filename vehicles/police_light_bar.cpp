@@ -78,6 +78,11 @@ void _Vehicle::updatePoliceLights() {
                                               movingWorld().viewerPosition(), physicsTime() + lampPhase);
     policeLightAngle = bar.lightAngle;
     policeBeamAngle = bar.beamAngle;
+    // The lights of a frame that was not drawn still hang: they come back
+    // before the bar takes them again.
+    glowPool.giveBackAll();
     for (int i = 0; i < bar.count; ++i)
-        vehicleGameLink().showGlow(bar.light[i].red ? g.copGlowRed : g.copGlowBlue, bar.light[i].transform);
+        if (PooledGlow* light =
+                glowPool.take(bar.light[i].red ? g.copGlowRed : g.copGlowBlue, bar.light[i].transform))
+            vehicleGameLink().showGlow(light);
 }

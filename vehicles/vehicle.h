@@ -21,6 +21,7 @@
 #include "physics/tech_system.h"
 #include "render/node_query.h"
 #include "vehicles/cargo_container.h"
+#include "vehicles/glow_pool.h"
 #include "vehicles/net_veh_in.h"
 #include "vehicles/vehicle_damage.h"
 #include "vehicles/vehicle_effect_view.h"
@@ -216,7 +217,8 @@ public:
     // and the spins, so that every station shows the same wheels.
     void updateWheelVisuals();
     // Spray from the touching wheels of a fully stepped, upright model;
-    // dust puffs from the wheels whose dust side is set (vehicle_wheel_puffs.cpp).
+    // dust puffs from the wheels whose dust side is set, each driven wheel's
+    // side taken from the model's motion first (vehicle_wheel_puffs.cpp).
     void sprayFromWheels();
     void dustFromWheels();
 
@@ -383,8 +385,9 @@ public:
     VehicleStepRecord stepRecord{VehicleStepRecord::kMakeTraces | VehicleStepRecord::kReportMines};
     HelicopterController* helicopter = nullptr;  // not owned
     int freeMoving = 1;
-    // The first body that watches this vehicle (the player's vehicle, set
-    // by the viewer); the physics detail follows the distance to it.
+    // The first body that watches this vehicle: the vehicle the viewer
+    // follows, taken afresh before each step (`locate`); the physics detail
+    // follows the distance to it.
     _MovingItem* firstObserver = nullptr;
     qvVector couplingOffset;  // body frame
     float wheelSpin[kTechWheelSlots] = {};
@@ -485,6 +488,8 @@ public:
     // its phase.
     int policeLightsFlag = 0;
     float policeLightAngle = 0, policeBeamAngle = 0;
+    // The bar's lights, handed to the game frame after frame.
+    GlowPool glowPool;
     int exhaustFlag = 0;
     int bit18Flag = 0;  // stays 0 here; a replica takes it from the record
     // The heavy-hit flag: 0 after a heavy hit (at lampFailureTime) until
@@ -567,6 +572,10 @@ float splashLevelAfter(float level, uint32_t flags, float speed);
 // The size of a wheel's dust puff `sinceStart` seconds after the wheel met
 // the ground it raises dust from: growing to 2.2 over 0.8 s.
 float wheelDustSize(float sinceStart);
+// Which way a wheel throws its dust: 0 none (a wheel that is not driven,
+// or the vehicle slower than walking pace over the ground), 1 backwards
+// while it rolls forwards, -1 forwards while it backs.
+int wheelDustSide(bool driven, float groundSpeed, float forwardSpeed);
 
 // ---- the vehicle list
 

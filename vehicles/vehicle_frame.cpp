@@ -50,6 +50,9 @@ int _Vehicle::locate(int* moveFlags) {
     }
     savePrevState();
     check_box_modes();
+    // The viewer's vehicle watches every vehicle: how finely one steps
+    // follows its closeness to it (`choosePhysicsDetail`).
+    firstObserver = vehicleGameLink().followedVehicle();
 
     reportRoadPosition = 1;
     noReducedCollision = 0;

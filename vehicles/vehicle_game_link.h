@@ -16,6 +16,7 @@ class _Traffic_Light;
 class _Vehicle;
 class qvGroup;
 class qvNode;
+class qvObjectRef;
 
 // One entry of the record behind a player's truck: a flag and a value.
 struct TruckRecordEntry {
@@ -101,13 +102,11 @@ public:
     // A vehicle touched the mine (the model's mine object): it goes off
     // unless the game or the simulation holds it back.
     virtual void triggerMine(void* mine) { (void)mine; }
-    // A glow object (a police light) shown for this frame only, with its
-    // world transform: the game hangs it under the frame's sort node and
-    // takes it away after the frame's drawing.
-    virtual void showGlow(qvNode* glow, const qvMatrix& transform) {
-        (void)glow;
-        (void)transform;
-    }
+    // A police light shown for this frame only: a "winkerGlow" reference
+    // to its glow object, placed by its space (the vehicle's own pair, see
+    // glow_pool.h). The game hangs it under the frame's sort node and takes
+    // it off after the frame's drawing, giving it back to its pool.
+    virtual void showGlow(qvObjectRef* light) { (void)light; }
 
     // ---- the simulation
     // The road position under a world point of the room, when the point

@@ -1,5 +1,6 @@
-// What the wheels throw up: dust puffs where a wheel of a driven vehicle
-// stands on loose ground and its dust side is set, and spray from the
+// What the wheels throw up: dust puffs where a driven wheel of a vehicle
+// on the move stands on loose ground (thrown away from the way it rolls),
+// and spray from the
 // wheels of a fully stepped model (the player's vehicle feeds the splash
 // sound; the effects decide by the road's wetness whether anything shows).
 #include <cmath>
@@ -30,6 +31,7 @@ constexpr float kDustGrowth = 0.8f;  // s until a puff has its full size
 constexpr float kDustGrowthGain = 1.25f;
 constexpr float kDustRise = 0.3f;
 constexpr float kHalfTurn = 3.14159265358979f;
+constexpr float kDustLeastGroundSpeed = 1.0f;  // m/s, as for the wheels' dust values
 
 bool dustKind(int kind) {
     return kind == 2 || kind == 6;
@@ -43,13 +45,21 @@ float wheelDustSize(float sinceStart) {
     return 2 * a + 0.2f;
 }
 
+int wheelDustSide(bool driven, float groundSpeed, float forwardSpeed) {
+    if (!driven || !(groundSpeed > kDustLeastGroundSpeed)) return 0;
+    return forwardSpeed < 0 ? -1 : 1;
+}
+
 void _Vehicle::dustFromWheels() {
     if (!model || vehinMode != kVehinPhysics || modelOverturned(*model) || !(flags & kVehicleFlagLamps) ||
         !(effectSwitches.dustSwitch >= 0.5f))
         return;
     const _Car_V& m = *model;
     const float now = physicsTime();
+    const _Car_V_STR& t = tech();
     for (int i = 0; i < physicalWheelCount && i < MAX_W; ++i) {
+        // The driven wheels throw the dust, away from the way they roll.
+        dustSide[i] = wheelDustSide(t.drivingWheels[i] != 0, m.shownGroundSpeed, m.shownVel);
         const SurfaceRecord ground = surfaceRecordOf(m.wheel[i].query.hitTag);
         if (dustSide[i] == 0 || !m.wheel[i].query.hitTag || ground.type != 1 || !dustKind(ground.kind)) {
             dustSurface[i] = -1;

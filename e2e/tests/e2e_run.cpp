@@ -19,6 +19,7 @@
 #include "platform/profile.h"
 #include "testkit/sample_world.h"
 #include "testkit/temp_dir.h"
+#include "testkit/world_cache.h"
 
 namespace e2e {
 
@@ -29,24 +30,32 @@ constexpr int kKillGraceSeconds = 15;
 // The severity from which a simulation report is a warning.
 constexpr int kSimulationWarningSeverity = 200;
 
-// The sample world, written once per test program and copied for each run.
+// The sample world with the runs' settings and its tech cache, ready to
+// enter: made once per test run (testkit/world_cache.h), else once per test
+// program, and copied for each run.
+bool writeRunWorld(const std::string& folder) {
+    if (!testkit::writeSampleWorld(folder, testkit::kSamplePlayerLorry)) return false;
+    const std::string settings = folder + "/truck.ini";
+    platform::profileWriteString(settings, "ENV", "debugtime", std::to_string(kRunFrameStepMs));
+    platform::profileFlushCache();
+    // The tech cache a first start writes, so that a run enters the world.
+    std::error_code ec;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder, ec);
+    platform::noteFileSystemChange();
+    const bool ok = !ec && testkit::writeSampleTechCache();
+    std::filesystem::current_path(previous, ec);
+    platform::noteFileSystemChange();
+    return ok;
+}
+
 const std::string& sampleWorldTemplate() {
     static std::unique_ptr<testkit::TempDir> folder;
     if (!folder) {
         folder = std::make_unique<testkit::TempDir>();
-        if (!testkit::writeSampleWorld(folder->path(), testkit::kSamplePlayerLorry))
-            ADD_FAILURE() << "the sample world could not be written";
-        const std::string settings = folder->file("truck.ini");
-        platform::profileWriteString(settings, "ENV", "debugtime", std::to_string(kRunFrameStepMs));
-        platform::profileFlushCache();
-        // The tech cache a first start writes, so that a run enters the world.
-        std::error_code ec;
-        const std::filesystem::path previous = std::filesystem::current_path();
-        std::filesystem::current_path(folder->path(), ec);
-        platform::noteFileSystemChange();
-        if (ec || !testkit::writeSampleTechCache()) ADD_FAILURE() << "the tech cache could not be written";
-        std::filesystem::current_path(previous, ec);
-        platform::noteFileSystemChange();
+        const std::string key = "e2e-run-world-step" + std::to_string(kRunFrameStepMs);
+        if (!testkit::writeCachedFolder(key, folder->path(), writeRunWorld))
+            ADD_FAILURE() << "the sample world or its tech cache could not be written";
     }
     return folder->path();
 }
@@ -57,31 +66,12 @@ std::string freshFolder() {
     return made ? made : "";
 }
 
-// Copies the folder's files with their times: the tech cache is trusted
-// only while it is newer than the tech list.
-bool copyWithTimes(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec) {
-    namespace fs = std::filesystem;
-    for (auto it = fs::recursive_directory_iterator(from, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        const fs::path target = to / fs::relative(it->path(), from, ec);
-        if (ec) return false;
-        if (it->is_directory()) {
-            fs::create_directories(target, ec);
-        } else {
-            fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing, ec);
-            if (!ec) fs::last_write_time(target, fs::last_write_time(it->path()), ec);
-        }
-        if (ec) return false;
-    }
-    return !ec;
-}
-
 }  // namespace
 
 E2eRun::E2eRun() {
     folder_ = freshFolder();
     std::error_code ec;
-    if (!copyWithTimes(sampleWorldTemplate(), folder_, ec))
+    if (!testkit::copyFolderWithTimes(sampleWorldTemplate(), folder_, ec))
         ADD_FAILURE() << "copying the sample world: " << ec.message();
 }
 

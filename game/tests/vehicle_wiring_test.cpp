@@ -40,6 +40,7 @@
 #include "testkit/sample_world.h"
 #include "testkit/temp_dir.h"
 #include "testkit/world_object_message_writer.h"
+#include "vehicles/glow_pool.h"
 #include "vehicles/start_light.h"
 #include "vehicles/traffic_lights.h"
 #include "vehicles/vehicle_game_link.h"
@@ -236,7 +237,8 @@ TEST_F(VehicleWiringSession, TheLinkKeepsThePlayersTruckRecordAndTheFramesGlows)
     EXPECT_DOUBLE_EQ(untouched[0].value, 1.0);
 
     // A police light's glow hangs under the sort node for the frame's
-    // drawing, at its transform, and is gone after the frame.
+    // drawing, at its transform, and after the frame is back in its
+    // vehicle's pool: the next frame uses the same pairs.
     // The sample world has no foreground of its own: the room gets one with
     // the effects' sort node for this frame.
     ASSERT_EQ(room->foregroundObject, nullptr);
@@ -253,9 +255,10 @@ TEST_F(VehicleWiringSession, TheLinkKeepsThePlayersTruckRecordAndTheFramesGlows)
                 found.push_back(static_cast<qvObjectRef*>(child));
         return found;
     };
+    GlowPool pool;
     for (int frame = 0; frame < 2; ++frame) {
-        link.showGlow(&glow, translationMatrix(1, 2, 3));
-        link.showGlow(&glow, translationMatrix(4, 5, 6));
+        link.showGlow(pool.take(&glow, translationMatrix(1, 2, 3)));
+        link.showGlow(pool.take(&glow, translationMatrix(4, 5, 6)));
         const std::vector<qvObjectRef*> lights = winkerGlows();
         ASSERT_EQ(lights.size(), 2u);
         EXPECT_EQ(lights[0]->object, &glow);
@@ -268,6 +271,8 @@ TEST_F(VehicleWiringSession, TheLinkKeepsThePlayersTruckRecordAndTheFramesGlows)
         pumpMessages();
         app->OnIdle(frame);
         EXPECT_TRUE(winkerGlows().empty());
+        EXPECT_EQ(pool.out(), 0);
+        EXPECT_EQ(pool.made(), 2);
     }
     room->foregroundObject = nullptr;
 

@@ -279,9 +279,10 @@ TEST_F(HandshakeTest, HostingRetriesEveryFiveSecondsAndClosingWaitsOnlyWhenOn) {
     host.station.connectionIndex = nettest::tcpIndex(host.gate);
     nettest::advanceClock(NetStation::kHostRetryMs + 1);
     EXPECT_EQ(host.station.hostSession(), 0);
-    holding.closeSession();  // waits a second
+    const double attempted = gameTime();
+    holding.closeSession();
     // Within the 5 s nothing is tried: still in progress.
-    nettest::advanceClock(NetStation::kHostRetryMs - NetStation::kCloseWaitMs - 100);
+    nettest::advanceClock(attempted + NetStation::kHostRetryMs - 100 - gameTime());
     EXPECT_EQ(host.station.hostSession(), 1);
     EXPECT_EQ(host.station.connected, 0);
     nettest::advanceClock(200);
@@ -290,15 +291,45 @@ TEST_F(HandshakeTest, HostingRetriesEveryFiveSecondsAndClosingWaitsOnlyWhenOn) {
     EXPECT_EQ(host.station.state, NetStation::kHosting);
     EXPECT_EQ(host.station.hostSession(), 0);  // placed already
 
+    // Nothing is on its way to another station: closing does not wait.
     double before = gameTime();
     host.station.closeSession();
-    EXPECT_NEAR(gameTime() - before, NetStation::kCloseWaitMs, 1.0);
+    EXPECT_NEAR(gameTime() - before, 0.0, 1.0);
     EXPECT_FALSE(host.station.networkOn());
     EXPECT_EQ(host.station.state, NetStation::kNotPlaced);
     before = gameTime();
     host.station.closeSession();
     EXPECT_NEAR(gameTime() - before, 0.0, 1.0);
     EXPECT_EQ(host.station.hostSession(), 0);  // the network is off
+}
+
+TEST_F(HandshakeTest, ClosingWaitsForWhatIsOnItsWayAtMostASecond) {
+    hostUp();
+    connect(a);
+    ASSERT_TRUE(announce(a, "driver a"));
+    // Everything the handshake sent has been acknowledged by now.
+    ASSERT_TRUE(nettest::until(
+        [&] {
+            host.gate.serve();
+            a.gate.serve();
+        },
+        [&] { return host.gate.awaitDelivery(0) && a.gate.awaitDelivery(0); }));
+
+    // The guest's last message, acknowledged by a host that serves: the
+    // close ends as soon as it is.
+    EventPacket last;
+    last.addData(NetStation::kRequestId, "bye", 4);
+    ASSERT_EQ(a.gate.sendAll(last.bytes(), last.size()), 0);
+    EXPECT_FALSE(a.gate.awaitDelivery(0));
+    ASSERT_TRUE(nettest::until([&] { host.gate.serve(); }, [&] { return a.gate.awaitDelivery(1); }));
+
+    // The host's message to a guest that no longer serves: the close waits
+    // its whole bound, no longer.
+    ASSERT_EQ(host.gate.sendAll(last.bytes(), last.size()), 0);
+    const double before = gameTime();
+    host.station.closeSession();
+    EXPECT_NEAR(gameTime() - before, NetStation::kCloseWaitMs, 2.0);
+    EXPECT_FALSE(host.station.networkOn());
 }
 
 TEST_F(HandshakeTest, AStationThatGaveUpTriesAgainAtOnceInANewSession) {

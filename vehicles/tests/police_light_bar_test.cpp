@@ -8,6 +8,7 @@
 
 #include "moving/moving_world.h"
 #include "render/group_nodes.h"
+#include "vehicles/glow_pool.h"
 #include "vehicles/tests/recording_game_link.h"
 #include "vehicles/tests/vehicle_world.h"
 #include "vehicles/vehicle_type_nodes.h"
@@ -122,6 +123,67 @@ TEST_F(PoliceCarTest, ShowsSixGlowsWithItsSirenOnAndGoesDarkAfterAHardHit) {
     car->updatePoliceLights();
     EXPECT_EQ(car->policeLightsFlag, 0);
     EXPECT_TRUE(link.glows.empty());
+}
+
+TEST_F(PoliceCarTest, ASteadyBarShowsTheSamePooledPairsEveryFrame) {
+    _Vehicle* car = fromData(types.car, translationMatrix(0, 0, 1));
+    camera.at = car->M.transformPoint(qvVector(0, 50, 1.5f));
+    setMovingWorld(&camera);
+    vehicleTypeNodes[types.car].sirenKey = &siren;
+    vehicleGlobalNodes.copGlowRed = &red;
+    vehicleGlobalNodes.copGlowBlue = &blue;
+    car->sirenFlag = 1;
+    // The room's sort node; after each frame's drawing the room takes the
+    // lights off, as the game does.
+    qvGroupNode sortNode("__ThatSortNode");
+    link.glowParent = &sortNode;
+    for (int frame = 0; frame < 100; ++frame) {
+        link.glows.clear();
+        car->updatePoliceLights();
+        ASSERT_EQ(link.glows.size(), 6u);
+        ASSERT_EQ(car->glowPool.out(), 6);
+        // Every frame the bar needs the six pairs it made in the first.
+        ASSERT_EQ(car->glowPool.made(), 6) << frame;
+        if (frame % 2) continue;  // a frame not drawn leaves its lights hung
+        while (qvNode* child = sortNode.childList(0)) asPooledGlow(child)->giveBack();
+    }
+    // The last frame was not drawn: its six lights still hang. A car that
+    // goes while its lights hang takes them with it.
+    EXPECT_NE(sortNode.childList(0), nullptr);
+    EXPECT_EQ(car->glowPool.take(&red, qvMatrix()), nullptr);  // six out already
+    delete car;
+    EXPECT_EQ(sortNode.childList(0), nullptr);
+    link.glowParent = nullptr;
+}
+
+TEST(GlowPool, HandsOutSixPairsPlacedAtTheirTransformAndTakesThemBack) {
+    qvGroupNode glow("CopGlowRed");
+    glow.radius = 0.7f;
+    qvGroupNode sortNode("__ThatSortNode");
+    GlowPool pool;
+    EXPECT_EQ(pool.take(nullptr, qvMatrix()), nullptr);
+    PooledGlow* lights[GlowPool::kPairs];
+    for (int k = 0; k < GlowPool::kPairs; ++k) {
+        lights[k] = pool.take(&glow, translationMatrix(static_cast<float>(k), 0, 0));
+        ASSERT_NE(lights[k], nullptr);
+        sortNode.pushChild(0, lights[k]);
+        EXPECT_STREQ(lights[k]->getName(), "winkerGlow");
+        EXPECT_EQ(lights[k]->object, &glow);
+        EXPECT_EQ(lights[k]->radius, 0.7f);
+        EXPECT_EQ(static_cast<qvSpace*>(lights[k]->space)->local.row[3].x, static_cast<float>(k));
+    }
+    EXPECT_EQ(pool.take(&glow, qvMatrix()), nullptr);
+    lights[2]->giveBack();
+    lights[2]->giveBack();  // once back, a second return changes nothing
+    EXPECT_EQ(pool.out(), GlowPool::kPairs - 1);
+    EXPECT_EQ(pool.take(&glow, qvMatrix()), lights[2]);
+    pool.giveBackAll();
+    EXPECT_EQ(pool.out(), 0);
+    EXPECT_EQ(sortNode.childList(0), nullptr);
+    EXPECT_EQ(pool.made(), GlowPool::kPairs);
+    qvObjectRef plain("winkerGlow");
+    EXPECT_EQ(asPooledGlow(&plain), nullptr);
+    EXPECT_EQ(asPooledGlow(lights[0]), lights[0]);
 }
 
 }  // namespace

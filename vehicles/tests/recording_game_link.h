@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/anm_registry.h"
+#include "render/group_nodes.h"
+#include "render/leaf_nodes.h"
 #include "vehicles/vehicle_game_link.h"
 
 namespace vehicletest {
@@ -37,8 +39,15 @@ public:
         notify = n;
     }
     void spawnBlow(const qvVector& point) override { blows.push_back(point); }
+    void spawnZeroParticles(const qvVector& point, const qvVector& direction, float size,
+                            bool colourFlag) override {
+        gritPuffs.push_back({point, direction, size, colourFlag});
+    }
     void triggerMine(void* mine) override { mines.push_back(mine); }
-    void showGlow(qvNode* glow, const qvMatrix& transform) override { glows.push_back({glow, transform}); }
+    void showGlow(qvObjectRef* light) override {
+        glows.push_back({light->object, static_cast<qvSpace*>(light->space)->local});
+        if (glowParent) glowParent->pushChild(0, light);
+    }
     bool roadPlaceAt(qvNode* room, const qvVector& point, PositionId& out) override {
         (void)room;
         for (const Road& r : roads)
@@ -115,12 +124,21 @@ public:
     std::vector<_Vehicle*> blasts;
     TankBlastNotify notify = nullptr;
     std::vector<qvVector> blows;
+    struct GritPuff {
+        qvVector point, direction;
+        float size;
+        bool colourFlag;
+    };
+    std::vector<GritPuff> gritPuffs;
     std::vector<void*> mines;
     struct Glow {
         qvNode* glow;
         qvMatrix transform;
     };
     std::vector<Glow> glows;
+    // Where the shown lights hang, as under the room's sort node (null: not
+    // hung).
+    qvNode* glowParent = nullptr;
     // Road places answered for points within a rectangle of the ground.
     struct Road {
         float x0, x1, y0, y1;

@@ -58,6 +58,33 @@ TEST_F(VehicleFrameTest, DrivenVehicleOnItsWheelsAsksForTheUprightMove) {
     v->runMove(flags);
 }
 
+TEST_F(VehicleFrameTest, TheFollowedVehicleWatchesAndSetsHowFinelyOthersStep) {
+    _Vehicle* watched = onModel(types.car, translationMatrix(0, 0, 1.2f));
+    _Vehicle* near = onModel(types.smallLorry, translationMatrix(0, 20, 1.2f));
+    _Vehicle* far = onModel(types.smallLorry, translationMatrix(0, 60, 1.2f));
+    int flags = 0;
+    // Nobody followed: every model steps as it did.
+    for (_Vehicle* v : {near, far}) {
+        v->physicalModel()->stepMode = 1;
+        ASSERT_EQ(v->locate(&flags), 1);
+        EXPECT_EQ(v->firstObserver, nullptr);
+        EXPECT_EQ(v->physicalModel()->stepMode, 1);
+    }
+    link.followed = watched;
+    for (_Vehicle* v : {near, far}) ASSERT_EQ(v->locate(&flags), 1);
+    EXPECT_EQ(near->firstObserver, watched);
+    EXPECT_EQ(near->physicalModel()->stepMode, 3);
+    EXPECT_EQ(far->physicalModel()->stepMode, 1);
+    // The viewer moves on: the observer follows it.
+    link.followed = far;
+    ASSERT_EQ(near->locate(&flags), 1);
+    EXPECT_EQ(near->firstObserver, far);
+    delete far;
+    link.followed = nullptr;
+    ASSERT_EQ(near->locate(&flags), 1);
+    EXPECT_EQ(near->firstObserver, nullptr);
+}
+
 TEST_F(VehicleFrameTest, BurningNeighbourSetsAVehicleSmoulderingAfterFiveSeconds) {
     struct Case {
         float apart;
