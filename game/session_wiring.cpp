@@ -36,6 +36,7 @@
 #include "game/main_menu_screen.h"
 #include "game/mtb_start.h"
 #include "game/multiplayer_screen.h"
+#include "game/network_truck_ids.h"
 #include "game/player_session.h"
 #include "game/player_session_wiring.h"
 #include "game/records_screen.h"
@@ -366,7 +367,7 @@ void installVehicleLinks(GameWorld& room) {
     events.registry = room.anmRegistry();
     events.networkGame = o.networkRole != kRoleSingle;
     events.liveAbsent = liveAbsent;
-    events.findFreeAnmIndex = findFreeAnmIndex;
+    events.findFreeAnmIndex = stationTruckAnmIndex;
     events.placeView = placeSessionView;
     installWorldEventGame(events);
     resetWorldEvents();

@@ -105,9 +105,10 @@ int loadTruck(AnmObject& object, int flag, const VehicleObjectContext& context) 
         // data only.
         const qvMatrix at = computer ? playerLaneMatrix(record.player) : record.matrix;
         auto* car = new _SecondCar(object.id, room, at, record.techIndex());
-        // The vehicle is announced (to the other stations and to a
-        // recording) under its object's id, by which they make it again.
-        presetNetIndex = object.id;
+        // The station's own player's truck is offered to the other stations
+        // (and to a recording) under its registry id, where its copy takes
+        // the same id; the computer players each station drives itself.
+        if (playerExists(record.player) && !computer) presetNetIndex = object.id;
         vehicle = createVehicle(context.world, car, record.player);
         presetNetIndex = -1;
     }

@@ -23,6 +23,8 @@
 #include "testkit/front_end_pictures.h"
 #include "testkit/game_folder.h"
 #include "testkit/kmjin_writer.h"
+#include "testkit/network_trucks.h"
+#include "testkit/network_worlds.h"
 #include "testkit/resource_map_writer.h"
 #include "testkit/sample_font.h"
 #include "testkit/sample_media.h"
@@ -127,10 +129,12 @@ bool writeCommonModules(const std::filesystem::path& folder) {
         ok = writeMaterialMap(folder / file, effects) && ok;
 
     const std::vector<std::string> lamps = EffectWorld::trucksMaterialNames({});
-    ok = writeBytes(folder / "trucks.b3d", vehicleModelFile(simWorldVehicleModels(), lamps)) && ok;
+    std::vector<VehicleModelSpec> models = simWorldVehicleModels();
+    for (VehicleModelSpec& model : networkTruckVehicleModels()) models.push_back(std::move(model));
+    ok = writeBytes(folder / "trucks.b3d", vehicleModelFile(models, lamps)) && ok;
     // Each type's clusters, which size a vehicle in the world's budget.
     std::vector<std::string> prefixes;
-    for (const VehicleModelSpec& model : simWorldVehicleModels()) prefixes.push_back(model.prefix);
+    for (const VehicleModelSpec& model : models) prefixes.push_back(model.prefix);
     ok = writeVehicleClusters(folder.string(), "trucks", prefixes) && ok;
     std::vector<std::string> materials = {"vehicle"};
     materials.insert(materials.end(), lamps.begin(), lamps.end());
@@ -158,9 +162,12 @@ bool writeSampleWorldFiles(const std::string& folder, const SimWorldLiveTruck& l
     ok = writeText(root / "mess.txt", sampleMessagesText()) && ok;
     // The tech list, the roads of three towns and the simulation's data
     // files: all a run of the simulation reads.
-    ok = writeSimRunWorld(root.string(), liveTruck) && ok;
+    ok = writeSimRunWorld(root.string(), liveTruck, addNetworkTruckTech) && ok;
     ok = writeText(root / "kmjin.ini", joystickModelsText()) && ok;
     ok = writeText(root / "weather.ini", sampleWeatherText()) && ok;
+    // The trucks the multiplayer page offers, and the network games' worlds.
+    ok = writeNetworkTruckModels(root.string()) && ok;
+    ok = writeNetworkWorlds(root.string(), liveTruck) && ok;
     ok = writeBytes(root / "menu.fon", sampleMenuFont()) && ok;
     // The in-game screens' fonts.
     for (const char* font : {"matrix1.fon", "matrix2.fon", "menublk.fon"})

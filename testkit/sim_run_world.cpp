@@ -16,9 +16,10 @@ namespace testkit {
 namespace {
 
 // The vehicles and roadside objects of the simulation's world.
-std::string techListText() {
+std::string techListText(void (*moreTech)(TechListWriter&)) {
     TechListWriter list;
     addSimWorldTech(list);
+    if (moreTech) moreTech(list);
     return list.text();
 }
 
@@ -46,7 +47,8 @@ bool writeRoadsideHulls(const std::string& list) {
 
 }  // namespace
 
-bool writeSimRunWorld(const std::string& folder, const SimWorldLiveTruck& liveTruck) {
+bool writeSimRunWorld(const std::string& folder, const SimWorldLiveTruck& liveTruck,
+                      void (*moreTech)(TechListWriter&)) {
     std::error_code ec;
     const std::filesystem::path root(folder);
     std::filesystem::create_directories(root / "ENV", ec);
@@ -54,7 +56,7 @@ bool writeSimRunWorld(const std::string& folder, const SimWorldLiveTruck& liveTr
     bool ok;
     {
         std::ofstream out(list, std::ios::binary | std::ios::trunc);
-        out << techListText();
+        out << techListText(moreTech);
         ok = static_cast<bool>(out);
     }
     ok = writeRoadsideHulls(list.string()) && ok;

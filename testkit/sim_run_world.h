@@ -9,6 +9,7 @@
 #include <string>
 
 #include "testkit/sim_world.h"
+#include "testkit/tech_file_writer.h"
 
 namespace testkit {
 
@@ -17,8 +18,11 @@ constexpr const char* kSimTechListFile = "trucks.tch";
 
 // Writes the tech list (with the roadside objects' collision planes, dated
 // a day back as installed data is) into `folder` and the simulation's world
-// into `folder` and its "ENV" folder (created when missing). False when a
-// file cannot be written.
-bool writeSimRunWorld(const std::string& folder, const SimWorldLiveTruck& liveTruck = {});
+// into `folder` and its "ENV" folder (created when missing). `moreTech`, when
+// given, adds vehicle types after the simulation's own (the sample world's
+// network trucks, which no simulation run draws). False when a file cannot be
+// written.
+bool writeSimRunWorld(const std::string& folder, const SimWorldLiveTruck& liveTruck = {},
+                      void (*moreTech)(TechListWriter&) = nullptr);
 
 }  // namespace testkit

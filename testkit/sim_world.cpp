@@ -441,6 +441,13 @@ void addSimWorldTech(TechListWriter& list) {
     for (const TrashObject& t : kTrashObjects) addTrashObject(list.ini(), section++, 20.0, t.node);
 }
 
+void addSimWorldTractorTech(TechListWriter& list, const std::string& name, const std::string& prefix) {
+    list.addVehicle(TechClass::Tractors, name);
+    addMinimalVehicle(list.ini(), name, prefix);
+    addHeavyEngine(list.ini(), name);
+    addBodyBox(list.ini(), name, bodyBoxOf(TechClass::Tractors));
+}
+
 std::vector<VehicleModelSpec> simWorldVehicleModels() {
     // The tech list orders both sets by class: car, lorry, tractor,
     // semitrailer.
@@ -522,9 +529,11 @@ std::vector<SimWorldFile> simWorldFolderFiles(const SimWorldLiveTruck& liveTruck
             {"mod_roads.sch", dataFileText(roadDescriptions())}};
 }
 
-std::vector<SimWorldFile> simProgramFiles() {
+std::vector<SimWorldFile> simProgramFiles(const std::vector<VehicleModelEntrySpec>& moreModels) {
     std::vector<SchemeDatum> models, texts, kinds;
-    for (const VehicleModelEntrySpec& m : vehicleModels()) {
+    std::vector<VehicleModelEntrySpec> entries = vehicleModels();
+    entries.insert(entries.end(), moreModels.begin(), moreModels.end());
+    for (const VehicleModelEntrySpec& m : entries) {
         models.push_back(vehicleModelEntry(m));
         texts.push_back(textEntry(m.id, m.id + " (" + m.techName + ")"));
     }

@@ -18,6 +18,7 @@
 
 #include "testkit/road_network_builder.h"
 #include "testkit/scheme_writer.h"
+#include "testkit/sim_data_writers.h"
 #include "testkit/tech_file_writer.h"
 #include "testkit/vehicle_model_writer.h"
 
@@ -78,6 +79,9 @@ std::vector<SimEventNode> simWorldEventNodes();
 // name to a tech list: four vehicles ("sample_car", "sample_lorry",
 // "sample_tractor", "sample_trailer") and four roadside objects.
 void addSimWorldTech(TechListWriter& list);
+// Adds a tractor type of the world's tractor (its body, its lorry's engine
+// and gearbox) under a name and node prefix of its own.
+void addSimWorldTractorTech(TechListWriter& list, const std::string& name, const std::string& prefix);
 // The models of those four vehicle types for the node loader, under their
 // prefixes: the shapes of the physics' fixture vehicles, class by class.
 std::vector<VehicleModelSpec> simWorldVehicleModels();
@@ -105,8 +109,9 @@ struct SimWorldFile {
 // "game.cnf", "mod_roads.sch" and "mod_towns.sch" of the world folder.
 std::vector<SimWorldFile> simWorldFolderFiles(const SimWorldLiveTruck& liveTruck = {});
 // "ms.sch", "vd.sch", "names.sch", "merchandise.sch", "restable.sch",
-// "evehicles.sch" and "etrashboxes.sch" of the program's folder.
-std::vector<SimWorldFile> simProgramFiles();
+// "evehicles.sch" and "etrashboxes.sch" of the program's folder; models
+// after the world's own join "evehicles.sch" and "vd.sch".
+std::vector<SimWorldFile> simProgramFiles(const std::vector<VehicleModelEntrySpec>& moreModels = {});
 // The message keys the rules look up, each with a text.
 std::vector<SchemeDatum> simWorldMessages();
 

@@ -22,6 +22,7 @@
 #include "game/pager.h"
 #include "game/player_session_wiring.h"
 #include "game/replay_control_screen.h"
+#include "game/result_screen.h"
 #include "game/save_wiring.h"
 #include "game/still_picture.h"
 #include "game/world_event_services.h"
@@ -48,9 +49,8 @@ struct NamedScreen {
     const char* name;
 };
 constexpr NamedScreen kInGameScreenNames[] = {
-    {kScreenSave, "save"},
-    {kScreenLoad, "load"},
-    {kScreenExitSave, "exit save"},
+    {kScreenSave, "save"},     {kScreenLoad, "load"},       {kScreenExitSave, "exit save"},
+    {kScreenResult, "result"}, {kScreenConnect, "connect"},
 };
 
 std::string screenOf(GameApp& app) {
@@ -99,6 +99,7 @@ void readTruck(GameState& state) {
     if (!truck && state.replaying && theViewer) truck = theViewer->liveVehicle();
     if (!truck) return;
     state.hasTruck = true;
+    state.truckNetId = truck->objectNetId;
     const qvVector place = truck->getM().row[3];
     state.x = place.x;
     state.y = place.y;
@@ -120,11 +121,12 @@ void readTruck(GameState& state) {
 void readReplicas(GameState& state) {
     for (_Vehicle* v = firstVehicle(); v; v = nextVehicle(v)) {
         if (!v->isReplica) continue;
+        const qvVector place = v->getM().row[3];
         if (state.replicas++ == 0) {
-            const qvVector place = v->getM().row[3];
             state.replicaX = place.x;
             state.replicaY = place.y;
         }
+        state.replicaPlaces.push_back({v->objectNetId, place.x, place.y});
     }
 }
 
@@ -146,6 +148,9 @@ GameState readGameState(GameApp& app, long frame) {
     readPlayer(state);
     readTruck(state);
     if (state.inWorld) readReplicas(state);
+    if (auto* result = dynamic_cast<ResultScreen*>(inGameScreen(kScreenResult));
+        result && state.screen == "result")
+        state.resultType = result->type();
     if (Pager* pager = currentPager(); pager && pager->displayLine()) state.pagerLine = pager->displayLine();
     if (MessageBanner* banner = currentBanner()) {
         state.bannerType = banner->type();
@@ -174,7 +179,8 @@ std::string GameState::describe() const {
            " role " + std::to_string(networkRole) + " port " + std::to_string(hostPort) + " hour " +
            std::to_string(hour) + (recording ? " recording" : "") + (replaying ? " replaying" : "") +
            " history frame " + std::to_string(historyFrame) + " room frames " + std::to_string(roomFrames) +
-           " replicas " + std::to_string(replicas);
+           " replicas " + std::to_string(replicas) + " truck net id " + std::to_string(truckNetId) +
+           (resultType >= 0 ? " result " + std::to_string(resultType) : "");
 }
 
 }  // namespace e2e

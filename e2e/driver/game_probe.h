@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class GameApp;
 
@@ -38,12 +39,19 @@ struct GameState {
     std::string bannerText;
     int recordingMode = 0;
     int networkRole = 0;
-    int hostPort = 0;  // of the hosted session, 0 when not hosting
-    double hour = 0;   // the weather clock's hour of day
+    int hostPort = 0;    // of the hosted session, 0 when not hosting
+    double hour = 0;     // the weather clock's hour of day
+    int truckNetId = 0;  // the truck's net id, which its copies on other stations carry
     // The copies of other stations' vehicles in the world, and the first
     // one's place.
     int replicas = 0;
     float replicaX = 0, replicaY = 0;
+    struct ReplicaPlace {
+        int netId = 0;
+        float x = 0, y = 0;
+    };
+    std::vector<ReplicaPlace> replicaPlaces;  // every copy, by net id
+    int resultType = -1;                      // of the result screen while it is shown
     // The room's recording: the frames written while recording, the frame
     // last read while replaying.
     bool recording = false, replaying = false;

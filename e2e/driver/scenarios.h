@@ -52,9 +52,6 @@ int recordReplayScenario(GameDriver& driver, const ScenarioArgs& args);
 // The two stations of a network game; see two_stations_scenario.cpp.
 int hostScenario(GameDriver& driver, const ScenarioArgs& args);
 int joinScenario(GameDriver& driver, const ScenarioArgs& args);
-// The two stations of a network game; see two_stations_scenario.cpp.
-int hostScenario(GameDriver& driver, const ScenarioArgs& args);
-int joinScenario(GameDriver& driver, const ScenarioArgs& args);
 
 // The names a new game looks up in vain, into "missing-names.txt"; see
 // missing_names_scenario.cpp.

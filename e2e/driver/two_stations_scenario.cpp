@@ -1,27 +1,46 @@
-// Two stations through the game's own menus, each a process of the driver.
+// Two stations through the game's own menus, each a process of the driver,
+// talking through files in the folder "talk=<path>" beside the network:
+//
 // "host": Multiplayer -> Host -> "MENV" -> next on any free port (written
 // to the standard error as "e2e: hosting port=<n>"), the guest awaited in
-// the station list, the host's start; in the world the host drives until
-// it sees the guest's truck as a copy and the guest has reported, by the
-// file "done=<path>", that it saw the host's truck move. "join":
-// Multiplayer -> Join, "127.0.0.1:<port>" typed, the host's start awaited;
-// in the world the guest waits for the host's truck as a copy moving, then
-// writes the file. Both end on Alt+F4.
+// the station list, the host's start, "start" on the connection screen; in
+// the world the host drives, writes its truck's net id ("host-truck") and
+// waits until it sees the guest's truck (its net id in "guest-truck") as a
+// copy. Then the two go in step: the host runs one frame, appends its
+// truck's place to "host-track" ("<frame> <x> <y>") and waits until the
+// guest has answered that frame in "guest-ack"; once the guest has written
+// "guest-done" the host leaves through the Esc menu's main-menu command and
+// sees the result screen of type 4, then the main menu.
+//
+// "join": Multiplayer -> Join, "127.0.0.1:<port>" typed, the host's start
+// awaited; in the world it writes its truck's net id and, for each frame the
+// host wrote, runs one frame and finds the copy of the host's truck within
+// 2 m of where the host's truck was in that frame or one of the two before;
+// after enough frames with the truck moving it writes "guest-done", then
+// waits for the host's end of the game: the result screen of type 4, then
+// the main menu. Both end on Alt+F4.
 #include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "e2e/driver/scenarios.h"
+#include "game/connect_screen.h"
+#include "game/esc_menu.h"
 #include "game/front_end_hooks.h"
 #include "game/front_end_network.h"
+#include "game/game_screens.h"
 #include "game/host_screen.h"
 #include "game/main_menu_screen.h"
 #include "game/multiplayer_screen.h"
 #include "game/popup_screen.h"
+#include "game/result_screen.h"
 #include "platform/window_messages.h"
 
 namespace e2e {
@@ -37,8 +56,92 @@ constexpr int kQuitFrames = 20;
 // about kPeerFrames × kPeerPause of the other process's time at least.
 constexpr int kPeerFrames = 3000;
 constexpr auto kPeerPause = std::chrono::milliseconds(20);
-// The host's truck seen moving by more than this (metres).
-constexpr double kSeenMoving = 1.0;
+constexpr auto kPeerPatience = std::chrono::seconds(60);
+// A station waiting in step for the other's file, without frames.
+constexpr auto kStepPatience = std::chrono::seconds(60);
+constexpr auto kStepPoll = std::chrono::milliseconds(2);
+// The frames compared at least, and how far the host's truck moves over
+// them at least (metres): several times what it moves in a frame.
+constexpr int kComparedFrames = 25;
+constexpr double kSeenMoving = 5.0;
+// The most frames the host goes in step.
+constexpr int kStepFrames = 600;
+// How far the copy may be from the host's truck, and how many frames late.
+constexpr double kCopyReach = 2.0;
+constexpr int kFramesLate = 2;
+// The host's result screen returns to the menu after 5 s; a guest follows.
+constexpr int kResultFrames = 600;
+
+// The files the stations talk through.
+constexpr const char* kHostTruckFile = "host-truck";
+constexpr const char* kGuestTruckFile = "guest-truck";
+constexpr const char* kHostTrackFile = "host-track";
+constexpr const char* kGuestAckFile = "guest-ack";
+constexpr const char* kGuestDoneFile = "guest-done";
+
+class TalkFolder {
+public:
+    explicit TalkFolder(std::string path) : path_(std::move(path)) {}
+    std::string file(const char* name) const { return path_ + "/" + name; }
+    bool exists(const char* name) const { return access(file(name).c_str(), F_OK) == 0; }
+    std::string read(const char* name) const {
+        std::ifstream in(file(name), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    // Written whole under a name of its own, then renamed: the reader sees
+    // the old text or the new one.
+    void write(const char* name, const std::string& text) const {
+        const std::string temporary = file(name) + ".new";
+        if (std::FILE* f = std::fopen(temporary.c_str(), "wb")) {
+            std::fwrite(text.data(), 1, text.size(), f);
+            std::fclose(f);
+            std::rename(temporary.c_str(), file(name).c_str());
+        }
+    }
+    void append(const char* name, const std::string& line) const {
+        if (std::FILE* f = std::fopen(file(name).c_str(), "ab")) {
+            std::fputs(line.c_str(), f);
+            std::fclose(f);
+        }
+    }
+    int number(const char* name) const {
+        int n = 0;
+        return std::sscanf(read(name).c_str(), "%d", &n) == 1 ? n : 0;
+    }
+
+private:
+    std::string path_;
+};
+
+// One frame of the host's track.
+struct TrackPoint {
+    int frame = 0;
+    double x = 0, y = 0;
+};
+
+std::vector<TrackPoint> readTrack(const TalkFolder& talk) {
+    std::vector<TrackPoint> track;
+    std::istringstream lines(talk.read(kHostTrackFile));
+    std::string line;
+    while (std::getline(lines, line)) {
+        TrackPoint p;
+        if (std::sscanf(line.c_str(), "%d %lf %lf", &p.frame, &p.x, &p.y) == 3) track.push_back(p);
+    }
+    return track;
+}
+
+// Waits without frames until `ready` holds; past the patience the scenario
+// fails.
+template <class Ready>
+void waitInStep(GameDriver& driver, const std::string& what, Ready ready) {
+    const auto limit = std::chrono::steady_clock::now() + kStepPatience;
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() > limit) driver.fail("waited too long for " + what);
+        std::this_thread::sleep_for(kStepPoll);
+    }
+}
 
 GameState waitScreen(GameDriver& driver, const std::string& screen, int limit = kScreenFrames) {
     return driver.waitFor(
@@ -46,20 +149,27 @@ GameState waitScreen(GameDriver& driver, const std::string& screen, int limit = 
 }
 
 // A wait on the other process: each frame that does not find `done` gives
-// it a little time.
-GameState waitForPeer(GameDriver& driver, const std::string& what, const GameDriver::Condition& done) {
-    return driver.waitFor(
+// it a little time; past the patience (well within the process's own
+// limit) the scenario fails with the last states read.
+GameState waitForPeer(GameDriver& driver, const std::string& what, const GameDriver::Condition& done,
+                      int limit = kPeerFrames) {
+    const auto patience = std::chrono::steady_clock::now() + kPeerPatience;
+    const GameState s = driver.waitFor(
         what,
-        [&done](const GameState& s) {
-            if (done(s)) return true;
+        [&done, patience](const GameState& s) {
+            if (done(s) || std::chrono::steady_clock::now() > patience) return true;
             std::this_thread::sleep_for(kPeerPause);
             return false;
         },
-        kPeerFrames);
+        limit);
+    driver.check(done(s), "waited too long for " + what);
+    return s;
 }
 
-bool fileExists(const std::string& path) {
-    return !path.empty() && access(path.c_str(), F_OK) == 0;
+const GameState::ReplicaPlace* copyOf(const GameState& s, int netId) {
+    for (const GameState::ReplicaPlace& r : s.replicaPlaces)
+        if (r.netId == netId) return &r;
+    return nullptr;
 }
 
 void openMultiplayerPage(GameDriver& driver) {
@@ -81,12 +191,25 @@ GameState enterNetworkWorld(GameDriver& driver) {
     return s;
 }
 
+// The host's end of the game, seen on either station: the result screen of
+// type 4 over the world, then the main menu.
+void seeTheGameEnd(GameDriver& driver) {
+    waitForPeer(
+        driver, "the result screen of type 4",
+        [](const GameState& s) { return s.resultType == kResultNetworkMainMenu; }, kResultFrames);
+    noteTime("the result screen of type 4 at frame " + std::to_string(driver.frameCount()) + " after");
+    waitForPeer(
+        driver, "the main menu after the result", [](const GameState& s) { return s.screen == "main menu"; },
+        kResultFrames);
+    noteTime("the main menu at frame " + std::to_string(driver.frameCount()) + " after");
+}
+
 }  // namespace
 
 int hostScenario(GameDriver& driver, const ScenarioArgs& args) {
-    const std::string done = args.text("done");
+    const TalkFolder talk(args.text("talk", "."));
     openMultiplayerPage(driver);
-    // Any free port: the game has no setting for it; the guest is told it.
+    // Any free port: the guest is told the one the session took.
     setHostingPort(0);
     driver.clickControl(mainMenu()->page(kPageMultiplayer), kMultiplayerHost);
     waitScreen(driver, "main menu/host");
@@ -103,23 +226,49 @@ int hostScenario(GameDriver& driver, const ScenarioArgs& args) {
         return frontEndHooks().stationCount && frontEndHooks().stationCount() >= 2;
     });
     driver.clickControl(waiting, kHostStartCommand);
-    enterNetworkWorld(driver);
+    // The world starts under the connection screen, whose "start" begins
+    // the game.
+    waitScreen(driver, "connect", kWorldFrames);
+    driver.clickControl(inGameScreen(kScreenConnect), kConnectStart);
+    const GameState start = enterNetworkWorld(driver);
+    talk.write(kHostTruckFile, std::to_string(start.truckNetId));
 
     driver.keyDown(platform::kVkUp);
-    const GameState seen =
-        waitForPeer(driver, "the guest's truck", [](const GameState& s) { return s.replicas > 0; });
-    std::fprintf(stderr, "e2e: the host sees the guest's truck at (%.2f %.2f)\n", seen.replicaX,
-                 seen.replicaY);
-    waitForPeer(driver, "the guest's report", [&done](const GameState&) { return fileExists(done); });
+    waitForPeer(driver, "the guest's truck's net id",
+                [&talk](const GameState&) { return talk.number(kGuestTruckFile) != 0; });
+    const int guestTruck = talk.number(kGuestTruckFile);
+    const GameState seen = waitForPeer(driver, "the guest's truck", [guestTruck](const GameState& s) {
+        return copyOf(s, guestTruck) != nullptr;
+    });
+    std::fprintf(stderr, "e2e: the host sees the guest's truck at (%.2f %.2f)\n", copyOf(seen, guestTruck)->x,
+                 copyOf(seen, guestTruck)->y);
+
+    // In step: one frame, its place written, the guest's answer awaited.
+    for (int k = 1; !talk.exists(kGuestDoneFile); ++k) {
+        driver.check(k <= kStepFrames,
+                     "the guest was not done after " + std::to_string(kStepFrames) + " frames");
+        driver.frames(1);
+        const GameState s = driver.state();
+        char line[96];
+        std::snprintf(line, sizeof line, "%d %.4f %.4f\n", k, s.x, s.y);
+        talk.append(kHostTrackFile, line);
+        waitInStep(driver, "the guest's answer to frame " + std::to_string(k),
+                   [&talk, k] { return talk.number(kGuestAckFile) >= k; });
+    }
     driver.keyUp(platform::kVkUp);
-    driver.frames(1);
-    noteTime("the guest reported at frame " + std::to_string(driver.frameCount()) + " after");
+    noteTime("the guest was done at frame " + std::to_string(driver.frameCount()) + " after");
+
+    // The Esc menu's main-menu command ends the game for every station.
+    driver.press(platform::kVkEscape);
+    waitScreen(driver, "esc menu");
+    driver.clickControl(escMenu(), kEscMainMenu);
+    seeTheGameEnd(driver);
     driver.altF4();
     return driver.finish(kQuitFrames);
 }
 
 int joinScenario(GameDriver& driver, const ScenarioArgs& args) {
-    const std::string done = args.text("done");
+    const TalkFolder talk(args.text("talk", "."));
     const int port = args.number("port", 0);
     driver.check(port > 0, "no port= to join");
     openMultiplayerPage(driver);
@@ -137,18 +286,65 @@ int joinScenario(GameDriver& driver, const ScenarioArgs& args) {
     driver.press(platform::kVkReturn);
     waitForPeer(driver, "the host's start",
                 [](const GameState& s) { return s.screen == "loading" || s.inWorld; });
-    enterNetworkWorld(driver);
+    const GameState start = enterNetworkWorld(driver);
+    talk.write(kGuestTruckFile, std::to_string(start.truckNetId));
 
-    const GameState first =
-        waitForPeer(driver, "the host's truck", [](const GameState& s) { return s.replicas > 0; });
-    const GameState moved = waitForPeer(driver, "the host's truck moving", [&first](const GameState& s) {
-        return s.replicas > 0 &&
-               std::hypot(s.replicaX - first.replicaX, s.replicaY - first.replicaY) > kSeenMoving;
-    });
-    std::fprintf(stderr, "e2e: the guest sees the host's truck move from (%.2f %.2f) to (%.2f %.2f)\n",
-                 first.replicaX, first.replicaY, moved.replicaX, moved.replicaY);
-    if (std::FILE* f = std::fopen(done.c_str(), "w")) std::fclose(f);
-    noteTime("reported at frame " + std::to_string(driver.frameCount()) + " after");
+    waitForPeer(driver, "the host's truck's net id",
+                [&talk](const GameState&) { return talk.number(kHostTruckFile) != 0; });
+    const int hostTruck = talk.number(kHostTruckFile);
+    waitForPeer(driver, "the host's truck",
+                [hostTruck](const GameState& s) { return copyOf(s, hostTruck) != nullptr; });
+
+    // In step: for each frame the host wrote, one frame here, the copy held
+    // against the host's places of that frame and the two before.
+    TrackPoint first;
+    TrackPoint last;
+    double farthest = 0;
+    int latest = 0;
+    for (int k = 1;; ++k) {
+        std::vector<TrackPoint> track;
+        waitInStep(driver, "the host's frame " + std::to_string(k), [&] {
+            track = readTrack(talk);
+            return !track.empty() && track.back().frame >= k;
+        });
+        driver.frames(1);
+        const GameState s = driver.state();
+        const GameState::ReplicaPlace* copy = copyOf(s, hostTruck);
+        driver.check(copy != nullptr,
+                     "the host's truck has no copy at the host's frame " + std::to_string(k));
+        double nearest = 1e9;
+        int late = 0;
+        std::string places;
+        for (auto p = track.rbegin(); p != track.rend() && p->frame >= k - kFramesLate; ++p) {
+            const double d = std::hypot(copy->x - p->x, copy->y - p->y);
+            if (d < nearest) {
+                nearest = d;
+                late = k - p->frame;
+            }
+            places += " " + std::to_string(p->frame) + ":(" + std::to_string(p->x) + " " +
+                      std::to_string(p->y) + ")";
+        }
+        driver.check(nearest <= kCopyReach, "at the host's frame " + std::to_string(k) + " the copy at (" +
+                                                std::to_string(copy->x) + " " + std::to_string(copy->y) +
+                                                ") is " + std::to_string(nearest) +
+                                                " m from the host's last places" + places);
+        farthest = std::max(farthest, nearest);
+        latest = std::max(latest, late);
+        if (k == 1) first = track.back();
+        last = track.back();
+        const bool done =
+            k >= kComparedFrames && std::hypot(last.x - first.x, last.y - first.y) > kSeenMoving;
+        // Done is written before the answer: the host reads it after the
+        // answer.
+        if (done) talk.write(kGuestDoneFile, "done");
+        talk.write(kGuestAckFile, std::to_string(k));
+        if (done) break;
+    }
+    std::fprintf(stderr,
+                 "e2e: the guest sees the host's truck move from (%.2f %.2f) to (%.2f %.2f) in %d frames, "
+                 "its copy at most %.2f m from the host's truck and at most %d frames late\n",
+                 first.x, first.y, last.x, last.y, last.frame - first.frame + 1, farthest, latest);
+    seeTheGameEnd(driver);
     driver.altF4();
     return driver.finish(kQuitFrames);
 }

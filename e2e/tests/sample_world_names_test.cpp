@@ -30,6 +30,7 @@
 #include "game/hud_panels.h"
 #include "game/loading_screen.h"
 #include "game/main_menu_screen.h"
+#include "game/multiplayer_screen.h"
 #include "game/pager.h"
 #include "game/player_session_wiring.h"
 #include "game/radio_screen.h"
@@ -44,9 +45,12 @@
 #include "game/talk_kinds.h"
 #include "game/vehicle_sound_set.h"
 #include "game/wheel_screen.h"
+#include "physics/car_tech.h"
+#include "physics/tech_file.h"
 #include "platform/fs.h"
 #include "render/node.h"
 #include "render/world_module.h"
+#include "testkit/network_worlds.h"
 #include "testkit/sample_world.h"
 #include "testkit/session_world.h"
 #include "testkit/sim_world.h"
@@ -95,7 +99,36 @@ TEST_F(SampleWorldNames, EveryFileTheGameOpensIsThere) {
     for (const std::string& res : testkit::moduleResourceFiles(testkit::kSimWorldModule))
         files.push_back("ENV\\" + res);
     files.push_back(std::string("ENV\\") + testkit::kSessionWorldModule + ".b3d");
+    // The worlds of network games and their terrain.
+    for (const char* world : testkit::kNetworkWorldFolders) {
+        const std::string folder = std::string(world) + "\\";
+        for (const char* file : {"game.cnf", "mod_towns.sch", "mod_roads.sch", testkit::kSimWorldRoadFile})
+            files.push_back(folder + file);
+        files.push_back(folder + testkit::kSimWorldModule + ".b3d");
+        files.push_back(folder + testkit::kSessionWorldModule + ".b3d");
+    }
+    for (const char* terrain : {"terrain0.raw", "terrain1.raw", "terrain2.raw"})
+        files.push_back(std::string(testkit::kNetworkTerrainFolder) + "\\" + terrain);
     for (const std::string& file : files) EXPECT_TRUE(exists(file)) << "missing: " << file;
+}
+
+// Every truck make and colour the multiplayer page offers has its tech
+// record (by the make's prefix) and its model in the simulation's vehicle
+// models: a network game starts in whichever the player chose.
+TEST_F(SampleWorldNames, EveryTruckTheMultiplayerPageOffersIsThere) {
+    ASSERT_EQ(readTechFile(".\\trucks.tch"), 0);
+    const std::string models = dir.read("evehicles.sch");
+    for (int make = 0; make < kTruckMakes; ++make) {
+        const TruckMake& m = truckMake(make);
+        bool techFound = false;
+        for (int i = 0; i < vehicleCount && !techFound; ++i)
+            techFound = std::string(vehicleTech[i].prefix) == m.prefix;
+        EXPECT_TRUE(techFound) << "no tech record of the prefix " << m.prefix;
+        for (int colour = 1; colour <= kTruckColours; ++colour) {
+            const std::string model = std::string(m.model) + std::to_string(colour);
+            EXPECT_NE(models.find(" " + model + " "), std::string::npos) << "no vehicle model " << model;
+        }
+    }
 }
 
 // The message numbers the game shows, each with the kinds of the numbers

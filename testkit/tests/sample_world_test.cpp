@@ -8,6 +8,7 @@
 #include "physics/trash_tech.h"
 #include "platform/fs.h"
 #include "terrain/terrain_world.h"
+#include "testkit/network_trucks.h"
 #include "testkit/sim_world.h"
 #include "testkit/temp_dir.h"
 #include "viewer/device_sections.h"
@@ -31,7 +32,8 @@ TEST(SampleWorldTest, ItsFilesReadBackWithTheGamesReaders) {
     EXPECT_EQ(segments, 47u);
 
     EXPECT_EQ(readTechFile(".\\trucks.tch"), 0);
-    EXPECT_EQ(vehicleCount, 4);
+    // The world's four types and the network games' trucks.
+    EXPECT_EQ(vehicleCount, 4 + static_cast<int>(testkit::networkTruckMakes().size()));
     readTrashTech(".\\trucks.tch", false);
     EXPECT_EQ(trashCount, 4);
 

@@ -1,0 +1,38 @@
+#include "testkit/network_worlds.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "testkit/session_world.h"
+#include "testkit/terrain_file_writer.h"
+
+namespace testkit {
+
+namespace {
+
+// A world folder: the session's world module with its props, the rooms of
+// the simulation's roads, the road file and the world's data files.
+bool writeWorldFolder(const std::filesystem::path& folder, const SimWorldLiveTruck& liveTruck) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    bool ok = writeSessionWorldModule(folder.string());
+    ok = writeSimWorldModule(folder.string()) && ok;
+    ok = simWorldRoads().save((folder / kSimWorldRoadFile).string()) && ok;
+    for (const SimWorldFile& f : simWorldFolderFiles(liveTruck)) {
+        std::ofstream out(folder / f.name, std::ios::binary | std::ios::trunc);
+        out << f.text;
+        ok = static_cast<bool>(out) && ok;
+    }
+    return ok;
+}
+
+}  // namespace
+
+bool writeNetworkWorlds(const std::string& root, const SimWorldLiveTruck& liveTruck) {
+    const std::filesystem::path base(root);
+    bool ok = true;
+    for (const char* folder : kNetworkWorldFolders) ok = writeWorldFolder(base / folder, liveTruck) && ok;
+    return writeTerrainFiles((base / kNetworkTerrainFolder).string(), terrainHills) && ok;
+}
+
+}  // namespace testkit

@@ -1,0 +1,21 @@
+// The worlds of network games in the sample world: "MENV\", the world a
+// host offers first, holds what "ENV\" holds for single play (the world
+// modules, the road file and the simulation's world files), and "MTR\"
+// holds the terrain of every network game and, as the host's second
+// world, the same world again. (The third, "MTB\", is not written.)
+#pragma once
+
+#include <string>
+
+#include "testkit/sim_world.h"
+
+namespace testkit {
+
+constexpr const char* kNetworkWorldFolders[] = {"MENV", "MTR"};
+constexpr const char* kNetworkTerrainFolder = "MTR";
+
+// Writes both folders under `root` (created when missing). False when a file
+// cannot be written.
+bool writeNetworkWorlds(const std::string& root, const SimWorldLiveTruck& liveTruck = {});
+
+}  // namespace testkit
