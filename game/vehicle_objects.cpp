@@ -105,10 +105,12 @@ int loadTruck(AnmObject& object, int flag, const VehicleObjectContext& context) 
         // data only.
         const qvMatrix at = computer ? playerLaneMatrix(record.player) : record.matrix;
         auto* car = new _SecondCar(object.id, room, at, record.techIndex());
-        // The station's own player's truck is offered to the other stations
-        // (and to a recording) under its registry id, where its copy takes
-        // the same id; the computer players each station drives itself.
-        if (playerExists(record.player) && !computer) presetNetIndex = object.id;
+        // A truck is announced (to the other stations and to a recording)
+        // under its registry id, where its copy takes the same id; in a
+        // network game only the station's own player's, since every station
+        // drives its computer players itself.
+        const bool ownPlayer = playerExists(record.player) && !computer;
+        if (ownPlayer || !context.networkGame) presetNetIndex = object.id;
         vehicle = createVehicle(context.world, car, record.player);
         presetNetIndex = -1;
     }

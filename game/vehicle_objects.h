@@ -31,6 +31,8 @@ struct VehicleObjectContext {
     // A network game in the world whose trucks the players keep
     // (`kWorldMtb`): unloading leaves the player's flags alone.
     bool keepsPlayerFlags = false;
+    // More than one station plays: each drives its own computer players.
+    bool networkGame = false;
 };
 
 // Whether the id is a truck's or a semitrailer's.

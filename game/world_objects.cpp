@@ -55,7 +55,8 @@ VehicleObjectContext vehicleObjectContext() {
     VehicleObjectContext context;
     context.world = gameWorld();
     context.replaying = hookReplaying;
-    context.keepsPlayerFlags = gameOptions().networkRole != kRoleSingle && networkWorldKind() == kWorldMtb;
+    context.networkGame = gameOptions().networkRole != kRoleSingle;
+    context.keepsPlayerFlags = context.networkGame && networkWorldKind() == kWorldMtb;
     return context;
 }
 

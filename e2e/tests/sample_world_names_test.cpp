@@ -50,6 +50,7 @@
 #include "platform/fs.h"
 #include "render/node.h"
 #include "render/world_module.h"
+#include "testkit/network_trucks.h"
 #include "testkit/network_worlds.h"
 #include "testkit/sample_world.h"
 #include "testkit/session_world.h"
@@ -477,6 +478,14 @@ std::vector<std::string> namesNotWrittenYet() {
               "_cgBlueSpace1", "_cgBlueSpace2", "_cgBlueSpace3", "_cgRedSpace1", "_cgRedSpace2",
               "_cgRedSpace3", "_clBlueSpace", "_clRedSpace"})
             names.push_back(std::string(prefix) + suffix);
+    // The same of the network games' trucks, whose prefixes carry no
+    // separator.
+    for (const testkit::NetworkTruckMake& make : testkit::networkTruckMakes())
+        for (const char* suffix :
+             {"BLRSpaceL", "BLRSpaceR", "HLRSpaceL", "HLRSpaceR", "SLRSpaceL", "SLRSpaceR", "_car_cl",
+              "cgBlueSpace1", "cgBlueSpace2", "cgBlueSpace3", "cgRedSpace1", "cgRedSpace2", "cgRedSpace3",
+              "clBlueSpace", "clRedSpace", "FuelArrowSpace", "Wheel4Space", "AddWheel4Space"})
+            names.push_back(make.prefix + suffix);
     for (const char* prefix : {"car", "lorry", "tractor"})
         names.push_back(std::string(prefix) + "_FuelArrowSpace");
     for (const char* name :
