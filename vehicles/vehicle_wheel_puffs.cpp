@@ -1,8 +1,8 @@
 // What the wheels throw up: dust puffs where a driven wheel of a vehicle
 // on the move stands on loose ground (thrown away from the way it rolls),
-// and spray from the
-// wheels of a fully stepped model (the player's vehicle feeds the splash
-// sound; the effects decide by the road's wetness whether anything shows).
+// and spray from the wheels of a fully stepped model (the player's vehicle
+// feeds the splash sound; the effects decide by the road's wetness whether
+// anything shows).
 #include <cmath>
 
 #include "effects/effect_switches.h"

@@ -1,6 +1,7 @@
 // Objects made from another station's or a recording's creation record.
 #include "vehicles/world_object_factory.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -52,10 +53,13 @@ bool worldHasModule(qvNetWorld& world, const char* name) {
 // simulation's world, whose load makes its modules known in a live game:
 // there a module the registry does not know yet is made known when the
 // world has its files, so its recorded objects come back as they did live.
+// A recording comes from outside: the name it gives a module not loaded
+// yet becomes part of a file name, so it must be two letters or digits.
 qvStateMod* moduleOfRecord(qvNetWorld& world, AnmRegistry& registry, const char* name, bool replay) {
     if (!isModuleName(name)) return nullptr;
     if (qvStateMod* module = registry.findStateMod(name)) return module;
-    if (!replay || !worldHasModule(world, name)) return nullptr;
+    const auto plain = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    if (!replay || !plain(name[0]) || !plain(name[1]) || !worldHasModule(world, name)) return nullptr;
     registry.createStateMod(name);
     return registry.findStateMod(name);
 }

@@ -7,11 +7,13 @@
 // The record comes from outside, so it is checked before anything changes:
 // the start light only from the session's host (or a recording) and only
 // while the viewer holds none; otherwise the kind must name a module of the
-// registry (in a replay also a module of the world not yet loaded, which a
-// replay's world lacks without the simulation), the id lie in block 100,
-// 101, 200-299 or 300-399 with an object number below 500, a truck's or
-// semitrailer's model name a tech record, and the matrix hold numbers only. In a live game a record may not
-// replace an object this station drives itself (its own truck); a replay replaces whatever has the id.
+// registry (in a replay also a module of the world not loaded yet, named by
+// two letters or digits, which a replay's world lacks without the
+// simulation), the id lie in block 100, 101, 200-299 or 300-399 with an
+// object number below 500, a truck's or semitrailer's model name a tech
+// record, and the matrix hold numbers only. In a live game a record may not
+// replace an object this station drives itself (its own truck); a replay
+// replaces whatever has the id.
 #pragma once
 
 #include <cstdint>

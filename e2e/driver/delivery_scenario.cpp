@@ -20,10 +20,7 @@ namespace e2e {
 
 namespace {
 
-constexpr int kMenuFrames = 600;
 constexpr int kPageFrames = 50;
-constexpr int kWorldFrames = 3000;
-constexpr int kTruckFrames = 200;
 constexpr int kSettleFrames = 10;
 constexpr int kBuyFrames = 100;
 constexpr int kDriveFrames = 6000;
@@ -34,7 +31,6 @@ constexpr double kPagerSeconds = 120.0;
 // Metres a second on the open road.
 constexpr int kCruise = 18;
 constexpr int kWorldRunFrames = 100;
-constexpr int kQuitFrames = 20;
 // What the petrol station asks a unit of fuel, and the shortfall it does
 // not sell below.
 constexpr double kFuelPrice = 5.0;

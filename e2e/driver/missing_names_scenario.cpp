@@ -23,9 +23,7 @@ namespace e2e {
 
 namespace {
 
-constexpr int kMenuFrames = 600;
 constexpr int kWorldRunFrames = 100;
-constexpr int kQuitFrames = 20;
 // Frames a base's module may take to load.
 constexpr int kBaseLoadFrames = 200;
 constexpr const char* kMissingNamesFile = "missing-names.txt";

@@ -30,11 +30,6 @@ namespace e2e {
 
 namespace {
 
-constexpr int kMenuFrames = 600;
-constexpr int kScreenFrames = 20;
-constexpr int kWorldFrames = 3000;
-constexpr int kTruckFrames = 200;
-constexpr int kQuitFrames = 20;
 constexpr int kReplayStartFrames = 300;
 constexpr int kDefaultDriveFrames = 60;
 // Held throttle, then a left turn, so the track is no straight line.

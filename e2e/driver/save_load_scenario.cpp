@@ -26,12 +26,7 @@ namespace e2e {
 
 namespace {
 
-constexpr int kMenuFrames = 600;
-constexpr int kScreenFrames = 20;
-constexpr int kWorldFrames = 3000;
-constexpr int kTruckFrames = 200;
 constexpr int kStopFrames = 200;
-constexpr int kQuitFrames = 20;
 // The first drive (before the save) and the one after it, in frames of
 // held throttle; "frames=<n>" sets the second.
 constexpr int kFirstDriveFrames = 15;

@@ -11,6 +11,15 @@
 
 namespace e2e {
 
+// The frame limits of the waits every scenario makes: the main menu and a
+// front-end page to show, a screen to change, the world to start, the
+// player's truck to appear and the program to quit.
+inline constexpr int kMenuFrames = 600;
+inline constexpr int kScreenFrames = 20;
+inline constexpr int kWorldFrames = 3000;
+inline constexpr int kTruckFrames = 200;
+inline constexpr int kQuitFrames = 20;
+
 // The scenario's "name=value" arguments from the command line.
 class ScenarioArgs {
 public:

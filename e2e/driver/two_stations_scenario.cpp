@@ -47,11 +47,6 @@ namespace e2e {
 
 namespace {
 
-constexpr int kMenuFrames = 600;
-constexpr int kScreenFrames = 20;
-constexpr int kWorldFrames = 3000;
-constexpr int kTruckFrames = 200;
-constexpr int kQuitFrames = 20;
 // Waits on the other station: frames paced by kPeerPause, so the limit is
 // about kPeerFrames × kPeerPause of the other process's time at least.
 constexpr int kPeerFrames = 3000;

@@ -206,6 +206,11 @@ TEST_F(WorldObjectFactory, AReplayTakesAModuleOfTheWorldNotLoadedYet) {
     EXPECT_NE(registry->findStateMod("zz"), nullptr);
     EXPECT_EQ(registry->getObject(kTruck)->data,
               expectedRecord(types.lorry, 7001, 0, translationMatrix(10, 20, 1)));
+    // A name that is no plain module name stays unknown, its file or not.
+    ASSERT_TRUE(platform::writeFile("...b3d", "b3d", 3));
+    create("..", "test_lorry_", kTruck + 1, 7001);
+    EXPECT_EQ(registry->findStateMod(".."), nullptr);
+    EXPECT_EQ(registry->getObject(kTruck + 1), nullptr);
 }
 
 TEST_F(WorldObjectFactory, SimulationVehiclesAndHelicoptersGoThroughTheGame) {
