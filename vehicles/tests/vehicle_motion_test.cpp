@@ -223,6 +223,48 @@ TEST_F(VehicleMotionTest, DrivenVehicleEntersTheReducedSetOnlyAfterASecondClear)
     }
 }
 
+// An overturned model leaves the body to tumble as a rigid box; standing on
+// its nose or tail (forward axis within 30° of the contact normal) it is
+// kicked about its X axis by 2·(|forward z| − 0.866), away from the side it
+// stands on.
+TEST_F(VehicleMotionTest, AnOverturnedVehicleOnItsNoseOrTailIsKickedOver) {
+    struct Case {
+        const char* name;
+        float forwardZ;
+        float kick;
+    };
+    const float k = 2 * (0.97f - 0.866f);
+    for (const Case& c : {Case{"on its nose", 0.97f, -k}, Case{"on its tail", -0.97f, k}}) {
+        SCOPED_TRACE(c.name);
+        qvMatrix at;
+        const float across = std::sqrt(1 - c.forwardZ * c.forwardZ);
+        at.row[1] = qvVector(0, across, c.forwardZ);
+        at.row[2] = qvVector(0, -c.forwardZ, across);
+        at.row[3] = qvVector(0, 0, 3);
+        // The same fall against the ground (normal up) and against a wall
+        // across the forward axis: only the first stands it on its end.
+        float spin[2] = {};
+        for (int ground = 0; ground < 2; ++ground) {
+            _Vehicle* v = onModel(types.smallLorry, at);
+            _Car_V& m = *v->physicalModel();
+            // Body and model stand on end (their construction puts them on
+            // their wheels).
+            v->M = m.pos = at;
+            v->invM = m.invPos = inverse(at);
+            m.blockedFlag = 1;
+            startFrame(v);
+            v->collisionFlags = _MovingItem::kContact;
+            v->lastNormal = ground ? qvVector(0, 0, 1) : qvVector(1, 0, 0);
+            v->make_new_Pos();
+            EXPECT_NE(v->physicalModel()->blockedFlag, 0) << "the model stays overturned";
+            EXPECT_EQ(v->motionFlags & kMotionModelPending, kMotionModelPending) << "the model did not run";
+            spin[ground] = v->iW.x;
+            delete v;
+        }
+        EXPECT_NEAR(spin[1] - spin[0], c.kick, kEps);
+    }
+}
+
 TEST_F(VehicleMotionTest, AJointPushIsTakenByAModelInPlainSteppingAsOneStepsForce) {
     // Two lorries side by side, one pushed forwards at its centre.
     _Vehicle* pushed = onModel(types.smallLorry, translationMatrix(-4, 0, 1.2f));
