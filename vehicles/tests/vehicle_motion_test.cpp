@@ -127,6 +127,21 @@ TEST_F(VehicleMotionTest, PositionedModeFollowsTheModelWithWheelsAtHalfMeanTrave
     EXPECT_FLOAT_EQ(v->speedReadout, 10);
 }
 
+// A positioned vehicle that draws no wheels has no mean travel to show: the
+// springs keep what the model gave and the body still follows.
+TEST_F(VehicleMotionTest, PositionedModeWithoutDrawnWheelsLeavesTheSpringsAlone) {
+    _Vehicle* v = fromData(types.smallLorry);
+    v->set_vehin_mode(kVehinPositioned);
+    v->wheelCount = 0;
+    startFrame(v);
+    const qvVector start = v->prevM.row[3];
+    v->modelOutput.suspension[0] = 0.25f;
+    v->modelOutput.matrix = translationMatrix(start + qvVector(0, 2, 0));
+    v->make_new_Pos();
+    EXPECT_FLOAT_EQ(v->modelOutput.suspension[0], 0.25f);
+    expectNear(v->stepDisplacement, {0, 2, 0});
+}
+
 TEST_F(VehicleMotionTest, PosedModeTakesTheMatrixAndKeepsVelocities) {
     _Vehicle* v = fromData(types.car);
     v->set_vehin_mode(kVehinPosed);
