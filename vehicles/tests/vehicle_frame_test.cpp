@@ -73,6 +73,10 @@ TEST_F(VehicleFrameTest, TheFollowedVehicleWatchesAndSetsHowFinelyOthersStep) {
     link.followed = watched;
     for (_Vehicle* v : {near, far}) ASSERT_EQ(v->locate(&flags), 1);
     EXPECT_EQ(near->firstObserver, watched);
+    // Closeness alone counts for another station's body as observer.
+    EXPECT_EQ(near->physicalModel()->stepMode, 1);
+    watched->isReplica = 1;
+    for (_Vehicle* v : {near, far}) ASSERT_EQ(v->locate(&flags), 1);
     EXPECT_EQ(near->physicalModel()->stepMode, 3);
     EXPECT_EQ(far->physicalModel()->stepMode, 1);
     // The viewer moves on: the observer follows it.
