@@ -4,9 +4,9 @@
 #include <filesystem>
 
 #include "testkit/b3d_writer.h"
-#include "testkit/overlay_writer.h"
 #include "testkit/picture_writer.h"
 #include "testkit/resource_map_writer.h"
+#include "testkit/session_scene_nodes.h"
 #include "testkit/sim_world.h"
 #include "testkit/terrain_file_writer.h"
 
@@ -121,13 +121,11 @@ bool writeSimWorldModule(const std::string& folder) {
 
 bool writeVehicleClusters(const std::string& folder, const std::string& module,
                           const std::vector<std::string>& prefixes) {
-    OverlayWriter overlays;
+    std::vector<std::string> clusters;
     for (const std::string& prefix : prefixes)
         for (int variant = 1; variant <= kVehicleClusterVariants; ++variant)
-            overlays.cluster(prefix + std::to_string(variant) + "_car_cl", {});
-    for (const std::string& file : moduleResourceFiles(module))
-        if (!overlays.write(folder + "/" + file.substr(0, file.size() - 3) + "ovl")) return false;
-    return true;
+            clusters.push_back(prefix + std::to_string(variant) + "_car_cl");
+    return writeModuleClusters(folder, module, clusters);
 }
 
 bool writeResourceSet(const std::string& folder, const std::string& name) {
