@@ -12,6 +12,7 @@
 #include "effects/room_effects.h"
 #include "effects/traces.h"
 #include "moving/moving_world.h"
+#include "net/net_station.h"
 #include "render/collision_shape.h"
 #include "render/group_nodes.h"
 #include "testkit/effect_world.h"
@@ -405,6 +406,28 @@ TEST_F(PhysicsDetailTest, TheObserverSetsTheModelsStepAndTheBodysDetail) {
         delete v;
         delete observer;
     }
+}
+
+// This station's own body counts as networked while the network is on:
+// closeness alone decides.
+TEST_F(PhysicsDetailTest, AnObserverOfThisStationInANetworkGameCountsAsNetworked) {
+    NetStation station;
+    station.networkOn_ = 1;
+    testkit::MovingSceneWorld networked(&station);
+    _Vehicle* observer =
+        new _Vehicle(&networked, new _Car_V(scene.room, translationMatrix(0, 0, 1.2f), types.car), 0, 0);
+    ASSERT_EQ(observer->isReplica, 0);
+    _Vehicle* v = onModel(types.smallLorry, translationMatrix(0, 25, 1.2f));
+    v->physicalModel()->stepMode = 1;
+    v->firstObserver = observer;
+    v->choosePhysicsDetail();
+    EXPECT_EQ(v->physicalModel()->stepMode, 3);
+    station.networkOn_ = 0;
+    v->physicalModel()->stepMode = 1;
+    v->choosePhysicsDetail();
+    EXPECT_EQ(v->physicalModel()->stepMode, 1);
+    delete v;
+    delete observer;
 }
 
 TEST_F(PhysicsDetailTest, AnObserverGoneIsForgotten) {
