@@ -1,8 +1,10 @@
-// Saving and loading on the sample world through the game's own menus: a
-// new game driven a little is saved from the Esc menu under "e2e", driven
-// on, and loaded again from the Esc menu: the truck stands where it was
-// saved, cash, loads and hour as saved. A second start of the program
-// loads the same game from the single game page and finds the same state.
+// Saving and loading on the sample world through the game's own menus and
+// keys: a new game driven a little is saved from the Esc menu under "e2e",
+// driven on, quick saved by its key, driven on, and loaded again from the
+// Esc menu: the truck stands where it was saved, cash, loads and hour as
+// saved; the quick load key then brings back the quick save the same way.
+// A second start of the program loads "e2e" from the single game page and
+// finds the same state.
 #include <gtest/gtest.h>
 
 #include <cstdio>
