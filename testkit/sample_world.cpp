@@ -145,10 +145,13 @@ bool writeCommonModules(const std::filesystem::path& folder) {
     std::vector<B3dNode> shared = {vehicleSharedNodes()};
     for (const std::string& node : simWorldRoadsideNodes()) shared.push_back(roadsideHitNode(node));
     ok = writeBytes(folder / "trucks.b3d", vehicleModelFile(models, lamps, std::move(shared))) && ok;
-    // Each type's clusters, which size a vehicle in the world's budget.
+    // Each type's clusters, which size a vehicle in the world's budget, and
+    // the roadside objects' one model each.
     std::vector<std::string> prefixes;
     for (const VehicleModelSpec& model : models) prefixes.push_back(model.prefix);
-    ok = writeVehicleClusters(folder.string(), "trucks", prefixes) && ok;
+    std::vector<std::string> clusters = vehicleClusterNames(prefixes);
+    for (const std::string& node : simWorldRoadsideNodes()) clusters.push_back(node + "_car_cl");
+    ok = writeModuleClusters(folder.string(), "trucks", clusters) && ok;
     std::vector<std::string> materials = {"vehicle"};
     materials.insert(materials.end(), lamps.begin(), lamps.end());
     for (const std::string& file : moduleResourceFiles("trucks"))

@@ -119,13 +119,17 @@ bool writeSimWorldModule(const std::string& folder) {
     return writeRoadModule(folder, kSimWorldModule, std::move(rooms));
 }
 
-bool writeVehicleClusters(const std::string& folder, const std::string& module,
-                          const std::vector<std::string>& prefixes) {
+std::vector<std::string> vehicleClusterNames(const std::vector<std::string>& prefixes) {
     std::vector<std::string> clusters;
     for (const std::string& prefix : prefixes)
         for (int variant = 1; variant <= kVehicleClusterVariants; ++variant)
             clusters.push_back(prefix + std::to_string(variant) + "_car_cl");
-    return writeModuleClusters(folder, module, clusters);
+    return clusters;
+}
+
+bool writeVehicleClusters(const std::string& folder, const std::string& module,
+                          const std::vector<std::string>& prefixes) {
+    return writeModuleClusters(folder, module, vehicleClusterNames(prefixes));
 }
 
 bool writeResourceSet(const std::string& folder, const std::string& name) {

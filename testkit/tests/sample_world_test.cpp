@@ -179,11 +179,18 @@ TEST_F(SampleWorldNodesTest, TheSessionsNamedNodesAreOfTheirKinds) {
 }
 
 TEST_F(SampleWorldNodesTest, TheClustersTheSessionSwitchesOnAreRead) {
-    const std::string res = testkit::moduleResourceFiles("common").front();
-    readOverlay("COMMON/" + res.substr(0, res.size() - 3) + "ovl", modules.front().get());
+    // A module's overlay sits beside its resource file.
+    for (size_t m = 0; m < modules.size(); ++m) {
+        const std::string res = testkit::moduleResourceFiles(m == 0 ? "common" : "trucks").front();
+        readOverlay("COMMON/" + res.substr(0, res.size() - 3) + "ovl", modules[m].get());
+    }
     readOverlay("load.ovl", modules.front().get());
     for (const char* cluster : {"fon_main_cl", "fon_mount_cl", "sky_max_cl", "sky_min_cl", "2Dmenu_cl"})
         EXPECT_NE(findObject(cluster), nullptr) << cluster;
+    // The roadside objects have one model each, the vehicles six variants.
+    for (const std::string& object : testkit::simWorldRoadsideNodes())
+        EXPECT_NE(findObject((object + "_car_cl").c_str()), nullptr) << object;
+    EXPECT_NE(findObject("lorry_6_car_cl"), nullptr);
 }
 
 }  // namespace
