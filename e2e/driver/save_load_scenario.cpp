@@ -3,24 +3,30 @@
 // "e2e"), the game resumed and driven on, the quick save key, a drive on,
 // Esc -> Load of the named game: the truck stands where it was saved, with
 // the cash, loads and hour of the save; then the quick load key brings back
-// the quick save's. The saved state goes to the standard error as
+// the quick save's; a cut copy of the profile put in its place is refused
+// by the load screen and the quick load key and the game goes on. The saved
+// state goes to the standard error as
 // "e2e: saved x=.. y=.. cash=.. loads=.." for a later run. "load-game":
 // main menu -> Single -> Load of the named game, checked against "x=",
 // "y=", "cash=" and "loads=" given on the command line.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "e2e/driver/autopilot.h"
 #include "e2e/driver/scenarios.h"
 #include "engine/list_box.h"
+#include "game/driver_profile.h"
 #include "game/esc_menu.h"
 #include "game/game_screens.h"
 #include "game/main_menu_screen.h"
 #include "game/save_screens.h"
 #include "game/saved_game.h"
 #include "game/single_game_screen.h"
+#include "platform/fs.h"
 #include "platform/window_messages.h"
 
 namespace e2e {
@@ -42,7 +48,8 @@ constexpr double kHourTolerance = 0.05;
 // The name field's buffer: a longer default name is cleared by this many
 // deletions.
 constexpr int kClearKeys = kSaveNameBuffer;
-// Frames the room runs before a load that must show as its restart.
+// Frames a room runs before its Esc menu opens or a load that must show as
+// its restart.
 constexpr int kRoomSettleFrames = 10;
 // The default keys of the quick save and the quick load.
 constexpr uint32_t kVkQuickSave = platform::kVkF1 + 7;
@@ -83,6 +90,16 @@ GameState waitRestartedWorld(GameDriver& driver, int roomFrames, const char* wha
         "the room's restart", [roomFrames](const GameState& s) { return s.roomFrames < roomFrames; },
         kWorldFrames);
     return waitTruckInWorld(driver, what);
+}
+
+// A started or loaded room runs a few frames: the Esc menu opens only
+// then, and a later restart shows as its frame count falling. The count.
+int settleRoom(GameDriver& driver) {
+    return driver
+        .waitFor(
+            "the room's first frames", [](const GameState& s) { return s.roomFrames >= kRoomSettleFrames; },
+            kRoomSettleFrames)
+        .roomFrames;
 }
 
 bool listed(const std::string& name) {
@@ -182,6 +199,60 @@ void driveAway(GameDriver& driver, const GameState& from, int frames, const char
                  std::string("the truck did not drive away from ") + what);
 }
 
+std::vector<uint8_t> profileBytes(GameDriver& driver) {
+    const std::optional<std::vector<uint8_t>> bytes = platform::readFile(profilePath(currentDriverName()));
+    driver.check(bytes.has_value(), "the driver's profile cannot be read");
+    return *bytes;
+}
+
+// The room runs on without a restart: its frame count keeps rising and the
+// truck stays in the world.
+void checkGoesOn(GameDriver& driver, const char* after) {
+    const int before = driver.state().roomFrames;
+    driver.frames(kRoomSettleFrames);
+    const GameState now = driver.state();
+    driver.check(now.inWorld && now.hasTruck && now.roomFrames >= before + kRoomSettleFrames,
+                 std::string("the game did not go on after ") + after);
+}
+
+// A cut copy of the driver's profile in its place: the load screen's Load
+// and the quick load key refuse it (the warning is the run's to check), the
+// quick save key does not write over it, and the game goes on. The whole
+// profile put back holds both saved games.
+void refuseCutProfile(GameDriver& driver, const std::string& name) {
+    const std::string path = profilePath(currentDriverName());
+    const std::vector<uint8_t> whole = profileBytes(driver);
+    const std::vector<uint8_t> cut(whole.begin(),
+                                   whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2));
+
+    settleRoom(driver);
+    openEscMenu(driver);
+    driver.clickControl(escMenu(), kEscLoad);
+    waitScreen(driver, "load");
+    auto* screen = dynamic_cast<LoadScreen*>(inGameScreen(kScreenLoad));
+    driver.check(screen != nullptr, "no load screen");
+    pickListed(driver, screen, kLoadList, *screen->list(), name);
+    driver.check(platform::writeFile(path, cut.data(), cut.size()), "the cut profile cannot be written");
+    driver.clickControl(screen, kLoadButton);
+    driver.frames(kRoomSettleFrames);
+    driver.check(on(driver.state(), "load"), "the load screen closed on a cut profile");
+    driver.press(platform::kVkEscape);
+    waitScreen(driver, "esc menu");
+    driver.press(platform::kVkEscape);
+    waitScreen(driver, "world");
+    checkGoesOn(driver, "a load from a cut profile");
+
+    driver.press(kVkQuickLoad);
+    checkGoesOn(driver, "the quick load key on a cut profile");
+    driver.press(kVkQuickSave);
+    checkGoesOn(driver, "the quick save key on a cut profile");
+    driver.check(profileBytes(driver) == cut, "the cut profile was written over");
+
+    driver.check(platform::writeFile(path, whole.data(), whole.size()), "the profile cannot be put back");
+    driver.check(listed(name) && listed(defaultSaveName()), "the profile put back lacks a saved game");
+    noteTime("cut profile refused at frame " + std::to_string(driver.frameCount()) + " after");
+}
+
 double real(GameDriver& driver, const ScenarioArgs& args, const char* name) {
     const std::string text = args.text(name);
     char* end = nullptr;
@@ -217,19 +288,13 @@ int saveLoadScenario(GameDriver& driver, const ScenarioArgs& args) {
     checkLoaded(driver, loaded, placeOf(saved));
     noteTime("loaded at frame " + std::to_string(driver.frameCount()) + " after");
 
-    // The quick load key, in the loaded game: back to the quick save. The
-    // room runs a few frames first, so that its restart shows as its frame
-    // count falling.
-    const int roomFrames =
-        driver
-            .waitFor(
-                "the loaded room's frames",
-                [](const GameState& s) { return s.roomFrames >= kRoomSettleFrames; }, kRoomSettleFrames)
-            .roomFrames;
+    // The quick load key, in the loaded game: back to the quick save.
+    const int roomFrames = settleRoom(driver);
     driver.press(kVkQuickLoad);
     const GameState quickLoaded = waitRestartedWorld(driver, roomFrames, "the quick load");
     checkLoaded(driver, quickLoaded, placeOf(quick));
     noteTime("quick loaded at frame " + std::to_string(driver.frameCount()) + " after");
+    refuseCutProfile(driver, name);
     driver.altF4();
     return driver.finish(kQuitFrames);
 }
