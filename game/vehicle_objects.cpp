@@ -48,6 +48,17 @@ void changePlayerFlags(PlayerId player, uint32_t set, uint32_t clear) {
     setPlayerFlags(player, (checkPlayerId(player) | set) & ~clear);
 }
 
+// The truck's owner: the player the simulation gives that truck (its
+// `qvId`). A record keeps its owner's handle, which names nobody once a
+// saved game is loaded (the simulation makes its players anew); the
+// stored handle stands when no player claims the truck.
+PlayerId truckOwner(int32_t objectId, PlayerId stored) {
+    if (const AI_Player* record = findPlayerRecord(stored); record && record->qvId == objectId) return stored;
+    const PlayerId owner = findPlayerIf(firstPlayer(), noPlayer(),
+                                        [objectId](const AI_Player& p) { return p.qvId == objectId; });
+    return owner == noPlayer() ? stored : owner;
+}
+
 // What every vehicle made from a record takes from it: the body's cluster
 // variant, its saved state and its number.
 void takeRecord(_Vehicle& vehicle, AnmObject& object, const AnmObjRecord& record) {
@@ -95,6 +106,7 @@ int loadTruck(AnmObject& object, int flag, const VehicleObjectContext& context) 
         vehicle->activateDirect(1);
         if (context.replaying && record.netRole == kOwnTruckRole) setStartVehicle(vehicle);
     } else {
+        record.player = truckOwner(object.id, record.player);
         const bool computer = computerPlayer(record.player);
         if (!room) {
             if (computer) noRoomForComputerTruck(object, record);
