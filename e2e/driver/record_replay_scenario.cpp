@@ -247,18 +247,19 @@ int recordReplayScenario(GameDriver& driver, const ScenarioArgs& args) {
                 std::to_string(frozen.historyFrame) + " at (" + std::to_string(frozen.x) + ", " +
                 std::to_string(frozen.y) + ")");
     }
-    // It holds on a recorded frame; a single step takes it to the next.
-    int held = -1;
-    for (const auto& [recorded, place] : track)
-        if (held < 0 || apart(frozen, place) < apart(frozen, track.at(held))) held = recorded;
-    driver.check(apart(frozen, track.at(held)) < kReplayTolerance,
-                 "the stopped truck stands on no recorded place");
+    // It holds on a recorded frame (or a millisecond past it, as above); a
+    // single step takes it to the next.
+    const int held = nearestRecordedFrame(track, frozen);
     driver.check(track.count(held + 1) != 0, "the replay stopped on the recording's last frame");
+    const Place& heldPlace = track.at(held);
+    const Place& next = track.at(held + 1);
+    const double travel = std::hypot(next.x - heldPlace.x, next.y - heldPlace.y);
+    driver.check(apart(frozen, heldPlace) < kReplayTolerance + travel * kClockShare,
+                 "the stopped truck stands " + std::to_string(apart(frozen, heldPlace)) +
+                     " m from its nearest recorded place, frame " + std::to_string(held) + "'s");
     driver.clickControl(panel, kReplayStepForward);
     driver.frames(kFrozenFrames);
     const GameState stepped = driver.state();
-    const Place& next = track.at(held + 1);
-    const double travel = std::hypot(next.x - track.at(held).x, next.y - track.at(held).y);
     driver.check(stepped.historyFrame > frozen.historyFrame &&
                      apart(stepped, next) < kReplayTolerance + travel * kClockShare,
                  "a single step from frame " + std::to_string(held) + " took the truck " +
