@@ -307,7 +307,9 @@ void _Vehicle::computeGroundPoint() {
 
 void _Vehicle::setNumber(int number) {
     objectNumber = number;
-    sendNetMember(kMemberObjectNumber);
+    // A replica takes its number from its owner's record and tells nobody:
+    // the owner refuses members from its copies.
+    if (!isReplica) sendNetMember(kMemberObjectNumber);
 }
 
 void _Vehicle::setVariant(int v) {

@@ -28,6 +28,7 @@
 #include "game/world_event_services.h"
 #include "net/net_history.h"
 #include "net/network_gate.h"
+#include "physics/car_v.h"
 #include "vehicles/vehicle.h"
 #include "viewer/viewer.h"
 
@@ -105,6 +106,14 @@ void readTruck(GameState& state) {
     state.y = place.y;
     state.z = place.z;
     state.speed = truck->readouts.speed;
+    if (const _Car_V* model = truck->physicalModel()) {
+        state.engineState = model->engineState;
+        state.gear = model->T.gear;
+        state.stepMode = model->stepMode;
+        state.tach = model->T.tach;
+        state.mass = model->mass;
+        state.engineTorque = model->tech[TS_ENGINE].value();
+    }
     if (const qvNode* room = truck->getRoom(); room && room->getName()) state.room = room->getName();
     const qvVector forward = truck->getM().row[1];
     state.forwardX = forward.x;
@@ -165,9 +174,11 @@ GameState readGameState(GameApp& app, long frame) {
 }
 
 std::string GameState::describe() const {
-    char place[200];
-    std::snprintf(place, sizeof place, "truck %s (%.2f %.2f %.2f) speed %.2f", hasTruck ? "yes" : "no", x, y,
-                  z, speed);
+    char place[300];
+    std::snprintf(
+        place, sizeof place,
+        "truck %s (%.2f %.2f %.2f) speed %.2f engine %d gear %d tach %.2f mass %.0f torque %.0f step %d",
+        hasTruck ? "yes" : "no", x, y, z, speed, engineState, gear, tach, mass, engineTorque, stepMode);
     char figures[200];
     std::snprintf(figures, sizeof figures, "player %s cash %.2f loads %d to town %d fuel missing %.2f",
                   hasPlayer ? "yes" : "no", cash, loads, firstLoadTown, fuelMissing);

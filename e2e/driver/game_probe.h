@@ -18,17 +18,22 @@ struct GameState {
     // "world", "esc menu", "save", "load", "exit save", "replay panel", or
     // the active view's kind otherwise.
     std::string screen;
-    bool inWorld = false;                  // the world room shown with a session running
-    bool hasPlayer = false;                // the simulation knows the live player
-    double cash = 0.0;                     // the live player's money
-    int loads = 0;                         // the loads the live player's vehicle carries
-    double firstLoadPayment = 0;           // what the first load pays on delivery now
-    int firstLoadTown = -1;                // and the town it goes to (its engine index)
-    bool hasTruck = false;                 // the player's truck is in the world (in a
-                                           // replay: the vehicle the viewer follows)
-    float x = 0, y = 0, z = 0;             // its place
-    std::string room;                      // the room it is in
-    float speed = 0;                       // its speed readout
+    bool inWorld = false;         // the world room shown with a session running
+    bool hasPlayer = false;       // the simulation knows the live player
+    double cash = 0.0;            // the live player's money
+    int loads = 0;                // the loads the live player's vehicle carries
+    double firstLoadPayment = 0;  // what the first load pays on delivery now
+    int firstLoadTown = -1;       // and the town it goes to (its engine index)
+    bool hasTruck = false;        // the player's truck is in the world (in a
+                                  // replay: the vehicle the viewer follows)
+    float x = 0, y = 0, z = 0;    // its place
+    std::string room;             // the room it is in
+    float speed = 0;              // its speed readout
+    // Its physical model: engine state (0 off, 1 starting, 2 running, 3
+    // stopping), gear index (1 neutral), engine speed (rev/s), mass (kg),
+    // step mode and the engine's peak torque now.
+    int engineState = 0, gear = 0, stepMode = 0;
+    float tach = 0, mass = 0, engineTorque = 0;
     float forwardX = 0, forwardY = 1;      // the way it faces (ground plane)
     double fuelMissing = 0;                // what a full tank lacks, in the tank's units
     bool statePanel = false;               // the state panel is shown

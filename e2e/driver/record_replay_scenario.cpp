@@ -49,6 +49,9 @@ constexpr double kClockShare = 1.0 / 20;
 // The replay stops itself (and asks for its restart) a few frames before
 // the recording's end; the comparison ends before that.
 constexpr int kReplayEndMargin = 8;
+// The replayed truck has pulled away from its start once it stands this far
+// from it (metres): by then a frame's travel tells the frames apart.
+constexpr double kPulledAway = 0.05;
 // Recorded frames the replay must show (those inside the recording).
 constexpr int kCheckpoints[] = {100, 200, 300};
 
@@ -58,6 +61,14 @@ struct Place {
 
 double apart(const GameState& s, const Place& p) {
     return std::hypot(s.x - p.x, s.y - p.y);
+}
+
+// The recorded frame whose place lies nearest the truck's.
+int nearestRecordedFrame(const std::map<int, Place>& track, const GameState& now) {
+    int nearest = track.begin()->first;
+    for (const auto& [frame, place] : track)
+        if (apart(now, place) < apart(now, track.at(nearest))) nearest = frame;
+    return nearest;
 }
 
 GameState waitScreen(GameDriver& driver, const std::string& screen, int limit = kScreenFrames) {
@@ -163,28 +174,38 @@ int recordReplayScenario(GameDriver& driver, const ScenarioArgs& args) {
         kReplayStartFrames);
     noteTime("replay begins at frame " + std::to_string(driver.frameCount()) + " after");
 
-    // Every recorded frame the replay shows, against the recording. The
-    // replay reads two frames at a time and blends the earlier towards the
-    // later by its clock; on a fixed frame step the clock stands on the
-    // earlier one, which the truck shows. Its counter names the later. The
-    // recording cuts frame times to whole milliseconds, so a frame may be
-    // stamped a millisecond early and shown that far blended on.
+    // Every recorded frame the replay shows, against the recording, one
+    // recorded frame a replayed frame. The replay reads two frames at a
+    // time and blends the earlier towards the later by its clock; on a
+    // fixed frame step the clock stands on the earlier one (or a
+    // millisecond past it: frame times are cut to whole milliseconds), which
+    // the truck shows. The frame counter names the last frame read, which
+    // may lie one or two ahead, so the run finds the recorded frame shown
+    // by place once the truck has pulled away from its start (the frames
+    // standing there look alike) and follows the recording frame by frame.
+    const Place start = track.begin()->second;
     const int lastRecorded = track.rbegin()->first;
-    const int stopAt = lastRecorded - kReplayEndMargin;
+    int shown = -1;
     int compared = 0;
     double worst = 0;
     int worstFrame = -1;
     std::vector<int> checkpointsSeen;
-    GameState now = driver.state();
-    while (now.historyFrame < stopAt) {
+    for (;;) {
         driver.frames(1);
-        now = driver.state();
-        const int shown = now.historyFrame - 1;
+        const GameState now = driver.state();
         driver.check(now.replaying && now.hasTruck,
-                     "the replay ended before frame " + std::to_string(stopAt));
+                     "the replay ended before frame " + std::to_string(lastRecorded - kReplayEndMargin));
+        if (shown < 0) {
+            const bool standing = apart(now, start) < kPulledAway;
+            if (standing && now.historyFrame < lastRecorded - kReplayEndMargin) continue;
+            driver.check(!standing, "the replayed truck never pulled away from its start");
+            shown = nearestRecordedFrame(track, now);
+        } else {
+            ++shown;
+        }
         const auto it = track.find(shown);
         const auto after = track.find(shown + 1);
-        if (it == track.end() || after == track.end()) continue;
+        if (it == track.end() || after == track.end() || shown >= lastRecorded - kReplayEndMargin) break;
         ++compared;
         for (int checkpoint : kCheckpoints)
             if (shown == checkpoint) checkpointsSeen.push_back(checkpoint);
@@ -200,7 +221,7 @@ int recordReplayScenario(GameDriver& driver, const ScenarioArgs& args) {
                                                " m too far from its recorded place at frame " +
                                                std::to_string(worstFrame));
     for (int checkpoint : kCheckpoints)
-        if (checkpoint < stopAt)
+        if (track.count(checkpoint + 1) != 0 && checkpoint < lastRecorded - kReplayEndMargin)
             driver.check(std::find(checkpointsSeen.begin(), checkpointsSeen.end(), checkpoint) !=
                              checkpointsSeen.end(),
                          "the replay never showed frame " + std::to_string(checkpoint));
@@ -226,18 +247,19 @@ int recordReplayScenario(GameDriver& driver, const ScenarioArgs& args) {
                 std::to_string(frozen.historyFrame) + " at (" + std::to_string(frozen.x) + ", " +
                 std::to_string(frozen.y) + ")");
     }
-    // It holds on a recorded frame; a single step takes it to the next.
-    int held = -1;
-    for (const auto& [recorded, place] : track)
-        if (held < 0 || apart(frozen, place) < apart(frozen, track.at(held))) held = recorded;
-    driver.check(apart(frozen, track.at(held)) < kReplayTolerance,
-                 "the stopped truck stands on no recorded place");
+    // It holds on a recorded frame (or a millisecond past it, as above); a
+    // single step takes it to the next.
+    const int held = nearestRecordedFrame(track, frozen);
     driver.check(track.count(held + 1) != 0, "the replay stopped on the recording's last frame");
+    const Place& heldPlace = track.at(held);
+    const Place& next = track.at(held + 1);
+    const double travel = std::hypot(next.x - heldPlace.x, next.y - heldPlace.y);
+    driver.check(apart(frozen, heldPlace) < kReplayTolerance + travel * kClockShare,
+                 "the stopped truck stands " + std::to_string(apart(frozen, heldPlace)) +
+                     " m from its nearest recorded place, frame " + std::to_string(held) + "'s");
     driver.clickControl(panel, kReplayStepForward);
     driver.frames(kFrozenFrames);
     const GameState stepped = driver.state();
-    const Place& next = track.at(held + 1);
-    const double travel = std::hypot(next.x - track.at(held).x, next.y - track.at(held).y);
     driver.check(stepped.historyFrame > frozen.historyFrame &&
                      apart(stepped, next) < kReplayTolerance + travel * kClockShare,
                  "a single step from frame " + std::to_string(held) + " took the truck " +

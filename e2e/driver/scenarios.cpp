@@ -10,9 +10,16 @@ namespace e2e {
 namespace {
 
 constexpr Scenario kScenarios[] = {
-    {"smoke", smokeScenario},        {"delivery", deliveryScenario},  {"new-game", newGameScenario},
-    {"save-load", saveLoadScenario}, {"load-game", loadGameScenario}, {"record-replay", recordReplayScenario},
-    {"host", hostScenario},          {"join", joinScenario},          {"missing-names", missingNamesScenario},
+    {"smoke", smokeScenario},
+    {"delivery", deliveryScenario},
+    {"new-game", newGameScenario},
+    {"save-load", saveLoadScenario},
+    {"load-game", loadGameScenario},
+    {"record-replay", recordReplayScenario},
+    {"host", hostScenario},
+    {"join", joinScenario},
+    {"missing-names", missingNamesScenario},
+    {"save-load-acceleration", saveLoadAccelerationScenario},
 };
 
 const auto processStart = std::chrono::steady_clock::now();

@@ -55,6 +55,9 @@ int newGameScenario(GameDriver& driver, const ScenarioArgs& args);
 // Save and load through the in-game menus; see save_load_scenario.cpp.
 int saveLoadScenario(GameDriver& driver, const ScenarioArgs& args);
 int loadGameScenario(GameDriver& driver, const ScenarioArgs& args);
+// The truck's pull from rest before a save and after its load; see
+// save_load_acceleration_scenario.cpp.
+int saveLoadAccelerationScenario(GameDriver& driver, const ScenarioArgs& args);
 // A recording made from the records page and replayed; see
 // record_replay_scenario.cpp.
 int recordReplayScenario(GameDriver& driver, const ScenarioArgs& args);

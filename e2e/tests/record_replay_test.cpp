@@ -1,9 +1,10 @@
 // Recording and replaying on the sample world through the game's own
 // menus: the records page names the recording "rec" and switches Record
-// on, a new game is driven for 200 frames and left without a save, the
+// on, a new game is driven for 300 frames and left without a save, the
 // records page replays "rec" from its first frame on with the truck where
-// it stood at each recorded frame, the panel's stop freezes it, a single
-// step moves it one frame, and the panel's end returns to the main menu.
+// it stood at each recorded frame (frames 100, 200 and 300 among them),
+// the panel's stop freezes it, a single step moves it one frame, and the
+// panel's end returns to the main menu.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,14 +14,13 @@
 
 namespace {
 
-// 200 recorded and replayed frames take 70-200 s under the sanitizers,
-// depending on the machine's load (300 frames passed 290 s on a loaded
-// machine).
+// 300 recorded and replayed frames take 85-90 s under the sanitizers, alone
+// or beside two other end-to-end runs on a machine at load 9-19.
 constexpr int kWallSeconds = 290;
 
 TEST(E2eRecordReplay, TheReplayedTruckFollowsTheRecordedTrack) {
     e2e::E2eRun run;
-    const int code = run.run("record-replay", {"name=rec", "frames=200"}, kWallSeconds);
+    const int code = run.run("record-replay", {"name=rec", "frames=300"}, kWallSeconds);
     e2e::expectCleanRun(run, code, e2e::kSessionWarnings);
     EXPECT_NE(run.errors().find("e2e: replayed"), std::string::npos) << run.errors();
     EXPECT_TRUE(std::filesystem::exists(run.folder() + "/rec.tr"));

@@ -27,14 +27,11 @@ constexpr auto kPortPatience = std::chrono::seconds(60);
 // refused, and so are the updates of its dealers, which stay with the
 // station that made them. A station offers the others only its own
 // player's truck under a registry id; the other station's computer
-// vehicles come without one and are refused. One vehicle message a station
-// receives names a net id its own vehicle holds and is refused (not yet
-// explained).
+// vehicles come without one and are refused.
 std::vector<std::string> networkWarnings() {
     std::vector<std::string> allowed = e2e::kSessionWarnings;
     allowed.insert(allowed.end(), {"Player already exist", "Update of a player of another station",
-                                   "world object id outside the vehicle blocks",
-                                   "a message for the owner's vehicle refused"});
+                                   "world object id outside the vehicle blocks"});
     return allowed;
 }
 

@@ -132,6 +132,30 @@ TEST_F(VehicleObjects, ASavedTrucksPlayerIsTheOneWhoseVehicleObjectItIs) {
     EXPECT_EQ(checkPlayerId(driver) & kPlayerTruckNotLoaded, 0u);
 }
 
+// A loaded game's simulation makes its players anew: the handle a truck's
+// record kept names nobody, or somebody else. The truck goes to the player
+// the simulation gives it.
+TEST_F(VehicleObjects, ASavedGamesTruckGoesToThePlayerThatHoldsIt) {
+    const PlayerId driver = playerOfKind("computer", kKindAI);
+    const PlayerId other = playerOfKind("other", kKindAI);
+    playerRecord(driver).setQvId(kTruck);
+    for (const PlayerId stored : {PlayerId{40, 7}, other}) {
+        SCOPED_TRACE(stored.slot);
+        AnmObject& o = object(kTruck, types.smallLorry, stored);
+        ASSERT_EQ(loadVehicleObject(o, 1, live), 1);
+        _Vehicle* truck = findVehicle(o.loaded);
+        ASSERT_NE(truck, nullptr);
+        EXPECT_EQ(truck->player, driver);
+        // Led on its player's lane as a computer player's truck.
+        const qvVector at = truck->getM().row[3], lane = playerLaneMatrix(driver).row[3];
+        EXPECT_LT(std::abs(at.x - lane.x) + std::abs(at.y - lane.y), 5.0f);
+        EXPECT_EQ(unloadVehicleObject(o, live), 1);
+        registry->reset();
+        registry->addClass(kAnmBlockPlayerTrucks);
+        registry->addClass(kAnmBlockSemitrailers);
+    }
+}
+
 TEST_F(VehicleObjects, ATruckOverTheBudgetStaysWithTheSimulation) {
     const PlayerId driver = playerOfKind("computer", kKindAI);
     AnmObject& o = object(kTruck, types.smallLorry, driver);
