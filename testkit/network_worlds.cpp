@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "testkit/copter_bases.h"
 #include "testkit/session_world.h"
 #include "testkit/terrain_file_writer.h"
 
@@ -11,13 +12,17 @@ namespace testkit {
 namespace {
 
 // A world folder: the session's world module with its props, the rooms of
-// the simulation's roads, the road file and the world's data files.
+// the simulation's roads, the helicopters' bases, the road file and the
+// world's data files.
 bool writeWorldFolder(const std::filesystem::path& folder, const SimWorldLiveTruck& liveTruck) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     bool ok = writeSessionWorldModule(folder.string());
     ok = writeSimWorldModule(folder.string()) && ok;
     ok = simWorldRoads().save((folder / kSimWorldRoadFile).string()) && ok;
+    // The bases the roads' rooms ask for (no helicopters fly in a network
+    // game, but the triggers load their modules all the same).
+    ok = writeCopterBases(folder.string()) && ok;
     for (const SimWorldFile& f : simWorldFolderFiles(liveTruck)) {
         std::ofstream out(folder / f.name, std::ios::binary | std::ios::trunc);
         out << f.text;

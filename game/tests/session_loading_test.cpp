@@ -69,9 +69,9 @@ TEST(SessionLoading, TheRecordingFileFollowsTheRecordingMode) {
 }
 
 // The session's world load on the session world: the common modules and
-// resource set are read, the names resolve, the simulation's roads come
-// from ".\ENV" and the detail switches follow the graphics page; the
-// world module's props register from its "anmobj" nodes.
+// resource set are read (the set chained beside the world's modules), the names resolve, the simulation's
+// roads come from ".\ENV" and the detail switches follow the graphics page; the world module's props register
+// from its "anmobj" nodes.
 TEST(SessionLoading, AWorldLoadReadsTheCommonModulesAndTheSimulation) {
     testkit::TempDir dir(testkit::TempDir::Enter::Yes);
     ASSERT_TRUE(testkit::writeSessionWorld("."));
@@ -83,8 +83,13 @@ TEST(SessionLoading, AWorldLoadReadsTheCommonModulesAndTheSimulation) {
         SessionGameLink& link = sessionGameLink();
         link.world = &world;
         loadWorld(world, &link, 100, 45);
-        for (const char* name : {"common", "esc", "cabines", "trucks"})
+        for (const char* name : {"common", "cabines", "trucks"})
             EXPECT_NE(world.findModule(name), nullptr) << name;
+        // The picture set is chained aside, so the common module, the
+        // first with a colour table, is the base whose camera the world
+        // takes.
+        EXPECT_EQ(world.findModule("esc"), nullptr);
+        EXPECT_EQ(world.baseModule(), world.findModule("common"));
         EXPECT_EQ(session().world, &world);
         EXPECT_FALSE(roadNetwork().roads.empty());
         EXPECT_NE(world.renderFlags & 0x2000000u, 0u);  // the second detail is below 60
@@ -104,6 +109,7 @@ TEST(SessionLoading, AWorldLoadReadsTheCommonModulesAndTheSimulation) {
         shutdownAI();
         installGameLink(nullptr);
         link.world = nullptr;
+        releaseResourceSets();
     }
     resetSession();
     NameTable::clear();
