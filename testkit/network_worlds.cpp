@@ -11,6 +11,10 @@ namespace testkit {
 
 namespace {
 
+// The half side of the ball world's floor: room for eight trucks 20 m to
+// either side of its middle, and to drive.
+constexpr float kBallWorldHalfSide = 300;
+
 // A world folder: the session's world module with its props, the rooms of
 // the simulation's roads, the helicopters' bases, the road file and the
 // world's data files.
@@ -37,6 +41,12 @@ bool writeNetworkWorlds(const std::string& root, const SimWorldLiveTruck& liveTr
     const std::filesystem::path base(root);
     bool ok = true;
     for (const char* folder : kNetworkWorldFolders) ok = writeWorldFolder(base / folder, liveTruck) && ok;
+    const std::filesystem::path ball = base / kBallWorldFolder;
+    std::error_code ec;
+    std::filesystem::create_directories(ball, ec);
+    std::vector<B3dNode> rooms;
+    rooms.push_back(roadRoom(kBallWorldRoom, kBallWorldHalfSide));
+    ok = writeRoadModule(ball.string(), kBallWorldModule, std::move(rooms)) && ok;
     return writeTerrainFiles((base / kNetworkTerrainFolder).string(), terrainHills) && ok;
 }
 

@@ -20,7 +20,9 @@
 #include "game/world_objects.h"
 #include "net/net_history.h"
 #include "platform/fs.h"
+#include "render/node.h"
 #include "render/world_module.h"
+#include "testkit/network_worlds.h"
 #include "testkit/session_world.h"
 #include "testkit/temp_dir.h"
 
@@ -112,6 +114,27 @@ TEST(SessionLoading, AWorldLoadReadsTheCommonModulesAndTheSimulation) {
         releaseResourceSets();
     }
     resetSession();
+    NameTable::clear();
+}
+
+// The host page's third world, "MTB": its folder holds the module of the
+// players' places, the room every station's truck stands in.
+TEST(SessionLoading, TheBallWorldHoldsTheRoomOfThePlayersPlaces) {
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    ASSERT_TRUE(testkit::writeNetworkWorlds("."));
+    platform::noteFileSystemChange();
+    {
+        qvView base(64, 48, 2, kSurfaceZBuffer);
+        qvSystem world(&base, SurfaceRect{0, 0, 0, 0}, "truck.ini");
+        const WorldPaths paths = makeWorldPaths(kMtbModule, kRoleHost, kWorldMtb, 4);
+        EXPECT_EQ(paths.folder, "MTB\\");
+        qvModule* module =
+            world.loadModule(paths.folder.c_str(), paths.sceneFile.c_str(), paths.resourceFile.c_str());
+        ASSERT_NE(module, nullptr);
+        qvNode* room = module->findNode(kMtbRoom);
+        ASSERT_NE(room, nullptr);
+        EXPECT_EQ(room->getType(), ntRoom);
+    }
     NameTable::clear();
 }
 
