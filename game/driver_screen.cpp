@@ -154,6 +154,16 @@ void DriverScreen::leave() {
         if (MainMenuScreen* menu = mainMenu()) menu->open();
 }
 
+void DriverScreen::stayWithName(const std::string& name) {
+    MainMenuScreen* menu = mainMenu();
+    if (!menu) return;
+    menu->switchAllowed = 0;
+    if (menu->currentPage == this && !isOpen()) {
+        open();
+        copyToBuffer(nameBuffer, sizeof nameBuffer, name);
+    }
+}
+
 void DriverScreen::accept() {
     const std::string name = stripBlanks(nameBuffer);
     if (name.empty()) return;
@@ -162,18 +172,22 @@ void DriverScreen::accept() {
         // The name stays in the field for the player to mend, and the page
         // stays: a profile path must not leave the game folder.
         warning(("Driver name refused: " + name).c_str(), 0);
-        if (MainMenuScreen* menu = mainMenu()) {
-            menu->switchAllowed = 0;
-            if (menu->currentPage == this && !isOpen()) {
-                open();
-                copyToBuffer(nameBuffer, sizeof nameBuffer, name);
-            }
-        }
+        stayWithName(name);
+        return;
+    }
+    const bool exists = platform::fileExists(profilePath(name));
+    const bool opens = exists && openDriverFile(name, kProfileRead) != nullptr;
+    if (exists && !opens) {
+        // A profile that is there but does not open (damaged, or held by
+        // another program) is never replaced by an empty one: its saved
+        // games would be lost. The page stays.
+        warning(("Unable open file for player. " + profilePath(name)).c_str(), 0);
+        stayWithName(name);
         return;
     }
     copyToBuffer(nameBuffer, sizeof nameBuffer, name);
     currentDriverName() = name;
-    if (openDriverFile(name, kProfileRead)) {
+    if (opens) {
         if (h.loadDeviceControls) h.loadDeviceControls();
         leave();
         writeLookSettings(name);

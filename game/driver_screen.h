@@ -45,6 +45,8 @@ public:
 
 private:
     void accept();
+    // A refused name: the page stays open with the name in its field.
+    void stayWithName(const std::string& name);
     void cancel();
     void deleteSelected();
     void leave();

@@ -11,6 +11,8 @@
 #include "game/truck_settings.h"
 #include "game/world_event_dispatch.h"
 #include "game/world_event_services.h"
+#include "render/node.h"
+#include "render/overlay.h"
 #include "vehicles/vehicle.h"
 #include "viewer/viewer.h"
 
@@ -92,6 +94,20 @@ int GameMovingWorld::recordMode() {
 double GameMovingWorld::worldClock() {
     GameWorld* world = gameWorld();
     return world ? world->totalTime : 0;
+}
+
+// The names "..._car_cl" are the clusters the modules' overlays define;
+// they join the name table as overlay items.
+void* GameMovingWorld::findClusterObject(const char* name) {
+    return findObject(name);
+}
+
+void GameMovingWorld::activateCluster(void* cluster) {
+    if (cluster) static_cast<OverlayItem*>(cluster)->load();
+}
+
+void GameMovingWorld::deactivateCluster(void* cluster) {
+    if (cluster) static_cast<OverlayItem*>(cluster)->unload();
 }
 
 void GameMovingWorld::addScore(int, float points) {

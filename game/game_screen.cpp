@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/control.h"
 #include "engine/sys_appl.h"
 #include "engine/warning_log.h"
 #include "game/game_screens.h"
@@ -100,8 +101,15 @@ void loadMenuFonts() {
 }
 
 void releaseMenuFonts() {
-    menuFonts().large.reset();
-    menuFonts().menu.reset();
+    MenuFonts& fonts = menuFonts();
+    // Controls made later take the panel's fonts as their defaults: those
+    // must not be left pointing at the fonts freed here.
+    for (Font* font : {fonts.large.get(), fonts.menu.get()}) {
+        if (font && (defaultControlFont() == font || defaultSecondControlFont() == font))
+            setDefaultControlFonts(nullptr, nullptr);
+    }
+    fonts.large.reset();
+    fonts.menu.reset();
 }
 
 std::unique_ptr<CursorRecord> makeCursor(const char* maskName) {

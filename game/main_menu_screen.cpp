@@ -12,6 +12,7 @@
 #include "engine/warning_log.h"
 #include "game/avi_screen.h"
 #include "game/front_end_hooks.h"
+#include "game/game_app.h"
 #include "game/game_hooks.h"
 #include "game/game_options.h"
 #include "game/popup_screen.h"
@@ -80,7 +81,10 @@ void gameFatalHook() {
 // The menu's overlay "load.ovl" in the start-up resources, and the pictures
 // of its cluster "2Dmenu_cl".
 void loadMenuOverlay() {
-    qvModule* module = static_cast<qvModule*>(findObject("load.res"));
+    // The start-up resources are the application's module; a module has no
+    // entry in the name table, so it is not looked up by its file's name.
+    const GameApp* app = gameApp();
+    qvModule* module = app ? app->startupResources() : nullptr;
     if (!module) return;
     const int allocate = displayFormat().direct3D ? 0 : 1;
     module->setOverlaySystem(readOverlayFile(kMenuOverlay, module, allocate));

@@ -234,14 +234,18 @@ std::vector<std::string> currentSavedGames() {
 }
 
 bool checkCurrentSavedGame(const std::string& name) {
-    std::string fault = "(the profile does not open)";
-    if (auto profile = openDriverFile(currentDriverName(), kProfileRead)) {
-        const platform::Storage* games = profile->root().openStorage(kGamesStorage);
-        const platform::Storage* game = games ? games->openStorage(savedGameElementName(name)) : nullptr;
-        fault = !games ? std::string(kGamesStorage)
-                : game ? checkSavedGame(*game)
-                       : std::string("(no such game)");
+    auto profile = openDriverFile(currentDriverName(), kProfileRead);
+    if (!profile) {
+        // A damaged (cut, overwritten) or vanished profile: the load is
+        // refused and the file left as it is.
+        warnSave("Unable open file for player.", profilePath(currentDriverName()));
+        return false;
     }
+    const platform::Storage* games = profile->root().openStorage(kGamesStorage);
+    const platform::Storage* game = games ? games->openStorage(savedGameElementName(name)) : nullptr;
+    const std::string fault = !games ? std::string(kGamesStorage)
+                              : game ? checkSavedGame(*game)
+                                     : std::string("(no such game)");
     if (fault.empty()) return true;
     warning(("saved game " + name + " refused: stream " + fault).c_str(), 0);
     return false;

@@ -122,7 +122,9 @@ bool quickSave();
 std::vector<std::string> currentSavedGames();
 // Checks the current driver's saved game of that name, as a load does
 // before it touches the running game: true when it is sound, else false
-// with the warning "saved game <name> refused: stream <stream>".
+// with the warning "saved game <name> refused: stream <stream>", or
+// "Unable open file for player." with the path when the profile itself
+// does not open (missing, locked or damaged).
 bool checkCurrentSavedGame(const std::string& name);
 
 // The session's saved game at a world start: the current driver's profile

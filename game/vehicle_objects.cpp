@@ -43,6 +43,19 @@ bool computerPlayer(PlayerId player) {
     return playerExists(player) && findPlayerRecord(player)->kind != kKindLive;
 }
 
+// The player who drives a truck object: the simulation's player whose
+// vehicle object it is. A record's player word is a handle into the player
+// list it was written under; a saved game's records are read under a list
+// the simulation has made afresh from its own stream, where that word names
+// nobody or another player. The simulation's own link from a player to its
+// object holds across the load; the word stands only where no player
+// claims the object.
+PlayerId truckDriver(int32_t objectId, PlayerId recorded) {
+    const PlayerId owner = findPlayerIf(firstPlayer(), noPlayer(),
+                                        [objectId](const AI_Player& p) { return p.qvId == objectId; });
+    return owner == noPlayer() ? recorded : owner;
+}
+
 void changePlayerFlags(PlayerId player, uint32_t set, uint32_t clear) {
     if (!playerExists(player)) return;
     setPlayerFlags(player, (checkPlayerId(player) | set) & ~clear);
@@ -80,7 +93,7 @@ int loadTruck(AnmObject& object, int flag, const VehicleObjectContext& context) 
     if (!(flag & 1)) {
         // Over the memory budget: the truck goes on in the simulation alone.
         if (!readAnmObjRecord(object.data.data(), object.data.size(), vehicleCount, &record))
-            changePlayerFlags(record.player, kPlayerTruckNotLoaded, 0);
+            changePlayerFlags(truckDriver(object.id, record.player), kPlayerTruckNotLoaded, 0);
         return 1;
     }
     if (!loadAnmObjRecord(object, vehicleCount, &record)) return 1;
@@ -95,6 +108,7 @@ int loadTruck(AnmObject& object, int flag, const VehicleObjectContext& context) 
         vehicle->activateDirect(1);
         if (context.replaying && record.netRole == kOwnTruckRole) setStartVehicle(vehicle);
     } else {
+        record.player = truckDriver(object.id, record.player);
         const bool computer = computerPlayer(record.player);
         if (!room) {
             if (computer) noRoomForComputerTruck(object, record);
@@ -166,7 +180,7 @@ int unloadVehicleObject(AnmObject& object, const VehicleObjectContext& context) 
     if (!vehicle) {
         AnmObjRecord record;
         if (!readAnmObjRecord(object.data.data(), object.data.size(), vehicleCount, &record))
-            changePlayerFlags(record.player, 0, kPlayerTruckNotLoaded);
+            changePlayerFlags(truckDriver(object.id, record.player), 0, kPlayerTruckNotLoaded);
         return 1;
     }
     if (!context.replaying && !context.keepsPlayerFlags)

@@ -305,7 +305,7 @@ bool quickLoad() {
         // warning, and the game goes on.
         auto file = openDriverFile(currentDriverName(), kProfileRead);
         if (!file) {
-            warning("Unable open file for player.", 0);
+            warning(("Unable open file for player. " + profilePath(currentDriverName())).c_str(), 0);
             return false;
         }
         const platform::Storage* games = file->root().openStorage(kGamesStorage);

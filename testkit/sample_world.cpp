@@ -4,7 +4,9 @@
 // font and the in-game fonts, the start-up resources, the joystick models,
 // the weather presets, a music folder (no movies), the terrain's height
 // files, the common modules with the effects' materials and the vehicles'
-// models, and the police helicopters' bases (copter_bases.h).
+// models, the nodes and clusters the session finds by name
+// (session_scene_nodes.h), and the police helicopters' bases
+// (copter_bases.h).
 #include "testkit/sample_world.h"
 #include "testkit/streaming_world.h"
 #include "testkit/walled_yard.h"
@@ -30,6 +32,7 @@
 #include "testkit/sample_font.h"
 #include "testkit/sample_media.h"
 #include "testkit/sample_messages.h"
+#include "testkit/session_scene_nodes.h"
 #include "testkit/session_sets.h"
 #include "testkit/session_world.h"
 #include "testkit/sim_run_world.h"
@@ -127,6 +130,10 @@ bool writeCommonModules(const std::filesystem::path& folder) {
     root.add(b3d::group("sun_g1"));
     // The objects of the props the world module places.
     for (B3dNode& object : propObjects()) root.add(std::move(object));
+    // The sky, the weather's lamps, the views' scene roots and the
+    // switches the session and the viewer find by name.
+    for (B3dNode& node : skyNodes()) root.add(std::move(node));
+    for (B3dNode& node : sessionSwitchNodes()) root.add(std::move(node));
     common.add(std::move(root));
     // The world's camera, which starts where a new game does.
     addWorldCamera(common, kSimWorldModule, kSimWorldRooms[0]);
@@ -135,15 +142,24 @@ bool writeCommonModules(const std::filesystem::path& folder) {
     // state asks for.
     for (const std::string& file : moduleResourceFiles("common"))
         ok = writeMaterialMap(folder / file, effects, true) && ok;
+    ok = writeModuleClusters(folder.string(), "common", commonClusterNames()) && ok;
 
     const std::vector<std::string> lamps = EffectWorld::trucksMaterialNames({});
     std::vector<VehicleModelSpec> models = simWorldVehicleModels();
     for (VehicleModelSpec& model : networkTruckVehicleModels()) models.push_back(std::move(model));
-    ok = writeBytes(folder / "trucks.b3d", vehicleModelFile(models, lamps)) && ok;
-    // Each type's clusters, which size a vehicle in the world's budget.
+    for (VehicleModelSpec& model : models) model.lightSpaces = true;
+    // Beside the models: the switches every vehicle shares and the roadside
+    // objects' hit nodes.
+    std::vector<B3dNode> shared = {vehicleSharedNodes()};
+    for (const std::string& node : simWorldRoadsideNodes()) shared.push_back(roadsideHitNode(node));
+    ok = writeBytes(folder / "trucks.b3d", vehicleModelFile(models, lamps, std::move(shared))) && ok;
+    // Each type's clusters, which size a vehicle in the world's budget, and
+    // the roadside objects' one model each.
     std::vector<std::string> prefixes;
     for (const VehicleModelSpec& model : models) prefixes.push_back(model.prefix);
-    ok = writeVehicleClusters(folder.string(), "trucks", prefixes) && ok;
+    std::vector<std::string> clusters = vehicleClusterNames(prefixes);
+    for (const std::string& node : simWorldRoadsideNodes()) clusters.push_back(node + "_car_cl");
+    ok = writeModuleClusters(folder.string(), "trucks", clusters) && ok;
     std::vector<std::string> materials = {"vehicle"};
     materials.insert(materials.end(), lamps.begin(), lamps.end());
     for (const std::string& file : moduleResourceFiles("trucks"))
@@ -181,6 +197,7 @@ bool writeSampleWorldFiles(const std::string& folder, const SimWorldLiveTruck& l
     for (const char* font : {"matrix1.fon", "matrix2.fon", "menublk.fon"})
         ok = writeBytes(root / font, sampleMenuFont()) && ok;
     ok = writeStartupFiles(root.string(), frontEndTextureEntries(), frontEndMaskEntries()) && ok;
+    ok = writeMenuOverlay(root.string()) && ok;
     // No movies: the game goes on without them (the intro, the demo and
     // the new game's movie are skipped).
     for (const SampleFile& track : sampleMusicTracks())

@@ -5,9 +5,9 @@
 
 #include "testkit/b3d_writer.h"
 #include "testkit/copter_bases.h"
-#include "testkit/overlay_writer.h"
 #include "testkit/picture_writer.h"
 #include "testkit/resource_map_writer.h"
+#include "testkit/session_scene_nodes.h"
 #include "testkit/sim_world.h"
 #include "testkit/terrain_file_writer.h"
 
@@ -122,15 +122,17 @@ bool writeSimWorldModule(const std::string& folder) {
     return writeRoadModule(folder, kSimWorldModule, std::move(rooms));
 }
 
-bool writeVehicleClusters(const std::string& folder, const std::string& module,
-                          const std::vector<std::string>& prefixes) {
-    OverlayWriter overlays;
+std::vector<std::string> vehicleClusterNames(const std::vector<std::string>& prefixes) {
+    std::vector<std::string> clusters;
     for (const std::string& prefix : prefixes)
         for (int variant = 1; variant <= kVehicleClusterVariants; ++variant)
-            overlays.cluster(prefix + std::to_string(variant) + "_car_cl", {});
-    for (const std::string& file : moduleResourceFiles(module))
-        if (!overlays.write(folder + "/" + file.substr(0, file.size() - 3) + "ovl")) return false;
-    return true;
+            clusters.push_back(prefix + std::to_string(variant) + "_car_cl");
+    return clusters;
+}
+
+bool writeVehicleClusters(const std::string& folder, const std::string& module,
+                          const std::vector<std::string>& prefixes) {
+    return writeModuleClusters(folder, module, vehicleClusterNames(prefixes));
 }
 
 bool writeResourceSet(const std::string& folder, const std::string& name) {

@@ -51,10 +51,11 @@ bool writeRoadModule(const std::string& folder, const std::string& name, std::ve
 // rooms, and its resource file under the names of every texture state.
 bool writeSimWorldModule(const std::string& folder);
 // The vehicle types' texture clusters "<prefix><v>_car_cl" (v = 1 to 6, a
-// cluster per model variant) as the overlay files of the module's every
-// resource file name: empty clusters, so a loaded vehicle costs nothing of
-// the world's budget.
+// cluster per model variant), and (writeVehicleClusters) the overlay files
+// of the module's every resource file name holding them: empty clusters, so
+// a loaded vehicle costs nothing of the world's budget.
 constexpr int kVehicleClusterVariants = 6;
+std::vector<std::string> vehicleClusterNames(const std::vector<std::string>& prefixes);
 bool writeVehicleClusters(const std::string& folder, const std::string& module,
                           const std::vector<std::string>& prefixes);
 // A resource set of pictures for both pixel modes, "<name>15.res" and

@@ -457,6 +457,12 @@ std::vector<VehicleModelSpec> simWorldVehicleModels() {
     return models;
 }
 
+std::vector<std::string> simWorldRoadsideNodes() {
+    std::vector<std::string> nodes;
+    for (const TrashObject& t : kTrashObjects) nodes.push_back(t.node);
+    return nodes;
+}
+
 void nameSimWorldTechRecords() {
     int i = 0;
     for (const TechVehicle& v : kTechVehicles) {

@@ -85,6 +85,9 @@ void addSimWorldTractorTech(TechListWriter& list, const std::string& name, const
 // The models of those four vehicle types for the node loader, under their
 // prefixes: the shapes of the physics' fixture vehicles, class by class.
 std::vector<VehicleModelSpec> simWorldVehicleModels();
+// The node names of the roadside objects the tech list adds, in its order
+// ("hit_<node>" is an object's hit node).
+std::vector<std::string> simWorldRoadsideNodes();
 // Names the first records of the physics' vehicle and roadside-object
 // tables as those of `addSimWorldTech` and sets their counts, for runs
 // that bind the models without reading a tech list.

@@ -1,6 +1,8 @@
 // Vehicle models for the vehicles' node loader.
 #include "testkit/vehicle_model_writer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 
@@ -71,9 +73,57 @@ B3dNode vehicleModel(const VehicleModelSpec& s) {
         B3dNode cab = b3d::group(s.cabPrefix + "Cab");
         cab.add(b3d::space(s.cabPrefix + "TachoSpace", at({0.2f, 0.5f, 1})));
         cab.add(b3d::space(s.cabPrefix + "SpeedSpace", at({0.4f, 0.5f, 1})));
+        if (s.lightSpaces) cab.add(b3d::space(s.cabPrefix + "FuelArrowSpace", at({0.6f, 0.5f, 1})));
         root.add(std::move(cab));
     }
+    if (s.lightSpaces)
+        for (B3dNode& space : lightSpaces(s)) root.add(std::move(space));
     return root;
+}
+
+std::vector<B3dNode> lightSpaces(const VehicleModelSpec& s) {
+    // The wheels' box, or a car's size without wheels.
+    float halfWidth = 0.8f, rear = -2, front = 2, z = 0.3f;
+    if (!s.wheels.empty()) {
+        halfWidth = 0, rear = s.wheels[0].at.y, front = rear, z = s.wheels[0].at.z;
+        for (const WheelSpaceSpec& w : s.wheels) {
+            halfWidth = std::max(halfWidth, std::fabs(w.at.x));
+            rear = std::min(rear, w.at.y);
+            front = std::max(front, w.at.y);
+        }
+    }
+    // Lamps stand out beyond the axles at bumper height; the bar is on the
+    // roof above the front axle.
+    constexpr float kOverhang = 0.8f, kLampHeight = 0.5f, kRoofHeight = 2.2f, kLightSpacing = 0.2f;
+    const float lampZ = z + kLampHeight, roofZ = z + kRoofHeight;
+    const std::string& p = s.prefix;
+    std::vector<B3dNode> spaces;
+    for (const char* side : {"L", "R"}) {
+        const float x = side[0] == 'L' ? -halfWidth : halfWidth;
+        spaces.push_back(b3d::space(p + "HLRSpace" + side, at({x, front + kOverhang, lampZ})));
+        spaces.push_back(b3d::space(p + "BLRSpace" + side, at({x, rear - kOverhang, lampZ})));
+        spaces.push_back(b3d::space(p + "SLRSpace" + side, at({x * 0.8f, rear - kOverhang, lampZ})));
+    }
+    for (int k = 1; k <= 3; ++k) {
+        const float x = kLightSpacing * static_cast<float>(k);
+        spaces.push_back(b3d::space(numbered("%scgRedSpace%d", p, k), at({-x, front, roofZ})));
+        spaces.push_back(b3d::space(numbered("%scgBlueSpace%d", p, k), at({x, front, roofZ})));
+    }
+    spaces.push_back(b3d::space(p + "clRedSpace", at({-kLightSpacing, front, roofZ})));
+    spaces.push_back(b3d::space(p + "clBlueSpace", at({kLightSpacing, front, roofZ})));
+    return spaces;
+}
+
+B3dNode vehicleSharedNodes() {
+    // A switch's first child is its "off" state.
+    constexpr int kOffOn = 2, kLogos = 8;
+    B3dNode shared = b3d::group("vehicle_shared_nodes");
+    for (const char* key : {"FGLKey", "FGRKey", "BGLKey", "BGRKey", "HeadLightKey", "HornKey"})
+        shared.add(b3d::caseNode(key, kOffOn, 0));
+    shared.add(b3d::caseNode("IconKey", 1 + kLogos, 0));
+    shared.add(b3d::group("CopGlowRed"));
+    shared.add(b3d::group("CopGlowBlue"));
+    return shared;
 }
 
 B3dNode vehicleDamageKeys() {
@@ -86,12 +136,13 @@ B3dNode vehicleDamageKeys() {
 }
 
 std::vector<uint8_t> vehicleModelFile(const std::vector<VehicleModelSpec>& models,
-                                      const std::vector<std::string>& materials) {
+                                      const std::vector<std::string>& materials, std::vector<B3dNode> more) {
     B3dWriter w;
     w.material("vehicle");
     for (const std::string& name : materials) w.material(name);
     for (const VehicleModelSpec& m : models) w.add(vehicleModel(m));
     w.add(vehicleDamageKeys());
+    for (B3dNode& node : more) w.add(std::move(node));
     return w.bytes();
 }
 

@@ -33,6 +33,9 @@ struct VehicleModelSpec {
     // Polygons of a shape "%sBody" that the body answers queries with (none:
     // the model answers no query).
     std::vector<std::vector<Vec3>> hull;
+    // The lamps' reflection spaces, the police light bar's spaces and the
+    // cab's fuel gauge arrow, placed about the wheels (lightSpaces()).
+    bool lightSpaces = false;
 };
 
 // Four wheels at the corners of a box `halfWidth` across and from `rear` to
@@ -43,11 +46,24 @@ std::vector<WheelSpaceSpec> fourWheels(float halfWidth, float rear, float front,
 B3dNode vehicleModel(const VehicleModelSpec& spec);
 // The body's damage switches "Damage%sKey" of the nine zones.
 B3dNode vehicleDamageKeys();
+// The spaces a type's lamps and light bar are placed by: the reflections of
+// the head lamps "%sHLRSpaceL/R" at the front corners, of the back and the
+// stop lamps "%sBLRSpaceL/R" and "%sSLRSpaceL/R" at the rear ones, and on
+// the roof the bar's lights "%scgRedSpace1..3" (left), "%scgBlueSpace1..3"
+// (right) and its two beams "%sclRedSpace", "%sclBlueSpace".
+std::vector<B3dNode> lightSpaces(const VehicleModelSpec& spec);
+// The switches and glows every vehicle shares by name, kept once beside
+// the models: the glow keys "FGLKey", "FGRKey", "BGLKey", "BGRKey", the
+// head lamps "HeadLightKey" and the upgraded horn "HornKey" (off, on), the
+// company logo "IconKey" (none, then the eight logos) and the police glow
+// objects "CopGlowRed" and "CopGlowBlue".
+B3dNode vehicleSharedNodes();
 
 // Scene bytes holding the models and the damage switches, with `materials`
-// after the models' own.
+// after the models' own, and `more` top-level nodes after them.
 std::vector<uint8_t> vehicleModelFile(const std::vector<VehicleModelSpec>& models,
-                                      const std::vector<std::string>& materials = {});
+                                      const std::vector<std::string>& materials = {},
+                                      std::vector<B3dNode> more = {});
 
 // Reads the file into a module of its own; its names join the name table.
 std::unique_ptr<qvModule> loadVehicleModels(const std::vector<VehicleModelSpec>& models);

@@ -218,7 +218,12 @@ double steeringAngleFor(double wheelBase, double curvature, double lateralError,
     } else {
         E *= std::max(1 - alpha * alpha, 0.0);
     }
-    double F = std::fabs(E) < 0.1 && std::fabs(H) < 0.01 ? alpha * (1 - 10 * std::fabs(E)) : 0;
+    // A car turned a radian or more off the road has lost its lateral term
+    // above; on a curve the heading term would be left out too, and the car
+    // would run straight off the road: it steers back to the road's heading.
+    const bool turnedAway = !laneChange && alpha * alpha >= 1;
+    double F =
+        std::fabs(E) < 0.1 && (std::fabs(H) < 0.01 || turnedAway) ? alpha * (1 - 10 * std::fabs(E)) : 0;
     if (std::fabs(F) < 0.1) F = 0;
     return H - E - F;
 }

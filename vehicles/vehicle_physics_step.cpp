@@ -7,10 +7,13 @@
 #include "effects/room_effects.h"
 #include "effects/traces.h"
 #include "moving/moving_world.h"
+#include "net/net_world.h"
 #include "physics/fatal_report.h"
 #include "physics/geometry.h"
 #include "physics/hit_records.h"
+#include "physics/physics_clock.h"
 #include "vehicles/model_view.h"
+#include "vehicles/physics_detail.h"
 #include "vehicles/vehicle.h"
 #include "vehicles/vehicle_game_link.h"
 
@@ -222,15 +225,6 @@ void _Vehicle::takePhysicsStep(VehicleStepRecord* record) {
     for (int i = 0; i < kTechWheelSlots; ++i) wheelDamageState[i] = (m.shownWheelDamage >> i) & 1;
 }
 
-namespace {
-
-constexpr float kCloseObserver = 900;   // y² + 2x² below it: close to the observer
-constexpr float kNearObserver2 = 6400;  // within 80 m a wheel's contact asks for full stepping
-constexpr int kFullStepping = 3;
-constexpr int kPlainStepping = 1;
-
-}  // namespace
-
 void _Vehicle::choosePhysicsDetail() {
     if (!model || !firstObserver) return;
     _MovingItem* o = validMovingItem(firstObserver);
@@ -238,17 +232,22 @@ void _Vehicle::choosePhysicsDetail() {
         firstObserver = nullptr;
         return;
     }
-    // Lateral distance counts double: a vehicle beside the observer is
-    // seen closer than one as far ahead.
-    const qvVector p = o->invM.transformPoint(M.row[3]);
-    const float closeness = p.y * p.y + 2 * p.x * p.x;
-    bool near = false;
-    if (model->stepMode == kFullStepping && lengthSquared(p) < kNearObserver2)
-        for (int i = 0; i < physicalWheelCount && i < MAX_W && !near; ++i)
-            near = modelWheelTouches(*model, i);
-    model->switchStepMode(closeness < kCloseObserver || near ? kFullStepping : kPlainStepping, room, M, V,
-                          iW);
-    if (boxCollisionDetail != MOVE_BOX_AS_BOX && !(vehicleSwitchWord & kSwitchBallDetail) &&
-        closeness < kCloseObserver)
+    PhysicsDetailScene scene;
+    scene.inObserverFrame = o->invM.transformPoint(M.row[3]);
+    // The observer takes part in a network game: a copy of another
+    // station's body, or this station's own while the network is on.
+    const qvNetWorld* net = o->netWorld();
+    scene.networkedObserver = o->isReplica != 0 || (net && net->networkOn());
+    scene.modelStepsFully = model->stepMode == PhysicsDetail::kFullStepping;
+    for (int i = 0; i < physicalWheelCount && i < MAX_W && !scene.wheelOnGround; ++i)
+        scene.wheelOnGround = modelWheelTouches(*model, i);
+    scene.modelAsksFullStepping = model->cmd.contactCount > 0;
+    scene.relativeVelocity = rotate(V - o->V, o->invM);
+    scene.radii = radius + o->radius;
+    scene.dt = physicsDt();
+    const PhysicsDetail detail = choosePhysicsDetailOf(scene);
+    model->switchStepMode(detail.stepMode, room, M, V, iW);
+    // The debug switch that steps box vehicles as balls raises none here.
+    if (detail.boxDetail && boxCollisionDetail != MOVE_BOX_AS_BOX && !(vehicleSwitchWord & kSwitchBallDetail))
         set_Box_Collision_Detail(MOVE_BOX_AS_BOX);
 }

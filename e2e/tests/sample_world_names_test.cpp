@@ -455,43 +455,28 @@ TEST_P(SampleWorldSets, TheSessionFindsItsSounds) {
 
 INSTANTIATE_TEST_SUITE_P(PixelModes, SampleWorldSets, ::testing::Values(2, 3));
 
-// The names a new game on the sample world still looks up in vain: gaps the
-// sample world does not fill yet.
-std::vector<std::string> namesNotWrittenYet() {
-    std::vector<std::string> names = {
-        "2Dmenu_cl",        "BGLKey",         "BGRKey",         "Background_object", "CopGlowBlue",
-        "CopGlowRed",       "FGLKey",         "FGRKey",         "Faza8Key",          "Foreground_object",
-        "GeometryKey",      "GreenSvetKey",   "HeadLightKey",   "HornKey",           "ILLUM_LEVEL_00",
-        "ILLUM_LEVEL_01",   "ILLUM_LEVEL_02", "ILLUM_LEVEL_03", "ILLUM_LEVEL_04",    "ILLUM_LEVEL_05",
-        "ILLUM_LEVEL_06",   "ILLUM_LEVEL_07", "ILLUM_LEVEL_08", "ILLUM_LEVEL_09",    "ILLUM_LEVEL_10",
-        "ILLUM_LEVEL_11",   "ILLUM_LEVEL_12", "ILLUM_LEVEL_13", "ILLUM_LEVEL_14",    "ILLUM_LEVEL_15",
-        "IconKey",          "RD_Key",         "RD_LampKey",     "RainNode",          "RedSvetKey",
-        "SkyDomeKey",       "SkyDomeSpace",   "TextureSizeKey", "TrafficLightKey0",  "TrafficLightKey1",
-        "Viewer_object",    "english",        "fon_main_cl",    "hit_barrel",        "hit_cargo_box",
-        "hit_flags_object", "hit_fuel_can",   "hit_parked_car", "moon_lamp",         "rain_key",
-        "sky_env",          "sky_lamp",       "sky_lamp1",      "sky_max_cl",        "sky_space",
-        "sun_lamp"};
-    // The vehicles' lamp, glow and wheel spaces and their clusters.
-    for (const char* prefix : {"car", "lorry", "tractor", "trailer"})
-        for (const char* suffix :
-             {"_BLRSpaceL", "_BLRSpaceR", "_HLRSpaceL", "_HLRSpaceR", "_SLRSpaceL", "_SLRSpaceR", "__car_cl",
-              "_cgBlueSpace1", "_cgBlueSpace2", "_cgBlueSpace3", "_cgRedSpace1", "_cgRedSpace2",
-              "_cgRedSpace3", "_clBlueSpace", "_clRedSpace"})
-            names.push_back(std::string(prefix) + suffix);
-    // The same of the network games' trucks, whose prefixes carry no
-    // separator.
-    for (const testkit::NetworkTruckMake& make : testkit::networkTruckMakes())
-        for (const char* suffix :
-             {"BLRSpaceL", "BLRSpaceR", "HLRSpaceL", "HLRSpaceR", "SLRSpaceL", "SLRSpaceR", "_car_cl",
-              "cgBlueSpace1", "cgBlueSpace2", "cgBlueSpace3", "cgRedSpace1", "cgRedSpace2", "cgRedSpace3",
-              "clBlueSpace", "clRedSpace", "FuelArrowSpace", "Wheel4Space", "AddWheel4Space"})
-            names.push_back(make.prefix + suffix);
-    for (const char* prefix : {"car", "lorry", "tractor"})
-        names.push_back(std::string(prefix) + "_FuelArrowSpace");
+// The names a new game on the sample world looks up in vain by design,
+// which writing them would change.
+std::vector<std::string> namesNotWritten() {
+    std::vector<std::string> names;
+    // A type is dressed by one cluster "<prefix>_car_cl" or, when that is
+    // missing, by its variants "<prefix><v>_car_cl": the sample world's types
+    // have six variants (the trucks' colours), so the single one is asked
+    // for first and must stay missing.
+    for (const char* prefix : {"car_", "lorry_", "tractor_", "trailer_"})
+        names.push_back(std::string(prefix) + "_car_cl");
+    // The wheel search reads "<prefix>Wheel<k>Space", then
+    // "<prefix>AddWheel<k>Space", until both are missing: the first number
+    // past a type's last wheel is always looked up in vain.
     for (const char* name :
          {"car_Wheel4Space", "car_AddWheel4Space", "tractor_Wheel4Space", "tractor_AddWheel4Space",
           "lorry_Wheel6Space", "lorry_AddWheel6Space", "trailer_Wheel2Space", "trailer_AddWheel2Space"})
         names.push_back(name);
+    // The same of the network games' trucks, whose prefixes carry no
+    // separator.
+    for (const testkit::NetworkTruckMake& make : testkit::networkTruckMakes())
+        for (const char* suffix : {"_car_cl", "Wheel4Space", "AddWheel4Space"})
+            names.push_back(make.prefix + suffix);
     return names;
 }
 
@@ -505,7 +490,7 @@ TEST(SampleWorldLookups, ANewGameFindsEveryNameItLooksUp) {
     constexpr int kWallSeconds = 240;
     const int code = run.run("missing-names", {"frames=60"}, kWallSeconds);
     e2e::expectCleanRun(run, code, e2e::kSessionWarnings);
-    const std::vector<std::string> known = namesNotWrittenYet();
+    const std::vector<std::string> known = namesNotWritten();
     std::istringstream missed(run.read("missing-names.txt"));
     for (std::string name; std::getline(missed, name);)
         if (std::find(known.begin(), known.end(), name) == known.end())

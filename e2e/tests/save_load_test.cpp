@@ -1,18 +1,24 @@
-// Saving and loading on the sample world through the game's own menus: a
-// new game driven a little is saved from the Esc menu under "e2e", driven
-// on, and loaded again from the Esc menu: the truck stands where it was
-// saved, cash, loads and hour as saved. A second start of the program
-// loads the same game from the single game page and finds the same state.
+// Saving and loading on the sample world through the game's own menus and
+// keys: a new game driven a little is saved from the Esc menu under "e2e",
+// driven on, quick saved by its key, driven on, and loaded again from the
+// Esc menu: the truck stands where it was saved, cash, loads and hour as
+// saved; the quick load key then brings back the quick save the same way.
+// A cut copy of the profile put in its place is refused by the load screen
+// and the quick load key, the quick save key does not write over it, and
+// the game goes on. A second start of the program loads "e2e" from the
+// single game page and finds the same state.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "e2e/tests/e2e_run.h"
 
 namespace {
 
 constexpr int kWallSeconds = 150;
+constexpr const char* kRefusal = "Unable open file for player.";
 
 struct SavedState {
     double x = 0, y = 0, cash = 0;
@@ -30,8 +36,17 @@ bool savedStateOf(const std::string& errors, SavedState& saved) {
 TEST(E2eSaveLoad, SavedFromTheEscMenuLoadsInGameAndAfterARestart) {
     e2e::E2eRun run;
     const int code = run.run("save-load", {"name=e2e"}, kWallSeconds);
-    e2e::expectCleanRun(run, code, e2e::kSessionWarnings);
-    EXPECT_NE(run.errors().find("e2e: loaded at frame"), std::string::npos) << run.errors();
+    // The cut profile's refusals: by the load screen and the quick load key
+    // (with its path), by the quick save key (with the driver's name).
+    std::vector<std::string> allowed = e2e::kSessionWarnings;
+    allowed.push_back(kRefusal);
+    e2e::expectCleanRun(run, code, allowed);
+    EXPECT_NE(run.errors().find("e2e: cut profile refused at frame"), std::string::npos) << run.errors();
+    const std::string warnings = run.read("warn.log");
+    size_t refusals = 0;
+    for (size_t at = warnings.find(kRefusal); at != std::string::npos; at = warnings.find(kRefusal, at + 1))
+        ++refusals;
+    EXPECT_EQ(refusals, 3u) << warnings;
     SavedState saved;
     ASSERT_TRUE(savedStateOf(run.errors(), saved)) << run.errors();
 
@@ -39,7 +54,7 @@ TEST(E2eSaveLoad, SavedFromTheEscMenuLoadsInGameAndAfterARestart) {
                               {"x=" + std::to_string(saved.x), "y=" + std::to_string(saved.y),
                                "cash=" + std::to_string(saved.cash), "loads=" + std::to_string(saved.loads)},
                               kWallSeconds);
-    e2e::expectCleanRun(run, again, e2e::kSessionWarnings);
+    e2e::expectCleanRun(run, again, allowed);  // the same warn.log, read on
     EXPECT_NE(run.errors().find("e2e: loaded at frame"), std::string::npos) << run.errors();
 }
 

@@ -1,6 +1,7 @@
 // The game's answers to the moving bodies about spike strips: the strips
 // near a point by node, and each strip's points, spheres and event as the
-// bodies' contact check reads them.
+// bodies' contact check reads them; and the roadside objects' model
+// clusters by name.
 #include "game/game_moving_world.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +12,15 @@
 #include <vector>
 
 #include "engine/matrix.h"
+#include "engine/name_table.h"
 #include "engine/warning_log.h"
 #include "game/sharp_objects.h"
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"
+#include "render/overlay.h"
+#include "render/world_module.h"
 #include "testkit/temp_dir.h"
+#include "testkit/vehicle_model_writer.h"
 
 namespace {
 
@@ -95,6 +100,25 @@ TEST_F(GameMovingWorldTest, OnlyTheLastQuerysStripsAnswer) {
     // A caller with less room gets what fits.
     EXPECT_EQ(world.collectSharpObjects(&root, {50, 0, 0}, 100, found, 1), 1);
     EXPECT_EQ(world.collectSharpObjects(&root, {50, 0, 0}, 100, found, 0), 0);
+}
+
+// A roadside object's cluster is found by its name in the overlays and is
+// loaded while it is active; a name without a cluster gives none.
+TEST_F(GameMovingWorldTest, RoadsideClustersAreFoundByNameAndLoadedWhileActive) {
+    qvModule module("trucks");
+    const auto clusters = testkit::defineClusters(&module, {"barrel_car_cl"});
+    void* barrel = world.findClusterObject("barrel_car_cl");
+    ASSERT_EQ(barrel, static_cast<OverlayItem*>(clusters[0].get()));
+    EXPECT_EQ(world.findClusterObject("barrel1_car_cl"), nullptr);
+    EXPECT_FALSE(clusters[0]->loaded());
+    world.activateCluster(barrel);
+    EXPECT_TRUE(clusters[0]->loaded());
+    world.deactivateCluster(barrel);
+    EXPECT_FALSE(clusters[0]->loaded());
+    // The kinds without a cluster pass null.
+    world.activateCluster(nullptr);
+    world.deactivateCluster(nullptr);
+    NameTable::clear();
 }
 
 }  // namespace

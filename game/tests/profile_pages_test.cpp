@@ -229,6 +229,34 @@ TEST_F(ProfilePagesTest, SingleGamePageRefusesADamagedGameAndCopesWithoutGames) 
     EXPECT_TRUE(journal().empty());
 }
 
+// A cut copy of the profile put in place of a sound one: the single game
+// page's Load refuses it and starts nothing; the driver page does not make
+// a new, empty profile over it under the same name.
+TEST_F(ProfilePagesTest, ACutProfileIsRefusedAndNeverReplaced) {
+    tp::Profile p;
+    p.games = {tp::soundGame("kept", 8, 0.2)};
+    const std::vector<uint8_t> whole = tp::profileBytes(p);
+    tp::writeProfile("Ann", p);
+    writeIni("[EFFECTS]\nlastp=Ann\n");
+    build();
+    menu->onScreenCommand(kMenuSingle);
+    ASSERT_EQ(listed(single->games()), std::vector<std::string>{"kept"});
+
+    const std::vector<uint8_t> cut(whole.begin(),
+                                   whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2));
+    ASSERT_TRUE(platform::writeFile("./Ann.pl1", cut.data(), cut.size()));
+    single->onScreenCommand(kSingleLoad);
+    EXPECT_TRUE(journal().empty());
+    EXPECT_NE(log().find("Unable open file for player. ./Ann.pl1"), std::string::npos);
+
+    openDriverPage();
+    type("Ann");
+    driver->onScreenCommand(kCommandAccept);
+    EXPECT_TRUE(driver->isOpen());
+    EXPECT_TRUE(journal().empty());
+    EXPECT_EQ(platform::readFile("./Ann.pl1"), cut);
+}
+
 TEST_F(ProfilePagesTest, SlidersComeBackOnCancelAndAreWrittenByNew) {
     tp::writeProfile("Ann", {});
     writeIni("[EFFECTS]\nlastp=Ann\ntrafs=20\n");

@@ -221,6 +221,30 @@ TEST_F(SavedGameTest, QuickSaveOnlyInASingleGame) {
     EXPECT_EQ(currentSavedGames(), std::vector<std::string>{defaultSaveName()});
 }
 
+// A cut copy of the profile in its place (a copy broken off, a full disk):
+// every load refuses it with the profile's path, a save does not write over
+// it, and the file stays as it is for the player to mend.
+TEST_F(SavedGameTest, ACutProfileIsRefusedAndLeftAsItIs) {
+    tp::Profile p;
+    p.games = {tp::soundGame("kept", 8, 0.1), tp::soundGame(defaultSaveName(), 9, 0.2)};
+    const std::vector<uint8_t> whole = tp::profileBytes(p);
+    for (const size_t kept : {size_t{512}, whole.size() / 2, whole.size() - 1}) {
+        SCOPED_TRACE(kept);
+        const std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(kept));
+        ASSERT_TRUE(platform::writeFile("./Ann.pl1", cut.data(), cut.size()));
+        EXPECT_FALSE(checkCurrentSavedGame("kept"));
+        EXPECT_NE(log().find("Unable open file for player. ./Ann.pl1"), std::string::npos);
+        EXPECT_TRUE(currentSavedGames().empty());
+        EXPECT_FALSE(quickSave());
+        EXPECT_FALSE(saveGame("kept", 0));
+        EXPECT_EQ(platform::readFile("./Ann.pl1"), cut);
+    }
+    // The whole copy put back: nothing of it was lost.
+    ASSERT_TRUE(platform::writeFile("./Ann.pl1", whole.data(), whole.size()));
+    EXPECT_TRUE(checkCurrentSavedGame("kept"));
+    EXPECT_EQ(currentSavedGames().size(), 2u);
+}
+
 TEST_F(SavedGameTest, DamagedGamesAreRefusedBeforeAnythingChanges) {
     auto replaced = [](tp::SavedGame g, const std::string& stream,
                        std::optional<std::vector<uint8_t>> bytes) {

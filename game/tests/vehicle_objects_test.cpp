@@ -106,6 +106,32 @@ TEST_F(VehicleObjects, AComputerPlayersTruckStandsWhereItsPlayerIsUntilItIsUnloa
     EXPECT_EQ(checkPlayerId(driver) & kPlayerDrivenByGame, 0u);
 }
 
+// A saved game's records carry player handles of the list they were saved
+// under; the simulation loaded from the same save makes its players afresh
+// (the old handles go stale or name others). The truck goes to the player
+// whose vehicle object it is.
+TEST_F(VehicleObjects, ASavedTrucksPlayerIsTheOneWhoseVehicleObjectItIs) {
+    const PlayerId before = playerOfKind("before the load", kKindAI);
+    const int32_t savedWord = storedPlayerWord(before);
+    erasePlayer(before);
+    const PlayerId other = playerOfKind("another", kKindAI);
+    const PlayerId driver = playerOfKind("computer", kKindAI);
+    setPlayerVehicle(driver, kTruck);
+    AnmObject& o = object(kTruck, types.smallLorry, playerFromStoredWord(savedWord));
+    ASSERT_EQ(loadVehicleObject(o, 1, live), 1);
+    _Vehicle* truck = findVehicle(o.loaded);
+    ASSERT_NE(truck, nullptr);
+    EXPECT_EQ(truck->player, driver);
+    EXPECT_NE(truck->player, other);
+    EXPECT_EQ(unloadVehicleObject(o, live), 1);
+
+    // Over the budget the flag goes to the same player.
+    EXPECT_EQ(loadVehicleObject(o, 0, live), 1);
+    EXPECT_NE(checkPlayerId(driver) & kPlayerTruckNotLoaded, 0u);
+    EXPECT_EQ(unloadVehicleObject(o, live), 1);
+    EXPECT_EQ(checkPlayerId(driver) & kPlayerTruckNotLoaded, 0u);
+}
+
 TEST_F(VehicleObjects, ATruckOverTheBudgetStaysWithTheSimulation) {
     const PlayerId driver = playerOfKind("computer", kKindAI);
     AnmObject& o = object(kTruck, types.smallLorry, driver);

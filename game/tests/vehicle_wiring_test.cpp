@@ -239,9 +239,9 @@ TEST_F(VehicleWiringSession, TheLinkKeepsThePlayersTruckRecordAndTheFramesGlows)
     // A police light's glow hangs under the sort node for the frame's
     // drawing, at its transform, and after the frame is back in its
     // vehicle's pool: the next frame uses the same pairs.
-    // The sample world has no foreground of its own: the room gets one with
-    // the effects' sort node for this frame.
-    ASSERT_EQ(room->foregroundObject, nullptr);
+    // The room gets a foreground with the effects' sort node for this frame
+    // in place of the sample world's.
+    qvNode* const worldForeground = room->foregroundObject;
     qvGroupNode foreground("Foreground_object");
     auto* sortNode = new SortNode();
     foreground.pushChild(0, sortNode);
@@ -274,7 +274,7 @@ TEST_F(VehicleWiringSession, TheLinkKeepsThePlayersTruckRecordAndTheFramesGlows)
         EXPECT_EQ(pool.out(), 0);
         EXPECT_EQ(pool.made(), 2);
     }
-    room->foregroundObject = nullptr;
+    room->foregroundObject = worldForeground;
 
     room->close();
     leaveGame();

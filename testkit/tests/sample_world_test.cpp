@@ -2,13 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "ai/world/rv_world.h"
 #include "effects/weather_presets.h"
+#include "engine/name_table.h"
 #include "physics/tech_file.h"
 #include "physics/trash_tech.h"
 #include "platform/fs.h"
+#include "render/b3d_reader.h"
+#include "render/node.h"
+#include "render/overlay.h"
+#include "render/world_module.h"
 #include "terrain/terrain_world.h"
 #include "testkit/network_trucks.h"
+#include "testkit/session_world.h"
 #include "testkit/sim_world.h"
 #include "testkit/temp_dir.h"
 #include "viewer/device_sections.h"
@@ -66,6 +77,120 @@ TEST(SampleWorldTest, ItsFilesReadBackWithTheGamesReaders) {
     EXPECT_GT(ground, 424.9f);
     EXPECT_LT(ground, 524.9f);
     endTerrainWorld();
+}
+
+// The nodes the session finds by name are of the kind it takes them as:
+// the weather's lamps and light, switches with a child for every index the
+// game sets, the rain switch under the foreground root, the roadside
+// objects' collision switch under their hit nodes; and the clusters the
+// session switches on are in the overlays read with the modules.
+class SampleWorldNodesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(testkit::writeSampleWorld(dir.path()));
+        for (const char* module : {"common", "trucks"}) {
+            modules.push_back(std::make_unique<qvModule>(module));
+            std::FILE* file = std::fopen(dir.file(std::string("COMMON/") + module + ".b3d").c_str(), "rb");
+            ASSERT_NE(file, nullptr) << module;
+            EXPECT_EQ(readB3d(file, *modules.back()), 1) << module;
+            std::fclose(file);
+        }
+        NameTable::resolveLinks();
+    }
+    void TearDown() override {
+        overlays.clear();
+        modules.clear();
+        NameTable::clear();
+    }
+    void readOverlay(const std::string& file, qvModule* module) {
+        overlays.push_back(readOverlayFile(dir.file(file).c_str(), module, 0));
+    }
+
+    testkit::TempDir dir{testkit::TempDir::Enter::Yes};
+    std::vector<std::unique_ptr<qvModule>> modules;
+    std::vector<std::unique_ptr<OverlaySystem>> overlays;
+};
+
+TEST_F(SampleWorldNodesTest, TheSessionsNamedNodesAreOfTheirKinds) {
+    struct Expected {
+        const char* name;
+        int type;
+        int lists;  // child lists of a switch; 0: not checked
+    };
+    const Expected nodes[] = {
+        {"sun_lamp", ntLamp, 0},
+        {"moon_lamp", ntLamp, 0},
+        {"sky_lamp", ntLamp, 0},
+        {"sky_lamp1", ntLamp, 0},
+        {"sky_env", ntEnv, 0},
+        {"sky_space", ntSpace, 0},
+        {"SkyDomeSpace", ntSpace, 0},
+        {"SkyDomeKey", ntCase, 3},
+        {"ILLUM_LEVEL_00", ntCase, 2},
+        {"ILLUM_LEVEL_15", ntCase, 2},
+        {"Faza8Key", ntCase, 8},
+        {"english", ntCase, 2},
+        {"GeometryKey", ntCase, 3},
+        {"TextureSizeKey", ntCase, 3},
+        {"RD_Key", ntCase, 2},
+        {"RD_LampKey", ntCase, 4},
+        {"RedSvetKey", ntCase, 2},
+        {"GreenSvetKey", ntCase, 2},
+        {"TrafficLightKey0", ntCase, 6},
+        {"TrafficLightKey1", ntCase, 6},
+        {"IconKey", ntCase, 9},
+        {"HeadLightKey", ntCase, 2},
+        {"HornKey", ntCase, 2},
+        {"FGLKey", ntCase, 2},
+        {"BGRKey", ntCase, 2},
+        {"CopGlowRed", ntGroupNode, 0},
+        {"CopGlowBlue", ntGroupNode, 0},
+        {"Background_object", ntGroupNode, 0},
+        {"Viewer_object", ntGroupNode, 0},
+        {"lorry_HLRSpaceL", ntSpace, 0},
+        {"lorry_cgBlueSpace3", ntSpace, 0},
+        {"lorry_FuelArrowSpace", ntSpace, 0},
+    };
+    for (const Expected& e : nodes) {
+        qvNode* node = findNodeIn(nullptr, e.name);
+        ASSERT_NE(node, nullptr) << e.name;
+        EXPECT_EQ(node->getType(), e.type) << e.name;
+        if (e.lists) {
+            EXPECT_EQ(node->listCount(), e.lists) << e.name;
+        }
+    }
+    // The street lamps' second child holds their lamp.
+    qvNode* lampKey = findNodeIn(nullptr, "ILLUM_LEVEL_07");
+    ASSERT_NE(lampKey, nullptr);
+    EXPECT_NE(findNodeIn(lampKey, "ILLUM_LEVEL_07_lamp"), nullptr);
+
+    qvNode* foreground = findNodeIn(nullptr, "Foreground_object");
+    ASSERT_NE(foreground, nullptr);
+    qvNode* rain = findNodeIn(foreground, "rain_key");
+    ASSERT_NE(rain, nullptr);
+    EXPECT_EQ(rain->listCount(), 2);
+    for (const std::string& object : testkit::simWorldRoadsideNodes()) {
+        qvNode* hit = findNodeIn(nullptr, ("hit_" + object).c_str());
+        ASSERT_NE(hit, nullptr) << object;
+        qvNode* key = findNodeIn(hit, "CollisionKey");
+        ASSERT_NE(key, nullptr) << object;
+        EXPECT_GE(key->listCount(), 2) << object;  // a hit sets child 1
+    }
+}
+
+TEST_F(SampleWorldNodesTest, TheClustersTheSessionSwitchesOnAreRead) {
+    // A module's overlay sits beside its resource file.
+    for (size_t m = 0; m < modules.size(); ++m) {
+        const std::string res = testkit::moduleResourceFiles(m == 0 ? "common" : "trucks").front();
+        readOverlay("COMMON/" + res.substr(0, res.size() - 3) + "ovl", modules[m].get());
+    }
+    readOverlay("load.ovl", modules.front().get());
+    for (const char* cluster : {"fon_main_cl", "fon_mount_cl", "sky_max_cl", "sky_min_cl", "2Dmenu_cl"})
+        EXPECT_NE(findObject(cluster), nullptr) << cluster;
+    // The roadside objects have one model each, the vehicles six variants.
+    for (const std::string& object : testkit::simWorldRoadsideNodes())
+        EXPECT_NE(findObject((object + "_car_cl").c_str()), nullptr) << object;
+    EXPECT_NE(findObject("lorry_6_car_cl"), nullptr);
 }
 
 }  // namespace

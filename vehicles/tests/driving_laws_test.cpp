@@ -239,6 +239,29 @@ TEST(DrivingLaws, Steering) {
     EXPECT_NEAR(steeringAngleFor(2.6, 0, 1, 0, 3.5, true, 5), -(1.3 / 3.5) / 1.0, 1e-12);
 }
 
+// On a curve (H = 2.6 × 0.02) the heading term is left out, unless the car
+// has turned a radian or more off the road: the lateral term is gone then,
+// and the car steers back to the road's heading instead of running off.
+TEST(DrivingLaws, ACarTurnedARadianOffTheRoadSteersBackOnACurve) {
+    struct Case {
+        const char* name;
+        double alpha;
+        bool laneChange;
+        double want;
+    };
+    const double H = 2.6 * 0.02;
+    const Case cases[] = {
+        {"heading 0.9 off: the lateral term, damped", 0.9, false, H - 0.5 * (1 - 0.81)},
+        {"heading 1.2 off: back to the road's heading", 1.2, false, H - 1.2},
+        {"heading 1.2 the other way", -1.2, false, H + 1.2},
+        {"heading 1.2 off while changing lanes: the lateral term", 1.2, true, H - 0.5 / (2 * 0.5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(steeringAngleFor(2.6, 0.02, 3, c.alpha, 3.5, c.laneChange, 5), c.want, 1e-9);
+    }
+}
+
 TEST(DrivingLaws, AStuckCarReversesAfterFiveSeconds) {
     StuckWatch w;
     double t = 0;

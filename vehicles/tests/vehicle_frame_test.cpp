@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "physics/car_v.h"
 #include "physics/physics_clock.h"
 #include "render/group_nodes.h"
+#include "testkit/fixture_road.h"
 #include "vehicles/tests/recording_game_link.h"
 #include "vehicles/tests/vehicle_world.h"
 
@@ -73,6 +77,10 @@ TEST_F(VehicleFrameTest, TheFollowedVehicleWatchesAndSetsHowFinelyOthersStep) {
     link.followed = watched;
     for (_Vehicle* v : {near, far}) ASSERT_EQ(v->locate(&flags), 1);
     EXPECT_EQ(near->firstObserver, watched);
+    // Closeness alone counts for another station's body as observer.
+    EXPECT_EQ(near->physicalModel()->stepMode, 1);
+    watched->isReplica = 1;
+    for (_Vehicle* v : {near, far}) ASSERT_EQ(v->locate(&flags), 1);
     EXPECT_EQ(near->physicalModel()->stepMode, 3);
     EXPECT_EQ(far->physicalModel()->stepMode, 1);
     // The viewer moves on: the observer follows it.
@@ -198,6 +206,44 @@ TEST_F(VehicleFrameTest, ProbeSwitchesToTheRearWhenTheWayIsClear) {
     v->updateProbeSide();
     EXPECT_EQ(v->probeSide, 1);
     EXPECT_EQ(v->out.refPoint.y, v->frontProbeBody.y);
+}
+
+// Backing up, the probe moves to the rear only when spheres of both probe
+// radii pass clear from the front probe point to the rear one. Here the car
+// faces -y with its rear beside the end of the fixture's wall and its front
+// past that end: a sphere wider than the gap to the wall meets the wall's end.
+TEST_F(VehicleFrameTest, ProbeSwitchesOnlyAfterTwoClearSweeps) {
+    struct Case {
+        const char* name;
+        float first, second;  // probe radii as shares of the gap to the wall
+        int side;
+    };
+    const Case cases[] = {
+        {"both clear", 0.5f, 0.5f, -1},
+        {"the first sweep meets the wall", 1.5f, 0.5f, 1},
+        {"the second sweep meets the wall", 0.5f, 1.5f, 1},
+    };
+    const float wallEnd = -100;  // the wall runs along +y from here
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        _Vehicle* v = fromData(types.car);
+        const qvVector f = v->frontProbeBody, r = v->rearProbeBody;
+        const float h = std::min(f.z, r.z) + 1;  // above the road: the spheres must stay clear of it
+        const float gap = h / 2;
+        qvMatrix at = rotationZ(static_cast<float>(M_PI));
+        at.row[3] = qvVector(testkit::FixtureRoad::wallX - gap + f.x, wallEnd + (f.y + r.y) / 2, 1);
+        v->setM(scene.room, at);
+        v->savePrevState();
+        ASSERT_EQ(v->probeSide, 1);
+        ASSERT_LT(v->M.transformPoint(f).y, wallEnd);
+        ASSERT_GT(v->M.transformPoint(r).y, wallEnd);
+        v->out.clearance3 = c.first * gap;
+        v->out.clearance1 = c.second * gap;
+        v->V = qvVector(0, 3, 0);  // backing up
+        v->updateProbeSide();
+        EXPECT_EQ(v->probeSide, c.side);
+        delete v;
+    }
 }
 
 TEST_F(VehicleFrameTest, LeadingCornersFollowTheMotionZeroComponentsCountingBothWays) {

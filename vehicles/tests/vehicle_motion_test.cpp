@@ -127,6 +127,21 @@ TEST_F(VehicleMotionTest, PositionedModeFollowsTheModelWithWheelsAtHalfMeanTrave
     EXPECT_FLOAT_EQ(v->speedReadout, 10);
 }
 
+// A positioned vehicle that draws no wheels has no mean travel to show: the
+// springs keep what the model gave and the body still follows.
+TEST_F(VehicleMotionTest, PositionedModeWithoutDrawnWheelsLeavesTheSpringsAlone) {
+    _Vehicle* v = fromData(types.smallLorry);
+    v->set_vehin_mode(kVehinPositioned);
+    v->wheelCount = 0;
+    startFrame(v);
+    const qvVector start = v->prevM.row[3];
+    v->modelOutput.suspension[0] = 0.25f;
+    v->modelOutput.matrix = translationMatrix(start + qvVector(0, 2, 0));
+    v->make_new_Pos();
+    EXPECT_FLOAT_EQ(v->modelOutput.suspension[0], 0.25f);
+    expectNear(v->stepDisplacement, {0, 2, 0});
+}
+
 TEST_F(VehicleMotionTest, PosedModeTakesTheMatrixAndKeepsVelocities) {
     _Vehicle* v = fromData(types.car);
     v->set_vehin_mode(kVehinPosed);
@@ -220,6 +235,48 @@ TEST_F(VehicleMotionTest, DrivenVehicleEntersTheReducedSetOnlyAfterASecondClear)
         v->make_new_Pos();
         EXPECT_EQ(v->pointSet, c.want);
         EXPECT_EQ(v->motionFlags & kMotionModelPending, 0);
+    }
+}
+
+// An overturned model leaves the body to tumble as a rigid box; standing on
+// its nose or tail (forward axis within 30° of the contact normal) it is
+// kicked about its X axis by 2·(|forward z| − 0.866), away from the side it
+// stands on.
+TEST_F(VehicleMotionTest, AnOverturnedVehicleOnItsNoseOrTailIsKickedOver) {
+    struct Case {
+        const char* name;
+        float forwardZ;
+        float kick;
+    };
+    const float k = 2 * (0.97f - 0.866f);
+    for (const Case& c : {Case{"on its nose", 0.97f, -k}, Case{"on its tail", -0.97f, k}}) {
+        SCOPED_TRACE(c.name);
+        qvMatrix at;
+        const float across = std::sqrt(1 - c.forwardZ * c.forwardZ);
+        at.row[1] = qvVector(0, across, c.forwardZ);
+        at.row[2] = qvVector(0, -c.forwardZ, across);
+        at.row[3] = qvVector(0, 0, 3);
+        // The same fall against the ground (normal up) and against a wall
+        // across the forward axis: only the first stands it on its end.
+        float spin[2] = {};
+        for (int ground = 0; ground < 2; ++ground) {
+            _Vehicle* v = onModel(types.smallLorry, at);
+            _Car_V& m = *v->physicalModel();
+            // Body and model stand on end (their construction puts them on
+            // their wheels).
+            v->M = m.pos = at;
+            v->invM = m.invPos = inverse(at);
+            m.blockedFlag = 1;
+            startFrame(v);
+            v->collisionFlags = _MovingItem::kContact;
+            v->lastNormal = ground ? qvVector(0, 0, 1) : qvVector(1, 0, 0);
+            v->make_new_Pos();
+            EXPECT_NE(v->physicalModel()->blockedFlag, 0) << "the model stays overturned";
+            EXPECT_EQ(v->motionFlags & kMotionModelPending, kMotionModelPending) << "the model did not run";
+            spin[ground] = v->iW.x;
+            delete v;
+        }
+        EXPECT_NEAR(spin[1] - spin[0], c.kick, kEps);
     }
 }
 

@@ -12,12 +12,14 @@
 #include "effects/room_effects.h"
 #include "effects/traces.h"
 #include "moving/moving_world.h"
+#include "net/net_station.h"
 #include "render/collision_shape.h"
 #include "render/group_nodes.h"
 #include "testkit/effect_world.h"
 #include "testkit/recording_effects_link.h"
 #include "vehicles/tests/recording_game_link.h"
 #include "vehicles/tests/vehicle_world.h"
+#include "vehicles/vehicle_frame.h"
 
 namespace {
 
@@ -348,28 +350,96 @@ TEST_F(TyreMarkTest, AMarkBelongsToTheVehiclesNodeUnlessTheDebugDisplayIsOn) {
 
 namespace {
 
-class PhysicsDetailTest : public vehicletest::VehicleWorld {};
+constexpr int kSwitchStart = kSwitchVehiclesMove | kSwitchNoRoadReport;
 
-TEST_F(PhysicsDetailTest, StepsFullyCloseToItsObserverLateralDistanceCountingDouble) {
-    _Vehicle* observer = onModel(types.car, translationMatrix(0, 0, 1.2f));
+class PhysicsDetailTest : public vehicletest::VehicleWorld {
+protected:
+    void TearDown() override { vehicleSwitchWord = kSwitchStart; }
+};
+
+// The vehicle hands its model's state and the observer's to the rule and
+// applies its choice: the model's step mode, and a request for box detail.
+TEST_F(PhysicsDetailTest, TheObserverSetsTheModelsStepAndTheBodysDetail) {
     struct Case {
-        float x, y;
-        int mode;
+        const char* name;
+        bool networked;
+        float ahead;  // metres, or radii × this when negative
+        int modeBefore;
+        bool push, airborne, debugSwitch;
+        int mode, boxRequest;
     };
-    for (const Case c : {Case{0, 25, 3}, Case{25, 0, 1}, Case{20, 5, 3}, Case{0, 40, 1}}) {
-        SCOPED_TRACE(c.x * 100 + c.y);
-        _Vehicle* v = onModel(types.smallLorry, translationMatrix(c.x, c.y, 1.2f));
-        v->physicalModel()->stepMode = 1;
+    const int box = _MovingBox::MOVE_BOX_AS_BOX;
+    const Case cases[] = {
+        {"networked observer, close", true, 25, 1, false, false, false, 3, box},
+        {"networked observer, far", true, 40, 1, false, false, false, 1, 0},
+        {"local observer, full model beyond 80 m", false, 90, 3, false, false, false, 1, 0},
+        {"local observer, close", false, 25, 1, false, false, false, 1, 0},
+        {"local observer, full model within 80 m", false, 60, 3, false, false, false, 3, 0},
+        {"local observer, full model in the air", false, 60, 3, false, true, false, 1, 0},
+        {"local observer, a push for the step", false, 200, 1, true, false, false, 3, 0},
+        {"local observer within the bodies' reach", false, -1.1f, 1, false, false, false, 1, box},
+        {"local observer beyond the bodies' reach", false, -1.3f, 1, false, false, false, 1, 0},
+        {"the debug switch raises no detail", false, -1.1f, 1, false, false, true, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        _Vehicle* observer = onModel(types.car, translationMatrix(0, 0, 1.2f));
+        observer->isReplica = c.networked ? 1 : 0;
+        _Vehicle* probe = onModel(types.smallLorry, translationMatrix(0, 0, 1.2f));
+        const float radii = probe->radius + observer->radius;
+        delete probe;
+        const float ahead = c.ahead < 0 ? -c.ahead * radii : c.ahead;
+        _Vehicle* v = onModel(types.smallLorry, translationMatrix(0, ahead, 1.2f));
+        _Car_V& m = *v->physicalModel();
+        m.stepMode = c.modeBefore;
+        for (int i = 0; i < MAX_W; ++i) m.wheel[i].onGround = c.airborne ? 0 : 1;
+        if (c.push) m.addContact(qvVector(), qvVector(0, 1000, 0), qvVector());
+        vehicleSwitchWord = c.debugSwitch ? kSwitchStart | kSwitchBallDetail : kSwitchStart;
         v->reset_Box_Collision_Detail(_MovingBox::MOVE_BOX_AS_BALL);
+
         v->choosePhysicsDetail();
-        EXPECT_EQ(v->physicalModel()->stepMode, 1);  // no observer: left as it is
+        EXPECT_EQ(m.stepMode, c.modeBefore) << "no observer: left as it is";
         v->firstObserver = observer;
         v->choosePhysicsDetail();
-        EXPECT_EQ(v->physicalModel()->stepMode, c.mode);
-        // Close by, the body asks for its box detail (granted when it is free).
-        EXPECT_EQ(v->try_set_box, c.mode == 3 ? _MovingBox::MOVE_BOX_AS_BOX : 0);
+        EXPECT_EQ(m.stepMode, c.mode);
+        EXPECT_EQ(v->try_set_box, c.boxRequest);
         delete v;
+        delete observer;
     }
+}
+
+// This station's own body counts as networked while the network is on:
+// closeness alone decides.
+TEST_F(PhysicsDetailTest, AnObserverOfThisStationInANetworkGameCountsAsNetworked) {
+    NetStation station;
+    station.networkOn_ = 1;
+    testkit::MovingSceneWorld networked(&station);
+    _Vehicle* observer =
+        new _Vehicle(&networked, new _Car_V(scene.room, translationMatrix(0, 0, 1.2f), types.car), 0, 0);
+    ASSERT_EQ(observer->isReplica, 0);
+    _Vehicle* v = onModel(types.smallLorry, translationMatrix(0, 25, 1.2f));
+    v->physicalModel()->stepMode = 1;
+    v->firstObserver = observer;
+    v->choosePhysicsDetail();
+    EXPECT_EQ(v->physicalModel()->stepMode, 3);
+    station.networkOn_ = 0;
+    v->physicalModel()->stepMode = 1;
+    v->choosePhysicsDetail();
+    EXPECT_EQ(v->physicalModel()->stepMode, 1);
+    delete v;
+    delete observer;
+}
+
+TEST_F(PhysicsDetailTest, AnObserverGoneIsForgotten) {
+    _Vehicle* observer = onModel(types.car, translationMatrix(0, 0, 1.2f));
+    observer->isReplica = 1;
+    _Vehicle* v = onModel(types.smallLorry, translationMatrix(0, 10, 1.2f));
+    v->firstObserver = observer;
+    delete observer;
+    v->choosePhysicsDetail();
+    EXPECT_EQ(v->firstObserver, nullptr);
+    EXPECT_EQ(v->physicalModel()->stepMode, 1);
+    delete v;
 }
 
 }  // namespace

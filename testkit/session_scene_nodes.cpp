@@ -1,0 +1,112 @@
+// The nodes and clusters a game session finds by name in the common module
+// and the start-up resources.
+#include "testkit/session_scene_nodes.h"
+
+#include <cstdio>
+
+#include "testkit/overlay_writer.h"
+#include "testkit/session_world.h"
+
+namespace testkit {
+
+namespace {
+
+// A switch's first child is its "off" state.
+constexpr int kOffOn = 2;
+constexpr int kStreetLampGroups = 16;
+// The sample world's scenery is drawn in flat colours: the lamps light only
+// their own (empty) subtrees, so they change no picture.
+constexpr int32_t kLocalLamp = 0;
+constexpr int32_t kDirectional = 1, kPoint = 2;
+
+B3dNode lampOf(const std::string& name, int32_t kind, float r, float g, float b,
+               Vec3 direction = {0, 0, -1}) {
+    LampSpec spec;
+    spec.global = kLocalLamp;
+    spec.kind = kind;
+    spec.direction = direction;
+    spec.colour[0] = r;
+    spec.colour[1] = g;
+    spec.colour[2] = b;
+    return b3d::lamp(name, spec);
+}
+
+}  // namespace
+
+std::vector<B3dNode> skyNodes() {
+    std::vector<B3dNode> nodes;
+    // The weather sets the lamps' colours and switches the sun and the moon
+    // by them; these are the colours of a clear noon.
+    nodes.push_back(lampOf("sun_lamp", kDirectional, 1.0f, 0.95f, 0.85f, {0.3f, 0.2f, -1}));
+    nodes.push_back(lampOf("moon_lamp", kDirectional, 0.35f, 0.4f, 0.55f, {-0.3f, 0.2f, -1}));
+    nodes.push_back(lampOf("sky_lamp", kDirectional, 0.5f, 0.6f, 0.8f));
+    nodes.push_back(lampOf("sky_lamp1", kDirectional, 0.6f, 0.6f, 0.6f));
+    // Ambient light and fog the weather overwrites every frame.
+    constexpr float kAmbient = 0.5f, kFogStart = 500, kFogEnd = 1000;
+    nodes.push_back(b3d::env("sky_env", kAmbient, kFogStart, kFogEnd, 0));
+    nodes.push_back(b3d::space("sky_space"));
+    nodes.push_back(b3d::space("SkyDomeSpace"));
+    // Child 0 without a backdrop, child b + 1 with backdrop b.
+    constexpr int kSkyDomeStates = 3;
+    nodes.push_back(b3d::caseNode("SkyDomeKey", kSkyDomeStates, 0));
+    for (int group = 0; group < kStreetLampGroups; ++group) {
+        char name[24];
+        std::snprintf(name, sizeof name, "ILLUM_LEVEL_%02d", group);
+        B3dNode key = b3d::caseNode(name, kOffOn, 0);
+        key.add(lampOf(std::string(name) + "_lamp", kPoint, 1.0f, 0.7f, 0.3f), 1);
+        nodes.push_back(std::move(key));
+    }
+    return nodes;
+}
+
+std::vector<B3dNode> sessionSwitchNodes() {
+    std::vector<B3dNode> nodes;
+    B3dNode foreground = b3d::group("Foreground_object");
+    foreground.add(b3d::caseNode("rain_key", kOffOn, 0));
+    nodes.push_back(std::move(foreground));
+    nodes.push_back(b3d::group("Background_object"));
+    nodes.push_back(b3d::group("Viewer_object"));
+    nodes.push_back(b3d::group("RainNode"));
+    constexpr int kAnimationPhases = 8, kDetailLevels = 3, kRadarLampStates = 4, kTrafficLightStates = 6;
+    nodes.push_back(b3d::caseNode("Faza8Key", kAnimationPhases, 0));
+    nodes.push_back(b3d::caseNode("english", kOffOn, 0));
+    nodes.push_back(b3d::caseNode("GeometryKey", kDetailLevels, 0));
+    nodes.push_back(b3d::caseNode("TextureSizeKey", kDetailLevels, 0));
+    nodes.push_back(b3d::caseNode("RD_Key", kOffOn, 0));
+    nodes.push_back(b3d::caseNode("RD_LampKey", kRadarLampStates, 0));
+    nodes.push_back(b3d::caseNode("RedSvetKey", kOffOn, 0));
+    nodes.push_back(b3d::caseNode("GreenSvetKey", kOffOn, 0));
+    nodes.push_back(b3d::caseNode("TrafficLightKey0", kTrafficLightStates, 0));
+    nodes.push_back(b3d::caseNode("TrafficLightKey1", kTrafficLightStates, 0));
+    nodes.push_back(b3d::group("hit_flags_object"));
+    return nodes;
+}
+
+B3dNode roadsideHitNode(const std::string& node) {
+    constexpr int kCollisionStates = 3;
+    B3dNode hit = b3d::group("hit_" + node);
+    hit.add(b3d::caseNode("CollisionKey", kCollisionStates, 0));
+    return hit;
+}
+
+std::vector<std::string> commonClusterNames() {
+    return {"fon_main_cl", "fon_mount_cl", "sky_max_cl", "sky_min_cl"};
+}
+
+bool writeMenuOverlay(const std::string& folder) {
+    OverlayWriter overlays;
+    overlays.cluster("2Dmenu_cl", {});
+    return overlays.write(folder + "/load.ovl");
+}
+
+bool writeModuleClusters(const std::string& folder, const std::string& module,
+                         const std::vector<std::string>& names) {
+    OverlayWriter overlays;
+    for (const std::string& name : names) overlays.cluster(name, {});
+    // "<name>.res" beside "<name>.ovl".
+    for (const std::string& file : moduleResourceFiles(module))
+        if (!overlays.write(folder + "/" + file.substr(0, file.size() - 3) + "ovl")) return false;
+    return true;
+}
+
+}  // namespace testkit
