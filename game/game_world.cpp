@@ -14,6 +14,7 @@
 #include "game/game_options.h"
 #include "game/game_session.h"
 #include "game/gate_messages.h"
+#include "game/session_loading.h"
 #include "game/session_tables.h"
 #include "game/truck_settings.h"
 #include "game/vehicle_sound_set.h"
@@ -95,6 +96,7 @@ GameWorld::GameWorld(qvView* parent, const SurfaceRect& rect, const char* iniFil
 
 GameWorld::~GameWorld() {
     if (theWorld == this) theWorld = nullptr;
+    releaseResourceSets();
 }
 
 void GameWorld::close() {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ai/world/ai_life_cycle.h"
 #include "effects/wipers.h"
@@ -25,6 +26,12 @@
 namespace {
 
 WorldLoadSteps theSteps;
+
+// The resource sets, in the order they were loaded.
+std::vector<std::unique_ptr<qvModule>>& resourceSetChain() {
+    static std::vector<std::unique_ptr<qvModule>> chain;
+    return chain;
+}
 
 constexpr const char* kCommonFolder = "COMMON\\";
 // The engine's and the world's flag of the plain fog, set below the best
@@ -81,9 +88,13 @@ qvModule* loadResourceSet(qvSystem& world, const char* folder, const char* name,
         Mask* m = module->masks()[i];
         if (m && (m->flags() & kMaskLoaded) && !(m->flags() & kMaskHasSurface)) m->createSurface();
     }
-    qvModule* set = module.release();
-    world.addModule(set);
-    return set;
+    resourceSetChain().push_back(std::move(module));
+    return resourceSetChain().back().get();
+}
+
+void releaseResourceSets() {
+    std::vector<std::unique_ptr<qvModule>>& chain = resourceSetChain();
+    while (!chain.empty()) chain.pop_back();
 }
 
 int geometryKeyChild(int geometryDetail) {

@@ -22,9 +22,15 @@ qvModule* loadWorldModule(qvSystem& world, const char* folder, const char* name,
 
 // A module `name` of the pictures "<name>15.res" (pixel mode 2) or
 // "<name>16.res" from the folder under the world's home folder, whose
-// textures and masks get their surfaces, chained into the world's modules.
-// A missing file ends the program ("<name> not found").
+// textures and masks get their surfaces. The set is chained to the
+// application, not to the world's modules: a set has a colour table, and
+// the first module with one is the world's base module, whose camera the
+// world takes (that is the common module's). A missing file ends the
+// program ("<name> not found").
 qvModule* loadResourceSet(qvSystem& world, const char* folder, const char* name, int pixelMode);
+// Deletes the chained resource sets, the latest first (the world calls it
+// before its own modules go).
+void releaseResourceSets();
 
 struct WorldLoadSteps {
     // Opens the replay panel (a replayed session loads no simulation).

@@ -9,6 +9,7 @@
 #include "ai/rules/ai_rules.h"
 #include "ai/rules/player_accessors.h"
 #include "ai/world/ai_life_cycle.h"
+#include "ai/world/player_list.h"
 #include "ai/world/x_cycle_task.h"
 #include "effects/weather.h"
 #include "engine/anm_registry.h"
@@ -431,7 +432,7 @@ void buildSessionWorld() {
     prepareWorldAfterLoad(*room);
     // The simulation's players are there now: their company logos show on
     // the vehicles.
-    installPlayerLogoQuery(getPlayerLogo);
+    installPlayerLogoQuery(sessionPlayerLogo);
     findTrackFile(room->history, o.recordingMode, typedRecordingName().c_str(),
                   selectedRecordingName().c_str());
     openReplayPanel(*room);
@@ -445,6 +446,10 @@ void buildSessionWorld() {
     room->begin();
     finishWorldEntry(*room);
     if (auto build = gameHooks().buildEscMenu) build();
+}
+
+int32_t sessionPlayerLogo(PlayerId player) {
+    return findPlayerRecord(player) ? getPlayerLogo(player) : -1;
 }
 
 void installSessionWiring() {

@@ -13,6 +13,10 @@
 // taken off again when the game is left.
 #pragma once
 
+#include <cstdint>
+
+#include "ai/world/ai_ids.h"
+
 class RoomWeatherView;
 class SessionWipers;
 struct ViewerSettings;
@@ -35,3 +39,8 @@ RoomWeatherView* sessionWeatherView();
 
 // The player's wipers of the running session (null outside a session).
 SessionWipers* sessionWipers();
+
+// The company logo a vehicle of `player` shows: -1 (none) for a player the
+// simulation does not know (a loaded game's truck record may still name a
+// player of the game before it), else the simulation's answer.
+int32_t sessionPlayerLogo(PlayerId player);

@@ -1,11 +1,14 @@
 // The police helicopters' bases.
 #include "testkit/copter_bases.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 
 #include "testkit/road_network_builder.h"
 #include "testkit/session_world.h"
+#include "testkit/sim_world.h"
+#include "testkit/streaming_world.h"
 
 namespace testkit {
 
@@ -18,8 +21,38 @@ constexpr double kRoadHalfLength = 100;
 // The road file's segment attributes: a polyline, closed both ways.
 constexpr uint32_t kPolyline = 0x02;
 constexpr uint32_t kClosedBothWays = 0x40;
+// A town's triggers reach this far around its entry: over the town's
+// unloading, fuel and service places.
+constexpr float kTownTriggerRadius = 500;
 
 }  // namespace
+
+std::vector<CopterBaseTrigger> copterBaseTriggers() {
+    struct Town {
+        const char* entry;
+        std::vector<const char*> bases;
+    };
+    const Town towns[] = {{"bb_entry", {"at", "am", "bb"}}, {"cc_entry", {"db", "al", "aq"}}};
+    const std::vector<SimNode> nodes = simWorldNodes();
+    std::vector<CopterBaseTrigger> triggers;
+    for (const Town& town : towns) {
+        const auto entry =
+            std::find_if(nodes.begin(), nodes.end(), [&](const SimNode& n) { return n.name == town.entry; });
+        if (entry == nodes.end()) continue;
+        for (const char* module : town.bases)
+            triggers.push_back({module, entry->room, static_cast<float>(entry->x),
+                                static_cast<float>(entry->y), kTownTriggerRadius});
+    }
+    return triggers;
+}
+
+std::vector<B3dNode> copterBaseTriggerNodes(const std::string& room) {
+    std::vector<B3dNode> nodes;
+    for (const CopterBaseTrigger& t : copterBaseTriggers())
+        if (t.room == room)
+            nodes.push_back(streamingTrigger("copter_base_" + t.module, t.module, {t.x, t.y, 0}, t.radius));
+    return nodes;
+}
 
 std::vector<CopterBase> copterBases() {
     return {

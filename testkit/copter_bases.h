@@ -3,11 +3,15 @@
 // room of its own over a short road under its helicopter's start, with the
 // road in a road file of its own, so each helicopter finds its room and its
 // road in the road network. A helicopter flies once its base's module is
-// loaded.
+// loaded: the rooms of the simulation's roads carry a streaming trigger for
+// each base, around the town whose police it serves, so a game loads a base
+// when the world's camera comes near that town.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "testkit/b3d_writer.h"
 
 namespace testkit {
 
@@ -21,6 +25,21 @@ struct CopterBase {
     float x, y, z;
 };
 std::vector<CopterBase> copterBases();
+
+// Where a base's module is asked for: a sphere on the ground of a room of
+// the simulation's roads (sim_world.h), around a town.
+struct CopterBaseTrigger {
+    std::string module;
+    std::string room;
+    float x, y, radius;
+};
+// Three bases around town BB, 2 km along the main road from town AA where a
+// new game starts, and three around town CC, beyond the loop. (None at AA:
+// a recording does not carry the helicopters yet, so a replay of a game
+// near the start stays clear of them.)
+std::vector<CopterBaseTrigger> copterBaseTriggers();
+// The trigger nodes of the room `room`.
+std::vector<B3dNode> copterBaseTriggerNodes(const std::string& room);
 
 // Writes each base's module "<module>.b3d" (with its resource files) and
 // road file "<module>.way" into the world folder `folder` (created when

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "testkit/copter_bases.h"
 #include "testkit/session_world.h"
 #include "testkit/terrain_file_writer.h"
 
@@ -10,14 +11,22 @@ namespace testkit {
 
 namespace {
 
+// The half side of the ball world's floor: room for eight trucks 20 m to
+// either side of its middle, and to drive.
+constexpr float kBallWorldHalfSide = 300;
+
 // A world folder: the session's world module with its props, the rooms of
-// the simulation's roads, the road file and the world's data files.
+// the simulation's roads, the helicopters' bases, the road file and the
+// world's data files.
 bool writeWorldFolder(const std::filesystem::path& folder, const SimWorldLiveTruck& liveTruck) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     bool ok = writeSessionWorldModule(folder.string());
     ok = writeSimWorldModule(folder.string()) && ok;
     ok = simWorldRoads().save((folder / kSimWorldRoadFile).string()) && ok;
+    // The bases the roads' rooms ask for (no helicopters fly in a network
+    // game, but the triggers load their modules all the same).
+    ok = writeCopterBases(folder.string()) && ok;
     for (const SimWorldFile& f : simWorldFolderFiles(liveTruck)) {
         std::ofstream out(folder / f.name, std::ios::binary | std::ios::trunc);
         out << f.text;
@@ -32,6 +41,12 @@ bool writeNetworkWorlds(const std::string& root, const SimWorldLiveTruck& liveTr
     const std::filesystem::path base(root);
     bool ok = true;
     for (const char* folder : kNetworkWorldFolders) ok = writeWorldFolder(base / folder, liveTruck) && ok;
+    const std::filesystem::path ball = base / kBallWorldFolder;
+    std::error_code ec;
+    std::filesystem::create_directories(ball, ec);
+    std::vector<B3dNode> rooms;
+    rooms.push_back(roadRoom(kBallWorldRoom, kBallWorldHalfSide));
+    ok = writeRoadModule(ball.string(), kBallWorldModule, std::move(rooms)) && ok;
     return writeTerrainFiles((base / kNetworkTerrainFolder).string(), terrainHills) && ok;
 }
 

@@ -2,7 +2,9 @@
 // host offers first, holds what "ENV\" holds for single play (the world
 // modules, the road file and the simulation's world files), and "MTR\"
 // holds the terrain of every network game and, as the host's second
-// world, the same world again. (The third, "MTB\", is not written.)
+// world, the same world again. The third, "MTB\", has no simulation: its
+// module "tb" is one room "room_tb_000" with a floor, where every station's
+// truck stands at its player's place.
 #pragma once
 
 #include <string>
@@ -13,8 +15,11 @@ namespace testkit {
 
 constexpr const char* kNetworkWorldFolders[] = {"MENV", "MTR"};
 constexpr const char* kNetworkTerrainFolder = "MTR";
+constexpr const char* kBallWorldFolder = "MTB";
+constexpr const char* kBallWorldModule = "tb";
+constexpr const char* kBallWorldRoom = "room_tb_000";
 
-// Writes both folders under `root` (created when missing). False when a file
+// Writes the three folders under `root` (created when missing). False when a file
 // cannot be written.
 bool writeNetworkWorlds(const std::string& root, const SimWorldLiveTruck& liveTruck = {});
 

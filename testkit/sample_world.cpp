@@ -27,6 +27,7 @@
 #include "testkit/kmjin_writer.h"
 #include "testkit/network_trucks.h"
 #include "testkit/network_worlds.h"
+#include "testkit/picture_writer.h"
 #include "testkit/resource_map_writer.h"
 #include "testkit/sample_font.h"
 #include "testkit/sample_media.h"
@@ -40,6 +41,7 @@
 #include "testkit/terrain_file_writer.h"
 #include "testkit/weather_ini_writer.h"
 #include "testkit/world_cache.h"
+#include "testkit/world_camera.h"
 
 namespace testkit {
 
@@ -97,9 +99,13 @@ std::string joystickModelsText() {
     return models.text();
 }
 
-// A module's resource map: every material drawn in one colour.
-bool writeMaterialMap(const std::filesystem::path& path, const std::vector<std::string>& materials) {
+// A module's resource map: every material drawn in one colour, and with
+// `palette` a grey colour table (the module that has the first one is the
+// world view's base module, whose camera the world takes).
+bool writeMaterialMap(const std::filesystem::path& path, const std::vector<std::string>& materials,
+                      bool palette = false) {
     ResourceMapWriter map;
+    if (palette) map.section("PALETTEFILES", {fileEntry("common.plm", greyPlmFile())});
     std::vector<std::pair<std::string, std::string>> lines;
     for (const std::string& name : materials) lines.push_back({name, "col 6"});
     map.materials(lines);
@@ -129,11 +135,13 @@ bool writeCommonModules(const std::filesystem::path& folder) {
     for (B3dNode& node : skyNodes()) root.add(std::move(node));
     for (B3dNode& node : sessionSwitchNodes()) root.add(std::move(node));
     common.add(std::move(root));
+    // The world's camera, which starts where a new game does.
+    addWorldCamera(common, kSimWorldModule, kSimWorldRooms[0]);
     bool ok = common.write((folder / "common.b3d").string());
     // A session looks each module's resources up under the name its texture
     // state asks for.
     for (const std::string& file : moduleResourceFiles("common"))
-        ok = writeMaterialMap(folder / file, effects) && ok;
+        ok = writeMaterialMap(folder / file, effects, true) && ok;
     ok = writeModuleClusters(folder.string(), "common", commonClusterNames()) && ok;
 
     const std::vector<std::string> lamps = EffectWorld::trucksMaterialNames({});

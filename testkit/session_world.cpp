@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "testkit/b3d_writer.h"
+#include "testkit/copter_bases.h"
 #include "testkit/picture_writer.h"
 #include "testkit/resource_map_writer.h"
 #include "testkit/session_scene_nodes.h"
@@ -114,6 +115,8 @@ bool writeSimWorldModule(const std::string& folder) {
             const Vec3 centre{static_cast<float>(e.x), static_cast<float>(e.y), 0};
             room.add(b3d::sphereShape(e.name, centre, e.radius, false, TagSpec{e.code, e.value, {}}));
         }
+        // The police helicopters' bases load as the camera nears a town.
+        for (B3dNode& trigger : copterBaseTriggerNodes(name)) room.add(std::move(trigger));
         rooms.push_back(std::move(room));
     }
     return writeRoadModule(folder, kSimWorldModule, std::move(rooms));
@@ -176,6 +179,7 @@ bool writeSessionWorld(const std::string& folder) {
 
     ok = writeSessionWorldModule(env) && ok;
     ok = writeSimWorldModule(env) && ok;
+    ok = writeCopterBases(env) && ok;
     ok = writeSimWorld(root.string(), env) && ok;
     ok = writeTerrainFiles(env, terrainHills) && ok;
     return ok;

@@ -4,7 +4,8 @@
 // "COMMON\esc" and "COMMON\IND" for both pixel modes, a world module
 // "ENV\ca" whose room holds the session's props as "anmobj" nodes (two
 // mines, a pin, a radar and a petrol station), the simulation's world and
-// data files (sim_world.h) and the three terrain files in "ENV\".
+// data files (sim_world.h), the helicopters' bases its triggers name
+// (copter_bases.h) and the three terrain files in "ENV\".
 #pragma once
 
 #include <string>
@@ -45,8 +46,9 @@ B3dNode roadRoom(const std::string& name, float half, float x = 0, float y = 0);
 bool writeRoadModule(const std::string& folder, const std::string& name, std::vector<B3dNode> rooms);
 // The world module of the simulation's roads, "<kSimWorldModule>.b3d"
 // (sim_world.h), into `folder`: each of its two rooms a road room under all
-// of the roads, with the event nodes of `simWorldEventNodes` in their rooms,
-// and its resource file under the names of every texture state.
+// of the roads, with the event nodes of `simWorldEventNodes` and the
+// streaming triggers of the helicopters' bases (copter_bases.h) in their
+// rooms, and its resource file under the names of every texture state.
 bool writeSimWorldModule(const std::string& folder);
 // The vehicle types' texture clusters "<prefix><v>_car_cl" (v = 1 to 6, a
 // cluster per model variant), and (writeVehicleClusters) the overlay files

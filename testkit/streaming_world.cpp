@@ -28,6 +28,11 @@ uint32_t nameWord(const std::string& name) {
 
 }  // namespace
 
+B3dNode streamingTrigger(const std::string& name, const std::string& module, Vec3 centre, float radius,
+                         bool inside) {
+    return b3d::sphereShape(name, centre, radius, inside, {kStreamingTriggerCode, 0, {nameWord(module)}});
+}
+
 std::string streamingRoom(const std::string& module) {
     return "room_" + module;
 }
@@ -49,8 +54,7 @@ bool writeStreamingModule(const std::string& folder, const StreamingModule& modu
                              {x, -side, 10}));
     }
     if (!module.trigger.empty())
-        room.add(b3d::sphereShape("trigger_" + module.name, {0, 0, 1}, 3, true,
-                                  {kStreamingTriggerCode, 0, {nameWord(module.trigger)}}));
+        room.add(streamingTrigger("trigger_" + module.name, module.trigger, {0, 0, 1}, 3, true));
     scene.add(std::move(room));
     for (int i = 0; i < module.extraRooms; ++i) scene.add(b3d::room(roomName + std::to_string(i + 2)));
     if (!scene.write(folder + "/" + module.name + ".b3d")) return false;

@@ -10,10 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "testkit/b3d_writer.h"
+
 namespace testkit {
 
 // The tag code of a streaming trigger.
 constexpr int kStreamingTriggerCode = 4095;
+
+// A streaming trigger: a sphere (solid, so bodies pass it like any event
+// node) whose tag names `module`, the module a camera inside asks for.
+B3dNode streamingTrigger(const std::string& name, const std::string& module, Vec3 centre, float radius,
+                         bool inside = false);
 
 struct StreamingModule {
     std::string name;  // two characters

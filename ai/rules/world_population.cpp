@@ -50,9 +50,22 @@ void sendOn(AI_Player& player, const PositionId& from) {
     if (player.route.empty()) cannotTrace(player);
 }
 
-void placeAtStart(AI_Player& player) {
-    const dvector3& start = keptConfiguration().startPosition;
+// The rows of a network game's start: two stations' drivers side by side
+// in a row, each further row this far back along the road.
+constexpr int kStartRowWidth = 2;
+constexpr double kStartRowSpacing = 15.0;
+
+// At the game's start coordinates, or `rowsBack` rows behind them along
+// the road there.
+void placeAtStart(AI_Player& player, int rowsBack = 0) {
+    dvector3 start = keptConfiguration().startPosition;
     PositionId place = getPositionId(start);
+    if (rowsBack > 0 && !place.road.isNone()) {
+        const qvVector ahead = getOrientation(place).row[1];
+        const double back = rowsBack * kStartRowSpacing;
+        start = dvector3(start.x - ahead.x * back, start.y - ahead.y * back, start.z - ahead.z * back);
+        place = getPositionId(start);
+    }
     LocalRoadParameters rp;
     getRoadParameters(place, rp);
     if (rp.laneFlags & kRoadAgainstStart) place.flags |= kPositionAgainstRoad;
@@ -124,7 +137,13 @@ void createPlayersRegular() {
         // the name keeps their names apart in a network game.
         AI_Player& live = createNewPlayer(kKindLive, getStationIndex(), VehicleId());
         countNewPlayer(live.selfId);
-        placeAtStart(live);
+        // Each station makes its driver at the same start coordinates: the
+        // station's index is the driver's slot, as at a race's start, whose
+        // lane the truck is placed in (two side by side), each pair a row
+        // further back.
+        const int slot = getStationIndex();
+        live.racerSlot = slot;
+        placeAtStart(live, slot / kStartRowWidth);
         handNewPlayerToStation(live.selfId);
         announceNewPlayer(live.selfId);
     }

@@ -181,6 +181,9 @@ GameState enterNetworkWorld(GameDriver& driver) {
         "the station's truck", [](const GameState& s) { return s.inWorld && s.hasTruck; }, kTruckFrames);
     noteTime("in the world as role " + std::to_string(s.networkRole) + " at frame " +
              std::to_string(driver.frameCount()) + " after");
+    std::fprintf(stderr, "e2e: the station's truck starts at x=%.2f y=%.2f in %s\n", s.x, s.y,
+                 s.room.c_str());
+    std::fflush(stderr);
     // The engine starts on its key.
     driver.press(platform::kVkSpace);
     return s;
@@ -208,7 +211,7 @@ int hostScenario(GameDriver& driver, const ScenarioArgs& args) {
     setHostingPort(0);
     driver.clickControl(mainMenu()->page(kPageMultiplayer), kMultiplayerHost);
     waitScreen(driver, "main menu/host");
-    driver.clickControl(mainMenu()->page(kPageHost), kHostWorldFirst);
+    driver.clickControl(mainMenu()->page(kPageHost), kHostWorldFirst + args.number("world", 0));
     driver.clickControl(mainMenu()->page(kPageHost), kHostNext);
     const GameState hosting = driver.waitFor(
         "the hosted session's port", [](const GameState& s) { return s.hostPort != 0; }, kScreenFrames);

@@ -1,13 +1,15 @@
 // Two stations over 127.0.0.1, each a process of the driver in its own
 // copy of the sample world: the host hosts "MENV" from its menus on a free
 // port, the guest joins "127.0.0.1:<port>" from its menus, both enter the
-// world, each sees the other's truck as a copy, the guest's copy of the
+// world, each at the start in a lane of its own, each sees the other's
+// truck as a copy, the guest's copy of the
 // host's truck follows it within 2 m and two frames, the host's main-menu
 // command brings both to the result screen of type 4 and the main menu,
 // and both end on Alt+F4 with clean logs.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -21,6 +23,8 @@ namespace {
 
 constexpr int kWallSeconds = 180;
 constexpr auto kPortPatience = std::chrono::seconds(60);
+// Two trucks side by side stand a lane (3.5 m) apart.
+constexpr double kApart = 3.0;
 
 // Each station makes the whole population of the world and offers it to
 // the other, which keeps its own of the same names: the copies are
@@ -42,6 +46,15 @@ int portHostedBy(const e2e::E2eRun& host) {
     int port = 0;
     if (at != std::string::npos) std::sscanf(errors.c_str() + at, "e2e: hosting port=%d", &port);
     return port;
+}
+
+// Where the station's truck stood when the station entered the world; false
+// when the run did not say.
+bool startPlaceOf(const e2e::E2eRun& run, double& x, double& y) {
+    const std::string errors = run.errors();
+    const size_t at = errors.find("e2e: the station's truck starts at");
+    return at != std::string::npos &&
+           std::sscanf(errors.c_str() + at, "e2e: the station's truck starts at x=%lf y=%lf", &x, &y) == 2;
 }
 
 // The guest plays under a driver name of its own: the host refuses a name
@@ -75,6 +88,12 @@ TEST(E2eTwoStations, AGuestJoinsTheHostAndEachSeesTheOthersTruck) {
     EXPECT_NE(host.errors().find("e2e: the host sees the guest's truck"), std::string::npos) << host.errors();
     for (const e2e::E2eRun* run : {&host, &guest})
         EXPECT_NE(run->errors().find("e2e: the main menu at frame"), std::string::npos) << run->errors();
+    // Each station's driver starts at the game's start in a lane of its own.
+    double hostX = 0, hostY = 0, guestX = 0, guestY = 0;
+    ASSERT_TRUE(startPlaceOf(host, hostX, hostY)) << host.errors();
+    ASSERT_TRUE(startPlaceOf(guest, guestX, guestY)) << guest.errors();
+    EXPECT_GT(std::hypot(hostX - guestX, hostY - guestY), kApart)
+        << "host (" << hostX << " " << hostY << "), guest (" << guestX << " " << guestY << ")";
     std::printf("host:\n%s\nguest:\n%s\n", host.errors().c_str(), guest.errors().c_str());
 }
 

@@ -97,6 +97,10 @@ void qvView3D::unloadModule(qvModule* module) {
 
 void qvView3D::dropModulesAroundCamera(void (*drop)(qvModule*, void*), void* data, bool dropRoomModule) {
     if (!camera() || !camera()->root) return;
+    // The viewer object stands in the camera's room (the system view's
+    // camera move adopts it there every frame), and a dropped room deletes
+    // its children: it leaves before any room goes.
+    if (viewerObject) viewerObject->detach();
     qvModule* home = camera()->root->module;
     if (!home) return;
     AnmRegistry* registry = anmRegistry();

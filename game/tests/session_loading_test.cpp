@@ -20,7 +20,9 @@
 #include "game/world_objects.h"
 #include "net/net_history.h"
 #include "platform/fs.h"
+#include "render/node.h"
 #include "render/world_module.h"
+#include "testkit/network_worlds.h"
 #include "testkit/session_world.h"
 #include "testkit/temp_dir.h"
 
@@ -69,9 +71,9 @@ TEST(SessionLoading, TheRecordingFileFollowsTheRecordingMode) {
 }
 
 // The session's world load on the session world: the common modules and
-// resource set are read, the names resolve, the simulation's roads come
-// from ".\ENV" and the detail switches follow the graphics page; the
-// world module's props register from its "anmobj" nodes.
+// resource set are read (the set chained beside the world's modules), the names resolve, the simulation's
+// roads come from ".\ENV" and the detail switches follow the graphics page; the world module's props register
+// from its "anmobj" nodes.
 TEST(SessionLoading, AWorldLoadReadsTheCommonModulesAndTheSimulation) {
     testkit::TempDir dir(testkit::TempDir::Enter::Yes);
     ASSERT_TRUE(testkit::writeSessionWorld("."));
@@ -83,8 +85,13 @@ TEST(SessionLoading, AWorldLoadReadsTheCommonModulesAndTheSimulation) {
         SessionGameLink& link = sessionGameLink();
         link.world = &world;
         loadWorld(world, &link, 100, 45);
-        for (const char* name : {"common", "esc", "cabines", "trucks"})
+        for (const char* name : {"common", "cabines", "trucks"})
             EXPECT_NE(world.findModule(name), nullptr) << name;
+        // The picture set is chained aside, so the common module, the
+        // first with a colour table, is the base whose camera the world
+        // takes.
+        EXPECT_EQ(world.findModule("esc"), nullptr);
+        EXPECT_EQ(world.baseModule(), world.findModule("common"));
         EXPECT_EQ(session().world, &world);
         EXPECT_FALSE(roadNetwork().roads.empty());
         EXPECT_NE(world.renderFlags & 0x2000000u, 0u);  // the second detail is below 60
@@ -104,8 +111,30 @@ TEST(SessionLoading, AWorldLoadReadsTheCommonModulesAndTheSimulation) {
         shutdownAI();
         installGameLink(nullptr);
         link.world = nullptr;
+        releaseResourceSets();
     }
     resetSession();
+    NameTable::clear();
+}
+
+// The host page's third world, "MTB": its folder holds the module of the
+// players' places, the room every station's truck stands in.
+TEST(SessionLoading, TheBallWorldHoldsTheRoomOfThePlayersPlaces) {
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    ASSERT_TRUE(testkit::writeNetworkWorlds("."));
+    platform::noteFileSystemChange();
+    {
+        qvView base(64, 48, 2, kSurfaceZBuffer);
+        qvSystem world(&base, SurfaceRect{0, 0, 0, 0}, "truck.ini");
+        const WorldPaths paths = makeWorldPaths(kMtbModule, kRoleHost, kWorldMtb, 4);
+        EXPECT_EQ(paths.folder, "MTB\\");
+        qvModule* module =
+            world.loadModule(paths.folder.c_str(), paths.sceneFile.c_str(), paths.resourceFile.c_str());
+        ASSERT_NE(module, nullptr);
+        qvNode* room = module->findNode(kMtbRoom);
+        ASSERT_NE(room, nullptr);
+        EXPECT_EQ(room->getType(), ntRoom);
+    }
     NameTable::clear();
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "ai/world/player_list.h"
 #include "engine/name_table.h"
 #include "engine/view.h"
 #include "engine/warning_log.h"
@@ -108,6 +109,24 @@ TEST(SessionWiring, TheWeatherSeesTheRoomsRoadsAndWritesItsView) {
         EXPECT_FALSE(view.moduleLoadPending());
     }
     NameTable::clear();
+}
+
+// A truck's logo comes from its player's employer; a player the
+// simulation no longer knows (a stale handle, the list end) shows none
+// rather than ending the program.
+TEST(SessionWiring, ATruckOfAPlayerTheSimulationDoesNotKnowShowsNoLogo) {
+    clearPlayers();
+    AI_Player& boss = addPlayer("boss");
+    boss.logo = 3;
+    const PlayerId bossId = boss.selfId;
+    AI_Player& driver = addPlayer("driver");
+    driver.employer = PlayerRef{bossId, "boss"};
+    const PlayerId driverId = driver.selfId;
+    EXPECT_EQ(sessionPlayerLogo(driverId), 3);
+    erasePlayer(driverId);
+    EXPECT_EQ(sessionPlayerLogo(driverId), -1);
+    EXPECT_EQ(sessionPlayerLogo(noPlayer()), -1);
+    clearPlayers();
 }
 
 }  // namespace

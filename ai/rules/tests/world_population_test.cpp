@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "ai/rules/ai_rules.h"
+#include "ai/rules/multiplayer.h"
 #include "ai/rules/player_creation.h"
 #include "ai/rules/population_hooks.h"
 #include "ai/rules/tests/players_fixture.h"
@@ -123,6 +127,40 @@ TEST_F(PopulationTest, InANetworkGameEveryNewPlayerIsHandedToItsStation) {
     installPopulationHooks(PopulationHooks());
     EXPECT_EQ(createdPlayers(kKindAI), 3);
     EXPECT_EQ(handedToStations.size(), 3u);
+}
+
+struct StationsLink : FakeGameLink {
+    int32_t local = 10;
+    std::vector<int32_t> gateStationIds() override { return {10, 20, 30}; }
+    int32_t gateLocalStationId() override { return local; }
+};
+
+// In a network game each station makes its own driver at the game's start:
+// the station's index is the driver's slot (whose lane the truck takes),
+// two slots to a row, each further row 15 m back along the road.
+TEST_F(PopulationTest, InANetworkGameEachStationsDriverTakesItsStationsSlotAndRow) {
+    simulationState().wantedPlayers[kKindAI] = 0;
+    StationsLink stations;
+    installGameLink(&stations);
+    aiStartState().networkGame = true;
+    struct Case {
+        int32_t local;
+        int slot;
+        double fromStart;
+    };
+    for (const Case c : {Case{10, 0, 0.0}, Case{20, 1, 0.0}, Case{30, 2, 15.0}}) {
+        stations.local = c.local;
+        initMultiplayerAI();
+        clearPlayers();
+        simulationState().createdPlayers = {};
+        createPlayersRegular();
+        const AI_Player& live = playerRecord(getLivePlayer());
+        EXPECT_EQ(live.racerSlot, c.slot) << c.local;
+        EXPECT_NEAR(std::abs(live.coordinates.x - 150.0), c.fromStart, 1e-6) << c.local;
+        EXPECT_NEAR(live.coordinates.y, 0.0, 1e-6) << c.local;
+    }
+    aiStartState().networkGame = false;
+    installGameLink(&link);
 }
 
 TEST_F(PopulationTest, HirelingsStopWhenNoTruckerIsIdle) {

@@ -305,6 +305,31 @@ TEST_F(SystemCameraTest, TheViewerObjectFollowsTheCameraIntoItsRoom) {
     EXPECT_EQ(view->viewerObjectRef(), nullptr);
 }
 
+// A room left for another module's goes with its module, the viewer
+// object's reference not with it: the camera move takes it into the new
+// room.
+TEST_F(SystemCameraTest, TheViewerObjectOutlivesTheRoomItWasIn) {
+    ASSERT_TRUE(testkit::writeWalledYard(dir.path(), "ya"));
+    ASSERT_TRUE(testkit::writeWalledYard(dir.path(), "yd"));
+    auto view = make();
+    view->loadModuleHere("ya.b3d");
+    qvGroupNode viewerModel("Viewer_object");
+    NameTable::define("Viewer_object", &viewerModel);
+    view->begin();
+    qvObjectRef* ref = view->viewerObjectRef();
+    ASSERT_NE(ref, nullptr);
+    // In no room, as a game's camera starts (its record names the room).
+    view->camera()->root = nullptr;
+    for (int visit = 0; visit < 2; ++visit) {
+        ASSERT_NE(view->switchRoom("yd", testkit::yardRoom("yd").c_str()), nullptr);
+        EXPECT_EQ(ref->parent, nullptr);
+        view->moveCamera();
+        EXPECT_EQ(ref->parent, static_cast<qvNode*>(view->camera()->root));
+        EXPECT_EQ(view->camera()->root->module, view->findModule("yd"));
+    }
+    view->shutdown();
+}
+
 // Records the bodies the camera touched.
 struct TouchingSystem : qvSystem {
     using qvSystem::qvSystem;
