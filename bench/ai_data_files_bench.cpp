@@ -49,7 +49,8 @@ void BM_TownDistances30TownsOn2000Nodes(benchmark::State& state) {
     std::vector<testkit::SchemeDatum> towns;
     for (int i = 0; i < 30; ++i) {
         testkit::TownSpec town;
-        town.name = "T" + std::to_string(i);
+        town.name = "T";
+        town.name += std::to_string(i);
         town.index = i;
         // Spread over the grid: every 67th node.
         town.nodes = {{net.nodes()[static_cast<size_t>(i * 67)].name, {"unload"}}};

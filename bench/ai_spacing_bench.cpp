@@ -31,7 +31,8 @@ public:
         Route route;
         for (int i = 0; i < kChainNodes; ++i) {
             const NodeId here = node(i);
-            route.push_back(Hop(here, i + 1 < kChainNodes ? findRoadConnecting(here, node(i + 1)) : RoadId()));
+            route.push_back(
+                Hop(here, i + 1 < kChainNodes ? findRoadConnecting(here, node(i + 1)) : RoadId()));
         }
         // 3 m apart around the middle of the chain: 49 close neighbours
         // that need about a kilometre between them.
@@ -50,7 +51,11 @@ public:
     PlayerId asked() const { return asked_; }
 
 private:
-    static NodeId node(int i) { return findNodeByName(("c" + std::to_string(i)).c_str()); }
+    static NodeId node(int i) {
+        std::string name = "c";
+        name += std::to_string(i);
+        return findNodeByName(name.c_str());
+    }
     testkit::TempDir dir_;
     PlayerId asked_;
 };

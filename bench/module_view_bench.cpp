@@ -50,8 +50,10 @@ size_t writeLargeModule(const std::string& folder) {
     std::vector<MapEntry> textures;
     std::vector<std::pair<std::string, std::string>> materials;
     for (int t = 0; t < kTextures; ++t) {
-        textures.push_back(fileEntry("t" + std::to_string(t) + ".txr", texture(t)));
-        materials.push_back({"m" + std::to_string(t), "tex " + std::to_string(t + 1)});
+        const std::string number = std::to_string(t);
+        textures.push_back(fileEntry(std::string("t").append(number).append(".txr"), texture(t)));
+        materials.push_back(
+            {std::string("m").append(number), std::string("tex ").append(std::to_string(t + 1))});
     }
     map.section("TEXTUREFILES", std::move(textures));
     map.materials(materials);

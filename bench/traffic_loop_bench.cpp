@@ -22,16 +22,20 @@ constexpr int kWarmUpFrames = 50;
 
 }  // namespace
 
-void* operator new(std::size_t n) {
+// The replacements stay out of line. Inlined, GCC 12 sees malloc on one
+// side and operator delete (or free and operator new) on the other and
+// reports a mismatch (-Wmismatched-new-delete), though both sides pair
+// malloc with free.
+[[gnu::noinline]] void* operator new(std::size_t n) {
     ++allocations;
     void* p = std::malloc(n ? n : 1);
     if (!p) std::abort();
     return p;
 }
-void operator delete(void* p) noexcept {
+[[gnu::noinline]] void operator delete(void* p) noexcept {
     std::free(p);
 }
-void operator delete(void* p, std::size_t) noexcept {
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
 

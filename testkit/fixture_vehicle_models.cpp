@@ -74,7 +74,10 @@ void addBodyBox(IniWriter& ini, const std::string& section, const BodyBox& b, bo
                                 {0, -1, 0, b.y0}, {0, 0, 1, -b.z1},  {0, 0, -1, b.z0}};
     for (int i = 0; i < 6; ++i) {
         std::string value;
-        for (double v : faces[i]) value += (value.empty() ? "" : " ") + std::to_string(v);
+        for (double v : faces[i]) {
+            if (!value.empty()) value += ' ';
+            value += std::to_string(v);
+        }
         ini.set(section, "CollisionPlane" + std::to_string(i), value);
     }
     const double y = std::max(std::fabs(b.y0), std::fabs(b.y1));

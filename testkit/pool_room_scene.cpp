@@ -17,7 +17,11 @@ constexpr int kTriangles = 600;
 
 B3dWriter poolRoomScene(int rooms, int materials) {
     B3dWriter scene;
-    for (int m = 0; m < materials; ++m) scene.material("m" + std::to_string(m));
+    for (int m = 0; m < materials; ++m) {
+        std::string name = "m";
+        name += std::to_string(m);
+        scene.material(name);
+    }
     for (int r = 0; r < rooms; ++r) {
         B3dNode room = b3d::room("room" + std::to_string(r));
         for (int p = 0; p < kPoolsPerRoom; ++p) {

@@ -1,8 +1,8 @@
 // Driver profiles, previews and recording stubs written for fixtures.
 #include "testkit/profile_writer.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "platform/byte_writer.h"
 #include "platform/fs.h"
@@ -13,10 +13,11 @@ namespace testkit::profile {
 
 std::vector<uint8_t> previewRecord(int w, int h, int day, int month, int year, int hour, int minute,
                                    const std::vector<uint8_t>& pixels) {
-    std::vector<uint8_t> out(100, 0);
+    constexpr size_t kHeaderBytes = 100;
+    std::vector<uint8_t> out(kHeaderBytes + pixels.size(), 0);
     const int header[] = {w, h, day, month, year, hour, minute, 0};
     for (int i = 0; i < 8; ++i) out[static_cast<size_t>(i)] = static_cast<uint8_t>(header[i]);
-    out.insert(out.end(), pixels.begin(), pixels.end());
+    std::copy(pixels.begin(), pixels.end(), out.begin() + kHeaderBytes);
     return out;
 }
 
@@ -42,9 +43,11 @@ std::vector<uint8_t> statStream(int32_t count, const std::vector<int32_t>& value
 }
 
 std::vector<uint8_t> deviceStream(const std::string& name, const std::vector<uint8_t>& record) {
-    std::vector<uint8_t> out(256, 0);
-    std::memcpy(out.data(), name.data(), std::min<size_t>(name.size(), 255));
-    out.insert(out.end(), record.begin(), record.end());
+    // The name's field: 256 bytes, at most 255 of them the name, NUL-padded.
+    constexpr size_t kNameBytes = 256;
+    std::vector<uint8_t> out(kNameBytes + record.size(), 0);
+    std::copy_n(name.begin(), std::min(name.size(), kNameBytes - 1), out.begin());
+    std::copy(record.begin(), record.end(), out.begin() + kNameBytes);
     return out;
 }
 

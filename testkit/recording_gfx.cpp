@@ -94,7 +94,10 @@ std::string drawLine(const char* command, platform::GfxPrimitive p, uint32_t for
                      int indices) {
     std::string line =
         std::string(command) + " " + primitiveName(p) + " " + hex(format) + " " + number(vertices);
-    if (indices >= 0) line += " " + number(indices);
+    if (indices >= 0) {
+        line += ' ';
+        line += number(indices);
+    }
     return line;
 }
 

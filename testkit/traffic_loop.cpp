@@ -68,7 +68,11 @@ RoadNetworkBuilder TrafficLoop::network() {
     RoadNetworkBuilder b(kModule);
     b.room(kRoom);
     int nodes[kSides];
-    for (int i = 0; i < kSides; ++i) nodes[i] = b.node("l" + std::to_string(i), roadPoint(side(i).start));
+    for (int i = 0; i < kSides; ++i) {
+        std::string name = "l";
+        name += std::to_string(i);
+        nodes[i] = b.node(name, roadPoint(side(i).start));
+    }
     for (int i = 0; i < kSides; ++i) {
         const Side s = side(i);
         std::vector<RoadPoint> inner{roadPoint(s.start + s.direction * s.straight)};

@@ -1,7 +1,8 @@
 // The viewer's test road and its return-point nodes.
 #include "testkit/viewer_road.h"
 
-#include <cstring>
+#include <algorithm>
+#include <bit>
 
 #include "ai/world/ai_cycle.h"
 #include "ai/world/ai_life_cycle.h"
@@ -41,19 +42,18 @@ ViewerRoad::~ViewerRoad() {
 TagRecord returnPointNode(int id, const std::vector<std::pair<qvVector, qvVector>>& entries,
                           const std::string& room) {
     std::vector<uint32_t> words;
-    auto put = [&words](float f) {
-        uint32_t u;
-        std::memcpy(&u, &f, sizeof u);
-        words.push_back(u);
-    };
+    auto put = [&words](float f) { words.push_back(std::bit_cast<uint32_t>(f)); };
     for (const auto& [point, direction] : entries) {
         for (float f : {point.x, point.y, point.z}) put(f);
         for (float f : {direction.x, direction.y, direction.z}) put(f);
     }
     if (!room.empty()) {
-        std::vector<uint32_t> name((room.size() + sizeof(uint32_t)) / sizeof(uint32_t), 0);
-        std::memcpy(name.data(), room.data(), room.size());
-        words.insert(words.end(), name.begin(), name.end());
+        // The name's bytes in memory order, NUL-ended, padded to whole words.
+        const size_t first = words.size();
+        words.resize(first + room.size() / sizeof(uint32_t) + 1, 0);
+        for (size_t i = 0; i < room.size(); ++i)
+            words[first + i / sizeof(uint32_t)] |= uint32_t{static_cast<unsigned char>(room[i])}
+                                                   << (8 * (i % sizeof(uint32_t)));
     }
     TagRecord t;
     t.code = kReturnPointCode;
@@ -61,7 +61,7 @@ TagRecord returnPointNode(int id, const std::vector<std::pair<qvVector, qvVector
     t.wordCount = static_cast<int32_t>(words.size());
     if (!words.empty()) {
         t.words = std::make_unique<uint32_t[]>(words.size());
-        std::memcpy(t.words.get(), words.data(), words.size() * sizeof(uint32_t));
+        std::copy(words.begin(), words.end(), t.words.get());
     }
     return t;
 }

@@ -45,7 +45,8 @@ bool fillParking(const AI_Parking& parking, int pointid, ParkingInfo& info) {
     info.modelText = nullptr;
     info.flags = 0;
     if (pointid < 0 || static_cast<size_t>(pointid) >= parking.slots.size()) {
-        const std::string number = " " + std::to_string(pointid);
+        std::string number = " ";
+        number += std::to_string(pointid);
         AI_REPORT(kCodeNoSuchParkingPlace, kAiSeverityFatal,
                   "There's no such parking place: ", number.c_str(), "");
         return false;

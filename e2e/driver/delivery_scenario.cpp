@@ -4,7 +4,8 @@
 // lacked; the truck stops in the town's unloading zone, the cash grows by
 // what the load was reported to pay, no load is left and the pager shows
 // the payment.
-#include <algorithm>
+#include <chrono>
+#include <climits>
 #include <cmath>
 #include <string>
 
@@ -25,9 +26,12 @@ constexpr int kSettleFrames = 10;
 constexpr int kBuyFrames = 100;
 constexpr int kDriveFrames = 6000;
 constexpr int kUnloadFrames = 100;
-// The pager shows a line for 55 s of game time before the next: the
-// payment follows the cargo's integrity.
-constexpr double kPagerSeconds = 120.0;
+// The pager types and shows its lines by the game clock, which runs with the
+// wall clock whatever the fixed frame step: a line takes some seconds, and
+// the payment comes after the lines queued before it (a junction, the
+// refuelling, the cargo's integrity). A fast build draws many frames in
+// that time, so the wait is bounded in seconds, within the run's own limit.
+constexpr std::chrono::seconds kPagerPatience{120};
 // Metres a second on the open road.
 constexpr int kCruise = 18;
 constexpr int kWorldRunFrames = 100;
@@ -173,10 +177,15 @@ int deliveryScenario(GameDriver& driver, const ScenarioArgs& args) {
                kDriveFrames, paidOnDelivery);
     driver.waitFor(
         "the load delivered", [&](const GameState&) { return delivered; }, kUnloadFrames);
+    const auto patience = std::chrono::steady_clock::now() + kPagerPatience;
     driver.waitFor(
         "the payment on the pager",
-        [&](const GameState& s) { return paymentShown = paymentShown || showsPayment(s); },
-        static_cast<int>(kPagerSeconds / std::max(0.01, driver.state().frameStep)) + 1);
+        [&](const GameState& s) {
+            paymentShown = paymentShown || showsPayment(s);
+            return paymentShown || std::chrono::steady_clock::now() > patience;
+        },
+        INT_MAX);
+    driver.check(paymentShown, "waited too long for the payment on the pager");
     noteTime("delivered at frame " + std::to_string(driver.frameCount()) + " after");
     driver.altF4();
     return driver.finish(kQuitFrames);

@@ -319,8 +319,9 @@ int joinScenario(GameDriver& driver, const ScenarioArgs& args) {
                 nearest = d;
                 late = k - p->frame;
             }
-            places += " " + std::to_string(p->frame) + ":(" + std::to_string(p->x) + " " +
-                      std::to_string(p->y) + ")";
+            places += ' ';
+            places +=
+                std::to_string(p->frame) + ":(" + std::to_string(p->x) + " " + std::to_string(p->y) + ")";
         }
         driver.check(nearest <= kCopyReach, "at the host's frame " + std::to_string(k) + " the copy at (" +
                                                 std::to_string(copy->x) + " " + std::to_string(copy->y) +
