@@ -14,6 +14,7 @@
 #include "game/saved_game.h"
 #include "game/screen_factories.h"
 #include "game/truck_settings.h"
+#include "platform/fs.h"
 #include "platform/storage.h"
 
 namespace {
@@ -90,9 +91,18 @@ void SingleGameScreen::activate() {
     const bool arcade = gameOptions().arcadeOption == 1;
     setChecked(arcade_, arcade);
     setChecked(simulation_, !arcade);
-    // A profile that cannot be read shows no games (the page goes on).
-    auto profile = openDriverFile(currentDriverName(), kProfileRead);
-    if (!profile) warning((currentDriverName() + ".pl1 file not found").c_str(), 0);
+    // A profile that cannot be read shows no games (the page goes on). One
+    // that is there but does not open (cut, overwritten, held by another
+    // program) is reported with its path, not as missing.
+    const std::string driver = currentDriverName();
+    auto profile = openDriverFile(driver, kProfileRead);
+    if (!profile) {
+        const std::string path = profilePath(driver);
+        if (platform::fileExists(path))
+            warning(("Unable open file for player. " + path).c_str(), 0);
+        else
+            warning((driver + ".pl1 file not found").c_str(), 0);
+    }
     fillList(*games_, profile ? savedGameNames(profile->root()) : std::vector<std::string>{});
     games_->select(0);
     saved_[0] = traffic;

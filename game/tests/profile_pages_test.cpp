@@ -3,6 +3,8 @@
 // the load that refuses a damaged game, and the sliders.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "engine/ini.h"
 #include "engine/list_box.h"
 #include "game/driver_profile.h"
@@ -255,6 +257,46 @@ TEST_F(ProfilePagesTest, ACutProfileIsRefusedAndNeverReplaced) {
     EXPECT_TRUE(driver->isOpen());
     EXPECT_TRUE(journal().empty());
     EXPECT_EQ(platform::readFile("./Ann.pl1"), cut);
+}
+
+// Opening the single game page without a readable profile shows no games
+// and says why: a missing profile is "not found", one that is there but
+// does not open (cut in half, or nothing but a stub) is named with its path.
+TEST_F(ProfilePagesTest, SingleGamePageTellsAMissingProfileFromAnUnreadableOne) {
+    tp::Profile p;
+    p.games = {tp::soundGame("kept", 8, 0.2)};
+    const std::vector<uint8_t> whole = tp::profileBytes(p);
+    struct Case {
+        const char* name;
+        std::optional<size_t> kept;  // bytes of the profile left; none: no file
+        const char* report;
+        const char* notReported;
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt, "Ann.pl1 file not found", "Unable open file for player."},
+        {"cut in half", whole.size() / 2, "Unable open file for player. ./Ann.pl1", "file not found"},
+        {"a stub", size_t{10}, "Unable open file for player. ./Ann.pl1", "file not found"},
+    };
+    writeIni("[EFFECTS]\nlastp=Ann\n");
+    build();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::removeFile("./Ann.pl1");
+        if (c.kept) {
+            ASSERT_TRUE(platform::writeFile("./Ann.pl1", whole.data(), *c.kept));
+        }
+        const size_t before = log().size();
+        single->activate();
+        const std::string said = log().substr(before);
+        EXPECT_NE(said.find(c.report), std::string::npos) << said;
+        EXPECT_EQ(said.find(c.notReported), std::string::npos) << said;
+        EXPECT_EQ(single->games()->count(), 0);
+        if (c.kept) {
+            EXPECT_EQ(
+                platform::readFile("./Ann.pl1"),
+                std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(*c.kept)));
+        }
+    }
 }
 
 TEST_F(ProfilePagesTest, SlidersComeBackOnCancelAndAreWrittenByNew) {
