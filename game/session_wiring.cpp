@@ -242,6 +242,15 @@ void startLandscape(bool networkGame) {
     startTerrainWorld(networkGame);
 }
 
+// The local station's place in the sorted list of the game's stations.
+int sessionNetworkPlayerIndex() {
+    std::vector<int32_t> stations = sessionGameLink().gateStationIds();
+    const int32_t local = sessionGameLink().gateLocalStationId();
+    if (std::find(stations.begin(), stations.end(), local) == stations.end()) stations.push_back(local);
+    std::sort(stations.begin(), stations.end());
+    return static_cast<int>(std::find(stations.begin(), stations.end(), local) - stations.begin());
+}
+
 void placeSessionMtbTruck(const MtbPlace& place) {
     GameWorld* room = gameWorld();
     auto model = worldStartSteps().multiplayerTruckModel;
@@ -251,6 +260,15 @@ void placeSessionMtbTruck(const MtbPlace& place) {
         return;
     }
     registerMtbTruck(*room->anmRegistry(), place, model());
+    // No simulation names the station's truck: its id is the player's.
+    setLocalPlayerTruckId(place.truckId);
+    // The world enters the module of the station's own truck, as it does
+    // for the truck the simulation makes in the other worlds: the truck
+    // loads with the module's objects.
+    if (!room->findModule(kMtbModule)) {
+        room->setFromMatrix(mtbTruckRecord(place, 0).matrix);
+        room->switchRoom(kMtbModule, kMtbRoom);
+    }
 }
 
 void startRoomReplay() {
@@ -482,6 +500,7 @@ void installSessionWiring() {
     fillEmptyHook(&WorldStartSteps::closeSavedGame, k, closeSavedGameForStart);
     fillEmptyHook(&WorldStartSteps::startReplay, k, startRoomReplay);
     fillEmptyHook(&WorldStartSteps::placeMtbTruck, k, placeSessionMtbTruck);
+    fillEmptyHook(&WorldStartSteps::networkPlayerIndex, k, sessionNetworkPlayerIndex);
 
     PlayerSessionSteps& p = playerSessionSteps();
     installPlayerSessionWiring();

@@ -123,7 +123,9 @@ int loadTruck(AnmObject& object, int flag, const VehicleObjectContext& context) 
         // under its registry id, where its copy takes the same id; in a
         // network game only the station's own player's, since every station
         // drives its computer players itself.
-        const bool ownPlayer = playerExists(record.player) && !computer;
+        // A world without simulation ("MTB") registers only its station's
+        // own truck, which has no player.
+        const bool ownPlayer = (playerExists(record.player) && !computer) || record.player == noPlayer();
         if (ownPlayer || !context.networkGame) presetNetIndex = object.id;
         vehicle = createVehicle(context.world, car, record.player);
         presetNetIndex = -1;

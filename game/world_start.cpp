@@ -71,6 +71,7 @@ void startGameWorld(AnmRegistry& registry) {
 
     if (!replaying) {
         if (network && networkWorldKind() == kWorldMtb) {
+            if (k.networkPlayerIndex) s.playerIndex = k.networkPlayerIndex();
             if (k.placeMtbTruck) k.placeMtbTruck(mtbPlace(s.playerIndex));
         } else {
             TruckSwitches& t = truckSwitches();

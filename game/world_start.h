@@ -25,6 +25,9 @@ struct WorldStartSteps {
     // Registers the player's truck on the "MTB" world at its place, of the
     // model the multiplayer page chose (1000 × colour variant + tech index;
     // the page installs it).
+    // This station's index among the network game's stations, its player
+    // number in "MTB".
+    int (*networkPlayerIndex)() = nullptr;
     void (*placeMtbTruck)(const MtbPlace& place) = nullptr;
     int (*multiplayerTruckModel)() = nullptr;
     // The networked world's first-frame flag.

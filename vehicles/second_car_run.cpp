@@ -73,8 +73,10 @@ void setBlockedHorn(BlockedHorn horn) {
 void _SecondCar::run() {
     trace("_SecondCar::run\n");
     const ComputerDriverSettings& settings = computerDriverSettings();
-    const bool noRoads = settings.networkGame && settings.networkRole == 2;
     const PlayerId player = vehicle ? vehicle->player : noPlayer();
+    // A truck of no simulation player (a network game without simulation)
+    // has no road place either.
+    const bool noRoads = (settings.networkGame && settings.networkRole == 2) || player == noPlayer();
     const PositionId place = noRoads || !vehicle ? PositionId() : getPositionId(player);
     RoadSides sides;
 

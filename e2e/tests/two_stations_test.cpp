@@ -64,13 +64,21 @@ void nameTheDriver(const e2e::E2eRun& run, const char* name) {
     platform::profileFlushCache();
 }
 
-TEST(E2eTwoStations, AGuestJoinsTheHostAndEachSeesTheOthersTruck) {
+struct TwoStationsRun {
     e2e::E2eRun host, guest;
+    int hostCode = -1, guestCode = -1;
+};
+
+// The host hosts the world `world` of the host page (0 "MENV", 1 "MTR", 2
+// "MTB"), the guest joins, and both play until the host ends the game.
+void runTwoStations(TwoStationsRun& r, int world) {
+    e2e::E2eRun& host = r.host;
+    e2e::E2eRun& guest = r.guest;
     nameTheDriver(guest, "Guest");
     // The folder the two drivers talk through, beside the network.
     const std::string talk = host.folder() + "/talk";
     std::filesystem::create_directories(talk);
-    ASSERT_TRUE(host.start("host", {"talk=" + talk}, kWallSeconds));
+    ASSERT_TRUE(host.start("host", {"talk=" + talk, "world=" + std::to_string(world)}, kWallSeconds));
 
     int port = 0;
     const auto limit = std::chrono::steady_clock::now() + kPortPatience;
@@ -79,8 +87,16 @@ TEST(E2eTwoStations, AGuestJoinsTheHostAndEachSeesTheOthersTruck) {
     ASSERT_NE(port, 0) << host.errors();
 
     ASSERT_TRUE(guest.start("join", {"port=" + std::to_string(port), "talk=" + talk}, kWallSeconds));
-    const int guestCode = guest.wait();
-    const int hostCode = host.wait();
+    r.guestCode = guest.wait();
+    r.hostCode = host.wait();
+}
+
+TEST(E2eTwoStations, AGuestJoinsTheHostAndEachSeesTheOthersTruck) {
+    TwoStationsRun r;
+    runTwoStations(r, 0);
+    e2e::E2eRun& host = r.host;
+    e2e::E2eRun& guest = r.guest;
+    const int hostCode = r.hostCode, guestCode = r.guestCode;
     e2e::expectCleanRun(guest, guestCode, networkWarnings());
     e2e::expectCleanRun(host, hostCode, networkWarnings());
     EXPECT_NE(guest.errors().find("e2e: the guest sees the host's truck move"), std::string::npos)
@@ -95,6 +111,34 @@ TEST(E2eTwoStations, AGuestJoinsTheHostAndEachSeesTheOthersTruck) {
     EXPECT_GT(std::hypot(hostX - guestX, hostY - guestY), kApart)
         << "host (" << hostX << " " << hostY << "), guest (" << guestX << " " << guestY << ")";
     std::printf("host:\n%s\nguest:\n%s\n", host.errors().c_str(), guest.errors().c_str());
+}
+
+// The host page's third world, "MTB": no simulation; each station's truck
+// stands at its player's place in the module "tb", each sees the other's,
+// and the guest's copy of the host's truck follows it.
+TEST(E2eTwoStations, TheBallWorldStartsWithEachTruckAtItsPlace) {
+    TwoStationsRun r;
+    runTwoStations(r, 2);
+    e2e::expectCleanRun(r.guest, r.guestCode, networkWarnings());
+    e2e::expectCleanRun(r.host, r.hostCode, networkWarnings());
+    // Player 0 (the host) at (-20, -40), player 1 at (20, -30), facing
+    // across.
+    struct Start {
+        const e2e::E2eRun* run;
+        double x, y;
+    };
+    for (const Start& start : {Start{&r.host, -20, -40}, Start{&r.guest, 20, -30}}) {
+        double x = 0, y = 0;
+        ASSERT_TRUE(startPlaceOf(*start.run, x, y)) << start.run->errors();
+        EXPECT_NEAR(x, start.x, 0.5) << start.run->errors();
+        EXPECT_NEAR(y, start.y, 0.5) << start.run->errors();
+        EXPECT_NE(start.run->errors().find("in room_tb_000"), std::string::npos) << start.run->errors();
+        EXPECT_NE(start.run->errors().find("e2e: the main menu at frame"), std::string::npos)
+            << start.run->errors();
+    }
+    EXPECT_NE(r.guest.errors().find("e2e: the guest sees the host's truck move"), std::string::npos)
+        << r.guest.errors();
+    std::printf("host:\n%s\nguest:\n%s\n", r.host.errors().c_str(), r.guest.errors().c_str());
 }
 
 }  // namespace
