@@ -95,7 +95,16 @@ GameWorld::GameWorld(qvView* parent, const SurfaceRect& rect, const char* iniFil
 }
 
 GameWorld::~GameWorld() {
+    // Nothing may go on pointing at a world that is gone: a later world (a
+    // new game application, a test after this one) would reach freed
+    // memory through the physics clock, the vehicles' world or the room's
+    // effects. A room that was never left still has its effects made.
     if (theWorld == this) theWorld = nullptr;
+    if (roomEffects().room == this) {
+        releaseModuleEffects();
+        roomEffects().room = nullptr;
+    }
+    forgetVehicleWorld(this);
     releaseResourceSets();
 }
 

@@ -8,6 +8,7 @@
 
 #include "ai/rules/ai_rules.h"
 #include "ai/rules/player_accessors.h"
+#include "ai/world/ai_cycle.h"
 #include "ai/world/ai_life_cycle.h"
 #include "ai/world/player_list.h"
 #include "ai/world/x_cycle_task.h"
@@ -518,4 +519,8 @@ void uninstallSessionWiring() {
     installSessionSteps(SessionSteps{});
     installWorldStartSteps(WorldStartSteps{});
     installPlayerSessionSteps(PlayerSessionSteps{});
+    // The simulation's rules the session installed: a world loaded later
+    // in the process reads only its roads unless it installs its own.
+    installLifeCycleHooks(LifeCycleHooks{});
+    installCycleHooks(CycleHooks{});
 }

@@ -25,6 +25,12 @@ void initPhysicsGlobals(const double* frameStep, const double* totalTime) {
         sineTable[i] = static_cast<float>(std::sin(i * 3.1415926 * 2 / kSineEntries));
 }
 
+void forgetPhysicsClock(const double* frameStep) {
+    if (clockStep != frameStep) return;
+    clockStep = nullptr;
+    clockTotal = nullptr;
+}
+
 float physicsDt() {
     float dt = clockStep ? static_cast<float>(*clockStep) : 0.0f;
     return dt > kMaxStep ? kMaxStep : dt;

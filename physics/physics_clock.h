@@ -7,6 +7,10 @@
 // registered both readings are 0.
 void initPhysicsGlobals(const double* frameStep, const double* totalTime);
 
+// Forgets the registered clock when it is the one at `frameStep` (its
+// owner is going); another owner's clock stays. Both readings are 0 again.
+void forgetPhysicsClock(const double* frameStep);
+
 // The physics step in seconds: the frame step, at most 0.25.
 float physicsDt();
 // The physics clock in seconds: the world's total time.

@@ -19,6 +19,12 @@ qvNetWorld* currentVehicleWorld() {
     return currentWorld;
 }
 
+void forgetVehicleWorld(const qvNetWorld* world) {
+    if (!world) return;
+    forgetPhysicsClock(&world->frameStep);
+    if (currentWorld == world) currentWorld = nullptr;
+}
+
 void initVehicleModule(qvNetWorld* world, int routerChannel, const std::string& techListFile) {
     setNetMessageRouter(routerChannel);
     if (world) initPhysicsGlobals(&world->frameStep, &world->totalTime);

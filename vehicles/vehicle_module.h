@@ -22,3 +22,6 @@ void unloadVehicleModule();
 
 // The world the vehicles of the current room live in (null between rooms).
 qvNetWorld* currentVehicleWorld();
+// When a world is destroyed: the vehicles and the physics stop reading it
+// when it is theirs.
+void forgetVehicleWorld(const qvNetWorld* world);

@@ -19,6 +19,8 @@
 #include "moving/moving_item.h"
 #include "net/event_packet.h"
 #include "net/world_object_record.h"
+#include "physics/car_tech.h"
+#include "physics/physics_clock.h"
 #include "physics/tech_cache.h"
 #include "platform/fs.h"
 #include "platform/profile.h"
@@ -28,6 +30,7 @@
 #include "testkit/effect_world.h"
 #include "testkit/recording_effects_link.h"
 #include "testkit/temp_dir.h"
+#include "vehicles/vehicle_module.h"
 #include "viewer/input_state.h"
 
 namespace {
@@ -81,8 +84,11 @@ protected:
         setWarningLogName("warn.log");
         resetGameState();
         installGameHooks(recordingHooks());
-        // Entering binds the vehicle types from the cache; none here.
+        // Entering binds the vehicle types from the cache; none here (an
+        // earlier test in the process may have left its types listed).
         techCacheValid = true;
+        savedVehicleCount = vehicleCount;
+        vehicleCount = 0;
         journal.clear();
         pageTakes = false;
         dir.write("truck.ini", "[ENV]\nfullscreen=off\n");
@@ -106,6 +112,7 @@ protected:
         NameTable::clear();
         resetGameState();
         techCacheValid = false;
+        vehicleCount = savedVehicleCount;
     }
     bool photoTaken() const { return platform::fileExists(platform::resolvePath(".\\F5DIR\\photo0000.tga")); }
 
@@ -114,6 +121,7 @@ protected:
     testkit::RecordingEffectsLink effectsLink;
     std::unique_ptr<qvView> base;
     std::unique_ptr<GameWorld> world;
+    int savedVehicleCount = 0;
 };
 
 TEST_F(GameWorldTest, KeysGoWhereTheyBelong) {
@@ -240,6 +248,34 @@ TEST_F(GameWorldTest, LeavingNamesNoRoom) {
     world->close();
     EXPECT_EQ(world->roomName, kNoRoom);
     EXPECT_EQ(journal, (std::vector<std::string>{"release session", "forget viewer"}));
+}
+
+// Two worlds in one process, one after the other as a new game application
+// makes them: a destroyed world leaves the physics clock, the vehicles'
+// world and the room's effects to the world still alive, or to nobody.
+TEST_F(GameWorldTest, ADestroyedWorldLeavesNothingPointingAtIt) {
+    world->begin();
+    world->frameStep = 0.04;
+    EXPECT_FLOAT_EQ(physicsDt(), 0.04f);
+
+    auto second = std::make_unique<GameWorld>(base.get(), SurfaceRect{0, 90, 640, 390}, "truck.ini");
+    second->begin();
+    second->frameStep = 0.02;
+    second->totalTime = 7.0;
+    world.reset();
+    EXPECT_FLOAT_EQ(physicsDt(), 0.02f);
+    EXPECT_FLOAT_EQ(physicsTime(), 7.0f);
+    EXPECT_EQ(roomEffects().room, second.get());
+    EXPECT_EQ(gameWorld(), second.get());
+
+    // The last world goes without being left: its effects go with it.
+    second.reset();
+    EXPECT_EQ(physicsDt(), 0.0f);
+    EXPECT_EQ(physicsTime(), 0.0f);
+    EXPECT_EQ(currentVehicleWorld(), nullptr);
+    EXPECT_EQ(roomEffects().room, nullptr);
+    EXPECT_EQ(roomEffects().afterThis, nullptr);
+    EXPECT_EQ(gameWorld(), nullptr);
 }
 
 TEST(WinkerGlows, AreTakenFromTheirGroupWithWhatTheyOwn) {
