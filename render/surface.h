@@ -78,7 +78,11 @@ public:
     // eyes: the left eyes' buffers are 0 to 2, the right eyes' 3 to 5.
     int bufferIndex() const { return bufferIndex_; }
     int bufferCount() const { return bufferCount_; }
-    uint8_t* buffer(int index) { return index >= 0 && index < bufferCount_ ? buffers_[index] : nullptr; }
+    // Null outside the buffers (held against the array too, which the
+    // count never passes).
+    uint8_t* buffer(int index) {
+        return index >= 0 && index < bufferCount_ && index < kSurfaceBufferStereo ? buffers_[index] : nullptr;
+    }
 
     // 16-bit pixels are 5-5-5 (else 5-6-5).
     bool is555() const { return is555_; }
