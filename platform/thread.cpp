@@ -2,6 +2,7 @@
 // thread priorities over the per-thread nice value.
 #include "platform/thread.h"
 
+#include <SDL.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -62,6 +63,10 @@ bool setThreadPriority(ThreadId thread, ThreadPriority priority, int* error) {
     const bool ok = ::setpriority(PRIO_PROCESS, static_cast<id_t>(thread), nice) == 0;
     if (error) *error = ok ? 0 : errno;
     return ok;
+}
+
+void releaseThreadLibraryState() {
+    SDL_TLSCleanup();
 }
 
 }  // namespace platform

@@ -44,4 +44,10 @@ ThreadId currentThreadId();
 // system's error code in `error` when given.
 bool setThreadPriority(ThreadId thread, ThreadPriority priority, int* error = nullptr);
 
+// Frees what the system libraries keep for the calling thread (SDL's text
+// of its last error, set by a failed music load on the music thread). A
+// thread that SDL did not start leaves it behind otherwise; such a thread
+// calls this as its last step.
+void releaseThreadLibraryState();
+
 }  // namespace platform

@@ -3,6 +3,8 @@
 
 #include <system_error>
 
+#include "platform/thread.h"
+
 WorkerThread::~WorkerThread() {
     stopAndJoin();
 }
@@ -23,6 +25,7 @@ void WorkerThread::join() {
 
 void WorkerThread::routine() {
     int r = stopRequested() ? 0 : run();
+    platform::releaseThreadLibraryState();
     result_.store(r);
     flags_.fetch_or(kFinished);
 }

@@ -13,9 +13,10 @@
 namespace {
 
 // The load's town lies about 3 km along the roads. The run checks the
-// business, not the picture: a small window keeps the software rasteriser's
-// share of a frame small, and a long fixed frame step (the physics still
-// takes its own sub-steps) covers the way in fewer frames.
+// business, not the picture: a small window keeps the cost of showing a
+// frame small (the world itself is drawn at the game's display size), and a
+// long fixed frame step (the physics still takes its own sub-steps) covers
+// the way in fewer frames.
 constexpr int kDeliveryFrameStepMs = 200;
 constexpr const char* kDeliveryWidth = "320";
 constexpr const char* kDeliveryHeight = "240";

@@ -60,6 +60,15 @@ const std::string& sampleWorldTemplate() {
     return folder->path();
 }
 
+// The leak checker's options for the driver: the program tests' own, with
+// the quick unwinder for the stacks of allocations (see start()).
+std::string driverLeakOptions() {
+    const char* inherited = std::getenv("LSAN_OPTIONS");
+    std::string options = inherited ? inherited : "";
+    if (!options.empty()) options += ':';
+    return options + "fast_unwind_on_malloc=1";
+}
+
 std::string freshFolder() {
     char pattern[] = "/tmp/rovan-e2e-XXXXXX";
     const char* made = mkdtemp(pattern);
@@ -97,6 +106,7 @@ bool E2eRun::start(const std::string& scenario, const std::vector<std::string>& 
     words.insert(words.end(), args.begin(), args.end());
     words.push_back("limit=" + std::to_string(wallSeconds));
     const std::string errors = folder_ + "/" + kErrorsFile;
+    const std::string leakOptions = driverLeakOptions();
     pid_ = fork();
     if (pid_ < 0) return false;
     if (pid_ == 0) {
@@ -105,9 +115,15 @@ bool E2eRun::start(const std::string& scenario, const std::vector<std::string>& 
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("ROVAN_HEADLESS", "1", 1);
         unsetenv("DISPLAY");
-        // The simple software rasteriser: llvmpipe's compiler and the leak
-        // checker's full unwinder can wait for each other.
-        setenv("GALLIUM_DRIVER", "softpipe", 1);
+        // llvmpipe on the calling thread: it compiles its shaders, where
+        // softpipe interprets them per pixel at several times the cost of a
+        // frame. The compiled code registers its unwind tables, and libgcc
+        // allocates while it holds the lock of its table lookup: the full
+        // unwinder, run by the allocation, waits for that same lock for
+        // ever. The quick unwinder takes no lock.
+        setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+        setenv("LP_NUM_THREADS", "0", 1);
+        setenv("LSAN_OPTIONS", leakOptions.c_str(), 1);
         if (!freopen(errors.c_str(), "w", stderr)) _exit(126);
         std::vector<char*> argv;
         for (std::string& word : words) argv.push_back(word.data());
