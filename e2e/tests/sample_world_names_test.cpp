@@ -50,7 +50,7 @@
 #include "platform/fs.h"
 #include "render/node.h"
 #include "render/world_module.h"
-#include "testkit/network_trucks.h"
+#include "testkit/names_missing_by_design.h"
 #include "testkit/network_worlds.h"
 #include "testkit/sample_world.h"
 #include "testkit/session_world.h"
@@ -455,31 +455,6 @@ TEST_P(SampleWorldSets, TheSessionFindsItsSounds) {
 
 INSTANTIATE_TEST_SUITE_P(PixelModes, SampleWorldSets, ::testing::Values(2, 3));
 
-// The names a new game on the sample world looks up in vain by design,
-// which writing them would change.
-std::vector<std::string> namesNotWritten() {
-    std::vector<std::string> names;
-    // A type is dressed by one cluster "<prefix>_car_cl" or, when that is
-    // missing, by its variants "<prefix><v>_car_cl": the sample world's types
-    // have six variants (the trucks' colours), so the single one is asked
-    // for first and must stay missing.
-    for (const char* prefix : {"car_", "lorry_", "tractor_", "trailer_"})
-        names.push_back(std::string(prefix) + "_car_cl");
-    // The wheel search reads "<prefix>Wheel<k>Space", then
-    // "<prefix>AddWheel<k>Space", until both are missing: the first number
-    // past a type's last wheel is always looked up in vain.
-    for (const char* name :
-         {"car_Wheel4Space", "car_AddWheel4Space", "tractor_Wheel4Space", "tractor_AddWheel4Space",
-          "lorry_Wheel6Space", "lorry_AddWheel6Space", "trailer_Wheel2Space", "trailer_AddWheel2Space"})
-        names.push_back(name);
-    // The same of the network games' trucks, whose prefixes carry no
-    // separator.
-    for (const testkit::NetworkTruckMake& make : testkit::networkTruckMakes())
-        for (const char* suffix : {"_car_cl", "Wheel4Space", "AddWheel4Space"})
-            names.push_back(make.prefix + suffix);
-    return names;
-}
-
 // A new game on the sample world, its helicopters' bases loaded and a few
 // seconds run: every name the game looks up (nodes, clusters, pictures,
 // sounds, materials) is found, each missing one a failure with its name,
@@ -490,7 +465,7 @@ TEST(SampleWorldLookups, ANewGameFindsEveryNameItLooksUp) {
     constexpr int kWallSeconds = 240;
     const int code = run.run("missing-names", {"frames=60"}, kWallSeconds);
     e2e::expectCleanRun(run, code, e2e::kSessionWarnings);
-    const std::vector<std::string> known = namesNotWritten();
+    const std::vector<std::string> known = testkit::namesMissingByDesign();
     std::istringstream missed(run.read("missing-names.txt"));
     for (std::string name; std::getline(missed, name);)
         if (std::find(known.begin(), known.end(), name) == known.end())

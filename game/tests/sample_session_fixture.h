@@ -118,6 +118,12 @@ protected:
     // accelerator probe) and the in-game screens `registerScreens` adds,
     // then the new single game the main menu starts.
     void startNewGame(void (*registerScreens)() = nullptr) {
+        ASSERT_NO_FATAL_FAILURE(startApplication(registerScreens));
+        frontEndHooks().startGame(nullptr, 1);
+        ASSERT_EQ(session().world, app->world());
+    }
+    // The application at its main menu.
+    void startApplication(void (*registerScreens)() = nullptr) {
         for (int start = 0; start < 2; ++start) {
             app.reset();
             NameTable::clear();
@@ -133,8 +139,6 @@ protected:
         }
         ASSERT_NE(app->world(), nullptr);
         ASSERT_NE(mainMenu(), nullptr);
-        frontEndHooks().startGame(nullptr, 1);
-        ASSERT_EQ(session().world, app->world());
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) {

@@ -1,0 +1,30 @@
+#include "testkit/names_missing_by_design.h"
+
+#include "testkit/network_trucks.h"
+
+namespace testkit {
+
+std::vector<std::string> namesMissingByDesign() {
+    std::vector<std::string> names;
+    // A type is dressed by one cluster "<prefix>_car_cl" or, when that is
+    // missing, by its variants "<prefix><v>_car_cl": the sample world's types
+    // have several variants (the trucks' colours), so the single one is
+    // asked for first and must stay missing.
+    for (const char* prefix : {"car_", "lorry_", "tractor_", "trailer_"})
+        names.push_back(std::string(prefix) + "_car_cl");
+    // The wheel search reads "<prefix>Wheel<k>Space", then
+    // "<prefix>AddWheel<k>Space", until both are missing: the first number
+    // past a type's last wheel is always looked up in vain.
+    for (const char* name :
+         {"car_Wheel4Space", "car_AddWheel4Space", "tractor_Wheel4Space", "tractor_AddWheel4Space",
+          "lorry_Wheel6Space", "lorry_AddWheel6Space", "trailer_Wheel2Space", "trailer_AddWheel2Space"})
+        names.push_back(name);
+    // The same of the network games' trucks, whose prefixes carry no
+    // separator.
+    for (const NetworkTruckMake& make : networkTruckMakes())
+        for (const char* suffix : {"_car_cl", "Wheel4Space", "AddWheel4Space"})
+            names.push_back(make.prefix + suffix);
+    return names;
+}
+
+}  // namespace testkit
