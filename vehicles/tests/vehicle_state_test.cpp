@@ -8,6 +8,7 @@
 #include "net/event_packet.h"
 #include "net/net_world.h"
 #include "testkit/vehicle_message_writer.h"
+#include "vehicles/tests/recorded_records.h"
 #include "vehicles/tests/vehicle_world.h"
 
 namespace {
@@ -130,35 +131,6 @@ TEST_F(VehicleMessagesTest, WhatAPeerCannotChange) {
     EXPECT_EQ(owner->objectNumber, 0);
 }
 
-// The moving-item messages a recording holds.
-std::vector<std::vector<uint8_t>> recordedItemMessages(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    auto word = [&](size_t at) {
-        return static_cast<int32_t>(file[at] | file[at + 1] << 8 | file[at + 2] << 16 |
-                                    static_cast<uint32_t>(file[at + 3]) << 24);
-    };
-    std::vector<std::vector<uint8_t>> found;
-    for (size_t at = 0; at + 8 <= file.size();) {
-        const int32_t marker = word(at), length = word(at + 4);
-        if (length < 0 || at + 12 + static_cast<size_t>(length) > file.size()) break;
-        if (marker == -1) {
-            EventPacket packet;
-            packet.assign(file.data() + at + 8, length);
-            packet.rewind();
-            do {
-                int recordId = 0, n = 0;
-                uint8_t bytes[256];
-                if (packet.readData(&recordId, bytes, &n, sizeof bytes) == EventPacket::kRecord &&
-                    recordId == movingItemChannelId)
-                    found.emplace_back(bytes, bytes + n);
-            } while (packet.next() == EventPacket::kRecord);
-        }
-        at += 12 + static_cast<size_t>(length);
-    }
-    return found;
-}
-
 // A replica takes its number and look from the owner and tells nobody: its
 // owner would refuse the message. The owner tells its replicas.
 TEST_F(VehicleMessagesTest, OnlyTheOwnerTellsItsNumberAndVariant) {
@@ -169,7 +141,7 @@ TEST_F(VehicleMessagesTest, OnlyTheOwnerTellsItsNumberAndVariant) {
     owner->setNumber(5);
     scene.world.history.closeHistory();
     EXPECT_EQ(replica->objectNumber, 17);
-    const auto sent = recordedItemMessages("members.tr");
+    const auto sent = recordedData("members.tr", movingItemChannelId);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], testkit::vehicleMemberMessage(owner->netId, 1, 5, true));
 }

@@ -15,6 +15,7 @@
 #include "testkit/world_object_message_writer.h"
 #include "vehicles/anm_obj_record.h"
 #include "vehicles/player_sync.h"
+#include "vehicles/tests/recorded_records.h"
 #include "vehicles/tests/recording_game_link.h"
 #include "vehicles/tests/road_car_world.h"
 
@@ -118,35 +119,6 @@ TEST_F(WorldVehicles, TheFrameIsTracedOnlyWhileTheTraceIsOn) {
         EXPECT_LT(start, end);
         delete v;
     }
-}
-
-// The data records of every packet a recording file holds.
-std::vector<std::vector<uint8_t>> recordedData(const char* path, int id) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    auto word = [&](size_t at) {
-        return static_cast<int32_t>(file[at] | file[at + 1] << 8 | file[at + 2] << 16 |
-                                    static_cast<uint32_t>(file[at + 3]) << 24);
-    };
-    std::vector<std::vector<uint8_t>> found;
-    for (size_t at = 0; at + 8 <= file.size();) {
-        const int32_t marker = word(at), length = word(at + 4);
-        if (length < 0 || at + 12 + static_cast<size_t>(length) > file.size()) break;
-        if (marker == -1) {
-            EventPacket packet;
-            packet.assign(file.data() + at + 8, length);
-            packet.rewind();
-            do {
-                int recordId = 0, n = 0;
-                uint8_t bytes[256];
-                if (packet.readData(&recordId, bytes, &n, sizeof bytes) == EventPacket::kRecord &&
-                    recordId == id)
-                    found.emplace_back(bytes, bytes + n);
-            } while (packet.next() == EventPacket::kRecord);
-        }
-        at += 12 + static_cast<size_t>(length);
-    }
-    return found;
 }
 
 TEST_F(WorldVehicles, TheLocalPlayersTruckTakesTheSavedSettingsAndIsRecorded) {
