@@ -1,9 +1,11 @@
 // Placeholder screen pictures.
 #include "testkit/screen_pictures.h"
 
+#include <algorithm>
 #include <string>
 
 #include "testkit/picture_writer.h"
+#include "testkit/sample_canvas.h"
 
 namespace testkit {
 
@@ -20,19 +22,40 @@ uint16_t shadeOf(const std::string& suffix, uint16_t base) {
     return base;
 }
 
-std::vector<uint16_t> box(int width, int height, uint16_t fill) {
-    std::vector<uint16_t> pixels(static_cast<size_t>(width) * height, fill);
-    for (int x = 0; x < width; ++x) pixels[x] = pixels[static_cast<size_t>(height - 1) * width + x] = kFrame;
-    for (int y = 0; y < height; ++y)
-        pixels[static_cast<size_t>(y) * width] = pixels[static_cast<size_t>(y) * width + width - 1] = kFrame;
-    return pixels;
+// What a picture carries besides its frame: a label, an arrow head
+// (pointing at `degrees`, 0 up, clockwise) or nothing.
+struct Mark {
+    const char* label = nullptr;
+    int arrowDegrees = -1;
+};
+
+// The ink of a label: white, light grey on a disabled button.
+uint16_t inkOf(const std::string& suffix) {
+    return suffix == "_f" || suffix == "_n" ? 0xC618 : 0xFFFF;
 }
 
-std::vector<uint8_t> textureBox(int width, int height, uint16_t fill) {
+// A framed box with its label in the largest letters that fit (at most
+// three pixels a dot), or its arrow head.
+std::vector<uint16_t> box(int width, int height, const std::string& suffix, uint16_t fill, const Mark& mark) {
+    SampleCanvas c(width, height, fill);
+    c.frame(kFrame);
+    if (mark.label) {
+        int scale = 3;
+        while (scale > 1 &&
+               (SampleCanvas::textWidth(mark.label, scale) > width - 6 || 5 * scale > height - 4))
+            --scale;
+        c.centredText((height - 5 * scale) / 2, mark.label, inkOf(suffix), scale);
+    }
+    if (mark.arrowDegrees >= 0)
+        c.arrow(width / 2, height / 2, std::min(width, height) / 2, mark.arrowDegrees, inkOf(suffix));
+    return c.pixels();
+}
+
+std::vector<uint8_t> textureBox(int width, int height, const std::vector<uint16_t>& pixels) {
     TgaPicture p;
     p.width = width;
     p.height = height;
-    for (uint16_t v : box(width, height, fill)) {
+    for (uint16_t v : pixels) {
         p.pixels.push_back(static_cast<uint8_t>(v));
         p.pixels.push_back(static_cast<uint8_t>(v >> 8));
     }
@@ -44,6 +67,7 @@ struct Set {
     int width, height;
     uint16_t fill;
     std::vector<std::string> suffixes;
+    Mark mark = {};
 };
 
 const std::vector<std::string> kPush = {"_p", "_a", "_ap", "_f"};
@@ -54,44 +78,48 @@ const std::vector<std::string> kRunner = {"_p", "_a", "_ap"};
 
 std::vector<MapEntry> screenTextureEntries() {
     const std::vector<Set> sets = {
-        {"m\\back_main", 800, 600, 0x2104, {""}},   {"c\\backCtrl", 800, 600, 0x2124, {""}},
-        {"c\\backCtrlOpt", 420, 330, 0x3186, {""}}, {"g\\backGraf", 800, 600, 0x2124, {""}},
-        {"g\\backGrafOpt", 280, 220, 0x3186, {""}}, {"c\\canc", 100, 30, 0x6000, kPush},
-        {"c\\def", 100, 30, 0x0300, kPush},         {"g\\canc", 100, 30, 0x6000, kPush},
-        {"g\\detect", 100, 30, 0x0300, kPush},      {"g\\small", 100, 28, 0x0260, kRadio},
-        {"g\\med", 100, 28, 0x0260, kRadio},        {"g\\large", 100, 28, 0x0260, kRadio},
-        {"g\\huge", 100, 28, 0x0260, kRadio},
+        {"m\\back_main", 800, 600, 0x2104, {""}},          {"c\\backCtrl", 800, 600, 0x2124, {""}},
+        {"c\\backCtrlOpt", 420, 330, 0x3186, {""}},        {"g\\backGraf", 800, 600, 0x2124, {""}},
+        {"g\\backGrafOpt", 280, 220, 0x3186, {""}},        {"c\\canc", 100, 30, 0x6000, kPush, {"CANCEL"}},
+        {"c\\def", 100, 30, 0x0300, kPush, {"DEFAULTS"}},  {"g\\canc", 100, 30, 0x6000, kPush, {"CANCEL"}},
+        {"g\\detect", 100, 30, 0x0300, kPush, {"DETECT"}}, {"g\\small", 100, 28, 0x0260, kRadio, {"SMALL"}},
+        {"g\\med", 100, 28, 0x0260, kRadio, {"MEDIUM"}},   {"g\\large", 100, 28, 0x0260, kRadio, {"LARGE"}},
+        {"g\\huge", 100, 28, 0x0260, kRadio, {"HUGE"}},
     };
     std::vector<MapEntry> entries;
     for (const Set& s : sets)
         for (const std::string& suffix : s.suffixes)
             entries.push_back(
-                fileEntry(s.name + suffix + ".txr", textureBox(s.width, s.height, shadeOf(suffix, s.fill))));
+                fileEntry(s.name + suffix + ".txr",
+                          textureBox(s.width, s.height,
+                                     box(s.width, s.height, suffix, shadeOf(suffix, s.fill), s.mark))));
     return entries;
 }
 
 std::vector<MapEntry> screenMaskEntries() {
+    // The main menu's eight round buttons carry the names of the pages
+    // they open; the scroll bars' arrows point their way.
     const std::vector<Set> sets = {
-        {"m\\recor", 120, 60, 0x4000, kPush},
-        {"m\\singl", 120, 60, 0x4000, kPush},
-        {"m\\contr", 120, 60, 0x4000, kPush},
-        {"m\\multi", 120, 60, 0x4000, kPush},
-        {"m\\chang", 120, 60, 0x4000, kPush},
-        {"m\\demo", 120, 60, 0x4000, kPush},
-        {"m\\graph", 120, 60, 0x4000, kPush},
-        {"m\\exit", 120, 60, 0x4000, kPush},
-        {"aleft", 24, 24, 0x0400, kPush},
-        {"aright", 24, 24, 0x0400, kPush},
+        {"m\\recor", 120, 60, 0x4000, kPush, {"RECORDS"}},
+        {"m\\singl", 120, 60, 0x4000, kPush, {"SINGLE GAME"}},
+        {"m\\contr", 120, 60, 0x4000, kPush, {"CONTROLS"}},
+        {"m\\multi", 120, 60, 0x4000, kPush, {"MULTIPLAYER"}},
+        {"m\\chang", 120, 60, 0x4000, kPush, {"DRIVER"}},
+        {"m\\demo", 120, 60, 0x4000, kPush, {"DEMO"}},
+        {"m\\graph", 120, 60, 0x4000, kPush, {"GRAPHICS"}},
+        {"m\\exit", 120, 60, 0x4000, kPush, {"EXIT"}},
+        {"aleft", 24, 24, 0x0400, kPush, {nullptr, 270}},
+        {"aright", 24, 24, 0x0400, kPush, {nullptr, 90}},
         {"runner", 12, 12, 0x07E0, kRunner},
-        {"atop", 24, 24, 0x0400, kPush},
-        {"abot", 24, 24, 0x0400, kPush},
-        {"p\\2ok", 80, 28, 0x0300, kPush},
-        {"p\\3wait", 80, 28, 0x0300, kPush},
-        {"p\\3canc", 80, 28, 0x6000, kPush},
-        {"p\\0canc", 80, 28, 0x6000, kPush},
-        {"p\\1ok", 80, 28, 0x0300, kPush},
-        {"p\\1canc", 80, 28, 0x6000, kPush},
-        {"p\\4ok", 80, 28, 0x0300, kPush},
+        {"atop", 24, 24, 0x0400, kPush, {nullptr, 0}},
+        {"abot", 24, 24, 0x0400, kPush, {nullptr, 180}},
+        {"p\\2ok", 80, 28, 0x0300, kPush, {"OK"}},
+        {"p\\3wait", 80, 28, 0x0300, kPush, {"WAIT"}},
+        {"p\\3canc", 80, 28, 0x6000, kPush, {"CANCEL"}},
+        {"p\\0canc", 80, 28, 0x6000, kPush, {"CANCEL"}},
+        {"p\\1ok", 80, 28, 0x0300, kPush, {"OK"}},
+        {"p\\1canc", 80, 28, 0x6000, kPush, {"CANCEL"}},
+        {"p\\4ok", 80, 28, 0x0300, kPush, {"OK"}},
         {"p\\MenuPopupA0", 500, 140, 0x18C3, {""}},
         {"p\\MenuPopupA1", 500, 140, 0x18C3, {""}},
         {"p\\MenuPopupA2", 500, 140, 0x18C3, {""}},
@@ -103,9 +131,10 @@ std::vector<MapEntry> screenMaskEntries() {
     std::vector<MapEntry> entries;
     for (const Set& s : sets)
         for (const std::string& suffix : s.suffixes)
-            entries.push_back(fileEntry(
-                s.name + suffix + ".msk",
-                maskFile("MS16", s.width, s.height, box(s.width, s.height, shadeOf(suffix, s.fill)))));
+            entries.push_back(
+                fileEntry(s.name + suffix + ".msk",
+                          maskFile("MS16", s.width, s.height,
+                                   box(s.width, s.height, suffix, shadeOf(suffix, s.fill), s.mark))));
     return entries;
 }
 

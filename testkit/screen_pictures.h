@@ -1,7 +1,8 @@
 // Placeholder pictures of the front-end screens: for every texture and mask
 // the main menu, its key-binding and graphics pages and the popups look up,
-// a framed box of that name and a fitting size, each visual state in its own
-// shade (normal, active, pressed, disabled), so the screens can be seen and
+// a framed box of a fitting size, each visual state in its own shade
+// (normal, active, pressed, disabled), its buttons labelled with what they
+// do and its arrows pointing their way, so the screens can be read and
 // clicked without the game's art.
 #pragma once
 
