@@ -243,11 +243,19 @@ void MainMenuScreen::firstShow() {
     adopt(video_);
     video_->deactivate();
     if (h.setDisplayMarker) h.setDisplayMarker(-1);
+    // The mode the menu was laid out in, for a start without an intro.
+    qvSysAppl* app = application();
+    const int menuWidth = app ? app->width : 0, menuHeight = app ? app->height : 0;
+    const int menuBytes = app ? app->bytesPerPixel : 0;
+    const int menuFlags = app ? static_cast<int>(app->displayFlags) : 0;
     switchDisplay(640, 480, 2, kDisplayMovieFlags);
     if (playMovie(kIntroMovie, kMovieIntro)) {
         close();
         return;
     }
+    // No intro played: the menu must not stay in the movie's 640 x 480,
+    // where its right and lower buttons would lie off the screen.
+    if (menuWidth > 0 && menuHeight > 0) switchDisplay(menuWidth, menuHeight, menuBytes, menuFlags);
     if (h.setDisplayMarker) h.setDisplayMarker(0);
     afterIntroCheck();
 }

@@ -145,6 +145,8 @@ GameState readGameState(GameApp& app, long frame) {
     GameState state;
     state.frame = frame;
     state.screen = screenOf(app);
+    state.displayWidth = app.width;
+    state.displayHeight = app.height;
     state.inWorld = state.screen == "world";
     if (GameWorld* world = app.world()) {
         state.frameStep = world->frameStep;
@@ -182,7 +184,8 @@ std::string GameState::describe() const {
     char figures[200];
     std::snprintf(figures, sizeof figures, "player %s cash %.2f loads %d to town %d fuel missing %.2f",
                   hasPlayer ? "yes" : "no", cash, loads, firstLoadTown, fuelMissing);
-    return "frame " + std::to_string(frame) + " screen \"" + screen + "\" " + figures + " " + place +
+    return "frame " + std::to_string(frame) + " screen \"" + screen + "\" display " +
+           std::to_string(displayWidth) + "x" + std::to_string(displayHeight) + " " + figures + " " + place +
            " room \"" + room + "\"" + " pager \"" + pagerLine + "\" state panel " +
            (statePanel ? "on" : "off") + " cargo " + std::to_string(loadMass) + "/" +
            std::to_string(maxLoadMass) + (buyRequested ? " buying" : "") + " banner " +

@@ -63,6 +63,7 @@ struct GameState {
     int historyFrame = 0;
     int roomFrames = 0;  // the frames the world room counted since its (re)start
     double replaySpeed = 0;
+    int displayWidth = 0, displayHeight = 0;  // the display mode's size
 
     // One line: every field with its name.
     std::string describe() const;

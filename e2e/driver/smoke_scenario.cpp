@@ -1,5 +1,5 @@
-// The start-up smoke: the program reaches its main menu and ends on Alt+F4
-// with its quit code.
+// The start-up smoke: the program reaches its main menu in the menu's own
+// display mode and ends on Alt+F4 with its quit code.
 #include "e2e/driver/scenarios.h"
 
 namespace e2e {
@@ -17,6 +17,13 @@ int smokeScenario(GameDriver& driver, const ScenarioArgs&) {
     driver.waitFor(
         "the main menu", [](const GameState& s) { return s.screen == "main menu"; }, kMenuFrameLimit);
     noteTime("main menu at frame " + std::to_string(driver.frameCount()) + " after");
+    // The menu is laid out for 800 x 600; without an intro it must not stay
+    // in the movie's 640 x 480, where its right and lower buttons are off
+    // the screen.
+    const GameState menu = driver.state();
+    driver.check(menu.displayWidth == 800 && menu.displayHeight == 600,
+                 "the main menu shows in 800 x 600, not " + std::to_string(menu.displayWidth) + " x " +
+                     std::to_string(menu.displayHeight));
     driver.altF4();
     return driver.finish(kQuitFrameLimit);
 }
