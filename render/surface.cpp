@@ -8,7 +8,6 @@
 #include <limits>
 #include <new>
 #include <vector>
-#include <vector>
 
 #include "engine/display_device.h"
 #include "engine/dx_errors.h"
@@ -19,6 +18,7 @@
 #include "render/display_format.h"
 #include "render/mask.h"
 #include "render/palette.h"
+#include "render/picture_reader.h"
 #include "render/span.h"
 #include "render/texture.h"
 
@@ -685,6 +685,50 @@ void blitRectClipped(Surface& surface, const Texture& texture, SurfaceRect sourc
 
 void Surface::blitImage(int x, int y, const Texture& texture) {
     blitRectClipped(*this, texture, SurfaceRect{0, 0, texture.width() - 1, texture.height() - 1}, x, y);
+}
+
+void Surface::blitImageOnDevice(int x, int y, const Texture& texture) {
+    // A 3-D device's target has no pixels to write into: the picture goes
+    // through a memory surface the device copies, as a mask's does. A
+    // texture whose pixels stay in its file (the device keeps its own copy)
+    // is read from there for the copy.
+    if (!d3dDevice || !texture.loaded() || texture.width() <= 0 || texture.height() <= 0) return;
+    if (texture.bytesPerPixel() != 2 || texture.kind() == kTextureKind4444) return;
+    const uint8_t* pixels = texture.pixels();
+    std::unique_ptr<Texture> read;
+    if (!pixels || texture.pixelBytes() < texture.dataSize()) {
+        if (!texture.resourceFile()) return;
+        read = std::make_unique<Texture>(texture.width(), texture.height(), 2);
+        if (!readTexturePixels(*read, *texture.resourceFile(), texture.filePosition()) || !read->pixels() ||
+            read->pixelBytes() < read->dataSize())
+            return;
+        pixels = read->pixels();
+    }
+    // A picture of no stated kind is in the display's texture format.
+    const bool is555 = texture.kind() == kTextureKind555 ||
+                       (texture.kind() != kTextureKind565 && displayFormat().texture555());
+    const platform::PixelFormat format =
+        is555 ? platform::PixelFormat::Rgb555 : platform::PixelFormat::Rgb565;
+    platform::VideoSurface picture(texture.width(), texture.height(), format);
+    int pitch = 0;
+    uint8_t* out = picture.lock(&pitch);
+    if (!out) return;
+    const size_t row = static_cast<size_t>(texture.width()) * 2;
+    for (int line = 0; line < texture.height(); ++line)
+        std::memcpy(out + static_cast<size_t>(line) * pitch, pixels + static_cast<size_t>(line) * row, row);
+    picture.unlock();
+    int ox = 0, oy = 0;
+    rootOrigin(ox, oy);
+    // Clipped to this surface; the device clips to its target.
+    platform::PixelRect source{0, 0, texture.width(), texture.height()};
+    if (x < 0) source.left = -x;
+    if (y < 0) source.top = -y;
+    source.right = std::min(source.right, width_ - x);
+    source.bottom = std::min(source.bottom, height_ - y);
+    if (source.width() <= 0 || source.height() <= 0) return;
+    const uint32_t rc = d3dDevice->blitFrom(ox + x + source.left, oy + y + source.top, picture, source, false,
+                                            currentDisplayPalette());
+    if (platform::failed(rc)) warning("ddrw texture fail", static_cast<long>(rc));
 }
 
 void Surface::tileTexture(const SurfaceRect& rect, const Texture& texture) {

@@ -124,6 +124,8 @@ public:
     void hLine(int y, int x0, int x1, int colour, bool raw);
     void vLine(int x, int y0, int y1, int colour, bool raw);
     void blitImage(int x, int y, const Texture& texture);
+    // The picture copied opaquely onto a 3-D device's target.
+    void blitImageOnDevice(int x, int y, const Texture& texture);
     void tileTexture(const SurfaceRect& rect, const Texture& texture);
     void blitMask(int x, int y, const Mask& mask, int depth);
     void setPixelAlpha(int x, int y, const Mask& mask);

@@ -69,6 +69,10 @@ void Surface::drawLineTranslucent(int x0, int y0, int x1, int y1, int colour, fl
 }
 
 void Surface::drawTextureAt(int x, int y, const Texture& texture) {
+    if (flags() & kSurfaceDevice) {
+        blitImageOnDevice(x, y, texture);
+        return;
+    }
     ModeScope scope(*this, kDrawOpaque, alpha(), drawColour());
     blitImage(x, y, texture);
 }

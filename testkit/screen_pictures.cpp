@@ -2,6 +2,7 @@
 #include "testkit/screen_pictures.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "testkit/picture_writer.h"
@@ -55,6 +56,8 @@ std::vector<uint8_t> textureBox(int width, int height, const std::vector<uint16_
     TgaPicture p;
     p.width = width;
     p.height = height;
+    // The pixels are 5-6-5: said so, for a plain 16-bit picture is 5-5-5.
+    p.pixelFormat = std::array<uint32_t, 4>{0xF800, 0x07E0, 0x001F, 0};
     for (uint16_t v : pixels) {
         p.pixels.push_back(static_cast<uint8_t>(v));
         p.pixels.push_back(static_cast<uint8_t>(v >> 8));

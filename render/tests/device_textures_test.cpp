@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "engine/display_device.h"
 #include "engine/warning_log.h"
@@ -14,6 +16,8 @@
 #include "render/font.h"
 #include "render/mask.h"
 #include "render/palette.h"
+#include "render/picture_file.h"
+#include "render/picture_reader.h"
 #include "render/surface.h"
 #include "testkit/gl_driver.h"
 #include "testkit/picture_writer.h"
@@ -210,6 +214,61 @@ TEST_F(DeviceFixture, MaskAndTextDrawThroughTheDevice) {
     EXPECT_EQ(px(16, 29), 0xFFFFFFu);
     EXPECT_EQ(px(15, 30), 0xFFFFFFu);
     EXPECT_EQ(px(16, 30), 0u);
+}
+
+TEST_F(DeviceFixture, PicturesDrawThroughTheDeviceFromMemoryOrTheirFile) {
+    // Red, green over blue, white: in 5-6-5 in memory, in 5-5-5 in a file.
+    auto bytesOf = [](const std::vector<uint16_t>& colours) {
+        std::vector<uint8_t> bytes;
+        for (uint16_t c : colours) {
+            bytes.push_back(static_cast<uint8_t>(c));
+            bytes.push_back(static_cast<uint8_t>(c >> 8));
+        }
+        return bytes;
+    };
+    testkit::TgaPicture tga;
+    tga.width = 2;
+    tga.height = 2;
+    tga.pixels = bytesOf({0x7C00, 0x03E0, 0x001F, 0x7FFF});
+    const std::vector<uint8_t> bytes = testkit::tgaFile(tga);
+    auto file = PictureFile::fromMemory(bytes);
+    ASSERT_NE(file, nullptr);
+    for (const bool deferred : {false, true}) {
+        SCOPED_TRACE(deferred ? "pixels in the file" : "pixels in memory");
+        std::unique_ptr<Texture> t;
+        if (deferred) {
+            // As a start-up resource: the pixels stay in the file and the
+            // device keeps its own copy once the picture is used.
+            ASSERT_TRUE(file->seek(0));
+            t = readTexture(*file, "f.txr", kTextureLoaded | kTextureOnDemand | kTextureDeferred);
+            ASSERT_NE(t, nullptr);
+            t->use();
+            EXPECT_EQ(t->pixels(), nullptr);
+        } else {
+            t = std::make_unique<Texture>("m.txr");
+            t->setGeometry(2, 2, 2);
+            t->setKind(kTextureKind565);
+            t->setFlags(kTextureLoaded);
+            ASSERT_TRUE(t->allocatePixels());
+            const std::vector<uint8_t> pixels = bytesOf({0xF800, 0x07E0, 0x001F, 0xFFFF});
+            std::memcpy(t->pixels(), pixels.data(), pixels.size());
+        }
+        Surface root(64, 64, 2, kSurfaceDevice);
+        Surface view(root, SurfaceRect{10, 20, 40, 50}, 0);
+        root.clear(0, false);
+        view.drawTextureAt(1, 1, *t);
+        view.drawTextureAt(-1, 5, *t);  // the left column is clipped off
+        auto target = device->readTarget();
+        auto px = [&](int x, int y) { return target[static_cast<size_t>(y) * 64 + x] & 0xF8F8F8u; };
+        EXPECT_EQ(px(11, 21), 0xF80000u);
+        EXPECT_EQ(px(12, 21), 0x00F800u);
+        EXPECT_EQ(px(11, 22), 0x0000F8u);
+        EXPECT_EQ(px(12, 22), 0xF8F8F8u);
+        EXPECT_EQ(px(13, 21), 0u);
+        EXPECT_EQ(px(10, 25), 0x00F800u);
+        EXPECT_EQ(px(10, 26), 0xF8F8F8u);
+        EXPECT_EQ(px(9, 25), 0u);
+    }
 }
 
 TEST_F(DeviceFixture, UnsupportedFormatIsFatal) {
