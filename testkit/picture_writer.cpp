@@ -39,6 +39,16 @@ std::vector<uint8_t> greyPlmFile() {
     return plmFile(rgb);
 }
 
+std::vector<uint8_t> worldPlmFile() {
+    std::vector<uint8_t> rgb(768);
+    const uint8_t colours[6][3] = {{135, 175, 215}, {90, 110, 70}, {170, 90, 60},
+                                   {200, 180, 120}, {120, 95, 80}, {150, 150, 150}};
+    for (int i = 0; i < 256; ++i)
+        for (int c = 0; c < 3; ++c)
+            rgb[static_cast<size_t>(3 * i + c)] = i < 6 ? colours[i][c] : static_cast<uint8_t>(i);
+    return plmFile(rgb);
+}
+
 std::vector<uint8_t> plmFile(const std::vector<uint8_t>& rgb, const std::vector<RawChunk>& chunks) {
     platform::ByteWriter body;
     if (!rgb.empty()) chunk(body, "PALT", rgb);

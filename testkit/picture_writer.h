@@ -26,6 +26,10 @@ std::vector<uint8_t> tableChunkBody(int32_t a, int32_t b, int32_t c, const std::
 std::vector<uint8_t> plmFile(const std::vector<uint8_t>& rgb, const std::vector<RawChunk>& chunks = {});
 // A colour table of 256 greys, black to white.
 std::vector<uint8_t> greyPlmFile();
+// The worlds' colour table: entry 0 the sky (the clear colour), 1 the
+// ground, 2 to 4 walls, 5 the vehicles; greys from entry 6 on. Materials
+// count it from 1 ("col 2" is the ground).
+std::vector<uint8_t> worldPlmFile();
 
 struct TgaLevel {
     int number = 1;

@@ -99,13 +99,14 @@ std::string joystickModelsText() {
     return models.text();
 }
 
-// A module's resource map: every material drawn in one colour, and with
-// `palette` a grey colour table (the module that has the first one is the
-// world view's base module, whose camera the world takes).
+// A module's resource map: every material drawn in the vehicles' colour,
+// and with `palette` the world colour table (the module that has the first
+// one is the world view's base module, whose camera the world takes and
+// whose table the world is drawn with: its sky, its ground).
 bool writeMaterialMap(const std::filesystem::path& path, const std::vector<std::string>& materials,
                       bool palette = false) {
     ResourceMapWriter map;
-    if (palette) map.section("PALETTEFILES", {fileEntry("common.plm", greyPlmFile())});
+    if (palette) map.section("PALETTEFILES", {fileEntry("common.plm", worldPlmFile())});
     std::vector<std::pair<std::string, std::string>> lines;
     for (const std::string& name : materials) lines.push_back({name, "col 6"});
     map.materials(lines);

@@ -30,7 +30,7 @@ B3dNode floorRoom(const std::string& room, const std::string& stem, float half, 
 bool writeModuleResources(const std::string& folder, const std::string& name,
                           const std::vector<std::string>& resourceFiles) {
     ResourceMapWriter map;
-    map.section("PALETTEFILES", {fileEntry(name + ".plm", greyPlmFile())});
+    map.section("PALETTEFILES", {fileEntry(name + ".plm", worldPlmFile())});
     map.materials({{"floor_" + name, "col 2"}});
     for (const std::string& file : resourceFiles)
         if (!map.writeBinary(folder + "/" + file)) return false;

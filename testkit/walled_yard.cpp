@@ -12,21 +12,10 @@ namespace testkit {
 
 namespace {
 
-// Palette entries the yard draws with.
+// Entries of the world colour table the yard draws with.
 constexpr int kFloorColour = 1;
 constexpr int kFloorTiles = 8;
 constexpr int kWallColours[4] = {2, 3, 4, 5};
-
-std::vector<uint8_t> yardPalette() {
-    std::vector<uint8_t> rgb(768, 0);
-    // Entry 0 is the sky's (the clear colour of the sample world).
-    const uint8_t colours[6][3] = {{135, 175, 215}, {90, 110, 70}, {170, 90, 60},
-                                   {200, 180, 120}, {120, 95, 80}, {150, 150, 150}};
-    for (int i = 0; i < 256; ++i)
-        for (int c = 0; c < 3; ++c)
-            rgb[static_cast<size_t>(3 * i + c)] = i < 6 ? colours[i][c] : static_cast<uint8_t>(i);
-    return plmFile(rgb);
-}
 
 }  // namespace
 
@@ -90,7 +79,7 @@ bool writeWalledYard(const std::string& folder, const std::string& module) {
     if (!scene.write(folder + "/" + module + ".b3d")) return false;
 
     ResourceMapWriter map;
-    map.section("PALETTEFILES", {fileEntry(module + ".plm", yardPalette())});
+    map.section("PALETTEFILES", {fileEntry(module + ".plm", worldPlmFile())});
     // "col" counts the palette's entries from 1.
     auto colour = [](int index) { return "col " + std::to_string(index + 1); };
     std::vector<std::pair<std::string, std::string>> materials = {{"floor", colour(kFloorColour)}};

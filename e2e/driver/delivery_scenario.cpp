@@ -4,16 +4,20 @@
 // lacked; the truck stops in the town's unloading zone, the cash grows by
 // what the load was reported to pay, no load is left and the pager shows
 // the payment.
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "e2e/driver/autopilot.h"
 #include "e2e/driver/road_route.h"
 #include "e2e/driver/scenarios.h"
+#include "engine/display_device.h"
 #include "game/main_menu_screen.h"
 #include "game/single_game_screen.h"
+#include "platform/gfx.h"
 #include "platform/window_messages.h"
 #include "testkit/sim_world.h"
 
@@ -79,6 +83,18 @@ LoadTown loadTown(GameDriver& driver, int townIndex) {
                 std::to_string(townIndex));
 }
 
+// The sky (the clear colour) and the ground of the sample world's colour
+// table as the device draws them.
+constexpr uint32_t kSampleSky = 0x87AFD7;
+constexpr uint32_t kSampleGround = 0x5A6E46;
+
+// Pixels of the last drawn frame in `colour` (0 without a 3-D device).
+int pixelsOf(uint32_t colour) {
+    if (!d3dDevice) return 0;
+    const std::vector<uint32_t> frame = d3dDevice->readTarget();
+    return static_cast<int>(std::count(frame.begin(), frame.end(), colour));
+}
+
 }  // namespace
 
 // Main menu -> Single -> New, up to the first frame of the world.
@@ -115,6 +131,10 @@ int newGameScenario(GameDriver& driver, const ScenarioArgs& args) {
     driver.frames(count);
     noteTime(std::to_string(count) + " world frames end");
     driver.check(driver.state().inWorld, "the world was left");
+    // The world's scene reaches the picture: its sky and its ground, not
+    // only the panels over them.
+    driver.check(pixelsOf(kSampleSky) > 0, "no sky in the world's picture");
+    driver.check(pixelsOf(kSampleGround) > 0, "no ground in the world's picture");
     driver.altF4();
     return driver.finish(kQuitFrames);
 }
