@@ -717,18 +717,23 @@ void Surface::blitImageOnDevice(int x, int y, const Texture& texture) {
     for (int line = 0; line < texture.height(); ++line)
         std::memcpy(out + static_cast<size_t>(line) * pitch, pixels + static_cast<size_t>(line) * row, row);
     picture.unlock();
+    const uint32_t rc = copyToDevice(x, y, picture, texture.width(), texture.height(), false);
+    if (platform::failed(rc)) warning("ddrw texture fail", static_cast<long>(rc));
+}
+
+uint32_t Surface::copyToDevice(int x, int y, const platform::VideoSurface& picture, int width, int height,
+                               bool keyed) {
     int ox = 0, oy = 0;
     rootOrigin(ox, oy);
     // Clipped to this surface; the device clips to its target.
-    platform::PixelRect source{0, 0, texture.width(), texture.height()};
+    platform::PixelRect source{0, 0, width, height};
     if (x < 0) source.left = -x;
     if (y < 0) source.top = -y;
     source.right = std::min(source.right, width_ - x);
     source.bottom = std::min(source.bottom, height_ - y);
-    if (source.width() <= 0 || source.height() <= 0) return;
-    const uint32_t rc = d3dDevice->blitFrom(ox + x + source.left, oy + y + source.top, picture, source, false,
-                                            currentDisplayPalette());
-    if (platform::failed(rc)) warning("ddrw texture fail", static_cast<long>(rc));
+    if (source.width() <= 0 || source.height() <= 0) return 0;
+    return d3dDevice->blitFrom(ox + x + source.left, oy + y + source.top, picture, source, keyed,
+                               currentDisplayPalette());
 }
 
 void Surface::tileTexture(const SurfaceRect& rect, const Texture& texture) {
@@ -763,17 +768,7 @@ void Surface::blitMask(int x, int y, const Mask& mask, int depth) {
     if (flags_ & kSurfaceDevice) {
         const platform::VideoSurface* picture = mask.surface();
         if (!mask.loaded() || !picture || !d3dDevice) return;
-        int ox = 0, oy = 0;
-        rootOrigin(ox, oy);
-        // Clipped to this surface; the device clips to its target.
-        platform::PixelRect source{0, 0, mask.width(), mask.height()};
-        if (x < 0) source.left = -x;
-        if (y < 0) source.top = -y;
-        source.right = std::min(source.right, width_ - x);
-        source.bottom = std::min(source.bottom, height_ - y);
-        if (source.width() <= 0 || source.height() <= 0) return;
-        const uint32_t rc = d3dDevice->blitFrom(ox + x + source.left, oy + y + source.top, *picture, source,
-                                                true, currentDisplayPalette());
+        const uint32_t rc = copyToDevice(x, y, *picture, mask.width(), mask.height(), true);
         if (platform::failed(rc)) {
             char name[128];
             dxErrorName(rc, name, sizeof name);

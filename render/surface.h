@@ -15,6 +15,9 @@ class Font;
 class Mask;
 class Palette;
 class Texture;
+namespace platform {
+class VideoSurface;
+}
 
 constexpr uint32_t kSurfaceBuffers = 0x1;
 constexpr uint32_t kSurfaceSixBuffers = 0x100;
@@ -146,6 +149,10 @@ public:
     void drawTextClipped(const Font& font, int x, int y, int width, int colour, const char* text) override;
 
 private:
+    // A picture copied onto the 3-D device's target at (x, y) of this
+    // surface, clipped to it; 0 when nothing of it lies inside.
+    uint32_t copyToDevice(int x, int y, const platform::VideoSurface& picture, int width, int height,
+                          bool keyed);
     void initSize(int width, int height, int bytesPerPixel);
     void advanceBuffer();
     void drawIntoWindow() const;
