@@ -11,6 +11,7 @@
 #include "physics/tech_cache.h"
 #include "render/world_module.h"
 #include "testkit/moving_scene.h"
+#include "testkit/recording_vehicle_game_link.h"
 #include "testkit/temp_dir.h"
 #include "testkit/vehicle_model_writer.h"
 #include "vehicles/vehicle.h"
@@ -45,9 +46,8 @@ struct CountingSink : VehicleEffectSink {
     bool underCover() override { return false; }
 };
 
-struct Camera : VehicleGameLink {
-    qvVector at{30, 20, 2};
-    qvVector cameraPosition() override { return at; }
+struct Camera : testkit::RecordingVehicleGameLink {
+    Camera() { camera = previousCamera = qvVector(30, 20, 2); }
 };
 
 void BM_FiftyVehiclesLampLightsAndEffects(benchmark::State& state) {
@@ -69,7 +69,6 @@ void BM_FiftyVehiclesLampLightsAndEffects(benchmark::State& state) {
     CountingSink sink;
     Camera camera;
     VehicleEffectSink* previousSink = installVehicleEffectSink(&sink);
-    VehicleGameLink* previousLink = installVehicleGameLink(&camera);
     std::vector<_Vehicle*> vehicles;
     for (int i = 0; i < kVehicles; ++i) {
         // Half of them facing the camera, half away, in rows around it.
@@ -97,7 +96,6 @@ void BM_FiftyVehiclesLampLightsAndEffects(benchmark::State& state) {
     }
     state.counters["calls/frame"] = benchmark::Counter(static_cast<double>(sink.calls) / state.iterations());
     for (_Vehicle* v : vehicles) delete v;
-    installVehicleGameLink(previousLink);
     installVehicleEffectSink(previousSink);
     models.reset();
     NameTable::clear();

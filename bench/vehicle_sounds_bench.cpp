@@ -10,6 +10,7 @@
 #include "sound/sound_layer.h"
 #include "sound/sound_source.h"
 #include "testkit/offline_sound.h"
+#include "testkit/recording_viewer_link.h"
 #include "testkit/temp_dir.h"
 #include "viewer/input_config.h"
 #include "viewer/input_state.h"
@@ -88,10 +89,8 @@ void BM_MakeSounds(benchmark::State& state) {
 BENCHMARK(BM_MakeSounds)->Unit(benchmark::kMicrosecond);
 
 // A world at 60 frames per second.
-class SixtyHertzLink : public ViewerLink {
+class SixtyHertzLink : public testkit::RecordingViewerLink {
 public:
-    SixtyHertzLink() { setViewerLink(this); }
-    ~SixtyHertzLink() override { setViewerLink(nullptr); }
     double frameLength() override { return 1.0 / 60; }
 };
 

@@ -3,6 +3,7 @@
 
 #include "game/game_world.h"
 #include "game/hud_link.h"
+#include "game/sound_screen.h"
 #include "game/truck_settings.h"
 #include "viewer/viewer.h"
 
@@ -17,6 +18,15 @@ _Vehicle* GameCopterLink::playerVehicle() {
 double GameCopterLink::worldTime() {
     const GameWorld* room = gameWorld();
     return room ? room->totalTime : 0.0;
+}
+
+double GameCopterLink::hourOfDay() {
+    return weatherHourOfDay();
+}
+
+int GameCopterLink::effectsVolumePercent() {
+    const SoundScreen* screen = soundScreen();
+    return screen ? screen->volumes.effects : -1;
 }
 
 void GameCopterLink::policeEvent(int event) {

@@ -22,10 +22,12 @@
 #include "game/world_objects.h"
 #include "game/world_start.h"
 #include "moving/roadside_kinds.h"
+#include "physics/scaled_sound.h"
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"
 #include "render/node.h"
 #include "vehicles/vehicle.h"
+#include "vehicles/vehicle_type_nodes.h"
 #include "viewer/jump_to_event.h"
 #include "viewer/rear_mirror.h"
 #include "viewer/viewer.h"
@@ -64,6 +66,10 @@ VehicleInstance* playerTruck(PlayerId player) {
 GameVehicleLink::GameVehicleLink(GameWorld& room) : room_(room) {}
 
 GameVehicleLink::~GameVehicleLink() = default;
+
+void GameVehicleLink::playShieldSound(float volume) {
+    setSoundVolumeScaled(static_cast<SoundSource*>(vehicleGlobalNodes.shieldSound), volume);
+}
 
 _Vehicle* GameVehicleLink::followedVehicle() {
     return theViewer ? theViewer->liveVehicle() : nullptr;

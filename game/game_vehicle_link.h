@@ -7,9 +7,8 @@
 // the police news and the fine message, the replay's own truck and the
 // objects of other stations; the cab view's dashboard with the vehicle
 // module; the effects the vehicles start, the police lights' glows of the
-// frame, the player's truck record and the hits on the player's vehicles.
-// The extinguisher's sound and the stored vehicle values keep the link's
-// quiet defaults.
+// frame, the player's truck record and the hits on the player's vehicles;
+// the extinguisher's "shieldSound" at the sound screen's effects volume.
 #pragma once
 
 #include "vehicles/vehicle_game_link.h"
@@ -27,6 +26,7 @@ public:
     void cabUnload() override;
 
     _Vehicle* followedVehicle() override;
+    void playShieldSound(float volume) override;
     qvVector cameraPosition() override;
     qvVector previousCameraPosition() override;
     void pagerPrint(const char* text) override;

@@ -1,6 +1,7 @@
 // The player viewer's questions to the game.
 #include "game/game_viewer_link.h"
 
+#include "engine/control.h"
 #include "engine/sys_appl.h"
 #include "game/cab_view.h"
 #include "game/game_app.h"
@@ -14,7 +15,18 @@
 #include "game/world_event_dispatch.h"
 #include "physics/scaled_sound.h"
 #include "render/camera.h"
+#include "render/font.h"
+#include "render/surface.h"
+#include "vehicles/start_light.h"
+#include "vehicles/vehicle.h"
+#include "vehicles/vehicle_game_link.h"
 #include "viewer/ffb_effects.h"
+
+namespace {
+// The screen before the application has one.
+constexpr int kDefaultScreenWidth = 640;
+constexpr int kDefaultScreenHeight = 480;
+}  // namespace
 
 double GameViewerLink::gameTime() {
     return room_.totalTime;
@@ -26,6 +38,47 @@ double GameViewerLink::frameLength() {
 
 int GameViewerLink::frameNumber() {
     return room_.tasks().frameCounter();
+}
+
+FrameStatistics GameViewerLink::frameStatistics() {
+    return frameStatisticsOf(frameLength());
+}
+
+const Font* GameViewerLink::defaultFont() {
+    return defaultControlFont();
+}
+
+bool GameViewerLink::startLightRunning() {
+    const _Traffic_Light* light = vehicleGameLink().viewerStartLight();
+    return light && light->state != kStartLightFinished;
+}
+
+int GameViewerLink::outsideViewSetting() {
+    return gameOptions().vmodeOption;
+}
+
+void GameViewerLink::setOutsideViewSetting(int mode) {
+    gameOptions().vmodeOption = mode;
+}
+
+int GameViewerLink::arcadeMode() {
+    return gameOptions().arcadeOption;
+}
+
+void GameViewerLink::setPursuitLevel(_Vehicle* vehicle, int level) {
+    if (_Vehicle* v = findVehicle(vehicle)) v->pursuitLevel = level;
+}
+
+bool GameViewerLink::vehicleViolation(_Vehicle* vehicle, int& kind, float& value) {
+    const _Vehicle* v = findVehicle(vehicle);
+    if (!v) return false;
+    v->getCollisionReport(&kind, &value);
+    return kind != 0;
+}
+
+void GameViewerLink::drawText(int x, int y, int colour, const char* text) {
+    auto* surface = dynamic_cast<Surface*>(room_.surface());
+    if (surface && text) drawString(*surface, x, y, defaultFont(), text, colour, false);
 }
 
 qvMatrix GameViewerLink::roomCameraMatrix() {
@@ -51,12 +104,12 @@ void GameViewerLink::setViewRect(const SurfaceRect& rect) {
 
 int GameViewerLink::screenWidth() {
     const qvSysAppl* app = application();
-    return app ? app->width : ViewerLink::screenWidth();
+    return app ? app->width : kDefaultScreenWidth;
 }
 
 int GameViewerLink::screenHeight() {
     const qvSysAppl* app = application();
-    return app ? app->height : ViewerLink::screenHeight();
+    return app ? app->height : kDefaultScreenHeight;
 }
 
 void GameViewerLink::centreCursor() {
@@ -131,7 +184,7 @@ qvMatrix GameViewerLink::cabViewMatrix() {
 
 float* GameViewerLink::cabHeadMotion() {
     CabView* cab = currentCabView();
-    return cab ? cab->motion().headMotion() : ViewerLink::cabHeadMotion();
+    return cab ? cab->motion().headMotion() : headMotion_;
 }
 
 void GameViewerLink::stepCabMotion() {

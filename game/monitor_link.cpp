@@ -5,9 +5,16 @@
 #include <climits>
 #include <thread>
 
+#include "ai/rules/order_dropping.h"
+#include "ai/rules/order_info.h"
+#include "ai/rules/player_accessors.h"
+#include "ai/world/ai_player.h"
+#include "ai/world/game_link.h"
+#include "ai/world/player_list.h"
 #include "effects/weather.h"
 #include "effects/weather_blend.h"
 #include "effects/weather_region.h"
+#include "engine/anm_registry.h"
 #include "engine/game_clock.h"
 #include "engine/world/module_pump.h"
 #include "game/checked_message.h"
@@ -28,17 +35,21 @@
 #include "game/session_sky.h"
 #include "game/status_screen.h"
 #include "game/still_picture.h"
+#include "game/world_event_dispatch.h"
 #include "game/world_event_screens.h"
+#include "physics/car_v.h"
 #include "render/camera.h"
 #include "render/node.h"
 #include "render/overlay.h"
 #include "render/world_module.h"
 #include "sound/sound_source.h"
+#include "vehicles/vehicle.h"
 #include "viewer/rear_mirror.h"
 
 namespace {
 
 constexpr auto kLoaderPoll = std::chrono::milliseconds(10);
+constexpr float kSellVolume = 0.5f;
 
 bool replaying() {
     const int mode = gameOptions().recordingMode;
@@ -115,6 +126,63 @@ int GameMonitorLink::replayFrames() {
 
 void GameMonitorLink::requestRestart() {
     if (GameWorld* room = gameWorld()) room->restartRequest = 1;
+}
+
+double GameMonitorLink::gameTime() {
+    const GameWorld* room = gameWorld();
+    return room ? room->totalTime : 0.0;
+}
+
+double GameMonitorLink::frameLength() {
+    const GameWorld* room = gameWorld();
+    return room ? room->frameStep : 0.0;
+}
+
+int GameMonitorLink::frameNumber() {
+    GameWorld* room = gameWorld();
+    return room ? room->tasks().frameCounter() : 0;
+}
+
+void GameMonitorLink::sellCargo() {
+    GameLink* link = gameLink();
+    const PlayerId player = link ? link->currentPlayerId() : noPlayer();
+    if (player == noPlayer()) return;
+    OrderInfo info;
+    if (getOrderInfo(player, 0, info) != 0) return;
+    dropOrders(player);
+    ::updatePlayerCargoMass();
+    playSound("order1Sound", kSellVolume, kSellVolume);
+}
+
+bool GameMonitorLink::serviceScreenShown() {
+    return worldEventScreens().serviceScreenActive();
+}
+
+void GameMonitorLink::closeServiceScreen() {
+    worldEventScreens().closeServiceScreen();
+}
+
+void GameMonitorLink::serviceOtherPlayers(_Vehicle* viewerVehicle) {
+    GameWorld* room = gameWorld();
+    AnmRegistry* registry = room ? room->anmRegistry() : nullptr;
+    if (!registry) return;
+    for (PlayerId p = firstPlayer(); !(p == noPlayer()); p = nextPlayer(p)) {
+        const AI_Player* record = findPlayerRecord(p);
+        AnmObject* object = record && record->qvId >= 0 ? registry->getObject(record->qvId) : nullptr;
+        if (!object) continue;
+        _Vehicle* v = object->state == AnmObject::kLoaded ? findVehicle(object->loaded) : nullptr;
+        if (v && v == viewerVehicle) continue;
+        // An object not loaded has no vehicle to service; its player's
+        // money is still checked.
+        if (v) {
+            v->renewTechSystem2();
+            v->renewTechSystem3();
+            if (_Car_V* model = v->physicalModel())
+                model->tech[TS_FUEL].setValue(model->tech[TS_FUEL].newValue());
+            v->repairBy(1.0f);
+        }
+        setPlayerMoney(p, getPlayerMoney(p));
+    }
 }
 
 double GameMonitorLink::gameClockMs() {

@@ -9,9 +9,9 @@
 //
 // The status key toggles the status screen and the radio key opens the
 // radio (radio_screen.h, status_screen.h); an opening panel closes the
-// status screen. What belongs to parts not built yet (the service screen,
-// selling, the other players' service, the sea task) keeps the monitor
-// link's quiet defaults.
+// status screen. The sell key drops the current player's cargo, the
+// service station's screen is the world events' one, and once a minute the
+// other players' vehicles are refilled, repaired and their money checked.
 #pragma once
 
 #include "viewer/tvcamera_monitor.h"
@@ -29,9 +29,14 @@ public:
     int replayFrame() override;
     int replayFrames() override;
     void requestRestart() override;
+    // The world room's clock (nothing without a room).
+    double gameTime() override;
+    double frameLength() override;
+    int frameNumber() override;
     double gameClockMs() override;
     bool ownerIsWorldRoom() override;
 
+    void sellCargo() override;
     void quickSave() override;
     void quickLoad() override;
     void toggleStatusScreen() override;
@@ -44,6 +49,9 @@ public:
     void closingPanel() override;
     void buildRaceResults() override;
     void showStatePanel() override;
+    bool serviceScreenShown() override;
+    void closeServiceScreen() override;
+    void serviceOtherPlayers(_Vehicle* viewerVehicle) override;
 
     void showScreenMessage(int message, int type) override;
     int bannerType() override;

@@ -104,7 +104,8 @@ void SessionGameLink::loadAnmObj(int anmId) {
 
 bool SessionGameLink::anmObjCanLoad(int anmId) {
     const AnmRegistry* r = registry();
-    return r ? ::anmObjCanLoad(*r, anmId) != 0 : GameLink::anmObjCanLoad(anmId);
+    // Without a world there is no budget to run out of.
+    return r ? ::anmObjCanLoad(*r, anmId) != 0 : true;
 }
 
 bool SessionGameLink::anmObjModuleFlag(int anmId) {

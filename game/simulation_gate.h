@@ -36,11 +36,9 @@ public:
     SimulationGate* gate = nullptr;
 
     std::vector<int32_t> gateStationIds() override {
-        return gate ? gate->stationIds() : Link::gateStationIds();
+        return gate ? gate->stationIds() : std::vector<int32_t>{};
     }
-    int32_t gateLocalStationId() override {
-        return gate ? gate->localStationId() : Link::gateLocalStationId();
-    }
+    int32_t gateLocalStationId() override { return gate ? gate->localStationId() : 0; }
     void gateSendAll(int messageNumber, const std::vector<uint8_t>& body) override {
         if (gate) gate->sendAll(messageNumber, body);
     }

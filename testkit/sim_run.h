@@ -20,6 +20,9 @@ namespace testkit {
 
 // The game side of a run: the room clock, the world objects loaded so far
 // (every object fits the budget), and counts of what the game was told.
+// Everything else is a single game without a room of tasks, a weather
+// clock, helicopters or a screen: told and dropped, so that a long run
+// keeps no record of it.
 struct SimRunLink : GameLink {
     double clock = 0.0;
     std::vector<int> loaded;
@@ -47,6 +50,33 @@ struct SimRunLink : GameLink {
         lastBannerAmount = amount;
         lastBannerText = text ? text : "";
     }
+
+    TaskManager* roomTaskManager() override { return nullptr; }
+    void setModuleSwitch(const char*, const char*, int) override {}
+    void advanceLoadingScreen() override {}
+    bool usesFullTextures() override { return true; }
+    PlayerId currentPlayerId() override { return noPlayer(); }
+    void pagerPrint(const char*) override {}
+    void showScreenMessage(int, const char*, int, int) override {}
+    double timeOfDay() override { return -1.0; }
+    double lightLevel() override { return 1.0; }
+    bool anmObjCanLoad(int) override { return true; }
+    double getVehicleAdvisedSpeed(int) override { return -1.0; }
+    int getHelicopterPos(int, float*, int& anmId) override {
+        anmId = -1;
+        return -1;
+    }
+    int helicopterCount() override { return 0; }
+    void resetBenzoObject(int) override {}
+    void setPinObjectState(int, int) override {}
+    void setMineObjectState(int, int) override {}
+    double getAnmObjDamage(int) override { return 0.0; }
+    void updatePlayerCargoMass() override {}
+    void markMapMarkers(PlayerId, int) override {}
+    std::vector<int32_t> gateStationIds() override { return {}; }
+    int32_t gateLocalStationId() override { return 0; }
+    void gateSendAll(int, const std::vector<uint8_t>&) override {}
+    void addToFramePacket(int, const std::vector<uint8_t>&) override {}
 };
 
 // How a run starts: beside the frame, the room clock at the start, the

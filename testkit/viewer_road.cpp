@@ -8,17 +8,32 @@
 #include "ai/world/ai_life_cycle.h"
 #include "ai/world/game_link.h"
 #include "platform/fs.h"
+#include "testkit/recording_game_link.h"
 #include "testkit/road_network_builder.h"
 
 namespace testkit {
 
 namespace {
 constexpr int kReturnPointCode = 11;
-}
+
+// The road's own game when the test brings none: no room of tasks, no
+// weather clock, no world object loaded or loadable on demand, and the
+// players' messages left to the simulation.
+struct RoadOnlyGame : RecordingGameLink {
+    RoadOnlyGame() {
+        hasRoom = false;
+        hour = -1.0;
+    }
+    bool anmObjModuleFlag(int) override { return false; }
+    void loadAnmObj(int) override {}
+    int onWorldEvent(PlayerId, int, void*) override { return -1; }
+    void onPresentEvent(PresentId, int) override {}
+};
+}  // namespace
 
 ViewerRoad::ViewerRoad(GameLink* link) {
     if (!link) {
-        ownLink_ = std::make_unique<GameLink>();
+        ownLink_ = std::make_unique<RoadOnlyGame>();
         link = ownLink_.get();
     }
     platform::makeDirectory("ENV");

@@ -120,7 +120,17 @@ public:
     NetSystemBase* system = nullptr;
 };
 
-class NoGame : public CopterGameLink {};
+// Before the game builds its world: helicopters on (the setting's default),
+// no player, no clock, no sound screen; police news goes nowhere.
+class NoGame final : public CopterGameLink {
+public:
+    void policeEvent(int) override {}
+    int effectsVolumePercent() override { return -1; }
+    bool helicoptersOn() override { return true; }
+    _Vehicle* playerVehicle() override { return nullptr; }
+    double worldTime() override { return 0.0; }
+    double hourOfDay() override { return weatherHourOfDay(); }
+};
 
 SceneCopterWorld sceneWorld;
 NoGame noGame;
@@ -129,7 +139,7 @@ CopterGameLink* installedLink = nullptr;
 
 }  // namespace
 
-double CopterGameLink::hourOfDay() {
+double weatherHourOfDay() {
     const weatherandtime* weather = currentWeather();
     return weather ? weather->hour : -1.0;
 }

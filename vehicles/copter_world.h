@@ -8,9 +8,10 @@
 //   - CopterGameLink: the game's side: police events, the sound screen's
 //     effects volume, the [CAR] `helicopters` switch, the player's vehicle
 //     and the world's clock.
-// The game installs its implementations when it builds the world; until
-// then the scene world (copter_scene_world.h) and a game link without a
-// player stand in.
+// The scene world below answers the world's questions in the game; the game
+// answers the game link (game/game_copter_link.h) when it builds the world,
+// and until then a link without a player stands in. Tests fly over
+// testkit/copter_planes.h and derive from testkit/recording_copter_game_link.h.
 #pragma once
 
 #include "engine/math.h"
@@ -79,12 +80,10 @@ public:
     // ---- the shot's effects
     // A named sound ("shootSound", "hitgrndSound") at a point with a
     // reference level and a volume.
-    virtual void playSound(const char* name, const qvVector& at, float level, float volume) {
-        (void)name, (void)at, (void)level, (void)volume;
-    }
-    virtual void sparks(const qvVector& at, const qvVector& velocity) { (void)at, (void)velocity; }
+    virtual void playSound(const char* name, const qvVector& at, float level, float volume) = 0;
+    virtual void sparks(const qvVector& at, const qvVector& velocity) = 0;
     // The puff "bulletDust" at the point of the room.
-    virtual void dust(qvNode* room, const qvVector& at) { (void)room, (void)at; }
+    virtual void dust(qvNode* room, const qvVector& at) = 0;
 };
 
 class CopterGameLink {
@@ -92,19 +91,22 @@ public:
     virtual ~CopterGameLink() = default;
     // Police event 0 or 1 (the two spoken warnings) or 2 (the chase ended
     // with the player stopped).
-    virtual void policeEvent(int event) { (void)event; }
+    virtual void policeEvent(int event) = 0;
     // The effects volume of the in-game sound screen in percent; negative
     // when that screen does not exist.
-    virtual int effectsVolumePercent() { return -1; }
+    virtual int effectsVolumePercent() = 0;
     // [CAR] `helicopters` is "on".
-    virtual bool helicoptersOn() { return true; }
+    virtual bool helicoptersOn() = 0;
     // The vehicle of the local player's viewer, or null.
-    virtual _Vehicle* playerVehicle() { return nullptr; }
+    virtual _Vehicle* playerVehicle() = 0;
     // The game world's own clock in seconds.
-    virtual double worldTime() { return 0.0; }
+    virtual double worldTime() = 0;
     // The world's hour of day (the weather clock); negative without one.
-    virtual double hourOfDay();
+    virtual double hourOfDay() = 0;
 };
+
+// The hour of the running weather (`currentWeather`), negative without one.
+double weatherHourOfDay();
 
 // The installed world and link (null restores the stand-ins).
 CopterWorld& copterWorld();

@@ -46,6 +46,7 @@ void _Helicopter::clearMotion() {
     fireRequest = 0;
     leftShotTime = rightShotTime = 0;
     flashPhase = 0;
+    touched = 0;
     headingWander = headingWanderRate = heightWander = heightWanderRate = 0;
     dampSide = dampForward = dampVertical = dampAngular = dampPitch = kInitialDamping;
 }

@@ -60,6 +60,9 @@ public:
     void setVelocity(const qvVector& v) override { V = v; }
     void setAngularVelocity(const qvVector& w) override { W = w; }
     void drawStep() override { updateLights(); }
+    // The carrying body was in contact after its move: remembered in
+    // `touched` until the controller's motion is cleared.
+    void setTouched() override { touched = 1; }
 
     // ---- flight (copter_flight.cpp)
     void fly();
@@ -127,6 +130,7 @@ public:
     int fireRequest = 0;
     float leftShotTime = 0, rightShotTime = 0;
     int flashPhase = 0;
+    int touched = 0;  // the body touched something (setTouched)
     qvNode* gunLeft = nullptr;
     qvNode* gunRight = nullptr;
     float headingWander = 0, headingWanderRate = 0;

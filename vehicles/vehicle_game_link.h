@@ -1,8 +1,7 @@
 // VehicleGameLink: what the vehicles ask of the player's view, the game and
-// the effects above them, and what they tell them. The game installs one at
-// start; without one every question has a quiet answer (no followed vehicle,
-// a solo game, no room clock) and every notice is dropped. Tests install a
-// recording fake.
+// the effects above them, and what they tell them. The game answers every
+// member (game/game_vehicle_link.h); tests derive from
+// testkit/recording_vehicle_game_link.h.
 #pragma once
 
 #include <cstdint>
@@ -36,169 +35,124 @@ public:
 
     // ---- the player's view
     // The vehicle the viewer follows, or null.
-    virtual _Vehicle* followedVehicle() { return nullptr; }
+    virtual _Vehicle* followedVehicle() = 0;
     // Keeps the extinguisher's sound playing for this frame at `volume`
     // (before the sound-effects setting scales it).
-    virtual void playShieldSound(float volume) { (void)volume; }
-    // The camera's world position now and as it was one frame ago (by
-    // default the moving bodies' viewer, standing still).
-    virtual qvVector cameraPosition();
-    virtual qvVector previousCameraPosition() { return cameraPosition(); }
+    virtual void playShieldSound(float volume) = 0;
+    // The camera's world position now and as it was one frame ago.
+    virtual qvVector cameraPosition() = 0;
+    virtual qvVector previousCameraPosition() = 0;
     // The cab view reads its dashboard nodes / leaves the room / drops the
     // module.
-    virtual void readDashboard() {}
-    virtual void cabLeave() {}
-    virtual void cabUnload() {}
+    virtual void readDashboard() = 0;
+    virtual void cabLeave() = 0;
+    virtual void cabUnload() = 0;
 
     // ---- the game
     // A line on the pager.
-    virtual void pagerPrint(const char* text) { (void)text; }
+    virtual void pagerPrint(const char* text) = 0;
     // Neither replaying a recording nor a network game.
-    virtual bool soloGame() { return true; }
+    virtual bool soloGame() = 0;
     // The world object of that id exists and has a switch (a spike strip
     // counts only then).
-    virtual bool objectHasSwitch(int objectId) {
-        (void)objectId;
-        return false;
-    }
+    virtual bool objectHasSwitch(int objectId) = 0;
     // Clears the game's flag of an offence noticed in the last frame; the
     // local truck's offence bookkeeping starts each step with it.
-    virtual void clearLastOffence() {}
+    virtual void clearLastOffence() = 0;
     // A recording is being replayed (collisions are then not judged).
-    virtual bool replaying() { return false; }
+    virtual bool replaying() = 0;
     // The replay's playback rate (1 normal speed, 0 paused) and the world's
     // frame counter, by which a slowed replay thins out the vehicles'
     // effects.
-    virtual double replaySpeed() { return 1.0; }
-    virtual long frameNumber() { return 0; }
+    virtual double replaySpeed() = 0;
+    virtual long frameNumber() = 0;
     // The clock of the current room view, seconds.
-    virtual double roomClock() { return 0.0; }
+    virtual double roomClock() = 0;
     // The "Background_object" group of the current room view, or null.
-    virtual qvGroup* backgroundGroup() { return nullptr; }
+    virtual qvGroup* backgroundGroup() = 0;
 
     // ---- the effects
     // A tank trailer's fire starts the tanker explosion, which reports back
     // through `notify`.
-    virtual void startTankBlast(_Vehicle* vehicle, TankBlastNotify notify) {
-        (void)vehicle;
-        (void)notify;
-    }
+    virtual void startTankBlast(_Vehicle* vehicle, TankBlastNotify notify) = 0;
     // Sparks at a world point along a direction (sent to the other stations).
-    virtual void spawnSparks(const qvVector& point, const qvVector& direction) {
-        (void)point;
-        (void)direction;
-    }
+    virtual void spawnSparks(const qvVector& point, const qvVector& direction) = 0;
     // A puff of grit thrown up from a wheel's contact point along
     // `direction` (the darker, greener colours with `colourFlag`).
     virtual void spawnZeroParticles(const qvVector& point, const qvVector& direction, float size,
-                                    bool colourFlag) {
-        (void)point;
-        (void)direction;
-        (void)size;
-        (void)colourFlag;
-    }
+                                    bool colourFlag) = 0;
     // An explosion at a point of the world.
-    virtual void spawnBlow(const qvVector& point) { (void)point; }
+    virtual void spawnBlow(const qvVector& point) = 0;
     // A vehicle touched the mine (the model's mine object): it goes off
     // unless the game or the simulation holds it back.
-    virtual void triggerMine(void* mine) { (void)mine; }
+    virtual void triggerMine(void* mine) = 0;
     // A police light shown for this frame only: a "winkerGlow" reference
     // to its glow object, placed by its space (the vehicle's own pair, see
     // glow_pool.h). The game hangs it under the frame's sort node and takes
     // it off after the frame's drawing, giving it back to its pool.
-    virtual void showGlow(qvObjectRef* light) { (void)light; }
+    virtual void showGlow(qvObjectRef* light) = 0;
 
     // ---- the simulation
     // The road position under a world point of the room, when the point
     // lies on a road of the room's module.
-    virtual bool roadPlaceAt(qvNode* room, const qvVector& point, PositionId& out) {
-        (void)room;
-        (void)point;
-        (void)out;
-        return false;
-    }
+    virtual bool roadPlaceAt(qvNode* room, const qvVector& point, PositionId& out) = 0;
     // The record behind the player's truck, and back into it; the caller
     // fills `entries` (flags 0, values 1.0) before it asks.
-    virtual void copyPlayerTruckRecord(PlayerId player, TruckRecordEntry entries[kTruckRecordEntries]) {
-        (void)player;
-        (void)entries;
-    }
+    virtual void copyPlayerTruckRecord(PlayerId player, TruckRecordEntry entries[kTruckRecordEntries]) = 0;
     virtual void storePlayerTruckRecord(PlayerId player,
-                                        const TruckRecordEntry entries[kTruckRecordEntries]) {
-        (void)player;
-        (void)entries;
-    }
+                                        const TruckRecordEntry entries[kTruckRecordEntries]) = 0;
     // A hit of strength `amount` on the player's vehicle (its cargo suffers
     // by its robustness); `index` names the vehicle of the player's pair.
-    virtual void hitPlayer(PlayerId player, float amount, int index) {
-        (void)player;
-        (void)amount;
-        (void)index;
-    }
+    virtual void hitPlayer(PlayerId player, float amount, int index) = 0;
 
     // ---- the session, the start light and the police (world_vehicles.h,
     // start_light.h, police_car.h, world_object_factory.h)
     // 0 not recording, 1 recording a track, 2 and 3 replaying one.
-    virtual int recordingMode() { return 0; }
+    virtual int recordingMode() = 0;
     // 0 alone, 1 the network host, 2 a client.
-    virtual int networkRole() { return 0; }
+    virtual int networkRole() = 0;
     // The loaded game's "stat" values: 0 the automatic gear box, 1 the
     // lamps (0 when the game has none).
-    virtual int statValue(int index) {
-        (void)index;
-        return 0;
-    }
+    virtual int statValue(int index) = 0;
     // The local player's 16 stored vehicle values onto its new vehicle.
-    virtual void applyPlayerVehicleState(_Vehicle& vehicle) { (void)vehicle; }
+    virtual void applyPlayerVehicleState(_Vehicle& vehicle) = 0;
     // The game's road view switch ([EFFECTS] `roadview`, toggled by a
     // driving control): the plan of the roads round the player's vehicle.
-    virtual bool roadViewOn() { return false; }
+    virtual bool roadViewOn() = 0;
     // Whether the player's viewer exists, and its start-light flag (the
     // start light holds the player's truck until green).
-    virtual bool viewerExists() { return false; }
-    virtual bool startLightFlag() { return false; }
+    virtual bool viewerExists() = 0;
+    virtual bool startLightFlag() = 0;
     // The start light the viewer holds (null: none), and the viewer taking
     // one.
-    virtual _Traffic_Light* viewerStartLight() { return nullptr; }
-    virtual void keepStartLight(_Traffic_Light* light) { (void)light; }
+    virtual _Traffic_Light* viewerStartLight() = 0;
+    virtual void keepStartLight(_Traffic_Light* light) = 0;
     // The run has started: the light turned green for the player.
-    virtual void onStartLightGreen() {}
+    virtual void onStartLightGreen() = 0;
     // Police and racketeer news: 0 first police warning, 1 second police
     // warning, 2 police stop, 3 racketeers' stop, 4 racketeer warning.
-    virtual void policeEvent(int code) { (void)code; }
+    virtual void policeEvent(int code) = 0;
     // What the fine message shows: the zone's limit and the speed the radar
     // measured (km/h).
-    virtual void setFineMessage(int limit, int speed) {
-        (void)limit;
-        (void)speed;
-    }
+    virtual void setFineMessage(int limit, int speed) = 0;
     // The viewer and the rear mirror follow this vehicle from now on.
-    virtual void attachViewer(_Vehicle* vehicle) { (void)vehicle; }
+    virtual void attachViewer(_Vehicle* vehicle) = 0;
 
     // ---- objects other stations and recordings create
     // The anm id a replay recorded as the player's truck, -1 when none.
-    virtual int32_t replayOwnTruckId() { return -1; }
+    virtual int32_t replayOwnTruckId() = 0;
     // Registers another station's simulation vehicle (ids 200000 to
     // 299999) or helicopter (300000 to 399999) under the id in the module.
     virtual void addVehicleOrCopterObject(AnmRegistry& registry, int32_t id, const char* module,
                                           const char* room, const char* model, const qvMatrix& matrix,
-                                          int32_t netId) {
-        (void)registry;
-        (void)id;
-        (void)module;
-        (void)room;
-        (void)model;
-        (void)matrix;
-        (void)netId;
-    }
+                                          int32_t netId) = 0;
     // The tech index of the simulation's vehicle class `aoNumber`, -1 none.
-    virtual int techIndexOfObjectClass(int aoNumber) {
-        (void)aoNumber;
-        return -1;
-    }
+    virtual int techIndexOfObjectClass(int aoNumber) = 0;
 };
 
-// The installed link (a quiet default when none is).
+// The installed link; before the game installs one, a stand-in outside any
+// game (no followed vehicle, a solo game, no room clock, the camera at the
+// moving bodies' viewer) that drops every notice.
 VehicleGameLink& vehicleGameLink();
-// Installs a link (null: the quiet default); returns the previous one.
+// Installs a link (null: the stand-in); returns the previous one.
 VehicleGameLink* installVehicleGameLink(VehicleGameLink* link);

@@ -60,7 +60,8 @@ public:
     virtual void setVelocity(const qvVector& v) = 0;
     virtual void setAngularVelocity(const qvVector& w) = 0;
     // The body touched something in its last move.
-    virtual void setTouched() {}
-    // Its own drawing step (the rotors) before the body is drawn.
-    virtual void drawStep() {}
+    virtual void setTouched() = 0;
+    // Its own drawing step (its lamps and gun flashes) before the body is
+    // drawn.
+    virtual void drawStep() = 0;
 };

@@ -49,8 +49,67 @@ constexpr float kSeaFade = 0.97f;
 constexpr float kHeightLow = 470, kHeightBand = 5;
 constexpr float kInv2Pi = 0.15915494580678602f;
 
+// Single play, nothing shown: the answers of a monitor outside a game. The
+// clock is the viewer link's, so a monitor run by a viewer test keeps time.
+class UnlinkedMonitor final : public MonitorLink {
+public:
+    void frameStarts() override {}
+    void frameEnds() override {}
+    int recordingMode() override { return 0; }
+    int networkRole() override { return 0; }
+    int networkWorldKind() override { return 0; }
+    double replaySpeed() override { return 0; }
+    void setReplaySpeed(double) override {}
+    int replayFrame() override { return 0; }
+    int replayFrames() override { return 0; }
+    void requestRestart() override {}
+    double gameTime() override { return viewerLink().gameTime(); }
+    double frameLength() override { return viewerLink().frameLength(); }
+    int frameNumber() override { return viewerLink().frameNumber(); }
+    double gameClockMs() override { return 0; }
+    bool ownerIsWorldRoom() override { return false; }
+    void sellCargo() override {}
+    void setBuyRequested(int) override {}
+    void setTrailerRequested(int) override {}
+    void toggleStatusScreen() override {}
+    void quickSave() override {}
+    void quickLoad() override {}
+    void openRadioScreen() override {}
+    void pagerNext() override {}
+    void playMovie(const char*, int) override {}
+    void playSound(const char*, float, float) override {}
+    void openingPanel() override {}
+    void closingPanel() override {}
+    void buildRaceResults() override {}
+    void showStatePanel() override { statePanelOn = 1; }
+    bool serviceScreenShown() override { return false; }
+    void closeServiceScreen() override {}
+    void showScreenMessage(int, int) override {}
+    int bannerType() override { return 0; }
+    void serviceOtherPlayers(_Vehicle*) override {}
+    bool hasSeaTask() override { return false; }
+    const void* cameraModule() override { return nullptr; }
+    std::string moduleName(const void*) override { return ""; }
+    void seaDisable(int) override {}
+    void seaEnable(int) override {}
+    void seaMaterials(const void*) override {}
+    bool hasSeaSound() override { return false; }
+    void playSeaSound(float) override {}
+    float weatherHour() override { return 0; }
+    float weatherDayPhase() override { return 0; }
+    int weatherPreset() override { return 0; }
+    float lightLevel() override { return 1; }
+    void sendGameRecord(int, const uint8_t*, int) override {}
+    void setHeightFactor(float) override {}
+    void refreshWorldView() override {}
+    bool loaderBusy() override { return false; }
+    bool finishLoad(double) override { return true; }
+    void setWeatherState(int, float) override {}
+    void setMountains(int) override {}
+};
+
 MonitorLink& defaultLink() {
-    static MonitorLink link;
+    static UnlinkedMonitor link;
     return link;
 }
 
@@ -103,18 +162,6 @@ int nextHeadlightMode(int h, bool beams, bool ctrl) {
     if (beams && ctrl) h = h == 2 ? 1 : 2;
     if (beams && !ctrl) h = h == 0 ? 1 : 0;
     return h;
-}
-
-double MonitorLink::gameTime() {
-    return viewerLink().gameTime();
-}
-
-double MonitorLink::frameLength() {
-    return viewerLink().frameLength();
-}
-
-int MonitorLink::frameNumber() {
-    return viewerLink().frameNumber();
 }
 
 MonitorLink& monitorLink() {

@@ -8,7 +8,8 @@
 //
 // What it asks of the game (session switches, panels, screens, the
 // simulation's players, weather, sea) goes through the installed
-// `MonitorLink`; the defaults answer "single play, nothing shown".
+// `MonitorLink`, which the game answers whole (game/monitor_link.h); tests
+// derive from testkit/recording_monitor_link.h.
 #pragma once
 
 #include <cstdint>
@@ -26,116 +27,96 @@ public:
     // Around each frame of the monitor: a game that keeps the panel
     // switches elsewhere copies them into the fields below first and back
     // after.
-    virtual void frameStarts() {}
-    virtual void frameEnds() {}
+    virtual void frameStarts() = 0;
+    virtual void frameEnds() = 0;
 
     // ---- the session
-    virtual int recordingMode() { return 0; }  // above 1: a replay
-    virtual int networkRole() { return 0; }    // 0 single, 1 host, 2 guest
-    virtual int networkWorldKind() { return 0; }
+    virtual int recordingMode() = 0;  // above 1: a replay
+    virtual int networkRole() = 0;    // 0 single, 1 host, 2 guest
+    virtual int networkWorldKind() = 0;
     // The replay: speed (frames a frame), current frame, frames in the file,
     // the world's restart request.
-    virtual double replaySpeed() { return 0; }
-    virtual void setReplaySpeed(double speed) { (void)speed; }
-    virtual int replayFrame() { return 0; }
-    virtual int replayFrames() { return 0; }
-    virtual void requestRestart() {}
-    // The world's clock: game time (seconds), frame length, frame number (the
-    // viewer link's by default), the game clock in milliseconds.
-    virtual double gameTime();
-    virtual double frameLength();
-    virtual int frameNumber();
-    virtual double gameClockMs() { return 0; }
+    virtual double replaySpeed() = 0;
+    virtual void setReplaySpeed(double speed) = 0;
+    virtual int replayFrame() = 0;
+    virtual int replayFrames() = 0;
+    virtual void requestRestart() = 0;
+    // The world's clock: game time (seconds), frame length, frame number,
+    // the game clock in milliseconds.
+    virtual double gameTime() = 0;
+    virtual double frameLength() = 0;
+    virtual int frameNumber() = 0;
+    virtual double gameClockMs() = 0;
     // The mirror's owner is the game's world room.
-    virtual bool ownerIsWorldRoom() { return false; }
+    virtual bool ownerIsWorldRoom() = 0;
 
     // ---- actions
     // Sells the current player's cargo when order 0 can be dropped.
-    virtual void sellCargo() {}
-    virtual void setBuyRequested(int on) { (void)on; }
-    virtual void setTrailerRequested(int on) { (void)on; }
+    virtual void sellCargo() = 0;
+    virtual void setBuyRequested(int on) = 0;
+    virtual void setTrailerRequested(int on) = 0;
     // The status screen's toggle (the panels cleared first).
-    virtual void toggleStatusScreen() {}
-    virtual void quickSave() {}
-    virtual void quickLoad() {}
-    virtual void openRadioScreen() {}
-    virtual void pagerNext() {}
-    virtual void playMovie(const char* name, int mode) {
-        (void)name;
-        (void)mode;
-    }
-    virtual void playSound(const char* name, float left, float right) {
-        (void)name;
-        (void)left;
-        (void)right;
-    }
+    virtual void toggleStatusScreen() = 0;
+    virtual void quickSave() = 0;
+    virtual void quickLoad() = 0;
+    virtual void openRadioScreen() = 0;
+    virtual void pagerNext() = 0;
+    virtual void playMovie(const char* name, int mode) = 0;
+    virtual void playSound(const char* name, float left, float right) = 0;
 
     // ---- panels
     int scorePanelOn = 0, statePanelOn = 0, helpPanelOn = 0, mapMode = 0;
-    double statePanelTime = 0;      // game clock (ms) when the state panel opened
-    virtual void openingPanel() {}  // status screen off, still picture, menu told
-    virtual void closingPanel() {}  // still picture released
-    virtual void buildRaceResults() {}
-    virtual void showStatePanel() { statePanelOn = 1; }
+    double statePanelTime = 0;        // game clock (ms) when the state panel opened
+    virtual void openingPanel() = 0;  // status screen off, still picture, menu told
+    virtual void closingPanel() = 0;  // still picture released
+    virtual void buildRaceResults() = 0;
+    // Shows the state panel (at least `statePanelOn` = 1).
+    virtual void showStatePanel() = 0;
     // The service station's mark and screen.
     int atServiceMark = 0;
-    virtual bool serviceScreenShown() { return false; }
-    virtual void closeServiceScreen() {}
+    virtual bool serviceScreenShown() = 0;
+    virtual void closeServiceScreen() = 0;
 
     // ---- messages
-    virtual void showScreenMessage(int message, int type) {
-        (void)message;
-        (void)type;
-    }
-    virtual int bannerType() { return 0; }
+    virtual void showScreenMessage(int message, int type) = 0;
+    virtual int bannerType() = 0;
 
     // ---- the simulation's other players: refilled, repaired, money checked
-    virtual void serviceOtherPlayers(_Vehicle* viewerVehicle) { (void)viewerVehicle; }
+    virtual void serviceOtherPlayers(_Vehicle* viewerVehicle) = 0;
 
     // ---- the sea
-    virtual bool hasSeaTask() { return false; }
+    virtual bool hasSeaTask() = 0;
     // The camera room's module (null: none) and its name.
-    virtual const void* cameraModule() { return nullptr; }
-    virtual std::string moduleName(const void* module) {
-        (void)module;
-        return "";
-    }
-    virtual void seaDisable(int first) { (void)first; }
-    virtual void seaEnable(int first) { (void)first; }
+    virtual const void* cameraModule() = 0;
+    virtual std::string moduleName(const void* module) = 0;
+    virtual void seaDisable(int first) = 0;
+    virtual void seaEnable(int first) = 0;
     // The module's "mat_sea0" and "mat_horizon" to the sea.
-    virtual void seaMaterials(const void* module) { (void)module; }
+    virtual void seaMaterials(const void* module) = 0;
     float seaSoundLevel = 0;
-    virtual bool hasSeaSound() { return false; }
-    virtual void playSeaSound(float volume) { (void)volume; }
+    virtual bool hasSeaSound() = 0;
+    virtual void playSeaSound(float volume) = 0;
 
     // ---- weather
-    virtual float weatherHour() { return 0; }
-    virtual float weatherDayPhase() { return 0; }  // radians
-    virtual int weatherPreset() { return 0; }
-    virtual float lightLevel() { return 1; }
-    virtual void sendGameRecord(int id, const uint8_t* data, int length) {
-        (void)id;
-        (void)data;
-        (void)length;
-    }
-    virtual void setHeightFactor(float factor) { (void)factor; }
+    virtual float weatherHour() = 0;
+    virtual float weatherDayPhase() = 0;  // radians
+    virtual int weatherPreset() = 0;
+    virtual float lightLevel() = 0;
+    virtual void sendGameRecord(int id, const uint8_t* data, int length) = 0;
+    virtual void setHeightFactor(float factor) = 0;
     // The frame's refresh of the world view: the pyramid, the particles'
     // emitter, the clear without backdrop.
-    virtual void refreshWorldView() {}
+    virtual void refreshWorldView() = 0;
     // The module loader after a room switch: busy, finish (with a time-out).
-    virtual bool loaderBusy() { return false; }
-    virtual bool finishLoad(double timeoutSeconds) {
-        (void)timeoutSeconds;
-        return true;
-    }
-    virtual void setWeatherState(int preset, float blend) {
-        (void)preset;
-        (void)blend;
-    }
+    virtual bool loaderBusy() = 0;
+    virtual bool finishLoad(double timeoutSeconds) = 0;
+    virtual void setWeatherState(int preset, float blend) = 0;
     // The mountain backdrop (clusters "fon_mount_cl" or "fon_main_cl").
-    virtual void setMountains(int on) { (void)on; }
+    virtual void setMountains(int on) = 0;
 };
 
+// The installed link; before the game installs one, a stand-in for a
+// single play with nothing shown.
 MonitorLink& monitorLink();
 void setMonitorLink(MonitorLink* link);
 

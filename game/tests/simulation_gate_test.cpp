@@ -24,6 +24,7 @@
 #include "net/net_system.h"
 #include "testkit/guest_process.h"
 #include "testkit/loopback_session.h"
+#include "testkit/recording_game_link.h"
 #include "testkit/sim_run.h"
 
 namespace {
@@ -211,9 +212,11 @@ TEST(SimulationGateTest, AGateWithoutASessionListsNoStations) {
     EXPECT_EQ(id, kMessagePlayerUpdate);
     EXPECT_EQ(n, 3);
     // A link without a gate answers as a single game.
-    GateLink<GameLink> single;
+    GateLink<testkit::RecordingGameLink> single;
     EXPECT_TRUE(single.gateStationIds().empty());
+    EXPECT_EQ(single.gateLocalStationId(), 0);
     single.gateSendAll(kMessageServer, {0, 0, 0, 0});
+    EXPECT_TRUE(single.sentToAll.empty());
 }
 
 TEST(SimulationGateTest, TwoStationsKeepCopiesOfEachOthersPlayers) {

@@ -12,7 +12,6 @@
 #include "ai/world/ai_player.h"
 #include "ai/world/player_company.h"
 #include "ai/world/player_list.h"
-#include "ai/world/tests/fake_game_link.h"
 #include "ai/world/tests/message_fixture.h"
 #include "ai/world/world_registries.h"
 #include "ai/world/world_walkers.h"
@@ -24,6 +23,7 @@
 #include "game/monitor_link.h"
 #include "physics/car_tech.h"
 #include "screen_fixture.h"
+#include "testkit/recording_game_link.h"
 
 namespace {
 
@@ -293,7 +293,7 @@ TEST_F(StatusScreenTest, ToggleOpensUnlessTheServiceScreenIsShownAndClosesWhenOp
 
 namespace {
 
-class CurrentPlayerLink : public FakeGameLink {
+class CurrentPlayerLink : public testkit::RecordingGameLink {
 public:
     PlayerId current = noPlayer();
     PlayerId currentPlayerId() override { return current; }

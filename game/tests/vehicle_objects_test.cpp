@@ -19,10 +19,10 @@
 #include "engine/warning_log.h"
 #include "game/game_session.h"
 #include "testkit/anm_obj_record_writer.h"
+#include "testkit/recording_vehicle_game_link.h"
 #include "vehicles/anm_obj_record.h"
 #include "vehicles/player_sync.h"
 #include "vehicles/race_lanes.h"
-#include "vehicles/tests/recording_game_link.h"
 #include "vehicles/tests/road_car_world.h"
 #include "vehicles/world_vehicles.h"
 
@@ -78,7 +78,7 @@ protected:
 
     AnmRegistry* registry = nullptr;
     VehicleObjectContext live, replay;
-    vehicletest::RecordingGameLink link;
+    testkit::RecordingVehicleGameLink link;
 };
 
 TEST_F(VehicleObjects, AComputerPlayersTruckStandsWhereItsPlayerIsUntilItIsUnloaded) {

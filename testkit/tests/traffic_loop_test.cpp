@@ -9,11 +9,11 @@
 #include "ai/world/ai_life_cycle.h"
 #include "ai/world/position_search.h"
 #include "ai/world/road_geometry.h"
-#include "ai/world/tests/fake_game_link.h"
 #include "physics/hit_records.h"
 #include "platform/fs.h"
 #include "render/group_nodes.h"
 #include "render/node.h"
+#include "testkit/recording_game_link.h"
 #include "testkit/temp_dir.h"
 
 namespace {
@@ -37,7 +37,7 @@ TEST(TrafficLoop, ClosesAndReadsBackAsFourWideRoads) {
     testkit::TempDir dir(testkit::TempDir::Enter::Yes);
     platform::makeDirectory("ENV");
     ASSERT_TRUE(TrafficLoop::network().save("ENV/roads.way"));
-    FakeGameLink link;
+    testkit::RecordingGameLink link;
     ASSERT_EQ(loadAIWorld("ENV", &link), 0);
     for (double s = 0; s < TrafficLoop::length(); s += 37) {
         const qvVector c = TrafficLoop::centreAt(s, &d);

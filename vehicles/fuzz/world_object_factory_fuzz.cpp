@@ -8,23 +8,25 @@
 #include "engine/anm_registry.h"
 #include "net/net_world.h"
 #include "net/world_object_record.h"
+#include "testkit/recording_vehicle_game_link.h"
 #include "vehicles/start_light.h"
 #include "vehicles/vehicle_game_link.h"
 #include "vehicles/world_object_factory.h"
 
 namespace {
 
-class ViewerLink : public VehicleGameLink {
+// A viewer exists to keep the start light a record may make; another
+// station's objects are the game's to register, so the factory's own
+// registrations are all the registry shows.
+class ViewerLink : public testkit::RecordingVehicleGameLink {
 public:
-    bool viewerExists() override { return true; }
-    _Traffic_Light* viewerStartLight() override { return light; }
-    void keepStartLight(_Traffic_Light* l) override { light = l; }
-    _Traffic_Light* light = nullptr;
+    ViewerLink() { viewer = true; }
+    void addVehicleOrCopterObject(AnmRegistry&, int32_t, const char*, const char*, const char*,
+                                  const qvMatrix&, int32_t) override {}
 };
 
 struct World {
     World() {
-        installVehicleGameLink(&link);
         AnmRegistry& registry = *world.anmRegistry();
         registry.createStateMod("aa");
         for (int block : {100, 101, 200, 203, 300}) registry.addClass(block);

@@ -1,7 +1,7 @@
 // The world the helicopter's pursuit, gun and fleet tests fly in: the
 // vehicle tests' world (real vehicles in the program's list) seen through
 // the plane world (flat ground, one long road along y in the scene's room),
-// a recording game link and the physics clock of the scene.
+// a recording game link (testkit/recording_copter_game_link.h) and the physics clock of the scene.
 #pragma once
 
 #include <vector>
@@ -9,25 +9,13 @@
 #include "engine/pos_angles.h"
 #include "physics/physics_clock.h"
 #include "testkit/copter_planes.h"
+#include "testkit/recording_copter_game_link.h"
 #include "vehicles/helicopter.h"
 #include "vehicles/tests/vehicle_world.h"
 
 namespace coptertest {
 
-class RecordingGame : public CopterGameLink {
-public:
-    void policeEvent(int event) override { events.push_back(event); }
-    int effectsVolumePercent() override { return volume; }
-    bool helicoptersOn() override { return on; }
-    _Vehicle* playerVehicle() override { return player; }
-    double worldTime() override { return time; }
-
-    std::vector<int> events;
-    int volume = -1;
-    bool on = true;
-    _Vehicle* player = nullptr;
-    double time = 0;
-};
+using RecordingGame = testkit::RecordingCopterGameLink;
 
 class CopterWorldTest : public vehicletest::VehicleWorld {
 protected:

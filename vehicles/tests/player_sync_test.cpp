@@ -9,22 +9,22 @@
 #include "ai/world/present_record.h"
 #include "ai/world/road_geometry.h"
 #include "ai/world/road_network.h"
-#include "ai/world/tests/fake_game_link.h"
 #include "ai/world/world_registries.h"
 #include "platform/fs.h"
 #include "testkit/moving_scene.h"
+#include "testkit/recording_game_link.h"
+#include "testkit/recording_vehicle_game_link.h"
 #include "testkit/road_network_builder.h"
 #include "vehicles/offences.h"
 #include "vehicles/second_car.h"
 #include "vehicles/sync_rules.h"
-#include "vehicles/tests/recording_game_link.h"
 #include "vehicles/tests/vehicle_world.h"
 #include "vehicles/vehicle_game_link.h"
 
 namespace {
 
 // The game's current player is the one the fixture names.
-struct CurrentPlayerLink : FakeGameLink {
+struct CurrentPlayerLink : testkit::RecordingGameLink {
     PlayerId current = noPlayer();
     PlayerId currentPlayerId() override { return current; }
 };
@@ -62,7 +62,7 @@ protected:
         return v;
     }
     CurrentPlayerLink aiLink;
-    vehicletest::RecordingGameLink link;
+    testkit::RecordingVehicleGameLink link;
     VehicleGameLink* previous = nullptr;
     PositionId place;
 };

@@ -13,9 +13,9 @@
 #include "platform/clock.h"
 #include "platform/crt.h"
 #include "testkit/copter_planes.h"
+#include "testkit/recording_vehicle_game_link.h"
 #include "vehicles/copter_world.h"
 #include "vehicles/offences.h"
-#include "vehicles/tests/recording_game_link.h"
 #include "vehicles/tests/road_car_world.h"
 #include "vehicles/world_vehicles.h"
 
@@ -125,7 +125,7 @@ protected:
     ViolationRecord& violations() { return findPlayerRecord(me)->violations; }
 
     ShotPlanes planes;
-    vehicletest::RecordingGameLink link;
+    testkit::RecordingVehicleGameLink link;
     PlayerId me;
     _Vehicle* truck = nullptr;
     _SecondCar* truckCar = nullptr;

@@ -8,8 +8,8 @@
 
 #include "moving/moving_world.h"
 #include "render/group_nodes.h"
+#include "testkit/recording_vehicle_game_link.h"
 #include "vehicles/glow_pool.h"
-#include "vehicles/tests/recording_game_link.h"
 #include "vehicles/tests/vehicle_world.h"
 #include "vehicles/vehicle_type_nodes.h"
 
@@ -90,7 +90,7 @@ protected:
         qvVector viewerPosition() override { return at; }
     } camera;
     qvGroupNode siren{"CopSirenKey"}, red{"CopGlowRed"}, blue{"CopGlowBlue"};
-    vehicletest::RecordingGameLink link;
+    testkit::RecordingVehicleGameLink link;
 };
 
 TEST_F(PoliceCarTest, ShowsSixGlowsWithItsSirenOnAndGoesDarkAfterAHardHit) {

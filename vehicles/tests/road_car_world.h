@@ -6,8 +6,8 @@
 #include "ai/world/ai_player.h"
 #include "ai/world/player_list.h"
 #include "ai/world/road_geometry.h"
-#include "ai/world/tests/fake_game_link.h"
 #include "platform/fs.h"
+#include "testkit/recording_game_link.h"
 #include "testkit/road_network_builder.h"
 #include "vehicles/second_car.h"
 #include "vehicles/tests/vehicle_world.h"
@@ -56,7 +56,7 @@ protected:
         p.setPosition(place);
         return p.selfId;
     }
-    FakeGameLink aiLink;
+    testkit::RecordingGameLink aiLink;
     PositionId place;
     qvVector forward, right;
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/view_surface.h"
+#include "testkit/recording_vehicle_game_link.h"
 #include "vehicles/tests/road_car_world.h"
 #include "vehicles/vehicle_game_link.h"
 
@@ -87,7 +88,7 @@ TEST(RoadView, AStripCoversTheHalvesOfItsMode) {
     EXPECT_EQ(s.lines[0].y1, 200);
 }
 
-class RoadViewWorld : public vehicletest::RoadCarWorld, public VehicleGameLink {
+class RoadViewWorld : public vehicletest::RoadCarWorld, public testkit::RecordingVehicleGameLink {
 protected:
     // The fixture's roads again, in a room named as the scene's.
     void SetUp() override {
@@ -105,19 +106,14 @@ protected:
         ASSERT_TRUE(b.save("ENV/roads.way"));
         loadAIWorld("ENV", &aiLink);
         clearPlayers();
-        previous = installVehicleGameLink(this);
     }
-    void TearDown() override {
-        installVehicleGameLink(previous);
-        RoadCarWorld::TearDown();
-    }
+    void TearDown() override { RoadCarWorld::TearDown(); }
     _Vehicle* followedVehicle() override { return followed; }
     bool roadViewOn() override { return on; }
 
     // A road's polyline is sampled at its corners: 5 m apart.
     static constexpr int kPieces = 20;
     std::string roomName;
-    VehicleGameLink* previous = nullptr;
     _Vehicle* followed = nullptr;
     bool on = false;
 };

@@ -9,8 +9,8 @@
 #include "ai/world/ai_player.h"
 #include "engine/warning_log.h"
 #include "moving/moving_world.h"
+#include "testkit/recording_vehicle_game_link.h"
 #include "vehicles/road_probe.h"
-#include "vehicles/tests/recording_game_link.h"
 #include "vehicles/tests/road_car_world.h"
 #include "vehicles/vehicle_frame.h"
 #include "vehicles/vehicle_type_nodes.h"
@@ -185,7 +185,7 @@ TEST_F(SecondCarRunTest, ABlockedCarHonksEveryStepUnlessAStopIsAhead) {
     _SecondCar& c = computerCar(1.75f);
     // Its lane is fixed and a standing car fills it 8 ahead: blocked.
     _Vehicle* ahead = car(8, 1.75f, 0, noPlayer());
-    vehicletest::RecordingGameLink link;
+    testkit::RecordingVehicleGameLink link;
     link.followed = ahead;
     c.laneFlags = kLaneFixed;
     c.targetHalfLane = 0;

@@ -11,8 +11,8 @@
 #include "engine/name_table.h"
 #include "net/event_packet.h"
 #include "render/group_nodes.h"
+#include "testkit/recording_vehicle_game_link.h"
 #include "testkit/world_object_message_writer.h"
-#include "vehicles/tests/recording_game_link.h"
 #include "vehicles/tests/vehicle_world.h"
 
 namespace {
@@ -68,7 +68,7 @@ protected:
         return light;
     }
 
-    vehicletest::RecordingGameLink link;
+    testkit::RecordingVehicleGameLink link;
     qvCaseNode red{"RedSvetKey"}, green{"GreenSvetKey"};
     _Vehicle* truck = nullptr;
 };

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "render/group_nodes.h"
-#include "vehicles/tests/recording_game_link.h"
+#include "testkit/recording_vehicle_game_link.h"
 #include "vehicles/tests/tractor_world.h"
 
 namespace {
@@ -129,7 +129,7 @@ TEST_F(Tractor, TheSemiTrailersCargoThroughTheTractor) {
 }
 
 TEST_F(Tractor, HitsOnTheSemiTrailerChargeTheTractorsPlayer) {
-    vehicletest::RecordingGameLink link;
+    testkit::RecordingVehicleGameLink link;
     const PlayerId driver{3, 1};
     t->player = driver;
     s->hit(qvVector(), qvVector(0, s->mass * 2, 0));

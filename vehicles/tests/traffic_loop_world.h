@@ -22,12 +22,13 @@
 #include "ai/world/road_geometry.h"
 #include "ai/world/road_moves.h"
 #include "ai/world/road_network.h"
-#include "ai/world/tests/fake_game_link.h"
 #include "engine/name_table.h"
 #include "physics/tech_cache.h"
 #include "platform/fs.h"
 #include "render/world_module.h"
 #include "testkit/moving_scene.h"
+#include "testkit/recording_game_link.h"
+#include "testkit/recording_vehicle_game_link.h"
 #include "testkit/temp_dir.h"
 #include "testkit/traffic_loop.h"
 #include "testkit/vehicle_model_writer.h"
@@ -43,7 +44,7 @@
 
 namespace vehicletest {
 
-class TrafficLoopWorld : public VehicleGameLink {
+class TrafficLoopWorld : public testkit::RecordingVehicleGameLink {
 public:
     static constexpr double kFrame = 0.04;
     static constexpr int32_t kFirstCarId = 200000;
@@ -58,7 +59,6 @@ public:
         testkit::TrafficLoop::network().save("ENV/roads.way");
         loadAIWorld("ENV", &aiLink);
         clearPlayers();
-        previousLink_ = installVehicleGameLink(this);
         scene.world.frameStep = kFrame;
         testkit::TrafficLoop::addLightZone(scene.room);
         lights = startTrafficLights(&scene.world);
@@ -97,7 +97,6 @@ public:
     ~TrafficLoopWorld() override {
         for (_Vehicle* v = firstVehicle(); v; v = firstVehicle()) delete v;
         scene.world.tasks().releaseAll();
-        installVehicleGameLink(previousLink_);
         clearPlayers();
         shutdownAI();
         models_.reset();
@@ -142,7 +141,7 @@ public:
 
     testkit::TempDir dir{testkit::TempDir::Enter::Yes};
     testkit::MovingScene scene{kFrame};
-    FakeGameLink aiLink;
+    testkit::RecordingGameLink aiLink;
     TRFLights* lights = nullptr;
     _Vehicle* local = nullptr;
     std::vector<_Vehicle*> cars;
@@ -181,7 +180,6 @@ private:
     }
 
     std::unique_ptr<qvModule> models_;
-    VehicleGameLink* previousLink_ = nullptr;
 };
 
 }  // namespace vehicletest

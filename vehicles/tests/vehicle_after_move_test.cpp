@@ -13,12 +13,12 @@
 #include "engine/name_table.h"
 #include "render/collision_shape.h"
 #include "render/group_nodes.h"
-#include "vehicles/tests/recording_game_link.h"
+#include "testkit/recording_vehicle_game_link.h"
 #include "vehicles/tests/vehicle_world.h"
 
 namespace {
 
-struct SparkLink : vehicletest::RecordingGameLink {
+struct SparkLink : testkit::RecordingVehicleGameLink {
     void spawnSparks(const qvVector& point, const qvVector&) override { sparks.push_back(point); }
     std::vector<qvVector> sparks;
 };
@@ -212,6 +212,7 @@ struct TouchedHelicopter : HelicopterController {
     void setVelocity(const qvVector&) override {}
     void setAngularVelocity(const qvVector&) override {}
     void setTouched() override { ++touched; }
+    void drawStep() override {}
     int touched = 0;
 };
 

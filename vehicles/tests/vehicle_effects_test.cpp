@@ -8,8 +8,8 @@
 
 #include <cmath>
 
+#include "testkit/recording_vehicle_game_link.h"
 #include "vehicles/tests/recording_effect_sink.h"
-#include "vehicles/tests/recording_game_link.h"
 #include "vehicles/tests/vehicle_world.h"
 
 namespace {
@@ -36,7 +36,7 @@ protected:
 
     _Car_V_STR savedCar{};
     vehicletest::RecordingEffectSink sink;
-    vehicletest::RecordingGameLink link;
+    testkit::RecordingVehicleGameLink link;
 };
 
 TEST_F(VehicleEffects, NothingWithoutTheEffectsBit) {

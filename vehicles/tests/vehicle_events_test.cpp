@@ -15,7 +15,7 @@
 #include "render/collision_shape.h"
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"
-#include "vehicles/tests/recording_game_link.h"
+#include "testkit/recording_vehicle_game_link.h"
 #include "vehicles/tests/vehicle_world.h"
 
 namespace {
@@ -46,7 +46,7 @@ TagRecord strip(const qvVector& p1, const qvVector& p2, float width, unsigned ty
 }
 
 // A link whose world objects all have their switch.
-struct SwitchedObjects : vehicletest::RecordingGameLink {
+struct SwitchedObjects : testkit::RecordingVehicleGameLink {
     bool objectHasSwitch(int) override { return true; }
 };
 

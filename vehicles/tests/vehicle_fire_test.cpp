@@ -9,12 +9,12 @@
 
 #include "effects/flicker_tables.h"
 #include "render/group_nodes.h"
-#include "vehicles/tests/recording_game_link.h"
+#include "testkit/recording_vehicle_game_link.h"
 #include "vehicles/tests/vehicle_world.h"
 
 namespace {
 
-using vehicletest::RecordingGameLink;
+using testkit::RecordingVehicleGameLink;
 
 // A vehicle whose condition changes are counted.
 class CountingVehicle : public _Vehicle {
@@ -38,7 +38,7 @@ protected:
     }
     void setTime(double t) { scene.world.totalTime = t; }
     qvGroupNode background{"Background_object"};
-    RecordingGameLink link;
+    RecordingVehicleGameLink link;
 };
 
 TEST_F(VehicleFireTest, BurnsForAMinuteThenShowsBurntOut) {

@@ -11,7 +11,7 @@
 #include "physics/physics_clock.h"
 #include "render/group_nodes.h"
 #include "testkit/fixture_road.h"
-#include "vehicles/tests/recording_game_link.h"
+#include "testkit/recording_vehicle_game_link.h"
 #include "vehicles/tests/vehicle_world.h"
 
 namespace {
@@ -31,7 +31,7 @@ protected:
     }
     void setTime(double t) { scene.world.totalTime = t; }
     qvGroupNode background{"Background_object"};
-    vehicletest::RecordingGameLink link;
+    testkit::RecordingVehicleGameLink link;
 };
 
 TEST_F(VehicleFrameTest, StoppedVehiclesOnlyWaitForTheNextFrame) {

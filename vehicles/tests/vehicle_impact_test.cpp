@@ -7,7 +7,7 @@
 
 #include "moving/moving_world.h"
 #include "physics/physics_clock.h"
-#include "vehicles/tests/recording_game_link.h"
+#include "testkit/recording_vehicle_game_link.h"
 #include "vehicles/tests/vehicle_world.h"
 
 namespace {
@@ -47,7 +47,7 @@ protected:
     }
     float zone(int z) const { return v->damageTable[z].value; }
 
-    vehicletest::RecordingGameLink link;
+    testkit::RecordingVehicleGameLink link;
     PartsWorld parts;
     _Vehicle* v = nullptr;
 };

@@ -3,7 +3,7 @@
 // the lift of channels at their end, the player's charge and the setters.
 #include <gtest/gtest.h>
 
-#include "vehicles/tests/recording_game_link.h"
+#include "testkit/recording_vehicle_game_link.h"
 #include "vehicles/tests/vehicle_world.h"
 
 namespace {
@@ -199,7 +199,7 @@ TEST_F(VehicleInterface, RepairFullChannelsStepsWhileTheBudgetLasts) {
 }
 
 TEST_F(VehicleInterface, AHitChargesThePlayerByImpulseOverMass) {
-    vehicletest::RecordingGameLink link;
+    testkit::RecordingVehicleGameLink link;
     v->hit(qvVector(), qvVector(0, 3 * v->mass, 0));
     EXPECT_TRUE(link.charges.empty());  // nobody's vehicle
     v->player = PlayerId{4, 2};

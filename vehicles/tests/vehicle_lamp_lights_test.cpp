@@ -10,8 +10,8 @@
 #include <cmath>
 
 #include "physics/car_v.h"
+#include "testkit/recording_vehicle_game_link.h"
 #include "vehicles/tests/recording_effect_sink.h"
-#include "vehicles/tests/recording_game_link.h"
 #include "vehicles/tests/vehicle_world.h"
 #include "vehicles/vehicle_after_move.h"
 #include "vehicles/vehicle_lamps.h"
@@ -52,7 +52,7 @@ protected:
 
     _Car_V_STR saved[8]{};
     vehicletest::RecordingEffectSink sink;
-    vehicletest::RecordingGameLink link;
+    testkit::RecordingVehicleGameLink link;
 };
 
 TEST(LampLightWeather, NightOrAWetRoad) {

@@ -3,17 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include "vehicles/tests/recording_game_link.h"
+#include "testkit/recording_vehicle_game_link.h"
 #include "vehicles/tests/vehicle_world.h"
 
 namespace {
 
-using vehicletest::RecordingGameLink;
+using testkit::RecordingVehicleGameLink;
 
 using VehicleModule = vehicletest::VehicleWorld;
 
 TEST_F(VehicleModule, RoomLifeCallsTheCabViewAndBindsTheTypes) {
-    RecordingGameLink link;
+    RecordingVehicleGameLink link;
     clearVehicleTypeNodes();
     initVehicleModule(&scene.world, 980);
     EXPECT_EQ(link.dashboards, 1);
@@ -25,7 +25,7 @@ TEST_F(VehicleModule, RoomLifeCallsTheCabViewAndBindsTheTypes) {
 }
 
 TEST_F(VehicleModule, UnloadingUnlinksVehiclesTheirOwnersStillHold) {
-    RecordingGameLink link;
+    RecordingVehicleGameLink link;
     _Vehicle* a = fromData(types.car);
     _Vehicle* b = fromData(types.car, translationMatrix(10, 0, 1));
     unloadVehicleModule();

@@ -37,8 +37,10 @@ public:
     }
     void setVelocity(const qvVector& nv) override { velocitySet = nv; }
     void setAngularVelocity(const qvVector& nw) override { spinSet = nw; }
+    void setTouched() override { ++touches; }
+    void drawStep() override { ++drawSteps; }
 
-    int steps = 0, placements = 0;
+    int steps = 0, placements = 0, touches = 0, drawSteps = 0;
     qvMatrix pose;
     qvNode* where = nullptr;
     qvVector v{0, 5, 1}, w, velocitySet, spinSet;

@@ -17,7 +17,7 @@
 #include "render/group_nodes.h"
 #include "testkit/effect_world.h"
 #include "testkit/recording_effects_link.h"
-#include "vehicles/tests/recording_game_link.h"
+#include "testkit/recording_vehicle_game_link.h"
 #include "vehicles/tests/vehicle_world.h"
 #include "vehicles/vehicle_frame.h"
 
@@ -239,7 +239,7 @@ TEST_F(PhysicsTransferTest, AMineContactGoesToTheOtherStationsUnlessItIsOfTheQui
 }
 
 TEST_F(PhysicsTransferTest, AMineHitSetsTheMineOffAndThrowsTheBody) {
-    vehicletest::RecordingGameLink link;
+    testkit::RecordingVehicleGameLink link;
     _Vehicle* v = lorry();
     _Car_V& m = *v->physicalModel();
     int mine = 0;

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "ai/world/ai_life_cycle.h"
-#include "ai/world/tests/fake_game_link.h"
 #include "platform/fs.h"
+#include "testkit/recording_game_link.h"
+#include "testkit/recording_vehicle_game_link.h"
 #include "testkit/road_network_builder.h"
-#include "vehicles/tests/recording_game_link.h"
 #include "vehicles/tests/vehicle_world.h"
 
 namespace {
@@ -121,8 +121,8 @@ protected:
         shutdownAI();
         VehicleWorld::TearDown();
     }
-    FakeGameLink aiLink;
-    vehicletest::RecordingGameLink link;
+    testkit::RecordingGameLink aiLink;
+    testkit::RecordingVehicleGameLink link;
 };
 
 TEST_F(RoadReportTest, AVehicleOnTheRoadReportsItsWidthPointAndSides) {

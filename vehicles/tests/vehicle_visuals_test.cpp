@@ -6,8 +6,8 @@
 
 #include "render/leaf_nodes.h"
 #include "render/texture_variants.h"
+#include "testkit/recording_vehicle_game_link.h"
 #include "vehicles/tests/recording_effect_sink.h"
-#include "vehicles/tests/recording_game_link.h"
 #include "vehicles/tests/vehicle_world.h"
 #include "vehicles/vehicle_type_nodes.h"
 
@@ -32,7 +32,7 @@ TEST(TestKey, ShowsStepModeAndDetailOnlyForOthersAtHighTraceLevels) {
 
 class VehicleVisualsTest : public vehicletest::VehicleWorld {
 protected:
-    vehicletest::RecordingGameLink link;
+    testkit::RecordingVehicleGameLink link;
 };
 
 TEST_F(VehicleVisualsTest, ReplicasFrontWheelsTurnWithTheSteeringByte) {

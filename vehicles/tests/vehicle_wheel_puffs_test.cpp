@@ -6,7 +6,7 @@
 
 #include "effects/effect_switches.h"
 #include "render/collision_shape.h"
-#include "vehicles/tests/recording_game_link.h"
+#include "testkit/recording_vehicle_game_link.h"
 #include "vehicles/tests/vehicle_world.h"
 #include "vehicles/vehicle.h"
 
@@ -64,7 +64,7 @@ protected:
         VehicleWorld::TearDown();
     }
     float savedSwitch = effectSwitches.dustSwitch;
-    vehicletest::RecordingGameLink link;
+    testkit::RecordingVehicleGameLink link;
 };
 
 TEST_F(WheelDustTest, ADrivenWheelOnLooseGroundThrowsDustBehindItOrAheadWhenBacking) {

@@ -8,11 +8,11 @@
 #include "ai/world/player_list.h"
 #include "ai/world/present_record.h"
 #include "ai/world/road_geometry.h"
-#include "ai/world/tests/fake_game_link.h"
 #include "ai/world/world_registries.h"
 #include "engine/anm_registry.h"
 #include "platform/fs.h"
 #include "testkit/anm_obj_record_writer.h"
+#include "testkit/recording_game_link.h"
 #include "testkit/road_network_builder.h"
 #include "vehicles/anm_obj_record.h"
 #include "vehicles/race_lanes.h"
@@ -51,7 +51,7 @@ int firstFreeInBlock(const AnmRegistry& registry, int id) {
 }
 
 // The simulation's link with a current player.
-struct EventsLink : FakeGameLink {
+struct EventsLink : testkit::RecordingGameLink {
     PlayerId current = noPlayer();
     PlayerId currentPlayerId() override { return current; }
 };

@@ -12,10 +12,10 @@
 #include "net/net_station.h"
 #include "platform/fs.h"
 #include "testkit/anm_obj_record_writer.h"
+#include "testkit/recording_vehicle_game_link.h"
 #include "vehicles/anm_obj_record.h"
 #include "vehicles/player_sync.h"
 #include "vehicles/start_light.h"
-#include "vehicles/tests/recording_game_link.h"
 #include "vehicles/tests/vehicle_world.h"
 
 namespace {
@@ -91,7 +91,7 @@ protected:
         return testkit::anmObjRecord(r);
     }
 
-    vehicletest::RecordingGameLink link;
+    testkit::RecordingVehicleGameLink link;
     AnmRegistry* registry = nullptr;
 };
 

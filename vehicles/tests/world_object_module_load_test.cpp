@@ -8,9 +8,9 @@
 #include "engine/anm_registry.h"
 #include "engine/warning_log.h"
 #include "engine/world/module_pump.h"
+#include "testkit/recording_vehicle_game_link.h"
 #include "testkit/streaming_world.h"
 #include "vehicles/player_sync.h"
-#include "vehicles/tests/recording_game_link.h"
 #include "vehicles/tests/vehicle_world.h"
 #include "vehicles/world_object_factory.h"
 
@@ -39,7 +39,7 @@ protected:
         VehicleWorld::TearDown();
     }
 
-    vehicletest::RecordingGameLink link;
+    testkit::RecordingVehicleGameLink link;
     AnmRegistry* registry = nullptr;
     ModulePump* pump = nullptr;
 };

@@ -12,11 +12,11 @@
 #include "engine/anm_registry.h"
 #include "engine/task_trace.h"
 #include "net/event_packet.h"
+#include "testkit/recording_vehicle_game_link.h"
 #include "testkit/world_object_message_writer.h"
 #include "vehicles/anm_obj_record.h"
 #include "vehicles/player_sync.h"
 #include "vehicles/tests/recorded_records.h"
-#include "vehicles/tests/recording_game_link.h"
 #include "vehicles/tests/road_car_world.h"
 
 namespace {
@@ -49,7 +49,7 @@ protected:
         scene.world.setModuleName(scene.room->root(), "tb");
         return r;
     }
-    vehicletest::RecordingGameLink link;
+    testkit::RecordingVehicleGameLink link;
 };
 
 TEST_F(WorldVehicles, TheTechClassChoosesTheClassAndItsKind) {

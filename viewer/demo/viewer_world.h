@@ -21,6 +21,7 @@
 #include "render/world_module.h"
 #include "testkit/fixture_vehicle_models.h"
 #include "testkit/moving_scene.h"
+#include "testkit/recording_viewer_link.h"
 #include "testkit/temp_dir.h"
 #include "testkit/vehicle_fixtures.h"
 #include "testkit/vehicle_model_writer.h"
@@ -35,20 +36,13 @@
 namespace viewerdemo {
 
 // The world room as the viewer sees it: the scene's clock and camera.
-class SceneLink : public ViewerLink {
+class SceneLink : public testkit::RecordingViewerLink {
 public:
-    explicit SceneLink(NetSystemBase& w) : world(w) { setViewerLink(this); }
-    ~SceneLink() override { setViewerLink(nullptr); }
-    bool hasRoom() override { return true; }
-    double gameTime() override { return world.totalTime; }
-    double frameLength() override { return world.frameStep; }
-    void placeCamera(qvNode*, const qvMatrix& m) override {
-        matrixToPosAngles(m, world.x, world.y, world.z, world.yaw, world.pitch, world.roll);
+    explicit SceneLink(NetSystemBase& w) { world = &w; }
+    void placeCamera(qvNode* room, const qvMatrix& m) override {
+        RecordingViewerLink::placeCamera(room, m);
+        matrixToPosAngles(m, world->x, world->y, world->z, world->yaw, world->pitch, world->roll);
     }
-    void setOutsideViewSetting(int mode) override { outside = mode; }
-    int outsideViewSetting() override { return outside; }
-    NetSystemBase& world;
-    int outside = 0;
 };
 
 class ViewerWorld {

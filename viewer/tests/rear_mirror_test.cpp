@@ -12,6 +12,7 @@
 #include "render/camera.h"
 #include "render/group_nodes.h"
 #include "render/node_query.h"
+#include "testkit/recording_viewer_link.h"
 #include "testkit/scene_builder.h"
 #include "testkit/temp_dir.h"
 #include "viewer/rear_mirror.h"
@@ -217,13 +218,13 @@ TEST(RearMirrorSwitchTest, SwitchModes) {
 
 namespace {
 
-class ModeLink : public ViewerLink {
+// A 16-bit display mode that is not 5-6-5, of mode group 0x20.
+class ModeLink : public testkit::RecordingViewerLink {
 public:
-    ModeLink() { setViewerLink(this); }
-    ~ModeLink() override { setViewerLink(nullptr); }
-    int displayModeCode() override { return code; }
-    int displayPixelMode() override { return pixelMode; }
-    int code = 0x23, pixelMode = 2;
+    ModeLink() {
+        modeCode = 0x23;
+        pixelMode = 2;
+    }
 };
 
 TEST(RearMirrorSetupTest, MasksAndTableOfTheDisplayModeAndThePlace) {

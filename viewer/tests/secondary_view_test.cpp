@@ -14,7 +14,7 @@
 
 namespace {
 
-class WorldViewLink : public viewertest::RecordingViewerLink {
+class WorldViewLink : public testkit::RecordingViewerLink {
 public:
     qvView3D* worldView() override { return world; }
     qvView3D* world = nullptr;

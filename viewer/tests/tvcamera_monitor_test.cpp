@@ -13,6 +13,7 @@
 #include "engine/task_manager.h"
 #include "platform/fs.h"
 #include "platform/profile.h"
+#include "testkit/recording_monitor_link.h"
 #include "testkit/temp_dir.h"
 #include "viewer/input_config.h"
 #include "viewer/input_state.h"
@@ -22,62 +23,18 @@
 
 namespace {
 
-class RecordingMonitorLink : public MonitorLink {
+// The monitor on its own clock, in a world room with a sea, at half past
+// one in the afternoon of weather preset 3.
+class RecordingMonitorLink : public testkit::RecordingMonitorLink {
 public:
-    int recordingMode() override { return recording; }
-    int networkRole() override { return role; }
-    int networkWorldKind() override { return worldKind; }
-    double gameTime() override { return time; }
-    double frameLength() override { return dt; }
-    int frameNumber() override { return frame; }
-    bool ownerIsWorldRoom() override { return true; }
-    void serviceOtherPlayers(_Vehicle*) override { ++serviced; }
-    bool hasSeaTask() override { return true; }
-    const void* cameraModule() override { return module; }
-    std::string moduleName(const void* m) override { return m ? *static_cast<const std::string*>(m) : ""; }
-    void seaDisable(int first) override { sea.push_back("off" + std::to_string(first)); }
-    void seaEnable(int first) override { sea.push_back("on" + std::to_string(first)); }
-    void seaMaterials(const void* m) override { sea.push_back("mat " + moduleName(m)); }
-    float weatherHour() override { return 13.5f; }
-    float weatherDayPhase() override { return 3.14159265f; }
-    int weatherPreset() override { return 3; }
-    void sendGameRecord(int id, const uint8_t* data, int length) override {
-        sentId = id;
-        sent.assign(data, data + length);
+    RecordingMonitorLink() {
+        ownClock = true;
+        worldRoomOwner = true;
+        seaTask = true;
+        hour = 13.5f;
+        dayPhase = 3.14159265f;
+        preset = 3;
     }
-    void setHeightFactor(float f) override { height = f; }
-    bool loaderBusy() override { return busy; }
-    bool finishLoad(double timeout) override {
-        waited = timeout;
-        return !stuck;
-    }
-    void setWeatherState(int preset, float blend) override {
-        weather.push_back(std::to_string(preset) + "/" + std::to_string(static_cast<int>(blend)));
-    }
-    void setMountains(int on) override { mountains = on; }
-    bool serviceScreenShown() override { return serviceShown; }
-    void closeServiceScreen() override {
-        serviceShown = false;
-        ++serviceClosed;
-    }
-    bool hasSeaSound() override { return seaSound; }
-    void playSeaSound(float volume) override { seaVolumes.push_back(volume); }
-    float lightLevel() override { return light; }
-
-    int recording = 0, role = 0, worldKind = 0, frame = 0, serviced = 0, sentId = 0;
-    double time = 0, dt = 1.0 / 60;
-    const void* module = nullptr;
-    std::vector<std::string> sea;
-    std::vector<uint8_t> sent;
-    float height = -1;
-    bool busy = false, stuck = false;
-    double waited = 0;
-    std::vector<std::string> weather;
-    int mountains = -1;
-    bool serviceShown = false, seaSound = false;
-    int serviceClosed = 0;
-    std::vector<float> seaVolumes;
-    float light = 1;
 };
 
 class MonitorTest : public ::testing::Test {

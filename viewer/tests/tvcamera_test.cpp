@@ -8,6 +8,7 @@
 
 #include "physics/car_v.h"
 #include "testkit/fixture_road.h"
+#include "testkit/recording_monitor_link.h"
 #include "viewer/input_config.h"
 #include "viewer/input_state.h"
 #include "viewer/rear_mirror.h"
@@ -71,21 +72,7 @@ TEST_F(TvCameraTest, AWallBehindStopsTheEye) {
 
 namespace {
 
-class HintLink : public MonitorLink {
-public:
-    void showScreenMessage(int message, int type) override {
-        shown.push_back(message * 100 + type);
-        banner = type;
-    }
-    int bannerType() override { return banner; }
-    void setTrailerRequested(int on) override { trailer = on; }
-    void playMovie(const char* name, int mode) override {
-        movies.push_back(std::string(name) + "/" + std::to_string(mode));
-    }
-    std::vector<int> shown;
-    int banner = 0, trailer = -1;
-    std::vector<std::string> movies;
-};
+using HintLink = testkit::RecordingMonitorLink;
 
 class MonitorOnATruckTest : public viewertest::ViewerWorldTest {
 protected:

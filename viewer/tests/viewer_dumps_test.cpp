@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "viewer/tests/recording_viewer_link.h"
+#include "testkit/recording_viewer_link.h"
 #include "viewer/viewer.h"
 #include "viewer/viewer_settings.h"
 
@@ -25,7 +25,7 @@ TEST(ViewerDumps, LabelsAndMotionModeLines) {
 }
 
 TEST(ViewerDumps, TheOverlayShowsTheViolationAndTheDumpNotices) {
-    viewertest::RecordingViewerLink link;
+    testkit::RecordingViewerLink link;
     viewerSettings = ViewerSettings();
     dumpViolations();
     EXPECT_TRUE(link.texts.empty());
@@ -38,7 +38,7 @@ TEST(ViewerDumps, TheOverlayShowsTheViolationAndTheDumpNotices) {
 }
 
 TEST(ViewerDumps, WithoutTheWorldOrTheViewerNothingIsWritten) {
-    viewertest::RecordingViewerLink link;
+    testkit::RecordingViewerLink link;
     _Viewer* saved = theViewer;
     theViewer = nullptr;
     dumpVehicles();

@@ -125,7 +125,7 @@ TEST_F(ViewerRunTest, WithoutTheWheelOptionTheCockpitFollowsTheCabRigidly) {
     EXPECT_NEAR(std::asin(cameraMatrix.row[1].z), 0.4f * bodyPitch, 0.03f);
 }
 
-class PanelLink : public viewertest::RecordingViewerLink {
+class PanelLink : public testkit::RecordingViewerLink {
 public:
     qvNode* cabPanelNode() override { return &panel; }
     void placeCabPanel(const qvMatrix& m) override { placed = m; }
@@ -177,6 +177,8 @@ TEST_F(ViewerRunTest, HangingFromItsHelicopterTheDashboardShowsTheHelicoptersSpe
         void place(qvNode*, const qvMatrix&) override {}
         void setVelocity(const qvVector&) override {}
         void setAngularVelocity(const qvVector&) override {}
+        void setTouched() override {}
+        void drawStep() override {}
     } copter;
     _Vehicle* v = truck();
     _Car_V& m = *v->physicalModel();

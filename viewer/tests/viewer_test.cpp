@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/task_manager.h"
+#include "testkit/recording_viewer_link.h"
 #include "viewer/input_state.h"
 #include "viewer/player_viewer.h"
-#include "viewer/tests/recording_viewer_link.h"
 #include "viewer/viewer_camera.h"
 #include "viewer/viewer_settings.h"
 
@@ -49,7 +49,7 @@ class ViewerInputTest : public ::testing::Test {
 protected:
     void SetUp() override { inputState = InputState(); }
     void TearDown() override { inputState = InputState(); }
-    viewertest::RecordingViewerLink link;
+    testkit::RecordingViewerLink link;
     _Viewer viewer{kViewerPriority};
 };
 
@@ -99,7 +99,7 @@ TEST_F(ViewerInputTest, WithoutAVehicleTheCameraRoomIsNoneAndNothingIsRepaired) 
 
 TEST(PlayerViewer, OneCallMakesTheRoomsViewerAndForgettingLetsItGo) {
     inputState = InputState();
-    viewertest::RecordingViewerLink link;
+    testkit::RecordingViewerLink link;
     TaskManager tasks;
     ViewerSettings settings;
     settings.kmph = 0;

@@ -12,11 +12,11 @@
 #include "ai/world/player_list.h"
 #include "ai/world/vehicle_records.h"
 #include "engine/name_table.h"
+#include "testkit/recording_viewer_link.h"
 #include "testkit/viewer_road.h"
 #include "vehicles/tests/tractor_world.h"
 #include "vehicles/vehicle_frame.h"
 #include "viewer/input_config.h"
-#include "viewer/tests/recording_viewer_link.h"
 #include "viewer/viewer.h"
 
 namespace viewertest {
@@ -89,7 +89,7 @@ protected:
         viewer->onInput({static_cast<uint16_t>(down ? 0x100 : 0x101), 0, 0, static_cast<uint16_t>(code)});
     }
 
-    viewertest::RecordingViewerLink link;
+    testkit::RecordingViewerLink link;
     std::unique_ptr<testkit::ViewerRoad> road;
     TaskManager tasks;
     _Viewer* viewer = nullptr;

@@ -16,7 +16,7 @@
 
 namespace {
 
-struct GateLink : FakeGameLink {
+struct GateLink : testkit::RecordingGameLink {
     std::vector<int32_t> stations;
     int32_t local = 20;
     std::vector<std::pair<int, std::vector<uint8_t>>> sent;

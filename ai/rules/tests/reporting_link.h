@@ -3,9 +3,9 @@
 
 #include "ai/rules/order_loading.h"
 #include "ai/world/player_messages.h"
-#include "ai/world/tests/fake_game_link.h"
+#include "testkit/recording_game_link.h"
 
-struct ReportingLink : FakeGameLink {
+struct ReportingLink : testkit::RecordingGameLink {
     int reports = 0;
     DeliveryReport last;
     int onWorldEvent(PlayerId p, int kind, void* data) override {
@@ -13,6 +13,6 @@ struct ReportingLink : FakeGameLink {
             ++reports;
             last = *static_cast<DeliveryReport*>(data);
         }
-        return FakeGameLink::onWorldEvent(p, kind, data);
+        return testkit::RecordingGameLink::onWorldEvent(p, kind, data);
     }
 };

@@ -129,7 +129,7 @@ TEST_F(PopulationTest, InANetworkGameEveryNewPlayerIsHandedToItsStation) {
     EXPECT_EQ(handedToStations.size(), 3u);
 }
 
-struct StationsLink : FakeGameLink {
+struct StationsLink : testkit::RecordingGameLink {
     int32_t local = 10;
     std::vector<int32_t> gateStationIds() override { return {10, 20, 30}; }
     int32_t gateLocalStationId() override { return local; }

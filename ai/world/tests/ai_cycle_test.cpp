@@ -6,8 +6,8 @@
 #include "ai/world/ai_clock.h"
 #include "ai/world/ai_life_cycle.h"
 #include "ai/world/ai_task.h"
-#include "ai/world/tests/fake_game_link.h"
 #include "ai/world/trace_buffer.h"
+#include "testkit/recording_game_link.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ protected:
         link.clock = t;
         doXCycle();
     }
-    FakeGameLink link;
+    testkit::RecordingGameLink link;
 };
 
 TEST_F(CycleTest, OneDueTaskPerCycleInListOrderWithCatchUp) {
@@ -126,7 +126,7 @@ TEST(Generators, FirstValuesPinned) {
     clearTasks();
     EXPECT_EQ(worldRandom()(0), expected[0]);
 
-    FakeGameLink link;
+    testkit::RecordingGameLink link;
     link.clock = 1234.75;
     installGameLink(&link);
     setAiTime(1234.75);

@@ -6,7 +6,7 @@
 #include "ai/world/ai_cycle.h"
 #include "ai/world/game_link_tasks.h"
 #include "ai/world/player_messages.h"
-#include "ai/world/tests/fake_game_link.h"
+#include "testkit/recording_game_link.h"
 #include "testkit/temp_dir.h"
 
 namespace {
@@ -54,7 +54,7 @@ protected:
         installGameLink(nullptr);
         setCompetitionSetup(false);
     }
-    FakeGameLink link;
+    testkit::RecordingGameLink link;
 };
 
 TEST_F(LinkTest, PlayerMessagesNeedKindOneFirst) {

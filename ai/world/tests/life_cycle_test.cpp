@@ -17,13 +17,13 @@
 #include "ai/world/saved_state.h"
 #include "ai/world/scheme_error_hook.h"
 #include "ai/world/simulation_state.h"
-#include "ai/world/tests/fake_game_link.h"
 #include "ai/world/trace_buffer.h"
 #include "ai/world/x_cycle_task.h"
 #include "engine/task_trace.h"
 #include "platform/fs.h"
 #include "platform/storage.h"
 #include "scheme/scheme_messages.h"
+#include "testkit/recording_game_link.h"
 #include "testkit/road_file_writer.h"
 #include "testkit/temp_dir.h"
 
@@ -112,7 +112,7 @@ protected:
         length = 0;
         aiTrace().attach(region.data(), region.size(), &length);
     }
-    FakeGameLink link;
+    testkit::RecordingGameLink link;
     std::vector<uint8_t> region;
     size_t length = 0;
 };

@@ -7,8 +7,8 @@
 #include "ai/world/ai_cycle.h"
 #include "ai/world/player_list.h"
 #include "ai/world/simulation_state.h"
-#include "ai/world/tests/fake_game_link.h"
 #include "ai/world/vehicle_records.h"
+#include "testkit/recording_game_link.h"
 #include "testkit/temp_dir.h"
 
 namespace {
@@ -38,7 +38,7 @@ protected:
         return p;
     }
     testkit::TempDir dir;
-    FakeGameLink link;
+    testkit::RecordingGameLink link;
 };
 
 TEST_F(CargoTest, TheLoadedVehicleCarriesTheCargo) {

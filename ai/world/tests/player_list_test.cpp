@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ai/world/ai_cycle.h"
-#include "ai/world/tests/fake_game_link.h"
+#include "testkit/recording_game_link.h"
 #include "testkit/temp_dir.h"
 
 namespace {
@@ -25,7 +25,7 @@ protected:
         for (PlayerId p = firstPlayer(); !(p == noPlayer()); p = nextPlayer(p)) out.push_back(p->name());
         return out;
     }
-    FakeGameLink link;
+    testkit::RecordingGameLink link;
     testkit::TempDir dir{testkit::TempDir::Enter::Yes};
 };
 

@@ -12,9 +12,9 @@
 #include "ai/world/position_id.h"
 #include "ai/world/road_network.h"
 #include "ai/world/road_queries.h"
-#include "ai/world/tests/fake_game_link.h"
 #include "platform/fs.h"
 #include "scheme/scheme_messages.h"
+#include "testkit/recording_game_link.h"
 #include "testkit/road_network_builder.h"
 #include "testkit/temp_dir.h"
 
@@ -55,7 +55,7 @@ public:
     NodeId node(const char* name) { return findNodeByName(name); }
 
     testkit::TempDir dir;
-    FakeGameLink link;
+    testkit::RecordingGameLink link;
 };
 
 // A chain c0 - c1 - c2 - c3 of 10 m roads along x; the walk from c0 puts

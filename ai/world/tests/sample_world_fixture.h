@@ -9,15 +9,15 @@
 #include "ai/world/ai_life_cycle.h"
 #include "ai/world/data_tables.h"
 #include "ai/world/game_config.h"
-#include "ai/world/tests/fake_game_link.h"
 #include "physics/car_tech.h"
 #include "physics/tech_file.h"
 #include "physics/trash_tech.h"
 #include "scheme/scheme_messages.h"
+#include "testkit/recording_game_link.h"
 #include "testkit/sim_run_world.h"
 #include "testkit/temp_dir.h"
 
-template <class Link = FakeGameLink>
+template <class Link = testkit::RecordingGameLink>
 class SampleWorldTest : public ::testing::Test {
 protected:
     SampleWorldTest() : dir(testkit::TempDir::Enter::Yes) {}

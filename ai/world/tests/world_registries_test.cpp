@@ -9,8 +9,8 @@
 #include "ai/world/player_list.h"
 #include "ai/world/road_network.h"
 #include "ai/world/simulation_state.h"
-#include "ai/world/tests/fake_game_link.h"
 #include "scheme/scheme_string.h"
+#include "testkit/recording_game_link.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ protected:
         worldTables().identities.clear();
         installGameLink(nullptr);
     }
-    FakeGameLink link;
+    testkit::RecordingGameLink link;
 };
 
 TEST(NamedObject, Names) {

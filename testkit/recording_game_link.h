@@ -1,13 +1,20 @@
-// A game link that records what the simulation asked of the game.
+// A recording base of the simulation's game link: it records what the
+// simulation told the game and answers its questions from fields the test
+// sets (a room with its own task list, noon, full light, every module
+// active, a budget of 1000 loaded objects, no helicopters, a single game).
+// Tests derive from it and override what they examine.
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ai/world/game_link.h"
 #include "engine/task_manager.h"
 
-struct FakeGameLink : GameLink {
+namespace testkit {
+
+struct RecordingGameLink : GameLink {
     double clock = 0.0;
     bool fullTextures = true;
     double hour = 12.0;
@@ -73,4 +80,28 @@ struct FakeGameLink : GameLink {
     double getAnmObjDamage(int) override { return damage; }
     void updatePlayerCargoMass() override { calls.push_back("cargo mass"); }
     void markMapMarkers(PlayerId, int key) override { calls.push_back("markers " + std::to_string(key)); }
+    // The player the viewer follows (none unless set).
+    PlayerId current = noPlayer();
+    PlayerId currentPlayerId() override { return current; }
+    // The game's helicopters: none.
+    int getHelicopterPos(int, float*, int& anmId) override {
+        anmId = -1;
+        return -1;
+    }
+    int helicopterCount() override { return 0; }
+    // The ambush posts' objects: (number, state) as told.
+    std::vector<std::pair<int, int>> pinStates, mineStates;
+    void setPinObjectState(int number, int state) override { pinStates.emplace_back(number, state); }
+    void setMineObjectState(int number, int state) override { mineStates.emplace_back(number, state); }
+    // A single game: no stations; what was sent to all and into the frame
+    // packet, by message number.
+    std::vector<int> sentToAll, framePacketRecords;
+    std::vector<int32_t> gateStationIds() override { return {}; }
+    int32_t gateLocalStationId() override { return 0; }
+    void gateSendAll(int number, const std::vector<uint8_t>&) override { sentToAll.push_back(number); }
+    void addToFramePacket(int number, const std::vector<uint8_t>&) override {
+        framePacketRecords.push_back(number);
+    }
 };
+
+}  // namespace testkit

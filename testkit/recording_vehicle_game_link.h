@@ -1,5 +1,6 @@
-// The vehicles' game link in tests: answers set by the test, every notice
-// recorded. Installs itself for its lifetime.
+// A recording base of the vehicles' game link: answers set by the test,
+// every notice recorded. Installs itself for its lifetime. Tests derive
+// from it and override what they examine.
 #pragma once
 
 #include <string>
@@ -10,14 +11,14 @@
 #include "render/leaf_nodes.h"
 #include "vehicles/vehicle_game_link.h"
 
-namespace vehicletest {
+namespace testkit {
 
-class RecordingGameLink : public VehicleGameLink {
+class RecordingVehicleGameLink : public VehicleGameLink {
 public:
-    RecordingGameLink() { previous_ = installVehicleGameLink(this); }
-    ~RecordingGameLink() override { installVehicleGameLink(previous_); }
-    RecordingGameLink(const RecordingGameLink&) = delete;
-    RecordingGameLink& operator=(const RecordingGameLink&) = delete;
+    RecordingVehicleGameLink() { previous_ = installVehicleGameLink(this); }
+    ~RecordingVehicleGameLink() override { installVehicleGameLink(previous_); }
+    RecordingVehicleGameLink(const RecordingVehicleGameLink&) = delete;
+    RecordingVehicleGameLink& operator=(const RecordingVehicleGameLink&) = delete;
 
     _Vehicle* followedVehicle() override { return followed; }
     void playShieldSound(float volume) override { shieldVolumes.push_back(volume); }
@@ -26,6 +27,11 @@ public:
     void cabUnload() override { ++unloads; }
     void pagerPrint(const char* text) override { pager.push_back(text); }
     bool soloGame() override { return solo; }
+    bool objectHasSwitch(int objectId) override {
+        for (int id : switchedObjects)
+            if (id == objectId) return true;
+        return false;
+    }
     void clearLastOffence() override { ++offenceClears; }
     bool replaying() override { return replay; }
     double replaySpeed() override { return speed; }
@@ -37,6 +43,9 @@ public:
     void startTankBlast(_Vehicle* vehicle, TankBlastNotify n) override {
         blasts.push_back(vehicle);
         notify = n;
+    }
+    void spawnSparks(const qvVector& point, const qvVector& direction) override {
+        sparks.push_back({point, direction});
     }
     void spawnBlow(const qvVector& point) override { blows.push_back(point); }
     void spawnZeroParticles(const qvVector& point, const qvVector& direction, float size,
@@ -75,6 +84,7 @@ public:
     int networkRole() override { return role; }
     int statValue(int index) override { return index >= 0 && index < 2 ? stats[index] : 0; }
     void applyPlayerVehicleState(_Vehicle& vehicle) override { applied.push_back(&vehicle); }
+    bool roadViewOn() override { return roadView; }
     bool viewerExists() override { return viewer; }
     bool startLightFlag() override { return startFlag; }
     _Traffic_Light* viewerStartLight() override { return light; }
@@ -98,6 +108,8 @@ public:
 
     _Vehicle* followed = nullptr;
     bool solo = true;
+    std::vector<int> switchedObjects;  // world objects that have a switch
+    bool roadView = false;
     int recording = 0;
     int role = 0;
     int stats[2] = {};
@@ -124,6 +136,10 @@ public:
     std::vector<_Vehicle*> blasts;
     TankBlastNotify notify = nullptr;
     std::vector<qvVector> blows;
+    struct Sparks {
+        qvVector point, direction;
+    };
+    std::vector<Sparks> sparks;
     struct GritPuff {
         qvVector point, direction;
         float size;
@@ -158,4 +174,4 @@ private:
     VehicleGameLink* previous_ = nullptr;
 };
 
-}  // namespace vehicletest
+}  // namespace testkit

@@ -1,5 +1,8 @@
-// A viewer link that records what the viewer tells the game and answers
-// its questions from fields the test sets.
+// A recording base of the viewer link: it records what the viewer tells the
+// game and answers its questions from fields the test sets (a 640 × 480
+// screen, single play, keyboard defaults, no application, no cab view).
+// Installs itself for its lifetime; tests derive from it and override what
+// they examine.
 #pragma once
 
 #include <string>
@@ -9,7 +12,7 @@
 #include "render/collision_shape.h"
 #include "viewer/viewer_link.h"
 
-namespace viewertest {
+namespace testkit {
 
 class RecordingViewerLink : public ViewerLink {
 public:
@@ -21,8 +24,10 @@ public:
     double frameLength() override { return world ? world->frameStep : 0.0; }
     int frameNumber() override { return world ? world->taskManager().frameCounter() : 0; }
     FrameStatistics frameStatistics() override {
-        return statistics ? *statistics : ViewerLink::frameStatistics();
+        return statistics ? *statistics : frameStatisticsOf(frameLength());
     }
+    qvMatrix roomCameraMatrix() override { return cameraPlaced; }
+    qvNode* roomCameraRoom() override { return cameraRoomPlaced; }
     void placeCamera(qvNode* room, const qvMatrix& m) override {
         cameraRoomPlaced = room;
         cameraPlaced = m;
@@ -33,14 +38,37 @@ public:
         rect = r;
         ++rectsSet;
     }
+    const Font* defaultFont() override { return font; }
     int screenWidth() override { return width; }
     int screenHeight() override { return height; }
     void centreCursor() override { ++cursorCentred; }
+    qvView* baseView() override { return nullptr; }
+    qvView3D* worldView() override { return nullptr; }
+    bool addMirrorView(qvView*) override { return false; }
+    int displayModeCode() override { return modeCode; }
+    int displayPixelMode() override { return pixelMode; }
+    int textureClass() override { return 1; }
     int sessionRole() override { return role; }
     bool startLightRunning() override { return lightRunning; }
     bool gameWorldActive() override { return worldActive; }
     int outsideViewSetting() override { return outside; }
     void setOutsideViewSetting(int mode) override { outside = mode; }
+    int arcadeMode() override { return arcade; }
+    int wheelSensitivity() override { return 100; }
+    int wheelPower() override { return 100; }
+    int automaticGearbox() override { return 1; }
+    void cabDropNodes() override {}
+    void cabMakeNodes(_Vehicle*) override {}
+    float cabUpdateHeadTurn() override { return cabHeadTurn(); }
+    float cabHeadTurn() override { return 0; }
+    qvMatrix cabViewMatrix() override { return qvMatrix(); }
+    float* cabHeadMotion() override { return headMotion; }
+    qvNode* cabPanelNode() override { return nullptr; }
+    void setCabPanelShown(bool) override {}
+    void placeCabPanel(const qvMatrix&) override {}
+    void stepCabMotion() override {}
+    void showCabGauges(const DashboardValues&) override {}
+    DrivingForces drivingForces() override { return DrivingForces{}; }
     void setCabHeadTurn(float a) override { headTurn = a; }
     void setCabHeadReset(int f) override { headReset = f; }
     int dispatchWorldEvent(const TagRecord* e) override {
@@ -71,6 +99,10 @@ public:
     SurfaceRect rect;
     int rectsSet = 0;
     int width = 640, height = 480;
+    const Font* font = nullptr;
+    int modeCode = 0x10, pixelMode = 1;
+    int arcade = 0;
+    float headMotion[2] = {};
     int role = kSinglePlay;
     bool lightRunning = false;
     bool worldActive = true;
@@ -88,4 +120,4 @@ public:
     std::vector<std::string> texts;
 };
 
-}  // namespace viewertest
+}  // namespace testkit
