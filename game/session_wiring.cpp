@@ -60,6 +60,7 @@
 #include "game/truck_settings.h"
 #include "game/vehicle_wiring.h"
 #include "game/viewer_wiring.h"
+#include "game/world_event_answers.h"
 #include "game/world_objects.h"
 #include "game/world_start.h"
 #include "moving/roadside_registry.h"
@@ -389,6 +390,7 @@ void installVehicleLinks(GameWorld& room) {
     events.liveAbsent = liveAbsent;
     events.findFreeAnmIndex = stationTruckAnmIndex;
     events.placeView = placeSessionView;
+    answerWorldEvents(events);
     installWorldEventGame(events);
     resetWorldEvents();
     // A save stores the world objects' places from their vehicles first.

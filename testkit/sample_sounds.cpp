@@ -151,6 +151,9 @@ std::vector<SampleSound> sampleGameSounds() {
     out.push_back(sound("emptytankSound", Pcm().notes({{440, 150}, {0, 150}}, 0.25)));
     out.push_back(sound("antiradarSound", Pcm().notes({{1760, 60}, {0, 60}, {1760, 60}}, 0.2)));
     out.push_back(sound("orderSound", Pcm().notes(melody(523, {0, 4, 7}, 120))));
+    // The cargo sold (the sell key) and a race's time run out.
+    out.push_back(sound("order1Sound", Pcm().notes(melody(523, {7, 4, 0}, 120))));
+    out.push_back(sound("timeoutSound", Pcm().notes({{880, 150}, {0, 80}, {880, 150}, {0, 80}, {440, 400}})));
     out.push_back(sound("refuelSound", Pcm().notes(melody(440, {0, 5}, 150))));
     out.push_back(sound("repairSound", Pcm().notes(melody(330, {0, 7, 12}, 120))));
     out.push_back(sound("photoSound", Pcm().noise(40, 0.3).note(0, 60).noise(40, 0.3)));

@@ -187,10 +187,7 @@ TEST_F(CopterFleet, LampsAtNight) {
         int night;
     };
     // The weather clock through the game link.
-    struct Clock : coptertest::RecordingGame {
-        double hourOfDay() override { return hour; }
-        double hour = 12;
-    } clock;
+    coptertest::RecordingGame clock;
     setCopterGameLink(&clock);
     qvCaseNode lamp("StaticLightKey");
     lamp.setListCount(2);
@@ -203,6 +200,28 @@ TEST_F(CopterFleet, LampsAtNight) {
         EXPECT_EQ(lamp.index, c.night);
     }
     setCopterGameLink(&game);
+}
+
+}  // namespace
+
+namespace {
+
+// The body tells its controller when it touched something in its move; the
+// controller keeps it until its motion is cleared.
+TEST_F(CopterFleet, TheControllerHearsThatItsBodyTouchedSomething) {
+    _Helicopter& h = copter(qvVector(0, 0, 12), kHeliHover);
+    _Vehicle* body = fromData(types.car);
+    body->helicopter = &h;
+    body->savePrevState();
+    body->updateLamps();
+    EXPECT_EQ(h.touched, 0);
+    body->savePrevState();
+    body->collisionFlags |= _MovingItem::kContact;
+    body->updateLamps();
+    EXPECT_EQ(h.touched, 1);
+    h.clearMotion();
+    EXPECT_EQ(h.touched, 0);
+    body->helicopter = nullptr;
 }
 
 }  // namespace
