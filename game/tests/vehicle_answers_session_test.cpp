@@ -13,11 +13,13 @@
 #include "ai/world/game_link.h"
 #include "ai/world/player_list.h"
 #include "effects/weather.h"
+#include "game/event_screen_entries.h"
 #include "game/game_screens.h"
 #include "game/result_screen.h"
 #include "game/sound_screen.h"
 #include "game/tests/sample_session_fixture.h"
 #include "game/world_event_answers.h"
+#include "game/world_event_screens.h"
 #include "physics/car_v.h"
 #include "render/collision_shape.h"
 #include "render/node.h"
@@ -35,12 +37,19 @@ using sample_session::SampleSessionTest;
 
 constexpr int kZonePursuitLevel = 34;
 
+// The result screen, and the world events' way to it, as the program's
+// front end installs them.
 void registerResultScreen() {
     registerInGameScreen(kScreenResult, makeResultScreen);
+    installEventScreenEntries();
 }
 
 class VehicleAnswersSession : public SampleSessionTest {
 protected:
+    void TearDown() override {
+        SampleSessionTest::TearDown();
+        installWorldEventScreens(WorldEventScreens{});
+    }
     _Vehicle* truck() { return theViewer ? theViewer->liveVehicle() : nullptr; }
     void zone(int value) {
         TagRecord event;

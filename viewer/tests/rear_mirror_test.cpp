@@ -245,12 +245,12 @@ TEST(RearMirrorSetupTest, MasksAndTableOfTheDisplayModeAndThePlace) {
     EXPECT_EQ(mirror.table.topX, 572);
     EXPECT_EQ(mirror.setupMatrix.row[3].y, 6);
     // A mode outside the four groups keeps what the last one chose.
-    link.code = 0x63;
+    link.modeCode = 0x63;
     mirror.setup(nullptr, qvMatrix());
     EXPECT_EQ(static_cast<void*>(mirror.maskLeft), &left);
     EXPECT_EQ(mirror.table.topX, 572);
     // Another group in the 5-6-5 folder: masks not loaded stay null.
-    link.code = 0x10;
+    link.modeCode = 0x10;
     link.pixelMode = 1;
     mirror.setup(nullptr, qvMatrix());
     EXPECT_EQ(mirror.maskLeft, nullptr);

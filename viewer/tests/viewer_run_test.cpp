@@ -285,10 +285,10 @@ TEST_F(ViewerRunTest, TheRoadProbeMeetsTheEventNodesOfTheBodiesInTheRoomOnce) {
     EXPECT_EQ(link.pursuit, (std::vector<int>{0, 0}));
 }
 
-TEST(FrameStatisticsTest, TheDefaultLinkGivesTheGroundSearchAndTheFrameLength) {
+TEST(FrameStatisticsTest, ThePhysicsKeepsTheGroundSearchAndTheFrameLengthIsTheFrameTime) {
     CarV_get_ground_num = 4;
     CarV_get_ground_time = 0.5;
-    const FrameStatistics f = ViewerLink().frameStatistics();
+    const FrameStatistics f = frameStatisticsOf(0.0);
     EXPECT_EQ(f.groundQueries, 4);
     EXPECT_EQ(f.groundTime, 0.5);
     EXPECT_EQ(f.frameTime, 0.0);
