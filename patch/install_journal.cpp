@@ -1,6 +1,7 @@
 // The installation journal.
 #include "patch/install_journal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <filesystem>
@@ -176,6 +177,15 @@ bool removeJournal(const std::string& folder) {
     stdfs::remove_all(platform::resolvePath(folder), ec);
     platform::noteFileSystemChange();
     return true;
+}
+
+// A journal whose header was being written when the installer stopped:
+// nothing was changed yet.
+bool onlyHeaderBegun(std::string_view text) {
+    if (std::count(text.begin(), text.end(), '\n') >= 2) return false;
+    const std::string start = std::string(kHeaderTag) + "\n" + std::string(kGameTag);
+    const std::size_t n = std::min(text.size(), start.size());
+    return text.substr(0, n) == std::string_view(start).substr(0, n);
 }
 
 std::string journalFolderOf(const std::string& patchFolder) {
@@ -363,10 +373,14 @@ Recovery recoverInstallation(const std::string& patchFolder, const std::string& 
         return Recovery::None;
     }
     const std::optional<std::vector<uint8_t>> bytes = platform::readFile(journal);
+    if (!bytes) return Recovery::Unreadable;
+    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     JournalContents contents;
-    if (!bytes || !parseJournal(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
-                                contents))
-        return Recovery::Unreadable;
+    if (!parseJournal(text, contents)) {
+        if (!onlyHeaderBegun(text)) return Recovery::Unreadable;
+        removeJournal(folder);
+        return Recovery::None;
+    }
     const std::string game = platform::absolutePath(gameFolder);
     if (gameFolder.empty() || platform::absolutePath(contents.game) != game) return Recovery::OtherGame;
     // The journal lies in the patch folder, which came from outside: it is

@@ -276,6 +276,18 @@ TEST(InstallJournal, AJournalIsFollowedOnlyInsideTheGameFolder) {
     EXPECT_EQ(root.read("game/keep.dat"), "keep");
 }
 
+TEST(InstallJournal, AJournalKilledWhileItsHeaderWasWrittenChangedNothing) {
+    testkit::TempDir root;
+    root.write("game/a.dat", "a");
+    const std::string header = journalHeader(root.file("game"));
+    for (std::size_t cut : {std::size_t(0), std::size_t(5), header.find('\n') + 1, header.size() - 1}) {
+        root.write(std::string("patch/") + kJournalFolder + "/" + kJournalFile, header.substr(0, cut));
+        EXPECT_EQ(recoverInstallation(root.file("patch"), root.file("game")), Recovery::None) << cut;
+        EXPECT_FALSE(platform::entryExists(root.file(std::string("patch/") + kJournalFolder))) << cut;
+        EXPECT_EQ(root.read("game/a.dat"), "a");
+    }
+}
+
 TEST(InstallJournal, AnUnfinishedJournalIsNotStartedOver) {
     testkit::TempDir root;
     root.write("game/a.dat", "a");
