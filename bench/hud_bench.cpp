@@ -20,6 +20,7 @@
 #include "render/font.h"
 #include "render/surface.h"
 #include "render/texture.h"
+#include "testkit/recording_hud_link.h"
 #include "testkit/road_network_builder.h"
 #include "testkit/sample_font.h"
 #include "testkit/temp_dir.h"
@@ -28,7 +29,7 @@ namespace {
 
 // A truck at 20 m/s in third gear with a low tank, its player in a race
 // with an order: every board item shows.
-class BusyLink : public HudLink {
+class BusyLink : public testkit::RecordingHudLink {
 public:
     double gameTimeMs() override { return now; }
     double worldClock() override { return now / 1000.0; }
@@ -81,6 +82,7 @@ void BM_HudFrame800x600(benchmark::State& state) {
     for (auto _ : state) {
         link.now += 16;
         ++link.frames;
+        link.sounds.clear();
         if (pager.revealCount() == kRevealIdle) pager.print("Delivery paid: $12,345 for 20 t of bricks");
         showScreenMessage(kBannerZone, "Speed camera ahead", 0, 0);
         // The board is drawn every frame, as on the frames after a reset.

@@ -15,12 +15,13 @@
 #include "render/collision_shape.h"
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"
+#include "testkit/recording_event_services.h"
 
 namespace {
 
 // A player with cash at a petrol station, a truck half full with room for
 // more load, an order on offer.
-struct StandInSimulation : WorldEventServices {
+struct StandInSimulation : testkit::RecordingEventServices {
     double money = 1e9, fuel = 0.5;
     PlayerId currentPlayer() override { return PlayerId{0, 1}; }
     double playerMoney() override { return money; }
@@ -52,6 +53,7 @@ void BM_DispatchWorldEvent(benchmark::State& state) {
     int i = 0;
     for (auto _ : state) {
         events.buyRequested = 1;
+        simulation.calls.clear();
         benchmark::DoNotOptimize(dispatchWorldEvent(*frame[i], simulation, events));
         i = (i + 1) & 3;
     }

@@ -1,5 +1,6 @@
 // The deferred lamp drawings and the small per-frame task of the effects.
 #include "effects/frame_tasks.h"
+#include "effects/installed_lamp_hooks.h"
 
 #include "terrain/lamp_spheres.h"
 #include "terrain/tree_shadows.h"
@@ -12,6 +13,10 @@ LampDrawHooks drawHooks;
 DelayEff* current = nullptr;
 
 }  // namespace
+
+const LampDrawHooks& installedLampDrawHooks() {
+    return drawHooks;
+}
 
 void installLampDrawHooks(const LampDrawHooks& hooks) {
     drawHooks = hooks;

@@ -1,11 +1,16 @@
 // The installed picture and font measures.
 #include "engine/control_measures.h"
+#include "engine/installed_hooks.h"
 
 namespace {
 
 ControlMeasures measures;
 
 }  // namespace
+
+const ControlMeasures& installedControlMeasures() {
+    return measures;
+}
 
 void installControlMeasures(const ControlMeasures& m) {
     measures = m;

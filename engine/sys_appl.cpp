@@ -1,5 +1,6 @@
 // The application object: settings, start-up, the frame and the view list.
 #include "engine/sys_appl.h"
+#include "engine/installed_hooks.h"
 
 #include <cstdio>
 #include <cstring>
@@ -100,6 +101,10 @@ void pretouchHeap() {
 
 qvSysAppl* application() {
     return theApplication;
+}
+
+const OverlayHooks& installedOverlayHooks() {
+    return overlay;
 }
 
 void installOverlayHooks(const OverlayHooks& hooks) {

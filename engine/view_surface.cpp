@@ -1,6 +1,7 @@
 // The engine's plain surfaces: frames in memory, the display's back buffer
 // and the 3-D device's target, and clipped rectangles of them.
 #include "engine/view_surface.h"
+#include "engine/installed_hooks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -134,6 +135,10 @@ private:
 };
 
 }  // namespace
+
+const SurfaceFactory& installedSurfaceFactory() {
+    return factory;
+}
 
 void installSurfaceFactory(const SurfaceFactory& f) {
     factory = f;

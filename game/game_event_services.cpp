@@ -283,9 +283,13 @@ void GameEventServices::playSound(const char* name) {
     if (auto* sound = static_cast<SoundSource*>(findObject(name))) sound->play(kSoundVolume, kSoundVolume);
 }
 
-void installGameEventServices() {
+GameEventServices& gameEventServices() {
     static GameEventServices services;
-    setWorldEventServices(&services);
+    return services;
+}
+
+void installGameEventServices() {
+    setWorldEventServices(&gameEventServices());
     // A wheel on a mine reaches the mine through the vehicles' trigger.
     fillEmptyHook(&GameHooks::triggerMine, gameHooks(), triggerMineByToken);
 }

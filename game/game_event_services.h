@@ -116,6 +116,9 @@ private:
     _Vehicle* dealerVehicle_ = nullptr;
 };
 
+// The game's one set of services (in use when no other is installed).
+GameEventServices& gameEventServices();
+
 // Installs the game's services for the world events, the game-state
 // messages and the simulation's cargo-mass call (once, at start-up).
 void installGameEventServices();

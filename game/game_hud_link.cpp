@@ -10,16 +10,22 @@
 #include "ai/world/ai_player.h"
 #include "ai/world/game_link.h"
 #include "ai/world/player_list.h"
+#include "ai/world/player_values.h"
 #include "engine/game_clock.h"
+#include "game/avi_screen.h"
 #include "game/event_state.h"
 #include "game/front_end_hooks.h"
 #include "game/game_hooks.h"
 #include "game/game_messages.h"
 #include "game/session_game_link.h"
+#include "game/world_event_screens.h"
 #include "physics/car_v.h"
+#include "render/node.h"
+#include "sound/sound_source.h"
 #include "vehicles/second_car.h"
 #include "vehicles/tractor.h"
 #include "vehicles/vehicle.h"
+#include "viewer/input_state.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -130,4 +136,38 @@ const char* GameHudLink::driverName() {
 
 void GameHudLink::announceStation() {
     announceStationJoined();
+}
+
+bool GameHudLink::serviceScreenActive() {
+    return worldEventScreens().serviceScreenActive();
+}
+
+void GameHudLink::playSound(const char* name, float left, float right, bool looped) {
+    auto* sound = static_cast<SoundSource*>(findObject(name));
+    if (!sound) return;
+    if (looped)
+        sound->playLooped(left, right, 0);
+    else
+        sound->play(left, right);
+}
+
+void GameHudLink::clearInput() {
+    clearInputState(inputState);
+}
+
+void GameHudLink::playMovie(const char* name, int mode) {
+    ::playMovie(name, mode);
+}
+
+void GameHudLink::truckSlots(double slots[16]) {
+    // The levels of the player's truck record: 0 where nothing is fitted.
+    Equipment record{};
+    if (const PlayerId id = livePlayer(); !(id == noPlayer())) getTruckEquipment(id, record);
+    for (int i = 0; i < 16; ++i) slots[i] = i < static_cast<int>(record.size()) ? record[i].level : 0.0;
+}
+
+void GameHudLink::speedCameraFigures(int& limit, int& speed) {
+    const WorldEventState& state = worldEventState();
+    limit = state.speedCameraLimit;
+    speed = state.speedCameraKmh;
 }

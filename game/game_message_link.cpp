@@ -204,9 +204,13 @@ void resetReplayedValue() {
     theReplayedValue = -1;
 }
 
-void installGameMessageLink() {
+GameMessageLink& gameMessageLink() {
     static GameMessageLink link;
-    setGameMessageServices(&link);
+    return link;
+}
+
+void installGameMessageLink() {
+    setGameMessageServices(&gameMessageLink());
     WiperLink wipers = wiperLink();
     wipers.replayedState = replayedValue;
     installWiperLink(wipers);

@@ -47,6 +47,9 @@ public:
 int replayedValue();
 void resetReplayedValue();
 
+// The game's one link (the services in use when no other is installed).
+GameMessageLink& gameMessageLink();
+
 // Installs the link for the game's messages and hands the world's received
 // records to `onGameMessage` (once, at start-up; hooks already installed
 // are kept).

@@ -7,6 +7,7 @@
 
 #include "engine/warning_log.h"
 #include "game/game_message_codec.h"
+#include "game/game_message_link.h"
 #include "game/score_counters.h"
 #include "game/world_event_screens.h"
 #include "platform/byte_reader.h"
@@ -88,8 +89,7 @@ void clock(platform::ByteReader& in, int length, GameMessageServices& s) {
 }  // namespace
 
 GameMessageServices& gameMessageServices() {
-    static GameMessageServices defaults;
-    return installed ? *installed : defaults;
+    return installed ? *installed : gameMessageLink();
 }
 
 void setGameMessageServices(GameMessageServices* services) {

@@ -1,10 +1,9 @@
 // The receiver of the game-state messages 951 to 963 (the network's and the
 // recording's type-120 records), the record of a vehicle change (958) and
 // its replay. What a message changes lies elsewhere in the game: the
-// services below carry it out; the game installs its implementation for a
-// session and tests install a recording fake. Until one is installed the
-// defaults answer as a single game that is not replaying and drop every
-// change.
+// services below carry it out. The game's link (game_message_link.h)
+// answers every member and is in use unless another is installed; tests
+// install a recording one (testkit/recording_message_services.h).
 #pragma once
 
 #include <cstdint>
@@ -17,83 +16,56 @@ struct GameMessageServices {
     virtual ~GameMessageServices() = default;
 
     // ---- the session
-    virtual int recordMode() { return 0; }
-    virtual int networkRole() { return 0; }
+    virtual int recordMode() = 0;
+    virtual int networkRole() = 0;
     // The session's stations (at most 8) and this station's index.
-    virtual int stationCount() { return 1; }
-    virtual int localStation() { return 0; }
+    virtual int stationCount() = 0;
+    virtual int localStation() = 0;
     // The gate's id of the station a message came from (0: this station or
     // a replay): whether it is the host's, whether it is in the session.
-    virtual bool senderIsHost(int sender) { return sender == 0; }
-    virtual bool senderInSession(int sender) { return sender == 0; }
+    virtual bool senderIsHost(int sender) = 0;
+    virtual bool senderInSession(int sender) = 0;
     // Messages straight to every station, and through the world's packet
     // (every station and the recording being made).
-    virtual void sendAll(int id, const std::vector<uint8_t>& body) {
-        (void)id;
-        (void)body;
-    }
-    virtual void sendRecorded(int id, const std::vector<uint8_t>& body) {
-        (void)id;
-        (void)body;
-    }
-    virtual void pagerPrint(const std::string& text) { (void)text; }
+    virtual void sendAll(int id, const std::vector<uint8_t>& body) = 0;
+    virtual void sendRecorded(int id, const std::vector<uint8_t>& body) = 0;
+    virtual void pagerPrint(const std::string& text) = 0;
 
     // ---- what the messages change
-    virtual void markStationJoined(int station) { (void)station; }
-    virtual void requestQuitToMainMenu() {}
-    virtual void setClock(float hour, float phase) {
-        (void)hour;
-        (void)phase;
-    }
-    virtual void setWeatherPreset(int preset) { (void)preset; }
+    virtual void markStationJoined(int station) = 0;
+    virtual void requestQuitToMainMenu() = 0;
+    virtual void setClock(float hour, float phase) = 0;
+    virtual void setWeatherPreset(int preset) = 0;
     // A world object's record state and its item's state: false when the
     // object or its item is missing.
-    virtual bool setObjectState(int objectId, int state) {
-        (void)objectId;
-        (void)state;
-        return false;
-    }
+    virtual bool setObjectState(int objectId, int state) = 0;
     // The mine's explosion as the replay shows it.
-    virtual void mineExplosion(int objectId) { (void)objectId; }
-    virtual bool setItemState(int objectId, int state) {
-        (void)objectId;
-        (void)state;
-        return false;
-    }
-    virtual bool setPumpState(int objectId, int word) {
-        (void)objectId;
-        (void)word;
-        return false;
-    }
-    virtual void setFollowedTruck(int truckId) { (void)truckId; }
-    virtual void setReplayedValue(int value) { (void)value; }
+    virtual void mineExplosion(int objectId) = 0;
+    virtual bool setItemState(int objectId, int state) = 0;
+    virtual bool setPumpState(int objectId, int word) = 0;
+    virtual void setFollowedTruck(int truckId) = 0;
+    virtual void setReplayedValue(int value) = 0;
 
     // ---- moving the viewer to another vehicle
     // The action monitor's last camera module (empty: decide the sea again).
-    virtual void setLastCameraModule(const std::string& module) { (void)module; }
+    virtual void setLastCameraModule(const std::string& module) = 0;
     // The vehicle's world object is loaded with its item.
-    virtual bool vehicleLoaded(int vehicleId) {
-        (void)vehicleId;
-        return false;
-    }
+    virtual bool vehicleLoaded(int vehicleId) = 0;
     // The module of the viewer's vehicle (empty when it has none).
-    virtual std::string viewerVehicleModule() { return {}; }
+    virtual std::string viewerVehicleModule() = 0;
     // The viewer (and the rear mirror) attached to that vehicle.
-    virtual void attachViewer(int vehicleId) { (void)vehicleId; }
+    virtual void attachViewer(int vehicleId) = 0;
     // The module loader: idle, or one wait of `ms` while it loads.
-    virtual bool loaderIdle() { return true; }
-    virtual void pollLoader(int ms) { (void)ms; }
+    virtual bool loaderIdle() = 0;
+    virtual void pollLoader(int ms) = 0;
     // The vehicle to attach when its module has loaded (from this frame).
-    virtual void awaitVehicle(int vehicleId) { (void)vehicleId; }
-    virtual void placeCamera(const qvMatrix& matrix) { (void)matrix; }
-    virtual void detachMirror() {}
-    virtual void switchRoom(const std::string& module, const std::string& room) {
-        (void)module;
-        (void)room;
-    }
+    virtual void awaitVehicle(int vehicleId) = 0;
+    virtual void placeCamera(const qvMatrix& matrix) = 0;
+    virtual void detachMirror() = 0;
+    virtual void switchRoom(const std::string& module, const std::string& room) = 0;
 };
 
-// The installed services (the defaults when none are).
+// The installed services (the game's own when none are).
 GameMessageServices& gameMessageServices();
 void setGameMessageServices(GameMessageServices* services);
 

@@ -112,6 +112,8 @@ struct SessionState {
     double startHour = 10.0, weatherPhase = 0, weatherValue = 0, timeTempo = 0, weatherTempo = 0.1;
     // The saved game's "stat" values.
     int stat[5] = {0, 0, 1, -1, 0};
+    // The display marker: -1 while a game or a movie shows, 0 in the menus.
+    int displayMarker = 0;
     int playerIndex = 0;
     int createdPlayerVehicles = 0;
     // The frames of the recording a replayed session plays.

@@ -101,6 +101,10 @@ void redrawBase() {
 
 }  // namespace
 
+const GraphicsProbes& installedGraphicsProbes() {
+    return probes;
+}
+
 void installGraphicsProbes(const GraphicsProbes& installed) {
     probes = installed;
 }

@@ -59,6 +59,8 @@ struct GraphicsProbes {
     void (*noAccelerator)() = nullptr;
 };
 void installGraphicsProbes(const GraphicsProbes& probes);
+// The installed entries (the wiring check reads them).
+const GraphicsProbes& installedGraphicsProbes();
 
 // The processor factor 0 to 1 from the clock: 0 up to 300 MHz, 1 from
 // 700 MHz, linear between (MHz "MHZ=" goes to the warning log).

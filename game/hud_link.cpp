@@ -8,14 +8,11 @@
 #include "ai/world/game_link.h"
 #include "ai/world/player_list.h"
 #include "engine/warning_log.h"
-#include "game/avi_screen.h"
+#include "game/game_hud_link.h"
 #include "game/pager.h"
-#include "render/node.h"
-#include "sound/sound_source.h"
 
 namespace {
-HudLink theDefaultLink;
-HudLink* theLink = &theDefaultLink;
+HudLink* theLink = nullptr;
 
 // The clips of a police stop and of the racketeers, in the mode that plays
 // over the running game.
@@ -23,25 +20,12 @@ constexpr int kClipOverGame = 5;
 constexpr float kSirenVolume = 1.0f;
 }  // namespace
 
-void HudLink::playSound(const char* name, float left, float right, bool looped) {
-    auto* sound = static_cast<SoundSource*>(findObject(name));
-    if (!sound) return;
-    if (looped)
-        sound->playLooped(left, right, 0);
-    else
-        sound->play(left, right);
-}
-
-void HudLink::playMovie(const char* name, int mode) {
-    ::playMovie(name, mode);
-}
-
 HudLink& hudLink() {
-    return *theLink;
+    return theLink ? *theLink : gameHudLink();
 }
 
 void installHudLink(HudLink* link) {
-    theLink = link ? link : &theDefaultLink;
+    theLink = link;
 }
 
 void policeEvent(int kind) {

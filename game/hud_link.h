@@ -1,9 +1,9 @@
 // What the head-up display asks of the running game: the clocks, the
 // viewer's truck and its player as the board shows them, the network world
 // kind, sounds by name and the two notices the display sends back (a lost
-// semitrailer, this station's announcement). The session installs the link
-// when play starts; until then, and in tests that install nothing, the
-// default answers show an empty board and play nothing.
+// semitrailer, this station's announcement). The game's link
+// (game_hud_link.h) answers every member and is in use unless another is
+// installed; tests install a recording one (testkit/recording_hud_link.h).
 #pragma once
 
 #include "engine/matrix.h"
@@ -54,38 +54,36 @@ class HudLink {
 public:
     virtual ~HudLink() = default;
     // The game time in ms (the pager's typing clock).
-    virtual double gameTimeMs() { return 0.0; }
+    virtual double gameTimeMs() = 0;
     // The world clock in seconds (banners, blinking), the world's time and
     // frame count (the board's frames per second).
-    virtual double worldClock() { return 0.0; }
-    virtual double worldTime() { return 0.0; }
-    virtual int worldFrameCount() { return 0; }
+    virtual double worldClock() = 0;
+    virtual double worldTime() = 0;
+    virtual int worldFrameCount() = 0;
     // Whether the service screen is the active view (the board then
     // refreshes every frame).
-    virtual bool serviceScreenActive() { return false; }
+    virtual bool serviceScreenActive() = 0;
     // The network world kind (0, 1 race, 2 ball), -1 in a single game.
-    virtual int networkWorldKind() { return -1; }
-    virtual HudTruck truck() { return {}; }
-    virtual HudPlayer player() { return {}; }
+    virtual int networkWorldKind() = 0;
+    virtual HudTruck truck() = 0;
+    virtual HudPlayer player() = 0;
     // Plays a named sound at the two volumes; a looped one is kept alive
     // for this frame.
-    virtual void playSound(const char* name, float left, float right, bool looped);
+    virtual void playSound(const char* name, float left, float right, bool looped) = 0;
     // The current player lost its semitrailer.
-    virtual void looseSemitrailer() {}
+    virtual void looseSemitrailer() = 0;
     // Banner type 2: this station announces itself to the others.
-    virtual void announceStation() {}
+    virtual void announceStation() = 0;
     // The police stopped the player: the controls are let go; a clip plays
     // over the game.
-    virtual void clearInput() {}
-    virtual void playMovie(const char* name, int mode);
+    virtual void clearInput() = 0;
+    virtual void playMovie(const char* name, int mode) = 0;
     // The player's truck slot record (16 entries, 1.0 when new).
-    virtual void truckSlots(double slots[16]) {
-        for (int i = 0; i < 16; ++i) slots[i] = 0.0;
-    }
+    virtual void truckSlots(double slots[16]) = 0;
     // The driver's name of the profile (the result banner).
-    virtual const char* driverName() { return ""; }
+    virtual const char* driverName() = 0;
     // The limit and the measured speed of the last speed camera.
-    virtual void speedCameraFigures(int& limit, int& speed) { limit = speed = 0; }
+    virtual void speedCameraFigures(int& limit, int& speed) = 0;
 };
 
 // The police cars' and helicopters' events (0 to 4; others nothing): pager
@@ -93,7 +91,7 @@ public:
 // and the racketeers' attack.
 void policeEvent(int kind);
 
-// The installed link; a default one until something is installed.
+// The installed link; the game's own until something is installed.
 HudLink& hudLink();
-// Null restores the default.
+// Null restores the game's own.
 void installHudLink(HudLink* link);

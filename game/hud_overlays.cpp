@@ -27,6 +27,7 @@
 #include "game/hud_link.h"
 #include "game/hud_panels.h"
 #include "game/hud_tool_tip_source.h"
+#include "game/info_task.h"
 #include "game/message_banner.h"
 #include "game/pager.h"
 #include "game/picture_set.h"
@@ -50,8 +51,6 @@ constexpr int kStateBarHeight = 8;
 constexpr int kCashColour = 5;
 constexpr int kDebtColour = 6;
 constexpr int kNameColour = 4;
-// Entry of the truck slot record that holds the cargo scanner.
-constexpr int kScannerSlot = 10;
 
 const Font* screenFont() {
     return menuFonts().menu.get();
@@ -168,7 +167,7 @@ void drawStatePanel(ViewSurface& s) {
         // other second, in the pager's font, with the warning sound.
         double slots[16];
         link.truckSlots(slots);
-        const bool scanned = slots[kScannerSlot] != 0.0 && first.hiddenNameText;
+        const bool scanned = slots[kScannerEntry] != 0.0 && first.hiddenNameText;
         const bool oddSecond = (static_cast<long long>(link.worldClock()) & 1) != 0;
         if (scanned && oddSecond && pagerFont()) {
             s.drawTextClipped(*pagerFont(), ox + 20, oy + 544, kNoClip, kNameColour, first.hiddenNameText);
@@ -262,6 +261,9 @@ void endHud() {
 void installHud() {
     installHudLink(&gameHudLink());
     gameHooks().drawOverlays = drawOverlays;
+    // The help, score and state pages open on the viewer's actions (the
+    // action monitor's F1 to F3): the page itself takes no key.
+    gameHooks().informationPageKey = [](int) { return false; };
     gameHooks().pagerResetBoard = pagerResetBoard;
     gameHooks().createCabView = createCabView;
 }

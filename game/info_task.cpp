@@ -17,6 +17,7 @@
 #include "engine/warning_log.h"
 #include "game/checked_message.h"
 #include "game/event_state.h"
+#include "game/game_hud_link.h"
 #include "game/game_message_link.h"
 #include "game/game_screen.h"
 #include "game/game_world.h"
@@ -170,32 +171,39 @@ Texture* panelTexture(const std::string& name) {
 
 }  // namespace
 
-bool InfoPanelData::order(int town, int order, OrderInfo& info) {
+bool GameInfoPanelData::order(int town, int order, OrderInfo& info) {
     const PlayerId p = currentPlayerId();
     return !(p == noPlayer()) && getOrderInfo(p, QvIndex(town), order, info) == 0;
 }
 
-std::vector<OrderInfo> InfoPanelData::townOrders(int town) {
+std::vector<OrderInfo> GameInfoPanelData::townOrders(int town) {
     const PlayerId p = currentPlayerId();
     TownInfo info;
     if (p == noPlayer() || getTownInfo(p, QvIndex(town), info) != 0) return {};
     return info.orders;
 }
 
-double InfoPanelData::seconds() {
+bool GameInfoPanelData::scanner() {
+    // The player's truck record as the board's truck diagram reads it.
+    double slots[16];
+    gameHudLink().truckSlots(slots);
+    return slots[kScannerEntry] != 0.0;
+}
+
+double GameInfoPanelData::seconds() {
     return hudLink().worldClock();
 }
 
-const ParkingInfo& InfoPanelData::parking() {
+const ParkingInfo& GameInfoPanelData::parking() {
     return worldEventState().parking;
 }
 
-std::string InfoPanelData::playerName(PlayerId player) {
+std::string GameInfoPanelData::playerName(PlayerId player) {
     const AI_Player* record = player == noPlayer() ? nullptr : findPlayerRecord(player);
     return record ? record->driverName : "";
 }
 
-int InfoPanelData::playerImage(PlayerId player) {
+int GameInfoPanelData::playerImage(PlayerId player) {
     // The identity's picture, as the simulation's player data gives it (the
     // first picture without an identity); read straight from the record,
     // since the player data ends the program for a driver without a truck.
@@ -205,11 +213,11 @@ int InfoPanelData::playerImage(PlayerId player) {
     return identity ? identity->picture : 1;
 }
 
-PresentId InfoPanelData::offeredPresent() {
+PresentId GameInfoPanelData::offeredPresent() {
     return worldEventState().lastPresent;
 }
 
-bool InfoPanelData::presentOrder(PresentId present, OrderInfo& info) {
+bool GameInfoPanelData::presentOrder(PresentId present, OrderInfo& info) {
     const PlayerId p = currentPlayerId();
     if (p == noPlayer() || !presentList().find(present)) return false;
     GetPresentData data;
@@ -246,7 +254,7 @@ InfoPanel layoutInfoPanel(const InfoPanelEvent& event, InfoPanelData& data) {
 
 void InfoTask::draw(ViewSurface& screen) {
     InfoPanelEvent& event = worldEventState().info;
-    InfoPanelData data;
+    GameInfoPanelData data;
     const InfoPanel panel = layoutInfoPanel(event, data);
     event.eventType = -1;
     if (panel.background.empty()) return;

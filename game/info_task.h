@@ -40,24 +40,43 @@ struct InfoPanel {
 struct InfoPanelData {
     virtual ~InfoPanelData() = default;
     // The offer `order` of the town (engine index): false when none.
-    virtual bool order(int town, int order, OrderInfo& info);
+    virtual bool order(int town, int order, OrderInfo& info) = 0;
     // The offers an information point lists for the town.
-    virtual std::vector<OrderInfo> townOrders(int town);
+    virtual std::vector<OrderInfo> townOrders(int town) = 0;
     // The truck carries the cargo scanner (it shows disguised goods).
-    virtual bool scanner() { return false; }
+    virtual bool scanner() = 0;
     // The world's clock in seconds (the blinking texts).
-    virtual double seconds();
+    virtual double seconds() = 0;
     // The vehicle or driver on offer at the dealer (the dispatcher's record).
-    virtual const ParkingInfo& parking();
+    virtual const ParkingInfo& parking() = 0;
     // A player's name; empty for no player.
-    virtual std::string playerName(PlayerId player);
+    virtual std::string playerName(PlayerId player) = 0;
     // A player's image index in the picture set (0: none).
-    virtual int playerImage(PlayerId player);
+    virtual int playerImage(PlayerId player) = 0;
     // The present (cargo box or semitrailer) last offered to the player.
-    virtual PresentId offeredPresent();
+    virtual PresentId offeredPresent() = 0;
     // The goods of a present offered to the player: false when it carries
     // none (or is no present).
-    virtual bool presentOrder(PresentId present, OrderInfo& info);
+    virtual bool presentOrder(PresentId present, OrderInfo& info) = 0;
+};
+
+// The truck record's entry of the cargo scanner.
+constexpr int kScannerEntry = 10;
+
+// The panel's questions as the running game answers them: the simulation's
+// orders and towns for the current player, the scanner of its truck record,
+// the world's clock, the dealer's record and the present last offered.
+class GameInfoPanelData : public InfoPanelData {
+public:
+    bool order(int town, int order, OrderInfo& info) override;
+    std::vector<OrderInfo> townOrders(int town) override;
+    bool scanner() override;
+    double seconds() override;
+    const ParkingInfo& parking() override;
+    std::string playerName(PlayerId player) override;
+    int playerImage(PlayerId player) override;
+    PresentId offeredPresent() override;
+    bool presentOrder(PresentId present, OrderInfo& info) override;
 };
 
 // The panel for the event, without drawing it.

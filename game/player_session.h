@@ -28,12 +28,12 @@ struct PlayerSessionSteps {
     // The road map's masks, the camera pyramids (0.2), the mirror.
     void (*loadRoadMapMasks)(int pixelMode) = nullptr;
     void (*setUpMirror)() = nullptr;
-    // A replay's mark on the viewer. The game installs nothing here: the
+    // A replay's mark on the viewer. The game's answer does nothing: the
     // viewer keeps no replay mark; a replay is told by the recording mode.
     void (*setViewerReplayFlag)() = nullptr;
     // The head-up display's state object (mode 2 for a guest), the "Info"
-    // task, the pager, the traffic light. The game installs no state
-    // object: the display's switches live in the session's panel switches
+    // task, the pager, the traffic light. The game's state object holds
+    // nothing: the display's switches live in the session's panel switches
     // and its pieces read the network role themselves.
     void (*createStateObject)(bool guest) = nullptr;
     void (*createInfoTask)() = nullptr;
@@ -44,9 +44,9 @@ struct PlayerSessionSteps {
     void (*enableVehicleMotion)() = nullptr;
     void (*startSimulationCycle)() = nullptr;
     // The in-game backgrounds of the pixel mode and "splashSound"; the
-    // display's table of shown icons cleared (the game installs nothing:
-    // its icons are drawn from the picture set every frame, nothing is
-    // remembered between frames).
+    // display's table of shown icons cleared (the game's answer does
+    // nothing: its icons are drawn from the picture set every frame, nothing
+    // is remembered between frames).
     void (*loadBackgrounds)(int pixelMode) = nullptr;
     void (*clearShownIcons)() = nullptr;
     // A host opens the connection screen.

@@ -20,6 +20,10 @@ constexpr int kKeyF5 = 116, kKeyF7 = 118;
 
 }  // namespace
 
+const ReplayPanelSteps& installedReplayPanelSteps() {
+    return theSteps;
+}
+
 void installReplayPanelSteps(const ReplayPanelSteps& steps) {
     theSteps = steps;
 }

@@ -50,6 +50,8 @@ struct ReplayPanelSteps {
     void (*endReplay)() = nullptr;
 };
 void installReplayPanelSteps(const ReplayPanelSteps& steps);
+// The installed entries (the wiring check reads them).
+const ReplayPanelSteps& installedReplayPanelSteps();
 
 class ReplayControlScreen : public GameScreen {
 public:

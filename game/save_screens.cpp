@@ -102,6 +102,10 @@ std::unique_ptr<Button> placed(std::unique_ptr<Button> b, int x, int y) {
 
 }  // namespace
 
+const InGameScreenSteps& installedInGameScreenSteps() {
+    return theSteps;
+}
+
 void installInGameScreenSteps(const InGameScreenSteps& steps) {
     theSteps = steps;
 }

@@ -40,6 +40,8 @@ struct InGameScreenSteps {
     void (*setLoadName)(const char* name) = nullptr;
 };
 void installInGameScreenSteps(const InGameScreenSteps& steps);
+// The installed entries (the wiring check reads them).
+const InGameScreenSteps& installedInGameScreenSteps();
 
 class SaveScreen : public GameScreen {
 public:

@@ -14,7 +14,10 @@
 #include "game/world_objects.h"
 #include "net/net_system.h"
 #include "platform/profile.h"
+#include "render/node.h"
+#include "sound/sound_source.h"
 #include "vehicles/vehicle.h"
+#include "viewer/input_config.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -48,6 +51,10 @@ bool viewerWiperState(WiperViewer& out) {
     out.height = vehicle->getM().row[3].z;
     out.speed = length(vehicle->V);
     return true;
+}
+
+const StartLightSteps& installedStartLightSteps() {
+    return theStartSteps;
 }
 
 void installStartLightSteps(const StartLightSteps& steps) {
@@ -100,6 +107,11 @@ void installSessionLinks(qvNetSystem* world) {
     installWorldObjectLink(objects);
 
     WiperLink wipers = wiperLink();
+    wipers.actionDown = [](int action) { return getActionState(currentInputConfig, action) != 0; };
+    wipers.playWiperSound = [](double left, double right) {
+        if (auto* sound = static_cast<SoundSource*>(findObject("wipersSound")))
+            sound->playLooped(static_cast<float>(left), static_cast<float>(right), 0);
+    };
     wipers.viewer = viewerWiperState;
     wipers.recording = [] { return gameOptions().recordingMode == kRecordRecording; };
     wipers.replaying = [] {

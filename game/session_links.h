@@ -29,6 +29,8 @@ struct StartLightSteps {
     void (*clearStartState)() = nullptr;
 };
 void installStartLightSteps(const StartLightSteps& steps);
+// The installed entries (the wiring check reads them).
+const StartLightSteps& installedStartLightSteps();
 
 // The traffic light turned green: unless this station is a guest of a
 // network game in the "MTB" world, every racer's start hold is lifted and

@@ -54,6 +54,10 @@ void selectChild(const char* switchName, int child) {
 
 }  // namespace
 
+const WorldLoadSteps& installedWorldLoadSteps() {
+    return theSteps;
+}
+
 void installWorldLoadSteps(const WorldLoadSteps& steps) {
     theSteps = steps;
 }

@@ -44,6 +44,8 @@ struct WorldLoadSteps {
     void (*setRenderDetail)(bool simpleFog, bool noCapability) = nullptr;
 };
 void installWorldLoadSteps(const WorldLoadSteps& steps);
+// The installed entries (the wiring check reads them).
+const WorldLoadSteps& installedWorldLoadSteps();
 
 // The session's world load (after the common resource set, before the
 // world is entered): common modules, names resolved ("<name>" ends the

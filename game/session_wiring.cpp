@@ -2,6 +2,7 @@
 #include "game/session_wiring.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,11 +15,13 @@
 #include "ai/world/x_cycle_task.h"
 #include "effects/weather.h"
 #include "engine/anm_registry.h"
+#include "engine/game_clock.h"
 #include "engine/ini.h"
 #include "engine/sys_appl.h"
 #include "engine/warning_log.h"
 #include "game/esc_menu.h"
 #include "game/fill_empty_hook.h"
+#include "game/front_end_answers.h"
 #include "game/front_end_hooks.h"
 #include "game/front_end_network.h"
 #include "game/game_copter_link.h"
@@ -66,6 +69,7 @@
 #include "moving/roadside_registry.h"
 #include "net/net_station.h"
 #include "platform/profile.h"
+#include "render/render_flags.h"
 #include "sound/sound_layer.h"
 #include "terrain/terrain_world.h"
 #include "vehicles/anm_obj_store.h"
@@ -75,9 +79,12 @@
 #include "vehicles/second_car.h"
 #include "vehicles/traffic_lights.h"
 #include "vehicles/vehicle.h"
+#include "vehicles/vehicle_frame.h"
 #include "vehicles/vehicle_lamps.h"
 #include "vehicles/world_events.h"
 #include "viewer/player_viewer.h"
+#include "viewer/rear_mirror.h"
+#include "viewer/secondary_view.h"
 #include "viewer/viewer.h"
 #include "viewer/viewer_dumps.h"
 #include "viewer/viewer_settings.h"
@@ -289,6 +296,19 @@ void createTrafficLights() {
     if (GameWorld* room = gameWorld()) startTrafficLights(room);
 }
 
+// The cameras at the sky's start: the world view's pyramid from [EFFECTS]
+// `xpyramid` (the outside view's when the viewer is outside).
+void prepareSessionCameras() {
+    if (GameWorld* room = gameWorld()) readXPyramid(room);
+}
+
+// The far distances of the mirror's camera and of the world's (the world's
+// then follows the weather's view every frame).
+void setSessionFarDistances(double mirror, double world) {
+    if (SecondaryView* view = rearMirror().view) view->viewParams().farPlane = mirror;
+    if (GameWorld* room = gameWorld()) room->viewParams().farPlane = world;
+}
+
 void loadSessionSky() {
     GameWorld* room = gameWorld();
     if (!room) return;
@@ -296,7 +316,7 @@ void loadSessionSky() {
     if (!w.weatherView) w.weatherView = std::make_unique<RoomWeatherView>(*room);
     const SessionState& s = session();
     const GameOptions& o = gameOptions();
-    SkySettings sky;
+    SkySettings sky = sessionSkySteps();
     sky.world = room;
     sky.view = w.weatherView.get();
     qvCamera* camera = room->camera();
@@ -324,6 +344,25 @@ void loadSessionSky() {
     sky.timeTempo = s.timeTempo;
     sky.weatherTempo = s.weatherTempo;
     w.sky = loadSkySettings(sky);
+}
+
+// A restart of a recorded or replayed game opens its recording again.
+void reopenSessionRecording() {
+    if (GameWorld* room = gameWorld())
+        findTrackFile(room->history, gameOptions().recordingMode, typedRecordingName().c_str(),
+                      selectedRecordingName().c_str());
+}
+
+// Leaving the room closes the recording the session opened.
+void closeSessionRecording() {
+    GameWorld* room = gameWorld();
+    if (!room || !room->history.file) return;
+    room->closeHistory();
+    room->history.recording = 0;
+}
+
+void enableVehicleMotion() {
+    vehicleSwitchWord |= kSwitchVehiclesMove;
 }
 
 void forgetSessionObjects() {
@@ -469,6 +508,41 @@ void buildSessionWorld() {
     if (auto build = gameHooks().buildEscMenu) build();
 }
 
+// The engine's share of the second detail setting: below 60 the engine
+// draws plain fog without multi-texturing (the world's own flag is set by
+// the load); below 30, or without textures, the device is not asked for it
+// either, which the same flag keeps.
+void setSessionRenderDetail(bool simpleFog, bool noCapability) {
+    if (simpleFog || noCapability)
+        globalRenderFlags |= kRenderNoMultiTexture;
+    else
+        globalRenderFlags &= ~kRenderNoMultiTexture;
+}
+
+// The game's part of the way to a fatal exit: where the player's truck
+// stood, the frames stopped when another thread failed, and the simulation
+// shut down (the music follows in the menu's step of the chain).
+void beforeGameFatalExit() {
+    if (_Vehicle* vehicle = theViewer ? theViewer->liveVehicle() : nullptr) {
+        const qvVector p = vehicle->getM().row[3];
+        const qvNode* room = vehicle->getRoom();
+        char text[192];
+        std::snprintf(text, sizeof text, "Pos=%f,%f,%f. Room=%s", p.x, p.y, p.z,
+                      room && room->getName() ? room->getName() : "");
+        warning(text, 0);
+    }
+    stopForeignThread();
+    clearTasks();
+    shutdownAI();
+}
+
+SkySettings sessionSkySteps() {
+    SkySettings sky;
+    sky.prepareCameras = prepareSessionCameras;
+    sky.setFarDistances = setSessionFarDistances;
+    return sky;
+}
+
 int32_t sessionPlayerLogo(PlayerId player) {
     return findPlayerRecord(player) ? getPlayerLogo(player) : -1;
 }
@@ -484,6 +558,15 @@ void installSessionWiring() {
     fillEmptyHook(&SessionSteps::clearRecordCheck, s, clearRecordCheck);
     fillEmptyHook(&SessionSteps::singleGameSliders, s, singleGameSliders);
     installSessionDisplaySteps();
+    fillEmptyHook(&FrontEndHooks::beforeFatalExit, frontEndHooks(), beforeGameFatalExit);
+    installFrontEndAnswers();
+    WorldLoadSteps load = installedWorldLoadSteps();
+    // The replay panel needs the recording file, which is found after the
+    // load: `buildSessionWorld` opens it then.
+    if (!load.openReplayPanel) load.openReplayPanel = [] {};
+    if (!load.applyStartupPalette) load.applyStartupPalette = applyStartupPalette;
+    if (!load.setRenderDetail) load.setRenderDetail = setSessionRenderDetail;
+    installWorldLoadSteps(load);
     installGameSession();
     installSaveWiring();
     installEscMenu();
@@ -513,6 +596,29 @@ void installSessionWiring() {
     fillEmptyHook(&PlayerSessionSteps::forgetSessionObjects, p, forgetSessionObjects);
     fillEmptyHook(&PlayerSessionSteps::deleteTerrain, p, deleteTerrain);
     fillEmptyHook(&PlayerSessionSteps::createInfoTask, p, startWorldEvents);
+    fillEmptyHook(&PlayerSessionSteps::enableVehicleMotion, p, enableVehicleMotion);
+    fillEmptyHook(&PlayerSessionSteps::closeOwnRecording, p, closeSessionRecording);
+    // A replay is told by the recording mode: the viewer keeps no mark.
+    fillEmptyHook(
+        &PlayerSessionSteps::setViewerReplayFlag, p, +[] {});
+    // The board's pieces read the network role themselves and its switches
+    // are the session's panel switches: the state object holds nothing more.
+    fillEmptyHook(
+        &PlayerSessionSteps::createStateObject, p, +[](bool) {});
+    // The icons are drawn from the picture set every frame: none are kept.
+    fillEmptyHook(
+        &PlayerSessionSteps::clearShownIcons, p, +[] {});
+    // The room's leave releases the modules' animated effects (game_world.cpp).
+    fillEmptyHook(
+        &PlayerSessionSteps::releaseAnimations, p, +[] {});
+    fillEmptyHook(&GameHooks::reopenRecording, gameHooks(), reopenSessionRecording);
+    fillEmptyHook(
+        &GameHooks::recordMode, gameHooks(), +[] { return gameOptions().recordingMode; });
+    fillEmptyHook(
+        &GameHooks::networkGame, gameHooks(), +[] { return gameOptions().networkRole != kRoleSingle; });
+    // The popups wait by the game clock.
+    fillEmptyHook(
+        &FrontEndHooks::now, frontEndHooks(), +[] { return gameTime(); });
     installHudSessionSteps();
 }
 
@@ -520,6 +626,7 @@ void uninstallSessionWiring() {
     endSession();
     installSessionSteps(SessionSteps{});
     installWorldStartSteps(WorldStartSteps{});
+    installWorldLoadSteps(WorldLoadSteps{});
     installPlayerSessionSteps(PlayerSessionSteps{});
     // The simulation's rules the session installed: a world loaded later
     // in the process reads only its roads unless it installs its own.

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "ai/world/ai_ids.h"
+#include "game/session_sky.h"
 
 class RoomWeatherView;
 class SessionWipers;
@@ -33,6 +34,10 @@ void buildSessionWorld();
 // The player viewer's settings from the settings file's [CAR] and [ENV]
 // values.
 ViewerSettings viewerSettingsFrom(const TruckSettings& settings);
+
+// The sky's steps of the session (the cameras and their far distances);
+// the rest of the settings is the session's at its start.
+SkySettings sessionSkySteps();
 
 // The weather's view of the session's room (null outside a session).
 RoomWeatherView* sessionWeatherView();

@@ -70,6 +70,10 @@ int16_t readVolume(const char* key) {
 
 }  // namespace
 
+const SoundScreenSteps& installedSoundScreenSteps() {
+    return theSteps;
+}
+
 void installSoundScreenSteps(const SoundScreenSteps& steps) {
     theSteps = steps;
 }

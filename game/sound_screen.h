@@ -30,6 +30,8 @@ struct SoundScreenSteps {
     void (*stopMusic)() = nullptr;
 };
 void installSoundScreenSteps(const SoundScreenSteps& steps);
+// The installed entries (the wiring check reads them).
+const SoundScreenSteps& installedSoundScreenSteps();
 
 struct SoundVolumes {
     int16_t effects = kVolumeDefault, music = kVolumeDefault, engine = kVolumeDefault, skid = kVolumeDefault;

@@ -35,6 +35,10 @@ int* viewerOptions() {
 
 }  // namespace
 
+const WheelScreenSteps& installedWheelScreenSteps() {
+    return theSteps;
+}
+
 void installWheelScreenSteps(const WheelScreenSteps& steps) {
     theSteps = steps;
 }

@@ -34,6 +34,8 @@ struct WheelScreenSteps {
     int* (*viewerOptions)() = nullptr;
 };
 void installWheelScreenSteps(const WheelScreenSteps& steps);
+// The installed entries (the wiring check reads them).
+const WheelScreenSteps& installedWheelScreenSteps();
 
 class WheelScreen : public GameScreen {
 public:

@@ -1,6 +1,8 @@
 // The installed world event services.
 #include "game/world_event_services.h"
 
+#include "game/game_event_services.h"
+
 namespace {
 
 WorldEventServices* installed = nullptr;
@@ -8,8 +10,7 @@ WorldEventServices* installed = nullptr;
 }  // namespace
 
 WorldEventServices& worldEventServices() {
-    static WorldEventServices defaults;
-    return installed ? *installed : defaults;
+    return installed ? *installed : gameEventServices();
 }
 
 void setWorldEventServices(WorldEventServices* services) {

@@ -219,6 +219,10 @@ int registerModuleObjects(qvModule& module, const ModuleRegistration& registrati
 
 // ---- props
 
+const WorldObjectLink& installedWorldObjectLink() {
+    return theLink;
+}
+
 void installWorldObjectLink(const WorldObjectLink& link) {
     theLink = link;
 }

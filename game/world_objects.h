@@ -91,6 +91,8 @@ struct WorldObjectLink {
     void (*sendObjectState)(int message, const std::vector<uint8_t>& record) = nullptr;
 };
 void installWorldObjectLink(const WorldObjectLink& link);
+// The installed entries (the wiring check reads them).
+const WorldObjectLink& installedWorldObjectLink();
 
 // A loaded prop: its record and the per-frame behaviour of its kind.
 class SessionProp {

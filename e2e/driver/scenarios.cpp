@@ -20,6 +20,8 @@ constexpr Scenario kScenarios[] = {
     {"join", joinScenario},
     {"missing-names", missingNamesScenario},
     {"save-load-acceleration", saveLoadAccelerationScenario},
+    {"wiring", wiringScenario},
+    {"game-keys", gameKeysScenario},
 };
 
 const auto processStart = std::chrono::steady_clock::now();

@@ -69,6 +69,13 @@ int joinScenario(GameDriver& driver, const ScenarioArgs& args);
 // missing_names_scenario.cpp.
 int missingNamesScenario(GameDriver& driver, const ScenarioArgs& args);
 
+// The hook tables' empty entries once a single game ("game=single") or a
+// network game hosted alone ("game=host") has started; see
+// wiring_scenario.cpp.
+int wiringScenario(GameDriver& driver, const ScenarioArgs& args);
+// The wiper key and F1 to F3 in a single game; see game_keys_scenario.cpp.
+int gameKeysScenario(GameDriver& driver, const ScenarioArgs& args);
+
 // Main menu -> Single -> New, up to the first frame of the world.
 GameState enterNewSingleGame(GameDriver& driver);
 

@@ -6,16 +6,19 @@
 
 #include "engine/warning_log.h"
 #include "game/game_messages.h"
+#include "testkit/recording_message_services.h"
 
 namespace {
 
 // A replaying guest in a full session: every receiver path is open.
-struct OpenServices : GameMessageServices {
-    int recordMode() override { return 2; }
-    int networkRole() override { return 2; }
-    int stationCount() override { return 8; }
-    bool senderIsHost(int sender) override { return sender == 1; }
-    bool senderInSession(int sender) override { return sender < 8; }
+struct OpenServices : testkit::RecordingMessageServices {
+    OpenServices() {
+        mode = 2;
+        role = 2;
+        stations = 8;
+        host = 1;
+        session = {1, 2, 3, 4, 5, 6, 7};
+    }
     bool setObjectState(int, int) override { return true; }
 };
 

@@ -1,5 +1,5 @@
-// What the head-up display tests share: a recording HUD link with a fake
-// clock and a settable truck and player, fixed-width fonts (6 pixels a
+// What the head-up display tests share: the recording HUD link (a fake
+// clock, a settable truck and player), fixed-width fonts (6 pixels a
 // character), a message table with the HUD's texts and a recording surface.
 #pragma once
 
@@ -18,48 +18,13 @@
 #include "game/hud_link.h"
 #include "render/font.h"
 #include "testkit/message_table_writer.h"
+#include "testkit/recording_hud_link.h"
 #include "testkit/temp_dir.h"
 
 namespace hud {
 
-class FakeHudLink : public HudLink {
-public:
-    double gameTimeMs() override { return nowMs; }
-    double worldClock() override { return nowMs / 1000.0; }
-    double worldTime() override { return nowMs / 1000.0; }
-    int worldFrameCount() override { return frames; }
-    bool serviceScreenActive() override { return serviceScreen; }
-    int networkWorldKind() override { return worldKind; }
-    HudTruck truck() override { return theTruck; }
-    HudPlayer player() override { return thePlayer; }
-    void playSound(const char* name, float left, float right, bool looped) override {
-        char line[96];
-        std::snprintf(line, sizeof line, "%s %.1f %.1f%s", name, left, right, looped ? " looped" : "");
-        sounds.emplace_back(line);
-    }
-    void looseSemitrailer() override { ++trailerLosses; }
-    void clearInput() override { movies.push_back("clear input"); }
-    void playMovie(const char* name, int mode) override {
-        movies.push_back(std::string(name) + " " + std::to_string(mode));
-    }
-    void announceStation() override { ++announcements; }
-    const char* driverName() override { return "Ann"; }
-    void speedCameraFigures(int& limit, int& speed) override {
-        limit = 60;
-        speed = 83;
-    }
-
-    double nowMs = 0.0;
-    int frames = 0;
-    bool serviceScreen = false;
-    int worldKind = -1;
-    HudTruck theTruck;
-    HudPlayer thePlayer;
-    std::vector<std::string> sounds;
-    std::vector<std::string> movies;
-    int trailerLosses = 0;
-    int announcements = 0;
-};
+// The board's tests use the recording link as it stands.
+using FakeHudLink = testkit::RecordingHudLink;
 
 // A font of 6-pixel cells for every code.
 inline std::unique_ptr<Font> fixedFont() {

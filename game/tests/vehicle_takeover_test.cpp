@@ -15,6 +15,7 @@
 #include "engine/warning_log.h"
 #include "game/game_message_codec.h"
 #include "game/game_messages.h"
+#include "testkit/recording_message_services.h"
 
 namespace {
 
@@ -211,25 +212,19 @@ TEST_F(VehicleTakeOverDeathTest, ALoaderThatNeverFinishesEndsTheProgramNamingThe
 
 // The change goes into a recording as message 958 with the new and old
 // ids, the new vehicle's module and room and its stored matrix.
-class RecordingServices : public GameMessageServices {
-public:
-    int recordMode() override { return 1; }
-    void sendRecorded(int id, const std::vector<uint8_t>& body) override { sent.push_back({id, body}); }
-    std::vector<std::pair<int, std::vector<uint8_t>>> sent;
-};
-
 TEST(VehicleTakeOver, TheChangeIsRecordedAsMessage958) {
-    RecordingServices services;
+    testkit::RecordingMessageServices services;
+    services.mode = 1;
     setGameMessageServices(&services);
     TakeOverWorld game;  // the game's own record step
     qvMatrix matrix;
     matrix.row[3] = qvVector(10, 20, 30);
     game.recordChange(kNewTruck, kOldTruck, "ab", "ab_room2", matrix);
     setGameMessageServices(nullptr);
-    ASSERT_EQ(services.sent.size(), 1u);
-    EXPECT_EQ(services.sent[0].first, 958);
+    ASSERT_EQ(services.recorded.size(), 1u);
+    EXPECT_EQ(services.recorded[0].first, 958);
     VehicleChange change;
-    ASSERT_TRUE(decodeVehicleChange(services.sent[0].second, change));
+    ASSERT_TRUE(decodeVehicleChange(services.recorded[0].second, change));
     EXPECT_EQ(change.newVehicleId, kNewTruck);
     EXPECT_EQ(change.oldVehicleId, kOldTruck);
     EXPECT_EQ(change.module, "ab");
@@ -252,7 +247,7 @@ TEST(VehicleTakeOver, TheChangeIsRecordedAsMessage958) {
     const float m[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 20, 30};
     for (int i = 0; i < 12; ++i) putFloat(68 + 4 * static_cast<size_t>(i), m[i]);
     put(116, kOldTruck);
-    EXPECT_EQ(services.sent[0].second, golden);
+    EXPECT_EQ(services.recorded[0].second, golden);
 }
 
 }  // namespace

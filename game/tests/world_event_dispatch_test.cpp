@@ -10,13 +10,14 @@
 
 #include "engine/warning_log.h"
 #include "game/event_state.h"
-#include "game/tests/recording_event_services.h"
 #include "game/world_event_screens.h"
 #include "render/collision_shape.h"
 #include "testkit/message_table_writer.h"
+#include "testkit/recording_event_services.h"
 #include "testkit/temp_dir.h"
 
 namespace {
+using testkit::RecordingEventServices;
 
 TagRecord event(int type, int value, std::initializer_list<float> data = {}) {
     TagRecord e;

@@ -1,6 +1,9 @@
-// A recording fake of the world event services: a single game with one
-// player and a truck whose readouts the test sets; every command is kept in
-// order as a line of text.
+// RecordingEventServices: the world event services as a test sets them: a
+// single game with one player and a truck whose readouts the test sets;
+// every command is kept in order as a line of text. Tests derive from it to
+// change an answer.
+//
+// Header only: tests that use it link the game library.
 #pragma once
 
 #include <cstdio>
@@ -8,6 +11,8 @@
 #include <vector>
 
 #include "game/world_event_services.h"
+
+namespace testkit {
 
 struct RecordingEventServices : WorldEventServices {
     std::vector<std::string> calls;
@@ -35,6 +40,19 @@ struct RecordingEventServices : WorldEventServices {
     bool cameraFound = true, cameraDisabled = false, cameraFlashing = false;
     bool weather = true, sun = true;
     double position[3] = {0, 0, 0};
+    bool hits = true;
+    bool mines = true;  // false: the mines are switched off
+    bool mineFound = false, mineArmed = false;
+    int mineStage = 0;
+    int pumpWord = -1;  // the petrol stations' pump word (-1: no item)
+    int kind = 0;       // the truck's kind (1 a tractor)
+    bool semitrailer = false;
+    int attachResult = 1, parkingResult = 1, buyResult = 1;  // 0 done
+    PlayerId dealer = noPlayer();
+    int dealerFlags = 0;
+    PresentId present = noPresent();
+    int presentFlags = 0;
+    int presentOrder = -1;
 
     void note(const char* format, double a = 0, double b = 0, double c = 0) {
         char line[128];
@@ -70,6 +88,7 @@ struct RecordingEventServices : WorldEventServices {
     void fineForSpeeding(double a) override { note("speeding %g", a); }
     void addDamageCharge(double a) override { note("damage charge %g", a); }
     void setSecondFlags(int bits) override { note("second flags %g", bits); }
+    bool hitsAllowed() override { return hits; }
     bool playerCanUnload(int) override { return canUnload; }
     int orderId(int, int) override { return order; }
     void loadOrder(int town, int o, double q, int id) override {
@@ -97,6 +116,12 @@ struct RecordingEventServices : WorldEventServices {
     double loadVolume() override { return volume; }
     double maxLoadVolume() override { return maxVolume; }
     void setTruckLoad(double m, double v) override { note("truck load %g %g", m, v); }
+    int truckKind() override { return kind; }
+    bool hasSemitrailer() override { return semitrailer; }
+    int attachSemitrailer() override {
+        note("attach semitrailer");
+        return attachResult;
+    }
     void setCameraWarning(double level) override { note("camera warning %g", level); }
     bool policeCarWithin(double) override { return police; }
     bool speedCamera(int, bool& disabled, bool& flashing) override {
@@ -105,10 +130,41 @@ struct RecordingEventServices : WorldEventServices {
     }
     void flashSpeedCamera(int id) override { note("flash %g", id); }
     void recordObjectState(int message, int id, int s) override { note("record %g %g %g", message, id, s); }
+    PlayerId findDealerNear(double, int& f) override {
+        f = dealerFlags;
+        return dealer;
+    }
+    int fillParkingInfo(PlayerId) override { return parkingResult; }
+    int buyVehicle(PlayerId) override {
+        note("buy vehicle");
+        return buyResult;
+    }
+    void takeBoughtVehicle(PlayerId) override { note("take vehicle"); }
+    void hireDriver(PlayerId) override { note("hire driver"); }
+    PresentId findPresent(int, int, double, bool, int& f) override {
+        f = presentFlags;
+        return present;
+    }
+    int presentOrderId(PresentId) override { return presentOrder; }
+    void loadPresent(PresentId) override { note("load present"); }
+    void pickPresent(PresentId) override { note("pick present"); }
+    void removePresentObject(PresentId) override { note("remove present"); }
+    bool minesOff() override { return !mines; }
+    bool mine(int, bool& armed, int& s) override {
+        armed = mineArmed, s = mineStage;
+        return mineFound;
+    }
+    void setMineState(int id, int s) override { note("mine %g state %g", id, s); }
+    void activateMine(int id) override { note("activate mine %g", id); }
+    void mineExplosion(int id) override { note("mine explosion %g", id); }
+    int pumpState(int) override { return pumpWord; }
+    void startPumpBlast(int id, int pump) override { note("pump blast %g %g", id, pump); }
     void clearWiperFlags(int bits) override { note("wiper clear %g", bits); }
     bool hasWeather() override { return weather; }
     bool weatherHasSun() override { return sun; }
     void setWeatherFlags(int bits) override { note("weather flags %g", bits); }
+    void setWeatherBackground(int index) override { note("weather background %g", index); }
+    void showBackground(bool mountains) override { note(mountains ? "mountains" : "main background"); }
     void setWeatherState(int preset, double weight) override { note("weather state %g %g", preset, weight); }
     void truckPosition(double out[3]) override {
         out[0] = position[0], out[1] = position[1], out[2] = position[2];
@@ -124,3 +180,5 @@ struct RecordingEventServices : WorldEventServices {
     void showStatePanel() override { note("state panel"); }
     void playSound(const char* name) override { calls.push_back(std::string("sound ") + name); }
 };
+
+}  // namespace testkit

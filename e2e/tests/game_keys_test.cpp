@@ -1,0 +1,16 @@
+// The game's own keys in a new single game on the sample world: the wiper
+// key with its sound, and F1 to F3 opening and closing their pages.
+#include <gtest/gtest.h>
+
+#include "e2e/tests/e2e_run.h"
+
+namespace {
+
+TEST(E2eGameKeys, TheWiperKeyAndF1ToF3WorkInTheGame) {
+    e2e::E2eRun run;
+    const int code = run.run("game-keys", {}, 240);
+    e2e::expectCleanRun(run, code, e2e::kSessionWarnings);
+    EXPECT_NE(run.errors().find("e2e: F1 to F3 answered"), std::string::npos) << run.errors();
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// The running game answers every question its libraries ask: the game is
+// started on the sample world, a single game and a network game hosted
+// alone on loopback are entered, and every hook table entry still empty
+// then is a failure that names it, unless it is one of the gaps still
+// open, which are listed until they are answered.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/tests/e2e_run.h"
+
+namespace {
+
+// The entries a game leaves empty on purpose, as "<game> Table.entry"
+// (each with the reason); every other empty entry is a gap. None so far.
+const std::set<std::string> kEmptyByDesign = {};
+
+// The gaps still open, in a single game and a hosted one alike: each is
+// named here until the game answers it, and the test fails as soon as one
+// is answered, so that the list only ever shrinks. Nothing may be added.
+const std::set<std::string> kStillOpen = {
+    // The simulation's reset at the world room's restart.
+    "CycleHooks.resetSimulation",
+    // The Esc menu's steps.
+    "EscMenuSteps.roomFrames",
+    "EscMenuSteps.serviceScreenShown",
+    "EscMenuSteps.showResult",
+    "EscMenuSteps.sendToAll",
+    "EscMenuSteps.stopMusic",
+    "EscMenuSteps.towTarget",
+    "EscMenuSteps.quitToMainMenu",
+    "EscMenuSteps.closeRecording",
+    "EscMenuSteps.hideRearMirror",
+    "EscMenuSteps.closeNetworkSession",
+    // The graphics page's probes and the session's memory figures.
+    "GraphicsProbes.testMode",
+    "GraphicsProbes.processorMhz",
+    "GraphicsProbes.noAccelerator",
+    "SessionSteps.videoMemory",
+    "SessionSteps.physicalMemory",
+    // The in-game screens' steps and the replay panel's camera mode.
+    "InGameScreenSteps.openEscMenu",
+    "InGameScreenSteps.quitToMainMenu",
+    "InGameScreenSteps.resumeWorld",
+    "InGameScreenSteps.restartWorld",
+    "InGameScreenSteps.setLoadName",
+    "ReplayPanelSteps.cameraMode",
+    // The lamps' reflections and glows.
+    "LampDrawHooks.reflection",
+    "LampDrawHooks.glowA",
+    "LampDrawHooks.glowB",
+    // The saved game's simulation and clock.
+    "SavedGameLink.saveSimulation",
+    "SavedGameLink.localTime",
+    // The sound and wheel pages' steps.
+    "SoundScreenSteps.setMasterVolume",
+    "SoundScreenSteps.setMusicVolume",
+    "SoundScreenSteps.startMusic",
+    "SoundScreenSteps.stopMusic",
+    "WheelScreenSteps.setAutoGear",
+    "WheelScreenSteps.viewerOptions",
+    // The network start light and the world start's network steps.
+    "StartLightSteps.clearStartState",
+    "WorldStartSteps.setFirstFrame",
+    "WorldStartSteps.startNetworkWorld",
+    // The terrain's host.
+    "TerrainHost.roomCamera",
+    "TerrainHost.isMainView",
+    "TerrainHost.drawTarget",
+    // The world events' game.
+    "WorldEventGame.announceLocalPlayer",
+    "WorldEventGame.raceFinished",
+    "WorldEventGame.timeOut",
+    "WorldEventGame.createVehicleObject",
+    "WorldEventGame.createSemitrailerObject",
+    "WorldEventGame.simVehicleClusterSize",
+};
+
+// The gaps the run reported for `game`.
+std::vector<std::string> gapsOf(const e2e::E2eRun& run, const std::string& game) {
+    std::vector<std::string> gaps;
+    std::istringstream lines(run.errors());
+    const std::string mark = "e2e: wiring gap " + game + " ";
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.compare(0, mark.size(), mark) == 0) gaps.push_back(line.substr(mark.size()));
+    return gaps;
+}
+
+void expectNoGaps(const std::string& game, const std::vector<std::string>& allowed) {
+    e2e::E2eRun run;
+    const int code = run.run("wiring", {"game=" + game}, 240);
+    e2e::expectCleanRun(run, code, allowed);
+    ASSERT_NE(run.errors().find("e2e: wiring checked " + game), std::string::npos) << run.errors();
+    const std::vector<std::string> gaps = gapsOf(run, game);
+    for (const std::string& gap : gaps)
+        if (!kEmptyByDesign.count(game + " " + gap) && !kStillOpen.count(gap))
+            ADD_FAILURE() << "empty in a " << game << " game: " << gap;
+    const std::set<std::string> found(gaps.begin(), gaps.end());
+    for (const std::string& open : kStillOpen)
+        if (!found.count(open)) ADD_FAILURE() << "answered now, take it off the open list: " << open;
+}
+
+TEST(GameWiring, ASingleGameLeavesNoHookEmpty) {
+    expectNoGaps("single", e2e::kSessionWarnings);
+}
+
+TEST(GameWiring, ANetworkGameHostedAloneLeavesNoHookEmpty) {
+    expectNoGaps("host", e2e::kSessionWarnings);
+}
+
+}  // namespace
