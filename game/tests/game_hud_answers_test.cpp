@@ -9,7 +9,7 @@
 #include "ai/world/ai_cycle.h"
 #include "ai/world/ai_player.h"
 #include "ai/world/player_list.h"
-#include "ai/world/tests/fake_game_link.h"
+#include "testkit/recording_game_link.h"
 #include "ai/world/vehicle_records.h"
 #include "ai/world/world_registries.h"
 #include "game/event_state.h"
@@ -20,7 +20,7 @@
 
 namespace {
 
-class CurrentPlayerLink : public FakeGameLink {
+class CurrentPlayerLink : public testkit::RecordingGameLink {
 public:
     PlayerId current = noPlayer();
     PlayerId currentPlayerId() override { return current; }
