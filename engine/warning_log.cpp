@@ -6,7 +6,7 @@
 // written past its buffer.
 #include "engine/warning_log.h"
 
-#include "engine/warning_filter.h"
+#include "engine/fatal_crash.h"
 
 #include <atomic>
 #include <cstdint>
@@ -126,18 +126,11 @@ bool warningsLogged() {
 
 namespace {
 
-WarningFilter warningFilter = nullptr;
-
 void writeWarningLine(const char* text, long number);
 
 }  // namespace
 
-void setWarningFilter(WarningFilter filter) {
-    warningFilter = filter;
-}
-
 void warning(const char* text, long number) {
-    if (warningFilter && warningFilter(text, number)) return;
     writeWarningLine(text, number);
 }
 
@@ -179,7 +172,6 @@ void fatalExit(const char* message) {
     char report[kFatalReportSize];
     std::snprintf(report, sizeof report, "\n\n\tv %s (%s) %s", versionText, stamp,
                   message ? message : "(null)");
-    // Never held back by a filter.
     writeWarningLine(report, 0);
     // A fatal error inside a release step ends the process without starting
     // the chain again.

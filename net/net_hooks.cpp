@@ -4,7 +4,6 @@
 #include <string>
 
 #include "engine/game_clock.h"
-#include "engine/warning_filter.h"
 #include "engine/warning_log.h"
 #include "net/refusal_reports.h"
 
@@ -77,13 +76,11 @@ PeerScope::PeerScope(int peer) : active_(!peerRefusals().inScope) {
     PeerRefusals& r = peerRefusals();
     r.inScope = true;
     r.peer = peer;
-    setWarningFilter(refusedInScope);
 }
 
 PeerScope::~PeerScope() {
     if (!active_) return;
     peerRefusals().inScope = false;
-    setWarningFilter(nullptr);
 }
 
 long peerRefusalCount() {

@@ -20,9 +20,9 @@ void setReportHook(ReportHook hook);
 
 void netWarning(const char* text, long number);
 
-// What a peer sent is applied inside a PeerScope. Every warning raised
-// meanwhile (the network code's and the engine's) is a refusal of that
-// peer's data: it goes through a per-peer rate limit (a few lines a second,
+// What a peer sent is applied inside a PeerScope. Every refusal the
+// network code and the receivers above it report meanwhile (through
+// netWarning) goes through a per-peer rate limit (a few lines a second,
 // then one line with the count held back) and is counted, so the applier
 // can tell which records were refused and neither pass them on nor record
 // them. Scopes do not nest; the outer one stays in force.

@@ -5,6 +5,7 @@
 
 #include "engine/warning_log.h"
 #include "moving/item_messages.h"
+#include "net/net_hooks.h"
 #include "physics/car_v.h"
 #include "physics/fatal_report.h"
 #include "platform/byte_reader.h"
@@ -108,8 +109,9 @@ void _Vehicle::sendEffectSlots() {
 
 // ---- the receiver
 
+// A refusal of a peer's message: limited per peer while it is applied.
 void _Vehicle::refuse(const char* text, long number) {
-    warning(text, number);
+    net::netWarning(text, number);
 }
 
 int _Vehicle::receiveNetMessage(const uint8_t* message, int length) {

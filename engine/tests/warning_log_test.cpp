@@ -6,8 +6,8 @@
 #include <regex>
 #include <string>
 
+#include "engine/fatal_crash.h"
 #include "engine/release_chain.h"
-#include "engine/warning_filter.h"
 #include "testkit/temp_dir.h"
 
 namespace {
