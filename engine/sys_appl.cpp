@@ -2,6 +2,7 @@
 #include "engine/sys_appl.h"
 #include "engine/installed_hooks.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "engine/display_device.h"
+#include "engine/display_stretch.h"
 #include "engine/dx_errors.h"
 #include "engine/game_clock.h"
 #include "engine/ini.h"
@@ -181,7 +183,13 @@ qvSysAppl::qvSysAppl(const char* settingsName, const char* folder) {
         height = 480;
     }
     bytesPerPixel = readIniInt("ENV", "cres", 2, file);
-    wantedDeviceIndex = readIniInt("ENV", "numdev", 1, file) - 1;
+    // Bytes per pixel of a display mode: 1 (a palette), 2, 3 or 4.
+    if (bytesPerPixel < 1 || bytesPerPixel > 4) {
+        warning("unusable cres in the settings, 2 used", bytesPerPixel);
+        bytesPerPixel = 2;
+    }
+    // Devices count from 1; none or less means the first.
+    wantedDeviceIndex = std::max(readIniInt("ENV", "numdev", 1, file), 1) - 1;
     wantedZDepth = readIniInt("ENV", "zres", 16, file);
     displayFlags = readText(ini, "RENDER", "zbuf", "on") == "on" ? kDisplayZBuffer : 0;
     if (readText(ini, "ENV", "protectinput", "off") == "on") protectedInput = 1;
@@ -196,6 +204,14 @@ qvSysAppl::qvSysAppl(const char* settingsName, const char* folder) {
     const std::string lang = readText(ini, "ENV", "langv", "rus", 30);
     language = lang == "eng" ? 0 : lang == "ger" ? 2 : 1;
     cursorSize = width == 320 ? 3 : width == 640 ? 7 : width / 100;
+}
+
+void readDisplayStretch(const qvSysAppl& app, int* sx, int* sy) {
+    const char* file = app.settingsPath();
+    *sx = usableStretch(readIniInt("ENV", "xstretch", 1, file), app.width,
+                        "unusable xstretch in the settings, 1 used");
+    *sy = usableStretch(readIniInt("ENV", "ystretch", 1, file), app.height,
+                        "unusable ystretch in the settings, 1 used");
 }
 
 qvSysAppl::~qvSysAppl() {
@@ -276,10 +292,8 @@ void qvSysAppl::createMainWindow() {
     requestedWidth = width;
     requestedHeight = height;
     chooseTextureFormat(bytesPerPixel, -1);
-    int sx = usableStretch(readIniInt("ENV", "xstretch", 1, settingsPath_.c_str()), width,
-                           "unusable xstretch in the settings, 1 used");
-    int sy = usableStretch(readIniInt("ENV", "ystretch", 1, settingsPath_.c_str()), height,
-                           "unusable ystretch in the settings, 1 used");
+    int sx = 1, sy = 1;
+    readDisplayStretch(*this, &sx, &sy);
     setWindowMode(width, height, bytesPerPixel, 0x100, sx, sy);
     if (displayFlags & kDisplayDirectDraw) initDisplay(displayFlags);
     initGameClock();

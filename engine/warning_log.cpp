@@ -6,6 +6,8 @@
 // written past its buffer.
 #include "engine/warning_log.h"
 
+#include "engine/fatal_crash.h"
+
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +20,9 @@
 #include "platform/clock.h"
 #include "platform/fs.h"
 #include "platform/text.h"
+
+// The sanitizers' stack printer, when a sanitizer runtime is linked in.
+extern "C" __attribute__((weak)) void __sanitizer_print_stack_trace();
 
 namespace {
 
@@ -33,6 +38,11 @@ char logName[kLogNameSize] = "warn.log";
 char versionText[kVersionSize] = "";
 std::unique_ptr<char[]> messages[kMessageCount];
 std::atomic<bool> fatalInProgress{false};
+#ifdef ROVAN_LIBFUZZER
+std::atomic<bool> fatalAsCrash{true};
+#else
+std::atomic<bool> fatalAsCrash{false};
+#endif
 
 std::unique_ptr<char[]> copyText(const char* text, size_t length) {
     auto copy = std::make_unique<char[]>(length + 1);
@@ -114,7 +124,19 @@ bool warningsLogged() {
     return logName[0] != 0;
 }
 
+namespace {
+
+void writeWarningLine(const char* text, long number);
+
+}  // namespace
+
 void warning(const char* text, long number) {
+    writeWarningLine(text, number);
+}
+
+namespace {
+
+void writeWarningLine(const char* text, long number) {
     if (logName[0] == 0) return;
     if (!text) text = "(null)";
     std::FILE* log = platform::openFile(logName, "ab");
@@ -132,6 +154,8 @@ void warning(const char* text, long number) {
     std::fclose(log);
 }
 
+}  // namespace
+
 void fatalError(const char* text, const char* detail) {
     char message[kFatalMessageSize];
     const char* head = messages[0] ? messages[0].get() : "";
@@ -148,13 +172,26 @@ void fatalExit(const char* message) {
     char report[kFatalReportSize];
     std::snprintf(report, sizeof report, "\n\n\tv %s (%s) %s", versionText, stamp,
                   message ? message : "(null)");
-    warning(report, 0);
+    writeWarningLine(report, 0);
     // A fatal error inside a release step ends the process without starting
     // the chain again.
     if (!fatalInProgress.exchange(true)) runReleaseChain();
     std::fflush(stdout);
     std::fflush(stderr);
+    if (fatalAsCrash.load()) {
+        std::fprintf(stderr, "fatal error:%s\n", report);
+        if (__sanitizer_print_stack_trace) __sanitizer_print_stack_trace();
+        std::abort();
+    }
     std::_Exit(kFatalExitCode);
+}
+
+void setFatalEndsAsCrash(bool on) {
+    fatalAsCrash.store(on);
+}
+
+bool fatalEndsAsCrash() {
+    return fatalAsCrash.load();
 }
 
 const char* messageText(int index) {

@@ -89,6 +89,8 @@ namespace {
 // The name at the start of a device stream (up to its terminator, at most
 // the 256 bytes of the field).
 std::string storedDeviceName(const std::vector<uint8_t>& bytes) {
+    // An empty stream has no bytes to look at (and no buffer either).
+    if (bytes.empty()) return {};
     const size_t n = std::min(bytes.size(), kDeviceNameSize);
     const auto* text = reinterpret_cast<const char*>(bytes.data());
     return std::string(text, strnlen(text, n));

@@ -89,6 +89,17 @@ int EventPacket::addData(int id, const void* bytes, int n) {
     return count_;
 }
 
+bool EventPacket::addRecordFrom(const EventPacket& other) {
+    if (other.recordType() != kRecord) return false;
+    const size_t at = static_cast<size_t>(other.cursor_);
+    const long long size = other.recordSizeAt(at);
+    if (static_cast<long long>(bytes_.size()) + size > INT_MAX) return false;
+    const uint8_t* from = other.bytes_.data() + at;
+    bytes_.insert(bytes_.end(), from, from + size);
+    finishRecord();
+    return true;
+}
+
 long long EventPacket::recordSizeAt(size_t offset) const {
     size_t left = bytes_.size() - offset;
     long long size;

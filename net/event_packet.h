@@ -43,6 +43,10 @@ public:
     // length, missing bytes or a packet that would pass 2 GB.
     int addData(int id, const void* bytes, int n);
     void reset();
+    // Appends a copy of the record at the other packet's cursor; false (and
+    // nothing added) when no whole known record stands there.
+    bool addRecordFrom(const EventPacket& other);
+    bool refused() const { return refused_; }
 
     // Takes a copy of a received block. A block that is not a whole packet
     // (shorter than the header, a total length other than its size, a record

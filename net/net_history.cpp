@@ -409,7 +409,10 @@ void NetHistory::replayStep(double frameStep) {
         else if (before == next)
             t = 0;
         else
-            t = static_cast<float>((replayTime - before) / (next - before));
+            // Frame times are a peer's or a file's words: their distance
+            // may not fit an int.
+            t = static_cast<float>((replayTime - before) /
+                                   (static_cast<double>(next) - static_cast<double>(before)));
         playFrame(1, t);
         replayTime += frameStep * replaySpeed * 1000.0;
     }

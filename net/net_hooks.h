@@ -19,6 +19,27 @@ void setClockHook(ClockHook hook);
 void setReportHook(ReportHook hook);
 
 void netWarning(const char* text, long number);
+
+// What a peer sent is applied inside a PeerScope. Every refusal the
+// network code and the receivers above it report meanwhile (through
+// netWarning) goes through a per-peer rate limit (a few lines a second,
+// then one line with the count held back) and is counted, so the applier
+// can tell which records were refused and neither pass them on nor record
+// them. Scopes do not nest; the outer one stays in force.
+class PeerScope {
+public:
+    explicit PeerScope(int peer);
+    ~PeerScope();
+    PeerScope(const PeerScope&) = delete;
+    PeerScope& operator=(const PeerScope&) = delete;
+
+private:
+    bool active_;
+};
+// Refusals counted inside scopes since the process started.
+long peerRefusalCount();
+// Writes the counts held back for peers whose second is over.
+void flushPeerRefusals();
 double netClock();
 // Reports a failure of the gate; the installed report ends the program,
 // and without one the engine's fatal error does.

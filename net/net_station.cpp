@@ -200,6 +200,15 @@ void NetStation::serveRequest(const ByteBuffer& message, const char* hostText) {
     }
 }
 
+int NetStation::stationIndexOf(int player) const {
+    if (player == 0) return -1;
+    if (state == kHosting) {
+        auto it = answered_.find(player);
+        return it == answered_.end() ? -1 : it->second.index;
+    }
+    return player == hostId ? 0 : -1;
+}
+
 int NetStation::acceptStation(const void* request, const char* hostText) {
     if (state != kHosting) return 1;
     const char* text = hostText ? hostText : "";

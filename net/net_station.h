@@ -98,6 +98,11 @@ public:
     void serveRequest(const ByteBuffer& message, const char* hostText);
     int takeHostData(const ByteBuffer& message, void* out, int* length, int capacity);
 
+    // The station index of another station's player as far as this station
+    // knows it: the host knows every station it accepted, a guest only the
+    // host (index 0); -1 when unknown.
+    int stationIndexOf(int player) const;
+
     NetGate& gate() const { return *gate_; }
     bool networkOn() const { return networkOn_ != 0; }
 

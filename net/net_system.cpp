@@ -161,20 +161,46 @@ void qvNetSystem::sendFrame() {
         while (exchangeEnabled && gate.receive(&message) == 0) {
             station_->lastSender = message.player;
             if (message.kind != ByteBuffer::kMessage) continue;
-            received_.assign(message.data.data(), message.length);
-            received_.rewind();
-            // Entries made while this message is applied belong to its sender.
-            applyingPeer_ = message.player;
-            replicas.setAnnouncer(message.player);
-            do {
-                applyRecord(&received_, 0, 0);
-            } while (received_.next() == EventPacket::kRecord);
-            replicas.setAnnouncer(ReplicaEntry::kAnyPeer);
-            applyingPeer_ = ReplicaEntry::kAnyPeer;
-            history.writePacket(message.data.data(), message.length);
+            applyMessage(message);
         }
+        net::flushPeerRefusals();
     }
     if (history.playback && history.file) history.replayStep(frameStep);
+}
+
+void qvNetSystem::applyMessage(const ByteBuffer& message) {
+    NetGate& gate = station_->gate();
+    net::PeerScope scope(message.player);
+    if (received_.assign(message.data.data(), message.length) != 0) {
+        gate.relayNothing();
+        return;
+    }
+    received_.rewind();
+    // Entries made while this message is applied belong to its sender. A
+    // record whose applying raised a refusal is neither passed on to the
+    // other stations nor recorded: both get what this station accepted.
+    applyingPeer_ = message.player;
+    replicas.setAnnouncer(message.player);
+    accepted_.reset();
+    bool anyRefused = false;
+    while (received_.recordType() == EventPacket::kRecord) {
+        const long before = net::peerRefusalCount();
+        applyRecord(&received_, 0, 0);
+        if (net::peerRefusalCount() == before)
+            accepted_.addRecordFrom(received_);
+        else
+            anyRefused = true;
+        if (received_.next() != EventPacket::kRecord) break;
+    }
+    replicas.setAnnouncer(ReplicaEntry::kAnyPeer);
+    applyingPeer_ = ReplicaEntry::kAnyPeer;
+    if (!anyRefused) {
+        gate.relayWhole();
+        history.writePacket(message.data.data(), message.length);
+        return;
+    }
+    gate.relayOnly(accepted_.bytes(), accepted_.size());
+    if (accepted_.recordCount() > 0) history.writePacket(accepted_.bytes(), accepted_.size());
 }
 
 int qvNetSystem::applyObjectState(EventPacket* packet, int interpolate, float t) {

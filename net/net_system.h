@@ -97,6 +97,8 @@ public:
 
 private:
     void dropQueued();
+    // Applies one received message, passes on and records what was taken.
+    void applyMessage(const ByteBuffer& message);
     int applyObjectState(EventPacket* packet, int interpolate, float t);
 
     NetStation* station_;
@@ -107,4 +109,5 @@ private:
     int applyingPeer_ = ReplicaEntry::kAnyPeer;
     std::unique_ptr<uint8_t[]> receiveBuffer_;
     EventPacket received_;
+    EventPacket accepted_;
 };

@@ -29,6 +29,7 @@ qvNetWorld::~qvNetWorld() {
 void qvNetWorld::restart() {
     updateNetIdBase();
     slots_.fill(0);
+    rangeOwners_.clear();
     qvNetSystem::restart();
 }
 
@@ -87,6 +88,54 @@ int qvNetWorld::handlePlaybackRecord(int id, const void* data, int length, bool*
     return 0;
 }
 
+bool qvNetWorld::creationAllowed(int netId, int peer) {
+    if (peer == ReplicaEntry::kAnyPeer) return true;
+    if (netId >= kPresetBase) {
+        if ((netId - kPresetBase) % kIdsPerSlot != 0) {
+            net::netWarning("World object with a net id no station hands out refused", netId);
+            return false;
+        }
+    } else {
+        const int offset = netId - kFirstId;
+        const int range = offset / kIdsPerStation;
+        const int slot = offset % kIdsPerStation;
+        if (offset < 0 || slot % kIdsPerSlot != 0 || slot / kIdsPerSlot >= kSlotCount ||
+            range > NetStation::kLastStationIndex) {
+            net::netWarning("World object with a net id no station hands out refused", netId);
+            return false;
+        }
+        // The sender's station, as far as this one knows it; else the range
+        // belongs to the first peer that used it.
+        const int known = station() ? station()->stationIndexOf(peer) : -1;
+        const bool hosting = station() && station()->state == NetStation::kHosting;
+        const int ownIndex = (idBase_ - kFirstId) / kIdsPerStation;
+        bool ok = range != ownIndex;
+        if (ok && known >= 0) {
+            ok = range == known;
+        } else if (ok && hosting) {
+            // The host placed every station: one it did not place has no range.
+            ok = false;
+        } else if (ok) {
+            auto [owner, first] = rangeOwners_.emplace(range, peer);
+            ok = first || owner->second == peer;
+        }
+        if (!ok) {
+            net::netWarning("World object with another station's net id refused", netId);
+            return false;
+        }
+    }
+    if (ReplicaEntry* e = replicas.find(netId);
+        e && (e->peer != peer || (e->kind == ReplicaEntry::kObject && e->target))) {
+        net::netWarning("World object with a net id in use refused", netId);
+        return false;
+    }
+    if (replicas.liveObjects(peer) >= kSlotCount) {
+        net::netWarning("World object beyond the station's limit refused", netId);
+        return false;
+    }
+    return true;
+}
+
 int qvNetWorld::handleGateMessage(int id, const void* data, int length) {
     const bool create = id == WorldObjectRecord::kCreate || id == WorldObjectRecord::kCreateByReference;
     if (!create && id != WorldObjectRecord::kVisibility) return 0;
@@ -106,6 +155,7 @@ int qvNetWorld::handleGateMessage(int id, const void* data, int length) {
     if (!create) return 0;
     WorldObjectRecord record;
     record.decode(data, length);
+    if (!creationAllowed(record.netId, applyingPeer())) return 1;
     if (id == WorldObjectRecord::kCreate)
         makeObject(record.module, record.room, record.object, record.priority, record.pushFactor,
                    record.preset, record.matrix, record.netId);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 
 #include "engine/matrix.h"
 #include "net/net_system.h"
@@ -50,9 +51,18 @@ public:
     void releaseNetIndex(int id);
     bool slotTaken(int slot) const { return slots_[static_cast<size_t>(slot)] != 0; }
 
+    // Whether a peer may create an object under `netId`: the id is one a
+    // station hands out, from the sender's own range (or the shared range of
+    // placed objects), no live object has it, and the sender has fewer than
+    // kSlotCount live objects. A refusal is reported.
+    bool creationAllowed(int netId, int peer);
+
 private:
     int handlePlaybackRecord(int id, const void* data, int length, bool* handled);
 
     int idBase_ = kFirstId;
     std::array<uint8_t, kSlotCount> slots_{};
+    // The peer that first created an object in each other station's range,
+    // for the ranges whose station this one does not know.
+    std::map<int, int> rangeOwners_;
 };

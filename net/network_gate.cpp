@@ -98,6 +98,7 @@ int NetGate::shutdown() {
 
 void NetGate::releaseSession() {
     joinStep_ = JoinStep::None;
+    relayWaiting_ = false;
     if (session_) session_->close();
     session_.reset();
 }
@@ -117,6 +118,8 @@ void NetGate::createDirectPlay() {
         session_ = std::make_unique<platform::NetSession>();
         session_->setTimeout(timeoutMs_);
         session_->setLimits(limits_);
+        // Hosting, another station's message goes on only once looked at.
+        session_->holdRelays(true);
     }
 }
 
@@ -349,8 +352,34 @@ int NetGate::send(int toPlayer, const void* data, int length) {
     }
 }
 
+void NetGate::relayWhole() {
+    if (!relayWaiting_) return;
+    relayWaiting_ = false;
+    if (session_) session_->relay(relay_, relay_.data);
+}
+
+void NetGate::relayOnly(const void* data, int length) {
+    if (!relayWaiting_) return;
+    relayWaiting_ = false;
+    if (!session_ || !data || length <= EventPacket::kHeaderSize) return;
+    codec_.pack(&relayBuffer_, data, length);
+    session_->relay(relay_, relayBuffer_);
+}
+
+void NetGate::relayForOthers(platform::NetMessage& m) {
+    // Not for this station, which applies none of it: it goes on unless it
+    // does not even unpack.
+    if (codec_.unpack(&receiveBuffer_, m.data.data(), static_cast<int>(m.data.size())) != 0) {
+        refusals_.refused(m.station, "Bad packed message refused", static_cast<long>(m.from), 1, gateTime());
+        return;
+    }
+    session_->relay(m, m.data);
+}
+
 int NetGate::receive(ByteBuffer* out) {
     if (!session_) return -1;
+    // What the caller decided nothing about goes on as it came.
+    relayWhole();
     for (;;) {
         NetMessage m;
         if (session_->receive(&m) != NetResult::Ok) {
@@ -368,6 +397,10 @@ int NetGate::receive(ByteBuffer* out) {
                 out->time = gateTime();
                 return 0;
             case NetMessage::Kind::Data:
+                if (m.relayOnly) {
+                    relayForOthers(m);
+                    continue;
+                }
                 if (codec_.unpack(&receiveBuffer_, m.data.data(), static_cast<int>(m.data.size())) != 0) {
                     refusals_.refused(m.station, "Bad packed message refused", static_cast<long>(m.from), 1,
                                       gateTime());
@@ -377,6 +410,10 @@ int NetGate::receive(ByteBuffer* out) {
                 out->assign(receiveBuffer_.data(), static_cast<int>(receiveBuffer_.size()));
                 out->player = static_cast<int>(m.from);
                 out->time = gateTime();
+                if (!m.relayTo.empty()) {
+                    relay_ = std::move(m);
+                    relayWaiting_ = true;
+                }
                 return 0;
             case NetMessage::Kind::Refused:
                 refusals_.refused(m.station, "Network message refused", m.reason, m.count, gateTime());

@@ -93,6 +93,16 @@ public:
     int sendAll(const void* data, int length) { return send(0, data, length); }
     int sendTo(int player, const void* data, int length) { return send(player, data, length); }
     int receive(ByteBuffer* out);
+    // A host passes another station's message on to the other stations'
+    // players only once it has looked at it. After receive hands out such a
+    // message, the caller may pass it on whole, pass on only these bytes
+    // (the records it accepted; an empty packet passes nothing) or nothing;
+    // a message the caller decides nothing about is passed on whole at the
+    // next receive. Guests relay nothing: these do nothing there.
+    bool relayWaiting() const { return relayWaiting_; }
+    void relayWhole();
+    void relayOnly(const void* data, int length);
+    void relayNothing() { relayWaiting_ = false; }
 
     // Serves the session without taking messages (answers joining stations,
     // relays between them).
@@ -133,8 +143,14 @@ private:
     uint16_t port_ = platform::kNetDefaultPort;
     uint32_t timeoutMs_ = 3000;
     platform::NetLimits limits_;
+    // Checks and passes on a message for none of this station's players.
+    void relayForOthers(platform::NetMessage& m);
+
     PayloadCodec codec_;
     RefusalReports refusals_;
+    platform::NetMessage relay_;
+    bool relayWaiting_ = false;
+    std::vector<uint8_t> relayBuffer_;
     std::vector<uint8_t> sendBuffer_;
     std::vector<uint8_t> receiveBuffer_;
 };

@@ -5,10 +5,10 @@
 
 #include "net/net_hooks.h"
 
-void RefusalReports::writeHeld(uint32_t station, Station& s) {
+void RefusalReports::writeHeld(uint32_t station, Station& s) const {
     if (s.held == 0) return;
     char text[96];
-    std::snprintf(text, sizeof text, "%ld more refused from station %u", s.held,
+    std::snprintf(text, sizeof text, "%ld more refused from %s %u", s.held, who_,
                   static_cast<unsigned>(station));
     net::netWarning(text, 0);
     s.held = 0;

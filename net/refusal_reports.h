@@ -10,6 +10,9 @@
 
 class RefusalReports {
 public:
+    // `who` names the senders in the summary line ("station", "player").
+    explicit RefusalReports(const char* who = "station") : who_(who) {}
+
     static constexpr int kReportsPerSecond = 3;
     static constexpr double kWindowMs = 1000;
 
@@ -25,7 +28,8 @@ private:
         int reported = 0;
         long held = 0;
     };
-    static void writeHeld(uint32_t station, Station& s);
+    void writeHeld(uint32_t station, Station& s) const;
 
+    const char* who_;
     std::map<uint32_t, Station> stations_;
 };

@@ -33,8 +33,14 @@ ReplicaEntry::ReplicaEntry(int id_, int kind_, void* target_, int size_, Callbac
     : id(id_), kind(kind_), target(target_), size(size_), callback(callback_) {}
 
 ReplicaEntry::~ReplicaEntry() {
+    uncount();
     if (id == -1 && kind == -1) clearList();
     if (previous() || next()) unlink();
+}
+
+void ReplicaEntry::uncount() {
+    if (countedIn_) countedIn_->objectGone(peer);
+    countedIn_ = nullptr;
 }
 
 ReplicaEntry* ReplicaEntry::linkNew(int newId, int newKind, void* newTarget) {
@@ -122,6 +128,7 @@ void ReplicaEntry::applyValue(const void* data, int received) {
         case kObject: {
             ReplicatedObject* object = static_cast<ReplicatedObject*>(target);
             target = nullptr;
+            uncount();
             object->releaseReplica();
             break;
         }
@@ -158,32 +165,45 @@ bool ReplicaTable::insert(ReplicaEntry* entry) {
     return true;
 }
 
-namespace {
-
-ReplicaEntry* keep(ReplicaTable& table, ReplicaEntry* entry) {
-    entry->peer = table.announcer();
-    if (table.insert(entry)) return entry;
-    delete entry;
-    return nullptr;
+ReplicaEntry* ReplicaTable::keep(ReplicaEntry* entry) {
+    entry->peer = announcer_;
+    if (!insert(entry)) {
+        delete entry;
+        return nullptr;
+    }
+    if (entry->kind == ReplicaEntry::kObject && entry->target && entry->peer != ReplicaEntry::kAnyPeer) {
+        ++liveObjects_[entry->peer];
+        entry->countedIn_ = this;
+    }
+    return entry;
 }
 
-}  // namespace
+int ReplicaTable::liveObjects(int peer) const {
+    auto it = liveObjects_.find(peer);
+    return it == liveObjects_.end() ? 0 : it->second;
+}
+
+void ReplicaTable::objectGone(int peer) {
+    auto it = liveObjects_.find(peer);
+    if (it == liveObjects_.end()) return;
+    if (--it->second <= 0) liveObjects_.erase(it);
+}
 
 ReplicaEntry* ReplicaTable::add(int id, int kind, void* target) {
-    return keep(*this, new ReplicaEntry(id, kind, target));
+    return keep(new ReplicaEntry(id, kind, target));
 }
 
 ReplicaEntry* ReplicaTable::addObject(int id, ReplicatedObject* object) {
-    return keep(*this, new ReplicaEntry(id, ReplicaEntry::kObject, object));
+    return keep(new ReplicaEntry(id, ReplicaEntry::kObject, object));
 }
 
 ReplicaEntry* ReplicaTable::addDataChannel(int id, void* block, int size) {
-    return keep(*this, new ReplicaEntry(id, ReplicaEntry::kData, block, size));
+    return keep(new ReplicaEntry(id, ReplicaEntry::kData, block, size));
 }
 
 ReplicaEntry* ReplicaTable::addCallbackChannel(int id, void* target, ReplicaEntry::Callback callback,
                                                int size) {
-    return keep(*this, new ReplicaEntry(id, ReplicaEntry::kCallback, target, size, callback));
+    return keep(new ReplicaEntry(id, ReplicaEntry::kCallback, target, size, callback));
 }
 
 ReplicaEntry* ReplicaTable::find(int id) const {
@@ -201,7 +221,11 @@ void* ReplicaTable::findTarget(int id) const {
 int ReplicaTable::apply(int id, int kind, const void* data, int size, int peer) {
     ReplicaEntry* e = find(id);
     if (!e || !fits(e->kind, kind)) return 0;
-    if (peer != ReplicaEntry::kAnyPeer && e->peer != ReplicaEntry::kAnyPeer && e->peer != peer) return 0;
+    if (peer != ReplicaEntry::kAnyPeer && e->peer != ReplicaEntry::kAnyPeer && e->peer != peer) {
+        // Another station's thing: its values come from that station alone.
+        net::netWarning("Record for another station's entry refused", id);
+        return 0;
+    }
     e->applyValue(data, size);
     return 1;
 }

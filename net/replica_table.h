@@ -13,11 +13,13 @@
 // replay) take records from anyone.
 #pragma once
 
+#include <map>
 #include <memory>
 
 #include "engine/qv_object.h"
 
 class EventPacket;
+class ReplicaTable;
 class ReplicatedObject;
 
 class ReplicaEntry : public qvObject {
@@ -68,6 +70,13 @@ public:
     int size = 0;
     Callback callback = nullptr;
     int peer = kAnyPeer;  // the peer that announced the entry
+
+private:
+    friend class ReplicaTable;
+    // A peer's live object is counted in the table that holds it until the
+    // object is released or the entry goes.
+    void uncount();
+    ReplicaTable* countedIn_ = nullptr;
 };
 
 class ReplicaTable {
@@ -104,13 +113,23 @@ public:
     int apply(int id, int kind, const void* data, int size, int peer = ReplicaEntry::kAnyPeer);
     void clear();
 
+    // The objects a peer announced that are still there, so that one peer
+    // cannot fill the world with them.
+    int liveObjects(int peer) const;
+
     // Entries made from now on remember this peer (kAnyPeer: none).
     void setAnnouncer(int peer) { announcer_ = peer; }
     int announcer() const { return announcer_; }
 
 private:
     ReplicaEntry& head(int id) const { return heads_[id % kBucketCount]; }
+    friend class ReplicaEntry;
+    // Takes a new entry for the announcer (the table owns it); null for a
+    // negative id (the entry is deleted).
+    ReplicaEntry* keep(ReplicaEntry* entry);
+    void objectGone(int peer);
 
     std::unique_ptr<ReplicaEntry[]> heads_;
     int announcer_ = ReplicaEntry::kAnyPeer;
+    std::map<int, int> liveObjects_;
 };

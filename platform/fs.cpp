@@ -6,6 +6,7 @@
 #include "platform/fs.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -179,14 +180,63 @@ bool writeAll(int fd, const uint8_t* data, size_t size) {
 // Creates a new file beside `target` for a write that is renamed over it
 // when complete. The file is made with mode 0666 less the umask; returns
 // the descriptor, or -1.
+// The temporary file stays locked while it is written: a lock that can be
+// taken on a temporary file beside the target belongs to a write that
+// never finished (its process was killed), and that file is removed.
 int createTempBeside(const std::string& target, std::string& temp) {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        if (fd >= 0) {
+            ::flock(fd, LOCK_EX | LOCK_NB);
+            return fd;
+        }
+        if (errno != EEXIST) return fd;
     }
     return -1;
+}
+
+// Whether `name` is a temporary file of a write of `base`: base, ".tmp",
+// digits, "_", digits.
+bool isTempOf(const std::string& name, const std::string& base) {
+    const std::string head = base + ".tmp";
+    if (name.size() <= head.size() || name.compare(0, head.size(), head) != 0) return false;
+    const std::string rest = name.substr(head.size());
+    const size_t bar = rest.find('_');
+    if (bar == 0 || bar == std::string::npos || bar + 1 == rest.size()) return false;
+    for (size_t i = 0; i < rest.size(); ++i)
+        if (i != bar && (rest[i] < '0' || rest[i] > '9')) return false;
+    return true;
+}
+
+// Removes the temporary files of earlier writes of `target` that did not
+// finish: nobody holds their lock any more.
+void removeUnfinishedTemps(const std::string& target) {
+    const stdfs::path path(target);
+    const stdfs::path folder = path.has_parent_path() ? path.parent_path() : stdfs::path(".");
+    const std::string base = path.filename().string();
+    std::error_code ec;
+    stdfs::directory_iterator it(folder, ec);
+    if (ec) return;
+    for (const auto& entry : it) {
+        const std::string name = entry.path().filename().string();
+        if (!isTempOf(name, base)) continue;
+        const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(entry.path().c_str());
+        ::close(fd);
+    }
+}
+
+// Makes a rename in the folder of `target` last through a power cut.
+void syncFolderOf(const std::string& target) {
+    const stdfs::path path(target);
+    const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 }  // namespace
@@ -482,15 +532,19 @@ bool writeFile(const std::string& path, const void* data, size_t size) {
     const bool hadOld = statPath(target, old);
     if (hadOld && (S_ISDIR(old.st_mode) || !(old.st_mode & S_IWUSR))) return false;
 
+    removeUnfinishedTemps(target);
     std::string temp;
     const int fd = createTempBeside(target, temp);
     if (fd < 0) return false;
     bool ok = writeAll(fd, static_cast<const uint8_t*>(data), size);
     if (hadOld) ok = ok && ::fchmod(fd, old.st_mode & 07777) == 0;
     ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
+    // Renamed while still open and locked: until then no other writer can
+    // take it for a leftover.
     ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+    ok = (::close(fd) == 0) && ok;
     if (!ok) ::unlink(temp.c_str());
+    if (ok) syncFolderOf(target);
     return noted(ok);
 }
 

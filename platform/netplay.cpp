@@ -557,6 +557,19 @@ NetResult NetSession::send(uint32_t from, uint32_t to, const void* data, size_t 
     return NetResult::Ok;
 }
 
+void NetSession::holdRelays(bool on) {
+    impl_->core.holdRelays = on;
+}
+
+NetResult NetSession::relay(const NetMessage& message, std::span<const uint8_t> payload) {
+    Impl& s = *impl_;
+    if (!s.core.open || !s.core.hosting) return NetResult::NotConnected;
+    if (payload.size() > kMaxMessageBytes - 16) return NetResult::InvalidParams;
+    s.core.relay(message, payload);
+    if (s.host) enet_host_flush(s.host);
+    return NetResult::Ok;
+}
+
 void NetSession::serve(uint32_t waitMs) {
     impl_->pump(waitMs);
 }

@@ -85,6 +85,12 @@ struct NetMessage {
     // numbers them (0: the host itself, or for a guest its host).
     uint32_t station = 0;
     std::vector<uint8_t> data;
+    // Host holding relays: the other stations' players this message is
+    // also for, and how it travels. The host passes it on with relay (or
+    // refuses to); relayOnly marks a message for none of the host's players.
+    std::vector<uint32_t> relayTo;
+    bool relayOnly = false;
+    bool reliable = true;
 };
 
 // Why a message from another station was dropped (NetMessage::reason).
@@ -174,6 +180,14 @@ public:
     // The players of the session in id order, without this station's own
     // when remoteOnly is set.
     std::vector<uint32_t> players(bool remoteOnly) const;
+
+    // A host that holds relays passes on what another station sends to
+    // other stations' players only when told: the message is handed to
+    // receive with its relayTo list (a message for none of the host's own
+    // players too, marked relayOnly), and relay sends it on, changed or
+    // whole, from its sender. So what the host refuses is not passed on.
+    void holdRelays(bool on);
+    NetResult relay(const NetMessage& message, std::span<const uint8_t> payload);
 
     // Guaranteed sends arrive reliably and in order; others may be lost.
     // `to` is a player, a group or kNetAllPlayers; the sender never gets its

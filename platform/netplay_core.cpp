@@ -199,6 +199,24 @@ void NetSessionCore::route(uint32_t from, uint32_t to, std::span<const uint8_t> 
                            uint32_t station) {
     std::vector<uint32_t> ids;
     if (!receivers(from, to, &ids)) return refuse(kNetRefusedTarget, station);
+    if (holdRelays && station != 0) {
+        // Another station's message: the host's players get it, and it goes
+        // on to the others' only once the host has looked at it.
+        std::vector<uint32_t> remote;
+        std::vector<uint32_t> mine;
+        for (uint32_t id : ids) (roster.at(id).station == 0 ? mine : remote).push_back(id);
+        if (mine.empty() && remote.empty()) return;
+        for (size_t i = 0; i < std::max<size_t>(mine.size(), 1); ++i) {
+            deliver(from, mine.empty() ? 0 : mine[i], payload, station);
+            if (i == 0) {
+                NetMessage& m = inbox.back();
+                m.relayTo = std::move(remote);
+                m.relayOnly = mine.empty();
+                m.reliable = reliable;
+            }
+        }
+        return;
+    }
     for (uint32_t id : ids) {
         uint32_t receiver = roster.at(id).station;
         if (receiver == 0) {
@@ -215,6 +233,22 @@ void NetSessionCore::route(uint32_t from, uint32_t to, std::span<const uint8_t> 
         w.u32(id);
         w.bytes(payload);
         sendTo(receiver, w, reliable);
+    }
+}
+
+void NetSessionCore::relay(const NetMessage& message, std::span<const uint8_t> payload) {
+    if (!hosting) return;
+    for (uint32_t id : message.relayTo) {
+        auto it = roster.find(id);
+        if (it == roster.end() || it->second.group) continue;
+        const uint32_t receiver = it->second.station;
+        if (receiver == 0 || !stations.count(receiver) || links_.busy(receiver)) continue;
+        ByteWriter w;
+        w.u8(kNetData);
+        w.u32(message.from);
+        w.u32(id);
+        w.bytes(payload);
+        sendTo(receiver, w, message.reliable);
     }
 }
 

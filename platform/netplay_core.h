@@ -134,8 +134,14 @@ public:
     // full to take more (false when none is remote).
     bool receiversBusy(uint32_t from, uint32_t to) const;
 
+    // Host: sends a message held for relaying to the players it names
+    // that are still there and take more.
+    void relay(const NetMessage& message, std::span<const uint8_t> payload);
+
     bool hosting = false;
     bool open = false;
+    // Host: relays of other stations' messages wait for relay().
+    bool holdRelays = false;
     NetSessionInfo session;
     std::map<uint32_t, Entry> roster;
     std::set<uint32_t> local;

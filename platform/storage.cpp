@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "platform/fs.h"
+#include "platform/storage_directory.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -69,11 +70,14 @@ struct ReadBudget {
     // are never longer than the file; more means sectors shared by a
     // damaged or hostile file.
     uint64_t bytesLeft;
+    // The entries the reader underneath gave us, kept or not.
+    long entriesSeen = 0;
 };
 
 bool readTree(GsfInfile* dir, Storage& into, int depth, ReadBudget& budget) {
     if (depth > kMaxDepth) return false;
     const int n = gsf_infile_num_children(dir);
+    if (n > 0) budget.entriesSeen += n;
     for (int i = 0; i < n; ++i) {
         const char* utf8 = gsf_infile_name_by_index(dir, i);
         GRef<GsfInput> child(gsf_infile_child_by_index(dir, i));
@@ -258,6 +262,11 @@ CompoundFile::~CompoundFile() {
 std::unique_ptr<CompoundFile> CompoundFile::fromBytes(std::span<const uint8_t> bytes, uint32_t* result) {
     startGsf();
     if (result) *result = kStorageInvalidHeader;
+    // A directory that loops or holds entries the reader cannot take is
+    // refused before the reader walks it; a file read in part would be
+    // written back without what was dropped.
+    const long entries = countDirectoryEntries(bytes);
+    if (entries < 0) return nullptr;
     GRef<GsfInput> input(gsf_input_memory_new(bytes.data(), static_cast<gsf_off_t>(bytes.size()), FALSE));
     if (!input.p) return nullptr;
     GError* error = nullptr;
@@ -267,7 +276,7 @@ std::unique_ptr<CompoundFile> CompoundFile::fromBytes(std::span<const uint8_t> b
 
     std::unique_ptr<CompoundFile> file(new CompoundFile(""));
     ReadBudget budget{bytes.size()};
-    if (!readTree(infile.p, file->root_, 0, budget)) return nullptr;
+    if (!readTree(infile.p, file->root_, 0, budget) || budget.entriesSeen != entries) return nullptr;
     if (result) *result = kStorageOk;
     return file;
 }

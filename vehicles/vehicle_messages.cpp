@@ -10,6 +10,36 @@ namespace {
 
 constexpr float kSingularDeterminant = 1e-6f;
 
+// A load a vehicle can carry and stay inside its motion's checks: the mass
+// of a body from a small car to a loaded road train, an inertia of such a
+// body, and a model offset that only moves and turns the body (a rigid
+// transform) by less than a body's length. Values outside came from a peer
+// that means harm: the vehicle's step ends the game on what they give.
+constexpr float kLeastLoadMass = 1;
+constexpr float kMostLoadMass = 1e6f;
+constexpr float kLeastInertia = 1;
+constexpr float kMostInertia = 1e9f;
+constexpr float kMostOffset = 100;
+constexpr float kRigidTolerance = 1e-3f;
+
+bool inside(float v, float least, float most) {
+    return v >= least && v <= most;
+}
+
+bool usableLoad(const VehicleLoad& load) {
+    if (!inside(load.mass, kLeastLoadMass, kMostLoadMass)) return false;
+    for (float i : {load.inertia.x, load.inertia.y, load.inertia.z})
+        if (!inside(i, kLeastInertia, kMostInertia)) return false;
+    const qvMatrix& m = load.modelOffset;
+    for (int a = 0; a < 3; ++a) {
+        if (std::fabs(dot(m.row[a], m.row[a]) - 1) > kRigidTolerance) return false;
+        for (int b = a + 1; b < 3; ++b)
+            if (std::fabs(dot(m.row[a], m.row[b])) > kRigidTolerance) return false;
+    }
+    const qvVector& t = m.row[3];
+    return std::fabs(t.x) <= kMostOffset && std::fabs(t.y) <= kMostOffset && std::fabs(t.z) <= kMostOffset;
+}
+
 platform::ByteWriter head(int32_t netId, int32_t type) {
     platform::ByteWriter w;
     w.i32(netId);
@@ -79,6 +109,7 @@ bool decodeLoadMessage(const uint8_t* data, size_t size, VehicleLoad* out) {
     for (const qvVector& row : load.modelOffset.row)
         if (!isFiniteVector(row)) return false;
     if (!(std::fabs(load.modelOffset.determinant()) > kSingularDeterminant)) return false;
+    if (!usableLoad(load)) return false;
     *out = load;
     return true;
 }

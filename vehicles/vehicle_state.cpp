@@ -1,8 +1,11 @@
 // The vehicle's damage state block and its messages to the replicas.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/warning_log.h"
+#include "moving/item_messages.h"
+#include "net/net_hooks.h"
 #include "physics/car_v.h"
 #include "physics/fatal_report.h"
 #include "platform/byte_reader.h"
@@ -11,6 +14,34 @@
 namespace {
 
 constexpr int kHighestObjectNumber = 999;
+
+// What a hit reported by another station may give a vehicle. The body's
+// own checks stop the game at a contact speed of 100 m/s across the ground
+// (and the step adds its acceleration on top), so a reported velocity stays
+// well inside that; a vehicle's spin stays below a few turns a second.
+constexpr float kHitSpeedLimit = 50;
+constexpr float kHitSpinLimit = 20;
+
+bool withinCube(const qvVector& v, float limit) {
+    return std::fabs(v.x) <= limit && std::fabs(v.y) <= limit && std::fabs(v.z) <= limit;
+}
+
+qvVector readVector(platform::ByteReader& r) {
+    const float x = r.f32(), y = r.f32();
+    return qvVector(x, y, r.f32());
+}
+
+// Whether a hit message carries values this vehicle can take: the moving
+// item's own check allows what a light box may take, not what the vehicle's
+// motion survives.
+bool hitWithinVehicleLimits(const uint8_t* message, size_t size) {
+    if (size < static_cast<size_t>(item_message::kHitSize)) return true;  // the item refuses it
+    platform::ByteReader r(message, size);
+    r.seek(item_message::kVOffset);
+    const qvVector v = readVector(r);
+    const qvVector w = readVector(r);
+    return r.ok() && withinCube(v, kHitSpeedLimit) && withinCube(w, kHitSpinLimit);
+}
 
 }  // namespace
 
@@ -78,8 +109,9 @@ void _Vehicle::sendEffectSlots() {
 
 // ---- the receiver
 
+// A refusal of a peer's message: limited per peer while it is applied.
 void _Vehicle::refuse(const char* text, long number) {
-    warning(text, number);
+    net::netWarning(text, number);
 }
 
 int _Vehicle::receiveNetMessage(const uint8_t* message, int length) {
@@ -93,6 +125,12 @@ int _Vehicle::receiveNetMessage(const uint8_t* message, int length) {
     if (id != netId) {
         refuse("_Vehicle::receiveNetMessage():receivednetid!=netID", id);
         return 0;
+    }
+    // A peer's hit never reaches the vehicle's consistency checks, whose
+    // failure ends the game: it is checked here, where it enters.
+    if (type == item_message::kHit && !hitWithinVehicleLimits(message, size)) {
+        refuse("_Vehicle::receiveNetMessage(): a hit beyond the vehicle's limits refused", netId);
+        return 1;
     }
     if (_MovingBox::receiveNetMessage(message, length)) return 1;
     switch (type) {

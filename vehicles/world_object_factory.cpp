@@ -12,6 +12,7 @@
 #include "engine/warning_log.h"
 #include "engine/world/module_pump.h"
 #include "engine/world/view3d.h"
+#include "net/net_hooks.h"
 #include "net/net_station.h"
 #include "net/net_world.h"
 #include "physics/car_tech.h"
@@ -81,8 +82,9 @@ bool knownBlock(int32_t id) {
            (block >= kAnmBlockSimVehicles && block <= kLastCopterBlock);
 }
 
+// A refusal of a peer's record: limited per peer while it is applied.
 void refuse(const char* text, long number) {
-    warning(text, number);
+    net::netWarning(text, number);
 }
 
 _Traffic_Light* createStartLight(qvNetWorld* world, int32_t netId) {

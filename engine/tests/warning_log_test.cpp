@@ -6,6 +6,7 @@
 #include <regex>
 #include <string>
 
+#include "engine/fatal_crash.h"
 #include "engine/release_chain.h"
 #include "testkit/temp_dir.h"
 
@@ -115,6 +116,23 @@ TEST_F(WarningLogTest, FatalErrorReportAndExitCode) {
         "warning : \n\n\tv 1\\.02 \\(\\d\\d-\\d\\d-\\d\\d \\d\\d:\\d\\d\\) \n"
         "Internal error, please contact \n\\(T\\)\n 0\n");
     EXPECT_TRUE(std::regex_match(log(), report)) << log();
+}
+
+// A fuzz build ends a fatal error as a crash, with the report and the
+// stack on stderr, so the fuzzer keeps the input as a finding.
+TEST_F(WarningLogTest, FatalErrorAsCrashInFuzzBuilds) {
+#ifdef ROVAN_LIBFUZZER
+    EXPECT_TRUE(fatalEndsAsCrash());
+#else
+    EXPECT_FALSE(fatalEndsAsCrash());
+#endif
+    EXPECT_DEATH(
+        {
+            setFatalEndsAsCrash(true);
+            fatalError("Check_V");
+        },
+        "fatal error:.*[(]Check_V[)]");
+    EXPECT_NE(log().find("(Check_V)"), std::string::npos) << log();
 }
 
 TEST_F(WarningLogTest, FatalErrorWithDetailUsesMessageZero) {

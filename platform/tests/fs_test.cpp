@@ -1,7 +1,10 @@
 #include "platform/fs.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -154,6 +157,32 @@ TEST(FsTest, WritesWholeFilesAtomically) {
     EXPECT_FALSE(readFile("missing.dat").has_value());
     EXPECT_TRUE(writeFile("empty.dat", nullptr, 0));
     EXPECT_EQ(readFile("empty.dat")->size(), 0u);
+}
+
+// A save killed before its rename leaves its full-size temporary file
+// beside the target; the next write of that file removes such leftovers,
+// but not a temporary file whose write is still under way (it is locked)
+// nor files of other names.
+TEST(FsTest, WritesRemoveTheLeftoversOfKilledWrites) {
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    dir.write("Tester.pl1", "old");
+    dir.write("Tester.pl1.tmp4242_0", std::string(5000, 'x'));
+    dir.write("Tester.pl1.tmp4243_17", std::string(5000, 'y'));
+    dir.write("Tester.pl1.tmpnotes", "kept");
+    dir.write("Other.pl1.tmp4242_1", "kept");
+    dir.write("Tester.pl1.tmp4244_2", "under way");
+    const int busy = ::open(dir.file("Tester.pl1.tmp4244_2").c_str(), O_RDONLY);
+    ASSERT_GE(busy, 0);
+    ASSERT_EQ(::flock(busy, LOCK_EX | LOCK_NB), 0);
+
+    ASSERT_TRUE(writeFile("Tester.pl1", "new", 3));
+    EXPECT_EQ(dir.read("Tester.pl1"), "new");
+    EXPECT_EQ(names(findFiles("*")),
+              (std::vector<std::string>{"Other.pl1.tmp4242_1", "Tester.pl1", "Tester.pl1.tmp4244_2",
+                                        "Tester.pl1.tmpnotes"}));
+    ::close(busy);
+    ASSERT_TRUE(writeFile("Tester.pl1", "newer", 5));
+    EXPECT_EQ(names(findFiles("Tester.pl1.tmp*")), std::vector<std::string>{"Tester.pl1.tmpnotes"});
 }
 
 TEST(FsTest, CopiesRenamesAndRemoves) {

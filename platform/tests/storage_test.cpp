@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -198,6 +199,73 @@ TEST(StorageTest, RefusesFilesThatAreNoCompoundFiles) {
     uint32_t result = 0;
     EXPECT_EQ(CompoundFile::open(dir.file("missing.pl1"), &result), nullptr);
     EXPECT_EQ(result, platform::kStorageFileNotFound);
+}
+
+// The directory entry of `name` in a compound file's bytes (its UTF-16
+// name starts the 128-byte entry); npos when there is none.
+size_t entryOf(const std::vector<uint8_t>& bytes, const std::string& name) {
+    std::vector<uint8_t> utf16;
+    for (char c : name) {
+        utf16.push_back(static_cast<uint8_t>(c));
+        utf16.push_back(0);
+    }
+    utf16.push_back(0);
+    utf16.push_back(0);
+    for (size_t at = 512; at + 128 <= bytes.size(); at += 128)
+        if (std::equal(utf16.begin(), utf16.end(), bytes.begin() + static_cast<ptrdiff_t>(at))) return at;
+    return std::string::npos;
+}
+
+void putWord(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// A directory the reader underneath would read only in part, or walk in a
+// loop, is refused as damaged: a profile read in part and written back
+// would lose what was left out (one flipped type byte lost every saved
+// game), and a loop back to the root leaked inside the reader.
+TEST(StorageTest, RefusesDirectoriesThatCannotBeReadWhole) {
+    auto good = CompoundFile::create("");
+    fillProfile(good->root());
+    ASSERT_EQ(good->root().writeStream("ver", pattern(4, 5)), platform::kStorageOk);
+    const std::vector<uint8_t> whole = good->toBytes();
+    auto back = CompoundFile::fromBytes(whole);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->root().elementCount(), good->root().elementCount());
+
+    const size_t ver = entryOf(whole, "ver");
+    const size_t games = entryOf(whole, "listofgames");
+    const size_t root = entryOf(whole, "Root Entry");
+    ASSERT_NE(ver, std::string::npos);
+    ASSERT_NE(games, std::string::npos);
+    ASSERT_NE(root, std::string::npos);
+    struct Case {
+        const char* what;
+        size_t at;
+        int width;  // 1: a byte, 4: a word
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {"a stream's type byte flipped", ver + 66, 1, 2 ^ 4},
+        {"an unknown entry type", games + 66, 1, 7},
+        {"a name length past the name", games + 64, 1, 200},
+        {"a sibling back to the root", ver + 72, 4, 0},
+        {"a sibling back to the root on the left", ver + 68, 4, 0},
+        {"a storage that is its own child", games + 76, 4, static_cast<uint32_t>((games - root) / 128)},
+        {"the root's child beyond the directory", root + 76, 4, 100000},
+        {"the root with a sibling", root + 72, 4, 1},
+        {"the directory outside the file", 0x30, 4, 0xFFFFFFF0u},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> damaged = whole;
+        if (c.width == 1)
+            damaged[c.at] = static_cast<uint8_t>(c.value);
+        else
+            putWord(damaged, c.at, c.value);
+        uint32_t result = 0;
+        EXPECT_EQ(CompoundFile::fromBytes(damaged, &result), nullptr) << c.what;
+        EXPECT_EQ(result, platform::kStorageInvalidHeader) << c.what;
+    }
 }
 
 // A commit that cannot be written leaves the previous file whole and no

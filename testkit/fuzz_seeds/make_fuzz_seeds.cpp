@@ -30,6 +30,8 @@
 #include "testkit/effect_event_writer.h"
 #include "testkit/glow_block_writer.h"
 #include "testkit/item_message_writer.h"
+#include "testkit/midi_writer.h"
+#include "testkit/net_table_writer.h"
 #include "testkit/picture_writer.h"
 #include "testkit/profile_writer.h"
 #include "testkit/road_file_writer.h"
@@ -259,6 +261,43 @@ void soundSeeds() {
                                              testkit::WaveDamage::DataSizeHuge)));
 }
 
+// Music folders: an input is an extension choice, the number of extra
+// names, the names (each ended by a newline), then the files' contents.
+Bytes musicInput(uint8_t extension, const std::vector<std::string>& names, const Bytes& contents) {
+    Bytes out{extension, static_cast<uint8_t>(names.size())};
+    for (const std::string& n : names) {
+        out.insert(out.end(), n.begin(), n.end());
+        out.push_back('\n');
+    }
+    return concat(out, contents);
+}
+
+void musicSeeds() {
+    const std::string folder = "sound/fuzz/corpus/music_fuzz";
+    const testkit::WaveSpec mono{22050, 16, 1, 1};
+    const Bytes wave = testkit::waveFile(mono, testkit::sinePcm(mono, 440, 0.5, 32));
+    seed(folder, "wave", musicInput(0, {"intro", "Road song"}, wave));
+    seed(folder, "midi", musicInput(1, {}, testkit::oneNoteMidi()));
+    seed(folder, "not_music", musicInput(2, {"..", "a/b", "third"}, Bytes(300, 0x55)));
+}
+
+// ---- the replication table file
+
+void replicaTableSeeds() {
+    const std::string folder = "net/fuzz/corpus/replica_table_file_fuzz";
+    testkit::NetTableWriter table;
+    table.line(12, "SPACE", "space", true)
+        .line(13, "SPACE", "space", false)
+        .line(15, "SWITCH", "lamp", false);
+    table.line(16, "SWITCH", "plain", false)
+        .line(17, "SPACE", "lamp", false)
+        .line(18, "SPACE", "nowhere", false);
+    seed(folder, "net.cfg", table.text());
+    seed(folder, "odd.cfg",
+         std::string("-5 SPACE space\n2147483648 SWITCH lamp\nabc SWITCH lamp SEND\n") +
+             std::string(70, ' ') + "1 SPACE space\n20\tSPACE\tspace\r\n");
+}
+
 // ---- saved object records and settings numbers
 
 void putFloat(std::FILE* f, float v) {
@@ -320,6 +359,21 @@ void iniSeeds() {
     truck.set("RENDER", "scale_time", "2.5e-1").set("RENDER", "clear", "-0x7fffffff");
     truck.set("CAR", "big", "1e300").set("CAR", "short", "70000").set("CAR", "text", "3.5kg");
     seed(folder, "truck.ini", truck.text());
+}
+
+// The display keys of "truck.ini" as the application reads them.
+void displaySettingsSeeds() {
+    const std::string folder = "engine/fuzz/corpus/display_settings_fuzz";
+    testkit::IniWriter usual;
+    usual.set("ENV", "xres", "800").set("ENV", "yres", "600").set("ENV", "cres", "2");
+    usual.set("ENV", "numdev", "1").set("ENV", "zres", "16").set("ENV", "fullscreen", "off");
+    usual.set("ENV", "xstretch", "2").set("ENV", "ystretch", "1").set("RENDER", "zbuf", "on");
+    seed(folder, "usual.ini", usual.text());
+    testkit::IniWriter extreme;
+    extreme.set("ENV", "xres", "16384").set("ENV", "yres", "1").set("ENV", "cres", "-2147483648");
+    extreme.set("ENV", "numdev", "-2147483648").set("ENV", "zres", "2147483647");
+    extreme.set("ENV", "xstretch", "2147483647").set("ENV", "ystretch", "-5").set("ENV", "langv", "eng");
+    seed(folder, "extreme.ini", extreme.text());
 }
 
 // ---- moving-item messages
@@ -771,6 +825,9 @@ int main(int argc, char** argv) {
     soundSeeds();
     recordSeeds();
     iniSeeds();
+    displaySettingsSeeds();
+    musicSeeds();
+    replicaTableSeeds();
     anmStateSeeds();
     itemMessageSeeds();
     roadsideSeeds();
