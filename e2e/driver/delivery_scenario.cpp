@@ -14,6 +14,7 @@
 #include "e2e/driver/autopilot.h"
 #include "e2e/driver/road_route.h"
 #include "e2e/driver/scenarios.h"
+#include "e2e/driver/screen_picture.h"
 #include "engine/display_device.h"
 #include "game/main_menu_screen.h"
 #include "game/single_game_screen.h"
@@ -131,6 +132,9 @@ int newGameScenario(GameDriver& driver, const ScenarioArgs& args) {
     driver.frames(count);
     noteTime(std::to_string(count) + " world frames end");
     driver.check(driver.state().inWorld, "the world was left");
+    Gallery(args.text("pictures"))
+        .take("world", "A new single game after " + std::to_string(count) +
+                           " frames: the cab view at town AA's loading point");
     // The world's scene reaches the picture: its sky and its ground, not
     // only the panels over them.
     driver.check(pixelsOf(kSampleSky) > 0, "no sky in the world's picture");

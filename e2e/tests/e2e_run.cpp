@@ -104,6 +104,7 @@ bool E2eRun::start(const std::string& scenario, const std::vector<std::string>& 
     wallSeconds_ = wallSeconds;
     std::vector<std::string> words = {"rovan_e2e", scenario};
     words.insert(words.end(), args.begin(), args.end());
+    words.push_back("pictures=" + picturesFolder());
     words.push_back("limit=" + std::to_string(wallSeconds));
     const std::string errors = folder_ + "/" + kErrorsFile;
     const std::string leakOptions = driverLeakOptions();
@@ -157,6 +158,13 @@ int E2eRun::wait() {
 int E2eRun::run(const std::string& scenario, const std::vector<std::string>& args, int wallSeconds) {
     if (!start(scenario, args, wallSeconds)) return -1;
     return wait();
+}
+
+std::string picturesFolder() {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name =
+        test ? std::string(test->test_suite_name()) + "." + test->name() : "outside-a-test";
+    return std::string(ROVAN_E2E_PICTURES) + "/" + name;
 }
 
 std::string E2eRun::read(const std::string& name) const {

@@ -25,8 +25,9 @@ public:
     // Sets a key of the run's settings file ("truck.ini") before the start.
     void setSetting(const std::string& section, const std::string& key, const std::string& value);
 
-    // Starts "rovan_e2e <scenario> <args...> limit=<wallSeconds>" in the
-    // folder; false when it cannot be started.
+    // Starts "rovan_e2e <scenario> <args...> pictures=<folder>
+    // limit=<wallSeconds>" in the folder (the pictures' folder is the
+    // test's, picturesFolder()); false when it cannot be started.
     bool start(const std::string& scenario, const std::vector<std::string>& args = {}, int wallSeconds = 90);
     // Waits for the end (killing the process a little after its own limit);
     // the exit code, or -1 when it was ended by a signal or killed.
@@ -47,6 +48,11 @@ private:
     int wallSeconds_ = 0;
     int signal_ = 0;
 };
+
+// Where the current test's run keeps the pictures it saves, with their
+// gallery: "<build>/e2e/pictures/<suite>.<test>", kept after the run;
+// "<build>/e2e/pictures/index.html" shows every run's.
+std::string picturesFolder();
 
 // The warnings every run writes on its way to the main menu: the clock's
 // calibration figure; the offscreen video driver lists no display modes, so
