@@ -129,7 +129,7 @@ std::vector<MapEntry> frontEndTextureEntries() {
         for (const Button& b : page.buttons)
             for (const std::string& state : b.radio ? kRadio : kPush)
                 out.push_back(fileEntry(std::string(b.name) + state + ".txr",
-                                        buttonPicture(b.radio ? 120 : 100, 30, b.label, state).texture()));
+                                        buttonPicture(100, 30, b.label, state).texture()));
     }
     return out;
 }

@@ -69,6 +69,10 @@ int joinScenario(GameDriver& driver, const ScenarioArgs& args);
 // missing_names_scenario.cpp.
 int missingNamesScenario(GameDriver& driver, const ScenarioArgs& args);
 
+// The front end's pages by clicks and keys, each stop checked; see
+// front_end_walk_scenario.cpp.
+int frontEndWalkScenario(GameDriver& driver, const ScenarioArgs& args);
+
 // Main menu -> Single -> New, up to the first frame of the world.
 GameState enterNewSingleGame(GameDriver& driver);
 
