@@ -22,6 +22,15 @@ int textureMemoryKind = 0, multiTexture = 0, texOpModulate = 0, texOpBlendCurren
     trilinearFilter = 0, texOpBumpEnvMap = 0, texOpSelectArg2 = 0, texOpBlendFactorAlpha = 0;
 uint32_t freeTextureMemory = 0;
 int wantedDeviceIndex = 0;
+
+namespace {
+// Counts the display's rebuilds (see displayGeneration).
+uint32_t displayGenerationCount = 0;
+}  // namespace
+
+uint32_t displayGeneration() {
+    return displayGenerationCount;
+}
 int wantedZDepth = 0;
 int backBufferLockSuspended = 0;
 char displayDeviceName[256] = "";
@@ -450,6 +459,7 @@ void chooseTextureFormat(int bytesPerPixel, int) {
 }
 
 int initDisplay(uint32_t flags) {
+    ++displayGenerationCount;
     if (!(flags & (kDisplayDirectDraw | kDisplayFullscreen))) {
         state.presentationKind = 0;
         applyWindowLayout();
@@ -529,6 +539,7 @@ void setDisplayMode(int width, int height, int bytesPerPixel, int flags) {
 
 void releaseDisplay() {
     if (!ddraw7) return;
+    ++displayGenerationCount;
     state.device.reset();
     d3dDevice = nullptr;
     state.palette.reset();

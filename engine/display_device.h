@@ -101,6 +101,11 @@ int textureFormat();
 int backBufferPitch();
 int presentationKind();
 int direct3DActive();
+// Grows each time the display's surfaces and device are released or made
+// again (a mode switch). A scene begun on the device of one generation is
+// ended only on that device: a view that switched the mode while drawing
+// has no scene open on the new one.
+uint32_t displayGeneration();
 int displayIs565();
 uint8_t* lockedBackBuffer();
 

@@ -348,10 +348,16 @@ void checkScene(uint32_t rc, const char* text) {
     std::snprintf(line, sizeof line, "%s %s", text, name);
     warning(line, static_cast<long>(rc));
 }
+// The display generation the open scene was begun on.
+uint32_t sceneGeneration = 0;
 void beginScene(const char* text) {
+    sceneGeneration = displayGeneration();
     if (d3dDevice) checkScene(d3dDevice->beginScene(), text);
 }
 void endScene(const char* text) {
+    // The device the scene was begun on was replaced meanwhile: there is no
+    // scene to end on the new one.
+    if (sceneGeneration != displayGeneration()) return;
     if (d3dDevice) checkScene(d3dDevice->endScene(), text);
 }
 }  // namespace

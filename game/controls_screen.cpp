@@ -139,6 +139,15 @@ void clearCurrentPage() {
 
 }  // namespace
 
+const char* listedActionLabel(int action) {
+    for (const Entry& e : kEntries)
+        if (e.action == action) {
+            const char* label = messageText(e.label);
+            return label && *label ? label : nullptr;
+        }
+    return nullptr;
+}
+
 const int kListedActions[kListedActionCount] = {
     VVK_CARV_LEFT,
     VVK_CARV_RIGHT,
@@ -212,7 +221,7 @@ ControlsScreen::ControlsScreen(qvView* parent, const SurfaceRect& rect)
     list->setFocus(list->firstChild());
     list_ = options->addChild(std::move(list));
     options->fitToContent();
-    panel.addChild(std::move(options));
+    options_ = panel.addChild(std::move(options));
     loadBindingsFromConfig();
 }
 
@@ -348,7 +357,11 @@ void ControlsScreen::drawNames() {
         for (Control* c = list_->firstChild(); c; c = c->nextSibling()) {
             const int action = c->id - kControlsEntryFirst;
             if (action == captureAction && blink_) continue;
-            const int x = list_->left + c->left, y = list_->top + c->top + fontHeightOf(font);
+            // The entries lie in the list, the list in the options group.
+            const int groupX = panel.left + (options_ ? options_->left : 0);
+            const int groupY = panel.top + (options_ ? options_->top : 0);
+            const int x = groupX + list_->left + c->left;
+            const int y = groupY + list_->top + c->top + fontHeightOf(font);
             if (const char* n = controlDisplayName(primaryCode[static_cast<size_t>(action)]))
                 surface()->drawTextClipped(*font, x + kPrimaryColumn, y, kSecondaryColumn - kPrimaryColumn,
                                            kTextColour, n);

@@ -44,6 +44,9 @@ constexpr int kCaptureButtons = 12;
 constexpr int kListedActionCount = 22;
 extern const int kListedActions[kListedActionCount];
 bool actionListed(int action);
+// The label the page gives a listed action (a message of "mess.txt"); null
+// for an action that is not listed or a message the table lacks.
+const char* listedActionLabel(int action);
 
 // The configuration's name as the page shows it: 30 characters or more are
 // cut to 27 and "...".
@@ -85,6 +88,7 @@ private:
     double lastBlink_ = 0;
     bool blink_ = false;
     ControlContainer* list_ = nullptr;
+    Control* options_ = nullptr;  // the group the list lies in
 };
 
 // Builds the page for the main menu's registry.

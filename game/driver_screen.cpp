@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "engine/control_measures.h"
 #include "engine/ini.h"
 #include "engine/list_box.h"
 #include "engine/view_surface.h"
@@ -20,6 +21,7 @@ namespace {
 
 constexpr int kLogoX = 342, kLogoY = 129;
 constexpr int kPhotoX = 450, kPhotoY = 219;
+constexpr int kHintColour = 4;
 
 std::string defaultDriverName() {
     const char* text = messageText(kDefaultDriverMessage);
@@ -57,6 +59,7 @@ DriverScreen::DriverScreen(qvView* parent, const SurfaceRect& rect)
     panel.addChild(std::move(recent));
 
     auto current = makeGroup(kControlMask, "d\\backDrivCurr.msk");
+    currentGroup_ = current.get();
     nameField_ = current->addChild(makeNameField(nameBuffer, kDriverNameBuffer, kDriverName, 313, 274, 90));
     current->addChild(makeMaskButton("aright", kDriverNextLogo, 463, 175));
     current->addChild(makeMaskButton("aleft", kDriverPreviousLogo, 308, 175));
@@ -103,6 +106,15 @@ void DriverScreen::execute() {
     if (!s) return;
     if (Mask* logo = logos_[static_cast<size_t>(look.logo)]) s->drawMaskAt(kLogoX, kLogoY, *logo);
     if (Mask* photo = photos_[static_cast<size_t>(look.photo)]) s->drawMaskAt(kPhotoX, kPhotoY, *photo);
+    // The page has no OK: a typed name is taken on Enter (or when another
+    // page is chosen), and the page says so under the field.
+    const char* hint = messageText(kDriverEnterHintMessage);
+    Font* font = menuFonts().menu.get();
+    if (hint && *hint && font && currentGroup_) {
+        const int x = panel.left + currentGroup_->left + nameField_->left;
+        const int y = panel.top + currentGroup_->top + nameField_->bottom + 2 + fontHeightOf(font);
+        s->drawTextClipped(*font, x, y, s->width() - x, kHintColour, hint);
+    }
 }
 
 int DriverScreen::filterEvent(const InputEvent& event) {
@@ -112,6 +124,9 @@ int DriverScreen::filterEvent(const InputEvent& event) {
 void DriverScreen::onScreenCommand(int id) {
     switch (id) {
         case kCommandAccept:
+        // Enter in the name field takes the typed name, as the line under
+        // the field says: the page has no OK of its own.
+        case kDriverName:
             accept();
             return;
         case kCommandCancel:

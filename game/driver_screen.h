@@ -23,6 +23,8 @@ constexpr int kDriverNextPhoto = 130;
 constexpr int kDriverPreviousPhoto = 131;
 // Message 48: the name of the first driver.
 constexpr int kDefaultDriverMessage = 48;
+// The line under the name field: a typed name is taken on Enter.
+constexpr int kDriverEnterHintMessage = 310;
 constexpr const char* kFallbackDriverName = "Driver";
 // The edit buffer: 32 typed characters.
 constexpr int kDriverNameBuffer = 34;
@@ -57,6 +59,7 @@ private:
     std::array<Mask*, kPhotoCount> photos_{};
     ListBox* list_ = nullptr;
     EditBox* nameField_ = nullptr;
+    Control* currentGroup_ = nullptr;  // the name field's group
 };
 
 GameScreen* makeDriverScreen(qvView* parent, const SurfaceRect& rect);

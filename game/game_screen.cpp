@@ -98,6 +98,12 @@ void loadMenuFonts() {
     if (!fonts.large) fonts.large = loadFont(platform::resolvePath("large.fon"));
     if (!fonts.menu) fonts.menu = loadFont(platform::resolvePath("menu.fon"));
     if (!fonts.menu) fatalExit("menu.fon is absent.");
+    // The popups' messages and the pages' names are written in the large
+    // font: without it they would be left out, so the menu font stands in.
+    if (!fonts.large) {
+        warning("large.fon is absent: the menu font stands in", 0);
+        fonts.large = loadFont(platform::resolvePath("menu.fon"));
+    }
 }
 
 void releaseMenuFonts() {

@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/dialog.h"
 #include "platform/profile.h"
+#include "platform/video.h"
 
 namespace {
 
@@ -50,8 +51,23 @@ std::string section(int adapter) {
     return text;
 }
 
+// True when the screen offers a mode of the size at all.
+bool screenOffersSize(int width, int height) {
+    for (const platform::DisplayMode& m : platform::displayModes())
+        if (m.width == width && m.height == height) return true;
+    return false;
+}
+
 ModeProbe deviceTest(int adapter, int width, int height, int depthCode, uint32_t flags) {
     ModeProbe result;
+    // A size larger than the screen can show is refused as the device
+    // would refuse it, without building a device to hear it say so (and
+    // without its warning on every first start).
+    if (!screenOffersSize(width, height)) {
+        result.reason = kReasonNoMode;
+        result.adapterName = displayDeviceName;
+        return result;
+    }
     wantedDeviceIndex = adapter;
     int format = 0;
     uint32_t texture = 0, local = 0;
@@ -234,13 +250,14 @@ int GraphicsScreen::detectAdapterModes(int adapter) {
         for (const Size& s : kSizes) writeIniInt(drv.c_str(), s.key, kProbeUnknown, kTruckIni);
         probed = checkAll();
     }
-    if (probed || !anyUsable()) {
-        autoDetectDetail(found);
-        if (!anyUsable()) {
-            wantedDeviceIndex = previous;
-            return 0;
-        }
+    // An adapter with no usable size (one that is not there) leaves the
+    // details and the chosen size as they were: detecting them from it
+    // would choose a size no adapter shows.
+    if (!anyUsable()) {
+        wantedDeviceIndex = previous;
+        return 0;
     }
+    if (probed) autoDetectDetail(found);
     if (!probed && displayPixelFormat() != 0) displayChoice().pixelFormat = displayPixelFormat();
     for (int i = 0; i < kSizeCount; ++i) {
         usable[i] = found[i];
@@ -306,11 +323,18 @@ void GraphicsScreen::execute() {
 }
 
 void GraphicsScreen::switchAdapterDisplay() {
+    pageMode_ = currentVideoMode();
     switchDisplay(800, 600, 1, 0);
 }
 
 void GraphicsScreen::afterAdapterChange() {
-    switchDisplay(800, 600, 1, 0xE00);
+    // Back to the mode the page was shown in, on the device that holds the
+    // front end's pictures; a mode without the 3-D device would leave them
+    // undrawable and the window black.
+    if (pageMode_.width > 0)
+        restoreVideoMode(pageMode_);
+    else
+        switchDisplay(800, 600, 1, 0xE00);
     redrawBase();
 }
 

@@ -100,6 +100,8 @@ private:
     int16_t savedVideoDetail_ = 100;
     int16_t savedProcessorDetail_ = 100;
     int savedVideoCode_ = kVideo800;
+    // The display mode before an adapter probe switched it.
+    SavedVideoMode pageMode_;
     RadioButton* sizeButtons_[kSizeCount] = {};
     Control* previousAdapter_ = nullptr;
     Control* nextAdapter_ = nullptr;

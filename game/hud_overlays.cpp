@@ -95,7 +95,11 @@ void drawHelpPanel(ViewSurface& s) {
     int row = 0;
     for (int action : kListedActions) {
         const PanelPoint at = helpRowPlace(row++, false);
-        text(s, ox + at.x, oy + at.y, kNoClip, actionName(action));
+        // The key-binding page's label, so that the panel names the action
+        // as the page does; the table's own name only when the text is
+        // missing from "mess.txt".
+        const char* label = listedActionLabel(action);
+        text(s, ox + at.x, oy + at.y, kNoClip, label ? label : actionName(action));
         const int code = currentInputConfig.primary[action];
         text(s, ox + at.x + kHelpKeyOffset, oy + at.y, kNoClip, controlDisplayName(code));
     }
@@ -219,7 +223,10 @@ void drawHudPanels(ViewSurface& s) {
     if (panels.score) drawScorePanel(s);
     if (panels.state) drawStatePanel(s);
     const HudPanelHooks& hooks = hudPanelHooks();
-    if (hooks.drawInfoPanel) hooks.drawInfoPanel(s);
+    // The info panel (a loading point's orders) gives way to a panel the
+    // player opened: drawn after it, it would hide half of it.
+    const bool panelOpen = gameOptions().mapMode || panels.help || panels.score || panels.state;
+    if (hooks.drawInfoPanel && !panelOpen) hooks.drawInfoPanel(s);
     if (hooks.drawRearMirror) hooks.drawRearMirror(s);
 }
 

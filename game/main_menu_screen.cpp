@@ -129,6 +129,11 @@ PageFactory frontEndPageFactory(int page) {
     return page >= 0 && page < kFrontEndPageCount ? pageFactories[page] : nullptr;
 }
 
+namespace {
+// The display mode of the menu's first showing (empty without a window).
+SavedVideoMode menuVideoMode;
+}  // namespace
+
 MainMenuScreen* mainMenu() {
     return theMainMenu;
 }
@@ -143,7 +148,29 @@ void switchDisplay(int width, int height, int depthCode, int flags) {
     if (app && app->mainWindow) app->setVideoMode(width, height, depthCode, flags);
 }
 
+SavedVideoMode currentVideoMode() {
+    SavedVideoMode mode;
+    if (const qvSysAppl* app = application()) {
+        mode.width = app->width;
+        mode.height = app->height;
+        mode.bytesPerPixel = app->bytesPerPixel;
+        mode.flags = static_cast<int>(app->displayFlags);
+    }
+    return mode;
+}
+
+void restoreVideoMode(const SavedVideoMode& mode) {
+    if (mode.width > 0 && mode.height > 0)
+        switchDisplay(mode.width, mode.height, mode.bytesPerPixel, mode.flags);
+}
+
 void returnToMenuDisplay() {
+    // The mode the menu was laid out and first shown in, when it had one:
+    // the front end's pictures live on its device.
+    if (menuVideoMode.width > 0) {
+        restoreVideoMode(menuVideoMode);
+        return;
+    }
     constexpr int kMenuWidth = 800, kMenuHeight = 600, kMenuDepthCode = 1;
     constexpr uint32_t kMenuFlags = 0xE00;
     qvSysAppl* app = application();
@@ -243,11 +270,9 @@ void MainMenuScreen::firstShow() {
     adopt(video_);
     video_->deactivate();
     if (h.setDisplayMarker) h.setDisplayMarker(-1);
-    // The mode the menu was laid out in, for a start without an intro.
-    qvSysAppl* app = application();
-    const int menuWidth = app ? app->width : 0, menuHeight = app ? app->height : 0;
-    const int menuBytes = app ? app->bytesPerPixel : 0;
-    const int menuFlags = app ? static_cast<int>(app->displayFlags) : 0;
+    // The mode the menu was laid out in, for a start without an intro and
+    // for every return to the menu.
+    if (application() && application()->mainWindow) menuVideoMode = currentVideoMode();
     switchDisplay(640, 480, 2, kDisplayMovieFlags);
     if (playMovie(kIntroMovie, kMovieIntro)) {
         close();
@@ -255,7 +280,7 @@ void MainMenuScreen::firstShow() {
     }
     // No intro played: the menu must not stay in the movie's 640 x 480,
     // where its right and lower buttons would lie off the screen.
-    if (menuWidth > 0 && menuHeight > 0) switchDisplay(menuWidth, menuHeight, menuBytes, menuFlags);
+    restoreVideoMode(menuVideoMode);
     if (h.setDisplayMarker) h.setDisplayMarker(0);
     afterIntroCheck();
 }
@@ -286,12 +311,17 @@ int MainMenuScreen::filterEvent(const InputEvent& event) {
 
 void MainMenuScreen::onScreenCommand(int id) {
     if (id == kMenuDemo) {
+        const SavedVideoMode menuMode = currentVideoMode();
         switchDisplay(640, 480, 2, kDisplayMovieFlags);
         if (playMovie(kDemoMovie, kMovieDemo)) {
             if (currentPage) currentPage->close();
             currentPage = nullptr;
             close();
+            return;
         }
+        // No demo to play: the menu goes back to the mode it is laid out in,
+        // or its right and lower buttons would lie off the movie's screen.
+        restoreVideoMode(menuMode);
         return;
     }
     const int which = pageOfButton(id);

@@ -108,6 +108,13 @@ void afterIntroCheck();
 
 // Switches the display for the movies and the front end.
 void switchDisplay(int width, int height, int depthCode, int flags);
+// The application's display mode now, and a switch back to one taken so
+// (nothing for an empty one: no application or window yet).
+struct SavedVideoMode {
+    int width = 0, height = 0, bytesPerPixel = 0, flags = 0;
+};
+SavedVideoMode currentVideoMode();
+void restoreVideoMode(const SavedVideoMode& mode);
 // Back to the front end's 800 by 600 with depth code 1 and the accelerated
 // flags; a display that cannot give that mode with them first takes it
 // without the accelerator's and the z-buffer's bits.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/view_surface.h"
+#include "engine/warning_log.h"
 #include "game/game_screen.h"
 #include "game/game_state.h"
 #include "platform/fs.h"
@@ -56,8 +57,12 @@ void Pager::start(TaskManager& manager) {
 }
 
 void Pager::loadResources() {
+    // Without its fonts the board draws no label and no number at all, so
+    // a missing one is named in the warning log.
     ownMatrix_ = loadFont(platform::resolvePath("matrix.fon"));
+    if (!ownMatrix_) warning("matrix.fon is absent: the board and the pager show no text", 0);
     ownIcon_ = loadFont(platform::resolvePath("icon.fon"));
+    if (!ownIcon_) warning("icon.fon is absent: the board shows no numbers", 0);
     fonts_ = {ownMatrix_.get(), ownIcon_.get()};
     pagerMask_ = findMask(hudPicturePath("pager_a.msk").c_str());
     lightMask_ = findMask(hudPicturePath("pager_p.msk").c_str());

@@ -25,6 +25,8 @@ constexpr int kLargeYes = 158;
 constexpr int kLargeNo = 159;
 constexpr int kSizeGroupBits = 0xF0;
 constexpr int kListX = 260, kListY = 307, kListWidth = 300, kRowHeight = 15;
+// The guest's waiting lines.
+constexpr int kWaitingForStations = 74, kWaitingForStart = 75, kWaitingLineY = 292;
 
 struct PopupButton {
     const char* picture;
@@ -135,11 +137,15 @@ void PopupScreen::closeNetwork() {
 
 void PopupScreen::execute() {
     if (!isOpen()) return;
+    waitingMessage_ = 0;
     if (kind_ == kPopupConnecting) guestStep();
     if (kind_ == kPopupHosting) hostStep();
     if (!isOpen()) return;
     GameScreen::execute();
     drawTexts();
+    // The guest's step chose its line; it is drawn over the popup's
+    // picture, not under it.
+    if (waitingMessage_) drawCentred(waitingMessage_, kWaitingLineY);
 }
 
 void PopupScreen::guestStep() {
@@ -171,7 +177,7 @@ void PopupScreen::guestStep() {
                 return;
             }
         }
-        drawCentred(75, 292);
+        waitingMessage_ = kWaitingForStart;
         return;
     }
     if (now() - openedAt_ > kJoinGiveUpMs) {
@@ -181,7 +187,7 @@ void PopupScreen::guestStep() {
     }
     if (h.sendJoinRequest) h.sendJoinRequest(h.driverName ? h.driverName() : "");
     if (gateOpen()) {
-        drawCentred(74, 292);
+        waitingMessage_ = kWaitingForStations;
         return;
     }
     close();

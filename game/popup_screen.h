@@ -70,6 +70,7 @@ private:
     double openedAt_ = 0;
     int hostListed_ = 0;  // the host's own name heads the station list
     int pictureWidth_ = 100;
+    int waitingMessage_ = 0;  // the guest's line this frame (0: none)
     char address_[kAddressSize] = {};
     EditBox* addressBox_ = nullptr;
 };

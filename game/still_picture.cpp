@@ -36,6 +36,8 @@ uint16_t to555(uint32_t rgb) {
 void copyScreen(Surface& screen, Texture& picture) {
     const int w = picture.width(), h = picture.height();
     auto* out = reinterpret_cast<uint16_t*>(picture.pixels());
+    // The picture holds the screen's 16-bit layout and says so.
+    picture.setKind(screen.is555() ? kTextureKind555 : kTextureKind565);
     if (screen.hasPixels() && screen.bytesPerPixel() == 2) {
         for (int y = 0; y < h; ++y) std::memcpy(out + static_cast<size_t>(y) * w, screen.at(0, y), w * 2u);
         return;

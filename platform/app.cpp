@@ -1,6 +1,7 @@
 // The main window and message loop over SDL2.
 #include "platform/app.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,13 +19,37 @@ namespace {
 int videoUsers = 0;
 std::string errorText;
 uint32_t postedType = 0;
+// The last SIGINT or SIGTERM received and not yet handed to the windows.
+volatile std::sig_atomic_t pendingEndSignal = 0;
+
+extern "C" void noteEndSignal(int signalNumber) {
+    pendingEndSignal = signalNumber;
+}
 }  // namespace
+
+void installEndSignalHandlers() {
+    struct sigaction action {};
+    action.sa_handler = noteEndSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signalNumber : {SIGINT, SIGTERM}) sigaction(signalNumber, &action, nullptr);
+}
+
+int takeEndSignal() {
+    const int taken = pendingEndSignal;
+    pendingEndSignal = 0;
+    return taken;
+}
 
 bool acquireVideo() {
     if (videoUsers == 0) {
         // Closing the last window is a message to the program, not a quit.
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+        // The program's own handlers take SIGINT and SIGTERM (app.cpp):
+        // SDL's are installed only over a default action and taken away
+        // again each time its video is shut, which left Ctrl+C to chance.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        installEndSignalHandlers();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
             setError(SDL_GetError());
             return false;
@@ -60,6 +85,9 @@ namespace {
 
 int quitCode = 0;
 bool quitFlag = false;
+// How long an idle wait for events lasts before the pending signals are
+// looked at again.
+constexpr int kSignalLookMs = 100;
 bool boxesToLog = false;
 std::function<void(const std::string&, const std::string&)> boxLogHook;
 
@@ -82,6 +110,19 @@ struct Window::Impl {
 namespace {
 
 std::vector<Window::Impl*> liveWindows;
+
+// The system or a signal asked the program to end: every window is asked to
+// close, as a click on its close box would, so the program's own close path
+// (its release chain, its quit) runs.
+void closeEveryWindow() {
+    for (Window::Impl* w : std::vector<Window::Impl*>(liveWindows))
+        w->deliver(WindowMessage{kWmClose, 0, 0, 0, 0});
+}
+
+// A SIGINT or SIGTERM noted since the last look closes the windows.
+void handleEndSignal() {
+    if (sdl::takeEndSignal() != 0) closeEveryWindow();
+}
 
 Window::Impl* findWindow(uint32_t windowId) {
     for (Window::Impl* w : liveWindows)
@@ -208,9 +249,7 @@ void dispatch(const SDL_Event& e) {
             if (Window::Impl* w = findWindow(e.window.windowID)) dispatchWindowEvent(w, e.window);
             break;
         case SDL_QUIT:
-            // A signal asked the program to end: every window is asked to close.
-            for (Window::Impl* w : std::vector<Window::Impl*>(liveWindows))
-                w->deliver(WindowMessage{kWmClose, 0, 0, 0, 0});
+            closeEveryWindow();
             break;
         default:
             if (e.type == sdl::postedMessageEvent()) {
@@ -710,6 +749,8 @@ uint32_t virtualKeyOfScanCode(int scanCode, bool numLock) {
 int runMessageLoop(const std::function<bool(long)>& idle) {
     long idleCount = 0;
     while (!quitFlag) {
+        handleEndSignal();
+        if (quitFlag) break;
         SDL_Event e;
         if (SDL_PollEvent(&e)) {
             dispatch(e);
@@ -718,7 +759,8 @@ int runMessageLoop(const std::function<bool(long)>& idle) {
         }
         if (idle && idle(idleCount++)) continue;
         if (quitFlag) break;
-        if (SDL_WaitEvent(&e)) {
+        // A signal does not wake the wait: it is looked at between waits.
+        if (SDL_WaitEventTimeout(&e, kSignalLookMs)) {
             dispatch(e);
             idleCount = 0;
         }
@@ -727,6 +769,7 @@ int runMessageLoop(const std::function<bool(long)>& idle) {
 }
 
 bool pumpMessages() {
+    handleEndSignal();
     SDL_Event e;
     while (!quitFlag && SDL_PollEvent(&e)) dispatch(e);
     return !quitFlag;

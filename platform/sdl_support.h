@@ -16,6 +16,12 @@ void releaseVideo();
 
 void setError(const std::string& text);
 
+// SIGINT and SIGTERM are noted by the program's own handlers (installed with
+// the video) and taken by the message loop, which closes the windows.
+void installEndSignalHandlers();
+// The signal noted since the last call (0: none); clears it.
+int takeEndSignal();
+
 // The event type that carries the program's own posted messages.
 uint32_t postedMessageEvent();
 

@@ -3,8 +3,10 @@
 
 #include <cstdio>
 
+#include "engine/display_device.h"
 #include "platform/byte_writer.h"
 #include "platform/fs.h"
+#include "platform/gfx.h"
 #include "render/palette.h"
 #include "render/surface.h"
 
@@ -50,7 +52,43 @@ bool visible(Surface& surface) {
 
 }  // namespace
 
+namespace {
+
+// The picture of a surface the 3-D device draws: its memory holds nothing,
+// so the device's target is read (as 24-bit colour, top row first).
+std::vector<uint8_t> deviceTgaBytes(const Surface& surface) {
+    const int w = surface.width(), h = surface.height();
+    const std::vector<uint32_t> frame = d3dDevice->readTarget();
+    const int tw = d3dDevice->width();
+    platform::ByteWriter out;
+    out.u8(0);
+    out.u8(0);
+    out.u8(2);
+    out.u16(0);
+    out.u16(0);
+    out.u8(0);
+    out.u16(0);
+    out.u16(0);
+    out.u16(static_cast<uint16_t>(w));
+    out.u16(static_cast<uint16_t>(h));
+    out.u8(24);
+    out.u8(kTopToBottom);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t at = static_cast<size_t>(y) * static_cast<size_t>(tw) + static_cast<size_t>(x);
+            const uint32_t rgb = x < tw && at < frame.size() ? frame[at] : 0;
+            out.u8(static_cast<uint8_t>(rgb));
+            out.u8(static_cast<uint8_t>(rgb >> 8));
+            out.u8(static_cast<uint8_t>(rgb >> 16));
+        }
+    return out.take();
+}
+
+}  // namespace
+
 std::vector<uint8_t> tgaBytes(Surface& surface) {
+    if (!surface.hasPixels() && (surface.flags() & kSurfaceDevice) && d3dDevice)
+        return deviceTgaBytes(surface);
     platform::ByteWriter out;
     const int bpp = surface.bytesPerPixel();
     const bool indexed = bpp == 1;

@@ -1,9 +1,12 @@
 // The drawing operations of controls on the renderer's surfaces: each one
 // sets the draw mode, alpha and draw colour it needs, draws with the
 // surface's primitives and puts them back.
+#include <algorithm>
+
 #include "render/font.h"
 #include "render/mask.h"
 #include "render/surface.h"
+#include "render/text_trace.h"
 #include "render/texture.h"
 
 namespace {
@@ -99,6 +102,31 @@ void Surface::drawMaskTranslucent(int x, int y, Mask& mask, float alpha) {
     blitMask(x, y, mask, 0);
 }
 
+namespace {
+TextTraceSink traceSink = nullptr;
+}  // namespace
+
+void setTextTraceSink(TextTraceSink sink) {
+    traceSink = sink;
+}
+
+TextTraceSink textTraceSink() {
+    return traceSink;
+}
+
 void Surface::drawTextClipped(const Font& font, int x, int y, int width, int colour, const char* text) {
     drawText(*this, x, y, width, &font, text, colour, false);
+    if (!traceSink || !text || !*text) return;
+    // The surface's origin on the screen: toLocal subtracts it.
+    int originX = 0, originY = 0;
+    toLocal(originX, originY);
+    const int shown = std::min(font.textWidth(text), std::max(width, 0));
+    if (shown <= 0) return;
+    TracedText traced;
+    traced.left = x - originX;
+    traced.right = traced.left + shown - 1;
+    traced.bottom = y - originY;
+    traced.top = traced.bottom - font.glyphHeight() + 1;
+    traced.text = text;
+    traceSink(traced);
 }

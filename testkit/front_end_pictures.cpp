@@ -19,20 +19,62 @@ struct Button {
     bool radio;
 };
 
+// A small caption on a panel, beside a place where the page draws a value.
+struct Caption {
+    int x, y;
+    const char* text;
+};
+
+// A panel a group of the page stands on. The group's first button sits at
+// its top-left corner, so the title stands right of `titleX`; the panel is
+// no taller than the page's layout leaves before the next group.
+struct Panel {
+    const char* name;
+    const char* title;
+    int width = 300, height = 220;
+    int titleX = 0;  // 0: centred
+    std::vector<Caption> captions = {};
+};
+
 // A page: its background over the whole 800 x 600 screen, the panels its
 // groups stand on, and its buttons.
 struct Page {
     const char* background;
     const char* title;
-    std::vector<std::pair<const char*, const char*>> panels;
+    std::vector<Panel> panels;
     std::vector<Button> buttons;
 };
+
+SampleCanvas groupPanel(const Panel& p) {
+    const uint16_t edge = rgb565(150, 170, 200), ink = rgb565(240, 210, 40);
+    if (p.titleX == 0) {
+        SampleCanvas c = panelPicture(p.width, p.height, p.title, 10);
+        for (const Caption& caption : p.captions) c.text(caption.x, caption.y, caption.text, ink);
+        return c;
+    }
+    SampleCanvas c(p.width, p.height, rgb565(28, 36, 52));
+    c.frame(edge);
+    c.frame(2, 2, p.width - 4, p.height - 4, edge);
+    c.text(p.titleX, 10, p.title, ink, 2);
+    for (const Caption& caption : p.captions) c.text(caption.x, caption.y, caption.text, ink);
+    return c;
+}
 
 const std::vector<Page>& pages() {
     static const std::vector<Page> list = {
         {"s\\backSing.txr",
          "SINGLE GAME",
-         {{"s\\backSingLoad.txr", "SAVED GAMES"}, {"s\\backSingNew.txr", "NEW GAME"}},
+         // The new game's group from (300, 92): New at (23, 33), the two
+         // modes below it, the traffic, time and weather sliders at rows
+         // 126, 156 and 186 from x 50; the saved games' group from (300,
+         // 323) with Load at its top.
+         {{"s\\backSingLoad.txr", "SAVED GAMES", 300, 220, 140},
+          {"s\\backSingNew.txr",
+           "NEW GAME",
+           300,
+           225,
+           140,
+           {{6, 135, "TRAF"}, {6, 165, "TIME"}, {6, 195, "WTHR"}}}},
          {{"s\\arcad", "ARCADE", true},
           {"s\\simul", "SIMULATION", true},
           {"s\\canc", "CANCEL", false},
@@ -40,11 +82,16 @@ const std::vector<Page>& pages() {
           {"s\\new", "NEW", false}}},
         {"r\\backRcrd.txr",
          "RECORDS",
-         {{"r\\backRcrdRec.txr", "RECORD"}, {"r\\backRcrdReplay.txr", "REPLAY"}},
+         // The replay group from (300, 141) ends where the record group
+         // begins, at 341; each group's first button sits at its top left.
+         {{"r\\backRcrdRec.txr", "RECORD", 300, 170, 165, {{41, 56, "NAME"}}},
+          {"r\\backRcrdReplay.txr", "REPLAY", 300, 198, 145}},
          {{"r\\rec", "RECORD", true}, {"r\\canc", "CANCEL", false}, {"r\\repl", "REPLAY", false}}},
         {"n\\backMult.txr",
          "MULTIPLAYER",
-         {{"n\\backMultConn.txr", "CONNECTION"}},
+         // From (310, 102) down past Host and Join (at 428), clear of the
+         // main menu's buttons on the right.
+         {{"n\\backMultConn.txr", "CONNECTION", 280, 360}},
          {{"n\\cancel", "CANCEL", false},
           {"n\\color", "COLOUR", false},
           {"n\\host", "HOST", false},
@@ -77,12 +124,12 @@ std::vector<MapEntry> frontEndTextureEntries() {
     std::vector<MapEntry> out;
     for (const Page& page : pages()) {
         out.push_back(fileEntry(page.background, panelPicture(800, 600, page.title, 40).texture()));
-        for (const auto& [name, title] : page.panels)
-            out.push_back(fileEntry(name, panelPicture(300, 220, title, 10).texture()));
+        for (const Panel& panel : page.panels)
+            out.push_back(fileEntry(panel.name, groupPanel(panel).texture()));
         for (const Button& b : page.buttons)
             for (const std::string& state : b.radio ? kRadio : kPush)
                 out.push_back(fileEntry(std::string(b.name) + state + ".txr",
-                                        buttonPicture(b.radio ? 120 : 100, 30, b.label, state).texture()));
+                                        buttonPicture(100, 30, b.label, state).texture()));
     }
     return out;
 }

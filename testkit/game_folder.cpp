@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "testkit/kmjin_writer.h"
 #include "testkit/picture_writer.h"
@@ -26,10 +27,25 @@ bool writeText(const std::filesystem::path& path, const std::string& text) {
     return writeFile(path, text.data(), text.size());
 }
 
-// A grey ramp, entry 0 black.
+// The screens' colour indices first (the button templates' fills, texts
+// and frames, the pages' texts), then a grey ramp. The fill of fields and
+// buttons (2) is a dark slate under light texts (3, 4, 6) and a yellow for
+// the control under the pointer (7), so that no text is dark on the dark
+// pictures of the pages and popups.
 std::vector<uint8_t> startupPalette() {
+    constexpr uint8_t kScreenColours[][3] = {
+        {0, 0, 0},        // 0: black (frames' dark edge, tool tips' text)
+        {90, 90, 90},     // 1
+        {40, 52, 80},     // 2: the fill of fields and text buttons
+        {250, 220, 90},   // 3: labels
+        {235, 235, 235},  // 4: the pages' texts, frames' light edge
+        {255, 255, 255},  // 5
+        {215, 225, 240},  // 6: a button's or field's text
+        {255, 230, 80},   // 7: the text under the pointer
+    };
     std::vector<uint8_t> rgb;
-    for (int i = 0; i < 256; ++i)
+    for (const auto& c : kScreenColours) rgb.insert(rgb.end(), c, c + 3);
+    for (int i = static_cast<int>(std::size(kScreenColours)); i < 256; ++i)
         for (int c = 0; c < 3; ++c) rgb.push_back(static_cast<uint8_t>(i));
     return plmFile(rgb);
 }

@@ -11,7 +11,14 @@ namespace testkit {
 // letters sharing the capitals'; null for a character the font lacks.
 const char* const* sampleGlyphRows(char c);
 
-// The "menu.fon" picture font file.
+// A picture font file of these glyphs, each pixel drawn `scale` times in
+// both directions.
+std::vector<uint8_t> sampleFont(int scale);
+// The "menu.fon" picture font file (scale 1).
 std::vector<uint8_t> sampleMenuFont();
+// The "large.fon" of the popups' texts and the pages' headings (scale 2).
+std::vector<uint8_t> sampleLargeFont();
+// The dashboard board's "icon.fon": its digits (16 codes up) and gauges.
+std::vector<uint8_t> sampleIconFont();
 
 }  // namespace testkit

@@ -295,6 +295,8 @@ std::map<int, std::string> messages() {
         // The tool tips of a control without an id of its own (2) and of
         // the key-binding page's entries (ids from 1000).
         {126, "Cancel"},
+        // The driver page's line under the name field.
+        {310, "Enter keeps the name"},
         {170, "Click, then press the key to bind"},
     };
     for (const auto& [id, tip] : kControlTips) m[id + kToolTipOffset] = tip;

@@ -194,6 +194,13 @@ bool writeSampleWorldFiles(const std::string& folder, const SimWorldLiveTruck& l
     ok = writeNetworkTruckModels(root.string()) && ok;
     ok = writeNetworkWorlds(root.string(), liveTruck) && ok;
     ok = writeBytes(root / "menu.fon", sampleMenuFont()) && ok;
+    // The popups' messages, the pages' headings and the adapter and device
+    // names are written in the large font.
+    ok = writeBytes(root / "large.fon", sampleLargeFont()) && ok;
+    // The dashboard board's labels and the pager's lines, and its numbers
+    // and gauges.
+    ok = writeBytes(root / "matrix.fon", sampleMenuFont()) && ok;
+    ok = writeBytes(root / "icon.fon", sampleIconFont()) && ok;
     // The in-game screens' fonts.
     for (const char* font : {"matrix1.fon", "matrix2.fon", "menublk.fon"})
         ok = writeBytes(root / font, sampleMenuFont()) && ok;

@@ -25,10 +25,19 @@ uint16_t shadeOf(const std::string& suffix, uint16_t base) {
 
 // What a picture carries besides its frame: a label, an arrow head
 // (pointing at `degrees`, 0 up, clockwise) or nothing.
+struct Caption {
+    int x, y;
+    const char* text;
+};
 struct Mark {
     const char* label = nullptr;
     int arrowDegrees = -1;
+    // Small captions beside the places where the page draws its values.
+    std::vector<Caption> captions = {};
 };
+
+// The captions' ink: a light yellow.
+constexpr uint16_t kCaptionInk = 0xFF2C;
 
 // The ink of a label: white, light grey on a disabled button.
 uint16_t inkOf(const std::string& suffix) {
@@ -49,6 +58,7 @@ std::vector<uint16_t> box(int width, int height, const std::string& suffix, uint
     }
     if (mark.arrowDegrees >= 0)
         c.arrow(width / 2, height / 2, std::min(width, height) / 2, mark.arrowDegrees, inkOf(suffix));
+    for (const Caption& caption : mark.captions) c.text(caption.x, caption.y, caption.text, kCaptionInk);
     return c.pixels();
 }
 
@@ -81,12 +91,25 @@ const std::vector<std::string> kRunner = {"_p", "_a", "_ap"};
 
 std::vector<MapEntry> screenTextureEntries() {
     const std::vector<Set> sets = {
-        {"m\\back_main", 800, 600, 0x2104, {""}},          {"c\\backCtrl", 800, 600, 0x2124, {""}},
-        {"c\\backCtrlOpt", 420, 330, 0x3186, {""}},        {"g\\backGraf", 800, 600, 0x2124, {""}},
-        {"g\\backGrafOpt", 280, 220, 0x3186, {""}},        {"c\\canc", 100, 30, 0x6000, kPush, {"CANCEL"}},
-        {"c\\def", 100, 30, 0x0300, kPush, {"DEFAULTS"}},  {"g\\canc", 100, 30, 0x6000, kPush, {"CANCEL"}},
-        {"g\\detect", 100, 30, 0x0300, kPush, {"DETECT"}}, {"g\\small", 100, 28, 0x0260, kRadio, {"SMALL"}},
-        {"g\\med", 100, 28, 0x0260, kRadio, {"MEDIUM"}},   {"g\\large", 100, 28, 0x0260, kRadio, {"LARGE"}},
+        {"m\\back_main", 800, 600, 0x2104, {""}},
+        {"c\\backCtrl", 800, 600, 0x2124, {""}},
+        {"c\\backCtrlOpt", 420, 330, 0x3186, {""}},
+        {"g\\backGraf", 800, 600, 0x2124, {""}},
+        // The graphics options: the adapter's arrows, the video memory's
+        // and the processor's detail sliders (rows 152 and 187 of the panel).
+        {"g\\backGrafOpt",
+         280,
+         220,
+         0x3186,
+         {""},
+         {nullptr, -1, {{8, 8, "DISPLAY ADAPTER"}, {6, 160, "VIDEO"}, {6, 195, "CPU"}}}},
+        {"c\\canc", 100, 30, 0x6000, kPush, {"CANCEL"}},
+        {"c\\def", 100, 30, 0x0300, kPush, {"DEFAULTS"}},
+        {"g\\canc", 100, 30, 0x6000, kPush, {"CANCEL"}},
+        {"g\\detect", 100, 30, 0x0300, kPush, {"DETECT"}},
+        {"g\\small", 100, 28, 0x0260, kRadio, {"SMALL"}},
+        {"g\\med", 100, 28, 0x0260, kRadio, {"MEDIUM"}},
+        {"g\\large", 100, 28, 0x0260, kRadio, {"LARGE"}},
         {"g\\huge", 100, 28, 0x0260, kRadio, {"HUGE"}},
     };
     std::vector<MapEntry> entries;
@@ -123,11 +146,11 @@ std::vector<MapEntry> screenMaskEntries() {
         {"p\\1ok", 80, 28, 0x0300, kPush, {"OK"}},
         {"p\\1canc", 80, 28, 0x6000, kPush, {"CANCEL"}},
         {"p\\4ok", 80, 28, 0x0300, kPush, {"OK"}},
-        {"p\\MenuPopupA0", 500, 140, 0x18C3, {""}},
-        {"p\\MenuPopupA1", 500, 140, 0x18C3, {""}},
-        {"p\\MenuPopupA2", 500, 140, 0x18C3, {""}},
-        {"p\\MenuPopupA3", 500, 140, 0x18C3, {""}},
-        {"p\\MenuPopupB", 500, 140, 0x18C3, {""}},
+        {"p\\MenuPopupA0", 494, 140, 0x18C3, {""}},
+        {"p\\MenuPopupA1", 494, 140, 0x18C3, {""}},
+        {"p\\MenuPopupA2", 494, 140, 0x18C3, {""}},
+        {"p\\MenuPopupA3", 494, 140, 0x18C3, {""}},
+        {"p\\MenuPopupB", 494, 140, 0x18C3, {""}},
         {"cursor", 10, 14, 0xFFE0, {""}},
         {"cursor_a", 10, 14, 0xF800, {""}},
     };

@@ -230,7 +230,7 @@ void screens(Sink& out) {
         {"911", "TOW TRUCK"},        {"canc", "CANCEL"},       {"control", "WHEEL"},
         {"excanc", "CANCEL"},        {"exitsys", "EXIT"},      {"exnsave", "DO NOT SAVE"},
         {"exsave", "SAVE AND EXIT"}, {"load", "LOAD"},         {"loadg", "LOAD GAME"},
-        {"main", "MAIN MENU"},       {"mmenu", "MAIN MENU"},   {"nsave", "DO NOT SAVE"},
+        {"main", "MAIN MENU"},       {"mmenu", "MAIN MENU"},   {"nsave", "BACK"},
         {"o_main", "MAIN MENU"},     {"o_rest", "RESTART"},    {"ok", "OK"},
         {"ow_cont", "CONTINUE"},     {"ow_main", "MAIN MENU"}, {"ow_rest", "RESTART"},
         {"restart", "RESTART"},      {"save", "SAVE"},         {"savg", "SAVE GAME"},

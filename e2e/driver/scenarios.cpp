@@ -22,6 +22,7 @@ constexpr Scenario kScenarios[] = {
     {"save-load-acceleration", saveLoadAccelerationScenario},
     {"wiring", wiringScenario},
     {"game-keys", gameKeysScenario},
+    {"front-end-walk", frontEndWalkScenario},
 };
 
 const auto processStart = std::chrono::steady_clock::now();

@@ -75,6 +75,9 @@ int missingNamesScenario(GameDriver& driver, const ScenarioArgs& args);
 int wiringScenario(GameDriver& driver, const ScenarioArgs& args);
 // The wiper key and F1 to F3 in a single game; see game_keys_scenario.cpp.
 int gameKeysScenario(GameDriver& driver, const ScenarioArgs& args);
+// The front end's pages by clicks and keys, each stop checked; see
+// front_end_walk_scenario.cpp.
+int frontEndWalkScenario(GameDriver& driver, const ScenarioArgs& args);
 
 // Main menu -> Single -> New, up to the first frame of the world.
 GameState enterNewSingleGame(GameDriver& driver);

@@ -55,22 +55,15 @@ private:
 std::string picturesFolder();
 
 // The warnings every run writes on its way to the main menu: the clock's
-// calibration figure; the offscreen video driver lists no display modes, so
-// the menu's switch to the movies' 640 x 480 finds none; and that switch,
-// made while the menu draws its first frame, leaves the frame's scene
-// ended without a scene begun.
+// calibration figure.
 inline const std::vector<std::string> kStartupWarnings = {
     "MHZ=",
-    "can not find video mode",
-    "end scene D3DERR_SCENE_NOT_IN_SCENE",
 };
 
 // The warnings of a session on the sample world beside the start-up's: the
 // simulation gives the first identity of a role to more than one player.
 inline const std::vector<std::string> kSessionWarnings = {
     "MHZ=",
-    "can not find video mode",
-    "end scene D3DERR_SCENE_NOT_IN_SCENE",
     "Identity is occupied",
 };
 

@@ -197,11 +197,21 @@ TEST_F(GraphicsTest, NoUsableSizeEndsTheProgram) {
 TEST_F(GraphicsTest, ANextAdapterThatDoesNotAnswerLowersTheMaximum) {
     writeIni("");
     build();
+    const int video = effect("video"), dtl = effect("dtl"), grf = effect("grf");
+    const int chosen = displayChoice().videoCode;
     fake.widths = {};
+    fake.mhz = 900;
     page->onScreenCommand(kGraphicsNextAdapter);
     EXPECT_EQ(page->adapterIndex, 0);
     EXPECT_EQ(page->maxAdapterIndex, 0);
     EXPECT_EQ(effect("maxdrv"), 0);
+    // An adapter that is not there changes nothing of the chosen size and
+    // details: the page stays as it was, on the adapter that answers.
+    EXPECT_EQ(displayChoice().videoCode, chosen);
+    EXPECT_EQ(effect("video"), video);
+    EXPECT_EQ(effect("dtl"), dtl);
+    EXPECT_EQ(effect("grf"), grf);
+    EXPECT_EQ(page->usable[0], 1);
 }
 
 }  // namespace

@@ -32,12 +32,15 @@ protected:
 };
 
 TEST_F(HudOverlaysTest, HelpPanelListsTheBindingsThenTheFixedRows) {
-    loadTable({{14, "Menu"}, {97, "Radio"}});
+    loadTable({{14, "Menu"}, {97, "Radio"}, {41, "Steer left"}});
     drawHelpPanel(surface);
-    // The first listed action at (25, 472) from the origin, its key 111 right.
-    const std::string first = std::string("'") + actionName(kListedActions[0]) + "'";
-    ASSERT_FALSE(callsWith(first).empty());
-    EXPECT_EQ(callsWith(first).front().substr(0, 12), "text 125 272");
+    // The first listed action at (25, 472) from the origin by the key-binding
+    // page's label, its key 111 right; an action whose label the table
+    // lacks keeps its own name.
+    ASSERT_FALSE(callsWith("'Steer left'").empty());
+    EXPECT_EQ(callsWith("'Steer left'").front().substr(0, 12), "text 125 272");
+    EXPECT_TRUE(callsWith(std::string("'") + actionName(kListedActions[0]) + "'").empty());
+    EXPECT_FALSE(callsWith(std::string("'") + actionName(kListedActions[1]) + "'").empty());
     // Fixed rows follow as rows 22 on: row 22 is the second column's fifth.
     EXPECT_EQ(callsWith("'Radio'"), std::vector<std::string>{"text 295 342 w4096 c0 'Radio'"});
     EXPECT_EQ(callsWith("'0,1-9'"), std::vector<std::string>{"text 406 342 w4096 c0 '0,1-9'"});
@@ -65,10 +68,24 @@ TEST_F(HudOverlaysTest, InfoPanelAndMirrorComeLast) {
     order = &seen;
     hudPanelHooks().drawInfoPanel = [](ViewSurface&) { order->push_back("info"); };
     hudPanelHooks().drawRearMirror = [](ViewSurface&) { order->push_back("mirror"); };
-    panelSwitches().help = 1;
     drawHudPanels(surface);
-    hudPanelHooks() = HudPanelHooks{};
     EXPECT_EQ(seen, (std::vector<std::string>{"info", "mirror"}));
+    // A panel the player opened is not covered by the info panel: the
+    // help, score and state panels and the road map each keep it away.
+    for (int which = 0; which < 4; ++which) {
+        seen.clear();
+        panelSwitches() = PanelSwitches{};
+        gameOptions().mapMode = 0;
+        if (which == 0) panelSwitches().help = 1;
+        if (which == 1) panelSwitches().score = 1;
+        if (which == 2) panelSwitches().state = 1;
+        if (which == 3) gameOptions().mapMode = 1;
+        drawHudPanels(surface);
+        EXPECT_EQ(seen, (std::vector<std::string>{"mirror"})) << which;
+    }
+    panelSwitches() = PanelSwitches{};
+    gameOptions().mapMode = 0;
+    hudPanelHooks() = HudPanelHooks{};
     EXPECT_FALSE(surface.calls.empty());
 }
 

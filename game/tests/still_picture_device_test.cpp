@@ -59,6 +59,10 @@ TEST(StillPictureOnDevice, IsTheFramePresentedInTheScreensLayout) {
             EXPECT_EQ(at(9, 9), 0) << layout.is555;
             EXPECT_EQ(at(5, 10), 0) << layout.is555;
             EXPECT_EQ(at(0, 0), 0) << layout.is555;
+            // The picture says which layout it holds, or the device would
+            // read 5-6-5 pixels as 5-5-5 and show the paused scene in
+            // garish colours.
+            EXPECT_EQ(picture.kind(), layout.is555 ? kTextureKind555 : kTextureKind565) << layout.is555;
         }
     }
     resetGameState();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <vector>
 
@@ -212,6 +214,40 @@ TEST_F(AppTest, LoopIdlesUntilQuit) {
     EXPECT_EQ(frames, 5);
     ASSERT_EQ(got.size(), 1u);  // the key came before the first idle call
     EXPECT_FALSE(pumpMessages());
+    clearQuitMessage();
+}
+
+// SIGINT and SIGTERM ask every window to close, the way its close box
+// would, even when the program was started with them ignored (as a shell
+// starts a program in the background).
+TEST(EndSignals, CloseTheWindowsEvenWhenStartedIgnored) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    clearQuitMessage();
+    std::signal(SIGINT, SIG_IGN);
+    std::signal(SIGTERM, SIG_IGN);
+    WindowSpec spec;
+    spec.width = 64;
+    spec.height = 48;
+    std::unique_ptr<Window> window = Window::create(spec);
+    ASSERT_NE(window, nullptr) << lastError();
+    std::vector<uint32_t> got;
+    window->setHandler([&](const WindowMessage& m) {
+        got.push_back(m.message);
+        if (m.message == kWmClose) postQuitMessage(0);
+    });
+    for (int signalNumber : {SIGINT, SIGTERM}) {
+        got.clear();
+        clearQuitMessage();
+        std::raise(signalNumber);
+        // A loop that sees no close gives up after a few idle frames.
+        EXPECT_EQ(runMessageLoop([](long idleCount) {
+                      if (idleCount == 20) postQuitMessage(1);
+                      return true;
+                  }),
+                  0)
+            << signalNumber;
+        EXPECT_EQ(std::count(got.begin(), got.end(), kWmClose), 1) << signalNumber;
+    }
     clearQuitMessage();
 }
 

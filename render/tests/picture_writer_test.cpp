@@ -7,6 +7,7 @@
 #include "render/picture_reader.h"
 #include "render/surface.h"
 #include "render/tests/format_guard.h"
+#include "render/tests/gl_target.h"
 #include "testkit/temp_dir.h"
 
 namespace {
@@ -56,6 +57,29 @@ TEST(ScreenshotTga, ReadsBackAsATexture) {
     ASSERT_TRUE(t);
     EXPECT_EQ(t->pixel(2, 1), 0x1234u);
     EXPECT_EQ(t->pixel(0, 1), 0u);
+}
+
+// A screen the 3-D device draws has nothing in memory: its screenshot is
+// the device's picture, not an empty file of the right size.
+using DeviceScreenshot = GlTarget<16, 12>;
+TEST_F(DeviceScreenshot, IsTheDevicesPicture) {
+    if (!window->hasOpenGl()) GTEST_SKIP() << "no GL context here";
+    device->fillRect({0, 0, kWidth, kHeight}, 0xFF000000);
+    device->fillRect({5, 7, 9, 10}, 0xFFF08040);
+    Surface screen(kWidth, kHeight, 2, kSurfaceDevice);
+    ASSERT_FALSE(screen.hasPixels());
+    const std::vector<uint8_t> tga = tgaBytes(screen);
+    constexpr size_t kHeader = 18;
+    ASSERT_EQ(tga.size(), kHeader + 3u * kWidth * kHeight);
+    EXPECT_EQ(tga[2], 2);    // true colour
+    EXPECT_EQ(tga[16], 24);  // bits per pixel
+    auto pixel = [&](int x, int y) {
+        const size_t at = kHeader + 3u * (static_cast<size_t>(y) * kWidth + static_cast<size_t>(x));
+        return (uint32_t{tga[at + 2]} << 16) | (uint32_t{tga[at + 1]} << 8) | tga[at];
+    };
+    EXPECT_EQ(pixel(5, 7), 0xF08040u);
+    EXPECT_EQ(pixel(8, 9), 0xF08040u);
+    EXPECT_EQ(pixel(0, 0), 0u);
 }
 
 TEST(ScreenBmp, RowsAreBottomUpAndPadded) {
