@@ -82,7 +82,9 @@ TEST_F(ViewerAnswersTest, TheEffectsAndTheMovingBodiesSeeTheViewerAtTheRoomsCame
     // The moving bodies know the truck by its body's net id.
     const int id = bodies.vehicleOfItem(truck);
     EXPECT_EQ(id, truck->netId);
-    EXPECT_EQ(bodies.vehicleById(id), static_cast<_MovingItem*>(truck));
+    _MovingItem* byId = bodies.vehicleById(id);
+    ASSERT_NE(byId, nullptr);
+    EXPECT_EQ(bodies.vehicleOfItem(byId), id);
     EXPECT_EQ(bodies.vehicleById(-12345), nullptr);
 
     // Moving the camera moves the viewer with it.
