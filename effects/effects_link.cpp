@@ -1,17 +1,46 @@
-// The installed effects link and its harmless default.
+// The installed effects link, and what the effects see outside any game.
 #include "effects/effects_link.h"
 
 #include <cmath>
 
 namespace {
 
-EffectsLink defaultLink;
+// No game runs (tools, benches, tests of other libraries): nobody views,
+// nothing is recorded or networked, and the room has nothing to show.
+class NoGameLink final : public EffectsLink {
+public:
+    qvVector viewerPosition() override { return viewerMatrix().row[3]; }
+    double viewerHeading() override { return 0; }
+    qvMatrix viewerMatrix() override { return qvMatrix(); }
+    bool followedVehicle(EffectViewerVehicle&) override { return false; }
+    bool outsideView() override { return true; }
+    int recordingMode() override { return 0; }
+    int networkRole() override { return 0; }
+    int replayMode() override { return 0; }
+    uint32_t coverFlags() override { return 0; }
+    uint32_t freezeFlags() override { return 0; }
+    EffectSettings effectSettings() override { return {}; }
+    int textureClass() override { return 1; }
+    bool networkWorld() override { return false; }
+    EventPacket* outgoingEventPacket() override { return nullptr; }
+    qvModule* findModule(const char*) override { return nullptr; }
+    qvModule* baseModule() override { return nullptr; }
+    qvNode* foregroundNode() override { return nullptr; }
+    qvNode* backgroundNode() override { return nullptr; }
+    RenderContext* roomRenderContext() override { return nullptr; }
+    qvNode* cameraRoom() override { return nullptr; }
+    Palette* surfacePalette() override { return nullptr; }
+    float cameraViewAngle() override { return kDefaultViewAngle; }
+    bool deviceIdentifier(uint32_t&, uint32_t&) override { return false; }
+};
+
+NoGameLink noGame;
 EffectsLink* installed = nullptr;
 
 }  // namespace
 
 EffectsLink& effectsLink() {
-    return installed ? *installed : defaultLink;
+    return installed ? *installed : noGame;
 }
 
 void installEffectsLink(EffectsLink* link) {

@@ -1,9 +1,10 @@
 // EffectsLink: everything the effects ask of the viewer, the game and the
-// room view above them. The game installs its link when it starts a world;
-// until then (and in tests that install nothing) the default answers are
-// harmless: no followed vehicle, a viewer at the origin looking along +y,
-// every effect switched off, no modules and no room nodes. Tests install a
-// recording fake (testkit/recording_effects_link.h).
+// room view above them. Every question is the game's to answer (its room
+// effects link); a new question breaks the game's build until it does.
+// Until a link is installed (tools, benches, tests of other libraries) the
+// effects see no game: no followed vehicle, a viewer at the origin looking
+// along +y, every effect switched off, no modules and no room nodes. Tests
+// derive from the recording link (testkit/recording_effects_link.h).
 #pragma once
 
 #include <cstdint>
@@ -47,47 +48,49 @@ public:
     // The viewer: its place (world coordinates, z up), its heading about z
     // (radians, 0 looking along +y), its matrix, the vehicle it follows
     // (false when none) and whether it looks from outside the cab.
-    virtual qvVector viewerPosition() { return viewerMatrix().row[3]; }
-    virtual double viewerHeading() { return 0; }
-    virtual qvMatrix viewerMatrix() { return qvMatrix(); }
-    virtual bool followedVehicle(EffectViewerVehicle& /*out*/) { return false; }
-    virtual bool outsideView() { return true; }
+    virtual qvVector viewerPosition() = 0;
+    virtual double viewerHeading() = 0;
+    virtual qvMatrix viewerMatrix() = 0;
+    virtual bool followedVehicle(EffectViewerVehicle& out) = 0;
+    virtual bool outsideView() = 0;
 
     // The game's words.
-    virtual int recordingMode() { return 0; }
-    virtual int networkRole() { return 0; }
-    virtual int replayMode() { return 0; }
-    virtual uint32_t coverFlags() { return 0; }
-    virtual uint32_t freezeFlags() { return 0; }
-    virtual EffectSettings effectSettings() { return {}; }
+    virtual int recordingMode() = 0;
+    virtual int networkRole() = 0;
+    virtual int replayMode() = 0;
+    virtual uint32_t coverFlags() = 0;
+    virtual uint32_t freezeFlags() = 0;
+    virtual EffectSettings effectSettings() = 0;
     // The texture-memory class (0: the smallest textures).
-    virtual int textureClass() { return 1; }
-    virtual bool networkWorld() { return false; }
+    virtual int textureClass() = 0;
+    virtual bool networkWorld() = 0;
     // The event packet that goes out this frame, or null.
-    virtual EventPacket* outgoingEventPacket() { return nullptr; }
+    virtual EventPacket* outgoingEventPacket() = 0;
 
     // The room view: its modules by name, its foreground and background
     // nodes, the palette of its drawing surface, its
     // camera's view angle, and the display adapter's vendor and device
     // numbers (false when the device tells none).
-    virtual qvModule* findModule(const char* /*name*/) { return nullptr; }
-    // The first module of the room view's module list; "common" unless the
-    // link tells otherwise.
-    virtual qvModule* baseModule() { return findModule("common"); }
-    virtual qvNode* foregroundNode() { return nullptr; }
+    virtual qvModule* findModule(const char* name) = 0;
+    // The first module of the room view's module list ("common" in the
+    // game's worlds).
+    virtual qvModule* baseModule() = 0;
+    virtual qvNode* foregroundNode() = 0;
     // "Background_object", the scene root drawn in the scene pass, or null.
-    virtual qvNode* backgroundNode() { return nullptr; }
+    virtual qvNode* backgroundNode() = 0;
     // The render context of the room view itself (glows are made only
     // there), or null.
-    virtual RenderContext* roomRenderContext() { return nullptr; }
+    virtual RenderContext* roomRenderContext() = 0;
     // The room node the camera is in, or null.
-    virtual qvNode* cameraRoom() { return nullptr; }
-    virtual Palette* surfacePalette() { return nullptr; }
-    virtual float cameraViewAngle() { return kDefaultViewAngle; }
-    virtual bool deviceIdentifier(uint32_t& /*vendor*/, uint32_t& /*device*/) { return false; }
+    virtual qvNode* cameraRoom() = 0;
+    virtual Palette* surfacePalette() = 0;
+    // The camera's full view angle (kDefaultViewAngle when the room tells
+    // none).
+    virtual float cameraViewAngle() = 0;
+    virtual bool deviceIdentifier(uint32_t& vendor, uint32_t& device) = 0;
 };
 
-// The installed link, else the harmless default one.
+// The installed link, else the link of no game.
 EffectsLink& effectsLink();
 // Installs a link (null: the default again). The caller keeps it alive.
 void installEffectsLink(EffectsLink* link);

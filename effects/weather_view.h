@@ -2,9 +2,9 @@
 // beyond the system view's clock, tasks and camera: the view parameters they
 // write, the colour tables and road materials of the modules, the nodes the
 // thunder hangs its flashes under, the camera's extents, the view's option
-// flags and depth, and the last frame shown. The game's room implements it;
-// every operation has a harmless default (nothing there), so a view answers
-// only what it has, and tests answer with a recording fake.
+// flags and depth, and the last frame shown. The game's room answers every
+// question (a new one breaks its build until it does); tests derive from
+// the recording view (testkit/recording_weather_view.h).
 #pragma once
 
 #include <cstdint>
@@ -41,40 +41,40 @@ class WeatherView {
 public:
     virtual ~WeatherView() = default;
 
-    virtual void setViewParams(const WeatherViewParams&) {}
+    virtual void setViewParams(const WeatherViewParams& params) = 0;
     // The first colour table of the world's first module (the fog colour is
     // its entry 8); null when there is none.
-    virtual Palette* fogPalette() { return nullptr; }
+    virtual Palette* fogPalette() = 0;
     // The colour table of the world's drawing surface (entry 4 is the road
     // wetness grey).
-    virtual Palette* surfacePalette() { return nullptr; }
+    virtual Palette* surfacePalette() = 0;
 
     // The world's modules in list order: their six road material slots
     // ("mat_road", "mat_road0" … "mat_road4"; null where unnamed) and their
     // material tables.
-    virtual int moduleCount() { return 0; }
-    virtual MaterialRecord* roadMaterial(int /*module*/, int /*slot*/) { return nullptr; }
-    virtual int materialCount(int /*module*/) { return 0; }
-    virtual MaterialRecord* material(int /*module*/, int /*index*/) { return nullptr; }
+    virtual int moduleCount() = 0;
+    virtual MaterialRecord* roadMaterial(int module, int slot) = 0;
+    virtual int materialCount(int module) = 0;
+    virtual MaterialRecord* material(int module, int index) = 0;
     // Texture `index` of a module's texture table, or null.
-    virtual Texture* moduleTexture(qvModule* /*module*/, int /*index*/) { return nullptr; }
+    virtual Texture* moduleTexture(qvModule* module, int index) = 0;
     // Whether a background module load is waiting to be finished.
-    virtual bool moduleLoadPending() { return false; }
+    virtual bool moduleLoadPending() = 0;
     // Whether the device offers both the blend-factor-alpha and the
     // blend-current-alpha texture operations (road reflections by the
     // reflect value); the display device's capabilities by default.
     virtual bool blendAlphaOperations();
 
     // "Background_object", the scene root drawn in the scene pass, or null.
-    virtual qvNode* backgroundNode() { return nullptr; }
+    virtual qvNode* backgroundNode() = 0;
     // The room node the camera is in, or null.
-    virtual qvNode* cameraRoom() { return nullptr; }
+    virtual qvNode* cameraRoom() = 0;
     // The camera's horizontal and vertical view extents (its pyramid at
     // distance 1); false when there is no camera.
-    virtual bool cameraExtents(float& /*horizontal*/, float& /*vertical*/) { return false; }
-    virtual uint32_t optionFlags() { return 0; }
+    virtual bool cameraExtents(float& horizontal, float& vertical) = 0;
+    virtual uint32_t optionFlags() = 0;
     // Bytes per pixel of the view.
-    virtual int bytesPerPixel() { return 2; }
+    virtual int bytesPerPixel() = 0;
 
     // The last frame shown, read back from the display: the 3-D device's
     // target, else the locked 16-bit back buffer. False when neither can be

@@ -4,16 +4,25 @@
 #include <algorithm>
 #include <cstring>
 
+#include "effects/projected_shadows.h"
+#include "effects/spawners.h"
+#include "engine/anm_registry.h"
 #include "game/game_hooks.h"
+#include "game/game_trees.h"
 #include "game/game_world.h"
 #include "game/score_counters.h"
 #include "game/sharp_objects.h"
 #include "game/truck_settings.h"
 #include "game/world_event_dispatch.h"
 #include "game/world_event_services.h"
+#include "game/world_objects.h"
+#include "moving/moving_box.h"
+#include "render/camera.h"
+#include "render/collision_shape.h"
 #include "render/node.h"
 #include "render/overlay.h"
 #include "vehicles/vehicle.h"
+#include "vehicles/vehicle_damage.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -68,6 +77,21 @@ int GameMovingWorld::getSharpObjectInfo(qvNode* sharpObject, SharpObjectInfo& in
     return info.pointCount;
 }
 
+bool GameMovingWorld::isFallingNode(qvNode* node) {
+    if (!node) return false;
+    // The sharp objects within reach of the node's place, in its room.
+    qvMatrix placed = identityMatrix;
+    getNodeWorldMatrix(node, placed);
+    const qvVector at = placed.row[3];
+    qvNode* found[kMaxSharpObjects];
+    const int count = collectSharpObjects(node->root(), at, 0, found, kMaxSharpObjects);
+    for (int i = 0; i < count; ++i) {
+        SharpObjectInfo info;
+        if (getSharpObjectInfo(found[i], info) >= 0 && info.node == node) return true;
+    }
+    return false;
+}
+
 int GameMovingWorld::getBenzoPumpState(int station) {
     return ::getBenzoPumpState(station);
 }
@@ -76,6 +100,63 @@ void GameMovingWorld::hitPetrolPump(int station, int pump, _MovingItem* hitter) 
     _Vehicle* truck = theViewer ? theViewer->liveVehicle() : nullptr;
     const bool byTruck = truck && hitter && findVehicleOfItem(hitter) == truck;
     ::hitPetrolPump(station, pump, byTruck, worldEventServices());
+}
+
+int* GameMovingWorld::findAnmObject(int id) {
+    AnmRegistry* registry = gameWorldRegistry();
+    SessionProp* prop = registry ? propOf(registry->getObject(id)) : nullptr;
+    return prop ? prop->stateWord() : nullptr;
+}
+
+void GameMovingWorld::treeCollision(const qvVector& impulse, qvNode* tree, _MovingItem*) {
+    swayTree(impulse, tree);
+}
+
+bool GameMovingWorld::hasViewer() {
+    return gameWorld() != nullptr;
+}
+
+qvVector GameMovingWorld::viewerPosition() {
+    GameWorld* room = gameWorld();
+    return room ? room->cameraMatrix().row[3] : qvVector();
+}
+
+const char* GameMovingWorld::viewerRoomName() {
+    GameWorld* room = gameWorld();
+    qvCamera* camera = room ? room->camera() : nullptr;
+    const char* name = camera && camera->root ? camera->root->getName() : nullptr;
+    return name ? name : "";
+}
+
+qvMatrix GameMovingWorld::viewerWorldToView() {
+    GameWorld* room = gameWorld();
+    return room ? room->viewMatrix() : identityMatrix;
+}
+
+bool GameMovingWorld::traceView(qvMatrix& camera, int& width, int& height) {
+    GameWorld* room = gameWorld();
+    const ViewSurface* surface = room ? room->surface() : nullptr;
+    if (!surface) return false;
+    camera = room->cameraMatrix();
+    width = surface->width();
+    height = surface->height();
+    return true;
+}
+
+void GameMovingWorld::traceLine(int x0, int y0, int x1, int y1, int colour) {
+    GameWorld* room = gameWorld();
+    if (ViewSurface* surface = room ? room->surface() : nullptr)
+        surface->drawLineOpaque(x0, y0, x1, y1, colour);
+}
+
+void GameMovingWorld::spawnCarParts(const qvVector& point, const qvVector& direction,
+                                    const qvVector& velocity, float speed, int count, float size, int flag) {
+    ::spawnCarParts(point, direction, velocity, speed, count, size, flag != 0);
+}
+
+void GameMovingWorld::addObjectShadow(const NodeQuery* contacts, int count, const qvVector* footprint,
+                                      float factor, int flag) {
+    ::addObjectShadow(contacts, count, footprint, factor, flag);
 }
 
 bool GameMovingWorld::prnDynamics() {
@@ -110,11 +191,39 @@ void GameMovingWorld::deactivateCluster(void* cluster) {
     if (cluster) static_cast<OverlayItem*>(cluster)->unload();
 }
 
+const uint8_t* GameMovingWorld::contactEvent(const NodeQuery& contact, uint32_t* eventWord, int* flag,
+                                             size_t* size) {
+    const TagRecord* tag = contact.hitTag;
+    *eventWord = tag ? static_cast<uint32_t>(tag->code) : 0;
+    *flag = tag ? tag->value : 0;
+    *size = tag && tag->words ? static_cast<size_t>(std::max(tag->wordCount, 0)) * sizeof(uint32_t) : 0;
+    return *size ? reinterpret_cast<const uint8_t*>(tag->words.get()) : nullptr;
+}
+
+int GameMovingWorld::vehicleOfItem(_MovingItem* item) {
+    _Vehicle* vehicle = findVehicleOfItem(item);
+    return vehicle ? vehicle->netId : -1;
+}
+
+_MovingItem* GameMovingWorld::vehicleById(int id) {
+    for (_Vehicle* v = firstVehicle(); v; v = nextVehicle(v))
+        if (v->netId == id) return v;
+    return nullptr;
+}
+
+void GameMovingWorld::makeDamageTable(_MovingBox& box) {
+    ::makeDamageTable(&box.damageTable, &box.nDamageEntries);
+}
+
 void GameMovingWorld::addScore(int, float points) {
     ::addScore(points);
 }
 
-void installGameMovingWorld() {
+GameMovingWorld& gameMovingWorld() {
     static GameMovingWorld world;
-    setMovingWorld(&world);
+    return world;
+}
+
+void installGameMovingWorld() {
+    setMovingWorld(&gameMovingWorld());
 }

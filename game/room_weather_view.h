@@ -27,6 +27,8 @@ public:
     qvNode* backgroundNode() override;
     qvNode* cameraRoom() override;
     bool cameraExtents(float& horizontal, float& vertical) override;
+    // The game's room sets no view option: the lightning lights up the fog.
+    uint32_t optionFlags() override { return 0; }
     int bytesPerPixel() override;
 
 private:

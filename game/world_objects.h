@@ -103,6 +103,9 @@ public:
     int id() const { return record_.id; }
     int state() const { return record_.state; }
     const PropRecord& record() const { return record_; }
+    // The state word itself, for the moving bodies that mark a radar hit
+    // (its next run sends the state).
+    int* stateWord() { return &record_.state; }
     // Sets the state; a pin sends the change as the opposite value, then
     // the new one, a petrol station as the old value, then the new one. A
     // state another station or the recording sent is taken with `tell`

@@ -62,7 +62,7 @@ public:
     // The weather's wind strength (0 … 18).
     virtual float wind() = 0;
     // The recording being replayed, if any.
-    virtual const NetHistory* replay() { return nullptr; }
+    virtual const NetHistory* replay() = 0;
 };
 
 class MarineTask : public SeaSwitch {

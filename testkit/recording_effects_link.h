@@ -49,6 +49,7 @@ public:
         auto it = modules.find(name ? name : "");
         return it == modules.end() ? nullptr : it->second;
     }
+    qvModule* baseModule() override { return findModule("common"); }
     qvNode* foregroundNode() override { return answer("foregroundNode", foreground); }
     qvNode* backgroundNode() override { return answer("backgroundNode", background); }
     RenderContext* roomRenderContext() override { return answer("roomRenderContext", roomContext); }

@@ -11,11 +11,19 @@
 #include "platform/app.h"
 #include "platform/gfx.h"
 #include "testkit/gl_driver.h"
+#include "testkit/recording_weather_view.h"
 
 namespace {
 
+// A room view that reads the display as every view does.
+class DisplayView : public testkit::RecordingWeatherView {
+public:
+    bool blendAlphaOperations() override { return WeatherView::blendAlphaOperations(); }
+    bool readLastFrame(FramePixels& frame) override { return WeatherView::readLastFrame(frame); }
+};
+
 TEST(WeatherViewTest, TheLastFrameComesFromTheDevicesTarget) {
-    WeatherView view;
+    DisplayView view;
     FramePixels frame;
     EXPECT_FALSE(view.readLastFrame(frame));  // no display at all
 
@@ -36,7 +44,7 @@ TEST(WeatherViewTest, TheLastFrameComesFromTheDevicesTarget) {
 }
 
 TEST(WeatherViewTest, RoadReflectionsNeedBothTextureOperations) {
-    WeatherView view;
+    DisplayView view;
     const int factor = texOpBlendFactorAlpha, current = texOpBlendCurrentAlpha;
     for (int f : {0, 1}) {
         for (int c : {0, 1}) {

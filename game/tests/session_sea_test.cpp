@@ -36,6 +36,7 @@ public:
     qvModule* cameraModule() override { return nullptr; }
     qvModule* currentModule() override { return nullptr; }
     float wind() override { return 0; }
+    const NetHistory* replay() override { return nullptr; }  // nothing replayed
 
     TaskManager tasks;
     qvCamera lens;

@@ -18,6 +18,7 @@
 #include "render/collision_shape.h"
 #include "render/group_nodes.h"
 #include "render/overlay.h"
+#include "testkit/recording_weather_view.h"
 #include "testkit/temp_dir.h"
 #include "testkit/weather_ini_writer.h"
 
@@ -83,7 +84,14 @@ public:
     qvCaseNode* glassKey;
     qvCaseNode* phases;
     qvCaseNode* sign;
-    WeatherView view;
+    // A room view with nothing to show: no palettes, modules or camera.
+    struct BareView : testkit::RecordingWeatherView {
+        BareView() {
+            hasPalettes = false;
+            hasCamera = false;
+            reflectiveRoads = false;
+        }
+    } view;
     std::unique_ptr<NetSystemBase> world;
 };
 

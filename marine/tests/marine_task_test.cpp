@@ -38,6 +38,7 @@ public:
     qvModule* cameraModule() override { return nullptr; }
     qvModule* currentModule() override { return nullptr; }
     float wind() override { return windStrength; }
+    const NetHistory* replay() override { return nullptr; }  // nothing replayed
 
     TaskManager tasks;
     // Standing over the open water, looking east.

@@ -28,6 +28,7 @@
 #include "testkit/guest_process.h"
 #include "testkit/loopback_session.h"
 #include "testkit/moving_scene.h"
+#include "testkit/recording_moving_world.h"
 #include "testkit/roadside_fixture.h"
 #include "testkit/temp_dir.h"
 
@@ -99,13 +100,8 @@ qvMatrix poseOf(const Note& n) {
 }
 
 // The moving bodies' view of the game: only the world clock.
-class DemoWorld : public MovingWorld {
-public:
-    DemoWorld() { setMovingWorld(this); }
-    ~DemoWorld() override { setMovingWorld(nullptr); }
-    double worldClock() override { return clock; }
-    double clock = 0;
-};
+// The world's clock is the station's.
+using DemoWorld = testkit::RecordingMovingWorld;
 
 // A station of the demo: its scene, the frame and the exchange.
 struct Station {

@@ -11,12 +11,13 @@
 #include "net/net_hooks.h"
 #include "render/group_nodes.h"
 #include "testkit/moving_scene.h"
+#include "testkit/recording_moving_world.h"
 
 namespace {
 
 void quiet(const char*, long) {}
 
-class FuzzWorld : public MovingWorld {
+class FuzzWorld : public testkit::RecordingMovingWorld {
 public:
     bool isFallingNode(qvNode* node) override { return node == post; }
     qvNode* post = nullptr;

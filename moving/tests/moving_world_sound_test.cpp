@@ -9,8 +9,17 @@
 #include "sound/sound_layer.h"
 #include "sound/sound_source.h"
 #include "testkit/offline_sound.h"
+#include "testkit/recording_moving_world.h"
 
 namespace {
+
+// A world that plays its sounds as every world does.
+class SoundingWorld : public testkit::RecordingMovingWorld {
+public:
+    void playSound3DScaled(const char* sound, float r0, float volume, const qvVector& position) override {
+        MovingWorld::playSound3DScaled(sound, r0, volume, position);
+    }
+};
 
 TEST(MovingWorldSound, TheNamedSoundPlaysAtTheEffectsLevel) {
     testkit::OfflineSound rig;
@@ -18,7 +27,7 @@ TEST(MovingWorldSound, TheNamedSoundPlaysAtTheEffectsLevel) {
     forgetSoundScreenScales();
     SoundSource cheer("ovation1Sound", 0, false);
     NameTable::define("ovation1Sound", &cheer);
-    MovingWorld world;
+    SoundingWorld world;
     const qvVector ahead(0, 1, 0);
     world.playSound3DScaled("ovation1Sound", 1.0f, 1.0f, ahead);
     testkit::VoiceLevels heard = testkit::voiceLevels(cheer);

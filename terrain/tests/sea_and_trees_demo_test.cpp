@@ -60,6 +60,7 @@ public:
     qvModule* cameraModule() override { return nullptr; }
     qvModule* currentModule() override { return nullptr; }
     float wind() override { return 0; }
+    const NetHistory* replay() override { return nullptr; }  // nothing replayed
 
     TaskManager tasks;
     qvMatrix view{qvVector(1, 0, 0), qvVector(0, 1, 0), qvVector(0, 0, 1), qvVector(0, 2440, 12)};

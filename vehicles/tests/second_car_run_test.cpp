@@ -10,6 +10,7 @@
 #include "engine/warning_log.h"
 #include "moving/moving_world.h"
 #include "testkit/recording_vehicle_game_link.h"
+#include "testkit/recording_moving_world.h"
 #include "vehicles/road_probe.h"
 #include "vehicles/tests/road_car_world.h"
 #include "vehicles/vehicle_frame.h"
@@ -213,7 +214,7 @@ TEST_F(SecondCarRunTest, ABlockedCarHonksEveryStepUnlessAStopIsAhead) {
 }
 
 // Sharp objects (spike strips, stingers) at world points, no carrier node.
-class SharpPoints : public MovingWorld {
+class SharpPoints : public testkit::RecordingMovingWorld {
 public:
     std::vector<qvVector> points;
     int collectSharpObjects(qvNode*, const qvVector& centre, float radius, qvNode** out,

@@ -14,6 +14,7 @@
 #include "render/collision_shape.h"
 #include "render/group_nodes.h"
 #include "testkit/recording_vehicle_game_link.h"
+#include "testkit/recording_weather_view.h"
 #include "vehicles/tests/vehicle_world.h"
 
 namespace {
@@ -115,7 +116,11 @@ TEST_F(AfterMoveTest, NightFallsAtElevenOnTheRunningClockAndTheSignalFollowsAFra
     // A game day of 86.4 real seconds: each frame of 0.05 s moves the clock
     // on by 50 game seconds, from 22:59:00.
     SunGlareNodes glare;
-    WeatherView view;
+    // A room with no palettes, modules or camera.
+    testkit::RecordingWeatherView view;
+    view.hasPalettes = false;
+    view.hasCamera = false;
+    view.reflectiveRoads = false;
     auto* weather = new weatherandtime(&scene.world, &view, "sun_", "moon_", "rain_", "fon_", "sky_");
     weather->setClock(22 + 59.0 / 60, 0, 0.024, 1);
     _Vehicle* v = fromData(types.car);

@@ -8,15 +8,14 @@
 #include "moving/moving_world.h"
 #include "physics/physics_clock.h"
 #include "testkit/recording_vehicle_game_link.h"
+#include "testkit/recording_moving_world.h"
 #include "vehicles/tests/vehicle_world.h"
 
 namespace {
 
 // The pieces the impacts throw.
-class PartsWorld : public MovingWorld {
+class PartsWorld : public testkit::RecordingMovingWorld {
 public:
-    PartsWorld() { setMovingWorld(this); }
-    ~PartsWorld() override { setMovingWorld(nullptr); }
     void spawnCarParts(const qvVector&, const qvVector&, const qvVector&, float, int count, float size,
                        int flag) override {
         bursts.push_back({count, size, flag});
