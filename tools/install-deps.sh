@@ -10,6 +10,7 @@ packages=(
   libenet-dev libgsf-1-dev libqhull-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   zlib1g-dev libdeflate-dev libgtk-3-dev libgtest-dev libgmock-dev libbenchmark-dev
+  ccache mold
 )
 # Extra packages for a target, e.g. `install-deps.sh clang libclang-rt-14-dev`.
 packages+=("$@")
