@@ -42,9 +42,10 @@ run: deps
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DROVAN_BUILD_TESTS=OFF -DROVAN_BUILD_BENCH=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS)
-	@for b in $$(cat $(BENCH_DIR)/bench_list.txt); do \
-	  echo "== $$b"; (cd $(BENCH_DIR) && ./bench/$$b) || exit 1; \
-	done
+	@failed=""; for b in $$(cat $(BENCH_DIR)/bench_list.txt); do \
+	  echo "== $$b"; (cd $(BENCH_DIR) && ./bench/$$b) || failed="$$failed $$b"; \
+	done; \
+	if [ -n "$$failed" ]; then echo "Benchmarks that failed:$$failed"; exit 1; fi
 
 fuzz: deps
 	@bash tools/install-deps.sh clang libclang-rt-14-dev

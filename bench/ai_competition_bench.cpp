@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 
 #include "ai/rules/competition.h"
 #include "ai/rules/competition_places.h"
@@ -32,8 +33,12 @@ public:
         platform::makeDirectory("ENV");
         testkit::RoadNetworkBuilder::grid(20, 20, 100.0).save("ENV/grid.way");
         loadAIWorld("ENV", nullptr);
-        worldTables().messages.push_back(
-            makePair(schemeKernel(), makeIdentifier("YOU_ARE_%d"), makeString("You are number %d.")));
+        // The place report looks its text up by the place's own key.
+        for (int place = 0; place <= 9; ++place) {
+            const std::string key = "YOU_ARE_" + std::to_string(place);
+            worldTables().messages.push_back(
+                makePair(schemeKernel(), makeIdentifier(key.c_str()), makeString("You are number %d.")));
+        }
         auto town = std::make_unique<AI_Town>();
         town->unloadNode = findNodeByName("g19_19");
         worldTables().towns.push_back(std::move(town));

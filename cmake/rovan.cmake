@@ -101,6 +101,9 @@ function(rovan_tests name label folder)
     return()
   endif()
   add_executable(${label}_tests ${tests})
+  # Every test file includes GoogleTest, whose header is half of a test
+  # file's compile time: it is compiled once per program.
+  target_precompile_headers(${label}_tests PRIVATE <gtest/gtest.h>)
   target_link_libraries(${label}_tests PRIVATE ${name} ${ARGN} testkit GTest::gtest_main GTest::gmock)
   set_target_properties(${label}_tests PROPERTIES
     CROSSCOMPILING_EMULATOR "/usr/bin/env;${ROVAN_TEST_ENVIRONMENT};${ROVAN_WORLD_CACHE_VARIABLE}")

@@ -13,6 +13,8 @@ packages=(
   # A virtual display and a hand on it: running the game and rovanfix as a
   # person would, on a machine without a screen.
   xvfb xdotool x11-apps
+  # Compiled objects shared between builds, and a quicker linker.
+  ccache mold
 )
 # Extra packages for a target, e.g. `install-deps.sh clang libclang-rt-14-dev`.
 packages+=("$@")
