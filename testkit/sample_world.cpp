@@ -30,6 +30,7 @@
 #include "testkit/picture_writer.h"
 #include "testkit/resource_map_writer.h"
 #include "testkit/sample_font.h"
+#include "testkit/sample_land.h"
 #include "testkit/sample_media.h"
 #include "testkit/sample_messages.h"
 #include "testkit/session_scene_nodes.h"
@@ -206,8 +207,9 @@ bool writeSampleWorldFiles(const std::string& folder, const SimWorldLiveTruck& l
     ok = writeTerrainFiles((root / "ENV").string(), terrainHills) && ok;
     // A world module of the session with its props ("anmobj" nodes).
     ok = writeSessionWorldModule((root / "ENV").string()) && ok;
-    // The rooms the simulation's roads lie in.
-    ok = writeSimWorldModule((root / "ENV").string()) && ok;
+    // The rooms the simulation's roads lie in, with the land, the roads and
+    // the towns drawn.
+    ok = writeSampleLandModule((root / "ENV").string()) && ok;
     // The police helicopters' bases (their model is in the cab module).
     ok = writeCopterBases((root / "ENV").string()) && ok;
     // Two small modules joined by a portal, "aa" streaming in "ab", where
