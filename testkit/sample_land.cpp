@@ -18,19 +18,16 @@ namespace testkit {
 
 namespace {
 
-// The land is laid out around the middle of the road network.
-constexpr double kCentreX = -300, kCentreY = -700;
-// The hills' grid: cells of kCell metres, kCells a side.
-constexpr double kCell = 200;
-constexpr int kCells = 78;
-constexpr double kGridX = kCentreX - kCell * kCells / 2, kGridY = kCentreY - kCell * kCells / 2;
+// The hills' grid covers the roads and a margin beyond the farthest of
+// them (the weather's far plane hides what lies farther): cells of kCell
+// metres.
+constexpr double kCell = 100;
+constexpr double kGridX = -3700, kGridY = -3900;
+constexpr int kCellsX = 68, kCellsY = 66;
 // Hills begin this far from a road: farther than a cell's diagonal, so a
 // cell a road crosses stays flat and never covers it.
-constexpr double kFlatBeside = 300;
-constexpr double kHillRise = 600;
-// The mountains on the horizon: a ring of jagged faces.
-constexpr double kMountainRadius = 9800;
-constexpr int kMountainFaces = 96;
+constexpr double kFlatBeside = 150;
+constexpr double kHillRise = 450;
 
 // Heights of the drawn layers over the ground, so that none hides another.
 constexpr float kVergeLift = 0.03f, kPadLift = 0.05f, kRoadLift = 0.07f;
@@ -61,27 +58,24 @@ double smoothStep(double t) {
 }
 
 // The height the hills' grid holds at (x, y): rolling hills rising away
-// from the roads, and a rim of higher ground far out.
+// from the roads.
 double reliefAt(double x, double y) {
     const double rise = smoothStep((distanceToSampleRoad(x, y) - kFlatBeside) / kHillRise);
     if (rise <= 0) return 0;
     const double hills = 40 + 28 * std::sin(x / 610 + 1.3) * std::cos(y / 830 - 0.4) +
                          14 * std::sin((x + y) / 370) + 8 * std::cos(x / 190 - y / 260);
-    const double reach = std::max(std::fabs(x - kCentreX), std::fabs(y - kCentreY));
-    const double rim =
-        smoothStep((reach - 5200) / 2400) * (180 + 120 * std::sin(x / 900) * std::cos(y / 700));
-    return rise * (std::max(hills, 0.0) + rim);
+    return rise * std::max(hills, 0.0);
 }
 
 struct HeightGrid {
     std::vector<float> h;
-    HeightGrid() : h(static_cast<size_t>(kCells + 1) * (kCells + 1)) {
-        for (int j = 0; j <= kCells; ++j)
-            for (int i = 0; i <= kCells; ++i)
-                h[static_cast<size_t>(j) * (kCells + 1) + i] =
+    HeightGrid() : h(static_cast<size_t>(kCellsX + 1) * (kCellsY + 1)) {
+        for (int j = 0; j <= kCellsY; ++j)
+            for (int i = 0; i <= kCellsX; ++i)
+                h[static_cast<size_t>(j) * (kCellsX + 1) + i] =
                     static_cast<float>(reliefAt(kGridX + i * kCell, kGridY + j * kCell));
     }
-    float at(int i, int j) const { return h[static_cast<size_t>(j) * (kCells + 1) + i]; }
+    float at(int i, int j) const { return h[static_cast<size_t>(j) * (kCellsX + 1) + i]; }
     Vec3 corner(int i, int j) const {
         return {static_cast<float>(kGridX + i * kCell), static_cast<float>(kGridY + j * kCell), at(i, j)};
     }
@@ -96,11 +90,12 @@ LandCorner grassCorner(Vec3 p) {
     return {p, p.x / kGrassTile, p.y / kGrassTile};
 }
 
-// The flat ground: one square under everything.
+// The flat ground: one square under everything, reaching past the far
+// plane.
+constexpr float kGroundHalf = 9000;
+
 void addGround(LandMesh& mesh) {
-    const float x0 = static_cast<float>(kGridX), y0 = static_cast<float>(kGridY);
-    const float x1 = static_cast<float>(kGridX + kCell * kCells),
-                y1 = static_cast<float>(kGridY + kCell * kCells);
+    const float x0 = -kGroundHalf, y0 = -kGroundHalf, x1 = kGroundHalf, y1 = kGroundHalf;
     mesh.face(kLandGrass, {grassCorner({x0, y0, 0}), grassCorner({x1, y0, 0}), grassCorner({x1, y1, 0}),
                            grassCorner({x0, y1, 0})});
 }
@@ -109,38 +104,19 @@ void addGround(LandMesh& mesh) {
 // triangles split along its (i, j)–(i + 1, j + 1) diagonal.
 void addHills(LandMesh& mesh, std::vector<std::vector<Vec3>>& ground) {
     const HeightGrid& grid = heightGrid();
-    for (int j = 0; j < kCells; ++j)
-        for (int i = 0; i < kCells; ++i) {
+    for (int j = 0; j < kCellsY; ++j)
+        for (int i = 0; i < kCellsX; ++i) {
             const Vec3 a = grid.corner(i, j), b = grid.corner(i + 1, j), c = grid.corner(i + 1, j + 1),
                        d = grid.corner(i, j + 1);
             const float top = std::max({a.z, b.z, c.z, d.z});
             if (top < 0.2f) continue;
             const float mean = (a.z + b.z + c.z + d.z) / 4;
-            const int32_t material = mean > 150 ? kLandMountain : mean > 75 ? kLandRock : kLandGrass;
+            const int32_t material = mean > 70 ? kLandRock : kLandGrass;
             mesh.face(material, {grassCorner(a), grassCorner(b), grassCorner(c)});
             mesh.face(material, {grassCorner(a), grassCorner(c), grassCorner(d)});
             ground.push_back({a, b, c});
             ground.push_back({a, c, d});
         }
-}
-
-// The mountains on the horizon, seen from inside the ring.
-void addMountains(LandMesh& mesh) {
-    for (int k = 0; k < kMountainFaces; ++k) {
-        auto peak = [](int n) {
-            return static_cast<float>(420 + 260 * std::sin(n * 0.7) * std::sin(n * 0.23 + 1) +
-                                      140 * std::cos(n * 1.9));
-        };
-        const double a0 = 6.283185307 * k / kMountainFaces, a1 = 6.283185307 * (k + 1) / kMountainFaces;
-        const Vec3 p0{static_cast<float>(kCentreX + kMountainRadius * std::cos(a0)),
-                      static_cast<float>(kCentreY + kMountainRadius * std::sin(a0)), -5};
-        const Vec3 p1{static_cast<float>(kCentreX + kMountainRadius * std::cos(a1)),
-                      static_cast<float>(kCentreY + kMountainRadius * std::sin(a1)), -5};
-        const Vec3 q0{p0.x, p0.y, peak(k)}, q1{p1.x, p1.y, peak(k + 1)};
-        // Counter-clockwise seen from the middle: from p1 to p0.
-        mesh.face(k % 3 ? kLandMountain : kLandMountainDark,
-                  {{p1, 0, 8}, {p0, 4, 8}, {q0, 4, 0}, {q1, 0, 0}});
-    }
 }
 
 // An octagon of radius r around (x, y) at height z.
@@ -205,14 +181,14 @@ double chance(int i, int j, unsigned salt) {
 // Trees in a band beside the roads and scattered on the hills, bushes near
 // the verges; none on a road, in a town or on the mountains.
 void addTrees(LandMesh& mesh) {
-    constexpr double kTreeCell = 45;
+    constexpr double kTreeCell = 40;
     const int from = static_cast<int>(-4000 / kTreeCell), to = static_cast<int>(3000 / kTreeCell);
     for (int j = from; j < to; ++j)
         for (int i = from; i < to; ++i) {
             const double x = (i + chance(i, j, 1)) * kTreeCell, y = (j + chance(i, j, 2)) * kTreeCell;
             const double road = distanceToSampleRoad(x, y);
             if (road < 12 || nearSampleTown(x, y)) continue;
-            const double p = road < 140 ? 0.45 : road < kFlatBeside ? 0.12 : 0.2;
+            const double p = road < 90 ? 0.3 : road < kFlatBeside ? 0.05 : 0.08;
             if (chance(i, j, 3) >= p) continue;
             const float z = sampleLandHeight(x, y) - 0.3f;
             if (z > 110) continue;
@@ -222,7 +198,7 @@ void addTrees(LandMesh& mesh) {
                 mesh.pyramid(base, static_cast<float>(1.2 + size), static_cast<float>(1.4 + size), 5,
                              kLandBush, kLandCrownDark);
             } else {
-                mesh.pyramid(base, static_cast<float>(2.2 + 1.6 * size), static_cast<float>(8 + 7 * size), 6,
+                mesh.pyramid(base, static_cast<float>(2.2 + 1.6 * size), static_cast<float>(8 + 7 * size), 4,
                              kLandCrown, kLandCrownDark);
             }
         }
@@ -233,11 +209,9 @@ void addTrees(LandMesh& mesh) {
 B3dNode landRoom(const std::string& name, const std::vector<SimEventNode>& events,
                  const std::vector<B3dNode>& land, const std::vector<std::vector<Vec3>>& hills) {
     B3dNode room = b3d::room(name);
-    // The flat ground the wheels stand on, as wide as the grid; the hills'
+    // The flat ground the wheels stand on, as wide as the drawn ground; the hills'
     // faces over it.
-    const float x0 = static_cast<float>(kGridX), y0 = static_cast<float>(kGridY);
-    const float x1 = static_cast<float>(kGridX + kCell * kCells),
-                y1 = static_cast<float>(kGridY + kCell * kCells);
+    const float x0 = -kGroundHalf, y0 = -kGroundHalf, x1 = kGroundHalf, y1 = kGroundHalf;
     constexpr int32_t kAsphaltSurface = 1, kGroundSurface = 10;
     const std::string road = "road" + name.substr(4);
     B3dNode proxy = b3d::group(road + "_proxy");
@@ -292,7 +266,7 @@ double distanceToSampleRoad(double x, double y) {
 
 float sampleLandHeight(double x, double y) {
     const double u = (x - kGridX) / kCell, v = (y - kGridY) / kCell;
-    if (u < 0 || v < 0 || u >= kCells || v >= kCells) return 0;
+    if (u < 0 || v < 0 || u >= kCellsX || v >= kCellsY) return 0;
     const int i = static_cast<int>(u), j = static_cast<int>(v);
     const double fu = u - i, fv = v - j;
     const HeightGrid& g = heightGrid();
@@ -305,7 +279,6 @@ float sampleLandHeight(double x, double y) {
 void addSampleLand(LandMesh& mesh, std::vector<std::vector<Vec3>>& ground) {
     addGround(mesh);
     addHills(mesh, ground);
-    addMountains(mesh);
     addRoads(mesh);
     addTrees(mesh);
     addSampleTowns(mesh);

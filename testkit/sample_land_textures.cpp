@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 #include "testkit/picture_writer.h"
@@ -178,6 +179,26 @@ std::vector<LandPicture> pictures() {
 }
 
 }  // namespace
+
+MapEntry landPanoramaEntry() {
+    constexpr int kWidth = 1024, kHeight = 128;
+    SampleCanvas c(kWidth, kHeight, rgb565(135, 175, 215));
+    const double turn = 6.283185307 / kWidth;
+    for (int x = 0; x < kWidth; ++x) {
+        // Two ranges, the farther lighter; whole periods across the width,
+        // so the picture wraps without a seam.
+        const double far = 70 + 22 * std::sin(3 * x * turn) + 12 * std::sin(11 * x * turn + 1) +
+                           6 * std::sin(29 * x * turn + 2);
+        const double near = 38 + 16 * std::sin(5 * x * turn + 2) + 9 * std::sin(17 * x * turn) +
+                            4 * std::sin(41 * x * turn + 1);
+        const int farTop = kHeight - static_cast<int>(far), nearTop = kHeight - static_cast<int>(near);
+        c.fill(x, farTop, 1, kHeight - farTop, rgb565(150, 162, 186));
+        if (far > 88) c.fill(x, farTop, 1, static_cast<int>(far) - 86, rgb565(236, 240, 246));
+        c.fill(x, nearTop, 1, kHeight - nearTop, rgb565(104, 120, 132));
+        c.fill(x, kHeight - 6, 1, 6, rgb565(96, 116, 100));
+    }
+    return fileEntry("panorama.txr", texture565(c));
+}
 
 std::vector<std::string> landMaterialNames() {
     std::vector<std::string> names;

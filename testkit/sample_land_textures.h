@@ -55,6 +55,10 @@ std::vector<std::string> landMaterialNames();
 std::vector<std::pair<std::string, std::string>> landMaterialLines();
 std::vector<MapEntry> landTextureEntries();
 
+// The panorama drawn behind the world at the horizon (the base module's
+// backdrop): ranges of mountains over the sky's colour, wrapping round.
+MapEntry landPanoramaEntry();
+
 // The sign colours a picture check looks for: every sign board of a
 // loading or unloading point is this orange over most of its face.
 constexpr uint8_t kDockSignRed = 255, kDockSignGreen = 128, kDockSignBlue = 0;

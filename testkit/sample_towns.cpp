@@ -91,19 +91,47 @@ void roadSign(LandMesh& mesh, Place p, Place d, double along, double aside, int3
         mesh.box(ground(x + side * px, y + side * py), {0.2f, 0.2f, lift}, 0, kLandMetal, kLandMetal);
 }
 
-// A warehouse with a raised dock before it and the point's sign on the
-// road at each of the node's roads.
-void loadingPoint(LandMesh& mesh, const std::string& node, int32_t sign) {
+// A warehouse with a raised dock before it beside one of the point's
+// roads, its sign on the wall facing the road and on a post by the road,
+// and the point's sign on the road at each of the node's roads. Town AA's
+// yard lies on the main road east, where a new game's truck starts and
+// looks; elsewhere on the road with the most room beside it.
+constexpr double kYardAlong = 80, kYardAside = 26;
+
+// The road from a loading point's node its yard lies beside.
+Place yardRoad(const std::string& node) {
     const Place p = at(node);
-    const Place yard = freeCorner(node, 34);
-    const float yaw = static_cast<float>(std::atan2(yard.y - p.y, yard.x - p.x));
-    const double cx = std::cos(yaw), cy = std::sin(yaw);
-    mesh.box(ground(yard.x + cx * 8, yard.y + cy * 8), {14, 26, 9}, yaw, kLandWallBrick, kLandRoof);
-    mesh.box(ground(yard.x - cx * 3, yard.y - cy * 3), {8, 22, 1.2f}, yaw, kLandConcrete, kLandConcrete);
-    // A big sign on the dock's wall, facing the node.
-    mesh.board(ground(yard.x - cx * 0.9, yard.y - cy * 0.9, 3.5f),
-               {static_cast<float>(-cx), static_cast<float>(-cy), 0}, 10, 5, sign);
-    for (const Place& d : roadsFrom(node)) roadSign(mesh, p, d, 22, 7, sign);
+    Place d{1, 0};
+    double best = -1;
+    for (const Place& r : roadsFrom(node)) {
+        double room = distanceToSampleRoad(p.x + r.x * kYardAlong + r.y * kYardAside,
+                                           p.y + r.y * kYardAlong - r.x * kYardAside);
+        if (node == "aa_entry" && r.x > 0.9) room = 1e9;
+        if (room > best) best = room, d = r;
+    }
+    return d;
+}
+
+// The middle of a loading point's yard.
+Place yardOf(const std::string& node) {
+    const Place p = at(node), d = yardRoad(node);
+    return {p.x + d.x * kYardAlong + d.y * kYardAside, p.y + d.y * kYardAlong - d.x * kYardAside};
+}
+
+void loadingPoint(LandMesh& mesh, const std::string& node, int32_t sign) {
+    constexpr double kAlong = kYardAlong, kAside = kYardAside;
+    const Place p = at(node);
+    const Place d = yardRoad(node);
+    const Place right{d.y, -d.x};
+    const double cx = p.x + d.x * kAlong + right.x * kAside, cy = p.y + d.y * kAlong + right.y * kAside;
+    const float yaw = static_cast<float>(std::atan2(d.y, d.x));
+    mesh.box(ground(cx + right.x * 8, cy + right.y * 8), {30, 14, 9}, yaw, kLandWallBrick, kLandRoof);
+    mesh.box(ground(cx - right.x * 2, cy - right.y * 2), {24, 6, 1.2f}, yaw, kLandConcrete, kLandConcrete);
+    mesh.board(ground(cx + right.x * 0.9, cy + right.y * 0.9, 3.2f),
+               {static_cast<float>(-right.x), static_cast<float>(-right.y), 0}, 14, 5, sign);
+    // On the verge before the yard, facing the way out of the point.
+    roadSign(mesh, p, {-d.x, -d.y}, -(kAlong - 22), -7, sign);
+    for (const Place& r : roadsFrom(node)) roadSign(mesh, p, r, 22, 7, sign);
 }
 
 void petrolStation(LandMesh& mesh, const std::string& node) {
@@ -146,6 +174,15 @@ void houses(LandMesh& mesh, const Town& town) {
                     bool clear = true;
                     for (const auto& [name, place] : nodePlaces())
                         if (std::hypot(place.x - hx, place.y - hy) < 55) clear = false;
+                    // The loading points' yards and the way to them.
+                    for (const Town& t : kTowns)
+                        for (const char* kind : {"_entry", "_unload"}) {
+                            const std::string node = std::string(t.prefix) + kind;
+                            const Place yard = yardOf(node), from = at(node);
+                            if (std::hypot(yard.x - hx, yard.y - hy) < 45 ||
+                                std::hypot((yard.x + from.x) / 2 - hx, (yard.y + from.y) / 2 - hy) < 40)
+                                clear = false;
+                        }
                     if (!clear) continue;
                     const float yaw = static_cast<float>(std::atan2(dy, dx));
                     mesh.box(ground(hx, hy),

@@ -31,6 +31,7 @@
 #include "testkit/resource_map_writer.h"
 #include "testkit/sample_font.h"
 #include "testkit/sample_land.h"
+#include "testkit/sample_land_textures.h"
 #include "testkit/sample_media.h"
 #include "testkit/sample_messages.h"
 #include "testkit/session_scene_nodes.h"
@@ -107,7 +108,11 @@ std::string joystickModelsText() {
 bool writeMaterialMap(const std::filesystem::path& path, const std::vector<std::string>& materials,
                       bool palette = false) {
     ResourceMapWriter map;
-    if (palette) map.section("PALETTEFILES", {fileEntry("common.plm", worldPlmFile())});
+    if (palette) {
+        map.section("PALETTEFILES", {fileEntry("common.plm", worldPlmFile())});
+        // The panorama behind the world at its horizon.
+        map.section("BACKFILES", {landPanoramaEntry()});
+    }
     std::vector<std::pair<std::string, std::string>> lines;
     for (const std::string& name : materials) lines.push_back({name, "col 6"});
     map.materials(lines);

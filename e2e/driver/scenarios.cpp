@@ -20,6 +20,7 @@ constexpr Scenario kScenarios[] = {
     {"join", joinScenario},
     {"missing-names", missingNamesScenario},
     {"save-load-acceleration", saveLoadAccelerationScenario},
+    {"land-pictures", landPicturesScenario},
 };
 
 const auto processStart = std::chrono::steady_clock::now();
