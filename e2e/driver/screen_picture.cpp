@@ -93,19 +93,4 @@ int countPixels(const ScreenPicture& picture, const ColourTest& test, const Pict
     return n;
 }
 
-std::vector<int> skyline(const ScreenPicture& picture, const ColourTest& sky, const PictureRegion& region) {
-    const Bounds b = boundsOf(picture, region);
-    std::vector<int> rows;
-    for (int x = b.x0; x < b.x1; ++x) {
-        int y = b.y0;
-        for (; y < b.y1; ++y) {
-            const uint32_t c = picture.at(x, y);
-            if (!sky(static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)))
-                break;
-        }
-        rows.push_back(y);
-    }
-    return rows;
-}
-
 }  // namespace e2e

@@ -33,8 +33,4 @@ using ColourTest = std::function<bool(uint8_t r, uint8_t g, uint8_t b)>;
 // The pixels of the region that pass the test.
 int countPixels(const ScreenPicture& picture, const ColourTest& test, const PictureRegion& region = {});
 
-// The row of the highest pixel in each column of the region that is not
-// `sky` (the region's bottom row + 1 when the whole column is sky).
-std::vector<int> skyline(const ScreenPicture& picture, const ColourTest& sky, const PictureRegion& region);
-
 }  // namespace e2e
