@@ -10,6 +10,8 @@ namespace {
 
 // Corners per pool: well below what a 16-bit index reaches.
 constexpr size_t kPoolCorners = 30000;
+// The side of a tile, metres.
+constexpr float kTileSide = 400;
 
 Sphere boundsOf(const std::vector<PoolVertex>& vertices) {
     if (vertices.empty()) return {};
@@ -39,9 +41,12 @@ Vec3 plus(Vec3 a, Vec3 b) {
 }  // namespace
 
 void LandMesh::face(int32_t material, const std::vector<LandCorner>& corners) {
-    if (parts_.empty() || parts_.back().vertices.size() + corners.size() > kPoolCorners)
-        parts_.emplace_back();
-    Part& part = parts_.back();
+    if (corners.empty()) return;
+    const std::pair<int, int> tile{static_cast<int>(std::floor(corners[0].position.x / kTileSide)),
+                                   static_cast<int>(std::floor(corners[0].position.y / kTileSide))};
+    std::vector<Part>& parts = tiles_[tile];
+    if (parts.empty() || parts.back().vertices.size() + corners.size() > kPoolCorners) parts.emplace_back();
+    Part& part = parts.back();
     FaceSpec spec;
     spec.material = material;
     for (const LandCorner& c : corners) {
@@ -96,18 +101,20 @@ void LandMesh::board(Vec3 base, Vec3 facing, float width, float height, int32_t 
 std::vector<B3dNode> LandMesh::nodes() const {
     std::vector<B3dNode> out;
     int n = 0;
-    for (const Part& part : parts_) {
-        const std::string name = stem_ + "_" + std::to_string(n++);
-        B3dNode pool = b3d::vertexPoolWithFormat("pool_" + name, 0, part.vertices);
-        pool.add(b3d::mesh("mesh_" + name, part.faces, boundsOf(part.vertices)));
-        out.push_back(std::move(pool));
-    }
+    for (const auto& [tile, parts] : tiles_)
+        for (const Part& part : parts) {
+            const std::string name = stem_ + "_" + std::to_string(n++);
+            B3dNode pool = b3d::vertexPoolWithFormat("pool_" + name, 0, part.vertices);
+            pool.add(b3d::mesh("mesh_" + name, part.faces, boundsOf(part.vertices)));
+            out.push_back(std::move(pool));
+        }
     return out;
 }
 
 size_t LandMesh::faceCount() const {
     size_t n = 0;
-    for (const Part& part : parts_) n += part.faces.size();
+    for (const auto& [tile, parts] : tiles_)
+        for (const Part& part : parts) n += part.faces.size();
     return n;
 }
 

@@ -1,11 +1,14 @@
 // Collects textured faces of a landscape (ground, roads, boxes of houses,
 // trees) into vertex pools with their meshes, and the polygons the wheels
 // stand on into collision shapes. Every face has vertices of its own, so
-// each corner carries its own texture coordinates; a pool is cut before it
-// grows past what one draw call indexes.
+// each corner carries its own texture coordinates. Faces are kept in tiles
+// of the ground by their first corner, a pool per tile, so that the view
+// draws only the tiles within its reach; a pool is cut before it grows
+// past what one draw call indexes.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -49,7 +52,7 @@ private:
         std::vector<FaceSpec> faces;
     };
     std::string stem_;
-    std::vector<Part> parts_;
+    std::map<std::pair<int, int>, std::vector<Part>> tiles_;
 };
 
 // The collision polygons of ground the wheels stand on, as one shape of a
