@@ -74,14 +74,30 @@ bool parseCopyList(std::string_view text, std::vector<ListLine>& lines, std::str
     return true;
 }
 
-std::vector<ListLine> readCopyList(const std::string& path, int unreadableCode) {
+bool leadsOutOfGameFolder(const PatchFolders& folders, const ListLine& line) {
+    return !platform::pathLeadsInside(folders.gamePath(line.name), folders.game, line.folder);
+}
+
+ListResult loadCopyList(const std::string& path, std::vector<ListLine>& lines, std::string& refused) {
     std::optional<std::vector<uint8_t>> bytes = platform::readFile(path);
-    if (!bytes) installerFatalError(unreadableCode, 1, "Cannot open", path.c_str(), "");
-    std::vector<ListLine> lines;
-    std::string refused;
+    if (!bytes) return ListResult::Unreadable;
     if (!parseCopyList(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), lines,
                        refused))
-        refuseLine(refused);
+        return ListResult::Refused;
+    return ListResult::Read;
+}
+
+std::vector<ListLine> readCopyList(const std::string& path, int unreadableCode) {
+    std::vector<ListLine> lines;
+    std::string refused;
+    switch (loadCopyList(path, lines, refused)) {
+        case ListResult::Read:
+            break;
+        case ListResult::Unreadable:
+            installerFatalError(unreadableCode, 1, "Cannot open", path.c_str(), "");
+        case ListResult::Refused:
+            refuseLine(refused);
+    }
     return lines;
 }
 
@@ -92,6 +108,7 @@ RequiredSpace computeRequiredSpace(const PatchFolders& folders) {
     RequiredSpace space;
     for (const ListLine& line :
          readCopyList(folders.sourcePath(kCopyListFile), kFatalListUnreadableForSpace)) {
+        if (!line.comment && leadsOutOfGameFolder(folders, line)) refuseLine(line.name);
         if (line.folder) {
             space.requiredMB += kFolderMB;
             continue;

@@ -42,12 +42,24 @@ bool parseListLine(std::string_view raw, ListLine& line);
 // True when `name` stays inside the folder it is taken relative to.
 bool staysInsideFolder(std::string_view name);
 
+// True when the line's place in the game folder leads out of it through a
+// symbolic link: a link among the folders on the way, or the folder a
+// folder line names. (A file line's own link is replaced, not followed.)
+bool leadsOutOfGameFolder(const PatchFolders& folders, const ListLine& line);
+
 // The lines of a list's text, empty ones left out. False when a line is
 // refused; `refused` then holds it.
 bool parseCopyList(std::string_view text, std::vector<ListLine>& lines, std::string& refused);
 
-// The list's lines, empty ones left out. An unreadable list is the fatal
-// error `unreadableCode` (kind 1); a refused line is fatal too, naming it.
+enum class ListResult { Read, Unreadable, Refused };
+
+// The list's lines, empty ones left out; for a refused line `refused`
+// holds it.
+ListResult loadCopyList(const std::string& path, std::vector<ListLine>& lines, std::string& refused);
+
+// The same, where a failure ends the installer: an unreadable list is the
+// fatal error `unreadableCode` (kind 1), a refused line kFatalListLineRefused
+// naming it.
 std::vector<ListLine> readCopyList(const std::string& path, int unreadableCode);
 
 struct RequiredSpace {
@@ -59,5 +71,6 @@ struct RequiredSpace {
 // folder adds its size to both; a file the game folder already has takes
 // its size off the required space. Comment lines are counted too, as lines
 // naming what does not exist: in folder form one adds a folder, otherwise
-// nothing.
+// nothing. A line leading out of the game folder is refused like a line
+// naming a place outside it.
 RequiredSpace computeRequiredSpace(const PatchFolders& folders);

@@ -2,16 +2,37 @@
 #include "patch/copy_thread.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "patch/copy_list.h"
 #include "patch/installer_fatal.h"
+#include "patch/installer_texts.h"
 #include "platform/fs.h"
 
-FolderResult createDirectoryTree(const std::string& path) {
+namespace {
+
+unsigned copyPauseMs() {
+    static const unsigned pause = [] {
+        const char* text = std::getenv(kCopyPauseVariable);
+        if (!text) return 0u;
+        const unsigned long value = std::strtoul(text, nullptr, 10);
+        return static_cast<unsigned>(value < kMaxCopyPauseMs ? value : kMaxCopyPauseMs);
+    }();
+    return pause;
+}
+
+}  // namespace
+
+FolderResult createDirectoryTree(const std::string& path, InstallJournal* journal) {
     if (platform::fileExists(path)) return FolderResult::Existed;
     errno = 0;
-    if (platform::makeDirectory(path)) return FolderResult::Created;
+    bool created = false;
+    const bool made = journal ? journal->makeFolders(platform::resolvePath(path), created)
+                              : (created = platform::makeDirectory(path));
+    if (made && created) return FolderResult::Created;
+    if (made) return FolderResult::Existed;
     if (errno == 0) errno = EIO;
     return FolderResult::Failed;
 }
@@ -39,50 +60,134 @@ void CopyThread::wait() {
 }
 
 CopyOutcome CopyThread::run() {
-    const std::vector<ListLine> lines =
-        readCopyList(folders_.sourcePath(kCopyListFile), kFatalListUnreadableForCopy);
+    const std::string list = folders_.sourcePath(kCopyListFile);
+    std::vector<ListLine> lines;
+    std::string refused;
+    switch (loadCopyList(list, lines, refused)) {
+        case ListResult::Read:
+            break;
+        case ListResult::Unreadable:
+            return fail(kFatalListUnreadableForCopy, 1, "Cannot open", list, "");
+        case ListResult::Refused:
+            errno = EINVAL;
+            return fail(kFatalListLineRefused, 4, "Refused line of the copy list\n", refused, "");
+    }
+    // Everything that can be known to fail is refused before the first
+    // change.
+    for (const ListLine& line : lines) {
+        if (line.comment || !leadsOutOfGameFolder(folders_, line)) continue;
+        errno = EINVAL;
+        return fail(kFatalListLineRefused, 4, "Refused line of the copy list\n", line.name, "");
+    }
+    const std::string description = folders_.sourcePath(kPatchDescriptionFile);
+    const DescriptionCheck check = checkPatchDescription(description);
+    if (check.present && !check.whole) {
+        errno = EINVAL;
+        return fail(kFatalDescriptionNotWhole, 6, "Cannot read whole\n",
+                    platform::toNativeSeparators(description), check.messages);
+    }
+    journal_ = InstallJournal::begin(folders_.source, folders_.game);
+    if (!journal_) {
+        const std::string folder = platform::toNativeSeparators(folders_.sourcePath(kJournalFolder));
+        return fail(kFatalJournalUnwritable, 5, "Cannot keep the old files in\n", folder, "");
+    }
+    return install(lines);
+}
+
+CopyOutcome CopyThread::install(const std::vector<ListLine>& lines) {
     for (const ListLine& line : lines) {
         if (line.comment) continue;
-        if (stop_.load()) return CopyOutcome::Cancelled;
+        if (stop_.load()) return cancel();
         if (line.folder) {
             const std::string path = folders_.gamePath(line.name);
-            switch (createDirectoryTree(path)) {
+            switch (createDirectoryTree(path, journal_.get())) {
                 case FolderResult::Created:
                     copiedMB_ += kFolderMB;
                     break;
                 case FolderResult::Existed:
                     break;
                 case FolderResult::Failed:
-                    installerFatalError(kFatalCannotCreateFolder, 2, "Cannot create directory\n",
-                                        platform::toNativeSeparators(path).c_str(), "");
+                    return fail(kFatalCannotCreateFolder, 2, "Cannot create directory\n",
+                                platform::toNativeSeparators(path), "");
             }
-        } else {
-            copyFile(line.name);
+        } else if (!copyFile(line.name)) {
+            return stop_.load() ? cancel() : outcome_;
         }
-        if (stop_.load()) return CopyOutcome::Cancelled;
+        if (stop_.load()) return cancel();
         fraction_.store(copyMB_ > 0 ? copiedMB_ / copyMB_ : 1.0, std::memory_order_relaxed);
         if (progressPosted_) progressPosted_();
     }
-    platform::flushFileSystem(folders_.game);
+    if (stop_.load()) return cancel();
     record_ = recordPatch(folders_.gamePath(kInformationFile), folders_.sourcePath(kPatchDescriptionFile),
-                          folders_.gamePath(kGameLogFile), folders_.sourcePath(kInterpreterStartUpFile));
+                          folders_.gamePath(kGameLogFile), folders_.sourcePath(kInterpreterStartUpFile),
+                          folders_, journal_.get());
+    if (record_.journalFailed) {
+        const std::string folder = platform::toNativeSeparators(folders_.sourcePath(kJournalFolder));
+        return fail(kFatalJournalUnwritable, 5, "Cannot keep the old files in\n", folder, "");
+    }
+    journal_->commit();
     return record_.recorded ? CopyOutcome::Installed : CopyOutcome::RecordFailed;
 }
 
-void CopyThread::copyFile(const std::string& name) {
-    const std::string source = folders_.sourcePath(name);
-    const std::string target = folders_.gamePath(name);
-    // Each copy is whole before it replaces its target; the disk is flushed
-    // once, when every line is done.
-    if (!platform::copyFile(source, target, true, {&stop_, false})) {
-        if (stop_.load()) return;  // cut short by Cancel: the target is as it was
-        failCopy(name, source, target);
-    }
-    if (auto copied = platform::findFile(source)) copiedMB_ += roundedMB(copied->size);
-    platform::setReadOnly(target, false);
+CopyOutcome CopyThread::fail(int code, int kind, const std::string& message, const std::string& argument,
+                             const std::string& extra) {
+    failure_.error = errno;
+    failure_.code = code;
+    failure_.kind = kind;
+    failure_.message = message;
+    failure_.argument = argument;
+    failure_.restored = !journal_ || journal_->rollBack();
+    failure_.extra = extra + "\n\n" + (failure_.restored ? kTextGameLeftAsItWas : kTextGameNotPutBack);
+    outcome_ = CopyOutcome::Failed;
+    return outcome_;
 }
 
-void CopyThread::failCopy(const std::string& line, const std::string& source, const std::string& target) {
+CopyOutcome CopyThread::cancel() {
+    if (!journal_ || journal_->rollBack()) return CopyOutcome::Cancelled;
+    failure_.error = errno;
+    failure_.code = kFatalNotPutBack;
+    failure_.kind = 7;
+    failure_.message = "Cannot put back the game's files\n";
+    failure_.argument = platform::toNativeSeparators(folders_.game);
+    failure_.extra = kTextGameNotPutBack;
+    failure_.restored = false;
+    return CopyOutcome::Failed;
+}
+
+void CopyThread::pauseAfterBlock() const {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(copyPauseMs());
+    // In short steps, so Cancel is not kept waiting.
+    while (!stop_.load() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+bool CopyThread::copyFile(const std::string& name) {
+    const std::string source = folders_.sourcePath(name);
+    const std::string target = platform::resolvePath(folders_.gamePath(name));
+    // Checked before the first copy, and again now that folders were made.
+    if (!platform::pathLeadsInside(target, folders_.game, false)) {
+        errno = EINVAL;
+        fail(kFatalListLineRefused, 4, "Refused line of the copy list\n", name, "");
+        return false;
+    }
+    platform::CopyControl control(&stop_, false);
+    if (copyPauseMs() > 0) control.betweenBlocks = [this] { pauseAfterBlock(); };
+    const bool copied = journal_->putFile(target, [&](const std::string& to, const std::string& temporary) {
+        control.temporary = temporary;
+        return platform::copyFile(source, to, true, control);
+    });
+    if (!copied) {
+        if (stop_.load()) return false;  // cut short by Cancel
+        failCopy(name, source, target);
+        return false;
+    }
+    if (auto found = platform::findFile(source)) copiedMB_ += roundedMB(found->size);
+    platform::setReadOnly(target, false);
+    return true;
+}
+
+CopyOutcome CopyThread::failCopy(const std::string& line, const std::string& source,
+                                 const std::string& target) {
     const int error = errno;
     // Paths as the system spells them, for the person who reads them.
     const std::string errorFile = platform::absolutePath(folders_.sourcePath(kCopyErrorFile));
@@ -94,7 +199,6 @@ void CopyThread::failCopy(const std::string& line, const std::string& source, co
                      list.c_str(), static_cast<unsigned>(error));
         std::fclose(file);
     }
-    const std::string seeFile = "((SEE FILE " + errorFile + "))";
     errno = error;
-    installerFatalError(kFatalCannotCopy, 3, "Cannot copy\n", seeFile.c_str(), from.c_str());
+    return fail(kFatalCannotCopy, 3, "Cannot copy\n", "((SEE FILE " + errorFile + "))", from);
 }

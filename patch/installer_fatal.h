@@ -15,6 +15,14 @@ constexpr int kFatalCannotCopy = 368;              // kind 3
 // A line of the copy list that would reach outside the game folder, or is
 // too long to be a name: refused before anything is copied.
 constexpr int kFatalListLineRefused = 224;  // kind 4
+// The journal that keeps the old files cannot be written in the patch
+// folder: nothing is copied without it.
+constexpr int kFatalJournalUnwritable = 226;  // kind 5
+// The patch description is cut or damaged: refused before anything is
+// copied rather than recorded in part.
+constexpr int kFatalDescriptionNotWhole = 228;  // kind 6
+// A cancelled installation could not be put back whole.
+constexpr int kFatalNotPutBack = 230;  // kind 7
 
 // Where the message box goes: the program installs its dialog's box; the
 // default writes "[caption] text" to the standard error.

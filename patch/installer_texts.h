@@ -21,3 +21,22 @@ constexpr const char* kAboutTitle = "About rovanfix";
 constexpr const char* kAboutHeading = "Quorrel 2 - patch";
 constexpr const char* kAboutLine = "rovanfix: brings an installed game up to date";
 constexpr const char* kFatalCaption = "Fatal Error";
+
+// The installer's own texts, beside the string table: what it says about
+// installing the whole patch or none of it.
+constexpr const char* kTextGameLeftAsItWas = "Nothing was installed: the game was left as it was.";
+constexpr const char* kTextGameNotPutBack =
+    "Not all of the game could be put back as it was. rovanfix puts back the rest when it is started again "
+    "from the patch's folder.";
+constexpr const char* kTextUnfinishedPutBack =
+    "The last installation of this patch did not finish. The game was put back as it was before it.";
+constexpr const char* kTextUnfinishedNotPutBack =
+    "The last installation of this patch did not finish, and not all of the game could be put back as it "
+    "was. Start rovanfix again from the patch's folder to try once more.";
+constexpr const char* kTextUnfinishedOtherGame =
+    "The last installation of this patch did not finish, in another folder than the game's. It was left "
+    "as it is; nothing is installed.";
+constexpr const char* kTextUnfinishedUnreadable =
+    "The record of an unfinished installation of this patch (the folder \"upgrade.undo\" of the patch) "
+    "cannot be read. Nothing is installed.";
+constexpr const char* kTextAlreadyRunning = "rovanfix is installing this patch already.";

@@ -2,7 +2,10 @@
 #include "patch/patch_installer.h"
 
 #include <algorithm>
+#include <cerrno>
 
+#include "patch/install_journal.h"
+#include "patch/installer_fatal.h"
 #include "patch/installer_texts.h"
 
 PatchInstaller::PatchInstaller(PatchFolders folders, PatchDialogView& view, FreeSpaceQuery freeBytes)
@@ -15,12 +18,44 @@ PatchInstaller::~PatchInstaller() {
 bool PatchInstaller::initDialog() {
     view_.setProgress(0);
     view_.setText(installerString(kStringIntro));
+    if (!lock_.take(folders_.source)) {
+        refuse(kTextAlreadyRunning);
+        return false;
+    }
+    if (!recoverUnfinished()) return false;
     if (int reason = checkInstallation(folders_, settings_, space_, freeBytes_)) {
-        view_.warn(installerString(reason));
-        view_.close();
+        refuse(installerString(reason));
         return false;
     }
     return true;
+}
+
+void PatchInstaller::refuse(const std::string& text) {
+    view_.warn(text);
+    view_.close();
+}
+
+bool PatchInstaller::recoverUnfinished() {
+    // Without a game the check says so; a journal needs the game's folder.
+    const std::string game = findGameFolder(settings_.applicationName);
+    if (game.empty()) return true;
+    switch (recoverInstallation(folders_.source, game)) {
+        case Recovery::None:
+            return true;
+        case Recovery::Restored:
+            view_.warn(kTextUnfinishedPutBack);
+            return true;
+        case Recovery::NotRestored:
+            refuse(kTextUnfinishedNotPutBack);
+            return false;
+        case Recovery::OtherGame:
+            refuse(kTextUnfinishedOtherGame);
+            return false;
+        case Recovery::Unreadable:
+            refuse(kTextUnfinishedUnreadable);
+            return false;
+    }
+    return false;
 }
 
 void PatchInstaller::ok() {
@@ -81,6 +116,16 @@ void PatchInstaller::update() {
     if (!copy_->finished()) return;
     copy_->wait();
     const CopyOutcome outcome = copy_->outcome();
+    if (outcome == CopyOutcome::Failed) {
+        // Nothing is installed: the bar says so behind the message.
+        const CopyFailure failure = copy_->failure();
+        copy_.reset();
+        view_.stopTimer();
+        view_.setProgress(0);
+        errno = failure.error;
+        installerFatalError(failure.code, failure.kind, failure.message.c_str(), failure.argument.c_str(),
+                            failure.extra.c_str());
+    }
     std::string text = installerString(kStringFinished);
     if (outcome == CopyOutcome::RecordFailed) text += "\n\n" + copy_->record().problem;
     exitCode_ = outcome == CopyOutcome::Installed      ? kExitInstalled

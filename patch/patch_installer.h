@@ -13,6 +13,7 @@
 #include "patch/copy_thread.h"
 #include "patch/installation_check.h"
 #include "patch/patch_folders.h"
+#include "platform/folder_lock.h"
 
 class PatchDialogView {
 public:
@@ -40,7 +41,7 @@ constexpr unsigned kProgressTimerMs = 300;
 
 // Exit codes of the installer.
 constexpr int kExitInstalled = 0;
-constexpr int kExitNotInstalled = 1;  // the check refused, or the copy was cancelled
+constexpr int kExitNotInstalled = 1;  // the check refused, or the copy was cancelled (and undone)
 constexpr int kExitRecordFailed = 2;  // the files are in, the record could not be written
 
 class PatchInstaller {
@@ -54,7 +55,10 @@ public:
 
     // The dialog opens: the first text, the bar at 0, then the check. False
     // (after the reason's message box, with the dialog closed) when the game
-    // cannot be patched.
+    // cannot be patched. Before the check, an installation from this patch
+    // folder that did not finish (the installer was killed) is undone, and
+    // the person is told so. One installer works from a patch folder at a
+    // time.
     bool initDialog();
     void ok();
     void cancel();
@@ -72,10 +76,15 @@ public:
 
 private:
     void update();
+    // Undoes an unfinished installation; false (after saying why) when the
+    // installer cannot go on.
+    bool recoverUnfinished();
+    void refuse(const std::string& text);
 
     PatchFolders folders_;
     PatchDialogView& view_;
     FreeSpaceQuery freeBytes_;
+    platform::FolderLock lock_;
     InstallerSettings settings_;
     RequiredSpace space_;
     std::unique_ptr<CopyThread> copy_;

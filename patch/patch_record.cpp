@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "patch/install_journal.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
 #include "scheme/scheme_kernel.h"
@@ -20,9 +21,10 @@ namespace {
 constexpr int kLogStars = 84;
 
 // The interpreter's error callback writes to the log of the record under
-// way; one record at a time.
+// way (or to the text of a check); one record or check at a time.
 std::mutex recordMutex;
 std::FILE* recordLog = nullptr;
+std::string* recordMessages = nullptr;
 int recordErrors = 0;
 
 int logSchemeError(int number, int severity, const char* text) {
@@ -31,8 +33,40 @@ int logSchemeError(int number, int severity, const char* text) {
         std::fprintf(recordLog, "SCH ERROR: %d %d %s", number, severity, text ? text : "");
         std::fflush(recordLog);
     }
+    if (recordMessages) {
+        *recordMessages += "SCH ERROR: " + std::to_string(number) + " " + std::to_string(severity) + " " +
+                           (text ? text : "") + "\n";
+    }
     return 0;
 }
+
+// The folders Scheme may write in while a record runs.
+std::string confinedPatchFolder;
+std::string confinedGameFolder;
+
+bool writeInsideFolders(const char* name) {
+    auto inside = [&](const std::string& folder) {
+        return !folder.empty() && platform::pathLeadsInside(name, folder, true);
+    };
+    return inside(confinedPatchFolder) || inside(confinedGameFolder);
+}
+
+class ConfinedWrites {
+public:
+    explicit ConfinedWrites(const PatchFolders& folders) {
+        confinedPatchFolder = folders.source;
+        confinedGameFolder = folders.game;
+        previous_ = setFileWriteCheck(writeInsideFolders);
+    }
+    ~ConfinedWrites() {
+        setFileWriteCheck(previous_);
+        confinedPatchFolder.clear();
+        confinedGameFolder.clear();
+    }
+
+private:
+    FileWriteCheck previous_ = nullptr;
+};
 
 // Scrambled writing with the game's seed while a record is written; the
 // settings before are put back afterwards.
@@ -111,9 +145,29 @@ std::string problemLine(const char* format, const std::string& path) {
     return out;
 }
 
+// Writes `information` scrambled to `path`; false when it could not be
+// written whole.
+bool writeInformation(SchemeKernel& kernel, const SchemeRef& information, const std::string& path) {
+    SchemePortPtr out = makeFilePort(path.c_str(), kPortWrite);
+    if (out->openFailed()) return false;
+    writeToPort(kernel, information, out);
+    out->close();
+    return !out->writeFailed();
+}
+
+// One datum and nothing after it, read without a message: a file that is
+// rewritten from what was read, or recorded as it was read, must have been
+// read whole.
+bool readWhole(SchemeKernel& kernel, const SchemePortPtr& port, SchemeRef& datum) {
+    const int errorsBefore = recordErrors;
+    datum = readDatum(kernel, port);
+    SchemeRef more = readDatum(kernel, port);
+    return recordErrors == errorsBefore && more.isNull() && port->atEnd();
+}
+
 // Reads the patch, adds it to the information file and rewrites that.
 PatchRecord recordInKernel(SchemeKernel& kernel, const std::string& informationFile,
-                           const std::string& patchDescription, std::FILE* log) {
+                           const std::string& patchDescription, std::FILE* log, InstallJournal* journal) {
     PatchRecord record;
     auto fail = [&](const char* format, const std::string& path) {
         record.problem = problemLine(format, path);
@@ -131,13 +185,9 @@ PatchRecord recordInKernel(SchemeKernel& kernel, const std::string& informationF
     {
         SchemePortPtr in = makeFilePort(informationFile.c_str(), kPortRead);
         if (in->openFailed()) return fail("PATCH: Cannot open %s for read", informationFile);
-        // The file is rewritten from what was read: it must have been read
-        // whole, one datum without faults, or something would be lost.
-        const int errorsBefore = recordErrors;
-        information = readDatum(kernel, in);
-        SchemeRef more = readDatum(kernel, in);
-        if (recordErrors != errorsBefore || !more.isNull() || !in->atEnd())
-            return fail("PATCH: Cannot read %s whole", informationFile);
+        // The file is rewritten from what was read: something would be lost
+        // if it was not read whole.
+        if (!readWhole(kernel, in, information)) return fail("PATCH: Cannot read %s whole", informationFile);
     }
     appendPatch(kernel, information, patch);
 
@@ -145,16 +195,17 @@ PatchRecord recordInKernel(SchemeKernel& kernel, const std::string& informationF
     const auto attributes = platform::fileAttributes(target);
     if (attributes && (*attributes & platform::kAttributeReadOnly))
         return fail("PATCH: Cannot open %s for write", informationFile);
-    const std::string temporary = target + ".rovanfix-new";
-    SchemePortPtr out = makeFilePort(temporary.c_str(), kPortWrite);
-    bool written = !out->openFailed();
-    if (written) {
-        writeToPort(kernel, information, out);
-        out->close();
-        written = !out->writeFailed();
-    }
-    if (!written || !platform::renameFile(temporary, target)) {
-        platform::removeFile(temporary);
+    // Written beside the target and renamed over it whole.
+    bool wrote = false;
+    auto replace = [&](const std::string& path, const std::string& temporary) {
+        wrote = true;
+        return writeInformation(kernel, information, temporary) && platform::renameFile(temporary, path);
+    };
+    const bool replaced =
+        journal ? journal->putFile(target, replace) : replace(target, target + kNewFileSuffix);
+    if (!replaced) {
+        platform::removeFile(target + kNewFileSuffix);
+        if (journal && !wrote) record.journalFailed = true;
         return fail("PATCH: Cannot open %s for write", informationFile);
     }
     record.recorded = true;
@@ -164,20 +215,49 @@ PatchRecord recordInKernel(SchemeKernel& kernel, const std::string& informationF
 }  // namespace
 
 PatchRecord recordPatch(const std::string& informationFile, const std::string& patchDescription,
-                        const std::string& logFile, const std::string& startUpFile) {
+                        const std::string& logFile, const std::string& startUpFile,
+                        const PatchFolders& confinedTo, InstallJournal* journal) {
     std::lock_guard<std::mutex> lock(recordMutex);
+    PatchRecord record;
+    if (journal && !journal->noteAppend(platform::resolvePath(logFile))) {
+        record.journalFailed = true;
+        record.problem = problemLine("PATCH: Cannot open %s for write", logFile);
+        return record;
+    }
     std::FILE* log = platform::openFile(logFile, "ab");
     if (log) writeHeader(log);
     recordLog = log;
     recordErrors = 0;
-    PatchRecord record;
     {
         ScrambledWriting scrambling;
         ErrorCallback callback;
+        ConfinedWrites confined(confinedTo);
         SchemeKernel kernel(nullptr, startUpFile.c_str(), SchemeBuiltinSet::Installer);
-        record = recordInKernel(kernel, informationFile, patchDescription, log);
+        record = recordInKernel(kernel, informationFile, patchDescription, log, journal);
     }
     recordLog = nullptr;
     if (log) std::fclose(log);
     return record;
+}
+
+DescriptionCheck checkPatchDescription(const std::string& patchDescription) {
+    std::lock_guard<std::mutex> lock(recordMutex);
+    DescriptionCheck check;
+    recordMessages = &check.messages;
+    recordErrors = 0;
+    {
+        // Read as the record reads it, without a start-up file: nothing of
+        // the patch runs before its files are in.
+        ScrambledWriting scrambling;
+        ErrorCallback callback;
+        SchemeKernel kernel(nullptr, "", SchemeBuiltinSet::Installer);
+        SchemePortPtr port = makeFilePort(patchDescription.c_str(), kPortRead);
+        check.present = !port->openFailed();
+        SchemeRef datum;
+        check.whole = check.present && readWhole(kernel, port, datum);
+    }
+    recordMessages = nullptr;
+    if (check.present && !check.whole)
+        check.problem = problemLine("PATCH: Cannot read %s whole", patchDescription) + "\n" + check.messages;
+    return check;
 }

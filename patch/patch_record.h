@@ -11,6 +11,10 @@
 
 #include <string>
 
+#include "patch/patch_folders.h"
+
+class InstallJournal;
+
 constexpr const char* kInformationFile = "ksdnfo.scq";
 constexpr const char* kPatchDescriptionFile = "patch.scq";
 constexpr const char* kGameLogFile = "warn.log";
@@ -20,10 +24,31 @@ struct PatchRecord {
     bool recorded = false;
     // When not recorded: the line the log got for it.
     std::string problem;
+    // The journal could not be written: nothing of the record was changed
+    // that it does not know of, and the installation must be undone.
+    bool journalFailed = false;
 };
 
 // Records the patch. The interpreter built for it (with the installer's
 // builtins) first evaluates the start-up file `startUpFile`; its messages
-// go to the log as "SCH ERROR: number severity text".
+// go to the log as "SCH ERROR: number severity text". That file came with
+// the patch: while it runs, files are opened for writing only inside the
+// patch folder and the game folder of `confinedTo`. With a journal, the
+// log's entry and the new information file are written down in it, so
+// undoing the installation undoes the record too.
 PatchRecord recordPatch(const std::string& informationFile, const std::string& patchDescription,
-                        const std::string& logFile, const std::string& startUpFile);
+                        const std::string& logFile, const std::string& startUpFile,
+                        const PatchFolders& confinedTo, InstallJournal* journal = nullptr);
+
+// The patch description read before anything is copied, so a cut or
+// damaged one is refused instead of recorded in part. A missing one is let
+// through: the record then says it cannot be read.
+struct DescriptionCheck {
+    bool present = false;
+    bool whole = false;
+    // When present but not whole: "PATCH: Cannot read <path> whole", and
+    // the reader's messages ("SCH ERROR: number severity text" a line).
+    std::string problem;
+    std::string messages;
+};
+DescriptionCheck checkPatchDescription(const std::string& patchDescription);

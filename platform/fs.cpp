@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <system_error>
 #include <unordered_map>
+#include <vector>
 
 namespace platform {
 
@@ -314,7 +315,15 @@ bool copyFile(const std::string& from, const std::string& to, bool overwrite, co
         return false;
     }
     std::string temp;
-    const int fd = createTempBeside(target, temp);
+    int fd = -1;
+    if (control.temporary.empty()) {
+        fd = createTempBeside(target, temp);
+    } else {
+        temp = resolvePath(control.temporary);
+        // A copy left under this name by an earlier run is stale.
+        ::unlink(temp.c_str());
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    }
     if (fd < 0) return false;
     const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     bool ok = in >= 0;
@@ -335,6 +344,7 @@ bool copyFile(const std::string& from, const std::string& to, bool overwrite, co
         }
         ok = writeAll(fd, buffer, static_cast<size_t>(n));
         if (!ok) error = errno;
+        if (ok && control.betweenBlocks) control.betweenBlocks();
     }
     if (in >= 0) ::close(in);
     auto step = [&](bool done) {
@@ -359,6 +369,89 @@ bool makeDirectory(const std::string& path) {
     const std::string resolved = resolvePath(path);
     stdfs::create_directories(resolved, ec);
     return !ec && isDirectory(resolved);
+}
+
+bool linkFile(const std::string& from, const std::string& to) {
+    return noted(::linkat(AT_FDCWD, resolvePath(from).c_str(), AT_FDCWD, resolvePath(to).c_str(), 0) == 0);
+}
+
+bool copyFileOrLink(const std::string& from, const std::string& to) {
+    const std::string source = resolvePath(from);
+    const std::string target = resolvePath(to);
+    struct stat st;
+    if (::lstat(source.c_str(), &st) != 0) return false;
+    if (!S_ISLNK(st.st_mode)) {
+        if (exists(target)) {
+            errno = EEXIST;
+            return false;
+        }
+        return copyFile(source, target, false);
+    }
+    std::vector<char> name(static_cast<size_t>(st.st_size) + 1);
+    const ssize_t n = ::readlink(source.c_str(), name.data(), name.size());
+    if (n < 0 || static_cast<size_t>(n) >= name.size()) {
+        if (n >= 0) errno = EAGAIN;  // the link changed meanwhile
+        return false;
+    }
+    name[static_cast<size_t>(n)] = '\0';
+    return noted(::symlink(name.data(), target.c_str()) == 0);
+}
+
+bool isSymbolicLink(const std::string& path) {
+    struct stat st;
+    return ::lstat(resolvePath(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool entryExists(const std::string& path) {
+    struct stat st;
+    return ::lstat(resolvePath(path).c_str(), &st) == 0;
+}
+
+bool truncateFile(const std::string& path, uint64_t size) {
+    return noted(::truncate(resolvePath(path).c_str(), static_cast<off_t>(size)) == 0);
+}
+
+bool removeEmptyFolder(const std::string& path) {
+    return noted(::rmdir(resolvePath(path).c_str()) == 0);
+}
+
+bool pathLeadsInside(const std::string& path, const std::string& folder, bool followLast) {
+    // No lexical clean-up before the links are followed: "link/.." is the
+    // parent of where the link leads, not the folder holding the link.
+    std::error_code ec;
+    stdfs::path target = stdfs::absolute(resolvePath(path), ec);
+    if (ec) return false;
+    // The folders on the way are resolved whole; a last component that is a
+    // link is followed by hand, as the resolution stops at a link to what
+    // does not exist yet (and opening it would make that).
+    constexpr int kMaxLinkHops = 40;
+    for (int hop = 0;; ++hop) {
+        while (target.has_relative_path() && target.filename().empty()) target = target.parent_path();
+        const stdfs::path last = target.filename();
+        if (last.empty()) break;  // the root
+        if (last == "." || last == "..") {
+            // No name to replace; as a place, where it leads.
+            if (!followLast) return false;
+            target = stdfs::weakly_canonical(target, ec);
+            if (ec) return false;
+            break;
+        }
+        target = stdfs::weakly_canonical(target.parent_path(), ec) / last;
+        if (ec) return false;
+        if (!followLast || !stdfs::is_symlink(stdfs::symlink_status(target, ec))) break;
+        const stdfs::path link = stdfs::read_symlink(target, ec);
+        if (ec || hop == kMaxLinkHops) return false;
+        target = link.is_absolute() ? link : target.parent_path() / link;
+    }
+    stdfs::path root = stdfs::weakly_canonical(stdfs::absolute(resolvePath(folder), ec), ec);
+    if (ec) return false;
+    while (root.has_relative_path() && root.filename().empty()) root = root.parent_path();
+    auto inside = target.begin();
+    for (const stdfs::path& part : root) {
+        if (inside == target.end() || *inside != part) return false;
+        ++inside;
+    }
+    return true;
 }
 
 std::optional<std::vector<uint8_t>> readFile(const std::string& path) {

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,6 +64,12 @@ struct CopyControl {
     // copying many files may flush once at the end instead
     // (`flushFileSystem`).
     bool flushEach = true;
+    // The name the copy is written under before it is renamed over the
+    // target; empty for a fresh unique name beside the target. A caller
+    // that must find a copy left by a killed process names it itself.
+    std::string temporary;
+    // Called after every block written (of up to 64 KiB).
+    std::function<void()> betweenBlocks;
 };
 bool copyFile(const std::string& from, const std::string& to, bool overwrite,
               const CopyControl& control = {});
@@ -90,6 +97,27 @@ private:
     Listings* previous_;
 };
 bool makeDirectory(const std::string& path);  // with parents
+
+// Second names and links, for keeping an old file while a new one takes its
+// place. `linkFile` gives the file `from` the further name `to` (a symbolic
+// link gets a second name itself, it is not followed); it fails across file
+// systems (errno EXDEV). `copyFileOrLink` copies a file, or a symbolic link
+// as a link; `to` must not exist.
+bool linkFile(const std::string& from, const std::string& to);
+bool copyFileOrLink(const std::string& from, const std::string& to);
+// True when the path itself (its last component) is a symbolic link.
+bool isSymbolicLink(const std::string& path);
+// Any kind of entry, a link not followed: a file, a link, a folder.
+bool entryExists(const std::string& path);
+bool truncateFile(const std::string& path, uint64_t size);
+// Removes a folder that is empty.
+bool removeEmptyFolder(const std::string& path);
+
+// True when `path` leads to a place inside `folder` (or the folder itself)
+// with every symbolic link on the way followed, the last component's too
+// when `followLast` (a file opened by its name follows it; a file renamed
+// over it replaces the link). A path that cannot be resolved does not.
+bool pathLeadsInside(const std::string& path, const std::string& folder, bool followLast);
 
 // Whole-file read and write. `readFile` gives nothing when the file cannot
 // be read; `writeFile` writes to a temporary file and renames it over the

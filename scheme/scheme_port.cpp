@@ -1,7 +1,9 @@
 // File and stream ports, with the scrambled-file tag and key stream.
 #include "scheme/scheme_port.h"
 
+#include <atomic>
 #include <cstring>
+#include <string_view>
 
 #include "platform/fs.h"
 #include "scheme/scheme_messages.h"
@@ -56,12 +58,26 @@ int SchemePort::writeChar(int c) {
     return result;
 }
 
+namespace {
+
+std::atomic<FileWriteCheck> fileWriteCheck{nullptr};
+
+}  // namespace
+
+FileWriteCheck setFileWriteCheck(FileWriteCheck check) {
+    return fileWriteCheck.exchange(check);
+}
+
 FilePort::FilePort(const char* name, int mode) {
     status_ = kStatusOwnsStream;
     generator_.initialize(scrambleSeed());
     const char* how = nullptr;
     if (mode & kPortWrite) how = "wb";
     if (mode & kPortRead) how = "rb";
+    if (how == std::string_view("wb") && name) {
+        const FileWriteCheck check = fileWriteCheck.load();
+        if (check && !check(name)) how = nullptr;
+    }
     if (how && name) stream_ = platform::openFile(name, how);
     if (!stream_) {
         error_ |= 1;

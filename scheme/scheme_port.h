@@ -96,6 +96,15 @@ public:
     using SchemeHeapPtr::operator=;
 };
 
+// Where file ports may open files for writing. A program that runs Scheme
+// it was given (the patch installer runs a patch's start-up file) confines
+// it: the check gets each name a file port is about to open for writing, as
+// given, and a false answer makes the open fail as if the file could not be
+// made. No check (the default) allows every name. Set while no port is
+// being opened; returns the check it replaces.
+using FileWriteCheck = bool (*)(const char* name);
+FileWriteCheck setFileWriteCheck(FileWriteCheck check);
+
 // The port is made even when the file cannot be opened; callers test
 // `SchemePort::openFailed`.
 SchemePortPtr makeFilePort(const char* name, int mode);

@@ -10,6 +10,9 @@ packages=(
   libenet-dev libgsf-1-dev libqhull-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   zlib1g-dev libdeflate-dev libgtk-3-dev libgtest-dev libgmock-dev libbenchmark-dev
+  # A virtual display and a hand on it: running the game and rovanfix as a
+  # person would, on a machine without a screen.
+  xvfb xdotool x11-apps
 )
 # Extra packages for a target, e.g. `install-deps.sh clang libclang-rt-14-dev`.
 packages+=("$@")

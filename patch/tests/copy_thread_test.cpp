@@ -1,11 +1,16 @@
-// The copy worker: folders and files into the game folder, what a failed
-// copy leaves, and Cancel never leaving a half-written file.
+// The copy worker: folders and files into the game folder, and the whole
+// patch or none of it: what a failed copy, a refused line, a cut patch
+// description and Cancel leave.
 #include "patch/copy_thread.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
+#include <map>
 #include <thread>
 
+#include "dialog_texts.h"
 #include "patch/copy_list.h"
 #include "patch/installer_fatal.h"
 #include "patch_test_support.h"
@@ -47,57 +52,101 @@ TEST(CopyThread, CreatesFolderTreesOnce) {
     EXPECT_EQ(createDirectoryTree(dir.file("file\\sub")), FolderResult::Failed);
 }
 
-using CopyThreadDeathTest = testing::Test;
-
-TEST_F(CopyThreadDeathTest, AFailedCopyLeavesItsReasonAndEndsTheInstaller) {
-    Folders f(patchtest::patchSpec({"there.dat", "absent.dat"}, {{"there.dat", "t"}}));
+TEST(CopyThread, AFailedCopyLeavesItsReasonAndTheGameAsItWas) {
+    Folders f(patchtest::patchSpec({"new\\", "there.dat", "old.dat", "absent.dat"},
+                                   {{"there.dat", "t"}, {"old.dat", "new"}}),
+              patchtest::gameSpec({{"old.dat", "old"}}));
+    const auto before = patchtest::snapshot(f.gameFolder());
     CopyThread copy(f.folders(), 1.0);
-    EXPECT_EXIT(copy.run(), testing::ExitedWithCode(kInstallerFatalExitCode),
-                "\\[368/3/2\\] \nCannot copy\n \\(\\(SEE FILE .*upgrade.err\\)\\) .*absent.dat");
-    // Lines before the failure stay copied.
-    EXPECT_EQ(f.readGame("there.dat"), "t");
+    ASSERT_EQ(copy.run(), CopyOutcome::Failed);
+    const CopyFailure& failure = copy.failure();
+    EXPECT_EQ(failure.code, 368);
+    EXPECT_EQ(failure.kind, 3);
+    EXPECT_EQ(failure.error, ENOENT);
+    EXPECT_EQ(failure.message, "Cannot copy\n");
+    EXPECT_EQ(failure.argument, "((SEE FILE " + f.patch("upgrade.err") + "))");
+    // Which file failed, and that nothing of the patch stayed.
+    EXPECT_EQ(failure.extra, f.patch("absent.dat") + "\n\n" + patchtest::kGameLeftAsItWasText);
+    EXPECT_TRUE(failure.restored);
+    EXPECT_EQ(patchtest::snapshot(f.gameFolder()), before);
+    EXPECT_FALSE(platform::entryExists(f.patch(kJournalFolder)));
+
     const auto bytes = platform::readFile(f.patch("upgrade.err"));
     ASSERT_TRUE(bytes.has_value());
     const std::string report(bytes->begin(), bytes->end());
-    EXPECT_NE(report.find("absent.dat\n\n"), std::string::npos);
-    EXPECT_NE(report.find("\n\n0\n\n"), std::string::npos);
-    EXPECT_NE(report.find("upgrade.lst\n\n2\n\n"), std::string::npos);
+    EXPECT_EQ(report, "absent.dat\n\n" + f.patch("absent.dat") + "\n\n" + f.game("absent.dat") + "\n\n0\n\n" +
+                          f.patch("upgrade.lst") + "\n\n2\n\n");
 }
 
-TEST_F(CopyThreadDeathTest, HostileLinesAreRefusedBeforeAnythingIsCopied) {
-    for (const char* hostile : {"..\\x", "/etc/x", "C:\\x"}) {
-        Folders f(patchtest::patchSpec({"first.dat", hostile}, {{"first.dat", "1"}}));
+TEST(CopyThread, LinesThatLeadOutOfTheGameAreRefusedBeforeAnythingIsCopied) {
+    testkit::TempDir outside;
+    const struct {
+        const char* line;
+        int code;
+    } cases[] = {
+        {"..\\x", 224},
+        {"/etc/x", 224},
+        {"C:\\x", 224},
+        {"linked\\x.dat", 224},
+        {"linked\\", 224},
+        {"linked\\sub\\", 224},
+        {"deep\\linked\\x.dat", 224},
+    };
+    for (const auto& c : cases) {
+        Folders f(
+            patchtest::patchSpec({"first.dat", "deep\\", c.line},
+                                 {{"first.dat", "1"}, {"linked/x.dat", "x"}, {"deep/linked/x.dat", "x"}}));
+        std::error_code ec;
+        std::filesystem::create_directory_symlink(outside.path(), f.game("linked"), ec);
+        std::filesystem::create_directories(f.game("deep"), ec);
+        std::filesystem::create_directory_symlink(outside.path(), f.game("deep/linked"), ec);
+        const auto before = patchtest::snapshot(f.gameFolder());
         CopyThread copy(f.folders(), 1.0);
-        EXPECT_EXIT(copy.run(), testing::ExitedWithCode(kInstallerFatalExitCode), "Refused line") << hostile;
-        EXPECT_FALSE(platform::fileExists(f.game("first.dat"))) << hostile;
+        ASSERT_EQ(copy.run(), CopyOutcome::Failed) << c.line;
+        EXPECT_EQ(copy.failure().code, c.code) << c.line;
+        EXPECT_EQ(copy.failure().message, "Refused line of the copy list\n") << c.line;
+        EXPECT_EQ(patchtest::snapshot(f.gameFolder()), before) << c.line;
+        EXPECT_TRUE(patchtest::snapshot(outside.path()).empty()) << c.line;
     }
 }
 
-// A simple checksum of a file's bytes (FNV-1a).
-uint64_t checksum(const std::string& bytes) {
-    uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
-    return h;
+TEST(CopyThread, ACutPatchDescriptionIsRefusedBeforeAnythingIsCopied) {
+    const std::string whole = testkit::patchDescriptionText({"Patch 1.01"}, "1.01");
+    for (const std::string& description :
+         {whole.substr(0, whole.size() / 2), whole + "(more)\n", std::string("((a) \"b")}) {
+        Folders f(patchtest::patchSpec({"first.dat"}, {{"first.dat", "1"}}, description));
+        const auto before = patchtest::snapshot(f.gameFolder());
+        CopyThread copy(f.folders(), 1.0);
+        ASSERT_EQ(copy.run(), CopyOutcome::Failed) << description;
+        EXPECT_EQ(copy.failure().code, 228) << description;
+        EXPECT_EQ(copy.failure().argument, f.patch("patch.scq")) << description;
+        EXPECT_NE(copy.failure().extra.find(patchtest::kGameLeftAsItWasText), std::string::npos);
+        EXPECT_EQ(patchtest::snapshot(f.gameFolder()), before) << description;
+    }
 }
 
-TEST(CopyThread, CancelLeavesEveryTargetOldOrWhollyNew) {
-    constexpr int kFiles = 1000;
-    constexpr int kCancelAt = 300;
+TEST(CopyThread, CancelPutsBackEveryFileAlreadyCopied) {
+    constexpr int kFiles = 200;
+    constexpr int kCancelAt = 60;
     testkit::PatchFolderSpec patch;
     testkit::GameFolderSpec game;
+    patch.listLines.push_back("added\\");
     for (int i = 0; i < kFiles; ++i) {
-        const std::string name = "f" + std::to_string(i) + ".dat";
+        const std::string name = (i % 3 == 0 ? "added/f" : "f") + std::to_string(i) + ".dat";
         patch.listLines.push_back(name);
         patch.files.push_back({name, std::string(2000 + i, static_cast<char>('a' + i % 26))});
-        game.files.push_back({name, "old " + name});
+        if (i % 2 == 0) game.files.push_back({name, "old " + name});
     }
+    patch.description = testkit::patchDescriptionText({"Patch"}, "1");
     Folders f(patch, game);
+    const auto before = patchtest::snapshot(f.gameFolder());
 
     // Cancel comes from the dialog's thread while the worker is on its way;
     // the worker waits at one line until it has come, so the stop surely
     // lands before the end.
     std::atomic<int> cues{0};
     std::atomic<bool> cancelled{false};
+    std::map<std::string, std::string> halfWay;
     std::unique_ptr<CopyThread> copy;
     copy = std::make_unique<CopyThread>(f.folders(), 1.0, [&] {
         if (++cues == kCancelAt) {
@@ -106,25 +155,17 @@ TEST(CopyThread, CancelLeavesEveryTargetOldOrWhollyNew) {
     });
     copy->start();
     while (cues.load() < kCancelAt) std::this_thread::yield();
+    halfWay = patchtest::snapshot(f.gameFolder());
     copy->requestStop();
     cancelled = true;
     copy->wait();
     ASSERT_TRUE(copy->finished());
     EXPECT_EQ(copy->outcome(), CopyOutcome::Cancelled);
-
-    int fresh = 0;
-    for (int i = 0; i < kFiles; ++i) {
-        const std::string name = "f" + std::to_string(i) + ".dat";
-        const uint64_t now = checksum(f.readGame(name));
-        const bool isNew = now == checksum(patch.files[i].contents);
-        EXPECT_TRUE(isNew || now == checksum(game.files[i].contents)) << name;
-        fresh += isNew;
-    }
-    EXPECT_EQ(fresh, kCancelAt);
-    // Not recorded, and no temporary copy is left beside the targets (the
-    // folder holds the files, COMMON and ksdnfo.scq).
-    EXPECT_FALSE(platform::fileExists(f.game("warn.log")));
-    EXPECT_EQ(platform::findFiles(f.game("*.*")).size(), kFiles + 2u);
+    // Half-way, files were in; now the game is as it was, with nothing
+    // left beside its files and no journal.
+    EXPECT_NE(halfWay, before);
+    EXPECT_EQ(patchtest::snapshot(f.gameFolder()), before);
+    EXPECT_FALSE(platform::entryExists(f.patch(kJournalFolder)));
 }
 
 }  // namespace

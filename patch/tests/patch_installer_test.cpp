@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "patch/installer_texts.h"
+#include <map>
+#include <thread>
+
+#include "dialog_texts.h"
+#include "patch/install_journal.h"
+#include "patch/installer_fatal.h"
 #include "patch_test_support.h"
 #include "platform/fs.h"
 #include "scheme/scheme_kernel.h"
@@ -16,8 +21,7 @@
 
 namespace {
 
-using patchtest::Folders;
-using patchtest::RecordingView;
+using namespace patchtest;
 
 TEST(PatchInstaller, PatchesAGameFolderFromStartToEnd) {
     Folders f(testkit::samplePatchSpec(), testkit::sampleGameSpec());
@@ -27,19 +31,19 @@ TEST(PatchInstaller, PatchesAGameFolderFromStartToEnd) {
     EXPECT_EQ(installer.settings().applicationName, "Quorrel 2");
 
     ASSERT_TRUE(installer.initDialog());
-    EXPECT_EQ(view.text, installerString(kStringIntro));
+    EXPECT_EQ(view.text, kIntroText);
     EXPECT_EQ(view.progress, 0);
     EXPECT_EQ(installer.folders().game, f.gameFolder());
     EXPECT_TRUE(view.warnings.empty());
 
     installer.ok();
     EXPECT_FALSE(view.okEnabled);
-    EXPECT_EQ(view.text, installerString(kStringCopying));
+    EXPECT_EQ(view.text, kCopyingText);
     EXPECT_TRUE(view.timerRunning);
     patchtest::serveUntilDone(installer, view);
 
     EXPECT_TRUE(installer.finished());
-    EXPECT_EQ(view.text, installerString(kStringFinished));
+    EXPECT_EQ(view.text, kFinishedText);
     EXPECT_TRUE(view.okEnabled);
     EXPECT_FALSE(view.cancelEnabled);
     EXPECT_FALSE(view.timerRunning);
@@ -72,7 +76,7 @@ TEST(PatchInstaller, TheCheckNamesWhyAGameCannotBePatched) {
         testkit::GameFolderSpec game;
         bool registered;
         bool withList;
-        int message;
+        const char* message;
     };
     testkit::PatchFolderSpec noName = testkit::samplePatchSpec();
     noName.applicationName = "";
@@ -81,9 +85,9 @@ TEST(PatchInstaller, TheCheckNamesWhyAGameCannotBePatched) {
     testkit::GameFolderSpec minimal;
     minimal.fullInstall = false;
     const Case cases[] = {
-        {"empty application name", noName, {}, true, true, kStringGameNotFound},
-        {"no uninstall entry", testkit::samplePatchSpec(), {}, false, true, kStringGameNotFound},
-        {"minimal installation", testkit::samplePatchSpec(), minimal, true, false, kStringMinimalInstall},
+        {"empty application name", noName, {}, true, true, kGameNotFoundText},
+        {"no uninstall entry", testkit::samplePatchSpec(), {}, false, true, kGameNotFoundText},
+        {"minimal installation", testkit::samplePatchSpec(), minimal, true, false, kMinimalInstallText},
     };
     for (const Case& c : cases) {
         Folders f(c.patch, c.game);
@@ -93,7 +97,7 @@ TEST(PatchInstaller, TheCheckNamesWhyAGameCannotBePatched) {
         PatchInstaller installer({f.patchFolder(), ""}, view, patchtest::plentyOfSpace);
         EXPECT_FALSE(installer.initDialog()) << c.what;
         ASSERT_EQ(view.warnings.size(), 1u) << c.what;
-        EXPECT_EQ(view.warnings[0], installerString(c.message)) << c.what;
+        EXPECT_EQ(view.warnings[0], c.message) << c.what;
         EXPECT_TRUE(view.closed) << c.what;
         EXPECT_EQ(installer.exitCode(), kExitNotInstalled);
     }
@@ -116,7 +120,7 @@ TEST(PatchInstaller, FreeSpaceEqualToTheNeedIsEnough) {
         EXPECT_DOUBLE_EQ(installer.space().requiredMB, 3.0 / 32);
         if (free < needed) {
             ASSERT_EQ(view.warnings.size(), 1u);
-            EXPECT_EQ(view.warnings[0], installerString(kStringNoDiskSpace));
+            EXPECT_EQ(view.warnings[0], kNoDiskSpaceText);
         }
     }
 }
@@ -142,7 +146,7 @@ TEST(PatchInstaller, CancelClosesAtOnceOrAsksWhileCopying) {
         installer.cancel();
         if (installer.copying()) {
             EXPECT_EQ(view.questions.size(), 1u);
-            EXPECT_EQ(view.questions[0], installerString(kStringAskCancel));
+            EXPECT_EQ(view.questions[0], kAskCancelText);
             EXPECT_FALSE(view.closed);
         }
         view.answer = true;
@@ -180,9 +184,121 @@ TEST(PatchInstaller, AFailedRecordIsShownAndEndsWithItsOwnCode) {
     patchtest::serveUntilDone(installer, view);
     EXPECT_TRUE(installer.finished());
     EXPECT_EQ(installer.exitCode(), kExitRecordFailed);
-    EXPECT_EQ(view.text.find(installerString(kStringFinished)), 0u);
+    EXPECT_EQ(view.text.find(kFinishedText), 0u);
     EXPECT_NE(view.text.find("PATCH: Cannot open"), std::string::npos);
     EXPECT_EQ(f.readGame("readme.txt"), "read me");
+}
+
+// A patch of many small files, half of them replacing files of the game.
+testkit::PatchFolderSpec manyFilesPatch(int files) {
+    testkit::PatchFolderSpec patch = testkit::samplePatchSpec();
+    patch.listLines.push_back("many\\");
+    for (int i = 0; i < files; ++i) {
+        const std::string name = "many/f" + std::to_string(i) + ".dat";
+        patch.listLines.push_back("many\\f" + std::to_string(i) + ".dat");
+        patch.files.push_back({name, std::string(1000 + i, static_cast<char>('a' + i % 26))});
+    }
+    return patch;
+}
+
+TEST(PatchInstaller, CancelHalfWayLeavesTheGameAsItWas) {
+    Folders f(manyFilesPatch(200), testkit::sampleGameSpec());
+    const auto before = snapshot(f.gameFolder());
+    RecordingView view;
+    PatchInstaller installer({f.patchFolder(), ""}, view, patchtest::plentyOfSpace);
+    ASSERT_TRUE(installer.initDialog());
+    // The worker waits at its tenth line until the installer serves the
+    // dialog while it stops, so Cancel surely comes half-way.
+    std::atomic<int> cues{0};
+    view.onPost = [&] {
+        if (++cues == 10) {
+            while (!view.serving.load()) std::this_thread::yield();
+        }
+    };
+    std::map<std::string, std::string> halfWay;
+    view.onAsk = [&] { halfWay = snapshot(f.gameFolder()); };
+    view.answer = true;
+    installer.ok();
+    // Served as the dialog would be meanwhile.
+    while (cues < 10) view.runPosted();
+    installer.cancel();
+
+    ASSERT_EQ(view.questions.size(), 1u);
+    EXPECT_EQ(view.questions[0], kAskCancelText);
+    EXPECT_NE(halfWay, before);
+    EXPECT_TRUE(view.closed);
+    EXPECT_FALSE(installer.copying());
+    EXPECT_EQ(installer.exitCode(), kExitNotInstalled);
+    EXPECT_EQ(snapshot(f.gameFolder()), before);
+    EXPECT_FALSE(platform::entryExists(f.patch(kJournalFolder)));
+}
+
+using PatchInstallerDeathTest = testing::Test;
+
+TEST_F(PatchInstallerDeathTest, AnInstallationKilledHalfWayIsPutBackAtTheNextStart) {
+    Folders f(manyFilesPatch(50), testkit::sampleGameSpec());
+    const auto before = snapshot(f.gameFolder());
+    // The installer ends on the spot at its twentieth line, as a kill ends
+    // it.
+    EXPECT_EXIT(
+        {
+            PatchFolders folders = f.folders();
+            CopyThread copy(folders, 1.0, [cues = 0]() mutable {
+                if (++cues == 20) std::_Exit(9);
+            });
+            copy.run();
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(9), "");
+    EXPECT_NE(snapshot(f.gameFolder()), before);
+
+    RecordingView view;
+    PatchInstaller installer({f.patchFolder(), ""}, view, patchtest::plentyOfSpace);
+    ASSERT_TRUE(installer.initDialog());
+    ASSERT_EQ(view.warnings.size(), 1u);
+    EXPECT_EQ(view.warnings[0], kUnfinishedPutBackText);
+    EXPECT_EQ(view.text, kIntroText);
+    EXPECT_EQ(snapshot(f.gameFolder()), before);
+    EXPECT_FALSE(platform::entryExists(f.patch(kJournalFolder)));
+    // And the patch can be installed now.
+    installer.ok();
+    patchtest::serveUntilDone(installer, view);
+    EXPECT_EQ(installer.exitCode(), kExitInstalled);
+    EXPECT_EQ(f.readGame("many/f49.dat"), std::string(1049, 'a' + 49 % 26));
+}
+
+TEST_F(PatchInstallerDeathTest, AFailedCopyEndsTheInstallerWithTheGameAsItWas) {
+    testkit::PatchFolderSpec patch = manyFilesPatch(5);
+    patch.listLines.push_back("absent.dat");
+    Folders f(patch, testkit::sampleGameSpec());
+    const auto before = snapshot(f.gameFolder());
+    EXPECT_EXIT(
+        {
+            RecordingView view;
+            PatchInstaller installer({f.patchFolder(), ""}, view, patchtest::plentyOfSpace);
+            if (!installer.initDialog()) std::_Exit(3);
+            installer.ok();
+            patchtest::serveUntilDone(installer, view);
+            std::_Exit(4);
+        },
+        testing::ExitedWithCode(kInstallerFatalExitCode),
+        "\\[Fatal Error\\] \\[368/3/2\\] \nCannot copy\n \\(\\(SEE FILE .*upgrade.err\\)\\) "
+        ".*absent.dat\n\n" +
+            std::string(kGameLeftAsItWasText));
+    EXPECT_EQ(snapshot(f.gameFolder()), before);
+}
+
+TEST(PatchInstaller, OneInstallerWorksFromAPatchFolderAtATime) {
+    Folders f(testkit::samplePatchSpec(), testkit::sampleGameSpec());
+    RecordingView first;
+    PatchInstaller running({f.patchFolder(), ""}, first, patchtest::plentyOfSpace);
+    ASSERT_TRUE(running.initDialog());
+    RecordingView second;
+    PatchInstaller another({f.patchFolder(), ""}, second, patchtest::plentyOfSpace);
+    EXPECT_FALSE(another.initDialog());
+    ASSERT_EQ(second.warnings.size(), 1u);
+    EXPECT_EQ(second.warnings[0], "rovanfix is installing this patch already.");
+    EXPECT_TRUE(second.closed);
 }
 
 }  // namespace

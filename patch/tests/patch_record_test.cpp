@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "patch_test_support.h"
 #include "platform/fs.h"
 #include "scheme/scheme_kernel.h"
@@ -21,16 +23,24 @@ using patchtest::Folders;
 PatchRecord record(const Folders& f) {
     const PatchFolders folders = f.folders();
     return recordPatch(folders.gamePath(kInformationFile), folders.sourcePath(kPatchDescriptionFile),
-                       folders.gamePath(kGameLogFile), folders.sourcePath(kInterpreterStartUpFile));
+                       folders.gamePath(kGameLogFile), folders.sourcePath(kInterpreterStartUpFile), folders);
+}
+
+void writeStartUpFile(const Folders& f, const std::string& text) {
+    ASSERT_TRUE(platform::writeFile(f.patch(kInterpreterStartUpFile), text.data(), text.size()));
 }
 
 // The information file as the game reads it: through a file port with the
 // game's seed, printed compactly.
-std::string informationAsRead(const Folders& f) {
+std::string readBack(const std::string& path) {
     SchemeKernel kernel(nullptr, "no-start-up-file.sch");
-    SchemePortPtr port = makeFilePort(f.game(kInformationFile).c_str(), kPortRead);
+    SchemePortPtr port = makeFilePort(path.c_str(), kPortRead);
     EXPECT_EQ(port->openFailed(), 0);
     return schemetest::compact(schemetest::written(kernel, readDatum(kernel, port)));
+}
+
+std::string informationAsRead(const Folders& f) {
+    return readBack(f.game(kInformationFile));
 }
 
 std::string raw(const std::string& path) {
@@ -126,11 +136,10 @@ TEST(PatchRecord, InterpreterMessagesGoToTheLog) {
 }
 
 TEST(PatchRecord, TheStartUpFileRunsInTheInstallersInterpreter) {
-    testkit::TempDir out;
-    const std::string result = out.file("result.scq");
     testkit::PatchFolderSpec patch = patchtest::patchSpec({}, {}, kDescription);
-    patch.startUpFile = "(write (bitwise-or 5 8) (open-output-file \"" + result + "\"))\n";
     Folders f(patch);
+    const std::string result = f.game("result.scq");
+    writeStartUpFile(f, "(write (bitwise-or 5 8) (open-output-file \"" + result + "\"))\n");
     const bool wasOn = scrambleOnWrite();
     const uint32_t seed = scrambleSeed();
     ASSERT_TRUE(record(f).recorded);
@@ -142,6 +151,47 @@ TEST(PatchRecord, TheStartUpFileRunsInTheInstallersInterpreter) {
     SchemeKernel kernel(nullptr, "no-start-up-file.sch");
     SchemePortPtr port = makeFilePort(result.c_str(), kPortRead);
     EXPECT_EQ(schemetest::compact(schemetest::written(kernel, readDatum(kernel, port))), "13");
+}
+
+// The start-up file comes with the patch: it may write in the patch folder
+// and the game folder, and nowhere else, however it names the place.
+TEST(PatchRecord, TheStartUpFileWritesOnlyInThePatchAndGameFolders) {
+    Folders f(patchtest::patchSpec({}, {}, kDescription), patchtest::gameSpec({}, "((a))\n"));
+    testkit::TempDir outside;
+    std::error_code ec;
+    std::filesystem::create_directory_symlink(outside.path(), f.game("linked"), ec);
+    ASSERT_FALSE(ec);
+    std::filesystem::create_symlink(outside.file("target.txt"), f.game("leads-out.txt"), ec);
+    ASSERT_FALSE(ec);
+    const struct {
+        std::string name;
+        bool allowed;
+        std::string landsAt;
+    } cases[] = {
+        {f.game("inside.txt"), true, f.game("inside.txt")},
+        {f.patch("note.txt"), true, f.patch("note.txt")},
+        {"relative.txt", true, f.patch("relative.txt")},  // the patch folder is the working folder
+        {outside.file("escaped.txt"), false, outside.file("escaped.txt")},
+        {f.game("../escaped.txt"), false, f.game("../escaped.txt")},
+        {f.game("linked/escaped.txt"), false, outside.file("escaped.txt")},
+        {f.game("leads-out.txt"), false, outside.file("target.txt")},
+        {f.game("linked/../escaped.txt"), false, outside.file("../escaped.txt")},
+    };
+    const std::string previous = platform::currentDirectory();
+    ASSERT_TRUE(platform::setCurrentDirectory(f.patchFolder()));
+    for (const auto& c : cases) {
+        writeStartUpFile(f, "(write 7 (open-output-file \"" + c.name + "\"))\n");
+        const PatchRecord result = record(f);
+        EXPECT_TRUE(result.recorded) << c.name;
+        EXPECT_EQ(platform::fileExists(c.landsAt), c.allowed) << c.name;
+    }
+    platform::setCurrentDirectory(previous);
+    // Reading stays as it was: the start-up file may read anywhere.
+    outside.write("data.scq", "(1 2 3)\n");
+    writeStartUpFile(f, "(write (read (open-input-file \"" + outside.file("data.scq") +
+                            "\")) (open-output-file \"" + f.game("copied.scq") + "\"))\n");
+    ASSERT_TRUE(record(f).recorded);
+    EXPECT_EQ(readBack(f.game("copied.scq")), "(1 2 3)");
 }
 
 }  // namespace

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -98,11 +101,18 @@ public:
         if (onAsk) onAsk();
         return answer;
     }
+    // Called on the posting thread (the worker's) before a task is queued.
+    std::function<void()> onPost;
+    // Set once the installer serves the dialog while the worker stops.
+    std::atomic<bool> serving{false};
+
     void post(std::function<void()> task) override {
+        if (onPost) onPost();
         std::lock_guard<std::mutex> lock(mutex_);
         posted_.push_back(std::move(task));
     }
     void serveWhile(const std::function<bool()>& busy) override {
+        serving = true;
         while (busy()) {
             if (runPosted() == 0) std::this_thread::yield();
         }
@@ -125,6 +135,33 @@ private:
     std::mutex mutex_;
     std::deque<std::function<void()>> posted_;
 };
+
+// Everything in a folder, links not followed: each entry's relative name
+// with its kind and contents (a link's target), to compare a folder with
+// itself before and after.
+inline std::map<std::string, std::string> snapshot(const std::string& folder) {
+    std::map<std::string, std::string> entries;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        const std::filesystem::path& path = it->path();
+        const std::string name = std::filesystem::relative(path, folder).generic_string();
+        std::error_code kindError;
+        const auto status = std::filesystem::symlink_status(path, kindError);
+        if (std::filesystem::is_symlink(status)) {
+            entries[name] = "link " + std::filesystem::read_symlink(path, kindError).string();
+        } else if (std::filesystem::is_directory(status)) {
+            entries[name] = "folder";
+        } else {
+            auto bytes = platform::readFile(path.string());
+            const auto attributes = platform::fileAttributes(path.string());
+            const bool readOnly = attributes && (*attributes & platform::kAttributeReadOnly);
+            entries[name] = std::string(readOnly ? "read-only " : "") + "file " +
+                            (bytes ? std::string(bytes->begin(), bytes->end()) : "<unreadable>");
+        }
+    }
+    return entries;
+}
 
 // Serves the dialog as its timer would until the copy has ended.
 inline void serveUntilDone(PatchInstaller& installer, RecordingView& view) {

@@ -1,0 +1,396 @@
+// The installation journal.
+#include "patch/install_journal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <filesystem>
+#include <system_error>
+
+#include "patch/copy_list.h"
+#include "platform/fs.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+constexpr std::string_view kHeaderTag = "rovanfix-journal 1";
+constexpr std::string_view kGameTag = "game ";
+// Kept copies are numbered from 1; a journal naming more is no journal.
+constexpr uint64_t kMaxKeptNumber = uint64_t(1) << 40;
+
+const char* kindName(JournalKind kind) {
+    switch (kind) {
+        case JournalKind::Folder:
+            return "folder";
+        case JournalKind::NewFile:
+            return "new";
+        case JournalKind::Replaced:
+            return "replaced";
+        case JournalKind::Appended:
+            return "appended";
+    }
+    return "";
+}
+
+std::string escapeName(std::string_view name) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : name) {
+        if (c < 0x21 || c == '%' || c == 0x7f) {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool unescapeName(std::string_view text, std::string& name) {
+    name.clear();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            name += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size()) return false;
+        const int high = hexDigit(text[i + 1]);
+        const int low = hexDigit(text[i + 2]);
+        if (high < 0 || low < 0) return false;
+        name += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return !name.empty();
+}
+
+bool parseNumber(std::string_view text, uint64_t& value) {
+    if (text.empty()) return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+bool parseEntry(std::string_view line, JournalEntry& entry) {
+    const std::size_t space = line.find(' ');
+    if (space == std::string_view::npos) return false;
+    const std::string_view kind = line.substr(0, space);
+    std::string_view rest = line.substr(space + 1);
+    std::string_view number;
+    const std::size_t second = rest.find(' ');
+    if (second != std::string_view::npos) {
+        number = rest.substr(second + 1);
+        rest = rest.substr(0, second);
+    }
+    if (!unescapeName(rest, entry.name)) return false;
+    if (kind == "folder" || kind == "new") {
+        entry.kind = kind == "folder" ? JournalKind::Folder : JournalKind::NewFile;
+        return second == std::string_view::npos;
+    }
+    if (kind == "replaced") {
+        entry.kind = JournalKind::Replaced;
+        return parseNumber(number, entry.number) && entry.number > 0 && entry.number < kMaxKeptNumber;
+    }
+    if (kind == "appended") {
+        entry.kind = JournalKind::Appended;
+        entry.existed = number != "-";
+        entry.number = 0;
+        return !entry.existed || parseNumber(number, entry.number);
+    }
+    return false;
+}
+
+std::string keptCopy(const std::string& folder, uint64_t number) {
+    return folder + "/" + std::to_string(number);
+}
+
+bool removedOrAbsent(bool removed) {
+    return removed || errno == ENOENT;
+}
+
+// Puts the kept copy back over `target`: renamed when it lies on the same
+// disk, copied by way of the target's temporary name when not.
+bool putBack(const std::string& kept, const std::string& target) {
+    if (platform::renameFile(kept, target)) return true;
+    if (errno != EXDEV) return false;
+    const std::string temporary = target + kNewFileSuffix;
+    platform::removeFile(temporary);
+    if (!platform::copyFileOrLink(kept, temporary) || !platform::renameFile(temporary, target)) {
+        const int error = errno;
+        platform::removeFile(temporary);
+        errno = error;
+        return false;
+    }
+    return removedOrAbsent(platform::removeFile(kept));
+}
+
+// Undoes one entry; doing it again does no harm. False when it could not be
+// undone.
+bool undoEntry(const JournalEntry& entry, const std::string& game, const std::string& folder) {
+    const std::string path = game + "/" + entry.name;
+    switch (entry.kind) {
+        case JournalKind::Folder:
+            // A folder something else has put files into since stays.
+            return platform::removeEmptyFolder(path) || errno == ENOENT || errno == ENOTEMPTY ||
+                   errno == EEXIST;
+        case JournalKind::NewFile:
+            return removedOrAbsent(platform::removeFile(path + kNewFileSuffix)) &&
+                   removedOrAbsent(platform::removeFile(path));
+        case JournalKind::Replaced: {
+            if (!removedOrAbsent(platform::removeFile(path + kNewFileSuffix))) return false;
+            const std::string kept = keptCopy(folder, entry.number);
+            platform::removeFile(kept + ".part");
+            // No kept copy: it was never made, so the target was never
+            // touched, or it was put back already.
+            if (!platform::entryExists(kept)) return true;
+            return putBack(kept, path);
+        }
+        case JournalKind::Appended:
+            if (!entry.existed) return removedOrAbsent(platform::removeFile(path));
+            return platform::truncateFile(path, entry.number) || errno == ENOENT;
+    }
+    return false;
+}
+
+bool undoAll(const std::vector<JournalEntry>& entries, const std::string& game, const std::string& folder) {
+    bool whole = true;
+    // Newest first: a file replaced twice gets its first old copy last.
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        if (!undoEntry(*it, game, folder)) whole = false;
+    }
+    return whole;
+}
+
+// Removes the journal, then what is left in its folder (old copies no one
+// needs any more), then the folder.
+bool removeJournal(const std::string& folder) {
+    const std::string journal = folder + "/" + kJournalFile;
+    if (!removedOrAbsent(platform::removeFile(journal))) return false;
+    platform::syncFolder(folder);
+    std::error_code ec;
+    stdfs::remove_all(platform::resolvePath(folder), ec);
+    platform::noteFileSystemChange();
+    return true;
+}
+
+// A journal whose header was being written when the installer stopped:
+// nothing was changed yet.
+bool onlyHeaderBegun(std::string_view text) {
+    if (std::count(text.begin(), text.end(), '\n') >= 2) return false;
+    const std::string start = std::string(kHeaderTag) + "\n" + std::string(kGameTag);
+    const std::size_t n = std::min(text.size(), start.size());
+    return text.substr(0, n) == std::string_view(start).substr(0, n);
+}
+
+std::string journalFolderOf(const std::string& patchFolder) {
+    return patchFolder + "/" + kJournalFolder;
+}
+
+}  // namespace
+
+std::string journalHeader(const std::string& gameFolder) {
+    return std::string(kHeaderTag) + "\n" + std::string(kGameTag) + escapeName(gameFolder) + "\n";
+}
+
+std::string journalLine(const JournalEntry& entry) {
+    std::string line = std::string(kindName(entry.kind)) + " " + escapeName(entry.name);
+    if (entry.kind == JournalKind::Replaced) line += " " + std::to_string(entry.number);
+    if (entry.kind == JournalKind::Appended)
+        line += " " + (entry.existed ? std::to_string(entry.number) : "-");
+    return line + "\n";
+}
+
+bool parseJournal(std::string_view text, JournalContents& contents) {
+    contents = JournalContents();
+    int lineNumber = 0;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        if (end == std::string_view::npos) break;  // unfinished: nothing of it began
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(end + 1);
+        ++lineNumber;
+        if (lineNumber == 1) {
+            if (line != kHeaderTag) return false;
+        } else if (lineNumber == 2) {
+            if (line.substr(0, kGameTag.size()) != kGameTag) return false;
+            if (!unescapeName(line.substr(kGameTag.size()), contents.game)) return false;
+        } else {
+            JournalEntry entry;
+            if (!parseEntry(line, entry)) return false;
+            contents.entries.push_back(std::move(entry));
+        }
+    }
+    return lineNumber >= 2;
+}
+
+InstallJournal::InstallJournal(std::string folder, std::string game)
+    : folder_(std::move(folder)), game_(std::move(game)) {}
+
+InstallJournal::~InstallJournal() = default;
+
+std::unique_ptr<InstallJournal> InstallJournal::begin(const std::string& patchFolder,
+                                                      const std::string& gameFolder) {
+    const std::string folder = journalFolderOf(patchFolder);
+    if (platform::entryExists(folder + "/" + kJournalFile)) {
+        errno = EEXIST;
+        return nullptr;
+    }
+    // Old copies a cut-short commit left: no journal needs them.
+    std::error_code ec;
+    stdfs::remove_all(platform::resolvePath(folder), ec);
+    if (!platform::makeDirectory(folder)) return nullptr;
+    std::unique_ptr<InstallJournal> journal(new InstallJournal(folder, platform::absolutePath(gameFolder)));
+    if (!journal->file_.create(folder + "/" + kJournalFile) ||
+        !journal->file_.append(journalHeader(journal->game_)) || !platform::syncFolder(folder)) {
+        const int error = errno;
+        removeJournal(folder);
+        errno = error;
+        return nullptr;
+    }
+    return journal;
+}
+
+bool InstallJournal::relativeName(const std::string& path, std::string& name) const {
+    const stdfs::path relative = stdfs::path(platform::absolutePath(path)).lexically_relative(game_);
+    name = relative.generic_string();
+    if (name.empty() || name == "." || !staysInsideFolder(name)) {
+        errno = EINVAL;
+        return false;
+    }
+    return true;
+}
+
+bool InstallJournal::write(const JournalEntry& entry) {
+    if (done_) {
+        errno = EINVAL;
+        return false;
+    }
+    if (!file_.append(journalLine(entry))) return false;
+    entries_.push_back(entry);
+    return true;
+}
+
+bool InstallJournal::makeFolders(const std::string& path, bool& created) {
+    created = false;
+    std::string name;
+    if (!relativeName(path, name)) return false;
+    std::string partial;
+    for (const stdfs::path& part : stdfs::path(name)) {
+        partial = partial.empty() ? part.string() : partial + "/" + part.string();
+        const std::string folder = game_ + "/" + partial;
+        if (platform::entryExists(folder)) {
+            if (!platform::isDirectory(folder)) {
+                errno = ENOTDIR;
+                return false;
+            }
+            continue;
+        }
+        if (!write({JournalKind::Folder, partial})) return false;
+        if (!platform::makeDirectory(folder)) return false;
+        created = true;
+    }
+    return true;
+}
+
+bool InstallJournal::putFile(
+    const std::string& target,
+    const std::function<bool(const std::string& target, const std::string& temporary)>& writeFile) {
+    JournalEntry entry;
+    if (!relativeName(target, entry.name)) return false;
+    const std::string path = game_ + "/" + entry.name;
+    const bool existed = platform::entryExists(path);
+    if (existed && platform::isDirectory(path) && !platform::isSymbolicLink(path)) {
+        errno = EISDIR;
+        return false;
+    }
+    entry.kind = existed ? JournalKind::Replaced : JournalKind::NewFile;
+    if (existed) entry.number = nextNumber_++;
+    if (!write(entry)) return false;
+    if (existed) {
+        // A second name for the old file costs nothing on the same disk;
+        // across disks it is copied, written whole before it counts.
+        const std::string kept = keptCopy(folder_, entry.number);
+        if (!platform::linkFile(path, kept)) {
+            const std::string part = kept + ".part";
+            if (!platform::copyFileOrLink(path, part) || !platform::renameFile(part, kept)) {
+                const int error = errno;
+                platform::removeFile(part);
+                errno = error;
+                return false;
+            }
+        }
+    }
+    const std::string temporary = path + kNewFileSuffix;
+    if (!writeFile(path, temporary)) {
+        const int error = errno;
+        platform::removeFile(temporary);
+        errno = error;
+        return false;
+    }
+    return true;
+}
+
+bool InstallJournal::noteAppend(const std::string& path) {
+    JournalEntry entry;
+    entry.kind = JournalKind::Appended;
+    if (!relativeName(path, entry.name)) return false;
+    const std::optional<uint64_t> size = platform::fileSize(game_ + "/" + entry.name);
+    entry.existed = size.has_value();
+    entry.number = size.value_or(0);
+    return write(entry);
+}
+
+bool InstallJournal::commit() {
+    if (done_) return false;
+    // The new files reach the disk before the old ones are let go.
+    platform::flushFileSystem(game_);
+    file_.close();
+    done_ = removeJournal(folder_);
+    return done_;
+}
+
+bool InstallJournal::rollBack() {
+    if (done_) return false;
+    file_.close();
+    done_ = true;
+    if (!undoAll(entries_, game_, folder_)) return false;
+    platform::flushFileSystem(game_);
+    return removeJournal(folder_);
+}
+
+Recovery recoverInstallation(const std::string& patchFolder, const std::string& gameFolder) {
+    const std::string folder = journalFolderOf(patchFolder);
+    if (!platform::entryExists(folder)) return Recovery::None;
+    const std::string journal = folder + "/" + kJournalFile;
+    if (!platform::entryExists(journal)) {
+        removeJournal(folder);  // a commit cut short: only old copies are left
+        return Recovery::None;
+    }
+    const std::optional<std::vector<uint8_t>> bytes = platform::readFile(journal);
+    if (!bytes) return Recovery::Unreadable;
+    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    JournalContents contents;
+    if (!parseJournal(text, contents)) {
+        if (!onlyHeaderBegun(text)) return Recovery::Unreadable;
+        removeJournal(folder);
+        return Recovery::None;
+    }
+    const std::string game = platform::absolutePath(gameFolder);
+    if (gameFolder.empty() || platform::absolutePath(contents.game) != game) return Recovery::OtherGame;
+    // The journal lies in the patch folder, which came from outside: it is
+    // followed only inside the game folder.
+    for (const JournalEntry& entry : contents.entries) {
+        if (!staysInsideFolder(entry.name) || entry.name.find('\\') != std::string::npos ||
+            !platform::pathLeadsInside(game + "/" + entry.name, game, false))
+            return Recovery::Unreadable;
+    }
+    if (!undoAll(contents.entries, game, folder)) return Recovery::NotRestored;
+    platform::flushFileSystem(game);
+    return removeJournal(folder) ? Recovery::Restored : Recovery::NotRestored;
+}
