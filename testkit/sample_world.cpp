@@ -30,6 +30,8 @@
 #include "testkit/picture_writer.h"
 #include "testkit/resource_map_writer.h"
 #include "testkit/sample_font.h"
+#include "testkit/sample_land.h"
+#include "testkit/sample_land_textures.h"
 #include "testkit/sample_media.h"
 #include "testkit/sample_messages.h"
 #include "testkit/session_scene_nodes.h"
@@ -106,7 +108,11 @@ std::string joystickModelsText() {
 bool writeMaterialMap(const std::filesystem::path& path, const std::vector<std::string>& materials,
                       bool palette = false) {
     ResourceMapWriter map;
-    if (palette) map.section("PALETTEFILES", {fileEntry("common.plm", worldPlmFile())});
+    if (palette) {
+        map.section("PALETTEFILES", {fileEntry("common.plm", worldPlmFile())});
+        // The panorama behind the world at its horizon.
+        map.section("BACKFILES", {landPanoramaEntry()});
+    }
     std::vector<std::pair<std::string, std::string>> lines;
     for (const std::string& name : materials) lines.push_back({name, "col 6"});
     map.materials(lines);
@@ -213,8 +219,9 @@ bool writeSampleWorldFiles(const std::string& folder, const SimWorldLiveTruck& l
     ok = writeTerrainFiles((root / "ENV").string(), terrainHills) && ok;
     // A world module of the session with its props ("anmobj" nodes).
     ok = writeSessionWorldModule((root / "ENV").string()) && ok;
-    // The rooms the simulation's roads lie in.
-    ok = writeSimWorldModule((root / "ENV").string()) && ok;
+    // The rooms the simulation's roads lie in, with the land, the roads and
+    // the towns drawn.
+    ok = writeSampleLandModule((root / "ENV").string()) && ok;
     // The police helicopters' bases (their model is in the cab module).
     ok = writeCopterBases((root / "ENV").string()) && ok;
     // Two small modules joined by a portal, "aa" streaming in "ab", where

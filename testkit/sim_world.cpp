@@ -334,13 +334,27 @@ void addHeavyEngine(IniWriter& ini, const std::string& section) {
     for (double g : gears) ini.setFloat(section, "gear_trans_coeff" + std::to_string(n++), g);
 }
 
+// The computer truckers take the truckers' identities in table order, the
+// least used first, before the live driver is given the one of the
+// driver's photo (picture 1 by default): that one comes after as many
+// others as there are truckers, so that it is free when the driver takes
+// it.
 std::vector<SchemeDatum> identities() {
-    return {identityEntry({"Ivan Petrov", "male", "trucker", 1, {}}),
-            identityEntry({"Anna Sidorova", "female", "trucker", 2, {}}),
+    return {identityEntry({"Anna Sidorova", "female", "trucker", 2, {}}),
             identityEntry({"Oleg Orlov", "male", "police", 3, 1}),
             identityEntry({"Pavel Volkov", "male", "police", 4, 0}),
             identityEntry({"Boris Kim", "male", "mafia", 5, {}}),
-            identityEntry({"Maria Lebedeva", "female", "trucker", 6, {}})};
+            identityEntry({"Maria Lebedeva", "female", "trucker", 6, {}}),
+            identityEntry({"Sergei Popov", "male", "trucker", 2, {}}),
+            identityEntry({"Elena Smirnova", "female", "trucker", 6, {}}),
+            identityEntry({"Dmitri Kozlov", "male", "trucker", 2, {}}),
+            identityEntry({"Olga Novikova", "female", "trucker", 6, {}}),
+            identityEntry({"Yuri Morozov", "male", "trucker", 2, {}}),
+            identityEntry({"Irina Sokolova", "female", "trucker", 6, {}}),
+            identityEntry({"Nikolai Pavlov", "male", "trucker", 2, {}}),
+            identityEntry({"Tatiana Fedorova", "female", "trucker", 6, {}}),
+            identityEntry({"Viktor Egorov", "male", "trucker", 2, {}}),
+            identityEntry({"Ivan Petrov", "male", "trucker", 1, {}})};
 }
 
 bool writeText(const std::filesystem::path& path, const std::string& text) {

@@ -84,16 +84,26 @@ LoadTown loadTown(GameDriver& driver, int townIndex) {
                 std::to_string(townIndex));
 }
 
-// The sky (the clear colour) and the ground of the sample world's colour
-// table as the device draws them.
+// The sky (the clear colour) of the sample world's colour table as the
+// device draws it.
 constexpr uint32_t kSampleSky = 0x87AFD7;
-constexpr uint32_t kSampleGround = 0x5A6E46;
 
 // Pixels of the last drawn frame in `colour` (0 without a 3-D device).
 int pixelsOf(uint32_t colour) {
     if (!d3dDevice) return 0;
     const std::vector<uint32_t> frame = d3dDevice->readTarget();
     return static_cast<int>(std::count(frame.begin(), frame.end(), colour));
+}
+
+// Pixels of the last drawn frame in the grass's greens, however lit (0
+// without a 3-D device).
+int grassPixels() {
+    if (!d3dDevice) return 0;
+    const std::vector<uint32_t> frame = d3dDevice->readTarget();
+    return static_cast<int>(std::count_if(frame.begin(), frame.end(), [](uint32_t c) {
+        const int r = (c >> 16) & 255, g = (c >> 8) & 255, b = c & 255;
+        return g > 30 && g * 10 > r * 12 && g * 10 > b * 15;
+    }));
 }
 
 }  // namespace
@@ -138,7 +148,7 @@ int newGameScenario(GameDriver& driver, const ScenarioArgs& args) {
     // The world's scene reaches the picture: its sky and its ground, not
     // only the panels over them.
     driver.check(pixelsOf(kSampleSky) > 0, "no sky in the world's picture");
-    driver.check(pixelsOf(kSampleGround) > 0, "no ground in the world's picture");
+    driver.check(grassPixels() > 0, "no ground in the world's picture");
     driver.altF4();
     return driver.finish(kQuitFrames);
 }

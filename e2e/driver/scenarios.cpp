@@ -23,6 +23,7 @@ constexpr Scenario kScenarios[] = {
     {"wiring", wiringScenario},
     {"game-keys", gameKeysScenario},
     {"front-end-walk", frontEndWalkScenario},
+    {"land-pictures", landPicturesScenario},
 };
 
 const auto processStart = std::chrono::steady_clock::now();

@@ -79,6 +79,9 @@ int gameKeysScenario(GameDriver& driver, const ScenarioArgs& args);
 // front_end_walk_scenario.cpp.
 int frontEndWalkScenario(GameDriver& driver, const ScenarioArgs& args);
 
+// The land a person sees at Town AA's loading point and on the road to
+// Town BB, checked by the pictures; see land_pictures_scenario.cpp.
+int landPicturesScenario(GameDriver& driver, const ScenarioArgs& args);
 // Main menu -> Single -> New, up to the first frame of the world.
 GameState enterNewSingleGame(GameDriver& driver);
 

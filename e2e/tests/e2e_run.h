@@ -60,12 +60,10 @@ inline const std::vector<std::string> kStartupWarnings = {
     "MHZ=",
 };
 
-// The warnings of a session on the sample world beside the start-up's: the
-// simulation gives the first identity of a role to more than one player.
-inline const std::vector<std::string> kSessionWarnings = {
-    "MHZ=",
-    "Identity is occupied",
-};
+// The warnings of a session on the sample world: the start-up's (the
+// sample world's identities leave the driver's own free, so no "Identity
+// is occupied").
+inline const std::vector<std::string> kSessionWarnings = kStartupWarnings;
 
 // The entries of "warn.log" (a "warning :" line with the lines that continue
 // it) that contain no text of `allowed`.

@@ -1,0 +1,152 @@
+// The sample world: writing it (time, and its size on disk as a counter),
+// and a world frame of a new single game at 800 x 600 on Mesa's llvmpipe
+// (SDL's offscreen driver, drawn on the calling thread), on the full world
+// with its roads, land and towns beside the same world with the flat ground
+// alone, in the same run.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "ai/world/ai_life_cycle.h"
+#include "ai/world/game_link.h"
+#include "engine/main_wnd.h"
+#include "engine/name_table.h"
+#include "engine/warning_log.h"
+#include "game/front_end_hooks.h"
+#include "game/game_app.h"
+#include "game/game_session.h"
+#include "game/game_state.h"
+#include "game/game_world.h"
+#include "game/session_wiring.h"
+#include "platform/app.h"
+#include "platform/fs.h"
+#include "platform/profile.h"
+#include "render/engine_install.h"
+#include "testkit/gl_driver.h"
+#include "testkit/sample_world.h"
+#include "testkit/session_world.h"
+
+namespace {
+
+std::filesystem::path freshFolder(const std::string& name) {
+    const std::filesystem::path base = std::filesystem::temp_directory_path() / name;
+    std::error_code ec;
+    std::filesystem::remove_all(base, ec);
+    std::filesystem::create_directories(base, ec);
+    return base;
+}
+
+uintmax_t folderBytes(const std::filesystem::path& folder) {
+    uintmax_t bytes = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec))
+        if (entry.is_regular_file(ec)) bytes += entry.file_size(ec);
+    return bytes;
+}
+
+void BM_WriteSampleWorld(benchmark::State& state) {
+    const std::filesystem::path folder = freshFolder("rovan-sample-world-bench");
+    uintmax_t bytes = 0;
+    for (auto _ : state) {
+        if (!testkit::writeSampleWorldFiles(folder.string(), testkit::kSamplePlayerLorry)) {
+            state.SkipWithError("the sample world could not be written");
+            break;
+        }
+        state.PauseTiming();
+        bytes = folderBytes(folder);
+        state.ResumeTiming();
+    }
+    state.counters["MB"] = static_cast<double>(bytes) / (1 << 20);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+BENCHMARK(BM_WriteSampleWorld)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+std::unique_ptr<GameApp> startApplication() {
+    NameTable::clear();
+    resetGameState();
+    platform::noteFileSystemChange();
+    platform::profileFlushCache();
+    auto app = std::make_unique<GameApp>();
+    if (app->InitInstance() != 1) return nullptr;
+    platform::pumpMessages();
+    return app;
+}
+
+void endApplication(std::unique_ptr<GameApp>& app) {
+    app.reset();
+    uninstallSessionWiring();
+    shutdownAI();
+    installGameLink(nullptr);
+    NameTable::clear();
+    resetSession();
+    resetGameState();
+}
+
+// Frames of a new single game on the sample world; with `flat` its world
+// module is the rooms' flat ground alone, as the world was before its land.
+void worldFrames(benchmark::State& state, bool flat) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+    setenv("LP_NUM_THREADS", "0", 1);
+    installRenderInEngine();
+    const std::filesystem::path folder =
+        freshFolder(flat ? "rovan-flat-frame-bench" : "rovan-land-frame-bench");
+    bool ok = testkit::writeSampleWorld(folder.string(), testkit::kSamplePlayerLorry);
+    if (ok && flat) ok = testkit::writeSimWorldModule((folder / "ENV").string());
+    if (!ok) {
+        state.SkipWithError("the sample world could not be written");
+        return;
+    }
+    const std::filesystem::path home = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    setWarningLogName("warn.log");
+    {
+        // The first start of an installation writes the tech cache.
+        std::unique_ptr<GameApp> first = startApplication();
+        endApplication(first);
+    }
+    std::unique_ptr<GameApp> app = startApplication();
+    if (!app) {
+        state.SkipWithError("the application did not start");
+    } else {
+        SessionSteps& steps = sessionSteps();
+        steps.playMovie = [](const char*, int mode) {
+            if (mode == kNewGameMovieMode) beginNewGame(0);
+        };
+        frontEndHooks().startGame(nullptr, 1);
+        // The world loads and settles.
+        for (int k = 0; k < 50; ++k) {
+            platform::pumpMessages();
+            app->OnIdle(0);
+        }
+        for (auto _ : state) {
+            platform::pumpMessages();
+            app->OnIdle(0);
+        }
+        if (app->world()) app->world()->close();
+        leaveGame();
+        endApplication(app);
+    }
+    std::filesystem::current_path(home);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+
+void BM_WorldFrame800x600Flat(benchmark::State& state) {
+    worldFrames(state, true);
+}
+BENCHMARK(BM_WorldFrame800x600Flat)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(100);
+
+void BM_WorldFrame800x600Land(benchmark::State& state) {
+    worldFrames(state, false);
+}
+BENCHMARK(BM_WorldFrame800x600Land)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(100);
+
+}  // namespace

@@ -1,0 +1,309 @@
+// The sample world's land: roads, ground, hills, mountains and trees.
+#include "testkit/sample_land.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+
+#include "testkit/copter_bases.h"
+#include "testkit/picture_writer.h"
+#include "testkit/resource_map_writer.h"
+#include "testkit/sample_land_textures.h"
+#include "testkit/sample_towns.h"
+#include "testkit/session_world.h"
+#include "testkit/sim_world.h"
+
+namespace testkit {
+
+namespace {
+
+// The hills' grid covers the roads and a margin beyond the farthest of
+// them (the weather's far plane hides what lies farther): cells of kCell
+// metres.
+constexpr double kCell = 100;
+constexpr double kGridX = -3700, kGridY = -3900;
+constexpr int kCellsX = 68, kCellsY = 66;
+// Hills begin this far from a road: farther than a cell's diagonal, so a
+// cell a road crosses stays flat and never covers it.
+constexpr double kFlatBeside = 150;
+constexpr double kHillRise = 450;
+
+// Heights of the drawn layers over the ground, so that none hides another.
+constexpr float kVergeLift = 0.03f, kPadLift = 0.05f, kRoadLift = 0.07f;
+// Gravel beside the asphalt; lane lines once every kLaneRepeat metres.
+constexpr float kVergeWidth = 1.5f, kLaneRepeat = 8.0f;
+// The grass picture once every kGrassTile metres.
+constexpr float kGrassTile = 16.0f;
+
+struct Segment {
+    double ax, ay, bx, by;
+};
+
+const std::vector<Segment>& roadSegments() {
+    static const std::vector<Segment> segments = [] {
+        std::vector<Segment> out;
+        for (const RoadNetworkBuilder::Road& road : sampleRoads().roads())
+            for (size_t k = 1; k < road.points.size(); ++k)
+                out.push_back(
+                    {road.points[k - 1].x, road.points[k - 1].y, road.points[k].x, road.points[k].y});
+        return out;
+    }();
+    return segments;
+}
+
+double smoothStep(double t) {
+    t = std::clamp(t, 0.0, 1.0);
+    return t * t * (3 - 2 * t);
+}
+
+// The height the hills' grid holds at (x, y): rolling hills rising away
+// from the roads.
+double reliefAt(double x, double y) {
+    const double rise = smoothStep((distanceToSampleRoad(x, y) - kFlatBeside) / kHillRise);
+    if (rise <= 0) return 0;
+    const double hills = 40 + 28 * std::sin(x / 610 + 1.3) * std::cos(y / 830 - 0.4) +
+                         14 * std::sin((x + y) / 370) + 8 * std::cos(x / 190 - y / 260);
+    return rise * std::max(hills, 0.0);
+}
+
+struct HeightGrid {
+    std::vector<float> h;
+    HeightGrid() : h(static_cast<size_t>(kCellsX + 1) * (kCellsY + 1)) {
+        for (int j = 0; j <= kCellsY; ++j)
+            for (int i = 0; i <= kCellsX; ++i)
+                h[static_cast<size_t>(j) * (kCellsX + 1) + i] =
+                    static_cast<float>(reliefAt(kGridX + i * kCell, kGridY + j * kCell));
+    }
+    float at(int i, int j) const { return h[static_cast<size_t>(j) * (kCellsX + 1) + i]; }
+    Vec3 corner(int i, int j) const {
+        return {static_cast<float>(kGridX + i * kCell), static_cast<float>(kGridY + j * kCell), at(i, j)};
+    }
+};
+
+const HeightGrid& heightGrid() {
+    static const HeightGrid grid;
+    return grid;
+}
+
+LandCorner grassCorner(Vec3 p) {
+    return {p, p.x / kGrassTile, p.y / kGrassTile};
+}
+
+// The flat ground: one square under everything, reaching past the far
+// plane.
+constexpr float kGroundHalf = 9000;
+
+void addGround(LandMesh& mesh) {
+    const float x0 = -kGroundHalf, y0 = -kGroundHalf, x1 = kGroundHalf, y1 = kGroundHalf;
+    mesh.face(kLandGrass, {grassCorner({x0, y0, 0}), grassCorner({x1, y0, 0}), grassCorner({x1, y1, 0}),
+                           grassCorner({x0, y1, 0})});
+}
+
+// The hills: the grid's cells that rise off the ground, each two
+// triangles split along its (i, j)–(i + 1, j + 1) diagonal.
+void addHills(LandMesh& mesh, std::vector<std::vector<Vec3>>& ground) {
+    const HeightGrid& grid = heightGrid();
+    for (int j = 0; j < kCellsY; ++j)
+        for (int i = 0; i < kCellsX; ++i) {
+            const Vec3 a = grid.corner(i, j), b = grid.corner(i + 1, j), c = grid.corner(i + 1, j + 1),
+                       d = grid.corner(i, j + 1);
+            const float top = std::max({a.z, b.z, c.z, d.z});
+            if (top < 0.2f) continue;
+            const float mean = (a.z + b.z + c.z + d.z) / 4;
+            const int32_t material = mean > 70 ? kLandRock : kLandGrass;
+            mesh.face(material, {grassCorner(a), grassCorner(b), grassCorner(c)});
+            mesh.face(material, {grassCorner(a), grassCorner(c), grassCorner(d)});
+            ground.push_back({a, b, c});
+            ground.push_back({a, c, d});
+        }
+}
+
+// An octagon of radius r around (x, y) at height z.
+void addPad(LandMesh& mesh, double x, double y, float r, float z, int32_t material) {
+    std::vector<LandCorner> corners;
+    for (int k = 0; k < 8; ++k) {
+        const double a = 6.283185307 * (k + 0.5) / 8;
+        const float px = static_cast<float>(x + r * std::cos(a)),
+                    py = static_cast<float>(y + r * std::sin(a));
+        corners.push_back({{px, py, z}, px / 4, py / 4});
+    }
+    mesh.face(material, corners);
+}
+
+// A strip beside or along a segment: from `inner` to `outer` metres left
+// of its middle line (negative: right), at height z.
+void addStrip(LandMesh& mesh, const Segment& s, float right, float left, float z, int32_t material, float v0,
+              float repeat) {
+    const double dx = s.bx - s.ax, dy = s.by - s.ay, length = std::hypot(dx, dy);
+    if (length <= 0) return;
+    const double nx = -dy / length, ny = dx / length;  // to the left
+    auto at = [&](double px, double py, float off) {
+        return Vec3{static_cast<float>(px + nx * off), static_cast<float>(py + ny * off), z};
+    };
+    const float v1 = v0 + static_cast<float>(length) / repeat;
+    mesh.face(material, {{at(s.ax, s.ay, right), 1, v0},
+                         {at(s.bx, s.by, right), 1, v1},
+                         {at(s.bx, s.by, left), 0, v1},
+                         {at(s.ax, s.ay, left), 0, v0}});
+}
+
+void addRoads(LandMesh& mesh) {
+    for (const RoadNetworkBuilder::Road& road : sampleRoads().roads()) {
+        const float half = static_cast<float>(road.widths[0]) / 2;
+        float v = 0;
+        for (size_t k = 0; k < road.points.size(); ++k) {
+            const RoadPoint& p = road.points[k];
+            addPad(mesh, p.x, p.y, half + kVergeWidth, kVergeLift, kLandVerge);
+            addPad(mesh, p.x, p.y, half * 1.08f, kPadLift, kLandAsphalt);
+            if (k == 0) continue;
+            const Segment s{road.points[k - 1].x, road.points[k - 1].y, p.x, p.y};
+            addStrip(mesh, s, -half, half, kRoadLift, kLandRoad, v, kLaneRepeat);
+            addStrip(mesh, s, half, half + kVergeWidth, kVergeLift, kLandVerge, 0, kVergeWidth);
+            addStrip(mesh, s, -half - kVergeWidth, -half, kVergeLift, kLandVerge, 0, kVergeWidth);
+            v += static_cast<float>(std::hypot(s.bx - s.ax, s.by - s.ay)) / kLaneRepeat;
+        }
+    }
+}
+
+// A repeatable pseudo-random value in [0, 1) for a cell and a purpose.
+double chance(int i, int j, unsigned salt) {
+    uint32_t h =
+        static_cast<uint32_t>(i) * 2654435761u ^ static_cast<uint32_t>(j) * 2246822519u ^ salt * 3266489917u;
+    h ^= h >> 15;
+    h *= 0x2c1b3c6du;
+    h ^= h >> 12;
+    h *= 0x297a2d39u;
+    h ^= h >> 15;
+    return (h & 0xFFFFFF) / 16777216.0;
+}
+
+// Trees in a band beside the roads and scattered on the hills, bushes near
+// the verges; none on a road, in a town or on the mountains.
+void addTrees(LandMesh& mesh) {
+    constexpr double kTreeCell = 40;
+    const int from = static_cast<int>(-4000 / kTreeCell), to = static_cast<int>(3000 / kTreeCell);
+    for (int j = from; j < to; ++j)
+        for (int i = from; i < to; ++i) {
+            const double x = (i + chance(i, j, 1)) * kTreeCell, y = (j + chance(i, j, 2)) * kTreeCell;
+            const double road = distanceToSampleRoad(x, y);
+            if (road < 12 || nearSampleTown(x, y)) continue;
+            const double p = road < 90 ? 0.3 : road < kFlatBeside ? 0.05 : 0.08;
+            if (chance(i, j, 3) >= p) continue;
+            const float z = sampleLandHeight(x, y) - 0.3f;
+            if (z > 110) continue;
+            const Vec3 base{static_cast<float>(x), static_cast<float>(y), z};
+            const double size = chance(i, j, 4);
+            if (road < 30 && size < 0.5) {
+                mesh.pyramid(base, static_cast<float>(1.2 + size), static_cast<float>(1.4 + size), 5,
+                             kLandBush, kLandCrownDark);
+            } else {
+                mesh.pyramid(base, static_cast<float>(2.2 + 1.6 * size), static_cast<float>(8 + 7 * size), 4,
+                             kLandCrown, kLandCrownDark);
+            }
+        }
+}
+
+// A room of the module: its floor and the ground the wheels stand on (a
+// road room), its events and triggers, and the land drawn in it.
+B3dNode landRoom(const std::string& name, const std::vector<SimEventNode>& events,
+                 const std::vector<B3dNode>& land, const std::vector<std::vector<Vec3>>& hills) {
+    B3dNode room = b3d::room(name);
+    // The flat ground the wheels stand on, as wide as the drawn ground; the hills'
+    // faces over it.
+    const float x0 = -kGroundHalf, y0 = -kGroundHalf, x1 = kGroundHalf, y1 = kGroundHalf;
+    constexpr int32_t kAsphaltSurface = 1, kGroundSurface = 10;
+    const std::string road = "road" + name.substr(4);
+    B3dNode proxy = b3d::group(road + "_proxy");
+    proxy.add(landGroundShape("ground_" + name, {{{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}}},
+                              kAsphaltSurface));
+    // The hills in blocks, so that a query near the roads meets few of them.
+    constexpr size_t kBlock = 400;
+    for (size_t k = 0; k < hills.size(); k += kBlock) {
+        const std::vector<std::vector<Vec3>> block(
+            hills.begin() + static_cast<long>(k),
+            hills.begin() + static_cast<long>(std::min(k + kBlock, hills.size())));
+        proxy.add(landGroundShape("hills_" + name + "_" + std::to_string(k / kBlock), block, kGroundSurface));
+    }
+    B3dNode geometry = b3d::group(road, {}, road + "_proxy");
+    geometry.add(std::move(proxy));
+    room.add(std::move(geometry));
+    // Every room draws the whole land under names of its own.
+    for (const B3dNode& node : land) {
+        B3dNode copy = node;
+        copy.name = name + "_" + copy.name;
+        for (auto& list : copy.lists)
+            for (B3dNode& child : list) child.name = name + "_" + child.name;
+        room.add(std::move(copy));
+    }
+    for (const SimEventNode& e : events) {
+        if (e.room != name) continue;
+        const Vec3 centre{static_cast<float>(e.x), static_cast<float>(e.y), 0};
+        room.add(b3d::sphereShape(e.name, centre, e.radius, false, TagSpec{e.code, e.value, {}}));
+    }
+    for (B3dNode& trigger : copterBaseTriggerNodes(name)) room.add(std::move(trigger));
+    return room;
+}
+
+}  // namespace
+
+const RoadNetworkBuilder& sampleRoads() {
+    static const RoadNetworkBuilder roads = simWorldRoads();
+    return roads;
+}
+
+double distanceToSampleRoad(double x, double y) {
+    double best = 1e30;
+    for (const Segment& s : roadSegments()) {
+        const double dx = s.bx - s.ax, dy = s.by - s.ay, len2 = dx * dx + dy * dy;
+        double t = len2 > 0 ? ((x - s.ax) * dx + (y - s.ay) * dy) / len2 : 0;
+        t = std::clamp(t, 0.0, 1.0);
+        const double ex = s.ax + t * dx - x, ey = s.ay + t * dy - y;
+        best = std::min(best, ex * ex + ey * ey);
+    }
+    return std::sqrt(best);
+}
+
+float sampleLandHeight(double x, double y) {
+    const double u = (x - kGridX) / kCell, v = (y - kGridY) / kCell;
+    if (u < 0 || v < 0 || u >= kCellsX || v >= kCellsY) return 0;
+    const int i = static_cast<int>(u), j = static_cast<int>(v);
+    const double fu = u - i, fv = v - j;
+    const HeightGrid& g = heightGrid();
+    const double h00 = g.at(i, j), h10 = g.at(i + 1, j), h11 = g.at(i + 1, j + 1), h01 = g.at(i, j + 1);
+    // The triangles of the cell: (00, 10, 11) below the diagonal, (00, 11, 01) above it.
+    if (fu >= fv) return static_cast<float>(h00 + fu * (h10 - h00) + fv * (h11 - h10));
+    return static_cast<float>(h00 + fv * (h01 - h00) + fu * (h11 - h01));
+}
+
+void addSampleLand(LandMesh& mesh, std::vector<std::vector<Vec3>>& ground) {
+    addGround(mesh);
+    addHills(mesh, ground);
+    addRoads(mesh);
+    addTrees(mesh);
+    addSampleTowns(mesh);
+}
+
+bool writeSampleLandModule(const std::string& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    LandMesh mesh("land");
+    std::vector<std::vector<Vec3>> hills;
+    addSampleLand(mesh, hills);
+    const std::vector<B3dNode> land = mesh.nodes();
+    const std::vector<SimEventNode> events = simWorldEventNodes();
+    B3dWriter scene;
+    for (const std::string& name : landMaterialNames()) scene.material(name);
+    for (const char* name : kSimWorldRooms) scene.add(landRoom(name, events, land, hills));
+    const std::string module = kSimWorldModule;
+    if (!scene.write(folder + "/" + module + ".b3d")) return false;
+    ResourceMapWriter map;
+    map.section("PALETTEFILES", {fileEntry(module + ".plm", worldPlmFile())});
+    map.section("TEXTUREFILES", landTextureEntries());
+    map.materials(landMaterialLines());
+    for (const std::string& file : moduleResourceFiles(module))
+        if (!map.writeBinary(folder + "/" + file)) return false;
+    return true;
+}
+
+}  // namespace testkit

@@ -1,0 +1,40 @@
+// The land of the sample world's module "sm" (sim_world.h): its roads drawn
+// along their polylines as asphalt with lane and edge lines, pads at their
+// nodes and bends, gravel verges; a grass ground; hills that rise away from
+// the roads and a ring of mountains on the horizon; trees and bushes beside
+// the roads and on the hills; the towns (sample_towns.h). The roads and
+// the flat ground lie at height 0 where the road file puts them, and the
+// ground the wheels stand on is the flat square and the hills' faces.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "testkit/b3d_writer.h"
+#include "testkit/land_mesh.h"
+#include "testkit/road_network_builder.h"
+
+namespace testkit {
+
+// The sample network's roads (sim_world.h), built once.
+const RoadNetworkBuilder& sampleRoads();
+
+// The ground's height at (x, y) as the hills' faces draw it: 0 on and near
+// the roads and the towns.
+float sampleLandHeight(double x, double y);
+
+// Distance (metres, seen from above) from (x, y) to the nearest road of the
+// sample network.
+double distanceToSampleRoad(double x, double y);
+
+// Adds the land's faces (roads, ground, hills, mountains, trees, towns) to
+// `mesh`, and the polygons of the hills the wheels stand on to `ground`.
+void addSampleLand(LandMesh& mesh, std::vector<std::vector<Vec3>>& ground);
+
+// Writes the world module "sm" of the sample world into `folder`: the
+// rooms of writeSimWorldModule (their event nodes, the helicopters'
+// triggers, the ground the wheels stand on) each drawing the land, and its
+// resource map with the land's pictures under every texture state's name.
+bool writeSampleLandModule(const std::string& folder);
+
+}  // namespace testkit

@@ -1,0 +1,224 @@
+// The landscape's pictures, drawn on the sample canvas.
+#include "testkit/sample_land_textures.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+#include "testkit/picture_writer.h"
+#include "testkit/sample_canvas.h"
+
+namespace testkit {
+
+namespace {
+
+// A repeatable pseudo-random value 0..255 of a pixel.
+unsigned grain(int x, int y, unsigned seed) {
+    uint32_t h =
+        static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u ^ seed * 83492791u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return h & 255u;
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+// A canvas of `base` speckled by up to `spread` in brightness.
+SampleCanvas speckled(int side, Rgb base, int spread, unsigned seed) {
+    SampleCanvas c(side, side);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            // Four shades keep the colour map small.
+            const int d = (static_cast<int>(grain(x, y, seed) % 4) - 2) * spread / 2;
+            c.fill(x, y, 1, 1,
+                   rgb565(std::clamp(base.r + d, 0, 255), std::clamp(base.g + d, 0, 255),
+                          std::clamp(base.b + d, 0, 255)));
+        }
+    return c;
+}
+
+SampleCanvas grass() {
+    SampleCanvas c = speckled(64, {86, 124, 60}, 14, 1);
+    for (int k = 0; k < 40; ++k) c.fill(grain(k, 0, 9) % 64, grain(0, k, 9) % 64, 2, 1, rgb565(110, 140, 70));
+    return c;
+}
+
+// A lane's asphalt across its width (u) and 8 m along it (v): solid white
+// edge lines, a dashed centre line.
+SampleCanvas roadLanes() {
+    SampleCanvas c = speckled(32, {70, 70, 74}, 10, 2);
+    const uint16_t white = rgb565(236, 236, 236);
+    c.fill(1, 0, 2, 32, white);
+    c.fill(29, 0, 2, 32, white);
+    c.fill(15, 0, 2, 16, white);
+    return c;
+}
+
+// A wall with rows of windows, `base` its colour.
+SampleCanvas wall(Rgb base, unsigned seed) {
+    SampleCanvas c = speckled(32, base, 10, seed);
+    const uint16_t glass = rgb565(60, 80, 110), frame = rgb565(230, 230, 220);
+    for (int y = 4; y < 32; y += 16)
+        for (int x = 4; x < 32; x += 16) {
+            c.fill(x, y, 9, 9, frame);
+            c.fill(x + 1, y + 1, 7, 7, glass);
+        }
+    return c;
+}
+
+SampleCanvas roof() {
+    SampleCanvas c = speckled(32, {150, 70, 50}, 12, 4);
+    for (int y = 0; y < 32; y += 4) c.fill(0, y, 32, 1, rgb565(110, 50, 40));
+    return c;
+}
+
+// A sign board: a frame, a field of `field` and its words in two lines.
+// The device takes square pictures only: a board twice as wide as high
+// shows the picture stretched, so the letters are drawn twice as high.
+SampleCanvas sign(Rgb field, Rgb ink, const std::string& first, const std::string& second = "") {
+    SampleCanvas c(64, 64, rgb565(field.r, field.g, field.b));
+    const uint16_t letters = rgb565(ink.r, ink.g, ink.b);
+    c.frame(0, 0, 64, 64, letters);
+    c.frame(1, 1, 62, 62, letters);
+    // Each letter 2 wide and 4 high.
+    SampleCanvas line(64, 16, 0);
+    auto put = [&](int top, const std::string& words) {
+        const int left = (64 - SampleCanvas::textWidth(words, 2)) / 2;
+        SampleCanvas word(64, 10, 1);
+        word.text(left, 0, words, 2, 2);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (word.pixels()[static_cast<size_t>(y) * 64 + x] == 2)
+                    c.fill(x, top + 2 * y, 1, 2, letters);
+    };
+    if (second.empty()) {
+        put(22, first);
+    } else {
+        put(8, first);
+        put(36, second);
+    }
+    return c;
+}
+
+SampleCanvas signalLights() {
+    SampleCanvas c(32, 32, rgb565(30, 30, 30));
+    c.disc(16, 6, 5, rgb565(255, 40, 30));
+    c.disc(16, 16, 5, rgb565(90, 70, 20));
+    c.disc(16, 26, 5, rgb565(20, 80, 30));
+    return c;
+}
+
+SampleCanvas stripes() {
+    SampleCanvas c(32, 32, rgb565(240, 240, 240));
+    for (int x = 0; x < 32; x += 16) c.fill(x, 0, 8, 32, rgb565(220, 30, 30));
+    return c;
+}
+
+// A 16-bit true-colour picture of the canvas, its pixels said to be 5-6-5.
+std::vector<uint8_t> texture565(const SampleCanvas& c) {
+    TgaPicture p;
+    p.width = c.width();
+    p.height = c.height();
+    p.pixelFormat = std::array<uint32_t, 4>{0xF800, 0x07E0, 0x001F, 0};
+    for (uint16_t v : c.pixels()) {
+        p.pixels.push_back(static_cast<uint8_t>(v));
+        p.pixels.push_back(static_cast<uint8_t>(v >> 8));
+    }
+    return tgaFile(p);
+}
+
+SampleCanvas plain(Rgb colour) {
+    SampleCanvas c(8, 8, rgb565(colour.r, colour.g, colour.b));
+    return c;
+}
+
+struct LandPicture {
+    const char* material;
+    SampleCanvas picture;
+};
+
+std::vector<LandPicture> pictures() {
+    const Rgb orange{kDockSignRed, kDockSignGreen, kDockSignBlue}, black{16, 16, 16}, white{250, 250, 250};
+    const Rgb blue{30, 70, 170}, green{30, 120, 60};
+    return {
+        {"sm_floor", grass()},
+        {"sm_grass", grass()},
+        {"sm_rock", speckled(32, {128, 118, 108}, 22, 5)},
+        {"sm_sand", speckled(32, {214, 196, 140}, 12, 6)},
+        {"sm_road", roadLanes()},
+        {"sm_asphalt", speckled(32, {70, 70, 74}, 10, 7)},
+        {"sm_verge", speckled(32, {150, 140, 120}, 24, 8)},
+        {"sm_wall", wall({214, 200, 170}, 10)},
+        {"sm_wall_brick", wall({170, 90, 70}, 11)},
+        {"sm_roof", roof()},
+        {"sm_concrete", speckled(32, {170, 170, 165}, 10, 12)},
+        {"sm_sign_loading", sign(orange, black, "LOADING")},
+        {"sm_sign_unloading", sign(orange, black, "UNLOAD")},
+        {"sm_sign_petrol", sign({230, 40, 40}, white, "PETROL")},
+        {"sm_sign_repair", sign(blue, white, "REPAIR")},
+        {"sm_sign_dealer", sign(green, white, "TRUCK", "DEALER")},
+        {"sm_sign_parking", sign(blue, white, "P", "PARKING")},
+        {"sm_pump", plain({200, 30, 30})},
+        {"sm_crown", plain({kCrownRed, kCrownGreen, kCrownBlue})},
+        {"sm_crown_dark", plain({kCrownDarkRed, kCrownDarkGreen, kCrownDarkBlue})},
+        {"sm_bush", plain({70, 110, 40})},
+        {"sm_mountain", speckled(32, {112, 124, 146}, 8, 13)},
+        {"sm_mountain_dark", speckled(32, {88, 98, 120}, 8, 14)},
+        {"sm_metal", plain({120, 124, 128})},
+        {"sm_lamp_glass", plain({255, 240, 180})},
+        {"sm_signal", signalLights()},
+        {"sm_stripes", stripes()},
+        {"sm_sign_town_aa", sign(white, black, "TOWN", "AA")},
+        {"sm_sign_town_bb", sign(white, black, "TOWN", "BB")},
+        {"sm_sign_town_cc", sign(white, black, "TOWN", "CC")},
+    };
+}
+
+}  // namespace
+
+MapEntry landPanoramaEntry() {
+    constexpr int kWidth = 1024, kHeight = 128;
+    SampleCanvas c(kWidth, kHeight, rgb565(135, 175, 215));
+    const double turn = 6.283185307 / kWidth;
+    for (int x = 0; x < kWidth; ++x) {
+        // Two ranges, the farther lighter; whole periods across the width,
+        // so the picture wraps without a seam.
+        const double far = 70 + 22 * std::sin(3 * x * turn) + 12 * std::sin(11 * x * turn + 1) +
+                           6 * std::sin(29 * x * turn + 2);
+        const double near = 38 + 16 * std::sin(5 * x * turn + 2) + 9 * std::sin(17 * x * turn) +
+                            4 * std::sin(41 * x * turn + 1);
+        const int farTop = kHeight - static_cast<int>(far), nearTop = kHeight - static_cast<int>(near);
+        c.fill(x, farTop, 1, kHeight - farTop, rgb565(150, 162, 186));
+        if (far > 88) c.fill(x, farTop, 1, static_cast<int>(far) - 86, rgb565(236, 240, 246));
+        c.fill(x, nearTop, 1, kHeight - nearTop, rgb565(104, 120, 132));
+        c.fill(x, kHeight - 6, 1, 6, rgb565(96, 116, 100));
+    }
+    return fileEntry("panorama.txr", texture565(c));
+}
+
+std::vector<std::string> landMaterialNames() {
+    std::vector<std::string> names;
+    for (const LandPicture& p : pictures()) names.push_back(p.material);
+    return names;
+}
+
+std::vector<std::pair<std::string, std::string>> landMaterialLines() {
+    std::vector<std::pair<std::string, std::string>> lines;
+    int n = 1;
+    for (const LandPicture& p : pictures()) lines.push_back({p.material, "tex " + std::to_string(n++)});
+    return lines;
+}
+
+std::vector<MapEntry> landTextureEntries() {
+    std::vector<MapEntry> entries;
+    for (const LandPicture& p : pictures())
+        entries.push_back(
+            fileEntry(std::string("txr\\") + p.material + ".txr memfix", texture565(p.picture)));
+    return entries;
+}
+
+}  // namespace testkit

@@ -1,0 +1,69 @@
+// The sample world's landscape materials: small pictures drawn in code
+// (grass, rock, sand, asphalt with its lane and edge lines, walls, roofs,
+// the signs of the loading points and services) and the material table of
+// the world module that uses them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "testkit/resource_map_writer.h"
+
+namespace testkit {
+
+// The module's materials, in the order of its material table.
+enum LandMaterial : int32_t {
+    kLandFloor,  // the rooms' ground square
+    kLandGrass,
+    kLandRock,
+    kLandSand,
+    kLandRoad,     // a lane's asphalt with the centre and edge lines
+    kLandAsphalt,  // plain asphalt: junctions, yards, the race ground's pads
+    kLandVerge,    // gravel beside the asphalt
+    kLandWall,
+    kLandWallBrick,
+    kLandRoof,
+    kLandConcrete,
+    kLandSignLoading,
+    kLandSignUnloading,
+    kLandSignPetrol,
+    kLandSignRepair,
+    kLandSignDealer,
+    kLandSignParking,
+    kLandPump,
+    kLandCrown,
+    kLandCrownDark,
+    kLandBush,
+    kLandMountain,
+    kLandMountainDark,
+    kLandMetal,
+    kLandLampGlass,
+    kLandSignalLights,
+    kLandStripes,  // road works' red and white barriers
+    kLandSignTownAA,
+    kLandSignTownBB,
+    kLandSignTownCC,
+    kLandMaterialCount
+};
+
+// The material names of the module's table ("sm_grass", ...), indexed by
+// LandMaterial.
+std::vector<std::string> landMaterialNames();
+// The MATERIALS lines and the TEXTUREFILES entries of its resource map.
+std::vector<std::pair<std::string, std::string>> landMaterialLines();
+std::vector<MapEntry> landTextureEntries();
+
+// The panorama drawn behind the world at the horizon (the base module's
+// backdrop): ranges of mountains over the sky's colour, wrapping round.
+MapEntry landPanoramaEntry();
+
+// The sign colours a picture check looks for: every sign board of a
+// loading or unloading point is this orange over most of its face.
+constexpr uint8_t kDockSignRed = 255, kDockSignGreen = 128, kDockSignBlue = 0;
+// The trees' crowns, in their light and dark sides.
+constexpr uint8_t kCrownRed = 40, kCrownGreen = 120, kCrownBlue = 40;
+constexpr uint8_t kCrownDarkRed = 24, kCrownDarkGreen = 80, kCrownDarkBlue = 32;
+
+}  // namespace testkit

@@ -1,0 +1,293 @@
+// The sample world's towns and roadside furniture.
+#include "testkit/sample_towns.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "testkit/sample_land.h"
+#include "testkit/sample_land_textures.h"
+#include "testkit/sim_world.h"
+
+namespace testkit {
+
+namespace {
+
+struct Town {
+    const char* prefix;
+    double x, y, radius;  // the built-up area
+    int32_t nameSign;
+};
+constexpr Town kTowns[] = {
+    {"aa", -150, 0, 420, kLandSignTownAA},
+    {"bb", 2150, -300, 460, kLandSignTownBB},
+    {"cc", 950, 1650, 380, kLandSignTownCC},
+};
+
+struct Place {
+    double x, y;
+};
+
+const std::map<std::string, Place>& nodePlaces() {
+    static const std::map<std::string, Place> places = [] {
+        std::map<std::string, Place> out;
+        for (const SimNode& n : simWorldNodes()) out[n.name] = {n.x, n.y};
+        return out;
+    }();
+    return places;
+}
+
+Place at(const std::string& node) {
+    return nodePlaces().at(node);
+}
+
+Vec3 ground(double x, double y, float lift = 0) {
+    return {static_cast<float>(x), static_cast<float>(y), lift};
+}
+
+// The unit directions of the roads that leave a node, seen from above.
+std::vector<Place> roadsFrom(const std::string& node) {
+    std::vector<Place> out;
+    const Place p = at(node);
+    for (const SimRoad& r : simWorldRoadEnds()) {
+        std::string other;
+        if (r.from == node) other = r.to;
+        if (r.to == node) other = r.from;
+        if (other.empty()) continue;
+        const Place q = at(other);
+        const double len = std::hypot(q.x - p.x, q.y - p.y);
+        if (len > 0) out.push_back({(q.x - p.x) / len, (q.y - p.y) / len});
+    }
+    return out;
+}
+
+// A spot about `reach` metres from a node, on the diagonal farthest from
+// its roads (where a yard can stand).
+Place freeCorner(const std::string& node, double reach) {
+    const Place p = at(node);
+    Place best = p;
+    double bestRoom = -1;
+    for (int k = 0; k < 8; ++k) {
+        const double a = 3.14159265 * (k + 0.5) / 4;
+        const Place c{p.x + reach * std::cos(a), p.y + reach * std::sin(a)};
+        const double room = distanceToSampleRoad(c.x, c.y);
+        if (room > bestRoom) bestRoom = room, best = c;
+    }
+    return best;
+}
+
+// A sign board on two posts beside a road, `along` metres out from a node
+// along the road's direction d and `aside` metres to its right, facing the
+// traffic that comes towards the node.
+void roadSign(LandMesh& mesh, Place p, Place d, double along, double aside, int32_t material, float width = 6,
+              float height = 3) {
+    const double x = p.x + d.x * along + d.y * aside, y = p.y + d.y * along - d.x * aside;
+    const Vec3 facing{static_cast<float>(d.x), static_cast<float>(d.y), 0};
+    const float lift = 2.5f;
+    mesh.board(ground(x, y, lift), facing, width, height, material);
+    const double px = -d.y * (width / 2 - 0.3), py = d.x * (width / 2 - 0.3);
+    for (int side : {-1, 1})
+        mesh.box(ground(x + side * px, y + side * py), {0.2f, 0.2f, lift}, 0, kLandMetal, kLandMetal);
+}
+
+// A warehouse with a raised dock before it beside one of the point's
+// roads, its sign on the wall facing the road and on a post by the road,
+// and the point's sign on the road at each of the node's roads. Town AA's
+// yard lies on the main road east, where a new game's truck starts and
+// looks; elsewhere on the road with the most room beside it.
+constexpr double kYardAlong = 80, kYardAside = 26;
+
+// The road from a loading point's node its yard lies beside.
+Place yardRoad(const std::string& node) {
+    const Place p = at(node);
+    Place d{1, 0};
+    double best = -1;
+    for (const Place& r : roadsFrom(node)) {
+        double room = distanceToSampleRoad(p.x + r.x * kYardAlong + r.y * kYardAside,
+                                           p.y + r.y * kYardAlong - r.x * kYardAside);
+        if (node == "aa_entry" && r.x > 0.9) room = 1e9;
+        if (room > best) best = room, d = r;
+    }
+    return d;
+}
+
+// The middle of a loading point's yard.
+Place yardOf(const std::string& node) {
+    const Place p = at(node), d = yardRoad(node);
+    return {p.x + d.x * kYardAlong + d.y * kYardAside, p.y + d.y * kYardAlong - d.x * kYardAside};
+}
+
+void loadingPoint(LandMesh& mesh, const std::string& node, int32_t sign) {
+    constexpr double kAlong = kYardAlong, kAside = kYardAside;
+    const Place p = at(node);
+    const Place d = yardRoad(node);
+    const Place right{d.y, -d.x};
+    const double cx = p.x + d.x * kAlong + right.x * kAside, cy = p.y + d.y * kAlong + right.y * kAside;
+    const float yaw = static_cast<float>(std::atan2(d.y, d.x));
+    mesh.box(ground(cx + right.x * 8, cy + right.y * 8), {30, 14, 9}, yaw, kLandWallBrick, kLandRoof);
+    mesh.box(ground(cx - right.x * 2, cy - right.y * 2), {24, 6, 1.2f}, yaw, kLandConcrete, kLandConcrete);
+    mesh.board(ground(cx + right.x * 0.9, cy + right.y * 0.9, 3.2f),
+               {static_cast<float>(-right.x), static_cast<float>(-right.y), 0}, 14, 5, sign);
+    // On the verge before the yard, facing the way out of the point.
+    roadSign(mesh, p, {-d.x, -d.y}, -(kAlong - 22), -7, sign);
+    for (const Place& r : roadsFrom(node)) roadSign(mesh, p, r, 22, 7, sign);
+}
+
+void petrolStation(LandMesh& mesh, const std::string& node) {
+    const Place p = at(node);
+    const Place yard = freeCorner(node, 22);
+    const float yaw = static_cast<float>(std::atan2(yard.y - p.y, yard.x - p.x));
+    mesh.box(ground(yard.x, yard.y, 5), {10, 14, 0.6f}, yaw, kLandSignPetrol, kLandConcrete, 10);
+    const double cx = std::cos(yaw), cy = std::sin(yaw), sx = -cy, sy = cx;
+    for (int a : {-1, 1})
+        for (int b : {-1, 1})
+            mesh.box(ground(yard.x + cx * a * 4.5 + sx * b * 6.5, yard.y + cy * a * 4.5 + sy * b * 6.5),
+                     {0.3f, 0.3f, 5}, yaw, kLandMetal, kLandMetal);
+    for (int b : {-1, 1})
+        mesh.box(ground(yard.x + sx * b * 3, yard.y + sy * b * 3), {0.9f, 0.6f, 1.7f}, yaw, kLandPump,
+                 kLandMetal);
+    mesh.box(ground(yard.x + cx * 12, yard.y + cy * 12), {8, 10, 4}, yaw, kLandWall, kLandRoof);
+    for (const Place& d : roadsFrom(node)) roadSign(mesh, p, d, 18, 7, kLandSignPetrol, 4, 2);
+}
+
+// Houses along a town's roads, a row on each side, kept off every road and
+// away from the marked points.
+void houses(LandMesh& mesh, const Town& town) {
+    int n = 0;
+    for (const RoadNetworkBuilder::Road& road : sampleRoads().roads()) {
+        for (size_t k = 1; k < road.points.size(); ++k) {
+            const RoadPoint& a = road.points[k - 1];
+            const RoadPoint& b = road.points[k];
+            const double len = std::hypot(b.x - a.x, b.y - a.y);
+            if (len <= 0) continue;
+            const double dx = (b.x - a.x) / len, dy = (b.y - a.y) / len;
+            for (double s = 10; s < len; s += 26) {
+                const double mx = a.x + dx * s, my = a.y + dy * s;
+                if (std::hypot(mx - town.x, my - town.y) > town.radius) continue;
+                for (int side : {-1, 1}) {
+                    ++n;
+                    const double w = 10 + (n * 7 % 6), depth = 9 + (n * 5 % 5), h = 6 + (n * 11 % 9);
+                    const double off = 12 + depth / 2;
+                    const double hx = mx - dy * side * off, hy = my + dx * side * off;
+                    if (distanceToSampleRoad(hx, hy) < depth / 2 + 9) continue;
+                    bool clear = true;
+                    for (const auto& [name, place] : nodePlaces())
+                        if (std::hypot(place.x - hx, place.y - hy) < 55) clear = false;
+                    // The loading points' yards and the way to them.
+                    for (const Town& t : kTowns)
+                        for (const char* kind : {"_entry", "_unload"}) {
+                            const std::string node = std::string(t.prefix) + kind;
+                            const Place yard = yardOf(node), from = at(node);
+                            if (std::hypot(yard.x - hx, yard.y - hy) < 45 ||
+                                std::hypot((yard.x + from.x) / 2 - hx, (yard.y + from.y) / 2 - hy) < 40)
+                                clear = false;
+                        }
+                    if (!clear) continue;
+                    const float yaw = static_cast<float>(std::atan2(dy, dx));
+                    mesh.box(ground(hx, hy),
+                             {static_cast<float>(w), static_cast<float>(depth), static_cast<float>(h)}, yaw,
+                             n % 3 ? kLandWall : kLandWallBrick, kLandRoof);
+                }
+            }
+        }
+    }
+}
+
+// Street lamps along a town's roads, on the right of the way out.
+void lamps(LandMesh& mesh, const Town& town) {
+    for (const RoadNetworkBuilder::Road& road : sampleRoads().roads()) {
+        for (size_t k = 1; k < road.points.size(); ++k) {
+            const RoadPoint& a = road.points[k - 1];
+            const RoadPoint& b = road.points[k];
+            const double len = std::hypot(b.x - a.x, b.y - a.y);
+            if (len <= 0) continue;
+            const double dx = (b.x - a.x) / len, dy = (b.y - a.y) / len;
+            for (double s = 15; s < len; s += 40) {
+                const double x = a.x + dx * s + dy * 5, y = a.y + dy * s - dx * 5;
+                if (std::hypot(x - town.x, y - town.y) > town.radius) continue;
+                const float yaw = static_cast<float>(std::atan2(dy, dx));
+                mesh.box(ground(x, y), {0.2f, 0.2f, 7}, yaw, kLandMetal, kLandMetal);
+                mesh.box(ground(x - dy * 0.8, y + dx * 0.8, 6.8f), {0.4f, 1.8f, 0.3f}, yaw, kLandMetal,
+                         kLandLampGlass);
+            }
+        }
+    }
+}
+
+void trafficLights(LandMesh& mesh, const std::string& node) {
+    const Place p = at(node);
+    for (const Place& d : roadsFrom(node)) {
+        const double x = p.x + d.x * 9 + d.y * 5, y = p.y + d.y * 9 - d.x * 5;
+        mesh.box(ground(x, y), {0.25f, 0.25f, 3}, 0, kLandMetal, kLandMetal);
+        mesh.board(ground(x + d.x * 0.2, y + d.y * 0.2, 3),
+                   {static_cast<float>(d.x), static_cast<float>(d.y), 0}, 0.6f, 1.5f, kLandSignalLights);
+    }
+}
+
+void townSigns(LandMesh& mesh, const Town& town) {
+    const std::string entry = std::string(town.prefix) + "_entry";
+    const Place p = at(entry);
+    for (const Place& d : roadsFrom(entry)) {
+        const Place q{p.x + d.x * (town.radius - 40), p.y + d.y * (town.radius - 40)};
+        if (distanceToSampleRoad(q.x, q.y) > 2) continue;
+        roadSign(mesh, p, d, town.radius - 40, 6, town.nameSign, 4, 2.5f);
+    }
+}
+
+}  // namespace
+
+bool nearSampleTown(double x, double y) {
+    for (const Town& t : kTowns)
+        if (std::hypot(x - t.x, y - t.y) < t.radius) return true;
+    for (const char* node :
+         {"junction", "pos_base_1", "ambush_police_1", "ambush_mafia_1", "obst_a", "obst_b"}) {
+        const Place p = at(node);
+        if (std::hypot(x - p.x, y - p.y) < 40) return true;
+    }
+    return false;
+}
+
+void addSampleTowns(LandMesh& mesh) {
+    for (const Town& town : kTowns) {
+        const std::string prefix = town.prefix;
+        loadingPoint(mesh, prefix + "_entry", kLandSignLoading);
+        loadingPoint(mesh, prefix + "_unload", kLandSignUnloading);
+        petrolStation(mesh, prefix + "_fuel");
+        houses(mesh, town);
+        lamps(mesh, town);
+        townSigns(mesh, town);
+    }
+    // The repair garage of Town AA.
+    const Place service = at("service_aa");
+    mesh.box(ground(service.x + 24, service.y), {16, 20, 7}, 0, kLandWall, kLandRoof);
+    for (const Place& d : roadsFrom("service_aa"))
+        roadSign(mesh, service, d, 16, 7, kLandSignRepair, 5, 2.5f);
+    // The dealer's and the parking place's signs at Town BB.
+    const Place dealer = at("park_1");
+    mesh.box(ground(dealer.x + 26, dealer.y - 40), {18, 40, 6}, 0, kLandWall, kLandRoof);
+    for (const Place& d : roadsFrom("park_1")) roadSign(mesh, dealer, d, 14, 7, kLandSignDealer);
+    for (const Place& d : roadsFrom("park_3")) roadSign(mesh, at("park_3"), d, 12, 7, kLandSignParking, 4, 3);
+    trafficLights(mesh, "junction");
+    // The road works between the junction and Town BB: barriers on the
+    // verges.
+    for (const char* node : {"obst_a", "obst_b"}) {
+        const Place p = at(node);
+        for (int side : {-1, 1})
+            mesh.box(ground(p.x, p.y + side * 4.2), {6, 0.3f, 1.1f}, 0, kLandStripes, kLandStripes, 3);
+    }
+    // The police posts' booths and the speed camera, the racketeers' shack,
+    // the helicopters' pad.
+    for (const char* node : {"ambush_police_1", "ambush_police_2"}) {
+        const Place p = at(node);
+        mesh.box(ground(p.x + 6, p.y + 14), {3, 3, 2.8f}, 0, kLandSignRepair, kLandMetal, 3);
+        mesh.box(ground(p.x - 6, p.y - 6), {0.3f, 0.3f, 3.5f}, 0, kLandMetal, kLandMetal);
+        mesh.box(ground(p.x - 6, p.y - 6, 3.5f), {0.6f, 0.9f, 0.6f}, 0, kLandMetal, kLandLampGlass);
+    }
+    const Place mafia = at("ambush_mafia_1");
+    mesh.box(ground(mafia.x + 15, mafia.y), {5, 4, 3}, 0.3f, kLandWallBrick, kLandMetal);
+    const Place pad = at("pos_base_1");
+    mesh.box(ground(pad.x + 30, pad.y), {22, 22, 0.15f}, 0, kLandConcrete, kLandConcrete);
+}
+
+}  // namespace testkit

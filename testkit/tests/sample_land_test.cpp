@@ -1,0 +1,150 @@
+// The sample world's land read back with the game's readers: every road of
+// the road file is drawn as asphalt all along its width, and no house,
+// warehouse, pump or tree stands on a road.
+#include "testkit/sample_land.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ai/world/rv_world.h"
+#include "engine/name_table.h"
+#include "render/b3d_reader.h"
+#include "render/group_nodes.h"
+#include "render/leaf_nodes.h"
+#include "render/world_module.h"
+#include "testkit/sample_land_textures.h"
+#include "testkit/sample_world.h"
+#include "testkit/sim_world.h"
+#include "testkit/temp_dir.h"
+
+namespace {
+
+struct Flat {
+    double x, y;
+};
+using Polygon = std::vector<Flat>;
+
+// Inside a convex polygon seen from above, either winding.
+bool inside(const Polygon& p, Flat q) {
+    int sign = 0;
+    for (size_t k = 0; k < p.size(); ++k) {
+        const Flat a = p[k], b = p[(k + 1) % p.size()];
+        const double cross = (b.x - a.x) * (q.y - a.y) - (b.y - a.y) * (q.x - a.x);
+        if (std::fabs(cross) < 1e-9) continue;
+        const int s = cross > 0 ? 1 : -1;
+        if (sign && s != sign) return false;
+        sign = s;
+    }
+    return true;
+}
+
+double distanceToSegment(Flat q, const dvector3& a, const dvector3& b) {
+    const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+    const double t = len2 > 0 ? std::clamp(((q.x - a.x) * dx + (q.y - a.y) * dy) / len2, 0.0, 1.0) : 0;
+    return std::hypot(a.x + t * dx - q.x, a.y + t * dy - q.y);
+}
+
+class SampleLandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(testkit::writeSampleWorld(dir.path()));
+        ASSERT_EQ(roads.loadWorldFile("ENV/sim.way"), 0);
+        module = std::make_unique<qvModule>(testkit::kSimWorldModule);
+        std::FILE* file = std::fopen(dir.file("ENV/sm.b3d").c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(readB3d(file, *module), 1);
+        std::fclose(file);
+        // The faces every room draws, by material, from its first room.
+        const std::string room = testkit::kSimWorldRooms[0];
+        for (int n = 0;; ++n) {
+            auto* pool = dynamic_cast<VertexPoolNode*>(
+                findNodeIn(nullptr, (room + "_pool_land_" + std::to_string(n)).c_str()));
+            auto* mesh = dynamic_cast<MeshNode*>(
+                findNodeIn(nullptr, (room + "_mesh_land_" + std::to_string(n)).c_str()));
+            if (!pool || !mesh) break;
+            for (const Face& face : mesh->faces) {
+                Polygon polygon;
+                for (int k = 0; k < face.vertexCount; ++k) {
+                    const FaceVertex& v = mesh->faceVertices[static_cast<size_t>(face.firstVertex + k)];
+                    const qvVector& p = mesh->vertexTable[v.index].position;
+                    polygon.push_back({p.x, p.y});
+                }
+                faces[static_cast<size_t>(std::clamp<int>(face.material, 0, testkit::kLandMaterialCount - 1))]
+                    .push_back(std::move(polygon));
+            }
+        }
+        ASSERT_FALSE(faces[testkit::kLandRoad].empty());
+    }
+    void TearDown() override {
+        module.reset();
+        NameTable::clear();
+    }
+
+    std::vector<const WorldSegment*> segments() const {
+        std::vector<const WorldSegment*> out;
+        for (const auto& room : roads.rooms())
+            for (const auto& segment : room->segments) out.push_back(segment.get());
+        return out;
+    }
+
+    testkit::TempDir dir{testkit::TempDir::Enter::Yes};
+    RvWorld roads;
+    std::unique_ptr<qvModule> module;
+    std::vector<Polygon> faces[testkit::kLandMaterialCount];
+};
+
+TEST_F(SampleLandTest, EveryRoadIsDrawnAsAsphaltAllAlongItsWidth) {
+    int points = 0;
+    for (const WorldSegment* segment : segments()) {
+        ASSERT_GE(segment->widths.size(), 1u);
+        const double half = segment->widths[0] / 2 - 0.2;
+        for (size_t k = 1; k < segment->points.size(); ++k) {
+            const dvector3 a = segment->points[k - 1], b = segment->points[k];
+            const double length = std::hypot(b.x - a.x, b.y - a.y);
+            const double nx = -(b.y - a.y) / length, ny = (b.x - a.x) / length;
+            for (double s = 0; s <= length; s += 5)
+                for (double side : {-half, 0.0, half}) {
+                    const Flat q{a.x + (b.x - a.x) * s / length + nx * side,
+                                 a.y + (b.y - a.y) * s / length + ny * side};
+                    const auto covers = [&](const Polygon& p) { return inside(p, q); };
+                    const bool drawn = std::any_of(faces[testkit::kLandRoad].begin(),
+                                                   faces[testkit::kLandRoad].end(), covers) ||
+                                       std::any_of(faces[testkit::kLandAsphalt].begin(),
+                                                   faces[testkit::kLandAsphalt].end(), covers);
+                    EXPECT_TRUE(drawn) << "no asphalt at (" << q.x << ", " << q.y << ")";
+                    ++points;
+                }
+        }
+    }
+    EXPECT_GT(points, 3000);
+}
+
+TEST_F(SampleLandTest, NothingStandsOnARoad) {
+    const int standing[] = {testkit::kLandWall,     testkit::kLandWallBrick, testkit::kLandPump,
+                            testkit::kLandCrown,    testkit::kLandCrownDark, testkit::kLandBush,
+                            testkit::kLandConcrete, testkit::kLandMetal};
+    const std::vector<const WorldSegment*> all = segments();
+    for (int material : standing) {
+        for (const Polygon& polygon : faces[material]) {
+            for (const Flat& corner : polygon) {
+                double nearest = 1e30;
+                double half = 0;
+                for (const WorldSegment* segment : all)
+                    for (size_t k = 1; k < segment->points.size(); ++k) {
+                        const double d =
+                            distanceToSegment(corner, segment->points[k - 1], segment->points[k]);
+                        if (d < nearest) nearest = d, half = segment->widths[0] / 2;
+                    }
+                EXPECT_GT(nearest, half + 0.5) << testkit::landMaterialNames()[static_cast<size_t>(material)]
+                                               << " at (" << corner.x << ", " << corner.y << ")";
+            }
+        }
+    }
+}
+
+}  // namespace
