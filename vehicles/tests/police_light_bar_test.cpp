@@ -8,6 +8,7 @@
 
 #include "moving/moving_world.h"
 #include "render/group_nodes.h"
+#include "testkit/recording_moving_world.h"
 #include "testkit/recording_vehicle_game_link.h"
 #include "vehicles/glow_pool.h"
 #include "vehicles/tests/vehicle_world.h"
@@ -85,7 +86,7 @@ protected:
         setMovingWorld(nullptr);
         VehicleWorld::TearDown();
     }
-    struct Camera : MovingWorld {
+    struct Camera : testkit::RecordingMovingWorld {
         qvVector at;
         qvVector viewerPosition() override { return at; }
     } camera;

@@ -15,6 +15,7 @@
 #include "render/collision_shape.h"
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"
+#include "testkit/recording_moving_world.h"
 #include "testkit/recording_vehicle_game_link.h"
 #include "vehicles/tests/vehicle_world.h"
 
@@ -194,7 +195,7 @@ TEST(PetrolPumps, APumpReadyToFlareSetsAlightWithinSevenMetres) {
 }
 
 TEST_F(VehicleEventsTest, AVehicleAtAFlaringPumpStartsToSmoulder) {
-    struct Station : MovingWorld {
+    struct Station : testkit::RecordingMovingWorld {
         int getBenzoPumpState(int station) override {
             asked = station;
             return 0x4;  // pump 1 ready

@@ -17,6 +17,7 @@
 #include "render/group_nodes.h"
 #include "testkit/effect_world.h"
 #include "testkit/recording_effects_link.h"
+#include "testkit/recording_moving_world.h"
 #include "testkit/recording_vehicle_game_link.h"
 #include "vehicles/tests/vehicle_world.h"
 #include "vehicles/vehicle_frame.h"
@@ -322,7 +323,7 @@ TEST_F(TyreMarkTest, MarkingWheelsAreHandedOnAndAWiderOneTakesTheMeanWithItsFoll
 }
 
 // The debug display's world: the road-trace level set by the test.
-struct TraceLevelWorld : MovingWorld {
+struct TraceLevelWorld : testkit::RecordingMovingWorld {
     int level = 0;
     int roadTraceLevel() override { return level; }
 };

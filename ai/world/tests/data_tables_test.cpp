@@ -94,7 +94,9 @@ TEST_F(SampleWorldLoadTest, TheOtherTables) {
     const WorldTables& t = worldTables();
     EXPECT_EQ(t.merchandise.size(), 4u);
     EXPECT_EQ(t.resources.size(), 3u);
-    EXPECT_EQ(t.identities.size(), 6u);
+    // Twelve truckers' identities (the computer truckers take theirs before the
+    // driver's, which comes last), two policemen's and a racketeer's.
+    EXPECT_EQ(t.identities.size(), 15u);
     EXPECT_EQ(t.entityKinds.size(), 4u);
     ASSERT_EQ(t.vehicleModels.size(), 13u);
     EXPECT_EQ(t.parkings.size(), 1u);
