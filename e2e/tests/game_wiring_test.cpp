@@ -71,12 +71,8 @@ const std::set<std::string> kStillOpen = {
     "TerrainHost.isMainView",
     "TerrainHost.drawTarget",
     // The world events' game.
-    "WorldEventGame.announceLocalPlayer",
-    "WorldEventGame.raceFinished",
-    "WorldEventGame.timeOut",
     "WorldEventGame.createVehicleObject",
     "WorldEventGame.createSemitrailerObject",
-    "WorldEventGame.simVehicleClusterSize",
 };
 
 // The gaps the run reported for `game`.

@@ -31,11 +31,12 @@ constexpr double kApart = 3.0;
 // refused, and so are the updates of its dealers, which stay with the
 // station that made them. A station offers the others only its own
 // player's truck under a registry id; the other station's computer
-// vehicles come without one and are refused.
+// vehicles come without one and are refused. Past a few lines a second
+// the refusals of one peer are summed up in one line ("N more refused").
 std::vector<std::string> networkWarnings() {
     std::vector<std::string> allowed = e2e::kSessionWarnings;
     allowed.insert(allowed.end(), {"Player already exist", "Update of a player of another station",
-                                   "world object id outside the vehicle blocks"});
+                                   "world object id outside the vehicle blocks", "more refused from player"});
     return allowed;
 }
 
