@@ -5,13 +5,10 @@
 
 #include "testkit/avi_writer.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 using namespace platform;
 
@@ -87,33 +84,16 @@ TEST(MovieDecoder, PaletteFollowsTheHeader) {
 }
 
 TEST(MovieDecoder, CodecFramesBecomeBgrPictures) {
-    // A frame of Microsoft Video 1 (a codec of the era, 16-bit), made by
-    // FFmpeg's own encoder: a solid colour survives within its 5-bit steps.
-    const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_MSVIDEO1);
-    if (!encoder) GTEST_SKIP() << "no Video 1 encoder in this FFmpeg";
-    AVCodecContext* enc = avcodec_alloc_context3(encoder);
-    enc->width = 16;
-    enc->height = 8;
-    enc->pix_fmt = AV_PIX_FMT_RGB555;
-    enc->time_base = {1, 10};
-    ASSERT_EQ(avcodec_open2(enc, encoder, nullptr), 0);
-    AVFrame* in = av_frame_alloc();
-    in->format = enc->pix_fmt;
-    in->width = 16;
-    in->height = 8;
-    ASSERT_EQ(av_frame_get_buffer(in, 0), 0);
-    const uint16_t orange = (31 << 10) | (16 << 5) | 4;  // red 248, green 128, blue 32
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 16; ++x)
-            reinterpret_cast<uint16_t*>(in->data[0] + y * in->linesize[0])[x] = orange;
-    in->pts = 0;
-    ASSERT_EQ(avcodec_send_frame(enc, in), 0);
-    AVPacket* packet = av_packet_alloc();
-    ASSERT_EQ(avcodec_receive_packet(enc, packet), 0);
-    const std::vector<uint8_t> frame(packet->data, packet->data + packet->size);
-    av_packet_free(&packet);
-    av_frame_free(&in);
-    avcodec_free_context(&enc);
+    // A frame of Microsoft Video 1 (a codec of the era, 16-bit), written by
+    // hand so that it needs no encoder: 16 × 8 pixels are 4 × 2 blocks of
+    // 4 × 4, and a block word with its top bit set (and not a skip,
+    // 0x84xx..0x87xx) fills the block with its 5-5-5 colour.
+    const uint16_t orange = 0x8000 | (31 << 10) | (16 << 5) | 4;  // red 248, green 128, blue 32
+    std::vector<uint8_t> frame;
+    for (int block = 0; block < 8; ++block) {
+        frame.push_back(static_cast<uint8_t>(orange & 0xff));
+        frame.push_back(static_cast<uint8_t>(orange >> 8));
+    }
 
     MovieResult why;
     auto decoder = MovieDecoder::create(bitmapFormat(16, 8, 16, fourcc("CRAM")), &why);
