@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -72,9 +73,20 @@ TEST(ToolkitTest, HelpersOfTheGameCode) {
     EXPECT_FLOAT_EQ(onPlane.z, 1.0f);
 }
 
-TEST(ToolkitTest, VelocityCheckLooksAtTheHorizontalOnly) {
-    Check_V(qvVector(0, 0, 1000), "vertical", 150.0f);
-    SUCCEED();
+TEST(ToolkitDeathTest, VelocityCheckLooksAtTheHorizontalOnly) {
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    // A fall of 1000 m/s and a horizontal speed right at the limit pass;
+    // the same speed a little over it, split between x and y, does not.
+    EXPECT_EXIT(
+        {
+            Check_V(qvVector(0, 0, 1000), "vertical", 150.0f);
+            Check_V(qvVector(150, -150, 0), "at the limit", 150.0f);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(dir.read("warn.log").find("FATAL"), std::string::npos);
+    EXPECT_EXIT(Check_V(qvVector(0, -150.5f, 1000), "sideways", 150.0f), testing::ExitedWithCode(1), "");
+    EXPECT_NE(dir.read("warn.log").find("sideways\nCheck_V: lenVxy>150.000000"), std::string::npos);
 }
 
 TEST(ToolkitDeathTest, FatalChecks) {

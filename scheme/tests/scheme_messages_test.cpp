@@ -77,9 +77,18 @@ TEST(SchemeMessages, NoLogAndNoCallbackIsSilent) {
     SchemeErrorCallback original = setSchemeErrorCallback(nullptr);
     std::FILE* previous = schemeLog;
     schemeLog = nullptr;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     schemeReport(5, 768);
+    schemeReport2(20, 768, "Unexpected EOF", "(1:2)");
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
     schemeLog = previous;
     setSchemeErrorCallback(original);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "");
+    // The message was still formed: the next log gets it whole.
+    EXPECT_EQ(logged([] { schemeReport(5, 768); }), "**** I [005] Memory leak!\n");
 }
 
 int echoingCallback(int number, int severity, const char* text) {

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "testkit/recording_viewer_link.h"
+#include "testkit/temp_dir.h"
 #include "viewer/viewer.h"
 #include "viewer/viewer_settings.h"
 
@@ -38,14 +40,23 @@ TEST(ViewerDumps, TheOverlayShowsTheViolationAndTheDumpNotices) {
 }
 
 TEST(ViewerDumps, WithoutTheWorldOrTheViewerNothingIsWritten) {
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
     testkit::RecordingViewerLink link;
     _Viewer* saved = theViewer;
+    // No viewer; then a viewer in a game without a world.
     theViewer = nullptr;
     dumpVehicles();
     dumpWorldState();
     dumpMovingItems();
+    EXPECT_EQ(dir.read("warn.log"), "");
+    auto viewer = std::make_unique<_Viewer>();
+    theViewer = viewer.get();
+    link.world = nullptr;
+    dumpVehicles();
+    dumpWorldState();
+    dumpMovingItems();
     theViewer = saved;
-    SUCCEED();
+    EXPECT_EQ(dir.read("warn.log"), "");
 }
 
 }  // namespace
