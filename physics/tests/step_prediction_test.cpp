@@ -113,6 +113,26 @@ TEST_F(StepPredictionTest, TheIntegratorStartsFromTheFramesStartNotFromThePredic
     EXPECT_EQ(c.integ.substepIndex, 1);
 }
 
+// A wheel the prediction's probe lost (contactExt 1000, "no ground") must
+// not start the integrator 1000 m compressed: the first damper rate would be
+// that of a 1000 m jump. The integrator starts from the frame's own
+// extension, which the probe leaves alone.
+TEST_F(StepPredictionTest, TheSuspensionStartsFromTheFramesExtensionNotFromTheProbe) {
+    _Car_V& c = *lorry_;
+    scene_.clock.advance(1.0);
+    scene_.clock.setStep(0.02);
+    ASSERT_EQ(c.prepareStep(), 1);
+    for (int i = 0; i < c.wheelsInUse(); ++i) {
+        c.suspExtPrev[i] = 0.01f * static_cast<float>(i + 1);
+        c.contactExt[i] = 1000.0f;
+    }
+    c.beginIntegration();
+    for (int i = 0; i < c.wheelsInUse(); ++i) {
+        EXPECT_FLOAT_EQ(c.integ.suspensionCompression[i], 0.01f * static_cast<float>(i + 1)) << i;
+        EXPECT_LE(c.integ.suspensionCompression[i], c.susp[i]) << i;
+    }
+}
+
 TEST_F(StepPredictionTest, ARearAxleThatLostItsGripTurnsAboutTheFrontAxle) {
     _Car_V& c = *lorry_;
     scene_.clock.tick();
