@@ -138,7 +138,7 @@ int32_t handleNotification(Stream& s) {
 int SoundThread::run() {
     Stream& s = stream();
     // A refusal leaves the thread at its normal priority.
-    platform::setThreadPriority(platform::ThreadPriority::Highest);
+    platform::setThreadPriority(platform::ThreadPriority::AboveNormal);
     while (!stopRequested()) {
         s.wake.wait();
         if (!s.notified.exchange(false)) continue;  // the buffer stopped, or a stop request
