@@ -2,7 +2,8 @@
 #include "render/raster_edges.h"
 
 #include <algorithm>
-#include <cmath>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -16,9 +17,8 @@ constexpr int64_t kDepthLimit = int64_t{0xFFFFFF} << 6;
 // stays constant on it, so that edges along a texel row do not wander.
 constexpr int64_t kConstantTexels = 14 * 1024;
 
-int32_t clampTo32(double value) {
-    if (!(value == value)) return 0;
-    return static_cast<int32_t>(std::clamp(value, -2147483648.0, 2147483647.0));
+int32_t clampTo32(int64_t value) {
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 // A value along the edge: its start at the first row walked and its step
@@ -30,6 +30,33 @@ struct Linear {
     Linear(int64_t top, int64_t bottom, int64_t height, int64_t prestep)
         : value(top + (bottom - top) * prestep / height), step((bottom - top) * 1024 / height) {}
 };
+
+// Edges shorter than this (12.20, a little over two rows) take the depth's
+// slope from their height in 1/1024 rows; longer ones from it in 1/64 rows.
+constexpr int64_t kShortEdge = 0x200400;
+
+// Depth (1/z with 6 more fraction bits) along the edge: its slope per 1/64
+// row from the height in 1/64 rows, or, on short edges where that height
+// is too coarse, from the height in 1/1024 rows times 16.
+// Perspective numerators (texel × 1/z, 6 more fraction bits) reach 2^62 and
+// their products beyond; they are worked in 128 bits and kept in 64.
+__extension__ typedef __int128 Wide;
+
+int64_t saturated(Wide value) {
+    constexpr Wide high = INT64_MAX, low = INT64_MIN;
+    return static_cast<int64_t>(value > high ? high : value < low ? low : value);
+}
+
+Linear depthAlong(int64_t top, int64_t bottom, int64_t yDiff, int64_t prestep) {
+    const Wide change = Wide{bottom} - top;
+    const int64_t height1024 = yDiff >> 10, height64 = yDiff >> 14;
+    const Wide slope64 = yDiff < kShortEdge || height64 == 0 ? change / std::max<int64_t>(height1024, 1) * 16
+                                                             : change / height64;
+    Linear z(top, top, 1, 0);
+    z.value = saturated(top + slope64 * prestep / 16);
+    z.step = saturated(slope64 * 64);
+    return z;
+}
 
 }  // namespace
 
@@ -70,25 +97,24 @@ void EdgeTables::walk(const ScreenVertex& a0, const ScreenVertex& b0, const Edge
 
     // From the top vertex down to the first row walked, in 1/1024 rows.
     const int64_t height = (static_cast<int64_t>(b.y) - a.y) >> 10;
-    const int64_t prestep = (fraction ? 1024 - fraction : 0) + static_cast<int64_t>(start - first) * 1024;
+    // The prestep stops 1/1024 row short of the row (1023 − f): the row's
+    // values are those of its top edge's last fraction, never past it.
+    const int64_t prestep = (fraction ? 1023 - fraction : 0) + static_cast<int64_t>(start - first) * 1024;
 
     Linear x(a.x, b.x, height, prestep);
-    Linear z(int64_t{a.z} << 6, int64_t{b.z} << 6, height, prestep);
+    Linear z = depthAlong(int64_t{a.z} << 6, int64_t{b.z} << 6, static_cast<int64_t>(b.y) - a.y, prestep);
     Linear shade(a.shade, b.shade, height, prestep);
     Linear u(a.u, b.u, height, prestep), v(a.v, b.v, height, prestep);
     const bool uConstant = std::llabs(int64_t{b.u} - a.u) <= kConstantTexels;
     const bool vConstant = std::llabs(int64_t{b.v} - a.v) <= kConstantTexels;
 
-    // Perspective: u·(1/z) and v·(1/z) are linear on the screen.
-    double nu = 0, nv = 0, nuStep = 0, nvStep = 0;
+    // Perspective: u·(1/z) and v·(1/z) are linear on the screen; they walk
+    // as the depth does, with its 6 more fraction bits.
+    Linear nu(0, 0, 1, 0), nv(0, 0, 1, 0);
     if (what.perspective) {
-        const double za = a.z, zb = b.z;
-        const double h = static_cast<double>(height);
-        const double ua = a.u * za, ub = b.u * zb, va = a.v * za, vb = b.v * zb;
-        nu = ua + (ub - ua) * static_cast<double>(prestep) / h;
-        nv = va + (vb - va) * static_cast<double>(prestep) / h;
-        nuStep = (ub - ua) * 1024.0 / h;
-        nvStep = (vb - va) * 1024.0 / h;
+        const int64_t yDiff = static_cast<int64_t>(b.y) - a.y;
+        nu = depthAlong((int64_t{a.u} * a.z) << 6, (int64_t{b.u} * b.z) << 6, yDiff, prestep);
+        nv = depthAlong((int64_t{a.v} * a.z) << 6, (int64_t{b.v} * b.z) << 6, yDiff, prestep);
     }
 
     for (int y = start; y <= last; ++y) {
@@ -106,12 +132,12 @@ void EdgeTables::walk(const ScreenVertex& a0, const ScreenVertex& b0, const Edge
         }
         if (what.texture) {
             if (what.perspective) {
-                // The exact coordinate: numerator over 1/z (0.24).
-                const double inverse = r.z > 0 ? 64.0 / static_cast<double>(r.z) : 0;
-                r.u = uConstant || r.z <= 0 ? a.u : clampTo32(nu * inverse);
-                r.v = vConstant || r.z <= 0 ? a.v : clampTo32(nv * inverse);
-                nu += nuStep;
-                nv += nvStep;
+                // The exact coordinate: numerator over 1/z, both with the
+                // same 6 more fraction bits.
+                r.u = uConstant || r.z <= 0 ? a.u : clampTo32(nu.value / r.z);
+                r.v = vConstant || r.z <= 0 ? a.v : clampTo32(nv.value / r.z);
+                nu.value = saturated(Wide{nu.value} + nu.step);
+                nv.value = saturated(Wide{nv.value} + nv.step);
             } else {
                 r.u = static_cast<int32_t>(u.value);
                 r.v = static_cast<int32_t>(v.value);
