@@ -43,14 +43,17 @@ bool storeRecord(ControlsScreen& screen, bool writeFormat) {
     auto profile = openDriverFile(currentDriverName(), kProfileReadWrite);
     if (!profile) return false;
     platform::Storage& root = profile->root();
-    if (!writeDeviceRecord(root, currentDeviceName(), pageRecord(screen), true)) return false;
+    if (!writeDeviceRecord(root, currentDeviceName(), pageRecord(screen), true)) {
+        warning((std::string("can't create IStream ") + currentDeviceName()).c_str(), 0);
+        return false;
+    }
     if (writeFormat) {
         platform::ByteWriter ver;
         ver.i32(kProfileFormat);
         root.writeStream(kVersionStream, ver.data());
     }
     if (profile->commit() == platform::kStorageOk) return true;
-    warning(("Can not write the key bindings into " + profilePath(currentDriverName())).c_str(), 0);
+    warning(("can not create Storage " + profilePath(currentDriverName())).c_str(), 0);
     return false;
 }
 

@@ -202,7 +202,9 @@ bool saveGame(const std::string& name, int pictureFlag) {
         return false;
     }
     if (profile->commit() != platform::kStorageOk) {
-        warnSave("Can not write the profile, game not saved:", element);
+        // The profile file could not be written again: a warning, where the
+        // session would otherwise end and take the game being saved with it.
+        warnSave("can not create Storage", profilePath(currentDriverName()));
         return false;
     }
     return true;
@@ -214,7 +216,11 @@ bool deleteSavedGame(const std::string& name) {
     platform::Storage* games = openProfileGamesForWriting(profile);
     if (!games) return false;
     if (games->remove(savedGameElementName(name)) != platform::kStorageOk) return false;
-    return profile->commit() == platform::kStorageOk;
+    if (profile->commit() != platform::kStorageOk) {
+        warnSave("can not create Storage", profilePath(currentDriverName()));
+        return false;
+    }
+    return true;
 }
 
 bool quickSave() {
