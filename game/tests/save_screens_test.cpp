@@ -7,6 +7,7 @@
 
 #include "engine/button.h"
 #include "engine/list_box.h"
+#include "engine/warning_log.h"
 #include "game/driver_profile.h"
 #include "game/game_options.h"
 #include "game/game_screens.h"
@@ -14,6 +15,7 @@
 #include "game/saved_game.h"
 #include "game/tests/screen_fixture.h"
 #include "platform/storage.h"
+#include "testkit/message_table_writer.h"
 #include "testkit/profile_writer.h"
 
 namespace {
@@ -85,15 +87,22 @@ TEST_F(SaveScreensTest, SavingUnderAListedNameReplacesItAndResumes) {
 }
 
 TEST_F(SaveScreensTest, ABlankNameGetsTheDefaultAndSavesNothingYet) {
+    // The default name is message 103 of the message table; without one,
+    // "Quick save".
+    dir.write("mess.txt", testkit::messageTable({{103, "Saved at the pumps"}}));
+    loadMessages();
     tp::writeProfile("Ann", {});
     openSaveScreen(kSaveAndResume);
     type("   ");
     save->onScreenCommand(kSaveName);
-    EXPECT_EQ(std::string(save->name), defaultSaveName());
+    EXPECT_EQ(std::string(save->name), "Saved at the pumps");
     EXPECT_TRUE(save->isOpen());
     EXPECT_TRUE(currentSavedGames().empty());
     save->onScreenCommand(kSaveName);
-    EXPECT_EQ(currentSavedGames(), std::vector<std::string>{defaultSaveName()});
+    EXPECT_EQ(currentSavedGames(), std::vector<std::string>{"Saved at the pumps"});
+    dir.write("mess.txt", "");
+    loadMessages();
+    EXPECT_EQ(defaultSaveName(), "Quick save");
     // The typed name stays for the next opening.
     type("  Late  ");
     save->onScreenCommand(kCommandEscape);

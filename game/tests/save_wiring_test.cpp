@@ -108,7 +108,7 @@ TEST_F(SaveWiringTest, QuickSaveNeverDuringAReplay) {
     EXPECT_TRUE(currentSavedGames().empty());
     gameOptions().recordingMode = kRecordRecording;
     EXPECT_TRUE(quickSaveUnlessReplaying());
-    EXPECT_EQ(currentSavedGames(), std::vector<std::string>{defaultSaveName()});
+    EXPECT_EQ(currentSavedGames(), std::vector<std::string>{"Quick save"});
 }
 
 TEST(SaveWiringSimulation, TheHumanPlayerTakesTheDriversLogoAndPhoto) {

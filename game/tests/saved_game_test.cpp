@@ -218,7 +218,7 @@ TEST_F(SavedGameTest, QuickSaveOnlyInASingleGame) {
     EXPECT_TRUE(currentSavedGames().empty());
     gameOptions().networkRole = kRoleSingle;
     EXPECT_TRUE(quickSave());
-    EXPECT_EQ(currentSavedGames(), std::vector<std::string>{defaultSaveName()});
+    EXPECT_EQ(currentSavedGames(), std::vector<std::string>{"Quick save"});
 }
 
 // A cut copy of the profile in its place (a copy broken off, a full disk):
