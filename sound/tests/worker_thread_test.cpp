@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -14,11 +16,14 @@ public:
     ~Counter() override { stopAndJoin(); }
     std::atomic<int> steps{0};
     std::atomic<bool> ran{false};
+    // Runs that have returned, of every counter: it outlives the object.
+    static inline std::atomic<int> ended{0};
 
 protected:
     int run() override {
         ran = true;
         while (!stopRequested()) ++steps;
+        ++ended;
         return 7;
     }
 };
@@ -48,8 +53,10 @@ TEST(WorkerThread, AStopBeforeTheStartSkipsTheRun) {
 
 TEST(WorkerThread, DestroyingARunningThreadStopsIt) {
     auto c = std::make_unique<Counter>();
+    const int before = Counter::ended.load();
     ASSERT_TRUE(c->start());
     while (c->steps < 10) std::this_thread::yield();
+    EXPECT_EQ(Counter::ended.load(), before);
     c.reset();  // returns only once the thread has ended
-    SUCCEED();
+    EXPECT_EQ(Counter::ended.load(), before + 1);
 }
