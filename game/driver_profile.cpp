@@ -109,7 +109,7 @@ constexpr int kDeviceStreamLimit = 1000;
 
 }  // namespace
 
-int findDeviceStream(const platform::Storage& root, const char* deviceName) {
+int openDeviceStream(const platform::Storage& root, const char* deviceName) {
     for (int n = 0; n < kDeviceStreamLimit; ++n) {
         const std::vector<uint8_t>* bytes = root.readStream(deviceStreamName(n));
         if (!bytes) return -1;
@@ -119,7 +119,7 @@ int findDeviceStream(const platform::Storage& root, const char* deviceName) {
 }
 
 std::optional<std::vector<uint8_t>> readDeviceRecord(const platform::Storage& root, const char* deviceName) {
-    const int n = findDeviceStream(root, deviceName);
+    const int n = openDeviceStream(root, deviceName);
     if (n < 0) return std::nullopt;
     const std::vector<uint8_t>& bytes = *root.readStream(deviceStreamName(n));
     if (bytes.size() <= kDeviceNameSize) return std::vector<uint8_t>{};
@@ -128,7 +128,7 @@ std::optional<std::vector<uint8_t>> readDeviceRecord(const platform::Storage& ro
 
 bool writeDeviceRecord(platform::Storage& root, const char* deviceName, std::span<const uint8_t> record,
                        bool create) {
-    int n = findDeviceStream(root, deviceName);
+    int n = openDeviceStream(root, deviceName);
     if (n < 0) {
         if (!create) return false;
         n = 0;

@@ -85,7 +85,7 @@ std::optional<int32_t> profileFormat(const platform::Storage& root);
 std::string deviceStreamName(int number);
 // The number of the stream that starts with the device's name (exact
 // comparison), looking at 0, 1, ... until a number is missing; -1 when none.
-int findDeviceStream(const platform::Storage& root, const char* deviceName);
+int openDeviceStream(const platform::Storage& root, const char* deviceName);
 // The bindings record after the name; nullopt without such a stream.
 std::optional<std::vector<uint8_t>> readDeviceRecord(const platform::Storage& root, const char* deviceName);
 // Rewrites the device's stream with the name and the record; without one it

@@ -86,7 +86,7 @@ TEST_F(DeviceControlsTest, DefaultsAreStoredForAnOldProfileOrAMissingDevice) {
         EXPECT_EQ(page->primaryCode, defaults.first) << c.what;
         auto file = openDriverFile("Ann", kProfileRead);
         EXPECT_EQ(profileFormat(file->root()), 4) << c.what;
-        EXPECT_EQ(findDeviceStream(file->root(), kKeyboardConfigName), 1) << c.what;
+        EXPECT_EQ(openDeviceStream(file->root(), kKeyboardConfigName), 1) << c.what;
         EXPECT_EQ(*readDeviceRecord(file->root(), kKeyboardConfigName), defaultRecord()) << c.what;
     }
 }

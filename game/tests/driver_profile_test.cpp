@@ -73,15 +73,15 @@ TEST(DriverProfile, DeviceStreamsAreNumberedWithoutGapsAndReusedInPlace) {
     ASSERT_TRUE(writeDeviceRecord(root, "Wheel", a, true));
     ASSERT_TRUE(writeDeviceRecord(root, "Pad", b, true));
     ASSERT_TRUE(writeDeviceRecord(root, "KEYBOARD only", c, true));
-    EXPECT_EQ(findDeviceStream(root, "Wheel"), 0);
-    EXPECT_EQ(findDeviceStream(root, "Pad"), 1);
-    EXPECT_EQ(findDeviceStream(root, "KEYBOARD only"), 2);
-    EXPECT_EQ(findDeviceStream(root, "pad"), -1);  // exact comparison
+    EXPECT_EQ(openDeviceStream(root, "Wheel"), 0);
+    EXPECT_EQ(openDeviceStream(root, "Pad"), 1);
+    EXPECT_EQ(openDeviceStream(root, "KEYBOARD only"), 2);
+    EXPECT_EQ(openDeviceStream(root, "pad"), -1);  // exact comparison
     ASSERT_TRUE(writeDeviceRecord(root, "Stick", d, true));
-    EXPECT_EQ(findDeviceStream(root, "Stick"), 3);
+    EXPECT_EQ(openDeviceStream(root, "Stick"), 3);
 
     ASSERT_TRUE(writeDeviceRecord(root, "Pad", d, false));
-    EXPECT_EQ(findDeviceStream(root, "Pad"), 1);
+    EXPECT_EQ(openDeviceStream(root, "Pad"), 1);
     EXPECT_EQ(root.list().size(), 4u);
     EXPECT_EQ(*readDeviceRecord(root, "Pad"), d);
     EXPECT_EQ(*root.readStream("$dev_001"), tp::deviceStream("Pad", d));
@@ -89,9 +89,9 @@ TEST(DriverProfile, DeviceStreamsAreNumberedWithoutGapsAndReusedInPlace) {
 
     // The search stops at the first missing number.
     root.remove("$dev_001");
-    EXPECT_EQ(findDeviceStream(root, "KEYBOARD only"), -1);
+    EXPECT_EQ(openDeviceStream(root, "KEYBOARD only"), -1);
     ASSERT_TRUE(writeDeviceRecord(root, "Mouse", a, true));
-    EXPECT_EQ(findDeviceStream(root, "Mouse"), 1);
+    EXPECT_EQ(openDeviceStream(root, "Mouse"), 1);
 }
 
 TEST(DriverProfile, ProfileListCutsOnlyTheExtension) {
