@@ -106,13 +106,20 @@ void takeOutOfCompetition(PlayerId id) {
     removeFromCompetition(id);
 }
 
+bool isCompetitionCompatible(const AI_Player& live, const AI_Player& candidate) {
+    return isFieldCompatible(live, candidate, simulationState().competitors);
+}
+
+bool hasOddCompetitor() {
+    return hasOddMember(simulationState().competitors);
+}
+
 PlayerId pickSameOrderRival(PlayerId first, PlayerId last, const AI_Player& live, SubtractiveRandom& random) {
     const AI_Order* own = const_cast<AI_Player&>(live).getCargo();
     if (!own) return last;
-    const std::vector<PlayerId>& members = simulationState().competitors;
     const dvector3 at = live.currentCoordinates();
     return pickPlayerAtRandom(first, last, random, [&](AI_Player& p) {
-        if (p.selfId == live.selfId || !isCompetitionCandidate(p) || !isFieldCompatible(live, p, members))
+        if (p.selfId == live.selfId || !isCompetitionCandidate(p) || !isCompetitionCompatible(live, p))
             return false;
         if (p.state != kStateCarryingOrder) return false;
         const AI_Order* cargo = p.getCargo();

@@ -40,6 +40,12 @@ void takeOutOfCompetition(PlayerId player);
 // carrying the same order as the live player within 400 m of him; a
 // candidate nobody sees (not employed by the live player); the same
 // without the employer condition. `last` when none.
+// Compatibility with the live player, against the competitors list (the
+// racers' rule).
+bool isCompetitionCompatible(const AI_Player& live, const AI_Player& candidate);
+// The competitors list holds a member without a truck or of a vehicle kind
+// other than lorry and tractor.
+bool hasOddCompetitor();
 PlayerId pickSameOrderRival(PlayerId first, PlayerId last, const AI_Player& live, SubtractiveRandom& random);
 PlayerId pickRivalCandidate(PlayerId first, PlayerId last, const AI_Player& live, SubtractiveRandom& random);
 PlayerId pickAnyRivalCandidate(PlayerId first, PlayerId last, const AI_Player& live,

@@ -96,6 +96,10 @@ bool isRaceCompatible(const AI_Player& live, const AI_Player& candidate) {
     return isFieldCompatible(live, candidate, simulationState().racers);
 }
 
+bool hasOddRacer() {
+    return hasOddMember(simulationState().racers);
+}
+
 PlayerId pickRacerCandidate(PlayerId first, PlayerId last, const AI_Player& live, SubtractiveRandom& random) {
     return pickUnseenRival(first, last, live, random, simulationState().racers, true, isRaceCandidate);
 }

@@ -27,6 +27,9 @@ void markRaceAssembled();
 bool needMoreRacers();
 // Compatibility with the live player, against the racers list.
 bool isRaceCompatible(const AI_Player& live, const AI_Player& candidate);
+// The racers list holds a member without a truck or of a vehicle kind other
+// than lorry and tractor.
+bool hasOddRacer();
 // Racer candidates nobody sees among [first, last), compatible with the
 // live player; the first form also keeps out his own drivers.
 PlayerId pickRacerCandidate(PlayerId first, PlayerId last, const AI_Player& live, SubtractiveRandom& random);
