@@ -45,8 +45,9 @@ TEST_F(NavigatorTest, StraightOnAndAroundTheCorner) {
     EXPECT_EQ(straight.navigatorHint, kHintStraight);
     playerList().clear();
     AI_Player& turning = driverTo("g1_1");
-    const int hint = settledHint(turning);
-    EXPECT_TRUE(hint == kHintNegativeSide || hint == kHintPositiveSide) << hint;
+    // Heading east, g1_1 lies to the north-east: either way round the
+    // block the route turns left, which the hint gives as its negative side.
+    EXPECT_EQ(settledHint(turning), kHintNegativeSide);
 }
 
 TEST_F(NavigatorTest, SilentWhenRacingOffTheRoadOrNotNavigable) {
