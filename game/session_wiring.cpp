@@ -373,7 +373,7 @@ void forgetSessionObjects() {
 }
 
 void deleteTerrain() {
-    endTerrainWorld();
+    endGameWorld();
 }
 
 // ---- the end of the session

@@ -77,12 +77,12 @@ void startTerrainWorld(bool networkWorld) {
         if (!open[k]) fatalError(files[k].path.c_str(), " not found");
         files[k].stream = open[k].get();
     }
-    endTerrainWorld();
+    endGameWorld();
     terrain = std::make_unique<Terrain>(qvVector(kWorldTerrainX, kWorldTerrainY, 0), kWorldTerrainSize,
                                         kWorldTerrainSize, files, kTerrainFileCount, networkWorld);
 }
 
-void endTerrainWorld() {
+void endGameWorld() {
     if (!terrain) return;
     terrain->release();
     terrain.reset();

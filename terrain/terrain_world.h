@@ -28,7 +28,7 @@ Terrain* gameTerrain();
 // replaces any previous terrain by the new one.
 void startTerrainWorld(bool networkWorld);
 // When the world is left: the terrain released and deleted.
-void endTerrainWorld();
+void endGameWorld();
 // A loaded module: for "aa" or "tr" the materials "ter000", "ter050" and
 // "ter100" go to the terrain, then its first camera, the room's.
 void onTerrainModuleLoaded(const char* moduleName);

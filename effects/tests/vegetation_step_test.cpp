@@ -62,7 +62,7 @@ TEST(VegetationStepTest, SettingsGoToTheTerrainAndTheListsFindTheRoomsModule) {
     bushes->draw(target);
     EXPECT_EQ(target.materials, (std::vector<const MaterialRecord*>{&aa.materials()[0]}));
     EXPECT_EQ(link.asked("findModule aa"), 1);
-    endTerrainWorld();
+    endGameWorld();
     NameTable::clear();
 }
 

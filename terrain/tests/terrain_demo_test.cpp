@@ -34,7 +34,7 @@ protected:
         startTerrainWorld(false);
     }
     void TearDown() override {
-        endTerrainWorld();
+        endGameWorld();
         setTerrainHost(TerrainHost{});
         NameTable::clear();
         platform::setVirtualClock(false);

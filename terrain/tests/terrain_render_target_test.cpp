@@ -90,7 +90,7 @@ TEST_F(RenderContextTargetTest, TheGeneratorHookDrawsThroughTheContextByDefault)
     ASSERT_FALSE(draws.empty()) << gfx.text();
     for (const std::string& line : draws)
         EXPECT_EQ(line.rfind("drawIndexedPrimitive TriangleList 0x212 ", 0), 0u);
-    endTerrainWorld();
+    endGameWorld();
     NameTable::clear();
 }
 

@@ -47,7 +47,7 @@ protected:
         setTerrainHost(recordingHost());
     }
     void TearDown() override {
-        endTerrainWorld();
+        endGameWorld();
         setTerrainHost(TerrainHost{});
         NameTable::clear();
         state = nullptr;
@@ -76,9 +76,9 @@ TEST_F(TerrainWorldTest, StartReadsTheWorldsFolderAndDefinesTheHooks) {
     // A new world replaces it; leaving the world deletes it.
     startTerrainWorld(false);
     ASSERT_NE(gameTerrain(), nullptr);
-    endTerrainWorld();
+    endGameWorld();
     EXPECT_EQ(gameTerrain(), nullptr);
-    endTerrainWorld();
+    endGameWorld();
 }
 
 TEST_F(TerrainWorldTest, TheNetworkWorldReadsItsOwnFolder) {
@@ -198,7 +198,7 @@ TEST_F(TerrainWorldTest, CollisionHookAnswersWithTheTerrainsRecords) {
     EXPECT_EQ(node.collide(kQuerySolid, miss), 0);
     EXPECT_EQ(miss.hitTag, nullptr);
 
-    endTerrainWorld();
+    endGameWorld();
     EXPECT_EQ(node.collide(kQuerySolid, q), 0);
 }
 

@@ -42,7 +42,7 @@ protected:
         setTerrainHost(host);
     }
     void TearDown() override {
-        endTerrainWorld();
+        endGameWorld();
         setTerrainHost(TerrainHost{});
         NameTable::clear();
         platform::setVirtualClock(false);
@@ -104,7 +104,7 @@ protected:
             frame.digest = frame.digest * 31u + static_cast<uint64_t>(shown);
             out.push_back(frame);
         }
-        endTerrainWorld();
+        endGameWorld();
         return out;
     }
 

@@ -76,7 +76,7 @@ TEST(SampleWorldTest, ItsFilesReadBackWithTheGamesReaders) {
     const float ground = gameTerrain()->terrainHeight(3550, -4500);
     EXPECT_GT(ground, 424.9f);
     EXPECT_LT(ground, 524.9f);
-    endTerrainWorld();
+    endGameWorld();
 }
 
 // The nodes the session finds by name are of the kind it takes them as:
