@@ -1,4 +1,5 @@
-// The game's sounds at the levels the player chose on the sound screen.
+// The scaledSound family: the game's sounds at the levels the player chose
+// on the sound screen.
 // Each operation multiplies its volume by one of three scales and then
 // plays through the sound source or the stereo helpers (stereo_sound.h):
 // engine sounds by the engine volume ("engvol"), skidding by the skid
