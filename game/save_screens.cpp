@@ -9,6 +9,7 @@
 #include "engine/sys_appl.h"
 #include "engine/warning_log.h"
 #include "game/driver_profile.h"
+#include "game/fill_empty_hook.h"
 #include "game/game_app.h"
 #include "game/game_hooks.h"
 #include "game/game_options.h"
@@ -28,39 +29,51 @@ constexpr int kSaveListHeight = 180;
 constexpr int kLoadListHeight = 220;
 constexpr int kSaveNameWidth = 100;
 
-void openEscMenu() {
-    if (theSteps.openEscMenu) {
-        theSteps.openEscMenu();
-    } else if (gameHooks().openEscMenu) {
-        gameHooks().openEscMenu();
-    }
+// ---- the game's own answers to the steps
+
+void gameOpenEscMenu() {
+    if (gameHooks().openEscMenu) gameHooks().openEscMenu();
 }
 
-void quitToMainMenu() {
-    if (theSteps.quitToMainMenu) {
-        theSteps.quitToMainMenu();
-    } else if (gameHooks().quitToMainMenu) {
-        gameHooks().quitToMainMenu();
-    }
+void gameQuitToMainMenu() {
+    if (gameHooks().quitToMainMenu) gameHooks().quitToMainMenu();
 }
 
-void resumeWorld() {
-    if (theSteps.resumeWorld) {
-        theSteps.resumeWorld();
-    } else if (application() && gameWorld()) {
-        application()->setActiveView(gameWorld());
-    }
+void gameResumeWorld() {
+    if (application() && gameWorld()) application()->setActiveView(gameWorld());
 }
 
-void restartWorld() {
-    if (theSteps.restartWorld) {
-        theSteps.restartWorld();
-        return;
-    }
+void gameRestartWorld() {
     if (GameWorld* world = gameWorld()) {
         world->restartRequest = 1;
         if (application()) application()->setActiveView(world);
     }
+}
+
+void gameSetLoadName(const char* name) {
+    session().loadName = name;
+}
+
+// ---- the steps where installed
+
+void openEscMenu() {
+    (theSteps.openEscMenu ? theSteps.openEscMenu : gameOpenEscMenu)();
+}
+
+void quitToMainMenu() {
+    (theSteps.quitToMainMenu ? theSteps.quitToMainMenu : gameQuitToMainMenu)();
+}
+
+void resumeWorld() {
+    (theSteps.resumeWorld ? theSteps.resumeWorld : gameResumeWorld)();
+}
+
+void restartWorld() {
+    (theSteps.restartWorld ? theSteps.restartWorld : gameRestartWorld)();
+}
+
+void setLoadName(const char* name) {
+    (theSteps.setLoadName ? theSteps.setLoadName : gameSetLoadName)(name);
 }
 
 void quitProgram() {
@@ -108,6 +121,14 @@ const InGameScreenSteps& installedInGameScreenSteps() {
 
 void installInGameScreenSteps(const InGameScreenSteps& steps) {
     theSteps = steps;
+}
+
+void installInGameScreenAnswers() {
+    fillEmptyHook(&InGameScreenSteps::openEscMenu, theSteps, gameOpenEscMenu);
+    fillEmptyHook(&InGameScreenSteps::quitToMainMenu, theSteps, gameQuitToMainMenu);
+    fillEmptyHook(&InGameScreenSteps::resumeWorld, theSteps, gameResumeWorld);
+    fillEmptyHook(&InGameScreenSteps::restartWorld, theSteps, gameRestartWorld);
+    fillEmptyHook(&InGameScreenSteps::setLoadName, theSteps, gameSetLoadName);
 }
 
 // ---- save
@@ -224,10 +245,7 @@ void LoadScreen::onScreenCommand(int id) {
             const std::string name = std::string(list_->selectedText()).substr(0, kLoadNameMax);
             // A damaged game is refused while the running one is untouched.
             if (!checkCurrentSavedGame(name)) return;
-            if (theSteps.setLoadName)
-                theSteps.setLoadName(name.c_str());
-            else
-                session().loadName = name;
+            setLoadName(name.c_str());
             backToTheGame(*this, 1);
             restartWorld();
             return;
