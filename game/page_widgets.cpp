@@ -7,6 +7,7 @@
 #include "engine/control_measures.h"
 #include "engine/pixel_formats.h"
 #include "engine/view_surface.h"
+#include "engine/warning_log.h"
 #include "game/driver_profile.h"
 #include "game/game_screen.h"
 #include "game/main_menu_screen.h"
@@ -54,6 +55,18 @@ void fillList(ListBox& list, const std::vector<std::string>& names) {
 
 bool hasSelection(const ListBox& list) {
     return list.count() > 0 && list.selectedText()[0] != '\0';
+}
+
+void fillSavedGames(ListBox& list, const std::vector<std::string>& names) {
+    fillList(list, names);
+    if (!names.empty()) return;
+    if (const char* none = messageText(kNoSavedGamesMessage); none && *none) list.addString(none);
+}
+
+bool savedGameSelected(const ListBox& list) {
+    if (!hasSelection(list)) return false;
+    const char* none = messageText(kNoSavedGamesMessage);
+    return !none || std::string(list.selectedText()) != none;
 }
 
 void copyToBuffer(char* buffer, size_t size, const std::string& text) {

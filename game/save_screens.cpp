@@ -223,8 +223,8 @@ LoadScreen::LoadScreen(qvView* parent, const SurfaceRect& rect)
 }
 
 void LoadScreen::activate() {
-    fillList(*list_, currentSavedGames());
-    load_->disabled = networkGame() || !hasSelection(*list_) ? 1 : 0;
+    fillSavedGames(*list_, currentSavedGames());
+    load_->disabled = networkGame() || !savedGameSelected(*list_) ? 1 : 0;
     GameScreen::activate();
 }
 
@@ -241,7 +241,7 @@ void LoadScreen::onScreenCommand(int id) {
             openEscMenu();
             return;
         case kLoadButton: {
-            if (load_->disabled || !hasSelection(*list_)) return;
+            if (load_->disabled || !savedGameSelected(*list_)) return;
             const std::string name = std::string(list_->selectedText()).substr(0, kLoadNameMax);
             // A damaged game is refused while the running one is untouched.
             if (!checkCurrentSavedGame(name)) return;

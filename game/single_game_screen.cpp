@@ -103,7 +103,7 @@ void SingleGameScreen::activate() {
         else
             warning((driver + ".pl1 file not found").c_str(), 0);
     }
-    fillList(*games_, profile ? savedGameNames(profile->root()) : std::vector<std::string>{});
+    fillSavedGames(*games_, profile ? savedGameNames(profile->root()) : std::vector<std::string>{});
     games_->select(0);
     saved_[0] = traffic;
     saved_[1] = timeOfDay;
@@ -114,7 +114,7 @@ void SingleGameScreen::activate() {
 
 void SingleGameScreen::execute() {
     GameScreen::execute();
-    if (!hasSelection(*games_)) return;
+    if (!savedGameSelected(*games_)) return;
     if (!preview_.savedGame(currentDriverName(), games_->selectedText())) return;
     if (ViewSurface* s = surface()) preview_.draw(*s, kPreviewX, kPreviewY, kDateX, kDateY);
 }
@@ -142,10 +142,8 @@ void SingleGameScreen::onScreenCommand(int id) {
             if (h.startGame) h.startGame(nullptr, 1);
             return;
         case kSingleLoad: {
-            if (!hasSelection(*games_)) return;
-            const char* none = messageText(kNoGameMessage);
+            if (!savedGameSelected(*games_)) return;
             const std::string name = std::string(games_->selectedText()).substr(0, platform::kStorageNameMax);
-            if (none && name == none) return;
             // A damaged game is refused here, before anything of the game
             // starts.
             if (!checkCurrentSavedGame(name)) return;

@@ -7,6 +7,7 @@
 
 #include "engine/button.h"
 #include "engine/list_box.h"
+#include "engine/warning_log.h"
 #include "game/driver_profile.h"
 #include "game/game_options.h"
 #include "game/game_screens.h"
@@ -14,6 +15,7 @@
 #include "game/saved_game.h"
 #include "game/tests/screen_fixture.h"
 #include "platform/storage.h"
+#include "testkit/message_table_writer.h"
 #include "testkit/profile_writer.h"
 
 namespace {
@@ -148,6 +150,22 @@ TEST_F(SaveScreensTest, LoadRestartsWithTheNamedGameOrRefusesADamagedOne) {
     EXPECT_FALSE(load->isOpen());
     EXPECT_EQ(session().loadName, "good");
     EXPECT_EQ(journal(), std::vector<std::string>{"restart"});
+}
+
+TEST_F(SaveScreensTest, AnEmptyLoadListSaysSoAndLoadsNothing) {
+    dir.write("mess.txt", testkit::messageTable({{85, "no saved games"}}));
+    loadMessages();
+    tp::writeProfile("Ann", {});
+    openLoadScreen();
+    ASSERT_EQ(load->list()->count(), 1);
+    EXPECT_STREQ(load->list()->selectedText(), "no saved games");
+    EXPECT_TRUE(load->loadButton()->disabled);
+    load->onScreenCommand(kLoadButton);
+    EXPECT_TRUE(load->isOpen());
+    EXPECT_TRUE(session().loadName.empty());
+    EXPECT_TRUE(journal().empty());
+    dir.write("mess.txt", "");
+    loadMessages();
 }
 
 TEST_F(SaveScreensTest, ExitWithSaveLeavesByItsKind) {
