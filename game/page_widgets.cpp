@@ -1,6 +1,7 @@
 // Shared parts of the driver, saved-game and records pages.
 #include "game/page_widgets.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -38,8 +39,14 @@ std::unique_ptr<EditBox> makeNameField(char* buffer, int size, int id, int x, in
     return box;
 }
 
-std::unique_ptr<ListBox> makeNameList(int id, int x, int y, int height, int arrows) {
-    auto list = std::make_unique<ListBox>("", 0, height);
+std::unique_ptr<ListBox> makeNameList(int id, int x, int y, int height, int arrows, int width) {
+    // A list is as wide as its caption, so its caption is blanks: ten, or
+    // as many as span `width` in the controls' font. An empty caption would
+    // leave the text area no width, and no name would be drawn.
+    int blanks = kNameListBlanks;
+    if (const int blank = charWidthOf(defaultControlFont(), ' '); width > 0 && blank > 0)
+        blanks = std::max(kNameListBlanks, width / blank);
+    auto list = std::make_unique<ListBox>(std::string(static_cast<size_t>(blanks), ' ').c_str(), 0, height);
     applyButtonTemplates(*list);
     list->id = id;
     list->layout(kListScrollWidth);

@@ -21,7 +21,10 @@ class ViewSurface;
 std::unique_ptr<EditBox> makeNameField(char* buffer, int size, int id, int x, int y, int width);
 // A list with a text area `height` pixels high and a 10-pixel scroll bar
 // placed at (x, y); `arrows` gives it the "atop"/"abot" arrows that long.
-std::unique_ptr<ListBox> makeNameList(int id, int x, int y, int height, int arrows);
+// It is ten blanks of the controls' font wide, or about `width` pixels
+// when that is more.
+constexpr int kNameListBlanks = 10;
+std::unique_ptr<ListBox> makeNameList(int id, int x, int y, int height, int arrows, int width = 0);
 void fillList(ListBox& list, const std::vector<std::string>& names);
 // Whether the list has a selected entry.
 bool hasSelection(const ListBox& list);

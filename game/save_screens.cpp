@@ -28,6 +28,8 @@ InGameScreenSteps theSteps;
 constexpr int kSaveListHeight = 180;
 constexpr int kLoadListHeight = 220;
 constexpr int kSaveNameWidth = 100;
+// The saved games' list spans the column of the buttons below it.
+constexpr int kGamesListWidth = 170;
 
 // ---- the game's own answers to the steps
 
@@ -139,7 +141,7 @@ SaveScreen::SaveScreen(qvView* parent, const SurfaceRect& rect)
     auto group = makeGroup(kPanelNoPicture, nullptr);
     group->addChild(placed(makeTextureButton("nsave", kInGameBack), 29, 762));
     save_ = group->addChild(placed(makeTextureButton("save", kSaveButton), 29, 721));
-    list_ = group->addChild(makeNameList(kSaveList, 44, 497, kSaveListHeight, 0));
+    list_ = group->addChild(makeNameList(kSaveList, 44, 497, kSaveListHeight, 0, kGamesListWidth));
     if (ScrollBar* bar = list_->scrollBar()) setSliderPictures(*bar, "mup", "mdown");
     group->addChild(makeNameField(name, kSaveNameBuffer, kSaveName, 44, 472, kSaveNameWidth));
     placeAtOrigin(*group);
@@ -216,7 +218,7 @@ LoadScreen::LoadScreen(qvView* parent, const SurfaceRect& rect)
     group->addChild(placed(makeTextureButton("nsave", kInGameBack), 29, 762));
     load_ = group->addChild(placed(makeTextureButton("load", kLoadButton), 29, 721));
     load_->disabled = 1;
-    list_ = group->addChild(makeNameList(kLoadList, 44, 457, kLoadListHeight, 0));
+    list_ = group->addChild(makeNameList(kLoadList, 44, 457, kLoadListHeight, 0, kGamesListWidth));
     if (ScrollBar* bar = list_->scrollBar()) setSliderPictures(*bar, "mup", "mdown");
     placeAtOrigin(*group);
     panel.addChild(std::move(group));

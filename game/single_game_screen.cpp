@@ -22,6 +22,8 @@ namespace {
 constexpr int kPreviewX = 487, kPreviewY = 382;
 constexpr int kDateX = 490, kDateY = 454;
 constexpr int kSliderLength = 187;
+// The saved games' list reaches to the preview at x 487.
+constexpr int kGamesListWidth = 120;
 
 SingleGameScreen* thePage = nullptr;
 
@@ -46,7 +48,7 @@ SingleGameScreen::SingleGameScreen(qvView* parent, const SurfaceRect& rect)
     auto all = makeGroup(kPanelNoPicture, nullptr);
     all->addChild(makePlacedButton("s\\canc", kCommandCancel, 323, 485));
     auto load = makeGroup(kControlTexture, "s\\backSingLoad.txr");
-    games_ = load->addChild(makeNameList(kSingleGames, 356, 378, 80, 80));
+    games_ = load->addChild(makeNameList(kSingleGames, 356, 378, 80, 80, kGamesListWidth));
     load->addChild(makePlacedButton("s\\load", kSingleLoad, 323, 325));
     placeControl(*load, 300, 323);
     load->fitToContent();
