@@ -22,6 +22,8 @@ namespace {
 constexpr int kLogoX = 342, kLogoY = 129;
 constexpr int kPhotoX = 450, kPhotoY = 219;
 constexpr int kHintColour = 4;
+// The profiles' list ends before Delete at x 434.
+constexpr int kDriverListWidth = 78;
 
 std::string defaultDriverName() {
     const char* text = messageText(kDefaultDriverMessage);
@@ -51,7 +53,7 @@ DriverScreen::DriverScreen(qvView* parent, const SurfaceRect& rect)
     panel.addChild(makePlacedButton("d\\canc", kCommandCancel, 323, 481));
 
     auto recent = makeGroup(kControlMask, "d\\backDrivRcnt.msk");
-    list_ = recent->addChild(makeNameList(kDriverList, 349, 322, 120, 120));
+    list_ = recent->addChild(makeNameList(kDriverList, 349, 322, 120, 120, kDriverListWidth));
     recent->addChild(makePlacedButton("d\\deldriv", kDriverDelete, 434, 418));
     recent->fitToContent();
     placeControl(*recent, 295, 310);

@@ -125,6 +125,7 @@ void destroyEscMenu() {
 }
 
 void installEscMenu() {
+    installEscMenuAnswers();
     GameHooks& h = gameHooks();
     if (!h.openEscMenu) h.openEscMenu = showEscMenu;
     if (!h.buildEscMenu) h.buildEscMenu = [] { buildEscMenu(); };

@@ -44,8 +44,9 @@ constexpr const char* kEscMenuPicture = "BackEscMain.txr";
 // Esc does nothing in the room's first frames.
 constexpr int kEscMenuFirstFrame = 5;
 
-// What the menu and its commands reach in other parts; null entries use
-// the game's own (tests install recording fakes).
+// What the menu and its commands reach in other parts; the game answers
+// each (`installEscMenuAnswers`), null entries use the same answers (tests
+// install recording fakes).
 struct EscMenuSteps {
     // The frames the room's task manager has counted.
     int (*roomFrames)() = nullptr;
@@ -66,6 +67,11 @@ struct EscMenuSteps {
 };
 void installEscMenuSteps(const EscMenuSteps& steps);
 EscMenuSteps& escMenuSteps();
+// Fills every empty entry with the game's own answer: the room's frame
+// count, the service screen, the result screens, the session's gate, the
+// music player, the player's truck, the main menu, the room's recording,
+// the rear-view mirror and the network session.
+void installEscMenuAnswers();
 
 class EscMenu : public GameScreen {
 public:

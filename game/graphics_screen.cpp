@@ -11,6 +11,7 @@
 #include "engine/ini.h"
 #include "engine/sys_appl.h"
 #include "engine/warning_log.h"
+#include "game/fill_empty_hook.h"
 #include "game/front_end_hooks.h"
 #include "game/popup_screen.h"
 #include "game/screen_factories.h"
@@ -88,10 +89,11 @@ ModeProbe deviceTest(int adapter, int width, int height, int depthCode, uint32_t
 }
 
 void noAccelerator() {
-    if (probes.noAccelerator)
-        probes.noAccelerator();
-    else
-        reportNoAccelerator();
+    (probes.noAccelerator ? probes.noAccelerator : reportNoAccelerator)();
+}
+
+int machineMhz() {
+    return platform::processorMhz();
 }
 
 ModeProbe testMode(int adapter, int width, int height, int depthCode, uint32_t flags) {
@@ -125,8 +127,14 @@ void installGraphicsProbes(const GraphicsProbes& installed) {
     probes = installed;
 }
 
+void installGraphicsAnswers() {
+    fillEmptyHook(&GraphicsProbes::testMode, probes, deviceTest);
+    fillEmptyHook(&GraphicsProbes::processorMhz, probes, machineMhz);
+    fillEmptyHook(&GraphicsProbes::noAccelerator, probes, reportNoAccelerator);
+}
+
 double measureCpuFactor() {
-    const int mhz = probes.processorMhz ? probes.processorMhz() : platform::processorMhz();
+    const int mhz = (probes.processorMhz ? probes.processorMhz : machineMhz)();
     warning("MHZ=", mhz);
     if (mhz < kMinMhz) return 0;
     if (mhz > kMaxMhz) return 1;

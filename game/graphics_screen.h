@@ -49,8 +49,9 @@ struct ModeProbe {
     uint32_t videoMemory = 0;
     int pixelFormat = 0;
 };
-// How the page tests a mode and measures the processor; tests install
-// fakes (null entries restore the display device and the processor clock).
+// How the page tests a mode and measures the processor; the game answers
+// each with the display device and the processor clock (null entries use
+// the same); tests install fakes.
 struct GraphicsProbes {
     ModeProbe (*testMode)(int adapter, int width, int height, int depthCode, uint32_t flags) = nullptr;
     int (*processorMhz)() = nullptr;
@@ -61,6 +62,9 @@ struct GraphicsProbes {
 void installGraphicsProbes(const GraphicsProbes& probes);
 // The installed entries (the wiring check reads them).
 const GraphicsProbes& installedGraphicsProbes();
+// Fills every empty entry with the game's own answer: the display device's
+// test, the processor's clock and the report that ends the process.
+void installGraphicsAnswers();
 
 // The processor factor 0 to 1 from the clock: 0 up to 300 MHz, 1 from
 // 700 MHz, linear between (MHz "MHZ=" goes to the warning log).

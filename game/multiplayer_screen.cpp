@@ -35,6 +35,8 @@ constexpr TruckMake kMakes[kTruckMakes] = {
 };
 constexpr int kPictureX = 360, kPictureY = 134;
 constexpr int kListHeight = 70;
+// The providers' list spans the connection panel.
+constexpr int kProvidersWidth = 200;
 
 MultiplayerScreen* thePage = nullptr;
 // The choice when no page exists (the session's questions still answer).
@@ -91,7 +93,8 @@ MultiplayerScreen::MultiplayerScreen(qvView* parent, const SurfaceRect& rect)
     group->addChild(makeMaskButton("aright", kMultiplayerNextMake, 528, 200));
     group->addChild(makeMaskButton("aleft", kMultiplayerPreviousMake, 323, 200));
     group->addChild(makePlacedButton("n\\color", kMultiplayerNextColour, 390, 303));
-    list_ = group->addChild(makeNameList(kMultiplayerProviders, 364, 350, kListHeight, kListHeight));
+    list_ = group->addChild(
+        makeNameList(kMultiplayerProviders, 364, 350, kListHeight, kListHeight, kProvidersWidth));
     placeControl(*group, 310, 102);
     group->fitToContent();
     panel.addChild(std::move(group));

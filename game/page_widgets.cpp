@@ -1,12 +1,14 @@
 // Shared parts of the driver, saved-game and records pages.
 #include "game/page_widgets.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "engine/control_measures.h"
 #include "engine/pixel_formats.h"
 #include "engine/view_surface.h"
+#include "engine/warning_log.h"
 #include "game/driver_profile.h"
 #include "game/game_screen.h"
 #include "game/main_menu_screen.h"
@@ -37,8 +39,14 @@ std::unique_ptr<EditBox> makeNameField(char* buffer, int size, int id, int x, in
     return box;
 }
 
-std::unique_ptr<ListBox> makeNameList(int id, int x, int y, int height, int arrows) {
-    auto list = std::make_unique<ListBox>("", 0, height);
+std::unique_ptr<ListBox> makeNameList(int id, int x, int y, int height, int arrows, int width) {
+    // A list is as wide as its caption, so its caption is blanks: ten, or
+    // as many as span `width` in the controls' font. An empty caption would
+    // leave the text area no width, and no name would be drawn.
+    int blanks = kNameListBlanks;
+    if (const int blank = charWidthOf(defaultControlFont(), ' '); width > 0 && blank > 0)
+        blanks = std::max(kNameListBlanks, width / blank);
+    auto list = std::make_unique<ListBox>(std::string(static_cast<size_t>(blanks), ' ').c_str(), 0, height);
     applyButtonTemplates(*list);
     list->id = id;
     list->layout(kListScrollWidth);
@@ -54,6 +62,18 @@ void fillList(ListBox& list, const std::vector<std::string>& names) {
 
 bool hasSelection(const ListBox& list) {
     return list.count() > 0 && list.selectedText()[0] != '\0';
+}
+
+void fillSavedGames(ListBox& list, const std::vector<std::string>& names) {
+    fillList(list, names);
+    if (!names.empty()) return;
+    if (const char* none = messageText(kNoSavedGamesMessage); none && *none) list.addString(none);
+}
+
+bool savedGameSelected(const ListBox& list) {
+    if (!hasSelection(list)) return false;
+    const char* none = messageText(kNoSavedGamesMessage);
+    return !none || std::string(list.selectedText()) != none;
 }
 
 void copyToBuffer(char* buffer, size_t size, const std::string& text) {

@@ -21,10 +21,20 @@ class ViewSurface;
 std::unique_ptr<EditBox> makeNameField(char* buffer, int size, int id, int x, int y, int width);
 // A list with a text area `height` pixels high and a 10-pixel scroll bar
 // placed at (x, y); `arrows` gives it the "atop"/"abot" arrows that long.
-std::unique_ptr<ListBox> makeNameList(int id, int x, int y, int height, int arrows);
+// It is ten blanks of the controls' font wide, or about `width` pixels
+// when that is more.
+constexpr int kNameListBlanks = 10;
+std::unique_ptr<ListBox> makeNameList(int id, int x, int y, int height, int arrows, int width = 0);
 void fillList(ListBox& list, const std::vector<std::string>& names);
 // Whether the list has a selected entry.
 bool hasSelection(const ListBox& list);
+// Message 85: the entry of a saved-games list that names no game.
+constexpr int kNoSavedGamesMessage = 85;
+// Fills a list of saved games; without any it holds message 85 alone ("no
+// saved games" in the sample world), so that an empty list says so.
+void fillSavedGames(ListBox& list, const std::vector<std::string>& names);
+// Whether the selected entry names a saved game (not message 85).
+bool savedGameSelected(const ListBox& list);
 
 // Copies a text into a fixed buffer (cut, always terminated).
 void copyToBuffer(char* buffer, size_t size, const std::string& text);

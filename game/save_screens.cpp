@@ -9,6 +9,7 @@
 #include "engine/sys_appl.h"
 #include "engine/warning_log.h"
 #include "game/driver_profile.h"
+#include "game/fill_empty_hook.h"
 #include "game/game_app.h"
 #include "game/game_hooks.h"
 #include "game/game_options.h"
@@ -27,40 +28,54 @@ InGameScreenSteps theSteps;
 constexpr int kSaveListHeight = 180;
 constexpr int kLoadListHeight = 220;
 constexpr int kSaveNameWidth = 100;
+// The saved games' list spans the column of the buttons below it.
+constexpr int kGamesListWidth = 170;
 
-void openEscMenu() {
-    if (theSteps.openEscMenu) {
-        theSteps.openEscMenu();
-    } else if (gameHooks().openEscMenu) {
-        gameHooks().openEscMenu();
-    }
+// ---- the game's own answers to the steps
+
+void gameOpenEscMenu() {
+    if (gameHooks().openEscMenu) gameHooks().openEscMenu();
 }
 
-void quitToMainMenu() {
-    if (theSteps.quitToMainMenu) {
-        theSteps.quitToMainMenu();
-    } else if (gameHooks().quitToMainMenu) {
-        gameHooks().quitToMainMenu();
-    }
+void gameQuitToMainMenu() {
+    if (gameHooks().quitToMainMenu) gameHooks().quitToMainMenu();
 }
 
-void resumeWorld() {
-    if (theSteps.resumeWorld) {
-        theSteps.resumeWorld();
-    } else if (application() && gameWorld()) {
-        application()->setActiveView(gameWorld());
-    }
+void gameResumeWorld() {
+    if (application() && gameWorld()) application()->setActiveView(gameWorld());
 }
 
-void restartWorld() {
-    if (theSteps.restartWorld) {
-        theSteps.restartWorld();
-        return;
-    }
+void gameRestartWorld() {
     if (GameWorld* world = gameWorld()) {
         world->restartRequest = 1;
         if (application()) application()->setActiveView(world);
     }
+}
+
+void gameSetLoadName(const char* name) {
+    session().loadName = name;
+}
+
+// ---- the steps where installed
+
+void openEscMenu() {
+    (theSteps.openEscMenu ? theSteps.openEscMenu : gameOpenEscMenu)();
+}
+
+void quitToMainMenu() {
+    (theSteps.quitToMainMenu ? theSteps.quitToMainMenu : gameQuitToMainMenu)();
+}
+
+void resumeWorld() {
+    (theSteps.resumeWorld ? theSteps.resumeWorld : gameResumeWorld)();
+}
+
+void restartWorld() {
+    (theSteps.restartWorld ? theSteps.restartWorld : gameRestartWorld)();
+}
+
+void setLoadName(const char* name) {
+    (theSteps.setLoadName ? theSteps.setLoadName : gameSetLoadName)(name);
 }
 
 void quitProgram() {
@@ -110,6 +125,14 @@ void installInGameScreenSteps(const InGameScreenSteps& steps) {
     theSteps = steps;
 }
 
+void installInGameScreenAnswers() {
+    fillEmptyHook(&InGameScreenSteps::openEscMenu, theSteps, gameOpenEscMenu);
+    fillEmptyHook(&InGameScreenSteps::quitToMainMenu, theSteps, gameQuitToMainMenu);
+    fillEmptyHook(&InGameScreenSteps::resumeWorld, theSteps, gameResumeWorld);
+    fillEmptyHook(&InGameScreenSteps::restartWorld, theSteps, gameRestartWorld);
+    fillEmptyHook(&InGameScreenSteps::setLoadName, theSteps, gameSetLoadName);
+}
+
 // ---- save
 
 SaveScreen::SaveScreen(qvView* parent, const SurfaceRect& rect)
@@ -118,7 +141,7 @@ SaveScreen::SaveScreen(qvView* parent, const SurfaceRect& rect)
     auto group = makeGroup(kPanelNoPicture, nullptr);
     group->addChild(placed(makeTextureButton("nsave", kInGameBack), 29, 762));
     save_ = group->addChild(placed(makeTextureButton("save", kSaveButton), 29, 721));
-    list_ = group->addChild(makeNameList(kSaveList, 44, 497, kSaveListHeight, 0));
+    list_ = group->addChild(makeNameList(kSaveList, 44, 497, kSaveListHeight, 0, kGamesListWidth));
     if (ScrollBar* bar = list_->scrollBar()) setSliderPictures(*bar, "mup", "mdown");
     group->addChild(makeNameField(name, kSaveNameBuffer, kSaveName, 44, 472, kSaveNameWidth));
     placeAtOrigin(*group);
@@ -195,15 +218,15 @@ LoadScreen::LoadScreen(qvView* parent, const SurfaceRect& rect)
     group->addChild(placed(makeTextureButton("nsave", kInGameBack), 29, 762));
     load_ = group->addChild(placed(makeTextureButton("load", kLoadButton), 29, 721));
     load_->disabled = 1;
-    list_ = group->addChild(makeNameList(kLoadList, 44, 457, kLoadListHeight, 0));
+    list_ = group->addChild(makeNameList(kLoadList, 44, 457, kLoadListHeight, 0, kGamesListWidth));
     if (ScrollBar* bar = list_->scrollBar()) setSliderPictures(*bar, "mup", "mdown");
     placeAtOrigin(*group);
     panel.addChild(std::move(group));
 }
 
 void LoadScreen::activate() {
-    fillList(*list_, currentSavedGames());
-    load_->disabled = networkGame() || !hasSelection(*list_) ? 1 : 0;
+    fillSavedGames(*list_, currentSavedGames());
+    load_->disabled = networkGame() || !savedGameSelected(*list_) ? 1 : 0;
     GameScreen::activate();
 }
 
@@ -220,14 +243,11 @@ void LoadScreen::onScreenCommand(int id) {
             openEscMenu();
             return;
         case kLoadButton: {
-            if (load_->disabled || !hasSelection(*list_)) return;
+            if (load_->disabled || !savedGameSelected(*list_)) return;
             const std::string name = std::string(list_->selectedText()).substr(0, kLoadNameMax);
             // A damaged game is refused while the running one is untouched.
             if (!checkCurrentSavedGame(name)) return;
-            if (theSteps.setLoadName)
-                theSteps.setLoadName(name.c_str());
-            else
-                session().loadName = name;
+            setLoadName(name.c_str());
             backToTheGame(*this, 1);
             restartWorld();
             return;

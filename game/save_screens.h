@@ -28,9 +28,10 @@ constexpr int kSaveAndQuit = 2;
 // The name field's buffer: 30 typed characters.
 constexpr int kSaveNameBuffer = 32;
 
-// How the screens reach the Esc menu and the world; null entries use the
-// game's own (the Esc menu hook, `quitToMainMenu`, the world as the active
-// view, the world's restart request). Tests install fakes.
+// How the screens reach the Esc menu and the world; the game answers each
+// (the Esc menu hook, `quitToMainMenu`, the world as the active view, the
+// world's restart request, the session's load name) and null entries use
+// the same answers. Tests install fakes.
 struct InGameScreenSteps {
     void (*openEscMenu)() = nullptr;
     void (*quitToMainMenu)() = nullptr;
@@ -42,6 +43,8 @@ struct InGameScreenSteps {
 void installInGameScreenSteps(const InGameScreenSteps& steps);
 // The installed entries (the wiring check reads them).
 const InGameScreenSteps& installedInGameScreenSteps();
+// Fills every empty entry with the game's own answer.
+void installInGameScreenAnswers();
 
 class SaveScreen : public GameScreen {
 public:

@@ -196,6 +196,9 @@ void installSaveWiring() {
 
     ReplayPanelSteps panel;
     panel.inCockpit = viewerInCockpit;
+    // Outside the cockpit the viewer has one camera, the chase camera, which
+    // is the TV camera's mode 0: the LED stands at its first place.
+    panel.cameraMode = [] { return 0; };
     panel.functionKeysToRoom = functionKeysToRoom;
     panel.roomKey = roomKey;
     panel.viewerInput = playerViewerInput;

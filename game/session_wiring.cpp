@@ -35,6 +35,7 @@
 #include "game/game_vehicle_link.h"
 #include "game/game_viewer_link.h"
 #include "game/game_world.h"
+#include "game/graphics_screen.h"
 #include "game/hud_overlays.h"
 #include "game/hud_wiring.h"
 #include "game/info_task.h"
@@ -47,6 +48,7 @@
 #include "game/records_screen.h"
 #include "game/road_map.h"
 #include "game/room_weather_view.h"
+#include "game/save_screens.h"
 #include "game/save_wiring.h"
 #include "game/saved_game.h"
 #include "game/session_display.h"
@@ -63,6 +65,7 @@
 #include "game/truck_settings.h"
 #include "game/vehicle_wiring.h"
 #include "game/viewer_wiring.h"
+#include "game/wheel_screen.h"
 #include "game/world_event_answers.h"
 #include "game/world_objects.h"
 #include "game/world_start.h"
@@ -570,6 +573,10 @@ void installSessionWiring() {
     installGameSession();
     installSaveWiring();
     installEscMenu();
+    installInGameScreenAnswers();
+    installSoundScreenAnswers();
+    installWheelScreenAnswers();
+    installGraphicsAnswers();
     installGameEventServices();
     installGameMessageLink();
     installFrontEndNetwork();

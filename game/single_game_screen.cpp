@@ -22,6 +22,8 @@ namespace {
 constexpr int kPreviewX = 487, kPreviewY = 382;
 constexpr int kDateX = 490, kDateY = 454;
 constexpr int kSliderLength = 187;
+// The saved games' list reaches to the preview at x 487.
+constexpr int kGamesListWidth = 120;
 
 SingleGameScreen* thePage = nullptr;
 
@@ -46,7 +48,7 @@ SingleGameScreen::SingleGameScreen(qvView* parent, const SurfaceRect& rect)
     auto all = makeGroup(kPanelNoPicture, nullptr);
     all->addChild(makePlacedButton("s\\canc", kCommandCancel, 323, 485));
     auto load = makeGroup(kControlTexture, "s\\backSingLoad.txr");
-    games_ = load->addChild(makeNameList(kSingleGames, 356, 378, 80, 80));
+    games_ = load->addChild(makeNameList(kSingleGames, 356, 378, 80, 80, kGamesListWidth));
     load->addChild(makePlacedButton("s\\load", kSingleLoad, 323, 325));
     placeControl(*load, 300, 323);
     load->fitToContent();
@@ -103,7 +105,7 @@ void SingleGameScreen::activate() {
         else
             warning((driver + ".pl1 file not found").c_str(), 0);
     }
-    fillList(*games_, profile ? savedGameNames(profile->root()) : std::vector<std::string>{});
+    fillSavedGames(*games_, profile ? savedGameNames(profile->root()) : std::vector<std::string>{});
     games_->select(0);
     saved_[0] = traffic;
     saved_[1] = timeOfDay;
@@ -114,7 +116,7 @@ void SingleGameScreen::activate() {
 
 void SingleGameScreen::execute() {
     GameScreen::execute();
-    if (!hasSelection(*games_)) return;
+    if (!savedGameSelected(*games_)) return;
     if (!preview_.savedGame(currentDriverName(), games_->selectedText())) return;
     if (ViewSurface* s = surface()) preview_.draw(*s, kPreviewX, kPreviewY, kDateX, kDateY);
 }
@@ -142,10 +144,8 @@ void SingleGameScreen::onScreenCommand(int id) {
             if (h.startGame) h.startGame(nullptr, 1);
             return;
         case kSingleLoad: {
-            if (!hasSelection(*games_)) return;
-            const char* none = messageText(kNoGameMessage);
+            if (!savedGameSelected(*games_)) return;
             const std::string name = std::string(games_->selectedText()).substr(0, platform::kStorageNameMax);
-            if (none && name == none) return;
             // A damaged game is refused here, before anything of the game
             // starts.
             if (!checkCurrentSavedGame(name)) return;

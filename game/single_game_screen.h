@@ -19,8 +19,6 @@ constexpr int kSingleTraffic = 113;
 constexpr int kSingleTimeOfDay = 114;
 constexpr int kSingleWeather = 115;
 constexpr int kSingleGames = 116;
-// Message 85: a list entry that names no saved game.
-constexpr int kNoGameMessage = 85;
 
 class SingleGameScreen : public GameScreen {
 public:

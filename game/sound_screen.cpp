@@ -9,6 +9,7 @@
 #include "engine/scroll_bar.h"
 #include "engine/sys_appl.h"
 #include "game/esc_menu.h"
+#include "game/fill_empty_hook.h"
 #include "game/game_app.h"
 #include "game/game_hooks.h"
 #include "game/game_options.h"
@@ -28,32 +29,41 @@ namespace {
 SoundScreenSteps theSteps;
 SoundScreen* theScreen = nullptr;
 
+// ---- the game's own answers: the sound layer and the music player
+
+void layerMasterVolume(double v) {
+    soundSetMasterVolume(static_cast<float>(v));
+}
+
+void playerMusicVolume(double v) {
+    setMusicVolume(v);
+}
+
+// An empty music list (-1) leaves the page silent: nothing to report.
+void playerStartMusic() {
+    startMusicThread();
+}
+
+void playerStopMusic() {
+    stopMusicPlayer();
+}
+
+// ---- the steps where installed
+
 void setMaster(double v) {
-    if (theSteps.setMasterVolume)
-        theSteps.setMasterVolume(v);
-    else
-        soundSetMasterVolume(static_cast<float>(v));
+    (theSteps.setMasterVolume ? theSteps.setMasterVolume : layerMasterVolume)(v);
 }
 
 void setMusic(double v) {
-    if (theSteps.setMusicVolume)
-        theSteps.setMusicVolume(v);
-    else
-        setMusicVolume(v);
+    (theSteps.setMusicVolume ? theSteps.setMusicVolume : playerMusicVolume)(v);
 }
 
 void startMusic() {
-    if (theSteps.startMusic)
-        theSteps.startMusic();
-    else
-        startMusicThread();
+    (theSteps.startMusic ? theSteps.startMusic : playerStartMusic)();
 }
 
 void stopMusic() {
-    if (theSteps.stopMusic)
-        theSteps.stopMusic();
-    else
-        stopMusicPlayer();
+    (theSteps.stopMusic ? theSteps.stopMusic : playerStopMusic)();
 }
 
 void onEffects(void*) {
@@ -76,6 +86,13 @@ const SoundScreenSteps& installedSoundScreenSteps() {
 
 void installSoundScreenSteps(const SoundScreenSteps& steps) {
     theSteps = steps;
+}
+
+void installSoundScreenAnswers() {
+    fillEmptyHook(&SoundScreenSteps::setMasterVolume, theSteps, layerMasterVolume);
+    fillEmptyHook(&SoundScreenSteps::setMusicVolume, theSteps, playerMusicVolume);
+    fillEmptyHook(&SoundScreenSteps::startMusic, theSteps, playerStartMusic);
+    fillEmptyHook(&SoundScreenSteps::stopMusic, theSteps, playerStopMusic);
 }
 
 SoundScreen::SoundScreen(qvView* parent, const SurfaceRect& rect)

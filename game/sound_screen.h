@@ -21,8 +21,9 @@ constexpr int kVolumeDefault = 50;
 constexpr int kMusicStartVolume = 6;
 constexpr int kMusicStopVolume = 5;
 
-// What the page reaches of the sound (null entries: the sound layer and
-// the music player; tests install recording fakes).
+// What the page reaches of the sound; the game answers each with the sound
+// layer and the music player (null entries use the same); tests install
+// recording fakes.
 struct SoundScreenSteps {
     void (*setMasterVolume)(double volume) = nullptr;
     void (*setMusicVolume)(double volume) = nullptr;
@@ -32,6 +33,8 @@ struct SoundScreenSteps {
 void installSoundScreenSteps(const SoundScreenSteps& steps);
 // The installed entries (the wiring check reads them).
 const SoundScreenSteps& installedSoundScreenSteps();
+// Fills every empty entry with the game's own answer.
+void installSoundScreenAnswers();
 
 struct SoundVolumes {
     int16_t effects = kVolumeDefault, music = kVolumeDefault, engine = kVolumeDefault, skid = kVolumeDefault;

@@ -4,6 +4,7 @@
 #include "engine/button.h"
 #include "engine/scroll_bar.h"
 #include "game/esc_menu.h"
+#include "game/fill_empty_hook.h"
 #include "game/game_world.h"
 #include "game/screen_factories.h"
 #include "game/settings_page_layout.h"
@@ -19,18 +20,25 @@ WheelScreen* theScreen = nullptr;
 
 constexpr int kAutoGearX = 141, kAutoGearY = 700;
 
-void setAutoGear(int on) {
-    if (theSteps.setAutoGear) {
-        theSteps.setAutoGear(on);
-        return;
-    }
+// ---- the game's own answers: the viewer's truck and options
+
+void viewerTruckAutoGear(int on) {
     _Vehicle* vehicle = theViewer ? theViewer->liveVehicle() : nullptr;
     if (_Car_V* model = vehicle ? vehicle->physicalModel() : nullptr) model->setAutoGear(on);
 }
 
-int* viewerOptions() {
-    if (theSteps.viewerOptions) return theSteps.viewerOptions();
+int* viewerOwnOptions() {
     return theViewer ? &theViewer->options : nullptr;
+}
+
+// ---- the steps where installed
+
+void setAutoGear(int on) {
+    (theSteps.setAutoGear ? theSteps.setAutoGear : viewerTruckAutoGear)(on);
+}
+
+int* viewerOptions() {
+    return (theSteps.viewerOptions ? theSteps.viewerOptions : viewerOwnOptions)();
 }
 
 }  // namespace
@@ -41,6 +49,11 @@ const WheelScreenSteps& installedWheelScreenSteps() {
 
 void installWheelScreenSteps(const WheelScreenSteps& steps) {
     theSteps = steps;
+}
+
+void installWheelScreenAnswers() {
+    fillEmptyHook(&WheelScreenSteps::setAutoGear, theSteps, viewerTruckAutoGear);
+    fillEmptyHook(&WheelScreenSteps::viewerOptions, theSteps, viewerOwnOptions);
 }
 
 WheelScreen::WheelScreen(qvView* parent, const SurfaceRect& rect)

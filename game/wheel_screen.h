@@ -27,8 +27,9 @@ struct WheelValues {
     bool operator==(const WheelValues&) const = default;
 };
 
-// What the page sets on the player's truck and viewer (null entries: the
-// viewer's truck and options; tests install fakes).
+// What the page sets on the player's truck and viewer; the game answers
+// each with the viewer's truck and options (null entries use the same);
+// tests install fakes.
 struct WheelScreenSteps {
     void (*setAutoGear)(int on) = nullptr;
     int* (*viewerOptions)() = nullptr;
@@ -36,6 +37,8 @@ struct WheelScreenSteps {
 void installWheelScreenSteps(const WheelScreenSteps& steps);
 // The installed entries (the wiring check reads them).
 const WheelScreenSteps& installedWheelScreenSteps();
+// Fills every empty entry with the game's own answer.
+void installWheelScreenAnswers();
 
 class WheelScreen : public GameScreen {
 public:

@@ -8,6 +8,7 @@
 #include "engine/warning_log.h"
 #include "game/driver_profile.h"
 #include "game/esc_menu.h"
+#include "game/fill_empty_hook.h"
 #include "game/game_app.h"
 #include "game/game_options.h"
 #include "game/game_screens.h"
@@ -35,44 +36,63 @@ namespace {
 
 EscMenuSteps theSteps;
 
+// ---- the game's own answers to the steps
+
+int roomFrames() {
+    GameWorld* room = gameWorld();
+    return room ? room->tasks().frameCounter() : 0;
+}
+
+bool serviceScreenShown() {
+    return worldEventScreens().serviceScreenActive();
+}
+
+void showResultScreen(int type) {
+    worldEventScreens().showResult(type);
+}
+
+void gateSendAll(int message, const std::vector<uint8_t>& record) {
+    sessionGameLink().gateSendAll(message, record);
+}
+
+// The music player runs only while the options have the music on.
+void stopMusicWhenOn() {
+    if (gameOptions().musicOn) stopMusicPlayer();
+}
+
+void closeRoomRecording() {
+    if (GameWorld* room = gameWorld()) room->closeHistory();
+}
+
+void hideMirror() {
+    rearMirror().hide();
+}
+
+void closeOpenSession() {
+    if (auto* station = dynamic_cast<NetStation*>(application()); station && station->gate().connected())
+        station->closeSession();
+}
+
 // ---- the reach of the commands, through the steps where installed
 
 void stopMusic() {
-    if (theSteps.stopMusic) {
-        theSteps.stopMusic();
-    } else if (gameOptions().musicOn) {
-        stopMusicPlayer();
-    }
+    (theSteps.stopMusic ? theSteps.stopMusic : stopMusicWhenOn)();
 }
 
 void closeRecording() {
-    if (theSteps.closeRecording) {
-        theSteps.closeRecording();
-    } else if (GameWorld* room = gameWorld()) {
-        room->closeHistory();
-    }
+    (theSteps.closeRecording ? theSteps.closeRecording : closeRoomRecording)();
 }
 
 void showHostResult(int type) {
-    if (theSteps.showResult)
-        theSteps.showResult(type);
-    else
-        worldEventScreens().showResult(type);
+    (theSteps.showResult ? theSteps.showResult : showResultScreen)(type);
 }
 
 void sendGameEnd(uint8_t code) {
-    const std::vector<uint8_t> record = gameEndRecord(code);
-    if (theSteps.sendToAll)
-        theSteps.sendToAll(kMessageGameEnd, record);
-    else
-        sessionGameLink().gateSendAll(kMessageGameEnd, record);
+    (theSteps.sendToAll ? theSteps.sendToAll : gateSendAll)(kMessageGameEnd, gameEndRecord(code));
 }
 
 void leaveToMainMenu() {
-    if (theSteps.quitToMainMenu)
-        theSteps.quitToMainMenu();
-    else
-        quitToMainMenu();
+    (theSteps.quitToMainMenu ? theSteps.quitToMainMenu : ::quitToMainMenu)();
 }
 
 TowTarget* towTarget() {
@@ -228,6 +248,19 @@ void installEscMenuSteps(const EscMenuSteps& steps) {
     theSteps = steps;
 }
 
+void installEscMenuAnswers() {
+    fillEmptyHook(&EscMenuSteps::roomFrames, theSteps, roomFrames);
+    fillEmptyHook(&EscMenuSteps::serviceScreenShown, theSteps, serviceScreenShown);
+    fillEmptyHook(&EscMenuSteps::showResult, theSteps, showResultScreen);
+    fillEmptyHook(&EscMenuSteps::sendToAll, theSteps, gateSendAll);
+    fillEmptyHook(&EscMenuSteps::stopMusic, theSteps, stopMusicWhenOn);
+    fillEmptyHook(&EscMenuSteps::towTarget, theSteps, gameTowTarget);
+    fillEmptyHook(&EscMenuSteps::quitToMainMenu, theSteps, ::quitToMainMenu);
+    fillEmptyHook(&EscMenuSteps::closeRecording, theSteps, closeRoomRecording);
+    fillEmptyHook(&EscMenuSteps::hideRearMirror, theSteps, hideMirror);
+    fillEmptyHook(&EscMenuSteps::closeNetworkSession, theSteps, closeOpenSession);
+}
+
 int onWorldMenuCommand(int id) {
     switch (id) {
         case kCommandEscape:
@@ -272,10 +305,7 @@ void quitToMainMenu() {
     soundSetMasterVolume(0);
     stopMusic();
     if (auto clear = sessionSteps().clearBaseScreen) clear();
-    if (theSteps.hideRearMirror)
-        theSteps.hideRearMirror();
-    else
-        rearMirror().hide();
+    (theSteps.hideRearMirror ? theSteps.hideRearMirror : hideMirror)();
     closeMenu();
     if (GameScreen* status = inGameScreen(kScreenStatus)) status->close();
     closeRecording();
@@ -285,12 +315,7 @@ void quitToMainMenu() {
         room->deactivate();
     }
     if (MainMenuScreen* menu = mainMenu()) menu->open();
-    if (theSteps.closeNetworkSession) {
-        theSteps.closeNetworkSession();
-    } else if (auto* station = dynamic_cast<NetStation*>(application());
-               station && station->gate().connected()) {
-        station->closeSession();
-    }
+    (theSteps.closeNetworkSession ? theSteps.closeNetworkSession : closeOpenSession)();
     clearTasks();
     shutdownAI();
     if (room) room->framePacket.reset();

@@ -17,6 +17,7 @@ struct Button {
     const char* name;
     const char* label;
     bool radio;
+    int width = 100;
 };
 
 // A small caption on a panel, beside a place where the page draws a value.
@@ -110,7 +111,8 @@ const std::vector<Page>& pages() {
         {"e\\backExit.txr",
          "EXIT",
          {{"e\\backExitDoit.txr", "LEAVE THE GAME"}},
-         {{"e\\ok", "OK", false}, {"e\\canc", "CANCEL", false}}},
+         // OK and Cancel stand 91 pixels apart on one row.
+         {{"e\\ok", "OK", false, 88}, {"e\\canc", "CANCEL", false, 88}}},
     };
     return list;
 }
@@ -129,7 +131,7 @@ std::vector<MapEntry> frontEndTextureEntries() {
         for (const Button& b : page.buttons)
             for (const std::string& state : b.radio ? kRadio : kPush)
                 out.push_back(fileEntry(std::string(b.name) + state + ".txr",
-                                        buttonPicture(100, 30, b.label, state).texture()));
+                                        buttonPicture(b.width, 30, b.label, state).texture()));
     }
     return out;
 }

@@ -227,16 +227,19 @@ void screens(Sink& out) {
         const char* stem;
         const char* label;
     } menuButtons[] = {
-        {"911", "TOW TRUCK"},        {"canc", "CANCEL"},       {"control", "WHEEL"},
-        {"excanc", "CANCEL"},        {"exitsys", "EXIT"},      {"exnsave", "DO NOT SAVE"},
-        {"exsave", "SAVE AND EXIT"}, {"load", "LOAD"},         {"loadg", "LOAD GAME"},
-        {"main", "MAIN MENU"},       {"mmenu", "MAIN MENU"},   {"nsave", "BACK"},
-        {"o_main", "MAIN MENU"},     {"o_rest", "RESTART"},    {"ok", "OK"},
-        {"ow_cont", "CONTINUE"},     {"ow_main", "MAIN MENU"}, {"ow_rest", "RESTART"},
-        {"restart", "RESTART"},      {"save", "SAVE"},         {"savg", "SAVE GAME"},
-        {"sound", "SOUND"},          {"start", "START"},
+        {"911", "TOW TRUCK"},   {"control", "WHEEL"},       {"excanc", "CANCEL"},
+        {"exitsys", "EXIT"},    {"exnsave", "DO NOT SAVE"}, {"exsave", "SAVE AND EXIT"},
+        {"load", "LOAD"},       {"loadg", "LOAD GAME"},     {"main", "MAIN MENU"},
+        {"mmenu", "MAIN MENU"}, {"nsave", "BACK"},          {"o_main", "MAIN MENU"},
+        {"o_rest", "RESTART"},  {"ow_cont", "CONTINUE"},    {"ow_main", "MAIN MENU"},
+        {"ow_rest", "RESTART"}, {"restart", "RESTART"},     {"save", "SAVE"},
+        {"savg", "SAVE GAME"},  {"sound", "SOUND"},         {"start", "START"},
     };
     for (const auto& b : menuButtons) buttons(out, b.stem, 200, 36, b.label, kPush);
+    // The sound and wheel pages' OK and Cancel stand 56 pixels apart on one
+    // row.
+    buttons(out, "ok", 52, 36, "OK", kPush);
+    buttons(out, "canc", 52, 36, "CANCEL", kPush);
     for (const char* stem : {"centerl", "engl", "forcel", "musl", "sensl", "skidl", "voll"})
         arrowButtons(out, stem, false, kStep);
     for (const char* stem : {"centerr", "engr", "forcer", "musr", "sensr", "skidr", "volr"})

@@ -1,10 +1,14 @@
 // The front-end walk: from the main menu through its pages by clicks and
-// keys only (the demo button, the driver, controls, graphics and records
-// pages). At each stop the shown screens are checked as a person would look
-// at them: the display has the page's own size; every control and every
-// text drawn lies inside the window; no control covers another control or
-// a text it does not hold; and the page's task is done (a driver made, a
-// key bound, a size chosen and the next adapter tried, a record started).
+// keys only (the demo button, the driver, controls, graphics, records,
+// multiplayer, exit and single game pages), then a new single game with
+// its panels (F1 to F4, Tab, P) and its Esc menu with each of its pages,
+// back to the main menu and the single game page's load. At each stop the
+// shown screens are checked as a person would look at them: the display
+// has the page's own size; every control and every text drawn lies inside
+// the window; no control covers another control or a text it does not
+// hold; and the page's task is done (a driver made, a key bound, a size
+// chosen and the next adapter tried, a record started, a game saved and
+// loaded from the Esc menu and from the single game page).
 // "gallery=<folder>" keeps each stop's picture there with an index.html.
 #include <algorithm>
 #include <string>
@@ -17,6 +21,7 @@
 #include "engine/list_box.h"
 #include "engine/sys_appl.h"
 #include "engine/view.h"
+#include "engine/warning_log.h"
 #include "game/controls_screen.h"
 #include "game/driver_profile.h"
 #include "game/driver_screen.h"
@@ -27,7 +32,13 @@
 #include "game/game_screens.h"
 #include "game/graphics_screen.h"
 #include "game/main_menu_screen.h"
+#include "game/multiplayer_screen.h"
+#include "game/page_widgets.h"
 #include "game/records_screen.h"
+#include "game/save_screens.h"
+#include "game/saved_game.h"
+#include "game/settings_page_layout.h"
+#include "game/single_game_screen.h"
 #include "platform/window_messages.h"
 #include "render/text_trace.h"
 
@@ -39,6 +50,10 @@ constexpr int kFrontWidth = 800, kFrontHeight = 600;
 // Where the pointer rests at a stop: above the pages, between the buttons.
 constexpr int kRestX = 400, kRestY = 30;
 constexpr const char* kWalkDriver = "Walker";
+// Frames a panel takes to show after its key; frames a room runs before
+// its Esc menu opens.
+constexpr int kPanelFrames = 3;
+constexpr int kSettleRoomFrames = 10;
 
 std::vector<TracedText> traced;
 void traceText(const TracedText& text) {
@@ -162,6 +177,10 @@ public:
     }
 
     GameDriver& driver() { return driver_; }
+    // Whether the last stop's frame drew the text.
+    bool drew(const std::string& text) const {
+        return std::any_of(traced.begin(), traced.end(), [&](const TracedText& t) { return t.text == text; });
+    }
 
 private:
     GameDriver& driver_;
@@ -240,6 +259,136 @@ void walkFrontEnd(Walk& walk) {
     walk.stop("records");
     d.clickControl(page(kPageRecords), kRecordsRecordOn);
     d.check(gameOptions().recordingMode == kRecordRecording, "the records page did not start a record");
+    // The record is not wanted for the game the walk plays next.
+    d.clickControl(page(kPageRecords), kRecordsRecordOn);
+    d.check(gameOptions().recordingMode == kRecordNone, "the records page did not stop the record");
+
+    openPage(d, kMenuMultiplayer, "main menu/multiplayer");
+    // The page's layout puts the providers list's lower edge (70 high from
+    // y 350, with its arrows) five pixels into the row of Host and Join at
+    // y 428.
+    walk.stop("multiplayer", kFrontWidth, kFrontHeight,
+              {{kMultiplayerProviders, kMultiplayerHost}, {kMultiplayerProviders, kMultiplayerJoin}});
+    backToMenu(d, kPageMultiplayer, kCommandCancel);
+
+    openPage(d, kMenuExit, "main menu/exit");
+    walk.stop("exit");
+    backToMenu(d, kPageExit, kExitCancel);
+
+    openPage(d, kMenuSingle, "main menu/single");
+    walk.stop("single game, no saved games");
+    auto* single = static_cast<SingleGameScreen*>(page(kPageSingleGame));
+    const char* none = messageText(kNoSavedGamesMessage);
+    d.check(none && single->games()->count() == 1 && std::string(single->games()->selectedText()) == none,
+            "the single game page's empty list does not say so");
+    d.check(walk.drew(none), "the single game page does not show \"" + std::string(none ? none : "") + "\"");
+}
+
+void openEscMenu(GameDriver& d) {
+    d.press(platform::kVkEscape);
+    waitScreen(d, "esc menu");
+}
+
+GameState waitTruck(GameDriver& d, const std::string& what) {
+    d.waitFor(
+        what, [](const GameState& s) { return s.inWorld; }, kWorldFrames);
+    return d.waitFor(
+        "the truck in " + what, [](const GameState& s) { return s.inWorld && s.hasTruck && s.hasPlayer; },
+        kTruckFrames);
+}
+
+// The room runs its first frames before Esc opens the menu.
+void settle(GameDriver& d) {
+    d.waitFor(
+        "the room's first frames", [](const GameState& s) { return s.roomFrames >= kSettleRoomFrames; },
+        kSettleRoomFrames);
+}
+
+// The in-game keys' panels, each a stop, each closed again on its key.
+void walkPanels(Walk& walk) {
+    GameDriver& d = walk.driver();
+    struct Key {
+        uint32_t key;
+        const char* name;
+    };
+    const Key keys[] = {{platform::kVkF1, "F1 help"},
+                        {platform::kVkF1 + 1, "F2 score"},
+                        {platform::kVkF1 + 2, "F3 state"},
+                        {platform::kVkTab, "Tab map"},
+                        {'P', "P pager"}};
+    for (const Key& k : keys) {
+        d.press(k.key);
+        d.frames(kPanelFrames);
+        walk.stop(k.name, 0);
+        d.press(k.key);
+        d.frames(kPanelFrames);
+    }
+    d.press(platform::kVkF1 + 3);
+    waitScreen(d, "status");
+    walk.stop("F4 truck", 0);
+    d.press(platform::kVkF1 + 3);
+    waitScreen(d, "world");
+}
+
+// The Esc menu and each of its pages; a game saved and loaded through them.
+void walkEscMenu(Walk& walk) {
+    GameDriver& d = walk.driver();
+    settle(d);
+    openEscMenu(d);
+    walk.stop("esc menu", 0);
+
+    d.clickControl(escMenu(), kEscSave);
+    waitScreen(d, "save");
+    auto* save = static_cast<SaveScreen*>(inGameScreen(kScreenSave));
+    walk.stop("save", 0);
+    d.clickControl(save, kSaveButton);
+    waitScreen(d, "world");
+    const std::string saved = save->name;
+    d.check(!saved.empty() && !currentSavedGames().empty(), "the save page saved no game");
+
+    settle(d);
+    openEscMenu(d);
+    d.clickControl(escMenu(), kEscLoad);
+    waitScreen(d, "load");
+    auto* load = static_cast<LoadScreen*>(inGameScreen(kScreenLoad));
+    walk.stop("load", 0);
+    d.check(
+        std::string(load->list()->selectedText()) == saved,
+        "the load page lists \"" + std::string(load->list()->selectedText()) + "\", not \"" + saved + "\"");
+    d.check(walk.drew(saved), "the load page does not show the saved game \"" + saved + "\"");
+    const int frames = d.state().roomFrames;
+    d.clickControl(load, kLoadButton);
+    d.waitFor(
+        "the room's restart", [frames](const GameState& s) { return s.roomFrames < frames; }, kWorldFrames);
+    waitTruck(d, "the game loaded from the Esc menu");
+
+    settle(d);
+    openEscMenu(d);
+    d.clickControl(escMenu(), kEscSound);
+    waitScreen(d, "sound");
+    walk.stop("sound", 0);
+    d.clickControl(inGameScreen(kScreenSound), kSettingsOk);
+    waitScreen(d, "world");
+
+    settle(d);
+    openEscMenu(d);
+    d.clickControl(escMenu(), kEscControls);
+    waitScreen(d, "wheel");
+    walk.stop("wheel", 0);
+    d.clickControl(inGameScreen(kScreenWheel), kSettingsOk);
+    waitScreen(d, "world");
+
+    settle(d);
+    openEscMenu(d);
+    d.clickControl(escMenu(), kEscMainMenu);
+    waitScreen(d, "exit save");
+    walk.stop("leave for the main menu", 0);
+    d.clickControl(inGameScreen(kScreenExitSave), kExitNoSave);
+    d.waitFor(
+        "the main menu",
+        [](const GameState& s) { return s.screen == "main menu" || s.screen == "main menu/page"; },
+        kMenuFrames);
+    walk.stop("main menu after the game");
 }
 
 }  // namespace
@@ -248,6 +397,18 @@ int frontEndWalkScenario(GameDriver& driver, const ScenarioArgs& args) {
     setKeepPresentedFrame(true);
     Walk walk(driver, args);
     walkFrontEnd(walk);
+    // The single game page's New: the game's panels and its Esc menu.
+    driver.clickControl(page(kPageSingleGame), kSingleNew);
+    waitTruck(driver, "the new game");
+    walkPanels(walk);
+    walkEscMenu(walk);
+    // The single game page's Load of the game saved on the way.
+    openPage(driver, kMenuSingle, "main menu/single");
+    auto* single = static_cast<SingleGameScreen*>(page(kPageSingleGame));
+    walk.stop("single game, a saved game");
+    driver.check(savedGameSelected(*single->games()), "the single game page lists no saved game");
+    driver.clickControl(single, kSingleLoad);
+    waitTruck(driver, "the game loaded from the single game page");
     driver.altF4();
     return driver.finish(kQuitFrames);
 }

@@ -33,16 +33,19 @@ int scanCodeOf(uint32_t virtualKey) {
 // The control with the command id below `container`, whose own top-left
 // corner lies at (x, y) of the screen; `at` gets the control's middle.
 bool findControl(const ControlContainer& container, int id, int x, int y, int* at) {
+    // A screen's own controls come before the parts of a list or a slider
+    // inside it (a scroll bar's start arrow is part 2, as Cancel is command 2).
     for (Control* child = container.firstChild(); child; child = child->nextSibling()) {
+        if (child->id != id || child->disabled) continue;
         const int left = x + child->left, top = y + child->top;
-        if (child->id == id && !child->disabled) {
-            at[0] = left + (child->right - child->left) / 2;
-            at[1] = top + (child->bottom - child->top) / 2;
-            return true;
-        }
-        if (child->isContainer() && findControl(*static_cast<ControlContainer*>(child), id, left, top, at))
-            return true;
+        at[0] = left + (child->right - child->left) / 2;
+        at[1] = top + (child->bottom - child->top) / 2;
+        return true;
     }
+    for (Control* child = container.firstChild(); child; child = child->nextSibling())
+        if (child->isContainer() &&
+            findControl(*static_cast<ControlContainer*>(child), id, x + child->left, y + child->top, at))
+            return true;
     return false;
 }
 

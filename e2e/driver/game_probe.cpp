@@ -51,7 +51,8 @@ struct NamedScreen {
 };
 constexpr NamedScreen kInGameScreenNames[] = {
     {kScreenSave, "save"},     {kScreenLoad, "load"},       {kScreenExitSave, "exit save"},
-    {kScreenResult, "result"}, {kScreenConnect, "connect"},
+    {kScreenResult, "result"}, {kScreenConnect, "connect"}, {kScreenSound, "sound"},
+    {kScreenWheel, "wheel"},   {kScreenStatus, "status"},
 };
 
 std::string screenOf(GameApp& app) {

@@ -24,30 +24,9 @@ const std::set<std::string> kEmptyByDesign = {};
 const std::set<std::string> kStillOpen = {
     // The simulation's reset at the world room's restart.
     "CycleHooks.resetSimulation",
-    // The Esc menu's steps.
-    "EscMenuSteps.roomFrames",
-    "EscMenuSteps.serviceScreenShown",
-    "EscMenuSteps.showResult",
-    "EscMenuSteps.sendToAll",
-    "EscMenuSteps.stopMusic",
-    "EscMenuSteps.towTarget",
-    "EscMenuSteps.quitToMainMenu",
-    "EscMenuSteps.closeRecording",
-    "EscMenuSteps.hideRearMirror",
-    "EscMenuSteps.closeNetworkSession",
-    // The graphics page's probes and the session's memory figures.
-    "GraphicsProbes.testMode",
-    "GraphicsProbes.processorMhz",
-    "GraphicsProbes.noAccelerator",
+    // The session's memory figures.
     "SessionSteps.videoMemory",
     "SessionSteps.physicalMemory",
-    // The in-game screens' steps and the replay panel's camera mode.
-    "InGameScreenSteps.openEscMenu",
-    "InGameScreenSteps.quitToMainMenu",
-    "InGameScreenSteps.resumeWorld",
-    "InGameScreenSteps.restartWorld",
-    "InGameScreenSteps.setLoadName",
-    "ReplayPanelSteps.cameraMode",
     // The lamps' reflections and glows.
     "LampDrawHooks.reflection",
     "LampDrawHooks.glowA",
@@ -55,13 +34,6 @@ const std::set<std::string> kStillOpen = {
     // The saved game's simulation and clock.
     "SavedGameLink.saveSimulation",
     "SavedGameLink.localTime",
-    // The sound and wheel pages' steps.
-    "SoundScreenSteps.setMasterVolume",
-    "SoundScreenSteps.setMusicVolume",
-    "SoundScreenSteps.startMusic",
-    "SoundScreenSteps.stopMusic",
-    "WheelScreenSteps.setAutoGear",
-    "WheelScreenSteps.viewerOptions",
     // The network start light and the world start's network steps.
     "StartLightSteps.clearStartState",
     "WorldStartSteps.setFirstFrame",

@@ -7,6 +7,7 @@
 
 #include "engine/ini.h"
 #include "engine/list_box.h"
+#include "engine/warning_log.h"
 #include "game/driver_profile.h"
 #include "game/driver_screen.h"
 #include "game/game_options.h"
@@ -21,6 +22,7 @@
 #include "render/palette.h"
 #include "render/pixel_colour.h"
 #include "render/surface.h"
+#include "testkit/message_table_writer.h"
 #include "testkit/profile_writer.h"
 
 namespace {
@@ -221,14 +223,20 @@ TEST_F(ProfilePagesTest, SingleGamePageRefusesADamagedGameAndCopesWithoutGames) 
     EXPECT_TRUE(journal().empty());
     EXPECT_NE(log().find("saved game cut refused: stream anm"), std::string::npos);
 
+    // Without games the list says so, and Load takes the saying for no game.
+    dir.write("mess.txt", testkit::messageTable({{85, "no saved games"}}));
+    loadMessages();
     tp::Profile none;
     none.hasGames = false;
     tp::writeProfile("Ann", none);
     single->activate();
-    EXPECT_EQ(single->games()->count(), 0);
+    ASSERT_EQ(single->games()->count(), 1);
+    EXPECT_STREQ(single->games()->selectedText(), "no saved games");
     single->execute();
     single->onScreenCommand(kSingleLoad);
     EXPECT_TRUE(journal().empty());
+    dir.write("mess.txt", "");
+    loadMessages();
 }
 
 // A cut copy of the profile put in place of a sound one: the single game

@@ -159,6 +159,22 @@ TEST_F(SaveScreensTest, LoadRestartsWithTheNamedGameOrRefusesADamagedOne) {
     EXPECT_EQ(journal(), std::vector<std::string>{"restart"});
 }
 
+TEST_F(SaveScreensTest, AnEmptyLoadListSaysSoAndLoadsNothing) {
+    dir.write("mess.txt", testkit::messageTable({{85, "no saved games"}}));
+    loadMessages();
+    tp::writeProfile("Ann", {});
+    openLoadScreen();
+    ASSERT_EQ(load->list()->count(), 1);
+    EXPECT_STREQ(load->list()->selectedText(), "no saved games");
+    EXPECT_TRUE(load->loadButton()->disabled);
+    load->onScreenCommand(kLoadButton);
+    EXPECT_TRUE(load->isOpen());
+    EXPECT_TRUE(session().loadName.empty());
+    EXPECT_TRUE(journal().empty());
+    dir.write("mess.txt", "");
+    loadMessages();
+}
+
 TEST_F(SaveScreensTest, ExitWithSaveLeavesByItsKind) {
     tp::writeProfile("Ann", {});
     struct Case {
