@@ -22,8 +22,6 @@ const std::set<std::string> kEmptyByDesign = {};
 // named here until the game answers it, and the test fails as soon as one
 // is answered, so that the list only ever shrinks. Nothing may be added.
 const std::set<std::string> kStillOpen = {
-    // The simulation's reset at the world room's restart.
-    "CycleHooks.resetSimulation",
     // The Esc menu's steps.
     "EscMenuSteps.roomFrames",
     "EscMenuSteps.serviceScreenShown",
@@ -35,12 +33,10 @@ const std::set<std::string> kStillOpen = {
     "EscMenuSteps.closeRecording",
     "EscMenuSteps.hideRearMirror",
     "EscMenuSteps.closeNetworkSession",
-    // The graphics page's probes and the session's memory figures.
+    // The graphics page's probes.
     "GraphicsProbes.testMode",
     "GraphicsProbes.processorMhz",
     "GraphicsProbes.noAccelerator",
-    "SessionSteps.videoMemory",
-    "SessionSteps.physicalMemory",
     // The in-game screens' steps and the replay panel's camera mode.
     "InGameScreenSteps.openEscMenu",
     "InGameScreenSteps.quitToMainMenu",
@@ -52,9 +48,6 @@ const std::set<std::string> kStillOpen = {
     "LampDrawHooks.reflection",
     "LampDrawHooks.glowA",
     "LampDrawHooks.glowB",
-    // The saved game's simulation and clock.
-    "SavedGameLink.saveSimulation",
-    "SavedGameLink.localTime",
     // The sound and wheel pages' steps.
     "SoundScreenSteps.setMasterVolume",
     "SoundScreenSteps.setMusicVolume",
@@ -70,9 +63,6 @@ const std::set<std::string> kStillOpen = {
     "TerrainHost.roomCamera",
     "TerrainHost.isMainView",
     "TerrainHost.drawTarget",
-    // The world events' game.
-    "WorldEventGame.createVehicleObject",
-    "WorldEventGame.createSemitrailerObject",
 };
 
 // The gaps the run reported for `game`.
