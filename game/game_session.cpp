@@ -68,14 +68,12 @@ void openConfirmPopup() {
     popup->open();
 }
 
-// The display device's figures: all of its memory counts as local, and a
-// 3-D device is the capable kind.
+}  // namespace
+
 VideoMemory displayVideoMemory() {
     const uint64_t memory = platform::availableVideoMemory();
     return {memory, memory, d3dDevice != nullptr};
 }
-
-}  // namespace
 
 int networkWorldKind() {
     const FrontEndHooks& h = frontEndHooks();

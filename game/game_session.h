@@ -34,6 +34,11 @@ constexpr size_t kLoadNameMax = 31;
 // The records screen's control whose check follows the recording mode.
 constexpr int kRecordCheckControl = 146;
 
+// The display device's figures, the game's answer to the session's
+// question: all of its memory counts as local, and a 3-D device is the
+// capable kind.
+VideoMemory displayVideoMemory();
+
 struct SessionSteps {
     // The display's video memory (null: the display device's).
     VideoMemory (*videoMemory)() = nullptr;

@@ -1,12 +1,16 @@
 // The running game's side of a save.
 #include "game/saved_game_hooks.h"
 
+#include <ctime>
+
+#include "ai/world/saved_state.h"
 #include "engine/sys_appl.h"
 #include "game/game_screen.h"
 #include "game/game_world.h"
 #include "game/save_picture.h"
 #include "game/saved_game.h"
 #include "game/still_picture.h"
+#include "platform/clock.h"
 #include "render/surface.h"
 #include "render/texture.h"
 #include "render/world_module.h"
@@ -42,6 +46,26 @@ bool previewSource(int flag, PreviewSource& source) {
     return true;
 }
 
+// The simulation writes its own stream; the game only hands it the
+// storage of the saved game.
+bool saveSimulation(platform::Storage& game) {
+    return saveAiState(game);
+}
+
+// The platform's clock, the one the warning log dates its lines by.
+std::tm localTimeOfSave() {
+    const platform::LocalTime now = platform::localTime();
+    std::tm when{};
+    when.tm_year = now.year - 1900;
+    when.tm_mon = now.month - 1;
+    when.tm_mday = now.day;
+    when.tm_hour = now.hour;
+    when.tm_min = now.minute;
+    when.tm_sec = now.second;
+    when.tm_wday = now.weekday;
+    return when;
+}
+
 }  // namespace
 
 void installSavedGameHooks() {
@@ -50,4 +74,7 @@ void installSavedGameHooks() {
     k.storeObjectPositions = storePositions;
     k.palette = startupPalette;
     k.previewSource = previewSource;
+    // Tests stand their own simulation and clock in before the front end.
+    if (!k.saveSimulation) k.saveSimulation = saveSimulation;
+    if (!k.localTime) k.localTime = localTimeOfSave;
 }

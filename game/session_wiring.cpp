@@ -72,6 +72,7 @@
 #include "moving/roadside_registry.h"
 #include "net/net_station.h"
 #include "platform/profile.h"
+#include "platform/system_memory.h"
 #include "render/render_flags.h"
 #include "sound/sound_layer.h"
 #include "terrain/terrain_world.h"
@@ -552,6 +553,8 @@ int32_t sessionPlayerLogo(PlayerId player) {
 
 void installSessionWiring() {
     SessionSteps& s = sessionSteps();
+    fillEmptyHook(&SessionSteps::videoMemory, s, displayVideoMemory);
+    fillEmptyHook(&SessionSteps::physicalMemory, s, platform::physicalMemoryBytes);
     fillEmptyHook(&SessionSteps::setDisplayMode, s, setSessionDisplayMode);
     fillEmptyHook(&SessionSteps::restoreFrontEndDisplay, s, returnToMenuDisplay);
     fillEmptyHook(&SessionSteps::loadResourceSet, s, loadCommonResourceSet);

@@ -9,6 +9,7 @@
 #include "game/result_screen.h"
 #include "game/save_wiring.h"
 #include "game/world_event_screens.h"
+#include "game/world_objects.h"
 #include "moving/roadside_kinds.h"
 #include "physics/trash_tech.h"
 #include "render/node.h"
@@ -54,4 +55,6 @@ void answerWorldEvents(WorldEventGame& events) {
     events.timeOut = timeOutAnswer;
     events.announceLocalPlayer = announceLocalPlayerAnswer;
     events.simVehicleClusterSize = simVehicleClusterSizeAnswer;
+    events.createVehicleObject = createVehicleAnmObject;
+    events.createSemitrailerObject = createSemitrailerAnmObject;
 }

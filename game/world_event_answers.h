@@ -2,7 +2,8 @@
 // messages (vehicles/world_events.h): the end of the current player's race
 // with its clip (the bankrupt clip for a player in debt), the result screen
 // when another player finished, the time-out sound, the driver's logo and
-// photo for the local player when it is announced, and the size of the
+// photo for the local player when it is announced, the world objects of
+// the presents (roadside objects and semitrailers), and the size of the
 // cluster a present's roadside object loads.
 #pragma once
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/anm_registry.h"
 #include "engine/matrix.h"
@@ -16,12 +17,16 @@
 #include "game/vehicle_objects.h"
 #include "moving/roadside_kinds.h"
 #include "moving/roadside_record.h"
+#include "physics/car_tech.h"
 #include "physics/trash_tech.h"
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"
 #include "render/node.h"
+#include "render/overlay.h"
 #include "render/world_module.h"
+#include "vehicles/anm_obj_record.h"
 #include "vehicles/copter_record.h"
+#include "vehicles/vehicle_type_nodes.h"
 
 namespace {
 
@@ -401,7 +406,12 @@ int createVehicleAnmObject(AnmRegistry& registry, const char* module, const char
         return 0;
     }
     const char* model = trashTech[techIndex].node;
-    if (!findObject(model)) fatalError(model, " not found");
+    if (!findObject(model)) {
+        // The simulation placed the present from the world's data: it stays
+        // without an object rather than ending the game.
+        warning((std::string(model) + " not found").c_str(), techIndex);
+        return 0;
+    }
     const int id = findFreeAnmIndex(registry, kClassRoadsideBase * kIdsPerClass + kind * kIdsPerClass);
     if (registry.createObject(id, module) != 0) {
         warning("present's roadside object not registered", id);
@@ -416,6 +426,30 @@ int createVehicleAnmObject(AnmRegistry& registry, const char* module, const char
     const std::vector<uint8_t> bytes = writeRoadsideRecord(record);
     registry.setObjectData(id, module, static_cast<int32_t>(bytes.size()), bytes.data());
     if (AnmObject* object = registry.getObject(id)) object->load(registry);
+    return id;
+}
+
+int createSemitrailerAnmObject(AnmRegistry& registry, const char* module, const char* room,
+                               const qvMatrix& placement, int model) {
+    const int tech = model % kAnmModelVariantStep, variant = model / kAnmModelVariantStep;
+    const bool known = model >= 0 && tech < vehicleCount && variant < kVehicleVariants;
+    const OverlayItem* cluster = known ? vehicleTypeNodes[tech].cluster[variant] : nullptr;
+    if (!cluster) {
+        // A present the simulation placed from the world's data: it stays
+        // without an object rather than ending the game.
+        warning(kNoSemitrailerCluster, model);
+        return 0;
+    }
+    const int id = findFreeAnmIndex(registry, kAnmBlockSemitrailers * kAnmIdsPerBlock);
+    if (registry.createObject(id, module) != 0) {
+        warning("present's semitrailer not registered", id);
+        return 0;
+    }
+    const AnmObjRecord record(model, id % kAnmIdsPerBlock, room ? room : "", placement, noPlayer(), nullptr,
+                              0, 0, 0);
+    const std::vector<uint8_t> bytes = serialiseAnmObjRecord(record);
+    registry.setObjectData(id, module, kAnmObjRecordSize, bytes.data());
+    if (AnmObject* object = registry.getObject(id)) object->size = static_cast<uint32_t>(cluster->size());
     return id;
 }
 

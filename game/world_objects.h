@@ -169,10 +169,19 @@ struct qvMatrix;
 // A roadside object for a present of the simulation: id 200000 + 1000 k +
 // the first free number (k the tech record's object number), its record
 // placed at the matrix in the room with the tech record's model, loaded at
-// once. The id, or 0 for a tech index outside the table. A model missing
-// from the name table ends the program ("<model> not found").
+// once. The id, or 0 for a tech index outside the table or with the
+// warning "<model> not found" for a model missing from the name table.
 int createVehicleAnmObject(AnmRegistry& registry, const char* module, const char* room,
                            const qvMatrix& placement, int techIndex);
+
+// A semitrailer for a present of the simulation (model = 1000 × variant +
+// tech index): id 101000 + the first free number, its record without a
+// player placed at the matrix in the room, sized by the model's cluster.
+// The id, or 0 with the warning "Not found cluster for semitrailer" when
+// the model has no cluster.
+int createSemitrailerAnmObject(AnmRegistry& registry, const char* module, const char* room,
+                               const qvMatrix& placement, int model);
+constexpr const char* kNoSemitrailerCluster = "Not found cluster for semitrailer";
 
 // Another station's roadside object (class 2xx: a guest copy with its
 // parameter) or helicopter (class 3xx: model "k50"), registered under the

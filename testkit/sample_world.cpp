@@ -156,9 +156,12 @@ bool writeCommonModules(const std::filesystem::path& folder) {
     for (VehicleModelSpec& model : networkTruckVehicleModels()) models.push_back(std::move(model));
     for (VehicleModelSpec& model : models) model.lightSpaces = true;
     // Beside the models: the switches every vehicle shares and the roadside
-    // objects' hit nodes.
+    // objects' models and hit nodes.
     std::vector<B3dNode> shared = {vehicleSharedNodes()};
-    for (const std::string& node : simWorldRoadsideNodes()) shared.push_back(roadsideHitNode(node));
+    for (const std::string& node : simWorldRoadsideNodes()) {
+        shared.push_back(roadsideModelNode(node));
+        shared.push_back(roadsideHitNode(node));
+    }
     ok = writeBytes(folder / "trucks.b3d", vehicleModelFile(models, lamps, std::move(shared))) && ok;
     // Each type's clusters, which size a vehicle in the world's budget, and
     // the roadside objects' one model each.

@@ -89,6 +89,18 @@ B3dNode roadsideHitNode(const std::string& node) {
     return hit;
 }
 
+B3dNode roadsideModelNode(const std::string& node) {
+    // Half a metre round, standing on the ground: what the roadside object
+    // collides with.
+    constexpr float kRadius = 0.5f;
+    const Vec3 centre{0, 0, kRadius};
+    B3dNode proxy = b3d::group(node + "_proxy");
+    proxy.add(b3d::sphereShape(node + "_shape", centre, kRadius));
+    B3dNode model = b3d::group(node, {centre, kRadius}, node + "_proxy");
+    model.add(std::move(proxy));
+    return model;
+}
+
 std::vector<std::string> commonClusterNames() {
     return {"fon_main_cl", "fon_mount_cl", "sky_max_cl", "sky_min_cl"};
 }

@@ -34,6 +34,10 @@ std::vector<B3dNode> sessionSwitchNodes();
 // A roadside object's hit node "hit_<node>" with its collision switch
 // "CollisionKey" (whole, hit, and a spare state as the vehicles' have).
 B3dNode roadsideHitNode(const std::string& node);
+// The model object of a roadside kind (the tech record's node name), which
+// a present's roadside object is built from: a group with its collision
+// proxy.
+B3dNode roadsideModelNode(const std::string& node);
 
 // The common module's clusters (empty): the backgrounds "fon_main_cl" and
 // "fon_mount_cl" and the sky's details "sky_max_cl" and "sky_min_cl".

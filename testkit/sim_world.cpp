@@ -338,14 +338,15 @@ void addHeavyEngine(IniWriter& ini, const std::string& section) {
 // least used first, before the live driver is given the one of the
 // driver's photo (picture 1 by default): that one comes after as many
 // others as there are truckers, so that it is free when the driver takes
-// it.
+// it. The dealers count their own uses from the top of the table: the
+// first is a man, who may tow (a woman never takes the deal).
 std::vector<SchemeDatum> identities() {
-    return {identityEntry({"Anna Sidorova", "female", "trucker", 2, {}}),
+    return {identityEntry({"Sergei Popov", "male", "trucker", 2, {}}),
             identityEntry({"Oleg Orlov", "male", "police", 3, 1}),
             identityEntry({"Pavel Volkov", "male", "police", 4, 0}),
             identityEntry({"Boris Kim", "male", "mafia", 5, {}}),
             identityEntry({"Maria Lebedeva", "female", "trucker", 6, {}}),
-            identityEntry({"Sergei Popov", "male", "trucker", 2, {}}),
+            identityEntry({"Anna Sidorova", "female", "trucker", 2, {}}),
             identityEntry({"Elena Smirnova", "female", "trucker", 6, {}}),
             identityEntry({"Dmitri Kozlov", "male", "trucker", 2, {}}),
             identityEntry({"Olga Novikova", "female", "trucker", 6, {}}),

@@ -34,7 +34,15 @@ namespace {
 
 constexpr int kPreferredLanes = 4;
 constexpr int32_t kNewsShowsLicences = 0x1;
-constexpr int32_t kPresentRoadsideObject = kPresentClassFuel | kPresentClassContainer | kPresentClassParked;
+
+// A present shown by a roadside object: fuel, a container or a parked car.
+// A mission's class (0x60) holds the container's bit beside the
+// semitrailer's, but a mission is a semitrailer with its cargo.
+bool roadsidePresent(uint32_t flags) {
+    const uint32_t presentClass = flags & kPresentClassMask;
+    return presentClass == kPresentClassFuel || presentClass == kPresentClassContainer ||
+           presentClass == kPresentClassParked;
+}
 
 // Race news comes as a race result or as a delivery report; the figures
 // read here lie at the same places in both.
@@ -254,7 +262,7 @@ int presentPlaced(PresentId present) {
     qvMatrix m = data.orientation;
     m.row[3] = data.position;
     int id = -1;
-    if ((flags & kPresentRoadsideObject) && theGame.createVehicleObject) {
+    if (roadsidePresent(flags) && theGame.createVehicleObject) {
         id = theGame.createVehicleObject(registry, data.moduleName, data.roomName, m, data.objectTech);
     } else if ((flags & kPresentClassSemitrailer) && theGame.createSemitrailerObject) {
         const int model = kAnmModelVariantStep * data.objectSubtype + data.objectTech;

@@ -14,6 +14,7 @@
 #include "ai/rules/population_hooks.h"
 #include "ai/rules/race_assembly.h"
 #include "ai/rules/race_progress.h"
+#include "ai/rules/race_track.h"
 #include "ai/rules/races.h"
 #include "ai/rules/rule_tasks.h"
 #include "ai/rules/speeds_and_fares.h"
@@ -33,6 +34,7 @@
 #include "ai/world/simulation_state.h"
 #include "ai/world/town_records.h"
 #include "ai/world/vehicle_records.h"
+#include "ai/world/world_registries.h"
 
 namespace {
 
@@ -155,8 +157,17 @@ void runPlayerCycle() {
     run(steps.synchronizePlayers);
 }
 
+void resetRuleState() {
+    resetWorldState();
+    // The next world may be another one, whose nodes the names looked up
+    // in this one do not number.
+    forgetRaceTrack();
+    forgetStations();
+}
+
 void installAiRules() {
     CycleHooks cycle;
+    cycle.resetSimulation = resetRuleState;
     cycle.livePlayerCoordinates = livePlayerCoordinates;
     cycle.livePlayerReportedPlace = livePlayerReportedPlace;
     cycle.checkPlayers = checkPlayerConsistency;

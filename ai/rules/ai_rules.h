@@ -19,3 +19,7 @@ void installSpacingAndRoomSteps();
 void checkPlayerConsistency();
 // Everything a cycle does after its due task.
 void runPlayerCycle();
+// The simulation's reset for a new game: the registries' reset, and what
+// the rules keep of the last game (the race track's names looked up, the
+// stations of a network game).
+void resetRuleState();

@@ -147,8 +147,12 @@ const StationList& stationList() {
     return list;
 }
 
-void initMultiplayerAI() {
+void forgetStations() {
     list = StationList();
+}
+
+void initMultiplayerAI() {
+    forgetStations();
     GameLink* link = gameLink();
     if (!link) return;
     const int32_t own = link->gateLocalStationId();

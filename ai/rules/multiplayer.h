@@ -40,6 +40,9 @@ const StationList& stationList();
 // Builds the station list from the gate's stations and this one, sorted by
 // id; the server says so to every station.
 void initMultiplayerAI();
+// Forgets the stations of the last network game (a new game starts with
+// none until its own list is built).
+void forgetStations();
 // A player created on this station in a network game: the live player and
 // the dealers stay here, any other goes to the station with the fewest players (the first
 // such); the other stations are told at once.

@@ -22,18 +22,10 @@ const std::set<std::string> kEmptyByDesign = {};
 // named here until the game answers it, and the test fails as soon as one
 // is answered, so that the list only ever shrinks. Nothing may be added.
 const std::set<std::string> kStillOpen = {
-    // The simulation's reset at the world room's restart.
-    "CycleHooks.resetSimulation",
-    // The session's memory figures.
-    "SessionSteps.videoMemory",
-    "SessionSteps.physicalMemory",
     // The lamps' reflections and glows.
     "LampDrawHooks.reflection",
     "LampDrawHooks.glowA",
     "LampDrawHooks.glowB",
-    // The saved game's simulation and clock.
-    "SavedGameLink.saveSimulation",
-    "SavedGameLink.localTime",
     // The network start light and the world start's network steps.
     "StartLightSteps.clearStartState",
     "WorldStartSteps.setFirstFrame",
@@ -42,9 +34,6 @@ const std::set<std::string> kStillOpen = {
     "TerrainHost.roomCamera",
     "TerrainHost.isMainView",
     "TerrainHost.drawTarget",
-    // The world events' game.
-    "WorldEventGame.createVehicleObject",
-    "WorldEventGame.createSemitrailerObject",
 };
 
 // The gaps the run reported for `game`.

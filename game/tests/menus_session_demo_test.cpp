@@ -69,11 +69,9 @@ protected:
     std::unique_ptr<TalkScreen> screen;
 };
 
-// Off until it is mended: since the sample world's identity table was
-// reordered (the driver's own identity last), the dealer refuses the tow at
-// every opening, as a woman partner or a competing one does, so the loop
-// below never reaches an offer.
-TEST_F(MenusSessionDemoTest, DISABLED_TheNeighboursTowAndTheDealersPicker) {
+// The sample world's first dealer is a man: he tows when the draw at an
+// opening lets him (a woman or a competing partner never does).
+TEST_F(MenusSessionDemoTest, TheNeighboursTowAndTheDealersPicker) {
     ASSERT_NO_FATAL_FAILURE(startNewGame());
     // Off unless the settings switch it on.
     EXPECT_FALSE(vehicleGameLink().roadViewOn());

@@ -16,11 +16,15 @@
 #include "engine/name_table.h"
 #include "engine/warning_log.h"
 #include "moving/roadside_record.h"
+#include "physics/car_tech.h"
 #include "physics/trash_tech.h"
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"
+#include "render/overlay.h"
 #include "render/world_module.h"
+#include "vehicles/anm_obj_record.h"
 #include "vehicles/copter_record.h"
+#include "vehicles/vehicle_type_nodes.h"
 
 namespace {
 
@@ -321,9 +325,9 @@ TEST_F(WorldObjectsTest, PresentsAndOtherStationsObjectsAreRegistered) {
     qvMatrix at = identityMatrix;
     at.row[3] = qvVector(5, 6, 7);
     registry.createObject(203000, "aa");  // number 0 of kind 3 is taken
-    EXPECT_EXIT(createVehicleAnmObject(registry, "aa", "room_aa_001", at, 2),
-                ::testing::ExitedWithCode(kFatalExitCode),
-                "");  // the model is not in the name table
+    // The model is not in the name table: no object, and the game goes on.
+    EXPECT_EQ(createVehicleAnmObject(registry, "aa", "room_aa_001", at, 2), 0);
+    EXPECT_EQ(registry.getObject(203001), nullptr);
     int model = 0;
     NameTable::define("barrel_model", &model);
     const int id = createVehicleAnmObject(registry, "aa", "room_aa_001", at, 2);
@@ -339,6 +343,27 @@ TEST_F(WorldObjectsTest, PresentsAndOtherStationsObjectsAreRegistered) {
     EXPECT_FLOAT_EQ(record.M.row[3].y, 6.0f);
     EXPECT_EQ(createVehicleAnmObject(registry, "aa", "room", at, 20), 0);  // outside the table
     NameTable::clear();
+
+    // A semitrailer present: variant 1 of tech 0 is sized by its cluster and
+    // belongs to no player; a model without a cluster gets no object.
+    const int savedVehicles = vehicleCount;
+    vehicleCount = 1;
+    Cluster cluster(nullptr, "trailer_cl", {}, {}, {}, 0);
+    vehicleTypeNodes[0].cluster[1] = &cluster;
+    const int trailer = createSemitrailerAnmObject(registry, "aa", "room_aa_001", at, 1000);
+    EXPECT_EQ(trailer, 101000);
+    ASSERT_NE(registry.getObject(trailer), nullptr);
+    AnmObjRecord trailerRecord;
+    ASSERT_TRUE(loadAnmObjRecord(*registry.getObject(trailer), kAnmModelVariantStep, &trailerRecord));
+    EXPECT_EQ(trailerRecord.model, 1000);
+    EXPECT_EQ(trailerRecord.player, noPlayer());
+    EXPECT_FLOAT_EQ(trailerRecord.matrix.row[3].z, 7.0f);
+    EXPECT_EQ(registry.getObject(trailer)->size, static_cast<uint32_t>(cluster.size()));
+    EXPECT_EQ(createSemitrailerAnmObject(registry, "aa", "room_aa_001", at, 2000), 0);
+    EXPECT_EQ(createSemitrailerAnmObject(registry, "aa", "room_aa_001", at, 1001), 0);
+    EXPECT_EQ(registry.getObject(101001), nullptr);
+    vehicleTypeNodes[0].cluster[1] = nullptr;
+    vehicleCount = savedVehicles;
 
     EXPECT_EQ(addVehicleOrCopterObject(registry, 202007, "aa", "room_aa_002", "anmobj0202007", at, 9), 0);
     ASSERT_TRUE(readRoadsideRecord(getObjectSwitch(202007)->data(), getObjectSwitch(202007)->size(), record));

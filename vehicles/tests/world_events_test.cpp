@@ -308,7 +308,7 @@ TEST_F(PresentEvents, NewPresentsGetTheObjectOfTheirClass) {
     };
     for (const Case& c :
          {Case{kPresentClassFuel, 1, 0}, Case{kPresentClassContainer, 1, 0}, Case{kPresentClassParked, 1, 0},
-          Case{kPresentClassSemitrailer, 0, 1}, Case{0x100, 0, 0}}) {
+          Case{kPresentClassSemitrailer, 0, 1}, Case{kPresentClassMission, 0, 1}, Case{0x100, 0, 0}}) {
         vehicleObjects.clear();
         semitrailerObjects.clear();
         nextObjectId = 231004;

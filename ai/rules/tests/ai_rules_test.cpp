@@ -41,9 +41,8 @@ std::vector<std::string> empty(std::pair<const char*, Hooks>... hooks) {
 TEST_F(AiRulesTest, EveryHookAndHandlerIsInstalled) {
     installAiRules();
     const CycleHooks& c = cycleHooks();
-    // The cycle's own reset of the registries is the simulation reset.
     EXPECT_EQ(empty(HOOK(c, livePlayerCoordinates), HOOK(c, livePlayerReportedPlace), HOOK(c, checkPlayers),
-                    HOOK(c, afterTask), HOOK(c, afterCompetitionReschedule)),
+                    HOOK(c, afterTask), HOOK(c, resetSimulation), HOOK(c, afterCompetitionReschedule)),
               std::vector<std::string>{});
     const LifeCycleHooks& l = lifeCycleHooks();
     EXPECT_EQ(empty(HOOK(l, loadDataTables), HOOK(l, readGameSetup), HOOK(l, setRaceStartGate),

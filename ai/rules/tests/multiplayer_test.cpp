@@ -7,6 +7,8 @@
 
 #include <utility>
 
+#include "ai/rules/ai_rules.h"
+#include "ai/world/ai_cycle.h"
 #include "ai/world/ai_life_cycle.h"
 #include "ai/world/player_chunks.h"
 #include "ai/world/player_list.h"
@@ -103,6 +105,25 @@ TEST_F(MultiplayerTest, StationsAreSortedAndTheServerSaysSo) {
     // A second server is refused; so is one that names another station.
     EXPECT_EQ(deliver(kMessageServer, {10, 0, 0, 0}, 10), 1);
     EXPECT_FALSE(stationList().stations[0].server);
+}
+
+TEST_F(MultiplayerTest, ANewGameForgetsTheLastNetworkGamesStations) {
+    startNetwork(true);
+    player("rival", kKindAI);
+    CycleHooks hooks;
+    hooks.resetSimulation = resetRuleState;
+    installCycleHooks(hooks);
+    // The game clears the tasks when it leaves a game and before the next.
+    clearTasks();
+    installCycleHooks(CycleHooks());
+    EXPECT_TRUE(stationList().stations.empty());
+    EXPECT_EQ(stationList().localIndex, -1);
+    EXPECT_EQ(stationList().serverIndex, -1);
+    EXPECT_TRUE(playerList().empty());
+    // A server message of the old game's station finds no station now.
+    link.sent.clear();
+    EXPECT_EQ(deliver(kMessageServer, {30, 0, 0, 0}, 30), 1);
+    EXPECT_EQ(stationList().serverIndex, -1);
 }
 
 TEST_F(MultiplayerTest, ServerIsTakenOnlyFromTheStationItNames) {
