@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <random>
 
 #include "platform/byte_reader.h"
 #include "platform/byte_writer.h"
@@ -26,6 +27,14 @@ std::string stripBlanks(const std::string& text) {
     if (first == std::string::npos) return "";
     const size_t last = text.find_last_not_of(" \t");
     return text.substr(first, last - first + 1);
+}
+
+std::string freshDriverName(const std::string& base) {
+    std::random_device device;
+    std::uniform_int_distribution<int> draw(10000, 99999);
+    const std::string number = " " + std::to_string(draw(device));
+    std::string name = stripBlanks(base).substr(0, kDriverNameMax - number.size()) + number;
+    return validDriverName(name) ? name : "Driver" + number;
 }
 
 std::string& currentDriverName() {

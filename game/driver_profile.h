@@ -47,6 +47,12 @@ bool validDriverName(const std::string& name);
 // The text without blanks (spaces and tabs) at either end.
 std::string stripBlanks(const std::string& text);
 
+// The first driver of a fresh game folder: the default name and a number
+// of its own (10000-99999, drawn anew each time), cut to a valid name, so
+// that two fresh installs do not meet under the same name in a network
+// session, which lists each name once.
+std::string freshDriverName(const std::string& base);
+
 // The driver whose profile the game uses (the driver page sets it).
 std::string& currentDriverName();
 

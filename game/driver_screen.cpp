@@ -38,9 +38,11 @@ int wrap(int value, int count) {
 
 DriverScreen::DriverScreen(qvView* parent, const SurfaceRect& rect)
     : GameScreen(parent, rect, kPanelTexture, menuFonts().menu.get()) {
-    std::string last =
-        platform::profileGetString(kTruckIni, "EFFECTS", "lastp", defaultDriverName(), kDriverNameBuffer);
+    std::string last = platform::profileGetString(kTruckIni, "EFFECTS", "lastp", "", kDriverNameBuffer);
     last = stripBlanks(last.substr(0, kDriverNameMax));
+    // A fresh game folder names no driver yet: its first one gets a name of
+    // its own, so that two fresh installs can join one network session.
+    if (last.empty()) last = freshDriverName(defaultDriverName());
     // A name the page would refuse never names the profile to open.
     currentDriverName() = validDriverName(last) ? last : defaultDriverName();
     copyToBuffer(nameBuffer, sizeof nameBuffer, currentDriverName());

@@ -23,6 +23,9 @@ struct FrontEndHooks {
     // driver's name; one message of the host: 0 nothing, 1 data (the
     // record's id, bytes and sender), 2 the session is lost.
     bool (*joinedAsGuest)() = nullptr;
+    // A guest: whether the host refused its request (the name is listed
+    // already or the session is full), until the next session opens.
+    bool (*joinRefused)() = nullptr;
     void (*sendJoinRequest)(const char* driverName) = nullptr;
     int (*pollHostMessage)(int* id, uint8_t* data, int* length, int capacity, int* sender) = nullptr;
     // The station the accepted guest knows as the host.

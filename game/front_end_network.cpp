@@ -116,6 +116,11 @@ bool joinedAsGuest() {
     return s && s->state == NetStation::kAccepted;
 }
 
+bool joinRefused() {
+    NetStation* s = station();
+    return s && s->refused;
+}
+
 void sendJoinRequest(const char* name) {
     if (NetStation* s = station()) s->joinSession(name ? name : "", hostText, sizeof hostText);
 }
@@ -245,6 +250,7 @@ void installFrontEndNetwork() {
     fillEmptyHook(&FrontEndHooks::closeSession, h, closeSession);
     fillEmptyHook(&FrontEndHooks::gateOpen, h, gateOpen);
     fillEmptyHook(&FrontEndHooks::joinedAsGuest, h, joinedAsGuest);
+    fillEmptyHook(&FrontEndHooks::joinRefused, h, joinRefused);
     fillEmptyHook(&FrontEndHooks::sendJoinRequest, h, sendJoinRequest);
     fillEmptyHook(&FrontEndHooks::pollHostMessage, h, pollHostMessage);
     fillEmptyHook(&FrontEndHooks::hostStation, h, hostStation);

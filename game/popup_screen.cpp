@@ -191,7 +191,10 @@ void PopupScreen::guestStep() {
         return;
     }
     close();
-    showPopup(popupOf(kPopupMessage), kMessageGateClosed);
+    // A refusal says why, so that the player knows to pick another driver's
+    // name (two fresh installs used to share one) or another session.
+    const bool refused = h.joinRefused && h.joinRefused();
+    showPopup(popupOf(kPopupMessage), refused ? kMessageJoinRefused : kMessageGateClosed);
 }
 
 void PopupScreen::hostStep() {
@@ -247,6 +250,10 @@ void PopupScreen::drawTexts() {
                     break;
                 case kMessageSessionLost:
                     drawCentred(309, 292);
+                    break;
+                case kMessageJoinRefused:
+                    drawCentred(kJoinRefusedText, 285);
+                    drawCentred(kJoinRefusedText + 1, 300);
                     break;
                 default:
                     break;

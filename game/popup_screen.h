@@ -36,6 +36,10 @@ constexpr int kAddressSize = 63;
 constexpr int kMessageGateClosed = 10;
 constexpr int kMessageNoGroup = 11;
 constexpr int kMessageSessionLost = 12;
+// The host refused the guest: its driver's name is taken or the session is
+// full (two lines of the message table).
+constexpr int kMessageJoinRefused = 13;
+constexpr int kJoinRefusedText = 330;
 
 class PopupScreen : public GameScreen {
 public:

@@ -120,13 +120,11 @@ int loadTruck(AnmObject& object, int flag, const VehicleObjectContext& context) 
         const qvMatrix at = computer ? playerLaneMatrix(record.player) : record.matrix;
         auto* car = new _SecondCar(object.id, room, at, record.techIndex());
         // A truck is announced (to the other stations and to a recording)
-        // under its registry id, where its copy takes the same id; in a
-        // network game only the station's own player's, since every station
-        // drives its computer players itself.
-        // A world without simulation ("MTB") registers only its station's
-        // own truck, which has no player.
-        const bool ownPlayer = (playerExists(record.player) && !computer) || record.player == noPlayer();
-        if (ownPlayer || !context.networkGame) presetNetIndex = object.id;
+        // under its registry id, where its copy takes the same id. A
+        // station loads trucks only for the players it simulates (another
+        // station's player has no truck here but the copy of that station's),
+        // and numbers them in a range of its own, so the ids stay apart.
+        presetNetIndex = object.id;
         vehicle = createVehicle(context.world, car, record.player);
         presetNetIndex = -1;
     }

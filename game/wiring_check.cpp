@@ -139,6 +139,7 @@ std::vector<std::string> hookTableGaps() {
                HOOK(closeSession),
                HOOK(gateOpen),
                HOOK(joinedAsGuest),
+               HOOK(joinRefused),
                HOOK(sendJoinRequest),
                HOOK(pollHostMessage),
                HOOK(hostStation),

@@ -86,6 +86,10 @@ void startGameWorld(AnmRegistry& registry) {
             // The car-or-truck option: a driver without a chosen model
             // starts in the jeep.
             settings.jeep = o.carTruckOption != 0;
+            // One station makes the world's population, the host, and hands
+            // each computer player to the station with the fewest; a guest
+            // makes only its driver and takes the others from the host.
+            settings.createOtherPlayers = o.networkRole != kRoleGuest;
             const platform::Storage* storage = nullptr;
             if (!s.loadName.empty() && k.openSavedGame) storage = k.openSavedGame(s.loadName.c_str());
             const int flags = simulationStartFlags(o.networkRole);

@@ -54,6 +54,7 @@ void NetStation::openSession(const char* kindName, const char* address) {
     if (kindName) std::strncpy(kind, kindName, kKindNameChars);
     stationIndex = 0;
     acceptCode = 0;
+    refused = false;
     nextStation = 1;
     answered_.clear();
     // A new session tries to connect at once; the retry rhythm counts from
@@ -158,6 +159,7 @@ int NetStation::takeAnswer(const ByteBuffer& message, char* hostTextOut, int cap
         }
         if (record_[1] == kRefused) {
             closeSession();
+            refused = true;
             return -1;
         }
         stationIndex = record_[0];

@@ -115,6 +115,9 @@ public:
     int connected = 0;
     int stationIndex = 0;
     int acceptCode = 0;
+    // The host refused this station's request (its name is listed already
+    // or the session is full); cleared when a session opens.
+    bool refused = false;
     int nextStation = 1;  // host: the index the next accepted station gets
     AcceptCallback acceptCallback = nullptr;
     LeaveCallback leaveCallback = nullptr;

@@ -242,6 +242,8 @@ std::map<int, std::string> messages() {
         {124, "It is kept when you answer yes"},
         {125, "%d seconds left"},
         {309, "The connection to the host was lost"},
+        {330, "The host refused: this driver's name is taken"},
+        {331, "or the game is full. Change the driver's name."},
         // List entries: the first driver, the default recording, the
         // single page with no saved game, the quick save, the stations.
         {48, "Driver"},

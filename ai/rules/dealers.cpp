@@ -98,6 +98,11 @@ bool createDealerForSale(ParkingData& parkingData, double distance) {
 }
 
 void stockDealers(double distance) {
+    // In a network game the server stocks the parking places for everyone:
+    // its dealers reach the other stations as copies, and a second stock
+    // there would stand in the same slots.
+    const AiStartState& start = aiStartState();
+    if (start.networkGame && !start.mayLoadSavedState) return;
     for (ParkingData& data : simulationState().saleCategories) {
         for (int n = 0; n < kMostDealersPerRun && data.placed < data.wanted; ++n) {
             if (createDealerForSale(data, distance)) continue;
@@ -120,7 +125,8 @@ void updateDealers() {
     const dvector3 driver = driverPlace();
     for (PlayerId id = firstPlayer(); !(id == noPlayer()); id = nextPlayer(id)) {
         AI_Player& p = playerRecord(id);
-        if (p.kind != kKindDealer) continue;
+        // Another station's dealer comes and goes with that station.
+        if (p.kind != kKindDealer || (p.flags & kPlayerRemoteDriver)) continue;
         const double limit = kDealerAgeLimit + worldRandom()(kDealerAgeSpread);
         if (aiTime() - p.creationTime > limit && distance(p.coordinates, driver) > kDealerRemovalDistance)
             killPlayerLater(id);
@@ -128,7 +134,7 @@ void updateDealers() {
     killDelayedPlayers();
     for (PlayerId id = firstPlayer(); !(id == noPlayer()); id = nextPlayer(id)) {
         AI_Player& p = playerRecord(id);
-        if (p.kind != kKindDealer) continue;
+        if (p.kind != kKindDealer || (p.flags & kPlayerRemoteDriver)) continue;
         if (distance(p.coordinates, driver) > kDealerSightDistance || !anmObjectLoaded(p.qvId))
             restoreDealerPosition(id);
     }

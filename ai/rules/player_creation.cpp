@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "ai/rules/multiplayer.h"
 #include "ai/world/ai_cycle.h"
 #include "ai/world/ai_life_cycle.h"
 #include "ai/world/ai_player.h"
@@ -129,9 +130,16 @@ void setDisplayedName(AI_Player& player) {
     player.driverName = worldTables().identities[static_cast<size_t>(image)]->personName;
 }
 
+// In a network game every station names the players it makes with its
+// index, so that a dealer or ghost made here never takes the name of one
+// made on another station (names identify players between stations).
+std::string newPlayerName(int type) {
+    return aiStartState().networkGame ? makeUniqueName2(typeName(type), getStationIndex())
+                                      : makeUniqueName(typeName(type));
+}
+
 AI_Player& newRecord(int type, int order) {
-    const std::string name =
-        type == kKindLive ? makeUniqueName2(typeName(type), order) : makeUniqueName(typeName(type));
+    const std::string name = type == kKindLive ? makeUniqueName2(typeName(type), order) : newPlayerName(type);
     AI_Player& player = addPlayer(name.c_str());
     if (type == kKindLive || type == kKindAI) player.money = simulationState().startMoney;
     return player;
@@ -203,7 +211,7 @@ AI_Player& createNewPlayer(int type, const SchemeRef& description) {
     const dvector3 at{entry.number(2, "X"), entry.number(3, "Y"), entry.number(4, "Z")};
     const VehicleId truck = findVehicleModelOfKind(model.c_str(), kindNumber);
 
-    AI_Player& player = addPlayer(makeUniqueName(typeName(type)).c_str());
+    AI_Player& player = addPlayer(newPlayerName(type).c_str());
     player.money = simulationState().startMoney;
     player.truck = newVehicle(truck);
     player.setPosition(getPositionId(at));

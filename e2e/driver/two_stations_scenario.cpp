@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -59,8 +60,10 @@ constexpr auto kStepPoll = std::chrono::milliseconds(2);
 // them at least (metres): several times what it moves in a frame.
 constexpr int kComparedFrames = 25;
 constexpr double kSeenMoving = 5.0;
-// The most frames the host goes in step.
+// The most frames the host goes in step, and how long the guest waits in
+// step to see the host's computer vehicles moving.
 constexpr int kStepFrames = 600;
+constexpr int kOthersFrames = 150;
 // How far the copy may be from the host's truck, and how many frames late.
 constexpr double kCopyReach = 2.0;
 constexpr int kFramesLate = 2;
@@ -167,6 +170,39 @@ const GameState::ReplicaPlace* copyOf(const GameState& s, int netId) {
     return nullptr;
 }
 
+// The other station's vehicles but its driver's truck (its computer
+// players' trucks and dealers), as copies here: where each stood when first
+// seen and how far it has gone since.
+class OthersVehicles {
+public:
+    explicit OthersVehicles(int othersTruck) : othersTruck_(othersTruck) {}
+    void look(const GameState& s) {
+        for (const GameState::ReplicaPlace& r : s.replicaPlaces) {
+            if (r.netId == othersTruck_) continue;
+            auto [seen, fresh] = first_.try_emplace(r.netId, r);
+            if (!fresh) gone_[r.netId] = std::hypot(r.x - seen->second.x, r.y - seen->second.y);
+        }
+    }
+    int seen() const { return static_cast<int>(first_.size()); }
+    int moving() const {
+        int n = 0;
+        for (const auto& [id, metres] : gone_) n += metres > kOthersMoving ? 1 : 0;
+        return n;
+    }
+    // "e2e: the <who>'s view of the other station: N vehicles, M of them moving"
+    void report(const char* who) const {
+        std::fprintf(stderr, "e2e: the %s's view of the other station: %d vehicles, %d of them moving\n", who,
+                     seen(), moving());
+        std::fflush(stderr);
+    }
+
+private:
+    static constexpr double kOthersMoving = 1.0;
+    int othersTruck_;
+    std::map<int, GameState::ReplicaPlace> first_;
+    std::map<int, double> gone_;
+};
+
 void openMultiplayerPage(GameDriver& driver) {
     driver.waitFor(
         "the main menu", [](const GameState& s) { return s.screen == "main menu"; }, kMenuFrames);
@@ -235,9 +271,12 @@ int hostScenario(GameDriver& driver, const ScenarioArgs& args) {
     waitForPeer(driver, "the guest's truck's net id",
                 [&talk](const GameState&) { return talk.number(kGuestTruckFile) != 0; });
     const int guestTruck = talk.number(kGuestTruckFile);
-    const GameState seen = waitForPeer(driver, "the guest's truck", [guestTruck](const GameState& s) {
-        return copyOf(s, guestTruck) != nullptr;
-    });
+    OthersVehicles others(guestTruck);
+    const GameState seen =
+        waitForPeer(driver, "the guest's truck", [guestTruck, &others](const GameState& s) {
+            others.look(s);
+            return copyOf(s, guestTruck) != nullptr;
+        });
     std::fprintf(stderr, "e2e: the host sees the guest's truck at (%.2f %.2f)\n", copyOf(seen, guestTruck)->x,
                  copyOf(seen, guestTruck)->y);
 
@@ -247,6 +286,7 @@ int hostScenario(GameDriver& driver, const ScenarioArgs& args) {
                      "the guest was not done after " + std::to_string(kStepFrames) + " frames");
         driver.frames(1);
         const GameState s = driver.state();
+        others.look(s);
         char line[96];
         std::snprintf(line, sizeof line, "%d %.4f %.4f\n", k, s.x, s.y);
         talk.append(kHostTrackFile, line);
@@ -255,6 +295,7 @@ int hostScenario(GameDriver& driver, const ScenarioArgs& args) {
     }
     driver.keyUp(platform::kVkUp);
     noteTime("the guest was done at frame " + std::to_string(driver.frameCount()) + " after");
+    others.report("host");
 
     // The Esc menu's main-menu command ends the game for every station.
     driver.press(platform::kVkEscape);
@@ -290,8 +331,11 @@ int joinScenario(GameDriver& driver, const ScenarioArgs& args) {
     waitForPeer(driver, "the host's truck's net id",
                 [&talk](const GameState&) { return talk.number(kHostTruckFile) != 0; });
     const int hostTruck = talk.number(kHostTruckFile);
-    waitForPeer(driver, "the host's truck",
-                [hostTruck](const GameState& s) { return copyOf(s, hostTruck) != nullptr; });
+    OthersVehicles others(hostTruck);
+    waitForPeer(driver, "the host's truck", [hostTruck, &others](const GameState& s) {
+        others.look(s);
+        return copyOf(s, hostTruck) != nullptr;
+    });
 
     // In step: for each frame the host wrote, one frame here, the copy held
     // against the host's places of that frame and the two before.
@@ -307,6 +351,7 @@ int joinScenario(GameDriver& driver, const ScenarioArgs& args) {
         });
         driver.frames(1);
         const GameState s = driver.state();
+        others.look(s);
         const GameState::ReplicaPlace* copy = copyOf(s, hostTruck);
         driver.check(copy != nullptr,
                      "the host's truck has no copy at the host's frame " + std::to_string(k));
@@ -331,8 +376,11 @@ int joinScenario(GameDriver& driver, const ScenarioArgs& args) {
         latest = std::max(latest, late);
         if (k == 1) first = track.back();
         last = track.back();
-        const bool done =
-            k >= kComparedFrames && std::hypot(last.x - first.x, last.y - first.y) > kSeenMoving;
+        // The other station's computer vehicles, where it has any, get a
+        // while to be seen moving too.
+        const bool done = k >= kComparedFrames &&
+                          std::hypot(last.x - first.x, last.y - first.y) > kSeenMoving &&
+                          (others.moving() > 0 || others.seen() == 0 || k >= kOthersFrames);
         // Done is written before the answer: the host reads it after the
         // answer.
         if (done) talk.write(kGuestDoneFile, "done");
@@ -343,6 +391,7 @@ int joinScenario(GameDriver& driver, const ScenarioArgs& args) {
                  "e2e: the guest sees the host's truck move from (%.2f %.2f) to (%.2f %.2f) in %d frames, "
                  "its copy at most %.2f m from the host's truck and at most %d frames late\n",
                  first.x, first.y, last.x, last.y, last.frame - first.frame + 1, farthest, latest);
+    others.report("guest");
     seeTheGameEnd(driver);
     driver.altF4();
     return driver.finish(kQuitFrames);

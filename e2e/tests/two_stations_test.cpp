@@ -1,8 +1,9 @@
 // Two stations over 127.0.0.1, each a process of the driver in its own
-// copy of the sample world: the host hosts "MENV" from its menus on a free
+// copy of the sample world as it is written (each first driver names
+// itself): the host hosts "MENV" from its menus on a free
 // port, the guest joins "127.0.0.1:<port>" from its menus, both enter the
 // world, each at the start in a lane of its own, each sees the other's
-// truck as a copy, the guest's copy of the
+// truck as a copy and the other's computer vehicles moving, the guest's copy of the
 // host's truck follows it within 2 m and two frames, the host's main-menu
 // command brings both to the result screen of type 4 and the main menu,
 // and both end on Alt+F4 with clean logs.
@@ -14,10 +15,10 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "e2e/tests/e2e_run.h"
-#include "platform/profile.h"
 
 namespace {
 
@@ -26,18 +27,21 @@ constexpr auto kPortPatience = std::chrono::seconds(60);
 // Two trucks side by side stand a lane (3.5 m) apart.
 constexpr double kApart = 3.0;
 
-// Each station makes the whole population of the world and offers it to
-// the other, which keeps its own of the same names: the copies are
-// refused, and so are the updates of its dealers, which stay with the
-// station that made them. A station offers the others only its own
-// player's truck under a registry id; the other station's computer
-// vehicles come without one and are refused. Past a few lines a second
-// the refusals of one peer are summed up in one line ("N more refused").
+// Two worlds as the sample world is written: each station's first driver
+// has a name of its own, the host makes the population and hands half of
+// it to the guest, and nothing either station sends is refused.
 std::vector<std::string> networkWarnings() {
-    std::vector<std::string> allowed = e2e::kSessionWarnings;
-    allowed.insert(allowed.end(), {"Player already exist", "Update of a player of another station",
-                                   "world object id outside the vehicle blocks", "more refused from player"});
-    return allowed;
+    return e2e::kSessionWarnings;
+}
+
+// "e2e: the <who>'s view of the other station: N vehicles, M of them
+// moving"; false when the run did not say.
+bool othersSeenBy(const e2e::E2eRun& run, const char* who, int& seen, int& moving) {
+    const std::string errors = run.errors();
+    const std::string head = std::string("e2e: the ") + who + "'s view of the other station: ";
+    const size_t at = errors.find(head);
+    return at != std::string::npos && std::sscanf(errors.c_str() + at + head.size(),
+                                                  "%d vehicles, %d of them moving", &seen, &moving) == 2;
 }
 
 // The port line the host wrote; 0 until it is there.
@@ -58,13 +62,6 @@ bool startPlaceOf(const e2e::E2eRun& run, double& x, double& y) {
            std::sscanf(errors.c_str() + at, "e2e: the station's truck starts at x=%lf y=%lf", &x, &y) == 2;
 }
 
-// The guest plays under a driver name of its own: the host refuses a name
-// it lists already.
-void nameTheDriver(const e2e::E2eRun& run, const char* name) {
-    platform::profileWriteString(run.folder() + "/truck.ini", "EFFECTS", "lastp", name);
-    platform::profileFlushCache();
-}
-
 struct TwoStationsRun {
     e2e::E2eRun host, guest;
     int hostCode = -1, guestCode = -1;
@@ -75,7 +72,6 @@ struct TwoStationsRun {
 void runTwoStations(TwoStationsRun& r, int world) {
     e2e::E2eRun& host = r.host;
     e2e::E2eRun& guest = r.guest;
-    nameTheDriver(guest, "Guest");
     // The folder the two drivers talk through, beside the network.
     const std::string talk = host.folder() + "/talk";
     std::filesystem::create_directories(talk);
@@ -103,6 +99,14 @@ TEST(E2eTwoStations, AGuestJoinsTheHostAndEachSeesTheOthersTruck) {
     EXPECT_NE(guest.errors().find("e2e: the guest sees the host's truck move"), std::string::npos)
         << guest.errors();
     EXPECT_NE(host.errors().find("e2e: the host sees the guest's truck"), std::string::npos) << host.errors();
+    // Each sees the computer vehicles the other simulates, some of them
+    // moving.
+    for (const auto& [run, who] : {std::pair{&host, "host"}, std::pair{&guest, "guest"}}) {
+        int seen = 0, moving = 0;
+        EXPECT_TRUE(othersSeenBy(*run, who, seen, moving)) << run->errors();
+        EXPECT_GT(seen, 0) << who;
+        EXPECT_GT(moving, 0) << who;
+    }
     for (const e2e::E2eRun* run : {&host, &guest})
         EXPECT_NE(run->errors().find("e2e: the main menu at frame"), std::string::npos) << run->errors();
     // Each station's driver starts at the game's start in a lane of its own.

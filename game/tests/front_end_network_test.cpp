@@ -460,6 +460,7 @@ TEST_F(JoinRequestTest, ANameAlreadyListedAndAStationOutsideTheSessionAreRefused
     // A second station under a listed name, the host's own included.
     EXPECT_FALSE(join(b, "Ivan"));
     EXPECT_FALSE(b.station.networkOn());
+    EXPECT_TRUE(b.station.refused);
     EXPECT_FALSE(join(b, "Host"));
     EXPECT_EQ(stationCount(), 2);
 

@@ -18,6 +18,7 @@ namespace {
 struct Net {
     bool gate = true;
     bool joined = false;
+    bool refused = false;
     bool hosting = false;
     bool groupWorks = true;
     int hostStation = 1;
@@ -42,6 +43,7 @@ FrontEndHooks fakeHooks() {
     h.closeSession = [] { net->journal.push_back("close"); };
     h.gateOpen = [] { return net->gate; };
     h.joinedAsGuest = [] { return net->joined; };
+    h.joinRefused = [] { return net->refused; };
     h.sendJoinRequest = [](const char* name) { net->journal.push_back(std::string("join ") + name); };
     h.pollHostMessage = [](int* id, uint8_t* data, int* length, int capacity, int* sender) {
         const int got = net->next;
@@ -137,6 +139,28 @@ TEST_F(PopupTest, AClosedGateOrALostSessionEndsInAMessage) {
     // Its OK closes the session.
     popup(kPopupMessage)->onScreenCommand(kCommandAccept);
     EXPECT_EQ(state.journal.back(), "close");
+}
+
+// A host that refuses the request (the driver's name is listed there
+// already, or the session is full) closes the guest's session: the guest is
+// told so, not that the host takes no more stations, and can try again.
+TEST_F(PopupTest, ARefusedGuestIsToldWhyAndCanJoinAgain) {
+    showPopup(popup(kPopupConnecting), 0);
+    state.gate = false;
+    state.refused = true;
+    popup(kPopupConnecting)->execute();
+    EXPECT_FALSE(popup(kPopupConnecting)->isOpen());
+    ASSERT_TRUE(popup(kPopupMessage)->isOpen());
+    EXPECT_EQ(popup(kPopupMessage)->message(), kMessageJoinRefused);
+    popup(kPopupMessage)->onScreenCommand(kCommandAccept);
+    EXPECT_FALSE(popup(kPopupMessage)->isOpen());
+
+    state.gate = true;
+    state.refused = false;
+    showPopup(popup(kPopupConnecting), 0);
+    EXPECT_TRUE(popup(kPopupConnecting)->isOpen());
+    popup(kPopupConnecting)->execute();
+    EXPECT_EQ(state.journal.back(), "join Ivan");
 }
 
 TEST_F(PopupTest, TheHostListsItselfAndSendsTheSetupRecord) {

@@ -141,6 +141,31 @@ TEST_F(ProfilePagesTest, NamesOutsideTheGameFolderAreRefusedAndKept) {
     EXPECT_FALSE(platform::fileExists("../evil.pl1"));
 }
 
+// A fresh game folder names no driver: its first one gets a name of its
+// own, kept once the start has made its profile, so that two fresh installs
+// are not refused by each other's network session.
+TEST_F(ProfilePagesTest, AFreshFolderNamesItsFirstDriverApart) {
+    writeIni("[ENV]\n");
+    build();
+    const std::string fresh = currentDriverName();
+    EXPECT_EQ(fresh.rfind(std::string(kFallbackDriverName) + " ", 0), 0u) << fresh;
+    EXPECT_NE(fresh, kFallbackDriverName);
+    EXPECT_TRUE(validDriverName(fresh)) << fresh;
+    // What the start does when no profile opens.
+    afterIntroCheck();
+    EXPECT_EQ(effect("lastp"), fresh);
+    EXPECT_NE(openDriverFile(fresh, kProfileRead), nullptr);
+
+    // Draws differ (three alike would be one chance in billions).
+    const std::string a = freshDriverName("Driver"), b = freshDriverName("Driver"),
+                      c = freshDriverName("Driver");
+    EXPECT_FALSE(a == b && b == c) << a;
+    // A long default is cut so the number still fits a valid name.
+    const std::string longName = freshDriverName(std::string(40, 'x'));
+    EXPECT_TRUE(validDriverName(longName)) << longName;
+    EXPECT_EQ(longName.size(), kDriverNameMax);
+}
+
 TEST_F(ProfilePagesTest, ALastDriverNamingAnotherFolderIsNotTaken) {
     writeIni("[EFFECTS]\nlastp=../../etc/x\n");
     build();

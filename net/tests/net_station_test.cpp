@@ -99,11 +99,13 @@ TEST_F(HandshakeTest, AcceptedStationsTakeIndexesRefusedOnesDoNot) {
 
     ASSERT_TRUE(announce(a, "refuse me"));
     EXPECT_FALSE(a.station.networkOn());
+    EXPECT_TRUE(a.station.refused);
     EXPECT_EQ(a.station.connected, 0);
     EXPECT_EQ(host.station.nextStation, 1);
 
     ASSERT_TRUE(announce(b, "driver b"));
     EXPECT_EQ(b.station.state, NetStation::kAccepted);
+    EXPECT_FALSE(b.station.refused);
     EXPECT_EQ(b.station.stationIndex, 1);
     EXPECT_EQ(b.station.acceptCode, 41);
     EXPECT_STREQ(b.hostText, "the host");
