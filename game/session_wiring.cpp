@@ -32,6 +32,7 @@
 #include "game/game_screen.h"
 #include "game/game_screens.h"
 #include "game/game_session.h"
+#include "game/game_terrain_host.h"
 #include "game/game_vehicle_link.h"
 #include "game/game_viewer_link.h"
 #include "game/game_world.h"
@@ -248,6 +249,7 @@ void installSessionRoadside() {
 
 void startLandscape(bool networkGame) {
     startSessionSea();
+    installGameTerrainHost();
     startTerrainWorld(networkGame);
 }
 
@@ -374,6 +376,7 @@ void forgetSessionObjects() {
 
 void deleteTerrain() {
     endTerrainWorld();
+    uninstallGameTerrainHost();
 }
 
 // ---- the end of the session

@@ -48,10 +48,6 @@ const std::set<std::string> kStillOpen = {
     "InGameScreenSteps.restartWorld",
     "InGameScreenSteps.setLoadName",
     "ReplayPanelSteps.cameraMode",
-    // The lamps' reflections and glows.
-    "LampDrawHooks.reflection",
-    "LampDrawHooks.glowA",
-    "LampDrawHooks.glowB",
     // The saved game's simulation and clock.
     "SavedGameLink.saveSimulation",
     "SavedGameLink.localTime",
@@ -66,10 +62,6 @@ const std::set<std::string> kStillOpen = {
     "StartLightSteps.clearStartState",
     "WorldStartSteps.setFirstFrame",
     "WorldStartSteps.startNetworkWorld",
-    // The terrain's host.
-    "TerrainHost.roomCamera",
-    "TerrainHost.isMainView",
-    "TerrainHost.drawTarget",
     // The world events' game.
     "WorldEventGame.createVehicleObject",
     "WorldEventGame.createSemitrailerObject",
