@@ -309,6 +309,7 @@ void prepareSessionCameras() {
 void setSessionFarDistances(double mirror, double world) {
     if (SecondaryView* view = rearMirror().view) view->viewParams().farPlane = mirror;
     if (GameWorld* room = gameWorld()) room->viewParams().farPlane = world;
+    if (RoomWeatherView* view = wiring().weatherView.get()) view->keepFarPlane(world);
 }
 
 void loadSessionSky() {
