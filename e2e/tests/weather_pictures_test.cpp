@@ -36,24 +36,35 @@ std::map<std::string, double> weatherLine(const std::string& errors) {
 }
 
 // A new game at `hour` with the weather slider at `fine` (0 the worst
-// weather, 100 the finest); the run's weather line.
-std::map<std::string, double> runAt(const std::string& name, const std::string& hour,
-                                    const std::string& fine) {
+// weather, 100 the finest), started in its own folder.
+struct WeatherRun {
+    WeatherRun(const std::string& name_, const std::string& hour, const std::string& fine) : name(name_) {
+        run.setSetting("ENV", "xres", kWidth);
+        run.setSetting("ENV", "yres", kHeight);
+        run.setSetting("EFFECTS", "timestart", hour);
+        run.setSetting("EFFECTS", "weats", fine);
+        started = run.start("weather-pictures", {"name=" + name}, kWallSeconds);
+    }
+    // The run's end, checked; its weather line.
+    std::map<std::string, double> finish() {
+        EXPECT_TRUE(started) << name;
+        const int code = started ? run.wait() : -1;
+        e2e::expectCleanRun(run, code, e2e::kSessionWarnings);
+        std::map<std::string, double> values = weatherLine(run.errors());
+        EXPECT_FALSE(values.empty()) << name << ": " << run.errors();
+        return values;
+    }
+    std::string name;
     e2e::E2eRun run;
-    run.setSetting("ENV", "xres", kWidth);
-    run.setSetting("ENV", "yres", kHeight);
-    run.setSetting("EFFECTS", "timestart", hour);
-    run.setSetting("EFFECTS", "weats", fine);
-    const int code = run.run("weather-pictures", {"name=" + name}, kWallSeconds);
-    e2e::expectCleanRun(run, code, e2e::kSessionWarnings);
-    std::map<std::string, double> values = weatherLine(run.errors());
-    EXPECT_FALSE(values.empty()) << run.errors();
-    return values;
-}
+    bool started = false;
+};
 
 TEST(E2eWeatherPictures, NightRainAgainstAClearNoonOnTheSameSpot) {
-    std::map<std::string, double> noon = runAt("noon-clear", "12", "100");
-    std::map<std::string, double> night = runAt("night-rain", "0", "0");
+    // The two games run side by side.
+    WeatherRun noonRun("noon-clear", "12", "100");
+    WeatherRun nightRun("night-rain", "0", "0");
+    std::map<std::string, double> noon = noonRun.finish();
+    std::map<std::string, double> night = nightRun.finish();
     if (noon.empty() || night.empty()) return;
 
     EXPECT_NEAR(noon["hour"], 12.0, 0.5);
