@@ -26,7 +26,7 @@ namespace {
 
 // Enough frames (of 40 ms) for the weather to blend and the drops to
 // gather on the glass, and for a view to settle after its key.
-constexpr int kWeatherFrames = 75;
+constexpr int kWeatherFrames = 40;
 constexpr int kSettleFrames = 10;
 // The picture's world part: below the top panels, above the lower ones.
 const Area kWorldRegion{0.0, 0.08, 1.0, 0.85};
