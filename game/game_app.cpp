@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "effects/animated_effect_steps.h"
 #include "engine/game_clock.h"
 #include "engine/warning_log.h"
 #include "game/cheat_codes.h"
@@ -96,6 +97,10 @@ void GameApp::start(int argumentCount, char** arguments) {
     world_->deactivate();
     effectsLink_ = std::make_unique<RoomEffectsLink>();
     installEffectsLink(effectsLink_.get());
+    // The effects a room makes for its modules and at its entry: shadows,
+    // lamp reflections and glows, the sort node, drops, sparks, pools,
+    // vegetation, pedestrians, wind debris and the blasts.
+    installAnimatedEffectSteps();
 
     GameHooks& hooks = gameHooks();
     if (hooks.createRearMirror) hooks.createRearMirror();

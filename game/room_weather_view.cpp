@@ -1,6 +1,7 @@
 // The weather's questions to the world room.
 #include "game/room_weather_view.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/world/module_pump.h"
@@ -23,7 +24,7 @@ void RoomWeatherView::setViewParams(const WeatherViewParams& p) {
     qvViewParams& view = room_.viewParams();
     view.fogEnd = p.fogEnd;
     view.fogStart = p.fogStart;
-    view.farPlane = p.farPlane;
+    view.farPlane = std::max(p.farPlane, cameraFar_);
     view.ambient = p.light[0];
     view.ambientGreen = p.light[1];
     view.ambientBlue = p.light[2];

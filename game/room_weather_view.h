@@ -31,8 +31,14 @@ public:
     uint32_t optionFlags() override { return 0; }
     int bytesPerPixel() override;
 
+    // The far distance the session gave the world's camera at its start:
+    // the weather's far plane reaches further in clear weather, but never
+    // cuts the view nearer than this.
+    void keepFarPlane(double distance) { cameraFar_ = distance; }
+
 private:
     qvModule* moduleAt(int index) const;
 
     qvSystem& room_;
+    double cameraFar_ = 0;
 };

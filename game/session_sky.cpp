@@ -54,7 +54,9 @@ void SessionWipers::run() {
     if (wiperLink().viewer) wiperLink().viewer(viewer);
     WiperView v = wiperViewOf(accelerator, viewer.outsideCamera, viewer.lookingAside);
     const weatherandtime* weather = currentWeather();
-    v.daylight = weather ? weather->sceneLight : 1.0;
+    // Rain falls on the glass by the weather's level, whatever the hour: a
+    // fine noon leaves the glass dry, a stormy night runs with drops.
+    v.weatherLevel = weather ? weather->badWeatherLevel(0) : 0.0;
     v.detail = detail;
     v.height = viewer.height;
     // The weather clears the rain bits of a preset without rain: the word

@@ -32,6 +32,7 @@
 #include "game/game_screen.h"
 #include "game/game_screens.h"
 #include "game/game_session.h"
+#include "game/game_terrain_host.h"
 #include "game/game_vehicle_link.h"
 #include "game/game_viewer_link.h"
 #include "game/game_world.h"
@@ -252,6 +253,7 @@ void installSessionRoadside() {
 
 void startLandscape(bool networkGame) {
     startSessionSea();
+    installGameTerrainHost();
     startTerrainWorld(networkGame);
 }
 
@@ -311,6 +313,7 @@ void prepareSessionCameras() {
 void setSessionFarDistances(double mirror, double world) {
     if (SecondaryView* view = rearMirror().view) view->viewParams().farPlane = mirror;
     if (GameWorld* room = gameWorld()) room->viewParams().farPlane = world;
+    if (RoomWeatherView* view = wiring().weatherView.get()) view->keepFarPlane(world);
 }
 
 void loadSessionSky() {
@@ -378,6 +381,7 @@ void forgetSessionObjects() {
 
 void deleteTerrain() {
     endGameWorld();
+    uninstallGameTerrainHost();
 }
 
 // ---- the end of the session

@@ -54,7 +54,7 @@ bool WiperControl::takeKey() {
 }
 
 void WiperControl::applyView(const WiperView& v) {
-    if (v.daylight > kWiperDaylight) {
+    if (v.weatherLevel > kWiperRainLevel) {
         if (v.inside && v.detail > 50)
             glassFlags |= kWet;
         else
@@ -81,7 +81,7 @@ void WiperControl::applyStart(bool inside) {
 }
 
 void WiperControl::applyRain(const WiperView& v) {
-    if (!(v.daylight > kWiperDaylight) || v.height >= kAboveRainHeight)
+    if (!(v.weatherLevel > kWiperRainLevel) || v.height >= kAboveRainHeight)
         glassFlags &= ~kRaining;
     else
         glassFlags |= kRaining;

@@ -1,8 +1,8 @@
 // The player's wipers as the session runs them each frame: the wiper key
 // toggles them (recorded as message 960, the state before and after, one
 // byte each; a replay takes the recorded state), and the glass drawing
-// flags follow the view (inside the cab, looking ahead), the daylight, the
-// detail setting and the truck's height.
+// flags follow the view (inside the cab, looking ahead), the weather's
+// level, the detail setting and the truck's height.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +10,8 @@
 
 constexpr int kWiperAction = 38;  // VVK_WIPER
 constexpr int kMessageWiper = 960;
-// Above this daylight the glass counts as lit.
-constexpr double kWiperDaylight = 0.7;
+// Above this level of the weather (0 fine … 1 worst) it rains on the glass.
+constexpr double kWiperRainLevel = 0.7;
 // From this height the truck is above the rain.
 constexpr double kAboveRainHeight = 470;
 
@@ -40,7 +40,9 @@ const WiperLink& wiperLink();
 struct WiperView {
     bool inside = false;  // inside the cab
     bool ahead = false;   // looking ahead
-    double daylight = 1;
+    // The weather's level now (`weatherandtime::badWeatherLevel` at 0): the
+    // glass is wet and rained on above kWiperRainLevel only.
+    double weatherLevel = 0;
     int detail = 100;   // the first graphics detail value
     double height = 0;  // the truck's height coordinate
 };

@@ -73,7 +73,12 @@ std::string settingsText() {
         .set("ENV", "langv", "eng")
         .set("ENV", "net", "off")
         .set("RENDER", "zbuf", "on")
-        .set("RENDER", "clear", "0")
+        // The fog fades the far land into the weather's fog colour (colour
+        // table entry 8, which the weather sets every frame), and the
+        // frame is cleared with it: the sky follows the hour and the
+        // weather.
+        .set("RENDER", "fog", "on 900 1500 8")
+        .set("RENDER", "clear", "8")
         .set("RENDER", "statistic", "on")
         .set("CAR", "tch_file", ".\\trucks.tch")
         .set("INSTALL", "music", ".\\music")

@@ -24,6 +24,7 @@ constexpr Scenario kScenarios[] = {
     {"game-keys", gameKeysScenario},
     {"front-end-walk", frontEndWalkScenario},
     {"land-pictures", landPicturesScenario},
+    {"weather-pictures", weatherPicturesScenario},
 };
 
 const auto processStart = std::chrono::steady_clock::now();

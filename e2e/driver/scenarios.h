@@ -82,6 +82,10 @@ int frontEndWalkScenario(GameDriver& driver, const ScenarioArgs& args);
 // The land a person sees at Town AA's loading point and on the road to
 // Town BB, checked by the pictures; see land_pictures_scenario.cpp.
 int landPicturesScenario(GameDriver& driver, const ScenarioArgs& args);
+// The weather and time of day the run's settings chose, in the cab view and
+// behind the truck, with what the weather and the glass show; see
+// weather_pictures_scenario.cpp.
+int weatherPicturesScenario(GameDriver& driver, const ScenarioArgs& args);
 // Main menu -> Single -> New, up to the first frame of the world.
 GameState enterNewSingleGame(GameDriver& driver);
 

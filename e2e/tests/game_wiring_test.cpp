@@ -22,18 +22,10 @@ const std::set<std::string> kEmptyByDesign = {};
 // named here until the game answers it, and the test fails as soon as one
 // is answered, so that the list only ever shrinks. Nothing may be added.
 const std::set<std::string> kStillOpen = {
-    // The lamps' reflections and glows.
-    "LampDrawHooks.reflection",
-    "LampDrawHooks.glowA",
-    "LampDrawHooks.glowB",
     // The network start light and the world start's network steps.
     "StartLightSteps.clearStartState",
     "WorldStartSteps.setFirstFrame",
     "WorldStartSteps.startNetworkWorld",
-    // The terrain's host.
-    "TerrainHost.roomCamera",
-    "TerrainHost.isMainView",
-    "TerrainHost.drawTarget",
 };
 
 // The gaps the run reported for `game`.

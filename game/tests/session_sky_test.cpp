@@ -202,19 +202,20 @@ TEST_F(SessionSkyTest, TheWipersFollowTheViewAndTheKeyEveryFrame) {
         if (message == kMessageWiper) cab->sent.push_back(record);
     };
     installWiperLink(link);
-    // Noon in fine weather: daylight.
+    // The worst weather at night: it rains whatever the hour.
     w.dir.write("weather.ini", testkit::sampleWeatherText());
     SkySettings s = w.settings();
-    s.startHour = 12;
-    s.weatherValue = 1;
+    s.startHour = 0;
+    s.weatherValue = 0;
     const SessionSky sky = loadSkySettings(s);
     ASSERT_NE(sky.wipers, nullptr);
     SessionWipers& wipers = *sky.wipers;
 
-    // Daylight inside the cab: the glass is wet, the blades show, it rains.
+    // Rain inside the cab: the glass is wet, the blades show, it rains on
+    // the glass.
     c.viewer.speed = 12.5;
     w.frames(2);
-    ASSERT_GT(sky.weather->sceneLight, kWiperDaylight);
+    ASSERT_GT(sky.weather->badWeatherLevel(0), kWiperRainLevel);
     EXPECT_TRUE(wipers.glassFlags & kGlassWet);
     EXPECT_TRUE(wipers.glassFlags & kGlassRaining);
     EXPECT_FALSE(w.named("Wiper1")->hidden());
@@ -245,6 +246,31 @@ TEST_F(SessionSkyTest, TheWipersFollowTheViewAndTheKeyEveryFrame) {
     EXPECT_EQ(wipers.control.state, 1);
     EXPECT_FALSE(wipers.glassFlags & kGlassWiping);
     EXPECT_EQ(c.sent.size(), 4u);
+    cab = nullptr;
+}
+
+// A fine noon leaves the glass dry: the rain on the glass follows the
+// weather's level, not the daylight.
+TEST_F(SessionSkyTest, AFineNoonLeavesTheGlassDry) {
+    SkyWorld w;
+    Cab c;
+    cab = &c;
+    WiperLink link;
+    link.viewer = [](WiperViewer& out) {
+        out = cab->viewer;
+        return true;
+    };
+    installWiperLink(link);
+    w.dir.write("weather.ini", testkit::sampleWeatherText());
+    SkySettings s = w.settings();
+    s.startHour = 12;
+    s.weatherValue = 1;
+    const SessionSky sky = loadSkySettings(s);
+    ASSERT_NE(sky.wipers, nullptr);
+    w.frames(2);
+    ASSERT_GT(sky.weather->sceneLight, 0.7);
+    EXPECT_FALSE(sky.wipers->glassFlags & kGlassRaining);
+    EXPECT_FALSE(sky.wipers->glassFlags & kGlassRainNode);
     cab = nullptr;
 }
 

@@ -107,6 +107,16 @@ TEST(SessionWiring, TheWeatherSeesTheRoomsRoadsAndWritesItsView) {
         EXPECT_EQ(out.fogColour, 9);
         EXPECT_EQ(out.backdrop, 2);
         EXPECT_FALSE(view.moduleLoadPending());
+
+        // The camera's own far distance holds against a foggy day's
+        // nearer far plane; a clear day's reaches further.
+        view.keepFarPlane(1000);
+        p.farPlane = 540;
+        view.setViewParams(p);
+        EXPECT_EQ(world.viewParams().farPlane, 1000);
+        p.farPlane = 1800;
+        view.setViewParams(p);
+        EXPECT_EQ(world.viewParams().farPlane, 1800);
     }
     NameTable::clear();
 }

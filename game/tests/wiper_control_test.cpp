@@ -59,10 +59,10 @@ TEST_F(WiperControlTest, AReplayTakesTheRecordedState) {
     EXPECT_TRUE(f.sent.empty());
 }
 
-TEST_F(WiperControlTest, GlassFlagsFollowTheViewAndTheLight) {
+TEST_F(WiperControlTest, GlassFlagsFollowTheViewAndTheWeather) {
     struct Case {
         bool inside, ahead;
-        double daylight;
+        double weatherLevel;
         int detail;
         double height;
         uint32_t before, after;
@@ -71,7 +71,7 @@ TEST_F(WiperControlTest, GlassFlagsFollowTheViewAndTheLight) {
         {true, true, 0.9, 60, 0, 0x0, 0x8 | 0x2},           // inside, ahead: wet, no rain node
         {true, false, 0.9, 60, 0, 0x40, 0x8 | 0x10 | 0x2},  // looking aside: rain node, dry cleared
         {false, false, 0.9, 40, 0, 0x18, 0x2},              // outside, low detail
-        {true, true, 0.5, 60, 0, 0x1A, 0x18},               // dark: no rain on the glass
+        {true, true, 0.5, 60, 0, 0x1A, 0x18},               // fine weather: no rain
         {true, true, 0.9, 60, 480, 0x2, 0x8},               // above the rain
     };
     for (const Case& c : cases) {
@@ -79,12 +79,13 @@ TEST_F(WiperControlTest, GlassFlagsFollowTheViewAndTheLight) {
         WiperView v;
         v.inside = c.inside;
         v.ahead = c.ahead;
-        v.daylight = c.daylight;
+        v.weatherLevel = c.weatherLevel;
         v.detail = c.detail;
         v.height = c.height;
         wipers.applyView(v);
         wipers.applyRain(v);
-        EXPECT_EQ(wipers.glassFlags, c.after) << c.inside << c.ahead << c.daylight << c.detail << c.height;
+        EXPECT_EQ(wipers.glassFlags, c.after)
+            << c.inside << c.ahead << c.weatherLevel << c.detail << c.height;
     }
 }
 
