@@ -32,14 +32,36 @@ struct SearchSpace {
     // until popped and are skipped then.
     std::vector<std::pair<double, int32_t>> heap;
     std::vector<int32_t> path;
+    // The nodes whose entries the last search changed: only those are
+    // reset before the next, so that a short search costs no pass over
+    // every node.
+    std::vector<int32_t> touched;
 
     void prepare(size_t n) {
-        dist.assign(n, DBL_MAX);
-        visited.assign(n, 0);
-        cachedAsTarget.assign(n, 0);
-        parent.assign(n, -1);
-        parentCode.assign(n, kRouteUnknown);
+        if (dist.size() != n) {
+            dist.assign(n, DBL_MAX);
+            visited.assign(n, 0);
+            cachedAsTarget.assign(n, 0);
+            parent.assign(n, -1);
+            parentCode.assign(n, kRouteUnknown);
+        } else {
+            for (const int32_t t : touched) {
+                const auto i = static_cast<size_t>(t);
+                dist[i] = DBL_MAX;
+                visited[i] = 0;
+                cachedAsTarget[i] = 0;
+                parent[i] = -1;
+                parentCode[i] = kRouteUnknown;
+            }
+        }
+        touched.clear();
         heap.clear();
+    }
+    // Every entry a search changes belongs to a node whose distance it
+    // lowered first (the start included).
+    void setDistance(size_t i, double d) {
+        if (dist[i] == DBL_MAX) touched.push_back(static_cast<int32_t>(i));
+        dist[i] = d;
     }
 };
 
@@ -145,7 +167,7 @@ void relax(SearchSpace& space, int metric, int32_t c, const std::vector<AI_Road*
         if (space.visited[o]) continue;
         const double through = here + weightedRoadLength(metric, road, listNumber);
         if (through < space.dist[o]) {
-            space.dist[o] = through;
+            space.setDistance(o, through);
             space.parent[o] = c;
             space.parentCode[o] = routeCode(listNumber, i);
             space.heap.emplace_back(through, static_cast<int32_t>(o));
@@ -159,7 +181,7 @@ void searchRoute(Route& route, int metric, NodeId a, NodeId b, double& cost) {
     SearchSpace& space = searchSpace();
     space.prepare(roadNetwork().nodes.size());
     const int32_t from = a.value, to = b.value;
-    space.dist[static_cast<size_t>(from)] = 0.0;
+    space.setDistance(static_cast<size_t>(from), 0.0);
     space.heap.emplace_back(0.0, from);
     while (!space.heap.empty()) {
         std::pop_heap(space.heap.begin(), space.heap.end(), std::greater<Entry>());
@@ -332,10 +354,15 @@ void initRouteTracers() {
     searchSpace().prepare(count);
     for (int metric = 0; metric < kRouteMetrics; ++metric) {
         for (const auto& node : network.nodes) {
+            // A table of the right size is refilled where it stands: the
+            // memory is not given back and asked for again at every reset.
             std::vector<uint8_t>& table = tableOf(*node, metric);
-            table.clear();
-            table.shrink_to_fit();
-            if (!(node->flags & kNodeIsolated)) table.assign(count, kRouteUnknown);
+            if (node->flags & kNodeIsolated) {
+                table.clear();
+                table.shrink_to_fit();
+            } else {
+                table.assign(count, kRouteUnknown);
+            }
         }
         forgetWeightedLengths(metric);
     }
