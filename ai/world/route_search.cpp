@@ -27,6 +27,10 @@ struct SearchSpace {
     // code of the road taken there.
     std::vector<int32_t> parent;
     std::vector<uint8_t> parentCode;
+    // The metric's table of each settled node (null for a node without
+    // one), taken as the node is settled: the entries written towards
+    // later nodes then need no look-up of the node.
+    std::vector<uint8_t*> table;
     // (distance, node): the smallest pair first, so nodes of equal distance
     // leave in index order. Entries made stale by a cheaper route stay
     // until popped and are skipped then.
@@ -44,6 +48,7 @@ struct SearchSpace {
             cachedAsTarget.assign(n, 0);
             parent.assign(n, -1);
             parentCode.assign(n, kRouteUnknown);
+            table.assign(n, nullptr);
         } else {
             for (const int32_t t : touched) {
                 const auto i = static_cast<size_t>(t);
@@ -52,6 +57,7 @@ struct SearchSpace {
                 cachedAsTarget[i] = 0;
                 parent[i] = -1;
                 parentCode[i] = kRouteUnknown;
+                table[i] = nullptr;
             }
         }
         touched.clear();
@@ -130,14 +136,14 @@ void routeFromTables(Route* route, int metric, NodeId from, NodeId to, double& c
 // road towards x: the entries that a route through x gives its earlier
 // nodes. Each node is written for once per search, as its first settled
 // successor (or x itself, the destination) is settled.
-void cacheAsTarget(SearchSpace& space, int metric, int32_t from, int32_t x) {
+// Every node on the way is settled, so its table is known.
+void cacheAsTarget(SearchSpace& space, int32_t from, int32_t x) {
     if (x == from || space.cachedAsTarget[static_cast<size_t>(x)]) return;
     space.cachedAsTarget[static_cast<size_t>(x)] = 1;
-    auto& nodes = roadNetwork().nodes;
     for (int32_t child = x; child != from;) {
         const int32_t up = space.parent[static_cast<size_t>(child)];
-        setTableEntry(*nodes[static_cast<size_t>(up)], metric, x,
-                      space.parentCode[static_cast<size_t>(child)]);
+        if (uint8_t* table = space.table[static_cast<size_t>(up)])
+            table[static_cast<size_t>(x)] = space.parentCode[static_cast<size_t>(child)];
         child = up;
     }
 }
@@ -190,15 +196,17 @@ void searchRoute(Route& route, int metric, NodeId a, NodeId b, double& cost) {
         const auto at = static_cast<size_t>(c);
         if (space.visited[at] || d != space.dist[at]) continue;
         if (c == to) {
-            cacheAsTarget(space, metric, from, space.parent[at]);
-            cacheAsTarget(space, metric, from, to);
+            cacheAsTarget(space, from, space.parent[at]);
+            cacheAsTarget(space, from, to);
             buildRouteTo(space, from, to, route);
             cost = d;
             return;
         }
         space.visited[at] = 1;
-        if (space.parent[at] >= 0) cacheAsTarget(space, metric, from, space.parent[at]);
-        const AI_Node& node = nodeAt(NodeId(c));
+        AI_Node& node = nodeAt(NodeId(c));
+        std::vector<uint8_t>& table = tableOf(node, metric);
+        space.table[at] = table.empty() ? nullptr : table.data();
+        if (space.parent[at] >= 0) cacheAsTarget(space, from, space.parent[at]);
         relax(space, metric, c, node.roadsFrom, 0);
         relax(space, metric, c, node.roadsTo, 1);
     }
