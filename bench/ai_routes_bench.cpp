@@ -1,13 +1,17 @@
 // Route search, nearest places and placing players on generated road
 // networks. Goals, on a network of 2,000 nodes and about 3,000 roads: a
-// route traced with empty tables in under 5 ms, one answered from the
+// route traced with empty tables in under 5 ms (and within twice a plain
+// Dijkstra over the same network, measured beside it at three sizes), one answered from the
 // tables in under 10 us, the route tables reset in under 5 ms, a limited
 // placement of a game-driven player in under 5 us; and the nearest place
 // over a network of 10,000 curves in under 200 us (the visit of every
 // curve is measured beside it).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -57,8 +61,16 @@ private:
 constexpr int kRouteColumns = 50, kRouteRows = 40;
 constexpr double kRouteSpacing = 100.0, kRouteKeep = 0.55;
 
+// The argument is the column count: 25, 50 and 100 columns of four fifths
+// as many rows give 500, 2,000 and 8,000 nodes, so that the growth of a
+// cost with the network's size can be read off.
+int rowsFor(int64_t columns) {
+    return static_cast<int>(columns * 4 / 5);
+}
+
 void BM_TraceRouteCold(benchmark::State& state) {
-    GeneratedWorld world(kRouteColumns, kRouteRows, kRouteSpacing, kRouteKeep);
+    const int columns = static_cast<int>(state.range(0));
+    GeneratedWorld world(columns, rowsFor(columns), kRouteSpacing, kRouteKeep);
     const auto pairs = world.pairs(256, 1);
     size_t i = 0;
     Route route;
@@ -74,7 +86,56 @@ void BM_TraceRouteCold(benchmark::State& state) {
     state.counters["nodes"] = static_cast<double>(world.nodes());
     state.counters["roads"] = static_cast<double>(roadNetwork().roads.size());
 }
-BENCHMARK(BM_TraceRouteCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TraceRouteCold)->Arg(25)->Arg(kRouteColumns)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// The reference for the cold search: a plain Dijkstra with a binary heap
+// over an adjacency list of the same network, its road weights computed
+// beforehand, stopping at the destination and writing no tables.
+void BM_PlainDijkstraReference(benchmark::State& state) {
+    const int columns = static_cast<int>(state.range(0));
+    GeneratedWorld world(columns, rowsFor(columns), kRouteSpacing, kRouteKeep);
+    const auto pairs = world.pairs(256, 1);
+    const size_t n = world.nodes();
+    std::vector<std::vector<std::pair<int32_t, double>>> edges(n);
+    for (const auto& node : roadNetwork().nodes) {
+        auto& out = edges[static_cast<size_t>(node->index.value)];
+        for (AI_Road* road : node->roadsFrom)
+            out.emplace_back(road->endNode->index.value, weightedRoadLength(0, *road, 0));
+        for (AI_Road* road : node->roadsTo)
+            out.emplace_back(road->startNode->index.value, weightedRoadLength(0, *road, 1));
+    }
+    std::vector<double> dist;
+    std::vector<int32_t> parent;
+    using Entry = std::pair<double, int32_t>;
+    std::vector<Entry> heap;
+    size_t i = 0;
+    for (auto _ : state) {
+        const int32_t from = pairs[i].first.value, to = pairs[i].second.value;
+        dist.assign(n, DBL_MAX);
+        parent.assign(n, -1);
+        heap.clear();
+        dist[static_cast<size_t>(from)] = 0.0;
+        heap.emplace_back(0.0, from);
+        while (!heap.empty()) {
+            std::pop_heap(heap.begin(), heap.end(), std::greater<Entry>());
+            const auto [d, c] = heap.back();
+            heap.pop_back();
+            if (d != dist[static_cast<size_t>(c)]) continue;
+            if (c == to) break;
+            for (const auto& [o, w] : edges[static_cast<size_t>(c)]) {
+                if (d + w < dist[static_cast<size_t>(o)]) {
+                    dist[static_cast<size_t>(o)] = d + w;
+                    parent[static_cast<size_t>(o)] = c;
+                    heap.emplace_back(d + w, o);
+                    std::push_heap(heap.begin(), heap.end(), std::greater<Entry>());
+                }
+            }
+        }
+        benchmark::DoNotOptimize(dist[static_cast<size_t>(to)]);
+        i = (i + 1) % pairs.size();
+    }
+}
+BENCHMARK(BM_PlainDijkstraReference)->Arg(25)->Arg(kRouteColumns)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 void BM_TraceRouteFromTables(benchmark::State& state) {
     GeneratedWorld world(kRouteColumns, kRouteRows, kRouteSpacing, kRouteKeep);
@@ -97,11 +158,14 @@ void BM_TraceRouteFromTables(benchmark::State& state) {
 }
 BENCHMARK(BM_TraceRouteFromTables)->Unit(benchmark::kMicrosecond);
 
+// The reset keeps one byte per pair of nodes and metric: its cost grows
+// with the square of the node count by the tables' own layout.
 void BM_InitRouteTracers(benchmark::State& state) {
-    GeneratedWorld world(kRouteColumns, kRouteRows, kRouteSpacing, kRouteKeep);
+    const int columns = static_cast<int>(state.range(0));
+    GeneratedWorld world(columns, rowsFor(columns), kRouteSpacing, kRouteKeep);
     for (auto _ : state) initRouteTracers();
 }
-BENCHMARK(BM_InitRouteTracers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InitRouteTracers)->Arg(25)->Arg(kRouteColumns)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // A game-driven player reporting its vehicle every 2 m along a long route.
 void BM_LimitedPlacement(benchmark::State& state) {

@@ -83,13 +83,15 @@ public:
         // left of or above it.
         const int rx0 = std::max(ox + x0, 0), ry0 = std::max(oy + y0, 0);
         const int rx1 = std::min(ox + x1, root->width_ - 1), ry1 = std::min(oy + y1, root->height_ - 1);
-        for (int y = ry0; y <= ry1; ++y) {
-            uint8_t* row = base + static_cast<size_t>(y) * pitch;
-            for (int x = rx0; x <= rx1; ++x) {
-                uint8_t* p = row + static_cast<size_t>(x) * depth_;
-                for (int b = 0; b < depth_; ++b) p[b] = static_cast<uint8_t>(raw >> (8 * b));
-            }
-        }
+        if (rx1 < rx0 || ry1 < ry0 || depth_ <= 0) return;
+        // The first row is filled a pixel at a time, the others copy it.
+        const int depth = depth_;
+        const size_t span = static_cast<size_t>(rx1 - rx0 + 1) * static_cast<size_t>(depth);
+        uint8_t* first = base + static_cast<size_t>(ry0) * pitch + static_cast<size_t>(rx0) * depth;
+        fillPixels(first, rx1 - rx0 + 1, depth, raw);
+        for (int y = ry0 + 1; y <= ry1; ++y)
+            std::memcpy(base + static_cast<size_t>(y) * pitch + static_cast<size_t>(rx0) * depth, first,
+                        span);
     }
     int present() override {
         if (parent_) return 0;
@@ -105,6 +107,16 @@ public:
     }
 
 private:
+    static void fillPixels(uint8_t* out, int count, int depth, uint32_t raw) {
+        uint8_t bytes[4];
+        for (int b = 0; b < 4; ++b) bytes[b] = static_cast<uint8_t>(raw >> (8 * b));
+        if (depth == 1) {
+            std::memset(out, bytes[0], static_cast<size_t>(count));
+            return;
+        }
+        for (int x = 0; x < count; ++x, out += depth)
+            std::memcpy(out, bytes, static_cast<size_t>(std::min(depth, 4)));
+    }
     uint8_t* pixels(int* pitch) const {
         if (flags_ & kSurfaceDisplay) {
             uint8_t* p = acquireBackBuffer(0);

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <set>
+#include <unordered_map>
 
 #include "engine/matrix.h"
 #include "engine/warning_log.h"
@@ -47,10 +48,13 @@ std::set<const qvNode*>& warnedNodes() {
     return nodes;
 }
 
-bool isSharp(const qvNode* node) {
-    if (node->getType() != ntShape) return false;
+bool hasSharpName(const qvNode* node) {
     const char* name = node->getName();
-    if (!name || std::strncmp(name, "sharp", 5) != 0) return false;
+    return name && name[0] == 's' && std::strncmp(name, "sharp", 5) == 0;
+}
+
+bool isSharp(const qvNode* node) {
+    if (node->getType() != ntShape || !hasSharpName(node)) return false;
     const ShapeNode* shape = static_cast<const ShapeNode*>(node);
     return shape->shape.kind == kSharpShape && shape->shape.count > 0 && shape->shape.points;
 }
@@ -83,6 +87,50 @@ void consider(qvNode* node, qvNode* referenceSpace) {
     ++query.count;
 }
 
+// What the walks learnt of the groups while no child list changed (a
+// deleted node leaves its list, so no answer outlives its node).
+struct LearntGroups {
+    uint32_t version = 0;
+    std::unordered_map<const qvNode*, bool> answers;
+};
+LearntGroups learnt;
+
+// Whether no spike strip can be found below `node` on any of its lists,
+// whichever a switch selects now. Only the plain group kinds are judged;
+// a reference counts as something because its object can be swapped
+// without any list changing, and so does a node of another kind. What is
+// learnt is kept until a child list anywhere changes, so that a walk skips
+// the large parts of a scene that hold no strip without looking at them.
+bool holdsNoSharp(qvNode* node, int depth) {
+    const int type = node->getType();
+    if (type == ntShape) return !hasSharpName(node);
+    switch (type) {
+        case ntGroupNode:
+        case ntSpaceGroup:
+        case ntRoom:
+        case ntLamp:
+        case ntSplitPlane:
+        case ntVolumeSwitch:
+        case ntCase:
+            break;
+        default:
+            return node->listCount() <= 0 && type != ntObjectRef;
+    }
+    const uint32_t version = childListsVersion();
+    if (learnt.version != version) {
+        learnt.answers.clear();
+        learnt.version = version;
+    }
+    if (const auto known = learnt.answers.find(node); known != learnt.answers.end()) return known->second;
+    bool none = depth < kDeepestWalk;
+    const int lists = node->listCount();
+    for (int i = 0; none && i < lists; ++i)
+        for (qvNode* n = node->childList(i); none && n; n = n->nextSibling())
+            none = holdsNoSharp(n, depth + 1);
+    learnt.answers[node] = none;
+    return none;
+}
+
 void walk(qvNode* node, qvNode* referenceSpace, int depth);
 
 void walkChildren(qvNode* node, int list, qvNode* referenceSpace, int depth) {
@@ -104,7 +152,7 @@ void walk(qvNode* node, qvNode* referenceSpace, int depth) {
         return;
     }
     const int lists = node->listCount();
-    if (lists <= 0) return;
+    if (lists <= 0 || holdsNoSharp(node, depth)) return;
     if (type == ntCase) {
         const qvCaseNode* c = static_cast<const qvCaseNode*>(node);
         const qvNode* record = c->refer && c->refer->getType() == ntCase ? c->refer : nullptr;

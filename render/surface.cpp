@@ -691,17 +691,13 @@ void Surface::blitImageOnDevice(int x, int y, const Texture& texture) {
     // A 3-D device's target has no pixels to write into: the picture goes
     // through a memory surface the device copies, as a mask's does. A
     // texture whose pixels stay in its file (the device keeps its own copy)
-    // is read from there for the copy.
+    // is read from there once and kept with the texture for the copies.
     if (!d3dDevice || !texture.loaded() || texture.width() <= 0 || texture.height() <= 0) return;
     if (texture.bytesPerPixel() != 2 || texture.kind() == kTextureKind4444) return;
     const uint8_t* pixels = texture.pixels();
-    std::unique_ptr<Texture> read;
     if (!pixels || texture.pixelBytes() < texture.dataSize()) {
-        if (!texture.resourceFile()) return;
-        read = std::make_unique<Texture>(texture.width(), texture.height(), 2);
-        if (!readTexturePixels(*read, *texture.resourceFile(), texture.filePosition()) || !read->pixels() ||
-            read->pixelBytes() < read->dataSize())
-            return;
+        const Texture* read = texture.pixelsReadFromFile();
+        if (!read) return;
         pixels = read->pixels();
     }
     // A picture of no stated kind is in the display's texture format.

@@ -51,6 +51,17 @@ Texture::~Texture() {
     useCount_ = 0;
 }
 
+const Texture* Texture::pixelsReadFromFile() const {
+    if (!file_) return nullptr;
+    if (fileCopy_ && fileCopy_->width() == width_ && fileCopy_->height() == height_) return fileCopy_.get();
+    auto read = std::make_unique<Texture>(width_, height_, 2);
+    if (!readTexturePixels(*read, *file_, filePosition_) || !read->pixels() ||
+        read->pixelBytes() < read->dataSize())
+        return nullptr;
+    fileCopy_ = std::move(read);
+    return fileCopy_.get();
+}
+
 Palette& Texture::ensurePalette() {
     if (!palette_) palette_ = std::make_unique<Palette>();
     return *palette_;

@@ -136,7 +136,14 @@ public:
     void setFileSource(PictureFile* file, uint64_t position) {
         file_ = file;
         filePosition_ = position;
+        fileCopy_.reset();
     }
+    // The full picture of a 2-byte texture read from its resource file,
+    // for a texture whose pixels stay there: read at the first call and
+    // kept with the texture, so that a picture drawn every frame is decoded
+    // once. Null when there is no file or it cannot be read (tried again
+    // at the next call).
+    const Texture* pixelsReadFromFile() const;
     uint64_t pixelOffset() const { return pixelOffset_; }
     void setPixelOffset(uint64_t offset) { pixelOffset_ = offset; }
     uint64_t mipOffset() const { return mipOffset_; }
@@ -178,6 +185,7 @@ private:
     std::unique_ptr<uint8_t[]> ownPixels_;
     std::unique_ptr<uint8_t[]> ownMip_;
     std::unique_ptr<Palette> palette_;
+    mutable std::unique_ptr<Texture> fileCopy_;
     int width_ = 0;
     int height_ = 0;
     int bytesPerPixel_ = 0;

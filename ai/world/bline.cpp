@@ -40,6 +40,7 @@ bool nearestOnSegment(const dvector3& q, const dvector3& p, const dvector3& n, d
 Bline::Bline(std::vector<dvector3> points) : points_(std::move(points)) {
     if (!valid()) points_.clear();
     sphere_ = boundingSphere(points_);
+    length_ = sumOfSegmentLengths();
 }
 
 // The sphere test compares distances: best is a squared distance, so the
@@ -142,9 +143,10 @@ int Bline::advanceByStep(double& t, double h, int& s) const {
 
 void Bline::reverse() {
     std::reverse(points_.begin(), points_.end());
+    length_ = sumOfSegmentLengths();
 }
 
-double Bline::length() const {
+double Bline::sumOfSegmentLengths() const {
     double sum = 0.0;
     for (int i = 0; i < segmentCount(); ++i) sum += segmentLength(i);
     return sum;

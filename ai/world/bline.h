@@ -26,10 +26,15 @@ public:
     int advanceByDistance(double& t, double& d, int& s) const;
     int advanceByStep(double& t, double h, int& s) const;
     void reverse();
-    double length() const;
+    // Kept from construction (and reversal): route searches ask for it for
+    // every road they pass.
+    double length() const { return length_; }
     double lengthBetween(double t0, int s0, double t1, int s1) const;
 
 private:
     std::vector<dvector3> points_;
     BoundingSphere sphere_;
+    double length_ = 0.0;
+
+    double sumOfSegmentLengths() const;
 };

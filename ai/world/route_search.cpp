@@ -27,19 +27,47 @@ struct SearchSpace {
     // code of the road taken there.
     std::vector<int32_t> parent;
     std::vector<uint8_t> parentCode;
+    // The metric's table of each settled node (null for a node without
+    // one), taken as the node is settled: the entries written towards
+    // later nodes then need no look-up of the node.
+    std::vector<uint8_t*> table;
     // (distance, node): the smallest pair first, so nodes of equal distance
     // leave in index order. Entries made stale by a cheaper route stay
     // until popped and are skipped then.
     std::vector<std::pair<double, int32_t>> heap;
     std::vector<int32_t> path;
+    // The nodes whose entries the last search changed: only those are
+    // reset before the next, so that a short search costs no pass over
+    // every node.
+    std::vector<int32_t> touched;
 
     void prepare(size_t n) {
-        dist.assign(n, DBL_MAX);
-        visited.assign(n, 0);
-        cachedAsTarget.assign(n, 0);
-        parent.assign(n, -1);
-        parentCode.assign(n, kRouteUnknown);
+        if (dist.size() != n) {
+            dist.assign(n, DBL_MAX);
+            visited.assign(n, 0);
+            cachedAsTarget.assign(n, 0);
+            parent.assign(n, -1);
+            parentCode.assign(n, kRouteUnknown);
+            table.assign(n, nullptr);
+        } else {
+            for (const int32_t t : touched) {
+                const auto i = static_cast<size_t>(t);
+                dist[i] = DBL_MAX;
+                visited[i] = 0;
+                cachedAsTarget[i] = 0;
+                parent[i] = -1;
+                parentCode[i] = kRouteUnknown;
+                table[i] = nullptr;
+            }
+        }
+        touched.clear();
         heap.clear();
+    }
+    // Every entry a search changes belongs to a node whose distance it
+    // lowered first (the start included).
+    void setDistance(size_t i, double d) {
+        if (dist[i] == DBL_MAX) touched.push_back(static_cast<int32_t>(i));
+        dist[i] = d;
     }
 };
 
@@ -108,14 +136,14 @@ void routeFromTables(Route* route, int metric, NodeId from, NodeId to, double& c
 // road towards x: the entries that a route through x gives its earlier
 // nodes. Each node is written for once per search, as its first settled
 // successor (or x itself, the destination) is settled.
-void cacheAsTarget(SearchSpace& space, int metric, int32_t from, int32_t x) {
+// Every node on the way is settled, so its table is known.
+void cacheAsTarget(SearchSpace& space, int32_t from, int32_t x) {
     if (x == from || space.cachedAsTarget[static_cast<size_t>(x)]) return;
     space.cachedAsTarget[static_cast<size_t>(x)] = 1;
-    auto& nodes = roadNetwork().nodes;
     for (int32_t child = x; child != from;) {
         const int32_t up = space.parent[static_cast<size_t>(child)];
-        setTableEntry(*nodes[static_cast<size_t>(up)], metric, x,
-                      space.parentCode[static_cast<size_t>(child)]);
+        if (uint8_t* table = space.table[static_cast<size_t>(up)])
+            table[static_cast<size_t>(x)] = space.parentCode[static_cast<size_t>(child)];
         child = up;
     }
 }
@@ -145,7 +173,7 @@ void relax(SearchSpace& space, int metric, int32_t c, const std::vector<AI_Road*
         if (space.visited[o]) continue;
         const double through = here + weightedRoadLength(metric, road, listNumber);
         if (through < space.dist[o]) {
-            space.dist[o] = through;
+            space.setDistance(o, through);
             space.parent[o] = c;
             space.parentCode[o] = routeCode(listNumber, i);
             space.heap.emplace_back(through, static_cast<int32_t>(o));
@@ -159,7 +187,7 @@ void searchRoute(Route& route, int metric, NodeId a, NodeId b, double& cost) {
     SearchSpace& space = searchSpace();
     space.prepare(roadNetwork().nodes.size());
     const int32_t from = a.value, to = b.value;
-    space.dist[static_cast<size_t>(from)] = 0.0;
+    space.setDistance(static_cast<size_t>(from), 0.0);
     space.heap.emplace_back(0.0, from);
     while (!space.heap.empty()) {
         std::pop_heap(space.heap.begin(), space.heap.end(), std::greater<Entry>());
@@ -168,15 +196,17 @@ void searchRoute(Route& route, int metric, NodeId a, NodeId b, double& cost) {
         const auto at = static_cast<size_t>(c);
         if (space.visited[at] || d != space.dist[at]) continue;
         if (c == to) {
-            cacheAsTarget(space, metric, from, space.parent[at]);
-            cacheAsTarget(space, metric, from, to);
+            cacheAsTarget(space, from, space.parent[at]);
+            cacheAsTarget(space, from, to);
             buildRouteTo(space, from, to, route);
             cost = d;
             return;
         }
         space.visited[at] = 1;
-        if (space.parent[at] >= 0) cacheAsTarget(space, metric, from, space.parent[at]);
-        const AI_Node& node = nodeAt(NodeId(c));
+        AI_Node& node = nodeAt(NodeId(c));
+        std::vector<uint8_t>& table = tableOf(node, metric);
+        space.table[at] = table.empty() ? nullptr : table.data();
+        if (space.parent[at] >= 0) cacheAsTarget(space, from, space.parent[at]);
         relax(space, metric, c, node.roadsFrom, 0);
         relax(space, metric, c, node.roadsTo, 1);
     }
@@ -332,10 +362,15 @@ void initRouteTracers() {
     searchSpace().prepare(count);
     for (int metric = 0; metric < kRouteMetrics; ++metric) {
         for (const auto& node : network.nodes) {
+            // A table of the right size is refilled where it stands: the
+            // memory is not given back and asked for again at every reset.
             std::vector<uint8_t>& table = tableOf(*node, metric);
-            table.clear();
-            table.shrink_to_fit();
-            if (!(node->flags & kNodeIsolated)) table.assign(count, kRouteUnknown);
+            if (node->flags & kNodeIsolated) {
+                table.clear();
+                table.shrink_to_fit();
+            } else {
+                table.assign(count, kRouteUnknown);
+            }
         }
         forgetWeightedLengths(metric);
     }

@@ -169,4 +169,30 @@ TEST_F(SharpObjectsTest, ReferencesThatLoopEndTheWalk) {
     EXPECT_EQ(count, 2);  // b by each of a's two references, never a again
 }
 
+// A query learns which groups hold no strip; a strip placed deep in one
+// later is found by the next query, and one taken away is no longer
+// reported.
+TEST_F(SharpObjectsTest, StripsAddedOrRemovedAfterAQueryAreSeenByTheNext) {
+    qvGroupNode root("root");
+    auto* outer = new qvGroupNode("outer");
+    auto* inner = new qvGroupNode("inner");
+    root.pushChild(0, outer);
+    outer->pushChild(0, inner);
+    inner->pushChild(0, new ShapeNode("zone", skPolyline));
+    int count = 0;
+    collectSharpObjects(&root, 0, 0, 0, 1.0f, &count);
+    EXPECT_EQ(count, 0);
+
+    ShapeNode* strip = sharp("sharp", {0, 0, 0}, 1.0f);
+    inner->pushChild(0, strip);
+    qvNode* const* found = collectSharpObjects(&root, 0, 0, 0, 1.0f, &count);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(found[0], strip);
+
+    strip->detach();
+    delete strip;
+    collectSharpObjects(&root, 0, 0, 0, 1.0f, &count);
+    EXPECT_EQ(count, 0);
+}
+
 }  // namespace
