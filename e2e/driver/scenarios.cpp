@@ -24,6 +24,7 @@ constexpr Scenario kScenarios[] = {
     {"game-keys", gameKeysScenario},
     {"front-end-walk", frontEndWalkScenario},
     {"land-pictures", landPicturesScenario},
+    {"pictures", picturesScenario},
 };
 
 const auto processStart = std::chrono::steady_clock::now();

@@ -82,6 +82,11 @@ int frontEndWalkScenario(GameDriver& driver, const ScenarioArgs& args);
 // The land a person sees at Town AA's loading point and on the road to
 // Town BB, checked by the pictures; see land_pictures_scenario.cpp.
 int landPicturesScenario(GameDriver& driver, const ScenarioArgs& args);
+
+// Pictures of a new single game checked for what a person sees and kept
+// in the run's gallery; see pictures_scenario.cpp.
+int picturesScenario(GameDriver& driver, const ScenarioArgs& args);
+
 // Main menu -> Single -> New, up to the first frame of the world.
 GameState enterNewSingleGame(GameDriver& driver);
 
