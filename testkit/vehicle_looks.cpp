@@ -531,13 +531,13 @@ B3dNode vehicleLookCab(const VehicleModelSpec& s, int firstMaterial) {
     const std::string& c = s.cabPrefix;
     // The cab is drawn from the driver's eye at its origin.
     B3dNode cab = b3d::group(c + "Cab", {{0, 0, 0}, 2.5f});
-    cab.add(b3d::space(c + "CabSpace"));
+    cab.add(modelSpace(c + "CabSpace"));
     Parts inside(firstMaterial);
     cabInside(inside);
     cab.add(inside.node(c + "look_inside"));
     for (const Gauge& g : kGauges) {
         const std::string space = c + g.space;
-        cab.add(b3d::space(space, at({g.x, kDashY, g.z})));
+        cab.add(modelSpace(space, at({g.x, kDashY, g.z})));
         Parts hand(firstMaterial);
         needle(hand, g.radius);
         cab.add(hand.node(space + "_needle", space));
@@ -549,7 +549,7 @@ B3dNode vehicleLookCab(const VehicleModelSpec& s, int firstMaterial) {
     rest.row[1] = {0, std::sin(kTilt), std::cos(kTilt)};
     rest.row[2] = {0, -std::cos(kTilt), std::sin(kTilt)};
     rest.row[3] = {0, kWheelY, -0.45f};
-    cab.add(b3d::space(c + "RuleSpace", rest));
+    cab.add(modelSpace(c + "RuleSpace", rest));
     Parts rim(firstMaterial);
     steeringWheel(rim);
     cab.add(rim.node(c + "look_steering_wheel", c + "RuleSpace"));

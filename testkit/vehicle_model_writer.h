@@ -47,6 +47,11 @@ struct VehicleModelSpec {
 // `front` along the length, at height `z`.
 std::vector<WheelSpaceSpec> fourWheels(float halfWidth, float rear, float front, float z);
 
+// A space of a model tree (a wheel's, the booth's, a lamp's): relative, so
+// that it places what hangs on it on the vehicle wherever the vehicle's
+// object reference draws the model.
+B3dNode modelSpace(const std::string& name, const Matrix43& m = {});
+
 // The type's model tree; with a look, its meshes drawn with the look
 // materials from `lookMaterials` of the file's material table on.
 B3dNode vehicleModel(const VehicleModelSpec& spec, int lookMaterials = -1);
