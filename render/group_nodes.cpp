@@ -118,7 +118,12 @@ int qvSpace::setMatrix(const qvMatrix& m, int how) {
 }
 
 int qvSpace::worldMatrix(qvMatrix& out) {
-    if (parent) mode = kChained;
+    // A space chains to the space that holds it. One held by another kind
+    // of group (a vehicle model's root, a room) keeps the mode its file
+    // gave: a model's relative spaces then follow the model wherever an
+    // object reference draws it, where chaining would have taken their
+    // local matrices as world matrices.
+    if (asSpace(parent)) mode = kChained;
     switch (mode) {
         case kAbsolute:
             out = local;
@@ -127,9 +132,9 @@ int qvSpace::worldMatrix(qvMatrix& out) {
             out = local;
             return 1;
         case kChained: {
-            // Spaces chain only to spaces; under any other parent the local
-            // matrix is taken as absolute.
-            if (parent->getType() != ntSpace) {
+            // Chained once and since moved under another kind of group: the
+            // local matrix is taken as absolute.
+            if (!asSpace(parent)) {
                 out = local;
                 return 0;
             }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/byte_writer.h"
+#include "testkit/vehicle_looks.h"
 
 namespace testkit {
 
@@ -46,6 +47,10 @@ std::vector<uint8_t> worldPlmFile() {
     for (int i = 0; i < 256; ++i)
         for (int c = 0; c < 3; ++c)
             rgb[static_cast<size_t>(3 * i + c)] = i < 6 ? colours[i][c] : static_cast<uint8_t>(i);
+    for (const PaletteColour& look : vehicleLookColours()) {
+        uint8_t* entry = &rgb[static_cast<size_t>(3 * look.entry)];
+        entry[0] = look.r, entry[1] = look.g, entry[2] = look.b;
+    }
     return plmFile(rgb);
 }
 

@@ -41,6 +41,7 @@
 #include "testkit/sim_world.h"
 #include "testkit/tech_file_writer.h"
 #include "testkit/terrain_file_writer.h"
+#include "testkit/vehicle_looks.h"
 #include "testkit/weather_ini_writer.h"
 #include "testkit/world_cache.h"
 #include "testkit/world_camera.h"
@@ -111,7 +112,7 @@ std::string joystickModelsText() {
 // one is the world view's base module, whose camera the world takes and
 // whose table the world is drawn with: its sky, its ground).
 bool writeMaterialMap(const std::filesystem::path& path, const std::vector<std::string>& materials,
-                      bool palette = false) {
+                      bool palette = false, const std::vector<LookMaterial>& looks = {}) {
     ResourceMapWriter map;
     if (palette) {
         map.section("PALETTEFILES", {fileEntry("common.plm", worldPlmFile())});
@@ -120,8 +121,30 @@ bool writeMaterialMap(const std::filesystem::path& path, const std::vector<std::
     }
     std::vector<std::pair<std::string, std::string>> lines;
     for (const std::string& name : materials) lines.push_back({name, "col 6"});
+    // "col" counts the table's entries from 1.
+    for (const LookMaterial& look : looks)
+        lines.push_back({look.name, "col " + std::to_string(look.entry + 1)});
     map.materials(lines);
     return map.writeBinary(path.string());
+}
+
+// A vehicle type's look by its class (the sample types' prefixes name
+// it); the tractors wear the paints in turn, by their place in the list.
+void dress(VehicleModelSpec& model, int place) {
+    model.lightSpaces = true;
+    const std::string& p = model.prefix;
+    if (p == "car_") {
+        model.look = vehicleLookOfClass(TechClass::Cars);
+        model.paint = VehiclePaint::Blue;
+    } else if (p == "lorry_") {
+        model.look = vehicleLookOfClass(TechClass::Lorries);
+    } else if (p == "trailer_") {
+        model.look = vehicleLookOfClass(TechClass::SemiTrailers);
+    } else {
+        model.look = vehicleLookOfClass(TechClass::Tractors);
+        constexpr int kPaints = 6;
+        model.paint = static_cast<VehiclePaint>(place % kPaints);
+    }
 }
 
 // The common modules of "COMMON\": "common" with the effects' materials,
@@ -159,7 +182,8 @@ bool writeCommonModules(const std::filesystem::path& folder) {
     const std::vector<std::string> lamps = EffectWorld::trucksMaterialNames({});
     std::vector<VehicleModelSpec> models = simWorldVehicleModels();
     for (VehicleModelSpec& model : networkTruckVehicleModels()) models.push_back(std::move(model));
-    for (VehicleModelSpec& model : models) model.lightSpaces = true;
+    int place = 0;
+    for (VehicleModelSpec& model : models) dress(model, place++);
     // Beside the models: the switches every vehicle shares and the roadside
     // objects' models and hit nodes.
     std::vector<B3dNode> shared = {vehicleSharedNodes()};
@@ -178,7 +202,7 @@ bool writeCommonModules(const std::filesystem::path& folder) {
     std::vector<std::string> materials = {"vehicle"};
     materials.insert(materials.end(), lamps.begin(), lamps.end());
     for (const std::string& file : moduleResourceFiles("trucks"))
-        ok = writeMaterialMap(folder / file, materials) && ok;
+        ok = writeMaterialMap(folder / file, materials, false, vehicleLookMaterials()) && ok;
 
     // The drivers' cabs and the session's picture sets, which a game
     // started from the menu loads with the common modules.

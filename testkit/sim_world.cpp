@@ -11,6 +11,7 @@
 #include "testkit/fixture_vehicle_models.h"
 #include "testkit/sim_data_writers.h"
 #include "testkit/vehicle_fixtures.h"
+#include "testkit/vehicle_looks.h"
 
 namespace testkit {
 
@@ -444,10 +445,28 @@ std::vector<SimEventNode> simWorldEventNodes() {
     return events;
 }
 
+namespace {
+
+// The fixture whose shape the tractors take (vehicle_fixtures.h).
+constexpr int kTractorFixture = 2;
+
+// The driver's eye ("OV") where the type's look puts its seat.
+void addDriversEye(IniWriter& ini, const std::string& section, int fixture, const std::string& prefix,
+                   TechClass techClass) {
+    VehicleModelSpec model = fixtureVehicleModel(fixture, prefix);
+    model.look = vehicleLookOfClass(techClass);
+    const Vec3 eye = vehicleLookEye(model);
+    ini.setVec(section, "OV", eye.x, eye.y, eye.z);
+}
+
+}  // namespace
+
 void addSimWorldTech(TechListWriter& list) {
     for (const TechVehicle& v : kTechVehicles) list.addVehicle(v.techClass, v.name);
+    int fixture = 0;
     for (const TechVehicle& v : kTechVehicles) {
         addMinimalVehicle(list.ini(), v.name, v.prefix);
+        addDriversEye(list.ini(), v.name, fixture++, v.prefix, v.techClass);
         if (v.heavyEngine) addHeavyEngine(list.ini(), v.name);
         // The body the world vehicles are sized by, as the fixtures'.
         addBodyBox(list.ini(), v.name, bodyBoxOf(v.techClass));
@@ -459,6 +478,7 @@ void addSimWorldTech(TechListWriter& list) {
 void addSimWorldTractorTech(TechListWriter& list, const std::string& name, const std::string& prefix) {
     list.addVehicle(TechClass::Tractors, name);
     addMinimalVehicle(list.ini(), name, prefix);
+    addDriversEye(list.ini(), name, kTractorFixture, prefix, TechClass::Tractors);
     addHeavyEngine(list.ini(), name);
     addBodyBox(list.ini(), name, bodyBoxOf(TechClass::Tractors));
 }

@@ -32,6 +32,11 @@ std::string numbered(const std::string& format, const std::string& prefix, int n
 
 }  // namespace
 
+B3dNode modelSpace(const std::string& name, const Matrix43& m) {
+    constexpr int32_t kRelative = 1;
+    return b3d::space(name, m, kRelative);
+}
+
 std::vector<WheelSpaceSpec> fourWheels(float halfWidth, float rear, float front, float z) {
     return {{0, false, {-halfWidth, front, z}},
             {1, false, {halfWidth, front, z}},
@@ -39,15 +44,16 @@ std::vector<WheelSpaceSpec> fourWheels(float halfWidth, float rear, float front,
             {3, false, {halfWidth, rear, z}}};
 }
 
-B3dNode vehicleModel(const VehicleModelSpec& s) {
+B3dNode vehicleModel(const VehicleModelSpec& s, int lookMaterials) {
     const std::string& p = s.prefix;
+    const bool looks = lookMaterials >= 0 && s.look != VehicleLook::None;
     // A hull answers the model's solid queries as its proxy.
     B3dNode root = s.hull.empty() ? b3d::group(p) : b3d::group(p, {}, p + "Body");
     for (const WheelSpaceSpec& w : s.wheels)
         root.add(
-            b3d::space(numbered(w.extra ? "%sAddWheel%dSpace" : "%sWheel%dSpace", p, w.number), at(w.at)));
+            modelSpace(numbered(w.extra ? "%sAddWheel%dSpace" : "%sWheel%dSpace", p, w.number), at(w.at)));
     if (s.booth) {
-        root.add(b3d::space(p + "BoothSpace", at({0, 1, 1})));
+        root.add(modelSpace(p + "BoothSpace", at(looks ? vehicleLookBooth(s) : Vec3{0, 1, 1})));
         B3dNode front = b3d::group(p + "FFaraL");
         front.add(b3d::group("lamp"));
         front.add(b3d::group("lamp1"));
@@ -69,15 +75,18 @@ B3dNode vehicleModel(const VehicleModelSpec& s) {
     for (int k = 0; k < damageKeys; ++k) root.add(b3d::caseNode(numbered("%sDamageWheel%dKey", "", k), 2, 0));
     root.add(b3d::caseNode("TestKey", 2, 0));
     if (!s.hull.empty()) root.add(b3d::polygonShape(p + "Body", s.hull));
-    if (!s.cabPrefix.empty()) {
+    if (!s.cabPrefix.empty() && looks) {
+        root.add(vehicleLookCab(s, lookMaterials));
+    } else if (!s.cabPrefix.empty()) {
         B3dNode cab = b3d::group(s.cabPrefix + "Cab");
-        cab.add(b3d::space(s.cabPrefix + "TachoSpace", at({0.2f, 0.5f, 1})));
-        cab.add(b3d::space(s.cabPrefix + "SpeedSpace", at({0.4f, 0.5f, 1})));
-        if (s.lightSpaces) cab.add(b3d::space(s.cabPrefix + "FuelArrowSpace", at({0.6f, 0.5f, 1})));
+        cab.add(modelSpace(s.cabPrefix + "TachoSpace", at({0.2f, 0.5f, 1})));
+        cab.add(modelSpace(s.cabPrefix + "SpeedSpace", at({0.4f, 0.5f, 1})));
+        if (s.lightSpaces) cab.add(modelSpace(s.cabPrefix + "FuelArrowSpace", at({0.6f, 0.5f, 1})));
         root.add(std::move(cab));
     }
     if (s.lightSpaces)
         for (B3dNode& space : lightSpaces(s)) root.add(std::move(space));
+    if (looks) addVehicleLook(root, s, lookMaterials);
     return root;
 }
 
@@ -100,17 +109,17 @@ std::vector<B3dNode> lightSpaces(const VehicleModelSpec& s) {
     std::vector<B3dNode> spaces;
     for (const char* side : {"L", "R"}) {
         const float x = side[0] == 'L' ? -halfWidth : halfWidth;
-        spaces.push_back(b3d::space(p + "HLRSpace" + side, at({x, front + kOverhang, lampZ})));
-        spaces.push_back(b3d::space(p + "BLRSpace" + side, at({x, rear - kOverhang, lampZ})));
-        spaces.push_back(b3d::space(p + "SLRSpace" + side, at({x * 0.8f, rear - kOverhang, lampZ})));
+        spaces.push_back(modelSpace(p + "HLRSpace" + side, at({x, front + kOverhang, lampZ})));
+        spaces.push_back(modelSpace(p + "BLRSpace" + side, at({x, rear - kOverhang, lampZ})));
+        spaces.push_back(modelSpace(p + "SLRSpace" + side, at({x * 0.8f, rear - kOverhang, lampZ})));
     }
     for (int k = 1; k <= 3; ++k) {
         const float x = kLightSpacing * static_cast<float>(k);
-        spaces.push_back(b3d::space(numbered("%scgRedSpace%d", p, k), at({-x, front, roofZ})));
-        spaces.push_back(b3d::space(numbered("%scgBlueSpace%d", p, k), at({x, front, roofZ})));
+        spaces.push_back(modelSpace(numbered("%scgRedSpace%d", p, k), at({-x, front, roofZ})));
+        spaces.push_back(modelSpace(numbered("%scgBlueSpace%d", p, k), at({x, front, roofZ})));
     }
-    spaces.push_back(b3d::space(p + "clRedSpace", at({-kLightSpacing, front, roofZ})));
-    spaces.push_back(b3d::space(p + "clBlueSpace", at({kLightSpacing, front, roofZ})));
+    spaces.push_back(modelSpace(p + "clRedSpace", at({-kLightSpacing, front, roofZ})));
+    spaces.push_back(modelSpace(p + "clBlueSpace", at({kLightSpacing, front, roofZ})));
     return spaces;
 }
 
@@ -140,7 +149,9 @@ std::vector<uint8_t> vehicleModelFile(const std::vector<VehicleModelSpec>& model
     B3dWriter w;
     w.material("vehicle");
     for (const std::string& name : materials) w.material(name);
-    for (const VehicleModelSpec& m : models) w.add(vehicleModel(m));
+    const int lookMaterials = static_cast<int>(w.materials.size());
+    for (const LookMaterial& m : vehicleLookMaterials()) w.material(m.name);
+    for (const VehicleModelSpec& m : models) w.add(vehicleModel(m, lookMaterials));
     w.add(vehicleDamageKeys());
     for (B3dNode& node : more) w.add(std::move(node));
     return w.bytes();

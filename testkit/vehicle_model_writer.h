@@ -11,6 +11,7 @@
 
 #include "testkit/b3d_writer.h"
 #include "testkit/tech_file_writer.h"
+#include "testkit/vehicle_looks.h"
 
 class qvModule;
 class Cluster;
@@ -36,14 +37,24 @@ struct VehicleModelSpec {
     // The lamps' reflection spaces, the police light bar's spaces and the
     // cab's fuel gauge arrow, placed about the wheels (lightSpaces()).
     bool lightSpaces = false;
+    // What the model shows (vehicle_looks.h): nothing but its nodes by
+    // default.
+    VehicleLook look = VehicleLook::None;
+    VehiclePaint paint = VehiclePaint::Orange;
 };
 
 // Four wheels at the corners of a box `halfWidth` across and from `rear` to
 // `front` along the length, at height `z`.
 std::vector<WheelSpaceSpec> fourWheels(float halfWidth, float rear, float front, float z);
 
-// The type's model tree.
-B3dNode vehicleModel(const VehicleModelSpec& spec);
+// A space of a model tree (a wheel's, the booth's, a lamp's): relative, so
+// that it places what hangs on it on the vehicle wherever the vehicle's
+// object reference draws the model.
+B3dNode modelSpace(const std::string& name, const Matrix43& m = {});
+
+// The type's model tree; with a look, its meshes drawn with the look
+// materials from `lookMaterials` of the file's material table on.
+B3dNode vehicleModel(const VehicleModelSpec& spec, int lookMaterials = -1);
 // The body's damage switches "Damage%sKey" of the nine zones.
 B3dNode vehicleDamageKeys();
 // The spaces a type's lamps and light bar are placed by: the reflections of
@@ -60,7 +71,8 @@ std::vector<B3dNode> lightSpaces(const VehicleModelSpec& spec);
 B3dNode vehicleSharedNodes();
 
 // Scene bytes holding the models and the damage switches, with `materials`
-// after the models' own, and `more` top-level nodes after them.
+// after the models' own and the look materials after them, and `more`
+// top-level nodes after the models.
 std::vector<uint8_t> vehicleModelFile(const std::vector<VehicleModelSpec>& models,
                                       const std::vector<std::string>& materials = {},
                                       std::vector<B3dNode> more = {});

@@ -131,8 +131,13 @@ GameState driveTo(GameDriver& driver, const DriveTarget& target, int frameLimit,
                 std::to_string(frameLimit) + " frames");
 }
 
-GameState driveRoute(GameDriver& driver, const std::vector<RoutePoint>& route, double cruise,
-                     double stopRadius, int frameLimit, const FrameObserver& onFrame) {
+namespace {
+
+// Along the route's nodes: with `forFrames` set, for that many frames (the
+// route must last them) and still at speed at the end; else to a stop
+// within `stopRadius` of its last node.
+GameState alongRoute(GameDriver& driver, const std::vector<RoutePoint>& route, double cruise,
+                     double stopRadius, int frameLimit, const FrameObserver& onFrame, int forFrames) {
     if (route.empty()) driver.fail("no route to drive");
     Keys keys(driver);
     GameState last = driver.state();
@@ -144,7 +149,9 @@ GameState driveRoute(GameDriver& driver, const std::vector<RoutePoint>& route, d
            std::hypot(route[at + 1].x - last.x, route[at + 1].y - last.y) <
                std::hypot(route[at + 1].x - route[at].x, route[at + 1].y - route[at].y))
         ++at;
+    int driven = 0;
     for (int k = 0; k < frameLimit; ++k) {
+        if (forFrames > 0 && driven == forFrames) return last;
         const bool final = at + 1 == route.size();
         const RoutePoint& point = route[at];
         const double distance = std::hypot(point.x - last.x, point.y - last.y);
@@ -153,6 +160,7 @@ GameState driveRoute(GameDriver& driver, const std::vector<RoutePoint>& route, d
             continue;
         }
         if (final && distance < stopRadius) {
+            if (forFrames > 0) driver.fail("the route to " + route.back().node + " ended before its frames");
             keys.release();
             return stopTruck(driver, frameLimit - k, onFrame);
         }
@@ -161,9 +169,22 @@ GameState driveRoute(GameDriver& driver, const std::vector<RoutePoint>& route, d
         const double atPoint = final ? 0.0 : turnAt(route, at) > kCornerTurn ? kCornerSpeed : cruise;
         const double wanted = std::clamp(atPoint + kApproachPerMetre * distance, 2.0, cruise);
         last = stepToward(driver, keys, last, point.x, point.y, wanted, onFrame);
+        ++driven;
     }
     driver.fail("the truck did not reach " + route.back().node + " within " + std::to_string(frameLimit) +
                 " frames");
+}
+
+}  // namespace
+
+GameState driveRoute(GameDriver& driver, const std::vector<RoutePoint>& route, double cruise,
+                     double stopRadius, int frameLimit, const FrameObserver& onFrame) {
+    return alongRoute(driver, route, cruise, stopRadius, frameLimit, onFrame, 0);
+}
+
+GameState driveRouteFor(GameDriver& driver, const std::vector<RoutePoint>& route, double cruise, int frames,
+                        const FrameObserver& onFrame) {
+    return alongRoute(driver, route, cruise, 0, 2 * frames + static_cast<int>(route.size()), onFrame, frames);
 }
 
 }  // namespace e2e

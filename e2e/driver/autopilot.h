@@ -33,6 +33,12 @@ GameState driveTo(GameDriver& driver, const DriveTarget& target, int frameLimit,
 GameState driveRoute(GameDriver& driver, const std::vector<RoutePoint>& route, double cruise,
                      double stopRadius, int frameLimit, const FrameObserver& onFrame = nullptr);
 
+// Drives `frames` frames along the road nodes of `route` at up to `cruise`
+// metres a second and returns with the truck still at speed (the keys
+// released); fails when the route ends first.
+GameState driveRouteFor(GameDriver& driver, const std::vector<RoutePoint>& route, double cruise, int frames,
+                        const FrameObserver& onFrame = nullptr);
+
 // Brakes until the truck stands; fails after `frameLimit` frames.
 GameState stopTruck(GameDriver& driver, int frameLimit, const FrameObserver& onFrame = nullptr);
 

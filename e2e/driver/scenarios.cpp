@@ -25,6 +25,7 @@ constexpr Scenario kScenarios[] = {
     {"front-end-walk", frontEndWalkScenario},
     {"land-pictures", landPicturesScenario},
     {"weather-pictures", weatherPicturesScenario},
+    {"pictures", picturesScenario},
 };
 
 const auto processStart = std::chrono::steady_clock::now();

@@ -86,6 +86,9 @@ int landPicturesScenario(GameDriver& driver, const ScenarioArgs& args);
 // behind the truck, with what the weather and the glass show; see
 // weather_pictures_scenario.cpp.
 int weatherPicturesScenario(GameDriver& driver, const ScenarioArgs& args);
+// Pictures of a new single game checked for what a person sees and kept
+// in the run's gallery; see pictures_scenario.cpp.
+int picturesScenario(GameDriver& driver, const ScenarioArgs& args);
 // Main menu -> Single -> New, up to the first frame of the world.
 GameState enterNewSingleGame(GameDriver& driver);
 

@@ -13,6 +13,7 @@
 #include "platform/gfx.h"
 #include "platform/video.h"
 #include "testkit/png_file.h"
+#include "testkit/vehicle_looks.h"
 
 namespace e2e {
 
@@ -27,6 +28,11 @@ constexpr double kChannelShare = 0.06;
 
 uint32_t rgb(int r, int g, int b) {
     return static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b);
+}
+
+uint32_t lookColour(const char* material) {
+    const testkit::PaletteColour c = testkit::vehicleLookColour(material);
+    return rgb(c.r, c.g, c.b);
 }
 
 // A 16-bit pixel widened to 8 bits a channel.
@@ -179,6 +185,19 @@ double meanBrightness(const Picture& picture, const Area& area) {
             sum += ((p >> 16 & 255) + (p >> 8 & 255) + (p & 255)) / 3.0;
         }
     return n ? sum / static_cast<double>(n) : 0;
+}
+
+ColourClass playerLorryColours() {
+    return {"the player's lorry",
+            {lookColour("look_paint_orange"), lookColour("look_cargo"), lookColour("look_rear_lamp")}};
+}
+
+ColourClass dashboardColours() {
+    return {"the dashboard", {lookColour("look_dashboard"), lookColour("look_gauge")}};
+}
+
+ColourClass needleColours() {
+    return {"the gauges' needles", {lookColour("look_needle")}};
 }
 
 Gallery::Gallery(std::string folder) : folder_(std::move(folder)) {

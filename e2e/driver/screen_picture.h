@@ -52,6 +52,13 @@ int differingPixels(const Picture& a, const Picture& b, const Area& area = kWhol
 // The mean brightness (0..255) of the area.
 double meanBrightness(const Picture& picture, const Area& area = kWholePicture);
 
+// The classes the sample world's vehicles are drawn in: the player's lorry
+// (its paint, cargo box and rear lamps), the cab's dashboard and gauge
+// faces, and the gauges' needles.
+ColourClass playerLorryColours();
+ColourClass dashboardColours();
+ColourClass needleColours();
+
 // The pictures of one run: each saved as "<nn>-<name>.png" into the folder
 // the test named ("pictures=<folder>"), listed with its caption in the
 // folder's "index.html", and the folder listed in its parent's

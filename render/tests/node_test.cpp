@@ -141,6 +141,38 @@ TEST(Node, SpaceMatrices) {
     EXPECT_EQ(setNodeMatrix(&g, 0, m), 0);
 }
 
+// A model's spaces hang under its root group: they keep the mode their file
+// gave, so a relative one places its nodes on top of the transform the
+// model is drawn with (a vehicle's placement), and an absolute one stays a
+// world matrix.
+TEST(Node, SpacesUnderAGroupKeepTheirMode) {
+    qvGroupNode model("model");
+    auto* wheel = new qvSpace("wheel");
+    wheel->mode = qvSpace::kRelative;
+    wheel->local = translationMatrix(1, 2, 0);
+    auto* marker = new qvSpace("marker");
+    marker->local = translationMatrix(5, 0, 0);
+    model.pushChild(0, wheel);
+    model.pushChild(0, marker);
+    auto* hub = new qvSpace("hub");
+    hub->mode = qvSpace::kRelative;
+    hub->local = translationMatrix(0, 0, 3);
+    wheel->pushChild(0, hub);
+
+    qvMatrix m;
+    EXPECT_EQ(wheel->worldMatrix(m), 1);
+    EXPECT_EQ(wheel->mode, qvSpace::kRelative);
+    EXPECT_FLOAT_EQ(m.row[3].y, 2);
+    EXPECT_EQ(marker->worldMatrix(m), 0);
+    EXPECT_EQ(marker->mode, qvSpace::kAbsolute);
+    // A space under a space still chains, and answers as its chain's root.
+    EXPECT_EQ(hub->worldMatrix(m), 1);
+    EXPECT_EQ(hub->mode, qvSpace::kChained);
+    EXPECT_FLOAT_EQ(m.row[3].x, 1);
+    EXPECT_FLOAT_EQ(m.row[3].y, 2);
+    EXPECT_FLOAT_EQ(m.row[3].z, 3);
+}
+
 TEST(Node, SpritePositions) {
     SpriteNode s("s");
     qvVector* p = setNodePosition(&s, {1, 2, 3});

@@ -1,0 +1,122 @@
+// Pictures of a new single game, checked for what a person sees, and kept
+// in the run's gallery (screen_picture.h): the cab view standing at town
+// AA's loading point, the outside view after ten seconds of driving on the
+// road toward town BB, and the cab view at 50 km/h.
+//
+// "cab=0" leaves the cab view out (the software renderer draws no cab).
+#include <cmath>
+#include <string>
+
+#include "e2e/driver/autopilot.h"
+#include "e2e/driver/road_route.h"
+#include "e2e/driver/scenarios.h"
+#include "e2e/driver/screen_picture.h"
+#include "platform/window_messages.h"
+
+namespace e2e {
+
+namespace {
+
+constexpr int kSettleFrames = 10;
+// Ten seconds at the runs' frame step of 40 ms.
+constexpr int kDrivingFrames = 250;
+constexpr int kAccelerationFrames = 1500;
+// Metres a second on the road, and 50 km/h.
+constexpr double kCruise = 12;
+constexpr double kFiftyKmh = 50 / 3.6;
+constexpr const char* kTowardNode = "bb_unload";
+constexpr uint32_t kVkV = platform::kVkA + ('V' - 'A');
+
+// The truck seen from behind fills this much of the picture near its
+// centre, and the dashboard this much of the cab view's lower half.
+constexpr double kTruckShare = 0.01;
+constexpr Area kNearCentre{0.25, 0.2, 0.75, 0.9};
+constexpr double kDashboardShare = 0.05;
+constexpr Area kLowerHalf{0, 0.5, 1, 1};
+
+std::string percent(double share) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f %%", share * 100);
+    return text;
+}
+
+void switchView(GameDriver& driver) {
+    driver.press(kVkV);
+    driver.frames(kSettleFrames);
+}
+
+// The cab view's dashboard is drawn: its panel and gauge faces fill the
+// lower half, and the needles show on it.
+void checkDashboard(GameDriver& driver, const Picture& picture, const std::string& moment) {
+    const double share = shareOf(picture, dashboardColours(), kLowerHalf);
+    driver.check(share >= kDashboardShare,
+                 "the dashboard covers " + percent(share) + " of the cab view " + moment);
+    driver.check(countIn(picture, needleColours(), kLowerHalf) > 0, "no needle on the dashboard " + moment);
+}
+
+// The speed of the last frame (metres a second), from the truck's move.
+double speedOf(const GameState& before, const GameState& after) {
+    const double step = after.frameStep > 0 ? after.frameStep : 0.04;
+    return std::hypot(after.x - before.x, after.y - before.y) / step;
+}
+
+}  // namespace
+
+int picturesScenario(GameDriver& driver, const ScenarioArgs& args) {
+    Gallery gallery(args.text("pictures"));
+    const bool cab = args.number("cab", 1) != 0;
+    GameState now = startNewSingleGame(driver);
+
+    Picture standing;
+    if (cab) {
+        standing = gallery.take("cab-standing",
+                                "Cab view, standing at town AA's loading point with the engine "
+                                "running: the dashboard with its speedometer, rev counter and "
+                                "fuel gauge");
+        checkDashboard(driver, standing, "while standing");
+    }
+
+    // The outside view follows the truck from behind along the road.
+    switchView(driver);
+    now = driver.state();
+    const std::vector<RoutePoint> route = roadRoute(now.x, now.y, kTowardNode);
+    driveRouteFor(driver, route, kCruise, kDrivingFrames);
+    const Picture outside = gallery.take("outside-driving",
+                                         "Outside view after ten seconds of driving on the "
+                                         "road from town AA toward town BB: the truck from "
+                                         "behind");
+    const double truck = shareOf(outside, playerLorryColours(), kNearCentre);
+    driver.check(truck >= kTruckShare, "the truck covers " + percent(truck) +
+                                           " of the outside view near its centre, expected at least " +
+                                           percent(kTruckShare));
+
+    if (cab) {
+        // Back in the cab, on up to 50 km/h.
+        switchView(driver);
+        double speed = 0;
+        bool fast = false;
+        now = driver.state();
+        const FrameObserver watch = [&](const GameState& before, const GameState& after) {
+            speed = speedOf(before, after);
+        };
+        for (int k = 0; k < kAccelerationFrames / 50 && !fast; ++k) {
+            now = driver.state();
+            driveRouteFor(driver, roadRoute(now.x, now.y, kTowardNode), kFiftyKmh + 2, 50, watch);
+            fast = speed >= kFiftyKmh - 0.5;
+        }
+        driver.check(fast, "the truck did not reach 50 km/h (" + std::to_string(speed * 3.6) + " km/h)");
+        const Picture moving = gallery.take("cab-50kmh",
+                                            "Cab view at 50 km/h on the road toward town BB: the "
+                                            "speedometer's needle has moved on");
+        checkDashboard(driver, moving, "at 50 km/h");
+        const Place rest = centreOf(standing, needleColours(), kLowerHalf);
+        const Place going = centreOf(moving, needleColours(), kLowerHalf);
+        const double moved =
+            std::hypot((rest.x - going.x) * moving.width, (rest.y - going.y) * moving.height);
+        driver.check(moved >= 1.0, "the needles show the same between standing and 50 km/h");
+    }
+    driver.altF4();
+    return driver.finish(kQuitFrames);
+}
+
+}  // namespace e2e

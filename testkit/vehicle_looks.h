@@ -1,0 +1,67 @@
+// What the sample world's vehicles look like: procedural meshes hung on a
+// type's model nodes (vehicle_model_writer.h). The body and the chassis
+// under the root, the cab under the booth space (so that it leans), a wheel
+// under each wheel space (so that it turns and steers), lamps, mirrors,
+// a police car's light bar, and in the cab group the driver's inside view:
+// the dashboard with its speedometer, rev counter, fuel gauge and gear
+// lamps, whose needles hang on the dashboard spaces.
+//
+// The meshes are drawn in colours of their own, kept at the top of the
+// world colour table (vehicleLookColours), so that a picture of the world
+// can tell a vehicle from the road under it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "testkit/b3d_writer.h"
+#include "testkit/tech_file_writer.h"
+
+namespace testkit {
+
+struct VehicleModelSpec;
+
+enum class VehicleLook { None, Car, PoliceCar, Lorry, Tractor, Semitrailer };
+
+// The paints a body can wear.
+enum class VehiclePaint { Orange, Blue, Red, Green, White, Yellow };
+
+// An entry of the world colour table and its colour.
+struct PaletteColour {
+    int entry;
+    uint8_t r, g, b;
+};
+
+// The looks' materials in the order the scene file lists them, each with
+// its colour table entry.
+struct LookMaterial {
+    std::string name;
+    int entry;
+};
+const std::vector<LookMaterial>& vehicleLookMaterials();
+// The colours the looks add to the world colour table.
+std::vector<PaletteColour> vehicleLookColours();
+// The colour of a look material by name (for the picture checks).
+PaletteColour vehicleLookColour(const std::string& material);
+
+// The look of a tech class's types.
+VehicleLook vehicleLookOfClass(TechClass techClass);
+// The driver's eye in the model frame (the tech record's "OV"): in the
+// cab's seat on the left.
+Vec3 vehicleLookEye(const VehicleModelSpec& spec);
+
+// Adds the look's meshes to a type's model tree; the look materials start
+// at `firstMaterial` of the scene file's material table.
+void addVehicleLook(B3dNode& root, const VehicleModelSpec& spec, int firstMaterial);
+
+// The cab group "%sCab" of a look: the inside the driver sees from the cab
+// camera at its origin (dashboard, gauges, pillars), the cab space, the
+// dashboard spaces with their needles and the steering wheel's space
+// "%sRuleSpace" with the wheel.
+B3dNode vehicleLookCab(const VehicleModelSpec& spec, int firstMaterial);
+// Where a look puts the booth space (the cab's pivot) in the model frame.
+Vec3 vehicleLookBooth(const VehicleModelSpec& spec);
+
+}  // namespace testkit
