@@ -64,6 +64,15 @@ set(ROVAN_TESTS_COMPILED_ALONE
   engine/tests/list_box_test.cpp
   engine/tests/pos_angles_test.cpp
   engine/tests/scroll_bar_test.cpp
+  game/tests/game_session_test.cpp
+  game/tests/game_world_test.cpp
+  game/tests/info_panel_golden_test.cpp
+  game/tests/profile_pages_test.cpp
+  game/tests/save_screens_test.cpp
+  game/tests/status_screen_test.cpp
+  game/tests/talk_screen_golden_test.cpp
+  game/tests/vehicle_takeover_test.cpp
+  game/tests/viewer_hud_session_test.cpp
   marine/tests/sea_module_watch_test.cpp
   marine/tests/sea_surface_test.cpp
   moving/tests/roadside_network_test.cpp
@@ -87,6 +96,10 @@ set(ROVAN_TESTS_COMPILED_ALONE
   render/tests/surface_test.cpp
   render/tests/two_rooms_test.cpp
   scheme/tests/scheme_evaluator_test.cpp
+  vehicles/tests/copter_fleet_test.cpp
+  vehicles/tests/copter_protection_test.cpp
+  vehicles/tests/tractor_run_test.cpp
+  vehicles/tests/traffic_loop_shortcuts_test.cpp
   vehicles/tests/world_object_factory_test.cpp
 )
 
@@ -150,6 +163,12 @@ function(rovan_tests name label folder)
   # are therefore unique within its program.
   set_target_properties(${label}_tests PROPERTIES
     UNITY_BUILD ${ROVAN_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE ${ROVAN_UNITY_BATCH})
+  if(ROVAN_UNITY_TESTS)
+    # GCC takes the files of a batch for headers and warns that a test
+    # derived from a file-local fixture has a base only that file sees,
+    # which is what the test files mean.
+    target_compile_options(${label}_tests PRIVATE -Wno-subobject-linkage)
+  endif()
   foreach(test IN LISTS tests)
     file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${test})
     if(relative IN_LIST ROVAN_TESTS_COMPILED_ALONE)
