@@ -64,15 +64,18 @@ set(ROVAN_TESTS_COMPILED_ALONE
   engine/tests/list_box_test.cpp
   engine/tests/pos_angles_test.cpp
   engine/tests/scroll_bar_test.cpp
+  game/tests/esc_menu_test.cpp
   game/tests/game_session_test.cpp
   game/tests/game_world_test.cpp
   game/tests/info_panel_golden_test.cpp
+  game/tests/main_menu_screen_test.cpp
   game/tests/profile_pages_test.cpp
   game/tests/save_screens_test.cpp
   game/tests/status_screen_test.cpp
   game/tests/talk_screen_golden_test.cpp
   game/tests/vehicle_takeover_test.cpp
   game/tests/viewer_hud_session_test.cpp
+  game/tests/viewer_wiring_test.cpp
   marine/tests/sea_module_watch_test.cpp
   marine/tests/sea_surface_test.cpp
   moving/tests/roadside_network_test.cpp
@@ -100,6 +103,7 @@ set(ROVAN_TESTS_COMPILED_ALONE
   vehicles/tests/copter_protection_test.cpp
   vehicles/tests/tractor_run_test.cpp
   vehicles/tests/traffic_loop_shortcuts_test.cpp
+  vehicles/tests/untangle_test.cpp
   vehicles/tests/world_object_factory_test.cpp
 )
 
