@@ -104,6 +104,7 @@ set(ROVAN_TESTS_COMPILED_ALONE
   vehicles/tests/tractor_run_test.cpp
   vehicles/tests/traffic_loop_shortcuts_test.cpp
   vehicles/tests/untangle_test.cpp
+  vehicles/tests/vehicle_drive_test.cpp
   vehicles/tests/world_object_factory_test.cpp
 )
 
