@@ -51,6 +51,58 @@ if(ROVAN_BUILD_TESTS AND NOT EXISTS ${CMAKE_BINARY_DIR}/Testing/Temporary/CTestC
        ${CMAKE_BINARY_DIR}/Testing/Temporary/CTestCostData.txt)
 endif()
 
+# Test files whose file-local names (constants, helpers, fakes) are also
+# defined by another file of the same program: each is compiled on its own
+# rather than in a batch. A new test file whose names clash with another's
+# fails in its batch with "redefinition of '{anonymous}::...'": rename, or
+# list it here.
+set(ROVAN_TESTS_COMPILED_ALONE
+  ai/world/tests/rv_world_test.cpp
+  effects/tests/lamp_reflections_test.cpp
+  engine/tests/control_container_test.cpp
+  engine/tests/edit_box_test.cpp
+  engine/tests/list_box_test.cpp
+  engine/tests/pos_angles_test.cpp
+  engine/tests/scroll_bar_test.cpp
+  game/tests/game_session_test.cpp
+  game/tests/game_world_test.cpp
+  game/tests/info_panel_golden_test.cpp
+  game/tests/profile_pages_test.cpp
+  game/tests/save_screens_test.cpp
+  game/tests/status_screen_test.cpp
+  game/tests/talk_screen_golden_test.cpp
+  game/tests/vehicle_takeover_test.cpp
+  game/tests/viewer_hud_session_test.cpp
+  marine/tests/sea_module_watch_test.cpp
+  marine/tests/sea_surface_test.cpp
+  moving/tests/roadside_network_test.cpp
+  moving/tests/trash_box_test.cpp
+  net/tests/net_system_test.cpp
+  net/tests/network_gate_test.cpp
+  physics/tests/power_train_test.cpp
+  physics/tests/random_event_test.cpp
+  physics/tests/single_pass_step_test.cpp
+  physics/tests/tech_cache_test.cpp
+  physics/tests/tech_file_test.cpp
+  physics/tests/trash_tech_test.cpp
+  physics/tests/wheel_ground_plane_test.cpp
+  platform/tests/movie_index_test.cpp
+  platform/tests/netplay_test.cpp
+  render/tests/control_drawing_test.cpp
+  render/tests/face_drawing_test.cpp
+  render/tests/mesh_arrays_test.cpp
+  render/tests/render_context_device_test.cpp
+  render/tests/screen_projection_test.cpp
+  render/tests/surface_test.cpp
+  render/tests/two_rooms_test.cpp
+  scheme/tests/scheme_evaluator_test.cpp
+  vehicles/tests/copter_fleet_test.cpp
+  vehicles/tests/copter_protection_test.cpp
+  vehicles/tests/tractor_run_test.cpp
+  vehicles/tests/traffic_loop_shortcuts_test.cpp
+  vehicles/tests/world_object_factory_test.cpp
+)
+
 # rovan_library(<name> [DEPS <public deps>...] [PRIVATE_DEPS <deps>...]
 #               [TEST_DEPS <extra deps of the tests>...] [MORE_FOLDERS <folder>...])
 # MORE_FOLDERS makes one library of folders that call each other both ways
@@ -104,6 +156,26 @@ function(rovan_tests name label folder)
   # Every test file includes GoogleTest, whose header is half of a test
   # file's compile time: it is compiled once per program.
   target_precompile_headers(${label}_tests PRIVATE <gtest/gtest.h>)
+  # The rest of a test file's time goes to the project's and the standard
+  # library's headers, which every file of a program shares: the files are
+  # compiled in batches, each batch one translation unit (a fifth of the
+  # compile time of one unit per file). Names a test file keeps to itself
+  # are therefore unique within its program.
+  set_target_properties(${label}_tests PROPERTIES
+    UNITY_BUILD ${ROVAN_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE ${ROVAN_UNITY_BATCH})
+  if(ROVAN_UNITY_TESTS)
+    # GCC takes the files of a batch for headers and warns that a test
+    # derived from a file-local fixture has a base only that file sees,
+    # which is what the test files mean.
+    target_compile_options(${label}_tests PRIVATE -Wno-subobject-linkage)
+  endif()
+  foreach(test IN LISTS tests)
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${test})
+    if(relative IN_LIST ROVAN_TESTS_COMPILED_ALONE)
+      set_source_files_properties(${test} TARGET_DIRECTORY ${label}_tests
+        PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
   target_link_libraries(${label}_tests PRIVATE ${name} ${ARGN} testkit GTest::gtest_main GTest::gmock)
   set_target_properties(${label}_tests PROPERTIES
     CROSSCOMPILING_EMULATOR "/usr/bin/env;${ROVAN_TEST_ENVIRONMENT};${ROVAN_WORLD_CACHE_VARIABLE}")
