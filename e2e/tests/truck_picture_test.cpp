@@ -1,7 +1,8 @@
 // The player's truck a person sees on the sample world: after ten seconds
 // of driving on the road from town AA toward town BB, the outside view
 // shows the truck from behind near the picture's centre (its paint, cargo
-// box and rear lamps, however lit). The picture goes to the run's gallery.
+// box and rear lamps, however lit) with the road's asphalt beside its
+// wheels. The picture goes to the run's gallery.
 #include <gtest/gtest.h>
 
 #include <string>
