@@ -1,8 +1,7 @@
 // The player's truck a person sees on the sample world: after ten seconds
 // of driving on the road from town AA toward town BB, the outside view
 // shows the truck from behind near the picture's centre (its paint, cargo
-// box and rear lamps, however lit) with the road's asphalt beside its
-// wheels. The picture goes to the run's gallery.
+// box and rear lamps, however lit). The picture goes to the run's gallery.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,7 +16,7 @@ constexpr const char* kWidth = "400";
 constexpr const char* kHeight = "300";
 constexpr int kWallSeconds = 300;
 
-TEST(E2eTruckPicture, TheOutsideViewShowsTheTruckFromBehindOnTheRoad) {
+TEST(E2eTruckPicture, TheOutsideViewShowsTheTruckFromBehind) {
     e2e::E2eRun run;
     run.setSetting("ENV", "xres", kWidth);
     run.setSetting("ENV", "yres", kHeight);
