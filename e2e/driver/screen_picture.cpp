@@ -13,7 +13,6 @@
 #include "platform/gfx.h"
 #include "platform/video.h"
 #include "testkit/png_file.h"
-#include "testkit/sample_land_textures.h"
 #include "testkit/vehicle_looks.h"
 
 namespace e2e {
@@ -154,21 +153,6 @@ double shareOf(const Picture& picture, const ColourClass& colours, const Area& a
     return static_cast<double>(countIn(picture, colours, area)) / static_cast<double>(picture.pixels.size());
 }
 
-Area extentOf(const Picture& picture, const ColourClass& colours, const Area& area) {
-    if (picture.empty()) return {0, 0, 0, 0};
-    const Bounds b = boundsOf(picture, area);
-    int x0 = b.x1, y0 = b.y1, x1 = b.x0 - 1, y1 = b.y0 - 1;
-    for (int y = b.y0; y < b.y1; ++y)
-        for (int x = b.x0; x < b.x1; ++x)
-            if (colours.holds(picture.at(x, y))) {
-                x0 = std::min(x0, x), x1 = std::max(x1, x);
-                y0 = std::min(y0, y), y1 = std::max(y1, y);
-            }
-    if (x1 < x0) return {0, 0, 0, 0};
-    const double w = picture.width, h = picture.height;
-    return {x0 / w, y0 / h, (x1 + 1) / w, (y1 + 1) / h};
-}
-
 Place centreOf(const Picture& picture, const ColourClass& colours, const Area& area) {
     if (picture.empty()) return {};
     const Bounds b = boundsOf(picture, area);
@@ -206,10 +190,6 @@ double meanBrightness(const Picture& picture, const Area& area) {
 ColourClass playerLorryColours() {
     return {"the player's lorry",
             {lookColour("look_paint_orange"), lookColour("look_cargo"), lookColour("look_rear_lamp")}};
-}
-
-ColourClass roadColours() {
-    return {"the road", {rgb(testkit::kAsphaltRed, testkit::kAsphaltGreen, testkit::kAsphaltBlue)}};
 }
 
 ColourClass dashboardColours() {
