@@ -77,17 +77,22 @@ const qvVector& positionOf(const MeshNode& mesh, const Face& face, int k) {
     return mesh.vertexTable[mesh.faceVertices[static_cast<size_t>(face.firstVertex + k)].index].position;
 }
 
+// A plain face is drawn in the form it was prepared in: with its normals,
+// lit by the device, or with its intensities already in its colours (a
+// module prepared without normals still draws its faces that carry them).
 void drawPlainOnDevice(RenderContext& context, const Face& face, const PreparedFace& p) {
     GfxCommands* device = context.device();
-    const bool lit = litFace(p);
+    const bool lit = p.litForm && litFace(p);
     context.setMaterialByIndex(face.material, lit ? 1 : 0, 0);
-    const void* vertices = lit ? static_cast<const void*>(p.litVertices.get()) : p.colouredVertices.get();
+    const void* vertices = p.litForm ? static_cast<const void*>(p.litVertices.get())
+                                     : static_cast<const void*>(p.colouredVertices.get());
     if (!device || !vertices) return;
     ReversedCull cull(device, p);
     device->setRenderState(GfxRenderState::Clipping, context.clipFlags() ? 1 : 0);
     RenderStopwatch fill(RenderClock::Fill);
-    device->drawPrimitive(primitiveOf(p), lit ? platform::kGfxFvfLitVertex : platform::kGfxFvfPrelitVertex,
-                          vertices, p.vertexCount);
+    device->drawPrimitive(primitiveOf(p),
+                          p.litForm ? platform::kGfxFvfLitVertex : platform::kGfxFvfPrelitVertex, vertices,
+                          p.vertexCount);
     countStrip(context, p);
 }
 

@@ -242,11 +242,13 @@ void prepareMesh(MeshNode& mesh, const MeshPreparation& settings) {
     }
 }
 
-void prepareModuleMeshes(qvModule& module, bool keepNormals, bool deviceVertices) {
+void prepareModuleMeshes(qvModule& module, bool keepNormals, bool deviceVertices, const Palette* drawnWith) {
     MeshPreparation settings;
     settings.materials = module.materials();
     settings.materialCount = module.materialCount();
-    settings.paletteRgb = module.paletteCount() > 0 && module.palette(0) ? module.palette(0)->rgb() : nullptr;
+    const Palette* own = module.paletteCount() > 0 ? module.palette(0) : nullptr;
+    const Palette* palette = own ? own : drawnWith;
+    settings.paletteRgb = palette ? palette->rgb() : nullptr;
     settings.keepNormals = keepNormals;
     settings.deviceVertices = deviceVertices;
     module.traverse(

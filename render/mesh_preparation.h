@@ -17,6 +17,7 @@ struct Face;
 struct MaterialRecord;
 struct MeshVertex;
 class MeshNode;
+class Palette;
 class qvModule;
 
 // The fixed direction faces are shaded against: the y axis turned by π/4
@@ -120,5 +121,7 @@ int layerCoordinateSets(const MaterialRecord* materials, int materialCount, int 
 void prepareIndexedMesh(MeshNode& mesh, const MeshPreparation& settings);
 
 // Prepares every mesh (and point set) of a loaded module with its
-// materials and its first palette; run once its links are resolved.
-void prepareModuleMeshes(qvModule& module, bool keepNormals, bool deviceVertices);
+// materials and its first palette, or `drawnWith` (the table the world is
+// drawn with) for a module that has none; run once its links are resolved.
+void prepareModuleMeshes(qvModule& module, bool keepNormals, bool deviceVertices,
+                         const Palette* drawnWith = nullptr);

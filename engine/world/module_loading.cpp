@@ -24,6 +24,7 @@
 #include "render/palette.h"
 #include "render/picture_file.h"
 #include "render/pixel_colour.h"
+#include "render/render_flags.h"
 #include "render/surface.h"
 #include "render/texture.h"
 #include "render/world_module.h"
@@ -158,7 +159,9 @@ void qvView3D::prepareModuleForDevice(qvModule* module) {
     // Without a device the faces are drawn in software as they were read.
     if (!displayFormat().direct3D) return;
     if (!basePalette) fatalError("Base module have not palette");
-    prepareModuleMeshes(*module, false, true);
+    // A module without its own colour table (the vehicles') colours its
+    // plain faces from the one the world is drawn with.
+    prepareModuleMeshes(*module, (globalRenderFlags & kRenderIntensity) != 0, true, basePalette);
     for (int i = 0; i < module->materialCount(); ++i) {
         MaterialRecord& m = module->materials()[i];
         Texture* t = m.texture;

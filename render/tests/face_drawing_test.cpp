@@ -129,6 +129,15 @@ TEST_F(FaceDrawingDevice, WindingFormsAndTheDetailChoice) {
     gfx.clearLines();
     drawFace(*context, lit.mesh, 0);
     EXPECT_EQ(gfx.count("drawPrimitive TriangleFan 0x112 3"), 1) << gfx.text();
+
+    // Prepared without normals (as modules are loaded for a device), the
+    // same face is drawn with the colours its intensities made.
+    s.keepNormals = false;
+    prepareMesh(lit.mesh, s);
+    gfx.clearLines();
+    drawFace(*context, lit.mesh, 0);
+    EXPECT_EQ(gfx.count("drawPrimitive TriangleFan 0x1E2 3"), 1) << gfx.text();
+    EXPECT_EQ(gfx.count("drawPrimitive TriangleFan 0x112"), 0) << gfx.text();
 }
 
 // A device's draws run the fill clock; what the mesh does around them (here

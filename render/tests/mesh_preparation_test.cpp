@@ -13,6 +13,7 @@
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"
 #include "render/material.h"
+#include "render/palette.h"
 #include "render/world_module.h"
 #include "testkit/b3d_writer.h"
 
@@ -339,6 +340,17 @@ TEST(MeshPreparation, ModulePreparesEveryMeshWithItsMaterials) {
     ASSERT_NE(mesh, nullptr);
     ASSERT_EQ(mesh->prepared.size(), 1u);
     EXPECT_EQ(mesh->prepared[0].colouredVertices[2].diffuse, 0xFF7F7F7Fu);
+
+    // A plain material of a module without a colour table takes its colour
+    // from the table the world is drawn with.
+    module.materials()[0].flags = 0;
+    module.materials()[0].colourIndex = 3;
+    Palette world;
+    world.setEntry(3, 201, 101, 51);
+    prepareModuleMeshes(module, false, true);
+    EXPECT_EQ(mesh->prepared[0].colouredVertices[2].diffuse, 0xFF7F7F7Fu);
+    prepareModuleMeshes(module, false, true, &world);
+    EXPECT_EQ(mesh->prepared[0].colouredVertices[2].diffuse, 0xFF643219u);
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+// The player's truck a person sees on the sample world: after ten seconds
+// of driving on the road from town AA toward town BB, the outside view
+// shows the truck from behind near the picture's centre (its paint, cargo
+// box and rear lamps, however lit). The picture goes to the run's gallery.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e/tests/e2e_run.h"
+
+namespace {
+
+// The picture is judged by shares of the world's part, so a small window
+// serves (the world is drawn at the game's display size).
+constexpr const char* kWidth = "400";
+constexpr const char* kHeight = "300";
+constexpr int kWallSeconds = 300;
+
+TEST(E2eTruckPicture, TheOutsideViewShowsTheTruckFromBehind) {
+    e2e::E2eRun run;
+    run.setSetting("ENV", "xres", kWidth);
+    run.setSetting("ENV", "yres", kHeight);
+    // The cab's pictures are another run's; one game start here.
+    const int code = run.run("pictures", {"cab=0"}, kWallSeconds);
+    e2e::expectCleanRun(run, code, e2e::kSessionWarnings);
+}
+
+}  // namespace
