@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "viewer/chase_camera.h"
-#include "viewer/demo/viewer_world.h"
+#include "demos/viewer/viewer_world.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "viewer/chase_camera.h"
-#include "viewer/demo/viewer_world.h"
+#include "demos/viewer/viewer_world.h"
 #include "viewer/viewer_camera.h"
 
 namespace {
