@@ -1,7 +1,9 @@
-// The player's truck a person sees on the sample world: after ten seconds
-// of driving on the road from town AA toward town BB, the outside view
-// shows the truck from behind near the picture's centre (its paint, cargo
-// box and rear lamps, however lit). The picture goes to the run's gallery.
+// The player's truck a person sees on the sample world: the cab view's
+// dashboard standing at town AA's loading point; after ten seconds of
+// driving on the road from town AA toward town BB, the outside view shows
+// the truck from behind near the picture's centre (its paint, cargo box
+// and rear lamps, however lit); back in the cab at 50 km/h the needles
+// have moved. The pictures go to the run's gallery.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,8 +22,7 @@ TEST(E2eTruckPicture, TheOutsideViewShowsTheTruckFromBehind) {
     e2e::E2eRun run;
     run.setSetting("ENV", "xres", kWidth);
     run.setSetting("ENV", "yres", kHeight);
-    // The cab's pictures are another run's; one game start here.
-    const int code = run.run("pictures", {"cab=0"}, kWallSeconds);
+    const int code = run.run("pictures", {}, kWallSeconds);
     e2e::expectCleanRun(run, code, e2e::kSessionWarnings);
 }
 
