@@ -24,7 +24,7 @@ const PaletteColour kColours[] = {
     {kFirstEntry + 3, 40, 130, 60},     // paint: green
     {kFirstEntry + 4, 235, 235, 230},   // paint: white
     {kFirstEntry + 5, 230, 190, 20},    // paint: yellow
-    {kFirstEntry + 6, 95, 160, 200},    // cargo box: steel blue
+    {kFirstEntry + 6, 120, 50, 170},    // cargo box: violet, no colour of the land
     {kFirstEntry + 7, 45, 45, 50},      // chassis
     {kFirstEntry + 8, 25, 25, 25},      // tyres
     {kFirstEntry + 9, 170, 170, 175},   // rims and bumpers

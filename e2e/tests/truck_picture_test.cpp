@@ -26,4 +26,17 @@ TEST(E2eTruckPicture, TheOutsideViewShowsTheTruckFromBehind) {
     e2e::expectCleanRun(run, code, e2e::kSessionWarnings);
 }
 
+// The same outside view drawn by the software rasteriser ([ENV] d3d off):
+// a window without DirectDraw, its frame shown as a device-independent
+// picture. At the world's own size, so the window is never resized.
+TEST(E2eTruckPicture, TheSoftwareRasteriserShowsTheTruckOnTheRoad) {
+    e2e::E2eRun run;
+    run.setSetting("ENV", "d3d", "off");
+    run.setSetting("ENV", "xres", "800");
+    run.setSetting("ENV", "yres", "600");
+    // The cab view is the 3-D accelerator's only.
+    const int code = run.run("pictures", {"cab=0"}, kWallSeconds);
+    e2e::expectCleanRun(run, code, e2e::kSessionWarnings);
+}
+
 }  // namespace
