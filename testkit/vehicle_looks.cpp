@@ -571,4 +571,46 @@ B3dNode vehicleLookCab(const VehicleModelSpec& s, int firstMaterial) {
     return cab;
 }
 
+// The roadside kinds' looks, standing on the ground at the model's origin.
+B3dNode roadsideLook(const std::string& node, int firstMaterial) {
+    Parts p(firstMaterial);
+    if (node == "fuel_can") {
+        // A red jerrycan with its handle.
+        p.box({-0.18f, -0.1f, 0}, {0.18f, 0.1f, 0.48f}, kPaint0 + 2);
+        p.box({-0.1f, -0.03f, 0.48f}, {0.1f, 0.03f, 0.56f}, kTrim);
+    } else if (node == "cargo_box") {
+        // A yellow crate with dark bands round it.
+        p.box({-0.45f, -0.45f, 0}, {0.45f, 0.45f, 0.9f}, kPaint0 + 5);
+        p.box({-0.46f, -0.46f, 0.4f}, {0.46f, 0.46f, 0.5f}, kChassis, 16 | 32);
+    } else if (node == "barrel") {
+        // A road-works drum: red with a white band.
+        constexpr int kSides = 12;
+        constexpr float r = 0.3f;
+        std::vector<Vec3> top;
+        for (int k = 0; k < kSides; ++k) {
+            const float a0 = 2 * kPi * static_cast<float>(k) / kSides,
+                        a1 = 2 * kPi * static_cast<float>(k + 1) / kSides;
+            const float x0 = r * std::cos(a0), y0 = r * std::sin(a0), x1 = r * std::cos(a1),
+                        y1 = r * std::sin(a1);
+            const float bands[] = {0, 0.4f, 0.55f, 0.9f};
+            for (int b = 0; b < 3; ++b)
+                p.quad({x0, y0, bands[b]}, {x1, y1, bands[b]}, {x1, y1, bands[b + 1]}, {x0, y0, bands[b + 1]},
+                       b == 1 ? kPaint0 + 4 : kPaint0 + 2);
+            top.push_back({x0, y0, 0.9f});
+        }
+        p.polygon(top, kPaint0 + 2);
+    } else if (node == "parked_car") {
+        // A green saloon: body, glasshouse and four wheels.
+        p.box({-0.85f, -1.9f, 0.3f}, {0.85f, 1.9f, 0.9f}, kPaint0 + 3);
+        p.wedge({-0.75f, -1.1f, 0.9f}, {0.75f, 0.7f, 1.4f}, 0.4f, kGlass);
+        for (float x : {-0.9f, 0.72f})
+            for (float y : {-1.3f, 1.2f}) p.box({x, y - 0.3f, 0}, {x + 0.18f, y + 0.3f, 0.6f}, kTyre);
+    }
+    return p.node(node + "_look");
+}
+
+float roadsideLookRadius(const std::string& node) {
+    return node == "parked_car" ? 2.2f : 0.8f;
+}
+
 }  // namespace testkit
