@@ -18,7 +18,6 @@
 #include "game/loading_screen.h"
 #include "game/main_menu_screen.h"
 #include "game/popup_screen.h"
-#include "game/screen_utilities.h"
 #include "game/session_setup.h"
 #include "game/truck_settings.h"
 #include "game/world_objects.h"
@@ -135,9 +134,6 @@ void checkTextureMemory() {
     const uint64_t physical =
         theSteps.physicalMemory ? theSteps.physicalMemory() : platform::physicalMemoryBytes();
     s.texture = checkTextureChoice(video, physical);
-    // The cab view and the display flags ask this flag, not the level; the
-    // software rasteriser ([ENV] d3d off) is no 3-D accelerator.
-    accelerator3DActive = s.texture.acceleratorLevel > 0 && d3dDevice ? 1 : 0;
     if (hideCursor && theSteps.showSystemCursor) theSteps.showSystemCursor(false);
     if (theSteps.chooseTextureFormat) theSteps.chooseTextureFormat(kSessionTextureDepth);
     for (int i = 0; i < 3; ++i) s.fonts[i] = loadFont(platform::resolvePath(kSessionFontNames[i]));
