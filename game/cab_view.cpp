@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/display_device.h"
 #include "engine/sys_appl.h"
 #include "game/game_app.h"
+#include "game/game_session.h"
 #include "game/screen_utilities.h"
 #include "game/session_game_link.h"
 #include "game/truck_settings.h"
@@ -242,7 +244,10 @@ void CabView::render() {
 }
 
 bool CabView::accelerator() const {
-    return forced_ >= 0 ? forced_ != 0 : accelerator3DActive != 0;
+    if (forced_ >= 0) return forced_ != 0;
+    // What the session's texture check found, on the 3-D device (the
+    // software rasteriser, [ENV] d3d off, is no accelerator).
+    return accelerator3DActive != 0 || (session().texture.acceleratorLevel > 0 && d3dDevice != nullptr);
 }
 
 CabView* currentCabView() {

@@ -524,6 +524,34 @@ bool readTextureChunks(Texture& texture, PictureFile& file, std::span<const uint
     return true;
 }
 
+namespace {
+
+void repack16(uint8_t* pixels, size_t bytes, bool to555) {
+    for (size_t i = 0; i + 1 < bytes; i += 2) {
+        const unsigned p = pixels[i] | (pixels[i + 1] << 8);
+        const unsigned v =
+            to555 ? ((p >> 1) & 0x7FE0) | (p & 0x1F) : ((p << 1) & 0xFFC0) | ((p >> 4) & 0x20) | (p & 0x1F);
+        pixels[i] = static_cast<uint8_t>(v);
+        pixels[i + 1] = static_cast<uint8_t>(v >> 8);
+    }
+}
+
+// The software renderer copies texels into the frame as they are, so a
+// 16-bit picture stored in the other of 5-6-5 and 5-5-5 is repacked into the
+// texture format the display chose; the 3-D device takes either as it is.
+void toSoftwareFormat(Texture& texture) {
+    const DisplayFormat format = displayFormat();
+    if (format.direct3D || (texture.flags() & kTextureMapped)) return;
+    const bool want555 = format.texture555();
+    const bool stored555 = texture.kind() == kTextureKind555, stored565 = texture.kind() == kTextureKind565;
+    if (!(want555 ? stored565 : stored555)) return;
+    if (texture.pixels()) repack16(texture.pixels(), texture.pixelBytes(), want555);
+    if (texture.mipPixels()) repack16(texture.mipPixels(), texture.mipBytes(), want555);
+    texture.setKind(want555 ? kTextureKind555 : kTextureKind565);
+}
+
+}  // namespace
+
 bool readTexturePixels(Texture& texture, PictureFile& file, uint64_t start) {
     TgaHeader header;
     if (!file.seek(start) || !readTgaHeader(file, header)) return fail(kPictureUnsupported, false);
@@ -594,6 +622,8 @@ bool readTexturePixels(Texture& texture, PictureFile& file, uint64_t start) {
     if (header.imageType == 2 && header.pixelBits == 16 && texture.bytesPerPixel() >= 3) {
         texture.setKind(texture.bytesPerPixel() == 4 ? kTextureKindRgba : kTextureKindRgb);
     }
+    if (header.imageType == 2 && header.pixelBits == 16 && texture.bytesPerPixel() == 2)
+        toSoftwareFormat(texture);
     texture.setFlags(kTextureLoaded);
     return true;
 }

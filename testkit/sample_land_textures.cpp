@@ -50,7 +50,7 @@ SampleCanvas grass() {
 // A lane's asphalt across its width (u) and 8 m along it (v): solid white
 // edge lines, a dashed centre line.
 SampleCanvas roadLanes() {
-    SampleCanvas c = speckled(32, {70, 70, 74}, 10, 2);
+    SampleCanvas c = speckled(32, {kAsphaltRed, kAsphaltGreen, kAsphaltBlue}, 10, 2);
     const uint16_t white = rgb565(236, 236, 236);
     c.fill(1, 0, 2, 32, white);
     c.fill(29, 0, 2, 32, white);
@@ -150,7 +150,7 @@ std::vector<LandPicture> pictures() {
         {"sm_rock", speckled(32, {128, 118, 108}, 22, 5)},
         {"sm_sand", speckled(32, {214, 196, 140}, 12, 6)},
         {"sm_road", roadLanes()},
-        {"sm_asphalt", speckled(32, {70, 70, 74}, 10, 7)},
+        {"sm_asphalt", speckled(32, {kAsphaltRed, kAsphaltGreen, kAsphaltBlue}, 10, 7)},
         {"sm_verge", speckled(32, {150, 140, 120}, 24, 8)},
         {"sm_wall", wall({214, 200, 170}, 10)},
         {"sm_wall_brick", wall({170, 90, 70}, 11)},

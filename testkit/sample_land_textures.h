@@ -62,6 +62,8 @@ MapEntry landPanoramaEntry();
 // The sign colours a picture check looks for: every sign board of a
 // loading or unloading point is this orange over most of its face.
 constexpr uint8_t kDockSignRed = 255, kDockSignGreen = 128, kDockSignBlue = 0;
+// The asphalt of the roads, junctions and yards, under its speckles.
+constexpr uint8_t kAsphaltRed = 70, kAsphaltGreen = 70, kAsphaltBlue = 74;
 // The trees' crowns, in their light and dark sides.
 constexpr uint8_t kCrownRed = 40, kCrownGreen = 120, kCrownBlue = 40;
 constexpr uint8_t kCrownDarkRed = 24, kCrownDarkGreen = 80, kCrownDarkBlue = 32;

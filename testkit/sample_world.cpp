@@ -18,6 +18,8 @@
 #include "physics/tech_file.h"
 #include "physics/trash_tech.h"
 #include "platform/fs.h"
+#include "platform/hull.h"
+#include "platform/profile.h"
 #include "testkit/b3d_writer.h"
 #include "testkit/cab_module.h"
 #include "testkit/copter_bases.h"
@@ -187,8 +189,10 @@ bool writeCommonModules(const std::filesystem::path& folder) {
     // Beside the models: the switches every vehicle shares and the roadside
     // objects' models and hit nodes.
     std::vector<B3dNode> shared = {vehicleSharedNodes()};
+    // The look materials follow "vehicle" and the lamps' (vehicleModelFile).
+    const int lookMaterials = 1 + static_cast<int>(lamps.size());
     for (const std::string& node : simWorldRoadsideNodes()) {
-        shared.push_back(roadsideModelNode(node));
+        shared.push_back(roadsideModelNode(node, lookMaterials));
         shared.push_back(roadsideHitNode(node));
     }
     ok = writeBytes(folder / "trucks.b3d", vehicleModelFile(models, lamps, std::move(shared))) && ok;
@@ -274,6 +278,29 @@ bool writeSampleWorld(const std::string& folder, const SimWorldLiveTruck& liveTr
 
 bool writeSampleTechCache() {
     if (readTechFile(".\\trucks.tch") != 0) return false;
+    // The game's first start writes each vehicle type's hull planes into its
+    // section and parses the list again; a cache made without them leaves
+    // the bodies no inside to be met in ("has no collision planes").
+    // The list keeps its date (a day back, as installed data is), so that
+    // the cache stays newer than it by the game's margin and is trusted.
+    const std::filesystem::path list = platform::resolvePath(".\\trucks.tch");
+    std::error_code ec;
+    const auto dated = std::filesystem::last_write_time(list, ec);
+    bool added = false;
+    for (int k = 0; k < vehicleCount && k < kMaxVehicleTech; ++k) {
+        const _Car_V_STR& rec = vehicleTech[k];
+        if (rec.collisionPlaneCount > 0 || rec.cornerMarkCount < 4) continue;
+        std::vector<float> xyz;
+        for (int i = 0; i < rec.cornerMarkCount && i < kMaxCornerMarks; ++i)
+            xyz.insert(xyz.end(), {rec.cornerMarks[i].x, rec.cornerMarks[i].y, rec.cornerMarks[i].z});
+        if (platform::writeHullPlanes(xyz.data(), xyz.size() / 3, rec.techFile, rec.sectionName) < 0)
+            return false;
+        added = true;
+    }
+    platform::profileFlushCache();
+    if (added && !ec) std::filesystem::last_write_time(list, dated, ec);
+    platform::noteFileSystemChange();
+    if (added && readTechFile(".\\trucks.tch") != 0) return false;
     readTrashTech(".\\trucks.tch", false);
     return platform::fileExists(platform::resolvePath(".\\vehicle.tech"));
 }

@@ -2,10 +2,12 @@
 // and the start-up resources.
 #include "testkit/session_scene_nodes.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "testkit/overlay_writer.h"
 #include "testkit/session_world.h"
+#include "testkit/vehicle_looks.h"
 
 namespace testkit {
 
@@ -89,15 +91,17 @@ B3dNode roadsideHitNode(const std::string& node) {
     return hit;
 }
 
-B3dNode roadsideModelNode(const std::string& node) {
+B3dNode roadsideModelNode(const std::string& node, int lookMaterials) {
     // Half a metre round, standing on the ground: what the roadside object
     // collides with.
     constexpr float kRadius = 0.5f;
     const Vec3 centre{0, 0, kRadius};
     B3dNode proxy = b3d::group(node + "_proxy");
     proxy.add(b3d::sphereShape(node + "_shape", centre, kRadius));
-    B3dNode model = b3d::group(node, {centre, kRadius}, node + "_proxy");
+    const float drawn = lookMaterials >= 0 ? std::max(kRadius, roadsideLookRadius(node)) : kRadius;
+    B3dNode model = b3d::group(node, {centre, drawn}, node + "_proxy");
     model.add(std::move(proxy));
+    if (lookMaterials >= 0) model.add(roadsideLook(node, lookMaterials));
     return model;
 }
 

@@ -37,7 +37,9 @@ B3dNode roadsideHitNode(const std::string& node);
 // The model object of a roadside kind (the tech record's node name), which
 // a present's roadside object is built from: a group with its collision
 // proxy.
-B3dNode roadsideModelNode(const std::string& node);
+// With `lookMaterials` (the first look material of the scene file's table,
+// vehicle_looks.h) the kind's look is drawn over its collision sphere.
+B3dNode roadsideModelNode(const std::string& node, int lookMaterials = -1);
 
 // The common module's clusters (empty): the backgrounds "fon_main_cl" and
 // "fon_mount_cl" and the sky's details "sky_max_cl" and "sky_min_cl".

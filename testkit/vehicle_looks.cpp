@@ -24,7 +24,7 @@ const PaletteColour kColours[] = {
     {kFirstEntry + 3, 40, 130, 60},     // paint: green
     {kFirstEntry + 4, 235, 235, 230},   // paint: white
     {kFirstEntry + 5, 230, 190, 20},    // paint: yellow
-    {kFirstEntry + 6, 95, 160, 200},    // cargo box: steel blue
+    {kFirstEntry + 6, 120, 50, 170},    // cargo box: violet, no colour of the land
     {kFirstEntry + 7, 45, 45, 50},      // chassis
     {kFirstEntry + 8, 25, 25, 25},      // tyres
     {kFirstEntry + 9, 170, 170, 175},   // rims and bumpers
@@ -84,7 +84,8 @@ Vec3 unit(Vec3 v) {
 // seen from the side it shows, and it carries that side's normal.
 class Parts {
 public:
-    explicit Parts(int firstMaterial) : first_(firstMaterial) {}
+    // `scale` enlarges every corner about the model's origin.
+    explicit Parts(int firstMaterial, float scale = 1) : first_(firstMaterial), scale_(scale) {}
 
     void polygon(const std::vector<Vec3>& corners, int material) {
         const Vec3 n = unit(cross(corners[1] - corners[0], corners[2] - corners[0]));
@@ -93,7 +94,7 @@ public:
         face.format = kNormalsInFace;
         for (const Vec3& c : corners) {
             face.indices.push_back(static_cast<int32_t>(vertices_.size()));
-            vertices_.push_back(c);
+            vertices_.push_back({c.x * scale_, c.y * scale_, c.z * scale_});
             face.normals.push_back(n);
         }
         faces_.push_back(std::move(face));
@@ -170,6 +171,7 @@ private:
     // Normals present, stored per vertex in the face.
     static constexpr int32_t kNormalsInFace = 16 | 32;
     int first_;
+    float scale_;
     std::vector<Vec3> vertices_;
     std::vector<FaceSpec> faces_;
 };
@@ -301,10 +303,14 @@ struct Gauge {
     const char* space;
     float x, z, radius;
 };
-const Gauge kGauges[] = {{"SpeedSpace", -0.3f, -0.3f, 0.11f},
-                         {"TachoSpace", -0.06f, -0.3f, 0.11f},
-                         {"FuelArrowSpace", 0.16f, -0.32f, 0.07f}};
+// High enough to stand clear of the panels the game lays over the view's
+// lower edge and left side (the banner, the order panel).
+const Gauge kGauges[] = {{"SpeedSpace", -0.12f, -0.16f, 0.1f},
+                         {"TachoSpace", 0.12f, -0.16f, 0.1f},
+                         {"FuelArrowSpace", 0.32f, -0.18f, 0.065f}};
 constexpr float kDashY = 0.7f;
+// The dashboard's upper edge, under the eye.
+constexpr float kDashTop = -0.05f;
 constexpr float kWheelY = 0.45f;
 
 void gaugeFace(Parts& p, const Gauge& g) {
@@ -356,17 +362,17 @@ void steeringWheel(Parts& p) {
 
 void cabInside(Parts& p) {
     // The dashboard: its face towards the driver and its top up to the glass.
-    p.quad({-1.3f, kDashY, -0.75f}, {1.3f, kDashY, -0.75f}, {1.3f, kDashY, -0.18f}, {-1.3f, kDashY, -0.18f},
-           kDashboard);
-    p.quad({-1.3f, kDashY, -0.18f}, {1.3f, kDashY, -0.18f}, {1.3f, kDashY + 0.35f, -0.12f},
-           {-1.3f, kDashY + 0.35f, -0.12f}, kDashboard);
+    p.quad({-1.3f, kDashY, -0.75f}, {1.3f, kDashY, -0.75f}, {1.3f, kDashY, kDashTop},
+           {-1.3f, kDashY, kDashTop}, kDashboard);
+    p.quad({-1.3f, kDashY, kDashTop}, {1.3f, kDashY, kDashTop}, {1.3f, kDashY + 0.35f, kDashTop + 0.04f},
+           {-1.3f, kDashY + 0.35f, kDashTop + 0.04f}, kDashboard);
     for (const Gauge& g : kGauges) gaugeFace(p, g);
     // Pillars left and right of the windscreen, the roof's edge over it
     // and the doors' lining at the sides.
-    p.quad({-1.3f, kDashY + 0.35f, -0.12f}, {-1.1f, kDashY + 0.35f, -0.12f}, {-1.0f, kDashY, 0.9f},
-           {-1.3f, kDashY, 0.9f}, kLining);
-    p.quad({1.1f, kDashY + 0.35f, -0.12f}, {1.3f, kDashY + 0.35f, -0.12f}, {1.3f, kDashY, 0.9f},
-           {1.0f, kDashY, 0.9f}, kLining);
+    p.quad({-1.3f, kDashY + 0.35f, kDashTop + 0.04f}, {-1.1f, kDashY + 0.35f, kDashTop + 0.04f},
+           {-1.0f, kDashY, 0.9f}, {-1.3f, kDashY, 0.9f}, kLining);
+    p.quad({1.1f, kDashY + 0.35f, kDashTop + 0.04f}, {1.3f, kDashY + 0.35f, kDashTop + 0.04f},
+           {1.3f, kDashY, 0.9f}, {1.0f, kDashY, 0.9f}, kLining);
     p.quad({-1.3f, kDashY, 0.6f}, {1.3f, kDashY, 0.6f}, {1.3f, kDashY - 0.4f, 0.9f},
            {-1.3f, kDashY - 0.4f, 0.9f}, kLining);
     p.quad({-1.3f, -1.0f, -1.0f}, {-1.3f, kDashY, -1.0f}, {-1.3f, kDashY, -0.2f}, {-1.3f, -1.0f, -0.2f},
@@ -380,6 +386,15 @@ Matrix43 at(Vec3 position) {
     Matrix43 m;
     m.row[3] = position;
     return m;
+}
+
+// The inside of the cab is drawn this many times its size: the cab camera
+// keeps the cameras' near plane of a metre, and the dashboard would lie
+// nearer than that. Seen from the eye at the origin the picture is the same.
+constexpr float kCabScale = 3.5f;
+
+Vec3 scaled(Vec3 v) {
+    return {v.x * kCabScale, v.y * kCabScale, v.z * kCabScale};
 }
 
 }  // namespace
@@ -530,15 +545,15 @@ void addVehicleLook(B3dNode& root, const VehicleModelSpec& s, int firstMaterial)
 B3dNode vehicleLookCab(const VehicleModelSpec& s, int firstMaterial) {
     const std::string& c = s.cabPrefix;
     // The cab is drawn from the driver's eye at its origin.
-    B3dNode cab = b3d::group(c + "Cab", {{0, 0, 0}, 2.5f});
+    B3dNode cab = b3d::group(c + "Cab", {{0, 0, 0}, 2.5f * kCabScale});
     cab.add(modelSpace(c + "CabSpace"));
-    Parts inside(firstMaterial);
+    Parts inside(firstMaterial, kCabScale);
     cabInside(inside);
     cab.add(inside.node(c + "look_inside"));
     for (const Gauge& g : kGauges) {
         const std::string space = c + g.space;
-        cab.add(modelSpace(space, at({g.x, kDashY, g.z})));
-        Parts hand(firstMaterial);
+        cab.add(modelSpace(space, at(scaled({g.x, kDashY, g.z}))));
+        Parts hand(firstMaterial, kCabScale);
         needle(hand, g.radius);
         cab.add(hand.node(space + "_needle", space));
     }
@@ -548,12 +563,54 @@ B3dNode vehicleLookCab(const VehicleModelSpec& s, int firstMaterial) {
     constexpr float kTilt = 0.5f;  // radians from upright
     rest.row[1] = {0, std::sin(kTilt), std::cos(kTilt)};
     rest.row[2] = {0, -std::cos(kTilt), std::sin(kTilt)};
-    rest.row[3] = {0, kWheelY, -0.45f};
+    rest.row[3] = scaled({0, kWheelY, -0.45f});
     cab.add(modelSpace(c + "RuleSpace", rest));
-    Parts rim(firstMaterial);
+    Parts rim(firstMaterial, kCabScale);
     steeringWheel(rim);
     cab.add(rim.node(c + "look_steering_wheel", c + "RuleSpace"));
     return cab;
+}
+
+// The roadside kinds' looks, standing on the ground at the model's origin.
+B3dNode roadsideLook(const std::string& node, int firstMaterial) {
+    Parts p(firstMaterial);
+    if (node == "fuel_can") {
+        // A red jerrycan with its handle.
+        p.box({-0.18f, -0.1f, 0}, {0.18f, 0.1f, 0.48f}, kPaint0 + 2);
+        p.box({-0.1f, -0.03f, 0.48f}, {0.1f, 0.03f, 0.56f}, kTrim);
+    } else if (node == "cargo_box") {
+        // A yellow crate with dark bands round it.
+        p.box({-0.45f, -0.45f, 0}, {0.45f, 0.45f, 0.9f}, kPaint0 + 5);
+        p.box({-0.46f, -0.46f, 0.4f}, {0.46f, 0.46f, 0.5f}, kChassis, 16 | 32);
+    } else if (node == "barrel") {
+        // A road-works drum: red with a white band.
+        constexpr int kSides = 12;
+        constexpr float r = 0.3f;
+        std::vector<Vec3> top;
+        for (int k = 0; k < kSides; ++k) {
+            const float a0 = 2 * kPi * static_cast<float>(k) / kSides,
+                        a1 = 2 * kPi * static_cast<float>(k + 1) / kSides;
+            const float x0 = r * std::cos(a0), y0 = r * std::sin(a0), x1 = r * std::cos(a1),
+                        y1 = r * std::sin(a1);
+            const float bands[] = {0, 0.4f, 0.55f, 0.9f};
+            for (int b = 0; b < 3; ++b)
+                p.quad({x0, y0, bands[b]}, {x1, y1, bands[b]}, {x1, y1, bands[b + 1]}, {x0, y0, bands[b + 1]},
+                       b == 1 ? kPaint0 + 4 : kPaint0 + 2);
+            top.push_back({x0, y0, 0.9f});
+        }
+        p.polygon(top, kPaint0 + 2);
+    } else if (node == "parked_car") {
+        // A green saloon: body, glasshouse and four wheels.
+        p.box({-0.85f, -1.9f, 0.3f}, {0.85f, 1.9f, 0.9f}, kPaint0 + 3);
+        p.wedge({-0.75f, -1.1f, 0.9f}, {0.75f, 0.7f, 1.4f}, 0.4f, kGlass);
+        for (float x : {-0.9f, 0.72f})
+            for (float y : {-1.3f, 1.2f}) p.box({x, y - 0.3f, 0}, {x + 0.18f, y + 0.3f, 0.6f}, kTyre);
+    }
+    return p.node(node + "_look");
+}
+
+float roadsideLookRadius(const std::string& node) {
+    return node == "parked_car" ? 2.2f : 0.8f;
 }
 
 }  // namespace testkit

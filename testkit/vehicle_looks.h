@@ -64,4 +64,10 @@ B3dNode vehicleLookCab(const VehicleModelSpec& spec, int firstMaterial);
 // Where a look puts the booth space (the cab's pivot) in the model frame.
 Vec3 vehicleLookBooth(const VehicleModelSpec& spec);
 
+// The drawn look of a roadside kind by its node name ("fuel_can",
+// "cargo_box", "barrel", "parked_car"; others have none), standing on the
+// ground at the model's origin, and the radius of a sphere round it.
+B3dNode roadsideLook(const std::string& node, int firstMaterial);
+float roadsideLookRadius(const std::string& node);
+
 }  // namespace testkit

@@ -1,6 +1,8 @@
 // The walled yard module of the system view's fixtures and the sample world.
 #include "testkit/walled_yard.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -12,10 +14,28 @@ namespace testkit {
 
 namespace {
 
-// Entries of the world colour table the yard draws with.
+// Entries of the world colour table the yard draws with: every wall is
+// painted alike, so that what tells them apart is the light.
 constexpr int kFloorColour = 1;
 constexpr int kFloorTiles = 8;
-constexpr int kWallColours[4] = {2, 3, 4, 5};
+constexpr int kWallColour = 2;
+
+// The yard's sun, low in the south-west, and its share of the light: a
+// face's constant intensity is the ambient part and the sun's part as the
+// face turns towards it.
+constexpr Vec3 kTowardsSun = {-0.5f, -0.7f, 0.5f};
+constexpr float kAmbient = 0.45f, kSunShare = 0.55f;
+
+float length(Vec3 v) {
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+
+float sunlit(Vec3 normal) {
+    const float l = length(kTowardsSun) * length(normal);
+    if (l <= 0) return kAmbient;
+    const float facing = (normal.x * kTowardsSun.x + normal.y * kTowardsSun.y + normal.z * kTowardsSun.z) / l;
+    return kAmbient + kSunShare * std::max(facing, 0.0f);
+}
 
 }  // namespace
 
@@ -36,10 +56,15 @@ bool writeWalledYard(const std::string& folder, const std::string& module) {
                                   {-s, -s, h}, {s, -s, h}, {s, s, h}, {-s, s, h}};
     std::vector<FaceSpec> faces;
     // Each face in both windings, so that it shows from either side.
-    // Format 1: no normals, lit by the face's constant intensity.
+    // Format 1: no normals, lit by the face's constant intensity, which the
+    // sun gives each winding by the side it shows (its corners run
+    // counter-clockwise seen from that side).
     auto both = [&](std::vector<int32_t> ix, int material) {
-        faces.push_back({ix, material, 1});
-        faces.push_back({{ix[3], ix[2], ix[1], ix[0]}, material, 1});
+        const Vec3 a = vertices[ix[0]], b = vertices[ix[1]], c = vertices[ix[2]];
+        const Vec3 u{b.x - a.x, b.y - a.y, b.z - a.z}, v{c.x - a.x, c.y - a.y, c.z - a.z};
+        const Vec3 n{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+        faces.push_back({ix, material, 1, -1, sunlit(n)});
+        faces.push_back({{ix[3], ix[2], ix[1], ix[0]}, material, 1, -1, sunlit({-n.x, -n.y, -n.z})});
     };
     const int first = static_cast<int>(vertices.size());
     for (int j = 0; j <= kFloorTiles; ++j)
@@ -83,7 +108,7 @@ bool writeWalledYard(const std::string& folder, const std::string& module) {
     // "col" counts the palette's entries from 1.
     auto colour = [](int index) { return "col " + std::to_string(index + 1); };
     std::vector<std::pair<std::string, std::string>> materials = {{"floor", colour(kFloorColour)}};
-    for (int i = 0; i < 4; ++i) materials.push_back({"wall" + std::to_string(i), colour(kWallColours[i])});
+    for (int i = 0; i < 4; ++i) materials.push_back({"wall" + std::to_string(i), colour(kWallColour)});
     map.materials(materials);
     return map.writeBinary(folder + "/" + module + ".res");
 }

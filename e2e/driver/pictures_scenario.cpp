@@ -34,6 +34,23 @@ constexpr Area kNearCentre{0.25, 0.2, 0.75, 0.9};
 constexpr double kDashboardShare = 0.05;
 constexpr Area kLowerHalf{0, 0.5, 1, 1};
 
+// The ground the truck stands on: the rows of its lowest tenth, half its
+// width out on either side, is asphalt for a good part (the lane lines
+// and the verge beside the outer lane are not).
+constexpr double kRoadShare = 0.25;
+
+double roadBeside(const Picture& picture) {
+    const Area truck = extentOf(picture, playerLorryColours(), kNearCentre);
+    const double width = truck.right - truck.left, height = truck.bottom - truck.top;
+    if (width <= 0 || height <= 0) return 0;
+    const double top = truck.bottom - height / 10;
+    const Area left{truck.left - width / 2, top, truck.left, truck.bottom};
+    const Area right{truck.right, top, truck.right + width / 2, truck.bottom};
+    const int road = countIn(picture, roadColours(), left) + countIn(picture, roadColours(), right);
+    const double area = (width / 2) * (truck.bottom - top) * 2 * picture.width * picture.height;
+    return area > 0 ? road / area : 0;
+}
+
 std::string percent(double share) {
     char text[32];
     std::snprintf(text, sizeof text, "%.2f %%", share * 100);
@@ -89,6 +106,10 @@ int picturesScenario(GameDriver& driver, const ScenarioArgs& args) {
     driver.check(truck >= kTruckShare, "the truck covers " + percent(truck) +
                                            " of the outside view near its centre, expected at least " +
                                            percent(kTruckShare));
+    const double road = roadBeside(outside);
+    driver.check(road >= kRoadShare, "the road makes " + percent(road) +
+                                         " of the ground beside the truck's wheels, expected at least " +
+                                         percent(kRoadShare));
 
     if (cab) {
         // Back in the cab, on up to 50 km/h.

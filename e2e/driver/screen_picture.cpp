@@ -13,6 +13,7 @@
 #include "platform/gfx.h"
 #include "platform/video.h"
 #include "testkit/png_file.h"
+#include "testkit/sample_land_textures.h"
 #include "testkit/vehicle_looks.h"
 
 namespace e2e {
@@ -97,7 +98,14 @@ Picture readPicture() {
         return picture;
     }
     platform::VideoSurface* surface = backSurface;
-    if (!surface) return picture;
+    if (!surface) {
+        // A window without DirectDraw: the software renderer's frame went
+        // to the window as a device-independent picture (drawDib), which
+        // the presenter keeps (see Gallery).
+        picture.pixels = readPresentedFrame(&picture.width, &picture.height);
+        if (picture.pixels.size() != static_cast<size_t>(picture.width) * picture.height) picture = {};
+        return picture;
+    }
     const platform::PixelFormat format = surface->format();
     const bool is16 = format == platform::PixelFormat::Rgb565 || format == platform::PixelFormat::Rgb555;
     if (!is16 && format != platform::PixelFormat::Xrgb8888) return picture;
@@ -153,6 +161,21 @@ double shareOf(const Picture& picture, const ColourClass& colours, const Area& a
     return static_cast<double>(countIn(picture, colours, area)) / static_cast<double>(picture.pixels.size());
 }
 
+Area extentOf(const Picture& picture, const ColourClass& colours, const Area& area) {
+    if (picture.empty()) return {0, 0, 0, 0};
+    const Bounds b = boundsOf(picture, area);
+    int x0 = b.x1, y0 = b.y1, x1 = b.x0 - 1, y1 = b.y0 - 1;
+    for (int y = b.y0; y < b.y1; ++y)
+        for (int x = b.x0; x < b.x1; ++x)
+            if (colours.holds(picture.at(x, y))) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+    if (x1 < x0) return {0, 0, 0, 0};
+    const double w = picture.width, h = picture.height;
+    return {x0 / w, y0 / h, (x1 + 1) / w, (y1 + 1) / h};
+}
+
 Place centreOf(const Picture& picture, const ColourClass& colours, const Area& area) {
     if (picture.empty()) return {};
     const Bounds b = boundsOf(picture, area);
@@ -192,6 +215,10 @@ ColourClass playerLorryColours() {
             {lookColour("look_paint_orange"), lookColour("look_cargo"), lookColour("look_rear_lamp")}};
 }
 
+ColourClass roadColours() {
+    return {"the road", {rgb(testkit::kAsphaltRed, testkit::kAsphaltGreen, testkit::kAsphaltBlue)}};
+}
+
 ColourClass dashboardColours() {
     return {"the dashboard", {lookColour("look_dashboard"), lookColour("look_gauge")}};
 }
@@ -202,6 +229,9 @@ ColourClass needleColours() {
 
 Gallery::Gallery(std::string folder) : folder_(std::move(folder)) {
     if (folder_.empty()) return;
+    // Without DirectDraw nothing but the window holds the last frame; it is
+    // kept for reading back instead of being shown.
+    if (presentationKind() == 0) setKeepPresentedFrame(true);
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
     std::filesystem::create_directories(folder_, ec);

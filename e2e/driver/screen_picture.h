@@ -47,6 +47,9 @@ struct Place {
     double x = -1, y = -1;
 };
 Place centreOf(const Picture& picture, const ColourClass& colours, const Area& area = kWholePicture);
+// The smallest area holding every pixel of the class within `area`
+// (an empty area, right ≤ left, when there is none).
+Area extentOf(const Picture& picture, const ColourClass& colours, const Area& area = kWholePicture);
 // The pixels of the area that differ between two pictures of one size.
 int differingPixels(const Picture& a, const Picture& b, const Area& area = kWholePicture);
 // The mean brightness (0..255) of the area.
@@ -56,6 +59,8 @@ double meanBrightness(const Picture& picture, const Area& area = kWholePicture);
 // (its paint, cargo box and rear lamps), the cab's dashboard and gauge
 // faces, and the gauges' needles.
 ColourClass playerLorryColours();
+// The roads' asphalt (its lane lines aside).
+ColourClass roadColours();
 ColourClass dashboardColours();
 ColourClass needleColours();
 

@@ -96,7 +96,8 @@ TEST(TextureFile, TrueColourIntoWiderTextures) {
 }
 
 TEST(TextureFile, PixelFormatChunkSetsTheKind) {
-    FormatGuard format(2);
+    // The 3-D device takes a picture in the format it was stored in.
+    FormatGuard format(2, true, true);
     struct Case {
         std::array<uint32_t, 4> masks;
         std::vector<uint32_t> extra;
@@ -115,6 +116,37 @@ TEST(TextureFile, PixelFormatChunkSetsTheKind) {
         auto t = readBytes(testkit::tgaFile(p));
         ASSERT_TRUE(t);
         EXPECT_EQ(t->kind(), c.kind);
+    }
+}
+
+// The software renderer copies texels into the frame as they are: a picture
+// stored in the other 16-bit format is repacked into the display's.
+TEST(TextureFile, SoftwareTexturesAreRepackedIntoTheDisplaysFormat) {
+    const uint16_t grey565 = pack565(64, 128, 200), grey555 = pack555(64, 128, 200);
+    struct Case {
+        std::array<uint32_t, 4> masks;
+        uint16_t stored;
+        bool texture555;
+        uint16_t expected;
+        int kind;
+    };
+    const std::vector<Case> cases = {
+        {{0xf800, 2016, 31, 0}, grey565, true, grey555, kTextureKind555},
+        {{0x7c00, 992, 31, 0}, grey555, false, pack565(64, 132, 200), kTextureKind565},
+        {{0x7c00, 992, 31, 0}, grey555, true, grey555, kTextureKind555},
+    };
+    for (const Case& c : cases) {
+        FormatGuard format(2, c.texture555);
+        testkit::TgaPicture p;
+        p.width = 2;
+        p.height = 1;
+        p.pixelBits = 16;
+        p.pixelFormat = c.masks;
+        p.pixels = {uint8_t(c.stored), uint8_t(c.stored >> 8), uint8_t(c.stored), uint8_t(c.stored >> 8)};
+        auto t = readBytes(testkit::tgaFile(p));
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->kind(), c.kind);
+        EXPECT_EQ(t->pixel(1, 0), c.expected) << std::hex << c.stored;
     }
 }
 

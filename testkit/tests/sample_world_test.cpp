@@ -47,6 +47,10 @@ TEST(SampleWorldTest, ItsFilesReadBackWithTheGamesReaders) {
     EXPECT_EQ(vehicleCount, 4 + static_cast<int>(testkit::networkTruckMakes().size()));
     readTrashTech(".\\trucks.tch", false);
     EXPECT_EQ(trashCount, 4);
+    // The cache a player's first start finds holds every type's hull: a
+    // body without planes has no inside to be met in.
+    ASSERT_TRUE(testkit::writeSampleTechCache());
+    for (int k = 0; k < vehicleCount; ++k) EXPECT_EQ(vehicleTech[k].collisionPlaneCount, 6) << k;
 
     // No movies (the game goes on without them), and music for the music
     // player.
@@ -82,7 +86,7 @@ TEST(SampleWorldTest, ItsFilesReadBackWithTheGamesReaders) {
 // The nodes the session finds by name are of the kind it takes them as:
 // the weather's lamps and light, switches with a child for every index the
 // game sets, the rain switch under the foreground root, the roadside
-// objects' collision switch under their hit nodes; and the clusters the
+// objects' looks and their collision switch under their hit nodes; and the clusters the
 // session switches on are in the overlays read with the modules.
 class SampleWorldNodesTest : public ::testing::Test {
 protected:
@@ -170,6 +174,12 @@ TEST_F(SampleWorldNodesTest, TheSessionsNamedNodesAreOfTheirKinds) {
     ASSERT_NE(rain, nullptr);
     EXPECT_EQ(rain->listCount(), 2);
     for (const std::string& object : testkit::simWorldRoadsideNodes()) {
+        // A present's object is drawn: its model holds a look.
+        qvNode* model = findNodeIn(nullptr, object.c_str());
+        ASSERT_NE(model, nullptr) << object;
+        qvNode* look = findNodeIn(model, (object + "_look").c_str());
+        ASSERT_NE(look, nullptr) << object;
+        EXPECT_EQ(look->getType(), ntMesh) << object;
         qvNode* hit = findNodeIn(nullptr, ("hit_" + object).c_str());
         ASSERT_NE(hit, nullptr) << object;
         qvNode* key = findNodeIn(hit, "CollisionKey");

@@ -1,9 +1,11 @@
 // The system view on the GL device, headless: in the walled yard it draws
 // the wall ahead above the floor, and after walking up to the wall the wall
-// fills the picture. With 3-D off the same yard is drawn in software by the
-// rasteriser, exactly as its golden picture, covering what GL covers.
+// fills the picture; at a corner the light tells the two walls apart. With 3-D off the same yard is drawn in
+// software by the rasteriser, exactly as its golden picture, covering what GL covers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -103,6 +105,24 @@ TEST_F(SystemViewOnDevice, DrawsTheYardAndWalksUpToItsWall) {
     EXPECT_GT(view->y, 15);
     EXPECT_EQ(at(kWidth / 2, kHeight / 2), wall);
     EXPECT_EQ(at(kWidth / 2, kHeight / 4), wall);  // the wall now reaches higher up the picture
+}
+
+// Turned to a corner, the two walls at a right angle to each other are
+// painted alike but lit apart by the yard's sun.
+TEST_F(SystemViewOnDevice, TheLightShadesTwoWallsAtACornerApart) {
+    ASSERT_TRUE(testkit::writeWalledYard(dir.path()));
+    beginInYard(screen.get(), "[ENV]\ndebugtime=40\n");
+    view->yaw = std::atan(1.0);
+    const std::vector<uint32_t> picture = frames(2);
+    if (const char* keep = std::getenv("ROVAN_SYSTEM_VIEW_PICTURE"))
+        testkit::writePpm(std::string(keep) + ".corner.ppm", testkit::Picture{kWidth, kHeight, picture});
+    auto brightness = [&](int x, int y) {
+        const uint32_t p = picture[static_cast<size_t>(y) * kWidth + x];
+        return static_cast<int>((p >> 16 & 255) + (p >> 8 & 255) + (p & 255));
+    };
+    const int left = brightness(kWidth / 4, kHeight / 2), right = brightness(3 * kWidth / 4, kHeight / 2);
+    EXPECT_GT(std::abs(left - right), 30) << "left " << left << ", right " << right;
+    EXPECT_GT(std::min(left, right), 0);
 }
 
 TEST_F(SystemViewOnDevice, WithoutTheDeviceTheRasteriserDrawsTheSameYard) {
