@@ -2,6 +2,7 @@
 #   make test   install what is missing, build with sanitizers, run every test
 #   make run    install what is missing, build a release build, start the game
 #   make bench  build and run the benchmarks
+#   make bench-smoke  build the benchmarks and run each for a moment (one short pass)
 #   make tsan   build the background-loading tests with ThreadSanitizer and run them
 #   make fuzz   build the fuzz targets with clang's libFuzzer and run each a while
 
@@ -14,7 +15,7 @@ TSAN_DIR    ?= build/tsan
 FUZZ_TIME   ?= 60
 WORLD_DIR   ?= $(RELEASE_DIR)/world
 
-.PHONY: deps test tsan run bench fuzz format clean
+.PHONY: deps test tsan run bench bench-smoke fuzz format clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -39,13 +40,21 @@ run: deps
 	else mkdir -p $(WORLD_DIR); fi
 	cd $(WORLD_DIR) && $(abspath $(RELEASE_DIR))/game/rovan
 
+# Every benchmark program runs, a failing one does not stop the others; the
+# failures are named at the end. The smoke gives each benchmark the
+# shortest run (one pass of each, set-up included), so that none rots
+# unnoticed; its figures mean nothing.
+BENCH_ARGS ?=
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DROVAN_BUILD_TESTS=OFF -DROVAN_BUILD_BENCH=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	@failed=""; for b in $$(cat $(BENCH_DIR)/bench_list.txt); do \
-	  echo "== $$b"; (cd $(BENCH_DIR) && ./bench/$$b) || failed="$$failed $$b"; \
+	  echo "== $$b"; (cd $(BENCH_DIR) && ./bench/$$b $(BENCH_ARGS)) || failed="$$failed $$b"; \
 	done; \
 	if [ -n "$$failed" ]; then echo "Benchmarks that failed:$$failed"; exit 1; fi
+
+bench-smoke:
+	@$(MAKE) --no-print-directory bench BENCH_ARGS="--benchmark_min_time=0.0001"
 
 fuzz: deps
 	@bash tools/install-deps.sh clang libclang-rt-14-dev

@@ -3,6 +3,7 @@
 // and one cycle's 992 records of every player.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@ namespace {
 constexpr size_t kPlayers = 250;
 
 // The sample world after a short run, filled up to 250 players standing on
-// its roads with a route each.
+// its roads with a truck and a route each.
 testkit::SimRun& world() {
     static testkit::SimRun run;
     static bool filled = [] {
@@ -28,6 +29,10 @@ testkit::SimRun& world() {
         for (size_t i = playerList().size(); i < kPlayers; ++i) {
             AI_Player& p = addPlayer(("bench_" + std::to_string(i)).c_str());
             p.kind = kKindAI;
+            // A truck of a known model, as every player of a running game
+            // has (a load refuses a player without one).
+            p.truck = std::make_unique<VehicleInstance>();
+            p.truck->model = VehicleId(0);
             const AI_Road& road = *roads[i % roads.size()];
             PositionId place;
             place.road = RoadId(static_cast<int32_t>(i % roads.size()));

@@ -207,8 +207,14 @@ function(rovan_fuzzers name label folder)
       target_link_options(${target} PRIVATE -fsanitize=fuzzer)
     else()
       target_link_libraries(${target} PRIVATE rovan_fuzz_driver)
+      # A target whose every input costs a whole game start sets
+      # ROVAN_FUZZ_RUNS_<target> to a smaller number.
+      set(runs ${ROVAN_FUZZ_RUNS})
+      if(DEFINED ROVAN_FUZZ_RUNS_${target})
+        set(runs ${ROVAN_FUZZ_RUNS_${target}})
+      endif()
       add_test(NAME fuzz.${target}
-               COMMAND ${target} --runs=${ROVAN_FUZZ_RUNS} ${corpus})
+               COMMAND ${target} --runs=${runs} ${corpus})
       set_tests_properties(fuzz.${target} PROPERTIES LABELS "${label};fuzz" TIMEOUT 300
         ENVIRONMENT "${ROVAN_TEST_ENVIRONMENT}")
     endif()

@@ -128,7 +128,7 @@ void takeCapabilities(const platform::GfxDeviceInfo& d) {
     texOpBlendFactorAlpha = d.texOpBlendFactorAlpha;
 }
 
-bool selectDevice(DisplaySetup& s) {
+bool selectDeviceCallback(DisplaySetup& s) {
     int countdown = wantedDeviceIndex;
     for (const auto& d : platform::gfxEnumerateDevices(*s.dd->window)) {
         bool depthOk = false;
@@ -161,7 +161,7 @@ bool selectDevice(DisplaySetup& s) {
     return false;
 }
 
-bool matchMode(DisplaySetup& s) {
+bool matchModeCallback(DisplaySetup& s) {
     const int bits = s.bytesPerPixel == 1 ? 8 : s.bytesPerPixel == 2 ? 16 : s.bytesPerPixel == 4 ? 32 : 0;
     if (bits == 0) return false;
     for (const auto& m : platform::displayModes())
@@ -169,7 +169,7 @@ bool matchMode(DisplaySetup& s) {
     return false;
 }
 
-int matchTextureFormats(DisplaySetup& s, int bytesPerPixel) {
+int matchTextureFormatCallback(DisplaySetup& s, int bytesPerPixel) {
     int found = 0;
     for (const auto& f : platform::gfxTextureFormats(8 * bytesPerPixel)) {
         DdPixelFormat p{true, f.bitCount, f.red, f.green, f.blue, f.alpha};
@@ -192,6 +192,21 @@ int matchTextureFormats(DisplaySetup& s, int bytesPerPixel) {
     return found;
 }
 
+// Whether the chosen device offers a z-buffer of the chosen depth.
+bool matchZFormatCallback(const DisplaySetup& s) {
+    bool offered = false;
+    for (int v : s.chosen.zBufferDepths) offered |= v == s.zDepth && s.zDepth != 0;
+    return offered;
+}
+
+// Whether the display's 16-bit pixels are 5-6-5 follows the primary's own
+// layout (any other 16-bit layout reads as 5-5-5).
+void checkPrimaryPixelFormat(const platform::VideoSurface& primary) {
+    if (primary.format() == platform::PixelFormat::Rgb565 ||
+        primary.format() == platform::PixelFormat::Rgb555)
+        state.displayIs565 = primary.format() == platform::PixelFormat::Rgb565 ? 1 : 0;
+}
+
 uint32_t setupDevice(DisplaySetup& s) {
     const bool full = (s.flags & kDisplayFullscreen) != 0;
     const bool d3d = (s.flags & kDisplayDirect3D) != 0;
@@ -201,17 +216,18 @@ uint32_t setupDevice(DisplaySetup& s) {
         s.dd->modeHeight = s.height;
         s.dd->modeBits = 8 * s.bytesPerPixel;
     }
+    // The surfaces are 5-6-5 at 16 bits: the 3-D device must offer that
+    // texture layout, and the pictures of a software frame are packed so.
     const platform::PixelFormat format = formatOf(s.bytesPerPixel, true);
     if (format == platform::PixelFormat::None) {
         s.message = "can not set resolution";
         return platform::kErrUnsupportedMode;
     }
     s.front = std::make_unique<platform::VideoSurface>(0, 0, format);
+    checkPrimaryPixelFormat(*s.front);
     s.back = std::make_unique<platform::VideoSurface>(s.width, s.height, format);
     if ((s.flags & kDisplayZBuffer) && d3d) {
-        bool offered = false;
-        for (int v : s.chosen.zBufferDepths) offered |= v == s.zDepth && s.zDepth != 0;
-        if (!offered) {
+        if (!matchZFormatCallback(s)) {
             s.message = "can not create zbuffer";
             return platform::kErrInvalidPixelFormat;
         }
@@ -229,7 +245,7 @@ uint32_t setupDevice(DisplaySetup& s) {
             s.message = "can not create d3d device";
             return rc;
         }
-        s.textureFormats = matchTextureFormats(s, s.bytesPerPixel);
+        s.textureFormats = matchTextureFormatCallback(s, s.bytesPerPixel);
         if (!(s.textureFormats & kTextureFormat565) || !(s.textureFormats & kTextureFormat4444)) {
             s.message = "can not find 565 or 4444 texture format";
             return platform::kErrInvalidParams;
@@ -238,8 +254,19 @@ uint32_t setupDevice(DisplaySetup& s) {
     return platform::kResultOk;
 }
 
+// The driver's description, cut after its third word, as the display's name.
+void readDeviceName(const platform::GfxDeviceInfo& device) {
+    std::snprintf(displayDeviceName, sizeof displayDeviceName, "%s", device.description.c_str());
+    int blanks = 0;
+    for (char* p = displayDeviceName; *p; ++p)
+        if (*p == ' ' && ++blanks == 3) {
+            *p = 0;
+            break;
+        }
+}
+
 // The one driver: the main window's output.
-bool enumerateDrivers(DisplaySetup& s) {
+bool enumDisplayDriver(DisplaySetup& s) {
     releaseSetup(s);
     s.found = false;
     s.freeTextureMemory = 0;
@@ -256,11 +283,11 @@ bool enumerateDrivers(DisplaySetup& s) {
     uint32_t rc = platform::kResultOk;
     if (s.flags & kDisplayDirect3D) {
         s.d3d = true;
-        if (!selectDevice(s)) {
+        if (!selectDeviceCallback(s)) {
             s.message = "can not find device";
             rc = platform::kErrInvalidParams;
         } else {
-            s.found = (s.flags & kDisplayFullscreen) ? matchMode(s) : true;
+            s.found = (s.flags & kDisplayFullscreen) ? matchModeCallback(s) : true;
             if (!s.found) {
                 s.message = "can not find video mode";
                 rc = platform::kErrInvalidParams;
@@ -270,7 +297,7 @@ bool enumerateDrivers(DisplaySetup& s) {
             }
         }
     } else {
-        s.found = matchMode(s);
+        s.found = matchModeCallback(s);
         if (!s.found) {
             s.message = "can not find video mode";
             rc = platform::kErrInvalidParams;
@@ -280,14 +307,7 @@ bool enumerateDrivers(DisplaySetup& s) {
     }
     s.result = rc;
     if (rc == platform::kResultOk) {
-        std::snprintf(displayDeviceName, sizeof displayDeviceName, "%s", s.chosen.description.c_str());
-        // The description is cut after its third word.
-        int blanks = 0;
-        for (char* p = displayDeviceName; *p; ++p)
-            if (*p == ' ' && ++blanks == 3) {
-                *p = 0;
-                break;
-            }
+        readDeviceName(s.chosen);
         return true;
     }
     s.dd->exclusive = false;
@@ -375,7 +395,7 @@ int createDirectDraw(int width, int height, int bytesPerPixel, uint32_t flags, i
     s.bytesPerPixel = bytesPerPixel;
     s.flags = flags;
     if (flags & kDisplayDirect3D) {
-        if (!enumerateDrivers(s)) {
+        if (!enumDisplayDriver(s)) {
             warning(ddErrorText(s.result, s.message), 0);
             if (reason) *reason = 3;
             releaseSetup(s);
@@ -398,7 +418,7 @@ int createDirectDraw(int width, int height, int bytesPerPixel, uint32_t flags, i
         if (reason) *reason = 1;
         return 0;
     }
-    s.found = matchMode(s);
+    s.found = matchModeCallback(s);
     if (!s.found && reason) *reason = 3;
     return s.found ? 1 : 0;
 }
@@ -450,7 +470,7 @@ void chooseTextureFormat(int bytesPerPixel, int) {
         return;
     }
     DisplaySetup s;
-    state.textureFormat = matchTextureFormats(s, bytesPerPixel);
+    state.textureFormat = matchTextureFormatCallback(s, bytesPerPixel);
     pixelFormat565 = s.f565;
     pixelFormat555 = s.f555;
     pixelFormat4444 = s.f4444;
@@ -461,6 +481,8 @@ void chooseTextureFormat(int bytesPerPixel, int) {
 int initDisplay(uint32_t flags) {
     ++displayGenerationCount;
     if (!(flags & (kDisplayDirectDraw | kDisplayFullscreen))) {
+        // A window picture's 16-bit pixels are always 5-5-5.
+        state.displayIs565 = 0;
         state.presentationKind = 0;
         applyWindowLayout();
         return 0;
@@ -470,7 +492,7 @@ int initDisplay(uint32_t flags) {
     s.height = state.height;
     s.bytesPerPixel = state.bytesPerPixel;
     s.flags = flags | kDisplayCreateObjects;
-    if (!enumerateDrivers(s)) {
+    if (!enumDisplayDriver(s)) {
         releaseSetup(s);
         fatalError(ddErrorText(s.result, s.message));
     }
@@ -488,7 +510,6 @@ int initDisplay(uint32_t flags) {
     backSurface = state.back.get();
     zBufferSurface = state.z.get();
     displayPalette = state.palette.get();
-    state.displayIs565 = 1;
     state.presentationKind = (flags & kDisplayFullscreen) ? 2 : 1;
     if (state.window) state.window->setFullscreen(state.presentationKind == 2);
     if (flags & kDisplayDirect3D) {

@@ -27,6 +27,15 @@ namespace {
 // Pixels processed at a time when a source must be copied to be aligned.
 constexpr int kChunkPixels = 512;
 
+// A 5-6-5 pixel as 5-5-5 (green loses its low bit) and back (green's top
+// bit repeated below, so full green stays full).
+inline uint32_t convert565To555(uint32_t p) {
+    return ((p >> 1) & 0x7fe0u) | (p & 0x1fu);
+}
+inline uint32_t convert555To565(uint32_t p) {
+    return ((p << 1) & 0xffc0u) | ((p >> 4) & 0x20u) | (p & 0x1fu);
+}
+
 inline bool aligned(const void* p, int bytes) {
     return reinterpret_cast<uintptr_t>(p) % bytes == 0;
 }
@@ -675,11 +684,33 @@ void blitRectClipped(Surface& surface, const Texture& texture, SurfaceRect sourc
     const int bpp = surface.bytesPerPixel_;
     const size_t textureRow = static_cast<size_t>(texture.width()) * bpp;
     const int count = static_cast<int>(right - left + 1);
+    // A 16-bit picture of the other layout than the surface's (a 5-6-5
+    // picture on a 5-5-5 window picture) is converted on its way, as the
+    // device path converts it; of no stated kind it is in the display's
+    // texture layout.
+    const bool picture555 = texture.kind() == kTextureKind555 ||
+                            (texture.kind() != kTextureKind565 && displayFormat().texture555());
+    const bool convert = bpp == 2 && picture555 != surface.is555_;
     for (int64_t row = top; row <= bottom; ++row) {
         const uint8_t* from =
             texture.pixels() + static_cast<size_t>(row) * textureRow + static_cast<size_t>(left) * bpp;
-        surface.drawRun(surface.at(static_cast<int>(dx), static_cast<int>(dy + row - top)), from, count,
-                        nullptr, 0);
+        uint8_t* to = surface.at(static_cast<int>(dx), static_cast<int>(dy + row - top));
+        if (!convert) {
+            surface.drawRun(to, from, count, nullptr, 0);
+            continue;
+        }
+        alignas(8) uint16_t buffer[kChunkPixels];
+        for (int done = 0; done < count; done += kChunkPixels) {
+            const int n = std::min(kChunkPixels, count - done);
+            for (int i = 0; i < n; ++i) {
+                const size_t at = static_cast<size_t>(done + i) * 2;
+                const uint32_t p =
+                    static_cast<uint32_t>(from[at]) | (static_cast<uint32_t>(from[at + 1]) << 8);
+                buffer[i] = static_cast<uint16_t>(picture555 ? convert555To565(p) : convert565To555(p));
+            }
+            surface.drawRun(to + static_cast<size_t>(done) * 2, reinterpret_cast<const uint8_t*>(buffer), n,
+                            nullptr, 0);
+        }
     }
 }
 

@@ -117,6 +117,18 @@ SchemeRef list(SchemeKernel& kernel, const Values& values) {
     return result;
 }
 
+// A new list of the list's elements in reverse order; false when the list
+// does not end in the empty list.
+bool reverseList(SchemeKernel& kernel, const SchemeRef& list, SchemeRef& result) {
+    result = SchemeRef();
+    const SchemeRef* at = &list;
+    while (hasType(*at, kTypePair)) {
+        result = makePair(kernel, pairOf(*at)->car(), result);
+        at = &pairOf(*at)->cdr();
+    }
+    return at->isNull();
+}
+
 SchemeRef reverse(SchemeKernel& kernel, const Values& values) {
     SchemeRef x;
     if (takeArgs(kernel, values, x, "reverse")) return SchemeRef();
@@ -125,12 +137,7 @@ SchemeRef reverse(SchemeKernel& kernel, const Values& values) {
         return SchemeRef();
     }
     SchemeRef result;
-    const SchemeRef* at = &x;
-    while (hasType(*at, kTypePair)) {
-        result = makePair(kernel, pairOf(*at)->car(), result);
-        at = &pairOf(*at)->cdr();
-    }
-    if (!at->isNull()) {
+    if (!reverseList(kernel, x, result)) {
         evalError(kernel, kEvalIllegalArguments, "reverse");
         return SchemeRef();
     }

@@ -413,6 +413,16 @@ SchemeRef SchemeReader::readNumberToken() {
     }
 }
 
+namespace {
+
+// The number a numeric token makes: its real and imaginary parts, inexact
+// exactly when "#i" was the later of the exactness prefixes.
+SchemeRef makeNumberFromParts(double real, double imaginary, bool inexact) {
+    return makeNumber(inexact ? 1 : 0, real, imaginary);
+}
+
+}  // namespace
+
 SchemeRef SchemeReader::readComplexNumber() {
     int radix = 10;
     bool inexact = false;
@@ -473,7 +483,7 @@ SchemeRef SchemeReader::readComplexNumber() {
             }
         }
     }
-    return makeNumber(inexact ? 1 : 0, real, imaginary);
+    return makeNumberFromParts(real, imaginary, inexact);
 }
 
 double SchemeReader::readRational(int radix, bool& decimalSeen) {

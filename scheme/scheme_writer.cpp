@@ -22,7 +22,7 @@ struct WriterState {
     void put(const char* text) {
         for (const char* p = text; *p; ++p) port->writeChar(static_cast<unsigned char>(*p));
     }
-    void newlineIndent() {
+    void writeNewlineIndent() {
         put('\r');
         put('\n');
         for (int i = 1; i < depth; ++i) put("  ");
@@ -31,11 +31,9 @@ struct WriterState {
 
 void writeDatum(const SchemeRef& value, WriterState& state);
 
-// From the opening parenthesis on: the elements, then the closing one.
-void writeList(const SchemePair* pair, WriterState& state) {
-    ++state.depth;
-    state.newlineIndent();
-    state.put('(');
+// The rest of a list from `pair` on: its elements, then the closing
+// parenthesis (the list's depth ends there).
+void writeListTail(const SchemePair* pair, WriterState& state) {
     for (;;) {
         writeDatum(pair->car(), state);
         const SchemeRef& rest = pair->cdr();
@@ -52,6 +50,14 @@ void writeList(const SchemePair* pair, WriterState& state) {
     --state.depth;
 }
 
+// From the opening parenthesis on, one level deeper.
+void writeList(const SchemePair* pair, WriterState& state) {
+    ++state.depth;
+    state.writeNewlineIndent();
+    state.put('(');
+    writeListTail(pair, state);
+}
+
 void writeString(const SchemeString& string, WriterState& state) {
     state.put(" \"");
     for (const char* p = string.c_str(); *p; ++p) {
@@ -66,6 +72,14 @@ void writeString(const SchemeString& string, WriterState& state) {
         }
     }
     state.put("\" ");
+}
+
+void writeNumber(const SchemeNumber& number, WriterState& state) {
+    std::string text;
+    number.toString(text);
+    state.put(' ');
+    state.put(text.c_str());
+    state.put(' ');
 }
 
 void writeUnsupported(const SchemeRef& value, WriterState& state) {
@@ -126,14 +140,9 @@ void writeDatum(const SchemeRef& value, WriterState& state) {
         case kTypeContinuation:
             state.put("#<continuation>");
             return;
-        case kTypeNumber: {
-            std::string text;
-            static_cast<SchemeNumber*>(object)->toString(text);
-            state.put(' ');
-            state.put(text.c_str());
-            state.put(' ');
+        case kTypeNumber:
+            writeNumber(*static_cast<SchemeNumber*>(object), state);
             return;
-        }
         case kTypeIdentifier:
             state.put(' ');
             state.put(static_cast<SchemeIdentifier*>(object)->name());

@@ -38,8 +38,7 @@
 
 namespace {
 
-constexpr double kMostQuantity = 1000000.0;
-constexpr uint32_t kPlayerInSlot = 0x40;
+constexpr uint32_t kPlayerInSlot = kPlayerParked;
 
 bool livePlayerCoordinates(dvector3& out) {
     const AI_Player* live = findPlayerRecord(getLivePlayer());
@@ -120,7 +119,7 @@ void checkPlayerConsistency() {
             continue;
         }
         for (const AI_Order& order : vehicle->cargo)
-            if (!(order.quantity >= 0.0 && order.quantity <= kMostQuantity))
+            if (!(order.quantity >= 0.0 && order.quantity <= kMostCargoQuantity))
                 reportInternalError("9903", kAiSeverityFatal);
         // A copy of another station's player keeps its parking with that
         // station: what arrives of it is checked there.

@@ -10,7 +10,7 @@
 
 namespace {
 
-std::array<uint32_t, 256> buildTable() {
+std::array<uint32_t, 256> crc32BuildTable() {
     std::array<uint32_t, 256> table{};
     for (uint32_t b = 0; b < 256; ++b) {
         uint32_t r = b << 24;
@@ -41,7 +41,7 @@ uint32_t bigEndianWord(const uint8_t* p) {
 }  // namespace
 
 const std::array<uint32_t, 256>& crc32Table() {
-    static const std::array<uint32_t, 256> table = buildTable();
+    static const std::array<uint32_t, 256> table = crc32BuildTable();
     return table;
 }
 

@@ -92,6 +92,10 @@ struct VehicleInstance {
     int32_t flags = 0;
 };
 
+// The largest quantity one load may carry; the simulation's consistency
+// check ends the game beyond it (or below zero).
+constexpr double kMostCargoQuantity = 1000000.0;
+
 // Whether a vehicle slot holds a vehicle of a known model (a player may have
 // no semitrailer, or a truck still waiting for its model).
 inline bool holdsModel(const VehicleInstance* vehicle) {

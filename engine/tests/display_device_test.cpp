@@ -205,6 +205,39 @@ TEST_F(DisplayDeviceTest, Direct3DFramesArePresentedFromTheDeviceTarget) {
     EXPECT_STRNE(displayDeviceName, "");
 }
 
+// A window picture's 16-bit pixels are always 5-5-5, whatever display came
+// before; a DirectDraw display's layout is its primary's (5-6-5 here), and
+// probing a mode answers it.
+TEST_F(DisplayDeviceTest, SixteenBitLayoutFollowsThePrimary) {
+    open("offscreen", 320, 240);
+    struct Case {
+        uint32_t flags;
+        int kind, is565, format;
+    };
+    const Case cases[] = {
+        {0xFE00 & ~0x8000u, 2, 1, 2},  // the 3-D device, full screen
+        {0x0000, 0, 0, 3},             // a window picture after it
+        {0x0600, 2, 1, 2},             // full screen without the device
+        {0x0000, 0, 0, 3},
+        {0x0200, 1, 1, 2},  // a window without the device
+    };
+    for (const Case& c : cases) {
+        setWindowMode(320, 240, 2, 0x100, 1, 1);
+        releaseDisplay();
+        initDisplay(c.flags);
+        SCOPED_TRACE(c.flags);
+        ASSERT_EQ(presentationKind(), c.kind);
+        EXPECT_EQ(displayIs565(), c.is565);
+        EXPECT_EQ(displayPixelFormat(), c.format);
+        int format = 0, reason = 0;
+        uint32_t tex = 0, local = 0;
+        if (c.kind != 0) {
+            EXPECT_EQ(findDisplayModeFormat(&format, 320, 240, 2, 0x200, &reason, &tex, &local), 1);
+            EXPECT_EQ(format, c.format);
+        }
+    }
+}
+
 TEST_F(DisplayDeviceTest, BackBufferFillsBlitsAndOffscreenBands) {
     open("dummy", 640, 480);
     setWindowMode(640, 480, 2, 0x100, 1, 1);

@@ -131,6 +131,39 @@ TEST(Surface, BlitsAreClippedOnBothSides) {
     }
 }
 
+// A 16-bit picture of the other layout than the surface's is converted on
+// its way (a 5-6-5 menu picture on a 5-5-5 window picture kept its grey
+// only on the 3-D device); one of the same layout is copied as it is.
+TEST(Surface, SixteenBitPicturesOfTheOtherLayoutAreConverted) {
+    struct Case {
+        bool surface555;
+        int kind;
+        uint16_t in, out;
+    };
+    const Case cases[] = {
+        {true, kTextureKind565, 0x2104, 0x1084},   // grey 0x21
+        {true, kTextureKind565, 0xFFFF, 0x7FFF},   // white
+        {false, kTextureKind555, 0x1084, 0x2104},  // grey back
+        {false, kTextureKind555, 0x03E0, 0x07E0},  // full green stays full
+        {true, kTextureKind555, 0x1084, 0x1084},  {false, kTextureKind565, 0x2104, 0x2104},
+    };
+    for (const Case& c : cases) {
+        Surface s(2, 1, 2, 0);
+        s.set555(c.surface555);
+        Texture t(2, 1, 2);
+        t.setKind(c.kind);
+        for (int i = 0; i < 2; ++i) {
+            t.pixels()[i * 2] = static_cast<uint8_t>(c.in);
+            t.pixels()[i * 2 + 1] = static_cast<uint8_t>(c.in >> 8);
+        }
+        s.blitImage(0, 0, t);
+        for (int x = 0; x < 2; ++x) {
+            const uint8_t* p = s.at(x, 0);
+            EXPECT_EQ(p[0] | (p[1] << 8), c.out) << c.surface555 << " " << c.kind << " " << c.in;
+        }
+    }
+}
+
 // Positions and rectangles at the ends of the int range: nothing outside
 // the surface is touched and the arithmetic never overflows.
 TEST(Surface, ExtremePositionsAndRectanglesStayOnTheSurface) {

@@ -27,6 +27,7 @@
 #include "testkit/anm_obj_record_writer.h"
 #include "testkit/anm_state_writer.h"
 #include "testkit/b3d_writer.h"
+#include "testkit/damaged_saved_state.h"
 #include "testkit/effect_event_writer.h"
 #include "testkit/glow_block_writer.h"
 #include "testkit/item_message_writer.h"
@@ -741,6 +742,12 @@ void savedStateSeeds() {
     }
     run.runFor(30.0);
     seed(folder, "running_game", writeSavedState());
+    // The saved-game player starts from the running game and from its
+    // damaged copies, which the check refuses.
+    const std::string play = (fs::absolute(root) / "ai/world/fuzz/corpus/saved_game_play_fuzz").string();
+    seed(play, "running_game", writeSavedState());
+    for (const testkit::DamagedSavedState& damaged : testkit::damagedSavedStates(writeSavedState()))
+        seed(play, damaged.name, damaged.bytes);
     // With an armed ambush holding a car and road works that block a road.
     auto post = std::make_unique<AI_Ambush>();
     post->name = "post";

@@ -120,10 +120,14 @@ public:
     }
     // The route of a car that has come to the third of its roads starts
     // again from the road before, so that it always reaches a lap ahead.
+    // The new route is built in a kept buffer: the bench counts a frame's
+    // allocations, and the world's own re-routing must add none.
     static void keepOnRoute(_Vehicle& v) {
         AI_Player* p = findPlayerRecord(v.player);
         if (!p || p->route.size() < 3 || !(p->position.road == p->route[2].road)) return;
-        p->setRoute(routeFrom(p->position));
+        static Route hops;
+        routeFrom(p->position, hops);
+        p->setRoute(hops);
     }
     // The simulation's part for a car far from the local player: its player
     // advances along the route at the speed advised for the vehicle.
@@ -166,6 +170,11 @@ private:
     // its road, so a road that came twice would send a car back a lap.
     static Route routeFrom(const PositionId& place) {
         Route hops;
+        routeFrom(place, hops);
+        return hops;
+    }
+    static void routeFrom(const PositionId& place, Route& hops) {
+        hops.clear();
         RoadId r = place.road;
         for (int n = 0; n < kRoads; ++n)
             if (roadAt(RoadId(n)).endNode == roadAt(place.road).startNode) r = RoadId(n);
@@ -176,7 +185,6 @@ private:
                 if (roadAt(RoadId(n)).startNode == road.endNode) r = RoadId(n);
         }
         hops.emplace_back(roadAt(r).startNode->index, RoadId());
-        return hops;
     }
 
     std::unique_ptr<qvModule> models_;

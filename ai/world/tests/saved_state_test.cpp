@@ -21,6 +21,7 @@
 #include "ai/world/tests/sample_world_fixture.h"
 #include "ai/world/world_registries.h"
 #include "platform/storage.h"
+#include "testkit/damaged_saved_state.h"
 #include "testkit/sim_run.h"
 
 namespace {
@@ -99,11 +100,66 @@ TEST(SavedGameTest, RunningGameLoadsIntoAFreshStartWithTheSameState) {
     loaded.runFor(5.0);
 }
 
+// Streams whose chunks and counts hold together but whose players the first
+// cycles would end the game for (a player without its data, its truck or
+// its truck's model, a dealer of no kind, a moving trucker without a road)
+// are refused by the load's check with what was wrong; the sound stream
+// they were made from loads and plays on.
+TEST(SavedGameTest, PlayersTheFirstCyclesWouldEndTheGameForAreRefused) {
+    platform::Storage storage;
+    std::vector<testkit::DamagedSavedState> damaged;
+    {
+        testkit::SimRun run;
+        ASSERT_TRUE(run.started());
+        run.runFor(60.0);
+        const std::vector<uint8_t> sound = writeSavedState();
+        ASSERT_EQ(storage.writeStream(kSavedStateStream, sound), platform::kStorageOk);
+        damaged = testkit::damagedSavedStates(sound);
+        const std::map<std::string, std::string> expected = {
+            {"driver_data_emptied", " without its state"},
+            {"dealer_data_emptied", " without its state"},
+            {"truck_tag_flipped", " without its truck"},
+            {"truck_model_none", " without a vehicle"},
+            {"dealer_kind_none", "for sale but not a dealer"},
+            {"trucker_road_none", " moves but has no place"},
+        };
+        ASSERT_EQ(damaged.size(), expected.size());
+        for (const testkit::DamagedSavedState& d : damaged) {
+            SavedGame game;
+            SavedStateFault fault;
+            EXPECT_FALSE(parseSavedState(d.bytes.data(), d.bytes.size(), game, fault)) << d.name;
+            EXPECT_NE(fault.message.find(expected.at(d.name)), std::string::npos)
+                << d.name << ": " << fault.message;
+            EXPECT_EQ(fault.message.rfind("Game load error: player ", 0), 0u) << fault.message;
+        }
+    }
+    testkit::SimRun loaded(1.0 / 30.0, 5000.0, &storage);
+    ASSERT_TRUE(loaded.started());
+    loaded.runFor(5.0);
+    // A damaged stream given to a start ends it with the load's report, as
+    // any other damaged stream does, before a cycle runs.
+    platform::Storage bad;
+    ASSERT_EQ(bad.writeStream(kSavedStateStream, damaged.front().bytes), platform::kStorageOk);
+    EXPECT_EXIT(loadAiState(bad), ::testing::ExitedWithCode(1), "");
+}
+
 class SavedStateTest : public SampleWorldTest<> {
 protected:
     AI_Player& makePlayer(const char* name, int32_t kind) {
         AI_Player& p = addPlayer(name);
         p.kind = kind;
+        return p;
+    }
+    // A player as a running game has one: a truck of a known model and a
+    // place on a road, which a load requires of every player.
+    AI_Player& makeWholePlayer(const char* name, int32_t kind) {
+        AI_Player& p = makePlayer(name, kind);
+        p.truck = std::make_unique<VehicleInstance>();
+        p.truck->model = VehicleId(0);
+        PositionId onRoad;
+        onRoad.road = RoadId(0);
+        onRoad.offset = 0.5;
+        p.setPosition(onRoad);
         return p;
     }
     // Empties the players and presents, as a start of a loaded game finds
@@ -192,17 +248,15 @@ TEST_F(SavedStateTest, PlayersTownsPresentsAndRoadsSurviveALoad) {
     onRoad.road = RoadId(0);
     onRoad.offset = 0.25;
 
-    AI_Player& boss = makePlayer("boss", kKindLive);
+    AI_Player& boss = makeWholePlayer("boss", kKindLive);
     boss.setPosition(onRoad);
     boss.money = 5e5;
     boss.licences = {aiTime() + 100.0, kNever};
-    boss.truck = std::make_unique<VehicleInstance>();
-    boss.truck->model = VehicleId(0);
     boss.truck->cargo.emplace_back();
     boss.truck->cargo.back().deadline = aiTime() + 40.0;
     boss.route = {Hop(roads[0]->startNode->index, RoadId(0)), Hop(roads[0]->endNode->index, RoadId())};
-    AI_Player& twin1 = makePlayer("twin", kKindAI);
-    AI_Player& twin2 = makePlayer("twin", kKindAI);
+    AI_Player& twin1 = makeWholePlayer("twin", kKindAI);
+    AI_Player& twin2 = makeWholePlayer("twin", kKindAI);
     twin2.money = 2.0;
     boss.staff = {PlayerRef{twin2.selfId, "twin"}};
     twin1.employer = PlayerRef{boss.selfId, "boss"};
@@ -279,7 +333,7 @@ TEST_F(SavedStateTest, OffersLoadsAndMissionsKeepEveryField) {
     ASSERT_FALSE(worldTables().merchandise.empty());
     const double now = aiTime();
     simulationState().liveTownLoadTime = now - 12.0;
-    AI_Player& rival = makePlayer("rival", kKindAI);
+    AI_Player& rival = makeWholePlayer("rival", kKindAI);
     AI_Order load;
     load.merchandise = MerchandiseId(0);
     load.hiddenMerchandise = MerchandiseId(0);  // not kept
@@ -402,7 +456,7 @@ protected:
 TEST_F(SavedLawTest, AmbushesAndRoadWorksSurviveALoad) {
     ASSERT_FALSE(roadNetwork().modules.empty());
     ASSERT_GE(roadNetwork().roads.size(), 3u);
-    AI_Player& cop = makePlayer("cop", kKindPolice);
+    AI_Player& cop = makeWholePlayer("cop", kKindPolice);
     AI_Ambush& post = ambush("post");
     post.marked = 1;
     post.moduleSwitch.on = 1;
@@ -496,7 +550,7 @@ TEST_F(SavedStateTest, OlderGlobalsKeepTheCompetitionSizes) {
 }
 
 TEST_F(SavedStateTest, UnknownChunksAreSkipped) {
-    makePlayer("solo", kKindAI).money = 77.0;
+    makeWholePlayer("solo", kKindAI).money = 77.0;
     std::vector<uint8_t> bytes = writeSavedState();
     // One after the globals inside "TOTL", one first inside the player's
     // "PLYD".
@@ -565,7 +619,7 @@ TEST_F(SavedStateTest, ShortFormSetsOnlyItsFields) {
 }
 
 TEST_F(SavedStateTest, DamagedStreamsAreRefusedWithWhatWasWrong) {
-    AI_Player& p = makePlayer("driver", kKindAI);
+    AI_Player& p = makeWholePlayer("driver", kKindAI);
     p.route = {Hop(roadNetwork().roads[0]->startNode->index, RoadId(0)),
                Hop(roadNetwork().roads[0]->endNode->index, RoadId())};
     const std::vector<uint8_t> good = writeSavedState();
