@@ -13,6 +13,7 @@
 #include "game/game_session.h"
 #include "game/game_world.h"
 #include "game/mine_contacts.h"
+#include "game/network_truck_ids.h"
 #include "game/session_tables.h"
 #include "game/vehicle_objects.h"
 #include "moving/roadside_kinds.h"
@@ -440,7 +441,9 @@ int createSemitrailerAnmObject(AnmRegistry& registry, const char* module, const 
         warning(kNoSemitrailerCluster, model);
         return 0;
     }
-    const int id = findFreeAnmIndex(registry, kAnmBlockSemitrailers * kAnmIdsPerBlock);
+    // In a network game each station numbers its semitrailers in a range of
+    // its own, as its trucks: the copies of another station's take its ids.
+    const int id = stationTruckAnmIndex(registry, kAnmBlockSemitrailers * kAnmIdsPerBlock);
     if (registry.createObject(id, module) != 0) {
         warning("present's semitrailer not registered", id);
         return 0;
