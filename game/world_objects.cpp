@@ -463,9 +463,23 @@ int addVehicleOrCopterObject(AnmRegistry& registry, int id, const char* module, 
     std::vector<uint8_t> bytes;
     int registered = id;
     if (cls == kClassCopter) {
-        registered = kClassCopter * kIdsPerClass + id % kIdsPerClass;
+        // Every station numbers its helicopters alike: a copy of another
+        // station's takes a free number of the block beside this station's
+        // own.
+        // A block full of copies is a peer's doing: refused, never fatal.
+        registered = -1;
+        for (int n = 0; n < kNumbersPerClass && registered == -1; ++n) {
+            const int candidate = kClassCopter * kIdsPerClass + (id + n) % kIdsPerClass % kNumbersPerClass;
+            if (!registry.getObject(candidate)) registered = candidate;
+        }
+        if (registered == -1) {
+            warning("network helicopter beyond the block, refused", id);
+            return 0;
+        }
         CopterRecord record;
         record.replica = 1;
+        // The copy follows its owner by the owner's net id.
+        record.bodyWord = guestParameter;
         record.M = placement;
         record.roomName = room ? room : "";
         record.modelName = kNetworkCopterModel;
