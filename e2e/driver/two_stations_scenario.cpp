@@ -382,11 +382,12 @@ int joinScenario(GameDriver& driver, const ScenarioArgs& args) {
         if (k == 1) first = track.back();
         last = track.back();
         // The other station's computer vehicles, where it has any, get a
-        // while to be seen moving too, here and on the host.
+        // while to be seen moving too, here and on the host (a world with
+        // computer vehicles has them on both stations).
         const bool done = k >= kComparedFrames &&
                           std::hypot(last.x - first.x, last.y - first.y) > kSeenMoving &&
                           (others.moving() > 0 || others.seen() == 0 || k >= kOthersFrames) &&
-                          (talk.exists(kHostSawOthersFile) || k >= 2 * kOthersFrames);
+                          (others.seen() == 0 || talk.exists(kHostSawOthersFile) || k >= 2 * kOthersFrames);
         // Done is written before the answer: the host reads it after the
         // answer.
         if (done) talk.write(kGuestDoneFile, "done");
