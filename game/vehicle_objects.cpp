@@ -142,7 +142,11 @@ int loadSemitrailer(AnmObject& object, int flag, const VehicleObjectContext& con
         return 0;
     }
     _Vehicle* trailer = nullptr;
-    if (context.replaying) {
+    // Another station's semitrailer (its record carries the owner's net
+    // id) is a copy here, as in a replay: made as this station's own, it
+    // would announce itself under the owner's id and tell the owner's
+    // vehicle its load.
+    if (context.replaying || record.netId != 0) {
         trailer = buildCopy(context.world, room, record);
         trailer->activateDirect(1);
     } else {

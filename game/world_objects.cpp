@@ -13,6 +13,7 @@
 #include "game/game_session.h"
 #include "game/game_world.h"
 #include "game/mine_contacts.h"
+#include "game/network_truck_ids.h"
 #include "game/session_tables.h"
 #include "game/vehicle_objects.h"
 #include "moving/roadside_kinds.h"
@@ -440,7 +441,9 @@ int createSemitrailerAnmObject(AnmRegistry& registry, const char* module, const 
         warning(kNoSemitrailerCluster, model);
         return 0;
     }
-    const int id = findFreeAnmIndex(registry, kAnmBlockSemitrailers * kAnmIdsPerBlock);
+    // In a network game each station numbers its semitrailers in a range of
+    // its own, as its trucks: the copies of another station's take its ids.
+    const int id = stationTruckAnmIndex(registry, kAnmBlockSemitrailers * kAnmIdsPerBlock);
     if (registry.createObject(id, module) != 0) {
         warning("present's semitrailer not registered", id);
         return 0;
@@ -460,9 +463,23 @@ int addVehicleOrCopterObject(AnmRegistry& registry, int id, const char* module, 
     std::vector<uint8_t> bytes;
     int registered = id;
     if (cls == kClassCopter) {
-        registered = kClassCopter * kIdsPerClass + id % kIdsPerClass;
+        // Every station numbers its helicopters alike: a copy of another
+        // station's takes a free number of the block beside this station's
+        // own.
+        // A block full of copies is a peer's doing: refused, never fatal.
+        registered = -1;
+        for (int n = 0; n < kNumbersPerClass && registered == -1; ++n) {
+            const int candidate = kClassCopter * kIdsPerClass + (id + n) % kIdsPerClass % kNumbersPerClass;
+            if (!registry.getObject(candidate)) registered = candidate;
+        }
+        if (registered == -1) {
+            warning("network helicopter beyond the block, refused", id);
+            return 0;
+        }
         CopterRecord record;
         record.replica = 1;
+        // The copy follows its owner by the owner's net id.
+        record.bodyWord = guestParameter;
         record.M = placement;
         record.roomName = room ? room : "";
         record.modelName = kNetworkCopterModel;

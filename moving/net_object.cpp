@@ -12,6 +12,7 @@
 #include "render/group_nodes.h"
 
 int presetNetIndex = -1;
+int announcedNetIndex = -1;
 
 namespace {
 
@@ -40,13 +41,16 @@ qvNetObject::qvNetObject(qvNetWorld* world_, qvNode* room, qvNode* node, int pri
     }
     isReplica = 0;
     objectNetId = nextNetId = 0;
+    const bool ownRange = presetNetIndex == -1;
     if (presetNetIndex != -1) {
         anmIndex = presetNetIndex;
-        presetNetIndex = -1;
+    } else if (announcedNetIndex != -1) {
+        anmIndex = announcedNetIndex;
     }
+    presetNetIndex = announcedNetIndex = -1;
     if (!announces()) return;
-    objectNetId = anmIndex == -1 ? world_->allocNetIndex()
-                                 : qvNetWorld::kPresetBase + qvNetWorld::kIdsPerSlot * anmIndex;
+    objectNetId = anmIndex == -1 || ownRange ? world_->allocNetIndex()
+                                             : qvNetWorld::kPresetBase + qvNetWorld::kIdsPerSlot * anmIndex;
     spaceEntry = world_->sendList.linkNew(objectNetId + kSpaceOffset, ReplicaEntry::kSpace, ownSpace.get());
     roomNameEntry = world_->sendList.linkNewCallbackChannel(objectNetId + kRoomNameOffset, this, packRoomName,
                                                             kRoomNameSize);

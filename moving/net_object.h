@@ -17,6 +17,12 @@ class qvNetWorld;
 // The registry index of the next object a module's loader makes (-1: none);
 // the owner's constructor takes it and sets it back to -1.
 extern int presetNetIndex;
+// The registry index the next object a loader makes announces while its net
+// id comes from the station's own range, as an object this station made
+// (-1: none): another station's copy, or a replay's, is made from that
+// index, and no two stations' objects share a net id. The owner's
+// constructor takes it and sets it back to -1.
+extern int announcedNetIndex;
 
 class qvNetObject : public _MotionObject, public ReplicatedObject {
 public:

@@ -6,6 +6,8 @@
 
 #include "engine/anm_registry.h"
 #include "engine/warning_log.h"
+#include "moving/net_object.h"
+#include "net/net_world.h"
 #include "physics/fatal_report.h"
 #include "render/node.h"
 #include "vehicles/copter_fleet.h"
@@ -108,10 +110,22 @@ int _Copter_load(AnmObject* object, int flags) {
             refuseRecord("\nthere is no helicopter model ", kCopterModel);
             return 1;
         }
-        body = new _Vehicle(hooks.world, record.techIndex, room, record.M, copterRoot);
+        // A copy of another station's helicopter, or of a recorded one,
+        // carries its owner's net id as its parameter and follows it.
+        const bool copy =
+            record.bodyWord >= qvNetWorld::kFirstId && record.bodyWord % qvNetWorld::kIdsPerSlot == 0;
+        body = copy ? new _Vehicle(hooks.world, record.techIndex, room, record.M,
+                                   _Vehicle::ReplicaOf{record.bodyWord}, copterRoot)
+                    : new _Vehicle(hooks.world, record.techIndex, room, record.M, copterRoot);
         body->copterReplica = 1;
     } else if (hooks.controller) {
+        // The helicopter is announced (to the other stations and to a
+        // recording) under its registry id, from which a copy is made; its
+        // net id is of this station's range, as the helicopters of every
+        // station are numbered alike.
+        announcedNetIndex = object->id;
         body = hooks.controller(hooks.world, record, room);
+        announcedNetIndex = -1;
         if (!body) return 1;
     } else {
         if (!hooks.warnedNoController)

@@ -116,6 +116,16 @@ bool drivenHere(const AnmObject& object) {
     return link && record.player != noPlayer() && record.player == link->currentPlayerId();
 }
 
+// This station made the object's vehicle (a truck or semitrailer it
+// numbered itself, loaded or kept as data): its record carries no net id,
+// where a copy's carries its owner's. A peer's record under the same id
+// must not replace it.
+bool ownedHere(const AnmObject& object) {
+    AnmObjRecord record;
+    return !readAnmObjRecord(object.data.data(), object.data.size(), vehicleCount, &record) &&
+           record.netId == 0;
+}
+
 // A load of the registry's module under way completes before the object
 // is loaded; false when it did not within the wait.
 bool finishPendingLoad(qvNetWorld* world, const qvStateMod& module) {
@@ -256,6 +266,10 @@ _Traffic_Light* createWorldObject(qvNetWorld* world, const char* kindName, const
     if (AnmObject* old = registry->getObject(id)) {
         if (!replay && drivenHere(*old)) {
             refuse("world object replacing this station's own truck, refused", id);
+            return nullptr;
+        }
+        if (!replay && vehicleRecord && ownedHere(*old)) {
+            refuse("world object replacing this station's own vehicle, refused", id);
             return nullptr;
         }
         registry->bindObject(nullptr, old, 0);

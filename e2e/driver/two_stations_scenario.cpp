@@ -16,7 +16,8 @@
 // awaited; in the world it writes its truck's net id and, for each frame the
 // host wrote, runs one frame and finds the copy of the host's truck within
 // 2 m of where the host's truck was in that frame or one of the two before;
-// after enough frames with the truck moving it writes "guest-done", then
+// after enough frames with the truck moving (and the host having seen the
+// guest's computer vehicles move, "host-saw-others") it writes "guest-done", then
 // waits for the host's end of the game: the result screen of type 4, then
 // the main menu. Both end on Alt+F4.
 #include <unistd.h>
@@ -76,6 +77,7 @@ constexpr const char* kGuestTruckFile = "guest-truck";
 constexpr const char* kHostTrackFile = "host-track";
 constexpr const char* kGuestAckFile = "guest-ack";
 constexpr const char* kGuestDoneFile = "guest-done";
+constexpr const char* kHostSawOthersFile = "host-saw-others";
 
 class TalkFolder {
 public:
@@ -287,6 +289,9 @@ int hostScenario(GameDriver& driver, const ScenarioArgs& args) {
         driver.frames(1);
         const GameState s = driver.state();
         others.look(s);
+        // The guest goes on until the host has seen its computer vehicles
+        // move too.
+        if (others.moving() > 0 && !talk.exists(kHostSawOthersFile)) talk.write(kHostSawOthersFile, "moving");
         char line[96];
         std::snprintf(line, sizeof line, "%d %.4f %.4f\n", k, s.x, s.y);
         talk.append(kHostTrackFile, line);
@@ -377,10 +382,12 @@ int joinScenario(GameDriver& driver, const ScenarioArgs& args) {
         if (k == 1) first = track.back();
         last = track.back();
         // The other station's computer vehicles, where it has any, get a
-        // while to be seen moving too.
+        // while to be seen moving too, here and on the host (a world with
+        // computer vehicles has them on both stations).
         const bool done = k >= kComparedFrames &&
                           std::hypot(last.x - first.x, last.y - first.y) > kSeenMoving &&
-                          (others.moving() > 0 || others.seen() == 0 || k >= kOthersFrames);
+                          (others.moving() > 0 || others.seen() == 0 || k >= kOthersFrames) &&
+                          (others.seen() == 0 || talk.exists(kHostSawOthersFile) || k >= 2 * kOthersFrames);
         // Done is written before the answer: the host reads it after the
         // answer.
         if (done) talk.write(kGuestDoneFile, "done");

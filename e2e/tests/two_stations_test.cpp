@@ -88,11 +88,7 @@ void runTwoStations(TwoStationsRun& r, int world) {
     r.hostCode = host.wait();
 }
 
-// Off until the stations stop refusing each other's messages: with every
-// station announcing its share of the computer trucks, the guest's run
-// warns "a message for the owner's vehicle refused" for trucks it owns, and
-// the lorry models' trailer box has no collision planes.
-TEST(E2eTwoStations, DISABLED_AGuestJoinsTheHostAndEachSeesTheOthersTruck) {
+TEST(E2eTwoStations, AGuestJoinsTheHostAndEachSeesTheOthersTruck) {
     TwoStationsRun r;
     runTwoStations(r, 0);
     e2e::E2eRun& host = r.host;

@@ -376,6 +376,14 @@ TEST_F(WorldObjectsTest, PresentsAndOtherStationsObjectsAreRegistered) {
     ASSERT_TRUE(parseCopterRecord(copterBytes->data(), copterBytes->size(), &copter));
     EXPECT_EQ(copter.modelName, "k50");
     EXPECT_EQ(copter.replica, 1);
+    // Another station's helicopter 4 beside the one here: the next free
+    // number, following its owner's net id.
+    addVehicleOrCopterObject(registry, 300004, "aa", "room_aa_002", "", at, 11030);
+    const std::vector<uint8_t>* secondBytes = getObjectSwitch(300005);
+    ASSERT_NE(secondBytes, nullptr);
+    ASSERT_TRUE(parseCopterRecord(secondBytes->data(), secondBytes->size(), &copter));
+    EXPECT_EQ(copter.replica, 1);
+    EXPECT_EQ(copter.bodyWord, 11030);
     // Refused with a warning where the registry would end the program.
     EXPECT_EQ(addVehicleOrCopterObject(registry, 300600, "aa", "room", "", at, 0), 0);
 }

@@ -67,7 +67,7 @@ protected:
     nettest::VirtualClock clock;
     nettest::Warnings warned;
     std::vector<std::string>& warnings = nettest::Warnings::texts();
-    void SetUp() override { presetNetIndex = -1; }
+    void SetUp() override { presetNetIndex = announcedNetIndex = -1; }
     void TearDown() override { NameTable::clear(); }
     testkit::TempDir dir{testkit::TempDir::Enter::Yes};
     NetGate gate;
@@ -138,6 +138,23 @@ TEST_F(NetObjectTest, PresetIndexesGiveTheSameIdEverywhere) {
     delete o;
     EXPECT_TRUE(world.slotTaken(0));
     delete other;
+}
+
+// An object the loader announces under its registry index takes its net id
+// from the station's range: a copy is made from the index, and two
+// stations that number such objects alike never share a net id.
+TEST_F(NetObjectTest, AnAnnouncedIndexKeepsTheStationsOwnId) {
+    DemoWorld world(&station);
+    world.history.recording = 1;
+    announcedNetIndex = 300002;
+    auto* o = new qvNetObject(&world, &world.room, &world.barrel, 150, 1, identityMatrix,
+                              _MotionObject::AO_BY_NODE);
+    EXPECT_EQ(o->objectNetId, 1000);
+    EXPECT_EQ(o->anmIndex, 300002);
+    EXPECT_EQ(announcedNetIndex, -1);
+    EXPECT_TRUE(world.slotTaken(0));
+    delete o;
+    EXPECT_FALSE(world.slotTaken(0));
 }
 
 TEST(NetObjectDeathTest, TheThousandAndFirstOwnerIsFatal) {

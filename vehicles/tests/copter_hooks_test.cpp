@@ -90,6 +90,32 @@ TEST_F(CopterHooks, TwoBodiesShareOneClusterLoad) {
     EXPECT_NEAR(back.M.row[3].z, 120, 1e-3);
 }
 
+// A copy made from another station's or a recording's announcement carries
+// the owner's net id as its parameter: it follows the owner's space. Any
+// other parameter leaves a plain body.
+TEST_F(CopterHooks, ACopyWithItsOwnersNetIdFollowsIt) {
+    testkit::CopterBytes c = replica();
+    c.word = 11030;
+    AnmObject* copy = object(300003, testkit::copterRecord(c));
+    ASSERT_EQ(_Copter_load(copy, 1), 1);
+    _Vehicle* body = findVehicle(copy->loaded);
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(body->isHelicopter());
+    EXPECT_EQ(body->isReplica, 1);
+    EXPECT_EQ(body->objectNetId, 11030);
+    EXPECT_EQ(scene.world.replicas.find(11030 + qvNetObject::kSpaceOffset), body->spaceEntry);
+
+    for (int word : {77, 11031, -1000}) {
+        c.word = word;
+        AnmObject* plain = object(300004, testkit::copterRecord(c));
+        ASSERT_EQ(_Copter_load(plain, 1), 1);
+        ASSERT_NE(findVehicle(plain->loaded), nullptr);
+        EXPECT_EQ(findVehicle(plain->loaded)->isReplica, 0) << word;
+        EXPECT_EQ(_Copter_unload(plain, 0), 1);
+    }
+    EXPECT_EQ(_Copter_unload(copy, 0), 1);
+}
+
 TEST_F(CopterHooks, RecordsThatCannotBeFlownBuildNothing) {
     testkit::CopterBytes c = replica();
     std::vector<std::vector<uint8_t>> bad;

@@ -159,6 +159,20 @@ TEST_F(WorldObjectFactory, ALiveGameKeepsTheOwnTruckAReplayReplacesIt) {
               expectedRecord(types.lorry, 9001, 0, translationMatrix(10, 20, 1)));
 }
 
+TEST_F(WorldObjectFactory, ALiveGameKeepsTheVehiclesItNumberedItself) {
+    // This station's own semitrailer: its record carries no net id.
+    registry->createObject(kTrailer, "tb");
+    const std::vector<uint8_t> own = expectedRecord(types.semiTrailer, 0, 0, translationMatrix(5, 5, 1));
+    registry->setObjectData(kTrailer, "tb", static_cast<int32_t>(own.size()), own.data());
+    create("tb", "test_trailer", kTrailer, 9003);
+    EXPECT_EQ(registry->getObject(kTrailer)->data, own);
+    // A replay replaces it.
+    link.recording = 2;
+    create("tb", "test_trailer", kTrailer, 9003);
+    EXPECT_EQ(registry->getObject(kTrailer)->data,
+              expectedRecord(types.semiTrailer, 9003, 0, translationMatrix(10, 20, 1)));
+}
+
 TEST_F(WorldObjectFactory, RecordsFromOutsideAreCheckedBeforeAnythingChanges) {
     qvMatrix notANumber = translationMatrix(0, 0, 0);
     notANumber.row[1].y = std::numeric_limits<float>::quiet_NaN();
