@@ -255,7 +255,8 @@ void screens(Sink& out) {
         int width, height, titleY;
     } backs[] = {
         {"BackEscMain.txr", "MENU", 240, 830, 380},    {"BackEscSnd.txr", "SOUND", 240, 830, 380},
-        {"BackEscCtrl.txr", "WHEEL", 240, 830, 380},   {"BackService.txr", "SERVICE", 400, 830, 380},
+        {"BackEscCtrl.txr", "WHEEL", 240, 830, 380},   {"BackEscSave.txr", "SAVE", 240, 830, 380},
+        {"BackEscLoad.txr", "LOAD", 240, 830, 380},    {"BackService.txr", "SERVICE", 400, 830, 380},
         {"BackConnect.txr", "STATIONS", 400, 300, 12}, {"BackWin.txr", "YOU WIN", 400, 300, 12},
         {"BackWin1.txr", "YOU WIN", 400, 300, 12},     {"BackWin2.txr", "YOU WIN", 400, 300, 12},
         {"BackLoose1.txr", "GAME OVER", 400, 300, 12}, {"BackLoose2.txr", "GAME OVER", 400, 300, 12},

@@ -11,10 +11,12 @@
 // loaded from the Esc menu and from the single game page).
 // "gallery=<folder>" keeps each stop's picture there with an index.html.
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "e2e/driver/scenarios.h"
+#include "e2e/driver/screen_picture.h"
 #include "e2e/driver/stop_pictures.h"
 #include "engine/control_container.h"
 #include "engine/display_device.h"
@@ -54,6 +56,14 @@ constexpr const char* kWalkDriver = "Walker";
 // its Esc menu opens.
 constexpr int kPanelFrames = 3;
 constexpr int kSettleRoomFrames = 10;
+// The board draws itself on its first ten frames after a reset whatever the
+// second; the frames the walk watches it for after those.
+constexpr int kBoardSettleFrames = 12;
+constexpr int kBoardFrames = 6;
+// The least share of a page's free pixels its background's colour covers.
+constexpr double kBackgroundShare = 0.75;
+// The board's units of the speed and of the engine speed.
+constexpr int kSpeedUnitMessage = 93, kEngineSpeedUnitMessage = 94;
 
 std::vector<TracedText> traced;
 void traceText(const TracedText& text) {
@@ -124,6 +134,36 @@ std::vector<Placed> shownControls(GameApp& app) {
     return out;
 }
 
+// The share of the most frequent colour among the picture's pixels inside
+// `frame` and outside every control: a page's background picture is one
+// colour there (but for its title), the game's scene behind it is many.
+double backgroundShare(const Picture& picture, const Placed& frame, const std::vector<Placed>& controls) {
+    std::map<uint32_t, int> colours;
+    int pixels = 0;
+    for (int y = std::max(0, frame.top); y < std::min(picture.height, frame.bottom); ++y)
+        for (int x = std::max(0, frame.left); x < std::min(picture.width, frame.right); ++x) {
+            const bool underControl = std::any_of(controls.begin(), controls.end(), [&](const Placed& c) {
+                return x >= c.left && x < c.right && y >= c.top && y < c.bottom;
+            });
+            if (underControl) continue;
+            ++colours[picture.at(x, y)];
+            ++pixels;
+        }
+    int most = 0;
+    for (const auto& [colour, count] : colours) most = std::max(most, count);
+    return pixels ? static_cast<double>(most) / pixels : 0.0;
+}
+
+// The frame (the first group) of the active screen on the screen.
+Placed activeFrame(GameApp& app) {
+    auto* screen = dynamic_cast<ScreenController*>(app.activeView);
+    if (!screen || !screen->panel.firstChild()) return {0, 0, 0, 0, 0, ""};
+    const SurfaceRect r = screen->getSurfaceRect();
+    const Control& f = *screen->panel.firstChild();
+    const int x = r.left + screen->panel.left, y = r.top + screen->panel.top;
+    return {x + f.left, y + f.top, x + f.right, y + f.bottom, f.id, nameOf(screen)};
+}
+
 // Two controls that a screen's own layout puts on one place, by design:
 // the ids of both.
 struct SharedPlace {
@@ -174,6 +214,31 @@ public:
                 if (overlapText(c, t) && !holdsText(c, t))
                     driver_.fail(name + ": " + describe(c) + " covers the text \"" + t.text + "\"");
         gallery_.save(name);
+    }
+
+    // The frames, of `frames` in a row, that drew the text.
+    int framesDrawing(const std::string& text, int frames) {
+        int drawing = 0;
+        for (int i = 0; i < frames; ++i) {
+            traced.clear();
+            setTextTraceSink(traceText);
+            driver_.frames(1);
+            setTextTraceSink(nullptr);
+            if (drew(text)) ++drawing;
+        }
+        return drawing;
+    }
+
+    // A page over the paused game draws its background: the last stop's
+    // picture shows it behind the page's controls, not the scene.
+    void checkBackground(const std::string& name) {
+        const Picture picture = readPicture();
+        if (picture.empty()) return;
+        const Placed frame = activeFrame(driver_.app());
+        const double share = backgroundShare(picture, frame, shownControls(driver_.app()));
+        driver_.check(frame.right > frame.left && share >= kBackgroundShare,
+                      name + ": the page's frame " + describe(frame) + " shows its background on " +
+                          std::to_string(static_cast<int>(share * 100)) + " % of its free pixels");
     }
 
     GameDriver& driver() { return driver_; }
@@ -304,6 +369,23 @@ void settle(GameDriver& d) {
         kSettleRoomFrames);
 }
 
+// The default view while driving: the dashboard board along the top edge
+// shows the speed and the engine speed with their units on every frame, not
+// only on the frames its values are refreshed.
+void walkDriving(Walk& walk) {
+    GameDriver& d = walk.driver();
+    d.frames(kBoardSettleFrames);
+    walk.stop("driving", 0);
+    for (int unit : {kSpeedUnitMessage, kEngineSpeedUnitMessage}) {
+        const char* text = messageText(unit);
+        const std::string shown = text ? text : "";
+        const int drawing = walk.framesDrawing(shown, kBoardFrames);
+        d.check(!shown.empty() && drawing == kBoardFrames, "the board drew \"" + shown + "\" on " +
+                                                               std::to_string(drawing) + " of " +
+                                                               std::to_string(kBoardFrames) + " frames");
+    }
+}
+
 // The in-game keys' panels, each a stop, each closed again on its key.
 void walkPanels(Walk& walk) {
     GameDriver& d = walk.driver();
@@ -336,11 +418,13 @@ void walkEscMenu(Walk& walk) {
     settle(d);
     openEscMenu(d);
     walk.stop("esc menu", 0);
+    walk.checkBackground("esc menu");
 
     d.clickControl(escMenu(), kEscSave);
     waitScreen(d, "save");
     auto* save = static_cast<SaveScreen*>(inGameScreen(kScreenSave));
     walk.stop("save", 0);
+    walk.checkBackground("save");
     d.clickControl(save, kSaveButton);
     waitScreen(d, "world");
     const std::string saved = save->name;
@@ -352,10 +436,13 @@ void walkEscMenu(Walk& walk) {
     waitScreen(d, "load");
     auto* load = static_cast<LoadScreen*>(inGameScreen(kScreenLoad));
     walk.stop("load", 0);
+    walk.checkBackground("load");
     d.check(
         std::string(load->list()->selectedText()) == saved,
         "the load page lists \"" + std::string(load->list()->selectedText()) + "\", not \"" + saved + "\"");
     d.check(walk.drew(saved), "the load page does not show the saved game \"" + saved + "\"");
+    d.check(load->list()->count() == 1,
+            "the load page lists " + std::to_string(load->list()->count()) + " games after one save");
     const int frames = d.state().roomFrames;
     d.clickControl(load, kLoadButton);
     d.waitFor(
@@ -367,6 +454,7 @@ void walkEscMenu(Walk& walk) {
     d.clickControl(escMenu(), kEscSound);
     waitScreen(d, "sound");
     walk.stop("sound", 0);
+    walk.checkBackground("sound");
     d.clickControl(inGameScreen(kScreenSound), kSettingsOk);
     waitScreen(d, "world");
 
@@ -375,6 +463,7 @@ void walkEscMenu(Walk& walk) {
     d.clickControl(escMenu(), kEscControls);
     waitScreen(d, "wheel");
     walk.stop("wheel", 0);
+    walk.checkBackground("wheel");
     d.clickControl(inGameScreen(kScreenWheel), kSettingsOk);
     waitScreen(d, "world");
 
@@ -383,6 +472,7 @@ void walkEscMenu(Walk& walk) {
     d.clickControl(escMenu(), kEscMainMenu);
     waitScreen(d, "exit save");
     walk.stop("leave for the main menu", 0);
+    walk.checkBackground("leave for the main menu");
     d.clickControl(inGameScreen(kScreenExitSave), kExitNoSave);
     d.waitFor(
         "the main menu",
@@ -400,6 +490,7 @@ int frontEndWalkScenario(GameDriver& driver, const ScenarioArgs& args) {
     // The single game page's New: the game's panels and its Esc menu.
     driver.clickControl(page(kPageSingleGame), kSingleNew);
     waitTruck(driver, "the new game");
+    walkDriving(walk);
     walkPanels(walk);
     walkEscMenu(walk);
     // The single game page's Load of the game saved on the way.
