@@ -34,6 +34,7 @@
 #include "game/game_screens.h"
 #include "game/graphics_screen.h"
 #include "game/main_menu_screen.h"
+#include "game/message_banner.h"
 #include "game/multiplayer_screen.h"
 #include "game/page_widgets.h"
 #include "game/records_screen.h"
@@ -241,6 +242,38 @@ public:
                           std::to_string(static_cast<int>(share * 100)) + " % of its free pixels");
     }
 
+    // A popup's message is in the picture of the last stop: its line was
+    // drawn inside the popup, and the line's box holds pixels of another
+    // colour than the popup's background.
+    void checkMessage(const std::string& name, const std::string& message, const Placed& popup) {
+        const auto line = std::find_if(traced.begin(), traced.end(),
+                                       [&](const TracedText& t) { return t.text == message; });
+        if (message.empty() || line == traced.end()) {
+            driver_.fail(name + ": the message \"" + message + "\" was not drawn");
+            return;
+        }
+        driver_.check(line->left >= popup.left && line->right < popup.right && line->top >= popup.top &&
+                          line->bottom < popup.bottom,
+                      name + ": the message \"" + message + "\" lies outside " + describe(popup));
+        const Picture picture = readPicture();
+        if (picture.empty()) return;
+        std::map<uint32_t, int> colours;
+        for (int y = std::max(0, popup.top); y < std::min(picture.height, popup.bottom); ++y)
+            for (int x = std::max(0, popup.left); x < std::min(picture.width, popup.right); ++x)
+                ++colours[picture.at(x, y)];
+        uint32_t background = 0;
+        int most = 0;
+        for (const auto& [colour, count] : colours)
+            if (count > most) most = count, background = colour;
+        int ink = 0;
+        for (int y = std::max(0, line->top); y <= std::min(picture.height - 1, line->bottom); ++y)
+            for (int x = std::max(0, line->left); x <= std::min(picture.width - 1, line->right); ++x)
+                if (picture.at(x, y) != background) ++ink;
+        driver_.check(ink >= static_cast<int>(message.size()), name + ": the message \"" + message +
+                                                                   "\" shows " + std::to_string(ink) +
+                                                                   " pixels of text in the picture");
+    }
+
     GameDriver& driver() { return driver_; }
     // Whether the last stop's frame drew the text.
     bool drew(const std::string& text) const {
@@ -376,6 +409,15 @@ void walkDriving(Walk& walk) {
     GameDriver& d = walk.driver();
     d.frames(kBoardSettleFrames);
     walk.stop("driving", 0);
+    // The loading point's banner (re-sent on every frame the truck stands
+    // in the zone, cleared once drawn), a popup at the foot of the screen.
+    const GameState s = d.state();
+    MessageBanner* banner = currentBanner();
+    d.check(banner != nullptr, "no banner in the game");
+    if (banner) {
+        const MessageBanner::Area a = banner->textArea(s.displayWidth, s.displayHeight);
+        walk.checkMessage("driving", banner->text(), {a.left, a.top, a.right, a.bottom, 0, "the banner"});
+    }
     for (int unit : {kSpeedUnitMessage, kEngineSpeedUnitMessage}) {
         const char* text = messageText(unit);
         const std::string shown = text ? text : "";
