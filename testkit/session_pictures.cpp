@@ -254,8 +254,7 @@ void screens(Sink& out) {
         const char* title;
         int width, height, titleY;
     } backs[] = {
-        {"BackEscMain.txr", "MENU", 240, 830, 380},    {"BackEscSnd.txr", "SOUND", 240, 830, 380},
-        {"BackEscCtrl.txr", "WHEEL", 240, 830, 380},   {"BackEscSave.txr", "SAVE", 240, 830, 380},
+        {"BackEscMain.txr", "MENU", 240, 830, 380},    {"BackEscSave.txr", "SAVE", 240, 830, 380},
         {"BackEscLoad.txr", "LOAD", 240, 830, 380},    {"BackService.txr", "SERVICE", 400, 830, 380},
         {"BackConnect.txr", "STATIONS", 400, 300, 12}, {"BackWin.txr", "YOU WIN", 400, 300, 12},
         {"BackWin1.txr", "YOU WIN", 400, 300, 12},     {"BackWin2.txr", "YOU WIN", 400, 300, 12},
@@ -264,6 +263,24 @@ void screens(Sink& out) {
         {"BackLoose5.txr", "GAME OVER", 400, 300, 12},
     };
     for (const auto& b : backs) out.panel(b.name, b.width, b.height, b.title, b.titleY);
+
+    // The sound and wheel pages: each slider's name above its row (the
+    // rows from y 489 and 511, 70 apart, arrows from x 22) and the
+    // automatic gear box's name left of its tick box at (141, 700).
+    struct Label {
+        int x, y;
+        const char* text;
+    };
+    const uint16_t labelColour = rgb565(200, 215, 235);
+    auto labelled = [&](const char* name, const char* title, const std::vector<Label>& labels) {
+        SampleCanvas c = panelPicture(240, 830, title, 380);
+        for (const Label& l : labels) c.text(l.x, l.y, l.text, labelColour);
+        out.textureFile(kScreens, name, c.texture());
+    };
+    labelled("BackEscSnd.txr", "SOUND",
+             {{22, 475, "EFFECTS"}, {22, 545, "MUSIC"}, {22, 615, "ENGINE"}, {22, 685, "SKIDDING"}});
+    labelled("BackEscCtrl.txr", "WHEEL",
+             {{22, 497, "SENSITIVITY"}, {22, 567, "CENTRING"}, {22, 637, "FORCE"}, {22, 703, "AUTO GEARS"}});
 
     // The talk screens: a dialogue frame per partner (transparent inside),
     // the questions, yes and no, the answers and the two photo frames.

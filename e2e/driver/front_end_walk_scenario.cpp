@@ -42,6 +42,8 @@
 #include "game/saved_game.h"
 #include "game/settings_page_layout.h"
 #include "game/single_game_screen.h"
+#include "game/sound_screen.h"
+#include "game/wheel_screen.h"
 #include "platform/window_messages.h"
 #include "render/text_trace.h"
 
@@ -61,6 +63,9 @@ constexpr int kSettleRoomFrames = 10;
 // second; the frames the walk watches it for after those.
 constexpr int kBoardSettleFrames = 12;
 constexpr int kBoardFrames = 6;
+// A value's name: drawn within this many rows above its control, with at
+// least this many pixels.
+constexpr int kLabelBand = 18, kLabelInk = 20;
 // The least share of a page's free pixels its background's colour covers.
 constexpr double kBackgroundShare = 0.75;
 // The board's units of the speed and of the engine speed.
@@ -272,6 +277,53 @@ public:
         driver_.check(ink >= static_cast<int>(message.size()), name + ": the message \"" + message +
                                                                    "\" shows " + std::to_string(ink) +
                                                                    " pixels of text in the picture");
+    }
+
+    // Each value control of the last stop has its name beside it in the
+    // picture: pixels of another colour than the page's background in the
+    // band above the control (`above`) or left of it (`left`).
+    void checkLabels(const std::string& name, const std::vector<int>& above, const std::vector<int>& left) {
+        const Picture picture = readPicture();
+        if (picture.empty()) return;
+        const Placed frame = activeFrame(driver_.app());
+        std::map<uint32_t, int> colours;
+        for (int y = std::max(0, frame.top); y < std::min(picture.height, frame.bottom); ++y)
+            for (int x = std::max(0, frame.left); x < std::min(picture.width, frame.right); ++x)
+                ++colours[picture.at(x, y)];
+        uint32_t background = 0;
+        int most = 0;
+        for (const auto& [colour, count] : colours)
+            if (count > most) most = count, background = colour;
+        auto ink = [&](int left, int top, int right, int bottom) {
+            int n = 0;
+            for (int y = std::max(0, top); y < std::min(picture.height, bottom); ++y)
+                for (int x = std::max(0, left); x < std::min(picture.width, right); ++x)
+                    if (picture.at(x, y) != background) ++n;
+            return n;
+        };
+        const std::vector<Placed> controls = shownControls(driver_.app());
+        auto find = [&](int id) {
+            return std::find_if(controls.begin(), controls.end(),
+                                [id](const Placed& c) { return c.id == id; });
+        };
+        for (int id : above) {
+            const auto c = find(id);
+            if (c == controls.end()) {
+                driver_.fail(name + ": no control " + std::to_string(id));
+                continue;
+            }
+            driver_.check(ink(c->left, c->top - kLabelBand, c->right, c->top - 1) >= kLabelInk,
+                          name + ": " + describe(*c) + " has no name above it");
+        }
+        for (int id : left) {
+            const auto c = find(id);
+            if (c == controls.end()) {
+                driver_.fail(name + ": no control " + std::to_string(id));
+                continue;
+            }
+            driver_.check(ink(frame.left + 4, c->top, c->left - 1, c->bottom) >= kLabelInk,
+                          name + ": " + describe(*c) + " has no name left of it");
+        }
     }
 
     GameDriver& driver() { return driver_; }
@@ -497,6 +549,8 @@ void walkEscMenu(Walk& walk) {
     waitScreen(d, "sound");
     walk.stop("sound", 0);
     walk.checkBackground("sound");
+    walk.checkLabels("sound", {kSoundEffectsVolume, kSoundMusicVolume, kSoundEngineVolume, kSoundSkidVolume},
+                     {});
     d.clickControl(inGameScreen(kScreenSound), kSettingsOk);
     waitScreen(d, "world");
 
@@ -506,6 +560,7 @@ void walkEscMenu(Walk& walk) {
     waitScreen(d, "wheel");
     walk.stop("wheel", 0);
     walk.checkBackground("wheel");
+    walk.checkLabels("wheel", {kWheelSensitivity, kWheelCentring, kWheelForce}, {kWheelAutoGearOn});
     d.clickControl(inGameScreen(kScreenWheel), kSettingsOk);
     waitScreen(d, "world");
 
