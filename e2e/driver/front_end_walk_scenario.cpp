@@ -33,6 +33,7 @@
 #include "game/game_screen.h"
 #include "game/game_screens.h"
 #include "game/graphics_screen.h"
+#include "game/hud_overlays.h"
 #include "game/main_menu_screen.h"
 #include "game/message_banner.h"
 #include "game/multiplayer_screen.h"
@@ -66,6 +67,15 @@ constexpr int kBoardFrames = 6;
 // A value's name: drawn within this many rows above its control, with at
 // least this many pixels.
 constexpr int kLabelBand = 18, kLabelInk = 20;
+// The panels' background is sampled in this corner; a value's name is
+// looked for across this width.
+constexpr int kPanelSampleWidth = 300, kPanelSampleHeight = 400, kPanelLabelWidth = 60;
+// The score table's columns (from its first row's corner) and the state
+// panel's values and bars: the driver, the money bars, the load's mass and
+// volume, the tyres and brakes, the engine and the body.
+const std::vector<std::pair<int, int>> kScorePlaces = {{62, 488}, {152, 488}, {237, 488}, {287, 488}};
+const std::vector<std::pair<int, int>> kStatePlaces = {{19, 486}, {17, 587}, {17, 628}, {96, 628},
+                                                       {17, 658}, {96, 658}, {17, 688}, {96, 688}};
 // The least share of a page's free pixels its background's colour covers.
 constexpr double kBackgroundShare = 0.75;
 // The board's units of the speed and of the engine speed.
@@ -326,6 +336,33 @@ public:
         }
     }
 
+    // The values of a panel the game draws (F2, F3) have their names above
+    // them in the picture: `places` are the values' top-left corners from
+    // the panels' origin.
+    void checkPanelLabels(const std::string& name, const std::vector<std::pair<int, int>>& places) {
+        const Picture picture = readPicture();
+        if (picture.empty()) return;
+        const PanelOrigin origin = panelOrigin();
+        // The panel's background colour: the most frequent one of its
+        // left part.
+        std::map<uint32_t, int> colours;
+        for (int y = 0; y < std::min(picture.height, kPanelSampleHeight); ++y)
+            for (int x = 0; x < std::min(picture.width, kPanelSampleWidth); ++x) ++colours[picture.at(x, y)];
+        uint32_t background = 0;
+        int most = 0;
+        for (const auto& [colour, count] : colours)
+            if (count > most) most = count, background = colour;
+        for (const auto& [px, py] : places) {
+            const int left = origin.x + px, top = origin.y + py;
+            int ink = 0;
+            for (int y = std::max(0, top - kLabelBand); y < std::min(picture.height, top); ++y)
+                for (int x = std::max(0, left); x < std::min(picture.width, left + kPanelLabelWidth); ++x)
+                    if (picture.at(x, y) != background) ++ink;
+            driver_.check(ink >= kLabelInk, name + ": the value at (" + std::to_string(left) + ", " +
+                                                std::to_string(top) + ") has no name above it");
+        }
+    }
+
     GameDriver& driver() { return driver_; }
     // Whether the last stop's frame drew the text.
     bool drew(const std::string& text) const {
@@ -496,6 +533,8 @@ void walkPanels(Walk& walk) {
         d.press(k.key);
         d.frames(kPanelFrames);
         walk.stop(k.name, 0);
+        if (k.key == platform::kVkF1 + 1) walk.checkPanelLabels(k.name, kScorePlaces);
+        if (k.key == platform::kVkF1 + 2) walk.checkPanelLabels(k.name, kStatePlaces);
         d.press(k.key);
         d.frames(kPanelFrames);
     }
