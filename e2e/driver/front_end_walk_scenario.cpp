@@ -44,6 +44,7 @@
 #include "game/settings_page_layout.h"
 #include "game/single_game_screen.h"
 #include "game/sound_screen.h"
+#include "game/status_screen.h"
 #include "game/wheel_screen.h"
 #include "platform/window_messages.h"
 #include "render/text_trace.h"
@@ -289,10 +290,12 @@ public:
                                                                    " pixels of text in the picture");
     }
 
-    // Each value control of the last stop has its name beside it in the
-    // picture: pixels of another colour than the page's background in the
-    // band above the control (`above`) or left of it (`left`).
-    void checkLabels(const std::string& name, const std::vector<int>& above, const std::vector<int>& left) {
+    // Each value of the last stop has its name beside it in the picture:
+    // pixels of another colour than the page's background in the band
+    // above the control (`above`) or left of it (`left`), or above a value
+    // the screen draws at a place from its frame's corner (`framePlaces`).
+    void checkLabels(const std::string& name, const std::vector<int>& above, const std::vector<int>& left,
+                     const std::vector<std::pair<int, int>>& framePlaces = {}) {
         const Picture picture = readPicture();
         if (picture.empty()) return;
         const Placed frame = activeFrame(driver_.app());
@@ -316,6 +319,11 @@ public:
             return std::find_if(controls.begin(), controls.end(),
                                 [id](const Placed& c) { return c.id == id; });
         };
+        for (const auto& [px, py] : framePlaces)
+            driver_.check(ink(frame.left + px, frame.top + py - kLabelBand,
+                              frame.left + px + kPanelLabelWidth, frame.top + py) >= kLabelInk,
+                          name + ": the value at (" + std::to_string(frame.left + px) + ", " +
+                              std::to_string(frame.top + py) + ") has no name above it");
         for (int id : above) {
             const auto c = find(id);
             if (c == controls.end()) {
@@ -541,6 +549,8 @@ void walkPanels(Walk& walk) {
     d.press(platform::kVkF1 + 3);
     waitScreen(d, "status");
     walk.stop("F4 truck", 0);
+    // The money bar's cash and capital figures and the staff list.
+    walk.checkLabels("F4 truck", {kStatusList}, {}, {{32, 479}, {208, 479}});
     d.press(platform::kVkF1 + 3);
     waitScreen(d, "world");
 }
