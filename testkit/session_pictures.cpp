@@ -138,9 +138,6 @@ void backgrounds(Sink& out) {
         const char* title;
         int width, height, titleY;
     } panels[] = {
-        {"BackOrder.txr", "ORDER", 240, 830, 560},
-        {"BackSale.txr", "FOR SALE", 240, 830, 560},
-        {"BackJob.txr", "DRIVER FOR HIRE", 240, 830, 560},
         {"BackInfo.txr", "TOWN ORDERS", 400, 830, 520},
         {"BackF1.txr", "KEYS", 400, 850, 432},
         {"BackF2Tball.txr", "SCORES", 400, 850, 400},
@@ -152,6 +149,26 @@ void backgrounds(Sink& out) {
     // bars (the driver at y 492, the order at 544, the money bars at 587,
     // the load, tyre and brake, engine and body bars at 628, 658 and 688,
     // the company at 720).
+    // The loading point's order, the vehicle for sale and the driver for
+    // hire: each value's name left of it, on its row (the rows' baselines at
+    // y 572 to 692, 600 to 660 and 580 to 680), the titles above the rows.
+    labelledPanel(out, "BackOrder.txr", "ORDER", 240, 830, 520,
+                  {{20, 567, "GOODS"},
+                   {20, 587, "TO"},
+                   {20, 607, "PAY"},
+                   {20, 627, "TIME"},
+                   {20, 647, "MASS"},
+                   {20, 667, "VOLUME"},
+                   {20, 687, "FRAGILE"}});
+    labelledPanel(out, "BackSale.txr", "FOR SALE", 240, 830, 520,
+                  {{20, 595, "MODEL"}, {20, 615, "PRICE"}, {20, 635, "VALUE"}, {20, 655, "CAPACITY"}});
+    labelledPanel(out, "BackJob.txr", "DRIVER FOR HIRE", 240, 830, 400,
+                  {{20, 575, "DRIVER"},
+                   {20, 595, "FEE"},
+                   {20, 615, "TRUCK"},
+                   {20, 635, "CAPITAL"},
+                   {20, 655, "VALUE"},
+                   {20, 675, "CAPACITY"}});
     labelledPanel(out, "BackF2.txr", "SCORES", 400, 850, 400,
                   {{62, 475, "COMPANY"}, {152, 475, "SHARE"}, {237, 475, "STAFF"}, {287, 475, "CAPACITY"}});
     labelledPanel(out, "BackF3.txr", "TRUCK STATE", 400, 850, 400,

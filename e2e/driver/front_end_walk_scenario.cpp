@@ -71,6 +71,9 @@ constexpr int kLabelBand = 18, kLabelInk = 20;
 // The panels' background is sampled in this corner; a value's name is
 // looked for across this width.
 constexpr int kPanelSampleWidth = 300, kPanelSampleHeight = 400, kPanelLabelWidth = 60;
+// The order panel: its background is sampled this far in from its left
+// edge; its values stand in the column at this x.
+constexpr int kPanelSampleX = 8, kOrderValueColumn = 125;
 // The score table's columns (from its first row's corner) and the state
 // panel's values and bars: the driver, the money bars, the load's mass and
 // volume, the tyres and brakes, the engine and the body.
@@ -371,6 +374,30 @@ public:
         }
     }
 
+    // Each line the loading point's order panel shows in its column of
+    // values (`column` from the panels' origin) has its name left of it in
+    // the picture.
+    void checkOrderLabels(const std::string& name, int column) {
+        const Picture picture = readPicture();
+        if (picture.empty()) return;
+        const PanelOrigin origin = panelOrigin();
+        const int x = origin.x + column;
+        const uint32_t background = picture.at(origin.x + kPanelSampleX, picture.height / 2);
+        int values = 0;
+        for (const TracedText& t : traced) {
+            if (t.left != x) continue;
+            ++values;
+            int ink = 0;
+            for (int y = std::max(0, t.top); y <= std::min(picture.height - 1, t.bottom); ++y)
+                for (int px = std::max(0, origin.x + kPanelSampleX); px < std::min(picture.width, x - 4);
+                     ++px)
+                    if (picture.at(px, y) != background) ++ink;
+            driver_.check(ink >= kLabelInk / 2,
+                          name + ": the order's value \"" + t.text + "\" has no name left of it");
+        }
+        driver_.check(values > 0, name + ": the order panel shows no values");
+    }
+
     GameDriver& driver() { return driver_; }
     // Whether the last stop's frame drew the text.
     bool drew(const std::string& text) const {
@@ -506,6 +533,7 @@ void walkDriving(Walk& walk) {
     GameDriver& d = walk.driver();
     d.frames(kBoardSettleFrames);
     walk.stop("driving", 0);
+    walk.checkOrderLabels("driving", kOrderValueColumn);
     // The loading point's banner (re-sent on every frame the truck stands
     // in the zone, cleared once drawn), a popup at the foot of the screen.
     const GameState s = d.state();
