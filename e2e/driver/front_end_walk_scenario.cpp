@@ -33,11 +33,13 @@
 #include "game/game_screen.h"
 #include "game/game_screens.h"
 #include "game/graphics_screen.h"
+#include "game/host_screen.h"
 #include "game/hud_overlays.h"
 #include "game/main_menu_screen.h"
 #include "game/message_banner.h"
 #include "game/multiplayer_screen.h"
 #include "game/page_widgets.h"
+#include "game/popup_screen.h"
 #include "game/records_screen.h"
 #include "game/save_screens.h"
 #include "game/saved_game.h"
@@ -84,6 +86,8 @@ const std::vector<std::pair<int, int>> kStatePlaces = {{19, 486}, {17, 587}, {17
 constexpr double kBackgroundShare = 0.75;
 // The board's units of the speed and of the engine speed.
 constexpr int kSpeedUnitMessage = 93, kEngineSpeedUnitMessage = 94;
+// The host's waiting popup: its line and its Cancel.
+constexpr int kHostWaitingMessage = 76, kPopupCancel = 155;
 
 std::vector<TracedText> traced;
 void traceText(const TracedText& text) {
@@ -182,6 +186,15 @@ Placed activeFrame(GameApp& app) {
     const Control& f = *screen->panel.firstChild();
     const int x = r.left + screen->panel.left, y = r.top + screen->panel.top;
     return {x + f.left, y + f.top, x + f.right, y + f.bottom, f.id, nameOf(screen)};
+}
+
+// A popup's picture (its group) on the screen.
+Placed popupArea(PopupScreen& popup) {
+    const SurfaceRect r = popup.getSurfaceRect();
+    const Control* group = popup.panel.firstChild();
+    if (!group) return {0, 0, 0, 0, 0, "popup"};
+    const int x = r.left + popup.panel.left, y = r.top + popup.panel.top;
+    return {x + group->left, y + group->top, x + group->right, y + group->bottom, group->id, "the popup"};
 }
 
 // Two controls that a screen's own layout puts on one place, by design:
@@ -491,7 +504,29 @@ void walkFrontEnd(Walk& walk) {
     // y 428.
     walk.stop("multiplayer", kFrontWidth, kFrontHeight,
               {{kMultiplayerProviders, kMultiplayerHost}, {kMultiplayerProviders, kMultiplayerJoin}});
-    backToMenu(d, kPageMultiplayer, kCommandCancel);
+    // Host, its page's Next and the popup that waits for the guests: its
+    // message is in the picture; Cancel closes the session again.
+    d.clickControl(page(kPageMultiplayer), kMultiplayerHost);
+    d.waitFor(
+        "the host page", [](const GameState&) { return page(kPageHost) && page(kPageHost)->isOpen(); },
+        kScreenFrames);
+    walk.stop("host");
+    PopupScreen* hosting = mainMenu()->popup(kPopupHosting);
+    d.clickControl(page(kPageHost), kHostNext);
+    d.waitFor(
+        "the host's waiting popup",
+        [hosting](const GameState& s) { return hosting->isOpen() && s.hostPort > 0; }, kScreenFrames);
+    d.frames(2);
+    walk.stop("host waiting for guests");
+    const char* waiting = messageText(kHostWaitingMessage);
+    walk.checkMessage("host waiting for guests", waiting ? waiting : "", popupArea(*hosting));
+    d.clickControl(hosting, kPopupCancel);
+    d.waitFor(
+        "the main menu",
+        [hosting](const GameState& s) {
+            return !hosting->isOpen() && s.screen == "main menu" && s.hostPort == 0;
+        },
+        kScreenFrames);
 
     openPage(d, kMenuExit, "main menu/exit");
     walk.stop("exit");
