@@ -11,13 +11,13 @@
 // loaded from the Esc menu and from the single game page).
 // "gallery=<folder>" keeps each stop's picture there with an index.html.
 #include <algorithm>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "e2e/driver/scenarios.h"
 #include "e2e/driver/screen_picture.h"
 #include "e2e/driver/stop_pictures.h"
+#include "e2e/driver/walk_pictures.h"
 #include "engine/control_container.h"
 #include "engine/display_device.h"
 #include "engine/list_box.h"
@@ -158,24 +158,9 @@ std::vector<Placed> shownControls(GameApp& app) {
     return out;
 }
 
-// The share of the most frequent colour among the picture's pixels inside
-// `frame` and outside every control: a page's background picture is one
-// colour there (but for its title), the game's scene behind it is many.
-double backgroundShare(const Picture& picture, const Placed& frame, const std::vector<Placed>& controls) {
-    std::map<uint32_t, int> colours;
-    int pixels = 0;
-    for (int y = std::max(0, frame.top); y < std::min(picture.height, frame.bottom); ++y)
-        for (int x = std::max(0, frame.left); x < std::min(picture.width, frame.right); ++x) {
-            const bool underControl = std::any_of(controls.begin(), controls.end(), [&](const Placed& c) {
-                return x >= c.left && x < c.right && y >= c.top && y < c.bottom;
-            });
-            if (underControl) continue;
-            ++colours[picture.at(x, y)];
-            ++pixels;
-        }
-    int most = 0;
-    for (const auto& [colour, count] : colours) most = std::max(most, count);
-    return pixels ? static_cast<double>(most) / pixels : 0.0;
+// A control's place as a box of the picture.
+PixelBox boxOf(const Placed& c) {
+    return {c.left, c.top, c.right, c.bottom};
 }
 
 // The frame (the first group) of the active screen on the screen.
@@ -249,6 +234,13 @@ public:
         gallery_.save(name);
     }
 
+    // The last stop's picture; a stop without one fails the walk.
+    Picture stopPicture(const std::string& name) {
+        Picture picture = readPicture();
+        if (picture.empty()) driver_.fail(name + ": no picture of the screen");
+        return picture;
+    }
+
     // The frames, of `frames` in a row, that drew the text.
     int framesDrawing(const std::string& text, int frames) {
         int drawing = 0;
@@ -265,10 +257,12 @@ public:
     // A page over the paused game draws its background: the last stop's
     // picture shows it behind the page's controls, not the scene.
     void checkBackground(const std::string& name) {
-        const Picture picture = readPicture();
+        const Picture picture = stopPicture(name);
         if (picture.empty()) return;
         const Placed frame = activeFrame(driver_.app());
-        const double share = backgroundShare(picture, frame, shownControls(driver_.app()));
+        std::vector<PixelBox> covered;
+        for (const Placed& c : shownControls(driver_.app())) covered.push_back(boxOf(c));
+        const double share = backgroundShare(picture, boxOf(frame), covered);
         driver_.check(frame.right > frame.left && share >= kBackgroundShare,
                       name + ": the page's frame " + describe(frame) + " shows its background on " +
                           std::to_string(static_cast<int>(share * 100)) + " % of its free pixels");
@@ -287,20 +281,11 @@ public:
         driver_.check(line->left >= popup.left && line->right < popup.right && line->top >= popup.top &&
                           line->bottom < popup.bottom,
                       name + ": the message \"" + message + "\" lies outside " + describe(popup));
-        const Picture picture = readPicture();
+        const Picture picture = stopPicture(name);
         if (picture.empty()) return;
-        std::map<uint32_t, int> colours;
-        for (int y = std::max(0, popup.top); y < std::min(picture.height, popup.bottom); ++y)
-            for (int x = std::max(0, popup.left); x < std::min(picture.width, popup.right); ++x)
-                ++colours[picture.at(x, y)];
-        uint32_t background = 0;
-        int most = 0;
-        for (const auto& [colour, count] : colours)
-            if (count > most) most = count, background = colour;
-        int ink = 0;
-        for (int y = std::max(0, line->top); y <= std::min(picture.height - 1, line->bottom); ++y)
-            for (int x = std::max(0, line->left); x <= std::min(picture.width - 1, line->right); ++x)
-                if (picture.at(x, y) != background) ++ink;
+        const uint32_t background = commonColour(picture, boxOf(popup));
+        const int ink =
+            inkPixels(picture, {line->left, line->top, line->right + 1, line->bottom + 1}, background);
         driver_.check(ink >= static_cast<int>(message.size()), name + ": the message \"" + message +
                                                                    "\" shows " + std::to_string(ink) +
                                                                    " pixels of text in the picture");
@@ -312,23 +297,12 @@ public:
     // the screen draws at a place from its frame's corner (`framePlaces`).
     void checkLabels(const std::string& name, const std::vector<int>& above, const std::vector<int>& left,
                      const std::vector<std::pair<int, int>>& framePlaces = {}) {
-        const Picture picture = readPicture();
+        const Picture picture = stopPicture(name);
         if (picture.empty()) return;
         const Placed frame = activeFrame(driver_.app());
-        std::map<uint32_t, int> colours;
-        for (int y = std::max(0, frame.top); y < std::min(picture.height, frame.bottom); ++y)
-            for (int x = std::max(0, frame.left); x < std::min(picture.width, frame.right); ++x)
-                ++colours[picture.at(x, y)];
-        uint32_t background = 0;
-        int most = 0;
-        for (const auto& [colour, count] : colours)
-            if (count > most) most = count, background = colour;
+        const uint32_t background = commonColour(picture, boxOf(frame));
         auto ink = [&](int left, int top, int right, int bottom) {
-            int n = 0;
-            for (int y = std::max(0, top); y < std::min(picture.height, bottom); ++y)
-                for (int x = std::max(0, left); x < std::min(picture.width, right); ++x)
-                    if (picture.at(x, y) != background) ++n;
-            return n;
+            return inkPixels(picture, {left, top, right, bottom}, background);
         };
         const std::vector<Placed> controls = shownControls(driver_.app());
         auto find = [&](int id) {
@@ -364,24 +338,16 @@ public:
     // them in the picture: `places` are the values' top-left corners from
     // the panels' origin.
     void checkPanelLabels(const std::string& name, const std::vector<std::pair<int, int>>& places) {
-        const Picture picture = readPicture();
+        const Picture picture = stopPicture(name);
         if (picture.empty()) return;
         const PanelOrigin origin = panelOrigin();
         // The panel's background colour: the most frequent one of its
         // left part.
-        std::map<uint32_t, int> colours;
-        for (int y = 0; y < std::min(picture.height, kPanelSampleHeight); ++y)
-            for (int x = 0; x < std::min(picture.width, kPanelSampleWidth); ++x) ++colours[picture.at(x, y)];
-        uint32_t background = 0;
-        int most = 0;
-        for (const auto& [colour, count] : colours)
-            if (count > most) most = count, background = colour;
+        const uint32_t background = commonColour(picture, {0, 0, kPanelSampleWidth, kPanelSampleHeight});
         for (const auto& [px, py] : places) {
             const int left = origin.x + px, top = origin.y + py;
-            int ink = 0;
-            for (int y = std::max(0, top - kLabelBand); y < std::min(picture.height, top); ++y)
-                for (int x = std::max(0, left); x < std::min(picture.width, left + kPanelLabelWidth); ++x)
-                    if (picture.at(x, y) != background) ++ink;
+            const int ink =
+                inkPixels(picture, {left, top - kLabelBand, left + kPanelLabelWidth, top}, background);
             driver_.check(ink >= kLabelInk, name + ": the value at (" + std::to_string(left) + ", " +
                                                 std::to_string(top) + ") has no name above it");
         }
@@ -391,7 +357,7 @@ public:
     // values (`column` from the panels' origin) has its name left of it in
     // the picture.
     void checkOrderLabels(const std::string& name, int column) {
-        const Picture picture = readPicture();
+        const Picture picture = stopPicture(name);
         if (picture.empty()) return;
         const PanelOrigin origin = panelOrigin();
         const int x = origin.x + column;
@@ -400,11 +366,8 @@ public:
         for (const TracedText& t : traced) {
             if (t.left != x) continue;
             ++values;
-            int ink = 0;
-            for (int y = std::max(0, t.top); y <= std::min(picture.height - 1, t.bottom); ++y)
-                for (int px = std::max(0, origin.x + kPanelSampleX); px < std::min(picture.width, x - 4);
-                     ++px)
-                    if (picture.at(px, y) != background) ++ink;
+            const int ink =
+                inkPixels(picture, {origin.x + kPanelSampleX, t.top, x - 4, t.bottom + 1}, background);
             driver_.check(ink >= kLabelInk / 2,
                           name + ": the order's value \"" + t.text + "\" has no name left of it");
         }
