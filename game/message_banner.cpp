@@ -210,16 +210,22 @@ void MessageBanner::drawLines(ViewSurface& s) {
             lines[0] = text_;
             break;
     }
-    const int bw = background_ ? background_->width() : 0;
-    const int bh = background_ ? background_->height() : 0;
-    const int top = s.height() - bh;
-    if (background_) s.drawTextureAt((s.width() - bw) / 2, top, *background_);
+    const Area area = textArea(s.width(), s.height());
+    const int top = area.top;
+    if (background_) s.drawTextureAt(area.left, top, *background_);
     const Font* font = textFont_ ? textFont_ : menuFonts().menu.get();
     for (int i = 0; i < count && font; ++i) {
         const int w = font->textWidth(lines[i].c_str());
         line(s, font, (s.width() - w) / 2, top + kFirstLine + i * kLineStep, kNoClip, lines[i].c_str());
     }
     if (type_ == kBannerZone) type_ = 0;
+}
+
+MessageBanner::Area MessageBanner::textArea(int screenWidth, int screenHeight) const {
+    const int bw = background_ ? background_->width() : 0;
+    const int bh = background_ ? background_->height() : 0;
+    const int left = (screenWidth - bw) / 2, top = screenHeight - bh;
+    return {left, top, left + bw, top + bh};
 }
 
 MessageBanner* currentBanner() {

@@ -53,6 +53,13 @@ public:
     void step(double clockSeconds, int runs);
     void draw(ViewSurface& surface);
 
+    // Where the background of the text banners lies on a screen of that
+    // size: left, top, right, bottom (exclusive); empty without a picture.
+    struct Area {
+        int left = 0, top = 0, right = 0, bottom = 0;
+    };
+    Area textArea(int screenWidth, int screenHeight) const;
+
     int type() const { return type_; }
     int value1() const { return value1_; }
     int value2() const { return value2_; }

@@ -173,9 +173,10 @@ void Pager::draw(ViewSurface& surface, int screenWidth) {
     const bool fresh = boardFrame_ < kBoardFreshFrames;
     if (phase == 0) board_.blink = !board_.blink;
     if (phase == 0 || fresh) refreshBoard();
-    // The overlay surface keeps its contents, so the board is drawn on two
-    // frames in turn (both buffers) and left alone in between.
-    if (phase <= 1 || fresh) warning_ = drawBoard(surface, fonts_, tablo_, layout.boardX, board_);
+    // The values change once a second, but the board is drawn on every
+    // frame: the 3-D picture under it is drawn anew each frame, so a board
+    // left alone in between would be seen only on the frames it is drawn.
+    warning_ = drawBoard(surface, fonts_, tablo_, layout.boardX, board_);
     if (warning_ && board_.truck.present)
         link.playSound("emptytankSound", kWarningVolume, kWarningVolume, true);
     drawPager(surface, layout);

@@ -2,10 +2,12 @@
 #include "game/save_screens.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "engine/button.h"
 #include "engine/list_box.h"
+#include "engine/screen_panel.h"
 #include "engine/sys_appl.h"
 #include "engine/warning_log.h"
 #include "game/driver_profile.h"
@@ -30,6 +32,10 @@ constexpr int kLoadListHeight = 220;
 constexpr int kSaveNameWidth = 100;
 // The saved games' list spans the column of the buttons below it.
 constexpr int kGamesListWidth = 170;
+// The screens' backgrounds, under the picture folder.
+constexpr const char* kSaveScreenPicture = "BackEscSave.txr";
+constexpr const char* kLoadScreenPicture = "BackEscLoad.txr";
+constexpr const char* kExitSaveScreenPicture = "BackEscMain.txr";
 
 // ---- the game's own answers to the steps
 
@@ -88,17 +94,19 @@ bool networkGame() {
 
 // The "MENU" group of an in-game screen, moved to the in-game origin of the
 // display's mode; the controls' positions are relative to it.
-void placeAtOrigin(ControlContainer& group) {
+// The screen's frame: its background picture, on which its controls sit at
+// their places; a missing picture is a warning naming it.
+std::unique_ptr<ControlContainer> makeFrame(const char* picture) {
+    const std::string path = std::string(pictureFolder()) + "\\" + picture;
+    return makeGroup(kPanelTexture, path.c_str());
+}
+
+// The frame at the in-game screen origin, handed to the panel.
+void placeFrame(ScreenPanel& panel, std::unique_ptr<ControlContainer> frame) {
+    frame->measure();
     const PanelPlacements& p = session().panels;
-    group.fitToContent();
-    const int dx = p.a, dy = p.shared;
-    for (Control* c = group.firstChild(); c; c = c->nextSibling()) {
-        c->left += dx;
-        c->right += dx;
-        c->top += dy;
-        c->bottom += dy;
-    }
-    group.fitToContent();
+    placeControl(*frame, p.a, p.shared);
+    panel.addChild(std::move(frame));
 }
 
 // The end of a screen over the game: cursor back, force feedback resumed,
@@ -138,14 +146,13 @@ void installInGameScreenAnswers() {
 SaveScreen::SaveScreen(qvView* parent, const SurfaceRect& rect)
     : GameScreen(parent, rect, kPanelNoPicture, menuFonts().menu.get()) {
     setCursor(newMenuCursor());
-    auto group = makeGroup(kPanelNoPicture, nullptr);
+    auto group = makeFrame(kSaveScreenPicture);
     group->addChild(placed(makeTextureButton("nsave", kInGameBack), 29, 762));
     save_ = group->addChild(placed(makeTextureButton("save", kSaveButton), 29, 721));
     list_ = group->addChild(makeNameList(kSaveList, 44, 497, kSaveListHeight, 0, kGamesListWidth));
     if (ScrollBar* bar = list_->scrollBar()) setSliderPictures(*bar, "mup", "mdown");
     group->addChild(makeNameField(name, kSaveNameBuffer, kSaveName, 44, 472, kSaveNameWidth));
-    placeAtOrigin(*group);
-    panel.addChild(std::move(group));
+    placeFrame(panel, std::move(group));
 }
 
 void SaveScreen::openWithKind(int k) {
@@ -214,14 +221,13 @@ void SaveScreen::save() {
 LoadScreen::LoadScreen(qvView* parent, const SurfaceRect& rect)
     : GameScreen(parent, rect, kPanelNoPicture, menuFonts().menu.get()) {
     setCursor(newMenuCursor());
-    auto group = makeGroup(kPanelNoPicture, nullptr);
+    auto group = makeFrame(kLoadScreenPicture);
     group->addChild(placed(makeTextureButton("nsave", kInGameBack), 29, 762));
     load_ = group->addChild(placed(makeTextureButton("load", kLoadButton), 29, 721));
     load_->disabled = 1;
     list_ = group->addChild(makeNameList(kLoadList, 44, 457, kLoadListHeight, 0, kGamesListWidth));
     if (ScrollBar* bar = list_->scrollBar()) setSliderPictures(*bar, "mup", "mdown");
-    placeAtOrigin(*group);
-    panel.addChild(std::move(group));
+    placeFrame(panel, std::move(group));
 }
 
 void LoadScreen::activate() {
@@ -262,12 +268,11 @@ void LoadScreen::onScreenCommand(int id) {
 ExitSaveScreen::ExitSaveScreen(qvView* parent, const SurfaceRect& rect)
     : GameScreen(parent, rect, kPanelNoPicture, menuFonts().menu.get()) {
     setCursor(newMenuCursor());
-    auto group = makeGroup(kPanelNoPicture, nullptr);
+    auto group = makeFrame(kExitSaveScreenPicture);
     group->addChild(placed(makeTextureButton("excanc", kInGameBack), 18, 664));
     group->addChild(placed(makeTextureButton("exnsave", kExitNoSave), 18, 614));
     save_ = group->addChild(placed(makeTextureButton("exsave", kExitSaveLeave), 18, 564));
-    placeAtOrigin(*group);
-    panel.addChild(std::move(group));
+    placeFrame(panel, std::move(group));
 }
 
 void ExitSaveScreen::openWithKind(int k) {

@@ -99,12 +99,15 @@ const std::vector<Page>& pages() {
           {"n\\join", "JOIN", false}}},
         {"h\\backHost.txr",
          "HOST A GAME",
-         {{"h\\backHostNext.txr", "WORLD"}},
+         // The world buttons' row starts 20 below the group's top, from x
+         // 14 to 229: the title stands right of it.
+         {{"h\\backHostNext.txr", "WORLD", 300, 220, 236}},
          {{"h\\arcad", "ARCADE", true},
           {"h\\simul", "SIMULATION", true},
-          {"h\\circ", "TRACK", true},
-          {"h\\tball", "BALL", true},
-          {"h\\trial", "TRIAL", true},
+          // The three worlds stand at x 324, 402 and 473 on one row.
+          {"h\\circ", "TRACK", true, 66},
+          {"h\\tball", "BALL", true, 66},
+          {"h\\trial", "TRIAL", true, 66},
           {"h\\cancel", "CANCEL", false},
           {"h\\next", "NEXT", false}}},
         {"d\\backDriv.txr", "DRIVER", {}, {{"d\\canc", "CANCEL", false}, {"d\\deldriv", "DELETE", false}}},

@@ -117,6 +117,20 @@ void roadMapMasks(Sink& out) {
         out.mask(kScreens, std::string(s.name) + ".msk", letterIcon(13, s.colour, s.letter));
 }
 
+// A name the picture carries beside a value the game draws or a control.
+struct PictureLabel {
+    int x, y;  // the top-left corner of its letters
+    const char* text;
+};
+
+// A panel background with the names of the values on it.
+void labelledPanel(Sink& out, const char* name, const char* title, int width, int height, int titleY,
+                   const std::vector<PictureLabel>& labels) {
+    SampleCanvas c = panelPicture(width, height, title, titleY);
+    for (const PictureLabel& l : labels) c.text(l.x, l.y, l.text, rgb565(200, 215, 235));
+    out.textureFile(kScreens, name, c.texture());
+}
+
 // The panel backgrounds, tall enough for the rows drawn on them.
 void backgrounds(Sink& out) {
     const struct {
@@ -124,16 +138,52 @@ void backgrounds(Sink& out) {
         const char* title;
         int width, height, titleY;
     } panels[] = {
-        {"BackOrder.txr", "ORDER", 240, 830, 560},
-        {"BackSale.txr", "FOR SALE", 240, 830, 560},
-        {"BackJob.txr", "DRIVER FOR HIRE", 240, 830, 560},
         {"BackInfo.txr", "TOWN ORDERS", 400, 830, 520},
         {"BackF1.txr", "KEYS", 400, 850, 432},
-        {"BackF2.txr", "SCORES", 400, 850, 400},
         {"BackF2Tball.txr", "SCORES", 400, 850, 400},
-        {"BackF3.txr", "TRUCK STATE", 400, 850, 400},
     };
     for (const auto& p : panels) out.panel(p.name, p.width, p.height, p.title, p.titleY);
+
+    // The score table's column heads over its first row (at y 471, the
+    // columns from x 62), and the state panel's names over its values and
+    // bars (the driver at y 492, the order at 544, the money bars at 587,
+    // the load, tyre and brake, engine and body bars at 628, 658 and 688,
+    // the company at 720).
+    // The loading point's order, the vehicle for sale and the driver for
+    // hire: each value's name left of it, on its row (the rows' baselines at
+    // y 572 to 692, 600 to 660 and 580 to 680), the titles above the rows.
+    labelledPanel(out, "BackOrder.txr", "ORDER", 240, 830, 520,
+                  {{20, 567, "GOODS"},
+                   {20, 587, "TO"},
+                   {20, 607, "PAY"},
+                   {20, 627, "TIME"},
+                   {20, 647, "MASS"},
+                   {20, 667, "VOLUME"},
+                   {20, 687, "FRAGILE"}});
+    labelledPanel(out, "BackSale.txr", "FOR SALE", 240, 830, 520,
+                  {{20, 595, "MODEL"}, {20, 615, "PRICE"}, {20, 635, "VALUE"}, {20, 655, "CAPACITY"}});
+    labelledPanel(out, "BackJob.txr", "DRIVER FOR HIRE", 240, 830, 400,
+                  {{20, 575, "DRIVER"},
+                   {20, 595, "FEE"},
+                   {20, 615, "TRUCK"},
+                   {20, 635, "CAPITAL"},
+                   {20, 655, "VALUE"},
+                   {20, 675, "CAPACITY"}});
+    labelledPanel(out, "BackF2.txr", "SCORES", 400, 850, 400,
+                  {{62, 475, "COMPANY"}, {152, 475, "SHARE"}, {237, 475, "STAFF"}, {287, 475, "CAPACITY"}});
+    labelledPanel(out, "BackF3.txr", "TRUCK STATE", 400, 850, 400,
+                  {{19, 477, "DRIVER"},
+                   {20, 530, "ORDER AND DESTINATION"},
+                   {127, 537, "PAY"},
+                   {17, 578, "CASH"},
+                   {132, 578, "TO CAPITAL"},
+                   {17, 619, "LOAD MASS"},
+                   {96, 619, "LOAD VOLUME"},
+                   {17, 649, "TYRES"},
+                   {96, 649, "BRAKES"},
+                   {17, 679, "ENGINE"},
+                   {96, 679, "BODY"},
+                   {47, 705, "COMPANY"}});
 }
 
 // The pager, its light and the dashboard board along the top.
@@ -254,8 +304,8 @@ void screens(Sink& out) {
         const char* title;
         int width, height, titleY;
     } backs[] = {
-        {"BackEscMain.txr", "MENU", 240, 830, 380},    {"BackEscSnd.txr", "SOUND", 240, 830, 380},
-        {"BackEscCtrl.txr", "WHEEL", 240, 830, 380},   {"BackService.txr", "SERVICE", 400, 830, 380},
+        {"BackEscMain.txr", "MENU", 240, 830, 380},    {"BackEscSave.txr", "SAVE", 240, 830, 380},
+        {"BackEscLoad.txr", "LOAD", 240, 830, 380},    {"BackService.txr", "SERVICE", 400, 830, 380},
         {"BackConnect.txr", "STATIONS", 400, 300, 12}, {"BackWin.txr", "YOU WIN", 400, 300, 12},
         {"BackWin1.txr", "YOU WIN", 400, 300, 12},     {"BackWin2.txr", "YOU WIN", 400, 300, 12},
         {"BackLoose1.txr", "GAME OVER", 400, 300, 12}, {"BackLoose2.txr", "GAME OVER", 400, 300, 12},
@@ -263,6 +313,15 @@ void screens(Sink& out) {
         {"BackLoose5.txr", "GAME OVER", 400, 300, 12},
     };
     for (const auto& b : backs) out.panel(b.name, b.width, b.height, b.title, b.titleY);
+
+    // The sound and wheel pages: each slider's name above its row (the
+    // rows from y 489 and 511, 70 apart, arrows from x 22) and the
+    // automatic gear box's name left of its tick box at (141, 700).
+    labelledPanel(out, "BackEscSnd.txr", "SOUND", 240, 830, 380,
+                  {{22, 475, "EFFECTS"}, {22, 545, "MUSIC"}, {22, 615, "ENGINE"}, {22, 685, "SKIDDING"}});
+    labelledPanel(
+        out, "BackEscCtrl.txr", "WHEEL", 240, 830, 380,
+        {{22, 497, "SENSITIVITY"}, {22, 567, "CENTRING"}, {22, 637, "FORCE"}, {22, 703, "AUTO GEARS"}});
 
     // The talk screens: a dialogue frame per partner (transparent inside),
     // the questions, yes and no, the answers and the two photo frames.

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "testkit/picture_writer.h"
+#include "testkit/sample_canvas.h"
 
 namespace testkit {
 
@@ -23,6 +24,19 @@ std::vector<uint16_t> box(int width, int height, uint16_t fill) {
     for (int y = 0; y < height; ++y)
         pixels[static_cast<size_t>(y) * width] = pixels[static_cast<size_t>(y) * width + width - 1] = kFrame;
     return pixels;
+}
+
+// The status screen's background: the names of the money bar's two
+// figures (the cash from x 35, the capital at x 208, both at y 496) and of
+// the staff list (from y 537).
+std::vector<uint8_t> companyBackground() {
+    SampleCanvas c(240, 830, 0x2104);
+    c.frame(kFrame);
+    const uint16_t label = 0xCE79;
+    c.text(32, 468, "CASH", label);
+    c.text(196, 468, "CAPITAL", label);
+    c.text(20, 526, "STAFF", label);
+    return c.texture();
 }
 
 std::vector<uint8_t> texture(int width, int height, const std::vector<uint16_t>& pixels) {
@@ -84,11 +98,15 @@ std::vector<MapEntry> statusTextureEntries() {
         entries.push_back(fileEntry(name(folder, "escphoto54.txr"), texture(hw, hh, box(hw, hh, 0))));
     }
     for (const char* folder : kScreenFolders) {
-        entries.push_back(fileEntry(name(folder, "BackMy.txr"), texture(240, 830, box(240, 830, 0x2104))));
-        for (const char* button : {"chan", "fire"})
+        entries.push_back(fileEntry(name(folder, "BackMy.txr"), companyBackground()));
+        const struct {
+            const char* stem;
+            const char* label;
+        } buttons[] = {{"chan", "TAKE OVER"}, {"fire", "FIRE"}};
+        for (const auto& b : buttons)
             for (const std::string& suffix : kPush)
-                entries.push_back(fileEntry(name(folder, button + suffix + ".txr"),
-                                            texture(80, 26, box(80, 26, suffix == "_f" ? 0x8410 : 0x0300))));
+                entries.push_back(fileEntry(name(folder, b.stem + suffix + ".txr"),
+                                            buttonPicture(80, 26, b.label, suffix).texture()));
         for (const char* arrow : {"mup", "mdown", "mrun"})
             for (const char* suffix : {"_p", "_ap"})
                 entries.push_back(fileEntry(name(folder, std::string(arrow) + suffix + ".txr"),

@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "e2e/driver/scenarios.h"
+#include "e2e/driver/screen_picture.h"
 #include "e2e/driver/stop_pictures.h"
+#include "e2e/driver/walk_pictures.h"
 #include "engine/control_container.h"
 #include "engine/display_device.h"
 #include "engine/list_box.h"
@@ -31,14 +33,21 @@
 #include "game/game_screen.h"
 #include "game/game_screens.h"
 #include "game/graphics_screen.h"
+#include "game/host_screen.h"
+#include "game/hud_overlays.h"
 #include "game/main_menu_screen.h"
+#include "game/message_banner.h"
 #include "game/multiplayer_screen.h"
 #include "game/page_widgets.h"
+#include "game/popup_screen.h"
 #include "game/records_screen.h"
 #include "game/save_screens.h"
 #include "game/saved_game.h"
 #include "game/settings_page_layout.h"
 #include "game/single_game_screen.h"
+#include "game/sound_screen.h"
+#include "game/status_screen.h"
+#include "game/wheel_screen.h"
 #include "platform/window_messages.h"
 #include "render/text_trace.h"
 
@@ -54,6 +63,31 @@ constexpr const char* kWalkDriver = "Walker";
 // its Esc menu opens.
 constexpr int kPanelFrames = 3;
 constexpr int kSettleRoomFrames = 10;
+// The board draws itself on its first ten frames after a reset whatever the
+// second; the frames the walk watches it for after those.
+constexpr int kBoardSettleFrames = 12;
+constexpr int kBoardFrames = 6;
+// A value's name: drawn within this many rows above its control, with at
+// least this many pixels.
+constexpr int kLabelBand = 18, kLabelInk = 20;
+// The panels' background is sampled in this corner; a value's name is
+// looked for across this width.
+constexpr int kPanelSampleWidth = 300, kPanelSampleHeight = 400, kPanelLabelWidth = 60;
+// The order panel: its background is sampled this far in from its left
+// edge; its values stand in the column at this x.
+constexpr int kPanelSampleX = 8, kOrderValueColumn = 125;
+// The score table's columns (from its first row's corner) and the state
+// panel's values and bars: the driver, the money bars, the load's mass and
+// volume, the tyres and brakes, the engine and the body.
+const std::vector<std::pair<int, int>> kScorePlaces = {{62, 488}, {152, 488}, {237, 488}, {287, 488}};
+const std::vector<std::pair<int, int>> kStatePlaces = {{19, 486}, {17, 587}, {17, 628}, {96, 628},
+                                                       {17, 658}, {96, 658}, {17, 688}, {96, 688}};
+// The least share of a page's free pixels its background's colour covers.
+constexpr double kBackgroundShare = 0.75;
+// The board's units of the speed and of the engine speed.
+constexpr int kSpeedUnitMessage = 93, kEngineSpeedUnitMessage = 94;
+// The host's waiting popup: its line and its Cancel.
+constexpr int kHostWaitingMessage = 76, kPopupCancel = 155;
 
 std::vector<TracedText> traced;
 void traceText(const TracedText& text) {
@@ -124,6 +158,30 @@ std::vector<Placed> shownControls(GameApp& app) {
     return out;
 }
 
+// A control's place as a box of the picture.
+PixelBox boxOf(const Placed& c) {
+    return {c.left, c.top, c.right, c.bottom};
+}
+
+// The frame (the first group) of the active screen on the screen.
+Placed activeFrame(GameApp& app) {
+    auto* screen = dynamic_cast<ScreenController*>(app.activeView);
+    if (!screen || !screen->panel.firstChild()) return {0, 0, 0, 0, 0, ""};
+    const SurfaceRect r = screen->getSurfaceRect();
+    const Control& f = *screen->panel.firstChild();
+    const int x = r.left + screen->panel.left, y = r.top + screen->panel.top;
+    return {x + f.left, y + f.top, x + f.right, y + f.bottom, f.id, nameOf(screen)};
+}
+
+// A popup's picture (its group) on the screen.
+Placed popupArea(PopupScreen& popup) {
+    const SurfaceRect r = popup.getSurfaceRect();
+    const Control* group = popup.panel.firstChild();
+    if (!group) return {0, 0, 0, 0, 0, "popup"};
+    const int x = r.left + popup.panel.left, y = r.top + popup.panel.top;
+    return {x + group->left, y + group->top, x + group->right, y + group->bottom, group->id, "the popup"};
+}
+
 // Two controls that a screen's own layout puts on one place, by design:
 // the ids of both.
 struct SharedPlace {
@@ -174,6 +232,146 @@ public:
                 if (overlapText(c, t) && !holdsText(c, t))
                     driver_.fail(name + ": " + describe(c) + " covers the text \"" + t.text + "\"");
         gallery_.save(name);
+    }
+
+    // The last stop's picture; a stop without one fails the walk.
+    Picture stopPicture(const std::string& name) {
+        Picture picture = readPicture();
+        if (picture.empty()) driver_.fail(name + ": no picture of the screen");
+        return picture;
+    }
+
+    // The frames, of `frames` in a row, that drew the text.
+    int framesDrawing(const std::string& text, int frames) {
+        int drawing = 0;
+        for (int i = 0; i < frames; ++i) {
+            traced.clear();
+            setTextTraceSink(traceText);
+            driver_.frames(1);
+            setTextTraceSink(nullptr);
+            if (drew(text)) ++drawing;
+        }
+        return drawing;
+    }
+
+    // A page over the paused game draws its background: the last stop's
+    // picture shows it behind the page's controls, not the scene.
+    void checkBackground(const std::string& name) {
+        const Picture picture = stopPicture(name);
+        if (picture.empty()) return;
+        const Placed frame = activeFrame(driver_.app());
+        std::vector<PixelBox> covered;
+        for (const Placed& c : shownControls(driver_.app())) covered.push_back(boxOf(c));
+        const double share = backgroundShare(picture, boxOf(frame), covered);
+        driver_.check(frame.right > frame.left && share >= kBackgroundShare,
+                      name + ": the page's frame " + describe(frame) + " shows its background on " +
+                          std::to_string(static_cast<int>(share * 100)) + " % of its free pixels");
+    }
+
+    // A popup's message is in the picture of the last stop: its line was
+    // drawn inside the popup, and the line's box holds pixels of another
+    // colour than the popup's background.
+    void checkMessage(const std::string& name, const std::string& message, const Placed& popup) {
+        const auto line = std::find_if(traced.begin(), traced.end(),
+                                       [&](const TracedText& t) { return t.text == message; });
+        if (message.empty() || line == traced.end()) {
+            driver_.fail(name + ": the message \"" + message + "\" was not drawn");
+            return;
+        }
+        driver_.check(line->left >= popup.left && line->right < popup.right && line->top >= popup.top &&
+                          line->bottom < popup.bottom,
+                      name + ": the message \"" + message + "\" lies outside " + describe(popup));
+        const Picture picture = stopPicture(name);
+        if (picture.empty()) return;
+        const uint32_t background = commonColour(picture, boxOf(popup));
+        const int ink =
+            inkPixels(picture, {line->left, line->top, line->right + 1, line->bottom + 1}, background);
+        driver_.check(ink >= static_cast<int>(message.size()), name + ": the message \"" + message +
+                                                                   "\" shows " + std::to_string(ink) +
+                                                                   " pixels of text in the picture");
+    }
+
+    // Each value of the last stop has its name beside it in the picture:
+    // pixels of another colour than the page's background in the band
+    // above the control (`above`) or left of it (`left`), or above a value
+    // the screen draws at a place from its frame's corner (`framePlaces`).
+    void checkLabels(const std::string& name, const std::vector<int>& above, const std::vector<int>& left,
+                     const std::vector<std::pair<int, int>>& framePlaces = {}) {
+        const Picture picture = stopPicture(name);
+        if (picture.empty()) return;
+        const Placed frame = activeFrame(driver_.app());
+        const uint32_t background = commonColour(picture, boxOf(frame));
+        auto ink = [&](int left, int top, int right, int bottom) {
+            return inkPixels(picture, {left, top, right, bottom}, background);
+        };
+        const std::vector<Placed> controls = shownControls(driver_.app());
+        auto find = [&](int id) {
+            return std::find_if(controls.begin(), controls.end(),
+                                [id](const Placed& c) { return c.id == id; });
+        };
+        for (const auto& [px, py] : framePlaces)
+            driver_.check(ink(frame.left + px, frame.top + py - kLabelBand,
+                              frame.left + px + kPanelLabelWidth, frame.top + py) >= kLabelInk,
+                          name + ": the value at (" + std::to_string(frame.left + px) + ", " +
+                              std::to_string(frame.top + py) + ") has no name above it");
+        for (int id : above) {
+            const auto c = find(id);
+            if (c == controls.end()) {
+                driver_.fail(name + ": no control " + std::to_string(id));
+                continue;
+            }
+            driver_.check(ink(c->left, c->top - kLabelBand, c->right, c->top - 1) >= kLabelInk,
+                          name + ": " + describe(*c) + " has no name above it");
+        }
+        for (int id : left) {
+            const auto c = find(id);
+            if (c == controls.end()) {
+                driver_.fail(name + ": no control " + std::to_string(id));
+                continue;
+            }
+            driver_.check(ink(frame.left + 4, c->top, c->left - 1, c->bottom) >= kLabelInk,
+                          name + ": " + describe(*c) + " has no name left of it");
+        }
+    }
+
+    // The values of a panel the game draws (F2, F3) have their names above
+    // them in the picture: `places` are the values' top-left corners from
+    // the panels' origin.
+    void checkPanelLabels(const std::string& name, const std::vector<std::pair<int, int>>& places) {
+        const Picture picture = stopPicture(name);
+        if (picture.empty()) return;
+        const PanelOrigin origin = panelOrigin();
+        // The panel's background colour: the most frequent one of its
+        // left part.
+        const uint32_t background = commonColour(picture, {0, 0, kPanelSampleWidth, kPanelSampleHeight});
+        for (const auto& [px, py] : places) {
+            const int left = origin.x + px, top = origin.y + py;
+            const int ink =
+                inkPixels(picture, {left, top - kLabelBand, left + kPanelLabelWidth, top}, background);
+            driver_.check(ink >= kLabelInk, name + ": the value at (" + std::to_string(left) + ", " +
+                                                std::to_string(top) + ") has no name above it");
+        }
+    }
+
+    // Each line the loading point's order panel shows in its column of
+    // values (`column` from the panels' origin) has its name left of it in
+    // the picture.
+    void checkOrderLabels(const std::string& name, int column) {
+        const Picture picture = stopPicture(name);
+        if (picture.empty()) return;
+        const PanelOrigin origin = panelOrigin();
+        const int x = origin.x + column;
+        const uint32_t background = picture.at(origin.x + kPanelSampleX, picture.height / 2);
+        int values = 0;
+        for (const TracedText& t : traced) {
+            if (t.left != x) continue;
+            ++values;
+            const int ink =
+                inkPixels(picture, {origin.x + kPanelSampleX, t.top, x - 4, t.bottom + 1}, background);
+            driver_.check(ink >= kLabelInk / 2,
+                          name + ": the order's value \"" + t.text + "\" has no name left of it");
+        }
+        driver_.check(values > 0, name + ": the order panel shows no values");
     }
 
     GameDriver& driver() { return driver_; }
@@ -269,7 +467,29 @@ void walkFrontEnd(Walk& walk) {
     // y 428.
     walk.stop("multiplayer", kFrontWidth, kFrontHeight,
               {{kMultiplayerProviders, kMultiplayerHost}, {kMultiplayerProviders, kMultiplayerJoin}});
-    backToMenu(d, kPageMultiplayer, kCommandCancel);
+    // Host, its page's Next and the popup that waits for the guests: its
+    // message is in the picture; Cancel closes the session again.
+    d.clickControl(page(kPageMultiplayer), kMultiplayerHost);
+    d.waitFor(
+        "the host page", [](const GameState&) { return page(kPageHost) && page(kPageHost)->isOpen(); },
+        kScreenFrames);
+    walk.stop("host");
+    PopupScreen* hosting = mainMenu()->popup(kPopupHosting);
+    d.clickControl(page(kPageHost), kHostNext);
+    d.waitFor(
+        "the host's waiting popup",
+        [hosting](const GameState& s) { return hosting->isOpen() && s.hostPort > 0; }, kScreenFrames);
+    d.frames(2);
+    walk.stop("host waiting for guests");
+    const char* waiting = messageText(kHostWaitingMessage);
+    walk.checkMessage("host waiting for guests", waiting ? waiting : "", popupArea(*hosting));
+    d.clickControl(hosting, kPopupCancel);
+    d.waitFor(
+        "the main menu",
+        [hosting](const GameState& s) {
+            return !hosting->isOpen() && s.screen == "main menu" && s.hostPort == 0;
+        },
+        kScreenFrames);
 
     openPage(d, kMenuExit, "main menu/exit");
     walk.stop("exit");
@@ -304,6 +524,33 @@ void settle(GameDriver& d) {
         kSettleRoomFrames);
 }
 
+// The default view while driving: the dashboard board along the top edge
+// shows the speed and the engine speed with their units on every frame, not
+// only on the frames its values are refreshed.
+void walkDriving(Walk& walk) {
+    GameDriver& d = walk.driver();
+    d.frames(kBoardSettleFrames);
+    walk.stop("driving", 0);
+    walk.checkOrderLabels("driving", kOrderValueColumn);
+    // The loading point's banner (re-sent on every frame the truck stands
+    // in the zone, cleared once drawn), a popup at the foot of the screen.
+    const GameState s = d.state();
+    MessageBanner* banner = currentBanner();
+    d.check(banner != nullptr, "no banner in the game");
+    if (banner) {
+        const MessageBanner::Area a = banner->textArea(s.displayWidth, s.displayHeight);
+        walk.checkMessage("driving", banner->text(), {a.left, a.top, a.right, a.bottom, 0, "the banner"});
+    }
+    for (int unit : {kSpeedUnitMessage, kEngineSpeedUnitMessage}) {
+        const char* text = messageText(unit);
+        const std::string shown = text ? text : "";
+        const int drawing = walk.framesDrawing(shown, kBoardFrames);
+        d.check(!shown.empty() && drawing == kBoardFrames, "the board drew \"" + shown + "\" on " +
+                                                               std::to_string(drawing) + " of " +
+                                                               std::to_string(kBoardFrames) + " frames");
+    }
+}
+
 // The in-game keys' panels, each a stop, each closed again on its key.
 void walkPanels(Walk& walk) {
     GameDriver& d = walk.driver();
@@ -320,12 +567,16 @@ void walkPanels(Walk& walk) {
         d.press(k.key);
         d.frames(kPanelFrames);
         walk.stop(k.name, 0);
+        if (k.key == platform::kVkF1 + 1) walk.checkPanelLabels(k.name, kScorePlaces);
+        if (k.key == platform::kVkF1 + 2) walk.checkPanelLabels(k.name, kStatePlaces);
         d.press(k.key);
         d.frames(kPanelFrames);
     }
     d.press(platform::kVkF1 + 3);
     waitScreen(d, "status");
     walk.stop("F4 truck", 0);
+    // The money bar's cash and capital figures and the staff list.
+    walk.checkLabels("F4 truck", {kStatusList}, {}, {{32, 479}, {208, 479}});
     d.press(platform::kVkF1 + 3);
     waitScreen(d, "world");
 }
@@ -336,11 +587,13 @@ void walkEscMenu(Walk& walk) {
     settle(d);
     openEscMenu(d);
     walk.stop("esc menu", 0);
+    walk.checkBackground("esc menu");
 
     d.clickControl(escMenu(), kEscSave);
     waitScreen(d, "save");
     auto* save = static_cast<SaveScreen*>(inGameScreen(kScreenSave));
     walk.stop("save", 0);
+    walk.checkBackground("save");
     d.clickControl(save, kSaveButton);
     waitScreen(d, "world");
     const std::string saved = save->name;
@@ -352,10 +605,13 @@ void walkEscMenu(Walk& walk) {
     waitScreen(d, "load");
     auto* load = static_cast<LoadScreen*>(inGameScreen(kScreenLoad));
     walk.stop("load", 0);
+    walk.checkBackground("load");
     d.check(
         std::string(load->list()->selectedText()) == saved,
         "the load page lists \"" + std::string(load->list()->selectedText()) + "\", not \"" + saved + "\"");
     d.check(walk.drew(saved), "the load page does not show the saved game \"" + saved + "\"");
+    d.check(load->list()->count() == 1,
+            "the load page lists " + std::to_string(load->list()->count()) + " games after one save");
     const int frames = d.state().roomFrames;
     d.clickControl(load, kLoadButton);
     d.waitFor(
@@ -367,6 +623,9 @@ void walkEscMenu(Walk& walk) {
     d.clickControl(escMenu(), kEscSound);
     waitScreen(d, "sound");
     walk.stop("sound", 0);
+    walk.checkBackground("sound");
+    walk.checkLabels("sound", {kSoundEffectsVolume, kSoundMusicVolume, kSoundEngineVolume, kSoundSkidVolume},
+                     {});
     d.clickControl(inGameScreen(kScreenSound), kSettingsOk);
     waitScreen(d, "world");
 
@@ -375,6 +634,8 @@ void walkEscMenu(Walk& walk) {
     d.clickControl(escMenu(), kEscControls);
     waitScreen(d, "wheel");
     walk.stop("wheel", 0);
+    walk.checkBackground("wheel");
+    walk.checkLabels("wheel", {kWheelSensitivity, kWheelCentring, kWheelForce}, {kWheelAutoGearOn});
     d.clickControl(inGameScreen(kScreenWheel), kSettingsOk);
     waitScreen(d, "world");
 
@@ -383,6 +644,7 @@ void walkEscMenu(Walk& walk) {
     d.clickControl(escMenu(), kEscMainMenu);
     waitScreen(d, "exit save");
     walk.stop("leave for the main menu", 0);
+    walk.checkBackground("leave for the main menu");
     d.clickControl(inGameScreen(kScreenExitSave), kExitNoSave);
     d.waitFor(
         "the main menu",
@@ -400,6 +662,7 @@ int frontEndWalkScenario(GameDriver& driver, const ScenarioArgs& args) {
     // The single game page's New: the game's panels and its Esc menu.
     driver.clickControl(page(kPageSingleGame), kSingleNew);
     waitTruck(driver, "the new game");
+    walkDriving(walk);
     walkPanels(walk);
     walkEscMenu(walk);
     // The single game page's Load of the game saved on the way.

@@ -398,9 +398,10 @@ TEST_P(SampleWorldSets, TheSessionFindsItsPictures) {
     for (const char* name : {"pager_a.msk", "pager_p.msk", "tablo.txr"})
         names.push_back(hudPicturePath(name));
     const std::string screens = std::string(pictureFolder()) + "\\";
-    for (const char* name : {"MessTop.txr", "cursor.msk", "cursor_a.msk", "tip1_left.msk", "tip1_midd.msk",
-                             "tip1_right.msk", "BackService.txr", "BackConnect.txr", "BackEscMain.txr",
-                             "BackEscSnd.txr", "BackEscCtrl.txr", "BackWin.txr", "BackLoose1.txr"})
+    for (const char* name :
+         {"MessTop.txr", "cursor.msk", "cursor_a.msk", "tip1_left.msk", "tip1_midd.msk", "tip1_right.msk",
+          "BackService.txr", "BackConnect.txr", "BackEscMain.txr", "BackEscSnd.txr", "BackEscCtrl.txr",
+          "BackEscSave.txr", "BackEscLoad.txr", "BackWin.txr", "BackLoose1.txr"})
         names.push_back(screens + name);
     for (int group = 0x10; group <= 0x40; group += 0x10)
         for (MirrorSide side : {MirrorSide::Left, MirrorSide::Right, MirrorSide::Top})
