@@ -140,6 +140,7 @@ void addHills(LandMesh& mesh, std::vector<std::vector<Vec3>>& ground) {
             ground.push_back({a, b, c});
             ground.push_back({a, c, d});
         }
+    addSampleTerrainGround(ground);
 }
 
 // An octagon of radius r around (x, y) at height z.

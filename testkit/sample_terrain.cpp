@@ -135,6 +135,22 @@ void addSampleTerrainHoles(LandMesh& mesh, int32_t material) {
     }
 }
 
+void addSampleTerrainGround(std::vector<std::vector<Vec3>>& ground) {
+    constexpr float kCell = 50;
+    const int cellsX = static_cast<int>((kSampleTerrainMaxX - kSampleTerrainMinX) / kCell);
+    const int cellsY = static_cast<int>((kSampleTerrainMaxY - kSampleTerrainMinY) / kCell);
+    auto corner = [](float x, float y) { return Vec3{x, y, sampleTerrainRelief(x, y)}; };
+    for (int a = 0; a < cellsX; ++a)
+        for (int b = 0; b < cellsY; ++b) {
+            const float x0 = kSampleTerrainMinX + a * kCell, y0 = kSampleTerrainMinY + b * kCell;
+            const Vec3 p00 = corner(x0, y0), p10 = corner(x0 + kCell, y0),
+                       p11 = corner(x0 + kCell, y0 + kCell), p01 = corner(x0, y0 + kCell);
+            if (std::max({p00.z, p10.z, p11.z, p01.z}) < 0.2f) continue;
+            ground.push_back({p00, p10, p11});
+            ground.push_back({p00, p11, p01});
+        }
+}
+
 std::vector<B3dNode> sampleTerrainNodes(const std::string& room, bool withTreeRoom) {
     Matrix43 place;
     place.row[3] = {kSampleTerrainMinX - (kTerrainCentreX - kTerrainSide / 2),
@@ -145,7 +161,7 @@ std::vector<B3dNode> sampleTerrainNodes(const std::string& room, bool withTreeRo
     const Sphere whole{{kTerrainCentreX, kTerrainCentreY, kSampleTerrainRoadLevel + 30},
                        kTerrainSide * 0.75f};
     B3dNode group = b3d::spaceGroup("terrain_" + room, space, "", whole);
-    group.add(b3d::callback(room + "_terrain", "$$CollisionOfTerrain", "$$GeneratorOfTerrain", {}, whole));
+    group.add(b3d::callback(room + "_terrain", "", "$$GeneratorOfTerrain", {}, whole));
     nodes.push_back(std::move(group));
     if (withTreeRoom) nodes.push_back(b3d::spaceGroup("room_aa_000", space, "", whole));
     return nodes;

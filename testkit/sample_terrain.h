@@ -6,7 +6,9 @@
 // hills. The three height files tile the square in 3 × 3 blocks that share
 // their heights, so each file is flat wherever any block that reads it
 // meets a road or a town, and rises into wooded hills elsewhere; the two
-// blocks the terrain leaves out are drawn by the module itself.
+// blocks the terrain leaves out are drawn by the module itself. The wheels
+// stand on the module's polygons over the terrain's hills, as they do on
+// the module's own hills.
 #pragma once
 
 #include <cstdint>
@@ -38,8 +40,13 @@ uint16_t sampleTerrainSample(int tile, int row, int column);
 // faces following the terrain's heights.
 void addSampleTerrainHoles(LandMesh& mesh, int32_t material);
 
+// The ground the wheels stand on over the terrain's square: its hills as
+// polygons of 50 m cells following the terrain's heights (flat cells are
+// left to the module's flat ground).
+void addSampleTerrainGround(std::vector<std::vector<Vec3>>& ground);
+
 // The nodes a land room adds for the terrain: the space that places it, and
-// under it the terrain's drawing and collision callback; `withTreeRoom`
+// under it the terrain's drawing callback; `withTreeRoom`
 // adds the group the terrain hangs its trees' collision nodes in
 // ("room_aa_000").
 std::vector<B3dNode> sampleTerrainNodes(const std::string& room, bool withTreeRoom);
