@@ -255,6 +255,9 @@ void startLandscape(bool networkGame) {
     startSessionSea();
     installGameTerrainHost();
     startTerrainWorld(networkGame);
+    // The simulation's start loaded the player's modules before the terrain
+    // was made: it takes its materials and first camera from them now.
+    for (const std::string& name : wiring().objectModules) onTerrainModuleLoaded(name.c_str());
 }
 
 // The local station's place in the sorted list of the game's stations.

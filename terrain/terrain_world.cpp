@@ -11,6 +11,7 @@
 #include "render/collision_shape.h"
 #include "render/node.h"
 #include "render/node_query.h"
+#include "render/render_context.h"
 #include "terrain/terrain_render_target.h"
 
 namespace {
@@ -105,7 +106,14 @@ int terrainGeneratorHook(int flags, RenderContext* context, qvNode* node) {
     (void)node;
     if (!terrain) return 1;
     qvVector position, direction, up;
-    if (roomCamera(position, direction, up)) terrain->setView(position, direction, up);
+    qvMatrix camera;
+    if (host.roomCamera && host.roomCamera(camera)) {
+        // The terrain lies in the frame of the node that draws it: a world
+        // may place that node under a space, so the camera is taken into it.
+        if (context) camera = multiplyMatrix(camera, inverse(context->worldTop()));
+        terrainCameraOf(camera, position, direction, up);
+        terrain->setView(position, direction, up);
+    }
     const bool mainView = !host.isMainView || host.isMainView(context);
     if (host.drawTarget) {
         terrain->update(host.drawTarget(context), mainView);

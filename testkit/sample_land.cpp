@@ -10,6 +10,7 @@
 #include "testkit/picture_writer.h"
 #include "testkit/resource_map_writer.h"
 #include "testkit/sample_land_textures.h"
+#include "testkit/sample_terrain.h"
 #include "testkit/sample_towns.h"
 #include "testkit/session_world.h"
 #include "testkit/sim_world.h"
@@ -59,8 +60,20 @@ double smoothStep(double t) {
 
 // The height the hills' grid holds at (x, y): rolling hills rising away
 // from the roads.
+// The height-file terrain draws the land of its square: the hills fall to
+// the ground's level towards it, so that they meet its edge.
+constexpr double kTerrainApproach = 200;
+
+double outsideTerrain(double x, double y) {
+    const double dx = std::max({kSampleTerrainMinX - x, x - kSampleTerrainMaxX, 0.0});
+    const double dy = std::max({kSampleTerrainMinY - y, y - kSampleTerrainMaxY, 0.0});
+    return std::hypot(dx, dy);
+}
+
 double reliefAt(double x, double y) {
-    const double rise = smoothStep((distanceToSampleRoad(x, y) - kFlatBeside) / kHillRise);
+    if (insideSampleTerrain(x, y)) return 0;
+    const double rise = smoothStep((distanceToSampleRoad(x, y) - kFlatBeside) / kHillRise) *
+                        smoothStep(outsideTerrain(x, y) / kTerrainApproach);
     if (rise <= 0) return 0;
     const double hills = 40 + 28 * std::sin(x / 610 + 1.3) * std::cos(y / 830 - 0.4) +
                          14 * std::sin((x + y) / 370) + 8 * std::cos(x / 190 - y / 260);
@@ -90,14 +103,24 @@ LandCorner grassCorner(Vec3 p) {
     return {p, p.x / kGrassTile, p.y / kGrassTile};
 }
 
-// The flat ground: one square under everything, reaching past the far
-// plane.
+// The flat ground: a square under everything, reaching past the far
+// plane, less the terrain's square (the terrain and the blocks it leaves
+// out draw the ground there).
 constexpr float kGroundHalf = 9000;
 
 void addGround(LandMesh& mesh) {
-    const float x0 = -kGroundHalf, y0 = -kGroundHalf, x1 = kGroundHalf, y1 = kGroundHalf;
-    mesh.face(kLandGrass, {grassCorner({x0, y0, 0}), grassCorner({x1, y0, 0}), grassCorner({x1, y1, 0}),
-                           grassCorner({x0, y1, 0})});
+    const float g = kGroundHalf;
+    const float tx0 = kSampleTerrainMinX, ty0 = kSampleTerrainMinY, tx1 = kSampleTerrainMaxX,
+                ty1 = kSampleTerrainMaxY;
+    auto rectangle = [&](float x0, float y0, float x1, float y1) {
+        mesh.face(kLandGrass, {grassCorner({x0, y0, 0}), grassCorner({x1, y0, 0}), grassCorner({x1, y1, 0}),
+                               grassCorner({x0, y1, 0})});
+    };
+    rectangle(-g, -g, g, ty0);
+    rectangle(-g, ty1, g, g);
+    rectangle(-g, ty0, tx0, ty1);
+    rectangle(tx1, ty0, g, ty1);
+    addSampleTerrainHoles(mesh, kLandGrass);
 }
 
 // The hills: the grid's cells that rise off the ground, each two
@@ -117,6 +140,7 @@ void addHills(LandMesh& mesh, std::vector<std::vector<Vec3>>& ground) {
             ground.push_back({a, b, c});
             ground.push_back({a, c, d});
         }
+    addSampleTerrainGround(ground);
 }
 
 // An octagon of radius r around (x, y) at height z.
@@ -242,6 +266,7 @@ B3dNode landRoom(const std::string& name, const std::vector<SimEventNode>& event
         room.add(b3d::sphereShape(e.name, centre, e.radius, false, TagSpec{e.code, e.value, {}}));
     }
     for (B3dNode& trigger : copterBaseTriggerNodes(name)) room.add(std::move(trigger));
+    for (B3dNode& node : sampleTerrainNodes(name, name == kSimWorldRooms[0])) room.add(std::move(node));
     return room;
 }
 
@@ -265,6 +290,7 @@ double distanceToSampleRoad(double x, double y) {
 }
 
 float sampleLandHeight(double x, double y) {
+    if (insideSampleTerrain(x, y)) return sampleTerrainRelief(x, y);
     const double u = (x - kGridX) / kCell, v = (y - kGridY) / kCell;
     if (u < 0 || v < 0 || u >= kCellsX || v >= kCellsY) return 0;
     const int i = static_cast<int>(u), j = static_cast<int>(v);

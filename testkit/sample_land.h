@@ -1,4 +1,4 @@
-// The land of the sample world's module "sm" (sim_world.h): its roads drawn
+// The land of the sample world's module "aa" (sim_world.h): its roads drawn
 // along their polylines as asphalt with lane and edge lines, pads at their
 // nodes and bends, gravel verges; a grass ground; hills that rise away from
 // the roads and a ring of mountains on the horizon; trees and bushes beside
@@ -31,7 +31,7 @@ double distanceToSampleRoad(double x, double y);
 // `mesh`, and the polygons of the hills the wheels stand on to `ground`.
 void addSampleLand(LandMesh& mesh, std::vector<std::vector<Vec3>>& ground);
 
-// Writes the world module "sm" of the sample world into `folder`: the
+// Writes the world module "aa" of the sample world into `folder`: the
 // rooms of writeSimWorldModule (their event nodes, the helicopters'
 // triggers, the ground the wheels stand on) each drawing the land, and its
 // resource map with the land's pictures under every texture state's name.

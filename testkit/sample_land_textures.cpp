@@ -165,7 +165,7 @@ std::vector<LandPicture> pictures() {
         {"sm_pump", plain({200, 30, 30})},
         {"sm_crown", plain({kCrownRed, kCrownGreen, kCrownBlue})},
         {"sm_crown_dark", plain({kCrownDarkRed, kCrownDarkGreen, kCrownDarkBlue})},
-        {"sm_bush", plain({70, 110, 40})},
+        {"sm_bush", plain({kBushRed, kBushGreen, kBushBlue})},
         {"sm_mountain", speckled(32, {112, 124, 146}, 8, 13)},
         {"sm_mountain_dark", speckled(32, {88, 98, 120}, 8, 14)},
         {"sm_metal", plain({120, 124, 128})},
@@ -175,6 +175,16 @@ std::vector<LandPicture> pictures() {
         {"sm_sign_town_aa", sign(white, black, "TOWN", "AA")},
         {"sm_sign_town_bb", sign(white, black, "TOWN", "BB")},
         {"sm_sign_town_cc", sign(white, black, "TOWN", "CC")},
+        // The terrain's ground below the roads' level (the lower material),
+        // and its grass (the upper one, from the roads' level up).
+        {"ter000", speckled(32, {196, 180, 130}, 12, 15)},
+        {"ter050", speckled(32, {96, 128, 64}, 16, 16)},
+        {"ter100", grass()},
+        {"kust", plain({kBushRed, kBushGreen, kBushBlue})},
+        {"tree23", plain({kCrownRed, kCrownGreen, kCrownBlue})},
+        {"tree45", plain({kCrownDarkRed, kCrownDarkGreen, kCrownDarkBlue})},
+        {"aa2", plain({kCrownRed, kCrownGreen, kCrownBlue})},
+        {"aa3", plain({kCrownDarkRed, kCrownDarkGreen, kCrownDarkBlue})},
     };
 }
 

@@ -45,6 +45,18 @@ enum LandMaterial : int32_t {
     kLandSignTownAA,
     kLandSignTownBB,
     kLandSignTownCC,
+    // The height-file terrain's lower, middle and upper ground.
+    kLandTerrainLow,
+    kLandTerrainMiddle,
+    kLandTerrainHigh,
+    // The terrain's vegetation: bushes and four kinds of tree, each a
+    // picture in both halves of its square (the halves the plants'
+    // triangles show).
+    kLandVegetationBush,
+    kLandVegetationTree23,
+    kLandVegetationTree45,
+    kLandVegetationAa2,
+    kLandVegetationAa3,
     kLandMaterialCount
 };
 
@@ -67,5 +79,7 @@ constexpr uint8_t kAsphaltRed = 70, kAsphaltGreen = 70, kAsphaltBlue = 74;
 // The trees' crowns, in their light and dark sides.
 constexpr uint8_t kCrownRed = 40, kCrownGreen = 120, kCrownBlue = 40;
 constexpr uint8_t kCrownDarkRed = 24, kCrownDarkGreen = 80, kCrownDarkBlue = 32;
+// The bushes.
+constexpr uint8_t kBushRed = 70, kBushGreen = 110, kBushBlue = 40;
 
 }  // namespace testkit

@@ -36,6 +36,7 @@
 #include "testkit/sample_land_textures.h"
 #include "testkit/sample_media.h"
 #include "testkit/sample_messages.h"
+#include "testkit/sample_terrain.h"
 #include "testkit/session_scene_nodes.h"
 #include "testkit/session_sets.h"
 #include "testkit/session_world.h"
@@ -252,7 +253,8 @@ bool writeSampleWorldFiles(const std::string& folder, const SimWorldLiveTruck& l
     // the new game's movie are skipped).
     for (const SampleFile& track : sampleMusicTracks())
         ok = writeBytes(root / "music" / track.name, track.bytes) && ok;
-    ok = writeTerrainFiles((root / "ENV").string(), terrainHills) && ok;
+    // The height-file terrain beside the road to Town BB (sample_terrain.h).
+    ok = writeTerrainFiles((root / "ENV").string(), sampleTerrainSample) && ok;
     // A world module of the session with its props ("anmobj" nodes).
     ok = writeSessionWorldModule((root / "ENV").string()) && ok;
     // The rooms the simulation's roads lie in, with the land, the roads and

@@ -25,9 +25,11 @@
 namespace testkit {
 
 // The road network, written as "sim.way". Its module is a world module of
-// the game's two-letter names ("ENV\\sm.b3d" in the sample world), whose
-// two rooms hold the towns and the race ground.
-constexpr const char* kSimWorldModule = "sm";
+// the game's two-letter names ("ENV\\aa.b3d" in the sample world), whose
+// two rooms hold the towns and the race ground. It is the land module the
+// height-file terrain belongs to ("aa"): its materials and vegetation come
+// from it.
+constexpr const char* kSimWorldModule = "aa";
 constexpr const char* kSimWorldRooms[] = {"sim_towns", "sim_track"};
 RoadNetworkBuilder simWorldRoads();
 constexpr const char* kSimWorldRoadFile = "sim.way";

@@ -1,13 +1,16 @@
 // Pictures of a new single game, checked for what a person sees, and kept
 // in the run's gallery (screen_picture.h): the cab view standing at town
 // AA's loading point, the outside view after ten seconds of driving on the
-// road toward town BB, and the cab view at 50 km/h.
+// road toward town BB, the outside view farther on that road (the land's
+// hills break the horizon and trees stand in view), and the cab view at
+// 50 km/h.
 //
 // "cab=0" leaves the cab view out (the software renderer draws no cab).
 #include <cmath>
 #include <string>
 
 #include "e2e/driver/autopilot.h"
+#include "e2e/driver/land_checks.h"
 #include "e2e/driver/road_route.h"
 #include "e2e/driver/scenarios.h"
 #include "e2e/driver/screen_picture.h"
@@ -50,6 +53,21 @@ double roadBeside(const Picture& picture) {
     const double area = (width / 2) * (truck.bottom - top) * 2 * picture.width * picture.height;
     return area > 0 ? road / area : 0;
 }
+
+// On the road from town AA to town BB, this far east of AA's entry, the
+// hills beside the road are in view; the drive there gives up after
+// kRoadFrames frames.
+constexpr double kOnTheRoadX = 250;
+constexpr int kRoadFrames = 1500;
+constexpr int kRoadStep = 50;
+// The picture's world part (below the top panel), where the horizon lies,
+// and how far a column's horizon lies off a straight line to count as
+// bent, and the share of columns that must be.
+constexpr Area kWorldPart{0, 0.12, 1, 0.85};
+constexpr double kBentBy = 0.01;
+constexpr double kBentShare = 0.2;
+// The trees' pixels in view: some 500 of an 800 x 600 picture.
+constexpr double kTreeShare = 0.001;
 
 std::string percent(double share) {
     char text[32];
@@ -110,6 +128,27 @@ int picturesScenario(GameDriver& driver, const ScenarioArgs& args) {
     driver.check(road >= kRoadShare, "the road makes " + percent(road) +
                                          " of the ground beside the truck's wheels, expected at least " +
                                          percent(kRoadShare));
+
+    // On along the road toward town BB, past town AA: the hills beside the
+    // road and their trees.
+    for (int k = 0; k < kRoadFrames / kRoadStep && driver.state().x < kOnTheRoadX; ++k) {
+        now = driver.state();
+        driveRouteFor(driver, roadRoute(now.x, now.y, kTowardNode), kCruise, kRoadStep);
+    }
+    driver.check(driver.state().x >= kOnTheRoadX, "the truck did not get past town AA toward town BB");
+    const Picture towardBb = gallery.take("toward-bb",
+                                          "Outside view on the road from town AA to town BB: hills on "
+                                          "both sides break the horizon, trees stand on them and "
+                                          "beside the road");
+    const Horizon horizon = horizonOf(towardBb, kWorldPart, kBentBy);
+    driver.check(horizon.columns > 0, "no horizon in the view toward town BB");
+    driver.check(horizon.bent >= kBentShare * horizon.columns,
+                 "the horizon toward town BB is one straight line: " + std::to_string(horizon.bent) + " of " +
+                     std::to_string(horizon.columns) + " columns off it");
+    const double trees = shareOf(towardBb, treeColours(), kWorldPart);
+    noteTime("toward town BB: horizon bent in " + std::to_string(horizon.bent) + " of " +
+             std::to_string(horizon.columns) + " columns, trees " + percent(trees));
+    driver.check(trees >= kTreeShare, "trees cover " + percent(trees) + " of the view toward town BB");
 
     if (cab) {
         // Back in the cab, on up to 50 km/h.

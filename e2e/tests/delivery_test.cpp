@@ -20,7 +20,9 @@ namespace {
 constexpr int kDeliveryFrameStepMs = 200;
 constexpr const char* kDeliveryWidth = "320";
 constexpr const char* kDeliveryHeight = "240";
-constexpr int kWallSeconds = 240;
+// The way passes the terrain's hills and their plants, which cost more to
+// draw than the flat land did.
+constexpr int kWallSeconds = 290;
 
 TEST(E2eDelivery, LoadRefuelDriveAndUnload) {
     e2e::E2eRun run;

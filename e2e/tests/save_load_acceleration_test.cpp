@@ -13,7 +13,9 @@
 
 namespace {
 
-constexpr int kWallSeconds = 150;
+// The drive beside the terrain's hills and their plants costs the
+// sanitizer build's software rasteriser more than the flat land did.
+constexpr int kWallSeconds = 240;
 
 TEST(E2eSaveLoad, TheLoadedTruckPullsAwayAsTheSavedOneDid) {
     e2e::E2eRun run;

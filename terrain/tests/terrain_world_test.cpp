@@ -13,6 +13,7 @@
 #include "render/collision_shape.h"
 #include "render/leaf_nodes.h"
 #include "render/node_query.h"
+#include "render/render_context.h"
 #include "terrain_test_support.h"
 
 namespace {
@@ -139,8 +140,8 @@ TEST_F(TerrainWorldTest, GeneratorHookStepsInTheMainViewAndDrawsInEvery) {
                    upper = terrain_test::namedMaterial("ter100");
     MaterialRecord* materials[3] = {&lower, nullptr, &upper};
     gameTerrain()->setMaterials(materials, 3);
-    int mainView = 0, mirror = 0;
-    host.mainContext = reinterpret_cast<RenderContext*>(&mainView);
+    RenderContext mainView(nullptr), mirror(nullptr);
+    host.mainContext = &mainView;
     host.camera = cameraAt(qvVector(3000, -4000, 490), qvVector(0, 1, 0));
 
     EXPECT_EQ(terrainGeneratorHook(0, host.mainContext, nullptr), 1);
@@ -155,11 +156,31 @@ TEST_F(TerrainWorldTest, GeneratorHookStepsInTheMainViewAndDrawsInEvery) {
     // A mirror redraws the same mesh without a step.
     platform::advanceVirtualClock(40'000'000);
     host.target.calls.clear();
-    EXPECT_EQ(terrainGeneratorHook(0, reinterpret_cast<RenderContext*>(&mirror), nullptr), 1);
+    EXPECT_EQ(terrainGeneratorHook(0, &mirror, nullptr), 1);
     EXPECT_EQ(core->currentTime(), stepped);
     EXPECT_EQ(host.target.calls.front(), "clipping on");
     EXPECT_EQ(terrainGeneratorHook(0, host.mainContext, nullptr), 1);
     EXPECT_EQ(core->currentTime(), stepped + 40);
+}
+
+TEST_F(TerrainWorldTest, TheCameraIsTakenIntoTheFrameOfTheNodeThatDrawsTheTerrain) {
+    // A world that places the terrain's node under a space moved by
+    // (-2450, 2900, -460): a camera over (100, -600) of the world stands
+    // over (2550, -3500) of the terrain, 460 higher.
+    HeightFiles files(testkit::terrainHills, {}, "ENV");
+    startTerrainWorld(false);
+    RenderContext context(nullptr);
+    host.mainContext = &context;
+    context.pushMatrix(qvMatrix(unitX, unitY, unitZ, qvVector(-2450, 2900, -460)), 0);
+    host.camera = cameraAt(qvVector(100, -600, 5), qvVector(1, 0, 0));
+    EXPECT_EQ(terrainGeneratorHook(0, &context, nullptr), 1);
+    const qvVector& at = gameTerrain()->lastViewPosition();
+    EXPECT_FLOAT_EQ(at.x, 2550);
+    EXPECT_FLOAT_EQ(at.y, -3500);
+    EXPECT_FLOAT_EQ(at.z, 465);
+    EXPECT_NEAR(gameTerrain()->lastViewDirection().x, 1, 1e-5);
+    EXPECT_EQ(gameTerrain()->core()->mesh().viewPosition().y, -3500);
+    context.popMatrix();
 }
 
 TEST_F(TerrainWorldTest, CollisionHookAnswersWithTheTerrainsRecords) {

@@ -55,7 +55,8 @@ protected:
         ASSERT_TRUE(testkit::writeSampleWorld(dir.path()));
         ASSERT_EQ(roads.loadWorldFile("ENV/sim.way"), 0);
         module = std::make_unique<qvModule>(testkit::kSimWorldModule);
-        std::FILE* file = std::fopen(dir.file("ENV/sm.b3d").c_str(), "rb");
+        std::FILE* file =
+            std::fopen(dir.file(std::string("ENV/") + testkit::kSimWorldModule + ".b3d").c_str(), "rb");
         ASSERT_NE(file, nullptr);
         EXPECT_EQ(readB3d(file, *module), 1);
         std::fclose(file);
