@@ -1,9 +1,14 @@
 // The game's own keys in a new single game, pressed as a player presses
 // them: W switches the wipers off (the wiping flag of the glass set) and on
-// again; F1, F2 and F3 open the
-// help, score and state pages and close them again. Before the keys, the
-// session's start has set the far distance of the mirror's camera (200;
-// the world's own follows the weather every frame).
+// again, and their sound is asked for as they go (the run has no sound
+// device: the sound's own record of requests tells); F1, F2 and F3
+// open the help, score and state pages and close them again; the buy key
+// (numeric +) takes a load at the loading point the truck starts at and the
+// sell key (numeric -) gives it up: the load is gone, the cash drops by its
+// value and "order1Sound" is asked for. Before the keys, the session's
+// start has set the far distance of the mirror's camera (200; the world's
+// own follows the weather every frame).
+#include <cstdio>
 #include <string>
 
 #include "e2e/driver/scenarios.h"
@@ -12,6 +17,7 @@
 #include "game/still_picture.h"
 #include "platform/window_messages.h"
 #include "render/node.h"
+#include "sound/sound_source.h"
 #include "viewer/rear_mirror.h"
 #include "viewer/secondary_view.h"
 
@@ -24,6 +30,13 @@ constexpr uint32_t kWipingFlag = 0x4;
 constexpr int kKeyFrames = 3;
 
 constexpr double kWorldFar = 1000.0, kMirrorFar = 200.0;
+constexpr int kBuyFrames = 100;
+
+// The requests made of a named sound of the world so far (-1: no such sound).
+int soundRequests(const char* name) {
+    const auto* sound = static_cast<const SoundSource*>(findObject(name));
+    return sound ? sound->requests : -1;
+}
 
 void checkFarDistances(GameDriver& driver) {
     SecondaryView* mirror = rearMirror().view;
@@ -39,10 +52,13 @@ void checkWipers(GameDriver& driver) {
     SessionWipers* wipers = sessionWipers();
     driver.check(wipers != nullptr, "the session has no wipers");
     driver.check(wipers->control.state == 1, "the wipers do not start on");
+    const int asked = soundRequests("wipersSound");
+    driver.check(asked >= 0, "the world has no \"wipersSound\"");
     pressAndSettle(driver, platform::kVkA + ('W' - 'A'));
     driver.check(wipers->control.state == 0, "W did not switch the wipers off");
     driver.check((wipers->glassFlags & kWipingFlag) != 0, "the glass is still wiped after W");
-    // The run has no sound device, so the wipers' sound is not heard here.
+    // Inside the cab the wipers' sound is asked for as they go.
+    driver.check(soundRequests("wipersSound") > asked, "the wipers' sound was not asked for");
     pressAndSettle(driver, platform::kVkA + ('W' - 'A'));
     driver.check(wipers->control.state == 1, "W did not switch the wipers on again");
     driver.check((wipers->glassFlags & kWipingFlag) == 0, "the glass is not wiped after W again");
@@ -65,6 +81,24 @@ void checkInformationPages(GameDriver& driver) {
     }
 }
 
+void checkSellKey(GameDriver& driver) {
+    driver.keyDown(platform::kVkAdd);
+    driver.waitFor(
+        "one load taken", [](const GameState& s) { return s.loads == 1; }, kBuyFrames);
+    driver.keyUp(platform::kVkAdd);
+    driver.frames(kKeyFrames);
+    const GameState loaded = driver.state();
+    driver.check(loaded.loads == 1 && loaded.loadMass > 0, "the buy key left no load on the truck");
+    const int asked = soundRequests("order1Sound");
+    pressAndSettle(driver, platform::kVkSubtract);
+    const GameState sold = driver.state();
+    driver.check(sold.loads == 0, "the sell key left the load on the truck");
+    driver.check(sold.loadMass == 0, "the truck still weighs its load after the sell key");
+    driver.check(sold.cash < loaded.cash, "the sell key cost nothing");
+    driver.check(asked < 0 || soundRequests("order1Sound") > asked, "\"order1Sound\" was not asked for");
+    std::fprintf(stderr, "e2e: sold a load for %.2f\n", loaded.cash - sold.cash);
+}
+
 }  // namespace
 
 int gameKeysScenario(GameDriver& driver, const ScenarioArgs&) {
@@ -74,6 +108,8 @@ int gameKeysScenario(GameDriver& driver, const ScenarioArgs&) {
     noteTime("the wipers answered their key at frame " + std::to_string(driver.frameCount()) + " after");
     checkInformationPages(driver);
     noteTime("F1 to F3 answered at frame " + std::to_string(driver.frameCount()) + " after");
+    checkSellKey(driver);
+    noteTime("the sell key answered at frame " + std::to_string(driver.frameCount()) + " after");
     driver.altF4();
     return driver.finish(kQuitFrames);
 }
