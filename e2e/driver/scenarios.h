@@ -73,6 +73,8 @@ int missingNamesScenario(GameDriver& driver, const ScenarioArgs& args);
 // network game hosted alone ("game=host") has started; see
 // wiring_scenario.cpp.
 int wiringScenario(GameDriver& driver, const ScenarioArgs& args);
+// A fatal exit in a single game; see fatal_exit_scenario.cpp.
+int fatalExitScenario(GameDriver& driver, const ScenarioArgs& args);
 // The wiper key and F1 to F3 in a single game; see game_keys_scenario.cpp.
 int gameKeysScenario(GameDriver& driver, const ScenarioArgs& args);
 // The front end's pages by clicks and keys, each stop checked; see

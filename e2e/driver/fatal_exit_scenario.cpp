@@ -1,0 +1,22 @@
+// A fatal exit in the middle of a new single game: on the way out the
+// game's step writes where the player's truck stood to the warning log
+// ("Pos=x,y,z. Room=<room>") before the program ends with its fatal exit
+// code. The room the truck stands in goes to the standard error first as
+// "e2e: the truck stands in <room>".
+#include <cstdio>
+
+#include "e2e/driver/scenarios.h"
+#include "engine/warning_log.h"
+
+namespace e2e {
+
+int fatalExitScenario(GameDriver& driver, const ScenarioArgs&) {
+    const GameState s = startNewSingleGame(driver);
+    driver.check(s.hasTruck, "no truck in the world");
+    std::fprintf(stderr, "e2e: the truck stands in %s\n", s.room.c_str());
+    std::fflush(stderr);
+    fatalError("e2e", ": a fatal exit on purpose");
+    return 0;
+}
+
+}  // namespace e2e

@@ -1,0 +1,32 @@
+// A fatal exit while a single game runs on the sample world: the warning
+// log tells where the player's truck stood, and the program ends with the
+// fatal exit code.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e/tests/e2e_run.h"
+#include "engine/warning_log.h"
+
+namespace {
+
+TEST(E2eFatalExit, TheWarningLogTellsWhereTheTruckStood) {
+    e2e::E2eRun run;
+    const int code = run.run("fatal-exit", {}, 240);
+    EXPECT_EQ(code, kFatalExitCode) << run.errors();
+    const std::string errors = run.errors();
+    const std::string mark = "e2e: the truck stands in ";
+    const size_t at = errors.find(mark);
+    ASSERT_NE(at, std::string::npos) << errors;
+    const std::string room = errors.substr(at + mark.size(), errors.find('\n', at) - at - mark.size());
+    ASSERT_FALSE(room.empty()) << errors;
+    const std::string warnings = run.read("warn.log");
+    const size_t position = warnings.find("warning : Pos=");
+    ASSERT_NE(position, std::string::npos) << warnings;
+    EXPECT_NE(warnings.find(". Room=" + room + " ", position), std::string::npos) << warnings;
+    // Beside the fatal error's own report.
+    EXPECT_NE(warnings.find("a fatal exit on purpose"), std::string::npos) << warnings;
+    EXPECT_EQ(errors.find("ERROR: AddressSanitizer"), std::string::npos) << errors;
+}
+
+}  // namespace
