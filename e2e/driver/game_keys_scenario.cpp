@@ -5,19 +5,26 @@
 // open the help, score and state pages and close them again; the buy key
 // (numeric +) takes a load at the loading point the truck starts at and the
 // sell key (numeric -) gives it up: the load is gone, the cash drops by its
-// value and "order1Sound" is asked for. Before the keys, the session's
+// value and "order1Sound" is asked for. Last, the police stop (the
+// simulation's police event 2) plays its clip "trp.bne" over the game on
+// the main menu's video screen, and the world comes back when it ends. Before the keys, the session's
 // start has set the far distance of the mirror's camera (200; the world's
 // own follows the weather every frame).
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "e2e/driver/scenarios.h"
+#include "game/avi_screen.h"
+#include "game/hud_link.h"
+#include "game/main_menu_screen.h"
 #include "game/session_sky.h"
 #include "game/session_wiring.h"
 #include "game/still_picture.h"
 #include "platform/window_messages.h"
 #include "render/node.h"
 #include "sound/sound_source.h"
+#include "testkit/avi_writer.h"
 #include "viewer/rear_mirror.h"
 #include "viewer/secondary_view.h"
 
@@ -99,6 +106,30 @@ void checkSellKey(GameDriver& driver) {
     std::fprintf(stderr, "e2e: sold a load for %.2f\n", loaded.cash - sold.cash);
 }
 
+// A clip of three frames (0.3 s) in the game's folder.
+void writeClip(const char* name) {
+    const std::vector<uint8_t> bytes = testkit::aviFile({}, testkit::numberedFrames(3, 64, 48));
+    std::ofstream(name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void checkPoliceStop(GameDriver& driver) {
+    writeClip("trp.bne");
+    policeEvent(2);
+    const AviScreen* video = mainMenu() ? mainMenu()->videoScreen() : nullptr;
+    driver.check(video && video->state() == kMoviePlaying, "the police stop's clip does not play");
+    driver.waitFor(
+        "the clip over the game", [](const GameState& s) { return s.screen == "intro"; }, kKeyFrames * 4);
+    driver.waitFor(
+        "the world after the clip", [](const GameState& s) { return s.inWorld; }, kBuyFrames);
+    // The world has the keys again: W still switches the wipers.
+    SessionWipers* wipers = sessionWipers();
+    const int before = wipers ? wipers->control.state : -1;
+    pressAndSettle(driver, platform::kVkA + ('W' - 'A'));
+    driver.check(wipers && wipers->control.state != before, "the keys do not reach the world after the clip");
+    std::fprintf(stderr, "e2e: the police stop's clip played over the game\n");
+}
+
 }  // namespace
 
 int gameKeysScenario(GameDriver& driver, const ScenarioArgs&) {
@@ -110,6 +141,7 @@ int gameKeysScenario(GameDriver& driver, const ScenarioArgs&) {
     noteTime("F1 to F3 answered at frame " + std::to_string(driver.frameCount()) + " after");
     checkSellKey(driver);
     noteTime("the sell key answered at frame " + std::to_string(driver.frameCount()) + " after");
+    checkPoliceStop(driver);
     driver.altF4();
     return driver.finish(kQuitFrames);
 }

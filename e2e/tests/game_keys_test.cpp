@@ -13,6 +13,8 @@ TEST(E2eGameKeys, TheWiperKeyF1ToF3AndTheSellKeyWorkInTheGame) {
     e2e::expectCleanRun(run, code, e2e::kSessionWarnings);
     EXPECT_NE(run.errors().find("e2e: F1 to F3 answered"), std::string::npos) << run.errors();
     EXPECT_NE(run.errors().find("e2e: the sell key answered"), std::string::npos) << run.errors();
+    EXPECT_NE(run.errors().find("e2e: the police stop's clip played over the game"), std::string::npos)
+        << run.errors();
 }
 
 }  // namespace
