@@ -1,4 +1,6 @@
-// A fatal exit in the middle of a new single game: on the way out the
+// A fatal exit in the middle of a new single game, chosen ARCADE on the
+// single game page (the truck's model then drives without its realism
+// switch, "e2e: an arcade truck" tells): on the way out the
 // game's step writes where the player's truck stood to the warning log
 // ("Pos=x,y,z. Room=<room>") before the program ends with its fatal exit
 // code. The room the truck stands in goes to the standard error first as
@@ -11,8 +13,10 @@
 namespace e2e {
 
 int fatalExitScenario(GameDriver& driver, const ScenarioArgs&) {
-    const GameState s = startNewSingleGame(driver);
+    const GameState s = startNewSingleGame(driver, true);
     driver.check(s.hasTruck, "no truck in the world");
+    driver.check(s.realism == 0, "ARCADE left the truck's realism switch on");
+    std::fprintf(stderr, "e2e: an arcade truck\n");
     std::fprintf(stderr, "e2e: the truck stands in %s\n", s.room.c_str());
     std::fflush(stderr);
     fatalError("e2e", ": a fatal exit on purpose");

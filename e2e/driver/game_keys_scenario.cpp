@@ -133,7 +133,9 @@ void checkPoliceStop(GameDriver& driver) {
 }  // namespace
 
 int gameKeysScenario(GameDriver& driver, const ScenarioArgs&) {
-    startNewSingleGame(driver);
+    // The single game page starts on SIMULATION: the truck's realism
+    // switch is on.
+    driver.check(startNewSingleGame(driver).realism == 1, "a simulation game's truck drives as in arcade");
     checkFarDistances(driver);
     checkWipers(driver);
     noteTime("the wipers answered their key at frame " + std::to_string(driver.frameCount()) + " after");

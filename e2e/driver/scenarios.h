@@ -91,11 +91,12 @@ int weatherPicturesScenario(GameDriver& driver, const ScenarioArgs& args);
 // Pictures of a new single game checked for what a person sees and kept
 // in the run's gallery; see pictures_scenario.cpp.
 int picturesScenario(GameDriver& driver, const ScenarioArgs& args);
-// Main menu -> Single -> New, up to the first frame of the world.
-GameState enterNewSingleGame(GameDriver& driver);
+// Main menu -> Single -> (ARCADE when `arcade`) -> New, up to the first
+// frame of the world.
+GameState enterNewSingleGame(GameDriver& driver, bool arcade = false);
 
-// Main menu -> Single -> New, up to the player's truck standing in the
-// world after a few frames; the state then.
-GameState startNewSingleGame(GameDriver& driver);
+// Main menu -> Single -> (ARCADE when `arcade`) -> New, up to the player's
+// truck standing in the world after a few frames; the state then.
+GameState startNewSingleGame(GameDriver& driver, bool arcade = false);
 
 }  // namespace e2e

@@ -1,4 +1,5 @@
-// A fatal exit while a single game runs on the sample world: the warning
+// A fatal exit while an arcade single game runs on the sample world (the
+// page's ARCADE reaches the truck's model): the warning
 // log tells where the player's truck stood, and the program ends with the
 // fatal exit code.
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ TEST(E2eFatalExit, TheWarningLogTellsWhereTheTruckStood) {
     ASSERT_NE(at, std::string::npos) << errors;
     const std::string room = errors.substr(at + mark.size(), errors.find('\n', at) - at - mark.size());
     ASSERT_FALSE(room.empty()) << errors;
+    EXPECT_NE(errors.find("e2e: an arcade truck"), std::string::npos) << errors;
     const std::string warnings = run.read("warn.log");
     const size_t position = warnings.find("warning : Pos=");
     ASSERT_NE(position, std::string::npos) << warnings;
