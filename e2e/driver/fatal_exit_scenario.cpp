@@ -1,6 +1,7 @@
 // A fatal exit in the middle of a new single game, chosen ARCADE on the
 // single game page (the truck's model then drives without its realism
-// switch, "e2e: an arcade truck" tells): on the way out the
+// switch, "e2e: an arcade truck" tells; "e2e: outside view 0/1" tells
+// whether the viewer started outside the cab): on the way out the
 // game's step writes where the player's truck stood to the warning log
 // ("Pos=x,y,z. Room=<room>") before the program ends with its fatal exit
 // code. The room the truck stands in goes to the standard error first as
@@ -9,6 +10,7 @@
 
 #include "e2e/driver/scenarios.h"
 #include "engine/warning_log.h"
+#include "viewer/viewer.h"
 
 namespace e2e {
 
@@ -17,6 +19,7 @@ int fatalExitScenario(GameDriver& driver, const ScenarioArgs&) {
     driver.check(s.hasTruck, "no truck in the world");
     driver.check(s.realism == 0, "ARCADE left the truck's realism switch on");
     std::fprintf(stderr, "e2e: an arcade truck\n");
+    std::fprintf(stderr, "e2e: outside view %d\n", theViewer && theViewer->outside_mode != 0 ? 1 : 0);
     std::fprintf(stderr, "e2e: the truck stands in %s\n", s.room.c_str());
     std::fflush(stderr);
     fatalError("e2e", ": a fatal exit on purpose");

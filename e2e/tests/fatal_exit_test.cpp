@@ -1,5 +1,6 @@
 // A fatal exit while an arcade single game runs on the sample world (the
-// page's ARCADE reaches the truck's model): the warning
+// page's ARCADE reaches the truck's model, [EFFECTS] `vmode` puts the
+// viewer outside): the warning
 // log tells where the player's truck stood, and the program ends with the
 // fatal exit code.
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@ namespace {
 
 TEST(E2eFatalExit, TheWarningLogTellsWhereTheTruckStood) {
     e2e::E2eRun run;
+    // The remembered outside view: the viewer starts outside the cab.
+    run.setSetting("EFFECTS", "vmode", "on");
     const int code = run.run("fatal-exit", {}, 240);
     EXPECT_EQ(code, kFatalExitCode) << run.errors();
     const std::string errors = run.errors();
@@ -22,6 +25,7 @@ TEST(E2eFatalExit, TheWarningLogTellsWhereTheTruckStood) {
     const std::string room = errors.substr(at + mark.size(), errors.find('\n', at) - at - mark.size());
     ASSERT_FALSE(room.empty()) << errors;
     EXPECT_NE(errors.find("e2e: an arcade truck"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("e2e: outside view 1"), std::string::npos) << errors;
     const std::string warnings = run.read("warn.log");
     const size_t position = warnings.find("warning : Pos=");
     ASSERT_NE(position, std::string::npos) << warnings;
