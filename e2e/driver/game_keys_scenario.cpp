@@ -5,7 +5,8 @@
 // open the help, score and state pages and close them again; the buy key
 // (numeric +) takes a load at the loading point the truck starts at and the
 // sell key (numeric -) gives it up: the load is gone, the cash drops by its
-// value and "order1Sound" is asked for. Last, the police stop (the
+// value and "order1Sound" is asked for. A fire on the truck put out asks
+// for "shieldSound". Last, the police stop (the
 // simulation's police event 2) plays its clip "trp.bne" over the game on
 // the main menu's video screen, and the world comes back when it ends. Before the keys, the session's
 // start has set the far distance of the mirror's camera (200; the world's
@@ -25,8 +26,10 @@
 #include "render/node.h"
 #include "sound/sound_source.h"
 #include "testkit/avi_writer.h"
+#include "vehicles/vehicle.h"
 #include "viewer/rear_mirror.h"
 #include "viewer/secondary_view.h"
+#include "viewer/viewer.h"
 
 namespace e2e {
 
@@ -113,6 +116,22 @@ void writeClip(const char* name) {
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// The truck catches fire (as from the helicopter's gun) and the fire is put
+// out: the extinguishing sound "shieldSound" is asked for.
+void checkExtinguishing(GameDriver& driver) {
+    _Vehicle* truck = theViewer ? theViewer->liveVehicle() : nullptr;
+    driver.check(truck != nullptr, "no truck to set on fire");
+    truck->fire.ignite();
+    driver.frames(kKeyFrames);
+    driver.check(truck->fire.state() == kFireBurning, "the truck does not burn");
+    const int asked = soundRequests("shieldSound");
+    driver.check(asked >= 0, "the world has no \"shieldSound\"");
+    truck->extinguish(1);
+    driver.check(truck->fire.state() == kFirePutOut, "the fire was not put out");
+    driver.check(soundRequests("shieldSound") > asked, "the extinguishing sound was not asked for");
+    driver.frames(kKeyFrames);
+}
+
 void checkPoliceStop(GameDriver& driver) {
     writeClip("trp.bne");
     policeEvent(2);
@@ -143,6 +162,7 @@ int gameKeysScenario(GameDriver& driver, const ScenarioArgs&) {
     noteTime("F1 to F3 answered at frame " + std::to_string(driver.frameCount()) + " after");
     checkSellKey(driver);
     noteTime("the sell key answered at frame " + std::to_string(driver.frameCount()) + " after");
+    checkExtinguishing(driver);
     checkPoliceStop(driver);
     driver.altF4();
     return driver.finish(kQuitFrames);

@@ -1,6 +1,7 @@
 // The game's own keys in a new single game on the sample world: the wiper
-// key with its sound, F1 to F3 opening and closing their pages, and the
-// sell key giving up a load taken with the buy key.
+// key with its sound, F1 to F3 opening and closing their pages, the sell
+// key giving up a load taken with the buy key, the extinguishing sound of a
+// fire put out, and the police stop's clip over the game.
 #include <gtest/gtest.h>
 
 #include "e2e/tests/e2e_run.h"
