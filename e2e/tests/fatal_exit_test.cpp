@@ -1,6 +1,7 @@
 // A fatal exit while an arcade single game runs on the sample world (the
 // page's ARCADE reaches the truck's model, [EFFECTS] `vmode` puts the
-// viewer outside): the warning
+// viewer outside, Ctrl and "-" start the diagnostic dump of the
+// vehicles): the warning
 // log tells where the player's truck stood, and the program ends with the
 // fatal exit code.
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@ TEST(E2eFatalExit, TheWarningLogTellsWhereTheTruckStood) {
     e2e::E2eRun run;
     // The remembered outside view: the viewer starts outside the cab.
     run.setSetting("EFFECTS", "vmode", "on");
+    // The vehicles' trace, which Ctrl and "-" raise to dumping.
+    run.setSetting("CAR", "trace_veh", "on");
     const int code = run.run("fatal-exit", {}, 240);
     EXPECT_EQ(code, kFatalExitCode) << run.errors();
     const std::string errors = run.errors();
@@ -32,6 +35,9 @@ TEST(E2eFatalExit, TheWarningLogTellsWhereTheTruckStood) {
     EXPECT_NE(warnings.find(". Room=" + room + " ", position), std::string::npos) << warnings;
     // Beside the fatal error's own report.
     EXPECT_NE(warnings.find("a fatal exit on purpose"), std::string::npos) << warnings;
+    // The diagnostic overlay's dump of the vehicles, the player's truck among them.
+    EXPECT_NE(warnings.find("GlobalTIME="), std::string::npos) << warnings;
+    EXPECT_NE(warnings.find("VEHICLE="), std::string::npos) << warnings;
     EXPECT_EQ(errors.find("ERROR: AddressSanitizer"), std::string::npos) << errors;
 }
 
