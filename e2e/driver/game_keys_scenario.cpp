@@ -1,14 +1,15 @@
 // The game's own keys in a new single game, pressed as a player presses
 // them: W switches the wipers off (the wiping flag of the glass set) and on
 // again, and their sound is asked for as they go (the run has no sound
-// device: the sound's own record of requests tells); F1, F2 and F3
-// open the help, score and state pages and close them again; the buy key
-// (numeric +) takes a load at the loading point the truck starts at and the
-// sell key (numeric -) gives it up: the load is gone, the cash drops by its
-// value and "order1Sound" is asked for. A fire on the truck put out asks
-// for "shieldSound". Last, the police stop (the
-// simulation's police event 2) plays its clip "trp.bne" over the game on
-// the main menu's video screen, and the world comes back when it ends. Before the keys, the session's
+// device: the sound's own record of requests tells); F1, F2 and F3 open the
+// help, score and state pages and close them again; the buy key (numeric +)
+// takes a load at the loading point the truck starts at and the sell key
+// (numeric -) gives it up: the load is gone, the cash drops by its value
+// and "order1Sound" is asked for. A fire on the truck put out asks for
+// "shieldSound". Last, the police stop and the racketeers' attack (the
+// simulation's police events 2 and 3) play their clips "trp.bne" and
+// "trmm.bne" over the game on the main menu's video screen, and the world,
+// with the keys, comes back when each ends. Before the keys, the session's
 // start has set the far distance of the mirror's camera (200; the world's
 // own follows the weather every frame).
 #include <cstdio>
@@ -132,11 +133,13 @@ void checkExtinguishing(GameDriver& driver) {
     driver.frames(kKeyFrames);
 }
 
-void checkPoliceStop(GameDriver& driver) {
-    writeClip("trp.bne");
-    policeEvent(2);
+// A police event whose clip plays over the game: the clip on the main
+// menu's video screen, then the world with the keys again.
+void checkClipOverGame(GameDriver& driver, int event, const char* clip) {
+    writeClip(clip);
+    policeEvent(event);
     const AviScreen* video = mainMenu() ? mainMenu()->videoScreen() : nullptr;
-    driver.check(video && video->state() == kMoviePlaying, "the police stop's clip does not play");
+    driver.check(video && video->state() == kMoviePlaying, std::string(clip) + " does not play");
     driver.waitFor(
         "the clip over the game", [](const GameState& s) { return s.screen == "intro"; }, kKeyFrames * 4);
     driver.waitFor(
@@ -146,6 +149,12 @@ void checkPoliceStop(GameDriver& driver) {
     const int before = wipers ? wipers->control.state : -1;
     pressAndSettle(driver, platform::kVkA + ('W' - 'A'));
     driver.check(wipers && wipers->control.state != before, "the keys do not reach the world after the clip");
+}
+
+// The police stop (event 2) and the racketeers' attack (event 3).
+void checkPoliceStop(GameDriver& driver) {
+    checkClipOverGame(driver, 2, "trp.bne");
+    checkClipOverGame(driver, 3, "trmm.bne");
     std::fprintf(stderr, "e2e: the police stop's clip played over the game\n");
 }
 
