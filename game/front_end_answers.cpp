@@ -41,10 +41,11 @@ void resumeGameAfterClip() {
     if (link.musicOn() && link.musicVolume() > kMusicAudible) link.startMusic();
     clearInputState(inputState);
     if (Pager* pager = currentPager()) pager->resetBoard();
-    qvSysAppl* app = application();
-    if (GameWorld* room = gameWorld(); app && room) app->setActiveView(room);
+    // The cab view and the mirror are shown again, then the world takes the
+    // keys: activated last, the cab would keep them from the world.
     if (CabView* cab = currentCabView()) cab->activate();
     rearMirror().show();
+    if (GameWorld* room = gameWorld()) room->activate();
 }
 
 void setDisplayMarker(int marker) {
@@ -70,5 +71,6 @@ void installFrontEndAnswers() {
     fillEmptyHook(&FrontEndHooks::applyLoadPalette, h, applyLoadPalette);
     // The driver page opens from the main menu only and keeps no mark of
     // the multiplayer page: there is nothing to clear.
-    fillEmptyHook(&FrontEndHooks::clearDriverFromMultiplayer, h, +[] {});
+    fillEmptyHook(
+        &FrontEndHooks::clearDriverFromMultiplayer, h, +[] {});
 }

@@ -371,6 +371,20 @@ void closeSessionRecording() {
     room->history.recording = 0;
 }
 
+// The green start light of a network game: the weather's clock, held
+// since the session's start so that every station begins the day together,
+// runs from now on. The head-up display keeps no start state of its own:
+// its race read-outs follow the simulation's racing flags every frame.
+void clearNetworkStartState() {
+    if (weatherandtime* weather = currentWeather()) weather->weatherFlags &= ~kSharedWeather;
+}
+
+// The networked world's own start: the range of ids this station hands out
+// follows its station index now (a guest learns its index on joining).
+void startNetworkedWorld() {
+    if (GameWorld* room = gameWorld()) room->updateNetIdBase();
+}
+
 void enableVehicleMotion() {
     vehicleSwitchWord |= kSwitchVehiclesMove;
 }
@@ -604,6 +618,14 @@ void installSessionWiring() {
     fillEmptyHook(&WorldStartSteps::startReplay, k, startRoomReplay);
     fillEmptyHook(&WorldStartSteps::placeMtbTruck, k, placeSessionMtbTruck);
     fillEmptyHook(&WorldStartSteps::networkPlayerIndex, k, sessionNetworkPlayerIndex);
+    // The room's restart has just begun its first frame: the task manager's
+    // frame count, the clock and the replicated entries start from zero.
+    fillEmptyHook(
+        &WorldStartSteps::setFirstFrame, k, +[] {});
+    fillEmptyHook(&WorldStartSteps::startNetworkWorld, k, startNetworkedWorld);
+    StartLightSteps light = installedStartLightSteps();
+    if (!light.clearStartState) light.clearStartState = clearNetworkStartState;
+    installStartLightSteps(light);
 
     PlayerSessionSteps& p = playerSessionSteps();
     installPlayerSessionWiring();
@@ -643,6 +665,7 @@ void uninstallSessionWiring() {
     endSession();
     installSessionSteps(SessionSteps{});
     installWorldStartSteps(WorldStartSteps{});
+    installStartLightSteps(StartLightSteps{});
     installWorldLoadSteps(WorldLoadSteps{});
     installPlayerSessionSteps(PlayerSessionSteps{});
     // The simulation's rules the session installed: a world loaded later

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/display_device.h"
 #include "engine/warning_log.h"
 #include "platform/gfx.h"
 #include "platform/result_codes.h"
@@ -179,6 +180,10 @@ void DeviceTextures::load(Texture& texture, float phase) {
             if (it->second.keyed) it->second.plain->setColourKey(it->second.key);
         }
     }
+}
+
+bool DeviceTextures::bumpMapping() const {
+    return texOpBumpEnvMap != 0;
 }
 
 uint32_t DeviceTextures::setColourKey(Texture& texture, uint32_t key) {

@@ -43,6 +43,8 @@ public:
     // value 0) only: another key is refused with "no colour-key hardware"
     // and the texture keeps its black key.
     uint32_t setColourKey(Texture& texture, uint32_t key) override;
+    // The display's 3-D device's own answer, read when it was chosen.
+    bool bumpMapping() const override;
 
     // The device texture or plain surface a texture holds (null: none).
     platform::GfxTexture* deviceTexture(const Texture& texture) const;

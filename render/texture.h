@@ -51,13 +51,9 @@ public:
     virtual void release(Texture& texture) = 0;
     // Gives the texture's surface a source colour key (a raw pixel value of
     // the texture's format); a result code (0 when there is nothing to key).
-    virtual uint32_t setColourKey(Texture& texture, uint32_t key) {
-        (void)texture;
-        (void)key;
-        return 0;
-    }
+    virtual uint32_t setColourKey(Texture& texture, uint32_t key) = 0;
     // True when the device draws bump maps (their levels are generated).
-    virtual bool bumpMapping() const { return false; }
+    virtual bool bumpMapping() const = 0;
 };
 // Installs the device (null: none; textures then make no surfaces).
 void setTextureDevice(TextureDevice* device);

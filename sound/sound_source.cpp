@@ -51,7 +51,14 @@ void SoundSource::forgetVoice() {
     voice = -1;
 }
 
+void SoundSource::noteRequest(float left, float right) {
+    ++requests;
+    requestedLeft = left;
+    requestedRight = right;
+}
+
 int SoundSource::playLooped(float left, float right, int priority) {
+    noteRequest(left, right);
     int result;
     if (!soundReady(sound, &result)) return result;
     if (playing) {
@@ -70,6 +77,7 @@ int SoundSource::playLooped(float left, float right, int priority) {
 }
 
 int SoundSource::play(float left, float right) {
+    noteRequest(left, right);
     int result;
     if (!soundReady(sound, &result)) return result;
     if (playing) {

@@ -34,6 +34,12 @@ public:
     // A factor of the sample's own rate.
     void setPitch(float factor);
 
+    // What the game asked of the source, kept with sound off too, so that a
+    // run without a sound device still tells what was to be heard: the
+    // number of play requests and the two volumes of the last one.
+    int requests = 0;
+    float requestedLeft = 0, requestedRight = 0;
+
     std::string name;
     bool loop = true;
     int lastFrame = 0;
@@ -41,6 +47,9 @@ public:
     int playing = 0;
     int voice = -1;
     int sound = 0;
+
+private:
+    void noteRequest(float left, float right);
 };
 
 // The two ear volumes (before gain) for a source at `position` relative to

@@ -32,14 +32,9 @@ public:
                                           const uint16_t* indices, int indexCount) = 0;
     // The vegetation's calls: RenderContext::setMaterial(material, 0, 0, 0),
     // then triangle lists in kVegetationVertexFormat (the device's result,
-    // which the vegetation ignores). A target that leaves them as they are
-    // draws no vegetation.
-    virtual void setVegetationMaterial(const MaterialRecord* material) { (void)material; }
-    virtual uint32_t drawVegetation(const VegetationVertex* vertices, int vertexCount) {
-        (void)vertices;
-        (void)vertexCount;
-        return 0;
-    }
+    // which the vegetation ignores).
+    virtual void setVegetationMaterial(const MaterialRecord* material) = 0;
+    virtual uint32_t drawVegetation(const VegetationVertex* vertices, int vertexCount) = 0;
 };
 
 struct TerrainHost {

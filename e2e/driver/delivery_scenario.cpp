@@ -108,14 +108,15 @@ int grassPixels() {
 
 }  // namespace
 
-// Main menu -> Single -> New, up to the first frame of the world.
-GameState enterNewSingleGame(GameDriver& driver) {
+// Main menu -> Single -> (ARCADE) -> New, up to the first frame of the world.
+GameState enterNewSingleGame(GameDriver& driver, bool arcade) {
     driver.waitFor(
         "the main menu", [](const GameState& s) { return s.screen == "main menu"; }, kMenuFrames);
     driver.clickControl(mainMenu(), kMenuSingle);
     driver.waitFor(
         "the single game page", [](const GameState& s) { return s.screen == "main menu/single"; },
         kPageFrames);
+    if (arcade) driver.clickControl(mainMenu()->page(kPageSingleGame), kSingleArcade);
     noteTime("New pressed at frame " + std::to_string(driver.frameCount()) + " after");
     driver.clickControl(mainMenu()->page(kPageSingleGame), kSingleNew);
     const GameState world = driver.waitFor(
@@ -124,8 +125,8 @@ GameState enterNewSingleGame(GameDriver& driver) {
     return world;
 }
 
-GameState startNewSingleGame(GameDriver& driver) {
-    enterNewSingleGame(driver);
+GameState startNewSingleGame(GameDriver& driver, bool arcade) {
+    enterNewSingleGame(driver, arcade);
     driver.waitFor(
         "the player's truck", [](const GameState& s) { return s.hasTruck && s.hasPlayer; }, kTruckFrames);
     driver.frames(kSettleFrames);

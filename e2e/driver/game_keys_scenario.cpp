@@ -1,19 +1,36 @@
 // The game's own keys in a new single game, pressed as a player presses
 // them: W switches the wipers off (the wiping flag of the glass set) and on
-// again; F1, F2 and F3 open the
-// help, score and state pages and close them again. Before the keys, the
-// session's start has set the far distance of the mirror's camera (200;
-// the world's own follows the weather every frame).
+// again, and their sound is asked for as they go (the run has no sound
+// device: the sound's own record of requests tells); F1, F2 and F3 open the
+// help, score and state pages and close them again; the buy key (numeric +)
+// takes a load at the loading point the truck starts at and the sell key
+// (numeric -) gives it up: the load is gone, the cash drops by its value
+// and "order1Sound" is asked for. A fire on the truck put out asks for
+// "shieldSound". Last, the police stop and the racketeers' attack (the
+// simulation's police events 2 and 3) play their clips "trp.bne" and
+// "trmm.bne" over the game on the main menu's video screen, and the world,
+// with the keys, comes back when each ends. Before the keys, the session's
+// start has set the far distance of the mirror's camera (200; the world's
+// own follows the weather every frame).
+#include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "e2e/driver/scenarios.h"
+#include "game/avi_screen.h"
+#include "game/hud_link.h"
+#include "game/main_menu_screen.h"
 #include "game/session_sky.h"
 #include "game/session_wiring.h"
 #include "game/still_picture.h"
 #include "platform/window_messages.h"
 #include "render/node.h"
+#include "sound/sound_source.h"
+#include "testkit/avi_writer.h"
+#include "vehicles/vehicle.h"
 #include "viewer/rear_mirror.h"
 #include "viewer/secondary_view.h"
+#include "viewer/viewer.h"
 
 namespace e2e {
 
@@ -24,6 +41,13 @@ constexpr uint32_t kWipingFlag = 0x4;
 constexpr int kKeyFrames = 3;
 
 constexpr double kWorldFar = 1000.0, kMirrorFar = 200.0;
+constexpr int kBuyFrames = 100;
+
+// The requests made of a named sound of the world so far (-1: no such sound).
+int soundRequests(const char* name) {
+    const auto* sound = static_cast<const SoundSource*>(findObject(name));
+    return sound ? sound->requests : -1;
+}
 
 void checkFarDistances(GameDriver& driver) {
     SecondaryView* mirror = rearMirror().view;
@@ -39,10 +63,13 @@ void checkWipers(GameDriver& driver) {
     SessionWipers* wipers = sessionWipers();
     driver.check(wipers != nullptr, "the session has no wipers");
     driver.check(wipers->control.state == 1, "the wipers do not start on");
+    const int asked = soundRequests("wipersSound");
+    driver.check(asked >= 0, "the world has no \"wipersSound\"");
     pressAndSettle(driver, platform::kVkA + ('W' - 'A'));
     driver.check(wipers->control.state == 0, "W did not switch the wipers off");
     driver.check((wipers->glassFlags & kWipingFlag) != 0, "the glass is still wiped after W");
-    // The run has no sound device, so the wipers' sound is not heard here.
+    // Inside the cab the wipers' sound is asked for as they go.
+    driver.check(soundRequests("wipersSound") > asked, "the wipers' sound was not asked for");
     pressAndSettle(driver, platform::kVkA + ('W' - 'A'));
     driver.check(wipers->control.state == 1, "W did not switch the wipers on again");
     driver.check((wipers->glassFlags & kWipingFlag) == 0, "the glass is not wiped after W again");
@@ -65,15 +92,87 @@ void checkInformationPages(GameDriver& driver) {
     }
 }
 
+void checkSellKey(GameDriver& driver) {
+    driver.keyDown(platform::kVkAdd);
+    driver.waitFor(
+        "one load taken", [](const GameState& s) { return s.loads == 1; }, kBuyFrames);
+    driver.keyUp(platform::kVkAdd);
+    driver.frames(kKeyFrames);
+    const GameState loaded = driver.state();
+    driver.check(loaded.loads == 1 && loaded.loadMass > 0, "the buy key left no load on the truck");
+    const int asked = soundRequests("order1Sound");
+    pressAndSettle(driver, platform::kVkSubtract);
+    const GameState sold = driver.state();
+    driver.check(sold.loads == 0, "the sell key left the load on the truck");
+    driver.check(sold.loadMass == 0, "the truck still weighs its load after the sell key");
+    driver.check(sold.cash < loaded.cash, "the sell key cost nothing");
+    driver.check(asked < 0 || soundRequests("order1Sound") > asked, "\"order1Sound\" was not asked for");
+    std::fprintf(stderr, "e2e: sold a load for %.2f\n", loaded.cash - sold.cash);
+}
+
+// A clip of three frames (0.3 s) in the game's folder.
+void writeClip(const char* name) {
+    const std::vector<uint8_t> bytes = testkit::aviFile({}, testkit::numberedFrames(3, 64, 48));
+    std::ofstream(name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The truck catches fire (as from the helicopter's gun) and the fire is put
+// out: the extinguishing sound "shieldSound" is asked for.
+void checkExtinguishing(GameDriver& driver) {
+    _Vehicle* truck = theViewer ? theViewer->liveVehicle() : nullptr;
+    driver.check(truck != nullptr, "no truck to set on fire");
+    truck->fire.ignite();
+    driver.frames(kKeyFrames);
+    driver.check(truck->fire.state() == kFireBurning, "the truck does not burn");
+    const int asked = soundRequests("shieldSound");
+    driver.check(asked >= 0, "the world has no \"shieldSound\"");
+    truck->extinguish(1);
+    driver.check(truck->fire.state() == kFirePutOut, "the fire was not put out");
+    driver.check(soundRequests("shieldSound") > asked, "the extinguishing sound was not asked for");
+    driver.frames(kKeyFrames);
+}
+
+// A police event whose clip plays over the game: the clip on the main
+// menu's video screen, then the world with the keys again.
+void checkClipOverGame(GameDriver& driver, int event, const char* clip) {
+    writeClip(clip);
+    policeEvent(event);
+    const AviScreen* video = mainMenu() ? mainMenu()->videoScreen() : nullptr;
+    driver.check(video && video->state() == kMoviePlaying, std::string(clip) + " does not play");
+    driver.waitFor(
+        "the clip over the game", [](const GameState& s) { return s.screen == "intro"; }, kKeyFrames * 4);
+    driver.waitFor(
+        "the world after the clip", [](const GameState& s) { return s.inWorld; }, kBuyFrames);
+    // The world has the keys again: W still switches the wipers.
+    SessionWipers* wipers = sessionWipers();
+    const int before = wipers ? wipers->control.state : -1;
+    pressAndSettle(driver, platform::kVkA + ('W' - 'A'));
+    driver.check(wipers && wipers->control.state != before, "the keys do not reach the world after the clip");
+}
+
+// The police stop (event 2) and the racketeers' attack (event 3).
+void checkPoliceStop(GameDriver& driver) {
+    checkClipOverGame(driver, 2, "trp.bne");
+    checkClipOverGame(driver, 3, "trmm.bne");
+    std::fprintf(stderr, "e2e: the police stop's clip played over the game\n");
+}
+
 }  // namespace
 
 int gameKeysScenario(GameDriver& driver, const ScenarioArgs&) {
-    startNewSingleGame(driver);
+    // The single game page starts on SIMULATION: the truck's realism
+    // switch is on.
+    driver.check(startNewSingleGame(driver).realism == 1, "a simulation game's truck drives as in arcade");
     checkFarDistances(driver);
     checkWipers(driver);
     noteTime("the wipers answered their key at frame " + std::to_string(driver.frameCount()) + " after");
     checkInformationPages(driver);
     noteTime("F1 to F3 answered at frame " + std::to_string(driver.frameCount()) + " after");
+    checkSellKey(driver);
+    noteTime("the sell key answered at frame " + std::to_string(driver.frameCount()) + " after");
+    checkExtinguishing(driver);
+    checkPoliceStop(driver);
     driver.altF4();
     return driver.finish(kQuitFrames);
 }

@@ -34,6 +34,7 @@ struct GameState {
     // step mode and the engine's peak torque now.
     int engineState = 0, gear = 0, stepMode = 0;
     float tach = 0, mass = 0, engineTorque = 0;
+    float realism = 0;                     // the model's realism switch: 1 in a simulation game, 0 in arcade
     float forwardX = 0, forwardY = 1;      // the way it faces (ground plane)
     double fuelMissing = 0;                // what a full tank lacks, in the tank's units
     bool statePanel = false;               // the state panel is shown

@@ -73,6 +73,8 @@ int missingNamesScenario(GameDriver& driver, const ScenarioArgs& args);
 // network game hosted alone ("game=host") has started; see
 // wiring_scenario.cpp.
 int wiringScenario(GameDriver& driver, const ScenarioArgs& args);
+// A fatal exit in a single game; see fatal_exit_scenario.cpp.
+int fatalExitScenario(GameDriver& driver, const ScenarioArgs& args);
 // The wiper key and F1 to F3 in a single game; see game_keys_scenario.cpp.
 int gameKeysScenario(GameDriver& driver, const ScenarioArgs& args);
 // The front end's pages by clicks and keys, each stop checked; see
@@ -89,11 +91,12 @@ int weatherPicturesScenario(GameDriver& driver, const ScenarioArgs& args);
 // Pictures of a new single game checked for what a person sees and kept
 // in the run's gallery; see pictures_scenario.cpp.
 int picturesScenario(GameDriver& driver, const ScenarioArgs& args);
-// Main menu -> Single -> New, up to the first frame of the world.
-GameState enterNewSingleGame(GameDriver& driver);
+// Main menu -> Single -> (ARCADE when `arcade`) -> New, up to the first
+// frame of the world.
+GameState enterNewSingleGame(GameDriver& driver, bool arcade = false);
 
-// Main menu -> Single -> New, up to the player's truck standing in the
-// world after a few frames; the state then.
-GameState startNewSingleGame(GameDriver& driver);
+// Main menu -> Single -> (ARCADE when `arcade`) -> New, up to the player's
+// truck standing in the world after a few frames; the state then.
+GameState startNewSingleGame(GameDriver& driver, bool arcade = false);
 
 }  // namespace e2e

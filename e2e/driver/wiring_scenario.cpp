@@ -2,12 +2,16 @@
 // from the menus, "game=host" hosts "MENV" alone on loopback and starts it
 // without a guest; once the player's truck stands in the world every empty
 // entry of the hook tables is written to the standard error as
-// "e2e: wiring gap <game> <Table.entry>", then "e2e: wiring checked <game>",
-// and Alt+F4 ends the program.
+// "e2e: wiring gap <game> <Table.entry>", then "e2e: wiring checked <game>".
+// A hosted game then waits for its start light: the weather's clock, held
+// since the start so that every station begins the day together, runs from
+// the green light on ("e2e: the green light let the day run"). Alt+F4 ends
+// the program.
 #include <cstdio>
 #include <string>
 
 #include "e2e/driver/scenarios.h"
+#include "effects/weather.h"
 #include "game/connect_screen.h"
 #include "game/front_end_network.h"
 #include "game/game_screens.h"
@@ -15,6 +19,7 @@
 #include "game/main_menu_screen.h"
 #include "game/multiplayer_screen.h"
 #include "game/popup_screen.h"
+#include "game/session_sky.h"
 #include "game/wiring_check.h"
 #include "platform/window_messages.h"
 
@@ -51,6 +56,25 @@ void hostAlone(GameDriver& driver) {
     driver.frames(kScreenFrames);
 }
 
+// Frames the start light may take to turn green (2 s, three beeps, green).
+constexpr int kStartLightFrames = 1500;
+
+bool weatherHeld() {
+    const weatherandtime* weather = currentWeather();
+    return weather && (weather->weatherFlags & kSharedWeather) != 0;
+}
+
+void checkStartLightFreesTheDay(GameDriver& driver) {
+    driver.waitFor(
+        "the green start light", [](const GameState&) { return currentWeather() && !weatherHeld(); },
+        kStartLightFrames);
+    const double hour = currentWeather()->hour;
+    driver.frames(kScreenFrames);
+    driver.check(currentWeather() && currentWeather()->hour > hour,
+                 "the day does not run after the green light");
+    std::fprintf(stderr, "e2e: the green light let the day run\n");
+}
+
 }  // namespace
 
 int wiringScenario(GameDriver& driver, const ScenarioArgs& args) {
@@ -63,6 +87,10 @@ int wiringScenario(GameDriver& driver, const ScenarioArgs& args) {
     for (const std::string& gap : hookTableGaps())
         std::fprintf(stderr, "e2e: wiring gap %s %s\n", game.c_str(), gap.c_str());
     std::fprintf(stderr, "e2e: wiring checked %s\n", game.c_str());
+    if (game == "host") {
+        driver.check(weatherHeld(), "the hosted game's day runs before its start light");
+        checkStartLightFreesTheDay(driver);
+    }
     std::fflush(stderr);
     driver.altF4();
     return driver.finish(kQuitFrames);

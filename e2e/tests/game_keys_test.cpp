@@ -1,16 +1,21 @@
 // The game's own keys in a new single game on the sample world: the wiper
-// key with its sound, and F1 to F3 opening and closing their pages.
+// key with its sound, F1 to F3 opening and closing their pages, the sell
+// key giving up a load taken with the buy key, the extinguishing sound of a
+// fire put out, and the police stop's clip over the game.
 #include <gtest/gtest.h>
 
 #include "e2e/tests/e2e_run.h"
 
 namespace {
 
-TEST(E2eGameKeys, TheWiperKeyAndF1ToF3WorkInTheGame) {
+TEST(E2eGameKeys, TheWiperKeyF1ToF3AndTheSellKeyWorkInTheGame) {
     e2e::E2eRun run;
     const int code = run.run("game-keys", {}, 240);
     e2e::expectCleanRun(run, code, e2e::kSessionWarnings);
     EXPECT_NE(run.errors().find("e2e: F1 to F3 answered"), std::string::npos) << run.errors();
+    EXPECT_NE(run.errors().find("e2e: the sell key answered"), std::string::npos) << run.errors();
+    EXPECT_NE(run.errors().find("e2e: the police stop's clip played over the game"), std::string::npos)
+        << run.errors();
 }
 
 }  // namespace

@@ -21,12 +21,7 @@ const std::set<std::string> kEmptyByDesign = {};
 // The gaps still open, in a single game and a hosted one alike: each is
 // named here until the game answers it, and the test fails as soon as one
 // is answered, so that the list only ever shrinks. Nothing may be added.
-const std::set<std::string> kStillOpen = {
-    // The network start light and the world start's network steps.
-    "StartLightSteps.clearStartState",
-    "WorldStartSteps.setFirstFrame",
-    "WorldStartSteps.startNetworkWorld",
-};
+const std::set<std::string> kStillOpen = {};
 
 // The gaps the run reported for `game`.
 std::vector<std::string> gapsOf(const e2e::E2eRun& run, const std::string& game) {
@@ -39,11 +34,15 @@ std::vector<std::string> gapsOf(const e2e::E2eRun& run, const std::string& game)
     return gaps;
 }
 
-void expectNoGaps(const std::string& game, const std::vector<std::string>& allowed) {
+// The run's standard error.
+std::string expectNoGaps(const std::string& game, const std::vector<std::string>& allowed) {
     e2e::E2eRun run;
     const int code = run.run("wiring", {"game=" + game}, 240);
     e2e::expectCleanRun(run, code, allowed);
-    ASSERT_NE(run.errors().find("e2e: wiring checked " + game), std::string::npos) << run.errors();
+    if (run.errors().find("e2e: wiring checked " + game) == std::string::npos) {
+        ADD_FAILURE() << "the wiring was not checked: " << run.errors();
+        return run.errors();
+    }
     const std::vector<std::string> gaps = gapsOf(run, game);
     for (const std::string& gap : gaps)
         if (!kEmptyByDesign.count(game + " " + gap) && !kStillOpen.count(gap))
@@ -51,14 +50,18 @@ void expectNoGaps(const std::string& game, const std::vector<std::string>& allow
     const std::set<std::string> found(gaps.begin(), gaps.end());
     for (const std::string& open : kStillOpen)
         if (!found.count(open)) ADD_FAILURE() << "answered now, take it off the open list: " << open;
+    return run.errors();
 }
 
 TEST(GameWiring, ASingleGameLeavesNoHookEmpty) {
     expectNoGaps("single", e2e::kSessionWarnings);
 }
 
+// The hosted game also shows the green start light's answer: the day,
+// held since the start, runs.
 TEST(GameWiring, ANetworkGameHostedAloneLeavesNoHookEmpty) {
-    expectNoGaps("host", e2e::kSessionWarnings);
+    const std::string errors = expectNoGaps("host", e2e::kSessionWarnings);
+    EXPECT_NE(errors.find("e2e: the green light let the day run"), std::string::npos) << errors;
 }
 
 }  // namespace

@@ -10,17 +10,13 @@
 
 #include "glass_fixture.h"
 #include "render/surface.h"
+#include "testkit/recording_texture_device.h"
 
 namespace {
 
 using weather_test::Glass;
 
-struct LoadRecorder : TextureDevice {
-    bool createSurface(Texture&, int) override { return true; }
-    void load(Texture& t, float phase) override { loads.push_back({&t, phase}); }
-    void release(Texture&) override {}
-    std::vector<std::pair<Texture*, float>> loads;
-};
+using LoadRecorder = testkit::RecordingTextureDevice;
 
 // Every pixel of the frame tells where it is: red x, green y, blue x + y.
 void markedFrame(weather_test::RecordingView& view, int width, int height) {

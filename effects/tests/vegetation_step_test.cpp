@@ -15,20 +15,13 @@
 #include "render/world_module.h"
 #include "terrain/terrain_world.h"
 #include "testkit/recording_effects_link.h"
+#include "testkit/recording_terrain_target.h"
 #include "testkit/temp_dir.h"
 #include "testkit/terrain_file_writer.h"
 
 namespace {
 
-class Target : public TerrainDrawTarget {
-public:
-    void setClipping(bool) override {}
-    void setMaterial(const MaterialRecord*) override {}
-    uint32_t drawIndexedTriangles(const TerrainMeshVertex*, int, const uint16_t*, int) override { return 0; }
-    void setVegetationMaterial(const MaterialRecord* m) override { materials.push_back(m); }
-    uint32_t drawVegetation(const VegetationVertex*, int) override { return 0; }
-    std::vector<const MaterialRecord*> materials;
-};
+using Target = testkit::RecordingTerrainTarget;
 
 TEST(VegetationStepTest, SettingsGoToTheTerrainAndTheListsFindTheRoomsModule) {
     testkit::RecordingEffectsLink link;
@@ -60,7 +53,7 @@ TEST(VegetationStepTest, SettingsGoToTheTerrainAndTheListsFindTheRoomsModule) {
     bushes->addItem(qvVector(), qvVector(1, 0, 0), 1, 1, 0);
     Target target;
     bushes->draw(target);
-    EXPECT_EQ(target.materials, (std::vector<const MaterialRecord*>{&aa.materials()[0]}));
+    EXPECT_EQ(target.vegetationMaterials, (std::vector<const MaterialRecord*>{&aa.materials()[0]}));
     EXPECT_EQ(link.asked("findModule aa"), 1);
     endGameWorld();
     NameTable::clear();

@@ -15,6 +15,7 @@
 #include "effects/weather_blend.h"
 #include "render/texture.h"
 #include "terrain/landscape_inputs.h"
+#include "testkit/recording_texture_device.h"
 #include "testkit/weather_ini_writer.h"
 #include "weather_fixture.h"
 
@@ -129,12 +130,7 @@ TEST(WeatherTest, StreetLampsByTheHour) {
 }
 
 // A texture device that records the phases textures are reloaded with.
-struct PhaseRecorder : TextureDevice {
-    bool createSurface(Texture&, int) override { return true; }
-    void load(Texture&, float phase) override { phases.push_back(phase); }
-    void release(Texture&) override {}
-    std::vector<float> phases;
-};
+using PhaseRecorder = testkit::RecordingTextureDevice;
 
 TEST(WeatherTest, WetRoadsGreyAndReflect) {
     WeatherWorld w;
@@ -170,20 +166,20 @@ TEST(WeatherTest, WetRoadsGreyAndReflect) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(w.view.surface.rgb()[12 + i], 170);
     EXPECT_NEAR(w.view.modules[0].materials[0].reflection, 0.2f, 1e-6);
     EXPECT_EQ(w.view.modules[0].materials[2].reflection, 0.0f);  // another name
-    EXPECT_TRUE(recorder.phases.empty());
+    EXPECT_TRUE(recorder.loads.empty());
 
     // Without the two texture operations the texture is reloaded with the
     // negative wetness instead, only between 0.1 and 0.9.
     w.view.reflectiveRoads = false;
     w.frames(4);
-    EXPECT_TRUE(recorder.phases.empty());
+    EXPECT_TRUE(recorder.loads.empty());
     w.weather->fineShare = 0.5f;
     // At π the roads read the level a quarter cycle back: (0.7·sin(π/4) + 1)/2.
     w.weather->weatherAngle = 3.1415926;
     w.frames(4);
-    ASSERT_EQ(recorder.phases.size(), 1u);
+    ASSERT_EQ(recorder.loads.size(), 1u);
     const double level = (0.7 * std::sin(3.1415926 - 0.78539815 - kHalfPi) + 1) / 2;
-    EXPECT_NEAR(recorder.phases[0], -std::sqrt((level - 0.7) * 3.33333), 1e-5);
+    EXPECT_NEAR(recorder.loads[0].second, -std::sqrt((level - 0.7) * 3.33333), 1e-5);
     // Nothing while a module load waits.
     w.view.surface.setEntry(4, 1, 2, 3);
     w.view.loadPending = true;

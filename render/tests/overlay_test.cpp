@@ -23,6 +23,7 @@
 #include "render/view_render_context.h"
 #include "render/world_module.h"
 #include "testkit/overlay_writer.h"
+#include "testkit/recording_texture_device.h"
 
 namespace {
 
@@ -259,25 +260,20 @@ TEST_F(OverlayWorld, TheViewContextPausesTheClockOverALoad) {
 }
 
 TEST_F(OverlayWorld, MakingAClustersSurfacesReleasesThoseOfItsSiblings) {
-    struct CountingDevice : TextureDevice {
-        bool createSurface(Texture&, int) override { return ++made, true; }
-        void load(Texture&, float) override {}
-        void release(Texture&) override { ++released; }
-        int made = 0, released = 0;
-    } device;
+    testkit::RecordingTextureDevice device;
     load(kResourceMapText);
     readOverlay(standardOverlay(), 1);
     setTextureDevice(&device);
     item("outer")->makeSurfaces();
-    EXPECT_EQ(device.made, 2);  // t2 and, through inner, t1
+    EXPECT_EQ(device.made.size(), 2u);  // t2 and, through inner, t1
     EXPECT_TRUE(item("inner")->surfacesMade());
     item("other")->makeSurfaces();
-    EXPECT_EQ(device.made, 3);
-    EXPECT_EQ(device.released, 2);
+    EXPECT_EQ(device.made.size(), 3u);
+    EXPECT_EQ(device.released.size(), 2u);
     EXPECT_FALSE(item("outer")->surfacesMade());
     EXPECT_FALSE(item("inner")->surfacesMade());
     item("other")->releaseSurfaces();
-    EXPECT_EQ(device.released, 3);
+    EXPECT_EQ(device.released.size(), 3u);
     setTextureDevice(nullptr);
 }
 

@@ -188,6 +188,7 @@ TEST_F(SoundLayerTest, FarSourceMakesNoCall) {
     EXPECT_EQ(src.playLoopedAt({50, 0, 0}, 10, 1.0, 1), 0);
     EXPECT_EQ(src.playAt({0, 70, 0}, 10, 1.0), 0);
     EXPECT_TRUE(soundLibVoices().empty());
+    EXPECT_EQ(src.requests, 0);                              // out of hearing nothing was asked
     EXPECT_EQ(src.playLoopedAt({10, 0, 0}, 10, 1.0, 1), 0);  // frame 0
     auto v = soundLibVoices();
     ASSERT_EQ(v.size(), 1u);
@@ -278,7 +279,11 @@ TEST(SoundLayerOff, EveryOperationReturnsAtOnce) {
     EXPECT_EQ(soundLoad("x.wav", 0, false), nullptr);
     SoundSource src("s", 0, true);
     EXPECT_EQ(src.playLooped(1, 1, 1), 0);
-    EXPECT_EQ(src.play(1, 1), 0);
+    EXPECT_EQ(src.play(0.5f, 0.25f), 0);
+    // Unheard, the requests are still kept.
+    EXPECT_EQ(src.requests, 2);
+    EXPECT_FLOAT_EQ(src.requestedLeft, 0.5f);
+    EXPECT_FLOAT_EQ(src.requestedRight, 0.25f);
     EXPECT_EQ(soundStopStale(), 0);
     EXPECT_FLOAT_EQ(soundSetMasterVolume(0.7f), 0.7f);
     // Opening the device once; later calls return at once.

@@ -15,6 +15,7 @@
 #include "render/world_module.h"
 #include "terrain/terrain.h"
 #include "terrain/terrain_host.h"
+#include "testkit/recording_terrain_target.h"
 #include "testkit/temp_dir.h"
 #include "testkit/terrain_file_writer.h"
 
@@ -144,27 +145,6 @@ inline qvModule* vegetationModule(const char*) {
     return m.get();
 }
 
-class RecordingTarget : public TerrainDrawTarget {
-public:
-    void setClipping(bool on) override { calls.push_back(on ? "clipping on" : "clipping off"); }
-    void setMaterial(const MaterialRecord* material) override {
-        calls.push_back(std::string("material ") + (material ? material->name : "null"));
-    }
-    uint32_t drawIndexedTriangles(const TerrainMeshVertex*, int vertexCount, const uint16_t*,
-                                  int indexCount) override {
-        calls.push_back("draw " + std::to_string(vertexCount) + " " + std::to_string(indexCount));
-        return failDraws ? 0x887602D0u : 0;
-    }
-    void setVegetationMaterial(const MaterialRecord* material) override {
-        calls.push_back(std::string("vegetation material ") + (material ? material->name : "null"));
-    }
-    uint32_t drawVegetation(const VegetationVertex*, int vertexCount) override {
-        calls.push_back("vegetation " + std::to_string(vertexCount));
-        return 0;
-    }
-
-    std::vector<std::string> calls;
-    bool failDraws = false;
-};
+using RecordingTarget = testkit::RecordingTerrainTarget;
 
 }  // namespace terrain_test

@@ -12,6 +12,7 @@
 #include "render/display_format.h"
 #include "render/texture.h"
 #include "testkit/picture_writer.h"
+#include "testkit/recording_texture_device.h"
 #include "testkit/resource_map_writer.h"
 
 namespace {
@@ -137,16 +138,9 @@ TEST_F(ModuleLoading, DeviceFaultsAreFatal) {
 }
 
 // Makes every surface asked for and refuses every colour key, recording it.
-class KeyRefusingDevice : public TextureDevice {
-public:
-    bool createSurface(Texture&, int) override { return true; }
-    void load(Texture&, float) override {}
-    void release(Texture&) override {}
-    uint32_t setColourKey(Texture& texture, uint32_t key) override {
-        keys.emplace_back(texture.name(), key);
-        return 0x887600DC;
-    }
-    std::vector<std::pair<std::string, uint32_t>> keys;
+// Every colour key is refused.
+struct KeyRefusingDevice : testkit::RecordingTextureDevice {
+    KeyRefusingDevice() { keyResult = 0x887600DC; }
 };
 
 // A keyed texture's key is its material's palette colour packed as 5-6-5;

@@ -17,6 +17,7 @@
 #include "render/render_context.h"
 #include "render/surface.h"
 #include "render/texture.h"
+#include "testkit/recording_texture_device.h"
 #include "testkit/sample_font.h"
 
 namespace {
@@ -145,15 +146,13 @@ TEST_F(ViewStatistics, FullStatisticsDrawTheFrameBarsAndCounters) {
 }
 
 // Makes every surface asked for and records the modes.
-class RecordingDevice : public TextureDevice {
-public:
-    bool createSurface(Texture&, int mode) override {
-        modes.push_back(mode);
-        return true;
+// The modes of the surfaces made.
+struct RecordingDevice : testkit::RecordingTextureDevice {
+    std::vector<int> modes() const {
+        std::vector<int> out;
+        for (const auto& m : made) out.push_back(m.second);
+        return out;
     }
-    void load(Texture&, float) override {}
-    void release(Texture&) override {}
-    std::vector<int> modes;
 };
 
 TEST_F(ViewStatistics, PrepareMakesTheBackdropSurfaceOfARunningApplication) {
@@ -173,12 +172,12 @@ TEST_F(ViewStatistics, PrepareMakesTheBackdropSurfaceOfARunningApplication) {
             bool made;
         } cases[] = {{kSurfaceBlitTextures, 0, false}, {0, 1, false}, {kSurfaceBlitTextures, 1, true}};
         for (const Case& c : cases) {
-            device.modes.clear();
+            device.made.clear();
             sky->releaseSurface();
             app.displayFlags = c.displayFlags;
             app.runningFlag = c.running;
             view.prepare();
-            EXPECT_EQ(device.modes, c.made ? std::vector<int>{0} : std::vector<int>{}) << c.displayFlags;
+            EXPECT_EQ(device.modes(), c.made ? std::vector<int>{0} : std::vector<int>{}) << c.displayFlags;
         }
         sky->releaseSurface();
     }
