@@ -203,6 +203,8 @@ bool writeCommonModules(const std::filesystem::path& folder) {
     for (const VehicleModelSpec& model : models) prefixes.push_back(model.prefix);
     std::vector<std::string> clusters = vehicleClusterNames(prefixes);
     for (const std::string& node : simWorldRoadsideNodes()) clusters.push_back(node + "_car_cl");
+    // The cab view loads its type's cab cluster when it opens.
+    for (const std::string& prefix : prefixes) clusters.push_back(prefix + "_cab_cl");
     ok = writeModuleClusters(folder.string(), "trucks", clusters) && ok;
     std::vector<std::string> materials = {"vehicle"};
     materials.insert(materials.end(), lamps.begin(), lamps.end());

@@ -28,10 +28,13 @@ B3dNode floorRoom(const std::string& room, const std::string& stem, float half, 
 }
 
 bool writeModuleResources(const std::string& folder, const std::string& name,
-                          const std::vector<std::string>& resourceFiles) {
+                          const std::vector<std::string>& resourceFiles,
+                          const std::vector<std::string>& plainMaterials = {}) {
     ResourceMapWriter map;
     map.section("PALETTEFILES", {fileEntry(name + ".plm", worldPlmFile())});
-    map.materials({{"floor_" + name, "col 2"}});
+    std::vector<std::pair<std::string, std::string>> materials = {{"floor_" + name, "col 2"}};
+    for (const std::string& material : plainMaterials) materials.push_back({material, "col 2"});
+    map.materials(materials);
     for (const std::string& file : resourceFiles)
         if (!map.writeBinary(folder + "/" + file)) return false;
     return true;
@@ -97,12 +100,14 @@ B3dNode roadRoom(const std::string& name, float half, float x, float y) {
     return room;
 }
 
-bool writeRoadModule(const std::string& folder, const std::string& name, std::vector<B3dNode> rooms) {
+bool writeRoadModule(const std::string& folder, const std::string& name, std::vector<B3dNode> rooms,
+                     const std::vector<std::string>& plainMaterials) {
     B3dWriter scene;
     scene.material("floor_" + name);
+    for (const std::string& material : plainMaterials) scene.material(material);
     for (B3dNode& room : rooms) scene.add(std::move(room));
     if (!scene.write(folder + "/" + name + ".b3d")) return false;
-    return writeModuleResources(folder, name, moduleResourceFiles(name));
+    return writeModuleResources(folder, name, moduleResourceFiles(name), plainMaterials);
 }
 
 bool writeSimWorldModule(const std::string& folder) {
@@ -119,7 +124,9 @@ bool writeSimWorldModule(const std::string& folder) {
         for (B3dNode& trigger : copterBaseTriggerNodes(name)) room.add(std::move(trigger));
         rooms.push_back(std::move(room));
     }
-    return writeRoadModule(folder, kSimWorldModule, std::move(rooms));
+    // The height-file terrain takes its three levels' materials from this
+    // module when it loads; its rooms draw no terrain, so plain ones do.
+    return writeRoadModule(folder, kSimWorldModule, std::move(rooms), {"ter000", "ter050", "ter100"});
 }
 
 std::vector<std::string> vehicleClusterNames(const std::vector<std::string>& prefixes) {

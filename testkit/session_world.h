@@ -42,8 +42,10 @@ bool writeFloorModule(const std::string& folder, const std::string& name,
 // asphalt surface) of the room's road geometry.
 B3dNode roadRoom(const std::string& name, float half, float x = 0, float y = 0);
 // A module of such rooms: "<name>.b3d" in `folder` with the floors'
-// material, and its resource map under the names of every texture state.
-bool writeRoadModule(const std::string& folder, const std::string& name, std::vector<B3dNode> rooms);
+// material (and any plain-coloured ones more), and its resource map under
+// the names of every texture state.
+bool writeRoadModule(const std::string& folder, const std::string& name, std::vector<B3dNode> rooms,
+                     const std::vector<std::string>& plainMaterials = {});
 // The world module of the simulation's roads, "<kSimWorldModule>.b3d"
 // (sim_world.h), into `folder`: each of its two rooms a road room under all
 // of the roads, with the event nodes of `simWorldEventNodes` and the

@@ -158,7 +158,13 @@ TEST_F(InfoPanelGoldenTest, TheHiredDriversPortraitIsHisPhoto) {
     ASSERT_NE(face, nullptr);
     uint16_t photo;
     std::memcpy(&photo, face->pixels() + (20 * face->width() + 12) * 2, 2);
-    EXPECT_EQ(photo, testkit::statusPhotoColour("escphoto", 7));
+    // The photo is written 5-5-5; a display that draws 5-6-5 holds it repacked.
+    const uint16_t written = testkit::statusPhotoColour("escphoto", 7);
+    const uint16_t held =
+        face->kind() == kTextureKind565
+            ? static_cast<uint16_t>(((written << 1) & 0xFFC0) | ((written >> 4) & 0x20) | (written & 0x1F))
+            : written;
+    EXPECT_EQ(photo, held);
     auto pixel = [&](int x, int y) {
         uint16_t v;
         std::memcpy(&v, surface.at(x, y), 2);
