@@ -524,6 +524,22 @@ void settle(GameDriver& d) {
         kSettleRoomFrames);
 }
 
+// A settings page of the Esc menu: opened by its button, seen whole with
+// its values' names beside them (`above`, `left` as Walk::checkLabels),
+// and closed with OK back into the world.
+void walkEscSettingsPage(GameDriver& d, Walk& walk, int escButton, int screen, const std::string& name,
+                         const std::vector<int>& above, const std::vector<int>& left) {
+    settle(d);
+    openEscMenu(d);
+    d.clickControl(escMenu(), escButton);
+    waitScreen(d, name);
+    walk.stop(name, 0);
+    walk.checkBackground(name);
+    walk.checkLabels(name, above, left);
+    d.clickControl(inGameScreen(screen), kSettingsOk);
+    waitScreen(d, "world");
+}
+
 // The default view while driving: the dashboard board along the top edge
 // shows the speed and the engine speed with their units on every frame, not
 // only on the frames its values are refreshed.
@@ -618,26 +634,10 @@ void walkEscMenu(Walk& walk) {
         "the room's restart", [frames](const GameState& s) { return s.roomFrames < frames; }, kWorldFrames);
     waitTruck(d, "the game loaded from the Esc menu");
 
-    settle(d);
-    openEscMenu(d);
-    d.clickControl(escMenu(), kEscSound);
-    waitScreen(d, "sound");
-    walk.stop("sound", 0);
-    walk.checkBackground("sound");
-    walk.checkLabels("sound", {kSoundEffectsVolume, kSoundMusicVolume, kSoundEngineVolume, kSoundSkidVolume},
-                     {});
-    d.clickControl(inGameScreen(kScreenSound), kSettingsOk);
-    waitScreen(d, "world");
-
-    settle(d);
-    openEscMenu(d);
-    d.clickControl(escMenu(), kEscControls);
-    waitScreen(d, "wheel");
-    walk.stop("wheel", 0);
-    walk.checkBackground("wheel");
-    walk.checkLabels("wheel", {kWheelSensitivity, kWheelCentring, kWheelForce}, {kWheelAutoGearOn});
-    d.clickControl(inGameScreen(kScreenWheel), kSettingsOk);
-    waitScreen(d, "world");
+    walkEscSettingsPage(d, walk, kEscSound, kScreenSound, "sound",
+                        {kSoundEffectsVolume, kSoundMusicVolume, kSoundEngineVolume, kSoundSkidVolume}, {});
+    walkEscSettingsPage(d, walk, kEscControls, kScreenWheel, "wheel",
+                        {kWheelSensitivity, kWheelCentring, kWheelForce}, {kWheelAutoGearOn});
 
     settle(d);
     openEscMenu(d);
