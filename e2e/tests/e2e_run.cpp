@@ -212,6 +212,12 @@ std::vector<std::string> simulationErrors(const std::string& aimsgLog) {
     return found;
 }
 
+int runInSmallWindow(E2eRun& run, const std::string& scenario, int wallSeconds) {
+    run.setSetting("ENV", "xres", "400");
+    run.setSetting("ENV", "yres", "300");
+    return run.run(scenario, {}, wallSeconds);
+}
+
 void expectCleanRun(E2eRun& run, int exitCode, const std::vector<std::string>& allowedWarnings) {
     const std::string errors = run.errors();
     const std::string warnings = run.read("warn.log");

@@ -49,6 +49,11 @@ private:
     int signal_ = 0;
 };
 
+// Runs a picture scenario in a 400 x 300 window: its checks judge shares of
+// the world's part of the picture, which the game draws at its display
+// size, so the smallest window serves.
+int runInSmallWindow(E2eRun& run, const std::string& scenario, int wallSeconds);
+
 // Where the current test's run keeps the pictures it saves, with their
 // gallery: "<build>/e2e/pictures/<suite>.<test>", kept after the run;
 // "<build>/e2e/pictures/index.html" shows every run's.

@@ -9,17 +9,11 @@
 
 namespace {
 
-// The pictures are judged by shares of the world's part, so a small window
-// serves (the world is drawn at the game's display size).
-constexpr const char* kWidth = "400";
-constexpr const char* kHeight = "300";
 constexpr int kWallSeconds = 300;
 
 TEST(E2eLandPictures, ABuildingAndTheDockSignAtTownAAsLoadingPoint) {
     e2e::E2eRun run;
-    run.setSetting("ENV", "xres", kWidth);
-    run.setSetting("ENV", "yres", kHeight);
-    const int code = run.run("land-pictures", {}, kWallSeconds);
+    const int code = e2e::runInSmallWindow(run, "land-pictures", kWallSeconds);
     e2e::expectCleanRun(run, code, e2e::kSessionWarnings);
     EXPECT_NE(run.errors().find("e2e: loading point:"), std::string::npos) << run.errors();
 }

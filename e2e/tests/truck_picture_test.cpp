@@ -12,17 +12,11 @@
 
 namespace {
 
-// The picture is judged by shares of the world's part, so a small window
-// serves (the world is drawn at the game's display size).
-constexpr const char* kWidth = "400";
-constexpr const char* kHeight = "300";
 constexpr int kWallSeconds = 300;
 
 TEST(E2eTruckPicture, TheOutsideViewShowsTheTruckFromBehind) {
     e2e::E2eRun run;
-    run.setSetting("ENV", "xres", kWidth);
-    run.setSetting("ENV", "yres", kHeight);
-    const int code = run.run("pictures", {}, kWallSeconds);
+    const int code = e2e::runInSmallWindow(run, "pictures", kWallSeconds);
     e2e::expectCleanRun(run, code, e2e::kSessionWarnings);
 }
 

@@ -187,15 +187,21 @@ struct Cab {
 };
 Cab* cab = nullptr;
 
-TEST_F(SessionSkyTest, TheWipersFollowTheViewAndTheKeyEveryFrame) {
-    SkyWorld w;
-    Cab c;
-    cab = &c;
+// A wiper link whose view is the current cab's.
+WiperLink cabViewLink() {
     WiperLink link;
     link.viewer = [](WiperViewer& out) {
         out = cab->viewer;
         return true;
     };
+    return link;
+}
+
+TEST_F(SessionSkyTest, TheWipersFollowTheViewAndTheKeyEveryFrame) {
+    SkyWorld w;
+    Cab c;
+    cab = &c;
+    WiperLink link = cabViewLink();
     link.actionDown = [](int action) { return action == kWiperAction && cab->down; };
     link.recording = [] { return cab->recording; };
     link.send = [](int message, const std::vector<uint8_t>& record) {
@@ -255,12 +261,7 @@ TEST_F(SessionSkyTest, AFineNoonLeavesTheGlassDry) {
     SkyWorld w;
     Cab c;
     cab = &c;
-    WiperLink link;
-    link.viewer = [](WiperViewer& out) {
-        out = cab->viewer;
-        return true;
-    };
-    installWiperLink(link);
+    installWiperLink(cabViewLink());
     w.dir.write("weather.ini", testkit::sampleWeatherText());
     SkySettings s = w.settings();
     s.startHour = 12;
