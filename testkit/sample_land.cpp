@@ -263,7 +263,7 @@ B3dNode landRoom(const std::string& name, const std::vector<SimEventNode>& event
     for (const SimEventNode& e : events) {
         if (e.room != name) continue;
         const Vec3 centre{static_cast<float>(e.x), static_cast<float>(e.y), 0};
-        room.add(b3d::sphereShape(e.name, centre, e.radius, false, TagSpec{e.code, e.value, {}}));
+        room.add(b3d::sphereShape(e.name, centre, e.radius, false, TagSpec{e.code, e.value, e.words}));
     }
     for (B3dNode& trigger : copterBaseTriggerNodes(name)) room.add(std::move(trigger));
     for (B3dNode& node : sampleTerrainNodes(name, name == kSimWorldRooms[0])) room.add(std::move(node));

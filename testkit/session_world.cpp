@@ -118,7 +118,7 @@ bool writeSimWorldModule(const std::string& folder) {
         for (const SimEventNode& e : events) {
             if (e.room != name) continue;
             const Vec3 centre{static_cast<float>(e.x), static_cast<float>(e.y), 0};
-            room.add(b3d::sphereShape(e.name, centre, e.radius, false, TagSpec{e.code, e.value, {}}));
+            room.add(b3d::sphereShape(e.name, centre, e.radius, false, TagSpec{e.code, e.value, e.words}));
         }
         // The police helicopters' bases load as the camera nears a town.
         for (B3dNode& trigger : copterBaseTriggerNodes(name)) room.add(std::move(trigger));

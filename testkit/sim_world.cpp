@@ -442,6 +442,36 @@ std::vector<SimEventNode> simWorldEventNodes() {
             base + kUnloadNumber);
     }
     add("dealer_bb", "park_1", kServiceRadius, kSimEventDealer, 0);
+    // The guarded place south of Town AA's entry, met in the order 3, 2, 1
+    // by a truck driving south.
+    const SimNode& entry = places.at("aa_entry");
+    for (int i = 0; i < 3; ++i)
+        events.push_back({"zone_aa_" + std::to_string(3 - i), entry.room, entry.x, kSimZoneY[i],
+                          kSimZoneRadius, kSimEventZone, 3 - i});
+    // The return point: one entry (point, then direction), then the room's
+    // name in whole words, NUL padded.
+    auto bits = [](double f) {
+        const float v = static_cast<float>(f);
+        uint32_t w;
+        std::memcpy(&w, &v, sizeof w);
+        return w;
+    };
+    SimEventNode back{"return_aa",
+                      entry.room,
+                      entry.x,
+                      kSimReturnPointY,
+                      kSimZoneRadius,
+                      kSimEventReturnPoint,
+                      kSimReturnPointId * 10 + 1};
+    back.words = {bits(entry.x), bits(kSimReturnPointY), bits(0), bits(0), bits(-1), bits(0)};
+    std::string room = entry.room;
+    room.resize((room.size() / 4 + 1) * 4, '\0');
+    for (size_t i = 0; i < room.size(); i += 4) {
+        uint32_t w;
+        std::memcpy(&w, room.data() + i, sizeof w);
+        back.words.push_back(w);
+    }
+    events.push_back(std::move(back));
     return events;
 }
 

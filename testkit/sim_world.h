@@ -62,7 +62,11 @@ std::vector<SimTown> simWorldTowns();
 // a petrol station (14) at each town's fuel node, a repair place (15) at
 // Town AA, a loading point (17, value town index x 100 + the town node's
 // number) at each town's entry and an unloading point (17, node 0) at each
-// town's unload node, and a dealer (18) at the parking place.
+// town's unload node, and a dealer (18) at the parking place. On the road
+// from Town AA's entry to its unload node lie, one after the other, the
+// three zones of a guarded place (27, values 3: outside, 2: the warning
+// ring, 1: inside) and a return point (11) whose one entry stands there,
+// facing down the road, in the towns' room.
 struct SimEventNode {
     std::string name;
     std::string room;
@@ -70,11 +74,21 @@ struct SimEventNode {
     float radius;
     int32_t code;
     int32_t value;
+    std::vector<uint32_t> words{};  // the node's data
 };
+constexpr int32_t kSimEventReturnPoint = 11;
 constexpr int32_t kSimEventPetrol = 14;
 constexpr int32_t kSimEventRepair = 15;
 constexpr int32_t kSimEventLoadingPoint = 17;
 constexpr int32_t kSimEventDealer = 18;
+constexpr int32_t kSimEventZone = 27;
+// The return point's id (its node's value is ten times it plus its one entry).
+constexpr int32_t kSimReturnPointId = 7;
+// Where the guarded zones and the return point lie: on the road south of
+// Town AA's entry, past its loading point.
+constexpr double kSimZoneY[] = {-75, -105, -135};
+constexpr double kSimReturnPointY = -165;
+constexpr float kSimZoneRadius = 10;
 std::vector<SimEventNode> simWorldEventNodes();
 
 // Adds the vehicle types and roadside objects the models and entity kinds

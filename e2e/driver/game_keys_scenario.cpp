@@ -8,8 +8,9 @@
 // and "order1Sound" is asked for. A fire on the truck put out asks for
 // "shieldSound". Last, the police stop and the racketeers' attack (the
 // simulation's police events 2 and 3) play their clips "trp.bne" and
-// "trmm.bne" over the game on the main menu's video screen, and the world,
-// with the keys, comes back when each ends. Before the keys, the session's
+// "trmm.bne" over the game on the main menu's video screen, letting go of
+// the accelerator held as they come, and the world, with the keys, comes
+// back when each ends. Before the keys, the session's
 // start has set the far distance of the mirror's camera (200; the world's
 // own follows the weather every frame).
 #include <cstdio>
@@ -28,6 +29,7 @@
 #include "sound/sound_source.h"
 #include "testkit/avi_writer.h"
 #include "vehicles/vehicle.h"
+#include "viewer/input_state.h"
 #include "viewer/rear_mirror.h"
 #include "viewer/secondary_view.h"
 #include "viewer/viewer.h"
@@ -135,9 +137,23 @@ void checkExtinguishing(GameDriver& driver) {
 
 // A police event whose clip plays over the game: the clip on the main
 // menu's video screen, then the world with the keys again.
+// The controls that count as active now.
+int activeControls() {
+    int n = 0;
+    for (const ControlSlot& slot : inputState.controls) n += slot.down != 0;
+    return n;
+}
+
 void checkClipOverGame(GameDriver& driver, int event, const char* clip) {
     writeClip(clip);
+    // The accelerator is held as the police stop the truck: the event lets
+    // every control go, so the truck does not drive on when the game resumes.
+    driver.keyDown(platform::kVkUp);
+    driver.frames(1);
+    driver.check(activeControls() > 0, "the held accelerator is not an active control");
     policeEvent(event);
+    driver.check(activeControls() == 0, "police event " + std::to_string(event) + " left controls active");
+    driver.keyUp(platform::kVkUp);
     const AviScreen* video = mainMenu() ? mainMenu()->videoScreen() : nullptr;
     driver.check(video && video->state() == kMoviePlaying, std::string(clip) + " does not play");
     driver.waitFor(

@@ -22,6 +22,7 @@ constexpr Scenario kScenarios[] = {
     {"save-load-acceleration", saveLoadAccelerationScenario},
     {"wiring", wiringScenario},
     {"game-keys", gameKeysScenario},
+    {"game-answers", gameAnswersScenario},
     {"fatal-exit", fatalExitScenario},
     {"front-end-walk", frontEndWalkScenario},
     {"land-pictures", landPicturesScenario},

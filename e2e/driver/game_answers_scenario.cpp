@@ -1,0 +1,199 @@
+// What the game answers while a single game runs, seen through the game's
+// own answers: the truck driven south from Town AA's entry meets the
+// guarded place's zones (outside, the warning ring, inside): the pager
+// warns of the guarded zone and, inside, the truck is wanted (pursuit
+// level 34); past them it takes the road's return point. Then the
+// simulation's player messages: a time-out asks for "timeoutSound", the
+// player's own race won plays its clip "trw.bne" over the game and then
+// shows the result screen of a game won, from which the player drives on,
+// and a race another player won shows the result screen of a game lost to
+// a rival.
+// The main menu shows the front end's palette ("load.res") at its first
+// show and again after the game (whose start blackened the display's).
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "ai/world/player_list.h"
+#include "e2e/driver/autopilot.h"
+#include "e2e/driver/road_route.h"
+#include "e2e/driver/scenarios.h"
+#include "engine/display_device.h"
+#include "engine/view.h"
+#include "game/avi_screen.h"
+#include "game/game_app.h"
+#include "game/game_screens.h"
+#include "game/main_menu_screen.h"
+#include "game/result_screen.h"
+#include "game/world_event_answers.h"
+#include "platform/video.h"
+#include "platform/window_messages.h"
+#include "render/node.h"
+#include "render/palette.h"
+#include "render/surface.h"
+#include "render/world_module.h"
+#include "sound/sound_source.h"
+#include "testkit/avi_writer.h"
+#include "testkit/sim_world.h"
+#include "vehicles/vehicle.h"
+#include "vehicles/world_events.h"
+#include "viewer/jump_to_event.h"
+#include "viewer/viewer.h"
+
+namespace e2e {
+
+namespace {
+
+constexpr int kDriveFrames = 3000;
+constexpr int kClipFrames = 100;
+constexpr int kPagerFrames = 600;
+constexpr int kSettleFrames = 3;
+constexpr double kCruise = 12.0;
+// The truck stops this far short of the unloading point, past the return point.
+constexpr double kStopShort = 110.0;
+// The truck is wanted inside the guarded zone at this level.
+constexpr int kZonePursuitLevel = 34;
+constexpr const char* kZoneWarning = "Guarded zone ahead";
+
+int soundRequests(const char* name) {
+    const auto* sound = static_cast<const SoundSource*>(findObject(name));
+    return sound ? sound->requests : -1;
+}
+
+_Vehicle* truck() {
+    return theViewer ? theViewer->liveVehicle() : nullptr;
+}
+
+// Drives south from the loading point through the three zones and the
+// return point, and stops short of the unloading point.
+void checkGuardedZone(GameDriver& driver) {
+    driver.check(truck() != nullptr, "no truck to drive");
+    driver.check(truck()->pursuitLevel == 0, "the truck is wanted before it meets the guarded zone");
+    int levelInWarningRing = -1;
+    bool warned = false;
+    const GameState start = driver.state();
+    const auto watch = [&](const GameState&, const GameState& after) {
+        warned = warned || after.pagerLine.find(kZoneWarning) != std::string::npos;
+        const double ring = testkit::kSimZoneY[1];
+        if (after.y < ring + testkit::kSimZoneRadius / 2 && after.y > ring - testkit::kSimZoneRadius / 2 &&
+            truck())
+            levelInWarningRing = truck()->pursuitLevel;
+    };
+    driveRoute(driver, roadRoute(start.x, start.y, "aa_unload"), kCruise, kStopShort, kDriveFrames, watch);
+    const GameState stopped = driver.state();
+    driver.check(stopped.y < testkit::kSimReturnPointY - testkit::kSimZoneRadius,
+                 "the truck stopped before the return point");
+    driver.check(levelInWarningRing == 0, "the warning ring did not leave the truck unwanted");
+    driver.check(truck()->pursuitLevel == kZonePursuitLevel,
+                 "the guarded zone did not make the truck wanted");
+    if (!warned)
+        driver.waitFor(
+            "the guarded zone's warning on the pager",
+            [](const GameState& s) { return s.pagerLine.find(kZoneWarning) != std::string::npos; },
+            kPagerFrames);
+    driver.check(returnPoints.id == testkit::kSimReturnPointId && returnPoints.count == 1,
+                 "the road's return point was not taken");
+    driver.check(returnPoints.nearest.y == static_cast<float>(testkit::kSimReturnPointY) &&
+                     returnPoints.nearestDir.y == -1.0f,
+                 "the return point's entry is not where the node puts it");
+    driver.check(std::string(returnPoints.roomName) == testkit::kSimWorldRooms[0],
+                 "the return point is not in the towns' room");
+    std::fprintf(stderr, "e2e: the guarded zone and the return point answered\n");
+}
+
+// A clip of three frames (0.3 s) in the game's folder.
+void writeClip(const char* name) {
+    const std::vector<uint8_t> bytes = testkit::aviFile({}, testkit::numberedFrames(3, 64, 48));
+    std::ofstream(name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+PlayerId aRival(PlayerId self) {
+    for (PlayerId p = firstPlayer(); !(p == noPlayer()); p = nextPlayer(p))
+        if (!(p == self)) return p;
+    return noPlayer();
+}
+
+void checkRaceMessages(GameDriver& driver) {
+    const PlayerId self = getLivePlayer();
+    driver.check(!(self == noPlayer()), "no live player");
+    // The time-out.
+    const int asked = soundRequests(kTimeOutSound);
+    driver.check(asked >= 0, "the world has no \"timeoutSound\"");
+    onWorldEvent(self, kEventTimeOut, nullptr);
+    driver.check(soundRequests(kTimeOutSound) > asked, "a time-out did not ask for \"timeoutSound\"");
+    // The player's own race won: its clip over the game, then the world.
+    writeClip(kRaceWonClip + 1);
+    onWorldEvent(self, kEventRaceFinished, nullptr);
+    const AviScreen* video = mainMenu() ? mainMenu()->videoScreen() : nullptr;
+    driver.check(video && video->state() == kMoviePlaying, "the race won's clip does not play");
+    driver.waitFor(
+        "the result screen of a race won after its clip",
+        [](const GameState& s) { return s.resultType == kResultWon; }, kClipFrames);
+    // The player goes on driving.
+    driver.clickControl(inGameScreen(kScreenResult), kResultCommandContinue);
+    driver.waitFor(
+        "the world after the race won", [](const GameState& s) { return s.inWorld; }, kClipFrames);
+    // Another player's race won: the game is lost to a rival.
+    const PlayerId rival = aRival(self);
+    driver.check(!(rival == noPlayer()), "the game has no other player");
+    onWorldEvent(rival, kEventRaceFinished, nullptr);
+    driver.waitFor(
+        "the result screen of a game lost to a rival",
+        [](const GameState& s) { return s.resultType == kResultLostToRival; }, kClipFrames);
+    std::fprintf(stderr, "e2e: the race and time-out messages answered\n");
+}
+
+// The main menu shows the front end's palette ("load.res"): its surface
+// holds it and the display shows its colours.
+void checkMenuPalette(GameDriver& driver, const std::string& when) {
+    GameApp& app = driver.app();
+    qvModule* startup = app.startupResources();
+    driver.check(startup && startup->paletteCount() > 0, "the start-up resources have no palette");
+    const Palette* palette = startup->palette(0);
+    auto* surface = app.baseView ? dynamic_cast<Surface*>(app.baseView->surface()) : nullptr;
+    driver.check(surface && surface->palette() == palette,
+                 "the menu's surface has not the front end's palette " + when);
+    const platform::VideoPalette* shown = currentDisplayPalette();
+    driver.check(shown != nullptr, "the display has no palette");
+    int differing = 0;
+    for (int i = 0; i < 256; ++i) {
+        const uint8_t* c = palette->rgb() + 3 * i;
+        const uint32_t wanted = (uint32_t{c[0]} << 16) | (uint32_t{c[1]} << 8) | c[2];
+        differing += shown->rgb(i) != wanted;
+    }
+    driver.check(differing == 0, "the display shows " + std::to_string(differing) +
+                                     " colours off the front end's palette " + when);
+}
+
+// From the result screen to the main menu.
+void leaveForTheMenu(GameDriver& driver) {
+    auto* result = dynamic_cast<ResultScreen*>(inGameScreen(kScreenResult));
+    driver.check(result != nullptr, "no result screen");
+    driver.clickControl(result, kResultCommandMainMenu);
+    driver.waitFor(
+        "the main menu after the result",
+        [](const GameState& s) { return s.screen.rfind("main menu", 0) == 0; }, kClipFrames);
+    driver.frames(kSettleFrames);
+}
+
+}  // namespace
+
+int gameAnswersScenario(GameDriver& driver, const ScenarioArgs&) {
+    driver.waitFor(
+        "the main menu", [](const GameState& s) { return s.screen == "main menu"; }, kMenuFrames);
+    checkMenuPalette(driver, "at its first show");
+    startNewSingleGame(driver);
+    driver.press(platform::kVkSpace);  // the engine starts on its key
+    driver.frames(kSettleFrames);
+    checkGuardedZone(driver);
+    noteTime("the guarded zone answered at frame " + std::to_string(driver.frameCount()) + " after");
+    checkRaceMessages(driver);
+    leaveForTheMenu(driver);
+    checkMenuPalette(driver, "after a game");
+    std::fprintf(stderr, "e2e: the menu shows the front end's palette\n");
+    driver.altF4();
+    return driver.finish(kQuitFrames);
+}
+
+}  // namespace e2e
