@@ -2,28 +2,36 @@
 // own answers: the truck driven south from Town AA's entry meets the
 // guarded place's zones (outside, the warning ring, inside): the pager
 // warns of the guarded zone and, inside, the truck is wanted (pursuit
-// level 34); past them it takes the road's return point. Then the
-// simulation's player messages: a time-out asks for "timeoutSound", the
-// player's own race won plays its clip "trw.bne" over the game and then
-// shows the result screen of a game won, from which the player drives on,
-// and a race another player won shows the result screen of a game lost to
-// a rival.
-// The main menu shows the front end's palette ("load.res") at its first
-// show and again after the game (whose start blackened the display's).
+// level 34); past them it takes the road's return point. The cargo
+// scanner, bought as the service screen buys it, shows on the state
+// panel's diagram. Then the simulation's player messages: a time-out asks
+// for "timeoutSound", the player's own race won plays its clip "trw.bne"
+// over the game and then shows the result screen of a game won, from
+// which the player drives on, and a race another player won shows the
+// result screen of a game lost to a rival. The main menu shows the front
+// end's palette ("load.res") at its first show and again after the game
+// (whose start blackened the display's).
 #include <cstdio>
 #include <fstream>
 #include <string>
 
 #include "ai/world/player_list.h"
+#include "ai/world/player_values.h"
 #include "e2e/driver/autopilot.h"
 #include "e2e/driver/road_route.h"
 #include "e2e/driver/scenarios.h"
+#include "e2e/driver/screen_picture.h"
 #include "engine/display_device.h"
 #include "engine/view.h"
 #include "game/avi_screen.h"
 #include "game/game_app.h"
 #include "game/game_screens.h"
+#include "game/hud_link.h"
+#include "game/hud_overlays.h"
+#include "game/info_task.h"
 #include "game/main_menu_screen.h"
+#include "game/player_session_wiring.h"
+#include "game/player_vehicle_state.h"
 #include "game/result_screen.h"
 #include "game/world_event_answers.h"
 #include "platform/video.h"
@@ -99,6 +107,45 @@ void checkGuardedZone(GameDriver& driver) {
     driver.check(std::string(returnPoints.roomName) == testkit::kSimWorldRooms[0],
                  "the return point is not in the towns' room");
     std::fprintf(stderr, "e2e: the guarded zone and the return point answered\n");
+}
+
+// The cargo scanner bought as the service screen buys it: the truck's
+// record reaches the head-up display, whose state panel (F3) shows the
+// scanner's icon on the truck's diagram, and the information panel knows
+// the scanner is fitted.
+void checkScanner(GameDriver& driver, Gallery& gallery) {
+    // The diagram's place of the scanner and the size of its icon.
+    constexpr int kScanX = 76, kScanY = 732, kIcon = 8;
+    driver.press(platform::kVkF1 + 2);
+    driver.frames(kSettleFrames);
+    const Picture before = gallery.take("state-panel", "The state panel (F3) before the scanner is bought");
+    const PlayerId player = getLivePlayer();
+    Equipment equipment{};
+    driver.check(getTruckEquipment(player, equipment) == 0, "the player has no truck record");
+    driver.check(equipment[kScannerEntry].level == 0, "the truck starts with a scanner");
+    equipment[kScannerEntry].level = 1;
+    driver.check(playerPay(player, equipment) == 0, "the scanner was not bought");
+    applyPlayerVehicleState(*playerVehicle());
+    double slots[16];
+    hudLink().truckSlots(slots);
+    driver.check(slots[kScannerEntry] == 1.0, "the head-up display does not see the scanner");
+    GameInfoPanelData panelData;
+    driver.check(panelData.scanner(), "the information panel does not see the scanner");
+    driver.frames(kSettleFrames);
+    const Picture after = gallery.take("state-panel-scanner", "The state panel (F3) with the scanner fitted");
+    driver.check(!before.empty() && !after.empty(), "no picture of the state panel");
+    const PanelOrigin& o = panelOrigin();
+    const Area icon{static_cast<double>(o.x + kScanX) / after.width,
+                    static_cast<double>(o.y + kScanY) / after.height,
+                    static_cast<double>(o.x + kScanX + kIcon) / after.width,
+                    static_cast<double>(o.y + kScanY + kIcon) / after.height};
+    const int changed = differingPixels(before, after, icon);
+    driver.check(changed >= kIcon * kIcon / 2, "the state panel shows no scanner icon (" +
+                                                   std::to_string(changed) +
+                                                   " pixels changed where it goes)");
+    driver.press(platform::kVkF1 + 2);
+    driver.frames(kSettleFrames);
+    std::fprintf(stderr, "e2e: the scanner reached the head-up display\n");
 }
 
 // A clip of three frames (0.3 s) in the game's folder.
@@ -179,7 +226,8 @@ void leaveForTheMenu(GameDriver& driver) {
 
 }  // namespace
 
-int gameAnswersScenario(GameDriver& driver, const ScenarioArgs&) {
+int gameAnswersScenario(GameDriver& driver, const ScenarioArgs& args) {
+    Gallery gallery(args.text("pictures"));
     driver.waitFor(
         "the main menu", [](const GameState& s) { return s.screen == "main menu"; }, kMenuFrames);
     checkMenuPalette(driver, "at its first show");
@@ -188,6 +236,7 @@ int gameAnswersScenario(GameDriver& driver, const ScenarioArgs&) {
     driver.frames(kSettleFrames);
     checkGuardedZone(driver);
     noteTime("the guarded zone answered at frame " + std::to_string(driver.frameCount()) + " after");
+    checkScanner(driver, gallery);
     checkRaceMessages(driver);
     leaveForTheMenu(driver);
     checkMenuPalette(driver, "after a game");

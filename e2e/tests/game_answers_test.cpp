@@ -1,13 +1,14 @@
 // The game's answers in a new single game on the sample world: the guarded
-// zone south of Town AA and the road's return point, the simulation's race
-// and time-out messages, and the main menu's palette after the game.
+// zone south of Town AA and the road's return point, the cargo scanner on
+// the state panel, the simulation's race and time-out messages, and the
+// main menu's palette at its first show and after the game.
 #include <gtest/gtest.h>
 
 #include "e2e/tests/e2e_run.h"
 
 namespace {
 
-TEST(E2eGameAnswers, TheGuardedZoneTheReturnPointAndTheRaceMessagesAreAnsweredInTheGame) {
+TEST(E2eGameAnswers, TheGuardedZoneTheReturnPointTheScannerAndTheRaceMessagesAreAnsweredInTheGame) {
     e2e::E2eRun run;
     const int code = run.run("game-answers", {}, 240);
     e2e::expectCleanRun(run, code, e2e::kSessionWarnings);
