@@ -34,6 +34,8 @@ constexpr double kHillRise = 450;
 constexpr float kVergeLift = 0.03f, kPadLift = 0.05f, kRoadLift = 0.07f;
 // Gravel beside the asphalt; lane lines once every kLaneRepeat metres.
 constexpr float kVergeWidth = 1.5f, kLaneRepeat = 8.0f;
+// How far beside the road's middle a roadside thing stands.
+constexpr double kRoadsideOffset = 9;
 // The grass picture once every kGrassTile metres.
 constexpr float kGrassTile = 16.0f;
 
@@ -264,6 +266,13 @@ B3dNode landRoom(const std::string& name, const std::vector<SimEventNode>& event
         if (e.room != name) continue;
         const Vec3 centre{static_cast<float>(e.x), static_cast<float>(e.y), 0};
         room.add(b3d::sphereShape(e.name, centre, e.radius, false, TagSpec{e.code, e.value, e.words}));
+    }
+    if (name == kSimWorldRooms[0]) {
+        // The speed camera's radar, beside the road south of Town AA.
+        Matrix43 at;
+        at.row[3] = {static_cast<float>(kRoadsideOffset), static_cast<float>(kSimSpeedCameraY), 0};
+        room.add(b3d::space(std::string("place_") + kSimRadarNode, at));
+        room.add(b3d::objectRef(kSimRadarNode, std::string("place_") + kSimRadarNode, "AnmObj0003"));
     }
     for (B3dNode& trigger : copterBaseTriggerNodes(name)) room.add(std::move(trigger));
     for (B3dNode& node : sampleTerrainNodes(name, name == kSimWorldRooms[0])) room.add(std::move(node));

@@ -472,6 +472,11 @@ std::vector<SimEventNode> simWorldEventNodes() {
         back.words.push_back(w);
     }
     events.push_back(std::move(back));
+    // The speed camera watches the trucks driving south.
+    SimEventNode camera{"speed_camera_aa", entry.room,           entry.x,    kSimSpeedCameraY,
+                        kSimZoneRadius,    kSimEventSpeedCamera, kSimRadarId};
+    camera.words = {bits(kSimSpeedLimitKmh), bits(0), bits(-1), bits(0)};
+    events.push_back(std::move(camera));
     return events;
 }
 

@@ -65,8 +65,10 @@ std::vector<SimTown> simWorldTowns();
 // town's unload node, and a dealer (18) at the parking place. On the road
 // from Town AA's entry to its unload node lie, one after the other, the
 // three zones of a guarded place (27, values 3: outside, 2: the warning
-// ring, 1: inside) and a return point (11) whose one entry stands there,
-// facing down the road, in the towns' room.
+// ring, 1: inside), a return point (11) whose one entry stands there,
+// facing down the road, in the towns' room, and a speed camera (30, the
+// value its radar's object id; data: the limit in km/h and the way it
+// watches) whose radar stands beside the road.
 struct SimEventNode {
     std::string name;
     std::string room;
@@ -82,6 +84,7 @@ constexpr int32_t kSimEventRepair = 15;
 constexpr int32_t kSimEventLoadingPoint = 17;
 constexpr int32_t kSimEventDealer = 18;
 constexpr int32_t kSimEventZone = 27;
+constexpr int32_t kSimEventSpeedCamera = 30;
 // The return point's id (its node's value is ten times it plus its one entry).
 constexpr int32_t kSimReturnPointId = 7;
 // Where the guarded zones and the return point lie: on the road south of
@@ -89,6 +92,12 @@ constexpr int32_t kSimReturnPointId = 7;
 constexpr double kSimZoneY[] = {-75, -105, -135};
 constexpr double kSimReturnPointY = -165;
 constexpr float kSimZoneRadius = 10;
+constexpr double kSimSpeedCameraY = -190;
+constexpr float kSimSpeedLimitKmh = 30;
+// The radar's object id (class 3, number 2) and its "anmobj" node, which
+// refers to the radar's object "AnmObj0003" of the common module.
+constexpr int32_t kSimRadarId = 3002;
+constexpr const char* kSimRadarNode = "anmobj0003002";
 std::vector<SimEventNode> simWorldEventNodes();
 
 // Adds the vehicle types and roadside objects the models and entity kinds

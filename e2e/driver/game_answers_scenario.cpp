@@ -2,8 +2,9 @@
 // own answers: the truck driven south from Town AA's entry meets the
 // guarded place's zones (outside, the warning ring, inside): the pager
 // warns of the guarded zone and, inside, the truck is wanted (pursuit
-// level 34); past them it takes the road's return point. The cargo
-// scanner, bought as the service screen buys it, shows on the state
+// level 34); past them it takes the road's return point, and a speed
+// camera fines it: the speeding banner shows the camera's figures. The
+// cargo scanner, bought as the service screen buys it, shows on the state
 // panel's diagram. Then the simulation's player messages: a time-out asks
 // for "timeoutSound", the player's own race won plays its clip "trw.bne"
 // over the game and then shows the result screen of a game won, from
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <string>
 
+#include "ai/rules/fines.h"
 #include "ai/world/player_list.h"
 #include "ai/world/player_values.h"
 #include "e2e/driver/autopilot.h"
@@ -30,6 +32,7 @@
 #include "game/hud_overlays.h"
 #include "game/info_task.h"
 #include "game/main_menu_screen.h"
+#include "game/message_banner.h"
 #include "game/player_session_wiring.h"
 #include "game/player_vehicle_state.h"
 #include "game/result_screen.h"
@@ -57,11 +60,15 @@ constexpr int kClipFrames = 100;
 constexpr int kPagerFrames = 600;
 constexpr int kSettleFrames = 3;
 constexpr double kCruise = 12.0;
-// The truck stops this far short of the unloading point, past the return point.
-constexpr double kStopShort = 110.0;
+// The truck stops this far short of the unloading point, past the speed
+// camera.
+constexpr double kStopShort = 80.0;
 // The truck is wanted inside the guarded zone at this level.
 constexpr int kZonePursuitLevel = 34;
 constexpr const char* kZoneWarning = "Guarded zone ahead";
+// The grace below the camera's limit that the speeding banner shows as the
+// limit.
+constexpr int kSpeedGraceKmh = 5;
 
 int soundRequests(const char* name) {
     const auto* sound = static_cast<const SoundSource*>(findObject(name));
@@ -72,25 +79,43 @@ _Vehicle* truck() {
     return theViewer ? theViewer->liveVehicle() : nullptr;
 }
 
-// Drives south from the loading point through the three zones and the
-// return point, and stops short of the unloading point.
-void checkGuardedZone(GameDriver& driver) {
+// What the drive south saw of the speed camera: the speeding banner and
+// the figures the head-up display drew in it, and the picture of it.
+struct CameraSeen {
+    bool banner = false;
+    int limit = 0, speed = 0;
+    double cashBefore = 0, cashAfter = 0;
+};
+
+// Drives south from the loading point through the three zones, the return
+// point and the speed camera, and stops short of the unloading point.
+CameraSeen driveSouth(GameDriver& driver, Gallery& gallery) {
     driver.check(truck() != nullptr, "no truck to drive");
     driver.check(truck()->pursuitLevel == 0, "the truck is wanted before it meets the guarded zone");
     int levelInWarningRing = -1;
     bool warned = false;
+    CameraSeen camera;
     const GameState start = driver.state();
-    const auto watch = [&](const GameState&, const GameState& after) {
+    const auto watch = [&](const GameState& before, const GameState& after) {
         warned = warned || after.pagerLine.find(kZoneWarning) != std::string::npos;
         const double ring = testkit::kSimZoneY[1];
         if (after.y < ring + testkit::kSimZoneRadius / 2 && after.y > ring - testkit::kSimZoneRadius / 2 &&
             truck())
             levelInWarningRing = truck()->pursuitLevel;
+        const MessageBanner* banner = currentBanner();
+        if (after.bannerType == kBannerEvent && banner && banner->value1() == kBannerSpeedingOnTheSpot &&
+            !camera.banner) {
+            camera.banner = true;
+            camera.cashBefore = before.cash;
+            camera.cashAfter = after.cash;
+            hudLink().speedCameraFigures(camera.limit, camera.speed);
+            gallery.take("speed-camera", "The speed camera's banner on the road south of Town AA");
+        }
     };
     driveRoute(driver, roadRoute(start.x, start.y, "aa_unload"), kCruise, kStopShort, kDriveFrames, watch);
     const GameState stopped = driver.state();
-    driver.check(stopped.y < testkit::kSimReturnPointY - testkit::kSimZoneRadius,
-                 "the truck stopped before the return point");
+    driver.check(stopped.y < testkit::kSimSpeedCameraY - testkit::kSimZoneRadius,
+                 "the truck stopped before the speed camera");
     driver.check(levelInWarningRing == 0, "the warning ring did not leave the truck unwanted");
     driver.check(truck()->pursuitLevel == kZonePursuitLevel,
                  "the guarded zone did not make the truck wanted");
@@ -107,6 +132,21 @@ void checkGuardedZone(GameDriver& driver) {
     driver.check(std::string(returnPoints.roomName) == testkit::kSimWorldRooms[0],
                  "the return point is not in the towns' room");
     std::fprintf(stderr, "e2e: the guarded zone and the return point answered\n");
+    return camera;
+}
+
+// The truck passed the camera faster than its limit: the speeding banner
+// shows the limit less its 5 km/h of grace and the truck's speed, and the
+// fine is paid on the spot.
+void checkSpeedCamera(GameDriver& driver, const CameraSeen& camera) {
+    driver.check(camera.banner, "the speed camera showed no speeding banner");
+    const int limit = static_cast<int>(testkit::kSimSpeedLimitKmh) - kSpeedGraceKmh;
+    driver.check(camera.limit == limit,
+                 "the banner's limit is " + std::to_string(camera.limit) + ", not " + std::to_string(limit));
+    driver.check(camera.speed > testkit::kSimSpeedLimitKmh && camera.speed <= kCruise * 3.6 + 1,
+                 "the banner's speed " + std::to_string(camera.speed) + " km/h is not the truck's");
+    driver.check(camera.cashAfter < camera.cashBefore, "the speeding was not fined");
+    std::fprintf(stderr, "e2e: the speed camera's figures reached the head-up display\n");
 }
 
 // The cargo scanner bought as the service screen buys it: the truck's
@@ -234,7 +274,8 @@ int gameAnswersScenario(GameDriver& driver, const ScenarioArgs& args) {
     startNewSingleGame(driver);
     driver.press(platform::kVkSpace);  // the engine starts on its key
     driver.frames(kSettleFrames);
-    checkGuardedZone(driver);
+    const CameraSeen camera = driveSouth(driver, gallery);
+    checkSpeedCamera(driver, camera);
     noteTime("the guarded zone answered at frame " + std::to_string(driver.frameCount()) + " after");
     checkScanner(driver, gallery);
     checkRaceMessages(driver);

@@ -77,8 +77,8 @@ int wiringScenario(GameDriver& driver, const ScenarioArgs& args);
 int fatalExitScenario(GameDriver& driver, const ScenarioArgs& args);
 // The wiper key and F1 to F3 in a single game; see game_keys_scenario.cpp.
 int gameKeysScenario(GameDriver& driver, const ScenarioArgs& args);
-// The guarded zone, the return point, the cargo scanner, the race and
-// time-out messages and the menu's palette in a single game; see game_answers_scenario.cpp.
+// The guarded zone, the return point, the speed camera, the cargo scanner,
+// the race and time-out messages and the menu's palette in a single game; see game_answers_scenario.cpp.
 int gameAnswersScenario(GameDriver& driver, const ScenarioArgs& args);
 // The front end's pages by clicks and keys, each stop checked; see
 // front_end_walk_scenario.cpp.

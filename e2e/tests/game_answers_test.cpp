@@ -1,7 +1,8 @@
 // The game's answers in a new single game on the sample world: the guarded
-// zone south of Town AA and the road's return point, the cargo scanner on
-// the state panel, the simulation's race and time-out messages, and the
-// main menu's palette at its first show and after the game.
+// zone south of Town AA, the road's return point and its speed camera, the
+// cargo scanner on the state panel, the simulation's race and time-out
+// messages, and the main menu's palette at its first show and after the
+// game.
 #include <gtest/gtest.h>
 
 #include "e2e/tests/e2e_run.h"
