@@ -136,9 +136,29 @@ SampleCanvas plain(Rgb colour) {
     return c;
 }
 
+// A lamp's pool of light: the lamp's colour at the middle, fading to the
+// night's dark at the rim.
+SampleCanvas lampPool() {
+    constexpr int kSide = 32;
+    SampleCanvas c(kSide, kSide);
+    const Rgb rim{6, 9, 12};
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const double d = std::hypot(x + 0.5 - kSide / 2.0, y + 0.5 - kSide / 2.0) / (kSide / 2.0);
+            const double w = std::clamp(1.3 - 1.3 * d, 0.0, 1.0);
+            c.fill(x, y, 1, 1,
+                   rgb565(static_cast<int>(rim.r + w * (kLampLitRed - rim.r)),
+                          static_cast<int>(rim.g + w * (kLampLitGreen - rim.g)),
+                          static_cast<int>(rim.b + w * (kLampLitBlue - rim.b))));
+        }
+    return c;
+}
+
 struct LandPicture {
     const char* material;
     SampleCanvas picture;
+    // Words after the texture's number on the material's line.
+    const char* more = "";
 };
 
 std::vector<LandPicture> pictures() {
@@ -185,6 +205,8 @@ std::vector<LandPicture> pictures() {
         {"tree45", plain({kCrownDarkRed, kCrownDarkGreen, kCrownDarkBlue})},
         {"aa2", plain({kCrownRed, kCrownGreen, kCrownBlue})},
         {"aa3", plain({kCrownDarkRed, kCrownDarkGreen, kCrownDarkBlue})},
+        {"sm_lamp_lit", plain({kLampLitRed, kLampLitGreen, kLampLitBlue}), " nof"},
+        {"sm_lamp_pool", lampPool(), " nof"},
     };
 }
 
@@ -219,7 +241,8 @@ std::vector<std::string> landMaterialNames() {
 std::vector<std::pair<std::string, std::string>> landMaterialLines() {
     std::vector<std::pair<std::string, std::string>> lines;
     int n = 1;
-    for (const LandPicture& p : pictures()) lines.push_back({p.material, "tex " + std::to_string(n++)});
+    for (const LandPicture& p : pictures())
+        lines.push_back({p.material, "tex " + std::to_string(n++) + p.more});
     return lines;
 }
 
