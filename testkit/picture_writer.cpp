@@ -46,7 +46,8 @@ std::vector<uint8_t> worldPlmFile() {
                                    {200, 180, 120}, {120, 95, 80}, {150, 150, 150}};
     for (int i = 0; i < 256; ++i)
         for (int c = 0; c < 3; ++c)
-            rgb[static_cast<size_t>(3 * i + c)] = i < 6 ? colours[i][c] : static_cast<uint8_t>(i);
+            rgb[static_cast<size_t>(3 * i + c)] =
+                i < 6 ? colours[i][c] : (i == kWorldBlackEntry ? 0 : static_cast<uint8_t>(i));
     for (const PaletteColour& look : vehicleLookColours()) {
         uint8_t* entry = &rgb[static_cast<size_t>(3 * look.entry)];
         entry[0] = look.r, entry[1] = look.g, entry[2] = look.b;

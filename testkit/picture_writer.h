@@ -28,8 +28,10 @@ std::vector<uint8_t> plmFile(const std::vector<uint8_t>& rgb, const std::vector<
 std::vector<uint8_t> greyPlmFile();
 // The worlds' colour table: entry 0 the sky (the clear colour), 1 the
 // ground, 2 to 4 walls, 5 the vehicles; greys from entry 6 on, but for the
-// vehicle looks' colours at the top (vehicle_looks.h). Materials count it
-// from 1 ("col 2" is the ground).
+// vehicle looks' colours at the top (vehicle_looks.h) and black just below
+// them, the key of the cut-out pictures. Materials count it from 1 ("col 2"
+// is the ground).
+constexpr int kWorldBlackEntry = 223;
 std::vector<uint8_t> worldPlmFile();
 
 struct TgaLevel {

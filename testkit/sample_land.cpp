@@ -276,6 +276,10 @@ B3dNode landRoom(const std::string& name, const std::vector<SimEventNode>& event
     }
     for (B3dNode& trigger : copterBaseTriggerNodes(name)) room.add(std::move(trigger));
     for (B3dNode& node : sampleTerrainNodes(name, name == kSimWorldRooms[0])) room.add(std::move(node));
+    // The street lamps' groups the weather switches, found by their names:
+    // in the first room, where the towns are.
+    if (name == kSimWorldRooms[0])
+        for (B3dNode& node : streetLampNodes()) room.add(std::move(node));
     return room;
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "testkit/picture_writer.h"
 #include "testkit/sample_canvas.h"
@@ -136,14 +137,75 @@ SampleCanvas plain(Rgb colour) {
     return c;
 }
 
+// A lamp's pool of light: the lamp's colour at the middle, fading to the
+// night's dark at the rim.
+SampleCanvas lampPool() {
+    constexpr int kSide = 32;
+    SampleCanvas c(kSide, kSide);
+    const Rgb rim{6, 9, 12};
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const double d = std::hypot(x + 0.5 - kSide / 2.0, y + 0.5 - kSide / 2.0) / (kSide / 2.0);
+            const double w = std::clamp(1.3 - 1.3 * d, 0.0, 1.0);
+            c.fill(x, y, 1, 1,
+                   rgb565(static_cast<int>(rim.r + w * (kLampLitRed - rim.r)),
+                          static_cast<int>(rim.g + w * (kLampLitGreen - rim.g)),
+                          static_cast<int>(rim.b + w * (kLampLitBlue - rim.b))));
+        }
+    return c;
+}
+
+// A plant cut out of black (the key its material names): in each half of
+// the square the triangle that shows it has, from the triangle's foot at
+// the corner (0, 0) or (1, 1) up to the diagonal between the other two, a
+// trunk and a crown of `width` (a share of the triangle's breadth) in the
+// light and dark colours, speckled.
+SampleCanvas plantCutOut(Rgb light, Rgb dark, double width, unsigned seed) {
+    constexpr int kSide = 64;
+    SampleCanvas c(kSide, kSide, rgb565(0, 0, 0));
+    const uint16_t trunk = rgb565(90, 64, 40);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            // The picture's rows run from v = 1 at the top to v = 0.
+            const double u = (x + 0.5) / kSide, v = 1 - (y + 0.5) / kSide;
+            // Up the plant from its foot (0) to the top (1), and across it
+            // (−1 … 1).
+            const bool first = u + v <= 1;
+            const double up = first ? u + v : 2 - u - v;
+            if (up <= 0.02) continue;
+            const double across = (first ? u - v : v - u) / up;
+            const double crown = (up - 0.62) / 0.38;
+            const double half = width * std::sqrt(std::max(0.0, 1 - crown * crown));
+            if (up > 0.24 && std::fabs(across) < half) {
+                const bool shade = across > 0.35 * half || grain(x, y, seed) % 5 == 0;
+                const Rgb k = shade ? dark : light;
+                c.fill(x, y, 1, 1, rgb565(k.r, k.g, k.b));
+            } else if (up <= 0.3 && std::fabs(across) < 0.07) {
+                c.fill(x, y, 1, 1, trunk);
+            }
+        }
+    return c;
+}
+
 struct LandPicture {
     const char* material;
     SampleCanvas picture;
+    // The material's kind ("ttx" a cut-out: the texels of its colour, the
+    // key, are not drawn) and the words after the texture's number.
+    const char* kind = "tex";
+    std::string more = "";
 };
+
+// The words of a cut-out picture keyed by black.
+std::string blackKey() {
+    return " col " + std::to_string(kWorldBlackEntry + 1);
+}
 
 std::vector<LandPicture> pictures() {
     const Rgb orange{kDockSignRed, kDockSignGreen, kDockSignBlue}, black{16, 16, 16}, white{250, 250, 250};
     const Rgb blue{30, 70, 170}, green{30, 120, 60};
+    const Rgb crown{kCrownRed, kCrownGreen, kCrownBlue},
+        crownDark{kCrownDarkRed, kCrownDarkGreen, kCrownDarkBlue}, bush{kBushRed, kBushGreen, kBushBlue};
     return {
         {"sm_floor", grass()},
         {"sm_grass", grass()},
@@ -180,11 +242,14 @@ std::vector<LandPicture> pictures() {
         {"ter000", speckled(32, {196, 180, 130}, 12, 15)},
         {"ter050", speckled(32, {96, 128, 64}, 16, 16)},
         {"ter100", grass()},
-        {"kust", plain({kBushRed, kBushGreen, kBushBlue})},
-        {"tree23", plain({kCrownRed, kCrownGreen, kCrownBlue})},
-        {"tree45", plain({kCrownDarkRed, kCrownDarkGreen, kCrownDarkBlue})},
-        {"aa2", plain({kCrownRed, kCrownGreen, kCrownBlue})},
-        {"aa3", plain({kCrownDarkRed, kCrownDarkGreen, kCrownDarkBlue})},
+        // The terrain's plants, cut out of black.
+        {"kust", plantCutOut(bush, crownDark, 0.95, 17), "ttx", blackKey()},
+        {"tree23", plantCutOut(crown, crownDark, 0.7, 18), "ttx", blackKey()},
+        {"tree45", plantCutOut(crownDark, crown, 0.6, 19), "ttx", blackKey()},
+        {"aa2", plantCutOut(crown, crownDark, 0.8, 20), "ttx", blackKey()},
+        {"aa3", plantCutOut(crownDark, crown, 0.5, 21), "ttx", blackKey()},
+        {"sm_lamp_lit", plain({kLampLitRed, kLampLitGreen, kLampLitBlue}), "tex", " nof"},
+        {"sm_lamp_pool", lampPool(), "tex", " nof"},
     };
 }
 
@@ -219,7 +284,8 @@ std::vector<std::string> landMaterialNames() {
 std::vector<std::pair<std::string, std::string>> landMaterialLines() {
     std::vector<std::pair<std::string, std::string>> lines;
     int n = 1;
-    for (const LandPicture& p : pictures()) lines.push_back({p.material, "tex " + std::to_string(n++)});
+    for (const LandPicture& p : pictures())
+        lines.push_back({p.material, std::string(p.kind) + " " + std::to_string(n++) + p.more});
     return lines;
 }
 

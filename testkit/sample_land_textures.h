@@ -57,6 +57,10 @@ enum LandMaterial : int32_t {
     kLandVegetationTree45,
     kLandVegetationAa2,
     kLandVegetationAa3,
+    // A street lamp's head while it burns, and its pool of light on the
+    // road: drawn without fog, so that they shine through the night.
+    kLandLampLit,
+    kLandLampPool,
     kLandMaterialCount
 };
 
@@ -74,6 +78,9 @@ MapEntry landPanoramaEntry();
 // The sign colours a picture check looks for: every sign board of a
 // loading or unloading point is this orange over most of its face.
 constexpr uint8_t kDockSignRed = 255, kDockSignGreen = 128, kDockSignBlue = 0;
+// A burning street lamp's head; the middle of its pool of light on the
+// road is this colour too, fading to the night's dark at the pool's rim.
+constexpr uint8_t kLampLitRed = 255, kLampLitGreen = 226, kLampLitBlue = 150;
 // The asphalt of the roads, junctions and yards, under its speckles.
 constexpr uint8_t kAsphaltRed = 70, kAsphaltGreen = 70, kAsphaltBlue = 74;
 // The trees' crowns, in their light and dark sides.

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -194,8 +196,10 @@ void houses(LandMesh& mesh, const Town& town) {
     }
 }
 
-// Street lamps along a town's roads, on the right of the way out.
-void lamps(LandMesh& mesh, const Town& town) {
+// The street lamps of a town: along its roads, on the right of the way
+// out.
+std::vector<StreetLamp> townLamps(const Town& town) {
+    std::vector<StreetLamp> out;
     for (const RoadNetworkBuilder::Road& road : sampleRoads().roads()) {
         for (size_t k = 1; k < road.points.size(); ++k) {
             const RoadPoint& a = road.points[k - 1];
@@ -206,12 +210,45 @@ void lamps(LandMesh& mesh, const Town& town) {
             for (double s = 15; s < len; s += 40) {
                 const double x = a.x + dx * s + dy * 5, y = a.y + dy * s - dx * 5;
                 if (std::hypot(x - town.x, y - town.y) > town.radius) continue;
-                const float yaw = static_cast<float>(std::atan2(dy, dx));
-                mesh.box(ground(x, y), {0.2f, 0.2f, 7}, yaw, kLandMetal, kLandMetal);
-                mesh.box(ground(x - dy * 0.8, y + dx * 0.8, 6.8f), {0.4f, 1.8f, 0.3f}, yaw, kLandMetal,
-                         kLandLampGlass);
+                out.push_back({x, y, dx, dy});
             }
         }
+    }
+    return out;
+}
+
+// The street lamp groups the weather keeps lit all night (8 … 15; 0 … 7
+// burn only in the evening and the morning). The town lamps take them in
+// turn, so that each group switches a share of every town's lamps.
+constexpr int kAllNightGroups[] = {8, 9, 10, 11, 12, 13, 14, 15};
+constexpr int kStreetLampGroups = 16;
+// A lit lamp's pool of light on the ground below its head: an octagon
+// this wide, a hand's breadth over the asphalt.
+constexpr double kPoolRadius = 6;
+constexpr float kPoolLift = 0.06f;
+
+std::vector<LandCorner> lampPool(double x, double y) {
+    constexpr int kSides = 8;
+    std::vector<LandCorner> corners;
+    for (int k = 0; k < kSides; ++k) {
+        const double a = 6.283185307 * k / kSides;
+        const double c = std::cos(a), s = std::sin(a);
+        corners.push_back({ground(x + kPoolRadius * c, y + kPoolRadius * s, kPoolLift),
+                           static_cast<float>(0.5 + 0.5 * c), static_cast<float>(0.5 + 0.5 * s)});
+    }
+    return corners;
+}
+
+// The lamp's arm reaches over the road; its head hangs this high.
+constexpr double kLampArm = 0.8;
+constexpr float kLampHeadHeight = 6.8f;
+
+void lamps(LandMesh& mesh, const Town& town) {
+    for (const StreetLamp& lamp : townLamps(town)) {
+        const float yaw = static_cast<float>(std::atan2(lamp.dy, lamp.dx));
+        mesh.box(ground(lamp.x, lamp.y), {0.2f, 0.2f, 7}, yaw, kLandMetal, kLandMetal);
+        mesh.box(ground(lamp.x - lamp.dy * kLampArm, lamp.y + lamp.dx * kLampArm, kLampHeadHeight),
+                 {0.4f, 1.8f, 0.3f}, yaw, kLandMetal, kLandLampGlass);
     }
 }
 
@@ -288,6 +325,65 @@ void addSampleTowns(LandMesh& mesh) {
     mesh.box(ground(mafia.x + 15, mafia.y), {5, 4, 3}, 0.3f, kLandWallBrick, kLandMetal);
     const Place pad = at("pos_base_1");
     mesh.box(ground(pad.x + 30, pad.y), {22, 22, 0.15f}, 0, kLandConcrete, kLandConcrete);
+}
+
+std::vector<StreetLamp> sampleStreetLamps() {
+    std::vector<StreetLamp> out;
+    for (const Town& town : kTowns)
+        for (const StreetLamp& lamp : townLamps(town)) out.push_back(lamp);
+    return out;
+}
+
+int streetLampGroup(size_t lamp) {
+    return kAllNightGroups[lamp % std::size(kAllNightGroups)];
+}
+
+std::vector<B3dNode> streetLampNodes() {
+    const std::vector<StreetLamp> all = sampleStreetLamps();
+    std::vector<B3dNode> nodes;
+    for (int group = 0; group < kStreetLampGroups; ++group) {
+        char name[24];
+        std::snprintf(name, sizeof name, "ILLUM_LEVEL_%02d", group);
+        // The lit heads and their pools of light on the road.
+        LandMesh lit(std::string(name) + "_lit");
+        for (size_t k = 0; k < all.size(); ++k) {
+            if (streetLampGroup(k) != group) continue;
+            const StreetLamp& lamp = all[k];
+            const float yaw = static_cast<float>(std::atan2(lamp.dy, lamp.dx));
+            const double hx = lamp.x - lamp.dy * kLampArm, hy = lamp.y + lamp.dx * kLampArm;
+            // A little larger than the dark head, so that it covers it.
+            lit.box(ground(hx, hy, kLampHeadHeight - 0.02f), {0.46f, 1.86f, 0.34f}, yaw, kLandLampLit,
+                    kLandLampLit);
+            // Its underside, which a person on the road looks up at.
+            const float c = std::cos(yaw), sn = std::sin(yaw), z = kLampHeadHeight - 0.03f;
+            std::vector<LandCorner> under;
+            for (const auto& [u, v] :
+                 {std::pair{-0.23f, -0.93f}, {-0.23f, 0.93f}, {0.23f, 0.93f}, {0.23f, -0.93f}})
+                under.push_back(
+                    {{static_cast<float>(hx) + u * c - v * sn, static_cast<float>(hy) + u * sn + v * c, z},
+                     u + 0.5f,
+                     v + 0.5f});
+            lit.face(kLandLampLit, under);
+            lit.face(kLandLampPool, lampPool(hx, hy));
+        }
+        // Child 0 dark (the land draws the dark heads), child 1 lit: the
+        // group's lamp shining down on the pools, and within it a second
+        // shining up at the heads' undersides, so that both show their
+        // own colours in the dark.
+        B3dNode key = b3d::caseNode(name, 2, 0);
+        LampSpec down;
+        down.kind = 1;
+        down.direction = {0, 0, -1};
+        LampSpec up = down;
+        up.direction = {0, 0, 1};
+        B3dNode lamp = b3d::lamp(std::string(name) + "_lamp", down);
+        B3dNode under = b3d::lamp(std::string(name) + "_under", up);
+        for (B3dNode& node : lit.nodes()) under.add(std::move(node));
+        lamp.add(std::move(under));
+        key.add(std::move(lamp), 1);
+        nodes.push_back(std::move(key));
+    }
+    return nodes;
 }
 
 }  // namespace testkit

@@ -7,6 +7,9 @@
 // the police and racketeer posts and the helicopters' pad.
 #pragma once
 
+#include <vector>
+
+#include "testkit/b3d_writer.h"
 #include "testkit/land_mesh.h"
 
 namespace testkit {
@@ -15,5 +18,23 @@ namespace testkit {
 bool nearSampleTown(double x, double y);
 
 void addSampleTowns(LandMesh& mesh);
+
+// A street lamp: the foot of its post, and the way of the road it stands
+// beside (a unit vector); its arm reaches over the road on the left of
+// that way.
+struct StreetLamp {
+    double x, y;
+    double dx, dy;
+};
+std::vector<StreetLamp> sampleStreetLamps();
+// The group (0 … 15) that switches lamp k of sampleStreetLamps.
+int streetLampGroup(size_t lamp);
+// The sixteen street lamp groups "ILLUM_LEVEL_00" … "ILLUM_LEVEL_15" the
+// weather switches by the hour: each a switch whose first child is dark
+// (the land draws the lamps' dark heads) and whose second holds the lamp
+// "ILLUM_LEVEL_<nn>_lamp" over the group's lit heads and their pools of
+// warm light on the road, drawn without fog so that they shine through
+// the night.
+std::vector<B3dNode> streetLampNodes();
 
 }  // namespace testkit

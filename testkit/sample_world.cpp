@@ -123,7 +123,11 @@ bool writeMaterialMap(const std::filesystem::path& path, const std::vector<std::
         map.section("BACKFILES", {landPanoramaEntry()});
     }
     std::vector<std::pair<std::string, std::string>> lines;
-    for (const std::string& name : materials) lines.push_back({name, "col 6"});
+    // The fire's pieces burn in the indicators' orange; every other effect
+    // (smoke, vapour, dust, ...) is grey.
+    const int fire = vehicleLookColour("look_indicator").entry;
+    for (const std::string& name : materials)
+        lines.push_back({name, name.rfind("burn", 0) == 0 ? "col " + std::to_string(fire + 1) : "col 6"});
     // "col" counts the table's entries from 1.
     for (const LookMaterial& look : looks)
         lines.push_back({look.name, "col " + std::to_string(look.entry + 1)});

@@ -3,7 +3,6 @@
 #include "testkit/session_scene_nodes.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "testkit/overlay_writer.h"
 #include "testkit/session_world.h"
@@ -15,11 +14,10 @@ namespace {
 
 // A switch's first child is its "off" state.
 constexpr int kOffOn = 2;
-constexpr int kStreetLampGroups = 16;
 // The sample world's scenery is drawn in flat colours: the lamps light only
 // their own (empty) subtrees, so they change no picture.
 constexpr int32_t kLocalLamp = 0;
-constexpr int32_t kDirectional = 1, kPoint = 2;
+constexpr int32_t kDirectional = 1;
 
 B3dNode lampOf(const std::string& name, int32_t kind, float r, float g, float b,
                Vec3 direction = {0, 0, -1}) {
@@ -51,13 +49,6 @@ std::vector<B3dNode> skyNodes() {
     // Child 0 without a backdrop, child b + 1 with backdrop b.
     constexpr int kSkyDomeStates = 3;
     nodes.push_back(b3d::caseNode("SkyDomeKey", kSkyDomeStates, 0));
-    for (int group = 0; group < kStreetLampGroups; ++group) {
-        char name[24];
-        std::snprintf(name, sizeof name, "ILLUM_LEVEL_%02d", group);
-        B3dNode key = b3d::caseNode(name, kOffOn, 0);
-        key.add(lampOf(std::string(name) + "_lamp", kPoint, 1.0f, 0.7f, 0.3f), 1);
-        nodes.push_back(std::move(key));
-    }
     return nodes;
 }
 

@@ -14,9 +14,8 @@ namespace testkit {
 // (pale blue), "sky_lamp" (sky blue) and "sky_lamp1" (the clouds' grey),
 // the sky's light and fog "sky_env", its turning space "sky_space", the
 // dome's space "SkyDomeSpace" and its switch "SkyDomeKey" (no backdrop, then
-// a child a backdrop), and the sixteen street lamp groups
-// "ILLUM_LEVEL_00".."ILLUM_LEVEL_15", each a switch whose second child
-// holds a sodium-orange lamp.
+// a child a backdrop). The street lamp groups stand in the world module
+// (sample_towns.h).
 std::vector<B3dNode> skyNodes();
 
 // The views' scene roots and the switches the session, the viewer and the

@@ -505,6 +505,8 @@ void addSimWorldTech(TechListWriter& list) {
         if (v.heavyEngine) addHeavyEngine(list.ini(), v.name);
         // The body the world vehicles are sized by, as the fixtures'.
         addBodyBox(list.ini(), v.name, bodyBoxOf(v.techClass));
+        // The semitrailers are tankers: set on fire, they blow up.
+        if (v.techClass == TechClass::SemiTrailers) list.ini().set(v.name, "trailer_type", "tank");
     }
     int section = 1;
     for (const TrashObject& t : kTrashObjects) addTrashObject(list.ini(), section++, 20.0, t.node);

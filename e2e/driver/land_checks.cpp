@@ -37,6 +37,18 @@ ColourClass treeColours() {
              rgb(kBushRed, kBushGreen, kBushBlue)}};
 }
 
+ColourClass litLampColours() {
+    using namespace testkit;
+    return {"a burning street lamp", {rgb(kLampLitRed, kLampLitGreen, kLampLitBlue)}};
+}
+
+bool litLampPixel(uint32_t pixel) {
+    // Lit at least this much of the lamp's own colour: a dark pixel of the
+    // same hue is not a glow.
+    constexpr uint32_t kBrightRed = 200;
+    return (pixel >> 16 & 255) >= kBrightRed && litLampColours().holds(pixel);
+}
+
 Horizon horizonOf(const Picture& picture, const Area& area, double tolerance) {
     Horizon h;
     if (picture.empty()) return h;

@@ -10,6 +10,11 @@ namespace e2e {
 // The crowns of the trees (their light and dark sides) and the bushes.
 ColourClass treeColours();
 
+// A burning street lamp's head in full light (its pool of light on the
+// road is dimmer): the lamp's colour with every channel near its own.
+ColourClass litLampColours();
+bool litLampPixel(uint32_t pixel);
+
 // The horizon of an area: in each column, the first row from the area's
 // top whose colour leaves the sky's (the colour at the column's top) by
 // more than a fog's shading. `bent` counts the columns whose horizon lies

@@ -27,6 +27,7 @@ constexpr Scenario kScenarios[] = {
     {"front-end-walk", frontEndWalkScenario},
     {"land-pictures", landPicturesScenario},
     {"weather-pictures", weatherPicturesScenario},
+    {"fire", fireScenario},
     {"pictures", picturesScenario},
 };
 

@@ -91,6 +91,9 @@ int landPicturesScenario(GameDriver& driver, const ScenarioArgs& args);
 // behind the truck, with what the weather and the glass show; see
 // weather_pictures_scenario.cpp.
 int weatherPicturesScenario(GameDriver& driver, const ScenarioArgs& args);
+// The truck's tanker semitrailer set on fire and blowing up, its
+// explosion's tasks and pieces counted; see fire_scenario.cpp.
+int fireScenario(GameDriver& driver, const ScenarioArgs& args);
 // Pictures of a new single game checked for what a person sees and kept
 // in the run's gallery; see pictures_scenario.cpp.
 int picturesScenario(GameDriver& driver, const ScenarioArgs& args);

@@ -6,11 +6,12 @@
 // written as one line the test compares between runs:
 //   e2e: weather: hour=<h> bad=<level> light=<scene light> wet=<road>
 //        rain=<0|1> drops=<drop texels> cab=<brightness> outside=<brightness>
-//        glow=<lamp glow pixels>
+//        glow=<pixels of the street lamp's burning head>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "e2e/driver/land_checks.h"
 #include "e2e/driver/scenarios.h"
 #include "e2e/driver/screen_picture.h"
 #include "effects/weather.h"
@@ -30,20 +31,18 @@ constexpr int kWeatherFrames = 40;
 constexpr int kSettleFrames = 10;
 // The picture's world part: below the top panels, above the lower ones.
 const Area kWorldRegion{0.0, 0.08, 1.0, 0.85};
-// A lamp's glow: a bright, warm pixel (the night's world is otherwise
-// dark, the noon's sky is blue-grey).
-bool glowPixel(uint32_t c) {
-    const int r = static_cast<int>(c >> 16 & 255), g = static_cast<int>(c >> 8 & 255),
-              b = static_cast<int>(c & 255);
-    return r > 200 && g > 150 && b < g && r >= g;
-}
+// Where the street lamp beside town AA's loading point stands in the view
+// behind the truck at the start: its head above the truck's roof, on the
+// right.
+const Area kLampArea{0.45, 0.2, 0.9, 0.55};
 
+// The pixels of a burning lamp's head in the area.
 int glowPixels(const Picture& p, const Area& area) {
     int n = 0;
     const int x0 = static_cast<int>(area.left * p.width), x1 = static_cast<int>(area.right * p.width);
     const int y0 = static_cast<int>(area.top * p.height), y1 = static_cast<int>(area.bottom * p.height);
     for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) n += glowPixel(p.at(x, y));
+        for (int x = x0; x < x1; ++x) n += litLampPixel(p.at(x, y));
     return n;
 }
 
@@ -97,7 +96,7 @@ int weatherPicturesScenario(GameDriver& driver, const ScenarioArgs& args) {
                   static_cast<double>(weather->roadWetness),
                   weather->glassDrops && (weather->glassDrops->glassFlags & kGlassRaining) ? 1 : 0, drops,
                   meanBrightness(cab, kWorldRegion), meanBrightness(outside, kWorldRegion),
-                  glowPixels(outside, kWorldRegion), driver.frameCount());
+                  glowPixels(outside, kLampArea), driver.frameCount());
     noteTime(line);
 
     driver.altF4();

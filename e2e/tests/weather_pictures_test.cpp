@@ -2,7 +2,8 @@
 // started at noon in fine weather against one started at night in the
 // worst, on the same spot (the start at Town AA). The night is clearly
 // darker and wet, it rains on the glass and the drops gather there; at noon
-// the glass stays dry. The pictures go to the run's gallery.
+// the glass stays dry; the street lamp beside the start burns at night and
+// is out at noon. The pictures go to the run's gallery.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -19,6 +20,9 @@ constexpr int kWallSeconds = 300;
 // The mean brightness (0 … 255) of the world part must differ by at least
 // this much between noon and night.
 constexpr double kClearMargin = 30.0;
+// The street lamp's head beside the start burns in at least this many
+// pixels of the night's picture (some 35 at 400 x 300).
+constexpr double kLampGlow = 10;
 
 // The "name=value" words of the run's weather line.
 std::map<std::string, double> weatherLine(const std::string& errors) {
@@ -85,6 +89,11 @@ TEST(E2eWeatherPictures, NightRainAgainstAClearNoonOnTheSameSpot) {
     EXPECT_EQ(noon["drops"], 0);
     EXPECT_GT(night["wet"], 0.5);
     EXPECT_EQ(noon["wet"], 0);
+
+    // The street lamp beside the start burns at midnight; at noon it is
+    // out.
+    EXPECT_GE(night["glow"], kLampGlow);
+    EXPECT_EQ(noon["glow"], 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The sample world's land read back with the game's readers: every road of
 // the road file is drawn as asphalt all along its width, and no house,
-// warehouse, pump or tree stands on a road.
+// warehouse, pump or tree stands on a road; the street lamps burn in the
+// groups the weather switches.
 #include "testkit/sample_land.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "render/leaf_nodes.h"
 #include "render/world_module.h"
 #include "testkit/sample_land_textures.h"
+#include "testkit/sample_towns.h"
 #include "testkit/sample_world.h"
 #include "testkit/sim_world.h"
 #include "testkit/temp_dir.h"
@@ -149,3 +151,51 @@ TEST_F(SampleLandTest, NothingStandsOnARoad) {
 }
 
 }  // namespace
+
+// The weather switches the street lamps by the sixteen groups' names: each
+// group's lit child holds a burning head and a pool of light for each of
+// its lamps, there where the lamp stands, and nothing shows while it is
+// dark.
+TEST_F(SampleLandTest, EveryStreetLampBurnsInItsGroupsLitChild) {
+    const std::vector<testkit::StreetLamp> lamps = testkit::sampleStreetLamps();
+    ASSERT_GT(lamps.size(), 20u);
+    for (int group = 0; group < 16; ++group) {
+        size_t pools = 0;
+        char name[24];
+        std::snprintf(name, sizeof name, "ILLUM_LEVEL_%02d", group);
+        qvNode* key = findNodeIn(nullptr, name);
+        ASSERT_NE(key, nullptr) << name;
+        EXPECT_EQ(key->getType(), ntCase) << name;
+        ASSERT_EQ(key->listCount(), 2) << name;
+        EXPECT_EQ(key->childList(0), nullptr) << name;
+        EXPECT_NE(findNodeIn(key, (std::string(name) + "_lamp").c_str()), nullptr) << name;
+        // The pools' middles, where the group's lamps hang their heads.
+        std::vector<Flat> middles;
+        for (int n = 0;; ++n) {
+            auto* mesh = dynamic_cast<MeshNode*>(
+                findNodeIn(key, ("mesh_" + std::string(name) + "_lit_" + std::to_string(n)).c_str()));
+            if (!mesh) break;
+            for (const Face& face : mesh->faces) {
+                if (face.material != testkit::kLandLampPool) continue;
+                Flat middle{0, 0};
+                for (int k = 0; k < face.vertexCount; ++k) {
+                    const FaceVertex& v = mesh->faceVertices[static_cast<size_t>(face.firstVertex + k)];
+                    middle.x += mesh->vertexTable[v.index].position.x / face.vertexCount;
+                    middle.y += mesh->vertexTable[v.index].position.y / face.vertexCount;
+                }
+                middles.push_back(middle);
+            }
+        }
+        for (size_t k = 0; k < lamps.size(); ++k) {
+            if (testkit::streetLampGroup(k) != group) continue;
+            const testkit::StreetLamp& lamp = lamps[k];
+            const Flat head{lamp.x - lamp.dy * 0.8, lamp.y + lamp.dx * 0.8};
+            const bool found = std::any_of(middles.begin(), middles.end(), [&](const Flat& m) {
+                return std::hypot(m.x - head.x, m.y - head.y) < 0.1;
+            });
+            EXPECT_TRUE(found) << name << ": no light under the lamp at (" << lamp.x << ", " << lamp.y << ")";
+            ++pools;
+        }
+        EXPECT_EQ(middles.size(), pools) << name;
+    }
+}

@@ -130,8 +130,6 @@ TEST_F(SampleWorldNodesTest, TheSessionsNamedNodesAreOfTheirKinds) {
         {"sky_space", ntSpace, 0},
         {"SkyDomeSpace", ntSpace, 0},
         {"SkyDomeKey", ntCase, 3},
-        {"ILLUM_LEVEL_00", ntCase, 2},
-        {"ILLUM_LEVEL_15", ntCase, 2},
         {"Faza8Key", ntCase, 8},
         {"english", ntCase, 2},
         {"GeometryKey", ntCase, 3},
@@ -163,11 +161,6 @@ TEST_F(SampleWorldNodesTest, TheSessionsNamedNodesAreOfTheirKinds) {
             EXPECT_EQ(node->listCount(), e.lists) << e.name;
         }
     }
-    // The street lamps' second child holds their lamp.
-    qvNode* lampKey = findNodeIn(nullptr, "ILLUM_LEVEL_07");
-    ASSERT_NE(lampKey, nullptr);
-    EXPECT_NE(findNodeIn(lampKey, "ILLUM_LEVEL_07_lamp"), nullptr);
-
     qvNode* foreground = findNodeIn(nullptr, "Foreground_object");
     ASSERT_NE(foreground, nullptr);
     qvNode* rain = findNodeIn(foreground, "rain_key");
