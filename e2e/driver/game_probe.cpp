@@ -128,11 +128,18 @@ void readTruck(GameState& state) {
 }
 
 // The vehicles that copy another station's (in a replay: every recorded
-// one).
+// one), and those this station announces.
 void readReplicas(GameState& state) {
     for (_Vehicle* v = firstVehicle(); v; v = nextVehicle(v)) {
-        if (!v->isReplica) continue;
         const qvVector place = v->getM().row[3];
+        if (!v->isReplica) {
+            if (v->objectNetId != 0) {
+                const AI_Player* player = findPlayerRecord(v->player);
+                state.announcedVehicles.push_back({v->objectNetId, v->anmIndex, player ? player->kind : -1,
+                                                   v->helicopter != nullptr, place.x, place.y});
+            }
+            continue;
+        }
         if (state.replicas++ == 0) {
             state.replicaX = place.x;
             state.replicaY = place.y;
@@ -160,7 +167,7 @@ GameState readGameState(GameApp& app, long frame) {
     }
     readPlayer(state);
     readTruck(state);
-    if (state.inWorld) readReplicas(state);
+    if (state.inWorld || state.replaying) readReplicas(state);
     if (auto* result = dynamic_cast<ResultScreen*>(inGameScreen(kScreenResult));
         result && state.screen == "result")
         state.resultType = result->type();

@@ -57,7 +57,16 @@ struct GameState {
         float x = 0, y = 0;
     };
     std::vector<ReplicaPlace> replicaPlaces;  // every copy, by net id
-    int resultType = -1;                      // of the result screen while it is shown
+    // Every vehicle of this station that others (or a recording) are told
+    // of: its net id, its registry id and its place.
+    struct OwnVehicle {
+        int netId = 0, anmIndex = 0;
+        int kind = -1;  // its simulation player's kind, -1 without one
+        bool helicopter = false;
+        float x = 0, y = 0;
+    };
+    std::vector<OwnVehicle> announcedVehicles;
+    int resultType = -1;  // of the result screen while it is shown
     // The room's recording: the frames written while recording, the frame
     // last read while replaying.
     bool recording = false, replaying = false;

@@ -5,25 +5,34 @@
 // main menu without a save. Then the records page replays the recording:
 // at each replayed frame the truck stands where it stood at that recorded
 // frame (within 1 cm), frames 100, 200 and 300 among them when the
-// recording holds them; the stop button freezes it, a single step moves it
-// one frame on; the panel's end button returns to the main menu.
+// recording holds them; with "vehicles=on" every other vehicle the
+// recording announced has its copy at frames 100, 200 and 300, where it
+// stood then (within 1 cm), reported as "e2e: replay frame <f>: <n> of <m>
+// recorded vehicles shown, ...". The stop button freezes the replay, a
+// single step moves it one frame on; the panel's end button returns to the
+// main menu.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "ai/world/ai_player.h"
 #include "e2e/driver/autopilot.h"
 #include "e2e/driver/scenarios.h"
+#include "engine/anm_registry.h"
 #include "game/esc_menu.h"
 #include "game/game_options.h"
 #include "game/game_screens.h"
+#include "game/game_world.h"
 #include "game/main_menu_screen.h"
 #include "game/records_screen.h"
 #include "game/replay_control_screen.h"
 #include "game/save_screens.h"
 #include "game/save_wiring.h"
 #include "game/single_game_screen.h"
+#include "net/net_world.h"
 #include "platform/window_messages.h"
 
 namespace e2e {
@@ -58,6 +67,31 @@ constexpr int kCheckpoints[] = {100, 200, 300};
 struct Place {
     double x, y;
 };
+
+// Every other vehicle the recording announced, by recorded frame and net
+// id, with what it is ("truck", "police", "helicopter", ...).
+struct RecordedVehicles {
+    std::map<int, std::map<int, Place>> places;
+    std::map<int, std::string> kinds;
+};
+
+std::string vehicleKind(const GameState::OwnVehicle& v) {
+    if (v.helicopter) return "helicopter";
+    switch (v.kind) {
+        case kKindAI:
+            return "truck";
+        case kKindPolice:
+            return "police";
+        case kKindMafia:
+            return "racketeer";
+        case kKindDumb:
+            return "traffic";
+        case kKindDealer:
+            return "dealer";
+        default:
+            return "object " + std::to_string(v.anmIndex);
+    }
+}
 
 double apart(const GameState& s, const Place& p) {
     return std::hypot(s.x - p.x, s.y - p.y);
@@ -120,8 +154,9 @@ void startRecordedGame(GameDriver& driver, const std::string& name) {
     driver.press(platform::kVkSpace);
 }
 
-// Drives for `frames` frames; the truck's place at each recorded frame.
-std::map<int, Place> driveRecorded(GameDriver& driver, int frames) {
+// Drives for `frames` frames; the truck's place at each recorded frame,
+// and every other vehicle's at the frames the replay is checked at.
+std::map<int, Place> driveRecorded(GameDriver& driver, int frames, RecordedVehicles& others) {
     std::map<int, Place> track;
     driver.keyDown(platform::kVkUp);
     for (int k = 0; k < frames; ++k) {
@@ -129,6 +164,11 @@ std::map<int, Place> driveRecorded(GameDriver& driver, int frames) {
         driver.frames(1);
         const GameState now = driver.state();
         track[now.historyFrame] = {now.x, now.y};
+        for (const GameState::OwnVehicle& v : now.announcedVehicles) {
+            if (v.netId == now.truckNetId) continue;
+            others.places[now.historyFrame][v.netId] = {v.x, v.y};
+            others.kinds[v.netId] = vehicleKind(v);
+        }
     }
     driver.keyUp(platform::kVkLeft);
     driver.keyUp(platform::kVkUp);
@@ -146,13 +186,78 @@ void leaveWithoutSaving(GameDriver& driver) {
     waitMainMenu(driver);
 }
 
+// What the registry holds of the object a copy with the net id stands for:
+// " (object <id> state <s> size <n> flags <f>)", or " (no object <id>)".
+std::string registryStateOf(int netId) {
+    const int id = (netId - qvNetWorld::kPresetBase) / qvNetWorld::kIdsPerSlot;
+    GameWorld* world = gameWorld();
+    AnmRegistry* registry = world ? world->anmRegistry() : nullptr;
+    const AnmObject* o = registry ? registry->getObject(id) : nullptr;
+    if (!o) return " (no object " + std::to_string(id) + ")";
+    return " (object " + std::to_string(id) + " state " + std::to_string(o->state) + " size " +
+           std::to_string(o->size) + " flags " + std::to_string(o->flags) + (o->loaded ? ", built" : "") +
+           ")";
+}
+
+// At a replayed frame that shows the recorded frame `shown`: every other
+// vehicle recorded at that frame has its copy, standing where it stood
+// (blended towards its next place as the truck is); says so on the
+// standard error: "e2e: replay frame <f>: <n> of <m> recorded vehicles
+// shown, farthest <d> m; <kind>=<count> ...".
+void checkRecordedVehicles(GameDriver& driver, const RecordedVehicles& others, int shown,
+                           const GameState& now) {
+    const auto at = others.places.find(shown);
+    const auto next = others.places.find(shown + 1);
+    int recorded = 0, shownCount = 0;
+    double farthest = 0;
+    std::map<std::string, int> kinds;
+    std::string faults;
+    if (at != others.places.end()) {
+        for (const auto& [netId, place] : at->second) {
+            ++recorded;
+            ++kinds[others.kinds.at(netId)];
+            const auto copy =
+                std::find_if(now.replicaPlaces.begin(), now.replicaPlaces.end(),
+                             [netId = netId](const GameState::ReplicaPlace& r) { return r.netId == netId; });
+            if (copy == now.replicaPlaces.end()) {
+                faults += " " + others.kinds.at(netId) + " " + std::to_string(netId) + " missing";
+                faults += registryStateOf(netId);
+                faults += ";";
+                continue;
+            }
+            double travel = 0;
+            if (next != others.places.end())
+                if (const auto later = next->second.find(netId); later != next->second.end())
+                    travel = std::hypot(later->second.x - place.x, later->second.y - place.y);
+            const double off = std::hypot(copy->x - place.x, copy->y - place.y) - travel * kClockShare;
+            farthest = std::max(farthest, off);
+            if (off >= kReplayTolerance)
+                faults += " " + others.kinds.at(netId) + " " + std::to_string(netId) + " " +
+                          std::to_string(off) + " m off;";
+            else
+                ++shownCount;
+        }
+    }
+    std::string line = "e2e: replay frame " + std::to_string(shown) + ": " + std::to_string(shownCount) +
+                       " of " + std::to_string(recorded) + " recorded vehicles shown, farthest " +
+                       std::to_string(farthest) + " m;";
+    for (const auto& [kind, count] : kinds) line += " " + kind + "=" + std::to_string(count);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+    driver.check(faults.empty(), "at the replayed frame " + std::to_string(shown) + ":" + faults);
+}
+
 }  // namespace
 
 int recordReplayScenario(GameDriver& driver, const ScenarioArgs& args) {
     const std::string name = args.text("name", "rec");
     const int frames = args.number("frames", kDefaultDriveFrames);
+    // "vehicles=on": every other recorded vehicle is held against the
+    // recording too.
+    const bool everyVehicle = args.text("vehicles", "off") == "on";
     startRecordedGame(driver, name);
-    const std::map<int, Place> track = driveRecorded(driver, frames);
+    RecordedVehicles others;
+    const std::map<int, Place> track = driveRecorded(driver, frames, others);
     driver.check(track.size() > static_cast<size_t>(frames / 2),
                  "only " + std::to_string(track.size()) + " recorded frames in " + std::to_string(frames));
     const Place first = track.begin()->second, last = track.rbegin()->second;
@@ -208,7 +313,10 @@ int recordReplayScenario(GameDriver& driver, const ScenarioArgs& args) {
         if (it == track.end() || after == track.end() || shown >= lastRecorded - kReplayEndMargin) break;
         ++compared;
         for (int checkpoint : kCheckpoints)
-            if (shown == checkpoint) checkpointsSeen.push_back(checkpoint);
+            if (shown == checkpoint) {
+                checkpointsSeen.push_back(checkpoint);
+                if (everyVehicle) checkRecordedVehicles(driver, others, shown, now);
+            }
         const double travel = std::hypot(after->second.x - it->second.x, after->second.y - it->second.y);
         const double off = apart(now, it->second) - travel * kClockShare;
         if (off > worst) {

@@ -8,18 +8,23 @@
 // waits until it sees the guest's truck (its net id in "guest-truck") as a
 // copy. Then the two go in step: the host runs one frame, appends its
 // truck's place to "host-track" ("<frame> <x> <y>") and waits until the
-// guest has answered that frame in "guest-ack"; once the guest has written
-// "guest-done" the host leaves through the Esc menu's main-menu command and
-// sees the result screen of type 4, then the main menu.
+// guest has answered that frame in "guest-ack", until the guest has written
+// "guest-done". Then it looks at the guest's vehicles until one moves,
+// writes "host-saw-others", awaits "guest-saw-others", leaves through the
+// Esc menu's main-menu command and sees the result screen of type 4, then
+// the main menu.
 //
 // "join": Multiplayer -> Join, "127.0.0.1:<port>" typed, the host's start
 // awaited; in the world it writes its truck's net id and, for each frame the
 // host wrote, runs one frame and finds the copy of the host's truck within
 // 2 m of where the host's truck was in that frame or one of the two before;
-// after enough frames with the truck moving (and the host having seen the
-// guest's computer vehicles move, "host-saw-others") it writes "guest-done", then
-// waits for the host's end of the game: the result screen of type 4, then
-// the main menu. Both end on Alt+F4.
+// after enough frames with the truck moving it writes "guest-done", looks
+// at the host's vehicles until one moves, writes "guest-saw-others", awaits
+// "host-saw-others" and then the host's end of the game: the result screen
+// of type 4, then the main menu. Both end on Alt+F4.
+//
+// Each look is bounded (kOthersFrames) and reports what it saw
+// ("e2e: the <who>'s view of the other station: ..."); the test judges it.
 #include <unistd.h>
 
 #include <chrono>
@@ -33,17 +38,21 @@
 #include <vector>
 
 #include "e2e/driver/scenarios.h"
+#include "engine/anm_registry.h"
 #include "game/connect_screen.h"
 #include "game/esc_menu.h"
 #include "game/front_end_hooks.h"
 #include "game/front_end_network.h"
 #include "game/game_screens.h"
+#include "game/game_world.h"
 #include "game/host_screen.h"
 #include "game/main_menu_screen.h"
 #include "game/multiplayer_screen.h"
+#include "game/network_truck_ids.h"
 #include "game/popup_screen.h"
 #include "game/result_screen.h"
 #include "platform/window_messages.h"
+#include "vehicles/anm_obj_record.h"
 
 namespace e2e {
 
@@ -61,10 +70,15 @@ constexpr auto kStepPoll = std::chrono::milliseconds(2);
 // them at least (metres): several times what it moves in a frame.
 constexpr int kComparedFrames = 25;
 constexpr double kSeenMoving = 5.0;
-// The most frames the host goes in step, and how long the guest waits in
-// step to see the host's computer vehicles moving.
+// The most frames the host goes in step.
 constexpr int kStepFrames = 600;
-constexpr int kOthersFrames = 150;
+// The most frames a station looks for one of the other station's vehicles
+// to move (30 s of game time at the runs' frame step): the computer
+// vehicles settle into their lanes right after they are made, then many
+// stand a while; a vehicle made later, or one that sets off, moves within
+// that. A station then waits this long for the other's look.
+constexpr int kOthersFrames = 750;
+constexpr auto kLookPatience = std::chrono::seconds(150);
 // How far the copy may be from the host's truck, and how many frames late.
 constexpr double kCopyReach = 2.0;
 constexpr int kFramesLate = 2;
@@ -78,6 +92,7 @@ constexpr const char* kHostTrackFile = "host-track";
 constexpr const char* kGuestAckFile = "guest-ack";
 constexpr const char* kGuestDoneFile = "guest-done";
 constexpr const char* kHostSawOthersFile = "host-saw-others";
+constexpr const char* kGuestSawOthersFile = "guest-saw-others";
 
 class TalkFolder {
 public:
@@ -152,8 +167,8 @@ GameState waitScreen(GameDriver& driver, const std::string& screen, int limit = 
 // it a little time; past the patience (well within the process's own
 // limit) the scenario fails with the last states read.
 GameState waitForPeer(GameDriver& driver, const std::string& what, const GameDriver::Condition& done,
-                      int limit = kPeerFrames) {
-    const auto patience = std::chrono::steady_clock::now() + kPeerPatience;
+                      int limit = kPeerFrames, std::chrono::seconds wallLimit = kPeerPatience) {
+    const auto patience = std::chrono::steady_clock::now() + wallLimit;
     const GameState s = driver.waitFor(
         what,
         [&done, patience](const GameState& s) {
@@ -184,6 +199,8 @@ public:
             auto [seen, fresh] = first_.try_emplace(r.netId, r);
             if (!fresh) gone_[r.netId] = std::hypot(r.x - seen->second.x, r.y - seen->second.y);
         }
+        ++looks_;
+        if (firstMoving_ < 0 && moving() > 0) firstMoving_ = looks_;
     }
     int seen() const { return static_cast<int>(first_.size()); }
     int moving() const {
@@ -191,19 +208,65 @@ public:
         for (const auto& [id, metres] : gone_) n += metres > kOthersMoving ? 1 : 0;
         return n;
     }
-    // "e2e: the <who>'s view of the other station: N vehicles, M of them moving"
+    // "e2e: the <who>'s view of the other station: N vehicles, M of them
+    // moving (...)", then each vehicle: where first seen, how far gone.
     void report(const char* who) const {
-        std::fprintf(stderr, "e2e: the %s's view of the other station: %d vehicles, %d of them moving\n", who,
-                     seen(), moving());
+        std::fprintf(stderr,
+                     "e2e: the %s's view of the other station: %d vehicles, %d of them moving (the first "
+                     "seen moving at look %d of %d)\n",
+                     who, seen(), moving(), firstMoving_, looks_);
+        for (const auto& [id, place] : first_) {
+            const auto gone = gone_.find(id);
+            std::fprintf(stderr, "e2e:   %d from (%.1f %.1f) gone %.1f m\n", id, place.x, place.y,
+                         gone == gone_.end() ? 0.0 : gone->second);
+        }
         std::fflush(stderr);
     }
 
 private:
     static constexpr double kOthersMoving = 1.0;
     int othersTruck_;
+    int looks_ = 0, firstMoving_ = -1;
     std::map<int, GameState::ReplicaPlace> first_;
     std::map<int, double> gone_;
 };
+
+// Which trucks and semitrailers (of every station's range) the registry
+// holds and how: where a copy is missing, whether its record came.
+// "e2e: the <who>'s registry: <id>:<state>/<size>/<module state>/<flags> ...".
+void reportTruckObjects(const char* who) {
+    GameWorld* world = gameWorld();
+    AnmRegistry* registry = world ? world->anmRegistry() : nullptr;
+    if (!registry) return;
+    std::string line = std::string("e2e: the ") + who + "'s registry:";
+    for (int block : {kAnmBlockPlayerTrucks, kAnmBlockSemitrailers})
+        for (int n = 0; n < 2 * kStationVehicleNumbers; ++n)
+            if (const AnmObject* o = registry->getObject(block * kAnmIdsPerBlock + n))
+                line += " " + std::to_string(block * kAnmIdsPerBlock + n) + ":" + std::to_string(o->state) +
+                        "/" + std::to_string(o->size) + "/" +
+                        std::to_string(o->module ? o->module->state() : -1) + "/" + std::to_string(o->flags);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+// The station looks at the other station's vehicles frame by frame until
+// one of them has moved (at most kOthersFrames frames: the test judges the
+// report), says so in `ownFile`, and goes on until the other station has
+// written `peerFile`.
+void lookUntilMoving(GameDriver& driver, OthersVehicles& others, const char* who, const TalkFolder& talk,
+                     const char* ownFile, const char* peerFile) {
+    // A world without computer vehicles (the ball world) shows none by now.
+    for (int k = 0; k < kOthersFrames && others.seen() > 0 && others.moving() == 0; ++k) {
+        driver.frames(1);
+        others.look(driver.state());
+    }
+    others.report(who);
+    reportTruckObjects(who);
+    talk.write(ownFile, "looked");
+    waitForPeer(
+        driver, std::string("the other station's look (") + peerFile + ")",
+        [&talk, peerFile](const GameState&) { return talk.exists(peerFile); }, kPeerFrames, kLookPatience);
+}
 
 void openMultiplayerPage(GameDriver& driver) {
     driver.waitFor(
@@ -289,9 +352,6 @@ int hostScenario(GameDriver& driver, const ScenarioArgs& args) {
         driver.frames(1);
         const GameState s = driver.state();
         others.look(s);
-        // The guest goes on until the host has seen its computer vehicles
-        // move too.
-        if (others.moving() > 0 && !talk.exists(kHostSawOthersFile)) talk.write(kHostSawOthersFile, "moving");
         char line[96];
         std::snprintf(line, sizeof line, "%d %.4f %.4f\n", k, s.x, s.y);
         talk.append(kHostTrackFile, line);
@@ -300,7 +360,7 @@ int hostScenario(GameDriver& driver, const ScenarioArgs& args) {
     }
     driver.keyUp(platform::kVkUp);
     noteTime("the guest was done at frame " + std::to_string(driver.frameCount()) + " after");
-    others.report("host");
+    lookUntilMoving(driver, others, "host", talk, kHostSawOthersFile, kGuestSawOthersFile);
 
     // The Esc menu's main-menu command ends the game for every station.
     driver.press(platform::kVkEscape);
@@ -381,13 +441,8 @@ int joinScenario(GameDriver& driver, const ScenarioArgs& args) {
         latest = std::max(latest, late);
         if (k == 1) first = track.back();
         last = track.back();
-        // The other station's computer vehicles, where it has any, get a
-        // while to be seen moving too, here and on the host (a world with
-        // computer vehicles has them on both stations).
-        const bool done = k >= kComparedFrames &&
-                          std::hypot(last.x - first.x, last.y - first.y) > kSeenMoving &&
-                          (others.moving() > 0 || others.seen() == 0 || k >= kOthersFrames) &&
-                          (others.seen() == 0 || talk.exists(kHostSawOthersFile) || k >= 2 * kOthersFrames);
+        const bool done =
+            k >= kComparedFrames && std::hypot(last.x - first.x, last.y - first.y) > kSeenMoving;
         // Done is written before the answer: the host reads it after the
         // answer.
         if (done) talk.write(kGuestDoneFile, "done");
@@ -398,7 +453,7 @@ int joinScenario(GameDriver& driver, const ScenarioArgs& args) {
                  "e2e: the guest sees the host's truck move from (%.2f %.2f) to (%.2f %.2f) in %d frames, "
                  "its copy at most %.2f m from the host's truck and at most %d frames late\n",
                  first.x, first.y, last.x, last.y, last.frame - first.frame + 1, farthest, latest);
-    others.report("guest");
+    lookUntilMoving(driver, others, "guest", talk, kGuestSawOthersFile, kHostSawOthersFile);
     seeTheGameEnd(driver);
     driver.altF4();
     return driver.finish(kQuitFrames);

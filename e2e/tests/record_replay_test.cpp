@@ -7,6 +7,7 @@
 // panel's end returns to the main menu.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -24,6 +25,27 @@ TEST(E2eRecordReplay, TheReplayedTruckFollowsTheRecordedTrack) {
     e2e::expectCleanRun(run, code, e2e::kSessionWarnings);
     EXPECT_NE(run.errors().find("e2e: replayed"), std::string::npos) << run.errors();
     EXPECT_TRUE(std::filesystem::exists(run.folder() + "/rec.tr"));
+}
+
+// Every other vehicle the recording announced (the computer players'
+// trucks, the police car, the racketeer, the dealers' trucks and the
+// semitrailers at the start) has its copy in the replay, where it stood,
+// at frames 100, 200 and 300. Off: the replay builds only the first of
+// them; the others' registry objects stand loaded without a vehicle (the
+// failure names each with its registry state).
+TEST(E2eRecordReplay, DISABLED_EveryRecordedVehicleStandsAtItsRecordedPlace) {
+    e2e::E2eRun run;
+    const int code = run.run("record-replay", {"name=rec", "frames=320", "vehicles=on"}, kWallSeconds);
+    e2e::expectCleanRun(run, code, e2e::kSessionWarnings);
+    for (const char* frame : {"100", "200", "300"}) {
+        const std::string head = std::string("e2e: replay frame ") + frame + ": ";
+        const size_t at = run.errors().find(head);
+        ASSERT_NE(at, std::string::npos) << run.errors();
+        int shown = 0, recorded = 0;
+        ASSERT_EQ(std::sscanf(run.errors().c_str() + at + head.size(), "%d of %d", &shown, &recorded), 2);
+        EXPECT_GT(recorded, 0) << frame;
+        EXPECT_EQ(shown, recorded) << frame;
+    }
 }
 
 }  // namespace

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kWallSeconds = 180;
+constexpr int kWallSeconds = 240;
 constexpr auto kPortPatience = std::chrono::seconds(60);
 // Two trucks side by side stand a lane (3.5 m) apart.
 constexpr double kApart = 3.0;
@@ -88,10 +88,13 @@ void runTwoStations(TwoStationsRun& r, int world) {
     r.hostCode = host.wait();
 }
 
-// Off for now: the stations no longer refuse each other's messages, but
-// whether one of the other station's computer vehicles is seen moving in
-// the host's short look depends on the machine's speed (it failed 1 run in
-// 3 on a busy machine).
+// Off for now. Each station's look at the other's vehicles runs until one
+// moves (bounded), so it no longer depends on the machine's speed, but on a
+// busy machine the host at times holds copies of only some of the guest's
+// vehicles (one truck and one semitrailer of six), and neither of them
+// moves (1 run in 3 at load 11; not yet explained). Each station's report
+// now lists its registry of trucks and semitrailers for that. At that load the runs in step also come close to
+// the wall-clock limit.
 TEST(E2eTwoStations, DISABLED_AGuestJoinsTheHostAndEachSeesTheOthersTruck) {
     TwoStationsRun r;
     runTwoStations(r, 0);
