@@ -17,6 +17,13 @@ constexpr double kFarLimit = 1 << 20;
 // ends the search.
 constexpr float kCellSize = 8;
 constexpr int kFirstTableSize = 64;
+// Room a new cell keeps for its entries: cells are recycled with what they
+// hold, so a body crossing into a cell costs no allocation once a cell has
+// held as many bodies as a cell of this size meets.
+constexpr size_t kCellEntries = 16;
+// Cells made at once at the first, so that a world of a few hundred bodies
+// never grows the list while it runs.
+constexpr size_t kFirstCells = 256;
 
 // The cell of a ground point; false when the point is too far out. In
 // double, so that x / 8 and its floor are exact for every float.
@@ -112,6 +119,10 @@ int NeighbourGrid::findCell(int32_t ix, int32_t iy) const {
 
 int NeighbourGrid::addCell(int32_t ix, int32_t iy) {
     if (2 * (usedCells + 1) > static_cast<int>(table.size())) growTable();
+    if (cells.capacity() < kFirstCells) {
+        cells.reserve(kFirstCells);
+        freeCells.reserve(kFirstCells);
+    }
     int index;
     if (!freeCells.empty()) {
         index = freeCells.back();
@@ -119,6 +130,7 @@ int NeighbourGrid::addCell(int32_t ix, int32_t iy) {
     } else {
         index = static_cast<int>(cells.size());
         cells.emplace_back();
+        cells.back().entries.reserve(kCellEntries);
     }
     cells[index].ix = ix;
     cells[index].iy = iy;
@@ -177,6 +189,7 @@ void centreOf(const _MovingItem& item, float& x, float& y, float& z) {
 void NeighbourGrid::insertEntry(_MovingItem& item, const Entry& e) {
     int32_t ix, iy;
     if (!cellOf(e.x, e.y, ix, iy)) {
+        if (far.capacity() < kCellEntries) far.reserve(kCellEntries);
         far.push_back(e);
         item.gridPlace = {-1, static_cast<int>(far.size()) - 1, epoch};
     } else {

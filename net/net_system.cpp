@@ -45,6 +45,7 @@ qvNetSystem::~qvNetSystem() {
     dropQueued();
     sendList.clearList();
     replicas.clear();
+    tableEntries_.forget();
 }
 
 bool qvNetSystem::networkOn() const {
@@ -59,6 +60,7 @@ void qvNetSystem::dropQueued() {
 void qvNetSystem::resetReplication() {
     replicas.clear();
     sendList.clearList();
+    tableEntries_.forget();
     if (modules()) readReplicationTable();
 }
 
@@ -77,7 +79,8 @@ void qvNetSystem::restart() {
 
 void qvNetSystem::readReplicationTable() {
     if (tableName_.empty()) return;
-    TableFileResult r = readReplicaTableFile(tableName_.c_str(), replicas, sendList, viewerSpace);
+    TableFileResult r =
+        readReplicaTableFile(tableName_.c_str(), replicas, sendList, viewerSpace, tableEntries_);
     if (r.viewerSpaceReplicated) renderFlags |= kCameraTakesViewerSpace;
 }
 
@@ -91,6 +94,7 @@ void qvNetSystem::unloadModules() {
     NetSystemBase::unloadModules();
     replicas.clear();
     sendList.clearList();
+    tableEntries_.forget();
 }
 
 namespace {

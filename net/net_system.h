@@ -15,6 +15,7 @@
 #include "net/event_packet.h"
 #include "net/net_history.h"
 #include "net/replica_table.h"
+#include "net/replica_table_file.h"
 #include "net/system_view.h"
 
 class NetStation;
@@ -105,6 +106,8 @@ private:
     std::array<std::unique_ptr<EventPacket>, kMaxQueued> queued_;
     int queuedCount_ = 0;
     std::string tableName_;
+    // What the last reading of the table file made, taken back by the next.
+    TableFileEntries tableEntries_;
     std::map<const qvNode*, std::string> moduleNames_;
     int applyingPeer_ = ReplicaEntry::kAnyPeer;
     std::unique_ptr<uint8_t[]> receiveBuffer_;

@@ -1,6 +1,7 @@
 // Reading the replication table file.
 #include "net/replica_table_file.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -29,30 +30,62 @@ std::vector<std::string> tokensOf(const char* piece) {
     return tokens;
 }
 
-ReplicaEntry* sentEntry(ReplicaEntry& sendList, int id, int kind) {
-    for (ReplicaEntry* e = sendList.nextEntry(); e; e = e->nextEntry())
-        if (e->id == id && e->kind == kind) return e;
-    return nullptr;
+// Unlinks and deletes the entries after `head` that are among `made`.
+void takeBackFrom(ReplicaEntry& head, std::vector<const ReplicaEntry*>& made) {
+    for (ReplicaEntry* e = head.nextEntry(); e && !made.empty();) {
+        ReplicaEntry* next = e->nextEntry();
+        auto it = std::find(made.begin(), made.end(), e);
+        if (it != made.end()) {
+            made.erase(it);
+            e->unlink();
+            delete e;
+        }
+        e = next;
+    }
 }
 
 }  // namespace
 
+void takeBackTableFileEntries(TableFileEntries& entries, ReplicaTable& table, ReplicaEntry& sendList) {
+    std::vector<const ReplicaEntry*>& made = entries.made_;
+    takeBackFrom(sendList, made);
+    // Each entry sits in its id's bucket; the ids are read before any is
+    // deleted.
+    std::vector<int> ids;
+    for (const ReplicaEntry* e : made) ids.push_back(e->id);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    for (int id : ids)
+        if (ReplicaEntry* first = table.find(id)) {
+            // The bucket's head is the entry before the first of the bucket.
+            ReplicaEntry* head = static_cast<ReplicaEntry*>(first->previous());
+            while (head && head->id != -1) head = static_cast<ReplicaEntry*>(head->previous());
+            if (head) takeBackFrom(*head, made);
+        }
+    made.clear();
+}
+
+void noteTableFileEntry(TableFileEntries& entries, ReplicaEntry* entry) {
+    if (entry) entries.made_.push_back(entry);
+}
+
 TableFileResult readReplicaTableFile(const char* path, ReplicaTable& table, ReplicaEntry& sendList,
-                                     const qvNode* viewerSpace) {
+                                     const qvNode* viewerSpace, TableFileEntries& made) {
     TableFileResult result;
     if (!path) return result;
     std::FILE* file = platform::openFile(path, "rb");
     if (!file) return result;
-    result = readReplicaTableFile(file, table, sendList, viewerSpace);
+    result = readReplicaTableFile(file, table, sendList, viewerSpace, made);
     std::fclose(file);
     return result;
 }
 
 TableFileResult readReplicaTableFile(std::FILE* file, ReplicaTable& table, ReplicaEntry& sendList,
-                                     const qvNode* viewerSpace) {
+                                     const qvNode* viewerSpace, TableFileEntries& made) {
     TableFileResult result;
     if (!file) return result;
     result.opened = true;
+    takeBackTableFileEntries(made, table, sendList);
     char piece[kPieceSize];
     while (std::fgets(piece, sizeof piece, file)) {
         const std::vector<std::string> tokens = tokensOf(piece);
@@ -73,17 +106,10 @@ TableFileResult readReplicaTableFile(std::FILE* file, ReplicaTable& table, Repli
         qvNode* node = findNodeIn(nullptr, tokens[2].c_str());
         if (tokens.size() >= 4) {
             if (tokens[3] != "SEND") continue;
-            if (ReplicaEntry* e = sentEntry(sendList, static_cast<int>(id), kind))
-                e->target = node;
-            else
-                sendList.linkNew(static_cast<int>(id), kind, node);
+            noteTableFileEntry(made, sendList.linkNew(static_cast<int>(id), kind, node));
             continue;
         }
-        ReplicaEntry* e = table.find(static_cast<int>(id));
-        if (e && e->kind == kind)
-            e->target = node;
-        else
-            table.add(static_cast<int>(id), kind, node);
+        noteTableFileEntry(made, table.add(static_cast<int>(id), kind, node));
         if (node && node == viewerSpace) result.viewerSpaceReplicated = true;
     }
     return result;

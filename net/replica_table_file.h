@@ -12,13 +12,15 @@
 // without a message; a negative id is refused with a warning. A name that
 // is not in the name table gives an entry without a target.
 //
-// The file is read again after each module load: a line whose id and kind
-// already have an entry (in the table, or in the send list for SEND) sets
-// that entry's target instead of making a second one, so the nodes of the
-// module just loaded get their entries and no value is sent twice.
+// Each line used makes a new entry, linked first: a later line with the
+// same id is found before an earlier one. The file is read again after each
+// module load; that reading first takes back the entries the last one made
+// (TableFileEntries), so the nodes of the module just loaded get their
+// entries and no value is sent twice.
 #pragma once
 
 #include <cstdio>
+#include <vector>
 
 class ReplicaEntry;
 class ReplicaTable;
@@ -31,9 +33,24 @@ struct TableFileResult {
     bool viewerSpaceReplicated = false;
 };
 
-// Reads the file at `path`; a file that does not open is skipped silently.
+// The entries one reading made, in the table and in the send list. The
+// next reading with the same record unlinks and deletes those of them still
+// linked there; whoever clears the table or the list forgets the record.
+class TableFileEntries {
+public:
+    void forget() { made_.clear(); }
+    size_t size() const { return made_.size(); }
+
+private:
+    friend void takeBackTableFileEntries(TableFileEntries&, ReplicaTable&, ReplicaEntry&);
+    friend void noteTableFileEntry(TableFileEntries&, ReplicaEntry*);
+    std::vector<const ReplicaEntry*> made_;
+};
+
+// Reads the file at `path`; a file that does not open is skipped silently
+// (and takes nothing back).
 TableFileResult readReplicaTableFile(const char* path, ReplicaTable& table, ReplicaEntry& sendList,
-                                     const qvNode* viewerSpace);
+                                     const qvNode* viewerSpace, TableFileEntries& made);
 // The same from an open stream (read to its end, not closed).
 TableFileResult readReplicaTableFile(std::FILE* file, ReplicaTable& table, ReplicaEntry& sendList,
-                                     const qvNode* viewerSpace);
+                                     const qvNode* viewerSpace, TableFileEntries& made);

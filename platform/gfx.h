@@ -22,7 +22,8 @@ namespace platform {
 class Window;
 namespace gfxgl {
 struct Program;
-}
+struct FragmentKey;
+}  // namespace gfxgl
 
 struct GfxDeviceInfo {
     std::string description;  // e.g. "OpenGL llvmpipe (LLVM 15.0.6, 256 bits)"
@@ -150,7 +151,9 @@ private:
     // The program variant a draw of the format needs with the current
     // state, made when first needed (null when it cannot be built).
     uint32_t variantFor(uint32_t format);
+    // The variant's program for the stages as they are now.
     gfxgl::Program* programFor(uint32_t variant);
+    gfxgl::Program* buildProgram(const std::string& name, uint32_t variant, const gfxgl::FragmentKey& key);
     void applyFixedState();
     // Marks the GL state the drawing commands rely on as changed by others.
     void touchedGlState();

@@ -471,11 +471,30 @@ bool GfxDevice::prepareDrawing() {
 
 gfxgl::Program* GfxDevice::programFor(uint32_t variant) {
     Gl& gl = *gl_;
-    auto it = gl.programs.find(variant);
-    if (it != gl.programs.end()) return it->second.id ? &it->second : nullptr;
-    gfxgl::Program& p = gl.programs[variant];
+    const gfxgl::FragmentKey key =
+        gfxgl::FragmentKey::of(gl.state, static_cast<int>(variant & gfxgl::kVariantStagesMask));
+    if (gl.lastProgram && gl.lastVariant == variant && gl.lastKey == key) return gl.lastProgram;
+    std::string name(reinterpret_cast<const char*>(&variant), sizeof variant);
+    name += key.bytes();
+    auto it = gl.programs.find(name);
+    gfxgl::Program* found = nullptr;
+    if (it != gl.programs.end()) {
+        found = it->second.id ? &it->second : nullptr;
+    } else {
+        found = buildProgram(name, variant, key);
+    }
+    gl.lastProgram = found;
+    gl.lastVariant = variant;
+    gl.lastKey = key;
+    return found;
+}
+
+gfxgl::Program* GfxDevice::buildProgram(const std::string& name, uint32_t variant,
+                                        const gfxgl::FragmentKey& key) {
+    Gl& gl = *gl_;
+    gfxgl::Program& p = gl.programs[name];
     std::string log;
-    p.id = gfxgl::buildProgram(gfxgl::vertexSource(variant), gfxgl::fragmentSource(variant), &log);
+    p.id = gfxgl::buildProgram(gfxgl::vertexSource(variant), gfxgl::fragmentSource(variant, key), &log);
     if (!p.id) {
         // Remembered as failed: not compiled again at every draw.
         sdl::setError("GL drawing program: " + log);
@@ -698,46 +717,17 @@ void uploadUniforms(Program& p, const FixedState& s) {
         glUniform3f(p.fogParams, gfxBitsFloat(s.rs(GfxRenderState::FogStart)),
                     gfxBitsFloat(s.rs(GfxRenderState::FogEnd)),
                     gfxBitsFloat(s.rs(GfxRenderState::FogDensity)));
-        glUniform1i(p.fogOn, on ? 1 : 0);
         float c[4];
         argb4(s.rs(GfxRenderState::FogColour), c);
         glUniform3f(p.fogColour, c[0], c[1], c[2]);
     }
     if (dirty & gfxgl::kDirtyStages) {
-        float args[8 * 4 * kGfxMaxStages], ops[12 * 2 * kGfxMaxStages];
-        int bound = 0;
-        for (int i = 0; i < kGfxMaxStages; ++i) {
-            float* a = args + 32 * i;
-            float* o = ops + 24 * i;
-            gfxgl::encodeArgument(s.ss(i, GfxStageState::ColourArg1), a);
-            gfxgl::encodeArgument(s.ss(i, GfxStageState::ColourArg2), a + 8);
-            gfxgl::encodeArgument(s.ss(i, GfxStageState::AlphaArg1), a + 16);
-            gfxgl::encodeArgument(s.ss(i, GfxStageState::AlphaArg2), a + 24);
-            // An operation not offered, and a switched-off alpha operation,
-            // pass the current value on.
-            if (!gfxgl::encodeOperation(s.ss(i, GfxStageState::ColourOp), o)) {
-                gfxgl::encodeArgument(kGfxArgCurrent, a);
-                gfxgl::encodeOperation(kGfxOpSelectArg1, o);
-            }
-            if (!gfxgl::encodeOperation(s.ss(i, GfxStageState::AlphaOp), o + 12)) {
-                gfxgl::encodeArgument(kGfxArgCurrent, a + 16);
-                gfxgl::encodeOperation(kGfxOpSelectArg1, o + 12);
-            }
-            if (s.stages[i].texture != 0) bound |= 1 << i;
-        }
-        glUniform4fv(p.args, 8 * kGfxMaxStages, args);
-        glUniform4fv(p.ops, 6 * kGfxMaxStages, ops);
-        glUniform1i(p.textureBound, bound);
+        // The stages' operations and switches are the program's own
+        // constants (FragmentKey); the factor and the reference stay uniforms.
         float c[4];
         argb4(s.rs(GfxRenderState::TextureFactor), c);
         glUniform4fv(p.factor, 1, c);
-        glUniform1i(p.colourKey, s.rs(GfxRenderState::ColourKeyEnable) ? 1 : 0);
-        glUniform1i(p.alphaTest, s.rs(GfxRenderState::AlphaTestEnable)
-                                     ? static_cast<GLint>(s.rs(GfxRenderState::AlphaFunc))
-                                     : 0);
         glUniform1f(p.alphaRef, static_cast<float>(s.rs(GfxRenderState::AlphaRef) & 0xFF));
-        glUniform1i(p.specularAdd, s.rs(GfxRenderState::SpecularEnable) ? 1 : 0);
-        glUniform1i(p.flat, s.rs(GfxRenderState::ShadeMode) == kGfxShadeFlat ? 1 : 0);
     }
 }
 

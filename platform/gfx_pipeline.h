@@ -75,6 +75,25 @@ constexpr uint32_t kVariantSpot = 0x100;
 constexpr uint32_t kVariantSpotFalloff = 0x200;  // a spot light's falloff is not 1
 constexpr uint32_t kVariantSpecular = 0x400;
 
+// What a fragment stage does, written into its program as constants: the
+// operations and arguments of each active stage, which stages have a
+// texture, and the switches of the colour key, the alpha test, specular,
+// flat shading and fog. Coefficients in uniforms cost every pixel the full
+// sum whatever a stage does; constants let the compiler keep only the terms
+// that count.
+struct FragmentKey {
+    uint32_t stageCount = 0;
+    uint32_t ops[kGfxMaxStages][6] = {};  // colour op, arg1, arg2; alpha op, arg1, arg2
+    uint32_t textureBound = 0;            // bit n: stage n
+    uint32_t alphaTest = 0;               // 0 off, else the comparison
+    bool colourKey = false, specularAdd = false, flat = false, fogOn = false;
+
+    static FragmentKey of(const FixedState& s, int stageCount);
+    bool operator==(const FragmentKey& other) const;
+    // The key as bytes, to look programs up by.
+    std::string bytes() const;
+};
+
 // Uniform locations of one program (−1 where the program has none).
 struct Program {
     GLuint id = 0;
@@ -88,15 +107,14 @@ struct Program {
     GLint lightPosition = -1, lightDirection = -1, lightAttenuation = -1, lightCone = -1, lightDiffuse = -1,
           lightSpecular = -1, lightAmbient = -1;
     GLint fogVertex = -1, fogParams = -1;
-    GLint args = -1, ops = -1, textureBound = -1, factor = -1, colourKey = -1;
-    GLint alphaTest = -1, alphaRef = -1, specularAdd = -1, fogOn = -1, fogColour = -1, flat = -1;
+    GLint factor = -1, alphaRef = -1, fogColour = -1;
 };
 
 // GLSL of a variant's vertex and fragment stages, of the rectangle fills,
 // and a program made of two of them (0 on failure, with the compiler's text
 // in `log`).
 std::string vertexSource(uint32_t variant);
-std::string fragmentSource(uint32_t variant);
+std::string fragmentSource(uint32_t variant, const FragmentKey& key);
 std::string fillVertexSource();
 std::string fillFragmentSource();
 GLuint buildProgram(const std::string& vertex, const std::string& fragment, std::string* log);
@@ -129,7 +147,12 @@ struct GfxDevice::Gl {
     // compiles no shaders); program variants as draws first need them.
     bool drawingReady = false;
     bool drawingFailed = false;
-    std::unordered_map<uint32_t, gfxgl::Program> programs;
+    // Keyed by the variant and the fragment key's bytes.
+    std::unordered_map<std::string, gfxgl::Program> programs;
+    // The program of the last draw and what it was made for.
+    gfxgl::Program* lastProgram = nullptr;
+    uint32_t lastVariant = 0;
+    gfxgl::FragmentKey lastKey;
     // The enabled lights by kind, worked out again when lights change.
     bool lightsChanged = true;
     int directionalLights = 0, pointLights = 0, spotLights = 0;

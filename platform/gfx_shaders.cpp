@@ -5,8 +5,10 @@
 // specular, fog and the alpha test.
 //
 // Stage operations and arguments are not branched on: each is a set of
-// coefficients (encodeArgument, encodeOperation), so that every stage costs
-// the same few multiply-adds whatever it does.
+// coefficients (encodeArgument, encodeOperation) written into the program as
+// constants (FragmentKey), so that the compiler keeps of every stage only the
+// terms its operation uses.
+#include <cstdio>
 #include <string>
 
 #include "platform/gfx_pipeline.h"
@@ -228,17 +230,9 @@ flat in vec4 vSpecularFlat;
 in float vFog;
 in vec2 vUv[8];
 
-uniform vec4 uArgs[64];  // per stage: colour 1, colour 2, alpha 1, alpha 2, two vectors each
-uniform vec4 uOps[48];   // per stage: colour, alpha, three vectors each
-uniform int uTextureBound;  // bit n: stage n has a texture
 uniform vec4 uFactor;
-uniform bool uColourKey;
-uniform int uAlphaTest;     // 0 off, else the comparison
 uniform float uAlphaRef;
-uniform bool uSpecularAdd;
-uniform bool uFogOn;
 uniform vec3 uFogColour;
-uniform bool uFlat;
 
 out vec4 fragColour;
 
@@ -265,43 +259,73 @@ bool passes(int func, float value, float ref) {
 }
 
 void main() {
-    vec4 diff = uFlat ? vDiffuseFlat : vDiffuse;
-    vec4 spec = uFlat ? vSpecularFlat : vSpecular;
+    vec4 diff = kFlat ? vDiffuseFlat : vDiffuse;
+    vec4 spec = kFlat ? vSpecularFlat : vSpecular;
     vec4 cur = diff;
     bool keyed = false;
 )";
 
 const char* const kFragmentTail = R"(
     vec4 colour = cur;
-    if (uSpecularAdd) colour.rgb = min(colour.rgb + spec.rgb, vec3(1.0));
-    if (uFogOn) colour.rgb = mix(uFogColour, colour.rgb, vFog);
+    if (kSpecularAdd) colour.rgb = min(colour.rgb + spec.rgb, vec3(1.0));
+    if (kFogOn) colour.rgb = mix(uFogColour, colour.rgb, vFog);
     if (keyed) discard;
-    if (uAlphaTest != 0 && !passes(uAlphaTest, floor(colour.a * 255.0 + 0.5), uAlphaRef)) discard;
+    if (kAlphaTest != 0 && !passes(kAlphaTest, floor(colour.a * 255.0 + 0.5), uAlphaRef)) discard;
     fragColour = colour;
 }
 )";
 
-// One texture stage; samplers can only be chosen by constant indices, so
-// each stage is written out.
-std::string stageBlock(int i) {
+std::string glslFloat(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(v));
+    std::string out = text;
+    if (out.find_first_of(".eEn") == std::string::npos) out += ".0";
+    return out;
+}
+
+std::string glslVec4(const float* v) {
+    return "vec4(" + glslFloat(v[0]) + ", " + glslFloat(v[1]) + ", " + glslFloat(v[2]) + ", " +
+           glslFloat(v[3]) + ")";
+}
+
+std::string glslBool(bool v) {
+    return v ? "true" : "false";
+}
+
+// One texture stage, its operations and arguments as constants; samplers
+// can only be chosen by constant indices, so each stage is written out.
+std::string stageBlock(int i, const FragmentKey& key) {
     const std::string n = std::to_string(i);
-    auto arg = [&](int k) { return "uArgs[" + std::to_string(8 * i + k) + "]"; };
-    auto op = [&](int k) { return "uOps[" + std::to_string(6 * i + k) + "]"; };
-    return "    {\n"
-           "        bool bound = (uTextureBound & " +
-           std::to_string(1 << i) + ") != 0;\n        vec4 tex = bound ? texture(uTex" + n + ", vUv[" + n +
-           "]) : vec4(1.0);\n"
-           "        keyed = keyed || (uColourKey && bound && tex == vec4(0.0));\n"
-           "        vec4 c1 = argument(" +
-           arg(0) + ", " + arg(1) + ", diff, cur, tex, spec);\n        vec4 c2 = argument(" + arg(2) + ", " +
-           arg(3) + ", diff, cur, tex, spec);\n        vec4 a1 = argument(" + arg(4) + ", " + arg(5) +
-           ", diff, cur, tex, spec);\n        vec4 a2 = argument(" + arg(6) + ", " + arg(7) +
-           ", diff, cur, tex, spec);\n        vec3 rgb = operation(" + op(0) + ", " + op(1) + ", " + op(2) +
-           ", c1, c2, diff, tex, cur).rgb;\n        float alpha = operation(" + op(3) + ", " + op(4) + ", " +
-           op(5) +
-           ", a1, a2, diff, tex, cur).a;\n"
-           "        cur = vec4(rgb, alpha);\n"
-           "    }\n";
+    const uint32_t* k = key.ops[i];
+    float args[4][8], colourOp[12], alphaOp[12];
+    encodeArgument(k[1], args[0]);
+    encodeArgument(k[2], args[1]);
+    encodeArgument(k[4], args[2]);
+    encodeArgument(k[5], args[3]);
+    // An operation not offered, and a switched-off alpha operation, pass
+    // the current value on.
+    if (!encodeOperation(k[0], colourOp)) {
+        encodeArgument(kGfxArgCurrent, args[0]);
+        encodeOperation(kGfxOpSelectArg1, colourOp);
+    }
+    if (!encodeOperation(k[3], alphaOp)) {
+        encodeArgument(kGfxArgCurrent, args[2]);
+        encodeOperation(kGfxOpSelectArg1, alphaOp);
+    }
+    auto argument = [&](int a) { return "argument(" + glslVec4(args[a]) + ", " + glslVec4(args[a] + 4); };
+    auto operation = [&](const float* o) {
+        return "operation(" + glslVec4(o) + ", " + glslVec4(o + 4) + ", " + glslVec4(o + 8);
+    };
+    const bool bound = (key.textureBound & (1u << i)) != 0;
+    return "    {\n        const bool bound = " + glslBool(bound) +
+           ";\n        vec4 tex = bound ? texture(uTex" + n + ", vUv[" + n +
+           "]) : vec4(1.0);\n        keyed = keyed || (kColourKey && bound && tex == vec4(0.0));\n" +
+           "        vec4 c1 = " + argument(0) + ", diff, cur, tex, spec);\n        vec4 c2 = " + argument(1) +
+           ", diff, cur, tex, spec);\n        vec4 a1 = " + argument(2) +
+           ", diff, cur, tex, spec);\n        vec4 a2 = " + argument(3) + ", diff, cur, tex, spec);\n" +
+           "        vec3 rgb = " + operation(colourOp) + ", c1, c2, diff, tex, cur).rgb;\n" +
+           "        float alpha = " + operation(alphaOp) + ", a1, a2, diff, tex, cur).a;\n" +
+           "        cur = vec4(rgb, alpha);\n    }\n";
 }
 
 GLuint compile(GLenum kind, const std::string& source, std::string* log) {
@@ -337,13 +361,61 @@ std::string vertexSource(uint32_t variant) {
     return s + kVertexInputs + kTransformedMain;
 }
 
-std::string fragmentSource(uint32_t variant) {
+std::string fragmentSource(uint32_t variant, const FragmentKey& key) {
     const int stages = static_cast<int>(variant & kVariantStagesMask);
     std::string s = "#version 330 core\n";
     for (int i = 0; i < stages; ++i) s += "uniform sampler2D uTex" + std::to_string(i) + ";\n";
+    s += "const bool kFlat = " + glslBool(key.flat) + ";\n";
+    s += "const bool kColourKey = " + glslBool(key.colourKey) + ";\n";
+    s += "const bool kSpecularAdd = " + glslBool(key.specularAdd) + ";\n";
+    s += "const bool kFogOn = " + glslBool(key.fogOn) + ";\n";
+    s += "const int kAlphaTest = " + std::to_string(key.alphaTest) + ";\n";
     s += kFragmentHead;
-    for (int i = 0; i < stages; ++i) s += stageBlock(i);
+    for (int i = 0; i < stages && i < static_cast<int>(key.stageCount); ++i) s += stageBlock(i, key);
     return s + kFragmentTail;
+}
+
+FragmentKey FragmentKey::of(const FixedState& s, int stageCount) {
+    FragmentKey key;
+    key.stageCount = static_cast<uint32_t>(stageCount);
+    for (int i = 0; i < stageCount; ++i) {
+        uint32_t* k = key.ops[i];
+        k[0] = s.ss(i, GfxStageState::ColourOp);
+        k[1] = s.ss(i, GfxStageState::ColourArg1);
+        k[2] = s.ss(i, GfxStageState::ColourArg2);
+        k[3] = s.ss(i, GfxStageState::AlphaOp);
+        k[4] = s.ss(i, GfxStageState::AlphaArg1);
+        k[5] = s.ss(i, GfxStageState::AlphaArg2);
+        if (s.stages[i].texture != 0) key.textureBound |= 1u << i;
+    }
+    key.colourKey = s.rs(GfxRenderState::ColourKeyEnable) != 0;
+    key.alphaTest = s.rs(GfxRenderState::AlphaTestEnable) ? s.rs(GfxRenderState::AlphaFunc) : 0;
+    key.specularAdd = s.rs(GfxRenderState::SpecularEnable) != 0;
+    key.flat = s.rs(GfxRenderState::ShadeMode) == kGfxShadeFlat;
+    key.fogOn = s.rs(GfxRenderState::FogEnable) != 0;
+    return key;
+}
+
+bool FragmentKey::operator==(const FragmentKey& o) const {
+    if (stageCount != o.stageCount || textureBound != o.textureBound || alphaTest != o.alphaTest ||
+        colourKey != o.colourKey || specularAdd != o.specularAdd || flat != o.flat || fogOn != o.fogOn)
+        return false;
+    for (uint32_t i = 0; i < stageCount; ++i)
+        for (int k = 0; k < 6; ++k)
+            if (ops[i][k] != o.ops[i][k]) return false;
+    return true;
+}
+
+std::string FragmentKey::bytes() const {
+    std::string out;
+    auto word = [&](uint32_t v) { out.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    word(stageCount);
+    for (uint32_t i = 0; i < stageCount; ++i)
+        for (uint32_t v : ops[i]) word(v);
+    word(textureBound);
+    word(alphaTest);
+    word((colourKey ? 1u : 0u) | (specularAdd ? 2u : 0u) | (flat ? 4u : 0u) | (fogOn ? 8u : 0u));
+    return out;
 }
 
 std::string fillVertexSource() {
@@ -500,17 +572,9 @@ void locateUniforms(Program& p) {
     p.lightAmbient = at("uLightAmbient");
     p.fogVertex = at("uFogVertex");
     p.fogParams = at("uFogParams");
-    p.args = at("uArgs");
-    p.ops = at("uOps");
-    p.textureBound = at("uTextureBound");
     p.factor = at("uFactor");
-    p.colourKey = at("uColourKey");
-    p.alphaTest = at("uAlphaTest");
     p.alphaRef = at("uAlphaRef");
-    p.specularAdd = at("uSpecularAdd");
-    p.fogOn = at("uFogOn");
     p.fogColour = at("uFogColour");
-    p.flat = at("uFlat");
     glUseProgram(p.id);
     for (int i = 0; i < kGfxMaxStages; ++i) {
         const std::string name = "uTex" + std::to_string(i);

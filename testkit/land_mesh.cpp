@@ -58,6 +58,24 @@ void LandMesh::face(int32_t material, const std::vector<LandCorner>& corners) {
         part.vertices.push_back(v);
     }
     part.faces.push_back(std::move(spec));
+    part.layers.push_back(layer_);
+}
+
+std::vector<FaceSpec> LandMesh::drawingOrder(const Part& part) {
+    // A material's rank inside each layer: the order it first came in.
+    std::map<std::pair<int, int32_t>, size_t> rank;
+    for (size_t i = 0; i < part.faces.size(); ++i)
+        rank.try_emplace({part.layers[i], part.faces[i].material}, rank.size());
+    std::vector<size_t> order(part.faces.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    auto key = [&](size_t i) {
+        return std::pair{part.layers[i], rank.at({part.layers[i], part.faces[i].material})};
+    };
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return key(a) < key(b); });
+    std::vector<FaceSpec> faces;
+    faces.reserve(order.size());
+    for (size_t i : order) faces.push_back(part.faces[i]);
+    return faces;
 }
 
 void LandMesh::box(Vec3 base, Vec3 size, float yaw, int32_t wall, int32_t roof, float tile) {
@@ -105,7 +123,7 @@ std::vector<B3dNode> LandMesh::nodes() const {
         for (const Part& part : parts) {
             const std::string name = stem_ + "_" + std::to_string(n++);
             B3dNode pool = b3d::vertexPoolWithFormat("pool_" + name, 0, part.vertices);
-            pool.add(b3d::mesh("mesh_" + name, part.faces, boundsOf(part.vertices)));
+            pool.add(b3d::mesh("mesh_" + name, drawingOrder(part), boundsOf(part.vertices)));
             out.push_back(std::move(pool));
         }
     return out;

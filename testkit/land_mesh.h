@@ -42,6 +42,12 @@ public:
     // shown on both sides.
     void board(Vec3 base, Vec3 facing, float width, float height, int32_t material);
 
+    // Faces added from now on lie over those added before (a road over the
+    // ground): the meshes draw a layer's faces grouped by material, so that
+    // the device changes texture as rarely as it can, but keep the layers in
+    // the order they were added.
+    void nextLayer() { ++layer_; }
+
     // The pools with their meshes.
     std::vector<B3dNode> nodes() const;
     size_t faceCount() const;
@@ -50,8 +56,13 @@ private:
     struct Part {
         std::vector<PoolVertex> vertices;
         std::vector<FaceSpec> faces;
+        std::vector<int> layers;  // each face's layer
     };
+    // A part's faces in drawing order: by layer, and inside a layer by
+    // material in the order the materials first came.
+    static std::vector<FaceSpec> drawingOrder(const Part& part);
     std::string stem_;
+    int layer_ = 0;
     std::map<std::pair<int, int>, std::vector<Part>> tiles_;
 };
 

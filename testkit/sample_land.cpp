@@ -317,9 +317,13 @@ float sampleLandHeight(double x, double y) {
 
 void addSampleLand(LandMesh& mesh, std::vector<std::vector<Vec3>>& ground) {
     addGround(mesh);
+    mesh.nextLayer();
     addHills(mesh, ground);
+    mesh.nextLayer();
     addRoads(mesh);
+    mesh.nextLayer();
     addTrees(mesh);
+    mesh.nextLayer();
     addSampleTowns(mesh);
 }
 

@@ -5,10 +5,13 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "engine/name_table.h"
 #include "physics/car_tech.h"
 #include "physics/tech_file.h"
+#include "platform/hull.h"
 #include "platform/profile.h"
 #include "render/b3d_reader.h"
 #include "render/overlay.h"
@@ -213,10 +216,25 @@ std::unique_ptr<qvModule> loadCarTypes(int count) {
         list.ini().setFloat(name, "mass", 1200 + 10 * t);
         addCarDriveLine(list.ini(), name);
         int k = 1;
+        std::vector<float> corners;
         for (double x : {-0.9, 0.9})
             for (double y : {-2.1, 2.1})
-                for (double z : {-0.5, 1.0})
+                for (double z : {-0.5, 1.0}) {
                     list.ini().setVec(name, "Corner_Mark_" + std::to_string(k++), x, y, z);
+                    corners.insert(corners.end(),
+                                   {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)});
+                }
+        // The hull of the corner marks as the body's collision planes, as the
+        // game's first start writes them: without them two cars that meet
+        // have no inside to be met in.
+        const std::vector<platform::HullPlane> hull = platform::convexHullPlanes(corners.data(), 8);
+        for (size_t i = 0; i < hull.size(); ++i) {
+            char plane[96];
+            std::snprintf(plane, sizeof plane, "%f %f %f %f", static_cast<double>(hull[i].nx),
+                          static_cast<double>(hull[i].ny), static_cast<double>(hull[i].nz),
+                          static_cast<double>(hull[i].d));
+            list.ini().set(name, "CollisionPlane" + std::to_string(i), plane);
+        }
         VehicleModelSpec m;
         m.prefix = prefix;
         m.wheels = wheels;

@@ -20,6 +20,9 @@
 namespace {
 
 constexpr float kFarthest = 150.0f;
+// Room for the vehicles one scan weighs (those within kFarthest), made at
+// the first scan so that a busy road does not grow the list frame by frame.
+constexpr size_t kCandidateRoom = 64;
 constexpr float kSteepest = 0.2f;
 constexpr double kNoFollow = 1000.0;
 constexpr double kFollowAbove = 9.0;
@@ -99,6 +102,7 @@ int scanTraffic(const _Vehicle& car, const TrafficScan& s, double& follow) {
     // found only for vehicles whose answer can still change the result.
     // Kept between scans so that a frame allocates nothing.
     static thread_local std::vector<Candidate> candidates;
+    if (candidates.capacity() < kCandidateRoom) candidates.reserve(kCandidateRoom);
     candidates.clear();
     int order = 0;
     for (const _Vehicle* f = firstVehicle(); f; f = nextVehicle(f), ++order) {

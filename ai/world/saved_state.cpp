@@ -651,7 +651,10 @@ void applySavedState(SavedGame&& game) {
 void loadAiState(const platform::Storage& storage) {
     const std::vector<uint8_t>* bytes = storage.readStream(kSavedStateStream);
     if (!bytes) {
-        AI_REPORT(0, kAiSeverityFatalError, "Can not open stream", "", "");
+        // A stream the storage lists but cannot give is a failed read.
+        AI_REPORT(0, kAiSeverityFatalError,
+                  storage.hasStream(kSavedStateStream) ? "Can not read the stream" : "Can not open stream",
+                  "", "");
         return;
     }
     SavedGame game;

@@ -41,8 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = dir.write("net.cfg", data, size);
     ReplicaTable table;
     ReplicaEntry sendList;
-    readReplicaTableFile(path.c_str(), table, sendList, &nodes.space);
-    readReplicaTableFile(path.c_str(), table, sendList, &nodes.space);
+    TableFileEntries made;
+    readReplicaTableFile(path.c_str(), table, sendList, &nodes.space, made);
+    readReplicaTableFile(path.c_str(), table, sendList, &nodes.space, made);
 
     EventPacket packet;
     for (ReplicaEntry* e = sendList.nextEntry(); e; e = e->nextEntry()) e->writeTo(&packet);

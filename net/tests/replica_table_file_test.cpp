@@ -84,7 +84,8 @@ TEST_F(TableFileTest, GoldenFile) {
     ReplicaTable table;
     ReplicaEntry sendList;
     const std::string path = dir.write("net.cfg", golden());
-    TableFileResult r = readReplicaTableFile(path.c_str(), table, sendList, &viewer);
+    TableFileEntries made;
+    TableFileResult r = readReplicaTableFile(path.c_str(), table, sendList, &viewer, made);
     EXPECT_TRUE(r.opened);
     EXPECT_TRUE(r.viewerSpaceReplicated);
     expectSame(listed(sendList.nextEntry()), {{12, ReplicaEntry::kSpace, "boom"}});
@@ -110,9 +111,10 @@ TEST_F(TableFileTest, EachStationMarksWhatItDrives) {
     guest.line(12, "SPACE", "boom", false);
     ReplicaTable hostTable, guestTable;
     ReplicaEntry hostSends, guestSends;
-    readReplicaTableFile(dir.write("host.cfg", host.text()).c_str(), hostTable, hostSends, &viewer);
-    TableFileResult r =
-        readReplicaTableFile(dir.write("guest.cfg", guest.text()).c_str(), guestTable, guestSends, &viewer);
+    TableFileEntries hostMade, guestMade;
+    readReplicaTableFile(dir.write("host.cfg", host.text()).c_str(), hostTable, hostSends, &viewer, hostMade);
+    TableFileResult r = readReplicaTableFile(dir.write("guest.cfg", guest.text()).c_str(), guestTable,
+                                             guestSends, &viewer, guestMade);
     expectSame(listed(hostSends.nextEntry()), {{12, ReplicaEntry::kSpace, "boom"}});
     EXPECT_EQ(hostTable.find(12), nullptr);
     EXPECT_EQ(guestSends.nextEntry(), nullptr);
@@ -121,34 +123,65 @@ TEST_F(TableFileTest, EachStationMarksWhatItDrives) {
     EXPECT_FALSE(r.viewerSpaceReplicated);
 
     // A file that does not open is skipped without a word.
-    r = readReplicaTableFile(dir.file("missing.cfg").c_str(), guestTable, guestSends, &viewer);
+    r = readReplicaTableFile(dir.file("missing.cfg").c_str(), guestTable, guestSends, &viewer, guestMade);
     EXPECT_FALSE(r.opened);
     EXPECT_TRUE(warnings.empty());
 }
 
-// Read again after a module load, the file gives the entries it made their
-// new nodes and makes no second entry (a second send would double the
-// record).
-TEST_F(TableFileTest, ReadingAgainGivesTheEntriesTheirNodes) {
+// Each line makes a new entry, linked first: of two lines with one id the
+// later is the one found and applied.
+TEST_F(TableFileTest, ALaterLineWithTheSameIdIsFoundFirst) {
+    testkit::NetTableWriter file;
+    file.line(25, "SWITCH", "lamp", false);
+    file.line(25, "SPACE", "boom", false);
+    file.line(26, "SPACE", "boom", true);
+    file.line(26, "SPACE", "viewer_space", true);
+    ReplicaTable table;
+    ReplicaEntry sends;
+    TableFileEntries made;
+    readReplicaTableFile(dir.write("twice.cfg", file.text()).c_str(), table, sends, &viewer, made);
+    ReplicaEntry* newest = table.find(25);
+    ASSERT_NE(newest, nullptr);
+    EXPECT_EQ(newest->kind, ReplicaEntry::kSpace);
+    EXPECT_EQ(newest->target, &boom);
+    // The older entry stays behind it, and a value of its kind is dropped.
+    const int lampCase = 0;
+    EXPECT_EQ(table.apply(25, 3, &lampCase, sizeof lampCase), 0);
+    expectSame(listed(sends.nextEntry()),
+               {{26, ReplicaEntry::kSpace, "viewer_space"}, {26, ReplicaEntry::kSpace, "boom"}});
+    EXPECT_EQ(made.size(), 4u);
+}
+
+// Read again after a module load, the file takes back what its last reading
+// made before it makes its entries again: the new nodes get entries, and no
+// entry is made twice (a second send would double the record). Entries the
+// file did not make stay.
+TEST_F(TableFileTest, ReadingAgainReplacesWhatTheLastReadingMade) {
     testkit::NetTableWriter file;
     file.line(31, "SPACE", "late_space", false);
     file.line(32, "SPACE", "late_space", true);
     const std::string path = dir.write("late.cfg", file.text());
     ReplicaTable table;
     ReplicaEntry sends;
-    readReplicaTableFile(path.c_str(), table, sends, &viewer);
+    int value = 0;
+    table.add(31 + ReplicaTable::kBucketCount, ReplicaEntry::kInt, &value);  // same bucket, not the file's
+    sends.linkNew(40, ReplicaEntry::kSpace, &boom);
+    TableFileEntries made;
+    readReplicaTableFile(path.c_str(), table, sends, &viewer, made);
     ReplicaEntry* mirrored = table.find(31);
     ASSERT_NE(mirrored, nullptr);
     EXPECT_EQ(mirrored->target, nullptr);
     qvSpace late("late_space");
     NameTable::define("late_space", &late);
-    readReplicaTableFile(path.c_str(), table, sends, &viewer);
-    EXPECT_EQ(table.find(31), mirrored);
-    EXPECT_EQ(mirrored->target, &late);
-    ReplicaEntry* sent = sends.nextEntry();
-    ASSERT_NE(sent, nullptr);
-    EXPECT_EQ(sent->target, &late);
-    EXPECT_EQ(sent->nextEntry(), nullptr);
+    readReplicaTableFile(path.c_str(), table, sends, &viewer, made);
+    ASSERT_NE(table.find(31), nullptr);
+    EXPECT_EQ(table.find(31)->target, &late);
+    EXPECT_EQ(table.find(31)->nextEntry() ? table.find(31)->nextEntry()->id : -1,
+              31 + ReplicaTable::kBucketCount);
+    EXPECT_EQ(table.findTarget(31 + ReplicaTable::kBucketCount), &value);
+    expectSame(listed(sends.nextEntry()),
+               {{32, ReplicaEntry::kSpace, "late_space"}, {40, ReplicaEntry::kSpace, "boom"}});
+    EXPECT_EQ(made.size(), 2u);
 }
 
 }  // namespace

@@ -52,6 +52,10 @@ public:
 
     explicit TrafficLoopWorld(int cars) {
         NameTable::clear();
+        // The hits charged are this recording's own store, not the game's:
+        // room is kept for them, so that the bench counts the game's
+        // allocations alone.
+        charges.reserve(4096);
         models_ = testkit::loadCarTypes(4);
         techCacheValid = true;
         InitVehicleNodes();
