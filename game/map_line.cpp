@@ -3,9 +3,17 @@
 
 #include "engine/view_surface.h"
 #include "render/pixel_colour.h"
+#include "render/surface.h"
 
 int mapLineColour(int pixelFormat) {
     return packRgb(pixelFormat, 0, 255, 120);
+}
+
+void drawPixelLine(ViewSurface& surface, int x0, int y0, int x1, int y1, int pixel) {
+    if (auto* own = dynamic_cast<Surface*>(&surface))
+        own->drawLine(x0, y0, x1, y1, pixel, true);
+    else
+        surface.drawLineOpaque(x0, y0, x1, y1, pixel);
 }
 
 bool drawMapLine(ViewSurface& surface, const MapSegment& segment, float sx, float sy, float ox, float oy,
@@ -19,6 +27,6 @@ bool drawMapLine(ViewSurface& surface, const MapSegment& segment, float sx, floa
         };
         if (!inside(x0, y0) || !inside(x1, y1)) return false;
     }
-    surface.drawLineOpaque(x0, y0, x1, y1, mapLineColour(pixelFormat));
+    drawPixelLine(surface, x0, y0, x1, y1, mapLineColour(pixelFormat));
     return true;
 }

@@ -14,6 +14,12 @@ struct MapSegment {
 // The map's green for a display pixel format.
 int mapLineColour(int pixelFormat);
 
+// A line in a colour given as the display's pixel value (the map's road
+// and frame colours), not as a palette index as the surface's control
+// drawing takes it: on the game's own surfaces the value is drawn as it
+// stands; any other surface gets it through its opaque line.
+void drawPixelLine(ViewSurface& surface, int x0, int y0, int x1, int y1, int pixel);
+
 // x = ox + sx * x, y = oy + sy * y for each end; true when drawn.
 bool drawMapLine(ViewSurface& surface, const MapSegment& segment, float sx, float sy, float ox, float oy,
                  bool restricted, int pixelFormat);

@@ -148,10 +148,10 @@ void drawRoadMap(ViewSurface& s, int mode, const RoadMapScene& scene) {
     const int format = displayChoice().pixelFormat;
     if (at.framed) {
         const int frame = packRgb(format, 0, 120, 255);
-        s.drawLineOpaque(at.left, at.top, at.right, at.top, frame);
-        s.drawLineOpaque(at.right, at.top, at.right, at.bottom, frame);
-        s.drawLineOpaque(at.right, at.bottom, at.left, at.bottom, frame);
-        s.drawLineOpaque(at.left, at.bottom, at.left, at.top, frame);
+        drawPixelLine(s, at.left, at.top, at.right, at.top, frame);
+        drawPixelLine(s, at.right, at.top, at.right, at.bottom, frame);
+        drawPixelLine(s, at.right, at.bottom, at.left, at.bottom, frame);
+        drawPixelLine(s, at.left, at.bottom, at.left, at.top, frame);
     }
     const bool cheat = cheatSwitches().mapCheat != 0;
     const float scale = static_cast<float>(at.scale);

@@ -20,6 +20,7 @@
 #include "game/game_screens.h"
 #include "game/game_session.h"
 #include "game/game_world.h"
+#include "game/hud_colours.h"
 #include "game/hud_panels.h"
 #include "game/over_game_screen.h"
 #include "game/page_widgets.h"
@@ -42,8 +43,10 @@ namespace {
 constexpr int kChangeX = 186, kChangeY = 774;
 constexpr int kFireX = 85, kFireY = 774;
 constexpr int kListX = 20, kListY = 537, kListHeight = 201;
-// Figures: x absolute, y below the in-game origin's y. Colours are palette
-// colours of the screen.
+// Figures: x absolute, y below the in-game origin's y. The texts' colours
+// are palette colours of the screen; the bars take theirs from the HUD's
+// colour table, as the state panel's do, so that the cash stands out on
+// its bar in the text colour of the same number.
 constexpr int kCapitalX = 208, kOrdersX = 292, kFiguresY = 496;
 constexpr int kBarLeft = 32, kBarRight = 204, kBarTop = 479, kBarBottom = 498;
 constexpr int kCashTextX = 35, kRestTextGap = 5;
@@ -71,7 +74,7 @@ void text(ViewSurface& s, const Font* font, int x, int y, int colour, const char
 }
 
 void fill(ViewSurface& s, int x0, int y0, int x1, int y1, int colour) {
-    if (x1 >= x0) s.fillRectOpaque({x0, y0, x1, y1}, colour);
+    if (x1 >= x0) s.fillRectOpaque({x0, y0, x1, y1}, hudColour(colour));
 }
 
 std::string dollars(double value) {

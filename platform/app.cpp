@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/dialog.h"
 #include "platform/sdl_support.h"
 #include "platform/text.h"
 #include "platform/window_messages.h"
@@ -814,7 +815,13 @@ void showMessageBox(const std::string& caption, const std::string& text) {
         return;
     }
     SDL_Window* parent = liveWindows.empty() ? nullptr : liveWindows.front()->window;
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, c.c_str(), t.c_str(), parent) != 0) {
+    // Without SDL's own boxes (no message system for the video driver) the
+    // box is GTK's, where the windows are on a screen; only without either
+    // does the text go to the terminal.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool onScreen = driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, c.c_str(), t.c_str(), parent) != 0 &&
+        !(onScreen && showStandaloneMessage(c, t))) {
         std::fprintf(stderr, "[%s] %s\n", c.c_str(), t.c_str());
         if (boxLogHook) boxLogHook(caption, text);
     }

@@ -63,6 +63,17 @@ bool dialogsAvailable() {
     return gtkReady;
 }
 
+bool showStandaloneMessage(const std::string& caption, const std::string& text) {
+    static std::once_flag localeKept;
+    // Before GTK's start only: later it would only warn.
+    std::call_once(localeKept, [] {
+        if (!headless() && !gtkReady) gtk_disable_setlocale();
+    });
+    if (!dialogsAvailable() || !onDialogThread()) return false;
+    runMessageBox(caption, text, GTK_MESSAGE_INFO, GTK_BUTTONS_OK);
+    return true;
+}
+
 void postToDialogThread(std::function<void()> task) {
     if (!gtkReady) {
         task();

@@ -31,6 +31,13 @@ enum class MessageIcon { Warning, Question, Information };
 // it is answered. Without dialogs: "[caption] text" on the standard error.
 void showDialogMessage(const std::string& caption, const std::string& text, MessageIcon icon);
 
+// A message box for a program that is not a dialog program (the game's
+// statistics report where SDL has no message boxes of its own): GTK is
+// started on the calling thread, leaving the process's locale alone (the
+// game formats its numbers and files with the C locale), and the box waits
+// for its OK. False, and nothing shown, when no dialog can open.
+bool showStandaloneMessage(const std::string& caption, const std::string& text);
+
 // A Yes/No question over the open dialog, from the dialog thread; true for
 // Yes. Without dialogs the answer is `headlessAnswer`.
 bool askDialogQuestion(const std::string& caption, const std::string& text, bool headlessAnswer = false);

@@ -85,6 +85,8 @@ std::string settingsText() {
         .set("RENDER", "clear", "8")
         .set("RENDER", "statistic", "on")
         .set("CAR", "tch_file", ".\\trucks.tch")
+        // F5 to F7 reach the screenshot and statistics keys.
+        .set("CAR", "f5f6f7", "on")
         .set("INSTALL", "music", ".\\music")
         .set("INSTALL", "movie", ".\\movie");
     return ini.text();

@@ -216,9 +216,12 @@ std::vector<SchemeDatum> townDescriptions() {
     service.objects = std::vector<long>{1001};
     // Written out of engine order: the start sorts them.
     return {
+        // No town deals in FUEL: a town that lists a fuel class is a petrol
+        // station to the simulation and the road map, which draws it as a
+        // pump without its name and keeps it out of some town searches.
         town("TOWN_CC", "Town CC", 3, "cc", {"GRAIN", "MACHINES"}),
-        town("TOWN_AA", "Town AA", 1, "aa", {"GRAIN", "FUEL", "WEAPONS"}),
-        town("TOWN_BB", "Town BB", 2, "bb", {"MACHINES", "FUEL"}),
+        town("TOWN_AA", "Town AA", 1, "aa", {"GRAIN", "WEAPONS"}),
+        town("TOWN_BB", "Town BB", 2, "bb", {"MACHINES"}),
         parkingSection(parking),
         serviceSection(service),
     };
@@ -251,11 +254,15 @@ std::vector<SchemeDatum> roadDescriptions() {
 }
 
 std::vector<SchemeDatum> merchandise() {
-    MerchandiseSpec grain{"GRAIN", 1.0, 1.5, 400.0, 0.3, {}, {}, 0.9, 1, "Grain"};
-    MerchandiseSpec fuel{"FUEL", 0.8, 1.0, 600.0, 0.4, merchandiseFlagNames({"fuel"}), {}, 0.5, 2, "Fuel"};
-    MerchandiseSpec weapons{"WEAPONS", 2.0, 0.5, 5000.0,   0.6, merchandiseFlagNames({"illegal", "formafia"}),
-                            2.0,       0.2, 3,   "Weapons"};
-    MerchandiseSpec machines{"MACHINES", 3.0, 2.0, 2000.0, 0.5, schemeNumber(0L), 0.5, 0.7, 4, "Machines"};
+    // Mass per unit in kilograms, volume in cubic metres: a lorry's load
+    // of 6000 kg in 20 m3 takes six units of grain, not thirteen
+    // kilograms of it.
+    MerchandiseSpec grain{"GRAIN", 1000.0, 1.5, 400.0, 0.3, {}, {}, 0.9, 1, "Grain"};
+    MerchandiseSpec fuel{"FUEL", 800.0, 1.0, 600.0, 0.4, merchandiseFlagNames({"fuel"}), {}, 0.5, 2, "Fuel"};
+    MerchandiseSpec weapons{
+        "WEAPONS", 2000.0, 0.5, 5000.0,   0.6, merchandiseFlagNames({"illegal", "formafia"}),
+        2.0,       0.2,    3,   "Weapons"};
+    MerchandiseSpec machines{"MACHINES", 3000.0, 2.0, 2000.0, 0.5, schemeNumber(0L), 0.5, 0.7, 4, "Machines"};
     return {merchandiseEntry(grain), merchandiseEntry(fuel), merchandiseEntry(weapons),
             merchandiseEntry(machines)};
 }

@@ -26,15 +26,17 @@ std::vector<uint16_t> box(int width, int height, uint16_t fill) {
     return pixels;
 }
 
-// The status screen's background: the names of the money bar's two
-// figures (the cash from x 35, the capital at x 208, both at y 496) and of
-// the staff list (from y 537).
+// The status screen's background: the names of the money bar's three
+// figures (the cash from x 35, the capital at x 208, the order count at
+// x 292, all at y 496) and of the staff list (from y 537); wide enough for
+// the order count.
 std::vector<uint8_t> companyBackground() {
-    SampleCanvas c(240, 830, 0x2104);
+    SampleCanvas c(330, 830, 0x2104);
     c.frame(kFrame);
     const uint16_t label = 0xCE79;
     c.text(32, 468, "CASH", label);
     c.text(196, 468, "CAPITAL", label);
+    c.text(284, 468, "ORDERS", label);
     c.text(20, 526, "STAFF", label);
     return c.texture();
 }

@@ -7,6 +7,7 @@
 #include "engine/tests/control_fakes.h"
 #include "game/map_line.h"
 #include "game/tests/screen_fixture.h"
+#include "render/surface.h"
 
 namespace {
 
@@ -73,6 +74,18 @@ TEST(MapLine, SegmentsAreScaledAndKeptInTheMapWindowWhenRestricted) {
     for (const Case& c : edges)
         EXPECT_EQ(drawMapLine(surface, c.segment, 2, 3, 40, 102, true, kPixelFormat565), c.drawn);
     EXPECT_TRUE(drawMapLine(surface, {0, 0, 500, 500}, 1, 1, 0, 0, false, kPixelFormat565));
+}
+
+// On the game's own 16-bit surface the green is the pixel drawn, straight or
+// slanted; taken as a palette index it came out in the palette's entry 0xEF.
+TEST(MapLine, TheGreenIsDrawnAsItsPixelOnTheGamesSurface) {
+    Surface surface(64, 64, 2, 0);
+    auto pixel = [&](int x, int y) { return *reinterpret_cast<uint16_t*>(surface.at(x, y)); };
+    EXPECT_TRUE(drawMapLine(surface, {0, 10, 50, 10}, 1, 1, 0, 0, false, kPixelFormat565));
+    EXPECT_TRUE(drawMapLine(surface, {0, 20, 40, 60}, 1, 1, 0, 0, false, kPixelFormat565));
+    EXPECT_EQ(pixel(25, 10), 0x07EF);
+    EXPECT_EQ(pixel(20, 40), 0x07EF);
+    EXPECT_EQ(pixel(25, 30), 0);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "engine/view.h"
 #include "engine/warning_log.h"
 #include "game/game_screen.h"
+#include "game/hud_colours.h"
 #include "game/pager.h"
 #include "game/picture_set.h"
 #include "game/status_screen.h"
@@ -95,11 +96,14 @@ protected:
         setDisplayFormatSource(goldenscreen::sixteenBitDisplay);
         setPictureLookup(nullptr);
         displayChoice() = DisplayChoice{};
-        // A palette of eight plain colours: 4 the text, 5 the cash, 6 the
-        // rest of the capital.
+        // A palette of eight plain colours: 4 the text, 5 the cash's text;
+        // the bars take the HUD's colours of a 16-bit display, whose white
+        // is the palette's last entry.
         const int rgb[8][3] = {{0, 0, 0},     {128, 0, 0},   {0, 128, 0},  {128, 128, 0},
                                {255, 255, 0}, {0, 200, 255}, {255, 96, 0}, {255, 255, 255}};
         for (int i = 0; i < 8; ++i) palette.setEntry(i, rgb[i][0], rgb[i][1], rgb[i][2]);
+        palette.setEntry(255, 255, 255, 255);
+        initHudColours(kPixelFormat565);
         const std::vector<uint8_t> font = testkit::sampleMenuFont();
         dir.write("menu.fon", font.data(), font.size());
         platform::noteFileSystemChange();

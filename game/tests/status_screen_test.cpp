@@ -17,9 +17,11 @@
 #include "ai/world/world_walkers.h"
 #include "engine/button.h"
 #include "engine/list_box.h"
+#include "engine/pixel_formats.h"
 #include "engine/tests/control_fakes.h"
 #include "game/game_screens.h"
 #include "game/game_session.h"
+#include "game/hud_colours.h"
 #include "game/monitor_link.h"
 #include "physics/car_tech.h"
 #include "screen_fixture.h"
@@ -92,6 +94,7 @@ class StatusScreenTest : public ScreenFixture {
 protected:
     void SetUp() override {
         ScreenFixture::SetUp();
+        initHudColours(kPixelFormat565);
         std::copy(vehicleClassStart, vehicleClassStart + 8, savedStarts);
         // Cars 0-9, lorries 10-19, tractors 20-29, semitrailers from 30.
         const int starts[8] = {40, 0, 10, 20, 30, 40, 40, 40};
@@ -147,7 +150,9 @@ TEST_F(StatusScreenTest, MoneyFiguresAndBarsShareTheVirtualCapital) {
     EXPECT_TRUE(has(calls, "text 208 496 w4096 c4 '$9000'"));
     EXPECT_TRUE(has(calls, "text 292 496 w4096 c4 '2'"));
     // Cash 3000 of 12000: 43 pixels from 32; the rest 6000: 86 ending at 204.
-    const int cash = 5, rest = 6;
+    // The bars are in the HUD's white and orange, the cash's text in the
+    // screen's colour 5: a bar in that colour hid it.
+    const int cash = 0xFFFF, rest = 0xFC00;
     EXPECT_TRUE(has(calls, "fill 32 479 75 498 c" + std::to_string(cash)));
     EXPECT_TRUE(has(calls, "fill 118 479 204 498 c" + std::to_string(rest)));
 
@@ -178,7 +183,7 @@ TEST_F(StatusScreenTest, TenRowsFromTheListsTopEntryWithClampedSpeeds) {
     // Speed bars: rows of drivers 5 and 6 when they are shown.
     list.select(0);
     const auto first = drawn();
-    const int c5 = 5;
+    const int c5 = 0xFFFF;                                                  // the HUD's white
     EXPECT_TRUE(has(first, "fill 89 545 103 563 c" + std::to_string(c5)));  // Driver2: 0.2 × 71, truncated
     EXPECT_TRUE(has(first, "fill 89 605 160 623 c" + std::to_string(c5)));  // Driver5: whole
     EXPECT_TRUE(has(first, "fill 89 625 89 643 c" + std::to_string(c5)));   // Driver6: none
