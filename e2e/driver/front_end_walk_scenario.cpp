@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "ai/rules/town_info.h"
+#include "ai/world/world_walkers.h"
 #include "e2e/driver/scenarios.h"
 #include "e2e/driver/screen_picture.h"
 #include "e2e/driver/stop_pictures.h"
@@ -24,6 +26,7 @@
 #include "engine/sys_appl.h"
 #include "engine/view.h"
 #include "engine/warning_log.h"
+#include "game/checked_message.h"
 #include "game/controls_screen.h"
 #include "game/driver_profile.h"
 #include "game/driver_screen.h"
@@ -76,6 +79,16 @@ constexpr int kPanelSampleWidth = 300, kPanelSampleHeight = 400, kPanelLabelWidt
 // The order panel: its background is sampled this far in from its left
 // edge; its values stand in the column at this x.
 constexpr int kPanelSampleX = 8, kOrderValueColumn = 125;
+// The order panel's mass ("%.1f t" in the sample world's message table).
+constexpr int kOrderMassMessage = 70;
+// The status page (F4): its order count's x, the cash's x, the money bar's
+// rows and the width its figures take.
+constexpr int kStatusOrdersX = 292, kStatusCashX = 35, kStatusBarTop = 479, kStatusBarBottom = 498;
+constexpr int kStatusFigureWidth = 24;
+// The map's roads: at least this many pixels of their green (0, 255, 120),
+// each channel within the slack of the display's 16-bit pixels.
+constexpr int kMapGreenPixels = 300;
+constexpr uint32_t kMapGreenSlack = 16;
 // The score table's columns (from its first row's corner) and the state
 // panel's values and bars: the driver, the money bars, the load's mass and
 // volume, the tyres and brakes, the engine and the body.
@@ -548,6 +561,10 @@ void walkDriving(Walk& walk) {
     d.frames(kBoardSettleFrames);
     walk.stop("driving", 0);
     walk.checkOrderLabels("driving", kOrderValueColumn);
+    // The load on offer weighs what a lorry carries, not a few kilograms
+    // shown as "0.0 T".
+    const std::string noMass = formatGameMessage(kOrderMassMessage, {0.0});
+    d.check(!walk.drew(noMass), "the order panel's load weighs \"" + noMass + "\"");
     // The loading point's banner (re-sent on every frame the truck stands
     // in the zone, cleared once drawn), a popup at the foot of the screen.
     const GameState s = d.state();
@@ -565,6 +582,48 @@ void walkDriving(Walk& walk) {
                                                                std::to_string(drawing) + " of " +
                                                                std::to_string(kBoardFrames) + " frames");
     }
+}
+
+// The whole road map: every town of the sample world by its name (none of
+// them deals in fuel, which would make it a petrol station drawn without
+// one), among them the start town and the loads' destinations, and its
+// roads in the map's green, not in a palette entry that the green's pixel
+// value happens to index.
+void checkRoadMap(Walk& walk, const std::string& name) {
+    GameDriver& d = walk.driver();
+    int towns = 0;
+    for (TownId t = firstTownId(); !t.isNone(); t = nextTownId(t), ++towns) {
+        const char* town = getTownName(t);
+        d.check(town && walk.drew(town),
+                name + ": the map does not name the town \"" + std::string(town ? town : "(none)") + "\"");
+    }
+    d.check(towns >= 3, name + ": the map's world has " + std::to_string(towns) + " towns");
+    const Picture picture = walk.stopPicture(name);
+    int green = 0;
+    for (uint32_t p : picture.pixels) {
+        const uint32_t r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+        green += r < kMapGreenSlack && g > 0xFF - kMapGreenSlack && b > 120 - kMapGreenSlack &&
+                 b < 120 + kMapGreenSlack;
+    }
+    d.check(green >= kMapGreenPixels,
+            name + ": " + std::to_string(green) + " pixels of the map's green road colour");
+}
+
+// F4's figures: the order count stands inside the panel, and the cash can
+// be read on its bar (its text differs from the bar's colour).
+void checkStatusFigures(Walk& walk, const std::string& name) {
+    GameDriver& d = walk.driver();
+    const Picture picture = walk.stopPicture(name);
+    if (picture.empty()) return;
+    const Placed frame = activeFrame(d.app());
+    d.check(frame.right >= frame.left + kStatusOrdersX + kStatusFigureWidth,
+            name + ": the order count at x " + std::to_string(frame.left + kStatusOrdersX) +
+                " lies outside the panel, which ends at x " + std::to_string(frame.right));
+    const PixelBox cash{frame.left + kStatusCashX, frame.top + kStatusBarTop + 1,
+                        frame.left + kStatusCashX + kStatusFigureWidth, frame.top + kStatusBarBottom};
+    const int ink = inkPixels(picture, cash, commonColour(picture, cash));
+    d.check(ink >= kLabelInk,
+            name + ": the cash on its bar shows " + std::to_string(ink) + " pixels of text");
 }
 
 // The in-game keys' panels, each a stop, each closed again on its key.
@@ -585,14 +644,17 @@ void walkPanels(Walk& walk) {
         walk.stop(k.name, 0);
         if (k.key == platform::kVkF1 + 1) walk.checkPanelLabels(k.name, kScorePlaces);
         if (k.key == platform::kVkF1 + 2) walk.checkPanelLabels(k.name, kStatePlaces);
+        if (k.key == platform::kVkTab) checkRoadMap(walk, k.name);
         d.press(k.key);
         d.frames(kPanelFrames);
     }
     d.press(platform::kVkF1 + 3);
     waitScreen(d, "status");
     walk.stop("F4 truck", 0);
-    // The money bar's cash and capital figures and the staff list.
-    walk.checkLabels("F4 truck", {kStatusList}, {}, {{32, 479}, {208, 479}});
+    // The money bar's cash and capital figures, the order count and the
+    // staff list.
+    walk.checkLabels("F4 truck", {kStatusList}, {}, {{32, 479}, {208, 479}, {kStatusOrdersX, 479}});
+    checkStatusFigures(walk, "F4 truck");
     d.press(platform::kVkF1 + 3);
     waitScreen(d, "world");
 }

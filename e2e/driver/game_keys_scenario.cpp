@@ -10,7 +10,10 @@
 // simulation's police events 2 and 3) play their clips "trp.bne" and
 // "trmm.bne" over the game on the main menu's video screen, letting go of
 // the accelerator held as they come, and the world, with the keys, comes
-// back when each ends. Before the keys, the session's
+// back when each ends. With the sample world's [CAR] f5f6f7 on, F5 writes
+// the world's view into "F5DIR" (and opens the radio page, as without the
+// switch) and F6 shows the statistics report in a message box. Before the
+// keys, the session's
 // start has set the far distance of the mirror's camera (200; the world's
 // own follows the weather every frame).
 #include <cstdio>
@@ -24,6 +27,8 @@
 #include "game/session_sky.h"
 #include "game/session_wiring.h"
 #include "game/still_picture.h"
+#include "platform/app.h"
+#include "platform/fs.h"
 #include "platform/window_messages.h"
 #include "render/node.h"
 #include "sound/sound_source.h"
@@ -112,6 +117,39 @@ void checkSellKey(GameDriver& driver) {
     std::fprintf(stderr, "e2e: sold a load for %.2f\n", loaded.cash - sold.cash);
 }
 
+// F5 and F6 as a person presses them: the screenshot's file and the
+// report's box.
+void checkScreenshotAndStatistics(GameDriver& driver) {
+    std::string caption, report;
+    platform::setMessageBoxLogHook([&](const std::string& c, const std::string& text) {
+        caption = c;
+        report = text;
+    });
+    pressAndSettle(driver, platform::kVkF1 + 4);
+    const std::string photo = platform::resolvePath(".\\F5DIR\\photo0000.tga");
+    std::ifstream file(photo, std::ios::binary);
+    unsigned char header[18] = {};
+    file.read(reinterpret_cast<char*>(header), sizeof header);
+    const GameState s = driver.state();
+    const int width = header[12] | header[13] << 8, height = header[14] | header[15] << 8;
+    driver.check(file.gcount() == sizeof header, "F5 wrote no picture into F5DIR");
+    // The world's view: the display's width, its height less the board's
+    // strip where the view leaves one.
+    driver.check(width == s.displayWidth && height > s.displayHeight / 2 && height <= s.displayHeight,
+                 "F5's picture is " + std::to_string(width) + " x " + std::to_string(height) +
+                     ", not the world's view on the display of " + std::to_string(s.displayWidth) + " x " +
+                     std::to_string(s.displayHeight));
+    // F5 also reached the game's own keys, which opened the radio page; F5
+    // closes it again.
+    driver.check(driver.state().screen == "radio", "F5 did not open the radio page");
+    pressAndSettle(driver, platform::kVkF1 + 4);
+    pressAndSettle(driver, platform::kVkF1 + 5);
+    platform::setMessageBoxLogHook(nullptr);
+    driver.check(caption == "Statistic" && report.find("length frame : ") == 0 &&
+                     report.find("room ") != std::string::npos,
+                 "F6 showed no statistics report (\"" + caption + "\")");
+}
+
 // A clip of three frames (0.3 s) in the game's folder.
 void writeClip(const char* name) {
     const std::vector<uint8_t> bytes = testkit::aviFile({}, testkit::numberedFrames(3, 64, 48));
@@ -187,6 +225,8 @@ int gameKeysScenario(GameDriver& driver, const ScenarioArgs&) {
     noteTime("F1 to F3 answered at frame " + std::to_string(driver.frameCount()) + " after");
     checkSellKey(driver);
     noteTime("the sell key answered at frame " + std::to_string(driver.frameCount()) + " after");
+    checkScreenshotAndStatistics(driver);
+    noteTime("F5 and F6 answered at frame " + std::to_string(driver.frameCount()) + " after");
     checkExtinguishing(driver);
     checkPoliceStop(driver);
     driver.altF4();

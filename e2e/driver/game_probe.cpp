@@ -52,7 +52,7 @@ struct NamedScreen {
 constexpr NamedScreen kInGameScreenNames[] = {
     {kScreenSave, "save"},     {kScreenLoad, "load"},       {kScreenExitSave, "exit save"},
     {kScreenResult, "result"}, {kScreenConnect, "connect"}, {kScreenSound, "sound"},
-    {kScreenWheel, "wheel"},   {kScreenStatus, "status"},
+    {kScreenWheel, "wheel"},   {kScreenStatus, "status"},   {kScreenRadio, "radio"},
 };
 
 std::string screenOf(GameApp& app) {

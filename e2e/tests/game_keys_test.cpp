@@ -1,7 +1,8 @@
 // The game's own keys in a new single game on the sample world: the wiper
 // key with its sound, F1 to F3 opening and closing their pages, the sell
 // key giving up a load taken with the buy key, the extinguishing sound of a
-// fire put out, and the police stop's clip over the game.
+// fire put out, the police stop's clip over the game, and F5's screenshot
+// and F6's statistics report.
 #include <gtest/gtest.h>
 
 #include "e2e/tests/e2e_run.h"
@@ -14,6 +15,7 @@ TEST(E2eGameKeys, TheWiperKeyF1ToF3AndTheSellKeyWorkInTheGame) {
     e2e::expectCleanRun(run, code, e2e::kSessionWarnings);
     EXPECT_NE(run.errors().find("e2e: F1 to F3 answered"), std::string::npos) << run.errors();
     EXPECT_NE(run.errors().find("e2e: the sell key answered"), std::string::npos) << run.errors();
+    EXPECT_NE(run.errors().find("e2e: F5 and F6 answered"), std::string::npos) << run.errors();
     EXPECT_NE(run.errors().find("e2e: the police stop's clip played over the game"), std::string::npos)
         << run.errors();
 }

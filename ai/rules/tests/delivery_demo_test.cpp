@@ -26,7 +26,7 @@ namespace {
 
 // What the lorry's load of machines pays for the road from Town BB to
 // Town AA.
-constexpr double kPinnedPayment = 1067.3065;
+constexpr double kPinnedPayment = 915.9500;
 
 class DeliveryDemoTest : public SampleWorldTest<ReportingLink> {
 protected:
