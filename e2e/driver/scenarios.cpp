@@ -27,6 +27,7 @@ constexpr Scenario kScenarios[] = {
     {"land-pictures", landPicturesScenario},
     {"weather-pictures", weatherPicturesScenario},
     {"pictures", picturesScenario},
+    {"tree-felling", treeFellingScenario},
 };
 
 const auto processStart = std::chrono::steady_clock::now();
