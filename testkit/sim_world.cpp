@@ -545,6 +545,7 @@ std::vector<VehicleModelSpec> simWorldVehicleModels() {
 std::vector<std::string> simWorldRoadsideNodes() {
     std::vector<std::string> nodes;
     for (const TrashObject& t : kTrashObjects) nodes.push_back(t.node);
+    for (const ClassKind& k : kClassKinds) nodes.push_back(k.node);
     return nodes;
 }
 
