@@ -21,6 +21,7 @@
 #include "render/collision_shape.h"
 #include "render/node.h"
 #include "render/overlay.h"
+#include "terrain/trees.h"
 #include "vehicles/vehicle.h"
 #include "vehicles/vehicle_damage.h"
 #include "viewer/viewer.h"
@@ -73,6 +74,15 @@ int GameMovingWorld::getSharpObjectInfo(qvNode* sharpObject, SharpObjectInfo& in
         info.eventWord = params[0];
         info.eventData = reinterpret_cast<const uint8_t*>(params + 1);
         info.eventDataSize = static_cast<size_t>(paramCount - 1) * sizeof(uint32_t);
+    }
+    // A tree's collision node names its tree instead of carrying data.
+    if (const auto* tree = dynamic_cast<const SharpTreeNode*>(sharpObject); tree && tree->tree) {
+        info.hasEvent = 1;
+        info.eventWord = static_cast<uint32_t>(tree->eventKind) | static_cast<uint32_t>(tree->eventValue)
+                                                                      << 16;
+        info.eventData = nullptr;
+        info.eventDataSize = 0;
+        info.treeNode = tree->tree;
     }
     return info.pointCount;
 }
@@ -226,4 +236,5 @@ GameMovingWorld& gameMovingWorld() {
 
 void installGameMovingWorld() {
     setMovingWorld(&gameMovingWorld());
+    installTreeFelling();
 }

@@ -27,7 +27,8 @@ public:
     int* findAnmObject(int id) override;
     // A working tree of the landscape sways under the impulse.
     void treeCollision(const qvVector& impulse, qvNode* tree, _MovingItem* other) override;
-    // The landscape keeps the tree-hit callback and never calls it: kept here.
+    // Kept here for the landscape, which calls it when a hit fells a tree
+    // (game_trees.h).
     void setTreeHitCallback(TreeHitCallback callback) override { treeHit_ = callback; }
     TreeHitCallback treeHitCallback() const { return treeHit_; }
     // The viewer is the world room's camera while a world room runs.

@@ -7,5 +7,11 @@
 
 class qvNode;
 
-// A moving body's impulse on a tree: a working tree sways, others ignore it.
+// A moving body's impulse on a tree: a working tree sways, others ignore
+// it, and a hard hit fells a standing tree (installTreeFelling).
 void swayTree(const qvVector& impulse, qvNode* tree);
+
+// A felled tree becomes a falling body of the roadside tree kind, made by
+// the moving bodies' tree-hit callback in the tree's room; without that
+// callback, a tree kind or a room the tree stands.
+void installTreeFelling();

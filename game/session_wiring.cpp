@@ -70,6 +70,7 @@
 #include "game/world_event_answers.h"
 #include "game/world_objects.h"
 #include "game/world_start.h"
+#include "moving/moving_item.h"
 #include "moving/roadside_registry.h"
 #include "net/net_station.h"
 #include "platform/profile.h"
@@ -77,6 +78,7 @@
 #include "render/render_flags.h"
 #include "sound/sound_layer.h"
 #include "terrain/terrain_world.h"
+#include "terrain/trees.h"
 #include "vehicles/anm_obj_store.h"
 #include "vehicles/copter_fleet.h"
 #include "vehicles/copter_hooks.h"
@@ -247,8 +249,16 @@ void installSessionCopters(bool createCopters) {
     if (createCopters) initHelicopters(*room->anmRegistry());
 }
 
+// The roadside objects' hooks, and with them the falling trees' maker as
+// the moving bodies' tree-hit callback: the router's set-up hands it over,
+// and it ran when the room began, before the hooks were there.
+void setRoadsideHooks(AnmRegistry* registry, qvNetWorld* world) {
+    installRoadsideHooks(registry, world);
+    setNetMessageRouter(movingItemChannelId);
+}
+
 void installSessionRoadside() {
-    if (GameWorld* room = gameWorld()) installRoadsideHooks(room->anmRegistry(), room);
+    if (GameWorld* room = gameWorld()) setRoadsideHooks(room->anmRegistry(), room);
 }
 
 void startLandscape(bool networkGame) {
@@ -399,6 +409,9 @@ void forgetSessionObjects() {
 void deleteTerrain() {
     endGameWorld();
     uninstallGameTerrainHost();
+    // The trees' records name the closed world's nodes, and the felled
+    // trees' copies went with the moving bodies that carried them.
+    releaseTreeRecords();
 }
 
 // ---- the end of the session
@@ -409,7 +422,7 @@ void endSession() {
     // What the session kept back of the settings (the view width) goes to
     // the disk.
     platform::profileFlushWrites();
-    installRoadsideHooks(nullptr, nullptr);
+    setRoadsideHooks(nullptr, nullptr);
     uninstallCopterHooks();
     uninstallWorldObjectHooks();
     uninstallVehicleWiring();

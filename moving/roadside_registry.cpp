@@ -221,6 +221,9 @@ int createHostTreeBox(qvNode* room, const qvMatrix& placement, qvNode* tree, qvN
     fallen->scheduled = 1;
     fallen->activate(0);
 
+    // A body made just now has no neighbours yet: gather them, or the
+    // vehicle that hit the tree is never found and the tree stays put.
+    fallen->collectNeighbours(nullptr);
     const qvVector at = placement.row[3];
     qvVector g = unitZ, point;
     if (!segment_road_point(room, at + unitZ * kTreeProbe, at - unitZ * kTreeProbe, point, g)) g = unitZ;

@@ -4,8 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
+#include <vector>
 
+#include "engine/matrix.h"
 #include "engine/name_table.h"
 #include "engine/warning_log.h"
 #include "platform/gfx_commands.h"
@@ -27,7 +30,20 @@ std::unordered_map<const qvNode*, TreeWork>& records() {
     return r;
 }
 
-TreeHitCallback hitCallback = nullptr;
+TreeFellCallback hitCallback = nullptr;
+
+// The felled trees' copies with their trunks, kept until the records go.
+struct FallingTree {
+    std::unique_ptr<CallbackNode> tree;
+    std::unique_ptr<ShapeNode> trunk;
+};
+std::vector<FallingTree>& fallingTrees() {
+    static std::vector<FallingTree> trees;
+    return trees;
+}
+// A felled tree's trunk, what other bodies meet of it: a metre thick, a
+// third of its size high.
+constexpr float kFallingTrunkRadius = 0.5f;
 
 // Trunk radius per unit of a third of the size.
 constexpr float kTrunkRadiusShare = 0.05f;
@@ -207,6 +223,45 @@ void drawWorking(int flags, RenderContext* ctx, CallbackNode& tree, TreeWork& wo
     drawLeaves(d, work, false);
 }
 
+// A felled tree's copy: the axes of a still tree around its own base,
+// taken into the world by the frame that places it, so that it lies as its
+// body turns; no card faces away from the camera's side.
+void drawFalling(int flags, RenderContext* ctx, CallbackNode& tree, TreeWork& work) {
+    const qvMatrix& place = ctx->worldTop();
+    Drawing d(ctx);
+    if (!prepare(d, tree, work, place.transformPoint(tree.centre), 0, 0)) return;
+    TreeAxes local;
+    treeAxes(d.parameters.kind, tree.centre, d.size, 0, 0, local);
+    for (int i = 0; i < 4; ++i) {
+        d.axes.trunk[i] = place.transformPoint(local.trunk[i]);
+        d.axes.leaf[i] = place.transformPoint(local.leaf[i]);
+    }
+    if (d.device) {
+        d.device->setRenderState(platform::GfxRenderState::Clipping, flags != 0 ? 1 : 0);
+        d.device->setRenderState(platform::GfxRenderState::CullMode, platform::kGfxCullNone);
+    }
+    ctx->setMaterial(work.crown, 0, 0, 0);
+    if (d.look->trunk != TrunkForm::None && d.device) {
+        TrunkMesh mesh;
+        buildTrunk(mesh, local.trunk[0], d.size / 3, 0, 0,
+                   d.size / 3 * kTrunkRadiusShare * d.look->trunkRadius, d.look->trunkSegments,
+                   d.look->trunk == TrunkForm::Pointed, trunkHalf(d), d.colours.lit);
+        for (int i = 0; i < mesh.vertexCount; ++i) {
+            TreeVertex& v = mesh.vertices[i];
+            const qvVector p = place.transformPoint(qvVector(v.x, v.y, v.z));
+            v.x = p.x, v.y = p.y, v.z = p.z;
+        }
+        d.device->drawIndexedPrimitive(platform::GfxPrimitive::TriangleList, kTreeVertexFormat, mesh.vertices,
+                                       mesh.vertexCount, mesh.indices, mesh.indexCount);
+    }
+    const qvVector facing = -normalize(ctx->inverseCamera().row[1]);
+    qvVector p0, p1;
+    cardSpan(d, p0, p1);
+    drawCard(d, p0, p1, facing);
+    drawLeaves(d, work, false);
+    if (d.device) d.device->setRenderState(platform::GfxRenderState::CullMode, platform::kGfxCullCw);
+}
+
 void drawFixed(RenderContext* ctx, CallbackNode& tree, TreeWork& work) {
     const qvVector centre = ctx->worldTop().transformPoint(tree.centre);
     Drawing d(ctx);
@@ -272,20 +327,83 @@ int drawTreesCallback(int flags, RenderContext* ctx, qvNode* node) {
         drawWorking(flags, ctx, *tree, *work, false);
         return 1;
     }
+    if (work->falling) {
+        drawFalling(flags, ctx, *tree, *work);
+        return 1;
+    }
     drawWorking(flags, ctx, *tree, *work, true);
     return 1;
 }
 
-void treeCollision(const qvVector& impulse, qvNode* node, qvNode*) {
+namespace {
+
+// A copy of a working tree standing at its own origin, with the tree's
+// look and materials and nothing of its sway, collision or shadow.
+CallbackNode* fallingCopy(const CallbackNode& tree, const TreeWork& work) {
+    FallingTree falling;
+    falling.tree = std::make_unique<CallbackNode>("fallingTree");
+    CallbackNode* copy = falling.tree.get();
+    copy->drawCallback = tree.drawCallback;
+    copy->module = tree.module;
+    copy->radius = tree.radius;
+    copy->tag.code = tree.tag.code;
+    const float half = tree.radius / 6;
+    falling.trunk = std::make_unique<ShapeNode>("fallingTreeTrunk", skCylinder);
+    falling.trunk->shape =
+        CollisionShape::cylinder(qvVector(0, 0, half), qvVector(0, 0, 1), kFallingTrunkRadius, half);
+    copy->proxy = falling.trunk.get();
+    TreeWork& record = records()[copy];
+    record.form = kTreeWorkingForm;
+    record.crown = work.crown;
+    record.leaf = work.leaf;
+    record.falling = true;
+    fallingTrees().push_back(std::move(falling));
+    return copy;
+}
+
+void forgetFallingCopy(CallbackNode* copy) {
+    records().erase(copy);
+    auto& trees = fallingTrees();
+    for (auto it = trees.begin(); it != trees.end(); ++it)
+        if (it->tree.get() == copy) {
+            trees.erase(it);
+            return;
+        }
+}
+
+}  // namespace
+
+void treeCollision(const qvVector& impulse, qvNode* node, qvNode* other) {
     TreeWork* work = treeWork(node);
     if (!work || work->form != kTreeWorkingForm) return;
     pushTree(work->sway, node->radius, impulse.x, impulse.y);
+    auto* tree = dynamic_cast<CallbackNode*>(node);
+    if (!hitCallback || !tree || work->falling || !work->collision || length(impulse) < kTreeFellImpulse)
+        return;
+    qvMatrix world = identityMatrix;
+    getNodeWorldMatrix(node, world);
+    FellingTree felling;
+    felling.standing = node;
+    felling.collision = work->collision;
+    felling.base = world.transformPoint(node->centre);
+    CallbackNode* copy = fallingCopy(*tree, *work);
+    felling.falling = copy;
+    // The callback may reach the records; the work pointer is looked up
+    // again afterwards.
+    if (!hitCallback(felling, other)) {
+        forgetFallingCopy(copy);
+        return;
+    }
+    TreeWork* fallen = treeWork(node);
+    if (!fallen) return;
+    fallen->collision = nullptr;
+    if (fallen->shadow) fallen->shadow->setShown(false);
 }
 
-void setTreeHitCallback(TreeHitCallback callback) {
+void setTreeHitCallback(TreeFellCallback callback) {
     hitCallback = callback;
 }
-TreeHitCallback treeHitCallback() {
+TreeFellCallback treeHitCallback() {
     return hitCallback;
 }
 
@@ -304,6 +422,11 @@ void defineTreeGenerator() {
     NameTable::define(kTreeGeneratorName, reinterpret_cast<void*>(&drawTreesCallback));
 }
 
+int fallingTreeCount() {
+    return static_cast<int>(fallingTrees().size());
+}
+
 void releaseTreeRecords() {
     records().clear();
+    fallingTrees().clear();
 }

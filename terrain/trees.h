@@ -8,7 +8,8 @@
 // The working form of a tree holds pointers that the node's 32-bit data
 // words cannot, so it lives in a record kept here per node; the loaded
 // words stay as read. The records go with releaseTreeRecords, which the
-// world calls when it unloads its modules.
+// world calls when it unloads its modules (after the moving bodies that
+// carry felled trees' copies are gone).
 #pragma once
 
 #include "engine/math.h"
@@ -49,6 +50,9 @@ struct TreeWork {
     qvNode* collision = nullptr;
     qvNode* shadow = nullptr;
     bool kindWarned = false;
+    // A felled tree's copy: drawn around its own base through the frame
+    // that places it, without sway.
+    bool falling = false;
 };
 
 // The generator's name, and the tree generator: 1 when the node is a tree
@@ -60,12 +64,29 @@ int drawTreesCallback(int flags, RenderContext* ctx, qvNode* node);
 // The system view calls it, with the other generators, through the hook the
 // game installs.
 void defineTreeGenerator();
-// A moving body's impulse on a working tree (others ignore it).
+// A moving body's impulse on a working tree (others ignore it). An impulse
+// of at least kTreeFellImpulse on a standing tree with a collision node
+// fells it: the tree-hit callback gets the tree, and when it answers true
+// the tree lies from then on (a second hit fells nothing).
+inline constexpr float kTreeFellImpulse = 5000;
 void treeCollision(const qvVector& impulse, qvNode* node, qvNode* other);
-using TreeHitCallback = void (*)(qvNode* tree, qvNode* other);
-// Kept for the moving bodies; the trees do not call it.
-void setTreeHitCallback(TreeHitCallback callback);
-TreeHitCallback treeHitCallback();
+
+// What the tree-hit callback gets: the standing tree and its collision
+// node (both to leave the scene), a copy of the tree drawn around its own
+// base (a working tree without sway, collision or shadow; the landscape
+// keeps it until releaseTreeRecords) and the standing tree's base in the
+// world frame, where the copy starts.
+struct FellingTree {
+    qvNode* standing = nullptr;
+    qvNode* collision = nullptr;
+    qvNode* falling = nullptr;
+    qvVector base;
+};
+using TreeFellCallback = bool (*)(const FellingTree& tree, qvNode* other);
+void setTreeHitCallback(TreeFellCallback callback);
+TreeFellCallback treeHitCallback();
+// The felled trees' copies made so far.
+int fallingTreeCount();
 
 // The working record of a tree (null before its first draw), and the form
 // of its data as the tree code sees it (its record's, else as loaded).

@@ -14,6 +14,7 @@
 #include "testkit/sample_towns.h"
 #include "testkit/session_world.h"
 #include "testkit/sim_world.h"
+#include "testkit/tree_nodes.h"
 
 namespace testkit {
 
@@ -280,6 +281,11 @@ B3dNode landRoom(const std::string& name, const std::vector<SimEventNode>& event
     // in the first room, where the towns are.
     if (name == kSimWorldRooms[0])
         for (B3dNode& node : streetLampNodes()) room.add(std::move(node));
+    if (name == kSimWorldRooms[0]) {
+        using T = SampleRoadsideTree;
+        const Vec3 base{T::x, T::y, sampleLandHeight(T::x, T::y)};
+        room.add(treeNode(T::kName, base, T::size, loadedTreeTag({false, true, T::number, T::kind})));
+    }
     return room;
 }
 

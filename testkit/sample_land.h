@@ -27,6 +27,15 @@ float sampleLandHeight(double x, double y);
 // sample network.
 double distanceToSampleRoad(double x, double y);
 
+// The tree of the landscape beside the road from Town AA toward the
+// junction, in the first room: a working tree with a collision node, so
+// that a vehicle driving into it fells it.
+struct SampleRoadsideTree {
+    static constexpr const char* kName = "roadside_tree_1";
+    static constexpr float x = 110, y = 7, size = 9;
+    static constexpr int number = 3, kind = 1;  // the crown "tree23", a pointed trunk
+};
+
 // Adds the land's faces (roads, ground, hills, mountains, trees, towns) to
 // `mesh`, and the polygons of the hills the wheels stand on to `ground`.
 void addSampleLand(LandMesh& mesh, std::vector<std::vector<Vec3>>& ground);

@@ -24,6 +24,7 @@
 #include "testkit/cab_module.h"
 #include "testkit/copter_bases.h"
 #include "testkit/effect_world.h"
+#include "testkit/fixture_vehicle_models.h"
 #include "testkit/front_end_pictures.h"
 #include "testkit/game_folder.h"
 #include "testkit/kmjin_writer.h"
@@ -147,6 +148,9 @@ void dress(VehicleModelSpec& model, int place) {
         model.paint = VehiclePaint::Blue;
     } else if (p == "lorry_") {
         model.look = vehicleLookOfClass(TechClass::Lorries);
+        // The player's lorry meets the roadside's sharp objects (a tree, a
+        // post) with its body: its collision node is the body's box.
+        model = withHull(std::move(model), kFixtureLorryBox);
     } else if (p == "trailer_") {
         model.look = vehicleLookOfClass(TechClass::SemiTrailers);
     } else {

@@ -1,6 +1,8 @@
 // The simulation's small world: its roads and data files.
 #include "testkit/sim_world.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -303,6 +305,37 @@ constexpr TrashObject kTrashObjects[] = {
     {"BARREL", "barrel", "roadwork"},
 };
 
+// One kind of each further roadside class: the reader of the list stops at
+// the first class without a kind, and the falling tree's kind is the first
+// of the last class. None of them stands in the world until the game makes
+// one (a felled tree).
+struct ClassKind {
+    int trashClass;
+    const char* node;
+    double mass;
+};
+constexpr ClassKind kClassKinds[] = {
+    {1, "barrier", 80.0}, {2, "sign_post", 40.0},    {3, "ball", 5.0},
+    {4, "kiosk", 400.0},  {5, "felled_tree", 900.0},
+};
+// The felled tree's body: a trunk a metre square and eight high standing on
+// the tree's base, its mass a third of the way up.
+constexpr double kTreeHalfWidth = 0.5, kTreeHeight = 8, kTreeCentreOfMass = 3;
+
+void addFelledTreeKind(IniWriter& ini, const std::string& section, double mass, const std::string& node) {
+    ini.setFloat(section, "mass", mass);
+    ini.set(section, "node", node);
+    ini.setVec(section, "CenterMassInB3D", 0, 0, kTreeCentreOfMass);
+    ini.setVec(section, "CollisionCenter", 0, 0, kTreeHeight / 2);
+    ini.setFloat(section, "CollisionRadius", kTreeHeight / 2);
+    int k = 1;
+    for (int sx = -1; sx <= 1; sx += 2)
+        for (int sy = -1; sy <= 1; sy += 2)
+            for (double z : {0.0, kTreeHeight})
+                ini.setVec(section, "Corner_Mark_" + std::to_string(k++), sx * kTreeHalfWidth,
+                           sy * kTreeHalfWidth, z);
+}
+
 // The vehicle types the models name, in the order of the tech list.
 struct TechVehicle {
     TechClass techClass;
@@ -328,6 +361,12 @@ const TechVehicle kTechVehicles[] = {{TechClass::Cars, "sample_car", "car_", fal
                                      {TechClass::Lorries, "sample_lorry", "lorry_", true},
                                      {TechClass::Tractors, "sample_tractor", "tractor_", true},
                                      {TechClass::SemiTrailers, "sample_trailer", "trailer_", false}};
+
+double bodyRadius(const BodyBox& b) {
+    const double y = std::max(std::fabs(b.y0), std::fabs(b.y1)),
+                 z = std::max(std::fabs(b.z0), std::fabs(b.z1));
+    return std::sqrt(b.hx * b.hx + y * y + z * z);
+}
 
 // Ten tonnes, a strong engine and six gears: the cruise search finds a gear
 // and a throttle for it, so the record's fuel figure (10 a kilometre) holds.
@@ -514,9 +553,20 @@ void addSimWorldTech(TechListWriter& list) {
         addBodyBox(list.ini(), v.name, bodyBoxOf(v.techClass));
         // The semitrailers are tankers: set on fire, they blow up.
         if (v.techClass == TechClass::SemiTrailers) list.ini().set(v.name, "trailer_type", "tank");
+        // The player's lorry reaches as far as its body (its model carries
+        // the body's hull), so that the roadside's sharp objects are found
+        // before they are inside it.
+        if (v.techClass == TechClass::Lorries)
+            list.ini().setFloat(v.name, "CollisionRadius", bodyRadius(bodyBoxOf(v.techClass)));
     }
     int section = 1;
     for (const TrashObject& t : kTrashObjects) addTrashObject(list.ini(), section++, 20.0, t.node);
+    for (const ClassKind& k : kClassKinds) {
+        if (k.trashClass == 5)
+            addFelledTreeKind(list.ini(), trashSectionName(k.trashClass, 1), k.mass, k.node);
+        else
+            addTrashObject(list.ini(), trashSectionNumber(k.trashClass, 1), k.mass, k.node, 0.5);
+    }
 }
 
 void addSimWorldTractorTech(TechListWriter& list, const std::string& name, const std::string& prefix) {
@@ -539,6 +589,7 @@ std::vector<VehicleModelSpec> simWorldVehicleModels() {
 std::vector<std::string> simWorldRoadsideNodes() {
     std::vector<std::string> nodes;
     for (const TrashObject& t : kTrashObjects) nodes.push_back(t.node);
+    for (const ClassKind& k : kClassKinds) nodes.push_back(k.node);
     return nodes;
 }
 

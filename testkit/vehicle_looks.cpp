@@ -605,6 +605,23 @@ B3dNode roadsideLook(const std::string& node, int firstMaterial) {
         p.wedge({-0.75f, -1.1f, 0.9f}, {0.75f, 0.7f, 1.4f}, 0.4f, kGlass);
         for (float x : {-0.9f, 0.72f})
             for (float y : {-1.3f, 1.2f}) p.box({x, y - 0.3f, 0}, {x + 0.18f, y + 0.3f, 0.6f}, kTyre);
+    } else if (node == "barrier") {
+        // A white road barrier on two dark feet.
+        p.box({-0.5f, -0.1f, 0.6f}, {0.5f, 0.1f, 0.9f}, kPaint0 + 4);
+        for (float x : {-0.45f, 0.35f}) p.box({x, -0.05f, 0}, {x + 0.1f, 0.05f, 0.6f}, kChassis);
+    } else if (node == "sign_post") {
+        // A grey pole with a blue plate.
+        p.box({-0.04f, -0.04f, 0}, {0.04f, 0.04f, 1.8f}, kTrim);
+        p.box({-0.3f, -0.02f, 1.4f}, {0.3f, 0.02f, 1.9f}, kPaint0 + 1);
+    } else if (node == "ball") {
+        p.box({-0.35f, -0.35f, 0}, {0.35f, 0.35f, 0.7f}, kPaint0 + 5);
+    } else if (node == "kiosk") {
+        // A blue booth under a dark roof.
+        p.box({-0.5f, -0.5f, 0}, {0.5f, 0.5f, 2.0f}, kPaint0 + 1);
+        p.box({-0.6f, -0.6f, 2.0f}, {0.6f, 0.6f, 2.2f}, kChassis);
+    } else if (node == "felled_tree") {
+        // A bare trunk (a felled tree of the land carries its own look).
+        p.box({-0.2f, -0.2f, 0}, {0.2f, 0.2f, 3.0f}, kTyre);
     }
     return p.node(node + "_look");
 }

@@ -29,6 +29,7 @@ constexpr Scenario kScenarios[] = {
     {"weather-pictures", weatherPicturesScenario},
     {"fire", fireScenario},
     {"pictures", picturesScenario},
+    {"tree-felling", treeFellingScenario},
 };
 
 const auto processStart = std::chrono::steady_clock::now();

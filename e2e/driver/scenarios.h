@@ -84,6 +84,10 @@ int gameAnswersScenario(GameDriver& driver, const ScenarioArgs& args);
 // front_end_walk_scenario.cpp.
 int frontEndWalkScenario(GameDriver& driver, const ScenarioArgs& args);
 
+// The truck fells the tree beside the road from Town AA; see
+// tree_felling_scenario.cpp.
+int treeFellingScenario(GameDriver& driver, const ScenarioArgs& args);
+
 // The land a person sees at Town AA's loading point and on the road to
 // Town BB, checked by the pictures; see land_pictures_scenario.cpp.
 int landPicturesScenario(GameDriver& driver, const ScenarioArgs& args);

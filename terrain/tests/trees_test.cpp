@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -17,6 +19,7 @@
 #include "render/render_context.h"
 #include "render/world_module.h"
 #include "terrain/landscape_inputs.h"
+#include "terrain/tree_geometry.h"
 #include "terrain/tree_shadows.h"
 #include "testkit/recording_view.h"
 #include "testkit/temp_dir.h"
@@ -219,6 +222,97 @@ TEST_F(TreesTest, AHitTreeSwaysAndSettles) {
     EXPECT_GT(widest, 0.05f);
     for (int k = 0; k < 2000; ++k) draw(tree);
     EXPECT_LT(std::fabs(treeWork(tree)->sway.along[0].x), 0.01f);
+}
+
+// What the tree-hit callback was handed, and what it answers.
+std::vector<FellingTree> fellings;
+bool fellAnswer = true;
+bool recordFelling(const FellingTree& tree, qvNode*) {
+    fellings.push_back(tree);
+    return fellAnswer;
+}
+
+TEST_F(TreesTest, AHardHitFellsAStandingTreeOnce) {
+    fellings.clear();
+    fellAnswer = false;
+    setTreeHitCallback(&recordFelling);
+    CallbackNode* tree = plant(testkit::loadedTreeTag({false, true, 3, 1}), 9);
+    tree->centre = qvVector(4, 5, 1);
+    draw(tree);
+    qvNode* sharp = treeWork(tree)->collision;
+    ASSERT_NE(sharp, nullptr);
+    // Below the threshold the tree only sways.
+    treeCollision(qvVector(kTreeFellImpulse - 1, 0, 0), tree, nullptr);
+    EXPECT_TRUE(fellings.empty());
+    // A callback that makes nothing leaves the tree standing, and no copy.
+    treeCollision(qvVector(0, kTreeFellImpulse, 0), tree, nullptr);
+    ASSERT_EQ(fellings.size(), 1u);
+    EXPECT_EQ(fallingTreeCount(), 0);
+    EXPECT_EQ(treeWork(tree)->collision, sharp);
+    EXPECT_EQ(treeWork(fellings[0].falling), nullptr);
+
+    fellAnswer = true;
+    treeCollision(qvVector(6000, 0, 0), tree, nullptr);
+    ASSERT_EQ(fellings.size(), 2u);
+    const FellingTree& felled = fellings[1];
+    EXPECT_EQ(felled.standing, tree);
+    EXPECT_EQ(felled.collision, sharp);
+    EXPECT_EQ(felled.base.x, 4.0f);
+    EXPECT_EQ(felled.base.y, 5.0f);
+    EXPECT_EQ(felled.base.z, 1.0f);
+    EXPECT_EQ(fallingTreeCount(), 1);
+    EXPECT_EQ(treeWork(tree)->collision, nullptr);
+    EXPECT_TRUE(shadowStandIn.hidden());
+    shadowStandIn.setShown(true);
+    // The copy: a working tree of the same look around its own base, with
+    // a trunk that other bodies meet.
+    auto* copy = dynamic_cast<CallbackNode*>(felled.falling);
+    ASSERT_NE(copy, nullptr);
+    const TreeWork* work = treeWork(copy);
+    ASSERT_NE(work, nullptr);
+    EXPECT_TRUE(work->falling);
+    EXPECT_EQ(work->collision, nullptr);
+    EXPECT_STREQ(work->crown->name, "tree23");
+    EXPECT_EQ(copy->centre.x, 0.0f);
+    EXPECT_EQ(copy->radius, 9.0f);
+    ASSERT_NE(copy->proxy, nullptr);
+    // A felled tree falls no second time, nor does its copy.
+    treeCollision(qvVector(9000, 0, 0), tree, nullptr);
+    treeCollision(qvVector(9000, 0, 0), copy, nullptr);
+    EXPECT_EQ(fellings.size(), 2u);
+    setTreeHitCallback(nullptr);
+}
+
+TEST_F(TreesTest, AFallingTreeIsDrawnAsItsFrameLaysIt) {
+    setTreeHitCallback(&recordFelling);
+    fellAnswer = true;
+    fellings.clear();
+    CallbackNode* tree = plant(testkit::loadedTreeTag({false, true, 3, 1}), 9);
+    draw(tree);
+    treeCollision(qvVector(6000, 0, 0), tree, nullptr);
+    ASSERT_EQ(fellings.size(), 1u);
+    auto* copy = static_cast<CallbackNode*>(fellings[0].falling);
+    // Laid on its side along x, 20 units along y: it reaches far along x
+    // and rises no higher than half its card's width.
+    gfx.keepVertices(true);
+    context->pushMatrix(multiplyMatrix(rotationY(static_cast<float>(M_PI / 2)), translationMatrix(0, 20, 0)),
+                        0);
+    EXPECT_EQ(draw(copy), 1);
+    context->popMatrix();
+    gfx.keepVertices(false);
+    ASSERT_FALSE(gfx.keptVertices().empty());
+    float reach = 0;
+    for (const std::vector<uint8_t>& block : gfx.keptVertices()) {
+        for (size_t at = 0; at + sizeof(TreeVertex) <= block.size(); at += sizeof(TreeVertex)) {
+            TreeVertex v;
+            std::memcpy(&v, block.data() + at, sizeof v);
+            EXPECT_LT(std::fabs(v.z), 2.5f);
+            EXPECT_NEAR(v.y, 20.0f, 2.5f);
+            reach = std::max(reach, std::fabs(v.x));
+        }
+    }
+    EXPECT_GT(reach, 6.0f);
+    setTreeHitCallback(nullptr);
 }
 
 }  // namespace

@@ -46,7 +46,11 @@ TEST(SampleWorldTest, ItsFilesReadBackWithTheGamesReaders) {
     // The world's four types and the network games' trucks.
     EXPECT_EQ(vehicleCount, 4 + static_cast<int>(testkit::networkTruckMakes().size()));
     readTrashTech(".\\trucks.tch", false);
-    EXPECT_EQ(trashCount, 4);
+    // Four plain kinds, then one of each further class: the falling tree's
+    // kind is the first and only one of the last.
+    EXPECT_EQ(trashCount, 9);
+    for (int c = 1; c <= 5; ++c) EXPECT_EQ(trashClassStart[c], 3 + c) << c;
+    EXPECT_EQ(trashClassStart[6], 9);
     // The cache a player's first start finds holds every type's hull: a
     // body without planes has no inside to be met in.
     ASSERT_TRUE(testkit::writeSampleTechCache());
