@@ -387,6 +387,12 @@ void weatherandtime::setLamps() {
 
 void weatherandtime::setStreetLamps() {
     for (int i = 0; i < kStreetLampGroups; ++i) {
+        // The groups stand in the world's modules, which stream in and out
+        // while the weather runs: each is found again by its name, so that
+        // none is switched after its module is gone.
+        char name[24];
+        std::snprintf(name, sizeof name, "ILLUM_LEVEL_%02d", i);
+        lampGroups[i] = findNodeIn(nullptr, name);
         if (lampGroups[i]) setSwitchIndex(lampGroups[i], streetLampLit(i, hour) ? 1 : 0);
     }
 }
