@@ -300,8 +300,11 @@ TEST_F(NetSystemTest, EachModuleLoadReadsTheTableAgain) {
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(e->target, nullptr);
         sys.loadModuleHere("yd.b3d");
-        // The same entry, now with its node.
-        ASSERT_EQ(sys.replicas.find(21), e);
+        // The entry made again, now with its node; the last reading's is gone.
+        e = sys.replicas.find(21);
+        ASSERT_NE(e, nullptr);
+        for (ReplicaEntry* later = e->nextEntry(); later; later = later->nextEntry())
+            EXPECT_NE(later->id, 21);
         qvNode* space = static_cast<qvNode*>(e->target);
         ASSERT_NE(space, nullptr);
         EXPECT_STREQ(space->getName(), "camera_space");

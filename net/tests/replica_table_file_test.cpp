@@ -179,8 +179,11 @@ TEST_F(TableFileTest, ReadingAgainReplacesWhatTheLastReadingMade) {
     EXPECT_EQ(table.find(31)->nextEntry() ? table.find(31)->nextEntry()->id : -1,
               31 + ReplicaTable::kBucketCount);
     EXPECT_EQ(table.findTarget(31 + ReplicaTable::kBucketCount), &value);
-    expectSame(listed(sends.nextEntry()),
-               {{32, ReplicaEntry::kSpace, "late_space"}, {40, ReplicaEntry::kSpace, "boom"}});
+    ReplicaEntry* sent = sends.nextEntry();
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(sent->id, 32);
+    EXPECT_EQ(sent->target, &late);
+    expectSame(listed(sent->nextEntry()), {{40, ReplicaEntry::kSpace, "boom"}});
     EXPECT_EQ(made.size(), 2u);
 }
 
