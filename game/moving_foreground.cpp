@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "game/game_options.h"
 #include "moving/moving_item.h"
 #include "moving/moving_item_list.h"
 
@@ -14,8 +15,12 @@ void MovingForegroundBody::runAfterEvents() {
     item_->run_after_ZephEvents();
 }
 
+// A copy in a replay is the recording's, not another station's: the
+// recording made it once and never makes it again, so the pass must not
+// release it however far the camera is (a replay hides and shows its
+// objects, it never releases them).
 bool MovingForegroundBody::isRemoteCopy() const {
-    return item_->isReplica != 0;
+    return item_->isReplica != 0 && gameOptions().recordingMode < kRecordReplay;
 }
 
 qvVector MovingForegroundBody::position() const {

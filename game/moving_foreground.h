@@ -1,7 +1,8 @@
 // The world room's foreground pass over the real moving bodies: each body of
 // the moving-body list, in list order, seen as a ForegroundBody. A guest
 // copy (a body another station drives) holds the state received this frame
-// and is the copy the pass may release.
+// and is the copy the pass may release; a replay's copies hold the
+// recorded state and are never released by it.
 #pragma once
 
 #include "game/foreground_copies.h"

@@ -30,10 +30,9 @@ TEST(E2eRecordReplay, TheReplayedTruckFollowsTheRecordedTrack) {
 // Every other vehicle the recording announced (the computer players'
 // trucks, the police car, the racketeer, the dealers' trucks and the
 // semitrailers at the start) has its copy in the replay, where it stood,
-// at frames 100, 200 and 300. Off: the replay builds only the first of
-// them; the others' registry objects stand loaded without a vehicle (the
-// failure names each with its registry state).
-TEST(E2eRecordReplay, DISABLED_EveryRecordedVehicleStandsAtItsRecordedPlace) {
+// at frames 100, 200 and 300 (a failure names each missing one with its
+// registry state).
+TEST(E2eRecordReplay, EveryRecordedVehicleStandsAtItsRecordedPlace) {
     e2e::E2eRun run;
     const int code = run.run("record-replay", {"name=rec", "frames=320", "vehicles=on"}, kWallSeconds);
     e2e::expectCleanRun(run, code, e2e::kSessionWarnings);

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "game/game_options.h"
 #include "moving/moving_item_list.h"
 #include "testkit/moving_scene.h"
 
@@ -35,6 +36,28 @@ TEST(MovingForeground, GuestCopiesFarFromTheCameraAreReleased) {
     scene.frame();
     EXPECT_EQ(movingForegroundBodies(&list), 1);
     EXPECT_EQ(static_cast<MovingForegroundBody*>(list[0])->item(), own);
+}
+
+// A replay's copies are made once, from the recording's creation records:
+// one released for being far from the camera would never come back, so the
+// pass takes none of them, however far.
+TEST(MovingForeground, AReplaysCopiesStayFarFromTheCamera) {
+    testkit::MovingScene scene;
+    new testkit::TestBall(scene, 20010, qvVector(300, 0, 1), 0.5f);
+    new testkit::TestBall(scene, 20020, qvVector(2000, 0, 1), 0.5f);
+    const int mode = gameOptions().recordingMode;
+    for (const int replay : {kRecordReplay, kRecordDemoReplay}) {
+        gameOptions().recordingMode = replay;
+        ForegroundBody* const* list = nullptr;
+        const int count = movingForegroundBodies(&list);
+        ASSERT_EQ(count, 2);
+        EXPECT_TRUE(list[0]->hasReceivedState());
+        EXPECT_FALSE(list[0]->isRemoteCopy());
+        EXPECT_TRUE(runForegroundCopies(list, count, qvVector(-17, 0, 1))) << replay;
+        scene.frame();
+        EXPECT_EQ(movingForegroundBodies(&list), 2) << replay;
+    }
+    gameOptions().recordingMode = mode;
 }
 
 }  // namespace
