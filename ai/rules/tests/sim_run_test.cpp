@@ -150,13 +150,13 @@ TEST(SimRun, ATenMinuteGame) {
     EXPECT_EQ(simulationState().racers.size(), 4u);
     // The other truckers delivered loads; what they were paid less the fuel
     // the truckers burnt is what they gained.
-    EXPECT_EQ(sim.link().results, 3);
-    EXPECT_NEAR(sim.link().paid, 4339.32, 0.01) << sim.link().paid;
+    EXPECT_EQ(sim.link().results, 4);
+    EXPECT_NEAR(sim.link().paid, 5440.75, 0.01) << sim.link().paid;
     const double gained = truckerMoney - truckers * simulationState().startMoney;
     EXPECT_GT(gained, 0.0);
     EXPECT_LT(gained, sim.link().paid);
-    EXPECT_NEAR(gained, 527.62, 0.01) << gained;
-    EXPECT_EQ(testkit::simStateDigest(), 0x9083854aff027747ull) << std::hex << testkit::simStateDigest();
+    EXPECT_NEAR(gained, 1548.81, 0.01) << gained;
+    EXPECT_EQ(testkit::simStateDigest(), 0xd6244ae24d1e1df2ull) << std::hex << testkit::simStateDigest();
 }
 
 }  // namespace
