@@ -21,8 +21,9 @@ constexpr int kDeliveryFrameStepMs = 200;
 constexpr const char* kDeliveryWidth = "320";
 constexpr const char* kDeliveryHeight = "240";
 // The way passes the terrain's hills and their plants, which cost more to
-// draw than the flat land did.
-constexpr int kWallSeconds = 290;
+// draw than the flat land did; on two busy cores under the sanitizers the
+// whole way takes four to five minutes.
+constexpr int kWallSeconds = 420;
 
 TEST(E2eDelivery, LoadRefuelDriveAndUnload) {
     e2e::E2eRun run;
