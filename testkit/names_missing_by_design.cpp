@@ -1,5 +1,7 @@
 #include "testkit/names_missing_by_design.h"
 
+#include <cstdio>
+
 #include "testkit/network_trucks.h"
 
 namespace testkit {
@@ -24,6 +26,15 @@ std::vector<std::string> namesMissingByDesign() {
     for (const NetworkTruckMake& make : networkTruckMakes())
         for (const char* suffix : {"_car_cl", "Wheel4Space", "AddWheel4Space"})
             names.push_back(make.prefix + suffix);
+    // The weather looks for the street lamps' groups by name every frame,
+    // since they stand in modules that stream in and out; the network
+    // games' worlds have no street lamps, and the sample world's stand only
+    // in its town room.
+    for (int group = 0; group < 16; ++group) {
+        char name[24];
+        std::snprintf(name, sizeof name, "ILLUM_LEVEL_%02d", group);
+        names.push_back(name);
+    }
     return names;
 }
 
