@@ -231,4 +231,18 @@ void expectCleanRun(E2eRun& run, int exitCode, const std::vector<std::string>& a
         ADD_FAILURE() << "simulation error: " << line;
 }
 
+std::map<std::string, double> reportValues(const std::string& errors, const std::string& topic) {
+    std::map<std::string, double> values;
+    const std::string mark = "e2e: " + topic + ": ";
+    const size_t at = errors.find(mark);
+    if (at == std::string::npos) return values;
+    std::istringstream words(errors.substr(at + mark.size(), errors.find('\n', at) - at - mark.size()));
+    std::string word;
+    while (words >> word) {
+        const size_t eq = word.find('=');
+        if (eq != std::string::npos) values[word.substr(0, eq)] = std::stod(word.substr(eq + 1));
+    }
+    return values;
+}
+
 }  // namespace e2e

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -81,5 +82,9 @@ std::vector<std::string> simulationErrors(const std::string& aimsgLog);
 // "FATAL" and no warning outside `allowedWarnings` in "warn.log", no
 // simulation error in "aimsg.log". Adds the failures to the current test.
 void expectCleanRun(E2eRun& run, int exitCode, const std::vector<std::string>& allowedWarnings);
+
+// The "name=value" words of the first report line "e2e: <topic>: …" in a
+// run's errors; empty when the run wrote none.
+std::map<std::string, double> reportValues(const std::string& errors, const std::string& topic);
 
 }  // namespace e2e

@@ -19,25 +19,11 @@ constexpr int kWallSeconds = 300;
 // many pixels.
 constexpr double kChangedPixels = 500;
 
-std::map<std::string, double> fireLine(const std::string& errors) {
-    std::map<std::string, double> values;
-    const std::string mark = "e2e: fire: ";
-    const size_t at = errors.find(mark);
-    if (at == std::string::npos) return values;
-    std::istringstream words(errors.substr(at + mark.size(), errors.find('\n', at) - at - mark.size()));
-    std::string word;
-    while (words >> word) {
-        const size_t eq = word.find('=');
-        if (eq != std::string::npos) values[word.substr(0, eq)] = std::stod(word.substr(eq + 1));
-    }
-    return values;
-}
-
 TEST(E2eFire, TheTruckAndATankerSetOnFireBurnAndBlowUp) {
     e2e::E2eRun run;
     const int code = e2e::runInSmallWindow(run, "fire", kWallSeconds);
     e2e::expectCleanRun(run, code, e2e::kSessionWarnings);
-    std::map<std::string, double> fire = fireLine(run.errors());
+    std::map<std::string, double> fire = e2e::reportValues(run.errors(), "fire");
     ASSERT_FALSE(fire.empty()) << run.errors();
     EXPECT_GT(fire["blows"], 0);
     EXPECT_EQ(fire["process"], 1);

@@ -24,21 +24,6 @@ constexpr double kClearMargin = 30.0;
 // pixels of the night's picture (some 35 at 400 x 300).
 constexpr double kLampGlow = 10;
 
-// The "name=value" words of the run's weather line.
-std::map<std::string, double> weatherLine(const std::string& errors) {
-    std::map<std::string, double> values;
-    const std::string mark = "e2e: weather: ";
-    const size_t at = errors.find(mark);
-    if (at == std::string::npos) return values;
-    std::istringstream words(errors.substr(at + mark.size(), errors.find('\n', at) - at - mark.size()));
-    std::string word;
-    while (words >> word) {
-        const size_t eq = word.find('=');
-        if (eq != std::string::npos) values[word.substr(0, eq)] = std::stod(word.substr(eq + 1));
-    }
-    return values;
-}
-
 // A new game at `hour` with the weather slider at `fine` (0 the worst
 // weather, 100 the finest), started in its own folder.
 struct WeatherRun {
@@ -54,7 +39,7 @@ struct WeatherRun {
         EXPECT_TRUE(started) << name;
         const int code = started ? run.wait() : -1;
         e2e::expectCleanRun(run, code, e2e::kSessionWarnings);
-        std::map<std::string, double> values = weatherLine(run.errors());
+        std::map<std::string, double> values = e2e::reportValues(run.errors(), "weather");
         EXPECT_FALSE(values.empty()) << name << ": " << run.errors();
         return values;
     }
