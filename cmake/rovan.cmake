@@ -25,6 +25,11 @@ set(ROVAN_PROGRAM_TEST_ENVIRONMENT
   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ROVAN_HEADLESS=1
   LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan-program.supp:fast_unwind_on_malloc=0)
 
+# Every test program is started through this script, which runs it again
+# only when the leak checker itself crashed at the program's exit
+# (tools/run-test-program.sh says why).
+set(ROVAN_TEST_LAUNCHER ${PROJECT_SOURCE_DIR}/tools/run-test-program.sh /usr/bin/env)
+
 # Test programs start by the thousand, one per test case. A position-
 # independent executable of this size carries millions of relocations that
 # the loader applies at every start (half of a large test program's start-up
@@ -183,7 +188,7 @@ function(rovan_tests name label folder)
   endforeach()
   target_link_libraries(${label}_tests PRIVATE ${name} ${ARGN} testkit GTest::gtest_main GTest::gmock)
   set_target_properties(${label}_tests PROPERTIES
-    CROSSCOMPILING_EMULATOR "/usr/bin/env;${ROVAN_TEST_ENVIRONMENT};${ROVAN_WORLD_CACHE_VARIABLE}")
+    CROSSCOMPILING_EMULATOR "${ROVAN_TEST_LAUNCHER};${ROVAN_TEST_ENVIRONMENT};${ROVAN_WORLD_CACHE_VARIABLE}")
   gtest_discover_tests(${label}_tests
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
