@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "ai/rules/order_info.h"
 #include "ai/rules/present_data.h"
@@ -114,6 +115,53 @@ void drawMarker(ViewSurface& s, const Placement& at, const MapMarker& marker) {
                               marker.label.c_str());
 }
 
+// The key to the whole map's marks, along its foot: the map's pictures are
+// small letters and arrows that a person cannot tell apart without it.
+struct LegendEntry {
+    const char* icon;
+    const char* label;
+};
+constexpr LegendEntry kLegend[] = {
+    {"I_tr_my00_0", "YOUR TRUCK"}, {"I_city0", "TOWN"},       {"I_city1", "DESTINATION"},
+    {"I_gazhold", "PETROL STATION"}, {"I_trailer", "TRAILER"}, {"I_debris", "ROAD BLOCKED"},
+    {"I_park", "PARKING"},          {"I_race", "RACE"},       {"I_tr_opp", "OTHER DRIVER"},
+    {"I_tr_myc", "YOUR DRIVER"},
+};
+constexpr int kLegendBottom = 12;
+constexpr int kLegendGap = 14;
+
+void drawLegend(ViewSurface& s) {
+    const Font* font = labelFont();
+    if (!font) return;
+    const int w = s.width(), h = s.height();
+    const int rowHeight = std::max(font->glyphHeight(), 2 * kIconHalf) + 4;
+    // Entries fill rows from the left; rows stack upwards from the foot.
+    std::vector<std::vector<const LegendEntry*>> rows(1);
+    int x = kMapMargin;
+    for (const LegendEntry& e : kLegend) {
+        const int width = 2 * kIconHalf + 4 + font->textWidth(e.label) + kLegendGap;
+        if (x + width > w - kMapMargin && !rows.back().empty()) {
+            rows.emplace_back();
+            x = kMapMargin;
+        }
+        rows.back().push_back(&e);
+        x += width;
+    }
+    int y = h - kLegendBottom - rowHeight * static_cast<int>(rows.size());
+    for (const auto& row : rows) {
+        x = kMapMargin;
+        for (const LegendEntry* e : row) {
+            if (Mask* icon = findMask((std::string(pictureFolder()) + "\\" + e->icon + ".msk").c_str()))
+                s.drawMaskAt(x, y + rowHeight / 2 - kIconHalf, *icon);
+            x += 2 * kIconHalf + 4;
+            s.drawTextClipped(*font, x, y + (rowHeight - font->glyphHeight()) / 2, kNoClip, kLabelColour,
+                              e->label);
+            x += font->textWidth(e->label) + kLegendGap;
+        }
+        y += rowHeight;
+    }
+}
+
 }  // namespace
 
 int truckHeadingSector(const qvMatrix& truck) {
@@ -170,6 +218,7 @@ void drawRoadMap(ViewSurface& s, int mode, const RoadMapScene& scene) {
                       mapAnimationPhase(scene.frameTime, scene.frameCount));
         drawMarker(s, at, {scene.truck.row[3].x, scene.truck.row[3].y, icon, scene.truckLabel, 15, 0, false});
     }
+    if (mode == 0) drawLegend(s);
 }
 
 RoadMapScene collectRoadMapScene(int mode) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -173,6 +175,37 @@ TEST_F(RoadMapTest, TheZoomedMapKeepsToItsFrame) {
     drawRoadMap(surface, 1, scene);
     EXPECT_TRUE(callsWith("'far'").empty());
     EXPECT_EQ(callsWith("'near'").size(), 1u);
+}
+
+// The whole map names its marks along its foot, under the roads and inside
+// the screen; the zoomed map, a frame beside the driving view, does not.
+TEST_F(RoadMapTest, TheWholeMapHasAKeyToItsMarksBelowTheRoads) {
+    roads.lines = {{0, 0, 4000, 0}, {0, 0, 0, 4000}};
+    buildRoadMap(roads);
+    menuFonts().menu = hud::fixedFont();
+    drawRoadMap(surface, 0, scene);
+    int lowestRoad = 0;
+    for (const auto& c : surface.calls) {
+        int x0, y0, x1, y1;
+        if (std::sscanf(c.c_str(), "line %d %d %d %d", &x0, &y0, &x1, &y1) == 4)
+            lowestRoad = std::max({lowestRoad, y0, y1});
+    }
+    ASSERT_GT(lowestRoad, 0);
+    for (const char* label : {"YOUR TRUCK", "TOWN", "DESTINATION", "PETROL STATION", "TRAILER", "ROAD BLOCKED",
+                              "PARKING", "RACE", "OTHER DRIVER", "YOUR DRIVER"}) {
+        const auto drawn = callsWith("'" + std::string(label) + "'");
+        ASSERT_EQ(drawn.size(), 1u) << label;
+        int x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(drawn[0].c_str(), "text %d %d", &x, &y), 2) << drawn[0];
+        EXPECT_GT(y, lowestRoad) << label;
+        EXPECT_GE(x, 0) << label;
+        EXPECT_LT(x + menuFonts().menu->textWidth(label), 800) << label;
+        EXPECT_LT(y + menuFonts().menu->glyphHeight(), 600) << label;
+    }
+    surface.calls.clear();
+    scene.truck.row[3] = {0, 0, 0};
+    drawRoadMap(surface, 1, scene);
+    EXPECT_TRUE(callsWith("'TOWN'").empty());
 }
 
 TEST(RoadMapHeading, SectorsAndPhases) {
