@@ -115,8 +115,11 @@ void drawMarker(ViewSurface& s, const Placement& at, const MapMarker& marker) {
                               marker.label.c_str());
 }
 
-// The key to the whole map's marks, along its foot: the map's pictures are
-// small letters and arrows that a person cannot tell apart without it.
+// The key to the whole map's marks, in a column at the screen's right
+// edge: the map's pictures are small letters and arrows that a person
+// cannot tell apart without it. The column starts below the read-out board
+// and ends above the message panel at the foot, which the map leaves free
+// on that side (the whole map is fitted to the height of most worlds).
 struct LegendEntry {
     const char* icon;
     const char* label;
@@ -127,37 +130,26 @@ constexpr LegendEntry kLegend[] = {
     {"I_park", "PARKING"},          {"I_race", "RACE"},       {"I_tr_opp", "OTHER DRIVER"},
     {"I_tr_myc", "YOUR DRIVER"},
 };
-constexpr int kLegendBottom = 12;
-constexpr int kLegendGap = 14;
+// The board's share of the screen's height above the key; the map's
+// pictures are at most this many pixels on a side.
+constexpr int kLegendTopDivisor = 7;
+constexpr int kLegendIconSize = 15;
 
 void drawLegend(ViewSurface& s) {
     const Font* font = labelFont();
     if (!font) return;
-    const int w = s.width(), h = s.height();
-    const int rowHeight = std::max(font->glyphHeight(), 2 * kIconHalf) + 4;
-    // Entries fill rows from the left; rows stack upwards from the foot.
-    std::vector<std::vector<const LegendEntry*>> rows(1);
-    int x = kMapMargin;
+    const int rowHeight = std::max(font->glyphHeight(), kLegendIconSize) + 3;
+    const int textLeft = kLegendIconSize + 4;
+    int widest = 0;
+    for (const LegendEntry& e : kLegend) widest = std::max(widest, font->textWidth(e.label));
+    const int x = s.width() - kMapMargin / 2 - textLeft - widest;
+    int y = s.height() / kLegendTopDivisor;
     for (const LegendEntry& e : kLegend) {
-        const int width = 2 * kIconHalf + 4 + font->textWidth(e.label) + kLegendGap;
-        if (x + width > w - kMapMargin && !rows.back().empty()) {
-            rows.emplace_back();
-            x = kMapMargin;
-        }
-        rows.back().push_back(&e);
-        x += width;
-    }
-    int y = h - kLegendBottom - rowHeight * static_cast<int>(rows.size());
-    for (const auto& row : rows) {
-        x = kMapMargin;
-        for (const LegendEntry* e : row) {
-            if (Mask* icon = findMask((std::string(pictureFolder()) + "\\" + e->icon + ".msk").c_str()))
-                s.drawMaskAt(x, y + rowHeight / 2 - kIconHalf, *icon);
-            x += 2 * kIconHalf + 4;
-            s.drawTextClipped(*font, x, y + (rowHeight - font->glyphHeight()) / 2, kNoClip, kLabelColour,
-                              e->label);
-            x += font->textWidth(e->label) + kLegendGap;
-        }
+        if (Mask* icon = findMask((std::string(pictureFolder()) + "\\" + e.icon + ".msk").c_str()))
+            s.drawMaskAt(x, y + (rowHeight - kLegendIconSize) / 2, *icon);
+        // Text is placed by its bottom line.
+        s.drawTextClipped(*font, x + textLeft, y + (rowHeight + font->glyphHeight()) / 2 - 1, kNoClip,
+                          kLabelColour, e.label);
         y += rowHeight;
     }
 }

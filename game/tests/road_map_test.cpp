@@ -177,31 +177,36 @@ TEST_F(RoadMapTest, TheZoomedMapKeepsToItsFrame) {
     EXPECT_EQ(callsWith("'near'").size(), 1u);
 }
 
-// The whole map names its marks along its foot, under the roads and inside
-// the screen; the zoomed map, a frame beside the driving view, does not.
-TEST_F(RoadMapTest, TheWholeMapHasAKeyToItsMarksBelowTheRoads) {
+// The whole map names its marks in a column beside the roads, inside the
+// screen and above its foot, where the message panel lies; the zoomed map,
+// a frame beside the driving view, does not.
+TEST_F(RoadMapTest, TheWholeMapHasAKeyToItsMarksBesideTheRoads) {
     roads.lines = {{0, 0, 4000, 0}, {0, 0, 0, 4000}};
     buildRoadMap(roads);
     menuFonts().menu = hud::fixedFont();
     drawRoadMap(surface, 0, scene);
-    int lowestRoad = 0;
+    int rightmostRoad = 0;
     for (const auto& c : surface.calls) {
         int x0, y0, x1, y1;
         if (std::sscanf(c.c_str(), "line %d %d %d %d", &x0, &y0, &x1, &y1) == 4)
-            lowestRoad = std::max({lowestRoad, y0, y1});
+            rightmostRoad = std::max({rightmostRoad, x0, x1});
     }
-    ASSERT_GT(lowestRoad, 0);
+    ASSERT_GT(rightmostRoad, 0);
+    int lastY = 0;
     for (const char* label : {"YOUR TRUCK", "TOWN", "DESTINATION", "PETROL STATION", "TRAILER", "ROAD BLOCKED",
                               "PARKING", "RACE", "OTHER DRIVER", "YOUR DRIVER"}) {
         const auto drawn = callsWith("'" + std::string(label) + "'");
         ASSERT_EQ(drawn.size(), 1u) << label;
         int x = 0, y = 0;
         ASSERT_EQ(std::sscanf(drawn[0].c_str(), "text %d %d", &x, &y), 2) << drawn[0];
-        EXPECT_GT(y, lowestRoad) << label;
-        EXPECT_GE(x, 0) << label;
+        EXPECT_GT(x, rightmostRoad) << label;
         EXPECT_LT(x + menuFonts().menu->textWidth(label), 800) << label;
-        EXPECT_LT(y + menuFonts().menu->glyphHeight(), 600) << label;
+        EXPECT_GT(y, lastY) << label;
+        lastY = y;
     }
+    // Above the message panel along the foot (its top at 520 on 800 by 600);
+    // text is placed by its bottom line.
+    EXPECT_LT(lastY, 520);
     surface.calls.clear();
     scene.truck.row[3] = {0, 0, 0};
     drawRoadMap(surface, 1, scene);
