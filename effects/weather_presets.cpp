@@ -157,7 +157,7 @@ int readWeatherIni(const char* fileName) {
     return sections;
 }
 
-WeatherColour presetColour(int family, int preset, double sunHeight, double dayFraction, double badness,
+WeatherColour presetValue(int family, int preset, double sunHeight, double dayFraction, double badness,
                            int mode) {
     const WeatherColour* slots = weatherPresets.colours[family][preset];
     const double c = std::clamp(badness, 0.0, 1.0);
@@ -166,7 +166,7 @@ WeatherColour presetColour(int family, int preset, double sunHeight, double dayF
     return mixValues(good, bad, c);
 }
 
-double presetNumber(int family, int preset, double dayFraction, double badness) {
+double presetValue(int family, int preset, double dayFraction, double badness) {
     const float* n = weatherPresets.numbers[family][preset];
     double e = 2 * dayFraction;
     if (e > 1) e = 2 - e;
