@@ -158,7 +158,7 @@ int readWeatherIni(const char* fileName) {
 }
 
 WeatherColour presetValue(int family, int preset, double sunHeight, double dayFraction, double badness,
-                           int mode) {
+                          int mode) {
     const WeatherColour* slots = weatherPresets.colours[family][preset];
     const double c = std::clamp(badness, 0.0, 1.0);
     const WeatherColour bad = qualityColour(slots + kBadNight, sunHeight, dayFraction, mode);

@@ -110,7 +110,7 @@ WeatherColour mixValues(const WeatherColour& a, const WeatherColour& b, double t
 // mode 1 (the sun lamp) while it crosses 0 … 0.05, through the sunrise
 // colour in the first half of the day and the sunset colour in the second.
 WeatherColour presetValue(int family, int preset, double sunHeight, double dayFraction, double badness,
-                           int mode);
+                          int mode);
 // The number of preset `preset`: night values at 02:00, day values at
 // 14:00, linear between; bad and good mixed by `badness`.
 double presetValue(int family, int preset, double dayFraction, double badness);

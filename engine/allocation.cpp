@@ -18,11 +18,15 @@
 
 #ifdef ROVAN_SANITIZER_ALLOCATOR
 
-bool ownOperatorNew() { return false; }
+bool ownOperatorNew() {
+    return false;
+}
 
 #else
 
-bool ownOperatorNew() { return true; }
+bool ownOperatorNew() {
+    return true;
+}
 
 namespace {
 // Standard operator new: retries while a new-handler frees memory, throws
@@ -41,7 +45,11 @@ void* allocate(std::size_t size) {
 
 // The library's operator delete, the nothrow and the array forms all end in
 // malloc and free or in these two, so replacing the two is enough.
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size) {
+    return allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return allocate(size);
+}
 
 #endif

@@ -19,6 +19,12 @@ void outOfMemoryHandler(std::size_t requestedSize) {
     fatalError("Out of memory ", detail);
 }
 
-void installOutOfMemoryHandler() { installed = true; }
-void removeOutOfMemoryHandler() { installed = false; }
-bool outOfMemoryHandlerInstalled() { return installed; }
+void installOutOfMemoryHandler() {
+    installed = true;
+}
+void removeOutOfMemoryHandler() {
+    installed = false;
+}
+bool outOfMemoryHandlerInstalled() {
+    return installed;
+}

@@ -90,7 +90,8 @@ void staticSharesN(int n, const qvVector& down, const qvVector* restPoint, float
         if (lever[i] == 0.0f) ++onVertical;
     }
     if (onVertical > 0) {
-        for (int i = 0; i < n; ++i) share[i] = lever[i] == 0.0f ? 1.0f / static_cast<float>(onVertical) : 0.0f;
+        for (int i = 0; i < n; ++i)
+            share[i] = lever[i] == 0.0f ? 1.0f / static_cast<float>(onVertical) : 0.0f;
         return;
     }
     float sum = 0.0f;
@@ -119,11 +120,21 @@ void _Car_V::made_fsm() {
     float share[MAX_W] = {};
     bool solved = true;
     switch (n) {
-        case 3: solved = staticShares3(T.attach, share); break;
-        case 4: solved = staticShares4(T.attach, share); break;
-        case 5: solved = staticShares5(T.attach, share); break;
-        case 6: solved = staticShares6(T.attach, share); break;
-        default: staticSharesN(n, rotate(qvVector(0, 0, -1), invPos), restPoint, share); break;
+        case 3:
+            solved = staticShares3(T.attach, share);
+            break;
+        case 4:
+            solved = staticShares4(T.attach, share);
+            break;
+        case 5:
+            solved = staticShares5(T.attach, share);
+            break;
+        case 6:
+            solved = staticShares6(T.attach, share);
+            break;
+        default:
+            staticSharesN(n, rotate(qvVector(0, 0, -1), invPos), restPoint, share);
+            break;
     }
     if (!solved) {
         reportLayout(record(), "the wheels stand on one axle: no static loads (check the wheel points)");

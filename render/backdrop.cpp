@@ -138,7 +138,8 @@ void qvModule::drawBackdrop(const qvCamera* camera, float yaw, float pitch, floa
 
     const int mode = surface.setDrawMode(kDrawOpaque);
     for (size_t k = 0; k < strips.size(); ++k)
-        drawBackdropStrip(surface, *picture, strips[k], offset + (static_cast<long long>(k) - leftCount) * width);
+        drawBackdropStrip(surface, *picture, strips[k],
+                          offset + (static_cast<long long>(k) - leftCount) * width);
 
     // Above a strip whose picture starts below the top, and below one whose
     // picture ends within the surface, the fill colours: each row of each

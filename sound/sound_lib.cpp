@@ -220,7 +220,8 @@ int soundLibProbe(void*) {
 
 // Opens the output device at the primary rate: the start's status.
 static int soundLibCreateDevice() {
-    return platform::audioOpenDevice(kPrimaryRate) == platform::AudioResult::Ok ? kSoundLibOk : kSoundLibNoDevice;
+    return platform::audioOpenDevice(kPrimaryRate) == platform::AudioResult::Ok ? kSoundLibOk
+                                                                                : kSoundLibNoDevice;
 }
 
 int soundLibStart() {

@@ -53,7 +53,8 @@ ColourComparison compareColours(const Picture& first, const Picture& second, int
             const size_t i = static_cast<size_t>(y) * first.width + x;
             int worst = 0;
             for (int shift : {16, 8, 0})
-                worst = std::max(worst, std::abs(channel(first.pixels[i], shift) - channel(second.pixels[i], shift)));
+                worst = std::max(
+                    worst, std::abs(channel(first.pixels[i], shift) - channel(second.pixels[i], shift)));
             result.largest = std::max(result.largest, worst);
             if (worst > tolerance) ++result.differing;
         }

@@ -431,7 +431,7 @@ public:
     float creationTime = 0;
     // The ring of past places and the last good place (vehicle_history.cpp).
     VehicleHistory history;
-    qvVector frontProbe, rearProbe;          // model frame
+    qvVector frontProbe, rearProbe;            // model frame
     qvVector frontProbePoint, rearProbePoint;  // body frame
     int probeSide = 1;
     int variant = 0;

@@ -19,7 +19,8 @@ using testkit::TempDir;
 TEST(OutOfMemoryDeathTest, TheFatalMessageCarriesTheRequestedSize) {
     TempDir dir(TempDir::Enter::Yes);
     EXPECT_EXIT(outOfMemoryHandler(123456789), ::testing::ExitedWithCode(kFatalExitCode), "");
-    EXPECT_NE(dir.read("warn.log").find("(Out of memory 123456789)"), std::string::npos) << dir.read("warn.log");
+    EXPECT_NE(dir.read("warn.log").find("(Out of memory 123456789)"), std::string::npos)
+        << dir.read("warn.log");
 }
 
 TEST(OutOfMemoryDeathTest, TheApplicationInstallsTheHandlerForItsLifetime) {

@@ -76,5 +76,6 @@ TEST(PictureColours, SmoothPixelsAreComparedWithinTheTolerance) {
     EXPECT_EQ(testkit::compareColours(first, stepped, 2, 16).differing, 9);
 
     // Pictures of another size compare nothing.
-    EXPECT_EQ(testkit::compareColours(first, testkit::Picture{8, 8, std::vector<uint32_t>(64)}, 8, 16).compared, 0);
+    EXPECT_EQ(
+        testkit::compareColours(first, testkit::Picture{8, 8, std::vector<uint32_t>(64)}, 8, 16).compared, 0);
 }
