@@ -43,13 +43,21 @@ void* allocate(std::size_t size) {
 }
 }  // namespace
 
-// The library's operator delete, the nothrow and the array forms all end in
-// malloc and free or in these two, so replacing the two is enough.
+// The library's operator delete ends in free, so these pair with it.
 void* operator new(std::size_t size) {
     return allocate(size);
 }
 void* operator new[](std::size_t size) {
     return allocate(size);
+}
+// A caller that asks for no exception checks the null itself (a picture of
+// the size a file declares, say): outside data never reaches the fatal
+// path through it.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return std::malloc(size == 0 ? 1 : size);
 }
 
 #endif

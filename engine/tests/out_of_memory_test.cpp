@@ -51,6 +51,10 @@ TEST(OutOfMemoryDeathTest, AFailedNewEndsWithItsSize) {
         << dir.read("warn.log");
     // Without the handler the standard answer stands.
     EXPECT_THROW(::operator delete(::operator new(huge)), std::bad_alloc);
+    // A caller that checks for null gets null, handler or not.
+    installOutOfMemoryHandler();
+    EXPECT_EQ(new (std::nothrow) char[huge], nullptr);
+    removeOutOfMemoryHandler();
 }
 
 }  // namespace
