@@ -28,9 +28,9 @@ void removeGhosts() {
 void BM_UpdateGhostsWith250Players(benchmark::State& state) {
     testkit::SimRun sim;
     SimulationState& s = simulationState();
-    s.wantedPlayers[kKindAI] = kTruckers;
+    s.playerCounts[kKindAI] = kTruckers;
     sim.runFor(60.0);
-    s.wantedPlayers[kKindGhost] = kMostGhosts + 1;
+    s.playerCounts[kKindGhost] = kMostGhosts + 1;
     s.entitiesLoaded = true;
     s.jam = false;
     int made = 0;

@@ -18,7 +18,7 @@ constexpr int kTruckers = 248;  // with the driver, the police car and the racke
 
 // The sample world with 250 players driving after a minute of play.
 void populate(testkit::SimRun& sim) {
-    simulationState().wantedPlayers[kKindAI] = kTruckers;
+    simulationState().playerCounts[kKindAI] = kTruckers;
     sim.runFor(60.0);
 }
 

@@ -79,7 +79,7 @@ static void BM_HundredStreakItemsBuiltAndDrawn(benchmark::State& state) {
                                           {-1, 16, 0, 0x80FFFFFF, 0, 1, 0, 1}};
     int frames = 0;
     for (auto _ : state) {
-        for (int i = 0; i < kReflectionCapacity; ++i) node->add(queries, 2, triangle);
+        for (int i = 0; i < kReflectionCapacity; ++i) node->addReflection(queries, 2, triangle);
         benchmark::DoNotOptimize(node->render(0, w.view.context.get()));
         if (++frames % 256 == 0) w.view.gfx.clearLines();
     }

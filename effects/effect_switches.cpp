@@ -43,6 +43,6 @@ EffectSwitches effectLevelsFor(int grf, int dtl) {
 }
 
 void applyEffectLevels() {
-    const EffectSettings settings = effectsLink().effectSettings();
+    const EffectSettings settings = effectsLink().gameSettings();
     effectSwitches = effectLevelsFor(settings.grf, settings.dtl);
 }

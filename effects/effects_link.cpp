@@ -17,9 +17,9 @@ public:
     int recordingMode() override { return 0; }
     int networkRole() override { return 0; }
     int replayMode() override { return 0; }
-    uint32_t coverFlags() override { return 0; }
-    uint32_t freezeFlags() override { return 0; }
-    EffectSettings effectSettings() override { return {}; }
+    uint32_t coverFlag() override { return 0; }
+    uint32_t worldFreezeFlag() override { return 0; }
+    EffectSettings gameSettings() override { return {}; }
     int textureClass() override { return 1; }
     bool networkWorld() override { return false; }
     EventPacket* outgoingEventPacket() override { return nullptr; }

@@ -58,9 +58,9 @@ public:
     virtual int recordingMode() = 0;
     virtual int networkRole() = 0;
     virtual int replayMode() = 0;
-    virtual uint32_t coverFlags() = 0;
-    virtual uint32_t freezeFlags() = 0;
-    virtual EffectSettings effectSettings() = 0;
+    virtual uint32_t coverFlag() = 0;
+    virtual uint32_t worldFreezeFlag() = 0;
+    virtual EffectSettings gameSettings() = 0;
     // The texture-memory class (0: the smallest textures).
     virtual int textureClass() = 0;
     virtual bool networkWorld() = 0;

@@ -168,7 +168,7 @@ Reflection::~Reflection() {
     if (current == this) current = nullptr;
 }
 
-void Reflection::add(const NodeQuery* queries, int n, const ReflectionVertex triangle[3]) {
+void Reflection::addReflection(const NodeQuery* queries, int n, const ReflectionVertex triangle[3]) {
     if (count_ >= kReflectionCapacity) {
         warning("Reflection stack overflow", 0);
         return;
@@ -290,6 +290,6 @@ void makeLampReflection(const LampReflectionCall& call, const NodeQuery* ground)
         v[i] = {corners[i].x, corners[i].y, corners[i].z, colour, u1[i], v1[i], u2[i], v2[i]};
     const ReflectionVertex first[3] = {v[0], v[1], v[2]};
     const ReflectionVertex second[3] = {v[1], v[3], v[2]};
-    current->add(queries, 2, first);
-    current->add(queries, 2, second);
+    current->addReflection(queries, 2, first);
+    current->addReflection(queries, 2, second);
 }

@@ -62,10 +62,10 @@ public:
 
     // Builds an item from the triangle and queues it; "Reflection stack
     // overflow" when 100 are queued already. A failed build queues nothing.
-    void add(const NodeQuery* queries, int n, const ReflectionVertex triangle[3]);
+    void addReflection(const NodeQuery* queries, int n, const ReflectionVertex triangle[3]);
     int count() const { return count_; }
     const ReflectionItem& item(int i) const { return items_[i]; }
-    void clear() { count_ = 0; }
+    void clearReflections() { count_ = 0; }
 
     // Draws and forgets every queued item; 0 when none was queued.
     int render(int flags, RenderContext* ctx) override;

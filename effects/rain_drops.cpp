@@ -196,7 +196,7 @@ void CDrops::run() {
         for (DropSystem* s : {static_cast<DropSystem*>(&surface), static_cast<DropSystem*>(&sea),
                               static_cast<DropSystem*>(&leaves)})
             s->setEnabled(false);
-    const bool frozen = effectsLink().freezeFlags() != 0;
+    const bool frozen = effectsLink().worldFreezeFlag() != 0;
     sea.points.sea = marineTask;
     if (!frozen) {
         surface.update(dt);

@@ -265,7 +265,7 @@ void spawnVapourTrail(const VapourTrailRecord& record) {
     if (!switchOn(effectSwitches.vapourTrailSwitch)) return;
     const weatherandtime* weather = currentWeather();
     if (!weather || !(weather->roadWetness > kWetRoad)) return;
-    if (effectsLink().coverFlags() != 0) return;
+    if (effectsLink().coverFlag() != 0) return;
     if (!(record.flags & kVapourTrailSprays) || !(length(record.velocity) >= kVapourTrailSpeed)) return;
     const MaterialFamily& f = effectMaterials.vapour;
     if (f.count <= 0) return;

@@ -18,7 +18,7 @@ qvModule* roomModule(const char* name) {
 void vegetationStep(RoomEffects&) {
     Terrain* terrain = gameTerrain();
     if (!terrain) return;
-    const EffectSettings settings = effectsLink().effectSettings();
+    const EffectSettings settings = effectsLink().gameSettings();
     terrain->setVegetationDensity(settings.grf * kPercent, settings.dtl * kPercent);
     terrain->loadVegetation(&roomModule);
 }

@@ -55,9 +55,9 @@ int switchingPreset() {
 
 WeatherColour blendedColour(int family, double sunHeight, double dayFraction, double badness, int mode) {
     return mixPresets<WeatherColour>(
-        [&](int preset) { return presetColour(family, preset, sunHeight, dayFraction, badness, mode); });
+        [&](int preset) { return presetValue(family, preset, sunHeight, dayFraction, badness, mode); });
 }
 
 double blendedNumber(int family, double dayFraction, double badness) {
-    return mixPresets<double>([&](int preset) { return presetNumber(family, preset, dayFraction, badness); });
+    return mixPresets<double>([&](int preset) { return presetValue(family, preset, dayFraction, badness); });
 }

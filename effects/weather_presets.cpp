@@ -157,8 +157,8 @@ int readWeatherIni(const char* fileName) {
     return sections;
 }
 
-WeatherColour presetColour(int family, int preset, double sunHeight, double dayFraction, double badness,
-                           int mode) {
+WeatherColour presetValue(int family, int preset, double sunHeight, double dayFraction, double badness,
+                          int mode) {
     const WeatherColour* slots = weatherPresets.colours[family][preset];
     const double c = std::clamp(badness, 0.0, 1.0);
     const WeatherColour bad = qualityColour(slots + kBadNight, sunHeight, dayFraction, mode);
@@ -166,7 +166,7 @@ WeatherColour presetColour(int family, int preset, double sunHeight, double dayF
     return mixValues(good, bad, c);
 }
 
-double presetNumber(int family, int preset, double dayFraction, double badness) {
+double presetValue(int family, int preset, double dayFraction, double badness) {
     const float* n = weatherPresets.numbers[family][preset];
     double e = 2 * dayFraction;
     if (e > 1) e = 2 - e;

@@ -109,8 +109,8 @@ WeatherColour mixValues(const WeatherColour& a, const WeatherColour& b, double t
 // Mode 0 turns from night to day while the sun curve crosses −0.2 … 0.2,
 // mode 1 (the sun lamp) while it crosses 0 … 0.05, through the sunrise
 // colour in the first half of the day and the sunset colour in the second.
-WeatherColour presetColour(int family, int preset, double sunHeight, double dayFraction, double badness,
-                           int mode);
+WeatherColour presetValue(int family, int preset, double sunHeight, double dayFraction, double badness,
+                          int mode);
 // The number of preset `preset`: night values at 02:00, day values at
 // 14:00, linear between; bad and good mixed by `badness`.
-double presetNumber(int family, int preset, double dayFraction, double badness);
+double presetValue(int family, int preset, double dayFraction, double badness);

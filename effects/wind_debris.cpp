@@ -96,7 +96,7 @@ void CWindDebris::run() {
     activate(1);
     tintLeafGrey();
     EffectViewerVehicle vehicle;
-    if (!effectsLink().followedVehicle(vehicle) || effectsLink().freezeFlags() != 0) return;
+    if (!effectsLink().followedVehicle(vehicle) || effectsLink().worldFreezeFlag() != 0) return;
     const weatherandtime* weather = currentWeather();
     if (!weather) return;
     const float w = weather->wind;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "engine/game_clock.h"
 #include "engine/ini.h"
 #include "engine/main_wnd.h"
+#include "engine/out_of_memory.h"
 #include "engine/release_chain.h"
 #include "engine/sound_device_hooks.h"
 #include "engine/task_trace.h"
@@ -53,11 +53,6 @@ int usableStretch(int stretch, int side, const char* warningText) {
         return 1;
     }
     return stretch;
-}
-
-// The program's own message of a failed allocation.
-void outOfMemoryHandler() {
-    fatalError("Out of memory ", nullptr);
 }
 
 // The sound step of the release chain.
@@ -153,7 +148,7 @@ qvSysAppl::qvSysAppl(const char* settingsName, const char* folder) {
     removeReleaseStep(releaseVideo);
     addReleaseStep(releaseVideo);
     addReleaseStep(soundReleaseStep);
-    std::set_new_handler(outOfMemoryHandler);
+    installOutOfMemoryHandler();
 
     const std::string name = settingsName ? settingsName : "";
     if (!folder) {
@@ -225,7 +220,7 @@ qvSysAppl::~qvSysAppl() {
     freeArgumentTable();
     if (theApplication == this) theApplication = nullptr;
     applicationStarted = 0;
-    std::set_new_handler(nullptr);
+    removeOutOfMemoryHandler();
 }
 
 int qvSysAppl::InitInstance() {

@@ -53,35 +53,35 @@ float cabAmbientLevel(double hour) {
 }
 
 CabMotion::CabMotion()
-    : tilt_(filterWeightLinear, 0.3f),
-      seatZ_(filterWeightLinear, 1.0f, filterWeightLinear),
-      seatY_(filterWeightLinear, 0.5f, filterWeightLinear),
-      curve_(filterWeightLinear, 0.6f) {}
+    : tiltFilter(filterWeightLinear, 0.3f),
+      seatFilterZ(filterWeightLinear, 1.0f, filterWeightLinear),
+      seatFilterY(filterWeightLinear, 0.5f, filterWeightLinear),
+      curveFilter(filterWeightLinear, 0.6f) {}
 
 void CabMotion::reset() {
     headMotion_[0] = headMotion_[1] = 0;
-    lookStart_ = 0;
-    negLookTime_ = posLookTime_ = -1000.0f;
-    negLookSpan_ = posLookSpan_ = 0;
-    curve_.fill(0, 0);
+    lookStart = 0;
+    negLookTime = posLookTime = -1000.0f;
+    negLookSpan = posLookSpan = 0;
+    curveFilter.fill(0, 0);
 }
 
 void CabMotion::settle(float now) {
-    tilt_.fill(now, 0);
-    seatZ_.fill(now, 0);
-    seatY_.fill(now, 0);
-    curve_.fill(0, 0);
+    tiltFilter.fill(now, 0);
+    seatFilterZ.fill(now, 0);
+    seatFilterY.fill(now, 0);
+    curveFilter.fill(0, 0);
 }
 
 void CabMotion::setNeckAngles(const float angles[7]) {
-    std::copy(angles, angles + 7, neck_);
+    std::copy(angles, angles + 7, neckAngles);
 }
 
 float CabMotion::makeWz(float t, float dt, const CabViewerState& viewer, const CabVehicleState* curve) {
     if (!viewer.hasVehicle) return 0;
     const float k = kPi * dt;
-    const float a0 = neck_[0], a3 = neck_[3], a6 = neck_[6];
-    const float s = (t - lookStart_) * kLookRate;
+    const float a0 = neckAngles[0], a3 = neckAngles[3], a6 = neckAngles[6];
+    const float s = (t - lookStart) * kLookRate;
     const float u = s < 1 ? smooth(s) : 1;
     float target;
     if (viewer.lookStep < 0) {
@@ -89,10 +89,10 @@ float CabMotion::makeWz(float t, float dt, const CabViewerState& viewer, const C
     } else if (viewer.lookStep > 0) {
         target = std::min(kDegree * (a3 + (a6 - a3) * u), headTurn_ - k / 2);
     } else {
-        const float a = std::min(posLookSpan_ * kLookRate, 1.0f);
-        const float b = std::min(negLookSpan_ * kLookRate, 1.0f);
-        const float p = (t - posLookTime_) * kReturnRate + 1 - a;
-        const float q = (t - negLookTime_) * kReturnRate + 1 - b;
+        const float a = std::min(posLookSpan * kLookRate, 1.0f);
+        const float b = std::min(negLookSpan * kLookRate, 1.0f);
+        const float p = (t - posLookTime) * kReturnRate + 1 - a;
+        const float q = (t - negLookTime) * kReturnRate + 1 - b;
         if (p > 1 && q > 1)
             target = kDegree * a3;
         else if (p < 1)
@@ -108,8 +108,8 @@ float CabMotion::makeWz(float t, float dt, const CabViewerState& viewer, const C
             c += kCurveDeadBand;
         else
             c = 0;
-        curve_.addval(c, "makeWz");
-        target += std::clamp(curve_.value() * curve->speed * kCurveGain, -kCurveLimit, kCurveLimit);
+        curveFilter.addval(c, "makeWz");
+        target += std::clamp(curveFilter.value() * curve->speed * kCurveGain, -kCurveLimit, kCurveLimit);
     }
     target = std::clamp(target, kDegree * a6, kDegree * a0);
     headTurn_ += std::clamp(target - headTurn_, -2 * k, 2 * k);
@@ -118,13 +118,13 @@ float CabMotion::makeWz(float t, float dt, const CabViewerState& viewer, const C
 
 void CabMotion::noteLook(float t, int lookStep) {
     if (lookStep < 0) {
-        negLookTime_ = t;
-        negLookSpan_ = t - lookStart_;
+        negLookTime = t;
+        negLookSpan = t - lookStart;
     } else if (lookStep > 0) {
-        posLookTime_ = t;
-        posLookSpan_ = t - lookStart_;
+        posLookTime = t;
+        posLookSpan = t - lookStart;
     } else {
-        lookStart_ = t;
+        lookStart = t;
     }
 }
 
@@ -158,17 +158,17 @@ CabMotion::Step CabMotion::chan(float t, const CabViewerState& viewer, const Cab
         const qvVector& w = v.acceleration;
         const qvVector& av = v.angularVelocity;
         const float l = std::sqrt(av.x * av.x + av.y * av.y + av.z * av.z);
-        seatZ_.addval(seatGive((l * p.z + w.z + kGravity) * kSeatGain), "CabChan.seetAmmortisator#3");
-        c.row[3].z += seatZ_.value();
-        seatY_.addval(seatGive((l * p.y + w.y) * kSeatGain * 0.8f), "CabChan.seetAmmortisator#3");
-        c.row[3].y += std::clamp(seatY_.value(), -kSeatLimit, kSeatLimit);
+        seatFilterZ.addval(seatGive((l * p.z + w.z + kGravity) * kSeatGain), "CabChan.seetAmmortisator#3");
+        c.row[3].z += seatFilterZ.value();
+        seatFilterY.addval(seatGive((l * p.y + w.y) * kSeatGain * 0.8f), "CabChan.seetAmmortisator#3");
+        c.row[3].y += std::clamp(seatFilterY.value(), -kSeatLimit, kSeatLimit);
     }
     if (viewer.options & kCabTiltOption) {
         const float ch = std::abs(std::cos(headTurn_));
         const float x = v.placement.row[0].z, y = v.placement.row[1].z;
         const float tilt = std::clamp(0.8f * ch * safeAsin(x) * cabTiltWeightX(x), -kTiltLimit, kTiltLimit);
-        tilt_.addval(tilt, "CabChan.tilt#2");
-        const float ft = tilt_.value();
+        tiltFilter.addval(tilt, "CabChan.tilt#2");
+        const float ft = tiltFilter.value();
         const float pitch = std::clamp(-(ch * safeAsin(y) * cabTiltWeightY(y)), kPitchDown, kPitchUp);
         const float sx = std::clamp(4 * ft, -kShiftLimit, kShiftLimit);
         const float sy = -4 * pitch;
@@ -182,7 +182,7 @@ CabMotion::Step CabMotion::chan(float t, const CabViewerState& viewer, const Cab
 
 void CabMotion::outsideView() {
     headMotion_[0] = headMotion_[1] = 0;
-    tilt_.addval(0, "CabChan.tilt#1");
-    seatZ_.addval(0, "CabChan.seetAmmortisator#1");
-    seatY_.addval(0, "CabChan.seetAmmortisator#2");
+    tiltFilter.addval(0, "CabChan.tilt#1");
+    seatFilterZ.addval(0, "CabChan.seetAmmortisator#1");
+    seatFilterY.addval(0, "CabChan.seetAmmortisator#2");
 }

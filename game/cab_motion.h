@@ -83,12 +83,12 @@ public:
 private:
     float headTurn_ = 0;
     float headMotion_[2] = {};
-    float lookStart_ = 0;
-    float negLookTime_ = -1000.0f, posLookTime_ = -1000.0f;
-    float negLookSpan_ = 0, posLookSpan_ = 0;
-    float neck_[7] = {70, 20, 10, 0, -10, -20, -70};
-    Filter tilt_;
-    Filter seatZ_;
-    Filter seatY_;
-    Filter curve_;
+    float lookStart = 0;
+    float negLookTime = -1000.0f, posLookTime = -1000.0f;
+    float negLookSpan = 0, posLookSpan = 0;
+    float neckAngles[7] = {70, 20, 10, 0, -10, -20, -70};
+    Filter tiltFilter;
+    Filter seatFilterZ;
+    Filter seatFilterY;
+    Filter curveFilter;
 };

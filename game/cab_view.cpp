@@ -155,7 +155,7 @@ void CabView::makeCabNodes(_Vehicle* vehicle) {
     if (qvCamera* c = camera()) c->root = cabRef_;
     const float* neck = vehicleTech[techIndex_].driversNeckAngles;
     motion_.setNeckAngles(neck);
-    cabVariant_ = -1;
+    cabVariant = -1;
     selectCabCluster(vehicle->variant + 1);
     flags |= kViewDrawn;
     motion_.settle(physicsTime());
@@ -163,8 +163,8 @@ void CabView::makeCabNodes(_Vehicle* vehicle) {
 }
 
 void CabView::selectCabCluster(int v) {
-    if (v == cabVariant_) return;
-    cabVariant_ = v;
+    if (v == cabVariant) return;
+    cabVariant = v;
     char name[64];
     std::snprintf(name, sizeof name, "%s_cab_cl", prefix_);
     if (auto* cluster = static_cast<Cluster*>(findObject(name))) cluster->load();
@@ -228,7 +228,8 @@ void CabView::render() {
     }
     if (vehicle->nDamageEntries > kCabDamageEntry) {
         const DamageEntry& e = vehicle->damageTable[kCabDamageEntry];
-        setSwitchIndex(findNodeIn(nullptr, "DamageFCKey"), e.index == e.maxIndex ? kCabWreckCase : e.index);
+        qvNode* damageSwitch = findNodeIn(nullptr, "DamageFCKey");
+        setSwitchIndex(damageSwitch, e.index == e.maxIndex ? kCabWreckCase : e.index);
     }
     selectCabCluster(vehicle->variant + 1);
     double hour = sessionGameLink().timeOfDay();

@@ -67,7 +67,7 @@ private:
     qvMatrix wheelRest_[kCabTechRecords];
     int wheelRestTaken_[kCabTechRecords] = {};
     int techIndex_ = 0;
-    int cabVariant_ = -1;
+    int cabVariant = -1;
     char prefix_[32] = {};
     float lastAmbient_ = 1.0f;
     CabMotion motion_;

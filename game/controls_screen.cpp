@@ -112,7 +112,7 @@ struct DisplayNames {
     }
 };
 
-const DisplayNames& displayNames() {
+const DisplayNames& controlDisplayNames() {
     static const DisplayNames names;
     return names;
 }
@@ -179,7 +179,7 @@ bool actionListed(int action) {
 
 const char* controlDisplayName(int code) {
     if (code < 0 || code >= kDisplayNameCount) return nullptr;
-    const char* text = displayNames().text[code];
+    const char* text = controlDisplayNames().text[code];
     return text[0] ? text : nullptr;
 }
 

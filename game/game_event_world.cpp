@@ -57,7 +57,7 @@ void GameEventServices::addDamageCharge(double amount) {
 
 void GameEventServices::setSecondFlags(int bits) {
     // The accident charge's violation bits.
-    if (AI_Player* r = currentRecord(currentPlayer())) r->violations.accident.bits |= bits;
+    if (AI_Player* r = currentRecord(currentPlayer())) r->violations.accident.violationBits |= bits;
 }
 
 bool GameEventServices::policeCarWithin(double /*range*/) {

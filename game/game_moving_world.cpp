@@ -225,7 +225,7 @@ void GameMovingWorld::makeDamageTable(_MovingBox& box) {
     ::makeDamageTable(&box.damageTable, &box.nDamageEntries);
 }
 
-void GameMovingWorld::addScore(int, float points) {
+void GameMovingWorld::scoreCallback(int, float points) {
     ::addScore(points);
 }
 

@@ -62,7 +62,7 @@ public:
     // The vehicles' table of nine entries on the model's damage switches.
     void makeDamageTable(_MovingBox& box) override;
     // The ball game's points of a vehicle hosted here, to the score counters.
-    void addScore(int vehicleId, float points) override;
+    void scoreCallback(int vehicleId, float points) override;
 
 private:
     TreeHitCallback treeHit_ = nullptr;

@@ -154,11 +154,11 @@ bool GameVehicleLink::startLightFlag() {
 }
 
 _Traffic_Light* GameVehicleLink::viewerStartLight() {
-    return startLight_;
+    return race_light;
 }
 
 void GameVehicleLink::keepStartLight(_Traffic_Light* light) {
-    startLight_ = light;
+    race_light = light;
 }
 
 void GameVehicleLink::onStartLightGreen() {

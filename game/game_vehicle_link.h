@@ -83,5 +83,5 @@ private:
     GameWorld& room_;
     // The start light the viewer holds (the light forgets itself here when
     // it goes).
-    _Traffic_Light* startLight_ = nullptr;
+    _Traffic_Light* race_light = nullptr;
 };

@@ -254,7 +254,7 @@ void MainMenuScreen::switchScreen(GameScreen* target) {
     }
 }
 
-void MainMenuScreen::firstShow() {
+void MainMenuScreen::mainMenuFirstShow() {
     firstShowDone_ = true;
     qvView* base = application() && application()->baseView ? application()->baseView : nullptr;
     qvView* parent = base ? base : this;
@@ -287,7 +287,7 @@ void MainMenuScreen::firstShow() {
 
 void MainMenuScreen::execute() {
     if (!firstShowDone_) {
-        firstShow();
+        mainMenuFirstShow();
         return;
     }
     if (!currentPage && background_) surface()->drawTextureAt(0, 0, *background_);

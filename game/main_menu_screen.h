@@ -80,7 +80,7 @@ public:
     int switchAllowed = 1;
 
 private:
-    void firstShow();
+    void mainMenuFirstShow();
 
     GameScreen* pages_[kFrontEndPageCount] = {};
     PopupScreen* popups_[6] = {};

@@ -89,7 +89,7 @@ void Pager::next() {
     copyLine(display_, history_[historyRecall_]);
     historyRecall_ = (historyRecall_ + 1) % kPagerLines;
     recallShown_ = true;
-    lastTick_ = hudLink().gameTimeMs();
+    lastTick = hudLink().gameTimeMs();
 }
 
 void Pager::run() {
@@ -121,16 +121,16 @@ void Pager::step(double now) {
             copyLine(display_, slot);
             slot[0] = 0;
             inputRead_ = (inputRead_ + 1) % kPagerLines;
-            lastTick_ = now;
+            lastTick = now;
             revealCount_ = 2;
             recallShown_ = false;
             hudLink().playSound("pagerSound", kBeepVolume, kBeepVolume, false);
-        } else if (recallShown_ && now - lastTick_ > kRecallShownMs) {
+        } else if (recallShown_ && now - lastTick > kRecallShownMs) {
             recallShown_ = false;
         }
     }
-    if (revealCount_ != kRevealReady && now - lastTick_ > kStepMs) {
-        const double elapsed = now - lastTick_ + carry_;
+    if (revealCount_ != kRevealReady && now - lastTick > kStepMs) {
+        const double elapsed = now - lastTick + carry_;
         if (revealCount_ == kRevealIdle) {
             revealCount_ = kRevealReady;
             boardFrame_ = 0;
@@ -139,11 +139,11 @@ void Pager::step(double now) {
             revealCount_ += static_cast<int>(elapsed * kStepsPerMs);
             carry_ = static_cast<double>(static_cast<long long>(elapsed) % static_cast<long long>(kStepMs));
         }
-        lastTick_ = now;
+        lastTick = now;
     }
     if (revealCount_ > kRevealDone) {
         revealCount_ = kRevealIdle;
-        lastTick_ = now;
+        lastTick = now;
         copyLine(history_[historyWrite_], display_);
         historyWrite_ = (historyWrite_ + 1) % kPagerLines;
         display_[0] = 0;

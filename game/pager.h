@@ -87,7 +87,7 @@ private:
     int historyRecall_ = 0;
     int revealCount_ = kRevealIdle;
     bool recallShown_ = false;
-    double lastTick_ = 0.0;
+    double lastTick = 0.0;
     double carry_ = 0.0;
     int boardFrame_ = 0;
     int trailerState_ = 0;

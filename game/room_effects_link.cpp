@@ -83,16 +83,16 @@ int RoomEffectsLink::replayMode() {
     return gameOptions().recordingMode == kRecordReplay ? kRecordReplay : 0;
 }
 
-uint32_t RoomEffectsLink::coverFlags() {
+uint32_t RoomEffectsLink::coverFlag() {
     return static_cast<uint32_t>(worldEventState().coveredThisFrame);
 }
 
-uint32_t RoomEffectsLink::freezeFlags() {
+uint32_t RoomEffectsLink::worldFreezeFlag() {
     // No world event of this game freezes the world's effects.
     return 0;
 }
 
-EffectSettings RoomEffectsLink::effectSettings() {
+EffectSettings RoomEffectsLink::gameSettings() {
     EffectSettings s;
     s.grf = static_cast<int16_t>(std::clamp(readIniInt("EFFECTS", "grf", 100, kTruckIni), 0, 100));
     s.dtl = static_cast<int16_t>(std::clamp(readIniInt("EFFECTS", "dtl", 100, kTruckIni), 0, 100));

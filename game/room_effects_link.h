@@ -21,9 +21,9 @@ public:
     int recordingMode() override;
     int networkRole() override;
     int replayMode() override;
-    uint32_t coverFlags() override;
-    uint32_t freezeFlags() override;
-    EffectSettings effectSettings() override;
+    uint32_t coverFlag() override;
+    uint32_t worldFreezeFlag() override;
+    EffectSettings gameSettings() override;
     int textureClass() override;
     bool networkWorld() override;
     EventPacket* outgoingEventPacket() override;

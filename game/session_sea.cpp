@@ -122,11 +122,15 @@ void GameMonitorLink::seaMaterials(const void* module) {
     setSessionSeaMaterials(const_cast<qvModule*>(static_cast<const qvModule*>(module)));
 }
 
+// The named sound "seaSound" of the loaded modules, or null.
+static SoundSource* seaSoundSource() {
+    return static_cast<SoundSource*>(findObject("seaSound"));
+}
+
 bool GameMonitorLink::hasSeaSound() {
-    return findObject("seaSound") != nullptr;
+    return seaSoundSource() != nullptr;
 }
 
 void GameMonitorLink::playSeaSound(float volume) {
-    if (auto* sound = static_cast<SoundSource*>(findObject("seaSound")))
-        sound->playLooped(volume, volume, kSeaSoundPriority);
+    if (SoundSource* sound = seaSoundSource()) sound->playLooped(volume, volume, kSeaSoundPriority);
 }

@@ -27,8 +27,8 @@ struct VehicleWiring {
     GameWorld* room = nullptr;
     int phaseMessage = 0;
     int32_t replayTruck = -1;
-    int fineLimit = 0;
-    int fineSpeed = 0;
+    int fineMessageLimit = 0;
+    int fineMessageSpeed = 0;
 };
 
 VehicleWiring& wiring() {
@@ -62,7 +62,7 @@ void installVehicleWiring(GameWorld& room) {
     VehicleWiring& w = wiring();
     w.room = &room;
     w.replayTruck = -1;
-    w.fineLimit = w.fineSpeed = 0;
+    w.fineMessageLimit = w.fineMessageSpeed = 0;
     GameHooks& h = gameHooks();
     h.createWorldObject = makeReplicatedWorldObject;
     h.createTrafficLight = createStartLight;
@@ -142,11 +142,11 @@ int32_t replayedPlayerTruckId() {
 
 void noteFineMessage(int limit, int speed) {
     VehicleWiring& w = wiring();
-    w.fineLimit = limit;
-    w.fineSpeed = speed;
+    w.fineMessageLimit = limit;
+    w.fineMessageSpeed = speed;
 }
 
 void fineMessageFigures(int& limit, int& speed) {
-    limit = wiring().fineLimit;
-    speed = wiring().fineSpeed;
+    limit = wiring().fineMessageLimit;
+    speed = wiring().fineMessageSpeed;
 }

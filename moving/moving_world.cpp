@@ -65,7 +65,7 @@ public:
     int vehicleOfItem(_MovingItem*) override { return -1; }
     _MovingItem* vehicleById(int) override { return nullptr; }
     void makeDamageTable(_MovingBox&) override {}
-    void addScore(int, float) override {}
+    void scoreCallback(int, float) override {}
 };
 
 NoGameWorld noGame;

@@ -152,7 +152,7 @@ public:
 
     // ---- the game and the viewer
     // The ovation item's score for a vehicle hosted here.
-    virtual void addScore(int vehicleId, float points) = 0;
+    virtual void scoreCallback(int vehicleId, float points) = 0;
     // The named sound once, at `position` in the listener's frame with the
     // reference distance r0, its volume scaled by the effects level
     // (scaled_sound.h); nothing when the sound is not loaded.

@@ -183,9 +183,9 @@ void _OvationItem::sendScore(int vehicleId, int points, const char* name, size_t
 void _OvationItem::ovation(int vehicleId, int points, const char* name) {
     MovingWorld& world = movingWorld();
     _MovingItem* vehicle = world.vehicleById(vehicleId);
-    if (vehicle && !vehicle->isReplica) world.addScore(vehicleId, static_cast<float>(points));
+    if (vehicle && !vehicle->isReplica) world.scoreCallback(vehicleId, static_cast<float>(points));
     // Reference distance 1, full level, just ahead of the listener.
-    world.playSound3DScaled(kCheerSound, 1.0f, 1.0f, qvVector(0, 1, 0));
+    world.playSound3DScaled(cheerSound, 1.0f, 1.0f, qvVector(0, 1, 0));
     shownNode = findNodeIn(nullptr, name);
     SetCaseSwitchSafe(shownNode, 1);
     shownTime = world.worldClock();

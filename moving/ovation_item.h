@@ -36,7 +36,7 @@ public:
     static constexpr int kScored = 1;
     static constexpr int kJumped = 2;
     static constexpr int kMaxNameLength = 100;
-    static constexpr const char* kCheerSound = "ovation1Sound";
+    static constexpr const char* cheerSound = "ovation1Sound";
 
     _OvationItem(qvNetWorld* world, qvNode* anmObject, const RoadsidePlacement& at, int kind, int subtype,
                  int mode);

@@ -14,7 +14,7 @@ constexpr size_t kSwitchBufferSize = 16;
 
 // Closes the published network application's session; runs on the release
 // chain, so a fatal error anywhere closes it before the program ends.
-void closeNetworkSession() {
+void netFatalHook() {
     if (NetStation* station = networkApplication()) station->closeSession();
 }
 
@@ -24,7 +24,7 @@ qvNetApp::qvNetApp(const char* settingsName, const char* folder) : qvSysAppl(set
     lastSender = 0;
     hostId = 0;
     setNetworkApplication(this);
-    addReleaseStep(closeNetworkSession);
+    addReleaseStep(netFatalHook);
 
     const std::string value =
         platform::profileGetString(settingsPath(), "ENV", "net", "off", kSwitchBufferSize);
@@ -33,7 +33,7 @@ qvNetApp::qvNetApp(const char* settingsName, const char* folder) : qvSysAppl(set
 
     nextStation = 1;
     state = kNotPlaced;
-    stationIndex = 0;
+    localStationIndex = 0;
     acceptCode = 0;
     acceptCallback = nullptr;
     connectionIndex = 0;
@@ -42,6 +42,6 @@ qvNetApp::qvNetApp(const char* settingsName, const char* folder) : qvSysAppl(set
 
 qvNetApp::~qvNetApp() {
     closeSession();
-    removeReleaseStep(closeNetworkSession);
+    removeReleaseStep(netFatalHook);
     if (networkApplication() == this) setNetworkApplication(nullptr);
 }

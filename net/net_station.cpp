@@ -52,7 +52,7 @@ void NetStation::openSession(const char* kindName, const char* address) {
     if (networkOn_) return;
     char kind[kKindBufferSize] = {};
     if (kindName) std::strncpy(kind, kindName, kKindNameChars);
-    stationIndex = 0;
+    localStationIndex = 0;
     acceptCode = 0;
     refused = false;
     nextStation = 1;
@@ -162,7 +162,7 @@ int NetStation::takeAnswer(const ByteBuffer& message, char* hostTextOut, int cap
             refused = true;
             return -1;
         }
-        stationIndex = record_[0];
+        localStationIndex = record_[0];
         acceptCode = record_[1];
         state = kAccepted;
         hostId = message.player;

@@ -113,7 +113,7 @@ public:
     int state = kNotPlaced;
     int connectionIndex = 0;
     int connected = 0;
-    int stationIndex = 0;
+    int localStationIndex = 0;
     int acceptCode = 0;
     // The host refused this station's request (its name is listed already
     // or the session is full); cleared when a session opens.

@@ -34,7 +34,7 @@ void qvNetWorld::restart() {
 }
 
 void qvNetWorld::updateNetIdBase() {
-    const int index = station() ? station()->stationIndex : 0;
+    const int index = station() ? station()->localStationIndex : 0;
     idBase_ = index * kIdsPerStation + kFirstId;
 }
 

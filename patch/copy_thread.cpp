@@ -102,7 +102,7 @@ CopyOutcome CopyThread::install(const std::vector<ListLine>& lines) {
             const std::string path = folders_.gamePath(line.name);
             switch (createDirectoryTree(path, journal_.get())) {
                 case FolderResult::Created:
-                    copiedMB_ += kFolderMB;
+                    copiedMB += kFolderMB;
                     break;
                 case FolderResult::Existed:
                     break;
@@ -114,7 +114,7 @@ CopyOutcome CopyThread::install(const std::vector<ListLine>& lines) {
             return stop_.load() ? cancel() : outcome_;
         }
         if (stop_.load()) return cancel();
-        fraction_.store(copyMB_ > 0 ? copiedMB_ / copyMB_ : 1.0, std::memory_order_relaxed);
+        fraction_.store(copyMB_ > 0 ? copiedMB / copyMB_ : 1.0, std::memory_order_relaxed);
         if (progressPosted_) progressPosted_();
     }
     if (stop_.load()) return cancel();
@@ -181,7 +181,7 @@ bool CopyThread::copyFile(const std::string& name) {
         failCopy(name, source, target);
         return false;
     }
-    if (auto found = platform::findFile(source)) copiedMB_ += roundedMB(found->size);
+    if (auto found = platform::findFile(source)) copiedMB += roundedMB(found->size);
     platform::setReadOnly(target, false);
     return true;
 }

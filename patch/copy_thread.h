@@ -101,7 +101,7 @@ private:
 
     PatchFolders folders_;
     double copyMB_;
-    double copiedMB_ = 0;
+    double copiedMB = 0;
     std::function<void()> progressPosted_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> finished_{false};

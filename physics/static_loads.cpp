@@ -38,6 +38,73 @@ bool solvable(float denominator) {
     return std::isfinite(denominator) && denominator != 0.0f;
 }
 
+// The closed forms of the wheels' shares of the weight at rest, by the wheel
+// points' y (forward) coordinates; false when the wheels stand on one axle.
+bool staticShares3(const qvVector* a, float* share) {
+    const float d = a[2].y - a[0].y;
+    if (!solvable(d)) return false;
+    share[0] = share[1] = 0.5f * a[2].y / d;
+    share[2] = a[0].y / (a[0].y - a[2].y);
+    return true;
+}
+
+bool staticShares4(const qvVector* a, float* share) {
+    const float d = a[2].y - a[0].y;
+    if (!solvable(d)) return false;
+    share[0] = share[1] = 0.5f * a[2].y / d;
+    share[2] = share[3] = 0.5f * a[0].y / (a[0].y - a[2].y);
+    return true;
+}
+
+// Two axles and a support.
+bool staticShares5(const qvVector* a, float* share) {
+    const float b = a[0].y + a[2].y;
+    const float d = b - 2.0f * a[4].y;
+    if (!solvable(d)) return false;
+    const float c = 1.0f / d;
+    for (int i = 0; i < 4; ++i) share[i] = -0.5f * a[4].y * c;
+    share[4] = b * c;
+    return true;
+}
+
+// A front axle and a tandem.
+bool staticShares6(const qvVector* a, float* share) {
+    const float s = a[2].y + a[4].y;
+    const float d = s - 2.0f * a[0].y;
+    if (!solvable(d)) return false;
+    const float c = 1.0f / d;
+    share[0] = share[1] = 0.5f * s * c;
+    for (int i = 2; i < 6; ++i) share[i] = -0.5f * a[0].y * c;
+    return true;
+}
+
+// Levers about the vertical `down` (in body axes) through the centre of
+// mass: each share is the product of the other wheels' levers over the sum
+// of all such products. Wheels on that vertical (lever 0) take the whole
+// weight between them.
+void staticSharesN(int n, const qvVector& down, const qvVector* restPoint, float* share) {
+    float lever[MAX_W];
+    int onVertical = 0;
+    for (int i = 0; i < n; ++i) {
+        lever[i] = length(cross(down, restPoint[i]));
+        if (lever[i] == 0.0f) ++onVertical;
+    }
+    if (onVertical > 0) {
+        for (int i = 0; i < n; ++i)
+            share[i] = lever[i] == 0.0f ? 1.0f / static_cast<float>(onVertical) : 0.0f;
+        return;
+    }
+    float sum = 0.0f;
+    for (int i = 0; i < n; ++i) {
+        float product = 1.0f;
+        for (int j = 0; j < n; ++j)
+            if (j != i) product *= lever[j];
+        share[i] = product;
+        sum += product;
+    }
+    for (int i = 0; i < n; ++i) share[i] /= sum;
+}
+
 }  // namespace
 
 void _Car_V::made_fsm() {
@@ -50,78 +117,24 @@ void _Car_V::made_fsm() {
         fatalDynamicError(text.c_str());
     }
     const int n = NUM_W < MAX_W ? NUM_W : MAX_W;
-    const qvVector* a = T.attach;
     float share[MAX_W] = {};
     bool solved = true;
     switch (n) {
-        case 3: {
-            const float d = a[2].y - a[0].y;
-            solved = solvable(d);
-            if (solved) {
-                share[0] = share[1] = 0.5f * a[2].y / d;
-                share[2] = a[0].y / (a[0].y - a[2].y);
-            }
+        case 3:
+            solved = staticShares3(T.attach, share);
             break;
-        }
-        case 4: {
-            const float d = a[2].y - a[0].y;
-            solved = solvable(d);
-            if (solved) {
-                share[0] = share[1] = 0.5f * a[2].y / d;
-                share[2] = share[3] = 0.5f * a[0].y / (a[0].y - a[2].y);
-            }
+        case 4:
+            solved = staticShares4(T.attach, share);
             break;
-        }
-        case 5: {  // two axles and a support
-            const float b = a[0].y + a[2].y;
-            const float d = b - 2.0f * a[4].y;
-            solved = solvable(d);
-            if (solved) {
-                const float c = 1.0f / d;
-                for (int i = 0; i < 4; ++i) share[i] = -0.5f * a[4].y * c;
-                share[4] = b * c;
-            }
+        case 5:
+            solved = staticShares5(T.attach, share);
             break;
-        }
-        case 6: {  // a front axle and a tandem
-            const float s = a[2].y + a[4].y;
-            const float d = s - 2.0f * a[0].y;
-            solved = solvable(d);
-            if (solved) {
-                const float c = 1.0f / d;
-                share[0] = share[1] = 0.5f * s * c;
-                for (int i = 2; i < 6; ++i) share[i] = -0.5f * a[0].y * c;
-            }
+        case 6:
+            solved = staticShares6(T.attach, share);
             break;
-        }
-        default: {
-            // Levers about the vertical through the centre of mass: each
-            // share is the product of the other wheels' levers over the sum
-            // of all such products. Wheels on that vertical (lever 0) take
-            // the whole weight between them.
-            const qvVector down = rotate(qvVector(0, 0, -1), invPos);
-            float lever[MAX_W];
-            int onVertical = 0;
-            for (int i = 0; i < n; ++i) {
-                lever[i] = length(cross(down, restPoint[i]));
-                if (lever[i] == 0.0f) ++onVertical;
-            }
-            if (onVertical > 0) {
-                for (int i = 0; i < n; ++i)
-                    share[i] = lever[i] == 0.0f ? 1.0f / static_cast<float>(onVertical) : 0.0f;
-                break;
-            }
-            float sum = 0.0f;
-            for (int i = 0; i < n; ++i) {
-                float product = 1.0f;
-                for (int j = 0; j < n; ++j)
-                    if (j != i) product *= lever[j];
-                share[i] = product;
-                sum += product;
-            }
-            for (int i = 0; i < n; ++i) share[i] /= sum;
+        default:
+            staticSharesN(n, rotate(qvVector(0, 0, -1), invPos), restPoint, share);
             break;
-        }
     }
     if (!solved) {
         reportLayout(record(), "the wheels stand on one axle: no static loads (check the wheel points)");

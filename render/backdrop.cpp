@@ -34,7 +34,7 @@ struct Strip {
 };
 
 // Picture columns from `column` on, wrapping round the picture.
-void drawStrip(Surface& surface, const Texture& picture, const Strip& s, long long column) {
+void drawBackdropStrip(Surface& surface, const Texture& picture, const Strip& s, long long column) {
     const long long pictureWidth = picture.width(), pictureHeight = picture.height();
     long long c = column % pictureWidth;
     if (c < 0) c += pictureWidth;
@@ -138,7 +138,8 @@ void qvModule::drawBackdrop(const qvCamera* camera, float yaw, float pitch, floa
 
     const int mode = surface.setDrawMode(kDrawOpaque);
     for (size_t k = 0; k < strips.size(); ++k)
-        drawStrip(surface, *picture, strips[k], offset + (static_cast<long long>(k) - leftCount) * width);
+        drawBackdropStrip(surface, *picture, strips[k],
+                          offset + (static_cast<long long>(k) - leftCount) * width);
 
     // Above a strip whose picture starts below the top, and below one whose
     // picture ends within the surface, the fill colours: each row of each

@@ -63,7 +63,7 @@ int readShape(B3dInput& in, CollisionShape& shape) {
 
 namespace {
 
-int readFace(B3dInput& in, MeshNode& mesh) {
+int readFaceRecord(B3dInput& in, MeshNode& mesh) {
     Face f;
     f.format = in.i32();
     f.value = in.f32();
@@ -123,7 +123,7 @@ int MeshNode::loadBody(B3dInput& in) {
     }
     faces.reserve(static_cast<size_t>(faceCount));
     for (int i = 0; i < faceCount; ++i)
-        if (!readFace(in, *this)) return 0;
+        if (!readFaceRecord(in, *this)) return 0;
     return 1;
 }
 

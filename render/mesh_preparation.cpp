@@ -92,7 +92,7 @@ VertexCoordinates coordinatesOf(const MeshNode& mesh, const Face& face, const Fa
     return c;
 }
 
-void buildVertexArrays(PreparedFace& p, const MeshNode& mesh, const Face& face, const MeshPreparation& s) {
+void buildFaceVertices(PreparedFace& p, const MeshNode& mesh, const Face& face, const MeshPreparation& s) {
     const int n = face.vertexCount;
     const FaceVertex* fv = n ? &mesh.faceVertices[static_cast<size_t>(face.firstVertex)] : nullptr;
     // Every vertex of a face has the same number of sets; a pool mixing
@@ -236,7 +236,7 @@ void prepareMesh(MeshNode& mesh, const MeshPreparation& settings) {
                 p.intensities[k] = faceVertexIntensity(mesh, face, k, faceNormal);
         }
         if (settings.deviceVertices && n > 0 && mesh.vertexTable) {
-            buildVertexArrays(p, mesh, face, settings);
+            buildFaceVertices(p, mesh, face, settings);
             buildStridedData(p, settings, face.material);
         }
     }

@@ -136,17 +136,9 @@ bool writeTga(Surface& surface, std::FILE* file) {
     return writeAll(tgaBytes(surface), file);
 }
 
-std::vector<uint8_t> bmpBytes(Surface& surface) {
-    const int w = surface.width(), h = surface.height();
-    const uint32_t rowBytes = static_cast<uint32_t>((w * 24 + 31) / 32 * 4);
-    const uint32_t imageBytes = rowBytes * static_cast<uint32_t>(h);
-    constexpr uint32_t kHeaders = 14 + 40;
-    platform::ByteWriter out;
-    out.text("BM");
-    out.u32(kHeaders + imageBytes);
-    out.u16(0);
-    out.u16(0);
-    out.u32(kHeaders);
+// The 40-byte header of a 24-bit picture of w × h pixels whose rows take
+// `imageBytes` together.
+static void makeBitmapInfo(platform::ByteWriter& out, int w, int h, uint32_t imageBytes) {
     out.u32(40);
     out.i32(w);
     out.i32(h);
@@ -158,6 +150,20 @@ std::vector<uint8_t> bmpBytes(Surface& surface) {
     out.i32(0);
     out.u32(0);
     out.u32(0);
+}
+
+std::vector<uint8_t> bmpBytes(Surface& surface) {
+    const int w = surface.width(), h = surface.height();
+    const uint32_t rowBytes = static_cast<uint32_t>((w * 24 + 31) / 32 * 4);
+    const uint32_t imageBytes = rowBytes * static_cast<uint32_t>(h);
+    constexpr uint32_t kHeaders = 14 + 40;
+    platform::ByteWriter out;
+    out.text("BM");
+    out.u32(kHeaders + imageBytes);
+    out.u16(0);
+    out.u16(0);
+    out.u32(kHeaders);
+    makeBitmapInfo(out, w, h, imageBytes);
     const bool have = visible(surface);
     for (int y = h - 1; y >= 0; --y) {
         for (int x = 0; x < w; ++x) {

@@ -218,13 +218,17 @@ int soundLibProbe(void*) {
     return s.status;
 }
 
+// Opens the output device at the primary rate: the start's status.
+static int soundLibCreateDevice() {
+    return platform::audioOpenDevice(kPrimaryRate) == platform::AudioResult::Ok ? kSoundLibOk
+                                                                                : kSoundLibNoDevice;
+}
+
 int soundLibStart() {
     SoundLibState& s = lib();
     if (s.status != kSoundLibOk || s.started) return s.status;
-    if (platform::audioOpenDevice(kPrimaryRate) != platform::AudioResult::Ok) {
-        s.status = kSoundLibNoDevice;
-        return s.status;
-    }
+    s.status = soundLibCreateDevice();
+    if (s.status != kSoundLibOk) return s.status;
     s.started = true;
     ++s.startCount;
     return s.status;

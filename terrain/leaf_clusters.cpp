@@ -68,7 +68,7 @@ uint32_t leafColour(float z, const LeafClusterRequest& r, float brightness) {
     return colour;
 }
 
-void emitQuad(LeafVertex* out, const LeafRecord& rec, float s, const LeafClusterRequest& r) {
+void emitLeafQuad(LeafVertex* out, const LeafRecord& rec, float s, const LeafClusterRequest& r) {
     const qvVector& x = rec.frame.row[0];
     const qvVector& z = rec.frame.row[2];
     const qvVector& o = rec.frame.row[3];
@@ -199,7 +199,7 @@ int drawLeafClusters(RenderContext& context, BranchTree& branches, const LeafClu
             const int index = 20 * g + (20 - n);
             const LeafRecord& rec = branches.record(index);
             const float weight = std::clamp((fade - threshold) * 30, 0.0f, 1.0f);
-            emitQuad(vertices + 4 * quads, rec, rec.size * weight, r);
+            emitLeafQuad(vertices + 4 * quads, rec, rec.size * weight, r);
             ++quads;
         }
     }

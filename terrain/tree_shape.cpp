@@ -55,7 +55,7 @@ float treeCloseness(float distance) {
     return std::max(0.0f, 1 - 0.01f * distance);
 }
 
-TreeColours treeColours(float lampLight, const LandscapeInputs& weather) {
+TreeColours computeTreeColours(float lampLight, const LandscapeInputs& weather) {
     TreeColours c;
     for (int k = 0; k < 3; ++k)
         c.fraction[k] =

@@ -47,7 +47,7 @@ struct TreeColours {
     float fraction[3] = {1, 1, 1};  // the lit colour's channels in [0, 1]
 };
 // From the lamp light at the tree and the weather's sun, moon and ambient.
-TreeColours treeColours(float lampLight, const LandscapeInputs& weather);
+TreeColours computeTreeColours(float lampLight, const LandscapeInputs& weather);
 
 // The trunk axis T0 … T3 and the leaf axis C0 … C3 of a tree of `size`
 // swaying by (f1, f2), and the leaf axis segment (a third of its length).

@@ -75,6 +75,19 @@ void findMaterials(const CallbackNode& tree, TreeWork& work) {
 }
 
 // A loaded tree turns into its working form.
+// The tree's collision node, hung under its root group; null for a tree
+// outside any group, which has nowhere to put it.
+SharpTreeNode* createSharpTerrainTree(CallbackNode& tree) {
+    auto* sharp = new SharpTreeNode(&tree, tree.centre, 0, 50, 3);
+    qvNode* root = tree.root();
+    if (root == &tree || !root->pushChild(0, sharp)) {
+        delete sharp;
+        return nullptr;
+    }
+    sharp->flags &= static_cast<uint8_t>(~kNodeHidden);
+    return sharp;
+}
+
 TreeWork& makeWorking(CallbackNode& tree) {
     TreeWork& work = records()[&tree];
     for (int o = 0; o < 2; ++o) {
@@ -85,16 +98,7 @@ TreeWork& makeWorking(CallbackNode& tree) {
     findMaterials(tree, work);
     const TreeParameters p = TreeParameters::fromWord(static_cast<uint32_t>(tree.tag.code));
     work.shadow = addTreeShadow(&tree, p.kind);
-    if (p.collision) {
-        auto* sharp = new SharpTreeNode(&tree, tree.centre, 0, 50, 3);
-        qvNode* root = tree.root();
-        if (root != &tree && root->pushChild(0, sharp)) {
-            sharp->flags &= static_cast<uint8_t>(~kNodeHidden);
-            work.collision = sharp;
-        } else {
-            delete sharp;  // a tree outside any group has nowhere to put it
-        }
-    }
+    if (p.collision) work.collision = createSharpTerrainTree(tree);
     work.form = kTreeWorkingForm;
     tree.tag.value = 0;
     return work;
@@ -197,7 +201,7 @@ bool prepare(Drawing& d, CallbackNode& tree, TreeWork& work, const qvVector& cen
         return false;
     }
     const LampSpheres* lamps = getLampSpheres();
-    d.colours = treeColours(lamps ? lamps->lightAt(centre) : 0, landscapeInputs);
+    d.colours = computeTreeColours(lamps ? lamps->lightAt(centre) : 0, landscapeInputs);
     const Texture* texture = work.crown ? work.crown->texture : nullptr;
     d.texel = texture && texture->width() > 0 ? 1.0f / static_cast<float>(texture->width()) : 0;
     return true;
@@ -262,7 +266,7 @@ void drawFalling(int flags, RenderContext* ctx, CallbackNode& tree, TreeWork& wo
     if (d.device) d.device->setRenderState(platform::GfxRenderState::CullMode, platform::kGfxCullCw);
 }
 
-void drawFixed(RenderContext* ctx, CallbackNode& tree, TreeWork& work) {
+void drawFixedTree(RenderContext* ctx, CallbackNode& tree, TreeWork& work) {
     const qvVector centre = ctx->worldTop().transformPoint(tree.centre);
     Drawing d(ctx);
     if (!prepare(d, tree, work, centre, 0, 0)) return;
@@ -320,7 +324,7 @@ int drawTreesCallback(int flags, RenderContext* ctx, qvNode* node) {
         // at each draw until then.
         if (!work->crown) findMaterials(*tree, *work);
         if (tree->tag.value == 1) {
-            drawFixed(ctx, *tree, *work);
+            drawFixedTree(ctx, *tree, *work);
             return 1;
         }
         tree->tag.value = 0;

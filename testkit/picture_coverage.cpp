@@ -2,6 +2,7 @@
 #include "testkit/picture_coverage.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace testkit {
@@ -21,7 +22,44 @@ bool inside(const std::vector<PixelKind>& kinds, int width, int height, int x, i
     return true;
 }
 
+// Whether no neighbour of (x, y) differs from it by more than `step` in a
+// channel.
+bool smooth(const Picture& p, int x, int y, int step) {
+    const uint32_t centre = p.pixels[static_cast<size_t>(y) * p.width + x];
+    for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, p.height - 1); ++ny)
+        for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, p.width - 1); ++nx) {
+            const uint32_t n = p.pixels[static_cast<size_t>(ny) * p.width + nx];
+            for (int shift : {16, 8, 0})
+                if (std::abs(channel(n, shift) - channel(centre, shift)) > step) return false;
+        }
+    return true;
+}
+
+bool sameSize(const Picture& first, const Picture& second) {
+    const size_t size = static_cast<size_t>(first.width) * static_cast<size_t>(first.height);
+    return first.width == second.width && first.height == second.height && first.pixels.size() == size &&
+           second.pixels.size() == size;
+}
+
 }  // namespace
+
+ColourComparison compareColours(const Picture& first, const Picture& second, int tolerance, int edgeStep) {
+    ColourComparison result;
+    if (!sameSize(first, second)) return result;
+    for (int y = 0; y < first.height; ++y)
+        for (int x = 0; x < first.width; ++x) {
+            if (!smooth(first, x, y, edgeStep) || !smooth(second, x, y, edgeStep)) continue;
+            ++result.compared;
+            const size_t i = static_cast<size_t>(y) * first.width + x;
+            int worst = 0;
+            for (int shift : {16, 8, 0})
+                worst = std::max(
+                    worst, std::abs(channel(first.pixels[i], shift) - channel(second.pixels[i], shift)));
+            result.largest = std::max(result.largest, worst);
+            if (worst > tolerance) ++result.differing;
+        }
+    return result;
+}
 
 PixelKind pixelKind(uint32_t pixel) {
     const int r = channel(pixel, 16), g = channel(pixel, 8), b = channel(pixel, 0);

@@ -32,4 +32,15 @@ struct CoverageComparison {
 // Two pictures of the same size (else nothing is compared).
 CoverageComparison compareCoverage(const Picture& first, const Picture& second);
 
+// The colours of two back ends' pictures of one scene, compared where both
+// are smooth: a pixel counts when, in both pictures, none of its eight
+// neighbours differs from it by more than `edgeStep` in a channel (so
+// polygon edges, texel boundaries and dithering steps are left out).
+struct ColourComparison {
+    int compared = 0;
+    int differing = 0;  // of those, pixels off by more than the tolerance in a channel
+    int largest = 0;    // the largest channel difference met among the compared
+};
+ColourComparison compareColours(const Picture& first, const Picture& second, int tolerance, int edgeStep);
+
 }  // namespace testkit

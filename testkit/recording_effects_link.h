@@ -38,9 +38,9 @@ public:
     int recordingMode() override { return answer("recordingMode", recording); }
     int networkRole() override { return answer("networkRole", role); }
     int replayMode() override { return answer("replayMode", replay); }
-    uint32_t coverFlags() override { return answer("coverFlags", cover); }
-    uint32_t freezeFlags() override { return answer("freezeFlags", freeze); }
-    EffectSettings effectSettings() override { return answer("effectSettings", settings); }
+    uint32_t coverFlag() override { return answer("coverFlag", cover); }
+    uint32_t worldFreezeFlag() override { return answer("worldFreezeFlag", freeze); }
+    EffectSettings gameSettings() override { return answer("gameSettings", settings); }
     int textureClass() override { return answer("textureClass", textures); }
     bool networkWorld() override { return answer("networkWorld", network); }
     EventPacket* outgoingEventPacket() override { return answer("outgoingEventPacket", packet); }

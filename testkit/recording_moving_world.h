@@ -154,7 +154,7 @@ public:
         madeTrash.push_back({ao, subtype, netId});
         return MovingWorld::createGuestTrash(world, room, object, placement, ao, subtype, form, netId);
     }
-    void addScore(int vehicle, float points) override { scores.push_back({vehicle, points}); }
+    void scoreCallback(int vehicle, float points) override { scores.push_back({vehicle, points}); }
     void playSound3DScaled(const char* sound, float, float, const qvVector&) override {
         sounds.push_back(sound);
     }

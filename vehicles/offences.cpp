@@ -51,16 +51,16 @@ bool chargeRammedVehicle(ViolationRecord& v, RammedOwner owner, float partnerDam
     switch (owner) {
         case RammedOwner::kRacketeer:
             v.racketeerClaim.amount += 2 * value;
-            v.racketeerClaim.bits |= bit;
+            v.racketeerClaim.violationBits |= bit;
             return true;
         case RammedOwner::kPolice:
             v.accident.amount += 2 * value;
-            v.accident.bits |= bit;
+            v.accident.violationBits |= bit;
             return true;
         case RammedOwner::kOther:
             if (!policeWitness) return false;
             v.accident.amount += value;
-            v.accident.bits |= bit;
+            v.accident.violationBits |= bit;
             return true;
     }
     return false;
@@ -69,7 +69,7 @@ bool chargeRammedVehicle(ViolationRecord& v, RammedOwner owner, float partnerDam
 void chargeHitBody(ViolationRecord& v, double value, int contactKind) {
     if (!(value > 1)) return;
     v.accident.amount += value;
-    v.accident.bits |= offenceKindBit(contactKind);
+    v.accident.violationBits |= offenceKindBit(contactKind);
 }
 
 void forgetOldOffences(ViolationRecord& v, double nowMs, double lastOffenceMs) {

@@ -417,7 +417,7 @@ public:
     qvMatrix ninthFrame;  // the viewer's frame in the cab
     _NetVehIn netVehIn;
     int techIndex = 0;
-    int wheelCount = 0;
+    int visualWheelCount = 0;
     int physicalWheelCount = 0;
     float damageWeights[kDamageWeightCount] = {};
     float suspensionTravel[kTechWheelSlots] = {};
@@ -431,8 +431,8 @@ public:
     float creationTime = 0;
     // The ring of past places and the last good place (vehicle_history.cpp).
     VehicleHistory history;
-    qvVector frontProbe, rearProbe;          // model frame
-    qvVector frontProbeBody, rearProbeBody;  // body frame
+    qvVector frontProbe, rearProbe;            // model frame
+    qvVector frontProbePoint, rearProbePoint;  // body frame
     int probeSide = 1;
     int variant = 0;
     int cornerWheel[4] = {0, 1, 2, 3};
@@ -568,7 +568,7 @@ private:
 
 // The splash sound's level after a wheel of the player's vehicle sprayed
 // (flags: 2 the player's, 1 a wet road kind) at `speed`.
-float splashLevelAfter(float level, uint32_t flags, float speed);
+float splashSoundLevel(float level, uint32_t flags, float speed);
 // The size of a wheel's dust puff `sinceStart` seconds after the wheel met
 // the ground it raises dust from: growing to 2.2 over 0.8 s.
 float wheelDustSize(float sinceStart);

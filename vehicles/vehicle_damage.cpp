@@ -65,7 +65,7 @@ void applyDamageTable(DamageEntry* table, int count) {
     }
 }
 
-void restoreDeformation(DamageEntry& entry, float x) {
+void setDeformation(DamageEntry& entry, float x) {
     if (!(x >= -1.0f && x <= 1.0f)) return;
     entry.value = x;
     entry.index = static_cast<int>(static_cast<float>(entry.maxIndex) * x);

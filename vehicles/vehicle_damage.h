@@ -39,7 +39,7 @@ void applyDamageTable(DamageEntry* table, int count);
 // A saved deformation: -1..1 restored (the moving body's repairs and
 // purchases can leave a zone negative), state int(maximum × x); other
 // values, and anything that is not a number, are ignored.
-void restoreDeformation(DamageEntry& entry, float x);
+void setDeformation(DamageEntry& entry, float x);
 
 // The weights for a vehicle of `wheels` wheels: zones 0, 2, 1.5, 1.5, 1 ×5;
 // the model's damage values 5, 4, 0, rims 2 per wheel, eight 0, tyres 1 per

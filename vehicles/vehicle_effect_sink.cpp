@@ -78,7 +78,7 @@ bool VehicleEffectSink::weather(double& hour, float& roadWetness) {
 }
 
 bool VehicleEffectSink::underCover() {
-    return effectsLink().coverFlags() != 0;
+    return effectsLink().coverFlag() != 0;
 }
 
 VehicleEffectSink& vehicleEffectSink() {

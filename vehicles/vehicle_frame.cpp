@@ -167,14 +167,14 @@ static bool probeWayClear(_Vehicle& v, const qvVector& from, const qvVector& to)
 void _Vehicle::updateProbeSide() {
     const float vy = rotate(V, invM).y;
     const int sense = std::fabs(vy) <= kStandingSpeed ? 0 : (vy > 0 ? 1 : -1);
-    const qvVector front = M.transformPoint(frontProbeBody);
-    const qvVector rear = M.transformPoint(rearProbeBody);
+    const qvVector front = M.transformPoint(frontProbePoint);
+    const qvVector rear = M.transformPoint(rearProbePoint);
     if (probeSide == 1 && sense == -1 && probeWayClear(*this, front, rear)) {
         probeSide = -1;
-        out.refPoint = rearProbeBody;
+        out.refPoint = rearProbePoint;
     } else if (probeSide == -1 && sense == 1 && probeWayClear(*this, rear, front)) {
         probeSide = 1;
-        out.refPoint = frontProbeBody;
+        out.refPoint = frontProbePoint;
     }
 }
 

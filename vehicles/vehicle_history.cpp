@@ -43,7 +43,7 @@ void VehicleHistory::markGood(bool good) {
     for (int mark : goodMarks)
         if (!mark) return;
     const VehicleHistorySample& before = ring[(newest + kSize - kHistoryGoodMarks) % kSize];
-    lastGoodMatrix = before.matrix;
+    lastGoodM = before.matrix;
     std::memcpy(lastGoodRoomName, before.roomName, sizeof lastGoodRoomName);
 }
 
@@ -52,7 +52,7 @@ void VehicleHistory::clearMarks() {
 }
 
 void VehicleHistory::takeGoodPlace(const qvMatrix& matrix, const qvNode* room) {
-    lastGoodMatrix = matrix;
+    lastGoodM = matrix;
     copyHistoryRoomName(lastGoodRoomName, room);
 }
 

@@ -52,7 +52,7 @@ struct VehicleHistory {
     int newest = 0;
     VehicleHistorySample ring[kSize];
     int goodMarks[kHistoryGoodMarks] = {};
-    qvMatrix lastGoodMatrix;
+    qvMatrix lastGoodM;
     char lastGoodRoomName[kHistoryRoomNameSize] = {};
 };
 

@@ -32,7 +32,7 @@ bool _Vehicle::hasDamageTable() const {
 }
 
 int _Vehicle::damageWheelCount() const {
-    return std::clamp(wheelCount, 0, static_cast<int>(kTechWheelSlots));
+    return std::clamp(visualWheelCount, 0, static_cast<int>(kTechWheelSlots));
 }
 
 // ---- single moves

@@ -90,10 +90,10 @@ void _Vehicle::make_new_Pos() {
             break;
         case kVehinPositioned: {
             // Without drawn wheels there is no mean travel to show.
-            if (wheelCount > 0) {
+            if (visualWheelCount > 0) {
                 float s = 0;
-                for (int i = 0; i < wheelCount; ++i) s += 0.5f * suspensionTravel[i];
-                for (int i = 0; i < wheelCount; ++i) modelOutput.suspension[i] = s / wheelCount;
+                for (int i = 0; i < visualWheelCount; ++i) s += 0.5f * suspensionTravel[i];
+                for (int i = 0; i < visualWheelCount; ++i) modelOutput.suspension[i] = s / visualWheelCount;
             }
             Check_V(modelOutput.matrix.row[3], "in.main#4", kPositionLimit);
             Mt = modelOutput.matrix;
@@ -292,7 +292,7 @@ void _Vehicle::updateWheelVisuals() {
     steeringNormalised = steer / kMaxSteeringAngle;
     const _Car_V_STR& rec = tech();
     const VehicleTypeNodes& type = vehicleTypeNodes[techIndex];
-    for (int i = 0; i < wheelCount && i < kTechWheelSlots; ++i) {
+    for (int i = 0; i < visualWheelCount && i < kTechWheelSlots; ++i) {
         const float travel = suspensionTravel[i];
         const float q = travel != 0 ? modelOutput.suspension[i] / travel * 255 : 0;
         netVehIn.compression[i] = static_cast<uint8_t>(byteOf(q));
@@ -303,7 +303,7 @@ void _Vehicle::updateWheelVisuals() {
         else if (i - 4 >= 0 && i - 4 < physicalWheelCount)
             wheelSpin[i] = modelOutput.spin[i - 4] - kNeighbourWheelSpin;
     }
-    for (int i = 0; i < wheelCount && i < kTechWheelSlots; ++i) {
+    for (int i = 0; i < visualWheelCount && i < kTechWheelSlots; ++i) {
         qvMatrix w = rotationX(wheelSpin[i]);
         if (rec.steeringWheels[i])
             w = multiplyMatrix(w, rotationZ(netVehIn.steering * kMaxSteeringAngle * (1.0f / 127)));

@@ -147,9 +147,10 @@ void _Vehicle::takePhysicsStep(VehicleStepRecord* record) {
         record->engineSpeed = m.shownTach;
         record->throttle = m.shownThrottle;
         qvVector planePoint, planeNormal;
-        const bool plane = wheelCount > wheels && averageGroundContact(m, wheels, planePoint, planeNormal);
+        const bool plane =
+            visualWheelCount > wheels && averageGroundContact(m, wheels, planePoint, planeNormal);
         const qvVector up = m.shownPos.row[2];
-        for (int i = wheels; i < wheelCount && i < kTechWheelSlots; ++i) {
+        for (int i = wheels; i < visualWheelCount && i < kTechWheelSlots; ++i) {
             float s = suspensionTravel[i];
             if (plane) {
                 const qvVector rest = m.shownPos.transformPoint(extraWheelRest[i]);

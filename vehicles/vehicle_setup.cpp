@@ -77,11 +77,11 @@ void _Vehicle::placeCollisionPoints() {
     out.clearance1 = kBoxSizeBefore;
     out.innerRadius = out.clearance3 = half;
     // Extra wheels are shown only: their rest points follow the body frame.
-    for (int k = physicalWheelCount; k < wheelCount; ++k)
+    for (int k = physicalWheelCount; k < visualWheelCount; ++k)
         extraWheelRest[k] = nodeFromBody.transformPoint(rec.extraWheelPoints[k]);
-    frontProbeBody = nodeFromBody.transformPoint(frontProbe);
-    rearProbeBody = nodeFromBody.transformPoint(rearProbe);
-    out.refPoint = probeSide > 0 ? frontProbeBody : rearProbeBody;
+    frontProbePoint = nodeFromBody.transformPoint(frontProbe);
+    rearProbePoint = nodeFromBody.transformPoint(rearProbe);
+    out.refPoint = probeSide > 0 ? frontProbePoint : rearProbePoint;
 }
 
 void _Vehicle::updateNinthFrame() {
@@ -109,13 +109,13 @@ void _Vehicle::initFromType() {
 
     // 3, 4. Wheels.
     physicalWheelCount = std::clamp(rec.wheelCount, 0, static_cast<int>(kTechWheelSlots));
-    wheelCount =
+    visualWheelCount =
         std::clamp(std::max(rec.nodeLoaderValue, rec.wheelCount), 0, static_cast<int>(kTechWheelSlots));
     for (int k = 0; k < kTechWheelSlots; ++k) {
         wheelMatrix[k] = qvMatrix();
-        wheelNode[k] = k < wheelCount ? type.wheelSpace[k] : nullptr;
+        wheelNode[k] = k < visualWheelCount ? type.wheelSpace[k] : nullptr;
         const int travelOf = k < physicalWheelCount ? k : std::max(physicalWheelCount - 1, 0);
-        suspensionTravel[k] = k < wheelCount ? rec.suspension[travelOf] : 0.0f;
+        suspensionTravel[k] = k < visualWheelCount ? rec.suspension[travelOf] : 0.0f;
         dustStart[k] = 0;
         dustSurface[k] = -1;
         contactIndex[k] = -1;
@@ -187,7 +187,7 @@ void _Vehicle::initFromType() {
     for (double& phase : randomPhase) phase = platform::crtRand() * kPhaseRange / kRandomMax;
 
     // 14. The record sized and packed once.
-    netVehIn.setWheelCount(wheelCount);
+    netVehIn.setWheelCount(visualWheelCount);
     netVehIn.put();
 
     // 15. The cluster that dresses the vehicle.
@@ -207,7 +207,7 @@ void _Vehicle::initFromType() {
     fire.bind(this);
 
     // 17. Damage weights; the collision report's hold times.
-    setDamageWeights(damageWeights, wheelCount);
+    setDamageWeights(damageWeights, visualWheelCount);
     collisionReport = CollisionReport();
     fireNearSince = physicsTime();
     historyHold = 60.0f;
@@ -297,9 +297,9 @@ void _Vehicle::computeGroundPoint() {
     }
     if (nBoxPoints == 0) lowX = highX = lowY = highY = 0;
     float halfTravel = 0;
-    for (int k = 0; k < wheelCount; ++k) halfTravel += suspensionTravel[k] * 0.5f;
-    if (wheelCount > 0) halfTravel /= static_cast<float>(wheelCount);
-    for (int k = 0; k < wheelCount; ++k) restHalfTravel[k] = halfTravel;
+    for (int k = 0; k < visualWheelCount; ++k) halfTravel += suspensionTravel[k] * 0.5f;
+    if (visualWheelCount > 0) halfTravel /= static_cast<float>(visualWheelCount);
+    for (int k = 0; k < visualWheelCount; ++k) restHalfTravel[k] = halfTravel;
     const float wheel0 = nodeFromBody.transformPoint(rec.wheelPoints[0]).z;
     groundReference =
         qvVector(0.5f * (lowX + highX), 0.5f * (lowY + highY), -(halfTravel + rec.rwheel - wheel0));

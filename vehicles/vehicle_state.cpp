@@ -64,7 +64,7 @@ int _Vehicle::get_state(float block[kVehicleStateWords]) const {
 
 int _Vehicle::set_state(const float block[kVehicleStateWords]) {
     for (int i = 0; i < MAX_VEHDEFORMATION && damageTable && i < nDamageEntries; ++i)
-        restoreDeformation(damageTable[i], block[i]);
+        setDeformation(damageTable[i], block[i]);
     for (int i = 0; i < MAX_VEHICLE_TECHSYS; ++i) ownTech[i].setState(block[MAX_VEHDEFORMATION + i]);
     setSpareValue(block[kStateExtraWord]);
     if (!model) return kStateCarWord;

@@ -101,7 +101,7 @@ int _Vehicle::updateVisuals(RenderContext* context, int flags) {
     // 8. A replica's wheels from the record.
     if (isReplica) poseWheelsFromRecord();
     // 9. The wheels, their damage switches and the horn.
-    for (int i = 0; i < wheelCount && i < kTechWheelSlots; ++i)
+    for (int i = 0; i < visualWheelCount && i < kTechWheelSlots; ++i)
         if (qvSpace* s = asSpace(wheelNode[i])) s->setMatrix(wheelMatrix[i], 0);
     for (int i = 0; i < physicalWheelCount && i < kTechWheelSlots; ++i)
         if (type.wheelDamage[i]) setSwitchIndex(type.wheelDamage[i], wheelDamageState[i]);
@@ -127,7 +127,7 @@ int _Vehicle::updateVisuals(RenderContext* context, int flags) {
 
 void _Vehicle::poseWheelsFromRecord() {
     const VehicleTypeNodes& type = vehicleTypeNodes[techIndex];
-    for (int i = 0; i < wheelCount && i < kTechWheelSlots; ++i) {
+    for (int i = 0; i < visualWheelCount && i < kTechWheelSlots; ++i) {
         qvMatrix w = rotationX(netVehIn.spinAngle[i]);
         if (i < 2) w = multiplyMatrix(w, rotationZ(netVehIn.steering * kMaxSteeringAngle / 127));
         w.row[3] = type.wheelMatrix[i].row[3];

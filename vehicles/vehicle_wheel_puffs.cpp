@@ -80,7 +80,7 @@ void _Vehicle::dustFromWheels() {
     }
 }
 
-float splashLevelAfter(float level, uint32_t flags, float speed) {
+float splashSoundLevel(float level, uint32_t flags, float speed) {
     if ((flags & (kSprayPlayer | kSprayPuddle)) != (kSprayPlayer | kSprayPuddle) ||
         !(speed > kSplashLeastSpeed))
         return level;
@@ -101,7 +101,7 @@ void _Vehicle::sprayFromWheels() {
         const SurfaceRecord ground = surfaceRecordOf(m.wheel[i].query.hitTag);
         uint32_t flags = isVip() ? kSprayPlayer : 0;
         if (ground.type == 1 && wetKind(ground.kind)) flags |= kSprayPuddle;
-        splashLevel = splashLevelAfter(splashLevel, flags, speed);
+        splashLevel = splashSoundLevel(splashLevel, flags, speed);
         VapourTrailRecord r;
         r.position = m.wheel[i].point;
         r.velocity = V;

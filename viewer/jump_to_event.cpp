@@ -221,7 +221,7 @@ int _Viewer::jump_to_event(int flag) {
             T = returnPoints.nearestDir;
             r = kResultReturnPoint;
         } else {
-            const qvMatrix& good = v->history.lastGoodMatrix;
+            const qvMatrix& good = v->history.lastGoodM;
             qvNode* goodRoom = findNodeIn(nullptr, v->history.lastGoodRoomName);
             if (W > 0) {
                 P = M.row[3];

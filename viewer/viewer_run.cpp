@@ -142,7 +142,9 @@ void _Viewer::run() {
         const SurfaceRect full{0, kViewTopMargin, W, H};
         if (!(link.viewRect() == full)) link.setViewRect(full);
         if (link.cabPanelNode() && W > 0) {
-            link.setCabPanelShown(false);
+            // Outside, the panel stands in front of the camera; in the cab
+            // the cab's own instruments take its place.
+            link.setCabPanelShown(true);
             const float s = 1.1f * static_cast<float>(H) / static_cast<float>(W);
             float k = W < 640 ? static_cast<float>(W) * 0.0015625f : 1.0f;
             k = std::max(k, 0.66f);
@@ -176,7 +178,7 @@ void _Viewer::run() {
         cam_M = multiplyMatrix(cam_M, N);
         camRoom = roomAfterMove(vehicle->getRoom(), M.row[3], cam_M.row[3]);
         if (!camRoom) camRoom = vehicle->getRoom();
-        link.setCabPanelShown(true);
+        if (link.cabPanelNode()) link.setCabPanelShown(false);
         link.stepCabMotion();
     }
     link.placeCamera(camRoom, cam_M);

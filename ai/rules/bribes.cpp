@@ -72,18 +72,18 @@ private:
 };
 
 bool carriesCargo(AI_Player& p) {
-    return cargoOf(p) != nullptr;
+    return loadedCargo(p) != nullptr;
 }
 
 // The surplus of delivering the cargo on time; the default without one.
 double cargoBonus(AI_Player& p, double none) {
-    const AI_Order* cargo = cargoOf(p);
+    const AI_Order* cargo = loadedCargo(p);
     if (!cargo) return none;
     return orderPrice(*cargo, 0.0, true) - orderPrice(*cargo, 1.0, false);
 }
 
 double cargoWorth(AI_Player& p) {
-    const AI_Order* cargo = cargoOf(p);
+    const AI_Order* cargo = loadedCargo(p);
     return cargo ? orderWorth(*cargo, p.competitionPlace, true) : p.smoothedCargoValue;
 }
 

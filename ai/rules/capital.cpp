@@ -57,7 +57,7 @@ double getPlayerVirtualCapital(PlayerId player) {
 
 int targetCompanyMembers() {
     const double elapsed = cycleTimes().sinceGameStart;
-    double target = simulationState().wantedPlayers[kKindAI] - keptConfiguration().carsForHire;
+    double target = simulationState().playerCounts[kKindAI] - keptConfiguration().carsForHire;
     if (elapsed < kCompanyRampSeconds) target *= elapsed / kCompanyRampSeconds;
     return static_cast<int>(target);
 }

@@ -147,7 +147,7 @@ int getAssortment(PlayerId dealer, std::vector<VehicleId>*& asst, double& orderp
     asst = nullptr;
     const NodeId at = p.position.node;
     if (at.isValid() && nodeAt(at).townLink[1] != -1) {
-        AI_Parking* place = findParking(nodeAt(at).townLink[1]);
+        AI_Parking* place = parkingRecord(nodeAt(at).townLink[1]);
         if (!place) {
             reportInternalError("0873", kAiSeverityFatalError);
             return 0;

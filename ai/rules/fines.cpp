@@ -76,7 +76,7 @@ int cleanBeforeLaw(PlayerId player) {
         if (n == 1) {
             addToPenaltyTotal(total);
             std::string text =
-                offence.withViolations ? violationText(p.violations.accident.bits) : std::string();
+                offence.withViolations ? violationText(p.violations.accident.violationBits) : std::string();
             eventBanner(offence.banner, offence.withViolations ? text.data() : nullptr);
         } else {
             combined += formatMessage(findMessage(offence.key), offence.amount);

@@ -83,7 +83,7 @@ void updateGhosts() {
     killDelayedPlayers();
 
     live = findPlayerRecord(getLivePlayer());
-    if (!live || s.jam || createdPlayers(kKindGhost) >= s.wantedPlayers[kKindGhost] ||
+    if (!live || s.jam || createdPlayers(kKindGhost) >= s.playerCounts[kKindGhost] ||
         live->state == kStateRacing)
         return;
     // Short of object memory, a new ghost only every other time.

@@ -57,7 +57,7 @@ void giveUpSaleOrHire(AI_Player& p, bool releaseToo) {
         if (ParkingSlot* slot = findParkingSlot(p.parkingId, p.parkingSlot)) {
             slot->occupant = noPlayer();
             slot->flags &= ~(kSlotDealerHere | kSlotTruckerForHireHere);
-            --findParking(p.parkingId)->occupiedSlots;
+            --parkingRecord(p.parkingId)->occupiedSlots;
         }
         p.parkingId = -1;
     }

@@ -35,7 +35,7 @@ bool buildRoute(AI_Player& p) {
         p.navigatorRoute = p.route;
         return true;
     }
-    const AI_Order* cargo = cargoOf(p);
+    const AI_Order* cargo = loadedCargo(p);
     if (!cargo || cargo->destinationTown.isNone()) return false;
     const NodeId target = townAt(cargo->destinationTown).nameNode();
     if (target.isNone()) return false;
@@ -53,7 +53,7 @@ int classify(double shown) {
 }
 
 int computeHint(AI_Player& p) {
-    if ((!cargoOf(p) && p.route.empty()) || !(p.flags & kPlayerNavigable) || p.state == kStateRacing)
+    if ((!loadedCargo(p) && p.route.empty()) || !(p.flags & kPlayerNavigable) || p.state == kStateRacing)
         return kHintNone;
     const dvector3 origin{p.orientation[9], p.orientation[10], p.orientation[11]};
     if (length(positionCoordinates(p.navigatorPosition) - origin) > kNavigatorReach) return kHintNone;

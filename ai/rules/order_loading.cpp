@@ -262,7 +262,7 @@ void accountForChangeInLoadState(PlayerId player) {
     p.updateFlags();
     if (isLocalLive(player))
         if (GameLink* link = gameLink()) link->updatePlayerCargoMass();
-    if (const AI_Order* first = cargoOf(p))
+    if (const AI_Order* first = loadedCargo(p))
         p.smoothedCargoValue = kNewCargoValueShare * orderWorth(*first, 0.0, true) +
                                (1.0 - kNewCargoValueShare) * p.smoothedCargoValue;
     else

@@ -121,14 +121,14 @@ void markTownsDealingFlaggedGoods() {
                 town->flags |= kTownDealsFlaggedGoods;
 }
 
-AI_Parking* findParking(int parking) {
+AI_Parking* parkingRecord(int parking) {
     const auto& parkings = worldTables().parkings;
     if (parking < 0 || static_cast<size_t>(parking) >= parkings.size()) return nullptr;
     return parkings[static_cast<size_t>(parking)].get();
 }
 
 ParkingSlot* findParkingSlot(int parking, int slot) {
-    AI_Parking* place = findParking(parking);
+    AI_Parking* place = parkingRecord(parking);
     if (!place || slot < 0 || static_cast<size_t>(slot) >= place->slots.size()) return nullptr;
     return &place->slots[static_cast<size_t>(slot)];
 }
@@ -141,7 +141,7 @@ void occupyParkingSlot(AI_Player& player, int parking, int slot, uint32_t slotFl
     if (!(s->occupant == noPlayer())) reportInternalError(takenError, kAiSeverityFatal);
     s->occupant = player.selfId;
     s->flags |= slotFlag;
-    ++findParking(parking)->occupiedSlots;
+    ++parkingRecord(parking)->occupiedSlots;
 }
 
 void enterSaleCategory(AI_Player& dealer, ParkingData& category) {

@@ -44,7 +44,7 @@ void markTownsDealingFlaggedGoods();
 // than 0, 1 and 2 is "Internal error 3019" (the program ends).
 int findAppropriateParkingPlace(int& index, ParkingData& parkingData, double distance);
 // The parking place and slot, null when either index lies outside.
-AI_Parking* findParking(int parking);
+AI_Parking* parkingRecord(int parking);
 ParkingSlot* findParkingSlot(int parking, int slot);
 // The player takes the slot: its place and slot indexes, the slot's
 // occupant and the slot flag (1 a dealer, 2 a trucker for hire), one more

@@ -162,7 +162,7 @@ void provideRacesRegular() {
 void createRacePlayers() {
     SimulationState& s = simulationState();
     resetRaceTractorAvailability();
-    if (createdPlayers(kKindLive) < s.wantedPlayers[kKindLive]) {
+    if (createdPlayers(kKindLive) < s.playerCounts[kKindLive]) {
         const int slot = 0;
         AI_Player& live = createNewPlayer(kKindLive, slot, VehicleId());
         countNewPlayer(live.selfId);
@@ -173,7 +173,7 @@ void createRacePlayers() {
     }
     if (!aiStartState().createOtherPlayers) return;
     const int stations = 1;
-    const int wanted = static_cast<int>(s.wantedPlayers[kKindAI] * aiStartState().ghostFactor - stations);
+    const int wanted = static_cast<int>(s.playerCounts[kKindAI] * aiStartState().ghostFactor - stations);
     SchemeRef rest = s.playerDescriptions[kKindAI];
     for (int k = 0; createdPlayers(kKindAI) < wanted; ++k) {
         AI_Player& p = startsWithDescription(rest)

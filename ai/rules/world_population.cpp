@@ -132,7 +132,7 @@ void createPlayersRegular() {
     const SimulationState& s = simulationState();
     const NodeId store = findNodeByName(kStoreNodeName);
 
-    if (createdPlayers(kKindLive) < s.wantedPlayers[kKindLive]) {
+    if (createdPlayers(kKindLive) < s.playerCounts[kKindLive]) {
         // Every station makes its own live player; the station's index in
         // the name keeps their names apart in a network game.
         AI_Player& live = createNewPlayer(kKindLive, getStationIndex(), VehicleId());
@@ -153,7 +153,7 @@ void createPlayersRegular() {
     for (int type = 0; type < kPlayerKindCount && type <= kKindDealer; ++type) {
         if (type == kKindGhost || type == kKindDealer) continue;
         SchemeRef rest = s.playerDescriptions[static_cast<size_t>(type)];
-        while (createdPlayers(type) < s.wantedPlayers[static_cast<size_t>(type)]) {
+        while (createdPlayers(type) < s.playerCounts[static_cast<size_t>(type)]) {
             aiLoadProgressTick();
             AI_Player* player = nullptr;
             if (startsWithDescription(rest)) {

@@ -26,7 +26,7 @@ std::string entryLabel(const SchemeRef& entry) {
 
 void readPlayerDescriptions(const DataEntry& type, int kind) {
     SimulationState& state = simulationState();
-    state.wantedPlayers[static_cast<size_t>(kind)] = type.integer(1, "N");
+    state.playerCounts[static_cast<size_t>(kind)] = type.integer(1, "N");
     state.playerDescriptions[static_cast<size_t>(kind)] =
         type.has(2) ? type.list(2, "DESCRIPTIONS") : SchemeRef();
 }
@@ -46,7 +46,7 @@ void readPlayerType(const DataEntry& type) {
     const SchemeRef name = type[0];
     SimulationState& state = simulationState();
     if (compareNamesNoCase(name, "live")) {
-        state.wantedPlayers[kKindLive] = type.integer(1, "N");
+        state.playerCounts[kKindLive] = type.integer(1, "N");
         KeptConfiguration& kept = keptConfiguration();
         if (type.has(2)) kept.liveTruckModel = type.string(2, "MODEL").substr(0, kLiveTruckModelLength);
         if (type.has(3)) kept.liveTruckKind = type.integer(3, "KIND");
@@ -57,9 +57,9 @@ void readPlayerType(const DataEntry& type) {
     } else if (compareNamesNoCase(name, "mafia")) {
         readPlayerDescriptions(type, kKindMafia);
     } else if (compareNamesNoCase(name, "ghost")) {
-        state.wantedPlayers[kKindGhost] = roundedCount(type);
+        state.playerCounts[kKindGhost] = roundedCount(type);
     } else if (compareNamesNoCase(name, "dealer")) {
-        state.wantedPlayers[kKindDealer] = roundedCount(type);
+        state.playerCounts[kKindDealer] = roundedCount(type);
     }
 }
 

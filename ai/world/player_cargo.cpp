@@ -15,7 +15,7 @@ constexpr const char kUnitVersion[] = "$Id: player_cargo.cpp 1.0 rovan $";
 
 // Whether the player of the list entry still competes for this load.
 bool sameDelivery(AI_Player& competitor, const AI_Order& load) {
-    const AI_Order* theirs = cargoOf(competitor);
+    const AI_Order* theirs = loadedCargo(competitor);
     return theirs && theirs->merchandise == load.merchandise &&
            theirs->destinationTown == load.destinationTown;
 }
@@ -28,7 +28,7 @@ VehicleInstance* loadedVehicle(AI_Player& player) {
     return nullptr;
 }
 
-AI_Order* cargoOf(AI_Player& player) {
+AI_Order* loadedCargo(AI_Player& player) {
     VehicleInstance* vehicle = loadedVehicle(player);
     return vehicle && !vehicle->cargo.empty() ? &vehicle->cargo.front() : nullptr;
 }
@@ -41,7 +41,7 @@ VehicleInstance* requireLoadedVehicle(AI_Player& player) {
 
 AI_Order* AI_Player::getCargo() {
     if (!requireLoadedVehicle(*this)) return nullptr;
-    return cargoOf(*this);
+    return loadedCargo(*this);
 }
 
 AI_Order* getPlayerCargo(PlayerId player) {
@@ -59,7 +59,7 @@ void handOverCargo(PlayerId player) {
 
 void updateCompetitors(AI_Order& cargo, PlayerId player) {
     for (PlayerId p = firstPlayer(); !(p == noPlayer()); p = nextPlayer(p)) removeFromCompetition(p);
-    const AI_Order* own = cargoOf(playerRecord(player));
+    const AI_Order* own = loadedCargo(playerRecord(player));
     // A copy: the list may be the player's own load's.
     const AI_Order load = own ? *own : AI_Order();
     const bool carries = own != nullptr;

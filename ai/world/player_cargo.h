@@ -18,7 +18,7 @@ VehicleInstance* loadedVehicle(AI_Player& player);
 VehicleInstance* requireLoadedVehicle(AI_Player& player);
 // The first load of that vehicle; null when there is none or no vehicle
 // (no report).
-AI_Order* cargoOf(AI_Player& player);
+AI_Order* loadedCargo(AI_Player& player);
 AI_Order* getPlayerCargo(PlayerId player);
 
 // The competitors of the player's load take part in the competition again.

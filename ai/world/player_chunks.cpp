@@ -24,7 +24,7 @@ void appendVector(std::vector<uint8_t>& out, const dvector3& v) {
 
 void appendCharge(std::vector<uint8_t>& out, const Charge& charge) {
     ChunkWriter c(out, kTagCharge);
-    appendWord(out, static_cast<uint32_t>(charge.bits));
+    appendWord(out, static_cast<uint32_t>(charge.violationBits));
     appendDouble(out, charge.amount);
 }
 
@@ -125,7 +125,7 @@ bool readCharge(SavedReader& in, Charge& charge) {
             body.fail("Game load error 0678");
             return;
         }
-        charge.bits = body.in().i32();
+        charge.violationBits = body.in().i32();
         charge.amount = body.in().f64();
         found = body.check("charge");
     });

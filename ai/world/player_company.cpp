@@ -204,7 +204,7 @@ uint32_t AI_Player::updateFlags() {
     setBit(flags, kPlayerCompeting, competing != 0);
     setBit(flags, kPlayerEmployed, hasEmployer(*this));
     setBit(flags, kPlayerHasStaff, !staff.empty());
-    const bool carries = cargoOf(*this) != nullptr || !route.empty();
+    const bool carries = loadedCargo(*this) != nullptr || !route.empty();
     setBit(flags, kPlayerNavigable, carries && truck && truck->equipment[kNavigatorEquipment].level != 0);
     setBit(flags, kPlayerTruckMarked, kind == kKindLive && truck && (truck->flags & kVehicleUsed));
     return flags;

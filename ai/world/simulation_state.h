@@ -36,7 +36,7 @@ struct SimulationState {
     double startMoney = 40000.0;
     // The wanted number of players and the player-type description of each
     // kind.
-    std::array<int32_t, kPlayerKindCount> wantedPlayers{0, 1, 8, 0, 0, 3, 3, 0, 50, 150, 0, 0};
+    std::array<int32_t, kPlayerKindCount> playerCounts{0, 1, 8, 0, 0, 3, 3, 0, 50, 150, 0, 0};
     std::array<SchemeRef, kPlayerKindCount> playerDescriptions;
     std::array<int32_t, kPresentClasses> presentTargets{2, 5, 5, 5, 5};
 

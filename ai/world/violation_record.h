@@ -7,7 +7,7 @@
 // One charge: an amount and the violation bits it was charged for.
 struct Charge {
     double amount = 0.0;
-    int32_t bits = 0;
+    int32_t violationBits = 0;
 };
 
 struct ViolationRecord {

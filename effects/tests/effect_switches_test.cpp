@@ -70,7 +70,7 @@ TEST(EffectSwitchesTest, ApplyReadsTheGamesSettings) {
         link.settings = {51, 81};
         applyEffectLevels();
         EXPECT_TRUE(switchOn(effectSwitches.dustSwitch));
-        EXPECT_EQ(link.asked("effectSettings"), 1);
+        EXPECT_EQ(link.asked("gameSettings"), 1);
     }
     // Without a link every effect is off.
     applyEffectLevels();

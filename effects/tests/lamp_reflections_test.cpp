@@ -139,7 +139,7 @@ TEST_F(LampReflectionTest, OnlyALampFacingTheCameraWithTheSwitchOnLaysAStreak) {
     };
     for (const Case& c : cases) {
         effectSwitches.reflectionSwitch = c.reflectionSwitch;
-        node->clear();
+        node->clearReflections();
         lay(10, c.direction);
         EXPECT_EQ(node->count(), c.items) << c.direction.x << " " << c.reflectionSwitch;
     }
@@ -147,7 +147,7 @@ TEST_F(LampReflectionTest, OnlyALampFacingTheCameraWithTheSwitchOnLaysAStreak) {
 
 TEST_F(LampReflectionTest, TheStreakIsHalfTheWayToTheCameraAndAtMostFiveLong) {
     for (const auto& [distance, expected] : {std::pair{4.0f, 2.0f}, {8.0f, 4.0f}, {30.0f, 5.0f}}) {
-        node->clear();
+        node->clearReflections();
         lay(distance);
         ASSERT_EQ(node->count(), 2) << distance;
         float reach = 0;
@@ -167,7 +167,7 @@ TEST_F(LampReflectionTest, TheNearEdgeWidensAsTheLampTurnsAwayAndTwoTexturesWide
     } cases[] = {{1, 0, 1, 1}, {0.5f, 0, 2, 1}, {0.5f, 1, 5, 2.5f}};
     for (const Case& c : cases) {
         multiTexture = texOpBlendCurrentAlpha = c.twoTextures;
-        node->clear();
+        node->clearReflections();
         lay(30, qvVector(-c.k, std::sqrt(1 - c.k * c.k), 0), 1);
         ASSERT_EQ(node->count(), 2) << c.k;
         const ReflectionItem& first = node->item(0);
@@ -215,7 +215,7 @@ TEST_F(LampReflectionTest, TheCutFollowsTheDistanceFromThePlayersVehicle) {
     } cases[] = {{10, 16}, {30, 4}, {60, 1}, {95, 16}};
     for (const Case& c : cases) {
         playerAt(c.distance);
-        node->clear();
+        node->clearReflections();
         lay(30);
         ASSERT_EQ(node->count(), 2) << c.distance;
         EXPECT_EQ(node->item(0).indexCount, 3 * c.triangles) << c.distance;
@@ -272,15 +272,15 @@ TEST_F(LampReflectionTest, TheHundredAndFirstItemIsRefusedWithAWarning) {
     ASSERT_TRUE(segment_road_collision(room, qvVector(0, 0, 10), qvVector(0, 0, -10), ground));
     const ReflectionVertex triangle[3] = {
         {0, 0, 0, 0xFFFFFFFF}, {1, 0, 0, 0xFFFFFFFF}, {0, 1, 0, 0xFFFFFFFF}};
-    for (int i = 0; i < kReflectionCapacity + 1; ++i) node->add(&ground, 1, triangle);
+    for (int i = 0; i < kReflectionCapacity + 1; ++i) node->addReflection(&ground, 1, triangle);
     EXPECT_EQ(node->count(), kReflectionCapacity);
     EXPECT_NE(dir.read("warn.log").find("Reflection stack overflow"), std::string::npos);
     // No queries, or too many, build nothing.
-    node->clear();
-    node->add(&ground, 0, triangle);
+    node->clearReflections();
+    node->addReflection(&ground, 0, triangle);
     EXPECT_EQ(node->count(), 0);
     std::vector<NodeQuery> many(kReflectionQueries, ground);
-    node->add(many.data(), kReflectionQueries, triangle);
+    node->addReflection(many.data(), kReflectionQueries, triangle);
     EXPECT_EQ(node->count(), 0);
 }
 

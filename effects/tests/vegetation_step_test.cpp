@@ -27,7 +27,7 @@ TEST(VegetationStepTest, SettingsGoToTheTerrainAndTheListsFindTheRoomsModule) {
     testkit::RecordingEffectsLink link;
     RoomEffects fx;
     vegetationStep(fx);  // no terrain yet: nothing asked, nothing made
-    EXPECT_EQ(link.asked("effectSettings"), 0);
+    EXPECT_EQ(link.asked("gameSettings"), 0);
 
     testkit::TempDir dir(testkit::TempDir::Enter::Yes);
     ASSERT_TRUE(testkit::writeTerrainFiles(dir.file("ENV"), testkit::terrainHills));

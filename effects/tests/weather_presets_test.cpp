@@ -194,14 +194,14 @@ TEST(WeatherPresetsTest, ColoursAcrossTheDay) {
             const double u = (mid - s) / (mid - low);
             want = u * 0.1 + (1 - u) * twilight;
         }
-        const WeatherColour good = presetColour(kWeatherFog, 3, s, d, 0.0, c.mode);
+        const WeatherColour good = presetValue(kWeatherFog, 3, s, d, 0.0, c.mode);
         EXPECT_NEAR(good.r, want, 1e-5) << c.hour << " mode " << c.mode;
         EXPECT_NEAR(good.r, c.red, 0.02) << c.hour << " mode " << c.mode;
         EXPECT_EQ(good.b, 0.0f);
         // Badness mixes the qualities and is clamped to 0 … 1.
-        EXPECT_NEAR(presetColour(kWeatherFog, 3, s, d, 0.25, c.mode).b, 0.25, 1e-6);
-        EXPECT_EQ(presetColour(kWeatherFog, 3, s, d, 1.7, c.mode).b, 1.0f);
-        EXPECT_EQ(presetColour(kWeatherFog, 3, s, d, -1, c.mode).b, 0.0f);
+        EXPECT_NEAR(presetValue(kWeatherFog, 3, s, d, 0.25, c.mode).b, 0.25, 1e-6);
+        EXPECT_EQ(presetValue(kWeatherFog, 3, s, d, 1.7, c.mode).b, 1.0f);
+        EXPECT_EQ(presetValue(kWeatherFog, 3, s, d, -1, c.mode).b, 0.0f);
     }
 }
 
@@ -211,12 +211,12 @@ TEST(WeatherPresetsTest, NumbersFromNightToDay) {
     n[kNumberBadDay] = 30;
     n[kNumberGoodNight] = 100;
     n[kNumberGoodDay] = 300;
-    EXPECT_DOUBLE_EQ(presetNumber(kWeatherFogStart, 5, 0.0, 0.0), 100);   // 02:00
-    EXPECT_DOUBLE_EQ(presetNumber(kWeatherFogStart, 5, 0.5, 0.0), 300);   // 14:00
-    EXPECT_DOUBLE_EQ(presetNumber(kWeatherFogStart, 5, 0.25, 0.0), 200);  // 08:00
-    EXPECT_DOUBLE_EQ(presetNumber(kWeatherFogStart, 5, 0.75, 0.0), 200);  // 20:00
-    EXPECT_DOUBLE_EQ(presetNumber(kWeatherFogStart, 5, 0.5, 1.0), 30);
-    EXPECT_DOUBLE_EQ(presetNumber(kWeatherFogStart, 5, 0.25, 0.5), 0.5 * 55 + 0.5 * 165);
+    EXPECT_DOUBLE_EQ(presetValue(kWeatherFogStart, 5, 0.0, 0.0), 100);   // 02:00
+    EXPECT_DOUBLE_EQ(presetValue(kWeatherFogStart, 5, 0.5, 0.0), 300);   // 14:00
+    EXPECT_DOUBLE_EQ(presetValue(kWeatherFogStart, 5, 0.25, 0.0), 200);  // 08:00
+    EXPECT_DOUBLE_EQ(presetValue(kWeatherFogStart, 5, 0.75, 0.0), 200);  // 20:00
+    EXPECT_DOUBLE_EQ(presetValue(kWeatherFogStart, 5, 0.5, 1.0), 30);
+    EXPECT_DOUBLE_EQ(presetValue(kWeatherFogStart, 5, 0.25, 0.5), 0.5 * 55 + 0.5 * 165);
 }
 
 }  // namespace

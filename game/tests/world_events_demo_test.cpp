@@ -203,7 +203,7 @@ TEST_F(WorldEventsDemo, APumpHitByTheTruckIsChargedToItsDriversAccident) {
     services.setSecondFlags(0x20);
     const AI_Player* driver = findPlayerRecord(lorry->player);
     EXPECT_DOUBLE_EQ(driver->violations.accident.amount, 6200.0);
-    EXPECT_EQ(driver->violations.accident.bits, 0x20);
+    EXPECT_EQ(driver->violations.accident.violationBits, 0x20);
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ TEST_F(HandshakeTest, AcceptedStationsTakeIndexesRefusedOnesDoNot) {
     ASSERT_TRUE(announce(b, "driver b"));
     EXPECT_EQ(b.station.state, NetStation::kAccepted);
     EXPECT_FALSE(b.station.refused);
-    EXPECT_EQ(b.station.stationIndex, 1);
+    EXPECT_EQ(b.station.localStationIndex, 1);
     EXPECT_EQ(b.station.acceptCode, 41);
     EXPECT_STREQ(b.hostText, "the host");
     int hostPlayer = 0;
@@ -262,7 +262,7 @@ TEST_F(HandshakeTest, AnswersFromOtherStationsAndOversizedRecordsAreIgnored) {
 
     ASSERT_TRUE(announce(a, "driver a"));
     EXPECT_EQ(a.station.state, NetStation::kAccepted);
-    EXPECT_EQ(a.station.stationIndex, 1);
+    EXPECT_EQ(a.station.localStationIndex, 1);
     EXPECT_STREQ(a.hostText, "the host");
 }
 
@@ -379,9 +379,9 @@ TEST_F(HandshakeTest, KindNamesAreCutToSevenCharacters) {
     EXPECT_EQ(std::memcmp(a.gate.application().data(), "qvtestl", 7), 0);
     EXPECT_TRUE(std::equal(untouched.begin() + 7, untouched.end(), a.gate.application().begin() + 7));
     // Opening again changes nothing while the network is on.
-    a.station.stationIndex = 3;
+    a.station.localStationIndex = 3;
     a.station.openSession("other", nullptr);
-    EXPECT_EQ(a.station.stationIndex, 3);
+    EXPECT_EQ(a.station.localStationIndex, 3);
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ protected:
 TEST_F(NetWorldTest, EachStationHandsOutIdsFromItsOwnRange) {
     TestWorld world(&station);
     EXPECT_EQ(world.netIdBase(), 1000);  // above the game's message numbers 950 … 999
-    station.stationIndex = 2;
+    station.localStationIndex = 2;
     EXPECT_EQ(world.netIdBase(), 1000);  // taken at construction and at a room reset
     world.restart();
     EXPECT_EQ(world.netIdBase(), 21000);

@@ -47,17 +47,17 @@ TEST(TreeShape, ColoursAddLampSunMoonAndAmbient) {
     LandscapeInputs night;
     night.ambient[0] = night.ambient[1] = night.ambient[2] = 0.2f;
     night.moonColour[2] = 0.5f;
-    const TreeColours dark = treeColours(0, night);
+    const TreeColours dark = computeTreeColours(0, night);
     EXPECT_EQ(dark.lit, 0xFF33338Cu);  // 0.2, 0.2 and 0.2 + 0.7 · 0.5 of 255
     // A lamp sphere raises every channel by its light.
-    const TreeColours lamp = treeColours(0.3f, night);
+    const TreeColours lamp = computeTreeColours(0.3f, night);
     EXPECT_NEAR(lamp.fraction[0], 0.5f, 1e-6);
     EXPECT_EQ(lamp.lit & 0xFF0000, 0x7F0000u);
     EXPECT_EQ(lamp.middle >> 24, 0xFFu);
     EXPECT_EQ((lamp.middle >> 16) & 0xFF, static_cast<uint32_t>(0.7f * 0.5f * 255));
     EXPECT_EQ((lamp.shade >> 16) & 0xFF, static_cast<uint32_t>(0.35f * 0.5f * 255));
     // Bright daylight is clamped to white.
-    const TreeColours day = treeColours(0.3f, LandscapeInputs{});
+    const TreeColours day = computeTreeColours(0.3f, LandscapeInputs{});
     EXPECT_EQ(day.lit, 0xFFFFFFFFu);
 }
 

@@ -47,3 +47,35 @@ TEST(PictureCoverage, EdgesAreLeftOutAndSurfacesAwayFromThemCompared) {
 }
 
 }  // namespace
+
+// Colours compared where both pictures are smooth: the step at the horizon
+// and the block's border are left out; a shade off by more than the
+// tolerance away from them counts, one within it does not.
+TEST(PictureColours, SmoothPixelsAreComparedWithinTheTolerance) {
+    const testkit::Picture first = scene(6, 0x808080, 2);
+    const testkit::ColourComparison near = testkit::compareColours(first, scene(6, 0x868084, 2), 8, 16);
+    EXPECT_GT(near.compared, 100);
+    EXPECT_EQ(near.differing, 0);
+    EXPECT_EQ(near.largest, 6);
+
+    // Every grey pixel away from the steps is 16 lighter in each channel.
+    const testkit::ColourComparison far = testkit::compareColours(first, scene(6, 0x909090, 2), 8, 16);
+    EXPECT_EQ(far.largest, 16);
+    int greyInside = 0;  // grey pixels whose eight neighbours are grey too
+    for (int y = 7; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            if (!(y >= 9 && y <= 14 && x >= 1 && x <= 6)) ++greyInside;
+    EXPECT_EQ(far.differing, greyInside);
+    EXPECT_EQ(far.compared, near.compared);
+
+    // A step inside the tolerance of the edge test is no edge: a second grey
+    // four levels darker is compared like the first.
+    testkit::Picture stepped = first;
+    for (int y = 6; y < 16; ++y) stepped.pixels[static_cast<size_t>(y) * 16 + 15] = 0x7C7C7C;
+    // Rows 7 to 15 of the last column (row 6 borders the dark).
+    EXPECT_EQ(testkit::compareColours(first, stepped, 2, 16).differing, 9);
+
+    // Pictures of another size compare nothing.
+    EXPECT_EQ(
+        testkit::compareColours(first, testkit::Picture{8, 8, std::vector<uint32_t>(64)}, 8, 16).compared, 0);
+}

@@ -21,16 +21,16 @@ TEST(Offences, RammingCharges) {
     // A police car without damage is still worth 1000, charged twice.
     EXPECT_TRUE(chargeRammedVehicle(v, RammedOwner::kPolice, 0, 1, false));
     EXPECT_DOUBLE_EQ(v.accident.amount, 2000);
-    EXPECT_EQ(v.accident.bits, 1);
+    EXPECT_EQ(v.accident.violationBits, 1);
     EXPECT_TRUE(chargeRammedVehicle(v, RammedOwner::kRacketeer, 0.5f, 2, false));
     EXPECT_DOUBLE_EQ(v.racketeerClaim.amount, 2 * 3500);
-    EXPECT_EQ(v.racketeerClaim.bits, 16);
+    EXPECT_EQ(v.racketeerClaim.violationBits, 16);
     // Anybody else counts only under a police witness.
     EXPECT_FALSE(chargeRammedVehicle(v, RammedOwner::kOther, 0, 3, false));
     EXPECT_DOUBLE_EQ(v.accident.amount, 2000);
     EXPECT_TRUE(chargeRammedVehicle(v, RammedOwner::kOther, 0, 3, true));
     EXPECT_DOUBLE_EQ(v.accident.amount, 3000);
-    EXPECT_EQ(v.accident.bits, 1 | 2);
+    EXPECT_EQ(v.accident.violationBits, 1 | 2);
     chargeHitBody(v, 0.5, 4);  // too little to count
     EXPECT_DOUBLE_EQ(v.accident.amount, 3000);
     chargeHitBody(v, 300, 4);
@@ -46,7 +46,7 @@ TEST(Offences, ForgottenAfterThreeMinutes) {
     EXPECT_DOUBLE_EQ(v.accident.amount, 500);
     forgetOldOffences(v, 180001, 0);
     EXPECT_DOUBLE_EQ(v.accident.amount, 0);
-    EXPECT_EQ(v.accident.bits, 0);
+    EXPECT_EQ(v.accident.violationBits, 0);
     EXPECT_DOUBLE_EQ(v.racketeerClaim.amount, 0);
     EXPECT_DOUBLE_EQ(v.speeding, 40);
 }

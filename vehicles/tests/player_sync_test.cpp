@@ -253,7 +253,7 @@ TEST_F(HitBodyCharges, AWitnessedHitIsChargedByWhatTheBodyIs) {
         body.anmIndex = c.anmId;
         const Charge& charge = hit(body, kImpact);
         EXPECT_NEAR(charge.amount, c.charged, 1e-6 * c.charged);
-        EXPECT_EQ(charge.bits, c.charged > 0 ? offenceKindBit(1) : 0);
+        EXPECT_EQ(charge.violationBits, c.charged > 0 ? offenceKindBit(1) : 0);
     }
 }
 

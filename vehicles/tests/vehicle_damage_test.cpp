@@ -56,13 +56,13 @@ TEST_F(DamageTable, FrontCentreAtItsMaximumShowsTheWreck) {
 }
 
 TEST_F(DamageTable, NegativeZonesRestoreAndShowTheirMagnitude) {
-    restoreDeformation(table[7], -0.7f);
+    setDeformation(table[7], -0.7f);
     EXPECT_FLOAT_EQ(table[7].value, -0.7f);
     EXPECT_EQ(table[7].index, -2);
     applyDamageTable(table, count);
     EXPECT_EQ(bl.index, 2);
     for (float bad : {1.5f, -1.01f, std::nanf("")}) {
-        restoreDeformation(table[7], bad);
+        setDeformation(table[7], bad);
         EXPECT_FLOAT_EQ(table[7].value, -0.7f);
     }
 }

@@ -52,8 +52,8 @@ TEST_F(VehicleDriveTest, FullThrottleThenFullBrakeComesToRestOnItsWheels) {
 
     VehicleHistorySample older;
     ASSERT_TRUE(v->historySample(5, older));
-    EXPECT_EQ(v->history.lastGoodMatrix.row[3].x, older.matrix.row[3].x);
-    EXPECT_EQ(v->history.lastGoodMatrix.row[3].y, older.matrix.row[3].y);
+    EXPECT_EQ(v->history.lastGoodM.row[3].x, older.matrix.row[3].x);
+    EXPECT_EQ(v->history.lastGoodM.row[3].y, older.matrix.row[3].y);
 }
 
 }  // namespace

@@ -201,11 +201,11 @@ TEST_F(VehicleFrameTest, ProbeSwitchesToTheRearWhenTheWayIsClear) {
     v->V = qvVector(0, -3, 0);
     v->updateProbeSide();
     EXPECT_EQ(v->probeSide, -1);
-    EXPECT_EQ(v->out.refPoint.y, v->rearProbeBody.y);
+    EXPECT_EQ(v->out.refPoint.y, v->rearProbePoint.y);
     v->V = qvVector(0, 3, 0);
     v->updateProbeSide();
     EXPECT_EQ(v->probeSide, 1);
-    EXPECT_EQ(v->out.refPoint.y, v->frontProbeBody.y);
+    EXPECT_EQ(v->out.refPoint.y, v->frontProbePoint.y);
 }
 
 // Backing up, the probe moves to the rear only when spheres of both probe
@@ -227,7 +227,7 @@ TEST_F(VehicleFrameTest, ProbeSwitchesOnlyAfterTwoClearSweeps) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         _Vehicle* v = fromData(types.car);
-        const qvVector f = v->frontProbeBody, r = v->rearProbeBody;
+        const qvVector f = v->frontProbePoint, r = v->rearProbePoint;
         const float h = std::min(f.z, r.z) + 1;  // above the road: the spheres must stay clear of it
         const float gap = h / 2;
         qvMatrix at = rotationZ(static_cast<float>(M_PI));

@@ -88,7 +88,7 @@ TEST_F(VehicleHistoryTest, LastGoodPlaceLagsFiveSamplesAndFreezesOnAWheelInTheAi
     float x = 0;
     for (int s = 0; s < 8; ++s) frame(v, 0.25, ++x);
     // Newest at x = 8; the good place is the sample a second before it.
-    EXPECT_FLOAT_EQ(v->history.lastGoodMatrix.row[3].x, 3);
+    EXPECT_FLOAT_EQ(v->history.lastGoodM.row[3].x, 3);
     EXPECT_STREQ(v->history.lastGoodRoomName, scene.room->getName());
 
     setWheelsDown(v, true, 2);
@@ -96,15 +96,15 @@ TEST_F(VehicleHistoryTest, LastGoodPlaceLagsFiveSamplesAndFreezesOnAWheelInTheAi
     setWheelsDown(v, true);
     for (int s = 0; s < 4; ++s) {
         frame(v, 0.25, ++x);
-        EXPECT_FLOAT_EQ(v->history.lastGoodMatrix.row[3].x, 3) << "x " << x;
+        EXPECT_FLOAT_EQ(v->history.lastGoodM.row[3].x, 3) << "x " << x;
     }
     frame(v, 0.25, ++x);  // x = 14: five good samples since the jump
-    EXPECT_FLOAT_EQ(v->history.lastGoodMatrix.row[3].x, 9);
+    EXPECT_FLOAT_EQ(v->history.lastGoodM.row[3].x, 9);
 
     // An overturned model keeps the place where it was.
     v->physicalModel()->blockedFlag = 1;
     for (int s = 0; s < 6; ++s) frame(v, 0.25, ++x);
-    EXPECT_FLOAT_EQ(v->history.lastGoodMatrix.row[3].x, 9);
+    EXPECT_FLOAT_EQ(v->history.lastGoodM.row[3].x, 9);
 }
 
 TEST_F(VehicleHistoryTest, PositionedAndFlyingBodiesKeepTheirCurrentPlace) {
@@ -115,11 +115,11 @@ TEST_F(VehicleHistoryTest, PositionedAndFlyingBodiesKeepTheirCurrentPlace) {
     for (const Case c : {Case{kVehinPositioned, true}, Case{kVehinHelicopter, true},
                          Case{kVehinFromData, false}, Case{kVehinPosed, false}}) {
         _Vehicle* v = fromData(types.car);
-        const float created = v->history.lastGoodMatrix.row[3].x;
+        const float created = v->history.lastGoodM.row[3].x;
         v->vehinMode = c.mode;
         v->history.goodMarks[0] = 1;
         frame(v, 0.3, 42);
-        EXPECT_FLOAT_EQ(v->history.lastGoodMatrix.row[3].x, c.followsNow ? 42 : created) << c.mode;
+        EXPECT_FLOAT_EQ(v->history.lastGoodM.row[3].x, c.followsNow ? 42 : created) << c.mode;
         EXPECT_EQ(v->history.goodMarks[0], 0);
         delete v;
     }

@@ -106,7 +106,7 @@ TEST_F(VehicleMotionTest, StepIsClampedToAQuarterSecond) {
 
 TEST_F(VehicleMotionTest, PositionedModeFollowsTheModelWithWheelsAtHalfMeanTravel) {
     _Vehicle* v = fromData(types.smallLorry);
-    ASSERT_GT(v->wheelCount, 0);
+    ASSERT_GT(v->visualWheelCount, 0);
     v->set_vehin_mode(kVehinPositioned);
     EXPECT_EQ(v->vehinMode, kVehinPositioned);
     startFrame(v);
@@ -117,9 +117,9 @@ TEST_F(VehicleMotionTest, PositionedModeFollowsTheModelWithWheelsAtHalfMeanTrave
     v->make_new_Pos();
 
     float mean = 0;
-    for (int i = 0; i < v->wheelCount; ++i) mean += 0.5f * v->suspensionTravel[i];
-    mean /= v->wheelCount;
-    for (int i = 0; i < v->wheelCount; ++i) {
+    for (int i = 0; i < v->visualWheelCount; ++i) mean += 0.5f * v->suspensionTravel[i];
+    mean /= v->visualWheelCount;
+    for (int i = 0; i < v->visualWheelCount; ++i) {
         EXPECT_FLOAT_EQ(v->modelOutput.suspension[i], mean) << i;
         EXPECT_EQ(v->netVehIn.compression[i], v->netVehIn.compression[0]);
     }
@@ -134,7 +134,7 @@ TEST_F(VehicleMotionTest, PositionedModeFollowsTheModelWithWheelsAtHalfMeanTrave
 TEST_F(VehicleMotionTest, PositionedModeWithoutDrawnWheelsLeavesTheSpringsAlone) {
     _Vehicle* v = fromData(types.smallLorry);
     v->set_vehin_mode(kVehinPositioned);
-    v->wheelCount = 0;
+    v->visualWheelCount = 0;
     startFrame(v);
     const qvVector start = v->prevM.row[3];
     v->modelOutput.suspension[0] = 0.25f;
@@ -185,9 +185,9 @@ TEST_F(VehicleMotionTest, HelicopterBodyFollowsItsController) {
 
 TEST_F(VehicleMotionTest, DrawnWheelsBeyondTheSimulatedOnesTurnWithTheirNeighbours) {
     _Vehicle* v = fromData(types.lorry);  // six drawn wheels
-    ASSERT_EQ(v->wheelCount, 6);
+    ASSERT_EQ(v->visualWheelCount, 6);
     v->physicalWheelCount = 2;
-    v->wheelCount = 6;
+    v->visualWheelCount = 6;
     v->modelOutput.spin[0] = 0.5f;
     v->modelOutput.spin[1] = 1.0f;
     v->modelOutput.steering = kMaxSteeringAngle;
@@ -205,10 +205,10 @@ TEST_F(VehicleMotionTest, WheelFramesShowSteeringAndCompression) {
     const _Car_V_STR& rec = v->tech();
     const VehicleTypeNodes& type = vehicleTypeNodes[types.smallLorry];
     v->modelOutput.steering = -kMaxSteeringAngle / 2;
-    for (int i = 0; i < v->wheelCount; ++i) v->modelOutput.suspension[i] = v->suspensionTravel[i];
+    for (int i = 0; i < v->visualWheelCount; ++i) v->modelOutput.suspension[i] = v->suspensionTravel[i];
     v->updateWheelVisuals();
     EXPECT_EQ(v->netVehIn.steering, -63);
-    for (int i = 0; i < v->wheelCount; ++i) {
+    for (int i = 0; i < v->visualWheelCount; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(v->netVehIn.compression[i], 255);
         const qvVector rest = type.wheelMatrix[i].row[3];

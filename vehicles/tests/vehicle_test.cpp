@@ -52,7 +52,7 @@ TEST_F(VehicleObject, ClassesAndCornerWheels) {
         delete v;
     }
     _Vehicle* lorry = fromData(types.lorry);
-    EXPECT_EQ(lorry->wheelCount, 6);
+    EXPECT_EQ(lorry->visualWheelCount, 6);
     EXPECT_EQ(lorry->netVehIn.shortSize, 42);
     EXPECT_TRUE(lorry->flags & kVehicleFlagHeavy);
 }

@@ -26,7 +26,7 @@ TEST(Splash, OnlyThePlayersWheelsOnWetRoadsAboveWalkingPace) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_NEAR(splashLevelAfter(c.level, c.flags, c.speed), c.after, 1e-6);
+        EXPECT_NEAR(splashSoundLevel(c.level, c.flags, c.speed), c.after, 1e-6);
     }
 }
 

@@ -129,8 +129,10 @@ class PanelLink : public testkit::RecordingViewerLink {
 public:
     qvNode* cabPanelNode() override { return &panel; }
     void placeCabPanel(const qvMatrix& m) override { placed = m; }
+    void setCabPanelShown(bool s) override { shown = s ? 1 : 0; }
     qvGroupNode panel{"panel"};
     qvMatrix placed;
+    int shown = -1;
 };
 
 TEST_F(ViewerRunTest, ANarrowScreenPlacesTheOutsidePanelCloser) {
@@ -146,6 +148,12 @@ TEST_F(ViewerRunTest, ANarrowScreenPlacesTheOutsidePanelCloser) {
     const qvVector expected = cameraMatrix.transformPoint(qvVector(-0.88f, -0.3f, -0.88f * s));
     EXPECT_NEAR(length(panel.placed.row[3] - expected), 0.0f, 1e-4f);
     EXPECT_EQ(panel.rect, (SurfaceRect{0, kViewTopMargin, 512, 384}));
+    // The panel placed before the camera is shown; back in the cab it is
+    // hidden.
+    EXPECT_EQ(panel.shown, 1);
+    viewer->outside_mode = 0;
+    viewerFrames(1);
+    EXPECT_EQ(panel.shown, 0);
 }
 
 TEST_F(ViewerRunTest, TheDashboardShowsMilesWithoutKmph) {

@@ -141,7 +141,7 @@ TEST_F(ChasesTest, TheRacketeersTakeTheCargoWhenItIsWorthMoreThanTheClaim) {
         EXPECT_EQ(law.banners(), c.banners);
         EXPECT_EQ(live.money, c.money);
         EXPECT_EQ(live.violations.racketeerClaim.amount, 0.0);
-        EXPECT_EQ(live.violations.racketeerClaim.bits, 0);
+        EXPECT_EQ(live.violations.racketeerClaim.violationBits, 0);
         EXPECT_EQ(live.truck->cargo.size(), c.later.empty() && c.quantity > 0.0 ? 1u : 0u);
         EXPECT_EQ(racketeer.chaseTarget, noPlayer());
         law.calls.clear();

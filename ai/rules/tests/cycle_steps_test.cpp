@@ -41,7 +41,7 @@ class CycleStepsTest : public PlayersWorldTest {
 protected:
     void SetUp() override {
         PlayersWorldTest::SetUp();
-        simulationState().wantedPlayers = {};
+        simulationState().playerCounts = {};
         simulationState().drivingStartPending = false;
         RuleCycleSteps s;
         s.killDelayedPlayers = record<kKill>;

@@ -105,7 +105,7 @@ TEST_F(EconomyTest, ACompanyDissolvesWhenFewerThanTwoDriversAreFree) {
 
 TEST_F(EconomyTest, CompaniesHireFreeDriversAsTheGameGoesOn) {
     // Four drivers of six may work for companies once the ramp is over.
-    simulationState().wantedPlayers[kKindAI] = 6;
+    simulationState().playerCounts[kKindAI] = 6;
     keptConfiguration().carsForHire = 2;
     // Each hire takes one of the boss's licences.
     AI_Player& boss = driver("boss", kLorry);

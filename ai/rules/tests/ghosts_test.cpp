@@ -42,7 +42,7 @@ protected:
         SimulationState& s = simulationState();
         s.vehiclePools[kKindGhost] = {kCar};
         s.entitiesLoaded = true;
-        s.wantedPlayers[kKindGhost] = 50;
+        s.playerCounts[kKindGhost] = 50;
         AI_Player& live = addPlayer("driver");
         live.kind = kKindLive;
         live.setPosition(PositionId(node("t0")));
@@ -106,7 +106,7 @@ TEST_F(GhostsTest, GhostsGoWhenFarOldOrUnseenNearby) {
         {"unloaded in a jam", 200.0, 10.0, false, true, false},
         {"loaded near in a jam", 300.0, 10.0, true, true, true},
     };
-    simulationState().wantedPlayers[kKindGhost] = 0;  // none made anew
+    simulationState().playerCounts[kKindGhost] = 0;  // none made anew
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         simulationState().jam = c.jam;
@@ -119,7 +119,7 @@ TEST_F(GhostsTest, GhostsGoWhenFarOldOrUnseenNearby) {
 }
 
 TEST_F(GhostsTest, PlayersMarkedForRemovalGoWithTheGhosts) {
-    simulationState().wantedPlayers[kKindGhost] = 0;
+    simulationState().playerCounts[kKindGhost] = 0;
     AI_Player& other = driver("trucker", kLorry);
     const PlayerId id = other.selfId;
     killPlayerLater(id);
@@ -173,7 +173,7 @@ TEST_F(GhostsTest, NoGhostAppearsWhereTheRulesForbidIt) {
         SimulationState& s = simulationState();
         s.jam = c.jam;
         s.entitiesLoaded = c.loadingDone;
-        s.wantedPlayers[kKindGhost] = c.wanted;
+        s.playerCounts[kKindGhost] = c.wanted;
         playerRecord(driverId).state = c.racing ? kStateRacing : kStateFree;
         EXPECT_EQ(runsUntilAGhost(20), 21);
         for (auto& r : roadNetwork().roads)

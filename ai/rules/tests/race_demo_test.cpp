@@ -38,8 +38,8 @@ protected:
         keptConfiguration().liveTruckKind = 0;
         aiStartState().gameMode = 1;
         SimulationState& s = simulationState();
-        s.wantedPlayers[kKindLive] = 1;
-        s.wantedPlayers[kKindAI] = 4;
+        s.playerCounts[kKindLive] = 1;
+        s.playerCounts[kKindAI] = 4;
         installRaceAndCompetitionSteps();
     }
     void TearDown() override {

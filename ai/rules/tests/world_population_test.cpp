@@ -29,9 +29,9 @@ protected:
         keptConfiguration().liveTruckModel = "lorry";
         keptConfiguration().liveTruckKind = 0;
         keptConfiguration().startPosition = dvector3(150.0, 0.0, 0.0);
-        simulationState().wantedPlayers = {};
-        simulationState().wantedPlayers[kKindLive] = 1;
-        simulationState().wantedPlayers[kKindAI] = 2;
+        simulationState().playerCounts = {};
+        simulationState().playerCounts[kKindLive] = 1;
+        simulationState().playerCounts[kKindAI] = 2;
     }
     void TearDown() override {
         keptConfiguration() = KeptConfiguration();
@@ -63,7 +63,7 @@ TEST_F(PopulationTest, TheDriverStartsWhereTheGameSaysAndTruckersAreSentOn) {
     createInitialPlayers();
     EXPECT_EQ(playerList().size(), 3u);
     // Others than the live player are not made when the start says so.
-    simulationState().wantedPlayers[kKindAI] = 3;
+    simulationState().playerCounts[kKindAI] = 3;
     aiStartState().createOtherPlayers = false;
     createInitialPlayers();
     EXPECT_EQ(playerList().size(), 3u);
@@ -83,7 +83,7 @@ void hireAtT3(PlayerId id) {
 }
 
 TEST_F(PopulationTest, ANewGameStocksDealersAndStartsHirelingsAtTheirSlots) {
-    simulationState().wantedPlayers[kKindAI] = 3;
+    simulationState().playerCounts[kKindAI] = 3;
     keptConfiguration().carsForHire = 2;
     PopulationHooks hooks;
     hooks.stockDealers = recordDealers;
@@ -122,7 +122,7 @@ TEST_F(PopulationTest, InANetworkGameEveryNewPlayerIsHandedToItsStation) {
     EXPECT_EQ(handedToStations.front(), playerRecord(getLivePlayer()).name());
     // A single game keeps every player on this station.
     aiStartState().networkGame = false;
-    simulationState().wantedPlayers[kKindAI] = 3;
+    simulationState().playerCounts[kKindAI] = 3;
     createPlayersRegular();
     installPopulationHooks(PopulationHooks());
     EXPECT_EQ(createdPlayers(kKindAI), 3);
@@ -139,7 +139,7 @@ struct StationsLink : testkit::RecordingGameLink {
 // the station's index is the driver's slot (whose lane the truck takes),
 // two slots to a row, each further row 15 m back along the road.
 TEST_F(PopulationTest, InANetworkGameEachStationsDriverTakesItsStationsSlotAndRow) {
-    simulationState().wantedPlayers[kKindAI] = 0;
+    simulationState().playerCounts[kKindAI] = 0;
     StationsLink stations;
     installGameLink(&stations);
     aiStartState().networkGame = true;
@@ -164,7 +164,7 @@ TEST_F(PopulationTest, InANetworkGameEachStationsDriverTakesItsStationsSlotAndRo
 }
 
 TEST_F(PopulationTest, HirelingsStopWhenNoTruckerIsIdle) {
-    simulationState().wantedPlayers[kKindAI] = 1;
+    simulationState().playerCounts[kKindAI] = 1;
     keptConfiguration().carsForHire = 5;
     PopulationHooks hooks;
     hooks.goHireIt = hireAtT3;
@@ -210,7 +210,7 @@ TEST_F(UnreachableStoreDeathTest, ATruckerThatCannotReachTheStoreIsReportedByNam
     ASSERT_FALSE(findNodeByName(kStoreNodeName).isNone());
     // Start places are never drawn on the yard road.
     for (auto& curve : roadNetwork().roads.back()->curves) curve->flags |= kCurveSkippedBySearch;
-    simulationState().wantedPlayers[kKindAI] = 1;
+    simulationState().playerCounts[kKindAI] = 1;
     EXPECT_EXIT(createPlayersRegular(), ::testing::ExitedWithCode(1), "");
     const std::string log = dir.read("aimsg.log");
     EXPECT_NE(log.find("Cannot trace player"), std::string::npos);

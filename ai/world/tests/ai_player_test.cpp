@@ -161,14 +161,14 @@ TEST(ViolationRecord, PayingThePoliceKeepsTheRacketeersClaim) {
     v.clear();
     EXPECT_EQ(v.illegalCargo, 0);
     EXPECT_EQ(v.accident.amount, 0.0);
-    EXPECT_EQ(v.accident.bits, 0);
+    EXPECT_EQ(v.accident.violationBits, 0);
     EXPECT_EQ(v.speeding + v.redLight + v.bribery, 0.0);
     EXPECT_EQ(v.stolenVehicle, 0);
     EXPECT_EQ(v.racketeerMark, 1);
     EXPECT_EQ(v.racketeerClaim.amount, 500.0);
     v.clearBribe();
     EXPECT_EQ(v.racketeerMark, 0);
-    EXPECT_EQ(v.racketeerClaim.bits, 0);
+    EXPECT_EQ(v.racketeerClaim.violationBits, 0);
 }
 
 class PlayerPlaceTest : public RoadWorldTest {

@@ -123,7 +123,7 @@ TEST_F(SampleWorldLoadTest, TheOtherTables) {
     const KeptConfiguration& kept = keptConfiguration();
     EXPECT_EQ(findVehicleModelOfKind(kept.liveTruckModel.c_str(), kept.liveTruckKind), VehicleId(4));
     EXPECT_EQ(simulationState().parkingPlaceTotal, 4);
-    EXPECT_EQ(simulationState().wantedPlayers[kKindAI], 8);
+    EXPECT_EQ(simulationState().playerCounts[kKindAI], 8);
     EXPECT_EQ(aiStartState().gameMode, 0);
 }
 

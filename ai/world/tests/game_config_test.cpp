@@ -36,7 +36,7 @@ protected:
 
 TEST_F(GameConfigTest, EntriesAndTheirValues) {
     read("()");
-    EXPECT_EQ(state().wantedPlayers, (std::array<int32_t, 12>{0, 1, 8, 0, 0, 3, 3, 0, 50, 150, 0, 0}));
+    EXPECT_EQ(state().playerCounts, (std::array<int32_t, 12>{0, 1, 8, 0, 0, 3, 3, 0, 50, 150, 0, 0}));
     EXPECT_EQ(state().presentTargets, (std::array<int32_t, 5>{2, 5, 5, 5, 5}));
     EXPECT_EQ(keptConfiguration().liveTruckModel, "RenaultL");
     EXPECT_EQ(keptConfiguration().startPosition, dvector3(-2250, 0, 0));
@@ -81,18 +81,18 @@ TEST_F(GameConfigTest, PlayerTypes) {
         schemeSymbol("stray"),
         schemeList({schemeSymbol("martian"), schemeNumber(9L)}),
     })}));
-    EXPECT_EQ(state().wantedPlayers[kKindLive], 2);
+    EXPECT_EQ(state().playerCounts[kKindLive], 2);
     EXPECT_EQ(keptConfiguration().liveTruckModel, "ScaniaR");
     EXPECT_EQ(keptConfiguration().liveTruckKind, 4);
-    EXPECT_EQ(state().wantedPlayers[kKindAI], 5);
+    EXPECT_EQ(state().playerCounts[kKindAI], 5);
     const SchemeRef& descriptions = state().playerDescriptions[kKindAI];
     ASSERT_EQ(descriptions.type(), kTypePair);
     EXPECT_TRUE(static_cast<const SchemePair*>(descriptions.object())->cdr().isNull());
-    EXPECT_EQ(state().wantedPlayers[kKindPolice], 0);
+    EXPECT_EQ(state().playerCounts[kKindPolice], 0);
     EXPECT_TRUE(state().playerDescriptions[kKindPolice].isNull());
-    EXPECT_EQ(state().wantedPlayers[kKindMafia], 3);
-    EXPECT_EQ(state().wantedPlayers[kKindGhost], 50);
-    EXPECT_EQ(state().wantedPlayers[kKindDealer], 49);
+    EXPECT_EQ(state().playerCounts[kKindMafia], 3);
+    EXPECT_EQ(state().playerCounts[kKindGhost], 50);
+    EXPECT_EQ(state().playerCounts[kKindDealer], 49);
 
     // A model without a kind keeps the kind; a long model name is cut.
     keptConfiguration().liveTruckKind = 7;
@@ -100,7 +100,7 @@ TEST_F(GameConfigTest, PlayerTypes) {
     runs(loadGameConfig);
     EXPECT_EQ(keptConfiguration().liveTruckKind, 7);
     EXPECT_EQ(keptConfiguration().liveTruckModel, std::string(127, 'M'));
-    EXPECT_EQ(state().wantedPlayers[kKindMafia], 2);
+    EXPECT_EQ(state().playerCounts[kKindMafia], 2);
     EXPECT_TRUE(state().playerDescriptions[kKindMafia].isNull());
 }
 

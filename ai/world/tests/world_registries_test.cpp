@@ -73,7 +73,7 @@ TEST_F(RegistriesTest, ClearingTheWorld) {
 TEST_F(RegistriesTest, ANewGameStartsFromTheDefaults) {
     SimulationState& s = simulationState();
     s.startMoney = 1.0;
-    s.wantedPlayers[2] = 99;
+    s.playerCounts[2] = 99;
     s.playerDescriptions[2] = makeIdentifier("trucker");
     s.uniqueNameCounter = 17;
     s.drivingStartPending = false;
@@ -116,8 +116,7 @@ TEST_F(RegistriesTest, ANewGameStartsFromTheDefaults) {
     startAI(nullptr, 0, nullptr);
 
     EXPECT_EQ(s.startMoney, 40000.0);
-    EXPECT_EQ(s.wantedPlayers,
-              (std::array<int32_t, kPlayerKindCount>{0, 1, 8, 0, 0, 3, 3, 0, 50, 150, 0, 0}));
+    EXPECT_EQ(s.playerCounts, (std::array<int32_t, kPlayerKindCount>{0, 1, 8, 0, 0, 3, 3, 0, 50, 150, 0, 0}));
     for (const SchemeRef& d : s.playerDescriptions) EXPECT_TRUE(d.isNull());
     EXPECT_EQ(s.uniqueNameCounter, 0u);
     EXPECT_TRUE(s.drivingStartPending);
