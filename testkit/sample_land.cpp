@@ -333,7 +333,7 @@ void addSampleLand(LandMesh& mesh, std::vector<std::vector<Vec3>>& ground) {
     addSampleTowns(mesh);
 }
 
-bool writeSampleLandModule(const std::string& folder) {
+bool writeSampleLandModule(const std::string& folder, const std::string& module) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     LandMesh mesh("land");
@@ -344,7 +344,6 @@ bool writeSampleLandModule(const std::string& folder) {
     B3dWriter scene;
     for (const std::string& name : landMaterialNames()) scene.material(name);
     for (const char* name : kSimWorldRooms) scene.add(landRoom(name, events, land, hills));
-    const std::string module = kSimWorldModule;
     if (!scene.write(folder + "/" + module + ".b3d")) return false;
     ResourceMapWriter map;
     map.section("PALETTEFILES", {fileEntry(module + ".plm", worldPlmFile())});
