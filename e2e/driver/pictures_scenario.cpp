@@ -2,7 +2,7 @@
 // in the run's gallery (screen_picture.h): the cab view standing at town
 // AA's loading point, the outside view after ten seconds of driving on the
 // road toward town BB, the outside view farther on that road (the land's
-// hills break the horizon and trees stand in view), and the cab view at
+// hills break the horizon, trees and the panorama stand in view), and the cab view at
 // 50 km/h.
 //
 // "cab=0" leaves the cab view out (the software renderer draws no cab).
@@ -68,6 +68,8 @@ constexpr double kBentBy = 0.01;
 constexpr double kBentShare = 0.2;
 // The trees' pixels in view: some 500 of an 800 x 600 picture.
 constexpr double kTreeShare = 0.001;
+// The panorama's mountains over the land's horizon: some 1000 pixels.
+constexpr double kPanoramaShare = 0.002;
 
 std::string percent(double share) {
     char text[32];
@@ -96,7 +98,8 @@ double speedOf(const GameState& before, const GameState& after) {
 }
 
 // Drives on toward town BB until the truck is past town AA, then takes the
-// view: the hills beside the road break the horizon and trees stand in it.
+// view: the hills beside the road break the horizon, trees stand in it and
+// the panorama's mountains behind it.
 void seeTheHillsTowardBb(GameDriver& driver, Gallery& gallery, const std::string& name,
                          const std::string& caption) {
     for (int k = 0; k < kRoadFrames / kRoadStep && driver.state().x < kOnTheRoadX; ++k) {
@@ -115,6 +118,10 @@ void seeTheHillsTowardBb(GameDriver& driver, Gallery& gallery, const std::string
     noteTime(name + ": horizon bent in " + std::to_string(horizon.bent) + " of " +
              std::to_string(horizon.columns) + " columns, trees " + percent(trees));
     driver.check(trees >= kTreeShare, "trees cover " + percent(trees) + " of the view toward town BB");
+    const double panorama = shareOf(towardBb, panoramaColours(), kWorldPart);
+    noteTime(name + ": panorama " + percent(panorama));
+    driver.check(panorama >= kPanoramaShare,
+                 "the panorama covers " + percent(panorama) + " of the view toward town BB");
 }
 
 }  // namespace
@@ -155,7 +162,8 @@ int picturesScenario(GameDriver& driver, const ScenarioArgs& args) {
     // road and their trees.
     seeTheHillsTowardBb(driver, gallery, "toward-bb",
                         "Outside view on the road from town AA to town BB: hills on both sides "
-                        "break the horizon, trees stand on them and beside the road");
+                        "break the horizon, trees stand on them and beside the road, the "
+                        "panorama's mauve mountains behind them");
 
     if (cab) {
         // Back in the cab, on up to 50 km/h.
