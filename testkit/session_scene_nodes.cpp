@@ -55,12 +55,13 @@ B3dNode skyDome(int32_t panoramaMaterial) {
     constexpr int kSkyDomeStates = 3;
     B3dNode key = b3d::caseNode("SkyDomeKey", kSkyDomeStates, 0);
     // The band: a ring of upright faces round the dome space's middle (the
-    // camera's place), the picture once round, from a little below the
-    // eye's level to the mountains' tops a few degrees above it. Well
-    // within the far plane; its material neither tests nor writes depth,
-    // so the scene drawn after it stands in front of it.
-    constexpr int kSides = 48;
-    constexpr float kRadius = 400, kBottom = -8, kTop = 36;
+    // camera's place), from the eye's level to some 13 degrees above it,
+    // the picture four times round: about the size the software
+    // rasteriser draws the backdrop at, a picture pixel to a screen pixel.
+    // Well within the far plane; its material neither tests nor writes
+    // depth, so the scene drawn after it stands in front of it.
+    constexpr int kSides = 96, kRepeats = 4;
+    constexpr float kRadius = 400, kBottom = -3, kTop = 90;
     constexpr float kTurn = 6.2831853f;
     std::vector<PoolVertex> corners;
     std::vector<FaceSpec> faces;
@@ -68,7 +69,7 @@ B3dNode skyDome(int32_t panoramaMaterial) {
         // Counter-clockwise seen from above; the picture's columns run with
         // the yaw.
         const float a = kTurn * static_cast<float>(k) / kSides;
-        const float u = static_cast<float>(k) / kSides;
+        const float u = static_cast<float>(k * kRepeats) / kSides;
         const float x = kRadius * std::cos(a), y = kRadius * std::sin(a);
         PoolVertex low, high;
         low.position = {x, y, kBottom};
