@@ -4,6 +4,8 @@
 #include <fstream>
 
 #include "testkit/copter_bases.h"
+#include "testkit/sample_land.h"
+#include "testkit/sample_terrain.h"
 #include "testkit/session_world.h"
 #include "testkit/terrain_file_writer.h"
 
@@ -16,18 +18,19 @@ namespace {
 constexpr float kBallWorldHalfSide = 300;
 
 // A world folder: the session's world module with its props, the rooms of
-// the simulation's roads, the helicopters' bases, the road file and the
-// world's data files.
+// the simulation's roads with the land drawn in them (roads, hills, trees,
+// towns) as single play has it, in the module "tr", the helicopters' bases, the road file and
+// the world's data files.
 bool writeWorldFolder(const std::filesystem::path& folder, const SimWorldLiveTruck& liveTruck) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     bool ok = writeSessionWorldModule(folder.string());
-    ok = writeSimWorldModule(folder.string()) && ok;
-    ok = simWorldRoads().save((folder / kSimWorldRoadFile).string()) && ok;
+    ok = writeSampleLandModule(folder.string(), kNetworkWorldModule) && ok;
+    ok = simWorldRoads(kNetworkWorldModule).save((folder / kSimWorldRoadFile).string()) && ok;
     // The bases the roads' rooms ask for (no helicopters fly in a network
     // game, but the triggers load their modules all the same).
     ok = writeCopterBases(folder.string()) && ok;
-    for (const SimWorldFile& f : simWorldFolderFiles(liveTruck)) {
+    for (const SimWorldFile& f : simWorldFolderFiles(liveTruck, kNetworkWorldModule)) {
         std::ofstream out(folder / f.name, std::ios::binary | std::ios::trunc);
         out << f.text;
         ok = static_cast<bool>(out) && ok;
@@ -47,7 +50,9 @@ bool writeNetworkWorlds(const std::string& root, const SimWorldLiveTruck& liveTr
     std::vector<B3dNode> rooms;
     rooms.push_back(roadRoom(kBallWorldRoom, kBallWorldHalfSide));
     ok = writeRoadModule(ball.string(), kBallWorldModule, std::move(rooms)) && ok;
-    return writeTerrainFiles((base / kNetworkTerrainFolder).string(), terrainHills) && ok;
+    // Every network game's terrain: the hills beside the road to Town BB
+    // that single play has in "ENV\".
+    return writeTerrainFiles((base / kNetworkTerrainFolder).string(), sampleTerrainSample) && ok;
 }
 
 }  // namespace testkit

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 
 #include "testkit/copter_bases.h"
 #include "testkit/picture_writer.h"
@@ -333,25 +334,49 @@ void addSampleLand(LandMesh& mesh, std::vector<std::vector<Vec3>>& ground) {
     addSampleTowns(mesh);
 }
 
-bool writeSampleLandModule(const std::string& folder) {
+namespace {
+
+// The module's scene and pictures are the same in every world folder that
+// holds it: made once per process.
+const std::vector<uint8_t>& landSceneBytes() {
+    static const std::vector<uint8_t> bytes = [] {
+        LandMesh mesh("land");
+        std::vector<std::vector<Vec3>> hills;
+        addSampleLand(mesh, hills);
+        const std::vector<B3dNode> land = mesh.nodes();
+        const std::vector<SimEventNode> events = simWorldEventNodes();
+        B3dWriter scene;
+        for (const std::string& name : landMaterialNames()) scene.material(name);
+        for (const char* name : kSimWorldRooms) scene.add(landRoom(name, events, land, hills));
+        return scene.bytes();
+    }();
+    return bytes;
+}
+
+const std::vector<MapEntry>& landTextures() {
+    static const std::vector<MapEntry> entries = landTextureEntries();
+    return entries;
+}
+
+bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+bool writeSampleLandModule(const std::string& folder, const std::string& module) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    LandMesh mesh("land");
-    std::vector<std::vector<Vec3>> hills;
-    addSampleLand(mesh, hills);
-    const std::vector<B3dNode> land = mesh.nodes();
-    const std::vector<SimEventNode> events = simWorldEventNodes();
-    B3dWriter scene;
-    for (const std::string& name : landMaterialNames()) scene.material(name);
-    for (const char* name : kSimWorldRooms) scene.add(landRoom(name, events, land, hills));
-    const std::string module = kSimWorldModule;
-    if (!scene.write(folder + "/" + module + ".b3d")) return false;
+    if (!writeFile(folder + "/" + module + ".b3d", landSceneBytes())) return false;
     ResourceMapWriter map;
     map.section("PALETTEFILES", {fileEntry(module + ".plm", worldPlmFile())});
-    map.section("TEXTUREFILES", landTextureEntries());
+    map.section("TEXTUREFILES", landTextures());
     map.materials(landMaterialLines());
+    const std::vector<uint8_t> bytes = map.binary();
     for (const std::string& file : moduleResourceFiles(module))
-        if (!map.writeBinary(folder + "/" + file)) return false;
+        if (!writeFile(folder + "/" + file, bytes)) return false;
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "testkit/b3d_writer.h"
 #include "testkit/land_mesh.h"
 #include "testkit/road_network_builder.h"
+#include "testkit/sim_world.h"
 
 namespace testkit {
 
@@ -44,6 +45,7 @@ void addSampleLand(LandMesh& mesh, std::vector<std::vector<Vec3>>& ground);
 // rooms of writeSimWorldModule (their event nodes, the helicopters'
 // triggers, the ground the wheels stand on) each drawing the land, and its
 // resource map with the land's pictures under every texture state's name.
-bool writeSampleLandModule(const std::string& folder);
+// `module` names it ("tr" in the network worlds).
+bool writeSampleLandModule(const std::string& folder, const std::string& module = kSimWorldModule);
 
 }  // namespace testkit

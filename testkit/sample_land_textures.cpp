@@ -255,24 +255,46 @@ std::vector<LandPicture> pictures() {
 
 }  // namespace
 
-MapEntry landPanoramaEntry() {
-    constexpr int kWidth = 1024, kHeight = 128;
-    SampleCanvas c(kWidth, kHeight, rgb565(135, 175, 215));
-    const double turn = 6.283185307 / kWidth;
-    for (int x = 0; x < kWidth; ++x) {
-        // Two ranges, the farther lighter; whole periods across the width,
-        // so the picture wraps without a seam.
+namespace {
+
+// The panorama's ranges of mountains over `sky`, whole periods across the
+// width, so the picture wraps without a seam; laid out for 1024 × 128 and
+// drawn at `width` × `height`.
+SampleCanvas panoramaPicture(uint16_t sky, int width, int height) {
+    SampleCanvas c(width, height, sky);
+    const double turn = 6.283185307 / width, scale = height / 128.0;
+    auto rows = [&](double layoutRows) { return static_cast<int>(layoutRows * scale); };
+    for (int x = 0; x < width; ++x) {
+        // Two ranges, the farther lighter.
         const double far = 70 + 22 * std::sin(3 * x * turn) + 12 * std::sin(11 * x * turn + 1) +
                            6 * std::sin(29 * x * turn + 2);
         const double near = 38 + 16 * std::sin(5 * x * turn + 2) + 9 * std::sin(17 * x * turn) +
                             4 * std::sin(41 * x * turn + 1);
-        const int farTop = kHeight - static_cast<int>(far), nearTop = kHeight - static_cast<int>(near);
-        c.fill(x, farTop, 1, kHeight - farTop, rgb565(150, 162, 186));
-        if (far > 88) c.fill(x, farTop, 1, static_cast<int>(far) - 86, rgb565(236, 240, 246));
-        c.fill(x, nearTop, 1, kHeight - nearTop, rgb565(104, 120, 132));
-        c.fill(x, kHeight - 6, 1, 6, rgb565(96, 116, 100));
+        const int farTop = height - rows(far), nearTop = height - rows(near);
+        c.fill(x, farTop, 1, height - farTop, rgb565(kPanoramaFarRed, kPanoramaFarGreen, kPanoramaFarBlue));
+        if (far > 88) c.fill(x, farTop, 1, rows(far - 86), rgb565(236, 240, 246));
+        c.fill(x, nearTop, 1, height - nearTop, rgb565(kPanoramaNearRed, kPanoramaNearGreen, kPanoramaNearBlue));
+        c.fill(x, height - rows(6), 1, rows(6), rgb565(96, 116, 100));
     }
-    return fileEntry("panorama.txr", texture565(c));
+    return c;
+}
+
+}  // namespace
+
+MapEntry landPanoramaEntry() {
+    return fileEntry("panorama.txr", texture565(panoramaPicture(rgb565(135, 175, 215), 1024, 128)));
+}
+
+MapEntry landPanoramaBandEntry() {
+    // Black is the material's colour key: the sky of the weather shows
+    // above the mountains. A 3-D device takes square textures whose side
+    // is a power of two.
+    constexpr int kSide = 256;
+    return fileEntry("panorama_band.txr memfix", texture565(panoramaPicture(rgb565(0, 0, 0), kSide, kSide)));
+}
+
+std::string panoramaBandMaterialLine() {
+    return "ttx 1" + blackKey() + " nof noz";
 }
 
 std::vector<std::string> landMaterialNames() {

@@ -74,6 +74,17 @@ std::vector<MapEntry> landTextureEntries();
 // The panorama drawn behind the world at the horizon (the base module's
 // backdrop): ranges of mountains over the sky's colour, wrapping round.
 MapEntry landPanoramaEntry();
+// The same mountains for the band the 3-D device draws round the camera
+// (the sky dome's backdrop child), their sky black, and the band's
+// material line: that picture as texture 1 of its module, black keyed out,
+// without fog and depth (the scene drawn after it stands in front).
+MapEntry landPanoramaBandEntry();
+std::string panoramaBandMaterialLine();
+// The panorama's two ranges, the near, darker one and the far one, in the
+// mauve of mountains at dusk: no other thing of the world has its hue, so a
+// picture check tells the panorama from the sky, the land and the houses.
+constexpr uint8_t kPanoramaNearRed = 150, kPanoramaNearGreen = 100, kPanoramaNearBlue = 140;
+constexpr uint8_t kPanoramaFarRed = 190, kPanoramaFarGreen = 150, kPanoramaFarBlue = 185;
 
 // The sign colours a picture check looks for: every sign board of a
 // loading or unloading point is this orange over most of its face.

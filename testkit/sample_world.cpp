@@ -54,6 +54,9 @@ namespace testkit {
 
 namespace {
 
+// The common module's material of the panorama band (session_scene_nodes.h).
+constexpr const char* kPanoramaBandMaterial = "sky_panorama";
+
 bool writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -120,12 +123,15 @@ std::string joystickModelsText() {
 bool writeMaterialMap(const std::filesystem::path& path, const std::vector<std::string>& materials,
                       bool palette = false, const std::vector<LookMaterial>& looks = {}) {
     ResourceMapWriter map;
+    std::vector<std::pair<std::string, std::string>> lines;
     if (palette) {
         map.section("PALETTEFILES", {fileEntry("common.plm", worldPlmFile())});
-        // The panorama behind the world at its horizon.
+        // The panorama behind the world at its horizon, and the band the
+        // 3-D device draws it on.
         map.section("BACKFILES", {landPanoramaEntry()});
+        map.section("TEXTUREFILES", {landPanoramaBandEntry()});
+        lines.push_back({kPanoramaBandMaterial, panoramaBandMaterialLine()});
     }
-    std::vector<std::pair<std::string, std::string>> lines;
     // The fire's pieces burn in the indicators' orange; every other effect
     // (smoke, vapour, dust, ...) is grey.
     const int fire = vehicleLookColour("look_indicator").entry;
@@ -169,6 +175,8 @@ bool writeCommonModules(const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder, ec);
     const std::vector<std::string> effects = EffectWorld::commonMaterialNames({});
     B3dWriter common;
+    // The panorama band's material first, then the effects'.
+    common.material(kPanoramaBandMaterial);
     for (const std::string& name : effects) common.material(name);
     // The sky's sun glare: its spaces "sun_s0" to "sun_s8" and its two
     // glow groups, which the weather of a session needs.
@@ -181,7 +189,7 @@ bool writeCommonModules(const std::filesystem::path& folder) {
     // The sky, the weather's lamps, the views' scene roots and the
     // switches the session and the viewer find by name.
     for (B3dNode& node : skyNodes()) root.add(std::move(node));
-    for (B3dNode& node : sessionSwitchNodes()) root.add(std::move(node));
+    for (B3dNode& node : sessionSwitchNodes(skyDome(0))) root.add(std::move(node));
     common.add(std::move(root));
     // The world's camera, which starts where a new game does.
     addWorldCamera(common, kSimWorldModule, kSimWorldRooms[0]);

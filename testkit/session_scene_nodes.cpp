@@ -3,6 +3,7 @@
 #include "testkit/session_scene_nodes.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "testkit/overlay_writer.h"
 #include "testkit/session_world.h"
@@ -46,18 +47,62 @@ std::vector<B3dNode> skyNodes() {
     nodes.push_back(b3d::env("sky_env", kAmbient, kFogStart, kFogEnd, 0));
     nodes.push_back(b3d::space("sky_space"));
     nodes.push_back(b3d::space("SkyDomeSpace"));
-    // Child 0 without a backdrop, child b + 1 with backdrop b.
-    constexpr int kSkyDomeStates = 3;
-    nodes.push_back(b3d::caseNode("SkyDomeKey", kSkyDomeStates, 0));
     return nodes;
 }
 
-std::vector<B3dNode> sessionSwitchNodes() {
+B3dNode skyDome(int32_t panoramaMaterial) {
+    // Child 0 without a backdrop, child b + 1 with backdrop b.
+    constexpr int kSkyDomeStates = 3;
+    B3dNode key = b3d::caseNode("SkyDomeKey", kSkyDomeStates, 0);
+    // The band: a ring of upright faces round the dome space's middle (the
+    // camera's place), from the eye's level to some 13 degrees above it,
+    // the picture four times round: about the size the software
+    // rasteriser draws the backdrop at, a picture pixel to a screen pixel.
+    // Well within the far plane; its material neither tests nor writes
+    // depth, so the scene drawn after it stands in front of it.
+    constexpr int kSides = 96, kRepeats = 4;
+    constexpr float kRadius = 400, kBottom = -3, kTop = 90;
+    constexpr float kTurn = 6.2831853f;
+    std::vector<PoolVertex> corners;
+    std::vector<FaceSpec> faces;
+    for (int k = 0; k <= kSides; ++k) {
+        // Counter-clockwise seen from above; the picture's columns run with
+        // the yaw.
+        const float a = kTurn * static_cast<float>(k) / kSides;
+        const float u = static_cast<float>(k * kRepeats) / kSides;
+        const float x = kRadius * std::cos(a), y = kRadius * std::sin(a);
+        PoolVertex low, high;
+        low.position = {x, y, kBottom};
+        low.u = u;
+        low.v = 1;
+        high.position = {x, y, kTop};
+        high.u = u;
+        high.v = 0;
+        corners.push_back(low);
+        corners.push_back(high);
+    }
+    for (int k = 0; k < kSides; ++k) {
+        FaceSpec face;
+        face.material = panoramaMaterial;
+        // Seen from inside the ring.
+        face.indices = {2 * k + 2, 2 * k, 2 * k + 1, 2 * k + 3};
+        faces.push_back(std::move(face));
+    }
+    const Sphere bounds{{0, 0, 0}, kRadius + kTop};
+    B3dNode pool = b3d::spaceVertexPoolWithFormat("sky_panorama_pool", "SkyDomeSpace", 0, corners);
+    pool.add(b3d::mesh("sky_panorama", faces, bounds));
+    key.add(std::move(pool), 1);
+    return key;
+}
+
+std::vector<B3dNode> sessionSwitchNodes(B3dNode dome) {
     std::vector<B3dNode> nodes;
     B3dNode foreground = b3d::group("Foreground_object");
     foreground.add(b3d::caseNode("rain_key", kOffOn, 0));
     nodes.push_back(std::move(foreground));
-    nodes.push_back(b3d::group("Background_object"));
+    B3dNode background = b3d::group("Background_object");
+    background.add(std::move(dome));
+    nodes.push_back(std::move(background));
     nodes.push_back(b3d::group("Viewer_object"));
     nodes.push_back(b3d::group("RainNode"));
     constexpr int kAnimationPhases = 8, kDetailLevels = 3, kRadarLampStates = 4, kTrafficLightStates = 6;

@@ -12,15 +12,22 @@ namespace testkit {
 
 // The weather and the sky: the lamps "sun_lamp" (warm white), "moon_lamp"
 // (pale blue), "sky_lamp" (sky blue) and "sky_lamp1" (the clouds' grey),
-// the sky's light and fog "sky_env", its turning space "sky_space", the
-// dome's space "SkyDomeSpace" and its switch "SkyDomeKey" (no backdrop, then
-// a child a backdrop). The street lamp groups stand in the world module
-// (sample_towns.h).
+// the sky's light and fog "sky_env", its turning space "sky_space" and the
+// dome's space "SkyDomeSpace". The street lamp groups stand in the world
+// module (sample_towns.h).
 std::vector<B3dNode> skyNodes();
+
+// The dome's switch "SkyDomeKey": child 0 without a backdrop (nothing),
+// child b + 1 with backdrop b. Backdrop 0, the panorama, is a band round
+// the camera in "SkyDomeSpace" drawn with the module's material
+// `panoramaMaterial`: the 3-D device shows the panorama so, where the
+// software rasteriser draws the backdrop picture itself.
+B3dNode skyDome(int32_t panoramaMaterial);
 
 // The views' scene roots and the switches the session, the viewer and the
 // lights set: "Foreground_object" holding the rain switch "rain_key" (dry,
-// raining), "Background_object", the viewer's own "Viewer_object", the
+// raining), "Background_object" holding `dome` (drawn behind the scene
+// every frame), the viewer's own "Viewer_object", the
 // mirror's "RainNode", the animation key "Faza8Key" (eight phases), the
 // language sign "english" (other, English), the detail switches
 // "GeometryKey" and "TextureSizeKey" (three levels each), the radar
@@ -28,7 +35,7 @@ std::vector<B3dNode> skyNodes();
 // the start light's "RedSvetKey" and "GreenSvetKey" (off, on), the traffic
 // lights "TrafficLightKey0" and "TrafficLightKey1" (their six states) and
 // the course flags' probe "hit_flags_object" (no flag).
-std::vector<B3dNode> sessionSwitchNodes();
+std::vector<B3dNode> sessionSwitchNodes(B3dNode dome);
 
 // A roadside object's hit node "hit_<node>" with its collision switch
 // "CollisionKey" (whole, hit, and a spare state as the vehicles' have).

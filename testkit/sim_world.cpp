@@ -19,8 +19,6 @@ namespace testkit {
 
 namespace {
 
-constexpr const char* kModule = kSimWorldModule;
-
 struct NodePlace {
     const char* name;
     double x, y;
@@ -229,23 +227,23 @@ std::vector<SchemeDatum> townDescriptions() {
     };
 }
 
-std::vector<SchemeDatum> roadDescriptions() {
+std::vector<SchemeDatum> roadDescriptions(const std::string& module) {
     ObstacleSpec obstacle;
     obstacle.name = "ROADWORK_1";
-    obstacle.module = kModule;
+    obstacle.module = module.c_str();
     obstacle.switchName = "roadwork_1";
     obstacle.nodeA = "obst_a";
     obstacle.nodeB = "obst_b";
     obstacle.textOn = "Road closed between the junction and Town BB";
     obstacle.textOff = "The road to Town BB is open again";
-    AmbushSpec police1{"POLICE_1", "POLICE",     kModule, "police_post_1", "ambush_police_1", "EAST",
+    AmbushSpec police1{"POLICE_1", "POLICE",     module.c_str(), "police_post_1", "ambush_police_1", "EAST",
                        {1},        {"POLICE_2"}, 25.0};
-    AmbushSpec police2{"POLICE_2", "POLICE",     kModule, "police_post_2", "ambush_police_2", "WEST",
+    AmbushSpec police2{"POLICE_2", "POLICE",     module.c_str(), "police_post_2", "ambush_police_2", "WEST",
                        {2},        {"POLICE_1"}, {}};
-    AmbushSpec mafia{"MAFIA_1", "MAFIA", kModule, "mafia_post_1", "ambush_mafia_1", "NORTH", {1001}, {}, {}};
+    AmbushSpec mafia{"MAFIA_1", "MAFIA", module.c_str(), "mafia_post_1", "ambush_mafia_1", "NORTH", {1001}, {}, {}};
     return {
         obstacleSection(obstacle),
-        peopleSection(kModule, {{"UNCONDITIONAL", "crowd_aa", 1.0}, {"DAYONLY", "market_bb", 0.5}}),
+        peopleSection(module.c_str(), {{"UNCONDITIONAL", "crowd_aa", 1.0}, {"DAYONLY", "market_bb", 0.5}}),
         ambushSection(police1),
         ambushSection(police2),
         ambushSection(mafia),
@@ -425,8 +423,8 @@ bool isWanderingDestination(const std::string& name) {
 
 }  // namespace
 
-RoadNetworkBuilder simWorldRoads() {
-    RoadNetworkBuilder net(kModule);
+RoadNetworkBuilder simWorldRoads(const std::string& module) {
+    RoadNetworkBuilder net(module);
     std::map<std::string, int> index;
     std::map<std::string, std::string> roomOf;
     std::string room = kSimWorldRooms[0];
@@ -659,10 +657,10 @@ std::vector<SchemeDatum> simWorldMessages() {
     return entries;
 }
 
-std::vector<SimWorldFile> simWorldFolderFiles(const SimWorldLiveTruck& liveTruck) {
+std::vector<SimWorldFile> simWorldFolderFiles(const SimWorldLiveTruck& liveTruck, const std::string& module) {
     return {{"game.cnf", dataFileText(gameConfig(liveTruck))},
             {"mod_towns.sch", dataFileText(townDescriptions())},
-            {"mod_roads.sch", dataFileText(roadDescriptions())}};
+            {"mod_roads.sch", dataFileText(roadDescriptions(module))}};
 }
 
 std::vector<SimWorldFile> simProgramFiles(const std::vector<VehicleModelEntrySpec>& moreModels) {

@@ -28,10 +28,11 @@ namespace testkit {
 // the game's two-letter names ("ENV\\aa.b3d" in the sample world), whose
 // two rooms hold the towns and the race ground. It is the land module the
 // height-file terrain belongs to ("aa"): its materials and vegetation come
-// from it.
+// from it. A network game's terrain takes them from "tr", the name the
+// network worlds give the same module (network_worlds.h).
 constexpr const char* kSimWorldModule = "aa";
 constexpr const char* kSimWorldRooms[] = {"sim_towns", "sim_track"};
-RoadNetworkBuilder simWorldRoads();
+RoadNetworkBuilder simWorldRoads(const std::string& module = kSimWorldModule);
 constexpr const char* kSimWorldRoadFile = "sim.way";
 
 // The road nodes with their places (metres) and rooms, and the roads by
@@ -134,8 +135,10 @@ struct SimWorldFile {
     std::string name;
     std::string text;
 };
-// "game.cnf", "mod_roads.sch" and "mod_towns.sch" of the world folder.
-std::vector<SimWorldFile> simWorldFolderFiles(const SimWorldLiveTruck& liveTruck = {});
+// "game.cnf", "mod_roads.sch" and "mod_towns.sch" of the world folder,
+// whose roads lie in `module`.
+std::vector<SimWorldFile> simWorldFolderFiles(const SimWorldLiveTruck& liveTruck = {},
+                                               const std::string& module = kSimWorldModule);
 // "ms.sch", "vd.sch", "names.sch", "merchandise.sch", "restable.sch",
 // "evehicles.sch" and "etrashboxes.sch" of the program's folder; models
 // after the world's own join "evehicles.sch" and "vd.sch".

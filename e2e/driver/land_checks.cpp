@@ -37,6 +37,13 @@ ColourClass treeColours() {
              rgb(kBushRed, kBushGreen, kBushBlue)}};
 }
 
+ColourClass panoramaColours() {
+    using namespace testkit;
+    return {"the panorama's mountains",
+            {rgb(kPanoramaNearRed, kPanoramaNearGreen, kPanoramaNearBlue),
+             rgb(kPanoramaFarRed, kPanoramaFarGreen, kPanoramaFarBlue)}};
+}
+
 ColourClass litLampColours() {
     using namespace testkit;
     return {"a burning street lamp", {rgb(kLampLitRed, kLampLitGreen, kLampLitBlue)}};
@@ -57,12 +64,13 @@ Horizon horizonOf(const Picture& picture, const Area& area, double tolerance) {
     const int y0 = static_cast<int>(area.top * picture.height),
               y1 = static_cast<int>(area.bottom * picture.height);
     std::vector<double> xs, ys;
+    const ColourClass panorama = panoramaColours();
     for (int x = x0; x < x1; ++x) {
         const uint32_t sky = picture.at(x, y0);
         // The sky's own colour at the top, or something in front of it all
         // the way up: no horizon in this column.
         int y = y0 + 1;
-        while (y < y1 && skyLike(picture.at(x, y), sky)) ++y;
+        while (y < y1 && (skyLike(picture.at(x, y), sky) || panorama.holds(picture.at(x, y)))) ++y;
         if (y <= y0 + 1 || y >= y1) continue;
         xs.push_back(x);
         ys.push_back(y);

@@ -10,6 +10,9 @@ namespace e2e {
 // The crowns of the trees (their light and dark sides) and the bushes.
 ColourClass treeColours();
 
+// The panorama's mountains behind the land, in either range.
+ColourClass panoramaColours();
+
 // A burning street lamp's head in full light (its pool of light on the
 // road is dimmer): the lamp's colour with every channel near its own.
 ColourClass litLampColours();
@@ -17,7 +20,8 @@ bool litLampPixel(uint32_t pixel);
 
 // The horizon of an area: in each column, the first row from the area's
 // top whose colour leaves the sky's (the colour at the column's top) by
-// more than a fog's shading. `bent` counts the columns whose horizon lies
+// more than a fog's shading and is not the panorama's: the land's own
+// line against the sky and the panorama behind it. `bent` counts the columns whose horizon lies
 // off the straight line that fits all of them best by more than
 // `tolerance` (a fraction of the picture's height); `columns` counts the
 // columns that have a horizon.

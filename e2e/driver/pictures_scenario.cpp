@@ -2,7 +2,7 @@
 // in the run's gallery (screen_picture.h): the cab view standing at town
 // AA's loading point, the outside view after ten seconds of driving on the
 // road toward town BB, the outside view farther on that road (the land's
-// hills break the horizon and trees stand in view), and the cab view at
+// hills break the horizon, trees and the panorama stand in view), and the cab view at
 // 50 km/h.
 //
 // "cab=0" leaves the cab view out (the software renderer draws no cab).
@@ -68,6 +68,8 @@ constexpr double kBentBy = 0.01;
 constexpr double kBentShare = 0.2;
 // The trees' pixels in view: some 500 of an 800 x 600 picture.
 constexpr double kTreeShare = 0.001;
+// The panorama's mountains over the land's horizon: some 1000 pixels.
+constexpr double kPanoramaShare = 0.002;
 
 std::string percent(double share) {
     char text[32];
@@ -93,6 +95,33 @@ void checkDashboard(GameDriver& driver, const Picture& picture, const std::strin
 double speedOf(const GameState& before, const GameState& after) {
     const double step = after.frameStep > 0 ? after.frameStep : 0.04;
     return std::hypot(after.x - before.x, after.y - before.y) / step;
+}
+
+// Drives on toward town BB until the truck is past town AA, then takes the
+// view: the hills beside the road break the horizon, trees stand in it and
+// the panorama's mountains behind it.
+void seeTheHillsTowardBb(GameDriver& driver, Gallery& gallery, const std::string& name,
+                         const std::string& caption) {
+    for (int k = 0; k < kRoadFrames / kRoadStep && driver.state().x < kOnTheRoadX; ++k) {
+        const GameState now = driver.state();
+        driveRouteFor(driver, roadRoute(now.x, now.y, kTowardNode), kCruise, kRoadStep);
+    }
+    driver.check(driver.state().x >= kOnTheRoadX, "the truck did not get past town AA toward town BB");
+    const Picture towardBb = gallery.take(name, caption);
+    driver.check(!towardBb.empty(), "no picture of the device at " + name);
+    const Horizon horizon = horizonOf(towardBb, kWorldPart, kBentBy);
+    driver.check(horizon.columns > 0, "no horizon in the view toward town BB");
+    driver.check(horizon.bent >= kBentShare * horizon.columns,
+                 "the horizon toward town BB is one straight line: " + std::to_string(horizon.bent) + " of " +
+                     std::to_string(horizon.columns) + " columns off it");
+    const double trees = shareOf(towardBb, treeColours(), kWorldPart);
+    noteTime(name + ": horizon bent in " + std::to_string(horizon.bent) + " of " +
+             std::to_string(horizon.columns) + " columns, trees " + percent(trees));
+    driver.check(trees >= kTreeShare, "trees cover " + percent(trees) + " of the view toward town BB");
+    const double panorama = shareOf(towardBb, panoramaColours(), kWorldPart);
+    noteTime(name + ": panorama " + percent(panorama));
+    driver.check(panorama >= kPanoramaShare,
+                 "the panorama covers " + percent(panorama) + " of the view toward town BB");
 }
 
 }  // namespace
@@ -131,24 +160,10 @@ int picturesScenario(GameDriver& driver, const ScenarioArgs& args) {
 
     // On along the road toward town BB, past town AA: the hills beside the
     // road and their trees.
-    for (int k = 0; k < kRoadFrames / kRoadStep && driver.state().x < kOnTheRoadX; ++k) {
-        now = driver.state();
-        driveRouteFor(driver, roadRoute(now.x, now.y, kTowardNode), kCruise, kRoadStep);
-    }
-    driver.check(driver.state().x >= kOnTheRoadX, "the truck did not get past town AA toward town BB");
-    const Picture towardBb = gallery.take("toward-bb",
-                                          "Outside view on the road from town AA to town BB: hills on "
-                                          "both sides break the horizon, trees stand on them and "
-                                          "beside the road");
-    const Horizon horizon = horizonOf(towardBb, kWorldPart, kBentBy);
-    driver.check(horizon.columns > 0, "no horizon in the view toward town BB");
-    driver.check(horizon.bent >= kBentShare * horizon.columns,
-                 "the horizon toward town BB is one straight line: " + std::to_string(horizon.bent) + " of " +
-                     std::to_string(horizon.columns) + " columns off it");
-    const double trees = shareOf(towardBb, treeColours(), kWorldPart);
-    noteTime("toward town BB: horizon bent in " + std::to_string(horizon.bent) + " of " +
-             std::to_string(horizon.columns) + " columns, trees " + percent(trees));
-    driver.check(trees >= kTreeShare, "trees cover " + percent(trees) + " of the view toward town BB");
+    seeTheHillsTowardBb(driver, gallery, "toward-bb",
+                        "Outside view on the road from town AA to town BB: hills on both sides "
+                        "break the horizon, trees stand on them and beside the road, the "
+                        "panorama's mauve mountains behind them");
 
     if (cab) {
         // Back in the cab, on up to 50 km/h.
@@ -175,6 +190,18 @@ int picturesScenario(GameDriver& driver, const ScenarioArgs& args) {
             std::hypot((rest.x - going.x) * moving.width, (rest.y - going.y) * moving.height);
         driver.check(moved >= 1.0, "the needles show the same between standing and 50 km/h");
     }
+    driver.altF4();
+    return driver.finish(kQuitFrames);
+}
+
+int hostLandScenario(GameDriver& driver, const ScenarioArgs& args) {
+    Gallery gallery(args.text("pictures"));
+    hostAlone(driver);
+    driver.press(platform::kVkSpace);
+    switchView(driver);
+    seeTheHillsTowardBb(driver, gallery, "host-toward-bb",
+                        "A network game hosted alone, outside view on the road from town AA to "
+                        "town BB: the same hills and trees as in single play");
     driver.altF4();
     return driver.finish(kQuitFrames);
 }

@@ -29,6 +29,7 @@ constexpr Scenario kScenarios[] = {
     {"weather-pictures", weatherPicturesScenario},
     {"fire", fireScenario},
     {"pictures", picturesScenario},
+    {"host-land", hostLandScenario},
     {"tree-felling", treeFellingScenario},
 };
 

@@ -101,6 +101,13 @@ int fireScenario(GameDriver& driver, const ScenarioArgs& args);
 // Pictures of a new single game checked for what a person sees and kept
 // in the run's gallery; see pictures_scenario.cpp.
 int picturesScenario(GameDriver& driver, const ScenarioArgs& args);
+// A network game hosted alone, on the road toward Town BB: the land's hills
+// and trees as in single play; see pictures_scenario.cpp.
+int hostLandScenario(GameDriver& driver, const ScenarioArgs& args);
+// Main menu -> Multiplayer -> Host -> "MENV" -> next on any free port, the
+// waiting popup's start with no guest and "start" on the connection
+// screen, up to the host's truck standing in the world.
+void hostAlone(GameDriver& driver);
 // Main menu -> Single -> (ARCADE when `arcade`) -> New, up to the first
 // frame of the world.
 GameState enterNewSingleGame(GameDriver& driver, bool arcade = false);

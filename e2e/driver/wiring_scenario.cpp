@@ -32,8 +32,27 @@ GameState waitScreen(GameDriver& driver, const std::string& screen, int limit = 
         "the screen \"" + screen + "\"", [screen](const GameState& s) { return s.screen == screen; }, limit);
 }
 
-// Multiplayer -> Host -> "MENV" -> next on any free port, then the waiting
-// popup's start with no guest, and "start" on the connection screen.
+// Frames the start light may take to turn green (2 s, three beeps, green).
+constexpr int kStartLightFrames = 1500;
+
+bool weatherHeld() {
+    const weatherandtime* weather = currentWeather();
+    return weather && (weather->weatherFlags & kSharedWeather) != 0;
+}
+
+void checkStartLightFreesTheDay(GameDriver& driver) {
+    driver.waitFor(
+        "the green start light", [](const GameState&) { return currentWeather() && !weatherHeld(); },
+        kStartLightFrames);
+    const double hour = currentWeather()->hour;
+    driver.frames(kScreenFrames);
+    driver.check(currentWeather() && currentWeather()->hour > hour,
+                 "the day does not run after the green light");
+    std::fprintf(stderr, "e2e: the green light let the day run\n");
+}
+
+}  // namespace
+
 void hostAlone(GameDriver& driver) {
     driver.waitFor(
         "the main menu", [](const GameState& s) { return s.screen == "main menu"; }, kMenuFrames);
@@ -55,27 +74,6 @@ void hostAlone(GameDriver& driver) {
         "the network world", [](const GameState& s) { return s.inWorld && s.hasTruck; }, kWorldFrames);
     driver.frames(kScreenFrames);
 }
-
-// Frames the start light may take to turn green (2 s, three beeps, green).
-constexpr int kStartLightFrames = 1500;
-
-bool weatherHeld() {
-    const weatherandtime* weather = currentWeather();
-    return weather && (weather->weatherFlags & kSharedWeather) != 0;
-}
-
-void checkStartLightFreesTheDay(GameDriver& driver) {
-    driver.waitFor(
-        "the green start light", [](const GameState&) { return currentWeather() && !weatherHeld(); },
-        kStartLightFrames);
-    const double hour = currentWeather()->hour;
-    driver.frames(kScreenFrames);
-    driver.check(currentWeather() && currentWeather()->hour > hour,
-                 "the day does not run after the green light");
-    std::fprintf(stderr, "e2e: the green light let the day run\n");
-}
-
-}  // namespace
 
 int wiringScenario(GameDriver& driver, const ScenarioArgs& args) {
     const std::string game = args.text("game", "single");

@@ -105,7 +105,9 @@ TEST_F(SampleWorldNames, EveryFileTheGameOpensIsThere) {
         const std::string folder = std::string(world) + "\\";
         for (const char* file : {"game.cnf", "mod_towns.sch", "mod_roads.sch", testkit::kSimWorldRoadFile})
             files.push_back(folder + file);
-        files.push_back(folder + testkit::kSimWorldModule + ".b3d");
+        files.push_back(folder + testkit::kNetworkWorldModule + ".b3d");
+        for (const std::string& res : testkit::moduleResourceFiles(testkit::kNetworkWorldModule))
+            files.push_back(folder + res);
         files.push_back(folder + testkit::kSessionWorldModule + ".b3d");
     }
     for (const char* terrain : {"terrain0.raw", "terrain1.raw", "terrain2.raw"})

@@ -165,6 +165,15 @@ TEST_F(SampleWorldNodesTest, TheSessionsNamedNodesAreOfTheirKinds) {
             EXPECT_EQ(node->listCount(), e.lists) << e.name;
         }
     }
+    // The sky dome's switch is drawn with the background: without a
+    // backdrop nothing, with the panorama (backdrop 0) its band.
+    qvNode* background = findNodeIn(nullptr, "Background_object");
+    ASSERT_NE(background, nullptr);
+    qvNode* dome = findNodeIn(background, "SkyDomeKey");
+    ASSERT_NE(dome, nullptr);
+    EXPECT_EQ(dome->childList(0), nullptr);
+    ASSERT_NE(dome->childList(1), nullptr);
+    EXPECT_NE(findNodeIn(dome->childList(1), "sky_panorama"), nullptr);
     qvNode* foreground = findNodeIn(nullptr, "Foreground_object");
     ASSERT_NE(foreground, nullptr);
     qvNode* rain = findNodeIn(foreground, "rain_key");
