@@ -5,9 +5,10 @@
 // settings file names a free port, as a person would write it), the guest
 // Multiplayer -> Join and types "127.0.0.1:<port>"; the host sees the
 // guest's driver listed, its OK starts both worlds ("MENV"), the connection
-// screen's START begins the game; the host's main-menu command brings both
-// back to the main menu. Each step is seen on the screen, every picture
-// is kept in the test's gallery, and neither station logs a warning.
+// screen's START begins the game; in the outside view each sees the other's
+// truck beside its own; the host's main-menu command brings both back to the
+// main menu. Each step is seen on the screen, every picture is kept in the
+// test's gallery, and neither station logs a warning.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -63,7 +64,7 @@ struct Point {
 constexpr Point kMultiplayerButton{708, 232}, kGraphicsCorner{85, 88}, kUnderPopup{388, 300};
 // The multiplayer page's HOST and JOIN, the host page's NEXT.
 constexpr Point kHostButton{398, 443}, kHostCorner{354, 432}, kJoinButton{501, 443}, kJoinCorner{457, 432},
-                kNextButton{422, 427}, kNextCorner{378, 416};
+    kNextButton{422, 427}, kNextCorner{378, 416};
 // The host's waiting popup: its OK, and the line under the host's own name
 // where the first guest is listed.
 constexpr Point kHostOk{331, 359}, kHostOkCorner{296, 350};
@@ -72,7 +73,18 @@ constexpr int kGuestLineLeft = 259, kGuestLineRight = 343, kGuestLineTop = 325, 
 constexpr Point kAddressField{400, 343}, kAddressOk{390, 371}, kAddressOkCorner{355, 361};
 // The connection screen's START; a cockpit dial; the Esc menu's MAIN MENU.
 constexpr Point kStartButton{156, 356}, kStartCorner{62, 344}, kDial{288, 436}, kEscMainMenu{118, 441},
-                kEscMainMenuCorner{24, 428};
+    kEscMainMenuCorner{24, 428};
+
+// The outside view from behind the station's truck: the rear lamps of the
+// trucks in sight stand in one band of rows, those of the station's own
+// truck in the middle columns, those of a truck beside it left or right of
+// them (the order panel covers the view left of column 240).
+constexpr uint32_t kRearLampRed = 0x740b0b;
+constexpr int kLampTop = 430, kLampBottom = 450, kViewLeft = 240, kViewRight = 798, kOwnTruckLeft = 366,
+              kOwnTruckRight = 496;
+// Lamp pixels that make a truck's pair of lamps (each lamp is some 25 by 8
+// pixels).
+constexpr int kTruckLamps = 100;
 
 // A free UDP port of 127.0.0.1 (the session's transport) at the time of
 // asking.
@@ -144,13 +156,18 @@ public:
 
     bool start() {
         if (display_.name().empty()) return false;
-        // No leak check at the exit: the X window's GL and input drivers are
-        // unloaded before it runs, and the quick unwinder that llvmpipe needs
-        // (e2e_run.cpp) cannot follow their stacks to a suppression. The
-        // offscreen runs check the game's own memory.
-        const char* inherited = std::getenv("ASAN_OPTIONS");
-        const std::string sanitizerOptions =
-            std::string(inherited ? inherited : "") + (inherited && *inherited ? ":" : "") + "detect_leaks=0";
+        // The quick unwinder, which llvmpipe needs (e2e_run.cpp: the full one
+        // waits for ever on a lock llvmpipe's compiled code holds), and no
+        // leak check at the exit: the X window's GL and input drivers are
+        // unloaded before it runs, and the quick unwinder cannot follow their
+        // stacks to a suppression. The offscreen runs check the game's own
+        // memory.
+        const auto withOptions = [](const char* name, const char* more) {
+            const char* inherited = std::getenv(name);
+            return std::string(inherited ? inherited : "") + (inherited && *inherited ? ":" : "") + more;
+        };
+        const std::string leakOptions = withOptions("LSAN_OPTIONS", "fast_unwind_on_malloc=1");
+        const std::string sanitizerOptions = withOptions("ASAN_OPTIONS", "detect_leaks=0");
         pid_ = ::fork();
         if (pid_ != 0) return pid_ > 0;
         if (::chdir(folder_.c_str()) != 0) std::_Exit(126);
@@ -161,6 +178,7 @@ public:
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
         ::setenv("GALLIUM_DRIVER", "llvmpipe", 1);
         ::setenv("LP_NUM_THREADS", "0", 1);
+        ::setenv("LSAN_OPTIONS", leakOptions.c_str(), 1);
         ::setenv("ASAN_OPTIONS", sanitizerOptions.c_str(), 1);
         if (!std::freopen((folder_ + "/stderr.txt").c_str(), "w", stderr)) std::_Exit(126);
         ::execl(ROVAN_GAME_PROGRAM, "rovan", static_cast<char*>(nullptr));
@@ -175,7 +193,8 @@ public:
         const auto limit = std::chrono::steady_clock::now() + 60s;
         int status = 0;
         bool ended = false;
-        while (!(ended = ::waitpid(pid_, &status, WNOHANG) == pid_) && std::chrono::steady_clock::now() < limit)
+        while (!(ended = ::waitpid(pid_, &status, WNOHANG) == pid_) &&
+               std::chrono::steady_clock::now() < limit)
             std::this_thread::sleep_for(20ms);
         if (!ended) {
             ::kill(pid_, SIGKILL);
@@ -213,8 +232,14 @@ public:
 
     // The titles of the windows on the station's display (a message box
     // over the game shows here).
-    std::string windows() const {
-        return display_.tool("xdotool search --name . getwindowname %@");
+    std::string windows() const { return display_.tool("xdotool search --name . getwindowname %@"); }
+
+    // Pixels of the colour `c` in a rectangle of the window.
+    int pixelsOf(uint32_t c, int l, int t, int r, int b) const {
+        int n = 0;
+        for (int y = t; y <= b; ++y)
+            for (int x = l; x <= r; ++x) n += near(colour({x, y}), c);
+        return n;
     }
 
     // Looks until `seen` holds, saving the last look as "<who>-<step>.png"
@@ -250,12 +275,19 @@ bool mainMenu(const Station& s) {
 bool inWorld(const Station& s) {
     return s.shows(kDial, kDialWhite);
 }
+int ownTruckLamps(const Station& s) {
+    return s.pixelsOf(kRearLampRed, kOwnTruckLeft, kLampTop, kOwnTruckRight, kLampBottom);
+}
+int lampsBeside(const Station& s) {
+    return s.pixelsOf(kRearLampRed, kViewLeft, kLampTop, kOwnTruckLeft - 1, kLampBottom) +
+           s.pixelsOf(kRearLampRed, kOwnTruckRight + 1, kLampTop, kViewRight, kLampBottom);
+}
 
-#define SEES(station, step, predicate)                                                                  \
-    ASSERT_TRUE((station).waitToSee(step, predicate))                                                   \
-        << "not seen: " << step << "\nwindows:\n"                                                       \
-        << (station).windows() << "\nwarn.log:\n"                                                       \
-        << (station).read("warn.log") << "\nstderr:\n"                                                  \
+#define SEES(station, step, predicate)                 \
+    ASSERT_TRUE((station).waitToSee(step, predicate))  \
+        << "not seen: " << step << "\nwindows:\n"      \
+        << (station).windows() << "\nwarn.log:\n"      \
+        << (station).read("warn.log") << "\nstderr:\n" \
         << (station).read("stderr.txt") << "\n(folder " << (station).folder() << ")"
 
 void expectCleanEnd(Station& s, int code) {
@@ -270,15 +302,7 @@ void expectCleanEnd(Station& s, int code) {
         ADD_FAILURE() << "simulation error: " << line;
 }
 
-// Off for now: in two runs of three the guest's own simulation ends its
-// game some seconds after it entered the world, while the host still shows
-// its connection screen ("Invalid id PositionId (-1 0 0 0 0)" in the
-// guest's aimsg.log: a ghost of the guest's driven by its computer driver
-// has no road place), and the guest's warn.log fills with "Can not find
-// player with the name $$$_GHOST_1_1 message 992": the host's updates of a
-// ghost of its own whose announcement (991) the guest never took (none is
-// in its aimsg.log). Run it with --gtest_also_run_disabled_tests.
-TEST(E2eMenuJoin, DISABLED_TwoFreshWorldsPlayTogetherThroughTheMenus) {
+TEST(E2eMenuJoin, TwoFreshWorldsPlayTogetherThroughTheMenus) {
     Station host("host"), guest("guest");
     ASSERT_FALSE(host.display().name().empty()) << "Xvfb did not start";
     ASSERT_FALSE(guest.display().name().empty()) << "Xvfb did not start";
@@ -328,10 +352,15 @@ TEST(E2eMenuJoin, DISABLED_TwoFreshWorldsPlayTogetherThroughTheMenus) {
     std::this_thread::sleep_for(10s);
     SEES(host, "playing", inWorld);
     SEES(guest, "playing", inWorld);
-    // The outside view ("V") shows the station's truck from behind.
+    // The outside view ("V") shows the station's truck from behind, and the
+    // other station's truck beside it, each at its own start place a lane
+    // apart: the host's copy of the guest's truck on its left, the guest's
+    // copy of the host's on its right.
     for (Station* s : {&host, &guest}) {
         s->key("v");
-        SEES(*s, "outside view", [](const Station& st) { return !inWorld(st); });
+        SEES(*s, "outside view, the other's truck beside", [](const Station& st) {
+            return !inWorld(st) && ownTruckLamps(st) >= kTruckLamps && lampsBeside(st) >= kTruckLamps / 2;
+        });
     }
     // Back to the cab.
     for (Station* s : {&host, &guest}) {

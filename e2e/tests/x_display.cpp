@@ -37,8 +37,8 @@ ScreenShot readXwd(const std::string& file) {
     const uint32_t line = word(kXwdBytesPerLine);
     if ((bits != 24 && bits != 32) || width == 0 || height == 0 || width > 8192 || height > 8192) return shot;
     const size_t step = bits / 8;
-    const size_t start =
-        static_cast<size_t>(word(kXwdHeaderSize)) + static_cast<size_t>(word(kXwdColours)) * kXwdColourEntrySize;
+    const size_t start = static_cast<size_t>(word(kXwdHeaderSize)) +
+                         static_cast<size_t>(word(kXwdColours)) * kXwdColourEntrySize;
     if (line < width * step || start + static_cast<size_t>(line) * height > file.size()) return shot;
     const bool leastFirst = word(kXwdByteOrder) == 0;
     shot.width = static_cast<int>(width);
@@ -46,7 +46,8 @@ ScreenShot readXwd(const std::string& file) {
     shot.pixels.resize(static_cast<size_t>(width) * height);
     for (uint32_t y = 0; y < height; ++y)
         for (uint32_t x = 0; x < width; ++x) {
-            const auto* p = reinterpret_cast<const uint8_t*>(file.data() + start + size_t{y} * line + x * step);
+            const auto* p =
+                reinterpret_cast<const uint8_t*>(file.data() + start + size_t{y} * line + x * step);
             // Blue, green, red from the least significant byte up.
             const uint32_t b = leastFirst ? p[0] : p[step - 1], g = leastFirst ? p[1] : p[step - 2],
                            r = leastFirst ? p[2] : p[step - 3];
