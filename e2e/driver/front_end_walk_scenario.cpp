@@ -31,6 +31,7 @@
 #include "game/driver_profile.h"
 #include "game/driver_screen.h"
 #include "game/esc_menu.h"
+#include "game/front_end_network.h"
 #include "game/game_app.h"
 #include "game/game_options.h"
 #include "game/game_screen.h"
@@ -488,6 +489,8 @@ void walkFrontEnd(Walk& walk) {
         kScreenFrames);
     walk.stop("host");
     PopupScreen* hosting = mainMenu()->popup(kPopupHosting);
+    // Any free port: another program on this machine may hold the usual one.
+    setHostingPort(0);
     d.clickControl(page(kPageHost), kHostNext);
     d.waitFor(
         "the host's waiting popup",
