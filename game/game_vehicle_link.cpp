@@ -185,11 +185,11 @@ int32_t GameVehicleLink::replayOwnTruckId() {
     return replayedPlayerTruckId();
 }
 
-void GameVehicleLink::addVehicleOrCopterObject(AnmRegistry& registry, int32_t id, const char* module,
-                                               const char* room, const char* model, const qvMatrix& matrix,
-                                               int32_t netId) {
+int32_t GameVehicleLink::addVehicleOrCopterObject(AnmRegistry& registry, int32_t id, const char* module,
+                                                  const char* room, const char* model, const qvMatrix& matrix,
+                                                  int32_t netId) {
     // Another station's copy takes the owner's net id as its parameter.
-    ::addVehicleOrCopterObject(registry, id, module, room, model, matrix, netId);
+    return registerNetworkObject(registry, id, module, room, model, matrix, netId);
 }
 
 int GameVehicleLink::techIndexOfObjectClass(int aoNumber) {

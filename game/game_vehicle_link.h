@@ -55,7 +55,7 @@ public:
     void setFineMessage(int limit, int speed) override;
     void attachViewer(_Vehicle* vehicle) override;
     int32_t replayOwnTruckId() override;
-    void addVehicleOrCopterObject(AnmRegistry& registry, int32_t id, const char* module, const char* room,
+    int32_t addVehicleOrCopterObject(AnmRegistry& registry, int32_t id, const char* module, const char* room,
                                   const char* model, const qvMatrix& matrix, int32_t netId) override;
     int techIndexOfObjectClass(int aoNumber) override;
     void applyPlayerVehicleState(_Vehicle& vehicle) override;

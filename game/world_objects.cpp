@@ -456,25 +456,52 @@ int createSemitrailerAnmObject(AnmRegistry& registry, const char* module, const 
     return id;
 }
 
+// The helicopter copy that follows the owner's net id `owner`, -1 none.
+static int copyOfOwner(AnmRegistry& registry, int owner) {
+    if (owner == 0) return -1;
+    for (int n = 0; n < kNumbersPerClass; ++n) {
+        const int id = kClassCopter * kIdsPerClass + n;
+        const AnmObject* object = registry.getObject(id);
+        CopterRecord record;
+        if (object && parseCopterRecord(object->data.data(), object->data.size(), &record) && record.replica &&
+            record.bodyWord == owner)
+            return id;
+    }
+    return -1;
+}
+
 int addVehicleOrCopterObject(AnmRegistry& registry, int id, const char* module, const char* room,
                              const char* node, const qvMatrix& placement, int guestParameter) {
-    if (!acceptNetworkObjectId(id)) return 0;
+    registerNetworkObject(registry, id, module, room, node, placement, guestParameter);
+    return 0;
+}
+
+int registerNetworkObject(AnmRegistry& registry, int id, const char* module, const char* room,
+                          const char* node, const qvMatrix& placement, int guestParameter) {
+    if (!acceptNetworkObjectId(id)) return -1;
     const int cls = id / kIdsPerClass;
     std::vector<uint8_t> bytes;
     int registered = id;
     if (cls == kClassCopter) {
         // Every station numbers its helicopters alike: a copy of another
         // station's takes a free number of the block beside this station's
-        // own.
+        // own. The owner's helicopter announced again (a replay passing its
+        // creation once more) replaces its copy.
         // A block full of copies is a peer's doing: refused, never fatal.
-        registered = -1;
+        registered = copyOfOwner(registry, guestParameter);
+        if (registered != -1) {
+            AnmObject* old = registry.getObject(registered);
+            if (old->state == AnmObject::kLoaded) old->unload(registry);
+            registry.bindObject(nullptr, old, 0);
+            registry.deleteObject(registered);
+        }
         for (int n = 0; n < kNumbersPerClass && registered == -1; ++n) {
             const int candidate = kClassCopter * kIdsPerClass + (id + n) % kIdsPerClass % kNumbersPerClass;
             if (!registry.getObject(candidate)) registered = candidate;
         }
         if (registered == -1) {
             warning("network helicopter beyond the block, refused", id);
-            return 0;
+            return -1;
         }
         CopterRecord record;
         record.replica = 1;
@@ -497,8 +524,8 @@ int addVehicleOrCopterObject(AnmRegistry& registry, int id, const char* module, 
     }
     if (registry.createObject(registered, module) == -1) {
         warning("network object of an unregistered class", registered);
-        return 0;
+        return -1;
     }
     registry.setObjectData(registered, module, static_cast<int32_t>(bytes.size()), bytes.data());
-    return 0;
+    return registered;
 }

@@ -189,6 +189,10 @@ constexpr const char* kNoSemitrailerCluster = "Not found cluster for semitrailer
 // Returns 0.
 int addVehicleOrCopterObject(AnmRegistry& registry, int id, const char* module, const char* room,
                              const char* node, const qvMatrix& placement, int guestParameter);
+// The same; the id the object took (a helicopter's copy may take another
+// number of its block), -1 when it was refused.
+int registerNetworkObject(AnmRegistry& registry, int id, const char* module, const char* room,
+                          const char* node, const qvMatrix& placement, int guestParameter);
 constexpr const char* kNetworkCopterModel = "k50";
 
 // Whether a network object id may be registered: classes 200 to 290 of a

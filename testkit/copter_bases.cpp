@@ -32,7 +32,8 @@ std::vector<CopterBaseTrigger> copterBaseTriggers() {
         const char* entry;
         std::vector<const char*> bases;
     };
-    const Town towns[] = {{"bb_entry", {"at", "am", "bb"}}, {"cc_entry", {"db", "al", "aq"}}};
+    const Town towns[] = {
+        {"aa_entry", {"am"}}, {"bb_entry", {"at", "bb"}}, {"cc_entry", {"db", "al", "aq"}}};
     const std::vector<SimNode> nodes = simWorldNodes();
     std::vector<CopterBaseTrigger> triggers;
     for (const Town& town : towns) {

@@ -33,10 +33,9 @@ struct CopterBaseTrigger {
     std::string room;
     float x, y, radius;
 };
-// Three bases around town BB, 2 km along the main road from town AA where a
-// new game starts, and three around town CC, beyond the loop. (None at AA:
-// a recording does not carry the helicopters yet, so a replay of a game
-// near the start stays clear of them.)
+// One base around town AA, where a new game starts (so a game's first
+// minutes have a helicopter flying), two around town BB, 2 km along the
+// main road, and three around town CC, beyond the loop.
 std::vector<CopterBaseTrigger> copterBaseTriggers();
 // The trigger nodes of the room `room`.
 std::vector<B3dNode> copterBaseTriggerNodes(const std::string& room);

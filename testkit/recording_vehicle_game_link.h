@@ -97,10 +97,11 @@ public:
     }
     void attachViewer(_Vehicle* vehicle) override { attached.push_back(vehicle); }
     int32_t replayOwnTruckId() override { return ownTruck; }
-    void addVehicleOrCopterObject(AnmRegistry& registry, int32_t id, const char* module, const char*,
-                                  const char*, const qvMatrix&, int32_t) override {
+    int32_t addVehicleOrCopterObject(AnmRegistry& registry, int32_t id, const char* module, const char*,
+                                     const char*, const qvMatrix&, int32_t) override {
         registry.createObject(id, module);
         objectsAdded.push_back(id);
+        return id;
     }
     int techIndexOfObjectClass(int aoNumber) override {
         return aoNumber == objectClass ? objectClassTech : -1;

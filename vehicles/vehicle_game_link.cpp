@@ -52,8 +52,10 @@ public:
     void setFineMessage(int, int) override {}
     void attachViewer(_Vehicle*) override {}
     int32_t replayOwnTruckId() override { return -1; }
-    void addVehicleOrCopterObject(AnmRegistry&, int32_t, const char*, const char*, const char*,
-                                  const qvMatrix&, int32_t) override {}
+    int32_t addVehicleOrCopterObject(AnmRegistry&, int32_t, const char*, const char*, const char*,
+                                     const qvMatrix&, int32_t) override {
+        return -1;
+    }
     int techIndexOfObjectClass(int) override { return -1; }
 };
 

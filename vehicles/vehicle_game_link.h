@@ -142,8 +142,10 @@ public:
     // The anm id a replay recorded as the player's truck, -1 when none.
     virtual int32_t replayOwnTruckId() = 0;
     // Registers another station's simulation vehicle (ids 200000 to
-    // 299999) or helicopter (300000 to 399999) under the id in the module.
-    virtual void addVehicleOrCopterObject(AnmRegistry& registry, int32_t id, const char* module,
+    // 299999) or helicopter (300000 to 399999) in the module: the id it
+    // took (a helicopter's copy may take another number of its block), -1
+    // when it was refused.
+    virtual int32_t addVehicleOrCopterObject(AnmRegistry& registry, int32_t id, const char* module,
                                           const char* room, const char* model, const qvMatrix& matrix,
                                           int32_t netId) = 0;
     // The tech index of the simulation's vehicle class `aoNumber`, -1 none.

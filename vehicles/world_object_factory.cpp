@@ -33,6 +33,7 @@ namespace {
 constexpr int kRecordingTrack = 1;
 constexpr int kClientRole = 2;
 constexpr int kLastSimVehicleBlock = 299;
+constexpr int kFirstCopterBlock = 300;
 constexpr int kLastCopterBlock = 399;
 constexpr int kObjectNumbers = 500;  // the registry's numbers per block
 constexpr int kOwnTruckRole = 1;
@@ -62,6 +63,9 @@ qvStateMod* moduleOfRecord(qvNetWorld& world, AnmRegistry& registry, const char*
     const auto plain = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
     if (!replay || !plain(name[0]) || !plain(name[1]) || !worldHasModule(world, name)) return nullptr;
     registry.createStateMod(name);
+    // A module the replay's camera brought in before the record came (a
+    // helicopter's base) is in: its objects load with their records.
+    if (world.findModule(name)) registry.loadModule(name);
     return registry.findStateMod(name);
 }
 
@@ -194,9 +198,15 @@ void createSemitrailer(AnmRegistry& registry, AnmObject& object, const char* mod
 void createSimulationObject(AnmRegistry& registry, int32_t id, const char* module, const char* roomName,
                             const char* modelName, const qvMatrix& matrix, int32_t netId, bool replay) {
     VehicleGameLink& link = vehicleGameLink();
-    link.addVehicleOrCopterObject(registry, id, module, roomName, modelName, matrix, netId);
-    AnmObject* object = registry.getObject(id);
+    // A helicopter's copy may be registered under another number of its
+    // block than the record's (this station's own helicopter has that one).
+    id = link.addVehicleOrCopterObject(registry, id, module, roomName, modelName, matrix, netId);
+    AnmObject* object = id >= 0 ? registry.getObject(id) : nullptr;
     if (!object) return;
+    // A helicopter's copy is built once its base's module is in, which may
+    // come after its record (a replay's camera brings the base in as the
+    // recorded game's did).
+    if (blockOf(id) <= kLastSimVehicleBlock) object->flags |= AnmObject::kLoadOnRequest;
     if (blockOf(id) <= kLastSimVehicleBlock) {
         const int techIndex = link.techIndexOfObjectClass((id / kAnmIdsPerBlock) % 100);
         if (techIndex >= 0 && techIndex < vehicleCount)
@@ -263,6 +273,17 @@ _Traffic_Light* createWorldObject(qvNetWorld* world, const char* kindName, const
     }
     const char* room = roomName ? roomName : "";
 
+    // A helicopter's copy takes its number of the block from the game (this
+    // station's own helicopter may hold the record's), replacing an earlier
+    // copy of the same owner.
+    if (block >= kFirstCopterBlock) {
+        if (!finishPendingLoad(world, *registry->findStateMod(kindName))) {
+            refuse("module load did not finish, world object not made", id);
+            return nullptr;
+        }
+        createSimulationObject(*registry, id, kindName, room, modelName, matrix, netId, replay);
+        return nullptr;
+    }
     if (AnmObject* old = registry->getObject(id)) {
         if (!replay && drivenHere(*old)) {
             refuse("world object replacing this station's own truck, refused", id);

@@ -34,6 +34,7 @@
 #include "game/single_game_screen.h"
 #include "net/net_world.h"
 #include "platform/window_messages.h"
+#include "vehicles/copter_record.h"
 
 namespace e2e {
 
@@ -186,17 +187,28 @@ void leaveWithoutSaving(GameDriver& driver) {
     waitMainMenu(driver);
 }
 
-// What the registry holds of the object a copy with the net id stands for:
-// " (object <id> state <s> size <n> flags <f>)", or " (no object <id>)".
-std::string registryStateOf(int netId) {
-    const int id = (netId - qvNetWorld::kPresetBase) / qvNetWorld::kIdsPerSlot;
-    GameWorld* world = gameWorld();
-    AnmRegistry* registry = world ? world->anmRegistry() : nullptr;
+std::string objectState(const AnmRegistry* registry, int id) {
     const AnmObject* o = registry ? registry->getObject(id) : nullptr;
     if (!o) return " (no object " + std::to_string(id) + ")";
     return " (object " + std::to_string(id) + " state " + std::to_string(o->state) + " size " +
            std::to_string(o->size) + " flags " + std::to_string(o->flags) + (o->loaded ? ", built" : "") +
-           ")";
+           " module \"" + o->moduleName() + "\"" +
+           (o->module ? " state " + std::to_string(o->module->state()) : std::string()) + ")";
+}
+
+// What the registry holds of the object a copy with the net id stands for:
+// " (object <id> state <s> size <n> flags <f>)", or " (no object <id>)";
+// for a vehicle numbered in the station's own range (a helicopter), each
+// object of the helicopters' block.
+std::string registryStateOf(int netId) {
+    GameWorld* world = gameWorld();
+    const AnmRegistry* registry = world ? world->anmRegistry() : nullptr;
+    if (netId >= qvNetWorld::kPresetBase)
+        return objectState(registry, (netId - qvNetWorld::kPresetBase) / qvNetWorld::kIdsPerSlot);
+    std::string states;
+    for (int id = kCopterIdBase; id < kCopterIdBase + kCopterIdBlock; ++id)
+        if (registry && registry->getObject(id)) states += objectState(registry, id);
+    return states.empty() ? " (no helicopter object)" : states;
 }
 
 // At a replayed frame that shows the recorded frame `shown`: every other

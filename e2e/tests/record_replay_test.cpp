@@ -28,10 +28,10 @@ TEST(E2eRecordReplay, TheReplayedTruckFollowsTheRecordedTrack) {
 }
 
 // Every other vehicle the recording announced (the computer players'
-// trucks, the police car, the racketeer, the dealers' trucks and the
-// semitrailers at the start) has its copy in the replay, where it stood,
-// at frames 100, 200 and 300 (a failure names each missing one with its
-// registry state).
+// trucks, the police car, the racketeer, the dealers' trucks, the
+// semitrailers at the start and the police helicopter of the start town's
+// base) has its copy in the replay, where it stood, at frames 100, 200 and
+// 300 (a failure names each missing one with its registry state).
 TEST(E2eRecordReplay, EveryRecordedVehicleStandsAtItsRecordedPlace) {
     e2e::E2eRun run;
     const int code = run.run("record-replay", {"name=rec", "frames=320", "vehicles=on"}, kWallSeconds);
@@ -44,6 +44,8 @@ TEST(E2eRecordReplay, EveryRecordedVehicleStandsAtItsRecordedPlace) {
         ASSERT_EQ(std::sscanf(run.errors().c_str() + at + head.size(), "%d of %d", &shown, &recorded), 2);
         EXPECT_GT(recorded, 0) << frame;
         EXPECT_EQ(shown, recorded) << frame;
+        const std::string line = run.errors().substr(at, run.errors().find('\n', at) - at);
+        EXPECT_NE(line.find(" helicopter=1"), std::string::npos) << line;
     }
 }
 

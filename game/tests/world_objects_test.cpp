@@ -384,8 +384,18 @@ TEST_F(WorldObjectsTest, PresentsAndOtherStationsObjectsAreRegistered) {
     ASSERT_TRUE(parseCopterRecord(secondBytes->data(), secondBytes->size(), &copter));
     EXPECT_EQ(copter.replica, 1);
     EXPECT_EQ(copter.bodyWord, 11030);
+    // Announced again (a replay passing its creation once more), the same
+    // owner's helicopter replaces its copy; another owner's takes the next
+    // free number.
+    const qvMatrix later = translationMatrix(qvVector(40, 50, 60));
+    EXPECT_EQ(registerNetworkObject(registry, 300004, "aa", "room_aa_002", "", later, 11030), 300005);
+    EXPECT_EQ(registry.getObject(300006), nullptr);
+    ASSERT_TRUE(parseCopterRecord(getObjectSwitch(300005)->data(), getObjectSwitch(300005)->size(), &copter));
+    EXPECT_EQ(copter.M.row[3].x, 40.0f);
+    EXPECT_EQ(registerNetworkObject(registry, 300004, "aa", "room_aa_002", "", at, 11040), 300006);
     // Refused with a warning where the registry would end the program.
     EXPECT_EQ(addVehicleOrCopterObject(registry, 300600, "aa", "room", "", at, 0), 0);
+    EXPECT_EQ(registerNetworkObject(registry, 300600, "aa", "room", "", at, 0), -1);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ namespace {
 
 using sample_session::SampleSessionTest;
 
-// Frames a town's three bases may take to load, one after the other.
+// Frames a town's bases (up to three) may take to load, one after the other.
 constexpr int kBaseLoadFrames = 600;
 
 int helicoptersFlying() {
@@ -79,19 +79,22 @@ TEST_F(WorldStreamingTest, TheCameraFollowsTheTruckAndItsTriggersLoadTheBasesNea
     ASSERT_NE(world->modulePump(), nullptr) << "a camera that starts in no room streams";
     _Vehicle* truck = playerVehicle();
     ASSERT_NE(truck, nullptr) << warnings();
+    const std::vector<std::string> townA = basesAround("aa_entry");
     const std::vector<std::string> townB = basesAround("bb_entry");
     const std::vector<std::string> townC = basesAround("cc_entry");
-    ASSERT_EQ(townB.size(), 3u);
+    ASSERT_EQ(townA.size(), 1u);
+    ASSERT_EQ(townB.size(), 2u);
     ASSERT_EQ(townC.size(), 3u);
 
     // At the start town: the viewer keeps the camera in the truck's room,
-    // near the truck, and no base is near.
+    // near the truck, which brings the start town's base in, and only it.
     frames(20);
     EXPECT_EQ(world->camera()->root, truck->getRoom());
     EXPECT_LT(length(world->cameraPoint - truck->getM().row[3]), 50.0f);
-    for (const std::string& m : townB) EXPECT_EQ(world->findModule(m.c_str()), nullptr) << m;
     EXPECT_EQ(helicopterCount(), 6);
-    EXPECT_EQ(helicoptersFlying(), 0);
+    ASSERT_TRUE(framesUntilLoaded(townA)) << warnings();
+    for (const std::string& m : townB) EXPECT_EQ(world->findModule(m.c_str()), nullptr) << m;
+    EXPECT_EQ(helicoptersFlying(), 1);
 
     // Set down at each of the other towns, the truck brings its bases in.
     setTruckDownAt(*truck, "bb_entry");

@@ -21,8 +21,10 @@ namespace {
 class ViewerLink : public testkit::RecordingVehicleGameLink {
 public:
     ViewerLink() { viewer = true; }
-    void addVehicleOrCopterObject(AnmRegistry&, int32_t, const char*, const char*, const char*,
-                                  const qvMatrix&, int32_t) override {}
+    int32_t addVehicleOrCopterObject(AnmRegistry&, int32_t, const char*, const char*, const char*,
+                                     const qvMatrix&, int32_t) override {
+        return -1;
+    }
 };
 
 struct World {
