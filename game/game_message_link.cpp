@@ -83,6 +83,13 @@ bool GameMessageLink::senderInSession(int sender) {
     return std::find(ids.begin(), ids.end(), sender) != ids.end();
 }
 
+int GameMessageLink::senderStation(int sender) {
+    if (sender == 0) return -1;
+    const std::vector<int32_t> ids = sessionGameLink().gateStationIds();
+    const auto at = std::find(ids.begin(), ids.end(), sender);
+    return at == ids.end() ? -1 : static_cast<int>(at - ids.begin());
+}
+
 void GameMessageLink::sendAll(int id, const std::vector<uint8_t>& body) {
     sessionGameLink().gateSendAll(id, body);
 }
