@@ -28,6 +28,8 @@
 #include "game/score_counters.h"
 #include "game/still_picture.h"
 #include "game/world_event_services.h"
+#include "moving/moving_item_list.h"
+#include "moving/ovation_item.h"
 #include "net/net_history.h"
 #include "net/network_gate.h"
 #include "physics/car_v.h"
@@ -183,6 +185,12 @@ GameState readGameState(GameApp& app, long frame) {
     for (int i = 0; i < kScoreStations; ++i) state.scoreCounters.push_back(scoreCounter(i));
     for (const RaceEntry& e : raceResults().entries) state.resultTable.push_back({e.name, e.value});
     state.resultOutcome = raceResults().outcome;
+    const MovingItemArray items = movingItemArray();
+    for (int i = 0; i < items.count; ++i)
+        if (const auto* ball = dynamic_cast<const _OvationItem*>(items.items[i])) {
+            const qvVector at = ball->M.row[3];
+            state.balls.push_back({at.x, at.y, at.z, ball->isReplica != 0});
+        }
     state.recordingMode = gameOptions().recordingMode;
     state.networkRole = gameOptions().networkRole;
     state.hostPort = processGate().hostPort();

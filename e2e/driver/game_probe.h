@@ -48,6 +48,12 @@ struct GameState {
     };
     std::vector<ResultRow> resultTable;
     int resultOutcome = -1;  // 0 lost, 1 won, 2 no result
+    // The ball game's balls on this station (hosted here or copies).
+    struct BallPlace {
+        float x = 0, y = 0, z = 0;
+        bool copy = false;
+    };
+    std::vector<BallPlace> balls;
     double loadMass = 0, maxLoadMass = 0;  // of the truck's cargo
     bool buyRequested = false;             // the buy key's request stands
     std::string pagerLine;                 // the line the pager shows now

@@ -309,10 +309,13 @@ double counterOf(const GameState& s, int station) {
     return station < static_cast<int>(s.scoreCounters.size()) ? s.scoreCounters[station] : 0;
 }
 
-// "e2e: the <who>'s score counters after <what>: <host> <guest>".
+// "e2e: the <who>'s score counters after <what>: <host> <guest>", then
+// where its balls are.
 void reportCounters(const char* who, const char* what, const GameState& s) {
     std::fprintf(stderr, "e2e: the %s's score counters after %s: %.0f %.0f\n", who, what,
                  counterOf(s, kHostStation), counterOf(s, kGuestStation));
+    for (const GameState::BallPlace& b : s.balls)
+        std::fprintf(stderr, "e2e:   a ball%s at (%.2f %.2f %.2f)\n", b.copy ? " (a copy)" : "", b.x, b.y, b.z);
     std::fflush(stderr);
 }
 
@@ -324,6 +327,7 @@ void reportCounters(const char* who, const char* what, const GameState& s) {
 // of the stations' points, saving the picture.
 void playBall(GameDriver& driver, const char* who, int own, int other, const TalkFolder& talk,
               const char* ownFile, const char* peerFile, Gallery& gallery) {
+    reportCounters(who, "the drive's start", driver.state());
     driver.keyDown(platform::kVkUp);
     GameState s = driver.state();
     for (int k = 0; k < kGoalFrames && counterOf(s, own) <= 0; ++k) {
