@@ -18,6 +18,7 @@
 #include "game/prop_events.h"
 #include "game/session_game_link.h"
 #include "game/session_links.h"
+#include "game/session_stations.h"
 #include "game/station_names.h"
 #include "game/vehicle_wiring.h"
 #include "game/viewer_wiring.h"
@@ -61,14 +62,12 @@ int GameMessageLink::networkRole() {
 }
 
 int GameMessageLink::stationCount() {
-    const int n = static_cast<int>(sessionGameLink().gateStationIds().size());
+    const int n = static_cast<int>(sessionStations().size());
     return std::max(n, 1);
 }
 
 int GameMessageLink::localStation() {
-    const std::vector<int32_t> ids = sessionGameLink().gateStationIds();
-    const auto at = std::find(ids.begin(), ids.end(), sessionGameLink().gateLocalStationId());
-    return at == ids.end() ? 0 : static_cast<int>(at - ids.begin());
+    return sessionStationIndex();
 }
 
 bool GameMessageLink::senderIsHost(int sender) {
@@ -81,6 +80,10 @@ bool GameMessageLink::senderInSession(int sender) {
     if (sender == 0) return true;
     const std::vector<int32_t> ids = sessionGameLink().gateStationIds();
     return std::find(ids.begin(), ids.end(), sender) != ids.end();
+}
+
+int GameMessageLink::senderStation(int sender) {
+    return sender == 0 ? -1 : sessionStationOf(sender);
 }
 
 void GameMessageLink::sendAll(int id, const std::vector<uint8_t>& body) {

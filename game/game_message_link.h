@@ -16,6 +16,7 @@ public:
     int localStation() override;
     bool senderIsHost(int sender) override;
     bool senderInSession(int sender) override;
+    int senderStation(int sender) override;
     void sendAll(int id, const std::vector<uint8_t>& body) override;
     void sendRecorded(int id, const std::vector<uint8_t>& body) override;
     void pagerPrint(const std::string& text) override;

@@ -111,9 +111,12 @@ int onGameMessage(int id, const void* body, int length, int sender, GameMessageS
             result(in.u8(), sender, s);
             break;
         case kMsgScore: {
+            // A station tells its own counter only: another's would let it
+            // set the others' points.
             const int station = in.u8();
             const int counter = in.i32();
-            if (stationOfSession(station, s)) setScoreCounter(station, counter);
+            if (stationOfSession(station, s) && (sender == 0 || s.senderStation(sender) == station))
+                setScoreCounter(station, counter);
             break;
         }
         case kMsgClock:

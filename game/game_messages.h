@@ -25,6 +25,9 @@ struct GameMessageServices {
     // a replay): whether it is the host's, whether it is in the session.
     virtual bool senderIsHost(int sender) = 0;
     virtual bool senderInSession(int sender) = 0;
+    // The sender's index among the session's stations, -1 when it is none
+    // of them (and for 0).
+    virtual int senderStation(int sender) = 0;
     // Messages straight to every station, and through the world's packet
     // (every station and the recording being made).
     virtual void sendAll(int id, const std::vector<uint8_t>& body) = 0;

@@ -14,6 +14,8 @@
 #include "game/dashboard_board.h"
 #include "game/hud_link.h"
 #include "game/picture_set.h"
+#include "game/score_counters.h"
+#include "game/station_names.h"
 #include "game/still_picture.h"
 #include "render/font.h"
 #include "render/mask.h"
@@ -251,7 +253,11 @@ void buildRaceResults() {
     HudLink& link = hudLink();
     const bool ballWorld = link.networkWorldKind() > 1;
     std::vector<RaceEntry> candidates;
-    if (!ballWorld) {
+    if (ballWorld) {
+        // The ball world's points: each station of the session's name
+        // table with its score counter.
+        for (int i = 0; i < stationCount(); ++i) candidates.push_back({stationName(i), scoreCounter(i)});
+    } else {
         for (PlayerId p = firstPlayer(); !(p == noPlayer()); p = nextPlayer(p)) {
             const AI_Player* r = findPlayerRecord(p);
             if (!r || (r->kind != kKindLive && r->kind != kKindAI) || (r->flags & kPlayerRacing)) continue;
@@ -259,7 +265,6 @@ void buildRaceResults() {
             candidates.push_back({name ? name : "", r->raceTime});
         }
     }
-    // The ball world's points come from the stations' score counters.
     const PlayerId current = gameLink() ? gameLink()->currentPlayerId() : noPlayer();
     const char* currentName = findPlayerRecord(current) ? getPlayerName(current) : nullptr;
     theResults =

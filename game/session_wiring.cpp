@@ -54,6 +54,7 @@
 #include "game/saved_game.h"
 #include "game/session_display.h"
 #include "game/session_game_link.h"
+#include "game/session_stations.h"
 #include "game/session_links.h"
 #include "game/session_loading.h"
 #include "game/session_module.h"
@@ -184,11 +185,9 @@ void moduleLoaded(qvModule* module) {
     context.registration.replaying = o.recordingMode == kRecordReplay || o.recordingMode == kRecordDemoReplay;
     // A network game splits the roadside objects among its stations.
     const std::vector<int32_t> stations = sessionGameLink().gateStationIds();
-    const int32_t local = sessionGameLink().gateLocalStationId();
     if (!stations.empty()) {
         context.registration.players = static_cast<int>(stations.size());
-        for (size_t i = 0; i < stations.size(); ++i)
-            if (stations[i] == local) context.registration.player = static_cast<int>(i);
+        context.registration.player = sessionStationIndex();
     }
     if (const weatherandtime* weather = currentWeather()) context.daylight = weather->sceneLight;
     context.reflections = wiring().weatherView && wiring().weatherView->blendAlphaOperations();
@@ -272,11 +271,7 @@ void startLandscape(bool networkGame) {
 
 // The local station's place in the sorted list of the game's stations.
 int sessionNetworkPlayerIndex() {
-    std::vector<int32_t> stations = sessionGameLink().gateStationIds();
-    const int32_t local = sessionGameLink().gateLocalStationId();
-    if (std::find(stations.begin(), stations.end(), local) == stations.end()) stations.push_back(local);
-    std::sort(stations.begin(), stations.end());
-    return static_cast<int>(std::find(stations.begin(), stations.end(), local) - stations.begin());
+    return sessionStationIndex();
 }
 
 void placeSessionMtbTruck(const MtbPlace& place) {

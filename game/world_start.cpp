@@ -68,6 +68,10 @@ void startGameWorld(AnmRegistry& registry) {
 
     if (k.forgetSessionObjects) k.forgetSessionObjects();
     startSessionWorld(registry);
+    // The world's modules load while the simulation starts or the truck is
+    // placed, and register their roadside objects (the ball game's balls
+    // among them), which are made at once: their hooks come first.
+    if (k.installRoadsideHooks) k.installRoadsideHooks();
 
     if (!replaying) {
         if (network && networkWorldKind() == kWorldMtb) {
@@ -102,7 +106,6 @@ void startGameWorld(AnmRegistry& registry) {
         }
     }
     if (k.installCopterHooks) k.installCopterHooks(!network && !replaying);
-    if (k.installRoadsideHooks) k.installRoadsideHooks();
     if (k.startLandscape) k.startLandscape(network);
     if (k.startNetworkWorld) k.startNetworkWorld();
     if (replaying && k.startReplay) k.startReplay();

@@ -40,6 +40,11 @@ struct RecordingMessageServices : GameMessageServices {
             if (id == sender) return true;
         return false;
     }
+    int senderStation(int sender) override {
+        for (size_t i = 0; i < session.size(); ++i)
+            if (session[i] == sender && sender != 0) return static_cast<int>(i);
+        return -1;
+    }
     void sendAll(int id, const std::vector<uint8_t>& body) override {
         sent.push_back({id, body});
         note("send " + std::to_string(id));

@@ -161,6 +161,8 @@ std::vector<SampleSound> sampleGameSounds() {
     out.push_back(sound("police_02Sound", Pcm().notes({{660, 300}, {880, 300}, {660, 300}, {880, 300}})));
     out.push_back(sound("applauseSound", Pcm().noise(900, 0.2, false)));
     out.push_back(sound("ovationSound", Pcm().noise(1200, 0.25, false)));
+    // The crowd's cheer at a goal of the ball game.
+    out.push_back(sound("ovation1Sound", Pcm().noise(1500, 0.3, false)));
     out.push_back(sound("youwinSound", Pcm().notes(melody(523, {0, 4, 7, 12}, 180))));
     out.push_back(sound("youlostSound", Pcm().notes(melody(392, {0, -3, -7, -12}, 220))));
     return out;

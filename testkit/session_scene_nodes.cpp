@@ -128,9 +128,9 @@ B3dNode roadsideHitNode(const std::string& node) {
 }
 
 B3dNode roadsideModelNode(const std::string& node, int lookMaterials) {
-    // Half a metre round, standing on the ground: what the roadside object
-    // collides with.
-    constexpr float kRadius = 0.5f;
+    // A sphere standing on the ground: what the roadside object collides
+    // with.
+    const float kRadius = roadsideBodyRadius(node);
     const Vec3 centre{0, 0, kRadius};
     B3dNode proxy = b3d::group(node + "_proxy");
     proxy.add(b3d::sphereShape(node + "_shape", centre, kRadius));

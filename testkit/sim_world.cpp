@@ -313,12 +313,27 @@ struct ClassKind {
     double mass;
 };
 constexpr ClassKind kClassKinds[] = {
-    {1, "barrier", 80.0}, {2, "sign_post", 40.0},    {3, "ball", 5.0},
+    {1, "barrier", 80.0}, {2, "sign_post", 40.0},    {3, "ball", 20.0},
     {4, "kiosk", 400.0},  {5, "felled_tree", 900.0},
 };
 // The felled tree's body: a trunk a metre square and eight high standing on
 // the tree's base, its mass a third of the way up.
 constexpr double kTreeHalfWidth = 0.5, kTreeHeight = 8, kTreeCentreOfMass = 3;
+
+// The ball game's ball: a sphere of kSampleBallRadius whose centre is its
+// body's, that bounces off walls and rolls with a solid ball's inertia.
+constexpr int kBallClass = 3;
+void addBallKind(IniWriter& ini, const std::string& section, double mass, const std::string& node) {
+    const double r = kSampleBallRadius;
+    ini.setFloat(section, "mass", mass);
+    ini.set(section, "node", node);
+    ini.setVec(section, "CenterMassInB3D", 0, 0, r);
+    ini.setVec(section, "CollisionCenter", 0, 0, r);
+    ini.setFloat(section, "CollisionRadius", r);
+    const double I = 0.4 * mass * r * r;
+    ini.setVec(section, "I", I, I, I);
+    ini.setFloat(section, "rubber_collision_coeff", 0.6);
+}
 
 void addFelledTreeKind(IniWriter& ini, const std::string& section, double mass, const std::string& node) {
     ini.setFloat(section, "mass", mass);
@@ -562,6 +577,8 @@ void addSimWorldTech(TechListWriter& list) {
     for (const ClassKind& k : kClassKinds) {
         if (k.trashClass == 5)
             addFelledTreeKind(list.ini(), trashSectionName(k.trashClass, 1), k.mass, k.node);
+        else if (k.trashClass == kBallClass)
+            addBallKind(list.ini(), trashSectionName(k.trashClass, 1), k.mass, k.node);
         else
             addTrashObject(list.ini(), trashSectionNumber(k.trashClass, 1), k.mass, k.node, 0.5);
     }

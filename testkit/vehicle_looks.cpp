@@ -614,7 +614,26 @@ B3dNode roadsideLook(const std::string& node, int firstMaterial) {
         p.box({-0.04f, -0.04f, 0}, {0.04f, 0.04f, 1.8f}, kTrim);
         p.box({-0.3f, -0.02f, 1.4f}, {0.3f, 0.02f, 1.9f}, kPaint0 + 1);
     } else if (node == "ball") {
-        p.box({-0.35f, -0.35f, 0}, {0.35f, 0.35f, 0.7f}, kPaint0 + 5);
+        // The ball game's ball: a faceted sphere resting on the ground, its
+        // panels white and red in a chequer, so that it is seen to roll.
+        constexpr int kBands = 8, kSegments = 12;
+        constexpr float r = kSampleBallRadius;
+        auto at = [&](int band, int segment) {
+            const float lat = kPi * (static_cast<float>(band) / kBands - 0.5f);
+            const float lon = 2 * kPi * static_cast<float>(segment) / kSegments;
+            return Vec3{r * std::cos(lat) * std::cos(lon), r * std::cos(lat) * std::sin(lon),
+                        r + r * std::sin(lat)};
+        };
+        for (int b = 0; b < kBands; ++b)
+            for (int k = 0; k < kSegments; ++k) {
+                const int paint = (b + k) % 2 ? kPaint0 + 4 : kPaint0 + 2;
+                if (b == 0)
+                    p.polygon({at(0, k), at(1, k + 1), at(1, k)}, paint);
+                else if (b == kBands - 1)
+                    p.polygon({at(b, k), at(b, k + 1), at(b + 1, k)}, paint);
+                else
+                    p.quad(at(b, k), at(b, k + 1), at(b + 1, k + 1), at(b + 1, k), paint);
+            }
     } else if (node == "kiosk") {
         // A blue booth under a dark roof.
         p.box({-0.5f, -0.5f, 0}, {0.5f, 0.5f, 2.0f}, kPaint0 + 1);
@@ -627,7 +646,12 @@ B3dNode roadsideLook(const std::string& node, int firstMaterial) {
 }
 
 float roadsideLookRadius(const std::string& node) {
+    if (node == "ball") return kSampleBallRadius;
     return node == "parked_car" ? 2.2f : 0.8f;
+}
+
+float roadsideBodyRadius(const std::string& node) {
+    return node == "ball" ? kSampleBallRadius : 0.5f;
 }
 
 }  // namespace testkit

@@ -69,5 +69,9 @@ Vec3 vehicleLookBooth(const VehicleModelSpec& spec);
 // ground at the model's origin, and the radius of a sphere round it.
 B3dNode roadsideLook(const std::string& node, int firstMaterial);
 float roadsideLookRadius(const std::string& node);
+// The radius of a roadside kind's body: the ball game's ball is a big one,
+// the others half a metre round.
+constexpr float kSampleBallRadius = 1.0f;
+float roadsideBodyRadius(const std::string& node);
 
 }  // namespace testkit

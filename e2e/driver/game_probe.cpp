@@ -17,6 +17,7 @@
 #include "game/game_screens.h"
 #include "game/game_session.h"
 #include "game/game_world.h"
+#include "game/hud_panels.h"
 #include "game/main_menu_screen.h"
 #include "game/message_banner.h"
 #include "game/pager.h"
@@ -24,8 +25,11 @@
 #include "game/replay_control_screen.h"
 #include "game/result_screen.h"
 #include "game/save_wiring.h"
+#include "game/score_counters.h"
 #include "game/still_picture.h"
 #include "game/world_event_services.h"
+#include "moving/moving_item_list.h"
+#include "moving/ovation_item.h"
 #include "net/net_history.h"
 #include "net/network_gate.h"
 #include "physics/car_v.h"
@@ -177,6 +181,16 @@ GameState readGameState(GameApp& app, long frame) {
         state.bannerText = banner->text();
     }
     state.statePanel = panelSwitches().state != 0;
+    state.scorePanel = panelSwitches().score != 0;
+    for (int i = 0; i < kScoreStations; ++i) state.scoreCounters.push_back(scoreCounter(i));
+    for (const RaceEntry& e : raceResults().entries) state.resultTable.push_back({e.name, e.value});
+    state.resultOutcome = raceResults().outcome;
+    const MovingItemArray items = movingItemArray();
+    for (int i = 0; i < items.count; ++i)
+        if (const auto* ball = dynamic_cast<const _OvationItem*>(items.items[i])) {
+            const qvVector at = ball->M.row[3];
+            state.balls.push_back({at.x, at.y, at.z, ball->isReplica != 0});
+        }
     state.recordingMode = gameOptions().recordingMode;
     state.networkRole = gameOptions().networkRole;
     state.hostPort = processGate().hostPort();

@@ -38,6 +38,22 @@ struct GameState {
     float forwardX = 0, forwardY = 1;      // the way it faces (ground plane)
     double fuelMissing = 0;                // what a full tank lacks, in the tank's units
     bool statePanel = false;               // the state panel is shown
+    bool scorePanel = false;               // the score panel is shown
+    // The ball game: every station's score counter, and the result table
+    // as it was last built (name, points or time), in its order.
+    std::vector<double> scoreCounters;
+    struct ResultRow {
+        std::string name;
+        double value = 0;
+    };
+    std::vector<ResultRow> resultTable;
+    int resultOutcome = -1;  // 0 lost, 1 won, 2 no result
+    // The ball game's balls on this station (hosted here or copies).
+    struct BallPlace {
+        float x = 0, y = 0, z = 0;
+        bool copy = false;
+    };
+    std::vector<BallPlace> balls;
     double loadMass = 0, maxLoadMass = 0;  // of the truck's cargo
     bool buyRequested = false;             // the buy key's request stands
     std::string pagerLine;                 // the line the pager shows now

@@ -38,11 +38,13 @@
 #include <vector>
 
 #include "e2e/driver/scenarios.h"
+#include "e2e/driver/screen_picture.h"
 #include "engine/anm_registry.h"
 #include "game/connect_screen.h"
 #include "game/esc_menu.h"
 #include "game/front_end_hooks.h"
 #include "game/front_end_network.h"
+#include "game/game_session.h"
 #include "game/game_screens.h"
 #include "game/game_world.h"
 #include "game/host_screen.h"
@@ -290,6 +292,79 @@ GameState enterNetworkWorld(GameDriver& driver) {
     return s;
 }
 
+// ---- the ball game ("MTB")
+
+// The most frames a station drives for its goal (a minute of game time):
+// its ball lies 10 m ahead of it and its goal 50 m beyond the ball.
+constexpr int kGoalFrames = 1500;
+constexpr const char* kHostBallFile = "host-ball-done";
+constexpr const char* kGuestBallFile = "guest-ball-done";
+constexpr int kHostStation = 0, kGuestStation = 1;
+
+bool ballWorld() {
+    return networkWorldKind() == kWorldMtb;
+}
+
+double counterOf(const GameState& s, int station) {
+    return station < static_cast<int>(s.scoreCounters.size()) ? s.scoreCounters[station] : 0;
+}
+
+// "e2e: the <who>'s score counters after <what>: <host> <guest>", then
+// where its balls are.
+void reportCounters(const char* who, const char* what, const GameState& s) {
+    std::fprintf(stderr, "e2e: the %s's score counters after %s: %.0f %.0f\n", who, what,
+                 counterOf(s, kHostStation), counterOf(s, kGuestStation));
+    for (const GameState::BallPlace& b : s.balls)
+        std::fprintf(stderr, "e2e:   a ball%s at (%.2f %.2f %.2f)\n", b.copy ? " (a copy)" : "", b.x, b.y, b.z);
+    std::fflush(stderr);
+}
+
+// The station drives straight on (the up key held) and pushes the ball
+// in front of it into the goal in front of it, until its own counter
+// rises (bounded: the test judges the report); then it waits, driving no
+// more, until the other station's counter has risen here too or the other
+// station is done, and opens the score panel (its key, F2) with the table
+// of the stations' points, saving the picture.
+void playBall(GameDriver& driver, const char* who, int own, int other, const TalkFolder& talk,
+              const char* ownFile, const char* peerFile, Gallery& gallery) {
+    reportCounters(who, "the drive's start", driver.state());
+    driver.keyDown(platform::kVkUp);
+    GameState s = driver.state();
+    for (int k = 0; k < kGoalFrames && counterOf(s, own) <= 0; ++k) {
+        driver.frames(1);
+        s = driver.state();
+    }
+    driver.keyUp(platform::kVkUp);
+    std::fprintf(stderr, "e2e: the %s's truck at (%.2f %.2f) after its drive for a goal\n", who, s.x, s.y);
+    reportCounters(who, "its own goal", s);
+    talk.write(ownFile, "done");
+    const auto patience = std::chrono::steady_clock::now() + kLookPatience;
+    for (int k = 0; k < kPeerFrames && counterOf(s, other) <= 0; ++k) {
+        if (talk.exists(peerFile) && k > 50) break;
+        if (std::chrono::steady_clock::now() > patience) break;
+        driver.frames(1);
+        s = driver.state();
+        std::this_thread::sleep_for(kPeerPause);
+    }
+    reportCounters(who, "the other's goal", s);
+    // A few frames for the other's last messages, then the score panel.
+    driver.frames(10);
+    driver.press(platform::kVkF1 + 1);
+    s = driver.waitFor(
+        "the score panel", [](const GameState& s) { return s.scorePanel; }, kScreenFrames);
+    driver.frames(2);
+    gallery.take(std::string(who) + "-score-panel", std::string("The ") + who + "'s score panel in the ball world");
+    std::string table;
+    for (const GameState::ResultRow& row : s.resultTable) table += " " + row.name + "=" + std::to_string(static_cast<int>(row.value));
+    std::fprintf(stderr, "e2e: the %s's result table (outcome %d):%s\n", who, s.resultOutcome, table.c_str());
+    std::fflush(stderr);
+    driver.press(platform::kVkF1 + 1);
+    driver.frames(2);
+    waitForPeer(
+        driver, std::string("the other station's goal (") + peerFile + ")",
+        [&talk, peerFile](const GameState&) { return talk.exists(peerFile); }, kPeerFrames, kLookPatience);
+}
+
 // The host's end of the game, seen on either station: the result screen of
 // type 4 over the world, then the main menu.
 void seeTheGameEnd(GameDriver& driver) {
@@ -360,6 +435,10 @@ int hostScenario(GameDriver& driver, const ScenarioArgs& args) {
     }
     driver.keyUp(platform::kVkUp);
     noteTime("the guest was done at frame " + std::to_string(driver.frameCount()) + " after");
+    if (ballWorld()) {
+        Gallery gallery(args.text("pictures"));
+        playBall(driver, "host", kHostStation, kGuestStation, talk, kHostBallFile, kGuestBallFile, gallery);
+    }
     lookUntilMoving(driver, others, "host", talk, kHostSawOthersFile, kGuestSawOthersFile);
 
     // The Esc menu's main-menu command ends the game for every station.
@@ -453,6 +532,10 @@ int joinScenario(GameDriver& driver, const ScenarioArgs& args) {
                  "e2e: the guest sees the host's truck move from (%.2f %.2f) to (%.2f %.2f) in %d frames, "
                  "its copy at most %.2f m from the host's truck and at most %d frames late\n",
                  first.x, first.y, last.x, last.y, last.frame - first.frame + 1, farthest, latest);
+    if (ballWorld()) {
+        Gallery gallery(args.text("pictures"));
+        playBall(driver, "guest", kGuestStation, kHostStation, talk, kGuestBallFile, kHostBallFile, gallery);
+    }
     lookUntilMoving(driver, others, "guest", talk, kGuestSawOthersFile, kHostSawOthersFile);
     seeTheGameEnd(driver);
     driver.altF4();

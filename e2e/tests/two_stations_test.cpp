@@ -9,9 +9,11 @@
 // and both end on Alt+F4 with clean logs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -125,12 +127,46 @@ TEST(E2eTwoStations, DISABLED_AGuestJoinsTheHostAndEachSeesTheOthersTruck) {
     std::printf("host:\n%s\nguest:\n%s\n", host.errors().c_str(), guest.errors().c_str());
 }
 
+// "e2e: the <who>'s score counters after <what>: <host> <guest>"; false
+// when the run did not say.
+bool countersSeenBy(const e2e::E2eRun& run, const char* who, const char* what, double& host, double& guest) {
+    const std::string errors = run.errors();
+    const std::string head = std::string("e2e: the ") + who + "'s score counters after " + what + ": ";
+    const size_t at = errors.find(head);
+    return at != std::string::npos &&
+           std::sscanf(errors.c_str() + at + head.size(), "%lf %lf", &host, &guest) == 2;
+}
+
+// Whether the run listed a ball (its own or a copy) at the spot when its
+// drive for a goal began.
+bool ballSeenAt(const e2e::E2eRun& run, const char* who, double x, double y) {
+    const std::string errors = run.errors();
+    const std::string head = std::string("e2e: the ") + who + "'s score counters after the drive's start: ";
+    size_t at = errors.find(head);
+    if (at == std::string::npos) return false;
+    for (at = errors.find('\n', at); at != std::string::npos; at = errors.find('\n', at + 1)) {
+        const char* line = errors.c_str() + at + 1;
+        const char* ball = std::strstr(line, "e2e:   a ball");
+        const char* end = std::strchr(line, '\n');
+        if (!ball || (end && ball > end)) return false;
+        const char* open = std::strchr(ball, '(');
+        double bx = 0, by = 0;
+        if (open && std::sscanf(open, "(%lf %lf", &bx, &by) == 2 && std::hypot(bx - x, by - y) < 0.5) return true;
+    }
+    return false;
+}
+
 // The host page's third world, "MTB": no simulation; each station's truck
 // stands at its player's place in the module "tb", each sees the other's,
-// and the guest's copy of the host's truck follows it.
+// the guest's copy of the host's truck follows it, and each station has
+// the pitch's two balls on their spots.
 TEST(E2eTwoStations, TheBallWorldStartsWithEachTruckAtItsPlace) {
     TwoStationsRun r;
     runTwoStations(r, 2);
+    for (const auto& [run, who] : {std::pair{&r.host, "host"}, std::pair{&r.guest, "guest"}})
+        for (const auto& [x, y] : {std::pair{-10.0, -40.0}, std::pair{10.0, -30.0}})
+            EXPECT_TRUE(ballSeenAt(*run, who, x, y)) << who << " has no ball at (" << x << " " << y << ")\n"
+                                                     << run->errors();
     e2e::expectCleanRun(r.guest, r.guestCode, networkWarnings());
     e2e::expectCleanRun(r.host, r.hostCode, networkWarnings());
     // Player 0 (the host) at (-20, -40), player 1 at (20, -30), facing
@@ -151,6 +187,38 @@ TEST(E2eTwoStations, TheBallWorldStartsWithEachTruckAtItsPlace) {
     EXPECT_NE(r.guest.errors().find("e2e: the guest sees the host's truck move"), std::string::npos)
         << r.guest.errors();
     std::printf("host:\n%s\nguest:\n%s\n", r.host.errors().c_str(), r.guest.errors().c_str());
+}
+
+// The ball game in play: each station drives straight at the ball in front
+// of it, which rolls into the goal ahead; the goal counts its 100 points
+// for that station on both stations, and the score panel's table lists
+// the stations by their points.
+//
+// Off for now: in the running game the trucks drive through the balls
+// (nothing touches them, so no goal is ever scored); with two stations
+// each station also hosts both balls beside the other's copies of them.
+TEST(E2eTwoStations, DISABLED_TheBallWorldCountsEachGoalOnBothStations) {
+    TwoStationsRun r;
+    runTwoStations(r, 2);
+    e2e::expectCleanRun(r.guest, r.guestCode, networkWarnings());
+    e2e::expectCleanRun(r.host, r.hostCode, networkWarnings());
+    double host = 0, guest = 0;
+    ASSERT_TRUE(countersSeenBy(r.host, "host", "its own goal", host, guest)) << r.host.errors();
+    EXPECT_EQ(host, 100) << r.host.errors();
+    ASSERT_TRUE(countersSeenBy(r.guest, "guest", "the other's goal", host, guest)) << r.guest.errors();
+    EXPECT_EQ(host, 100) << r.guest.errors();
+    EXPECT_EQ(guest, 100) << r.guest.errors();
+    ASSERT_TRUE(countersSeenBy(r.host, "host", "the other's goal", host, guest)) << r.host.errors();
+    EXPECT_EQ(guest, 100) << r.host.errors();
+    // Both stations' tables: two stations of 100 points each.
+    for (const auto& [run, who] : {std::pair{&r.host, "host"}, std::pair{&r.guest, "guest"}}) {
+        const std::string head = std::string("e2e: the ") + who + "'s result table (outcome ";
+        const size_t at = run->errors().find(head);
+        ASSERT_NE(at, std::string::npos) << run->errors();
+        const std::string line = run->errors().substr(at, run->errors().find('\n', at) - at);
+        EXPECT_EQ(std::count(line.begin(), line.end(), '='), 2) << line;
+        EXPECT_NE(line.find("=100"), std::string::npos) << line;
+    }
 }
 
 }  // namespace

@@ -209,6 +209,14 @@ TEST_F(GameMessagesTest, ObjectStatesStationsAndShortRecords) {
               (std::vector<std::string>{"object 5 2", "explosion 5", "object 6 1", "object 404 2",
                                         "object 5 2", "item 8 1", "pumps 9 12", "joined 3", "value 1"}));
     EXPECT_EQ(scoreCounter(2), 640);
+    // From another station: only its own counter (gate id 9 is the
+    // session's third station).
+    receive(953, encodeScore(2, 700), 9);
+    receive(953, encodeScore(1, 700), 9);
+    receive(953, encodeScore(0, 700), 12);  // not of the session
+    EXPECT_EQ(scoreCounter(2), 700);
+    EXPECT_EQ(scoreCounter(1), 0);
+    EXPECT_EQ(scoreCounter(0), 0);
 
     // Short records: ignored, one warning per id; other ids are not ours.
     s.calls.clear();

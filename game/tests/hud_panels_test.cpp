@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "game/score_counters.h"
+#include "game/station_names.h"
 #include "game/still_picture.h"
 #include "game/tests/hud_fixture.h"
 #include "render/mask.h"
@@ -125,6 +127,41 @@ TEST(HudPanelRules, RaceRanking) {
     EXPECT_EQ(r.entries[0].name, "Driver");
     EXPECT_EQ(r.outcome, kRaceWon);
     EXPECT_EQ(rankRace({{"Ann", 1}, {"Bob", 0}}, true, "Ann", "Ann").outcome, kRaceNoResult);
+}
+
+// The ball world's table: every station of the session's name table with
+// its score counter, the best first, won by the local driver's station;
+// drawn in points.
+TEST_F(HudPanelsTest, BallWorldResultsListTheStationsByTheirCounters) {
+    clearStationNames();
+    resetScoreCounters();
+    for (const char* name : {"Ann", "Bob", "Cy"}) addStationName(name);
+    link.worldKind = 2;
+    link.driver = "Bob";
+    // Nothing scored yet (no counter beyond 1): no result.
+    buildRaceResults();
+    EXPECT_TRUE(raceResults().entries.empty());
+    EXPECT_EQ(raceResults().outcome, kRaceNoResult);
+
+    setScoreCounter(1, 300);
+    setScoreCounter(2, 100);
+    buildRaceResults();
+    const RaceResults& r = raceResults();
+    ASSERT_EQ(r.entries.size(), 3u);
+    EXPECT_EQ(r.entries[0].name, "Bob");
+    EXPECT_EQ(r.entries[0].value, 300);
+    EXPECT_EQ(r.entries[1].name, "Cy");
+    EXPECT_EQ(r.entries[2].name, "Ann");
+    EXPECT_EQ(r.outcome, kRaceWon);
+    drawRaceResults(surface, 17, 545, r, matrix.get());
+    EXPECT_EQ(callsWith("'$300'"), (std::vector<std::string>{"text 129 560 w4096 c0 '$300'"}));
+    // Another station ahead: lost here.
+    setScoreCounter(0, 500);
+    buildRaceResults();
+    EXPECT_EQ(raceResults().entries[0].name, "Ann");
+    EXPECT_EQ(raceResults().outcome, kRaceLost);
+    clearStationNames();
+    resetScoreCounters();
 }
 
 TEST_F(HudPanelsTest, RaceResultColumns) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -23,6 +24,8 @@
 #include "game/multiplayer_screen.h"
 #include "game/player_session_wiring.h"
 #include "game/popup_screen.h"
+#include "moving/moving_item_list.h"
+#include "moving/ovation_item.h"
 #include "game/tests/sample_session_fixture.h"
 #include "net/net_station.h"
 #include "render/node.h"
@@ -114,6 +117,23 @@ TEST_P(NetworkWorldNames, AHostAloneFindsEveryNameItLooksUp) {
         EXPECT_NE(std::find(std::begin(testkit::kSimWorldRooms), std::end(testkit::kSimWorldRooms), room),
                   std::end(testkit::kSimWorldRooms))
             << room;
+
+    // The ball world's balls stand on their spots, every one the host's
+    // (a host alone keeps every number).
+    if (GetParam() == kWorldMtb) {
+        std::vector<std::pair<float, float>> balls;
+        const MovingItemArray items = movingItemArray();
+        for (int i = 0; i < items.count; ++i)
+            if (auto* ball = dynamic_cast<_OvationItem*>(items.items[i])) {
+                EXPECT_EQ(ball->isReplica, 0);
+                balls.push_back({ball->getM().row[3].x, ball->getM().row[3].y});
+            }
+        ASSERT_EQ(balls.size(), testkit::ballSpots().size()) << warnings();
+        for (const testkit::BallSpot& spot : testkit::ballSpots())
+            EXPECT_TRUE(std::any_of(balls.begin(), balls.end(), [&spot](const auto& b) {
+                return std::hypot(b.first - spot.x, b.second - spot.y) < 0.5f;
+            })) << "no ball on the spot (" << spot.x << " " << spot.y << ")";
+    }
 
     const std::vector<std::string> known = testkit::namesMissingByDesign();
     std::lock_guard<std::mutex> lock(missedLock);

@@ -77,8 +77,10 @@ TEST_F(WorldStartTest, ASingleGameStartsTheSimulationThenTheHooksAndTheLandscape
     session().createdPlayerVehicles = 2;
     gameOptions().carTruckOption = 1;
     startGameWorld(registry);
-    EXPECT_EQ(calls, (std::vector<std::string>{"first frame", "open monday", "start 0", "road map", "copters",
-                                               "roadside hooks", "landscape ENV", "network world"}));
+    // The roadside objects' hooks come before the simulation, whose start
+    // loads the modules that register roadside objects.
+    EXPECT_EQ(calls, (std::vector<std::string>{"roadside hooks", "first frame", "open monday", "start 0",
+                                               "road map", "copters", "landscape ENV", "network world"}));
     EXPECT_DOUBLE_EQ(ghostFactor, 0.4);
     EXPECT_EQ(playerName, "Ivan");
     // The single game's driver gets the simulation's choice of truck; the
@@ -94,7 +96,7 @@ TEST_F(WorldStartTest, ASingleGameStartsTheSimulationThenTheHooksAndTheLandscape
 TEST_F(WorldStartTest, AReplayStartsNoSimulationAndPlaysItsFirstFrame) {
     gameOptions().recordingMode = kRecordDemoReplay;
     startGameWorld(registry);
-    EXPECT_EQ(calls, (std::vector<std::string>{"copter hooks", "roadside hooks", "landscape ENV",
+    EXPECT_EQ(calls, (std::vector<std::string>{"roadside hooks", "copter hooks", "landscape ENV",
                                                "network world", "replay"}));
 }
 
@@ -104,8 +106,8 @@ TEST_F(WorldStartTest, NetworkStationsStartAsHostOrGuest) {
     EXPECT_EQ(simulationStartFlags(kRoleGuest), 1);
     gameOptions().networkRole = kRoleGuest;
     startGameWorld(registry);
-    EXPECT_EQ(calls, (std::vector<std::string>{"first frame", "start 1", "road map", "copter hooks",
-                                               "roadside hooks", "landscape MTR", "network world"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"roadside hooks", "first frame", "start 1", "road map",
+                                               "copter hooks", "landscape MTR", "network world"}));
     // The truck chosen on the multiplayer page.
     EXPECT_EQ(truckName, "VOLVO_TRACTOR2");
     EXPECT_FALSE(jeep);

@@ -1,0 +1,16 @@
+// The stations of a network game in one order that every station shares:
+// their gate ids ascending, the host's first. A station's index in it is
+// its player number (its place on the ball world, its share of the
+// roadside objects) and the index of its score counter.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// The session's gate ids, ascending, this station's among them; empty
+// without a network game.
+std::vector<int32_t> sessionStations();
+// This station's index (0 without a network game).
+int sessionStationIndex();
+// The index of a station's gate id, -1 when it is not in the session.
+int sessionStationOf(int32_t gateId);
