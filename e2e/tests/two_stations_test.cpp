@@ -1,18 +1,20 @@
 // Two stations over 127.0.0.1, each a process of the driver in its own
 // copy of the sample world as it is written (each first driver names
-// itself): the host hosts "MENV" from its menus on a free
-// port, the guest joins "127.0.0.1:<port>" from its menus, both enter the
-// world, each at the start in a lane of its own, each sees the other's
-// truck as a copy and the other's computer vehicles moving, the guest's copy of the
-// host's truck follows it within 2 m and two frames, the host's main-menu
-// command brings both to the result screen of type 4 and the main menu,
-// and both end on Alt+F4 with clean logs.
+// itself): the host hosts "MENV" from its menus on a free port, the guest
+// joins "127.0.0.1:<port>" from its menus, both enter the world, each at
+// the start in a lane of its own, each holds a copy of every vehicle the
+// other announces (its truck and its share of the computer vehicles) and
+// sees some of them move, the guest's copy of the host's truck follows it
+// within 2 m and two frames, the host's main-menu command brings both to
+// the result screen of type 4 and the main menu, and both end on Alt+F4
+// with clean logs.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -42,6 +44,16 @@ bool othersSeenBy(const e2e::E2eRun& run, const char* who, int& seen, int& movin
     const size_t at = errors.find(head);
     return at != std::string::npos && std::sscanf(errors.c_str() + at + head.size(),
                                                   "%d vehicles, %d of them moving", &seen, &moving) == 2;
+}
+
+// "e2e: the <who> holds copies of N of the other station's M vehicles";
+// false when the run did not say.
+bool copiesHeldBy(const e2e::E2eRun& run, const char* who, int& held, int& announced) {
+    const std::string errors = run.errors();
+    const std::string head = std::string("e2e: the ") + who + " holds copies of ";
+    const size_t at = errors.find(head);
+    return at != std::string::npos && std::sscanf(errors.c_str() + at + head.size(),
+                                                  "%d of the other station's %d vehicles", &held, &announced) == 2;
 }
 
 // The port line the host wrote; 0 until it is there.
@@ -88,14 +100,7 @@ void runTwoStations(TwoStationsRun& r, int world) {
     r.hostCode = host.wait();
 }
 
-// Off for now. Each station's look at the other's vehicles runs until one
-// moves (bounded), so it no longer depends on the machine's speed, but on a
-// busy machine the host at times holds copies of only some of the guest's
-// vehicles (one truck and one semitrailer of six), and neither of them
-// moves (1 run in 3 at load 11; not yet explained). Each station's report
-// now lists its registry of trucks and semitrailers for that. At that load the runs in step also come close to
-// the wall-clock limit.
-TEST(E2eTwoStations, DISABLED_AGuestJoinsTheHostAndEachSeesTheOthersTruck) {
+TEST(E2eTwoStations, AGuestJoinsTheHostAndEachSeesTheOthersTruck) {
     TwoStationsRun r;
     runTwoStations(r, 0);
     e2e::E2eRun& host = r.host;
@@ -107,12 +112,18 @@ TEST(E2eTwoStations, DISABLED_AGuestJoinsTheHostAndEachSeesTheOthersTruck) {
         << guest.errors();
     EXPECT_NE(host.errors().find("e2e: the host sees the guest's truck"), std::string::npos) << host.errors();
     // Each sees the computer vehicles the other simulates, some of them
-    // moving.
+    // moving, and holds a copy of every vehicle the other announces (its
+    // truck and its share of the computer vehicles), however far from its
+    // own truck.
     for (const auto& [run, who] : {std::pair{&host, "host"}, std::pair{&guest, "guest"}}) {
         int seen = 0, moving = 0;
         EXPECT_TRUE(othersSeenBy(*run, who, seen, moving)) << run->errors();
         EXPECT_GT(seen, 0) << who;
         EXPECT_GT(moving, 0) << who;
+        int held = 0, announced = 0;
+        EXPECT_TRUE(copiesHeldBy(*run, who, held, announced)) << run->errors();
+        EXPECT_GT(announced, 1) << who;
+        EXPECT_EQ(held, announced) << run->errors();
     }
     for (const e2e::E2eRun* run : {&host, &guest})
         EXPECT_NE(run->errors().find("e2e: the main menu at frame"), std::string::npos) << run->errors();
@@ -123,6 +134,33 @@ TEST(E2eTwoStations, DISABLED_AGuestJoinsTheHostAndEachSeesTheOthersTruck) {
     EXPECT_GT(std::hypot(hostX - guestX, hostY - guestY), kApart)
         << "host (" << hostX << " " << hostY << "), guest (" << guestX << " " << guestY << ")";
     std::printf("host:\n%s\nguest:\n%s\n", host.errors().c_str(), guest.errors().c_str());
+}
+
+// A guest lost in the game (its process ends without a word once the host
+// sees its truck): the host plays on alone and ends the game from its menu
+// as ever, to the result screen of type 4 and the main menu.
+TEST(E2eTwoStations, TheHostGoesOnWhenTheGuestIsLost) {
+    e2e::E2eRun host, guest;
+    const std::string talk = host.folder() + "/talk";
+    std::filesystem::create_directories(talk);
+    ASSERT_TRUE(host.start("host", {"talk=" + talk, "lose=1"}, kWallSeconds));
+    int port = 0;
+    auto limit = std::chrono::steady_clock::now() + kPortPatience;
+    while ((port = portHostedBy(host)) == 0 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_NE(port, 0) << host.errors();
+    ASSERT_TRUE(guest.start("join", {"port=" + std::to_string(port), "talk=" + talk}, kWallSeconds));
+    limit = std::chrono::steady_clock::now() + std::chrono::seconds(kWallSeconds);
+    while (!std::filesystem::exists(talk + "/host-saw-guest") && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(std::filesystem::exists(talk + "/host-saw-guest")) << host.errors() << guest.errors();
+    guest.kill();
+    std::ofstream(talk + "/guest-lost") << "lost";
+    const int hostCode = host.wait();
+    e2e::expectCleanRun(host, hostCode, networkWarnings());
+    EXPECT_NE(host.errors().find("e2e: the host goes on without the guest"), std::string::npos) << host.errors();
+    EXPECT_NE(host.errors().find("e2e: the main menu at frame"), std::string::npos) << host.errors();
+    std::printf("host:\n%s\n", host.errors().c_str());
 }
 
 // The host page's third world, "MTB": no simulation; each station's truck
