@@ -16,7 +16,10 @@
 //
 // With "lose=1" the host, once it sees the guest's truck, writes
 // "host-saw-guest" and awaits "guest-lost" (the test ends the guest's
-// process meanwhile), plays on alone, then ends the game as above.
+// process meanwhile), plays on alone, then ends the game as above; the
+// guest, once it sees the host's truck, writes "guest-saw-host", awaits
+// "host-lost", plays on alone and leaves through its Esc menu's main-menu
+// command to the main menu.
 //
 // "join": Multiplayer -> Join, "127.0.0.1:<port>" typed, the host's start
 // awaited; in the world it writes its truck's net id and, for each frame the
@@ -110,6 +113,8 @@ constexpr const char* kHostVehiclesFile = "host-vehicles";
 constexpr const char* kGuestVehiclesFile = "guest-vehicles";
 constexpr const char* kHostSawGuestFile = "host-saw-guest";
 constexpr const char* kGuestLostFile = "guest-lost";
+constexpr const char* kGuestSawHostFile = "guest-saw-host";
+constexpr const char* kHostLostFile = "host-lost";
 
 class TalkFolder {
 public:
@@ -363,12 +368,15 @@ void endTheGame(GameDriver& driver) {
     driver.altF4();
 }
 
-// The guest is lost without a word (the test ends its process once the
-// host has written "host-saw-guest", then writes "guest-lost"): the host
-// plays on alone in the world, its own truck driving on.
-void goOnWithoutTheGuest(GameDriver& driver, const TalkFolder& talk) {
-    talk.write(kHostSawGuestFile, "seen");
-    waitForPeer(driver, "the guest's end", [&talk](const GameState&) { return talk.exists(kGuestLostFile); });
+// The other station is lost without a word (the test ends its process once
+// this station has written `sawFile`, then writes `lostFile`): the station
+// plays on alone in the world ("e2e: the <who> goes on without the <other>
+// ...").
+void goOnAlone(GameDriver& driver, const TalkFolder& talk, const char* who, const char* other,
+               const char* sawFile, const char* lostFile) {
+    talk.write(sawFile, "seen");
+    waitForPeer(driver, std::string("the ") + other + "'s end",
+                [&talk, lostFile](const GameState&) { return talk.exists(lostFile); });
     const GameState before = driver.state();
     const long firstFrame = driver.frameCount();
     const auto lost = std::chrono::steady_clock::now();
@@ -377,11 +385,11 @@ void goOnWithoutTheGuest(GameDriver& driver, const TalkFolder& talk) {
         driver.frames(1);
     }
     const GameState after = driver.state();
-    driver.check(after.inWorld && after.hasTruck, "the host left the world without the guest");
+    driver.check(after.inWorld && after.hasTruck, std::string("the ") + who + " left the world alone");
     std::fprintf(stderr,
-                 "e2e: the host goes on without the guest for %ld frames, its truck from (%.2f %.2f) to (%.2f "
+                 "e2e: the %s goes on without the %s for %ld frames, its truck from (%.2f %.2f) to (%.2f "
                  "%.2f)\n",
-                 driver.frameCount() - firstFrame, before.x, before.y, after.x, after.y);
+                 who, other, driver.frameCount() - firstFrame, before.x, before.y, after.x, after.y);
     std::fflush(stderr);
 }
 
@@ -427,7 +435,7 @@ int hostScenario(GameDriver& driver, const ScenarioArgs& args) {
     std::fprintf(stderr, "e2e: the host sees the guest's truck at (%.2f %.2f)\n", copyOf(seen, guestTruck)->x,
                  copyOf(seen, guestTruck)->y);
     if (args.number("lose", 0)) {
-        goOnWithoutTheGuest(driver, talk);
+        goOnAlone(driver, talk, "host", "guest", kHostSawGuestFile, kGuestLostFile);
         driver.keyUp(platform::kVkUp);
         endTheGame(driver);
         return driver.finish(kQuitFrames);
@@ -484,6 +492,18 @@ int joinScenario(GameDriver& driver, const ScenarioArgs& args) {
         others.look(s);
         return copyOf(s, hostTruck) != nullptr;
     });
+    if (args.number("lose", 0)) {
+        // Alone, the guest leaves through its Esc menu to the main menu.
+        goOnAlone(driver, talk, "guest", "host", kGuestSawHostFile, kHostLostFile);
+        driver.press(platform::kVkEscape);
+        waitScreen(driver, "esc menu");
+        driver.clickControl(escMenu(), kEscMainMenu);
+        waitForPeer(
+            driver, "the main menu", [](const GameState& s) { return s.screen == "main menu"; }, kResultFrames);
+        noteTime("the main menu at frame " + std::to_string(driver.frameCount()) + " after");
+        driver.altF4();
+        return driver.finish(kQuitFrames);
+    }
 
     // In step: for each frame the host wrote, one frame here, the copy held
     // against the host's places of that frame and the two before.

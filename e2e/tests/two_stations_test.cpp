@@ -136,31 +136,53 @@ TEST(E2eTwoStations, AGuestJoinsTheHostAndEachSeesTheOthersTruck) {
     std::printf("host:\n%s\nguest:\n%s\n", host.errors().c_str(), guest.errors().c_str());
 }
 
-// A guest lost in the game (its process ends without a word once the host
-// sees its truck): the host plays on alone and ends the game from its menu
-// as ever, to the result screen of type 4 and the main menu.
-TEST(E2eTwoStations, TheHostGoesOnWhenTheGuestIsLost) {
+// The stations of a game one of which is lost without a word (its process
+// ends once the other sees its truck): the other plays on alone and ends
+// its game from its menu as ever, the host to the result screen of type 4
+// and the main menu, the guest to the main menu.
+void loseOneStation(bool loseTheGuest) {
     e2e::E2eRun host, guest;
     const std::string talk = host.folder() + "/talk";
     std::filesystem::create_directories(talk);
-    ASSERT_TRUE(host.start("host", {"talk=" + talk, "lose=1"}, kWallSeconds));
+    // The station that plays on alone is told so.
+    std::vector<std::string> hostArgs = {"talk=" + talk};
+    if (loseTheGuest) hostArgs.push_back("lose=1");
+    ASSERT_TRUE(host.start("host", hostArgs, kWallSeconds));
     int port = 0;
     auto limit = std::chrono::steady_clock::now() + kPortPatience;
     while ((port = portHostedBy(host)) == 0 && std::chrono::steady_clock::now() < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_NE(port, 0) << host.errors();
-    ASSERT_TRUE(guest.start("join", {"port=" + std::to_string(port), "talk=" + talk}, kWallSeconds));
+    std::vector<std::string> guestArgs = {"port=" + std::to_string(port), "talk=" + talk};
+    if (!loseTheGuest) guestArgs.push_back("lose=1");
+    ASSERT_TRUE(guest.start("join", guestArgs, kWallSeconds));
+    e2e::E2eRun& lost = loseTheGuest ? guest : host;
+    e2e::E2eRun& left = loseTheGuest ? host : guest;
+    const std::string saw = talk + (loseTheGuest ? "/host-saw-guest" : "/guest-saw-host");
     limit = std::chrono::steady_clock::now() + std::chrono::seconds(kWallSeconds);
-    while (!std::filesystem::exists(talk + "/host-saw-guest") && std::chrono::steady_clock::now() < limit)
+    while (!std::filesystem::exists(saw) && std::chrono::steady_clock::now() < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(std::filesystem::exists(talk + "/host-saw-guest")) << host.errors() << guest.errors();
-    guest.kill();
-    std::ofstream(talk + "/guest-lost") << "lost";
-    const int hostCode = host.wait();
-    e2e::expectCleanRun(host, hostCode, networkWarnings());
-    EXPECT_NE(host.errors().find("e2e: the host goes on without the guest"), std::string::npos) << host.errors();
-    EXPECT_NE(host.errors().find("e2e: the main menu at frame"), std::string::npos) << host.errors();
-    std::printf("host:\n%s\n", host.errors().c_str());
+    ASSERT_TRUE(std::filesystem::exists(saw)) << host.errors() << guest.errors();
+    lost.kill();
+    std::ofstream(talk + (loseTheGuest ? "/guest-lost" : "/host-lost")) << "lost";
+    const int code = left.wait();
+    e2e::expectCleanRun(left, code, networkWarnings());
+    const std::string goesOn =
+        loseTheGuest ? "e2e: the host goes on without the guest" : "e2e: the guest goes on without the host";
+    EXPECT_NE(left.errors().find(goesOn), std::string::npos) << left.errors();
+    EXPECT_NE(left.errors().find("e2e: the main menu at frame"), std::string::npos) << left.errors();
+    if (loseTheGuest) {
+        EXPECT_NE(left.errors().find("e2e: the result screen of type 4"), std::string::npos) << left.errors();
+    }
+    std::printf("%s:\n%s\n", loseTheGuest ? "host" : "guest", left.errors().c_str());
+}
+
+TEST(E2eTwoStations, TheHostGoesOnWhenTheGuestIsLost) {
+    loseOneStation(true);
+}
+
+TEST(E2eTwoStations, TheGuestGoesOnWhenTheHostIsLost) {
+    loseOneStation(false);
 }
 
 // The host page's third world, "MTB": no simulation; each station's truck
