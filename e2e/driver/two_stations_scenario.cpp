@@ -292,8 +292,8 @@ void reportCopiesHeld(const GameState& s, const char* who, const TalkFolder& tal
         else
             missing += " " + std::to_string(netId);
     }
-    std::fprintf(stderr, "e2e: the %s holds copies of %d of the other station's %d vehicles (missing:%s)\n", who,
-                 held, announced, missing.c_str());
+    std::fprintf(stderr, "e2e: the %s holds copies of %d of the other station's %d vehicles (missing:%s)\n",
+                 who, held, announced, missing.c_str());
     std::fflush(stderr);
 }
 
@@ -318,8 +318,9 @@ void lookUntilMoving(GameDriver& driver, OthersVehicles& others, const char* who
         driver, std::string("the other station's look (") + peerFile + ")",
         [&talk, peerFile](const GameState&) { return talk.exists(peerFile); }, kPeerFrames, kLookPatience);
     talk.write(ownVehicles, announcedIds(driver.state()));
-    const GameState s = waitForPeer(driver, std::string("the other station's vehicles (") + peerVehicles + ")",
-                                    [&talk, peerVehicles](const GameState&) { return talk.exists(peerVehicles); });
+    const GameState s =
+        waitForPeer(driver, std::string("the other station's vehicles (") + peerVehicles + ")",
+                    [&talk, peerVehicles](const GameState&) { return talk.exists(peerVehicles); });
     reportCopiesHeld(s, who, talk, peerVehicles);
 }
 
@@ -499,7 +500,8 @@ int joinScenario(GameDriver& driver, const ScenarioArgs& args) {
         waitScreen(driver, "esc menu");
         driver.clickControl(escMenu(), kEscMainMenu);
         waitForPeer(
-            driver, "the main menu", [](const GameState& s) { return s.screen == "main menu"; }, kResultFrames);
+            driver, "the main menu", [](const GameState& s) { return s.screen == "main menu"; },
+            kResultFrames);
         noteTime("the main menu at frame " + std::to_string(driver.frameCount()) + " after");
         driver.altF4();
         return driver.finish(kQuitFrames);
@@ -556,8 +558,8 @@ int joinScenario(GameDriver& driver, const ScenarioArgs& args) {
                  "e2e: the guest sees the host's truck move from (%.2f %.2f) to (%.2f %.2f) in %d frames, "
                  "its copy at most %.2f m from the host's truck and at most %d frames late\n",
                  first.x, first.y, last.x, last.y, last.frame - first.frame + 1, farthest, latest);
-    lookUntilMoving(driver, others, "guest", talk, kGuestSawOthersFile, kHostSawOthersFile, kGuestVehiclesFile,
-                    kHostVehiclesFile);
+    lookUntilMoving(driver, others, "guest", talk, kGuestSawOthersFile, kHostSawOthersFile,
+                    kGuestVehiclesFile, kHostVehiclesFile);
     seeTheGameEnd(driver);
     driver.altF4();
     return driver.finish(kQuitFrames);

@@ -216,7 +216,8 @@ TEST_F(VehicleObjects, ACopyItsOwnerEndsLeavesItsRecordAsData) {
         int32_t id;
         int model, role, netId;
     };
-    for (const Case c : {Case{kTruck, types.smallLorry, 2, 11030}, Case{kTrailer, types.semiTrailer, 0, 11040}}) {
+    for (const Case c :
+         {Case{kTruck, types.smallLorry, 2, 11030}, Case{kTrailer, types.semiTrailer, 0, 11040}}) {
         SCOPED_TRACE(c.id);
         AnmObject& o = object(c.id, c.model, noPlayer(), c.netId, c.role);
         o.flags |= AnmObject::kLoadOnRequest;
