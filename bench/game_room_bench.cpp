@@ -74,14 +74,8 @@ void BM_StillCaptureGl1024x768(benchmark::State& state) {
 BENCHMARK(BM_StillCaptureGl1024x768)->Unit(benchmark::kMillisecond);
 
 struct Body : ForegroundBody {
-    explicit Body(float x) : at(x, 0, 0) {}
     bool hasReceivedState() const override { return true; }
     void runAfterEvents() override { ++applied; }
-    bool isRemoteCopy() const override { return true; }
-    qvVector position() const override { return at; }
-    qvVector receivedTarget() const override { return at; }
-    void releaseLater() override {}
-    qvVector at;
     int applied = 0;
 };
 
@@ -89,7 +83,7 @@ void BM_RoomExtras500Bodies(benchmark::State& state) {
     std::vector<std::unique_ptr<Body>> bodies;
     std::vector<ForegroundBody*> list;
     for (int i = 0; i < 500; ++i) {
-        bodies.push_back(std::make_unique<Body>(static_cast<float>(i % 300)));
+        bodies.push_back(std::make_unique<Body>());
         list.push_back(bodies.back().get());
     }
     // The sort node holds the effects' sprites; no glow is left from the
@@ -97,7 +91,8 @@ void BM_RoomExtras500Bodies(benchmark::State& state) {
     qvGroupNode sort("__ThatSortNode");
     for (int i = 0; i < 100; ++i) sort.pushChild(0, new qvGroupNode("halo"));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(runForegroundCopies(list.data(), static_cast<int>(list.size()), qvVector()));
+        runForegroundCopies(list.data(), static_cast<int>(list.size()));
+        benchmark::DoNotOptimize(bodies.front()->applied);
         benchmark::DoNotOptimize(removeWinkerGlows(&sort));
     }
 }

@@ -68,6 +68,19 @@ int AnmObject::load(AnmRegistry& registry) {
     return result;
 }
 
+bool AnmObject::forgetLoaded(AnmRegistry& registry, const void* thing) {
+    if (!thing || loaded != thing) return false;
+    loaded = nullptr;
+    if (state != kLoaded) return true;
+    state = kHasData;
+    // An object of a module not wanted no longer counts (see bindObject).
+    if (module && module->state() == qvStateMod::kWanted) {
+        registry.credit(size);
+        if (size) --anmLoadedCount;
+    }
+    return true;
+}
+
 const char* AnmObject::moduleName() const {
     return module ? module->name() : "";
 }

@@ -40,6 +40,11 @@ public:
     // the budget rules). The callback's result, or 0.
     int load(AnmRegistry& registry);
     int unload(AnmRegistry& registry);
+    // What it loaded, `thing`, was destroyed outside the registry (another
+    // station ended its copy, say): the object holds its data again, so a
+    // load makes it anew, and its size goes back to the budget where it
+    // counted. False when the object had not loaded `thing`.
+    bool forgetLoaded(AnmRegistry& registry, const void* thing);
     // The name of the module it belongs to; "" when detached.
     const char* moduleName() const;
 

@@ -224,7 +224,7 @@ void GameWorld::drawForeground() {
     if (auto bodies = gameHooks().foregroundBodies) {
         ForegroundBody* const* list = nullptr;
         const int count = bodies(&list);
-        if (!runForegroundCopies(list, count, cameraPoint)) return;
+        runForegroundCopies(list, count);
     }
     if (auto dump = gameHooks().dumpViolations) dump();
     if (foregroundObject) removeWinkerGlows(findNodeIn(foregroundObject, kSortNodeName));

@@ -1,8 +1,7 @@
 // The world room's foreground pass over the real moving bodies: each body of
 // the moving-body list, in list order, seen as a ForegroundBody. A guest
-// copy (a body another station drives) holds the state received this frame
-// and is the copy the pass may release; a replay's copies hold the
-// recorded state and are never released by it.
+// copy (a body another station drives, or a replay's) holds the state
+// received this frame.
 #pragma once
 
 #include "game/foreground_copies.h"
@@ -14,10 +13,6 @@ public:
     explicit MovingForegroundBody(_MovingItem* item = nullptr) : item_(item) {}
     bool hasReceivedState() const override;
     void runAfterEvents() override;
-    bool isRemoteCopy() const override;
-    qvVector position() const override;
-    qvVector receivedTarget() const override;
-    void releaseLater() override;
     _MovingItem* item() const { return item_; }
 
 private:

@@ -336,6 +336,10 @@ int NetGate::send(int toPlayer, const void* data, int length) {
         r = session_->send(static_cast<uint32_t>(localPlayer_), static_cast<uint32_t>(toPlayer),
                            sendBuffer_.data(), sendBuffer_.size(), true);
     }
+    // Every other station has gone (the host left, which closes a guest's
+    // session): a message to all of them reaches all there are, and the
+    // station plays on alone, as a session whose host moves on would.
+    if (r == NetResult::NotConnected && toPlayer == 0) return 0;
     switch (r) {
         case NetResult::Ok:
             return 0;

@@ -9,6 +9,7 @@
 #include "physics/fatal_report.h"
 #include "physics/physics_clock.h"
 #include "render/overlay.h"
+#include "vehicles/anm_obj_store.h"
 #include "vehicles/copter_hooks.h"
 #include "vehicles/vehicle_type_nodes.h"
 
@@ -110,6 +111,7 @@ _Vehicle::~_Vehicle() {
         VehicleGlobalNodes& g = vehicleGlobalNodes;
         if (g.copterBodies > 0 && --g.copterBodies == 0 && g.copterCluster) g.copterCluster->unload();
     } else {
+        if (isReplica) forgetCopyObject(*this);
         model.reset();
         if (variant >= 0 && variant < kVehicleVariants && type.clusterUsers[variant] > 0 &&
             --type.clusterUsers[variant] == 0 && type.cluster[variant])

@@ -14,6 +14,13 @@
 // Esc menu's main-menu command and sees the result screen of type 4, then
 // the main menu.
 //
+// With "lose=1" the host, once it sees the guest's truck, writes
+// "host-saw-guest" and awaits "guest-lost" (the test ends the guest's
+// process meanwhile), plays on alone, then ends the game as above; the
+// guest, once it sees the host's truck, writes "guest-saw-host", awaits
+// "host-lost", plays on alone and leaves through its Esc menu's main-menu
+// command to the main menu.
+//
 // "join": Multiplayer -> Join, "127.0.0.1:<port>" typed, the host's start
 // awaited; in the world it writes its truck's net id and, for each frame the
 // host wrote, runs one frame and finds the copy of the host's truck within
@@ -24,7 +31,11 @@
 // of type 4, then the main menu. Both end on Alt+F4.
 //
 // Each look is bounded (kOthersFrames) and reports what it saw
-// ("e2e: the <who>'s view of the other station: ..."); the test judges it.
+// ("e2e: the <who>'s view of the other station: ..."); then each station
+// writes the net ids of the vehicles it announces ("host-vehicles",
+// "guest-vehicles") and reports which of the other's it holds copies of
+// ("e2e: the <who> holds copies of N of the other station's M vehicles");
+// the test judges both.
 #include <unistd.h>
 
 #include <chrono>
@@ -84,6 +95,11 @@ constexpr auto kLookPatience = std::chrono::seconds(150);
 // How far the copy may be from the host's truck, and how many frames late.
 constexpr double kCopyReach = 2.0;
 constexpr int kFramesLate = 2;
+// The frames a host plays on alone once its guest is lost (10 s of game
+// time at the runs' frame step, well past the network's notice of the loss).
+constexpr int kAloneFrames = 250;
+// and as long as the network may take at most to notice a silent station.
+constexpr auto kAloneWall = std::chrono::seconds(35);
 // The host's result screen returns to the menu after 5 s; a guest follows.
 constexpr int kResultFrames = 600;
 
@@ -95,6 +111,12 @@ constexpr const char* kGuestAckFile = "guest-ack";
 constexpr const char* kGuestDoneFile = "guest-done";
 constexpr const char* kHostSawOthersFile = "host-saw-others";
 constexpr const char* kGuestSawOthersFile = "guest-saw-others";
+constexpr const char* kHostVehiclesFile = "host-vehicles";
+constexpr const char* kGuestVehiclesFile = "guest-vehicles";
+constexpr const char* kHostSawGuestFile = "host-saw-guest";
+constexpr const char* kGuestLostFile = "guest-lost";
+constexpr const char* kGuestSawHostFile = "guest-saw-host";
+constexpr const char* kHostLostFile = "host-lost";
 
 class TalkFolder {
 public:
@@ -251,12 +273,41 @@ void reportTruckObjects(const char* who) {
     std::fflush(stderr);
 }
 
+// The net ids of the vehicles the station announces, one a line.
+std::string announcedIds(const GameState& s) {
+    std::string text;
+    for (const GameState::OwnVehicle& v : s.announcedVehicles) text += std::to_string(v.netId) + "\n";
+    return text;
+}
+
+// Which of the other station's vehicles (the net ids it wrote in
+// `peerFile`) this station holds a copy of now: "e2e: the <who> holds
+// copies of N of the other station's M vehicles", then those missing.
+void reportCopiesHeld(const GameState& s, const char* who, const TalkFolder& talk, const char* peerFile) {
+    std::istringstream lines(talk.read(peerFile));
+    int announced = 0, held = 0, netId = 0;
+    std::string missing;
+    while (lines >> netId) {
+        ++announced;
+        if (copyOf(s, netId))
+            ++held;
+        else
+            missing += " " + std::to_string(netId);
+    }
+    std::fprintf(stderr, "e2e: the %s holds copies of %d of the other station's %d vehicles (missing:%s)\n",
+                 who, held, announced, missing.c_str());
+    std::fflush(stderr);
+}
+
 // The station looks at the other station's vehicles frame by frame until
 // one of them has moved (at most kOthersFrames frames: the test judges the
 // report), says so in `ownFile`, and goes on until the other station has
-// written `peerFile`.
+// written `peerFile`. Then each station writes the vehicles it announces
+// (`ownVehicles`), and once the other's list (`peerVehicles`) is there,
+// tells which of them it holds copies of.
 void lookUntilMoving(GameDriver& driver, OthersVehicles& others, const char* who, const TalkFolder& talk,
-                     const char* ownFile, const char* peerFile) {
+                     const char* ownFile, const char* peerFile, const char* ownVehicles,
+                     const char* peerVehicles) {
     // A world without computer vehicles (the ball world) shows none by now.
     for (int k = 0; k < kOthersFrames && others.seen() > 0 && others.moving() == 0; ++k) {
         driver.frames(1);
@@ -268,6 +319,11 @@ void lookUntilMoving(GameDriver& driver, OthersVehicles& others, const char* who
     waitForPeer(
         driver, std::string("the other station's look (") + peerFile + ")",
         [&talk, peerFile](const GameState&) { return talk.exists(peerFile); }, kPeerFrames, kLookPatience);
+    talk.write(ownVehicles, announcedIds(driver.state()));
+    const GameState s =
+        waitForPeer(driver, std::string("the other station's vehicles (") + peerVehicles + ")",
+                    [&talk, peerVehicles](const GameState&) { return talk.exists(peerVehicles); });
+    reportCopiesHeld(s, who, talk, peerVehicles);
 }
 
 void openMultiplayerPage(GameDriver& driver) {
@@ -378,6 +434,41 @@ void seeTheGameEnd(GameDriver& driver) {
     noteTime("the main menu at frame " + std::to_string(driver.frameCount()) + " after");
 }
 
+// The host's end of the game: the Esc menu's main-menu command ends it for
+// every station, then Alt+F4.
+void endTheGame(GameDriver& driver) {
+    driver.press(platform::kVkEscape);
+    waitScreen(driver, "esc menu");
+    driver.clickControl(escMenu(), kEscMainMenu);
+    seeTheGameEnd(driver);
+    driver.altF4();
+}
+
+// The other station is lost without a word (the test ends its process once
+// this station has written `sawFile`, then writes `lostFile`): the station
+// plays on alone in the world ("e2e: the <who> goes on without the <other>
+// ...").
+void goOnAlone(GameDriver& driver, const TalkFolder& talk, const char* who, const char* other,
+               const char* sawFile, const char* lostFile) {
+    talk.write(sawFile, "seen");
+    waitForPeer(driver, std::string("the ") + other + "'s end",
+                [&talk, lostFile](const GameState&) { return talk.exists(lostFile); });
+    const GameState before = driver.state();
+    const long firstFrame = driver.frameCount();
+    const auto lost = std::chrono::steady_clock::now();
+    for (int k = 0; k < kAloneFrames || std::chrono::steady_clock::now() - lost < kAloneWall; ++k) {
+        driver.check(k < kPeerFrames, "the host's frames without the guest ran out");
+        driver.frames(1);
+    }
+    const GameState after = driver.state();
+    driver.check(after.inWorld && after.hasTruck, std::string("the ") + who + " left the world alone");
+    std::fprintf(stderr,
+                 "e2e: the %s goes on without the %s for %ld frames, its truck from (%.2f %.2f) to (%.2f "
+                 "%.2f)\n",
+                 who, other, driver.frameCount() - firstFrame, before.x, before.y, after.x, after.y);
+    std::fflush(stderr);
+}
+
 }  // namespace
 
 int hostScenario(GameDriver& driver, const ScenarioArgs& args) {
@@ -419,6 +510,12 @@ int hostScenario(GameDriver& driver, const ScenarioArgs& args) {
         });
     std::fprintf(stderr, "e2e: the host sees the guest's truck at (%.2f %.2f)\n", copyOf(seen, guestTruck)->x,
                  copyOf(seen, guestTruck)->y);
+    if (args.number("lose", 0)) {
+        goOnAlone(driver, talk, "host", "guest", kHostSawGuestFile, kGuestLostFile);
+        driver.keyUp(platform::kVkUp);
+        endTheGame(driver);
+        return driver.finish(kQuitFrames);
+    }
 
     // In step: one frame, its place written, the guest's answer awaited.
     for (int k = 1; !talk.exists(kGuestDoneFile); ++k) {
@@ -439,14 +536,9 @@ int hostScenario(GameDriver& driver, const ScenarioArgs& args) {
         Gallery gallery(args.text("pictures"));
         playBall(driver, "host", kHostStation, kGuestStation, talk, kHostBallFile, kGuestBallFile, gallery);
     }
-    lookUntilMoving(driver, others, "host", talk, kHostSawOthersFile, kGuestSawOthersFile);
-
-    // The Esc menu's main-menu command ends the game for every station.
-    driver.press(platform::kVkEscape);
-    waitScreen(driver, "esc menu");
-    driver.clickControl(escMenu(), kEscMainMenu);
-    seeTheGameEnd(driver);
-    driver.altF4();
+    lookUntilMoving(driver, others, "host", talk, kHostSawOthersFile, kGuestSawOthersFile, kHostVehiclesFile,
+                    kGuestVehiclesFile);
+    endTheGame(driver);
     return driver.finish(kQuitFrames);
 }
 
@@ -480,6 +572,19 @@ int joinScenario(GameDriver& driver, const ScenarioArgs& args) {
         others.look(s);
         return copyOf(s, hostTruck) != nullptr;
     });
+    if (args.number("lose", 0)) {
+        // Alone, the guest leaves through its Esc menu to the main menu.
+        goOnAlone(driver, talk, "guest", "host", kGuestSawHostFile, kHostLostFile);
+        driver.press(platform::kVkEscape);
+        waitScreen(driver, "esc menu");
+        driver.clickControl(escMenu(), kEscMainMenu);
+        waitForPeer(
+            driver, "the main menu", [](const GameState& s) { return s.screen == "main menu"; },
+            kResultFrames);
+        noteTime("the main menu at frame " + std::to_string(driver.frameCount()) + " after");
+        driver.altF4();
+        return driver.finish(kQuitFrames);
+    }
 
     // In step: for each frame the host wrote, one frame here, the copy held
     // against the host's places of that frame and the two before.
@@ -536,7 +641,8 @@ int joinScenario(GameDriver& driver, const ScenarioArgs& args) {
         Gallery gallery(args.text("pictures"));
         playBall(driver, "guest", kGuestStation, kHostStation, talk, kGuestBallFile, kHostBallFile, gallery);
     }
-    lookUntilMoving(driver, others, "guest", talk, kGuestSawOthersFile, kHostSawOthersFile);
+    lookUntilMoving(driver, others, "guest", talk, kGuestSawOthersFile, kHostSawOthersFile,
+                    kGuestVehiclesFile, kHostVehiclesFile);
     seeTheGameEnd(driver);
     driver.altF4();
     return driver.finish(kQuitFrames);

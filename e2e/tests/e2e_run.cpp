@@ -86,7 +86,7 @@ E2eRun::E2eRun() {
 
 E2eRun::~E2eRun() {
     if (pid_ > 0) {
-        kill(pid_, SIGKILL);
+        ::kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
     // A failed run keeps its folder for a look at its logs.
@@ -144,7 +144,7 @@ int E2eRun::wait() {
     while (!(ended = waitpid(pid_, &status, WNOHANG) == pid_) && std::chrono::steady_clock::now() < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (!ended) {
-        kill(pid_, SIGKILL);
+        ::kill(pid_, SIGKILL);
         waitpid(pid_, &status, 0);
     }
     pid_ = -1;
@@ -153,6 +153,14 @@ int E2eRun::wait() {
         return -1;
     }
     return WEXITSTATUS(status);
+}
+
+void E2eRun::kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    signal_ = SIGKILL;
 }
 
 int E2eRun::run(const std::string& scenario, const std::vector<std::string>& args, int wallSeconds) {

@@ -33,6 +33,9 @@ public:
     // Waits for the end (killing the process a little after its own limit);
     // the exit code, or -1 when it was ended by a signal or killed.
     int wait();
+    // Ends the driver at once, without a word to anyone (SIGKILL), as a
+    // station that is lost; waits for its end.
+    void kill();
     // start + wait.
     int run(const std::string& scenario, const std::vector<std::string>& args = {}, int wallSeconds = 90);
 

@@ -1,12 +1,13 @@
 // Two stations over 127.0.0.1, each a process of the driver in its own
 // copy of the sample world as it is written (each first driver names
-// itself): the host hosts "MENV" from its menus on a free
-// port, the guest joins "127.0.0.1:<port>" from its menus, both enter the
-// world, each at the start in a lane of its own, each sees the other's
-// truck as a copy and the other's computer vehicles moving, the guest's copy of the
-// host's truck follows it within 2 m and two frames, the host's main-menu
-// command brings both to the result screen of type 4 and the main menu,
-// and both end on Alt+F4 with clean logs.
+// itself): the host hosts "MENV" from its menus on a free port, the guest
+// joins "127.0.0.1:<port>" from its menus, both enter the world, each at
+// the start in a lane of its own, each holds a copy of every vehicle the
+// other announces (its truck and its share of the computer vehicles) and
+// sees some of them move, the guest's copy of the host's truck follows it
+// within 2 m and two frames, the host's main-menu command brings both to
+// the result screen of type 4 and the main menu, and both end on Alt+F4
+// with clean logs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -44,6 +46,16 @@ bool othersSeenBy(const e2e::E2eRun& run, const char* who, int& seen, int& movin
     const size_t at = errors.find(head);
     return at != std::string::npos && std::sscanf(errors.c_str() + at + head.size(),
                                                   "%d vehicles, %d of them moving", &seen, &moving) == 2;
+}
+
+// "e2e: the <who> holds copies of N of the other station's M vehicles";
+// false when the run did not say.
+bool copiesHeldBy(const e2e::E2eRun& run, const char* who, int& held, int& announced) {
+    const std::string errors = run.errors();
+    const std::string head = std::string("e2e: the ") + who + " holds copies of ";
+    const size_t at = errors.find(head);
+    return at != std::string::npos && std::sscanf(errors.c_str() + at + head.size(),
+                                                  "%d of the other station's %d vehicles", &held, &announced) == 2;
 }
 
 // The port line the host wrote; 0 until it is there.
@@ -90,14 +102,7 @@ void runTwoStations(TwoStationsRun& r, int world) {
     r.hostCode = host.wait();
 }
 
-// Off for now. Each station's look at the other's vehicles runs until one
-// moves (bounded), so it no longer depends on the machine's speed, but on a
-// busy machine the host at times holds copies of only some of the guest's
-// vehicles (one truck and one semitrailer of six), and neither of them
-// moves (1 run in 3 at load 11; not yet explained). Each station's report
-// now lists its registry of trucks and semitrailers for that. At that load the runs in step also come close to
-// the wall-clock limit.
-TEST(E2eTwoStations, DISABLED_AGuestJoinsTheHostAndEachSeesTheOthersTruck) {
+TEST(E2eTwoStations, AGuestJoinsTheHostAndEachSeesTheOthersTruck) {
     TwoStationsRun r;
     runTwoStations(r, 0);
     e2e::E2eRun& host = r.host;
@@ -109,12 +114,18 @@ TEST(E2eTwoStations, DISABLED_AGuestJoinsTheHostAndEachSeesTheOthersTruck) {
         << guest.errors();
     EXPECT_NE(host.errors().find("e2e: the host sees the guest's truck"), std::string::npos) << host.errors();
     // Each sees the computer vehicles the other simulates, some of them
-    // moving.
+    // moving, and holds a copy of every vehicle the other announces (its
+    // truck and its share of the computer vehicles), however far from its
+    // own truck.
     for (const auto& [run, who] : {std::pair{&host, "host"}, std::pair{&guest, "guest"}}) {
         int seen = 0, moving = 0;
         EXPECT_TRUE(othersSeenBy(*run, who, seen, moving)) << run->errors();
         EXPECT_GT(seen, 0) << who;
         EXPECT_GT(moving, 0) << who;
+        int held = 0, announced = 0;
+        EXPECT_TRUE(copiesHeldBy(*run, who, held, announced)) << run->errors();
+        EXPECT_GT(announced, 1) << who;
+        EXPECT_EQ(held, announced) << run->errors();
     }
     for (const e2e::E2eRun* run : {&host, &guest})
         EXPECT_NE(run->errors().find("e2e: the main menu at frame"), std::string::npos) << run->errors();
@@ -154,6 +165,53 @@ bool ballSeenAt(const e2e::E2eRun& run, const char* who, double x, double y) {
         if (open && std::sscanf(open, "(%lf %lf", &bx, &by) == 2 && std::hypot(bx - x, by - y) < 0.5) return true;
     }
     return false;
+// The stations of a game one of which is lost without a word (its process
+// ends once the other sees its truck): the other plays on alone and ends
+// its game from its menu as ever, the host to the result screen of type 4
+// and the main menu, the guest to the main menu.
+void loseOneStation(bool loseTheGuest) {
+    e2e::E2eRun host, guest;
+    const std::string talk = host.folder() + "/talk";
+    std::filesystem::create_directories(talk);
+    // The station that plays on alone is told so.
+    std::vector<std::string> hostArgs = {"talk=" + talk};
+    if (loseTheGuest) hostArgs.push_back("lose=1");
+    ASSERT_TRUE(host.start("host", hostArgs, kWallSeconds));
+    int port = 0;
+    auto limit = std::chrono::steady_clock::now() + kPortPatience;
+    while ((port = portHostedBy(host)) == 0 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_NE(port, 0) << host.errors();
+    std::vector<std::string> guestArgs = {"port=" + std::to_string(port), "talk=" + talk};
+    if (!loseTheGuest) guestArgs.push_back("lose=1");
+    ASSERT_TRUE(guest.start("join", guestArgs, kWallSeconds));
+    e2e::E2eRun& lost = loseTheGuest ? guest : host;
+    e2e::E2eRun& left = loseTheGuest ? host : guest;
+    const std::string saw = talk + (loseTheGuest ? "/host-saw-guest" : "/guest-saw-host");
+    limit = std::chrono::steady_clock::now() + std::chrono::seconds(kWallSeconds);
+    while (!std::filesystem::exists(saw) && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(std::filesystem::exists(saw)) << host.errors() << guest.errors();
+    lost.kill();
+    std::ofstream(talk + (loseTheGuest ? "/guest-lost" : "/host-lost")) << "lost";
+    const int code = left.wait();
+    e2e::expectCleanRun(left, code, networkWarnings());
+    const std::string goesOn =
+        loseTheGuest ? "e2e: the host goes on without the guest" : "e2e: the guest goes on without the host";
+    EXPECT_NE(left.errors().find(goesOn), std::string::npos) << left.errors();
+    EXPECT_NE(left.errors().find("e2e: the main menu at frame"), std::string::npos) << left.errors();
+    if (loseTheGuest) {
+        EXPECT_NE(left.errors().find("e2e: the result screen of type 4"), std::string::npos) << left.errors();
+    }
+    std::printf("%s:\n%s\n", loseTheGuest ? "host" : "guest", left.errors().c_str());
+}
+
+TEST(E2eTwoStations, TheHostGoesOnWhenTheGuestIsLost) {
+    loseOneStation(true);
+}
+
+TEST(E2eTwoStations, TheGuestGoesOnWhenTheHostIsLost) {
+    loseOneStation(false);
 }
 
 // The host page's third world, "MTB": no simulation; each station's truck

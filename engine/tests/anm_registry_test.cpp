@@ -220,6 +220,41 @@ TEST_F(AnmRegistryTest, BindingFollowsTheModuleState) {
     EXPECT_EQ(registry.bindObject(nullptr, o, 1), -1);
 }
 
+// A loaded thing destroyed outside the registry: the object holds its data
+// again and loads anew, its size back in the budget only where it counted.
+TEST_F(AnmRegistryTest, AThingDestroyedOutsideTheRegistryLeavesItsObjectAsData) {
+    installCallbacks();
+    registry.setBudget(1000);
+    int copy = 0, other = 0;
+    AnmObject* o = objectWithData(10, "ab", 100);
+    o->flags = AnmObject::kLoadOnRequest;
+    registry.loadModule("ab");
+    ASSERT_EQ(o->load(registry), 7);
+    o->loaded = &copy;
+    EXPECT_FALSE(o->forgetLoaded(registry, &other));  // not what it loaded
+    EXPECT_EQ(o->state, AnmObject::kLoaded);
+    EXPECT_TRUE(o->forgetLoaded(registry, &copy));
+    EXPECT_EQ(o->state, AnmObject::kHasData);
+    EXPECT_EQ(o->loaded, nullptr);
+    EXPECT_EQ(registry.budget(), 1000u);
+    EXPECT_EQ(anmLoadedCount, 0);
+    // Nothing left to unload; a load makes it anew (no fatal "objct!=NULL").
+    calls.clear();
+    registry.unloadModule("ab");
+    EXPECT_TRUE(calls.empty());
+    registry.loadModule("ab");
+    EXPECT_EQ(o->load(registry), 7);
+    EXPECT_EQ(registry.budget(), 900u);
+    // Loaded in a module no longer wanted, its size was given back already.
+    o->loaded = &copy;
+    registry.createStateMod("dn");
+    registry.bindObject("dn", o, 0);
+    EXPECT_EQ(registry.budget(), 1000u);
+    EXPECT_TRUE(o->forgetLoaded(registry, &copy));
+    EXPECT_EQ(registry.budget(), 1000u);
+    EXPECT_EQ(o->state, AnmObject::kHasData);
+}
+
 TEST_F(AnmRegistryTest, LoadingAnObjectStillLoadedIsFatal) {
     testkit::TempDir dir(testkit::TempDir::Enter::Yes);
     setWarningLogName("warn.log");

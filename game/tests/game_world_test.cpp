@@ -17,6 +17,7 @@
 #include "engine/warning_log.h"
 #include "game/game_state.h"
 #include "moving/moving_item.h"
+#include "moving/moving_item_list.h"
 #include "net/event_packet.h"
 #include "net/world_object_record.h"
 #include "physics/car_tech.h"
@@ -28,6 +29,7 @@
 #include "render/engine_install.h"
 #include "render/group_nodes.h"
 #include "testkit/effect_world.h"
+#include "testkit/moving_scene.h"
 #include "testkit/recording_effects_link.h"
 #include "testkit/temp_dir.h"
 #include "vehicles/vehicle_module.h"
@@ -225,6 +227,26 @@ TEST_F(GameWorldTest, TheFrameIsSentUnderAStillPicture) {
     world->gameFlags = 0;
     world->drawForeground();
     EXPECT_EQ(world->queuedCount(), 0);
+}
+
+// The foreground pass keeps every copy of another station's body, however
+// far from the camera: its owner announced it once and goes on moving it.
+TEST_F(GameWorldTest, CopiesFarFromTheCameraStayThroughTheForegroundPass) {
+    // The world's start empties the list of moving bodies: the copies come
+    // after it.
+    world->begin();
+    testkit::MovingScene scene;
+    auto* near = new testkit::TestBall(scene, 20010, qvVector(10, 0, 1), 0.5f);
+    auto* far = new testkit::TestBall(scene, 20020, qvVector(2000, 0, 1), 0.5f);
+    world->cameraPoint = qvVector(0, 0, 1);
+    for (int frame = 0; frame < 3; ++frame) {
+        far->ownSpace->setMatrix(translationMatrix(2000 + 10 * frame, 0, 1), qvSpace::kAbsolute);
+        world->drawForeground();
+        scene.frame();
+        ASSERT_EQ(movingItemArray().count, 2) << frame;
+        EXPECT_NEAR(far->receivedNodeMatrix.row[3].x, 2000 + 10 * frame, 1e-3) << frame;
+    }
+    EXPECT_EQ(movingItemArray().items[1], near);
 }
 
 TEST_F(GameWorldTest, OnlySinglePlayAndTheHostGetATrafficLight) {

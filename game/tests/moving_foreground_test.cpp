@@ -1,61 +1,45 @@
-// The foreground pass over real moving bodies: a guest copy beyond reach of
-// the camera is released and ends the pass; the bodies this station drives
-// are never released by it.
+// The foreground pass over real moving bodies: every guest copy notes what
+// it received, however far it is from the camera, and none is released by
+// the pass; the bodies this station drives are left to their own runs.
 #include "game/moving_foreground.h"
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include "game/game_options.h"
 #include "moving/moving_item_list.h"
+#include "render/group_nodes.h"
 #include "testkit/moving_scene.h"
 
 namespace {
 
-TEST(MovingForeground, GuestCopiesFarFromTheCameraAreReleased) {
+TEST(MovingForeground, EveryGuestCopyNotesItsUpdateAndStays) {
     testkit::MovingScene scene;
     auto* own = new testkit::TestBall(scene, qvVector(400, 0, 1), 0.5f);
     auto* near = new testkit::TestBall(scene, 20010, qvVector(300, 0, 1), 0.5f);
-    ForegroundBody* const* list = nullptr;
-    const int count = movingForegroundBodies(&list);
-    ASSERT_EQ(count, 2);
-    // The list is newest first: the copy, then this station's ball.
-    auto* first = static_cast<MovingForegroundBody*>(list[0]);
-    EXPECT_EQ(first->item(), near);
-    EXPECT_TRUE(list[0]->isRemoteCopy());
-    EXPECT_TRUE(list[0]->hasReceivedState());
-    EXPECT_FALSE(list[1]->isRemoteCopy());
-    EXPECT_NEAR(list[0]->position().x, 300, 1e-3);
-    EXPECT_NEAR(list[0]->receivedTarget().x, 300, 1e-3);
-    // 300 m from the camera the copy stays; the ball 400 m away is this
-    // station's and stays too.
-    EXPECT_TRUE(runForegroundCopies(list, count, qvVector(0, 0, 1)));
-    // From 317 m away the copy goes at the end of the frame.
-    EXPECT_FALSE(runForegroundCopies(list, count, qvVector(-17, 0, 1)));
-    scene.frame();
-    EXPECT_EQ(movingForegroundBodies(&list), 1);
-    EXPECT_EQ(static_cast<MovingForegroundBody*>(list[0])->item(), own);
-}
-
-// A replay's copies are made once, from the recording's creation records:
-// one released for being far from the camera would never come back, so the
-// pass takes none of them, however far.
-TEST(MovingForeground, AReplaysCopiesStayFarFromTheCamera) {
-    testkit::MovingScene scene;
-    new testkit::TestBall(scene, 20010, qvVector(300, 0, 1), 0.5f);
-    new testkit::TestBall(scene, 20020, qvVector(2000, 0, 1), 0.5f);
+    auto* far = new testkit::TestBall(scene, 20020, qvVector(2000, 0, 1), 0.5f);
     const int mode = gameOptions().recordingMode;
-    for (const int replay : {kRecordReplay, kRecordDemoReplay}) {
-        gameOptions().recordingMode = replay;
+    // A live game and the two replays alike.
+    for (const int recording : {kRecordNone, kRecordReplay, kRecordDemoReplay}) {
+        SCOPED_TRACE(recording);
+        gameOptions().recordingMode = recording;
         ForegroundBody* const* list = nullptr;
-        const int count = movingForegroundBodies(&list);
-        ASSERT_EQ(count, 2);
+        int count = movingForegroundBodies(&list);
+        ASSERT_EQ(count, 3);
+        // The list is newest first: the copies, then this station's ball.
+        EXPECT_EQ(static_cast<MovingForegroundBody*>(list[0])->item(), far);
         EXPECT_TRUE(list[0]->hasReceivedState());
-        EXPECT_FALSE(list[0]->isRemoteCopy());
-        EXPECT_TRUE(runForegroundCopies(list, count, qvVector(-17, 0, 1))) << replay;
+        EXPECT_TRUE(list[1]->hasReceivedState());
+        EXPECT_FALSE(list[2]->hasReceivedState());
+        // The owner moved the far copy 600 m on: the copy notes the update.
+        const float x = far->receivedNodeMatrix.row[3].x + 600;
+        far->ownSpace->setMatrix(translationMatrix(x, 0, 1), qvSpace::kAbsolute);
+        runForegroundCopies(list, count);
+        EXPECT_NEAR(far->receivedNodeMatrix.row[3].x, x, 1e-3);
         scene.frame();
-        EXPECT_EQ(movingForegroundBodies(&list), 2) << replay;
+        count = movingForegroundBodies(&list);
+        ASSERT_EQ(count, 3);
+        EXPECT_EQ(static_cast<MovingForegroundBody*>(list[1])->item(), near);
+        EXPECT_EQ(static_cast<MovingForegroundBody*>(list[2])->item(), own);
     }
     gameOptions().recordingMode = mode;
 }

@@ -18,6 +18,7 @@
 #include "engine/name_table.h"
 #include "engine/warning_log.h"
 #include "game/game_session.h"
+#include "net/replica_table.h"
 #include "testkit/anm_obj_record_writer.h"
 #include "testkit/recording_vehicle_game_link.h"
 #include "vehicles/anm_obj_record.h"
@@ -197,6 +198,52 @@ TEST_F(VehicleObjects, OtherStationsAndReplaysGetCopiesAndTheReplaysOwnTruckStar
         registry->deleteObject(kTruck);
     }
     EXPECT_EQ(firstVehicle(), nullptr);
+}
+
+// The registry loads another station's vehicles as copies on request; the
+// owner's end record releases a copy. The registry then holds the copy's
+// record as data again, not the freed copy, its budget is given back, and
+// the owner's next announcement loads a copy anew.
+TEST_F(VehicleObjects, ACopyItsOwnerEndsLeavesItsRecordAsData) {
+    static VehicleObjectContext* context = nullptr;
+    context = &live;
+    registry->setLoadCallback([](AnmObject* o, int flag) { return loadVehicleObject(*o, flag, *context); });
+    registry->setUnloadCallback([](AnmObject* o, int) { return unloadVehicleObject(*o, *context); });
+    registry->setBudget(1000);
+    registry->createStateMod("tb");
+    registry->loadModule("tb");
+    struct Case {
+        int32_t id;
+        int model, role, netId;
+    };
+    for (const Case c :
+         {Case{kTruck, types.smallLorry, 2, 11030}, Case{kTrailer, types.semiTrailer, 0, 11040}}) {
+        SCOPED_TRACE(c.id);
+        AnmObject& o = object(c.id, c.model, noPlayer(), c.netId, c.role);
+        o.flags |= AnmObject::kLoadOnRequest;
+        o.size = 100;
+        o.load(*registry);
+        ASSERT_EQ(o.state, AnmObject::kLoaded);
+        ASSERT_NE(findVehicle(o.loaded), nullptr);
+        EXPECT_NE(findVehicle(o.loaded)->isReplica, 0);
+        EXPECT_EQ(registry->budget(), 900u);
+
+        const int32_t end = 0;
+        EXPECT_EQ(scene.world.replicas.apply(c.netId, ReplicaEntry::kInt, &end, sizeof end), 1);
+        scene.frame();
+        EXPECT_EQ(firstVehicle(), nullptr);
+        EXPECT_EQ(o.loaded, nullptr);
+        EXPECT_EQ(o.state, AnmObject::kHasData);
+        EXPECT_EQ(registry->budget(), 1000u);
+
+        o.load(*registry);
+        ASSERT_NE(findVehicle(o.loaded), nullptr);
+        registry->unloadModule("tb");
+        EXPECT_EQ(firstVehicle(), nullptr);
+        registry->loadModule("tb");
+    }
+    registry->setLoadCallback(nullptr);
+    registry->setUnloadCallback(nullptr);
 }
 
 TEST_F(VehicleObjects, RefusedRecordsAndUnknownRoomsLeaveDataOnly) {

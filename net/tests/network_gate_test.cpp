@@ -239,9 +239,16 @@ TEST_F(GateTest, ThreeGatesPlayersAndSends) {
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].text, "Cannot send message");
 
-    // The host closes: the guest hears that the host's player has gone.
+    // The host closes: the guest hears that the host's player has gone. It
+    // plays on alone: a message to all stations goes to nobody without a
+    // warning; one to the host's player still fails and says so.
     host.gate.close();
     ASSERT_TRUE(serveUntil({&a}, [&] { return find(a, ByteBuffer::kPlayerDestroyed, host.player); }));
+    warnings.clear();
+    EXPECT_EQ(a.gate.sendAll("x", 1), 0);
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(a.gate.sendTo(host.player, "x", 1), -1);
+    EXPECT_EQ(warnings.size(), 1u);
     EXPECT_TRUE(reports.empty());
 }
 
