@@ -243,13 +243,6 @@ TEST_F(TwoRoomsOnDevice, ColoursAgreeWithoutFogAndFoggedFlatFacesGoUnshadedInSof
     auto* env = dynamic_cast<EnvNode*>(module->findNode("fog"));
     ASSERT_NE(env, nullptr);
 
-    env->fogColour = -1;
-    const testkit::Picture plainDevice = upperHalf(draw(*module));
-    const testkit::Picture plainSoftware = upperHalf(drawInSoftware(*module));
-    const testkit::ColourComparison plain = testkit::compareColours(plainDevice, plainSoftware, 8, 16);
-    EXPECT_GT(plain.compared, plainDevice.width * plainDevice.height * 8 / 10);
-    EXPECT_LE(plain.differing, plain.compared / 100) << plain.differing << " of " << plain.compared;
-
     env->fogColour = testkit::TwoRooms::kFogColour;
     const testkit::Picture foggedDevice = upperHalf(draw(*module));
     const testkit::Picture foggedSoftware = upperHalf(drawInSoftware(*module));
@@ -264,6 +257,14 @@ TEST_F(TwoRoomsOnDevice, ColoursAgreeWithoutFogAndFoggedFlatFacesGoUnshadedInSof
         if (sum < -24) ++brighterOnDevice;
     }
     EXPECT_LE(brighterOnDevice, fogged.compared / 100);
+
+    // Then without fog: the device stops fogging too.
+    env->fogColour = -1;
+    const testkit::Picture plainDevice = upperHalf(draw(*module));
+    const testkit::Picture plainSoftware = upperHalf(drawInSoftware(*module));
+    const testkit::ColourComparison plain = testkit::compareColours(plainDevice, plainSoftware, 8, 16);
+    EXPECT_GT(plain.compared, plainDevice.width * plainDevice.height * 8 / 10);
+    EXPECT_LE(plain.differing, plain.compared / 100) << plain.differing << " of " << plain.compared;
 }
 
 }  // namespace
