@@ -320,14 +320,21 @@ void RenderContext::setFog(double start, double end, int colourIndex) {
     fogColourIndex = colourIndex;
     if (colourIndex >= 0) setFogRange(fogStart, fogEnd, colourIndex);
     platform::GfxCommands* dev = device();
-    if (!dev || !(globalRenderFlags & kRenderFog)) return;
+    if (!dev) return;
+    using platform::GfxRenderState;
+    if (!(globalRenderFlags & kRenderFog)) {
+        // The device keeps its fog until told otherwise: an environment
+        // without fog, or the end of a fogged one, switches it off, as
+        // software drawing stops fogging there.
+        dev->setRenderState(GfxRenderState::FogEnable, 0);
+        return;
+    }
     uint32_t colour = 0xFF000000u;
     if (const Palette* p = target_ ? target_->palette() : nullptr) {
         const int i = colourIndex >= 0 && colourIndex < Palette::kEntries ? colourIndex : 0;
         const uint8_t* e = p->rgb() + 3 * i;
         colour |= (uint32_t{e[0]} << 16) | (uint32_t{e[1]} << 8) | e[2];
     }
-    using platform::GfxRenderState;
     dev->setRenderState(GfxRenderState::FogEnable, 1);
     dev->setRenderState(GfxRenderState::FogColour, colour);
     dev->setRenderState(GfxRenderState::FogVertexMode, platform::kGfxFogLinear);

@@ -488,6 +488,13 @@ TEST(Rasteriser, TranslucentFlatPolygonsBlendByOpacity) {
     m.colourIndex = 5;
     testkit::drawPolygon(surface8, 0, &m, v);
     EXPECT_EQ(surface8.at(1, 1)[0], tables->opacityTable(2)[5 * 256 + 9]);
+    // A quarter transparent: the table of three quarters' weight (4 × 0.75),
+    // as the device weights the colour by its alpha, 1 − transparency.
+    surface8.clear(9, true);
+    m.transparency = 0.25f;
+    testkit::drawPolygon(surface8, 0, &m, v);
+    EXPECT_EQ(surface8.at(1, 1)[0], tables->opacityTable(3)[5 * 256 + 9]);
+    EXPECT_NE(tables->opacityTable(3)[5 * 256 + 9], tables->opacityTable(1)[5 * 256 + 9]);
     m.colourIndex = 70;
     testkit::drawPolygon(surface8, 0, &m, v);
     EXPECT_EQ(surface8.at(1, 1)[0], 70);

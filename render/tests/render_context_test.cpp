@@ -384,7 +384,7 @@ TEST_F(DeviceContext, AmbientAndFogColours) {
     EXPECT_EQ(gfx.renderState(GfxRenderState::Ambient), 0xFFFF00FFu);
 
     context.setFog(10, 50, 4);
-    EXPECT_FALSE(gfx.renderState(GfxRenderState::FogEnable));  // fog switched off in the settings
+    EXPECT_EQ(gfx.renderState(GfxRenderState::FogEnable), 0u);  // fog switched off in the settings
     globalRenderFlags |= kRenderFog;
     context.setFog(10, 50, 4);
     EXPECT_EQ(gfx.renderState(GfxRenderState::FogEnable), 1u);
@@ -394,6 +394,11 @@ TEST_F(DeviceContext, AmbientAndFogColours) {
     EXPECT_FLOAT_EQ(platform::gfxBitsFloat(*gfx.renderState(GfxRenderState::FogEnd)), 50);
     context.setFog(10, 50, 300);  // outside the palette: entry 0
     EXPECT_EQ(gfx.renderState(GfxRenderState::FogColour), 0xFF000000u);
+    // An environment without fog (or the end of a fogged one, when the
+    // settings have fog off) switches the device's fog off again.
+    globalRenderFlags &= ~kRenderFog;
+    context.setFog(10, 50, -1);
+    EXPECT_EQ(gfx.renderState(GfxRenderState::FogEnable), 0u);
 }
 
 TEST_F(DeviceContext, FrameStartSetsWrappingOnStageZero) {

@@ -222,4 +222,49 @@ TEST_F(TwoRoomsOnDevice, SoftwareDrawingCoversWhatTheDeviceCovers) {
     EXPECT_LE(coverage.differing, kSize * kSize / 200) << coverage.differing << " of " << coverage.compared;
 }
 
+// The upper half of a picture: the walls, the doorway, the first room and
+// the bushes, above the lamp-lit floor.
+testkit::Picture upperHalf(const testkit::Picture& p) {
+    const int rows = p.height / 2 - 2;
+    return testkit::Picture{p.width, rows,
+                            std::vector<uint32_t>(p.pixels.begin(), p.pixels.begin() + p.width * rows)};
+}
+
+// The colours of the frame on both back ends, compared where both pictures
+// are smooth (away from polygon edges, texel boundaries and dither steps).
+// Without fog the flat walls, the doorway and the bushes agree within 8
+// levels a channel, the step of a 5-bit channel (the software shade tables
+// have 32 levels). With fog, software drawing gives a fogged flat polygon
+// its fog row in place of its shade, so the fogged walls come out brighter
+// there than on the device, which applies both.
+TEST_F(TwoRoomsOnDevice, ColoursAgreeWithoutFogAndFoggedFlatFacesGoUnshadedInSoftware) {
+    std::unique_ptr<qvModule> module = loadScene();
+    ASSERT_NE(module, nullptr);
+    auto* env = dynamic_cast<EnvNode*>(module->findNode("fog"));
+    ASSERT_NE(env, nullptr);
+
+    env->fogColour = testkit::TwoRooms::kFogColour;
+    const testkit::Picture foggedDevice = upperHalf(draw(*module));
+    const testkit::Picture foggedSoftware = upperHalf(drawInSoftware(*module));
+    const testkit::ColourComparison fogged = testkit::compareColours(foggedDevice, foggedSoftware, 8, 16);
+    EXPECT_GT(fogged.differing, fogged.compared / 10) << fogged.differing << " of " << fogged.compared;
+    // Where they differ, software is the brighter: the shade is missing.
+    int brighterOnDevice = 0;
+    for (size_t i = 0; i < foggedDevice.pixels.size(); ++i) {
+        int sum = 0;
+        for (int shift : {16, 8, 0})
+            sum += channel(foggedSoftware.pixels[i], shift) - channel(foggedDevice.pixels[i], shift);
+        if (sum < -24) ++brighterOnDevice;
+    }
+    EXPECT_LE(brighterOnDevice, fogged.compared / 100);
+
+    // Then without fog: the device stops fogging too.
+    env->fogColour = -1;
+    const testkit::Picture plainDevice = upperHalf(draw(*module));
+    const testkit::Picture plainSoftware = upperHalf(drawInSoftware(*module));
+    const testkit::ColourComparison plain = testkit::compareColours(plainDevice, plainSoftware, 8, 16);
+    EXPECT_GT(plain.compared, plainDevice.width * plainDevice.height * 8 / 10);
+    EXPECT_LE(plain.differing, plain.compared / 100) << plain.differing << " of " << plain.compared;
+}
+
 }  // namespace
