@@ -51,8 +51,14 @@ void sendNewPlayer(PlayerId player);
 // simulated here into the frame's outgoing packet.
 void syncMultiplayerAI();
 // A received gate message; 1 when it is one of the simulation's (991 to
-// 999), taken even when dropped as faulty.
+// 999), taken even when dropped as faulty. Before the game has started
+// (the world still loading) it is held back, in order.
 int onAiNetMessage(int number, const void* body, int length, int sender);
+// Once the game has started: the held messages applied in their order.
+void takeHeldMessages();
+// When the game ends: what is still held belongs to no game.
+void forgetHeldMessages();
+size_t heldMessageCount();
 // This station's index in the list and the number of stations (0 and 1 in
 // a single game).
 int getStationIndex();
