@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <set>
 #include <string>
 
 #include "ai/rules/cycle_steps.h"
@@ -31,6 +32,11 @@ struct HeldMessage {
 };
 std::deque<HeldMessage> held;
 size_t heldBytes = 0;
+
+// Copies of other stations' players removed here by this station's own
+// rules (a ghost far from this station's driver): their station drives them
+// on and its updates are expected; they are no strangers.
+std::set<std::string> removedCopies;
 // Enough for the whole population of a world many times over; beyond it a
 // peer is flooding and its messages are dropped.
 constexpr size_t kMostHeldBytes = size_t{8} << 20;
@@ -124,8 +130,10 @@ int takeUpdate(const uint8_t* body, size_t length, int sender) {
         return dropMessage(kMessagePlayerUpdate, sender, "Damaged update: " + error);
     const PlayerId id = findPlayerIf(firstPlayer(), noPlayer(),
                                      [&image](const AI_Player& p) { return p.name() == image.name; });
-    if (id == noPlayer())
+    if (id == noPlayer()) {
+        if (removedCopies.count(image.name)) return 1;
         return dropMessage(kMessagePlayerUpdate, sender, "Can not find player with the name " + image.name);
+    }
     AI_Player& p = playerRecord(id);
     if (p.stationId != sender || p.stationId == localId())
         return dropMessage(kMessagePlayerUpdate, sender,
@@ -171,6 +179,11 @@ const StationList& stationList() {
 
 void forgetStations() {
     list = StationList();
+    removedCopies.clear();
+}
+
+void rememberRemovedPlayer(const AI_Player& p) {
+    if (aiStartState().networkGame && (p.flags & kPlayerRemoteDriver)) removedCopies.insert(p.name());
 }
 
 void initMultiplayerAI() {

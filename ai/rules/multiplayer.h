@@ -43,6 +43,10 @@ void initMultiplayerAI();
 // Forgets the stations of the last network game (a new game starts with
 // none until its own list is built).
 void forgetStations();
+// A player removed here: when it is a copy of another station's player,
+// that station's later updates of it are taken without a word.
+struct AI_Player;
+void rememberRemovedPlayer(const AI_Player& player);
 // A player created on this station in a network game: the live player and
 // the dealers stay here, any other goes to the station with the fewest players (the first
 // such); the other stations are told at once.

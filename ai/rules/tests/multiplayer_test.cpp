@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "ai/rules/ai_rules.h"
+#include "ai/rules/player_removal.h"
 #include "ai/world/ai_cycle.h"
 #include "ai/world/ai_life_cycle.h"
 #include "ai/world/player_chunks.h"
@@ -329,6 +330,32 @@ TEST_F(MultiplayerTest, UpdatesComeOnlyFromThePlayersStation) {
     std::vector<uint8_t> stranger = full;
     stranger[0] = 'W';
     EXPECT_EQ(deliver(kMessagePlayerUpdate, stranger, 30), 1);
+}
+
+// A copy this station removed by its own rules (a ghost far from its own
+// driver) goes on being driven by its station, whose updates are expected;
+// a player this station drives and removed is not a copy.
+TEST_F(MultiplayerTest, UpdatesOfACopyRemovedHereAreNoStrangers) {
+    startNetwork(false);
+    ASSERT_EQ(deliver(kMessageNewPlayer, newPlayerBody("passer", 30), 30), 1);
+    AI_Player& copy = playerRecord(find("passer"));
+    copy.syncPending = 1;
+    std::vector<uint8_t> update;
+    writePlayerSyncShort(copy, update);
+    killPlayer(copy.selfId);
+    ASSERT_EQ(find("passer"), noPlayer());
+    EXPECT_EQ(deliver(kMessagePlayerUpdate, update, 30), 1);
+    EXPECT_EQ(find("passer"), noPlayer());
+    EXPECT_EQ(dir.read("aimsg.log").find("Can not find player"), std::string::npos) << dir.read("aimsg.log");
+
+    AI_Player& mine = player("homebody", kKindAI);
+    mine.stationId = 20;
+    mine.syncPending = 1;
+    std::vector<uint8_t> own;
+    writePlayerSyncShort(mine, own);
+    killPlayer(mine.selfId);
+    EXPECT_EQ(deliver(kMessagePlayerUpdate, own, 30), 1);
+    EXPECT_NE(dir.read("aimsg.log").find("Can not find player with the name homebody"), std::string::npos);
 }
 
 }  // namespace
