@@ -106,11 +106,10 @@ int takeNewPlayer(const uint8_t* body, size_t length, int sender) {
         return dropMessage(kMessageNewPlayer, sender, "Player of an unknown station " + image.name);
     if (engineIdTaken(image.state->qvId))
         return dropMessage(kMessageNewPlayer, sender, "Player with a taken engine object " + image.name);
-    // A player given to this station is driven here along its place; one
-    // without a place could never move.
-    if (image.state->stationId == localId() && image.state->position.road.isNone() &&
-        image.state->position.node.isNone())
-        return dropMessage(kMessageNewPlayer, sender, "Player to drive here without a place " + image.name);
+    // Every player a station creates is placed before it is sent; one
+    // without a place could be neither driven nor shown anywhere.
+    if (image.state->position.road.isNone() && image.state->position.node.isNone())
+        return dropMessage(kMessageNewPlayer, sender, "Player without a place " + image.name);
 
     AI_Player& p = addPlayer("");
     applyPlayerImage(p, std::move(image));

@@ -270,10 +270,9 @@ TEST_F(MultiplayerTest, APeersPlayerThatCouldNotMoveHereIsRefused) {
     // Given to this station without a place: it would be driven nowhere.
     EXPECT_EQ(deliver(kMessageNewPlayer, unplaced("nowhere", 20), 10), 1);
     EXPECT_EQ(find("nowhere"), noPlayer());
-    // A copy of a player that another station drives may wait for its place.
+    // Nor can another station's copy be shown anywhere.
     EXPECT_EQ(deliver(kMessageNewPlayer, unplaced("elsewhere", 30), 30), 1);
-    ASSERT_NE(find("elsewhere"), noPlayer());
-    EXPECT_TRUE(playerRecord(find("elsewhere")).flags & kPlayerRemoteDriver);
+    EXPECT_EQ(find("elsewhere"), noPlayer());
 
     // An update never hands a player to this station: its station is the
     // one that made the copy.
