@@ -94,7 +94,8 @@ std::vector<std::string> hookTableGaps() {
             gaps, "LifeCycleHooks", t,
             {HOOK(loadDataTables), HOOK(readGameSetup), HOOK(setRaceStartGate), HOOK(shuffleEntityModels),
              HOOK(buildStationList), HOOK(resumeLoadedPlayers), HOOK(populateWorld), HOOK(placeStartPresents),
-             HOOK(markRaceAssembled), HOOK(setStartTimers), HOOK(updatePlayerRooms), HOOK(settlePlayers)});
+             HOOK(markRaceAssembled), HOOK(setStartTimers), HOOK(updatePlayerRooms), HOOK(settlePlayers),
+             HOOK(gameStarted), HOOK(gameEnded)});
     }
     {
         const FireballSpawners& t = fireballSpawners();

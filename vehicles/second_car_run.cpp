@@ -93,7 +93,15 @@ void _SecondCar::run() {
     }
 
     const uint32_t flags = checkPlayerId(player);
-    if (flags & kPlayerWaits) {
+    // A player with no road place (one that came over the network so) has
+    // no road to follow: its truck stands rather than ending the game.
+    const bool placeless = place.road.isNone() && place.node.isNone();
+    static int lastPlaceless = -1;
+    if (placeless && anmId != lastPlaceless) {
+        lastPlaceless = anmId;
+        warning("Truck of a player without a road place stands", static_cast<long>(anmId));
+    }
+    if ((flags & kPlayerWaits) || placeless) {
         cmd.analogBrake = 1;
         cmd.analogThrottle = 0;
         cmd.analogSteer = 0;

@@ -183,6 +183,8 @@ void installAiRules() {
     life.updatePlayerRooms = updatePlayerRooms;
     life.resumeLoadedPlayers = resumeLoadedPlayers;
     life.buildStationList = initMultiplayerAI;
+    life.gameStarted = takeHeldMessages;
+    life.gameEnded = forgetHeldMessages;
     life.setStartTimers = setStartTimers;
     life.settlePlayers = settlePlayers;
     installLifeCycleHooks(life);

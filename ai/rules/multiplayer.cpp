@@ -2,6 +2,8 @@
 #include "ai/rules/multiplayer.h"
 
 #include <algorithm>
+#include <deque>
+#include <set>
 #include <string>
 
 #include "ai/rules/cycle_steps.h"
@@ -20,6 +22,24 @@ namespace {
 constexpr const char kUnitVersion[] = "$Id: multiplayer.cpp 1.0 rovan $";
 
 StationList list;
+
+// Messages that came before the game had started (a station still loading
+// its world while the others play): kept in order and applied once it has.
+struct HeldMessage {
+    int number = 0;
+    std::vector<uint8_t> body;
+    int sender = 0;
+};
+std::deque<HeldMessage> held;
+size_t heldBytes = 0;
+
+// Copies of other stations' players removed here by this station's own
+// rules (a ghost far from this station's driver): their station drives them
+// on and its updates are expected; they are no strangers.
+std::set<std::string> removedCopies;
+// Enough for the whole population of a world many times over; beyond it a
+// peer is flooding and its messages are dropped.
+constexpr size_t kMostHeldBytes = size_t{8} << 20;
 
 Station* localStation() {
     return list.localIndex >= 0 ? &list.stations[static_cast<size_t>(list.localIndex)] : nullptr;
@@ -86,6 +106,10 @@ int takeNewPlayer(const uint8_t* body, size_t length, int sender) {
         return dropMessage(kMessageNewPlayer, sender, "Player of an unknown station " + image.name);
     if (engineIdTaken(image.state->qvId))
         return dropMessage(kMessageNewPlayer, sender, "Player with a taken engine object " + image.name);
+    // Every player a station creates is placed before it is sent; one
+    // without a place could be neither driven nor shown anywhere.
+    if (image.state->position.road.isNone() && image.state->position.node.isNone())
+        return dropMessage(kMessageNewPlayer, sender, "Player without a place " + image.name);
 
     AI_Player& p = addPlayer("");
     applyPlayerImage(p, std::move(image));
@@ -105,8 +129,10 @@ int takeUpdate(const uint8_t* body, size_t length, int sender) {
         return dropMessage(kMessagePlayerUpdate, sender, "Damaged update: " + error);
     const PlayerId id = findPlayerIf(firstPlayer(), noPlayer(),
                                      [&image](const AI_Player& p) { return p.name() == image.name; });
-    if (id == noPlayer())
+    if (id == noPlayer()) {
+        if (removedCopies.count(image.name)) return 1;
         return dropMessage(kMessagePlayerUpdate, sender, "Can not find player with the name " + image.name);
+    }
     AI_Player& p = playerRecord(id);
     if (p.stationId != sender || p.stationId == localId())
         return dropMessage(kMessagePlayerUpdate, sender,
@@ -122,7 +148,10 @@ int takeUpdate(const uint8_t* body, size_t length, int sender) {
                            : image.shortForm ? image.shortForm->flags
                                              : p.flags;
     if (!(flags & kPlayerRacing) && (p.flags & kPlayerRacing)) finishRacingPlayer(id);
+    // A player's station never changes: an update cannot hand it over.
+    const int32_t station = p.stationId;
     applyPlayerImage(p, std::move(image));
+    p.stationId = station;
     markStation(p);
     return 1;
 }
@@ -149,6 +178,11 @@ const StationList& stationList() {
 
 void forgetStations() {
     list = StationList();
+    removedCopies.clear();
+}
+
+void rememberRemovedPlayer(const AI_Player& p) {
+    if (aiStartState().networkGame && (p.flags & kPlayerRemoteDriver)) removedCopies.insert(p.name());
 }
 
 void initMultiplayerAI() {
@@ -213,11 +247,17 @@ void syncMultiplayerAI() {
 
 int onAiNetMessage(int number, const void* body, int length, int sender) {
     if (number < 991 || number > 999) return 0;
-    if (!aiStartState().started) return dropMessage(number, sender, "AI Subsystem has not been initialized");
-    if (list.localIndex >= 0 && sender == localId())
-        return dropMessage(number, sender, "Message in the name of this station");
     const auto* bytes = static_cast<const uint8_t*>(body);
     const size_t size = bytes && length > 0 ? static_cast<size_t>(length) : 0;
+    if (!aiStartState().started) {
+        if (heldBytes + size > kMostHeldBytes)
+            return dropMessage(number, sender, "AI Subsystem has not been initialized");
+        held.push_back(HeldMessage{number, std::vector<uint8_t>(bytes, bytes + size), sender});
+        heldBytes += size;
+        return 1;
+    }
+    if (list.localIndex >= 0 && sender == localId())
+        return dropMessage(number, sender, "Message in the name of this station");
     switch (number) {
         case kMessageNewPlayer:
             return takeNewPlayer(bytes, size, sender);
@@ -228,6 +268,24 @@ int onAiNetMessage(int number, const void* body, int length, int sender) {
         default:
             return 1;
     }
+}
+
+void takeHeldMessages() {
+    // Taken off the queue first: applying one never holds it again.
+    std::deque<HeldMessage> waiting;
+    waiting.swap(held);
+    heldBytes = 0;
+    for (const HeldMessage& m : waiting)
+        onAiNetMessage(m.number, m.body.data(), static_cast<int>(m.body.size()), m.sender);
+}
+
+void forgetHeldMessages() {
+    held.clear();
+    heldBytes = 0;
+}
+
+size_t heldMessageCount() {
+    return held.size();
 }
 
 int getStationIndex() {

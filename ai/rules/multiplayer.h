@@ -43,6 +43,10 @@ void initMultiplayerAI();
 // Forgets the stations of the last network game (a new game starts with
 // none until its own list is built).
 void forgetStations();
+// A player removed here: when it is a copy of another station's player,
+// that station's later updates of it are taken without a word.
+struct AI_Player;
+void rememberRemovedPlayer(const AI_Player& player);
 // A player created on this station in a network game: the live player and
 // the dealers stay here, any other goes to the station with the fewest players (the first
 // such); the other stations are told at once.
@@ -51,8 +55,14 @@ void sendNewPlayer(PlayerId player);
 // simulated here into the frame's outgoing packet.
 void syncMultiplayerAI();
 // A received gate message; 1 when it is one of the simulation's (991 to
-// 999), taken even when dropped as faulty.
+// 999), taken even when dropped as faulty. Before the game has started
+// (the world still loading) it is held back, in order.
 int onAiNetMessage(int number, const void* body, int length, int sender);
+// Once the game has started: the held messages applied in their order.
+void takeHeldMessages();
+// When the game ends: what is still held belongs to no game.
+void forgetHeldMessages();
+size_t heldMessageCount();
 // This station's index in the list and the number of stations (0 and 1 in
 // a single game).
 int getStationIndex();

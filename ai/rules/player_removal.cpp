@@ -6,6 +6,7 @@
 #include "ai/rules/competition.h"
 #include "ai/rules/driving.h"
 #include "ai/rules/hiring.h"
+#include "ai/rules/multiplayer.h"
 #include "ai/rules/player_creation.h"
 #include "ai/rules/races.h"
 #include "ai/world/ai_player.h"
@@ -85,6 +86,7 @@ void killPlayer(PlayerId id) {
     if (getLivePlayer() == id && isLocalLive(p)) setLivePlayer(noPlayer());
     p.setImageIndex(-1);
     uncountPlayer(id);
+    rememberRemovedPlayer(p);
     erasePlayer(id);
 }
 

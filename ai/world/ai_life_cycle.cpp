@@ -133,11 +133,13 @@ void startAI(const platform::Storage* storage, int flags, const AiStartSettings*
     tasks.clear();
     if (state.gameMode == 0) buildPeriodicTasks(tasks, aiTime(), state.ghostFactor);
     state.started = true;
+    call(hooks.gameStarted);
 }
 
 int shutdownAI() {
     TraceScope trace("shutdownAI()");
     clearTasks();
     clearAIWorld();
+    call(hooks.gameEnded);
     return 0;
 }

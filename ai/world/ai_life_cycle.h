@@ -72,6 +72,10 @@ struct LifeCycleHooks {
     // Top rating, identities in use, waiting sellers counted again (for a
     // loaded game) and the start flags of players that are not waiting.
     void (*settlePlayers)(bool storageGiven) = nullptr;
+    // Once the game has started (network messages held back until then
+    // are applied) and once it has ended.
+    void (*gameStarted)() = nullptr;
+    void (*gameEnded)() = nullptr;
 };
 void installLifeCycleHooks(const LifeCycleHooks& hooks);
 const LifeCycleHooks& lifeCycleHooks();

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "ai/rules/ai_rules.h"
+#include "ai/rules/player_removal.h"
 #include "ai/world/ai_cycle.h"
 #include "ai/world/ai_life_cycle.h"
 #include "ai/world/player_chunks.h"
@@ -36,6 +37,8 @@ struct GateLink : testkit::RecordingGameLink {
 
 class MultiplayerTest : public SampleWorldTest<GateLink> {
 protected:
+    // Held messages outlive a test unless its game ends.
+    ~MultiplayerTest() override { forgetHeldMessages(); }
     // A network game of the stations 10, 20 (this one) and 30.
     void startNetwork(bool server) {
         link.stations = {30, 10, 20};
@@ -209,6 +212,82 @@ TEST_F(MultiplayerTest, NewPlayerOfAnotherStationArrives) {
     EXPECT_EQ(find("early"), noPlayer());
 }
 
+// A station still loading its world when the others already announce their
+// players keeps their messages and applies them, in order, once its game
+// has started; a game that ends forgets what it still holds.
+TEST_F(MultiplayerTest, MessagesBeforeTheStartAreAppliedOnceStarted) {
+    startNetwork(false);
+    std::vector<uint8_t> first = newPlayerBody("early", 30);
+    // The same player's full update, made on its station after the 991.
+    std::vector<uint8_t> update;
+    {
+        AI_Player& p = player("early", kKindAI);
+        p.stationId = 30;
+        p.smoothedSpeed = 21.0;
+        p.syncPending = 1;
+        writePlayerSyncShort(p, update);
+        erasePlayer(p.selfId);
+    }
+    aiStartState().started = false;
+    EXPECT_EQ(deliver(kMessageNewPlayer, first, 30), 1);
+    EXPECT_EQ(deliver(kMessagePlayerUpdate, update, 30), 1);
+    EXPECT_EQ(deliver(997, first, 30), 1);
+    EXPECT_EQ(find("early"), noPlayer());
+    EXPECT_EQ(heldMessageCount(), 3u);
+
+    aiStartState().started = true;
+    takeHeldMessages();
+    EXPECT_EQ(heldMessageCount(), 0u);
+    const PlayerId early = find("early");
+    ASSERT_NE(early, noPlayer());
+    EXPECT_EQ(playerRecord(early).stationId, 30);
+    EXPECT_TRUE(playerRecord(early).flags & kPlayerRemoteDriver);
+    EXPECT_FLOAT_EQ(static_cast<float>(playerRecord(early).smoothedSpeed), 21.0f);
+
+    // What a game that ended still held never reaches the next one.
+    aiStartState().started = false;
+    EXPECT_EQ(deliver(kMessageNewPlayer, newPlayerBody("stale", 30), 30), 1);
+    forgetHeldMessages();
+    aiStartState().started = true;
+    takeHeldMessages();
+    EXPECT_EQ(find("stale"), noPlayer());
+}
+
+// Players a peer sends that this station would have to drive but could not:
+// refused, so that the simulation never meets them.
+TEST_F(MultiplayerTest, APeersPlayerThatCouldNotMoveHereIsRefused) {
+    startNetwork(false);
+    auto unplaced = [](const char* name, int32_t station) {
+        AI_Player& p = addPlayer(name);
+        p.kind = kKindGhost;
+        p.stationId = station;
+        std::vector<uint8_t> body;
+        appendWord(body, kNetworkFormat);
+        writePlayerChunks(p, body);
+        erasePlayer(p.selfId);
+        return body;
+    };
+    // Given to this station without a place: it would be driven nowhere.
+    EXPECT_EQ(deliver(kMessageNewPlayer, unplaced("nowhere", 20), 10), 1);
+    EXPECT_EQ(find("nowhere"), noPlayer());
+    // Nor can another station's copy be shown anywhere.
+    EXPECT_EQ(deliver(kMessageNewPlayer, unplaced("elsewhere", 30), 30), 1);
+    EXPECT_EQ(find("elsewhere"), noPlayer());
+
+    // An update never hands a player to this station: its station is the
+    // one that made the copy.
+    ASSERT_EQ(deliver(kMessageNewPlayer, newPlayerBody("visitor", 30), 30), 1);
+    AI_Player& copy = playerRecord(find("visitor"));
+    copy.stationId = 20;
+    copy.syncPending = 1;
+    std::vector<uint8_t> handover;
+    writePlayerSyncShort(copy, handover);
+    copy.stationId = 30;
+    EXPECT_EQ(deliver(kMessagePlayerUpdate, handover, 30), 1);
+    EXPECT_EQ(copy.stationId, 30);
+    EXPECT_TRUE(copy.flags & kPlayerRemoteDriver);
+}
+
 TEST_F(MultiplayerTest, UpdatesComeOnlyFromThePlayersStation) {
     startNetwork(false);
     ASSERT_EQ(deliver(kMessageNewPlayer, newPlayerBody("visitor", 30), 30), 1);
@@ -250,6 +329,32 @@ TEST_F(MultiplayerTest, UpdatesComeOnlyFromThePlayersStation) {
     std::vector<uint8_t> stranger = full;
     stranger[0] = 'W';
     EXPECT_EQ(deliver(kMessagePlayerUpdate, stranger, 30), 1);
+}
+
+// A copy this station removed by its own rules (a ghost far from its own
+// driver) goes on being driven by its station, whose updates are expected;
+// a player this station drives and removed is not a copy.
+TEST_F(MultiplayerTest, UpdatesOfACopyRemovedHereAreNoStrangers) {
+    startNetwork(false);
+    ASSERT_EQ(deliver(kMessageNewPlayer, newPlayerBody("passer", 30), 30), 1);
+    AI_Player& copy = playerRecord(find("passer"));
+    copy.syncPending = 1;
+    std::vector<uint8_t> update;
+    writePlayerSyncShort(copy, update);
+    killPlayer(copy.selfId);
+    ASSERT_EQ(find("passer"), noPlayer());
+    EXPECT_EQ(deliver(kMessagePlayerUpdate, update, 30), 1);
+    EXPECT_EQ(find("passer"), noPlayer());
+    EXPECT_EQ(dir.read("aimsg.log").find("Can not find player"), std::string::npos) << dir.read("aimsg.log");
+
+    AI_Player& mine = player("homebody", kKindAI);
+    mine.stationId = 20;
+    mine.syncPending = 1;
+    std::vector<uint8_t> own;
+    writePlayerSyncShort(mine, own);
+    killPlayer(mine.selfId);
+    EXPECT_EQ(deliver(kMessagePlayerUpdate, own, 30), 1);
+    EXPECT_NE(dir.read("aimsg.log").find("Can not find player with the name homebody"), std::string::npos);
 }
 
 }  // namespace
