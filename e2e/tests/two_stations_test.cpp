@@ -165,6 +165,8 @@ bool ballSeenAt(const e2e::E2eRun& run, const char* who, double x, double y) {
         if (open && std::sscanf(open, "(%lf %lf", &bx, &by) == 2 && std::hypot(bx - x, by - y) < 0.5) return true;
     }
     return false;
+}
+
 // The stations of a game one of which is lost without a word (its process
 // ends once the other sees its truck): the other plays on alone and ends
 // its game from its menu as ever, the host to the result screen of type 4
