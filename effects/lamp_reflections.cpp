@@ -168,15 +168,24 @@ Reflection::~Reflection() {
     if (current == this) current = nullptr;
 }
 
-void Reflection::addReflection(const NodeQuery* queries, int n, const ReflectionVertex triangle[3]) {
+ReflectionItem* Reflection::pushReflection() {
     if (count_ >= kReflectionCapacity) {
         warning("Reflection stack overflow", 0);
-        return;
+        return nullptr;
     }
-    ReflectionItem& item = items_[count_];
+    return &items_[count_++];
+}
+
+ReflectionItem* Reflection::popReflection() {
+    return count_ > 0 ? &items_[--count_] : nullptr;
+}
+
+void Reflection::addReflection(const NodeQuery* queries, int n, const ReflectionVertex triangle[3]) {
+    ReflectionItem* item = pushReflection();
+    if (!item) return;
     const int level =
         reflectionLevel(distanceFromPlayer(qvVector(triangle[0].x, triangle[0].y, triangle[0].z)));
-    if (item.build(queries, n, triangle, level)) ++count_;
+    if (!item->build(queries, n, triangle, level)) popReflection();
 }
 
 int Reflection::render(int, RenderContext* ctx) {
@@ -189,15 +198,14 @@ int Reflection::render(int, RenderContext* ctx) {
         device->setRenderState(platform::GfxRenderState::CullMode, platform::kGfxCullNone);
         ctx->setModule(trucks_);
         ctx->setMaterial(twoTexturesInOnePass() ? blended_ : plain_, 0, 0, 0);
-        for (int i = count_ - 1; i >= 0; --i) {
-            const ReflectionItem& item = items_[i];
+        // The last queued is drawn first.
+        while (const ReflectionItem* item = popReflection())
             device->drawIndexedPrimitive(platform::GfxPrimitive::TriangleList, kReflectionVertexFormat,
-                                         item.vertices, item.vertexCount, item.indices, item.indexCount);
-        }
+                                         item->vertices, item->vertexCount, item->indices, item->indexCount);
         ctx->setModule(module);
         device->setRenderState(platform::GfxRenderState::CullMode, platform::kGfxCullCw);
     }
-    count_ = 0;
+    clearReflections();
     return 1;
 }
 

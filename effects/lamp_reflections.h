@@ -63,6 +63,10 @@ public:
     // Builds an item from the triangle and queues it; "Reflection stack
     // overflow" when 100 are queued already. A failed build queues nothing.
     void addReflection(const NodeQuery* queries, int n, const ReflectionVertex triangle[3]);
+    // The next free item, or null with the warning once 100 are queued;
+    // `popReflection` takes back the last one queued (null when none).
+    ReflectionItem* pushReflection();
+    ReflectionItem* popReflection();
     int count() const { return count_; }
     const ReflectionItem& item(int i) const { return items_[i]; }
     void clearReflections() { count_ = 0; }

@@ -233,7 +233,7 @@ Shadow::~Shadow() {
     if (current == this) current = nullptr;
 }
 
-ShadowRecord* Shadow::push() {
+ShadowRecord* ShadowStack::push() {
     if (count_ >= kShadowRecords) {
         warning("Shadow stack overflow", 0);
         return nullptr;
@@ -241,7 +241,7 @@ ShadowRecord* Shadow::push() {
     return &records_[count_++];
 }
 
-ShadowRecord* Shadow::pop() {
+ShadowRecord* ShadowStack::pop() {
     return count_ > 0 ? &records_[--count_] : nullptr;
 }
 

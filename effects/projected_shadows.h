@@ -64,18 +64,31 @@ bool projectSimpleShadow(const ContactInfo* contacts, int count, const qvVector 
 int shadowDetailLevel(float shadowDetail);
 int shadowDistanceLevel(float distance);
 
-// The room's shadow node "Shadow".
-class Shadow : public CallbackNode {
+// The frame's shadow records, handed out and taken back last first.
+class ShadowStack {
 public:
-    Shadow();
-    ~Shadow() override;
-
     // The next free record, or null with the warning "Shadow stack
     // overflow" once 50 are in use; `pop` the last taken, or null.
     ShadowRecord* push();
     ShadowRecord* pop();
     int count() const { return count_; }
     const ShadowRecord& record(int i) const { return records_[i]; }
+
+private:
+    ShadowRecord records_[kShadowRecords];
+    int count_ = 0;
+};
+
+// The room's shadow node "Shadow".
+class Shadow : public CallbackNode {
+public:
+    Shadow();
+    ~Shadow() override;
+
+    ShadowRecord* push() { return stack_.push(); }
+    ShadowRecord* pop() { return stack_.pop(); }
+    int count() const { return stack_.count(); }
+    const ShadowRecord& record(int i) const { return stack_.record(i); }
 
     // One object shadow at the coarser of `level` and the distance level.
     bool addObjectShadow(const NodeQuery* contacts, int count, const qvVector quad[4], int level,
@@ -88,8 +101,7 @@ public:
     int render(int flags, RenderContext* ctx) override;
 
 private:
-    ShadowRecord records_[kShadowRecords];
-    int count_ = 0;
+    ShadowStack stack_;
 };
 
 // Makes the node at the head of the foreground's first child list and makes

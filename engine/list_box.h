@@ -18,6 +18,9 @@
 // Pixels between rows, beyond the font height.
 constexpr int kListRowGap = 5;
 
+// One row of a list: the list's own copy of the text it was given.
+using ListBoxItem = std::string;
+
 class ListBox : public ControlContainer {
 public:
     // A list `textAreaHeight` pixels of rows high (below its caption).
@@ -43,7 +46,7 @@ public:
     void select(int index);
 
     int count() const { return static_cast<int>(items_.size()); }
-    const std::string& itemText(int index) const { return items_.at(static_cast<size_t>(index)); }
+    const ListBoxItem& itemText(int index) const { return items_.at(static_cast<size_t>(index)); }
     // 0 when the list is empty.
     int selectedIndex() const { return selected_ < 0 ? 0 : selected_; }
     // The selected item's text ("" when the list is empty).
@@ -79,7 +82,7 @@ private:
     void grewByOne();
     int rowPitch() const;
 
-    std::vector<std::string> items_;
+    std::vector<ListBoxItem> items_;
     int selected_ = -1;      // −1: none
     int firstVisible_ = -1;  // −1: none
     int textAreaHeight_ = 0;

@@ -26,7 +26,7 @@ struct FrontEndHooks {
     // A guest: whether the host refused its request (the name is listed
     // already or the session is full), until the next session opens.
     bool (*joinRefused)() = nullptr;
-    void (*sendJoinRequest)(const char* driverName) = nullptr;
+    void (*requestJoinAsGuest)(const char* driverName) = nullptr;
     int (*pollHostMessage)(int* id, uint8_t* data, int* length, int capacity, int* sender) = nullptr;
     // The station the accepted guest knows as the host.
     int (*hostStation)() = nullptr;
@@ -34,8 +34,8 @@ struct FrontEndHooks {
     // when that fails), answering join requests, and sending a record to
     // every station.
     bool (*hosting)() = nullptr;
-    bool (*createGroup)() = nullptr;
-    void (*serveJoinRequests)() = nullptr;
+    bool (*joinNetGroup)() = nullptr;
+    void (*answerJoinRequests)() = nullptr;
     void (*sendToAll)(int id, const uint8_t* data, int length) = nullptr;
     int (*stationCount)() = nullptr;
     void (*setStationCount)(int count) = nullptr;

@@ -121,7 +121,7 @@ bool joinRefused() {
     return s && s->refused;
 }
 
-void sendJoinRequest(const char* name) {
+void requestJoinAsGuest(const char* name) {
     if (NetStation* s = station()) s->joinSession(name ? name : "", hostText, sizeof hostText);
 }
 
@@ -170,12 +170,12 @@ bool hosting() {
     return s && s->state == NetStation::kHosting;
 }
 
-bool createGroup() {
+bool joinNetGroup() {
     NetStation* s = station();
     return s && s->hostSession() != 0;
 }
 
-void serveJoinRequests() {
+void answerJoinRequests() {
     if (NetStation* s = station()) s->serveJoinRequests(driverName());
 }
 
@@ -251,12 +251,12 @@ void installFrontEndNetwork() {
     fillEmptyHook(&FrontEndHooks::gateOpen, h, gateOpen);
     fillEmptyHook(&FrontEndHooks::joinedAsGuest, h, joinedAsGuest);
     fillEmptyHook(&FrontEndHooks::joinRefused, h, joinRefused);
-    fillEmptyHook(&FrontEndHooks::sendJoinRequest, h, sendJoinRequest);
+    fillEmptyHook(&FrontEndHooks::requestJoinAsGuest, h, requestJoinAsGuest);
     fillEmptyHook(&FrontEndHooks::pollHostMessage, h, pollHostMessage);
     fillEmptyHook(&FrontEndHooks::hostStation, h, hostStation);
     fillEmptyHook(&FrontEndHooks::hosting, h, hosting);
-    fillEmptyHook(&FrontEndHooks::createGroup, h, createGroup);
-    fillEmptyHook(&FrontEndHooks::serveJoinRequests, h, serveJoinRequests);
+    fillEmptyHook(&FrontEndHooks::joinNetGroup, h, joinNetGroup);
+    fillEmptyHook(&FrontEndHooks::answerJoinRequests, h, answerJoinRequests);
     fillEmptyHook(&FrontEndHooks::sendToAll, h, sendToAll);
     fillEmptyHook(&FrontEndHooks::stationCount, h, sessionStationCount);
     fillEmptyHook(&FrontEndHooks::setStationCount, h, setStationCount);

@@ -69,7 +69,7 @@ void initPlayerSession(const char* settingsPath) {
 void releaseSessionObjects() {
     SessionState& s = session();
     s.playerIndex = 0;
-    run(theSteps.releaseAnimations);
+    run(theSteps.releaseTaskNodeArrays);
     run(theSteps.closeOwnRecording);
     run(theSteps.releaseMirror);
     run(theSteps.forgetSessionObjects);

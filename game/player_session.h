@@ -54,7 +54,7 @@ struct PlayerSessionSteps {
 
     // ---- leaving the room
     // The session's animated tasks and nodes deleted.
-    void (*releaseAnimations)() = nullptr;
+    void (*releaseTaskNodeArrays)() = nullptr;
     // The recording file the session opened itself closed.
     void (*closeOwnRecording)() = nullptr;
     // The mirror lets go of the room's tasks and the player's vehicle.

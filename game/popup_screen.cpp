@@ -185,7 +185,7 @@ void PopupScreen::guestStep() {
         showPopup(popupOf(kPopupRetry), 0);
         return;
     }
-    if (h.sendJoinRequest) h.sendJoinRequest(h.driverName ? h.driverName() : "");
+    if (h.requestJoinAsGuest) h.requestJoinAsGuest(h.driverName ? h.driverName() : "");
     if (gateOpen()) {
         waitingMessage_ = kWaitingForStations;
         return;
@@ -199,7 +199,7 @@ void PopupScreen::guestStep() {
 
 void PopupScreen::hostStep() {
     const FrontEndHooks& h = frontEndHooks();
-    if (!(h.hosting && h.hosting()) && !(h.createGroup && h.createGroup())) {
+    if (!(h.hosting && h.hosting()) && !(h.joinNetGroup && h.joinNetGroup())) {
         close();
         showPopup(popupOf(kPopupMessage), kMessageNoGroup);
         return;
@@ -210,7 +210,7 @@ void PopupScreen::hostStep() {
         markStationJoined(addStationName(h.driverName ? h.driverName() : ""));
         hostListed_ = 1;
     }
-    if (h.serveJoinRequests) h.serveJoinRequests();
+    if (h.answerJoinRequests) h.answerJoinRequests();
 }
 
 void PopupScreen::drawCentred(int message, int y, int base) {

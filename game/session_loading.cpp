@@ -52,6 +52,12 @@ void selectChild(const char* switchName, int child) {
     if (qvNode* key = findNodeIn(nullptr, switchName)) setSwitchIndex(key, child);
 }
 
+// The texture setting's share of the world objects: the least budget the
+// registry keeps free (the budget itself is set at each start).
+void textureSetting(AnmRegistry& registry, int textureState) {
+    registry.setMinimumFreeBudget(worldObjectBudget(textureState));
+}
+
 }  // namespace
 
 const WorldLoadSteps& installedWorldLoadSteps() {
@@ -143,10 +149,7 @@ void loadWorld(qvSystem& world, GameLink* link, int geometryDetail, int secondDe
     const bool noCapability = secondDetail < 30 || textureState == 0;
     if (theSteps.setRenderDetail) theSteps.setRenderDetail(secondDetail < 60, noCapability);
     selectChild("TextureSizeKey", textureSizeChild(textureState));
-    // The texture setting's share of the world objects: the least budget
-    // the registry keeps free (the budget itself is set at each start).
-    if (AnmRegistry* registry = world.anmRegistry())
-        registry->setMinimumFreeBudget(worldObjectBudget(textureState));
+    if (AnmRegistry* registry = world.anmRegistry()) textureSetting(*registry, textureState);
 }
 
 std::string findTrackFile(NetHistory& history, int recordingMode, const char* typedName,

@@ -657,7 +657,7 @@ void installSessionWiring() {
         &PlayerSessionSteps::clearShownIcons, p, +[] {});
     // The room's leave releases the modules' animated effects (game_world.cpp).
     fillEmptyHook(
-        &PlayerSessionSteps::releaseAnimations, p, +[] {});
+        &PlayerSessionSteps::releaseTaskNodeArrays, p, +[] {});
     fillEmptyHook(&GameHooks::reopenRecording, gameHooks(), reopenSessionRecording);
     fillEmptyHook(
         &GameHooks::recordMode, gameHooks(), +[] { return gameOptions().recordingMode; });

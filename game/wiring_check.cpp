@@ -141,12 +141,12 @@ std::vector<std::string> hookTableGaps() {
                HOOK(gateOpen),
                HOOK(joinedAsGuest),
                HOOK(joinRefused),
-               HOOK(sendJoinRequest),
+               HOOK(requestJoinAsGuest),
                HOOK(pollHostMessage),
                HOOK(hostStation),
                HOOK(hosting),
-               HOOK(createGroup),
-               HOOK(serveJoinRequests),
+               HOOK(joinNetGroup),
+               HOOK(answerJoinRequests),
                HOOK(sendToAll),
                HOOK(stationCount),
                HOOK(setStationCount),
@@ -242,15 +242,15 @@ std::vector<std::string> hookTableGaps() {
     {
         const PlayerSessionSteps& t = playerSessionSteps();
         table(gaps, "PlayerSessionSteps", t,
-              {HOOK(restoreEventState),    HOOK(playerVehicleExists), HOOK(loadPlayerTruck),
-               HOOK(attachViewer),         HOOK(coupleSemitrailer),   HOOK(updateCargoMass),
-               HOOK(applyWheelOption),     HOOK(setSelfDriving),      HOOK(loadRoadMapMasks),
-               HOOK(setUpMirror),          HOOK(setViewerReplayFlag), HOOK(createStateObject),
-               HOOK(createInfoTask),       HOOK(createPager),         HOOK(createTrafficLight),
-               HOOK(loadSkySettings),      HOOK(enableVehicleMotion), HOOK(startSimulationCycle),
-               HOOK(loadBackgrounds),      HOOK(clearShownIcons),     HOOK(openConnectionScreen),
-               HOOK(releaseAnimations),    HOOK(closeOwnRecording),   HOOK(releaseMirror),
-               HOOK(forgetSessionObjects), HOOK(deleteTerrain)});
+              {HOOK(restoreEventState),     HOOK(playerVehicleExists), HOOK(loadPlayerTruck),
+               HOOK(attachViewer),          HOOK(coupleSemitrailer),   HOOK(updateCargoMass),
+               HOOK(applyWheelOption),      HOOK(setSelfDriving),      HOOK(loadRoadMapMasks),
+               HOOK(setUpMirror),           HOOK(setViewerReplayFlag), HOOK(createStateObject),
+               HOOK(createInfoTask),        HOOK(createPager),         HOOK(createTrafficLight),
+               HOOK(loadSkySettings),       HOOK(enableVehicleMotion), HOOK(startSimulationCycle),
+               HOOK(loadBackgrounds),       HOOK(clearShownIcons),     HOOK(openConnectionScreen),
+               HOOK(releaseTaskNodeArrays), HOOK(closeOwnRecording),   HOOK(releaseMirror),
+               HOOK(forgetSessionObjects),  HOOK(deleteTerrain)});
     }
     {
         const ReplayPanelSteps& t = installedReplayPanelSteps();

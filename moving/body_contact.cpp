@@ -177,6 +177,12 @@ int collideBodiesNow(_MovingItem* A, const qvMatrix& MA, const qvMatrix& IMA, _M
     return collideBodies(A, MA, IMA, B, B->getM(), B->getInvM(), s);
 }
 
+int boxesOverlap(_MovingItem* A, _MovingItem* B) {
+    if (!A) return 0;
+    float separation = 0;
+    return collideBodiesNow(A, A->getM(), A->getInvM(), B, &separation);
+}
+
 int boxBoxContact(_MovingBox* A, const qvMatrix& MA, const qvMatrix& IMA, _MovingBox* B, const qvMatrix& MB,
                   const qvMatrix& IMB, float* s) {
     *s = 0;

@@ -28,6 +28,9 @@ int collideBodies(_MovingItem* A, const qvMatrix& MA, const qvMatrix& IMA, _Movi
                   const qvMatrix& IMB, float* s);
 // B where it stands now; 0 when either is null.
 int collideBodiesNow(_MovingItem* A, const qvMatrix& MA, const qvMatrix& IMA, _MovingItem* B, float* s);
+// Nonzero when the two bodies collide where both stand now; 0 when either
+// is null.
+int boxesOverlap(_MovingItem* A, _MovingItem* B);
 int boxBoxContact(_MovingBox* A, const qvMatrix& MA, const qvMatrix& IMA, _MovingBox* B, const qvMatrix& MB,
                   const qvMatrix& IMB, float* s);
 int boxBoxContactNow(_MovingBox* A, _MovingBox* B, float* s);

@@ -33,6 +33,10 @@ struct TerrainSample {
     float nx = 0, ny = 0, nz = 0;
 };
 
+// One height file's samples, kTerrainTileSide square, row-major: sample
+// (r, c) is number kTerrainTileSide × r + c.
+using TerrainTile = std::unique_ptr<TerrainSample[]>;
+
 // An open height file and the path it was opened from (for reports).
 struct TerrainFile {
     std::FILE* stream = nullptr;
@@ -76,5 +80,5 @@ private:
     TerrainSample& sampleAt(int i, int j) {
         return tiles_[tileOf(i, j)][(i % kTerrainTileSide) * kTerrainTileSide + j % kTerrainTileSide];
     }
-    std::unique_ptr<TerrainSample[]> tiles_[kTerrainFileCount];
+    TerrainTile tiles_[kTerrainFileCount];
 };

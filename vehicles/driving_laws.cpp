@@ -82,7 +82,7 @@ bool halfLaneAllowed(const LaneChooser& c, int h) {
 
 }  // namespace
 
-void chooseLaneFrom(int occupancy, LaneChooser& c) {
+void chooseLane(int occupancy, LaneChooser& c) {
     const int a = c.target;
     const int own = a + kStripOfCentre;
     // Blocked is the verdict of this step alone.

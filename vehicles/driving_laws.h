@@ -77,7 +77,7 @@ struct LaneChooser {
 // the other half (when the road allows it and no stop lies ahead), then
 // into the margin (no stop ahead); a car that finds nothing, follows
 // traffic or has its lane fixed is marked blocked for this step.
-void chooseLaneFrom(int occupancy, LaneChooser& c);
+void chooseLane(int occupancy, LaneChooser& c);
 
 // ---- speed
 

@@ -265,7 +265,7 @@ double _SecondCar::updateLane(int halfLane, double halfWidth, double margin, int
     c.laneWidth = laneWidth;
     c.roadFlags = roadFlags;
     c.stop = stopDistance;
-    chooseLaneFrom(occupancy, c);
+    chooseLane(occupancy, c);
     laneFlags = c.laneFlags;
     targetHalfLane = c.target;
 

@@ -77,8 +77,7 @@ void _VEH_Tractor::run() {
 
     bool uncoupled = false;
     if (couplingState > 0) {
-        float separation = 0;
-        const bool overlap = collideBodiesNow(this, M, invM, s, &separation) != 0;
+        const bool overlap = boxesOverlap(this, s) != 0;
         const float dist = length(fifthWheelInWorld() - kingpinInWorld());
         if (!overlap && dist > kUncoupleDistance) {
             // Apart: each body moves on alone with the velocities it had

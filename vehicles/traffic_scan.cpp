@@ -204,7 +204,7 @@ double advisedSpeedOf(_Vehicle& v) {
     double follow = -1;
     const int occupancy = scanTraffic(*vehicle, scan, follow);
     c.follow = follow;
-    chooseLaneFrom(occupancy, c);
+    chooseLane(occupancy, c);
 
     double cap = kAdvisedCap, stop = car->stopDistance;
     if (!(flags & kPlayerRacing)) {

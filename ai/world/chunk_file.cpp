@@ -30,34 +30,42 @@ void appendDouble(std::vector<uint8_t>& out, double value) {
     appendWord(out, static_cast<uint32_t>(bits >> 32));
 }
 
+bool readMemChunkHeader(const uint8_t*& cursor, const uint8_t* limit, uint32_t& tag, const uint8_t*& body,
+                        uint32_t& length) {
+    if (cursor > limit) cursor = limit;
+    const size_t left = static_cast<size_t>(limit - cursor);
+    if (left < kChunkHeaderSize) {
+        tag = 0;
+        length = 0;
+        body = limit;
+        cursor = limit;
+        return false;
+    }
+    tag = loadWord(cursor);
+    uint32_t declared = loadWord(cursor + 4);
+    cursor += kChunkHeaderSize;
+    body = cursor;
+    const size_t bodyLeft = left - kChunkHeaderSize;
+    const bool whole = declared <= bodyLeft;
+    length = whole ? declared : static_cast<uint32_t>(bodyLeft);
+    return whole;
+}
+
+void memChunkEnd(const uint8_t*& cursor, const uint8_t* body, uint32_t length, const uint8_t* limit) {
+    // The padding of the last child may be missing at the very end of a
+    // block; the cursor stops at the limit then.
+    const size_t aligned = roundUp4(length);
+    const size_t room = static_cast<size_t>(limit - body);
+    cursor = body + std::min(aligned, room);
+}
+
 MemChunkReader::MemChunkReader(const uint8_t*& cursor, const uint8_t* limit)
     : cursor_(cursor), limit_(limit) {
-    if (cursor_ > limit_) cursor_ = limit_;
-    const size_t left = static_cast<size_t>(limit_ - cursor_);
-    if (left < kChunkHeaderSize) {
-        ok_ = false;
-        body_ = limit_;
-        cursor_ = limit_;
-        return;
-    }
-    tag_ = loadWord(cursor_);
-    uint32_t declared = loadWord(cursor_ + 4);
-    cursor_ += kChunkHeaderSize;
-    body_ = cursor_;
-    const size_t bodyLeft = left - kChunkHeaderSize;
-    if (declared > bodyLeft) {
-        ok_ = false;
-        declared = static_cast<uint32_t>(bodyLeft);
-    }
-    length_ = declared;
+    ok_ = readMemChunkHeader(cursor_, limit_, tag_, body_, length_);
 }
 
 MemChunkReader::~MemChunkReader() {
-    // The padding of the last child may be missing at the very end of a
-    // block; the cursor stops at the limit then.
-    const size_t aligned = roundUp4(length_);
-    const size_t room = static_cast<size_t>(limit_ - body_);
-    cursor_ = body_ + std::min(aligned, room);
+    memChunkEnd(cursor_, body_, length_, limit_);
 }
 
 long fileLength(std::FILE* f) {
@@ -67,31 +75,38 @@ long fileLength(std::FILE* f) {
     return size < 0 ? 0 : size;
 }
 
-FileChunkReader::FileChunkReader(std::FILE* f, long limit) : f_(f), limit_(limit) {
-    long pos = std::ftell(f_);
-    if (pos < 0 || pos > limit_) pos = limit_;
+bool readFileChunkHeader(std::FILE* f, long limit, uint32_t& tag, long& bodyPos, uint32_t& length) {
+    long pos = std::ftell(f);
+    if (pos < 0 || pos > limit) pos = limit;
     uint8_t header[kChunkHeaderSize];
-    if (limit_ - pos < static_cast<long>(kChunkHeaderSize) ||
-        std::fread(header, 1, sizeof header, f_) != sizeof header) {
-        ok_ = false;
-        bodyPos_ = limit_;
-        std::fseek(f_, limit_, SEEK_SET);
-        return;
+    if (limit - pos < static_cast<long>(kChunkHeaderSize) ||
+        std::fread(header, 1, sizeof header, f) != sizeof header) {
+        tag = 0;
+        length = 0;
+        bodyPos = limit;
+        std::fseek(f, limit, SEEK_SET);
+        return false;
     }
-    tag_ = loadWord(header);
+    tag = loadWord(header);
     uint32_t declared = loadWord(header + 4);
-    bodyPos_ = pos + static_cast<long>(kChunkHeaderSize);
-    const long bodyLeft = limit_ - bodyPos_;
-    if (static_cast<long long>(declared) > bodyLeft) {
-        ok_ = false;
-        declared = static_cast<uint32_t>(bodyLeft);
-    }
-    length_ = declared;
+    bodyPos = pos + static_cast<long>(kChunkHeaderSize);
+    const long bodyLeft = limit - bodyPos;
+    const bool whole = static_cast<long long>(declared) <= bodyLeft;
+    length = whole ? declared : static_cast<uint32_t>(bodyLeft);
+    return whole;
+}
+
+void skipFileChunk(std::FILE* f, long bodyPos, uint32_t length, long limit) {
+    const long end = std::min(bodyPos + static_cast<long>(roundUp4(length)), limit);
+    if (std::ftell(f) != end) std::fseek(f, end, SEEK_SET);
+}
+
+FileChunkReader::FileChunkReader(std::FILE* f, long limit) : f_(f), limit_(limit) {
+    ok_ = readFileChunkHeader(f_, limit_, tag_, bodyPos_, length_);
 }
 
 FileChunkReader::~FileChunkReader() {
-    const long end = std::min(bodyPos_ + static_cast<long>(roundUp4(length_)), limit_);
-    if (std::ftell(f_) != end) std::fseek(f_, end, SEEK_SET);
+    skipFileChunk(f_, bodyPos_, length_, limit_);
 }
 
 bool FileChunkReader::read(void* out, size_t n) {

@@ -55,6 +55,16 @@ private:
 };
 
 // Reading from memory. `limit` is the end of the enclosing body (or block).
+// The header at the cursor: tag and length read, the cursor and `body` put
+// after it. False when the header is cut short (cursor and body at the
+// limit, length 0) or the body runs past the limit (length cut to it).
+bool readMemChunkHeader(const uint8_t*& cursor, const uint8_t* limit, uint32_t& tag, const uint8_t*& body,
+                        uint32_t& length);
+// Puts the cursor at the chunk's aligned end, at most at the limit.
+void memChunkEnd(const uint8_t*& cursor, const uint8_t* body, uint32_t length, const uint8_t* limit);
+
+// Reads one chunk's header on construction and leaves the cursor at the
+// chunk's end when the scope is left.
 class MemChunkReader {
 public:
     MemChunkReader(const uint8_t*& cursor, const uint8_t* limit);
@@ -84,7 +94,13 @@ private:
 };
 
 // Reading from a C file opened in binary mode. `limit` is the file offset
-// at which the enclosing body (or the file) ends.
+// at which the enclosing body (or the file) ends. The header at the file's
+// position, as for memory: false when cut short (the file at the limit) or
+// when the body runs past the limit.
+bool readFileChunkHeader(std::FILE* f, long limit, uint32_t& tag, long& bodyPos, uint32_t& length);
+// Seeks to the chunk's aligned end, at most the limit, unless already there.
+void skipFileChunk(std::FILE* f, long bodyPos, uint32_t length, long limit);
+
 class FileChunkReader {
 public:
     FileChunkReader(std::FILE* f, long limit);

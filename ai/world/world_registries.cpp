@@ -24,15 +24,19 @@ PresentList& presentList() {
     return list;
 }
 
+bool checkPresentId(PresentId present) {
+    const PresentRecord* record = presentList().find(present);
+    return !record || record->marker != kPresentMarker;
+}
+
 PresentRecord& presentRecord(PresentId present) {
-    PresentRecord* record = presentList().find(present);
-    if (!record || record->marker != kPresentMarker) {
+    if (checkPresentId(present)) {
         reportInvalidId(PresentId::kTypeName, "()");
         // Reached only when the report returns (it ends the program).
         static PresentRecord nothing;
         return nothing;
     }
-    return *record;
+    return *presentList().find(present);
 }
 
 SimulationState& simulationState() {

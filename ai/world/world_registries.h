@@ -50,6 +50,9 @@ WorldTables& worldTables();
 
 using PresentList = HandleList<PresentRecord, PresentId>;
 PresentList& presentList();
+// True when the handle names no live present (stale, the list end, or a
+// record without its marker); nothing is reported.
+bool checkPresentId(PresentId present);
 // The record; an invalid handle (stale, the list end, or a record without
 // its marker) is reported "Invalid id" "PresentId" "()" (the program ends).
 PresentRecord& presentRecord(PresentId present);

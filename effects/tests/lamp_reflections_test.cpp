@@ -275,8 +275,15 @@ TEST_F(LampReflectionTest, TheHundredAndFirstItemIsRefusedWithAWarning) {
     for (int i = 0; i < kReflectionCapacity + 1; ++i) node->addReflection(&ground, 1, triangle);
     EXPECT_EQ(node->count(), kReflectionCapacity);
     EXPECT_NE(dir.read("warn.log").find("Reflection stack overflow"), std::string::npos);
+    EXPECT_EQ(node->pushReflection(), nullptr);
+    // The stack gives back its last item first.
+    const ReflectionItem* last = &node->item(kReflectionCapacity - 1);
+    EXPECT_EQ(node->popReflection(), last);
+    EXPECT_EQ(node->count(), kReflectionCapacity - 1);
+    EXPECT_EQ(node->pushReflection(), last);
     // No queries, or too many, build nothing.
     node->clearReflections();
+    EXPECT_EQ(node->popReflection(), nullptr);
     node->addReflection(&ground, 0, triangle);
     EXPECT_EQ(node->count(), 0);
     std::vector<NodeQuery> many(kReflectionQueries, ground);

@@ -29,7 +29,7 @@ PlayerSessionSteps recordingSteps(bool vehicleExists) {
     k.loadSkySettings = [] { calls.push_back("sky"); };
     k.startSimulationCycle = [] { calls.push_back("cycle"); };
     k.openConnectionScreen = [] { calls.push_back("connection"); };
-    k.releaseAnimations = [] { calls.push_back("animations"); };
+    k.releaseTaskNodeArrays = [] { calls.push_back("animations"); };
     k.deleteTerrain = [] { calls.push_back("terrain"); };
     return k;
 }

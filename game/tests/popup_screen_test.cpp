@@ -44,7 +44,7 @@ FrontEndHooks fakeHooks() {
     h.gateOpen = [] { return net->gate; };
     h.joinedAsGuest = [] { return net->joined; };
     h.joinRefused = [] { return net->refused; };
-    h.sendJoinRequest = [](const char* name) { net->journal.push_back(std::string("join ") + name); };
+    h.requestJoinAsGuest = [](const char* name) { net->journal.push_back(std::string("join ") + name); };
     h.pollHostMessage = [](int* id, uint8_t* data, int* length, int capacity, int* sender) {
         const int got = net->next;
         net->next = 0;
@@ -57,11 +57,11 @@ FrontEndHooks fakeHooks() {
     };
     h.hostStation = [] { return net->hostStation; };
     h.hosting = [] { return net->hosting; };
-    h.createGroup = [] {
+    h.joinNetGroup = [] {
         if (net->groupWorks) net->hosting = true;
         return net->groupWorks;
     };
-    h.serveJoinRequests = [] {};
+    h.answerJoinRequests = [] {};
     h.sendToAll = [](int id, const uint8_t* data, int length) {
         net->journal.push_back("send " + std::to_string(id));
         net->sent.assign(data, data + length);

@@ -75,6 +75,7 @@ TEST_F(BodyContactTest, TwoBoxesTouchBySpheresOrPointsAndOtherwiseSayHowFarApart
         EXPECT_EQ(boxBoxContactNow(a, b, &s), k.result) << k.b.x;
         EXPECT_NEAR(s, k.s, 1e-5f) << k.b.x;
         EXPECT_EQ(collideBodiesNow(a, a->getM(), a->getInvM(), b, &s), k.result) << k.b.x;
+        EXPECT_EQ(boxesOverlap(b, a), k.result) << k.b.x;
         delete b;
     }
     // A corner of one inside the other, the centres apart.
@@ -82,7 +83,10 @@ TEST_F(BodyContactTest, TwoBoxesTouchBySpheresOrPointsAndOtherwiseSayHowFarApart
     float s = 0;
     EXPECT_EQ(boxBoxContactNow(a, b, &s), 1);
     EXPECT_LE(s, 0);
+    EXPECT_EQ(boxesOverlap(a, b), 1);
     EXPECT_EQ(collideBodiesNow(a, a->getM(), a->getInvM(), nullptr, &s), 0);
+    EXPECT_EQ(boxesOverlap(a, nullptr), 0);
+    EXPECT_EQ(boxesOverlap(nullptr, a), 0);
     delete b;
     delete a;
 }

@@ -63,17 +63,17 @@ LaneChooser laneTwo() {
 TEST(DrivingLaws, ChooseLaneInwardsFirstThenOutwards) {
     // Strip 7 taken: the own strips 6-7 are not free; 5-6 are.
     LaneChooser c = laneTwo();
-    chooseLaneFrom(1 << 7, c);
+    chooseLane(1 << 7, c);
     EXPECT_EQ(c.target, 1);
     EXPECT_TRUE(c.laneFlags & kLaneChangeWanted);
 
     // Only strips 7 and 8 free on this side: out to half-lane 3.
     c = laneTwo();
-    chooseLaneFrom((1 << 6) | (1 << 5) | (1 << 4) | (1 << 3) | (1 << 2) | (1 << 1) | 1, c);
+    chooseLane((1 << 6) | (1 << 5) | (1 << 4) | (1 << 3) | (1 << 2) | (1 << 1) | 1, c);
     EXPECT_EQ(c.target, 3);
 
     // Once the own strips are free again the change is over.
-    chooseLaneFrom(0, c);
+    chooseLane(0, c);
     EXPECT_FALSE(c.laneFlags & kLaneChangeWanted);
     EXPECT_EQ(c.target, 3);
 }
@@ -84,50 +84,50 @@ TEST(DrivingLaws, ChooseLaneKeepsToWhatTheRoadAndTheStopAllow) {
     const int takenRight = 0x1f0;
     LaneChooser c = laneTwo();
     c.target = 0;
-    chooseLaneFrom(takenRight, c);
+    chooseLane(takenRight, c);
     EXPECT_EQ(c.target, -2);  // onto the other half: strips 2 and 3
 
     c = laneTwo();
     c.target = 0;
     c.roadFlags = 0x4;
-    chooseLaneFrom(takenRight, c);
+    chooseLane(takenRight, c);
     EXPECT_EQ(c.target, 0);
     EXPECT_TRUE(c.laneFlags & kLaneBlocked);
 
     c = laneTwo();
     c.target = 0;
     c.stop = 12;
-    chooseLaneFrom(takenRight, c);
+    chooseLane(takenRight, c);
     EXPECT_TRUE(c.laneFlags & kLaneBlocked);
 
     // Following fast traffic or a fixed lane: blocked without a move.
     c = laneTwo();
     c.traffic = true;
     c.follow = 12;
-    chooseLaneFrom(1 << 7, c);
+    chooseLane(1 << 7, c);
     EXPECT_EQ(c.target, 2);
     EXPECT_TRUE(c.laneFlags & kLaneBlocked);
     c = laneTwo();
     c.laneFlags = kLaneFixed;
-    chooseLaneFrom(1 << 7, c);
+    chooseLane(1 << 7, c);
     EXPECT_EQ(c.target, 2);
     EXPECT_TRUE(c.laneFlags & kLaneBlocked);
 
     // Blocked holds for one step: once the traffic clears, the car is free
     // (and steers) again, whether its strips cleared or it found a way out.
-    chooseLaneFrom(0, c);
+    chooseLane(0, c);
     EXPECT_EQ(c.laneFlags, kLaneFixed);
     c = laneTwo();
     c.roadFlags = 0x4;
     c.target = 0;
-    chooseLaneFrom(takenRight, c);
+    chooseLane(takenRight, c);
     ASSERT_TRUE(c.laneFlags & kLaneBlocked);
-    chooseLaneFrom(0x1c0, c);  // strips 4 and 5 free again
+    chooseLane(0x1c0, c);  // strips 4 and 5 free again
     EXPECT_EQ(c.laneFlags, 0);
     EXPECT_EQ(c.target, 0);
-    chooseLaneFrom(takenRight, c);
+    chooseLane(takenRight, c);
     ASSERT_TRUE(c.laneFlags & kLaneBlocked);
-    chooseLaneFrom(0x0f0, c);  // strip 8 clears: out into the margin
+    chooseLane(0x0f0, c);  // strip 8 clears: out into the margin
     EXPECT_EQ(c.target, 4);
     EXPECT_EQ(c.laneFlags, kLaneChangeWanted);
 }
@@ -163,7 +163,7 @@ TEST(DrivingLaws, ChooseLaneHoldsTheHalfLaneAChangeMovedTo) {
         c.margin = 2;
         c.roadFlags = k.roadFlags;
         c.stop = k.stop;
-        chooseLaneFrom(k.occupancy, c);
+        chooseLane(k.occupancy, c);
         EXPECT_EQ(c.target, k.expected) << k.what;
     }
 }

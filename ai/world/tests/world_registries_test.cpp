@@ -189,3 +189,18 @@ TEST_F(RegistriesTest, NumbersAndNameIndexesFollowTheTables) {
 }
 
 }  // namespace
+
+TEST_F(RegistriesTest, APresentIdIsCheckedWithoutAReport) {
+    const PresentId live = presentList().append(std::make_unique<PresentRecord>());
+    const PresentId gone = presentList().append(std::make_unique<PresentRecord>());
+    const PresentId unmarked = presentList().append(std::make_unique<PresentRecord>());
+    presentList().erase(gone);
+    presentList().find(unmarked)->marker = 0;
+
+    EXPECT_FALSE(checkPresentId(live));
+    EXPECT_TRUE(checkPresentId(gone));
+    EXPECT_TRUE(checkPresentId(unmarked));
+    EXPECT_TRUE(checkPresentId(noPresent()));
+    EXPECT_TRUE(checkPresentId(PresentId{live.slot, live.generation + 1}));
+    EXPECT_EQ(&presentRecord(live), presentList().find(live));
+}
