@@ -31,6 +31,7 @@ constexpr Scenario kScenarios[] = {
     {"pictures", picturesScenario},
     {"host-land", hostLandScenario},
     {"tree-felling", treeFellingScenario},
+    {"pump-blast", pumpBlastScenario},
 };
 
 const auto processStart = std::chrono::steady_clock::now();
