@@ -303,8 +303,17 @@ B3dNode landRoom(const std::string& name, const std::vector<SimEventNode>& event
         room.add(b3d::space(std::string("place_") + kSimRadarNode, at));
         room.add(b3d::objectRef(kSimRadarNode, std::string("place_") + kSimRadarNode, "AnmObj0003"));
     }
-    if (name == kSimWorldRooms[0])
+    if (name == kSimWorldRooms[0]) {
         for (B3dNode& node : petrolStationNodes()) room.add(std::move(node));
+        using D = SampleDamageBox;
+        Matrix43 at;
+        at.row[0] = {0, 1, 0};
+        at.row[1] = {-1, 0, 0};
+        at.row[3] = {D::x, D::y, sampleLandHeight(D::x, D::y)};
+        const std::string place = std::string("place_") + D::kNode;
+        room.add(b3d::space(place, at));
+        room.add(b3d::objectRef(D::kNode, place, D::kModel));
+    }
     for (B3dNode& trigger : copterBaseTriggerNodes(name)) room.add(std::move(trigger));
     for (B3dNode& node : sampleTerrainNodes(name, name == kSimWorldRooms[0])) room.add(std::move(node));
     // The street lamps' groups the weather switches, found by their names:

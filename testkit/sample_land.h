@@ -51,6 +51,18 @@ struct SamplePetrolStation {
     static constexpr float kPumpRadius = 0.6f;
 };
 
+// A damage box beside the road east of Town AA's loading point, before the
+// tree: a roadside object of the kiosk kind (the first kind of its class,
+// number 61 of the world's object table, subtype 1), its "anmobj" node
+// referring to the kind's model and turned so that its front (its own +y)
+// faces the trucks that come from the loading point.
+struct SampleDamageBox {
+    static constexpr const char* kNode = "anmobj0261001";
+    static constexpr const char* kModel = "kiosk";
+    static constexpr int kObjectId = 261001;
+    static constexpr float x = 60, y = 7;
+};
+
 // Adds the land's faces (roads, ground, hills, mountains, trees, towns) to
 // `mesh`, and the polygons of the hills the wheels stand on to `ground`.
 void addSampleLand(LandMesh& mesh, std::vector<std::vector<Vec3>>& ground);

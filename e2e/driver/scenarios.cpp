@@ -32,6 +32,7 @@ constexpr Scenario kScenarios[] = {
     {"host-land", hostLandScenario},
     {"tree-felling", treeFellingScenario},
     {"pump-blast", pumpBlastScenario},
+    {"damage-box", damageBoxScenario},
 };
 
 const auto processStart = std::chrono::steady_clock::now();
