@@ -257,7 +257,12 @@ void setRoadsideHooks(AnmRegistry* registry, qvNetWorld* world) {
 }
 
 void installSessionRoadside() {
-    if (GameWorld* room = gameWorld()) setRoadsideHooks(room->anmRegistry(), room);
+    GameWorld* room = gameWorld();
+    if (!room) return;
+    setRoadsideHooks(room->anmRegistry(), room);
+    // The world's first modules registered their roadside objects before
+    // these hooks were there.
+    if (AnmRegistry* registry = room->anmRegistry()) loadWaitingRoadsideObjects(*registry);
 }
 
 void startLandscape(bool networkGame) {

@@ -223,6 +223,19 @@ int registerModuleObjects(qvModule& module, const ModuleRegistration& registrati
     return t.registered;
 }
 
+int loadWaitingRoadsideObjects(AnmRegistry& registry) {
+    const AnmRegistry::Callback load = registry.loadCallback();
+    if (!load) return 0;
+    int made = 0;
+    for (int kind = 1; kind <= kMaxAONumber; ++kind)
+        for (int n = 0; n < kNumbersPerClass; ++n) {
+            AnmObject* object = registry.getObject((kClassRoadsideBase + kind) * kIdsPerClass + n);
+            if (!object || object->state != AnmObject::kLoaded || object->loaded) continue;
+            made += load(object, 1) ? 1 : 0;
+        }
+    return made;
+}
+
 // ---- props
 
 const WorldObjectLink& installedWorldObjectLink() {

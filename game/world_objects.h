@@ -77,6 +77,10 @@ struct ModuleRegistration {
 int createAnmObject(qvNode* node, const ModuleRegistration& registration);
 // Every node of the module.
 int registerModuleObjects(qvModule& module, const ModuleRegistration& registration);
+// Makes the roadside objects that their modules loaded before the roadside
+// hooks were installed (a world's first modules load before them): each
+// such object counts as loaded but holds nothing. Returns how many were made.
+int loadWaitingRoadsideObjects(AnmRegistry& registry);
 
 // ---- the live props
 

@@ -2,6 +2,7 @@
 #include "testkit/sample_land.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -232,6 +233,32 @@ void addTrees(LandMesh& mesh) {
         }
 }
 
+// Town AA's petrol station as its object, its event record and its pumps'
+// sharp objects (SamplePetrolStation).
+std::vector<B3dNode> petrolStationNodes() {
+    using S = SamplePetrolStation;
+    constexpr int32_t kStationEventKind = 32, kSharpSpheres = 1;
+    constexpr uint32_t kPumpEvent = 2u | 3u << 16;
+    constexpr float kPumpReach = 3, kStationRadius = 25;
+    const Matrix43 frame = samplePetrolStationFrame(S::kFuelNode);
+    std::vector<B3dNode> nodes;
+    const std::string place = std::string("place_") + S::kObjectNode;
+    nodes.push_back(b3d::space(place, frame));
+    nodes.push_back(b3d::objectRef(S::kObjectNode, place, "AnmObj0004"));
+    const Vec3 o = frame.row[3], away = frame.row[1];
+    const Vec3 middle{o.x + away.x * 6, o.y + away.y * 6, 0};
+    nodes.push_back(b3d::sphereShape("station_" + std::string(S::kFuelNode), middle, kStationRadius, false,
+                                     TagSpec{kStationEventKind, S::kObjectId, {}}));
+    for (uint32_t pump = 0; pump < 3; ++pump) {
+        const Vec3 p = samplePumpPlace(S::kFuelNode, static_cast<int>(pump));
+        nodes.push_back(b3d::polylineShape(
+            "sharp_pump_" + std::to_string(pump), {{p.x, p.y, 0.6f}, {p.x, p.y, 1.3f}},
+            TagSpec{kSharpSpheres, static_cast<int32_t>(S::kPumpRadius * 100),
+                    {std::bit_cast<uint32_t>(kPumpReach), kPumpEvent, pump}}));
+    }
+    return nodes;
+}
+
 // A room of the module: its floor and the ground the wheels stand on (a
 // road room), its events and triggers, and the land drawn in it.
 B3dNode landRoom(const std::string& name, const std::vector<SimEventNode>& events,
@@ -275,6 +302,17 @@ B3dNode landRoom(const std::string& name, const std::vector<SimEventNode>& event
         at.row[3] = {static_cast<float>(kRoadsideOffset), static_cast<float>(kSimSpeedCameraY), 0};
         room.add(b3d::space(std::string("place_") + kSimRadarNode, at));
         room.add(b3d::objectRef(kSimRadarNode, std::string("place_") + kSimRadarNode, "AnmObj0003"));
+    }
+    if (name == kSimWorldRooms[0]) {
+        for (B3dNode& node : petrolStationNodes()) room.add(std::move(node));
+        using D = SampleDamageBox;
+        Matrix43 at;
+        at.row[0] = {0, 1, 0};
+        at.row[1] = {-1, 0, 0};
+        at.row[3] = {D::x, D::y, sampleLandHeight(D::x, D::y)};
+        const std::string place = std::string("place_") + D::kNode;
+        room.add(b3d::space(place, at));
+        room.add(b3d::objectRef(D::kNode, place, D::kModel));
     }
     for (B3dNode& trigger : copterBaseTriggerNodes(name)) room.add(std::move(trigger));
     for (B3dNode& node : sampleTerrainNodes(name, name == kSimWorldRooms[0])) room.add(std::move(node));

@@ -37,6 +37,32 @@ struct SampleRoadsideTree {
     static constexpr int number = 3, kind = 1;  // the crown "tree23", a pointed trunk
 };
 
+// Town AA's petrol station as a world object: its "anmobj" node (a petrol
+// station prop, class 4, number 2) refers to the station object
+// "AnmObj0004" of the common module in the station's frame
+// (samplePetrolStationFrame), its event record (kind 32, the object's id as
+// its number) covers the station, and each of its three pumps carries a
+// sharp object whose event (type 2, subtype 3, the pump's number) a fast
+// body that touches it raises: the pump blows up.
+struct SamplePetrolStation {
+    static constexpr const char* kFuelNode = "aa_fuel";
+    static constexpr const char* kObjectNode = "anmobj0004002";
+    static constexpr int kObjectId = 4002;
+    static constexpr float kPumpRadius = 0.6f;
+};
+
+// A damage box beside the road east of Town AA's loading point, before the
+// tree: a roadside object of the kiosk kind (the first kind of its class,
+// number 61 of the world's object table, subtype 1), its "anmobj" node
+// referring to the kind's model and turned so that its front (its own +y)
+// faces the trucks that come from the loading point.
+struct SampleDamageBox {
+    static constexpr const char* kNode = "anmobj0261001";
+    static constexpr const char* kModel = "kiosk";
+    static constexpr int kObjectId = 261001;
+    static constexpr float x = 60, y = 7;
+};
+
 // Adds the land's faces (roads, ground, hills, mountains, trees, towns) to
 // `mesh`, and the polygons of the hills the wheels stand on to `ground`.
 void addSampleLand(LandMesh& mesh, std::vector<std::vector<Vec3>>& ground);

@@ -79,6 +79,11 @@ Place freeCorner(const std::string& node, double reach) {
     return best;
 }
 
+// The pumps of a petrol station in its own frame, and the canopy's height.
+constexpr int kStationPumps = 3;
+constexpr Place kPumpPlaces[kStationPumps] = {{-9, 1}, {0, 1}, {8, 1}};
+constexpr float kStationCanopyHeight = 4.2f;
+
 // A sign board on two posts beside a road, `along` metres out from a node
 // along the road's direction d and `aside` metres to its right, facing the
 // traffic that comes towards the node.
@@ -138,18 +143,20 @@ void loadingPoint(LandMesh& mesh, const std::string& node, int32_t sign) {
 
 void petrolStation(LandMesh& mesh, const std::string& node) {
     const Place p = at(node);
-    const Place yard = freeCorner(node, 22);
-    const float yaw = static_cast<float>(std::atan2(yard.y - p.y, yard.x - p.x));
-    mesh.box(ground(yard.x, yard.y, 5), {10, 14, 0.6f}, yaw, kLandSignPetrol, kLandConcrete, 10);
-    const double cx = std::cos(yaw), cy = std::sin(yaw), sx = -cy, sy = cx;
-    for (int a : {-1, 1})
-        for (int b : {-1, 1})
-            mesh.box(ground(yard.x + cx * a * 4.5 + sx * b * 6.5, yard.y + cy * a * 4.5 + sy * b * 6.5),
-                     {0.3f, 0.3f, 5}, yaw, kLandMetal, kLandMetal);
-    for (int b : {-1, 1})
-        mesh.box(ground(yard.x + sx * b * 3, yard.y + sy * b * 3), {0.9f, 0.6f, 1.7f}, yaw, kLandPump,
-                 kLandMetal);
-    mesh.box(ground(yard.x + cx * 12, yard.y + cy * 12), {8, 10, 4}, yaw, kLandWall, kLandRoof);
+    const Matrix43 f = samplePetrolStationFrame(node);
+    const Vec3 across = f.row[0], away = f.row[1];
+    const float yaw = static_cast<float>(std::atan2(away.y, away.x));
+    auto local = [&](double x, double y, float lift = 0) {
+        return ground(f.row[3].x + across.x * x + away.x * y, f.row[3].y + across.y * x + away.y * y, lift);
+    };
+    // The canopy over the pumps, on a pillar at each corner.
+    mesh.box(local(0, 6, kStationCanopyHeight), {12, 20, 0.6f}, yaw, kLandSignPetrol, kLandConcrete, 10);
+    for (double y : {0.5, 11.5})
+        for (double x : {-10.5, 10.5})
+            mesh.box(local(x, y), {0.3f, 0.3f, kStationCanopyHeight}, yaw, kLandMetal, kLandMetal);
+    for (int pump = 0; pump < kStationPumps; ++pump)
+        mesh.box(local(kPumpPlaces[pump].x, kPumpPlaces[pump].y), {0.6f, 0.9f, 1.7f}, yaw, kLandPump, kLandMetal);
+    mesh.box(local(0, 18), {8, 10, 4}, yaw, kLandWall, kLandRoof);
     for (const Place& d : roadsFrom(node)) roadSign(mesh, p, d, 18, 7, kLandSignPetrol, 4, 2);
 }
 
@@ -273,6 +280,26 @@ void townSigns(LandMesh& mesh, const Town& town) {
 }
 
 }  // namespace
+
+Matrix43 samplePetrolStationFrame(const std::string& node) {
+    const Place p = at(node);
+    const Place yard = freeCorner(node, 22);
+    const double len = std::hypot(yard.x - p.x, yard.y - p.y);
+    const double ax = (yard.x - p.x) / len, ay = (yard.y - p.y) / len;
+    Matrix43 m;
+    m.row[0] = {static_cast<float>(ay), static_cast<float>(-ax), 0};
+    m.row[1] = {static_cast<float>(ax), static_cast<float>(ay), 0};
+    m.row[2] = {0, 0, 1};
+    // The pumps' row stands 16 m out from the node, toward the free corner.
+    m.row[3] = ground(p.x + ax * 16, p.y + ay * 16);
+    return m;
+}
+
+Vec3 samplePumpPlace(const std::string& node, int pump) {
+    const Matrix43 f = samplePetrolStationFrame(node);
+    const Place q = kPumpPlaces[std::clamp(pump, 0, kStationPumps - 1)];
+    return ground(f.row[3].x + f.row[0].x * q.x + f.row[1].x * q.y, f.row[3].y + f.row[0].y * q.x + f.row[1].y * q.y);
+}
 
 bool nearSampleTown(double x, double y) {
     for (const Town& t : kTowns)

@@ -7,6 +7,7 @@
 // the police and racketeer posts and the helicopters' pad.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "testkit/b3d_writer.h"
@@ -18,6 +19,13 @@ namespace testkit {
 bool nearSampleTown(double x, double y);
 
 void addSampleTowns(LandMesh& mesh);
+
+// The frame of the petrol station at a fuel node: x along its row of three
+// pumps, y away from the road under the canopy (which covers x -10 to 10,
+// y 0 to 12), z up; the pumps stand at (-9, 1), (0, 1) and (8, 1) of it.
+Matrix43 samplePetrolStationFrame(const std::string& node);
+// Where pump 0, 1 or 2 of that station stands on the ground (world).
+Vec3 samplePumpPlace(const std::string& node, int pump);
 
 // A street lamp: the foot of its post, and the way of the road it stands
 // beside (a unit vector); its arm reaches over the road on the left of

@@ -131,6 +131,18 @@ GameState driveTo(GameDriver& driver, const DriveTarget& target, int frameLimit,
                 std::to_string(frameLimit) + " frames");
 }
 
+bool driveUntil(GameDriver& driver, const DriveTarget& target, int frameLimit,
+                const std::function<bool(const GameState&)>& done, const FrameObserver& onFrame) {
+    Keys keys(driver);
+    GameState last = driver.state();
+    if (!last.hasTruck) driver.fail(std::string("no truck to drive to ") + target.name);
+    for (int k = 0; k < frameLimit; ++k) {
+        last = stepToward(driver, keys, last, target.x, target.y, target.cruise, onFrame);
+        if (done(last)) return true;
+    }
+    return false;
+}
+
 namespace {
 
 // Along the route's nodes: with `forFrames` set, for that many frames (the

@@ -27,6 +27,11 @@ using FrameObserver = std::function<void(const GameState& before, const GameStat
 GameState driveTo(GameDriver& driver, const DriveTarget& target, int frameLimit,
                   const FrameObserver& onFrame = nullptr);
 
+// Drives toward the target's point at its cruise speed, whatever stands in
+// the way, until `done` answers true for a frame's state (true returned,
+// the keys released) or `frameLimit` frames pass (false returned).
+bool driveUntil(GameDriver& driver, const DriveTarget& target, int frameLimit,
+                const std::function<bool(const GameState&)>& done, const FrameObserver& onFrame = nullptr);
 // Drives along the road nodes of `route` (road_route.h) at up to `cruise`
 // metres a second, slowing for the corners, and stops within `stopRadius`
 // of its last node; fails after `frameLimit` frames.

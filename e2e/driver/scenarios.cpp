@@ -31,6 +31,8 @@ constexpr Scenario kScenarios[] = {
     {"pictures", picturesScenario},
     {"host-land", hostLandScenario},
     {"tree-felling", treeFellingScenario},
+    {"pump-blast", pumpBlastScenario},
+    {"damage-box", damageBoxScenario},
 };
 
 const auto processStart = std::chrono::steady_clock::now();

@@ -87,6 +87,12 @@ int frontEndWalkScenario(GameDriver& driver, const ScenarioArgs& args);
 // The truck fells the tree beside the road from Town AA; see
 // tree_felling_scenario.cpp.
 int treeFellingScenario(GameDriver& driver, const ScenarioArgs& args);
+// The truck blows up a pump of Town AA's petrol station; see
+// pump_blast_scenario.cpp.
+int pumpBlastScenario(GameDriver& driver, const ScenarioArgs& args);
+// The truck damages the damage box beside the road from Town AA; see
+// damage_box_scenario.cpp.
+int damageBoxScenario(GameDriver& driver, const ScenarioArgs& args);
 
 // The land a person sees at Town AA's loading point and on the road to
 // Town BB, checked by the pictures; see land_pictures_scenario.cpp.

@@ -1,0 +1,118 @@
+// A damage box hit by the truck: a new single game, the outside view, and
+// the truck driven from Town AA's loading point into the roadside box that
+// stands before the tree on the road east. The hit damages the box through
+// its damage table, throws car parts and knocks the box off its place. The
+// standing and the hit box are saved into the run's gallery; what the run
+// saw is one line the test reads:
+//   e2e: damage box: damaged=<entries damaged> worst=<highest index>
+//        parts=<car part pieces> moved=<metres> changed=<pixels changed>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "e2e/driver/autopilot.h"
+#include "e2e/driver/scenarios.h"
+#include "e2e/driver/screen_picture.h"
+#include "effects/effect_pools.h"
+#include "engine/anm_registry.h"
+#include "game/game_world.h"
+#include "moving/damage_entry.h"
+#include "moving/moving_item_list.h"
+#include "moving/trash_box.h"
+#include "testkit/sample_land.h"
+
+namespace e2e {
+
+namespace {
+
+using Box = testkit::SampleDamageBox;
+
+constexpr int kSettleFrames = 10;
+constexpr double kLookDistance = 25;
+constexpr double kHitSpeed = 10;
+constexpr int kApproachFrames = 2500;
+constexpr int kHitFrames = 300;
+constexpr int kAfterFrames = 60;
+// The box has been knocked off its place beyond this (metres).
+constexpr double kMoved = 0.3;
+constexpr Area kWorldPart{0, 0.12, 1, 0.85};
+
+// The world's damage box standing beside the road (its id's subtype).
+_DamageBox* damageBox() {
+    for (_MovingItem* i = firstMovingItem(); i; i = nextMovingItem(i->listItem))
+        if (auto* box = dynamic_cast<_DamageBox*>(i); box && box->subtype == Box::kObjectId % 1000) return box;
+    return nullptr;
+}
+
+int damagedEntries(const _DamageBox& box, int* worst) {
+    int n = 0;
+    *worst = 0;
+    for (int i = 0; i < box.nDamageEntries; ++i) {
+        if (box.damageTable[i].index != 0) ++n;
+        *worst = std::max(*worst, std::abs(box.damageTable[i].index));
+    }
+    return n;
+}
+
+}  // namespace
+
+int damageBoxScenario(GameDriver& driver, const ScenarioArgs& args) {
+    Gallery gallery(args.text("pictures"));
+    startNewSingleGame(driver);
+    driver.press('V');
+    driver.frames(kSettleFrames);
+
+    _DamageBox* box = damageBox();
+    if (!box) {
+        AnmRegistry* registry = gameWorldRegistry();
+        const AnmObject* object = registry ? registry->getObject(Box::kObjectId) : nullptr;
+        std::string items;
+        for (_MovingItem* i = firstMovingItem(); i; i = nextMovingItem(i->listItem))
+            if (auto* t = dynamic_cast<_TrashBox*>(i))
+                items += " roadside kind " + std::to_string(t->kind) + "/" + std::to_string(t->subtype);
+        driver.fail(std::string("no damage box ") + Box::kNode + " beside the road from Town AA (" +
+                    (object ? (object->loaded ? "registered, loaded" : "registered, not loaded")
+                            : "not registered") +
+                    ";" + items + ")");
+    }
+    driver.check(box->damageTable && box->nDamageEntries > 0, "the damage box has no damage table");
+    int worst = 0;
+    driver.check(damagedEntries(*box, &worst) == 0, "the damage box is damaged before any hit");
+    const qvVector place = box->getM().row[3];
+    driveTo(driver, {"the road short of the damage box", Box::x - kLookDistance, 0, 5, 8}, kApproachFrames);
+    driver.frames(kSettleFrames);
+    const Picture standing = gallery.take("box-standing", "The damage box beside the road from Town AA");
+
+    int parts = 0;
+    const bool hit = driveUntil(
+        driver, {"the damage box", Box::x, Box::y, 0, kHitSpeed, false}, kHitFrames, [&](const GameState&) {
+            parts = std::max(parts, carPartPool ? carPartPool->usedCount() : 0);
+            return damagedEntries(*box, &worst) > 0;
+        });
+    driver.check(hit, "the truck drove into the damage box and did not damage it");
+    noteTime("damage box hit at frame " + std::to_string(driver.frameCount()));
+    stopTruck(driver, kHitFrames, [&](const GameState&, const GameState&) {
+        parts = std::max(parts, carPartPool ? carPartPool->usedCount() : 0);
+    });
+    Picture hitPicture;
+    for (int k = 0; k < kAfterFrames; ++k) {
+        driver.frames(1);
+        parts = std::max(parts, carPartPool ? carPartPool->usedCount() : 0);
+    }
+    if (damageBox() != box) driver.fail("the damage box went");
+    hitPicture = gallery.take("box-hit", "The damage box knocked off its place by the truck");
+    const int damaged = damagedEntries(*box, &worst);
+    const qvVector now = box->getM().row[3];
+    const double moved = std::hypot(now.x - place.x, now.y - place.y);
+    char line[200];
+    std::snprintf(line, sizeof line, "damage box: damaged=%d worst=%d parts=%d moved=%.2f changed=%d", damaged,
+                  worst, parts, moved, differingPixels(standing, hitPicture, kWorldPart));
+    noteTime(line);
+    driver.check(parts > 0, "the hit threw no car parts off the damage box");
+    driver.check(moved > kMoved, "the hit did not move the damage box");
+    driver.altF4();
+    return driver.finish(kQuitFrames);
+}
+
+}  // namespace e2e
