@@ -201,7 +201,7 @@ const std::vector<BallSpot>& ballSpots() {
 }
 
 std::string ballObjectName(int number) {
-    char name[16];
+    char name[24];
     std::snprintf(name, sizeof name, "anmobj%07d", 200000 + 1000 * kBallAONumber + number);
     return name;
 }
