@@ -18,6 +18,7 @@
 #include <cstring>
 #include <string>
 
+#include "e2e/driver/game_probe.h"
 #include "e2e/driver/scenarios.h"
 #include "e2e/driver/screen_picture.h"
 #include "effects/effect_pools.h"
@@ -42,16 +43,6 @@ constexpr int kPictureFrame = 30;
 constexpr uint32_t kVkV = platform::kVkA + ('V' - 'A');
 // The picture's world part, below the top panel.
 constexpr Area kWorldPart{0, 0.12, 1, 0.85};
-
-// The tasks of the current effect room with this name.
-int tasksNamed(const char* name) {
-    NetSystemBase* room = roomEffects().room;
-    if (!room) return 0;
-    int n = 0;
-    for (Task* t = room->taskManager().firstTask(); t; t = static_cast<Task*>(t->next()))
-        if (t->name() && std::strcmp(t->name(), name) == 0) ++n;
-    return n;
-}
 
 template <class T>
 int used(EffectPool<T>* pool) {

@@ -2,12 +2,15 @@
 #include "e2e/driver/game_probe.h"
 
 #include <cstdio>
+#include <cstring>
 #include <typeinfo>
 
 #include "ai/rules/order_info.h"
 #include "ai/rules/player_accessors.h"
 #include "ai/world/player_list.h"
 #include "ai/world/world_registries.h"
+#include "effects/room_effects.h"
+#include "engine/task_manager.h"
 #include "engine/view.h"
 #include "game/avi_screen.h"
 #include "game/esc_menu.h"
@@ -32,6 +35,7 @@
 #include "moving/ovation_item.h"
 #include "net/net_history.h"
 #include "net/network_gate.h"
+#include "net/system_view.h"
 #include "physics/car_v.h"
 #include "vehicles/vehicle.h"
 #include "viewer/viewer.h"
@@ -218,6 +222,15 @@ std::string GameState::describe() const {
            " history frame " + std::to_string(historyFrame) + " room frames " + std::to_string(roomFrames) +
            " replicas " + std::to_string(replicas) + " truck net id " + std::to_string(truckNetId) +
            (resultType >= 0 ? " result " + std::to_string(resultType) : "");
+}
+
+int tasksNamed(const char* name) {
+    NetSystemBase* room = roomEffects().room;
+    if (!room) return 0;
+    int n = 0;
+    for (Task* t = room->taskManager().firstTask(); t; t = static_cast<Task*>(t->next()))
+        if (t->name() && std::strcmp(t->name(), name) == 0) ++n;
+    return n;
 }
 
 }  // namespace e2e

@@ -97,4 +97,7 @@ struct GameState {
 
 GameState readGameState(GameApp& app, long frame);
 
+// The tasks of the current effect room with this name (fires, blasts).
+int tasksNamed(const char* name);
+
 }  // namespace e2e

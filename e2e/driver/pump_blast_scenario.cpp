@@ -16,6 +16,7 @@
 
 #include "e2e/driver/autopilot.h"
 #include "e2e/driver/road_route.h"
+#include "e2e/driver/game_probe.h"
 #include "e2e/driver/scenarios.h"
 #include "e2e/driver/screen_picture.h"
 #include "effects/effect_pools.h"
@@ -46,15 +47,6 @@ constexpr int kBlastFrames = 150;
 constexpr int kPictureAfterFireball = 8;
 // The picture's world part, below the top panel.
 constexpr Area kWorldPart{0, 0.12, 1, 0.85};
-
-int tasksNamed(const char* name) {
-    NetSystemBase* room = roomEffects().room;
-    if (!room) return 0;
-    int n = 0;
-    for (Task* t = room->taskManager().firstTask(); t; t = static_cast<Task*>(t->next()))
-        if (t->name() && std::strcmp(t->name(), name) == 0) ++n;
-    return n;
-}
 
 int blastPieces() {
     return blastPool ? blastPool->usedCount() : 0;
