@@ -128,7 +128,9 @@ void drawScoreRows(ViewSurface& s, int x, int y, int shownRows) {
         GetPlayerData d;
         getPlayerData(p, d);
         ScoreRow row;
-        row.name = getPlayerName(p) ? getPlayerName(p) : "";
+        // People read the drivers' shown names; the players' own names are
+        // the simulation's unique keys ("$$$_AI_3").
+        row.name = d.driverName ? d.driverName : "";
         row.kind = r->kind;
         row.share = d.marketShare;
         row.staff = d.staffCount;
@@ -150,7 +152,7 @@ void drawStatePanel(ViewSurface& s) {
     if (player == noPlayer()) return;
     GetPlayerData d;
     getPlayerData(player, d);
-    text(s, ox + 47, oy + 720, 145, getPlayerName(player));
+    text(s, ox + 47, oy + 720, 145, d.driverName);
     // Both money bars share the virtual capital's scale.
     char t[32];
     const int cash = panelBarLength(d.money, d.virtualCapital, kMoneyBar);

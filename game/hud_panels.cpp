@@ -261,14 +261,13 @@ void buildRaceResults() {
         for (PlayerId p = firstPlayer(); !(p == noPlayer()); p = nextPlayer(p)) {
             const AI_Player* r = findPlayerRecord(p);
             if (!r || (r->kind != kKindLive && r->kind != kKindAI) || (r->flags & kPlayerRacing)) continue;
-            const char* name = getPlayerName(p);
-            candidates.push_back({name ? name : "", r->raceTime});
+            candidates.push_back({r->driverName, r->raceTime});
         }
     }
     const PlayerId current = gameLink() ? gameLink()->currentPlayerId() : noPlayer();
-    const char* currentName = findPlayerRecord(current) ? getPlayerName(current) : nullptr;
-    theResults =
-        rankRace(std::move(candidates), ballWorld, link.driverName(), currentName ? currentName : "");
+    const AI_Player* currentRecord = findPlayerRecord(current);
+    theResults = rankRace(std::move(candidates), ballWorld, link.driverName(),
+                          currentRecord ? currentRecord->driverName : std::string());
 }
 
 namespace {

@@ -125,9 +125,9 @@ struct LegendEntry {
     const char* label;
 };
 constexpr LegendEntry kLegend[] = {
-    {"I_tr_my00_0", "YOUR TRUCK"}, {"I_city0", "TOWN"},       {"I_city1", "DESTINATION"},
+    {"I_tr_my00_0", "YOUR TRUCK"},   {"I_city0", "TOWN"},      {"I_city1", "DESTINATION"},
     {"I_gazhold", "PETROL STATION"}, {"I_trailer", "TRAILER"}, {"I_debris", "ROAD BLOCKED"},
-    {"I_park", "PARKING"},          {"I_race", "RACE"},       {"I_tr_opp", "OTHER DRIVER"},
+    {"I_park", "PARKING"},           {"I_race", "RACE"},       {"I_tr_opp", "OTHER DRIVER"},
     {"I_tr_myc", "YOUR DRIVER"},
 };
 // The board's share of the screen's height above the key; the map's
@@ -291,9 +291,8 @@ RoadMapScene collectRoadMapScene(int mode) {
         const bool live = r->kind == kKindLive;
         if (live && !(r->flags & kLiveOnMap)) continue;
         const dvector3 v = positionCoordinates(getPositionId(p));
-        const char* name = getPlayerName(p);
         scene.markers.push_back(
-            {v.x, v.y, live ? "I_tr_myc" : "I_tr_opp", live && name ? name : "", 15, 0, true});
+            {v.x, v.y, live ? "I_tr_myc" : "I_tr_opp", live ? r->driverName : "", 15, 0, true});
     }
     // The driver selected on the status screen blinks: hidden every other
     // half second.
@@ -301,8 +300,8 @@ RoadMapScene collectRoadMapScene(int mode) {
     const bool blinkHides = (static_cast<long long>(link.gameTimeMs() / 500.0) & 1) != 0;
     if (hasCurrent)
         for (PlayerId e = firstEmployee(current); !(e == noPlayer()); e = nextEmployee(current)) {
-            const char* name = getPlayerName(e);
-            if (blinkHides && !selected.empty() && name && selected == name) continue;
+            const AI_Player* r = findPlayerRecord(e);
+            if (blinkHides && !selected.empty() && r && selected == r->driverName) continue;
             const dvector3 v = positionCoordinates(getPositionId(e));
             scene.markers.push_back({v.x, v.y, "I_tr_myc", "", 0, 0, false});
         }
@@ -315,6 +314,6 @@ RoadMapScene collectRoadMapScene(int mode) {
         add(getTownCoordinates(t), (flags & kTownPetrol) ? "I_gazhold" : icon);
     }
     if (network && hasCurrent)
-        if (const char* name = getPlayerName(current)) scene.truckLabel = name;
+        if (const AI_Player* r = findPlayerRecord(current)) scene.truckLabel = r->driverName;
     return scene;
 }

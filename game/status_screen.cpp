@@ -113,9 +113,10 @@ void StatusLink::employees(PlayerId company, std::vector<PlayerId>& out) {
     for (PlayerId e = firstEmployee(company); !(e == noPlayer()); e = nextEmployee(company)) out.push_back(e);
 }
 
+// The driver's shown name, as the list shows it and the commands find it.
 std::string StatusLink::playerName(PlayerId player) {
-    const char* name = findPlayerRecord(player) ? getPlayerName(player) : nullptr;
-    return name ? name : "";
+    const AI_Player* record = findPlayerRecord(player);
+    return record ? record->driverName : std::string();
 }
 
 bool StatusLink::playerData(PlayerId player, GetPlayerData& out) {

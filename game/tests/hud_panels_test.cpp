@@ -3,14 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "ai/world/ai_clock.h"
+#include "ai/world/ai_cycle.h"
+#include "ai/world/ai_player.h"
+#include "ai/world/game_link.h"
+#include "ai/world/player_list.h"
+#include "ai/world/world_registries.h"
+#include "game/hud_overlays.h"
 #include "game/score_counters.h"
 #include "game/station_names.h"
 #include "game/still_picture.h"
 #include "game/tests/hud_fixture.h"
 #include "render/mask.h"
+#include "testkit/recording_game_link.h"
 
 namespace {
 
@@ -127,6 +136,62 @@ TEST(HudPanelRules, RaceRanking) {
     EXPECT_EQ(r.entries[0].name, "Driver");
     EXPECT_EQ(r.outcome, kRaceWon);
     EXPECT_EQ(rankRace({{"Ann", 1}, {"Bob", 0}}, true, "Ann", "Ann").outcome, kRaceNoResult);
+}
+
+// People read the drivers' shown names: the players' own names are the
+// simulation's unique keys and never reach the score table, the state
+// panel or the race results.
+class CurrentPlayerLink : public testkit::RecordingGameLink {
+public:
+    PlayerId current = noPlayer();
+    PlayerId currentPlayerId() override { return current; }
+};
+
+TEST_F(HudPanelsTest, TheTablesAndTheStatePanelNameTheDriversNotTheSimulationsKeys) {
+    CurrentPlayerLink game;
+    installGameLink(&game);
+    resetAI();
+    setAiTime(1000.0);
+    worldTables().vehicleModels.clear();
+    worldTables().vehicleModels.push_back(std::make_unique<VehicleModel>());
+    worldTables().vehicleModels.back()->index = VehicleId(0);
+    auto trucker = [](const char* key, int kind, const char* shown, double raceTime) -> AI_Player& {
+        AI_Player& p = addPlayer(key);
+        p.kind = kind;
+        p.driverName = shown;
+        p.raceTime = raceTime;
+        p.truck = std::make_unique<VehicleInstance>();
+        p.truck->model = VehicleId(0);
+        return p;
+    };
+    AI_Player& live = trucker("$$$_LIVE_0_0", kKindLive, "Driver 97182", 95);
+    trucker("$$$_AI_1", kKindAI, "Sergei Popov", 80);
+    game.current = live.selfId;
+
+    // The panels write in the screens' font.
+    menuFonts().menu = hud::fixedFont();
+    drawScoreRows(surface, 17, 471, 10);
+    EXPECT_EQ(callsWith("Driver 97182").size(), 1u);
+    EXPECT_EQ(callsWith("Sergei Popov").size(), 1u);
+    EXPECT_TRUE(callsWith("$$$").empty());
+
+    surface.calls.clear();
+    drawStatePanel(surface);
+    EXPECT_FALSE(callsWith("Driver 97182").empty());
+    EXPECT_TRUE(callsWith("$$$").empty());
+
+    link.worldKind = 0;
+    buildRaceResults();
+    const RaceResults& r = raceResults();
+    ASSERT_EQ(r.entries.size(), 2u);
+    EXPECT_EQ(r.entries[0].name, "Sergei Popov");
+    EXPECT_EQ(r.entries[1].name, "Driver 97182");
+    EXPECT_EQ(r.outcome, kRaceLost);
+    menuFonts().menu.reset();
+    resetAI();
+    worldTables().vehicleModels.clear();
+    setAiTime(0.0);
+    installGameLink(nullptr);
 }
 
 // The ball world's table: every station of the session's name table with

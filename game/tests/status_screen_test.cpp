@@ -337,6 +337,7 @@ protected:
     AI_Player& trucker(const char* name, double money = 0.0, int licences = 1) {
         AI_Player& p = addPlayer(name);
         p.kind = kKindAI;
+        p.driverName = name;
         p.money = money;
         p.truck = std::make_unique<VehicleInstance>();
         p.truck->model = VehicleId(0);
