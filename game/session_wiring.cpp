@@ -458,7 +458,6 @@ void installVehicleLinks(GameWorld& room) {
     drivers.arcade = o.arcadeOption != 0;
     drivers.liveAbsent = liveAbsent;
     drivers.networkGame = o.networkRole != kRoleSingle;
-    drivers.networkRole = o.networkRole;
     WorldEventGame events;
     events.registry = room.anmRegistry();
     events.networkGame = o.networkRole != kRoleSingle;
