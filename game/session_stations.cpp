@@ -23,3 +23,15 @@ int sessionStationOf(int32_t gateId) {
     const auto at = std::find(ids.begin(), ids.end(), gateId);
     return at == ids.end() ? -1 : static_cast<int>(at - ids.begin());
 }
+
+StationShare sessionStationShare() {
+    // The gate lists the other stations only: the count is the session's
+    // whole list, this station's own entry among them.
+    const std::vector<int32_t> ids = sessionStations();
+    StationShare share;
+    if (ids.size() > 1) {
+        share.stations = static_cast<int>(ids.size());
+        share.index = sessionStationIndex();
+    }
+    return share;
+}

@@ -14,3 +14,13 @@ std::vector<int32_t> sessionStations();
 int sessionStationIndex();
 // The index of a station's gate id, -1 when it is not in the session.
 int sessionStationOf(int32_t gateId);
+
+// This station's share of the objects a module registers: the roadside
+// objects of a network game are split among the stations by their number
+// modulo the number of stations, each taking those of its own index. A
+// single game is one station of index 0.
+struct StationShare {
+    int stations = 1;
+    int index = 0;
+};
+StationShare sessionStationShare();

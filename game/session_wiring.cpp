@@ -184,11 +184,9 @@ void moduleLoaded(qvModule* module) {
     context.registration.module = module->name();
     context.registration.replaying = o.recordingMode == kRecordReplay || o.recordingMode == kRecordDemoReplay;
     // A network game splits the roadside objects among its stations.
-    const std::vector<int32_t> stations = sessionGameLink().gateStationIds();
-    if (!stations.empty()) {
-        context.registration.players = static_cast<int>(stations.size());
-        context.registration.player = sessionStationIndex();
-    }
+    const StationShare share = sessionStationShare();
+    context.registration.players = share.stations;
+    context.registration.player = share.index;
     if (const weatherandtime* weather = currentWeather()) context.daylight = weather->sceneLight;
     context.reflections = wiring().weatherView && wiring().weatherView->blendAlphaOperations();
     sessionModuleLoaded(*module, context);
@@ -460,7 +458,6 @@ void installVehicleLinks(GameWorld& room) {
     drivers.arcade = o.arcadeOption != 0;
     drivers.liveAbsent = liveAbsent;
     drivers.networkGame = o.networkRole != kRoleSingle;
-    drivers.networkRole = o.networkRole;
     WorldEventGame events;
     events.registry = room.anmRegistry();
     events.networkGame = o.networkRole != kRoleSingle;

@@ -34,8 +34,6 @@ int carShowSwitch = kSwitchUnread;
 // and the road's height there. False when the car's player stands nowhere.
 bool roadAcross(const _Vehicle& vehicle, const _SecondCar& car, qvVector& centre, qvVector& right,
                 float& roadHeight) {
-    const ComputerDriverSettings& settings = computerDriverSettings();
-    if (settings.networkGame && settings.networkRole == 2) return false;
     if (!findPlayerRecord(vehicle.player)) return false;
     const PositionId place = getPositionId(vehicle.player);
     if (!place.isValid()) return false;

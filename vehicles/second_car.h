@@ -18,7 +18,6 @@ struct ComputerDriverSettings {
     bool arcade = false;      // [EFFECTS] `arcad`: the models drive the simple way
     bool liveAbsent = false;  // [EFFECTS] `live_absent`: the computer drives the player's truck
     bool networkGame = false;
-    int networkRole = 0;  // a station of role 2 has no road under its cars
 };
 ComputerDriverSettings& computerDriverSettings();
 

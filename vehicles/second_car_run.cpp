@@ -74,9 +74,10 @@ void _SecondCar::run() {
     trace("_SecondCar::run\n");
     const ComputerDriverSettings& settings = computerDriverSettings();
     const PlayerId player = vehicle ? vehicle->player : noPlayer();
-    // A truck of no simulation player (a network game without simulation)
-    // has no road place either.
-    const bool noRoads = (settings.networkGame && settings.networkRole == 2) || player == noPlayer();
+    // A truck of no simulation player (the ball world's) has no road place.
+    // Every station drives its own share of the computer players on their
+    // roads, a guest's as the host's.
+    const bool noRoads = player == noPlayer();
     const PositionId place = noRoads || !vehicle ? PositionId() : getPositionId(player);
     RoadSides sides;
 

@@ -68,6 +68,15 @@ void send(int number, const std::vector<uint8_t>& body) {
     if (GameLink* link = gameLink()) link->gateSendAll(number, body);
 }
 
+// A removal under way is this station's own bookkeeping: a copy that
+// arrived with it would never be removed here (the removal would stop at
+// once, and the delayed removal would find it marked again and again). A
+// removal its station asks for is the delayed one, which this station's
+// cycle carries out.
+void takeRemovalMarks(AI_Player& p) {
+    if (p.flags & kPlayerRemoving) p.flags = (p.flags & ~kPlayerRemoving) | kPlayerToBeRemoved;
+}
+
 // Copies of players another station simulates carry the remote flag.
 void markStation(AI_Player& p) {
     if (p.stationId == localId())
@@ -114,6 +123,7 @@ int takeNewPlayer(const uint8_t* body, size_t length, int sender) {
     AI_Player& p = addPlayer("");
     applyPlayerImage(p, std::move(image));
     markStation(p);
+    takeRemovalMarks(p);
     countNewPlayer(p.selfId);
     announceNewPlayer(p.selfId);
     const int mode = aiStartState().gameMode;
@@ -153,6 +163,7 @@ int takeUpdate(const uint8_t* body, size_t length, int sender) {
     applyPlayerImage(p, std::move(image));
     p.stationId = station;
     markStation(p);
+    takeRemovalMarks(p);
     return 1;
 }
 
@@ -183,6 +194,20 @@ void forgetStations() {
 
 void rememberRemovedPlayer(const AI_Player& p) {
     if (aiStartState().networkGame && (p.flags & kPlayerRemoteDriver)) removedCopies.insert(p.name());
+}
+
+void sendRemovedPlayer(AI_Player& p) {
+    if (!aiStartState().networkGame || list.stations.empty() || (p.flags & kPlayerRemoteDriver)) return;
+    GameLink* link = gameLink();
+    if (!link) return;
+    // The player's last update, marked for the delayed removal: each
+    // other station's cycle removes its copy as this station's would.
+    const uint32_t flags = p.flags;
+    p.flags = (flags & ~kPlayerRemoving) | kPlayerToBeRemoved;
+    std::vector<uint8_t> body;
+    writePlayerSyncShort(p, body);
+    p.flags = flags;
+    link->addToFramePacket(kMessagePlayerUpdate, body);
 }
 
 void initMultiplayerAI() {

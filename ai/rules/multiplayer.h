@@ -3,7 +3,8 @@
 // record to the others; their copies carry flag 0x100 and are neither moved
 // nor checked there. The stations exchange three messages:
 //   991  a player created here: version word, then the whole player body
-//   992  every cycle, each player simulated here: its short or full update
+//   992  every cycle, each player simulated here: its short or full update;
+//        once more when the player is removed here, marked for removal
 //   994  the server's station id, once, from the server
 // 993 and 995 to 999 are taken and ignored.
 //
@@ -47,6 +48,11 @@ void forgetStations();
 // that station's later updates of it are taken without a word.
 struct AI_Player;
 void rememberRemovedPlayer(const AI_Player& player);
+// A player this station simulates is removed here: its last update, marked
+// for removal, goes into the frame's packet, so the other stations remove
+// their copies in their next cycle (a copy is no one's to keep once its
+// station has let the player go).
+void sendRemovedPlayer(AI_Player& player);
 // A player created on this station in a network game: the live player and
 // the dealers stay here, any other goes to the station with the fewest players (the first
 // such); the other stations are told at once.

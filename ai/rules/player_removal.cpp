@@ -87,6 +87,7 @@ void killPlayer(PlayerId id) {
     p.setImageIndex(-1);
     uncountPlayer(id);
     rememberRemovedPlayer(p);
+    sendRemovedPlayer(p);
     erasePlayer(id);
 }
 

@@ -72,6 +72,7 @@ constexpr int kGuestLineLeft = 259, kGuestLineRight = 343, kGuestLineTop = 325, 
 // The join popup's address field and OK.
 constexpr Point kAddressField{400, 343}, kAddressOk{390, 371}, kAddressOkCorner{355, 361};
 // The connection screen's START; a cockpit dial; the Esc menu's MAIN MENU.
+constexpr auto kHostReadsTheList = std::chrono::seconds(25);
 constexpr Point kStartButton{156, 356}, kStartCorner{62, 344}, kDial{288, 436}, kEscMainMenu{118, 441},
     kEscMainMenuCorner{24, 428};
 
@@ -345,6 +346,11 @@ TEST(E2eMenuJoin, TwoFreshWorldsPlayTogetherThroughTheMenus) {
     });
     host.click(kHostOk);
     SEES(host, "connection screen", [](const Station& s) { return s.shows(kStartCorner, kPageButtonBlue); });
+    // The guest is in the world by now and plays, while the host reads the
+    // stations' list a while before starting, as a person does: what the
+    // host announced meanwhile reaches the guest, and the guest's game goes on.
+    std::this_thread::sleep_for(kHostReadsTheList);
+    SEES(guest, "in the world before the host starts", inWorld);
     host.click(kStartButton);
     SEES(host, "in the world", inWorld);
     SEES(guest, "in the world", inWorld);

@@ -160,7 +160,9 @@ bool ballSeenAt(const e2e::E2eRun& run, const char* who, double x, double y) {
         const char* ball = std::strstr(line, "e2e:   a ball");
         const char* end = std::strchr(line, '\n');
         if (!ball || (end && ball > end)) return false;
-        const char* open = std::strchr(ball, '(');
+        // A copy's line names it so in brackets before its place.
+        const char* open = std::strstr(ball, " at (");
+        if (open) open += 4;
         double bx = 0, by = 0;
         if (open && std::sscanf(open, "(%lf %lf", &bx, &by) == 2 && std::hypot(bx - x, by - y) < 0.5) return true;
     }
@@ -216,6 +218,22 @@ TEST(E2eTwoStations, TheGuestGoesOnWhenTheHostIsLost) {
     loseOneStation(false);
 }
 
+// The balls the run listed when its drive for a goal began: those it hosts
+// and its copies of another station's; false when the run did not say.
+bool ballsListedBy(const e2e::E2eRun& run, const char* who, int& own, int& copies) {
+    const std::string errors = run.errors();
+    const std::string head = std::string("e2e: the ") + who + "'s score counters after the drive's start: ";
+    size_t at = errors.find(head);
+    if (at == std::string::npos) return false;
+    own = copies = 0;
+    for (at = errors.find('\n', at); at != std::string::npos; at = errors.find('\n', at + 1)) {
+        const std::string line = errors.substr(at + 1, errors.find('\n', at + 1) - at - 1);
+        if (line.rfind("e2e:   a ball", 0) != 0) break;
+        ++(line.find("(a copy)") == std::string::npos ? own : copies);
+    }
+    return true;
+}
+
 // The host page's third world, "MTB": no simulation; each station's truck
 // stands at its player's place in the module "tb", each sees the other's,
 // the guest's copy of the host's truck follows it, and each station has
@@ -227,6 +245,15 @@ TEST(E2eTwoStations, TheBallWorldStartsWithEachTruckAtItsPlace) {
         for (const auto& [x, y] : {std::pair{-10.0, -40.0}, std::pair{10.0, -30.0}})
             EXPECT_TRUE(ballSeenAt(*run, who, x, y)) << who << " has no ball at (" << x << " " << y << ")\n"
                                                      << run->errors();
+    // Each ball has one host: with two stations the host keeps both (their
+    // numbers are even), and the guest plays with copies of them.
+    int own = 0, copies = 0;
+    ASSERT_TRUE(ballsListedBy(r.host, "host", own, copies)) << r.host.errors();
+    EXPECT_EQ(own, 2) << r.host.errors();
+    EXPECT_EQ(copies, 0) << r.host.errors();
+    ASSERT_TRUE(ballsListedBy(r.guest, "guest", own, copies)) << r.guest.errors();
+    EXPECT_EQ(own, 0) << r.guest.errors();
+    EXPECT_EQ(copies, 2) << r.guest.errors();
     e2e::expectCleanRun(r.guest, r.guestCode, networkWarnings());
     e2e::expectCleanRun(r.host, r.hostCode, networkWarnings());
     // Player 0 (the host) at (-20, -40), player 1 at (20, -30), facing
@@ -255,8 +282,7 @@ TEST(E2eTwoStations, TheBallWorldStartsWithEachTruckAtItsPlace) {
 // the stations by their points.
 //
 // Off for now: in the running game the trucks drive through the balls
-// (nothing touches them, so no goal is ever scored); with two stations
-// each station also hosts both balls beside the other's copies of them.
+// (nothing touches them, so no goal is ever scored).
 TEST(E2eTwoStations, DISABLED_TheBallWorldCountsEachGoalOnBothStations) {
     TwoStationsRun r;
     runTwoStations(r, 2);

@@ -4,6 +4,7 @@
 // edge, and the fatal disagreement between car and player.
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "ai/world/ai_player.h"
@@ -11,6 +12,7 @@
 #include "moving/moving_world.h"
 #include "testkit/recording_vehicle_game_link.h"
 #include "testkit/recording_moving_world.h"
+#include "testkit/temp_dir.h"
 #include "vehicles/road_probe.h"
 #include "vehicles/tests/road_car_world.h"
 #include "vehicles/vehicle_frame.h"
@@ -322,6 +324,27 @@ TEST_F(SecondCarRunTest, ACarNotItsPlayersObjectIsFatal) {
     _SecondCar& c = computerCar(1.75f);
     playerRecord(c.vehicle->player).setQvId(kRoadCar + 1);
     EXPECT_EXIT(c.run(), testing::ExitedWithCode(kFatalExitCode), "");
+}
+
+// Every station of a network game drives its own share of the computer
+// players, a guest as the host: their cars keep to their roads as in a
+// single game, and none stands for want of a road place.
+TEST_F(SecondCarRunTest, ANetworkStationDrivesItsOwnComputerCarsOnTheirRoads) {
+    testkit::TempDir dir{testkit::TempDir::Enter::Yes};
+    setWarningLogName("warn.log");
+    ComputerDriverSettings& settings = computerDriverSettings();
+    const ComputerDriverSettings kept = settings;
+    settings.networkGame = true;
+    _SecondCar& c = computerCar(-1.0f);
+    c.driveMode = kDriveStop;
+    for (int step = 0; step < 3; ++step) c.run();
+    settings = kept;
+    EXPECT_EQ(c.driveMode, kDriveOn);
+    EXPECT_GT(c.lateralError, 0);
+    EXPECT_LT(c.cmd.analogSteer, 0);
+    EXPECT_GT(c.cmd.analogThrottle, 0);
+    EXPECT_EQ(c.cmd.analogBrake, 0);
+    EXPECT_EQ(dir.read("warn.log").find("without a road place"), std::string::npos) << dir.read("warn.log");
 }
 
 }  // namespace

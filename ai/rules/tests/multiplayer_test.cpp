@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "ai/rules/ai_rules.h"
 #include "ai/rules/player_removal.h"
@@ -355,6 +357,62 @@ TEST_F(MultiplayerTest, UpdatesOfACopyRemovedHereAreNoStrangers) {
     killPlayer(mine.selfId);
     EXPECT_EQ(deliver(kMessagePlayerUpdate, own, 30), 1);
     EXPECT_NE(dir.read("aimsg.log").find("Can not find player with the name homebody"), std::string::npos);
+}
+
+// The flags a 992 body carries (its full or short form); 0 when it has
+// neither.
+uint32_t updateFlags(const std::vector<uint8_t>& body, std::string& name) {
+    std::string error;
+    SavedReader in(body.data(), body.size(), error);
+    PlayerImage image;
+    if (!parsePlayerBody(in, image)) return 0;
+    name = image.name;
+    return image.move ? image.move->flags : image.shortForm ? image.shortForm->flags : 0;
+}
+
+// A player its station removes goes from the other stations too: its last
+// update is marked for the delayed removal, which each station's cycle
+// carries out on its copy. A copy removed here tells nobody.
+TEST_F(MultiplayerTest, APlayerItsStationRemovesLeavesEveryStation) {
+    startNetwork(false);
+    simulationState().worldPopulated = true;
+    AI_Player& mine = player("leaver", kKindAI);
+    mine.stationId = 20;
+    killPlayer(mine.selfId);
+    ASSERT_EQ(link.packet.size(), 1u);
+    EXPECT_EQ(link.packet[0].first, kMessagePlayerUpdate);
+    std::string name;
+    const uint32_t flags = updateFlags(link.packet[0].second, name);
+    EXPECT_EQ(name, "leaver");
+    EXPECT_NE(flags & kPlayerToBeRemoved, 0u);
+    EXPECT_EQ(flags & kPlayerRemoving, 0u);
+
+    ASSERT_EQ(deliver(kMessageNewPlayer, newPlayerBody("passer", 30), 30), 1);
+    killPlayer(find("passer"));
+    EXPECT_EQ(link.packet.size(), 1u);
+
+    // The other side: station 30 removes its player "visitor". However its
+    // update marks it (a removal under way there, or delayed), the copy
+    // here goes in this station's next removal step, and the station's
+    // later updates of it are expected.
+    for (const uint32_t marks : {kPlayerToBeRemoved, kPlayerToBeRemoved | kPlayerRemoving, kPlayerRemoving}) {
+        SCOPED_TRACE(marks);
+        ASSERT_EQ(deliver(kMessageNewPlayer, newPlayerBody("visitor", 30), 30), 1);
+        AI_Player& copy = playerRecord(find("visitor"));
+        copy.flags |= marks;
+        copy.syncPending = 1;
+        std::vector<uint8_t> last;
+        writePlayerSyncShort(copy, last);
+        copy.flags &= ~marks;
+        EXPECT_EQ(deliver(kMessagePlayerUpdate, last, 30), 1);
+        ASSERT_NE(find("visitor"), noPlayer());
+        EXPECT_EQ(playerRecord(find("visitor")).flags & kPlayerRemoving, 0u);
+        killDelayedPlayers();
+        EXPECT_EQ(find("visitor"), noPlayer());
+        EXPECT_EQ(deliver(kMessagePlayerUpdate, last, 30), 1);
+    }
+    EXPECT_EQ(dir.read("aimsg.log").find("Can not find player"), std::string::npos) << dir.read("aimsg.log");
+    EXPECT_EQ(link.packet.size(), 1u);
 }
 
 }  // namespace
