@@ -43,6 +43,7 @@
 #include "game/message_banner.h"
 #include "game/multiplayer_screen.h"
 #include "game/page_widgets.h"
+#include "game/pager.h"
 #include "game/popup_screen.h"
 #include "game/records_screen.h"
 #include "game/save_screens.h"
@@ -102,6 +103,9 @@ constexpr double kBackgroundShare = 0.75;
 constexpr int kSpeedUnitMessage = 93, kEngineSpeedUnitMessage = 94;
 // The host's waiting popup: its line and its Cancel.
 constexpr int kHostWaitingMessage = 76, kPopupCancel = 155;
+
+// The pager's window leaves this many pixels above and below its line.
+constexpr int kPagerMargin = 2;
 
 std::vector<TracedText> traced;
 void traceText(const TracedText& text) {
@@ -351,6 +355,27 @@ public:
     // The values of a panel the game draws (F2, F3) have their names above
     // them in the picture: `places` are the values' top-left corners from
     // the panels' origin.
+    // The pager's line, when it shows one, stands inside its window of the
+    // pager's picture: the colour just above and just below the line's
+    // letters is the colour under them, not the pager's case.
+    void checkPagerLine(const std::string& name) {
+        const Pager* pager = currentPager();
+        const std::string line = pager ? pager->displayLine() : "";
+        if (line.empty()) return;
+        const auto t = std::find_if(traced.begin(), traced.end(),
+                                    [&](const TracedText& text) { return line.find(text.text) != std::string::npos &&
+                                                                         !text.text.empty(); });
+        driver_.check(t != traced.end(), name + ": the pager's line \"" + line + "\" is not drawn");
+        const Picture picture = stopPicture(name);
+        if (picture.empty()) return;
+        const uint32_t under = commonColour(picture, {t->left, t->top, t->right + 1, t->bottom + 1});
+        const uint32_t above = commonColour(picture, {t->left, t->top - kPagerMargin, t->right + 1, t->top});
+        const uint32_t below =
+            commonColour(picture, {t->left, t->bottom + 1, t->right + 1, t->bottom + 1 + kPagerMargin});
+        driver_.check(above == under && below == under,
+                      name + ": the pager's line \"" + t->text + "\" runs over the edge of its window");
+    }
+
     void checkPanelLabels(const std::string& name, const std::vector<std::pair<int, int>>& places) {
         const Picture picture = stopPicture(name);
         if (picture.empty()) return;
@@ -648,6 +673,7 @@ void walkPanels(Walk& walk) {
         if (k.key == platform::kVkF1 + 1) walk.checkPanelLabels(k.name, kScorePlaces);
         if (k.key == platform::kVkF1 + 2) walk.checkPanelLabels(k.name, kStatePlaces);
         if (k.key == platform::kVkTab) checkRoadMap(walk, k.name);
+        if (k.key == 'P') walk.checkPagerLine(k.name);
         d.press(k.key);
         d.frames(kPanelFrames);
     }
