@@ -106,7 +106,8 @@ std::vector<std::string> installerEnvironment(const testkit::XDisplay& display, 
 
 // The installer's dialog once it is on the screen.
 std::string dialogWindow(const testkit::XDisplay& display) {
-    return display.tool(std::string("xdotool search --sync --onlyvisible --name '^") + patchtest::kTitleText + "$'");
+    return display.tool(std::string("xdotool search --sync --onlyvisible --name '^") + patchtest::kTitleText +
+                        "$'");
 }
 
 void pressKey(const testkit::XDisplay& display, const std::string& window, const std::string& key) {
@@ -140,14 +141,16 @@ bool windowSaid(const patchtest::Folders& f, const char* title, const std::vecto
         const std::string block = "\n" + notes.substr(start, end - start) + "\n";
         start = end + 2;
         if (title && block.rfind(std::string("\nwindow ") + title + "\n", 0) != 0) continue;
-        if (std::all_of(lines.begin(), lines.end(),
-                        [&](const std::string& line) { return block.find("\n" + line + "\n") != std::string::npos; }))
+        if (std::all_of(lines.begin(), lines.end(), [&](const std::string& line) {
+                return block.find("\n" + line + "\n") != std::string::npos;
+            }))
             return true;
     }
     return false;
 }
 
-bool waitForWindowSaying(const patchtest::Folders& f, const char* title, const std::vector<std::string>& lines) {
+bool waitForWindowSaying(const patchtest::Folders& f, const char* title,
+                         const std::vector<std::string>& lines) {
     return waitUntil([&] { return windowSaid(f, title, lines); }, 10s);
 }
 
@@ -241,8 +244,8 @@ TEST(RovanfixWindow, CancelHalfWayLeavesTheGameByteForByteAsItWas) {
     pressKey(display, window, "Escape");
     const std::string question = questionWindow(display, window);
     ASSERT_FALSE(question.empty());
-    EXPECT_TRUE(waitForWindowSaying(f, nullptr,
-                                    {"label " + oneLine(patchtest::kAskCancelText), "button Yes", "button No"}));
+    EXPECT_TRUE(waitForWindowSaying(
+        f, nullptr, {"label " + oneLine(patchtest::kAskCancelText), "button Yes", "button No"}));
     EXPECT_TRUE(waitUntil([&] { return drawnOnScreen(display, question); }, 5s))
         << "the question is not drawn on the screen";
     EXPECT_FALSE(bigFilesIn(f, kBigFiles)) << "the copy ended before the question";
@@ -274,7 +277,8 @@ TEST(RovanfixWindow, AnInstallerKilledHalfWayIsUndoneWhenStartedAgain) {
     installer = startProcess({ROVANFIX_PROGRAM}, installerEnvironment(display, f), f.patchFolder());
     const std::string message = display.tool("xdotool search --sync --onlyvisible --class rovanfix");
     ASSERT_FALSE(message.empty());
-    EXPECT_TRUE(waitForWindowSaying(f, nullptr, {"label " + oneLine(patchtest::kUnfinishedPutBackText), "button OK"}));
+    EXPECT_TRUE(waitForWindowSaying(f, nullptr,
+                                    {"label " + oneLine(patchtest::kUnfinishedPutBackText), "button OK"}));
     EXPECT_EQ(patchtest::snapshot(f.gameFolder()), before);
     EXPECT_FALSE(platform::entryExists(f.patch("upgrade.undo")));
     pressKey(display, message.substr(0, message.find('\n')), "Return");
