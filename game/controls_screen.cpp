@@ -361,7 +361,11 @@ void ControlsScreen::drawNames() {
             const int groupX = panel.left + (options_ ? options_->left : 0);
             const int groupY = panel.top + (options_ ? options_->top : 0);
             const int x = groupX + list_->left + c->left;
-            const int y = groupY + list_->top + c->top + fontHeightOf(font);
+            // On the line of the entry's own name, which the entry centres
+            // in its height.
+            const int m = c->margin;
+            const int y =
+                groupY + list_->top + c->top + (c->bottom - 2 * m - c->top) / 2 + fontHeightOf(font) / 2 + m;
             if (const char* n = controlDisplayName(primaryCode[static_cast<size_t>(action)]))
                 surface()->drawTextClipped(*font, x + kPrimaryColumn, y, kSecondaryColumn - kPrimaryColumn,
                                            kTextColour, n);

@@ -28,6 +28,9 @@ constexpr int kHelpX = 25;
 constexpr int kHelpColumn = 170;
 constexpr int kHelpY = 472;
 constexpr int kFixedHelpY = 462;
+// The fixed rows' text stands this far below their row's top, so they go
+// on one row below the last binding (not half a row, over it).
+constexpr int kFixedHelpDrop = 10;
 constexpr int kHelpRow = 20;
 constexpr int kRaceResultMinTime = 10;
 constexpr int kRaceColumnRows = 4;
@@ -47,7 +50,7 @@ const HelpRow kFixedHelpRows[14] = {
     {66, "F4"},    {106, "F5"}, {107, "F6"},       {104, "F8"},    {105, "F9"}, {14, "Esc"}, {108, "Pause"}};
 
 PanelPoint helpRowPlace(int index, bool fixedRow) {
-    const int top = fixedRow ? kFixedHelpY : kHelpY;
+    const int top = fixedRow ? kFixedHelpY + kFixedHelpDrop : kHelpY;
     return {kHelpX + (index / kHelpRowsPerColumn) * kHelpColumn,
             top + (index % kHelpRowsPerColumn) * kHelpRow};
 }

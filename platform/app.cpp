@@ -825,6 +825,10 @@ void showMessageBox(const std::string& caption, const std::string& text) {
         std::fprintf(stderr, "[%s] %s\n", c.c_str(), t.c_str());
         if (boxLogHook) boxLogHook(caption, text);
     }
+    // The keys come back to the game's window: without a window manager the
+    // keyboard would stay with the closed box's parent (the screen), and
+    // the game would hear no key again.
+    if (parent && onScreen) SDL_SetWindowInputFocus(parent);
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -43,10 +44,90 @@ GtkMessageType messageType(MessageIcon icon) {
     return GTK_MESSAGE_INFO;
 }
 
+// With this variable naming a file, every window shown here writes what a
+// person reads in it (its title, labels and buttons) to the end of that
+// file when it appears and when its text changes: "window <title>", then
+// "label <text>" and "button <text>" lines and an empty line. The window
+// tests read it as a person reads the screen.
+constexpr const char* kWindowTextsVariable = "ROVAN_WINDOW_TEXTS";
+
+void collectTexts(GtkWidget* widget, bool inButton, std::string& out) {
+    if (!gtk_widget_get_visible(widget)) return;
+    if (GTK_IS_LABEL(widget)) {
+        const char* text = gtk_label_get_text(GTK_LABEL(widget));
+        if (!text || !*text) return;
+        // One line a text: its line ends written as "\n".
+        out += inButton ? "button " : "label ";
+        for (const char* c = text; *c; ++c) out += *c == '\n' ? std::string("\\n") : std::string(1, *c);
+        out += '\n';
+        return;
+    }
+    if (!GTK_IS_CONTAINER(widget)) return;
+    const bool button = inButton || GTK_IS_BUTTON(widget);
+    struct Walk {
+        bool button;
+        std::string* out;
+    } walk{button, &out};
+    gtk_container_forall(
+        GTK_CONTAINER(widget),
+        [](GtkWidget* child, gpointer data) {
+            auto* w = static_cast<Walk*>(data);
+            collectTexts(child, w->button, *w->out);
+        },
+        &walk);
+}
+
+void recordWindowTexts(GtkWidget* window) {
+    const char* file = std::getenv(kWindowTextsVariable);
+    if (!file || !*file || !gtk_widget_get_mapped(window)) return;
+    const char* title = gtk_window_get_title(GTK_WINDOW(window));
+    std::string block = std::string("window ") + (title ? title : "") + "\n";
+    collectTexts(window, false, block);
+    if (std::FILE* f = std::fopen(file, "a")) {
+        std::fprintf(f, "%s\n", block.c_str());
+        std::fclose(f);
+    }
+}
+
+void recordTextsWhenShown(GtkWidget* window) {
+    g_signal_connect_after(window, "map", G_CALLBACK(+[](GtkWidget* w, gpointer) { recordWindowTexts(w); }),
+                           nullptr);
+}
+
+// A box over the dialog stands below it (above it where the screen has no
+// room below) rather than over it: on an X server without a window manager
+// a window of this program mapped over another of its windows shows none of
+// its pixels (it stays black), and the dialog's progress stays in sight.
+void placeBesideOwner(GtkWindow* box) {
+    if (!ownerWindow || !gtk_widget_get_mapped(GTK_WIDGET(ownerWindow))) return;
+    constexpr int kGap = 8;
+    int ownerX = 0, ownerY = 0, ownerWidth = 0, ownerHeight = 0;
+    gtk_window_get_position(ownerWindow, &ownerX, &ownerY);
+    gtk_window_get_size(ownerWindow, &ownerWidth, &ownerHeight);
+    GtkRequisition natural{};
+    gtk_widget_get_preferred_size(GTK_WIDGET(box), nullptr, &natural);
+    int x = ownerX + (ownerWidth - natural.width) / 2;
+    int y = ownerY + ownerHeight + kGap;
+    GdkRectangle area{};
+    GdkWindow* owner = gtk_widget_get_window(GTK_WIDGET(ownerWindow));
+    if (GdkMonitor* monitor = gdk_display_get_monitor_at_window(gdk_window_get_display(owner), owner))
+        gdk_monitor_get_workarea(monitor, &area);
+    if (area.width > 0 && area.height > 0) {
+        if (y + natural.height > area.y + area.height) y = ownerY - kGap - natural.height;
+        // No room either side: GTK's own place, over the dialog.
+        if (y < area.y) return;
+        x = std::clamp(x, area.x, std::max(area.x, area.x + area.width - natural.width));
+    }
+    gtk_window_set_position(box, GTK_WIN_POS_NONE);
+    gtk_window_move(box, x, y);
+}
+
 int runMessageBox(const std::string& caption, const std::string& text, GtkMessageType type,
                   GtkButtonsType buttons) {
     GtkWidget* box = gtk_message_dialog_new(ownerWindow, GTK_DIALOG_MODAL, type, buttons, "%s", text.c_str());
     gtk_window_set_title(GTK_WINDOW(box), caption.c_str());
+    placeBesideOwner(GTK_WINDOW(box));
+    recordTextsWhenShown(box);
     int response = gtk_dialog_run(GTK_DIALOG(box));
     gtk_widget_destroy(box);
     return response;
@@ -184,6 +265,10 @@ struct ProgressDialog::Impl {
         gtk_box_pack_start(GTK_BOX(row), lines, TRUE, TRUE, 0);
         gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(about))), row, TRUE, TRUE, 0);
         gtk_dialog_set_default_response(GTK_DIALOG(about), GTK_RESPONSE_OK);
+        // Shown before the box is placed, so its size counts them.
+        gtk_widget_show_all(row);
+        placeBesideOwner(GTK_WINDOW(about));
+        recordTextsWhenShown(about);
         gtk_widget_show_all(about);
         gtk_dialog_run(GTK_DIALOG(about));
         gtk_widget_destroy(about);
@@ -233,6 +318,7 @@ struct ProgressDialog::Impl {
 
         gtk_widget_set_can_default(ok, TRUE);
         gtk_window_set_default(GTK_WINDOW(window), ok);
+        recordTextsWhenShown(window);
     }
 
     void quit() {
@@ -258,6 +344,7 @@ ProgressDialog::~ProgressDialog() {
 
 void ProgressDialog::setText(const std::string& text) {
     gtk_label_set_text(GTK_LABEL(impl_->text), text.c_str());
+    recordWindowTexts(impl_->window);
 }
 
 void ProgressDialog::setProgress(int position) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "platform/app.h"
 #include "platform/gfx_pipeline.h"
@@ -14,12 +15,20 @@
 
 namespace platform {
 
+std::string gfxDeviceDescription(const char* renderer) {
+    std::string name = renderer && *renderer ? renderer : "device";
+    const std::size_t details = name.find(" (");
+    if (details != std::string::npos) name.erase(details);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    return "OpenGL " + (name.empty() ? std::string("device") : name);
+}
+
 std::vector<GfxDeviceInfo> gfxEnumerateDevices(const Window& window) {
     std::vector<GfxDeviceInfo> devices;
     if (!window.hasOpenGl() || !window.makeGlCurrent()) return devices;
     GfxDeviceInfo d;
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    d.description = std::string("OpenGL ") + (renderer ? renderer : "device");
+    d.description = gfxDeviceDescription(renderer);
     d.name = "GL HAL";
     static const char kGuid[16] = {'r', 'o', 'v', 'a', 'n', '-', 'g', 'l',
                                    '-', 'd', 'e', 'v', 'i', 'c', 'e', '1'};

@@ -26,7 +26,7 @@ struct FragmentKey;
 }  // namespace gfxgl
 
 struct GfxDeviceInfo {
-    std::string description;  // e.g. "OpenGL llvmpipe (LLVM 15.0.6, 256 bits)"
+    std::string description;  // e.g. "OpenGL llvmpipe" (gfxDeviceDescription)
     std::string name;
     uint8_t guid[16] = {};
     bool hardwareRasterization = true;
@@ -56,6 +56,11 @@ struct GfxTextureFormat {
 
 // The devices the window's GL context offers (empty without GL).
 std::vector<GfxDeviceInfo> gfxEnumerateDevices(const Window& window);
+// The device's description from GL's renderer string: "OpenGL " and the
+// renderer's name without its bracketed details ("llvmpipe (LLVM 15.0.6,
+// 256 bits)" gives "OpenGL llvmpipe"), as the display's name is shown on a
+// line of its own and cut after a few words.
+std::string gfxDeviceDescription(const char* renderer);
 // The texture formats of the given bit count: 16 bits give 5-6-5, x-5-5-5
 // and 4-4-4-4; other counts none.
 std::vector<GfxTextureFormat> gfxTextureFormats(int bitCount);

@@ -188,10 +188,11 @@ void backgrounds(Sink& out) {
 
 // The pager, its light and the dashboard board along the top.
 void dashboard(Sink& out) {
+    // Its window holds the line the game writes with its foot at (34, 23).
     SampleCanvas pager(300, 60, kGrey);
     pager.frame(kBlack);
-    pager.fill(30, 18, 255, 20, kLcd);
-    pager.frame(30, 18, 255, 20, kBlack);
+    pager.fill(30, 10, 255, 18, kLcd);
+    pager.frame(30, 10, 255, 18, kBlack);
     pager.text(8, 44, "PAGER", kBlack);
     out.mask(kPlain, "pager_a.msk", pager);
     SampleCanvas light(10, 10);

@@ -11,6 +11,7 @@
 // loaded from the Esc menu and from the single game page).
 // "gallery=<folder>" keeps each stop's picture there with an index.html.
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@
 #include "game/message_banner.h"
 #include "game/multiplayer_screen.h"
 #include "game/page_widgets.h"
+#include "game/pager.h"
 #include "game/popup_screen.h"
 #include "game/records_screen.h"
 #include "game/save_screens.h"
@@ -102,6 +104,11 @@ constexpr double kBackgroundShare = 0.75;
 constexpr int kSpeedUnitMessage = 93, kEngineSpeedUnitMessage = 94;
 // The host's waiting popup: its line and its Cancel.
 constexpr int kHostWaitingMessage = 76, kPopupCancel = 155;
+
+// The controls page's entries and the column of their key names.
+constexpr int kControlsEntryRange = 64, kKeyNameColumn = 107;
+// The pager's window leaves this many pixels above and below its line.
+constexpr int kPagerMargin = 2;
 
 std::vector<TracedText> traced;
 void traceText(const TracedText& text) {
@@ -351,6 +358,53 @@ public:
     // The values of a panel the game draws (F2, F3) have their names above
     // them in the picture: `places` are the values' top-left corners from
     // the panels' origin.
+    // On the controls page each key's name stands on its action's line: the
+    // middle of its letters is the middle of the action's name beside it.
+    void checkKeyNamesOnTheirLines(const std::string& name) {
+        int checked = 0;
+        for (const Placed& c : shownControls(driver_.app())) {
+            if (c.id < kControlsEntryFirst || c.id >= kControlsEntryFirst + kControlsEntryRange) continue;
+            const TracedText* caption = nullptr;
+            const TracedText* key = nullptr;
+            for (const TracedText& t : traced) {
+                if (!holdsText(c, t)) continue;
+                if (t.left < c.left + kKeyNameColumn - 1)
+                    caption = &t;
+                else if (!key)
+                    key = &t;
+            }
+            if (!caption || !key) continue;
+            ++checked;
+            const int captionMiddle = caption->top + caption->bottom, keyMiddle = key->top + key->bottom;
+            driver_.check(std::abs(captionMiddle - keyMiddle) <= 2,
+                          name + ": the key \"" + key->text + "\" stands off the line of \"" + caption->text +
+                              "\" (" + std::to_string(key->top) + " against " + std::to_string(caption->top) +
+                              ")");
+        }
+        driver_.check(checked > 0, name + ": no key name was seen beside its action");
+    }
+
+    // The pager's line, when it shows one, stands inside its window of the
+    // pager's picture: the colour just above and just below the line's
+    // letters is the colour under them, not the pager's case.
+    void checkPagerLine(const std::string& name) {
+        const Pager* pager = currentPager();
+        const std::string line = pager ? pager->displayLine() : "";
+        if (line.empty()) return;
+        const auto t = std::find_if(traced.begin(), traced.end(), [&](const TracedText& text) {
+            return line.find(text.text) != std::string::npos && !text.text.empty();
+        });
+        driver_.check(t != traced.end(), name + ": the pager's line \"" + line + "\" is not drawn");
+        const Picture picture = stopPicture(name);
+        if (picture.empty()) return;
+        const uint32_t under = commonColour(picture, {t->left, t->top, t->right + 1, t->bottom + 1});
+        const uint32_t above = commonColour(picture, {t->left, t->top - kPagerMargin, t->right + 1, t->top});
+        const uint32_t below =
+            commonColour(picture, {t->left, t->bottom + 1, t->right + 1, t->bottom + 1 + kPagerMargin});
+        driver_.check(above == under && below == under,
+                      name + ": the pager's line \"" + t->text + "\" runs over the edge of its window");
+    }
+
     void checkPanelLabels(const std::string& name, const std::vector<std::pair<int, int>>& places) {
         const Picture picture = stopPicture(name);
         if (picture.empty()) return;
@@ -448,6 +502,7 @@ void walkFrontEnd(Walk& walk) {
 
     openPage(d, kMenuControls, "main menu/controls");
     walk.stop("controls");
+    walk.checkKeyNamesOnTheirLines("controls");
     auto* controls = static_cast<ControlsScreen*>(page(kPageControls));
     d.clickControl(controls, kControlsEntryFirst + 43);
     d.press('J');
@@ -648,6 +703,7 @@ void walkPanels(Walk& walk) {
         if (k.key == platform::kVkF1 + 1) walk.checkPanelLabels(k.name, kScorePlaces);
         if (k.key == platform::kVkF1 + 2) walk.checkPanelLabels(k.name, kStatePlaces);
         if (k.key == platform::kVkTab) checkRoadMap(walk, k.name);
+        if (k.key == 'P') walk.checkPagerLine(k.name);
         d.press(k.key);
         d.frames(kPanelFrames);
     }

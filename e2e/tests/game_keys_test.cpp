@@ -16,6 +16,8 @@ TEST(E2eGameKeys, TheWiperKeyF1ToF3AndTheSellKeyWorkInTheGame) {
     EXPECT_NE(run.errors().find("e2e: F1 to F3 answered"), std::string::npos) << run.errors();
     EXPECT_NE(run.errors().find("e2e: the sell key answered"), std::string::npos) << run.errors();
     EXPECT_NE(run.errors().find("e2e: F5 and F6 answered"), std::string::npos) << run.errors();
+    // Headless, no box can be shown: the report goes to the standard error.
+    EXPECT_NE(run.errors().find("[Statistic] length frame : "), std::string::npos) << run.errors();
     EXPECT_NE(run.errors().find("e2e: the police stop's clip played over the game"), std::string::npos)
         << run.errors();
 }

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "e2e/tests/e2e_run.h"
-#include "e2e/tests/x_display.h"
+#include "testkit/x_display.h"
 #include "game/front_end_network.h"
 #include "platform/profile.h"
 #include "testkit/png_file.h"
@@ -146,7 +146,7 @@ public:
     Station(const Station&) = delete;
     Station& operator=(const Station&) = delete;
 
-    const e2e::XDisplay& display() const { return display_; }
+    const testkit::XDisplay& display() const { return display_; }
     const std::string& folder() const { return folder_; }
     std::string read(const std::string& name) const { return readFile(folder_ + "/" + name); }
 
@@ -263,11 +263,11 @@ public:
 private:
     std::string who_;
     std::string folder_;
-    e2e::XDisplay display_;
+    testkit::XDisplay display_;
     pid_t pid_ = -1;
     std::string window_;
     int left_ = 0, top_ = 0;
-    e2e::ScreenShot shot_;
+    testkit::ScreenShot shot_;
 };
 
 bool mainMenu(const Station& s) {

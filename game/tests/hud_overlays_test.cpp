@@ -41,9 +41,13 @@ TEST_F(HudOverlaysTest, HelpPanelListsTheBindingsThenTheFixedRows) {
     EXPECT_EQ(callsWith("'Steer left'").front().substr(0, 12), "text 125 272");
     EXPECT_TRUE(callsWith(std::string("'") + actionName(kListedActions[0]) + "'").empty());
     EXPECT_FALSE(callsWith(std::string("'") + actionName(kListedActions[1]) + "'").empty());
-    // Fixed rows follow as rows 22 on: row 22 is the second column's fifth.
-    EXPECT_EQ(callsWith("'Radio'"), std::vector<std::string>{"text 295 342 w4096 c0 'Radio'"});
-    EXPECT_EQ(callsWith("'0,1-9'"), std::vector<std::string>{"text 406 342 w4096 c0 '0,1-9'"});
+    // Fixed rows follow as rows 22 on: row 22 is the second column's fifth,
+    // a whole row (20 pixels) below the last binding's.
+    ASSERT_FALSE(callsWith(std::string("'") + actionName(kListedActions[21]) + "'").empty());
+    EXPECT_EQ(callsWith(std::string("'") + actionName(kListedActions[21]) + "'").front().substr(0, 12),
+              "text 295 332");
+    EXPECT_EQ(callsWith("'Radio'"), std::vector<std::string>{"text 295 352 w4096 c0 'Radio'"});
+    EXPECT_EQ(callsWith("'0,1-9'"), std::vector<std::string>{"text 406 352 w4096 c0 '0,1-9'"});
     EXPECT_EQ(callsWith("'Menu'").size(), 1u);
     EXPECT_EQ(callsWith("'Esc'").size(), 1u);
 }

@@ -32,7 +32,7 @@ TEST(HudPanelRules, HelpRowPlaces) {
         int x, y;
     };
     const Case cases[] = {{0, false, 25, 472},   {17, false, 25, 812}, {18, false, 195, 472},
-                          {37, false, 365, 492}, {0, true, 25, 462},   {19, true, 195, 482}};
+                          {37, false, 365, 492}, {0, true, 25, 472},   {19, true, 195, 492}};
     for (const Case& c : cases) {
         const PanelPoint p = helpRowPlace(c.index, c.fixed);
         EXPECT_EQ(p.x, c.x) << c.index;

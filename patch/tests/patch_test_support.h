@@ -63,6 +63,8 @@ public:
         return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
     }
     PatchFolders folders() const { return PatchFolders{patchFolder(), gameFolder()}; }
+    // A file beside the patch and game folders (a test's own notes).
+    std::string beside(const std::string& name) const { return root_.path() + "/" + name; }
 
 private:
     testkit::TempDir root_;

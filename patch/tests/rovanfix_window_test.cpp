@@ -1,7 +1,9 @@
 // The `rovanfix` program in a real window: the test starts its own virtual
 // display (Xvfb), runs the installer from the sample patch's folder, answers
-// its dialog with keys as a person would (xdotool), and checks the window's
-// title, the exit code, the installed files and the record.
+// its dialog with keys as a person would (xdotool), and checks what each
+// window says (its title, labels and buttons, as the program writes them
+// down for tests), that the question over the dialog is drawn on the
+// screen, the exit code, the installed files and the record.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -9,9 +11,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -20,6 +24,7 @@
 #include "dialog_texts.h"
 #include "patch_test_support.h"
 #include "platform/fs.h"
+#include "testkit/x_display.h"
 
 namespace {
 
@@ -68,44 +73,6 @@ void stop(pid_t pid) {
     }
 }
 
-// An X server of its own on the first free display number.
-class VirtualDisplay {
-public:
-    VirtualDisplay() {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        pid_ = startProcess(
-            {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-            {}, "");
-        ::close(fds[1]);
-        std::string number;
-        char c = 0;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        ::close(fds[0]);
-        if (!number.empty()) name_ = ":" + number;
-    }
-    ~VirtualDisplay() { stop(pid_); }
-    const std::string& name() const { return name_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string name_;
-};
-
-// Runs an X tool on the display; its standard output, trailing line end
-// cut.
-std::string tool(const VirtualDisplay& display, const std::string& command) {
-    const std::string line = "DISPLAY=" + display.name() + " " + command + " 2>/dev/null";
-    std::string out;
-    if (std::FILE* pipe = ::popen(line.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-        ::pclose(pipe);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-    return out;
-}
-
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
@@ -115,34 +82,106 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
     return done();
 }
 
+// Where the program writes down what its windows say.
+std::string windowTextsFile(const patchtest::Folders& f) {
+    return f.beside("window-texts.txt");
+}
+
 // The program's environment: a display, unlike the tests, and its leak
 // check off, as GTK keeps what it made to the end.
-std::vector<std::string> installerEnvironment(const VirtualDisplay& display, const patchtest::Folders& f,
+std::vector<std::string> installerEnvironment(const testkit::XDisplay& display, const patchtest::Folders& f,
                                               unsigned pausePerBlockMs = 0) {
-    std::vector<std::string> environment = {
-        "DISPLAY=" + display.name(),   "ROVAN_HEADLESS", "SDL_VIDEODRIVER", "ROVAN_REGISTRY=" + f.registry(),
-        "ASAN_OPTIONS=detect_leaks=0", "LANG=C.UTF-8",   "NO_AT_BRIDGE=1"};
+    std::vector<std::string> environment = {"DISPLAY=" + display.name(),
+                                            "ROVAN_HEADLESS",
+                                            "SDL_VIDEODRIVER",
+                                            "ROVAN_REGISTRY=" + f.registry(),
+                                            "ROVAN_WINDOW_TEXTS=" + windowTextsFile(f),
+                                            "ASAN_OPTIONS=detect_leaks=0",
+                                            "LANG=C.UTF-8",
+                                            "NO_AT_BRIDGE=1"};
     if (pausePerBlockMs > 0)
         environment.push_back("ROVANFIX_TEST_PAUSE_PER_BLOCK_MS=" + std::to_string(pausePerBlockMs));
     return environment;
 }
 
 // The installer's dialog once it is on the screen.
-std::string dialogWindow(const VirtualDisplay& display) {
-    return tool(display,
-                std::string("xdotool search --sync --onlyvisible --name '^") + patchtest::kTitleText + "$'");
+std::string dialogWindow(const testkit::XDisplay& display) {
+    return display.tool(std::string("xdotool search --sync --onlyvisible --name '^") + patchtest::kTitleText +
+                        "$'");
 }
 
-void pressKey(const VirtualDisplay& display, const std::string& window, const std::string& key) {
-    tool(display, "xdotool windowfocus --sync " + window + " key " + key);
+void pressKey(const testkit::XDisplay& display, const std::string& window, const std::string& key) {
+    display.tool("xdotool windowfocus --sync " + window + " key " + key);
+}
+
+// A text as one line of the windows' notes: its line ends as "\n".
+std::string oneLine(const std::string& text) {
+    std::string out;
+    for (char c : text) out += c == '\n' ? std::string("\\n") : std::string(1, c);
+    return out;
+}
+
+// A button's text as a person reads it: without its mnemonic's '&'.
+std::string buttonText(const std::string& windowsLabel) {
+    std::string out;
+    for (char c : windowsLabel)
+        if (c != '&') out += c;
+    return out;
+}
+
+// Whether one window the program showed (titled `title`, or any with
+// nullptr) said every one of `lines` ("label ..." and "button ...") at once.
+bool windowSaid(const patchtest::Folders& f, const char* title, const std::vector<std::string>& lines) {
+    const auto bytes = platform::readFile(windowTextsFile(f));
+    const std::string notes = bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+    std::size_t start = 0;
+    while (start < notes.size()) {
+        std::size_t end = notes.find("\n\n", start);
+        if (end == std::string::npos) end = notes.size();
+        const std::string block = "\n" + notes.substr(start, end - start) + "\n";
+        start = end + 2;
+        if (title && block.rfind(std::string("\nwindow ") + title + "\n", 0) != 0) continue;
+        if (std::all_of(lines.begin(), lines.end(), [&](const std::string& line) {
+                return block.find("\n" + line + "\n") != std::string::npos;
+            }))
+            return true;
+    }
+    return false;
+}
+
+bool waitForWindowSaying(const patchtest::Folders& f, const char* title,
+                         const std::vector<std::string>& lines) {
+    return waitUntil([&] { return windowSaid(f, title, lines); }, 10s);
+}
+
+// Whether the window's place on the screen shows it drawn: dark text on a
+// light ground, not one flat colour (an unpainted window is black).
+bool drawnOnScreen(const testkit::XDisplay& display, const std::string& window) {
+    const std::string geometry = display.tool("xdotool getwindowgeometry --shell " + window);
+    auto field = [&geometry](const char* name) {
+        const std::size_t at = geometry.find(name);
+        return at == std::string::npos ? -1 : std::atoi(geometry.c_str() + at + std::strlen(name));
+    };
+    const int left = field("X="), top = field("Y="), width = field("WIDTH="), height = field("HEIGHT=");
+    if (left < 0 || top < 0 || width <= 0 || height <= 0) return false;
+    const testkit::ScreenShot shot = display.shot();
+    int dark = 0, light = 0;
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x) {
+            const uint32_t p = shot.at(x, y);
+            const int level = static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3;
+            dark += level < 96;
+            light += level > 192;
+        }
+    return dark > 20 && light > width * height / 2;
 }
 
 // A question over the dialog: the program's other window on the screen.
-std::string questionWindow(const VirtualDisplay& display, const std::string& dialog) {
+std::string questionWindow(const testkit::XDisplay& display, const std::string& dialog) {
     std::string question;
     waitUntil(
         [&] {
-            const std::string windows = tool(display, "xdotool search --onlyvisible --class rovanfix");
+            const std::string windows = display.tool("xdotool search --onlyvisible --class rovanfix");
             std::size_t start = 0;
             while (start < windows.size()) {
                 std::size_t end = windows.find('\n', start);
@@ -190,7 +229,7 @@ bool bigFilesIn(const patchtest::Folders& f, int count) {
 }
 
 TEST(RovanfixWindow, CancelHalfWayLeavesTheGameByteForByteAsItWas) {
-    VirtualDisplay display;
+    testkit::XDisplay display;
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
     patchtest::Folders f(bigPatch(), bigGame());
     const auto before = patchtest::snapshot(f.gameFolder());
@@ -200,10 +239,15 @@ TEST(RovanfixWindow, CancelHalfWayLeavesTheGameByteForByteAsItWas) {
     ASSERT_FALSE(window.empty());
     pressKey(display, window, "Return");
     ASSERT_TRUE(waitUntil([&] { return bigFilesIn(f, 2); }, 60s));
+    EXPECT_TRUE(waitForWindowSaying(f, patchtest::kTitleText, {"label " + oneLine(patchtest::kCopyingText)}));
     // Esc is Cancel; the question's Yes has the mnemonic Y.
     pressKey(display, window, "Escape");
     const std::string question = questionWindow(display, window);
     ASSERT_FALSE(question.empty());
+    EXPECT_TRUE(waitForWindowSaying(
+        f, nullptr, {"label " + oneLine(patchtest::kAskCancelText), "button Yes", "button No"}));
+    EXPECT_TRUE(waitUntil([&] { return drawnOnScreen(display, question); }, 5s))
+        << "the question is not drawn on the screen";
     EXPECT_FALSE(bigFilesIn(f, kBigFiles)) << "the copy ended before the question";
     pressKey(display, question, "alt+y");
     const int status = waitFor(installer, 60s);
@@ -214,7 +258,7 @@ TEST(RovanfixWindow, CancelHalfWayLeavesTheGameByteForByteAsItWas) {
 }
 
 TEST(RovanfixWindow, AnInstallerKilledHalfWayIsUndoneWhenStartedAgain) {
-    VirtualDisplay display;
+    testkit::XDisplay display;
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
     patchtest::Folders f(bigPatch(), bigGame());
     const auto before = patchtest::snapshot(f.gameFolder());
@@ -231,8 +275,10 @@ TEST(RovanfixWindow, AnInstallerKilledHalfWayIsUndoneWhenStartedAgain) {
     // Started again: it says what it did (a box over the dialog, answered
     // with Return), then offers the patch, which is cancelled here.
     installer = startProcess({ROVANFIX_PROGRAM}, installerEnvironment(display, f), f.patchFolder());
-    const std::string message = tool(display, "xdotool search --sync --onlyvisible --class rovanfix");
+    const std::string message = display.tool("xdotool search --sync --onlyvisible --class rovanfix");
     ASSERT_FALSE(message.empty());
+    EXPECT_TRUE(waitForWindowSaying(f, nullptr,
+                                    {"label " + oneLine(patchtest::kUnfinishedPutBackText), "button OK"}));
     EXPECT_EQ(patchtest::snapshot(f.gameFolder()), before);
     EXPECT_FALSE(platform::entryExists(f.patch("upgrade.undo")));
     pressKey(display, message.substr(0, message.find('\n')), "Return");
@@ -246,7 +292,7 @@ TEST(RovanfixWindow, AnInstallerKilledHalfWayIsUndoneWhenStartedAgain) {
 }
 
 TEST(RovanfixWindow, InstallsTheSamplePatchWhenOkIsPressedTwice) {
-    VirtualDisplay display;
+    testkit::XDisplay display;
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
     patchtest::Folders f(testkit::samplePatchSpec(), testkit::sampleGameSpec());
     const auto before = patchtest::snapshot(f.gameFolder());
@@ -255,7 +301,11 @@ TEST(RovanfixWindow, InstallsTheSamplePatchWhenOkIsPressedTwice) {
         startProcess({ROVANFIX_PROGRAM}, installerEnvironment(display, f), f.patchFolder());
     const std::string window = dialogWindow(display);
     ASSERT_FALSE(window.empty());
-    EXPECT_EQ(tool(display, "xdotool getwindowname " + window), patchtest::kTitleText);
+    EXPECT_EQ(display.tool("xdotool getwindowname " + window), patchtest::kTitleText);
+    EXPECT_TRUE(waitForWindowSaying(f, patchtest::kTitleText,
+                                    {"label " + oneLine(patchtest::kIntroText), "button OK", "button Cancel",
+                                     "button " + buttonText(patchtest::kAboutText)}));
+    EXPECT_TRUE(drawnOnScreen(display, window)) << "the dialog is not drawn on the screen";
     // Nothing is copied before OK.
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(patchtest::snapshot(f.gameFolder()), before);
@@ -264,6 +314,8 @@ TEST(RovanfixWindow, InstallsTheSamplePatchWhenOkIsPressedTwice) {
     pressKey(display, window, "Return");
     ASSERT_TRUE(
         waitUntil([&] { return f.readGame("warn.log").find("PATCH INSTALLED") != std::string::npos; }, 60s));
+    EXPECT_TRUE(waitForWindowSaying(f, patchtest::kTitleText,
+                                    {"label " + oneLine(patchtest::kFinishedText), "button OK"}));
     // Installed: the dialog waits for OK again.
     std::this_thread::sleep_for(300ms);
     int status = waitFor(installer, 10ms);

@@ -42,6 +42,26 @@ TEST(Gfx, EnumeratesOneHardwareDeviceAndSixteenBitFormats) {
     EXPECT_TRUE(gfxTextureFormats(8).empty());
 }
 
+// The display's name as a person reads it on the graphics page: the
+// renderer without its bracketed details.
+TEST(Gfx, TheDeviceDescriptionNamesTheRendererWithoutItsDetails) {
+    const struct {
+        const char* renderer;
+        const char* description;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", "OpenGL llvmpipe"},
+        {"softpipe", "OpenGL softpipe"},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "OpenGL Mesa Intel(R) UHD Graphics 620"},
+        {"NVIDIA GeForce GTX 1080/PCIe/SSE2", "OpenGL NVIDIA GeForce GTX 1080/PCIe/SSE2"},
+        {"(unnamed)", "OpenGL (unnamed)"},
+        {" (details only)", "OpenGL device"},
+        {"", "OpenGL device"},
+        {nullptr, "OpenGL device"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(gfxDeviceDescription(c.renderer), c.description) << (c.renderer ? c.renderer : "(null)");
+}
+
 TEST(Gfx, NoDeviceWithoutGl) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     auto window = Window::create(WindowSpec{});

@@ -1,5 +1,5 @@
 // XDisplay; see x_display.h.
-#include "e2e/tests/x_display.h"
+#include "testkit/x_display.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <thread>
 
-namespace e2e {
+namespace testkit {
 
 namespace {
 
@@ -152,4 +152,4 @@ ScreenShot XDisplay::shot() const {
     return readXwd(runTool("xwd -root -silent -display " + name_ + " 2>/dev/null"));
 }
 
-}  // namespace e2e
+}  // namespace testkit

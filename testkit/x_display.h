@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace e2e {
+namespace testkit {
 
 // The screen's picture: 0x00RRGGBB pixels, top row first.
 struct ScreenShot {
@@ -50,4 +50,4 @@ private:
     std::string name_;
 };
 
-}  // namespace e2e
+}  // namespace testkit
