@@ -2,7 +2,9 @@
 // in the run's gallery (screen_picture.h): the cab view standing at town
 // AA's loading point, the outside view after ten seconds of driving on the
 // road toward town BB, the outside view farther on that road (the land's
-// hills break the horizon, trees and the panorama stand in view), and the cab view at
+// hills break the horizon, trees and the panorama stand in view), the
+// outside view before the police's ambush post east of Town AA (its booth,
+// roof, light bar and barrier right of the road), and the cab view at
 // 50 km/h.
 //
 // "cab=0" leaves the cab view out (the software renderer draws no cab).
