@@ -55,7 +55,8 @@ PropBody::PropBody(NetSystemBase* world_, qvObjectRef* node, SessionProp& prop)
     if (!object || !object->getName() || std::string(object->getName()) != name) {
         if (qvNode* named = findNodeIn(nullptr, name)) object = named;
     }
-    for (const char* key : switchNames(prop.kind())) switches_.push_back(object ? findNodeIn(object, key) : nullptr);
+    for (const char* key : switchNames(prop.kind()))
+        switches_.push_back(object ? findNodeIn(object, key) : nullptr);
 }
 
 PropBody::~PropBody() {
@@ -79,7 +80,8 @@ int PropBody::renderNode(int flags, RenderContext* context) {
     return applyState() ? refNode.renderReference(flags, context) : 0;
 }
 
-int PropBody::renderNodeAt(int flags, const qvMatrix& matrix, const qvMatrix& reference, RenderContext* context) {
+int PropBody::renderNodeAt(int flags, const qvMatrix& matrix, const qvMatrix& reference,
+                           RenderContext* context) {
     return applyState() ? refNode.renderReferenceAt(flags, matrix, reference, context) : 0;
 }
 

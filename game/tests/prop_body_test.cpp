@@ -28,7 +28,8 @@ bool propHitsAllowed = true;
 int referencesInGroup(const qvGroup& group) {
     int n = 0;
     for (int i = 0; i < group.listCount(); ++i)
-        for (qvNode* c = group.childList(i); c; c = c->nextSibling()) n += c->getType() == ntObjectRef ? 1 : 0;
+        for (qvNode* c = group.childList(i); c; c = c->nextSibling())
+            n += c->getType() == ntObjectRef ? 1 : 0;
     return n;
 }
 
