@@ -14,6 +14,7 @@
 #include "game/game_world.h"
 #include "game/mine_contacts.h"
 #include "game/network_truck_ids.h"
+#include "game/prop_body.h"
 #include "game/session_tables.h"
 #include "game/vehicle_objects.h"
 #include "moving/roadside_kinds.h"
@@ -248,6 +249,19 @@ void installWorldObjectLink(const WorldObjectLink& link) {
 
 SessionProp::SessionProp(int kind, const PropRecord& record) : kind_(kind), record_(record) {}
 
+SessionProp::~SessionProp() {
+    setBody(nullptr);
+}
+
+void SessionProp::setBody(PropBody* body) {
+    if (body_ == body) return;
+    if (body_) {
+        body_->forgetProp();
+        delete body_;
+    }
+    body_ = body;
+}
+
 void SessionProp::send(int message, int value) const {
     if (theLink.sendObjectState && theLink.sendsStates && theLink.sendsStates())
         theLink.sendObjectState(message, encodeObjectState(record_.id, value));
@@ -366,7 +380,13 @@ int anmObjectLoadHook(AnmObject* object, int flag) {
         return 0;
     }
     delete propOf(object);
-    object->loaded = new SessionProp(cls, record);
+    auto* prop = new SessionProp(cls, record);
+    object->loaded = prop;
+    // Bound to its node in the room, the prop is drawn there through its
+    // kind's switch nodes (a session without a world room draws nothing).
+    qvNode* node = record.nodeName.empty() ? nullptr : findNodeIn(nullptr, record.nodeName.c_str());
+    if (GameWorld* world = gameWorld(); world && node && node->getType() == ntObjectRef)
+        prop->setBody(new PropBody(world, static_cast<qvObjectRef*>(node), *prop));
     if (cls == kClassMine) noteMineLoaded(object->id);
     return 1;
 }

@@ -21,6 +21,7 @@
 
 class AnmObject;
 class AnmRegistry;
+class PropBody;
 class qvModule;
 class qvNode;
 
@@ -102,6 +103,10 @@ const WorldObjectLink& installedWorldObjectLink();
 class SessionProp {
 public:
     SessionProp(int kind, const PropRecord& record);
+    // Deletes the drawn body with the prop.
+    ~SessionProp();
+    SessionProp(const SessionProp&) = delete;
+    SessionProp& operator=(const SessionProp&) = delete;
 
     int kind() const { return kind_; }
     int id() const { return record_.id; }
@@ -134,6 +139,15 @@ public:
     // The record to store when the prop is unloaded.
     std::vector<uint8_t> storedRecord(bool replaying) const;
 
+    // The body that draws the prop in its room (prop_body.h), owned; null
+    // while there is none (no world, no node).
+    PropBody* body() const { return body_; }
+    void setBody(PropBody* body);
+    // The body went first (its world released its tasks).
+    void bodyGone(const PropBody* body) {
+        if (body_ == body) body_ = nullptr;
+    }
+
 private:
     void send(int message, int value) const;
 
@@ -141,6 +155,7 @@ private:
     PropRecord record_;
     double startTime_ = -1;
     bool stopped_ = false;
+    PropBody* body_ = nullptr;
 };
 
 // ---- the hooks

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "testkit/copter_bases.h"
 #include "testkit/picture_writer.h"
@@ -314,6 +315,16 @@ B3dNode landRoom(const std::string& name, const std::vector<SimEventNode>& event
         room.add(b3d::space(place, at));
         room.add(b3d::objectRef(D::kNode, place, D::kModel));
     }
+    for (const SampleAmbushPost& post : sampleAmbushPosts()) {
+        if (post.room != name) continue;
+        Matrix43 at;
+        const float c = std::cos(post.yaw), s = std::sin(post.yaw);
+        at.row[0] = {c, s, 0};
+        at.row[1] = {-s, c, 0};
+        at.row[3] = {post.x, post.y, sampleLandHeight(post.x, post.y)};
+        room.add(b3d::space("place_" + post.node, at));
+        room.add(b3d::objectRef(post.node, "place_" + post.node, post.object));
+    }
     for (B3dNode& trigger : copterBaseTriggerNodes(name)) room.add(std::move(trigger));
     for (B3dNode& node : sampleTerrainNodes(name, name == kSimWorldRooms[0])) room.add(std::move(node));
     // The street lamps' groups the weather switches, found by their names:
@@ -329,6 +340,28 @@ B3dNode landRoom(const std::string& name, const std::vector<SimEventNode>& event
 }
 
 }  // namespace
+
+std::vector<SampleAmbushPost> sampleAmbushPosts() {
+    // Beside the road, clear of its verge; each turned so that its road
+    // lies on the model's −y side (ambushPostLook).
+    const float off = static_cast<float>(kRoadsideOffset) + 2;
+    constexpr float kHalfTurn = 3.14159265f;
+    std::map<std::string, SimNode> nodes;
+    for (const SimNode& n : simWorldNodes()) nodes[n.name] = n;
+    auto at = [&](const char* nodeName, const char* anmobj, const char* object, float dx, float dy, float yaw) {
+        const SimNode& n = nodes[nodeName];
+        return SampleAmbushPost{anmobj, object, n.room, static_cast<float>(n.x) + dx, static_cast<float>(n.y) + dy,
+                                yaw};
+    };
+    return {
+        // The police's first post, south of the road from Town AA east.
+        at("ambush_police_1", "anmobj0002001", "AnmObj0002", 0, -off, kHalfTurn),
+        // Their second, north of the road from Town CC east.
+        at("ambush_police_2", "anmobj0002002", "AnmObj0002", 0, off, 0),
+        // The racketeers', east of the road north to Town CC.
+        at("ambush_mafia_1", "anmobj0001001", "AnmObj0001", off, 0, -kHalfTurn / 2),
+    };
+}
 
 const RoadNetworkBuilder& sampleRoads() {
     static const RoadNetworkBuilder roads = simWorldRoads();

@@ -37,9 +37,20 @@ struct SampleRoadsideTree {
     static constexpr int number = 3, kind = 1;  // the crown "tree23", a pointed trunk
 };
 
+// The ambush posts' props ("anmobj" nodes referring to the police's and
+// the racketeers' post objects, session_world.h), by the ambushes' nodes:
+// the world object a post's ambush switches is its node's number.
+struct SampleAmbushPost {
+    std::string node;    // "anmobj<class><number>"
+    std::string object;  // "AnmObj0002" (police) or "AnmObj0001"
+    std::string room;
+    float x, y, yaw;
+};
+std::vector<SampleAmbushPost> sampleAmbushPosts();
+
 // Town AA's petrol station as a world object: its "anmobj" node (a petrol
 // station prop, class 4, number 2) refers to the station object
-// "AnmObj0004" of the common module in the station's frame
+// "AnmObj0004" of the common module "trucks" in the station's frame
 // (samplePetrolStationFrame), its event record (kind 32, the object's id as
 // its number) covers the station, and each of its three pumps carries a
 // sharp object whose event (type 2, subtype 3, the pump's number) a fast

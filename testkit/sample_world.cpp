@@ -184,8 +184,8 @@ bool writeCommonModules(const std::filesystem::path& folder) {
     for (int k = 0; k <= 8; ++k) root.add(b3d::space("sun_s" + std::to_string(k)));
     root.add(b3d::group("sun_g0"));
     root.add(b3d::group("sun_g1"));
-    // The objects of the props the world module places.
-    for (B3dNode& object : propObjects()) root.add(std::move(object));
+    // (The objects of the props the world module places are drawn with the
+    // vehicles' looks: they are in "trucks".)
     // The sky, the weather's lamps, the views' scene roots and the
     // switches the session and the viewer find by name.
     for (B3dNode& node : skyNodes()) root.add(std::move(node));
@@ -214,6 +214,8 @@ bool writeCommonModules(const std::filesystem::path& folder) {
         shared.push_back(roadsideModelNode(node, lookMaterials));
         shared.push_back(roadsideHitNode(node));
     }
+    // The props' objects the world modules place (the ambush posts drawn).
+    for (B3dNode& object : propObjects(lookMaterials)) shared.push_back(std::move(object));
     ok = writeBytes(folder / "trucks.b3d", vehicleModelFile(models, lamps, std::move(shared))) && ok;
     // Each type's clusters, which size a vehicle in the world's budget, and
     // the roadside objects' one model each.

@@ -10,6 +10,7 @@
 #include "testkit/session_scene_nodes.h"
 #include "testkit/sim_world.h"
 #include "testkit/terrain_file_writer.h"
+#include "testkit/vehicle_looks.h"
 
 namespace testkit {
 
@@ -63,13 +64,23 @@ constexpr float kSimWorldHalfSide = 4000;
 
 }  // namespace
 
-std::vector<B3dNode> propObjects() {
+std::vector<B3dNode> propObjects(int lookMaterials) {
     const std::vector<std::vector<std::string>> keys = {
         {"MineKey"}, {"PinKey"}, {"RadarKey"}, {"BenzoKey", "Benzo0Key", "Benzo1Key", "Benzo2Key"}};
     std::vector<B3dNode> objects;
     for (size_t k = 0; k < keys.size(); ++k) {
         B3dNode object = b3d::group("AnmObj000" + std::to_string(k + 1));
-        for (const std::string& key : keys[k]) object.add(b3d::caseNode(key, 4, 0));
+        for (const std::string& key : keys[k]) {
+            B3dNode state = b3d::caseNode(key, 4, 0);
+            // The ambush posts' switches: the post stands while its ambush
+            // is on (0) and after its car has left (1).
+            const bool post = key == "MineKey" || key == "PinKey";
+            if (post && lookMaterials >= 0)
+                for (size_t child = 0; child < 2; ++child)
+                    state.add(ambushPostLook(key == "PinKey", lookMaterials, key + "_post" + std::to_string(child)),
+                              child);
+            object.add(std::move(state));
+        }
         objects.push_back(std::move(object));
     }
     return objects;

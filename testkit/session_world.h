@@ -26,8 +26,11 @@ bool writeSessionWorld(const std::string& folder);
 // The objects the props refer to ("AnmObj0001" to "AnmObj0004"), with
 // their switch nodes: "MineKey", "PinKey", "RadarKey" and the petrol
 // station's four lamps. A module that holds them must be loaded before the
-// world module.
-std::vector<B3dNode> propObjects();
+// world module. With `lookMaterials` (the first look material of the scene
+// file's table, vehicle_looks.h) the ambush posts' switches ("MineKey" of
+// the racketeers, "PinKey" of the police) draw the post in their first two
+// states.
+std::vector<B3dNode> propObjects(int lookMaterials = -1);
 // The world module "ca" into `folder` (its resource file under the names
 // of every texture state), its room holding the "anmobj" nodes.
 bool writeSessionWorldModule(const std::string& folder);

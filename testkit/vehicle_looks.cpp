@@ -645,6 +645,30 @@ B3dNode roadsideLook(const std::string& node, int firstMaterial) {
     return p.node(node + "_look");
 }
 
+B3dNode ambushPostLook(bool police, int firstMaterial, const std::string& name) {
+    Parts p(firstMaterial);
+    // The booth beside the road, its door toward the road (-y).
+    const int walls = police ? kPaint0 + 4 : kChassis;
+    p.box({-1.2f, -1.0f, 0}, {1.2f, 1.0f, 2.4f}, walls);
+    p.box({-1.4f, -1.2f, 2.4f}, {1.4f, 1.2f, 2.6f}, police ? kPaint0 + 1 : kPaint0 + 2);
+    p.box({-0.5f, -1.05f, 0}, {0.5f, -1.0f, 2.0f}, kGlass);
+    if (police) {
+        // The light bar on the roof, red and blue.
+        p.box({-0.8f, -0.15f, 2.6f}, {0, 0.15f, 2.85f}, kBarRed);
+        p.box({0, -0.15f, 2.6f}, {0.8f, 0.15f, 2.85f}, kBarBlue);
+    }
+    // The barrier's arm, raised beside the booth in red and white (or
+    // yellow) bands, on its post.
+    constexpr int kBands = 6;
+    for (int b = 0; b < kBands; ++b) {
+        const float x0 = 1.2f + 0.6f * static_cast<float>(b);
+        p.box({x0, -1.1f, 1.0f}, {x0 + 0.6f, -0.9f, 1.2f},
+              b % 2 == 0 ? kPaint0 + 2 : (police ? kPaint0 + 4 : kPaint0 + 5));
+    }
+    p.box({4.8f, -1.1f, 0}, {5.0f, -0.9f, 1.0f}, kTrim);
+    return p.node(name);
+}
+
 float roadsideLookRadius(const std::string& node) {
     if (node == "ball") return kSampleBallRadius;
     return node == "parked_car" ? 2.2f : 0.8f;

@@ -69,6 +69,11 @@ Vec3 vehicleLookBooth(const VehicleModelSpec& spec);
 // ground at the model's origin, and the radius of a sphere round it.
 B3dNode roadsideLook(const std::string& node, int firstMaterial);
 float roadsideLookRadius(const std::string& node);
+// The drawn look `name` of an ambush post, standing on the ground at the
+// model's origin, its road on the −y side: a booth with its roof and a
+// barrier's arm in red bands beside it; a police post's booth is white
+// under a blue roof with a light bar, the racketeers' black under red.
+B3dNode ambushPostLook(bool police, int firstMaterial, const std::string& name);
 // The radius of a roadside kind's body: the ball game's ball is a big one,
 // the others half a metre round.
 constexpr float kSampleBallRadius = 1.0f;

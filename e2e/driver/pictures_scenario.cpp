@@ -2,7 +2,9 @@
 // in the run's gallery (screen_picture.h): the cab view standing at town
 // AA's loading point, the outside view after ten seconds of driving on the
 // road toward town BB, the outside view farther on that road (the land's
-// hills break the horizon, trees and the panorama stand in view), and the cab view at
+// hills break the horizon, trees and the panorama stand in view), the
+// outside view before the police's ambush post east of Town AA (its booth,
+// roof, light bar and barrier right of the road), and the cab view at
 // 50 km/h.
 //
 // "cab=0" leaves the cab view out (the software renderer draws no cab).
@@ -70,6 +72,15 @@ constexpr double kBentShare = 0.2;
 constexpr double kTreeShare = 0.001;
 // The panorama's mountains over the land's horizon: some 1000 pixels.
 constexpr double kPanoramaShare = 0.002;
+// The police's first ambush post stands at x = 500, 11 m south of the road;
+// from some 25 m before it, clear of the truck's own box, its roof and
+// light bar cover some 200 pixels right of the road (where no oncoming
+// traffic drives). The truck goes there in short steps, so as not to pass
+// the post before the picture.
+constexpr double kBeforePostX = 490;
+constexpr int kPostStep = 10;
+constexpr Area kRightOfTheRoad{0.55, 0.2, 1, 0.85};
+constexpr double kPostShare = 0.0004;
 
 std::string percent(double share) {
     char text[32];
@@ -164,6 +175,21 @@ int picturesScenario(GameDriver& driver, const ScenarioArgs& args) {
                         "Outside view on the road from town AA to town BB: hills on both sides "
                         "break the horizon, trees stand on them and beside the road, the "
                         "panorama's mauve mountains behind them");
+
+    // On to the police's first ambush post south of the road: its booth
+    // stands to the right of the road ahead.
+    for (int k = 0; k < kRoadFrames / kPostStep && driver.state().x < kBeforePostX; ++k) {
+        now = driver.state();
+        driveRouteFor(driver, roadRoute(now.x, now.y, kTowardNode), kCruise, kPostStep);
+    }
+    driver.check(driver.state().x >= kBeforePostX, "the truck did not get near the police post");
+    const Picture post = gallery.take("police-post",
+                                      "Outside view before the police's ambush post east of town AA: "
+                                      "its white booth under a blue roof with a light bar, right of the road");
+    const double postShare = shareOf(post, policePostColours(), kRightOfTheRoad);
+    noteTime("police post: " + percent(postShare));
+    driver.check(postShare >= kPostShare, "the police post covers " + percent(postShare) +
+                                              " of the view right of the road before it");
 
     if (cab) {
         // Back in the cab, on up to 50 km/h.

@@ -219,6 +219,10 @@ ColourClass roadColours() {
     return {"the road", {rgb(testkit::kAsphaltRed, testkit::kAsphaltGreen, testkit::kAsphaltBlue)}};
 }
 
+ColourClass policePostColours() {
+    return {"a police post", {lookColour("look_paint_blue"), lookColour("look_bar_blue")}};
+}
+
 ColourClass dashboardColours() {
     return {"the dashboard", {lookColour("look_dashboard"), lookColour("look_gauge")}};
 }

@@ -63,6 +63,8 @@ ColourClass playerLorryColours();
 ColourClass roadColours();
 ColourClass dashboardColours();
 ColourClass needleColours();
+// A police ambush post's blue roof and light bar.
+ColourClass policePostColours();
 
 // The pictures of one run: each saved as "<nn>-<name>.png" into the folder
 // the test named ("pictures=<folder>"), listed with its caption in the

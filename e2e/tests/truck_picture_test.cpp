@@ -2,8 +2,9 @@
 // dashboard standing at town AA's loading point; after ten seconds of
 // driving on the road from town AA toward town BB, the outside view shows
 // the truck from behind near the picture's centre (its paint, cargo box
-// and rear lamps, however lit); back in the cab at 50 km/h the needles
-// have moved. The pictures go to the run's gallery.
+// and rear lamps, however lit); farther on, the police's ambush post
+// stands right of the road; back in the cab at 50 km/h the needles have
+// moved. The pictures go to the run's gallery.
 #include <gtest/gtest.h>
 
 #include <string>
