@@ -2,7 +2,6 @@
 #include "ai/world/route_search.h"
 
 #include <algorithm>
-#include <bit>
 #include <cfloat>
 #include <functional>
 #include <utility>
@@ -26,9 +25,27 @@ struct SearchSpace {
     // code of the road taken there.
     std::vector<int32_t> parent;
     std::vector<uint8_t> parentCode;
-    // One bit per node: the nodes whose entries the search owes the tables
-    // of every node on the best route to them (see `writeTables`).
-    std::vector<uint64_t> targets;
+    // The tree of settled routes (the destination included once reached),
+    // as lists of children: the first child of each node and the next of
+    // each child. -1 ends a list; every list is emptied as the tree is
+    // walked (see `writeTables`).
+    std::vector<int32_t> firstChild;
+    std::vector<int32_t> nextSibling;
+    // The walk's path from the start, one frame per node on it.
+    struct Frame {
+        int32_t node;
+        // The next child to visit.
+        int32_t child;
+        uint8_t* table;
+        // The code of the road towards the child being visited.
+        uint8_t code;
+        // Whether the entries towards this node were written.
+        bool target;
+        // The span of the entries the walk wrote into this node's table.
+        int32_t first;
+        int32_t last;
+    };
+    std::vector<Frame> frames;
     // (distance, node): the smallest pair first, so nodes of equal distance
     // leave in index order. Entries made stale by a cheaper route stay
     // until popped and are skipped then.
@@ -45,7 +62,8 @@ struct SearchSpace {
             visited.assign(n, 0);
             parent.assign(n, -1);
             parentCode.assign(n, kRouteUnknown);
-            targets.assign((n + 63) / 64, 0);
+            firstChild.assign(n, -1);
+            nextSibling.assign(n, -1);
         } else {
             for (const int32_t t : touched) {
                 const auto i = static_cast<size_t>(t);
@@ -64,8 +82,12 @@ struct SearchSpace {
         if (dist[i] == DBL_MAX) touched.push_back(static_cast<int32_t>(i));
         dist[i] = d;
     }
-    void addTarget(int32_t x) {
-        targets[static_cast<size_t>(x) >> 6] |= uint64_t{1} << (static_cast<unsigned>(x) & 63);
+    // Hangs a node under the node its best route comes from.
+    void addToTree(int32_t c) {
+        const auto i = static_cast<size_t>(c);
+        const auto up = static_cast<size_t>(parent[i]);
+        nextSibling[i] = firstChild[up];
+        firstChild[up] = c;
     }
 };
 
@@ -126,28 +148,50 @@ void routeFromTables(Route* route, int metric, NodeId from, NodeId to, double& c
     if (route) route->emplace_back(to, RoadId(), 0, kHopNoCode);
 }
 
-// Writes what the settled routes teach the tables: for every target x (a
-// node from which a settled route continues, or the destination), the
-// entry x of the table of every node on the best route to x becomes the
-// code of the road that node takes towards x. Every node on the way is
-// settled and each entry gets one value in a search, so the writes can
-// wait until the search ends; they are made in ascending order of x, so
-// that the entries written into one table one after the other lie side by
-// side. The target bits are cleared on the way.
-void writeTables(SearchSpace& space, RouteGraph::Metric& graph, int32_t from) {
-    for (size_t word = 0; word < space.targets.size(); ++word) {
-        for (uint64_t bits = space.targets[word]; bits != 0; bits &= bits - 1) {
-            const auto x = static_cast<int32_t>(word * 64 + static_cast<size_t>(std::countr_zero(bits)));
-            for (int32_t child = x; child != from;) {
-                const int32_t up = space.parent[static_cast<size_t>(child)];
-                if (uint8_t* table = graph.tables[static_cast<size_t>(up)]) {
-                    table[static_cast<size_t>(x)] = space.parentCode[static_cast<size_t>(child)];
-                    graph.markWritten(up, x);
-                }
-                child = up;
+// Writes what the settled routes teach the tables: for every node x with
+// a child in the tree of settled routes, and for the destination, the entry
+// x of the table of every node on the best route to x becomes the code of
+// the road that node takes towards x. Each entry gets one value in a
+// search, so the writes can wait until the search ends. They are made in
+// one walk down the tree that keeps the route to the node it stands on, so
+// that the entries of a node are written without climbing back to the
+// start; the spans written are gathered on the way back up.
+void writeTables(SearchSpace& space, RouteGraph::Metric& graph, int32_t from, int32_t destination) {
+    std::vector<SearchSpace::Frame>& frames = space.frames;
+    frames.clear();
+    const auto enter = [&](int32_t n, bool target) {
+        const auto i = static_cast<size_t>(n);
+        frames.push_back({n, space.firstChild[i], graph.tables[i], kRouteUnknown, target, INT32_MAX, -1});
+        space.firstChild[i] = -1;
+    };
+    enter(from, false);
+    for (;;) {
+        SearchSpace::Frame& top = frames.back();
+        if (top.child >= 0) {
+            const int32_t c = top.child;
+            const auto i = static_cast<size_t>(c);
+            top.child = space.nextSibling[i];
+            top.code = space.parentCode[i];
+            const bool target = space.firstChild[i] >= 0 || c == destination;
+            if (target) {
+                for (const SearchSpace::Frame& f : frames)
+                    if (f.table) f.table[i] = f.code;
             }
+            enter(c, target);
+            continue;
         }
-        space.targets[word] = 0;
+        // Leaving the node: its own table holds the entries of the targets
+        // below it; its parent's those and its own when it is a target.
+        const SearchSpace::Frame done = top;
+        frames.pop_back();
+        if (done.table && done.last >= 0) {
+            graph.markWritten(done.node, done.first);
+            graph.markWritten(done.node, done.last);
+        }
+        if (frames.empty()) return;
+        SearchSpace::Frame& up = frames.back();
+        up.first = std::min({up.first, done.first, done.target ? done.node : INT32_MAX});
+        up.last = std::max({up.last, done.last, done.target ? done.node : -1});
     }
 }
 
@@ -244,13 +288,9 @@ void searchRoute(Route& route, int metric, NodeId a, NodeId b, double& cost) {
         space.heap.pop_back();
         const auto at = static_cast<size_t>(c);
         if (space.visited[at] || d != space.dist[at]) continue;
-        // The route to c continues from its parent: the parent's entries
-        // are owed (the start has none to write).
-        const int32_t up = space.parent[at];
-        if (up >= 0 && up != from) space.addTarget(up);
+        if (c != from) space.addToTree(c);
         if (c == to) {
-            space.addTarget(to);
-            writeTables(space, graph, from);
+            writeTables(space, graph, from, to);
             buildRouteTo(space, from, to, route);
             cost = d;
             return;
@@ -258,7 +298,7 @@ void searchRoute(Route& route, int metric, NodeId a, NodeId b, double& cost) {
         space.visited[at] = 1;
         relax(space, graph, c);
     }
-    writeTables(space, graph, from);
+    writeTables(space, graph, from, to);
     if (uint8_t* table = graph.tables[static_cast<size_t>(from)]) {
         table[static_cast<size_t>(to)] = kRouteNone;
         graph.markWritten(from, to);
