@@ -234,19 +234,24 @@ void relax(SearchSpace& space, const RouteGraph::Metric& graph, int32_t c) {
 // leaving roads, then its arriving ones, in list order) with their weighted
 // lengths, and the tables. `tablesRefilled` tells that every table was just
 // refilled, so that the spans written from now on are all that the next
-// reset must refill.
-void buildRouteGraph(RoadNetwork& network, bool tablesRefilled) {
+// reset must refill. `keepMetricOne` keeps the links of metric 1 as they
+// are (for the network they were made for).
+void buildRouteGraph(RoadNetwork& network, bool tablesRefilled, bool keepMetricOne) {
     RouteGraph& graph = network.routeGraph;
     const size_t count = network.nodes.size();
     for (int slot = 0; slot < RouteGraph::kMetrics; ++slot) {
         RouteGraph::Metric& g = graph.metrics[static_cast<size_t>(slot)];
+        const bool keepLinks = keepMetricOne && slot == 1;
         g.begin.resize(count + 1);
-        g.links.clear();
+        if (!keepLinks) g.links.clear();
         g.tables.assign(count, nullptr);
         g.written.assign(count, RouteGraph::Written{});
         g.writtenRows.clear();
         for (size_t n = 0; n < count; ++n) {
             AI_Node& node = *network.nodes[n];
+            std::vector<uint8_t>& table = tableOf(node, slot);
+            if (table.size() == count) g.tables[n] = table.data();
+            if (keepLinks) continue;
             g.begin[n] = static_cast<uint32_t>(g.links.size());
             for (int list = 0; list < 2; ++list) {
                 const std::vector<AI_Road*>& roads = list == 0 ? node.roadsFrom : node.roadsTo;
@@ -257,8 +262,6 @@ void buildRouteGraph(RoadNetwork& network, bool tablesRefilled) {
                                                        other->index.value, routeCode(list, i)});
                 }
             }
-            std::vector<uint8_t>& table = tableOf(node, slot);
-            if (table.size() == count) g.tables[n] = table.data();
         }
         g.begin[count] = static_cast<uint32_t>(g.links.size());
     }
@@ -270,7 +273,7 @@ void buildRouteGraph(RoadNetwork& network, bool tablesRefilled) {
 RouteGraph& currentRouteGraph() {
     RoadNetwork& network = roadNetwork();
     if (!network.routeGraph.builtFor(network.nodes.size(), network.roads.size()))
-        buildRouteGraph(network, false);
+        buildRouteGraph(network, false, false);
     return network.routeGraph;
 }
 
@@ -477,9 +480,13 @@ void initRouteTracers() {
                 table.assign(count, kRouteUnknown);
             }
         }
-        forgetWeightedLengths(metric);
+        // Closures weigh under metric 0 alone, and the curves' classes and
+        // lengths stay what they are as long as the network does: the
+        // lengths of metric 1 outlive a reset of the network the last
+        // reset was made for.
+        if (metric != 1 || !onlyWritten) forgetWeightedLengths(metric);
     }
-    buildRouteGraph(network, true);
+    buildRouteGraph(network, true, onlyWritten);
 }
 
 void traceRoute(Route& route, int metric, NodeId from, NodeId to, double& cost) {
