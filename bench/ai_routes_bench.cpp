@@ -167,6 +167,31 @@ void BM_InitRouteTracers(benchmark::State& state) {
 }
 BENCHMARK(BM_InitRouteTracers)->Arg(25)->Arg(kRouteColumns)->Arg(100)->Unit(benchmark::kMillisecond);
 
+// The reset that follows one search with empty tables: the entries that
+// search wrote are refilled, not every table.
+void BM_InitRouteTracersAfterColdSearch(benchmark::State& state) {
+    const int columns = static_cast<int>(state.range(0));
+    GeneratedWorld world(columns, rowsFor(columns), kRouteSpacing, kRouteKeep);
+    const auto pairs = world.pairs(256, 1);
+    size_t i = 0;
+    Route route;
+    initRouteTracers();
+    for (auto _ : state) {
+        state.PauseTiming();
+        double cost = 0.0;
+        traceRoute(route, 0, pairs[i].first, pairs[i].second, cost);
+        benchmark::DoNotOptimize(cost);
+        i = (i + 1) % pairs.size();
+        state.ResumeTiming();
+        initRouteTracers();
+    }
+}
+BENCHMARK(BM_InitRouteTracersAfterColdSearch)
+    ->Arg(25)
+    ->Arg(kRouteColumns)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond);
+
 // A game-driven player reporting its vehicle every 2 m along a long route.
 void BM_LimitedPlacement(benchmark::State& state) {
     GeneratedWorld world(kRouteColumns, kRouteRows, kRouteSpacing, kRouteKeep);

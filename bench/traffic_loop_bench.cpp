@@ -7,8 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
+#include <cstddef>
 
 #include "vehicles/tests/traffic_loop_world.h"
 #include "vehicles/traffic_scan.h"
@@ -22,21 +21,13 @@ constexpr int kWarmUpFrames = 50;
 
 }  // namespace
 
-// The replacements stay out of line. Inlined, GCC 12 sees malloc on one
-// side and operator delete (or free and operator new) on the other and
-// reports a mismatch (-Wmismatched-new-delete), though both sides pair
-// malloc with free.
-[[gnu::noinline]] void* operator new(std::size_t n) {
-    ++allocations;
-    void* p = std::malloc(n ? n : 1);
-    if (!p) std::abort();
-    return p;
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
+// The program's own operator new (engine) ends in malloc, so malloc is
+// where the allocations are counted: this one stands in for the C
+// library's, which it calls under its other name.
+extern "C" void* __libc_malloc(std::size_t n) noexcept;
+extern "C" void* malloc(std::size_t n) noexcept {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(n);
 }
 
 namespace {

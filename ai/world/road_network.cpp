@@ -110,5 +110,6 @@ void clearRoadNetwork() {
     n.modules.clear();
     n.moduleNames.clear();
     n.curveIndex.clear();
+    n.routeGraph.clear();
     n.roads.clear();
 }

@@ -17,6 +17,7 @@
 
 #include "ai/world/road_curve_index.h"
 #include "ai/world/road_records.h"
+#include "ai/world/route_graph.h"
 
 // Maps a name to a table position; looked up without making a string.
 class NameIndex {
@@ -48,6 +49,9 @@ struct RoadNetwork {
     // Every curve of the roads, for the nearest-place search; built with
     // the network (or at the first search after the road table changed).
     RoadCurveIndex curveIndex;
+    // The nodes' links and route tables as the route search walks them;
+    // made when the route tables are reset.
+    RouteGraph routeGraph;
 };
 RoadNetwork& roadNetwork();
 

@@ -20,17 +20,32 @@ constexpr int kWarningSeverity = 512;
 // searches so that a search allocates nothing once they have grown.
 struct SearchSpace {
     std::vector<double> dist;
-    // The node was settled; the entries towards it have been written.
     std::vector<uint8_t> visited;
-    std::vector<uint8_t> cachedAsTarget;
     // The tree of best routes: the node each node is reached from, and the
     // code of the road taken there.
     std::vector<int32_t> parent;
     std::vector<uint8_t> parentCode;
-    // The metric's table of each settled node (null for a node without
-    // one), taken as the node is settled: the entries written towards
-    // later nodes then need no look-up of the node.
-    std::vector<uint8_t*> table;
+    // The tree of settled routes (the destination included once reached),
+    // as lists of children: the first child of each node and the next of
+    // each child. -1 ends a list; every list is emptied as the tree is
+    // walked (see `writeTables`).
+    std::vector<int32_t> firstChild;
+    std::vector<int32_t> nextSibling;
+    // The walk's path from the start, one frame per node on it.
+    struct Frame {
+        int32_t node;
+        // The next child to visit.
+        int32_t child;
+        uint8_t* table;
+        // The code of the road towards the child being visited.
+        uint8_t code;
+        // Whether the entries towards this node were written.
+        bool target;
+        // The span of the entries the walk wrote into this node's table.
+        int32_t first;
+        int32_t last;
+    };
+    std::vector<Frame> frames;
     // (distance, node): the smallest pair first, so nodes of equal distance
     // leave in index order. Entries made stale by a cheaper route stay
     // until popped and are skipped then.
@@ -45,19 +60,17 @@ struct SearchSpace {
         if (dist.size() != n) {
             dist.assign(n, DBL_MAX);
             visited.assign(n, 0);
-            cachedAsTarget.assign(n, 0);
             parent.assign(n, -1);
             parentCode.assign(n, kRouteUnknown);
-            table.assign(n, nullptr);
+            firstChild.assign(n, -1);
+            nextSibling.assign(n, -1);
         } else {
             for (const int32_t t : touched) {
                 const auto i = static_cast<size_t>(t);
                 dist[i] = DBL_MAX;
                 visited[i] = 0;
-                cachedAsTarget[i] = 0;
                 parent[i] = -1;
                 parentCode[i] = kRouteUnknown;
-                table[i] = nullptr;
             }
         }
         touched.clear();
@@ -68,6 +81,13 @@ struct SearchSpace {
     void setDistance(size_t i, double d) {
         if (dist[i] == DBL_MAX) touched.push_back(static_cast<int32_t>(i));
         dist[i] = d;
+    }
+    // Hangs a node under the node its best route comes from.
+    void addToTree(int32_t c) {
+        const auto i = static_cast<size_t>(c);
+        const auto up = static_cast<size_t>(parent[i]);
+        nextSibling[i] = firstChild[up];
+        firstChild[up] = c;
     }
 };
 
@@ -83,12 +103,8 @@ std::vector<uint8_t>& tableOf(AI_Node& node, int metric) {
 // An isolated node has no table: every entry reads unknown.
 uint8_t tableEntry(AI_Node& node, int metric, NodeId to) {
     const std::vector<uint8_t>& table = tableOf(node, metric);
-    return table.empty() ? kRouteUnknown : table[static_cast<size_t>(to.value)];
-}
-
-void setTableEntry(AI_Node& node, int metric, int32_t to, uint8_t code) {
-    std::vector<uint8_t>& table = tableOf(node, metric);
-    if (!table.empty()) table[static_cast<size_t>(to)] = code;
+    const auto entry = static_cast<size_t>(to.value);
+    return entry < table.size() ? table[entry] : kRouteUnknown;
 }
 
 // The road a code names at the node; null for an index outside its list.
@@ -132,19 +148,50 @@ void routeFromTables(Route* route, int metric, NodeId from, NodeId to, double& c
     if (route) route->emplace_back(to, RoadId(), 0, kHopNoCode);
 }
 
-// Writes, into the table of every node on the best route to `x`, the first
-// road towards x: the entries that a route through x gives its earlier
-// nodes. Each node is written for once per search, as its first settled
-// successor (or x itself, the destination) is settled.
-// Every node on the way is settled, so its table is known.
-void cacheAsTarget(SearchSpace& space, int32_t from, int32_t x) {
-    if (x == from || space.cachedAsTarget[static_cast<size_t>(x)]) return;
-    space.cachedAsTarget[static_cast<size_t>(x)] = 1;
-    for (int32_t child = x; child != from;) {
-        const int32_t up = space.parent[static_cast<size_t>(child)];
-        if (uint8_t* table = space.table[static_cast<size_t>(up)])
-            table[static_cast<size_t>(x)] = space.parentCode[static_cast<size_t>(child)];
-        child = up;
+// Writes what the settled routes teach the tables: for every node x with
+// a child in the tree of settled routes, and for the destination, the entry
+// x of the table of every node on the best route to x becomes the code of
+// the road that node takes towards x. Each entry gets one value in a
+// search, so the writes can wait until the search ends. They are made in
+// one walk down the tree that keeps the route to the node it stands on, so
+// that the entries of a node are written without climbing back to the
+// start; the spans written are gathered on the way back up.
+void writeTables(SearchSpace& space, RouteGraph::Metric& graph, int32_t from, int32_t destination) {
+    std::vector<SearchSpace::Frame>& frames = space.frames;
+    frames.clear();
+    const auto enter = [&](int32_t n, bool target) {
+        const auto i = static_cast<size_t>(n);
+        frames.push_back({n, space.firstChild[i], graph.tables[i], kRouteUnknown, target, INT32_MAX, -1});
+        space.firstChild[i] = -1;
+    };
+    enter(from, false);
+    for (;;) {
+        SearchSpace::Frame& top = frames.back();
+        if (top.child >= 0) {
+            const int32_t c = top.child;
+            const auto i = static_cast<size_t>(c);
+            top.child = space.nextSibling[i];
+            top.code = space.parentCode[i];
+            const bool target = space.firstChild[i] >= 0 || c == destination;
+            if (target) {
+                for (const SearchSpace::Frame& f : frames)
+                    if (f.table) f.table[i] = f.code;
+            }
+            enter(c, target);
+            continue;
+        }
+        // Leaving the node: its own table holds the entries of the targets
+        // below it; its parent's those and its own when it is a target.
+        const SearchSpace::Frame done = top;
+        frames.pop_back();
+        if (done.table && done.last >= 0) {
+            graph.markWritten(done.node, done.first);
+            graph.markWritten(done.node, done.last);
+        }
+        if (frames.empty()) return;
+        SearchSpace::Frame& up = frames.back();
+        up.first = std::min({up.first, done.first, done.target ? done.node : INT32_MAX});
+        up.last = std::max({up.last, done.last, done.target ? done.node : -1});
     }
 }
 
@@ -163,27 +210,76 @@ void buildRouteTo(SearchSpace& space, int32_t from, int32_t to, Route& route) {
     route.emplace_back(NodeId(to), RoadId(), 0, kHopNoCode);
 }
 
-void relax(SearchSpace& space, int metric, int32_t c, const std::vector<AI_Road*>& list, int listNumber) {
+void relax(SearchSpace& space, const RouteGraph::Metric& graph, int32_t c) {
     using Entry = std::pair<double, int32_t>;
-    const double here = space.dist[static_cast<size_t>(c)];
-    for (size_t i = 0; i < list.size(); ++i) {
-        AI_Road& road = *list[i];
-        const AI_Node* other = listNumber == 0 ? road.endNode : road.startNode;
-        const auto o = static_cast<size_t>(other->index.value);
+    const auto at = static_cast<size_t>(c);
+    const double here = space.dist[at];
+    const RouteGraph::Link* link = graph.links.data() + graph.begin[at];
+    const RouteGraph::Link* const end = graph.links.data() + graph.begin[at + 1];
+    for (; link != end; ++link) {
+        const auto o = static_cast<size_t>(link->other);
         if (space.visited[o]) continue;
-        const double through = here + weightedRoadLength(metric, road, listNumber);
+        const double through = here + link->weight;
         if (through < space.dist[o]) {
             space.setDistance(o, through);
             space.parent[o] = c;
-            space.parentCode[o] = routeCode(listNumber, i);
-            space.heap.emplace_back(through, static_cast<int32_t>(o));
+            space.parentCode[o] = link->code;
+            space.heap.emplace_back(through, link->other);
             std::push_heap(space.heap.begin(), space.heap.end(), std::greater<Entry>());
         }
     }
 }
 
+// Lays the network out for the search: the links of every node (its
+// leaving roads, then its arriving ones, in list order) with their weighted
+// lengths, and the tables. `tablesRefilled` tells that every table was just
+// refilled, so that the spans written from now on are all that the next
+// reset must refill. `keepMetricOne` keeps the links of metric 1 as they
+// are (for the network they were made for).
+void buildRouteGraph(RoadNetwork& network, bool tablesRefilled, bool keepMetricOne) {
+    RouteGraph& graph = network.routeGraph;
+    const size_t count = network.nodes.size();
+    for (int slot = 0; slot < RouteGraph::kMetrics; ++slot) {
+        RouteGraph::Metric& g = graph.metrics[static_cast<size_t>(slot)];
+        const bool keepLinks = keepMetricOne && slot == 1;
+        g.begin.resize(count + 1);
+        if (!keepLinks) g.links.clear();
+        g.tables.assign(count, nullptr);
+        g.written.assign(count, RouteGraph::Written{});
+        g.writtenRows.clear();
+        for (size_t n = 0; n < count; ++n) {
+            AI_Node& node = *network.nodes[n];
+            std::vector<uint8_t>& table = tableOf(node, slot);
+            if (table.size() == count) g.tables[n] = table.data();
+            if (keepLinks) continue;
+            g.begin[n] = static_cast<uint32_t>(g.links.size());
+            for (int list = 0; list < 2; ++list) {
+                const std::vector<AI_Road*>& roads = list == 0 ? node.roadsFrom : node.roadsTo;
+                for (size_t i = 0; i < roads.size(); ++i) {
+                    AI_Road& road = *roads[i];
+                    const AI_Node* other = list == 0 ? road.endNode : road.startNode;
+                    g.links.push_back(RouteGraph::Link{weightedRoadLength(slot, road, list),
+                                                       other->index.value, routeCode(list, i)});
+                }
+            }
+        }
+        g.begin[count] = static_cast<uint32_t>(g.links.size());
+    }
+    graph.markBuilt(count, network.roads.size(), tablesRefilled);
+}
+
+// The graph of the network as it stands; made now when the network changed
+// since the tables were last reset.
+RouteGraph& currentRouteGraph() {
+    RoadNetwork& network = roadNetwork();
+    if (!network.routeGraph.builtFor(network.nodes.size(), network.roads.size()))
+        buildRouteGraph(network, false, false);
+    return network.routeGraph;
+}
+
 void searchRoute(Route& route, int metric, NodeId a, NodeId b, double& cost) {
     using Entry = std::pair<double, int32_t>;
+    RouteGraph::Metric& graph = currentRouteGraph().metrics[static_cast<size_t>(routeMetricSlot(metric))];
     SearchSpace& space = searchSpace();
     space.prepare(roadNetwork().nodes.size());
     const int32_t from = a.value, to = b.value;
@@ -195,22 +291,21 @@ void searchRoute(Route& route, int metric, NodeId a, NodeId b, double& cost) {
         space.heap.pop_back();
         const auto at = static_cast<size_t>(c);
         if (space.visited[at] || d != space.dist[at]) continue;
+        if (c != from) space.addToTree(c);
         if (c == to) {
-            cacheAsTarget(space, from, space.parent[at]);
-            cacheAsTarget(space, from, to);
+            writeTables(space, graph, from, to);
             buildRouteTo(space, from, to, route);
             cost = d;
             return;
         }
         space.visited[at] = 1;
-        AI_Node& node = nodeAt(NodeId(c));
-        std::vector<uint8_t>& table = tableOf(node, metric);
-        space.table[at] = table.empty() ? nullptr : table.data();
-        if (space.parent[at] >= 0) cacheAsTarget(space, from, space.parent[at]);
-        relax(space, metric, c, node.roadsFrom, 0);
-        relax(space, metric, c, node.roadsTo, 1);
+        relax(space, graph, c);
     }
-    setTableEntry(nodeAt(a), metric, to, kRouteNone);
+    writeTables(space, graph, from, to);
+    if (uint8_t* table = graph.tables[static_cast<size_t>(from)]) {
+        table[static_cast<size_t>(to)] = kRouteNone;
+        graph.markWritten(from, to);
+    }
     route.clear();
     cost = DBL_MAX;
 }
@@ -360,7 +455,20 @@ void initRouteTracers() {
         }
     }
     searchSpace().prepare(count);
+    // When every write since the last reset is known, only the written
+    // spans are refilled: a reset then costs what the searches wrote, not
+    // a pass over every table.
+    RouteGraph& graph = network.routeGraph;
+    const bool onlyWritten = graph.builtFor(count, network.roads.size()) && graph.tracksEveryWrite();
     for (int metric = 0; metric < kRouteMetrics; ++metric) {
+        if (onlyWritten) {
+            RouteGraph::Metric& g = graph.metrics[static_cast<size_t>(metric)];
+            for (const int32_t row : g.writtenRows) {
+                const RouteGraph::Written& w = g.written[static_cast<size_t>(row)];
+                uint8_t* table = g.tables[static_cast<size_t>(row)];
+                std::fill(table + w.first, table + w.last + 1, kRouteUnknown);
+            }
+        }
         for (const auto& node : network.nodes) {
             // A table of the right size is refilled where it stands: the
             // memory is not given back and asked for again at every reset.
@@ -368,12 +476,17 @@ void initRouteTracers() {
             if (node->flags & kNodeIsolated) {
                 table.clear();
                 table.shrink_to_fit();
-            } else {
+            } else if (!onlyWritten || table.size() != count) {
                 table.assign(count, kRouteUnknown);
             }
         }
-        forgetWeightedLengths(metric);
+        // Closures weigh under metric 0 alone, and the curves' classes and
+        // lengths stay what they are as long as the network does: the
+        // lengths of metric 1 outlive a reset of the network the last
+        // reset was made for.
+        if (metric != 1 || !onlyWritten) forgetWeightedLengths(metric);
     }
+    buildRouteGraph(network, true, onlyWritten);
 }
 
 void traceRoute(Route& route, int metric, NodeId from, NodeId to, double& cost) {

@@ -47,7 +47,8 @@ constexpr uint8_t routeCode(int list, size_t index) {
 }
 
 // Drops and recreates every table of both metrics (all entries unknown,
-// none for isolated nodes) and forgets the roads' weighted lengths. Run at
+// none for isolated nodes) and forgets the roads' weighted lengths where
+// closures weigh (metric 1 keeps them while the network stays). Run at
 // every world load and whenever a road's closure (flag 64) changes. A node
 // with more roads in one list than the codes can name is reported with its
 // name (the program ends).

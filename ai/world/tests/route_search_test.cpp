@@ -300,6 +300,42 @@ TEST_F(RouteSearchTest, ClosedRoadsWeighOnlyUnderMetricZero) {
     EXPECT_EQ(d, 5.0);
 }
 
+// A road closed (or opened) between two resets: the reset forgets the
+// routes and weights that went through it under metric 0, while metric 1,
+// which ignores closures, answers as before.
+TEST_F(RouteSearchTest, AResetAfterAClosureWeighsItUnderMetricZeroOnly) {
+    MemoryNetwork net;
+    const NodeId a = net.node("A"), b = net.node("B"), c = net.node("C");
+    const RoadId direct = net.road(a, b, 5);
+    const RoadId detour = net.road(a, c, 50);
+    net.road(c, b, 25);
+    net.finish();
+    Route route;
+    double cost = 0.0;
+    for (int metric = 0; metric < kRouteMetrics; ++metric) {
+        traceRoute(route, metric, a, b, cost);
+        EXPECT_EQ(route.front().road, direct);
+    }
+
+    for (auto& curve : roadAt(direct).curves) curve->flags |= kCurveClosedBothWays;
+    initRouteTracers();
+    EXPECT_EQ(nodeAt(a).routeTables[0][static_cast<size_t>(b.value)], kRouteUnknown);
+    EXPECT_EQ(nodeAt(a).routeTables[1][static_cast<size_t>(b.value)], kRouteUnknown);
+    traceRoute(route, 0, a, b, cost);
+    EXPECT_EQ(route.front().road, detour);
+    EXPECT_EQ(cost, 75.0);
+    traceRoute(route, 1, a, b, cost);
+    EXPECT_EQ(route.front().road, direct);
+    EXPECT_EQ(cost, 5.0);
+
+    for (auto& curve : roadAt(direct).curves) curve->flags &= ~kCurveClosedBothWays;
+    initRouteTracers();
+    traceRoute(route, 0, a, b, cost);
+    EXPECT_EQ(route.front().road, direct);
+    EXPECT_EQ(cost, 5.0);
+    EXPECT_EQ(weightedRoadLength(1, roadAt(direct), 0), 5.0);
+}
+
 TEST_F(RouteSearchTest, TablesAreRebuiltAndLimitedToWhatTheCodesCanName) {
     MemoryNetwork net;
     const NodeId hub = net.node("hub"), lone = net.node("lone", dvector3(), kNodeIsolated);
