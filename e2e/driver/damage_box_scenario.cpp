@@ -1,6 +1,7 @@
 // A damage box hit by the truck: a new single game, the outside view, and
-// the truck driven from Town AA's loading point into the roadside box that
-// stands before the tree on the road east. The hit damages the box through
+// the truck driven from Town AA's loading point west along the road, then
+// back east into the front of the roadside box that stands before the
+// tree. The hit damages the box through
 // its damage table, throws car parts and knocks the box off its place. The
 // standing and the hit box are saved into the run's gallery; what the run
 // saw is one line the test reads:
@@ -29,10 +30,14 @@ namespace {
 using Box = testkit::SampleDamageBox;
 
 constexpr int kSettleFrames = 10;
-constexpr double kLookDistance = 25;
+// The new game's truck starts a few metres from the box. It first drives
+// this far west of the box along the road, so that it turns back and has
+// the run-up to meet the box's front (its west face) head on at speed
+// rather than glancing off a corner at a walking pace.
+constexpr double kRunUp = 80;
 constexpr double kHitSpeed = 10;
 constexpr int kApproachFrames = 2500;
-constexpr int kHitFrames = 300;
+constexpr int kHitFrames = 600;
 constexpr int kAfterFrames = 60;
 // The box has been knocked off its place beyond this (metres).
 constexpr double kMoved = 0.3;
@@ -80,7 +85,7 @@ int damageBoxScenario(GameDriver& driver, const ScenarioArgs& args) {
     int worst = 0;
     driver.check(damagedEntries(*box, &worst) == 0, "the damage box is damaged before any hit");
     const qvVector place = box->getM().row[3];
-    driveTo(driver, {"the road short of the damage box", Box::x - kLookDistance, 0, 5, 8}, kApproachFrames);
+    driveTo(driver, {"the road west of the damage box", Box::x - kRunUp, 0, 5, 8}, kApproachFrames);
     driver.frames(kSettleFrames);
     const Picture standing = gallery.take("box-standing", "The damage box beside the road from Town AA");
 
