@@ -35,6 +35,8 @@ constexpr int kSettleFrames = 10;
 // the run-up to meet the box's front (its west face) head on at speed
 // rather than glancing off a corner at a walking pace.
 constexpr double kRunUp = 80;
+// The truck is this far from the box when the standing box is pictured.
+constexpr double kLookDistance = 20;
 constexpr double kHitSpeed = 10;
 constexpr int kApproachFrames = 2500;
 constexpr int kHitFrames = 600;
@@ -87,16 +89,23 @@ int damageBoxScenario(GameDriver& driver, const ScenarioArgs& args) {
     const qvVector place = box->getM().row[3];
     driveTo(driver, {"the road west of the damage box", Box::x - kRunUp, 0, 5, 8}, kApproachFrames);
     driver.frames(kSettleFrames);
-    const Picture standing = gallery.take("box-standing", "The damage box beside the road from Town AA");
 
+    // The standing box is seen from the truck on its way back to it.
     int parts = 0;
+    Picture standing;
+    bool seen = false;
     const bool hit = driveUntil(
-        driver, {"the damage box", Box::x, Box::y, 0, kHitSpeed, false}, kHitFrames, [&](const GameState&) {
+        driver, {"the damage box", Box::x, Box::y, 0, kHitSpeed, false}, kHitFrames, [&](const GameState& s) {
+            if (!seen && std::hypot(s.x - Box::x, s.y - Box::y) < kLookDistance) {
+                standing = gallery.take("box-standing", "The damage box beside the road from Town AA");
+                seen = true;
+            }
             parts = std::max(parts, carPartPool ? carPartPool->usedCount() : 0);
             return damagedEntries(*box, &worst) > 0;
         });
     driver.check(hit, "the truck drove into the damage box and did not damage it");
     noteTime("damage box hit at frame " + std::to_string(driver.frameCount()));
+    gallery.take("box-struck", "The truck's front meets the damage box");
     stopTruck(driver, kHitFrames, [&](const GameState&, const GameState&) {
         parts = std::max(parts, carPartPool ? carPartPool->usedCount() : 0);
     });
