@@ -153,7 +153,10 @@ int collideBoxNeighbours(_MovingBox* box, const qvMatrix& tried, ColNodeArr& arr
         const qvVector dv = box->out.V - other->out.V;
         const float reach = (std::fabs(dv.x) + std::fabs(dv.y) + std::fabs(dv.z)) * dt +
                             box->out.collisionRadius + other->out.collisionRadius;
-        if (box->neighbourDist2[k] > reach * reach) break;
+        // The list is sorted by the distance of the centres, but each
+        // neighbour's reach has its own radius and speed: a nearer body out
+        // of reach does not put a farther, larger one out of reach too.
+        if (box->neighbourDist2[k] > reach * reach) continue;
         if (other->shape == _MovingItem::kShapeBox || other->shape == _MovingItem::kShapeSphere) {
             if (!haveMotion) {
                 // The box's motion over the try, and back: a neighbour moved

@@ -1,6 +1,7 @@
 // A damage box hit by the truck: a new single game, the outside view, and
-// the truck driven from Town AA's loading point into the roadside box that
-// stands before the tree on the road east. The hit damages the box through
+// the truck driven from Town AA's loading point west along the road, then
+// back east into the front of the roadside box that stands before the
+// tree. The hit damages the box through
 // its damage table, throws car parts and knocks the box off its place. The
 // standing and the hit box are saved into the run's gallery; what the run
 // saw is one line the test reads:
@@ -29,10 +30,16 @@ namespace {
 using Box = testkit::SampleDamageBox;
 
 constexpr int kSettleFrames = 10;
-constexpr double kLookDistance = 25;
+// The new game's truck starts a few metres from the box. It first drives
+// this far west of the box along the road, so that it turns back and has
+// the run-up to meet the box's front (its west face) head on at speed
+// rather than glancing off a corner at a walking pace.
+constexpr double kRunUp = 80;
+// The truck is this far from the box when the standing box is pictured.
+constexpr double kLookDistance = 20;
 constexpr double kHitSpeed = 10;
 constexpr int kApproachFrames = 2500;
-constexpr int kHitFrames = 300;
+constexpr int kHitFrames = 600;
 constexpr int kAfterFrames = 60;
 // The box has been knocked off its place beyond this (metres).
 constexpr double kMoved = 0.3;
@@ -80,18 +87,25 @@ int damageBoxScenario(GameDriver& driver, const ScenarioArgs& args) {
     int worst = 0;
     driver.check(damagedEntries(*box, &worst) == 0, "the damage box is damaged before any hit");
     const qvVector place = box->getM().row[3];
-    driveTo(driver, {"the road short of the damage box", Box::x - kLookDistance, 0, 5, 8}, kApproachFrames);
+    driveTo(driver, {"the road west of the damage box", Box::x - kRunUp, 0, 5, 8}, kApproachFrames);
     driver.frames(kSettleFrames);
-    const Picture standing = gallery.take("box-standing", "The damage box beside the road from Town AA");
 
+    // The standing box is seen from the truck on its way back to it.
     int parts = 0;
+    Picture standing;
+    bool seen = false;
     const bool hit = driveUntil(
-        driver, {"the damage box", Box::x, Box::y, 0, kHitSpeed, false}, kHitFrames, [&](const GameState&) {
+        driver, {"the damage box", Box::x, Box::y, 0, kHitSpeed, false}, kHitFrames, [&](const GameState& s) {
+            if (!seen && std::hypot(s.x - Box::x, s.y - Box::y) < kLookDistance) {
+                standing = gallery.take("box-standing", "The damage box beside the road from Town AA");
+                seen = true;
+            }
             parts = std::max(parts, carPartPool ? carPartPool->usedCount() : 0);
             return damagedEntries(*box, &worst) > 0;
         });
     driver.check(hit, "the truck drove into the damage box and did not damage it");
     noteTime("damage box hit at frame " + std::to_string(driver.frameCount()));
+    gallery.take("box-struck", "The truck's front meets the damage box");
     stopTruck(driver, kHitFrames, [&](const GameState&, const GameState&) {
         parts = std::max(parts, carPartPool ? carPartPool->usedCount() : 0);
     });

@@ -11,11 +11,7 @@ namespace {
 
 constexpr int kWallSeconds = 300;
 
-// Off while the police helicopter of Town AA's base flies: with it near,
-// the truck drives through the box untouched (it passes when the base is
-// not loaded at AA). The helicopter seems to take the truck's one
-// neighbour place in the contact check.
-TEST(E2eDamageBox, DISABLED_TheTruckDamagesTheBoxBesideTheRoad) {
+TEST(E2eDamageBox, TheTruckDamagesTheBoxBesideTheRoad) {
     e2e::E2eRun run;
     const int code = e2e::runInSmallWindow(run, "damage-box", kWallSeconds);
     e2e::expectCleanRun(run, code, e2e::kSessionWarnings);

@@ -21,9 +21,11 @@
 #include "game/world_event_answers.h"
 #include "game/world_event_screens.h"
 #include "physics/car_v.h"
+#include "physics/collision_query.h"
 #include "render/collision_shape.h"
 #include "render/node.h"
 #include "vehicles/copter_world.h"
+#include "vehicles/helicopter.h"
 #include "vehicles/vehicle.h"
 #include "vehicles/vehicle_type_nodes.h"
 #include "vehicles/world_events.h"
@@ -36,6 +38,9 @@ namespace {
 using sample_session::SampleSessionTest;
 
 constexpr int kZonePursuitLevel = 34;
+constexpr int kCopterFrames = 100;
+constexpr float kDropGap = 0.1f;   // metres between the body's sphere and the floor
+constexpr float kDropSpeed = 10;  // metres a second down
 
 // The result screen, and the world events' way to it, as the program's
 // front end installs them.
@@ -138,6 +143,44 @@ TEST_F(VehicleAnswersSession, TheGameAnswersTheTrucksTheViewersAndTheHelicopters
     EXPECT_EQ(result->type(), kResultLostToRival);
     ASSERT_NE(findObject(kTimeOutSound), nullptr) << "the sample world has a \"timeoutSound\"";
     EXPECT_EQ(onWorldEvent(me, kEventTimeOut, nullptr), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// A helicopter of the sample world dropped onto the floor under it hears
+// from its body, moved by the game, that it touched the floor.
+TEST_F(VehicleAnswersSession, AHelicopterDroppedOntoTheFloorHearsItsBodyTouchIt) {
+    ASSERT_NO_FATAL_FAILURE(startNewGame(registerResultScreen));
+    // The base's helicopter comes with the town's trigger, in the first
+    // frames of play.
+    _Vehicle* body = nullptr;
+    for (int k = 0; k < kCopterFrames && !body; ++k) {
+        frames(1);
+        for (_Vehicle* v = firstVehicle(); v && !body; v = nextVehicle(v))
+            if (v->isHelicopter() && v->helicopter && !v->isReplica) body = v;
+    }
+    ASSERT_NE(body, nullptr) << "the sample world's Town AA has a helicopter base";
+    auto* copter = dynamic_cast<_Helicopter*>(body->helicopter);
+    ASSERT_NE(copter, nullptr);
+    frames(2);
+    EXPECT_EQ(copter->touched, 0) << "the helicopter hovers clear of everything";
+
+    const qvVector at = body->getM().row[3];
+    NodeQuery ground;
+    ASSERT_TRUE(segment_node_collision(body->queryOwner(), body->getRoom(), at + qvVector(0, 0, 50),
+                                       at - qvVector(0, 0, 200), ground));
+    // Its body's sphere a little above the floor, falling fast.
+    qvMatrix low = body->getM();
+    low.row[3].z = ground.hitPoint.z + body->out.clearance1 + kDropGap;
+    copter->setPlacement(body->getRoom(), low);
+    body->set_Pos(body->getRoom(), low);
+    copter->setVelocity(qvVector(0, 0, -kDropSpeed));
+    body->set_V(qvVector(0, 0, -kDropSpeed), "a helicopter dropped");
+    frames(1);
+    EXPECT_EQ(copter->touched, 1);
+    EXPECT_GE(body->getM().row[3].z, ground.hitPoint.z) << "the floor held the helicopter";
 }
 
 }  // namespace

@@ -139,6 +139,38 @@ TEST_F(BoxCollisionTest, TwoBoxesMeetFromBothSidesAndTheNeighboursPointWinsATie)
     delete a;
 }
 
+// A small body just out of reach comes first in the list; a larger one
+// beyond it, whose own radius reaches the box, is still asked.
+TEST_F(BoxCollisionTest, ALargerNeighbourBeyondOneOutOfReachIsStillMet) {
+    TestCrate* a = new TestCrate(scene, qvVector(0, 0, 5));
+    TestCrate* small = new TestCrate(scene, qvVector(0, 1.3f, 5), 0.2f, 10, "small");
+    TestCrate* large = new TestCrate(scene, qvVector(1.7f, 0, 5), 2, 1000, "large");
+    a->findNeighbours();
+    ASSERT_EQ(a->neighbours[0], small);
+    ASSERT_EQ(a->neighbours[1], large);
+    const float smallReach = a->out.collisionRadius + small->out.collisionRadius;
+    const float largeReach = a->out.collisionRadius + large->out.collisionRadius;
+    ASSERT_GT(a->neighbourDist2[0], smallReach * smallReach);
+    ASSERT_LT(a->neighbourDist2[1], largeReach * largeReach);
+
+    // The box moves 0.4 toward the large one, whose face stands 0.2 away.
+    const qvMatrix tried = translationMatrix(0.4f, 0, 5);
+    ColNodeArr arr;
+    EXPECT_GT(collideBoxNeighbours(a, tried, arr), 0);
+    for (int i = 0; i < arr.cnt; ++i) {
+        if (!arr.hit[i]) continue;
+        EXPECT_EQ(arr.word0[i], large);
+    }
+    NodeQuery q;
+    float ts = 1, depth = 0;
+    EXPECT_NE(a->pointCollision(tried, &ts, &depth, &q, 0) & kBoxHitNeighbour, 0);
+    EXPECT_EQ(q.hitOwner, large->queryOwner());
+    EXPECT_LT(ts, 1.0f);
+    delete large;
+    delete small;
+    delete a;
+}
+
 TEST(BoxCollisionDeathTest, AContactFarOutStopsTheProgramWithBothBodies) {
     testkit::TempDir dir(testkit::TempDir::Enter::Yes);
     movingtest::FakeMovingWorld fake;
