@@ -12,7 +12,7 @@
 #include "render/group_nodes.h"
 #include "testkit/copter_planes.h"
 #include "testkit/manual_physics_clock.h"
-#include "vehicles/helicopter.h"
+#include "vehicles/helicopters/helicopter.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/pos_angles.h"
-#include "vehicles/coupling_forces.h"
-#include "vehicles/untangle.h"
+#include "vehicles/coupling/coupling_forces.h"
+#include "vehicles/coupling/untangle.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "engine/sys_appl.h"
-#include "game/controls_screen.h"
-#include "game/game_screen.h"
-#include "game/graphics_screen.h"
-#include "game/main_menu_screen.h"
+#include "game/front_end/controls_screen.h"
+#include "game/front_end/game_screen.h"
+#include "game/front_end/graphics_screen.h"
+#include "game/front_end/main_menu_screen.h"
 #include "platform/profile.h"
 #include "render/engine_install.h"
 #include "render/font.h"

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "engine/display_device.h"
-#include "game/foreground_copies.h"
-#include "game/game_state.h"
-#include "game/game_world.h"
-#include "game/still_picture.h"
+#include "game/app/game_state.h"
+#include "game/app/still_picture.h"
+#include "game/world/foreground_copies.h"
+#include "game/world/game_world.h"
 #include "platform/app.h"
 #include "platform/gfx.h"
 #include "render/group_nodes.h"

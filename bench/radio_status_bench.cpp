@@ -9,7 +9,7 @@
 #include "ai/world/ai_cycle.h"
 #include "ai/world/ai_player.h"
 #include "ai/world/player_list.h"
-#include "game/radio_screen.h"
+#include "game/in_game/radio_screen.h"
 
 namespace {
 

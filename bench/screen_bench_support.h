@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/sys_appl.h"
-#include "game/game_screen.h"
+#include "game/front_end/game_screen.h"
 #include "render/engine_install.h"
 #include "render/font.h"
 #include "render/texture.h"

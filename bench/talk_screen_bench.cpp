@@ -9,8 +9,8 @@
 #include <string>
 
 #include "engine/sys_appl.h"
-#include "game/still_picture.h"
-#include "game/talk_screen.h"
+#include "game/app/still_picture.h"
+#include "game/in_game/talk_screen.h"
 #include "game/tests/talk_fake_link.h"
 #include "render/surface.h"
 #include "screen_bench_support.h"

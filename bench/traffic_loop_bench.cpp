@@ -10,7 +10,7 @@
 #include <cstddef>
 
 #include "vehicles/tests/traffic_loop_world.h"
-#include "vehicles/traffic_scan.h"
+#include "vehicles/traffic/traffic_scan.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "testkit/recording_vehicle_game_link.h"
 #include "testkit/temp_dir.h"
 #include "testkit/vehicle_model_writer.h"
-#include "vehicles/vehicle.h"
-#include "vehicles/vehicle_effect_sink.h"
-#include "vehicles/vehicle_game_link.h"
-#include "vehicles/vehicle_type_nodes.h"
+#include "vehicles/vehicle/vehicle.h"
+#include "vehicles/vehicle/vehicle_game_link.h"
+#include "vehicles/vehicle/vehicle_type_nodes.h"
+#include "vehicles/visuals/vehicle_effect_sink.h"
 
 namespace {
 

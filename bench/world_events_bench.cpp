@@ -8,10 +8,10 @@
 #include <string>
 
 #include "engine/warning_log.h"
-#include "game/event_state.h"
-#include "game/sharp_objects.h"
-#include "game/world_event_dispatch.h"
-#include "game/world_event_services.h"
+#include "game/world/event_state.h"
+#include "game/world/sharp_objects.h"
+#include "game/world/world_event_dispatch.h"
+#include "game/world/world_event_services.h"
 #include "render/collision_shape.h"
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"

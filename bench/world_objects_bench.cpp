@@ -9,7 +9,7 @@
 
 #include "engine/anm_registry.h"
 #include "engine/warning_log.h"
-#include "game/world_objects.h"
+#include "game/session/world_objects.h"
 #include "physics/trash_tech.h"
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"

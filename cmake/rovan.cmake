@@ -1,5 +1,6 @@
 # Helpers that give every library the same shape:
 #   <folder>/*.cpp              the library
+#   <folder>/<room>/*.cpp       the library's rooms, if it has any (ROOMS below)
 #   <folder>/tests/*_test.cpp   its GoogleTest tests, labelled with the library's name
 #   <folder>/fuzz/*_fuzz.cpp    its fuzz targets (LLVMFuzzerTestOneInput), seeds in
 #                               <folder>/fuzz/corpus/<target name>/
@@ -114,14 +115,19 @@ set(ROVAN_TESTS_COMPILED_ALONE
 )
 
 # rovan_library(<name> [DEPS <public deps>...] [PRIVATE_DEPS <deps>...]
-#               [TEST_DEPS <extra deps of the tests>...] [MORE_FOLDERS <folder>...])
+#               [TEST_DEPS <extra deps of the tests>...] [MORE_FOLDERS <folder>...]
+#               [ROOMS <sub-folder>...])
 # MORE_FOLDERS makes one library of folders that call each other both ways
 # (ai/world and ai/rules): their sources join this folder's, and each folder
 # keeps a test program of its own, named and labelled after the folder
 # ("ai/rules" gives ai_rules_tests, label ai_rules). The other folders then
 # define no library themselves.
+# ROOMS names the sub-folders of a large library that hold its sources by
+# concern (game/hud, vehicles/helicopters, ...), lowest first: a room
+# includes its own headers and those of the rooms before it. Their sources
+# join the library; its tests and fuzz targets stay in its tests/ and fuzz/.
 function(rovan_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;MORE_FOLDERS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;MORE_FOLDERS;ROOMS" ${ARGN})
   set(folders ${CMAKE_CURRENT_SOURCE_DIR})
   foreach(folder IN LISTS ARG_MORE_FOLDERS)
     list(APPEND folders ${PROJECT_SOURCE_DIR}/${folder})
@@ -130,6 +136,10 @@ function(rovan_library name)
   foreach(folder IN LISTS folders)
     file(GLOB folder_sources CONFIGURE_DEPENDS ${folder}/*.cpp)
     list(APPEND sources ${folder_sources})
+  endforeach()
+  foreach(room IN LISTS ARG_ROOMS)
+    file(GLOB room_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${room}/*.cpp)
+    list(APPEND sources ${room_sources})
   endforeach()
   if(NOT sources)
     # A folder whose library has no code yet.

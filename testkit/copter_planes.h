@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "vehicles/copter_world.h"
-#include "vehicles/vehicle.h"
+#include "vehicles/helicopters/copter_world.h"
+#include "vehicles/vehicle/vehicle.h"
 
 namespace testkit {
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "vehicles/copter_world.h"
+#include "vehicles/helicopters/copter_world.h"
 
 namespace testkit {
 

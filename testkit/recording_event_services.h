@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/world_event_services.h"
+#include "game/world/world_event_services.h"
 
 namespace testkit {
 

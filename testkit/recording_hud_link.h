@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "game/hud_link.h"
+#include "game/hud/hud_link.h"
 
 namespace testkit {
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/game_messages.h"
+#include "game/network/game_messages.h"
 
 namespace testkit {
 

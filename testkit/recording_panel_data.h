@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/info_task.h"
+#include "game/hud/info_task.h"
 
 namespace testkit {
 

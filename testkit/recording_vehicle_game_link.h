@@ -9,7 +9,7 @@
 #include "engine/anm_registry.h"
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"
-#include "vehicles/vehicle_game_link.h"
+#include "vehicles/vehicle/vehicle_game_link.h"
 
 namespace testkit {
 

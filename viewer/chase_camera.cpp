@@ -9,8 +9,8 @@
 #include "engine/pos_angles.h"
 #include "physics/collision_query.h"
 #include "render/node.h"
-#include "vehicles/tractor.h"
-#include "vehicles/vehicle.h"
+#include "vehicles/coupling/tractor.h"
+#include "vehicles/vehicle/vehicle.h"
 #include "viewer/input_config.h"
 
 ChaseCamera chaseCamera;

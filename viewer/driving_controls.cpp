@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "physics/car_v.h"
-#include "vehicles/vehicle.h"
+#include "vehicles/vehicle/vehicle.h"
 #include "viewer/viewer.h"
 #include "viewer/viewer_link.h"
 #include "viewer/viewer_settings.h"

@@ -7,7 +7,7 @@
 
 #include "physics/car_v.h"
 #include "physics/physics_clock.h"
-#include "vehicles/vehicle.h"
+#include "vehicles/vehicle/vehicle.h"
 #include "viewer/head_motion.h"
 #include "viewer/viewer.h"
 #include "viewer/viewer_link.h"

@@ -13,7 +13,7 @@
 #include "platform/crt.h"
 #include "render/node.h"
 #include "sound/sound_source.h"
-#include "vehicles/vehicle.h"
+#include "vehicles/vehicle/vehicle.h"
 #include "viewer/ffb_effects.h"
 #include "viewer/game_action.h"
 #include "viewer/input_config.h"

@@ -15,7 +15,7 @@
 #include "render/node.h"
 #include "render/node_query.h"
 #include "render/surface.h"
-#include "vehicles/vehicle.h"
+#include "vehicles/vehicle/vehicle.h"
 #include "viewer/secondary_view.h"
 #include "viewer/tvcamera_monitor.h"
 #include "viewer/viewer.h"

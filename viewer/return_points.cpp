@@ -8,7 +8,7 @@
 #include "engine/warning_log.h"
 #include "render/collision_shape.h"
 #include "render/node.h"
-#include "vehicles/vehicle.h"
+#include "vehicles/vehicle/vehicle.h"
 #include "viewer/jump_to_event.h"
 #include "viewer/viewer.h"
 #include "viewer/viewer_link.h"

@@ -6,7 +6,7 @@
 #include "render/render_context.h"
 #include "render/render_flags.h"
 #include "render/surface.h"
-#include "vehicles/vehicle.h"
+#include "vehicles/vehicle/vehicle.h"
 #include "viewer/viewer.h"
 #include "viewer/viewer_link.h"
 

@@ -8,7 +8,7 @@
 //
 // What it asks of the game (session switches, panels, screens, the
 // simulation's players, weather, sea) goes through the installed
-// `MonitorLink`, which the game answers whole (game/monitor_link.h); tests
+// `MonitorLink`, which the game answers whole (game/links/monitor_link.h); tests
 // derive from testkit/recording_monitor_link.h.
 #pragma once
 

@@ -5,7 +5,7 @@
 #include "physics/car_v.h"
 #include "physics/damage_channel.h"
 #include "physics/hit_records.h"
-#include "vehicles/vehicle.h"
+#include "vehicles/vehicle/vehicle.h"
 
 namespace {
 

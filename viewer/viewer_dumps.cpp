@@ -7,7 +7,7 @@
 #include "moving/moving_item.h"
 #include "moving/moving_item_list.h"
 #include "physics/fatal_report.h"
-#include "vehicles/vehicle.h"
+#include "vehicles/vehicle/vehicle.h"
 #include "viewer/viewer.h"
 #include "viewer/viewer_link.h"
 #include "viewer/viewer_settings.h"

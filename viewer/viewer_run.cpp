@@ -14,7 +14,7 @@
 #include "physics/fatal_report.h"
 #include "physics/physics_clock.h"
 #include "render/node.h"
-#include "vehicles/vehicle.h"
+#include "vehicles/vehicle/vehicle.h"
 #include "viewer/chase_camera.h"
 #include "viewer/input_config.h"
 #include "viewer/jump_to_event.h"

@@ -3,7 +3,7 @@
 // (pager, screen message, event banners), the world's light and the two
 // event handlers for players and presents. The game installs its link when
 // it loads the world (`loadAIWorld`) and answers every member
-// (game/session_game_link.h); tests derive from
+// (game/links/session_game_link.h); tests derive from
 // testkit/recording_game_link.h. Without an installed link the simulation
 // asks nothing (`gameLink` is null).
 #pragma once

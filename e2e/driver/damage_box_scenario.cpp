@@ -17,7 +17,7 @@
 #include "e2e/driver/screen_picture.h"
 #include "effects/effect_pools.h"
 #include "engine/anm_registry.h"
-#include "game/game_world.h"
+#include "game/world/game_world.h"
 #include "moving/damage_entry.h"
 #include "moving/moving_item_list.h"
 #include "moving/trash_box.h"

@@ -19,8 +19,8 @@
 #include "e2e/driver/game_driver.h"
 #include "e2e/driver/scenarios.h"
 #include "engine/sys_appl.h"
-#include "game/game_app.h"
-#include "game/program_parts.h"
+#include "game/app/game_app.h"
+#include "game/wiring/program_parts.h"
 
 namespace {
 

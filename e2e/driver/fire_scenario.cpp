@@ -27,7 +27,7 @@
 #include "net/system_view.h"
 #include "physics/car_tech.h"
 #include "platform/window_messages.h"
-#include "vehicles/vehicle.h"
+#include "vehicles/vehicle/vehicle.h"
 #include "viewer/viewer.h"
 
 namespace e2e {

@@ -8,7 +8,7 @@
 #include "engine/control_container.h"
 #include "engine/main_wnd.h"
 #include "engine/view.h"
-#include "game/game_app.h"
+#include "game/app/game_app.h"
 #include "platform/app.h"
 #include "platform/window_messages.h"
 

@@ -14,10 +14,10 @@
 #include "e2e/driver/scenarios.h"
 #include "engine/name_miss_probe.h"
 #include "engine/world/module_pump.h"
-#include "game/game_world.h"
+#include "game/world/game_world.h"
 #include "testkit/copter_bases.h"
-#include "vehicles/copter_fleet.h"
-#include "vehicles/vehicle.h"
+#include "vehicles/helicopters/copter_fleet.h"
+#include "vehicles/vehicle/vehicle.h"
 
 namespace e2e {
 

@@ -15,15 +15,15 @@
 #include <string>
 
 #include "e2e/driver/autopilot.h"
-#include "e2e/driver/road_route.h"
 #include "e2e/driver/game_probe.h"
+#include "e2e/driver/road_route.h"
 #include "e2e/driver/scenarios.h"
 #include "e2e/driver/screen_picture.h"
 #include "effects/effect_pools.h"
 #include "effects/room_effects.h"
 #include "engine/task_manager.h"
-#include "game/prop_events.h"
-#include "game/world_objects.h"
+#include "game/session/world_objects.h"
+#include "game/world/prop_events.h"
 #include "net/system_view.h"
 #include "testkit/sample_land.h"
 #include "testkit/sample_towns.h"

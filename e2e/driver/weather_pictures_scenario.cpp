@@ -16,8 +16,8 @@
 #include "e2e/driver/screen_picture.h"
 #include "effects/weather.h"
 #include "effects/wipers.h"
-#include "game/session_sky.h"
-#include "game/session_wiring.h"
+#include "game/session/session_sky.h"
+#include "game/wiring/session_wiring.h"
 #include "platform/window_messages.h"
 #include "render/surface.h"
 

@@ -7,9 +7,9 @@
 
 #include "engine/anm_registry.h"
 #include "engine/warning_log.h"
-#include "game/driver_profile.h"
-#include "game/save_picture.h"
-#include "game/saved_game.h"
+#include "game/saves/driver_profile.h"
+#include "game/saves/save_picture.h"
+#include "game/saves/saved_game.h"
 #include "platform/storage.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/warning_log.h"
-#include "game/game_messages.h"
+#include "game/network/game_messages.h"
 #include "testkit/recording_message_services.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "engine/sys_appl.h"
-#include "game/game_app.h"
-#include "game/game_hooks.h"
-#include "game/game_world.h"
-#include "game/program_parts.h"
+#include "game/app/game_app.h"
+#include "game/app/game_hooks.h"
+#include "game/wiring/program_parts.h"
+#include "game/world/game_world.h"
 #include "platform/fs.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // Movies through a fake player: the folder of each mode, a missing file,
 // what follows each mode's end, the keys that stop it, and the centring.
-#include "game/avi_screen.h"
+#include "game/front_end/avi_screen.h"
 
 #include <gtest/gtest.h>
 
-#include "game/main_menu_screen.h"
+#include "game/front_end/main_menu_screen.h"
 #include "game/tests/screen_fixture.h"
 
 namespace {

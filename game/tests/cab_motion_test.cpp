@@ -1,4 +1,4 @@
-#include "game/cab_motion.h"
+#include "game/hud/cab_motion.h"
 
 #include <gtest/gtest.h>
 

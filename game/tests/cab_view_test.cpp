@@ -1,6 +1,6 @@
 // The cab view on the viewer's test world: a lorry driven by a player, its
 // cab's nodes made in code under a prefix of its own.
-#include "game/cab_view.h"
+#include "game/hud/cab_view.h"
 
 #include <gtest/gtest.h>
 

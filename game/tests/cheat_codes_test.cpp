@@ -1,12 +1,12 @@
 // The codes typed while paused.
-#include "game/cheat_codes.h"
+#include "game/app/cheat_codes.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "game/game_state.h"
+#include "game/app/game_state.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game/checked_message.h"
+#include "game/app/checked_message.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/connect_screen.h"
+#include "game/network/connect_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/view_surface.h"
-#include "game/result_screen.h"
-#include "game/station_names.h"
+#include "game/app/station_names.h"
+#include "game/in_game/result_screen.h"
 #include "game/tests/screen_fixture.h"
 #include "testkit/message_table_writer.h"
 

@@ -1,15 +1,15 @@
 // The key-binding page: which controls can be bound and where they land,
 // conflicts, the shifter's refusals, joystick capture, and what leaving the
 // page stores.
-#include "game/controls_screen.h"
+#include "game/front_end/controls_screen.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/ini.h"
-#include "game/game_options.h"
-#include "game/main_menu_screen.h"
+#include "game/app/game_options.h"
+#include "game/app/truck_settings.h"
+#include "game/front_end/main_menu_screen.h"
 #include "game/tests/screen_fixture.h"
-#include "game/truck_settings.h"
 #include "viewer/input_config.h"
 
 namespace {

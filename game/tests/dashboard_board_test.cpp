@@ -1,4 +1,4 @@
-#include "game/dashboard_board.h"
+#include "game/hud/dashboard_board.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The key bindings in the driver's profile: loading the current device's
 // record, the defaults stored for a profile of another format or without
 // the device, and no writing without a profile.
-#include "game/device_controls.h"
+#include "game/front_end/device_controls.h"
 
 #include <gtest/gtest.h>
 
-#include "game/controls_screen.h"
-#include "game/driver_profile.h"
-#include "game/game_options.h"
-#include "game/main_menu_screen.h"
+#include "game/app/game_options.h"
+#include "game/front_end/controls_screen.h"
+#include "game/front_end/main_menu_screen.h"
+#include "game/saves/driver_profile.h"
 #include "game/tests/screen_fixture.h"
 #include "platform/fs.h"
 #include "testkit/profile_writer.h"

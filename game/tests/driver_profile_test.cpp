@@ -1,6 +1,6 @@
 // Driver profiles: the new profile's file, names, the "settings" stream,
 // the device streams and the profile list of the game folder.
-#include "game/driver_profile.h"
+#include "game/saves/driver_profile.h"
 
 #include <gtest/gtest.h>
 

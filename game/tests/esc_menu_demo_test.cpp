@@ -6,15 +6,15 @@
 
 #include <string>
 
-#include "game/esc_menu.h"
-#include "game/game_screens.h"
-#include "game/game_world.h"
-#include "game/main_menu_screen.h"
-#include "game/save_screens.h"
-#include "game/sound_screen.h"
-#include "game/still_picture.h"
+#include "game/app/still_picture.h"
+#include "game/front_end/game_screens.h"
+#include "game/front_end/main_menu_screen.h"
+#include "game/in_game/esc_menu.h"
+#include "game/in_game/save_screens.h"
+#include "game/in_game/sound_screen.h"
+#include "game/in_game/tow_service.h"
 #include "game/tests/sample_session_fixture.h"
-#include "game/tow_service.h"
+#include "game/world/game_world.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The game application in a minimal game folder, headless: its start-up
 // (the room, the start-up resources, the fatal texts), the typed codes while
 // paused, the pause picture and Alt+F4.
-#include "game/game_app.h"
+#include "game/app/game_app.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@
 #include "engine/main_wnd.h"
 #include "engine/name_table.h"
 #include "engine/warning_log.h"
-#include "game/game_state.h"
-#include "game/game_world.h"
+#include "game/app/game_state.h"
+#include "game/world/game_world.h"
 #include "physics/physics_clock.h"
 #include "platform/app.h"
 #include "platform/fs.h"

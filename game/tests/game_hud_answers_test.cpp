@@ -9,13 +9,13 @@
 #include "ai/world/ai_cycle.h"
 #include "ai/world/ai_player.h"
 #include "ai/world/player_list.h"
-#include "testkit/recording_game_link.h"
 #include "ai/world/vehicle_records.h"
 #include "ai/world/world_registries.h"
-#include "game/event_state.h"
-#include "game/game_hud_link.h"
-#include "game/hud_link.h"
-#include "game/info_task.h"
+#include "game/hud/game_hud_link.h"
+#include "game/hud/hud_link.h"
+#include "game/hud/info_task.h"
+#include "game/world/event_state.h"
+#include "testkit/recording_game_link.h"
 #include "viewer/input_state.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "game/game_messages.h"
+#include "game/network/game_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/warning_log.h"
-#include "game/game_message_codec.h"
-#include "game/score_counters.h"
-#include "game/world_event_screens.h"
+#include "game/network/game_message_codec.h"
+#include "game/network/score_counters.h"
+#include "game/world/world_event_screens.h"
 #include "testkit/message_table_writer.h"
 #include "testkit/recording_message_services.h"
 #include "testkit/temp_dir.h"

@@ -4,7 +4,7 @@
 // the room's effects; the scene's event records reach the ball game as its
 // scoring contacts; and a node that carries no sharp object is not moved by
 // another station's "node fallen" message.
-#include "game/game_moving_world.h"
+#include "game/world/game_moving_world.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // near a point by node, and each strip's points, spheres and event as the
 // bodies' contact check reads them; and the roadside objects' model
 // clusters by name.
-#include "game/game_moving_world.h"
+#include "game/world/game_moving_world.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "engine/matrix.h"
 #include "engine/name_table.h"
 #include "engine/warning_log.h"
-#include "game/sharp_objects.h"
+#include "game/world/sharp_objects.h"
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"
 #include "render/overlay.h"

@@ -1,10 +1,10 @@
 // The screen pair: buttons through the panel's events into the screen's
 // commands, the picture folder of the chosen display, and the centre test.
-#include "game/game_screen.h"
+#include "game/front_end/game_screen.h"
 
 #include <gtest/gtest.h>
 
-#include "game/screen_factories.h"
+#include "game/front_end/screen_factories.h"
 #include "game/tests/screen_fixture.h"
 
 namespace {

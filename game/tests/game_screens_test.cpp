@@ -1,11 +1,11 @@
 // The in-game screens made at each game start, and the road map's lines.
-#include "game/game_screens.h"
+#include "game/front_end/game_screens.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/pixel_formats.h"
 #include "engine/tests/control_fakes.h"
-#include "game/map_line.h"
+#include "game/hud/map_line.h"
 #include "game/tests/screen_fixture.h"
 #include "render/surface.h"
 

@@ -1,7 +1,7 @@
 // The session's start against recording fakes of its engine-facing steps:
 // the new-game movie, the recording mode of a network game, the loading
 // runner and the question before a game in the largest display mode.
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,12 @@
 
 #include "engine/anm_registry.h"
 #include "engine/ini.h"
-#include "game/checked_message.h"
-#include "game/confirm_popup.h"
-#include "game/game_options.h"
+#include "game/app/checked_message.h"
+#include "game/app/game_options.h"
+#include "game/app/truck_settings.h"
+#include "game/front_end/confirm_popup.h"
+#include "game/session/world_objects.h"
 #include "game/tests/screen_fixture.h"
-#include "game/truck_settings.h"
-#include "game/world_objects.h"
 #include "platform/fs.h"
 #include "platform/profile.h"
 #include "testkit/message_table_writer.h"

@@ -2,7 +2,7 @@
 // leaving the room, the order a received gate message is offered in, the
 // object factories, the frame sent under a still picture and the
 // turn-signal glows of the frame.
-#include "game/game_world.h"
+#include "game/world/game_world.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include "engine/input_event.h"
 #include "engine/name_table.h"
 #include "engine/warning_log.h"
-#include "game/game_state.h"
+#include "game/app/game_state.h"
 #include "moving/moving_item.h"
 #include "moving/moving_item_list.h"
 #include "net/event_packet.h"
@@ -32,7 +32,7 @@
 #include "testkit/moving_scene.h"
 #include "testkit/recording_effects_link.h"
 #include "testkit/temp_dir.h"
-#include "vehicles/vehicle_module.h"
+#include "vehicles/placement/vehicle_module.h"
 #include "viewer/input_state.h"
 
 namespace {

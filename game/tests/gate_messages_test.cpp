@@ -1,5 +1,5 @@
 // The order of a received gate message's handlers.
-#include "game/gate_messages.h"
+#include "game/world/gate_messages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The graphics page: the detail formulas, the probes and their cache, and
 // the accept that refuses a size the adapter cannot show.
-#include "game/graphics_screen.h"
+#include "game/front_end/graphics_screen.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/ini.h"
-#include "game/popup_screen.h"
+#include "game/app/truck_settings.h"
+#include "game/front_end/popup_screen.h"
 #include "game/tests/screen_fixture.h"
-#include "game/truck_settings.h"
 
 namespace {
 

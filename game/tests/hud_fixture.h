@@ -13,9 +13,9 @@
 
 #include "engine/tests/control_fakes.h"
 #include "engine/warning_log.h"
-#include "game/checked_message.h"
-#include "game/game_state.h"
-#include "game/hud_link.h"
+#include "game/app/checked_message.h"
+#include "game/app/game_state.h"
+#include "game/hud/hud_link.h"
 #include "render/font.h"
 #include "testkit/message_table_writer.h"
 #include "testkit/recording_hud_link.h"

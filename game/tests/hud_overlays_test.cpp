@@ -1,15 +1,15 @@
-#include "game/hud_overlays.h"
+#include "game/hud/hud_overlays.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/task_manager.h"
-#include "game/controls_screen.h"
-#include "game/game_options.h"
-#include "game/game_screen.h"
-#include "game/hud_panels.h"
-#include "game/message_banner.h"
-#include "game/pager.h"
-#include "game/still_picture.h"
+#include "game/app/game_options.h"
+#include "game/app/still_picture.h"
+#include "game/front_end/controls_screen.h"
+#include "game/front_end/game_screen.h"
+#include "game/hud/hud_panels.h"
+#include "game/hud/message_banner.h"
+#include "game/hud/pager.h"
 #include "game/tests/hud_fixture.h"
 #include "viewer/key_names.h"
 

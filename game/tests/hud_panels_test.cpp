@@ -1,5 +1,5 @@
-#include "game/hud_panels.h"
-#include "game/game_screen.h"
+#include "game/hud/hud_panels.h"
+#include "game/front_end/game_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@
 #include "ai/world/game_link.h"
 #include "ai/world/player_list.h"
 #include "ai/world/world_registries.h"
-#include "game/hud_overlays.h"
-#include "game/score_counters.h"
-#include "game/station_names.h"
-#include "game/still_picture.h"
+#include "game/app/station_names.h"
+#include "game/app/still_picture.h"
+#include "game/hud/hud_overlays.h"
+#include "game/network/score_counters.h"
 #include "game/tests/hud_fixture.h"
 #include "render/mask.h"
 #include "testkit/recording_game_link.h"

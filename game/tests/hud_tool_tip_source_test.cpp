@@ -1,5 +1,5 @@
 // The mouse tool tip's source: which screen controls carry a tip.
-#include "game/hud_tool_tip_source.h"
+#include "game/hud/hud_tool_tip_source.h"
 
 #include <gtest/gtest.h>
 

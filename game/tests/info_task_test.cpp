@@ -1,4 +1,4 @@
-#include "game/info_task.h"
+#include "game/hud/info_task.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 
 #include "engine/view_surface.h"
 #include "engine/warning_log.h"
-#include "game/event_state.h"
 #include "game/tests/info_panel_fake.h"
-#include "game/world_event_dispatch.h"
+#include "game/world/event_state.h"
+#include "game/world/world_event_dispatch.h"
 #include "testkit/temp_dir.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "game/loading_screen.h"
+#include "game/front_end/loading_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "game/session_tables.h"
+#include "game/session/session_tables.h"
 #include "render/surface.h"
 #include "render/texture.h"
 

@@ -1,10 +1,10 @@
 // The main menu: its buttons and pages, switching with a page's veto, and
 // where pointer moves and keys go between the menu and its centre pages.
-#include "game/main_menu_screen.h"
+#include "game/front_end/main_menu_screen.h"
 
 #include <gtest/gtest.h>
 
-#include "game/game_options.h"
+#include "game/app/game_options.h"
 #include "game/tests/screen_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "game/message_banner.h"
+#include "game/hud/message_banner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The foreground pass over real moving bodies: every guest copy notes what
 // it received, however far it is from the camera, and none is released by
 // the pass; the bodies this station drives are left to their own runs.
-#include "game/moving_foreground.h"
+#include "game/world/moving_foreground.h"
 
 #include <gtest/gtest.h>
 
-#include "game/game_options.h"
+#include "game/app/game_options.h"
 #include "moving/moving_item_list.h"
 #include "render/group_nodes.h"
 #include "testkit/moving_scene.h"

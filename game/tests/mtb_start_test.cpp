@@ -1,6 +1,6 @@
 // The player's truck of a network game in the "MTB" world: its record at
 // the place of each player number, and the two ends of a bad choice.
-#include "game/mtb_start.h"
+#include "game/network/mtb_start.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "engine/warning_log.h"
 #include "physics/car_tech.h"
 #include "testkit/temp_dir.h"
-#include "vehicles/vehicle_type_nodes.h"
+#include "vehicles/vehicle/vehicle_type_nodes.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "engine/anm_registry.h"
 #include "engine/warning_log.h"
-#include "game/network_truck_ids.h"
-#include "vehicles/anm_obj_record.h"
+#include "game/session/network_truck_ids.h"
+#include "vehicles/placement/anm_obj_record.h"
 
 namespace {
 

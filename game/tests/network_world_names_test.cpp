@@ -16,22 +16,22 @@
 #include <vector>
 
 #include "engine/name_miss_probe.h"
-#include "game/connect_screen.h"
-#include "game/front_end_network.h"
-#include "game/game_options.h"
-#include "game/game_screens.h"
-#include "game/host_screen.h"
-#include "game/multiplayer_screen.h"
-#include "game/player_session_wiring.h"
-#include "game/popup_screen.h"
+#include "game/app/game_options.h"
+#include "game/front_end/game_screens.h"
+#include "game/front_end/popup_screen.h"
+#include "game/network/connect_screen.h"
+#include "game/network/front_end_network.h"
+#include "game/network/host_screen.h"
+#include "game/network/multiplayer_screen.h"
+#include "game/tests/sample_session_fixture.h"
+#include "game/wiring/player_session_wiring.h"
 #include "moving/moving_item_list.h"
 #include "moving/ovation_item.h"
-#include "game/tests/sample_session_fixture.h"
 #include "net/net_station.h"
 #include "render/node.h"
 #include "testkit/names_missing_by_design.h"
 #include "testkit/network_worlds.h"
-#include "vehicles/vehicle.h"
+#include "vehicles/vehicle/vehicle.h"
 
 namespace {
 

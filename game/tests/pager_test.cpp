@@ -1,4 +1,4 @@
-#include "game/pager.h"
+#include "game/hud/pager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/picture_set.h"
+#include "game/hud/picture_set.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include "engine/name_table.h"
 #include "engine/pixel_formats.h"
 #include "engine/warning_log.h"
-#include "game/game_screen.h"
-#include "game/screen_utilities.h"
-#include "game/talk_kinds.h"
-#include "game/talk_link.h"
+#include "game/app/screen_utilities.h"
+#include "game/front_end/game_screen.h"
+#include "game/in_game/talk_kinds.h"
+#include "game/in_game/talk_link.h"
 #include "render/mask.h"
 #include "render/texture.h"
 #include "render/world_module.h"

@@ -1,4 +1,4 @@
-#include "game/player_session.h"
+#include "game/session/player_session.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "game/game_options.h"
-#include "game/game_session.h"
+#include "game/app/game_options.h"
+#include "game/session/game_session.h"
 #include "testkit/temp_dir.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The player's side as the session wires it, on small fixtures: the truck
 // object loaded once, the names of the in-game pictures of each pixel mode
 // and how missing pictures are reported.
-#include "game/player_session_wiring.h"
+#include "game/wiring/player_session_wiring.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 #include "engine/anm_registry.h"
 #include "engine/warning_log.h"
-#include "game/game_screen.h"
+#include "game/front_end/game_screen.h"
 #include "render/mask.h"
 #include "render/texture.h"
 #include "testkit/temp_dir.h"

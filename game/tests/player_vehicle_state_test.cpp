@@ -1,4 +1,4 @@
-#include "game/player_vehicle_state.h"
+#include "game/session/player_vehicle_state.h"
 
 #include <gtest/gtest.h>
 

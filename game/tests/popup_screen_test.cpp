@@ -1,15 +1,15 @@
 // The popups' network flow against a fake network: the guest's give-up,
 // the lost session, the host's setup record, and setups a guest must not
 // take.
-#include "game/popup_screen.h"
+#include "game/front_end/popup_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "game/main_menu_screen.h"
-#include "game/session_setup.h"
-#include "game/station_names.h"
+#include "game/app/station_names.h"
+#include "game/front_end/main_menu_screen.h"
+#include "game/session/session_setup.h"
 #include "game/tests/screen_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // objects load, standing in the room beside their hidden "anmobj" nodes,
 // drawing and colliding through their kind's switch nodes as each prop's
 // state says, and gone with the module.
-#include "game/prop_body.h"
+#include "game/session/prop_body.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include "engine/anm_registry.h"
 #include "engine/name_table.h"
 #include "engine/warning_log.h"
-#include "game/game_world.h"
-#include "game/world_objects.h"
+#include "game/session/world_objects.h"
+#include "game/world/game_world.h"
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"
 #include "render/node_query.h"

@@ -2,7 +2,7 @@
 // reach them: a module with a mine, a pin, a radar and a petrol station
 // registered in the room's own registry, the game's services and message
 // link over them, and the room's tasks run frame by frame.
-#include "game/prop_events.h"
+#include "game/world/prop_events.h"
 
 #include <gtest/gtest.h>
 
@@ -18,17 +18,17 @@
 #include "engine/anm_registry.h"
 #include "engine/name_table.h"
 #include "engine/warning_log.h"
-#include "game/game_event_services.h"
-#include "game/game_hooks.h"
-#include "game/game_message_codec.h"
-#include "game/game_message_link.h"
-#include "game/game_messages.h"
-#include "game/game_options.h"
-#include "game/game_world.h"
-#include "game/mine_contacts.h"
-#include "game/vehicle_wiring.h"
-#include "game/wiper_control.h"
-#include "game/world_objects.h"
+#include "game/app/game_hooks.h"
+#include "game/app/game_options.h"
+#include "game/links/game_event_services.h"
+#include "game/links/game_message_link.h"
+#include "game/network/game_message_codec.h"
+#include "game/network/game_messages.h"
+#include "game/session/wiper_control.h"
+#include "game/session/world_objects.h"
+#include "game/world/game_world.h"
+#include "game/world/mine_contacts.h"
+#include "game/world/vehicle_wiring.h"
 #include "moving/motion_effect.h"
 #include "physics/car_v.h"
 #include "platform/byte_writer.h"

@@ -10,9 +10,9 @@
 #include "ai/world/player_list.h"
 #include "ai/world/vehicle_records.h"
 #include "ai/world/world_registries.h"
-#include "game/game_hud_link.h"
+#include "game/hud/game_hud_link.h"
 #include "testkit/recording_game_link.h"
-#include "vehicles/second_car.h"
+#include "vehicles/traffic/second_car.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game/radio_screen.h"
+#include "game/in_game/radio_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "engine/button.h"
 #include "engine/control_container.h"
 #include "engine/tests/control_fakes.h"
-#include "game/pager.h"
+#include "game/hud/pager.h"
 #include "screen_fixture.h"
 #include "testkit/message_table_writer.h"
 

@@ -1,15 +1,15 @@
 // The exit and records pages and the replay panel: the recordings list with
 // its preview, replay and record modes, deleting exactly the listed
 // recording, and the panel's speed steps, clock and LED.
-#include "game/records_screen.h"
+#include "game/front_end/records_screen.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/button.h"
 #include "engine/list_box.h"
-#include "game/game_options.h"
-#include "game/main_menu_screen.h"
-#include "game/replay_control_screen.h"
+#include "game/app/game_options.h"
+#include "game/front_end/main_menu_screen.h"
+#include "game/in_game/replay_control_screen.h"
 #include "game/tests/screen_fixture.h"
 #include "net/net_history.h"
 #include "platform/fs.h"

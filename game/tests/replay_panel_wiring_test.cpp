@@ -5,11 +5,11 @@
 
 #include <memory>
 
-#include "game/game_options.h"
-#include "game/game_world.h"
-#include "game/replay_control_screen.h"
-#include "game/save_wiring.h"
+#include "game/app/game_options.h"
+#include "game/in_game/replay_control_screen.h"
 #include "game/tests/screen_fixture.h"
+#include "game/wiring/save_wiring.h"
+#include "game/world/game_world.h"
 
 namespace {
 

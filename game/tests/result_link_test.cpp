@@ -4,15 +4,15 @@
 // page's music volume is audible.
 #include <gtest/gtest.h>
 
-#include "game/esc_menu.h"
-#include "game/game_screens.h"
-#include "game/radio_screen.h"
-#include "game/result_screen.h"
-#include "game/sound_screen.h"
-#include "game/still_picture.h"
-#include "game/talk_screen.h"
+#include "game/app/still_picture.h"
+#include "game/front_end/game_screens.h"
+#include "game/in_game/esc_menu.h"
+#include "game/in_game/radio_screen.h"
+#include "game/in_game/result_screen.h"
+#include "game/in_game/sound_screen.h"
+#include "game/in_game/talk_screen.h"
+#include "game/in_game/wheel_screen.h"
 #include "game/tests/screen_fixture.h"
-#include "game/wheel_screen.h"
 #include "render/texture.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include <string>
 #include <thread>
 
-#include "game/connect_screen.h"
-#include "game/game_options.h"
-#include "game/game_screens.h"
-#include "game/result_screen.h"
-#include "game/session_setup.h"
+#include "game/app/game_options.h"
+#include "game/front_end/game_screens.h"
+#include "game/in_game/result_screen.h"
+#include "game/network/connect_screen.h"
+#include "game/session/session_setup.h"
 #include "game/tests/screen_fixture.h"
 #include "net/event_packet.h"
 #include "testkit/guest_process.h"

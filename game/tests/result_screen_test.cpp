@@ -1,4 +1,4 @@
-#include "game/result_screen.h"
+#include "game/in_game/result_screen.h"
 
 #include <gtest/gtest.h>
 

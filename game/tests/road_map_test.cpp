@@ -1,4 +1,4 @@
-#include "game/road_map.h"
+#include "game/hud/road_map.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/game_screen.h"
+#include "game/front_end/game_screen.h"
 #include "game/tests/hud_fixture.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "ai/world/tests/road_world_fixture.h"
 #include "engine/pixel_formats.h"
-#include "game/game_screen.h"
-#include "game/road_map.h"
+#include "game/front_end/game_screen.h"
+#include "game/hud/road_map.h"
 #include "render/surface.h"
 #include "testkit/golden_picture.h"
 #include "testkit/sim_world.h"

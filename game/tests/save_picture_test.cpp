@@ -1,6 +1,6 @@
 // The preview picture: sampling the screen, the nearest colour with its
 // ties, the header and the records that give no picture.
-#include "game/save_picture.h"
+#include "game/saves/save_picture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,18 +1,18 @@
 // The in-game save, load and exit-with-save screens: names, replacing a
 // save, the default name, network games, leaving with or without saving,
 // and the load that refuses a damaged game while the game goes on.
-#include "game/save_screens.h"
+#include "game/in_game/save_screens.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/button.h"
 #include "engine/list_box.h"
 #include "engine/warning_log.h"
-#include "game/driver_profile.h"
-#include "game/game_options.h"
-#include "game/game_screens.h"
-#include "game/game_session.h"
-#include "game/saved_game.h"
+#include "game/app/game_options.h"
+#include "game/front_end/game_screens.h"
+#include "game/saves/driver_profile.h"
+#include "game/saves/saved_game.h"
+#include "game/session/game_session.h"
 #include "game/tests/screen_fixture.h"
 #include "platform/storage.h"
 #include "testkit/message_table_writer.h"

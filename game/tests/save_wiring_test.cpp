@@ -2,7 +2,7 @@
 // without a running world, the recording's preview on the third frame, the
 // driver's look read for the new human player, the check of the
 // simulation's stream and the quick save that a replay never makes.
-#include "game/save_wiring.h"
+#include "game/wiring/save_wiring.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@
 #include "ai/world/player_list.h"
 #include "ai/world/simulation_state.h"
 #include "engine/warning_log.h"
-#include "game/driver_profile.h"
-#include "game/event_state.h"
-#include "game/game_options.h"
-#include "game/game_session.h"
+#include "game/app/game_options.h"
+#include "game/saves/driver_profile.h"
+#include "game/session/game_session.h"
+#include "game/world/event_state.h"
 #include "platform/profile.h"
 #include "testkit/profile_writer.h"
 #include "testkit/sim_run.h"

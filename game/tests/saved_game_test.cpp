@@ -1,7 +1,7 @@
 // Saved games: the "env" and "stat" streams, the game's streams written and
 // read back, the check that refuses a damaged game before anything changes,
 // saving into the driver's profile, deleting and the quick save.
-#include "game/saved_game.h"
+#include "game/saves/saved_game.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include "engine/anm_registry.h"
 #include "engine/byte_stream.h"
 #include "engine/warning_log.h"
-#include "game/driver_profile.h"
-#include "game/game_options.h"
-#include "game/save_picture.h"
+#include "game/app/game_options.h"
+#include "game/saves/driver_profile.h"
+#include "game/saves/save_picture.h"
 #include "platform/fs.h"
 #include "platform/storage.h"
 #include "render/palette.h"

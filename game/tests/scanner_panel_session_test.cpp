@@ -14,9 +14,9 @@
 #include "ai/world/player_values.h"
 #include "ai/world/town_records.h"
 #include "ai/world/world_registries.h"
-#include "game/event_state.h"
-#include "game/info_task.h"
+#include "game/hud/info_task.h"
 #include "game/tests/sample_session_fixture.h"
+#include "game/world/event_state.h"
 
 namespace {
 

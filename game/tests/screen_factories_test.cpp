@@ -1,6 +1,6 @@
 // The control factories: which pictures each asks for, by pixel mode, how
 // the controls are placed, and what a missing picture leaves.
-#include "game/screen_factories.h"
+#include "game/front_end/screen_factories.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Name conversion, the mirrored copy and the display flags.
-#include "game/screen_utilities.h"
+#include "game/app/screen_utilities.h"
 
 #include <gtest/gtest.h>
 

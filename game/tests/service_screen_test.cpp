@@ -1,4 +1,4 @@
-#include "game/service_screen.h"
+#include "game/in_game/service_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "engine/button.h"
-#include "game/event_screen_entries.h"
-#include "game/game_screens.h"
-#include "game/player_vehicle_state.h"
-#include "game/world_event_screens.h"
+#include "game/front_end/game_screens.h"
+#include "game/in_game/event_screen_entries.h"
+#include "game/session/player_vehicle_state.h"
+#include "game/world/world_event_screens.h"
 #include "screen_fixture.h"
 
 namespace {

@@ -12,14 +12,14 @@
 #include "ai/world/world_registries.h"
 #include "ai/world/world_walkers.h"
 #include "engine/anm_registry.h"
-#include "game/driver_profile.h"
-#include "game/save_picture.h"
-#include "game/saved_game.h"
+#include "game/saves/driver_profile.h"
+#include "game/saves/save_picture.h"
+#include "game/saves/saved_game.h"
+#include "game/session/world_objects.h"
 #include "game/tests/sample_session_fixture.h"
-#include "game/world_objects.h"
 #include "platform/clock.h"
 #include "platform/storage.h"
-#include "vehicles/anm_obj_record.h"
+#include "vehicles/placement/anm_obj_record.h"
 
 namespace {
 

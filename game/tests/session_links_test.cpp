@@ -1,4 +1,4 @@
-#include "game/session_links.h"
+#include "game/session/session_links.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 
 #include "ai/rules/player_accessors.h"
 #include "ai/world/player_list.h"
-#include "game/game_options.h"
-#include "game/prop_records.h"
-#include "game/world_objects.h"
+#include "game/app/game_options.h"
+#include "game/session/prop_records.h"
+#include "game/session/world_objects.h"
 #include "net/net_system.h"
 #include "testkit/temp_dir.h"
 

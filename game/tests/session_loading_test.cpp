@@ -1,4 +1,4 @@
-#include "game/session_loading.h"
+#include "game/session/session_loading.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,11 @@
 #include "engine/view_surface.h"
 #include "engine/warning_log.h"
 #include "engine/world/system_view.h"
-#include "game/game_options.h"
-#include "game/game_session.h"
-#include "game/session_game_link.h"
-#include "game/session_tables.h"
-#include "game/world_objects.h"
+#include "game/app/game_options.h"
+#include "game/links/session_game_link.h"
+#include "game/session/game_session.h"
+#include "game/session/session_tables.h"
+#include "game/session/world_objects.h"
 #include "net/net_history.h"
 #include "platform/fs.h"
 #include "render/node.h"

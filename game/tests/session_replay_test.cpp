@@ -1,6 +1,6 @@
 // The frame count a replay reads from its recording's trailer, on
 // recordings made with the history writer, sound and damaged.
-#include "game/session_replay.h"
+#include "game/session/session_replay.h"
 
 #include <gtest/gtest.h>
 

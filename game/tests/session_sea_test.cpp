@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/task_manager.h"
-#include "game/monitor_link.h"
-#include "game/session_sea.h"
+#include "game/links/monitor_link.h"
+#include "game/wiring/session_sea.h"
 #include "marine/marine_task.h"
 #include "render/camera.h"
 #include "render/group_nodes.h"

@@ -1,4 +1,4 @@
-#include "game/session_sky.h"
+#include "game/session/session_sky.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include "effects/weather_region.h"
 #include "effects/weather_view.h"
 #include "engine/name_table.h"
-#include "game/event_state.h"
-#include "game/game_event_services.h"
-#include "game/world_event_dispatch.h"
+#include "game/links/game_event_services.h"
+#include "game/world/event_state.h"
+#include "game/world/world_event_dispatch.h"
 #include "moving/anm_key.h"
 #include "render/collision_shape.h"
 #include "render/group_nodes.h"

@@ -1,7 +1,7 @@
 // The stations' one order, as each station of a real session on 127.0.0.1
 // sees it: a host and two guests agree on the list, each takes its own
 // index, and every roadside object number falls to exactly one station.
-#include "game/session_stations.h"
+#include "game/network/session_stations.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <set>
 #include <vector>
 
-#include "game/session_game_link.h"
-#include "game/simulation_gate.h"
-#include "game/world_objects.h"
+#include "game/links/session_game_link.h"
+#include "game/network/simulation_gate.h"
+#include "game/session/world_objects.h"
 #include "net/event_packet.h"
 #include "testkit/loopback_session.h"
 

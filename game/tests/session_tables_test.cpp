@@ -1,10 +1,10 @@
-#include "game/session_tables.h"
+#include "game/session/session_tables.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "game/game_options.h"
+#include "game/app/game_options.h"
 
 namespace {
 

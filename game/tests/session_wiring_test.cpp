@@ -1,7 +1,7 @@
 // What the session hands the viewer and the weather: the viewer's settings
 // from the settings file, and the weather's view of the room (the view
 // parameters it writes, the modules' road materials and tables).
-#include "game/session_wiring.h"
+#include "game/wiring/session_wiring.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include "engine/view.h"
 #include "engine/warning_log.h"
 #include "engine/world/system_view.h"
-#include "game/room_weather_view.h"
-#include "game/truck_settings.h"
+#include "game/app/truck_settings.h"
+#include "game/links/room_weather_view.h"
 #include "platform/fs.h"
 #include "render/engine_install.h"
 #include "render/material.h"

@@ -1,4 +1,4 @@
-#include "game/sharp_objects.h"
+#include "game/world/sharp_objects.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // each in a process of its own (the simulation is one per process), that
 // run the sample world side by side and keep copies of each other's
 // players.
-#include "game/simulation_gate.h"
+#include "game/network/simulation_gate.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -19,7 +19,7 @@
 #include "ai/world/ai_life_cycle.h"
 #include "ai/world/ai_player.h"
 #include "ai/world/player_list.h"
-#include "game/gate_messages.h"
+#include "game/world/gate_messages.h"
 #include "net/event_packet.h"
 #include "net/net_system.h"
 #include "testkit/guest_process.h"

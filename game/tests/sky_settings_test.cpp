@@ -1,4 +1,4 @@
-#include "game/sky_settings.h"
+#include "game/session/sky_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "effects/weather_blend.h"
 #include "effects/weather_region.h"
 #include "engine/anm_registry.h"
-#include "game/session_module.h"
+#include "game/session/session_module.h"
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"
 #include "render/material.h"

@@ -1,11 +1,11 @@
 // The station name table of a network game.
-#include "game/station_names.h"
+#include "game/app/station_names.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "game/game_state.h"
+#include "game/app/game_state.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game/status_screen.h"
+#include "game/in_game/status_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +19,10 @@
 #include "engine/list_box.h"
 #include "engine/pixel_formats.h"
 #include "engine/tests/control_fakes.h"
-#include "game/game_screens.h"
-#include "game/game_session.h"
-#include "game/hud_colours.h"
-#include "game/monitor_link.h"
+#include "game/front_end/game_screens.h"
+#include "game/hud/hud_colours.h"
+#include "game/links/monitor_link.h"
+#include "game/session/game_session.h"
 #include "physics/car_tech.h"
 #include "screen_fixture.h"
 #include "testkit/recording_game_link.h"

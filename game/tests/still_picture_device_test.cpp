@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "engine/display_device.h"
-#include "game/game_state.h"
-#include "game/still_picture.h"
+#include "game/app/game_state.h"
+#include "game/app/still_picture.h"
 #include "platform/app.h"
 #include "platform/gfx.h"
 #include "platform/result_codes.h"

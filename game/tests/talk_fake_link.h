@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/talk_link.h"
+#include "game/in_game/talk_link.h"
 #include "sound/sound_source.h"
 
 namespace talk {

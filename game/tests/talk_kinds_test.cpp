@@ -1,6 +1,6 @@
 // The talk screens' tables: voices, pictures, question flags and the
 // vehicle picker's models.
-#include "game/talk_kinds.h"
+#include "game/in_game/talk_kinds.h"
 
 #include <gtest/gtest.h>
 

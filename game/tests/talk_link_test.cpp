@@ -1,15 +1,15 @@
 // The talk link's portraits from the in-game picture set: which set each
 // partner's photo comes from, and the partner's photo copied mirrored into
 // its work slot.
-#include "game/talk_link.h"
+#include "game/in_game/talk_link.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
 
-#include "game/picture_set.h"
-#include "game/talk_kinds.h"
+#include "game/hud/picture_set.h"
+#include "game/in_game/talk_kinds.h"
 #include "render/texture.h"
 
 namespace {

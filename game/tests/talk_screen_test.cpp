@@ -1,7 +1,7 @@
 // The talk screens' dialogue with a scripted simulation: the greeting, the
 // questions the simulation allows, prices, refusals and offers with the
 // voices before each, the answers, the vehicle picker and leaving.
-#include "game/talk_screen.h"
+#include "game/in_game/talk_screen.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 
 #include "ai/rules/tests/law_fixture.h"
 #include "engine/button.h"
-#include "game/talk_screen.h"
+#include "game/in_game/talk_screen.h"
 #include "game/tests/screen_fixture.h"
 #include "game/tests/simulation_talk_link.h"
 

@@ -1,4 +1,4 @@
-#include "game/texture_memory.h"
+#include "game/app/texture_memory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The game's settings from truck.ini and the room's place on the screen.
-#include "game/truck_settings.h"
+#include "game/app/truck_settings.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "engine/warning_log.h"
-#include "game/game_state.h"
+#include "game/app/game_state.h"
 #include "platform/fs.h"
 #include "testkit/temp_dir.h"
 

@@ -4,7 +4,7 @@
 // truck becoming the start vehicle), a truck over the memory budget left to
 // the simulation, refused records kept as data, and what unloading gives
 // back.
-#include "game/vehicle_objects.h"
+#include "game/session/vehicle_objects.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +17,15 @@
 #include "engine/anm_registry.h"
 #include "engine/name_table.h"
 #include "engine/warning_log.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "net/replica_table.h"
 #include "testkit/anm_obj_record_writer.h"
 #include "testkit/recording_vehicle_game_link.h"
-#include "vehicles/anm_obj_record.h"
-#include "vehicles/player_sync.h"
-#include "vehicles/race_lanes.h"
+#include "vehicles/placement/anm_obj_record.h"
+#include "vehicles/placement/world_vehicles.h"
 #include "vehicles/tests/road_car_world.h"
-#include "vehicles/world_vehicles.h"
+#include "vehicles/traffic/player_sync.h"
+#include "vehicles/traffic/race_lanes.h"
 
 namespace {
 

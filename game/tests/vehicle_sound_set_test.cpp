@@ -1,5 +1,5 @@
 // The vehicle sound set's look-ups and fall-backs.
-#include "game/vehicle_sound_set.h"
+#include "game/app/vehicle_sound_set.h"
 
 #include <gtest/gtest.h>
 

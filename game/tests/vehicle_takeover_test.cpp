@@ -1,4 +1,4 @@
-#include "game/vehicle_takeover.h"
+#include "game/in_game/vehicle_takeover.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "engine/warning_log.h"
-#include "game/game_message_codec.h"
-#include "game/game_messages.h"
+#include "game/network/game_message_codec.h"
+#include "game/network/game_messages.h"
 #include "testkit/recording_message_services.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // game makes for its viewer, the creation records and light phases that
 // arrive through the room's network messages, the replay's record of the
 // player's truck, and what the session takes off when it ends.
-#include "game/vehicle_wiring.h"
+#include "game/world/vehicle_wiring.h"
 
 #include <gtest/gtest.h>
 
@@ -20,15 +20,15 @@
 #include "engine/main_wnd.h"
 #include "engine/name_table.h"
 #include "engine/warning_log.h"
-#include "game/front_end_hooks.h"
-#include "game/game_app.h"
-#include "game/game_hooks.h"
-#include "game/game_session.h"
-#include "game/game_state.h"
-#include "game/game_vehicle_link.h"
-#include "game/game_world.h"
-#include "game/session_wiring.h"
-#include "game/world_event_dispatch.h"
+#include "game/app/game_app.h"
+#include "game/app/game_hooks.h"
+#include "game/app/game_state.h"
+#include "game/front_end/front_end_hooks.h"
+#include "game/links/game_vehicle_link.h"
+#include "game/session/game_session.h"
+#include "game/wiring/session_wiring.h"
+#include "game/world/game_world.h"
+#include "game/world/world_event_dispatch.h"
 #include "platform/app.h"
 #include "platform/byte_writer.h"
 #include "platform/fs.h"
@@ -40,11 +40,11 @@
 #include "testkit/sample_world.h"
 #include "testkit/temp_dir.h"
 #include "testkit/world_object_message_writer.h"
-#include "vehicles/glow_pool.h"
-#include "vehicles/start_light.h"
-#include "vehicles/traffic_lights.h"
-#include "vehicles/vehicle_game_link.h"
-#include "vehicles/world_events.h"
+#include "vehicles/placement/world_events.h"
+#include "vehicles/traffic/start_light.h"
+#include "vehicles/traffic/traffic_lights.h"
+#include "vehicles/vehicle/glow_pool.h"
+#include "vehicles/vehicle/vehicle_game_link.h"
 #include "viewer/viewer.h"
 
 namespace {

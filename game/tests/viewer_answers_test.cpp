@@ -10,13 +10,13 @@
 
 #include "effects/effects_link.h"
 #include "engine/vector.h"
-#include "game/player_session_wiring.h"
-#include "game/room_effects_link.h"
+#include "game/links/room_effects_link.h"
 #include "game/tests/sample_session_fixture.h"
+#include "game/wiring/player_session_wiring.h"
 #include "moving/moving_world.h"
 #include "render/camera.h"
 #include "render/node.h"
-#include "vehicles/vehicle.h"
+#include "vehicles/vehicle/vehicle.h"
 #include "viewer/viewer.h"
 
 namespace {

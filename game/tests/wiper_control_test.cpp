@@ -1,4 +1,4 @@
-#include "game/wiper_control.h"
+#include "game/session/wiper_control.h"
 
 #include <gtest/gtest.h>
 

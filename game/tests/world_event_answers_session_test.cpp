@@ -19,13 +19,13 @@
 #include "ai/world/world_registries.h"
 #include "ai/world/world_walkers.h"
 #include "engine/anm_registry.h"
-#include "game/driver_profile.h"
+#include "game/saves/driver_profile.h"
 #include "game/tests/sample_session_fixture.h"
 #include "moving/roadside_kinds.h"
 #include "physics/trash_tech.h"
 #include "platform/storage.h"
 #include "render/overlay.h"
-#include "vehicles/world_events.h"
+#include "vehicles/placement/world_events.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game/world_event_dispatch.h"
+#include "game/world/world_event_dispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/warning_log.h"
-#include "game/event_state.h"
-#include "game/world_event_screens.h"
+#include "game/world/event_state.h"
+#include "game/world/world_event_screens.h"
 #include "render/collision_shape.h"
 #include "testkit/message_table_writer.h"
 #include "testkit/recording_event_services.h"

@@ -1,4 +1,4 @@
-#include "game/world_event_screens.h"
+#include "game/world/world_event_screens.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The session's world objects on a real object registry: free ids, the
 // registration of a module's "anmobj" nodes, the props' records, states and
 // messages, the hook chain and the network ids refused.
-#include "game/world_objects.h"
+#include "game/session/world_objects.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +22,9 @@
 #include "render/leaf_nodes.h"
 #include "render/overlay.h"
 #include "render/world_module.h"
-#include "vehicles/anm_obj_record.h"
-#include "vehicles/copter_record.h"
-#include "vehicles/vehicle_type_nodes.h"
+#include "vehicles/helicopters/copter_record.h"
+#include "vehicles/placement/anm_obj_record.h"
+#include "vehicles/vehicle/vehicle_type_nodes.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game/world_start.h"
+#include "game/session/world_start.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 
 #include "ai/world/ai_life_cycle.h"
 #include "engine/anm_registry.h"
-#include "game/game_options.h"
-#include "game/game_session.h"
-#include "game/world_objects.h"
+#include "game/app/game_options.h"
+#include "game/session/game_session.h"
+#include "game/session/world_objects.h"
 #include "testkit/temp_dir.h"
 
 namespace {

@@ -12,14 +12,14 @@
 
 #include "engine/math.h"
 #include "engine/world/module_pump.h"
-#include "game/player_session_wiring.h"
 #include "game/tests/sample_session_fixture.h"
+#include "game/wiring/player_session_wiring.h"
 #include "render/camera.h"
 #include "render/node.h"
 #include "testkit/copter_bases.h"
 #include "testkit/sim_world.h"
-#include "vehicles/copter_fleet.h"
-#include "vehicles/vehicle.h"
+#include "vehicles/helicopters/copter_fleet.h"
+#include "vehicles/vehicle/vehicle.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "vehicles/anm_obj_record.h"
+#include "vehicles/placement/anm_obj_record.h"
 
 namespace {
 constexpr int kTechCount = 40;

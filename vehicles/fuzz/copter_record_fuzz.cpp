@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "vehicles/copter_record.h"
+#include "vehicles/helicopters/copter_record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CopterRecord c;

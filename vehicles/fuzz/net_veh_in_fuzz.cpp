@@ -6,7 +6,7 @@
 #include <initializer_list>
 
 #include "engine/warning_log.h"
-#include "vehicles/net_veh_in.h"
+#include "vehicles/vehicle/net_veh_in.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     setWarningLogName(nullptr);

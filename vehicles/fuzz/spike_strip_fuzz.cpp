@@ -9,7 +9,7 @@
 
 #include "physics/hit_records.h"
 #include "render/collision_shape.h"
-#include "vehicles/vehicle_events.h"
+#include "vehicles/vehicle/vehicle_events.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 8) return 0;

@@ -14,9 +14,9 @@
 #include "testkit/moving_scene.h"
 #include "testkit/temp_dir.h"
 #include "testkit/vehicle_model_writer.h"
-#include "vehicles/vehicle.h"
-#include "vehicles/vehicle_messages.h"
-#include "vehicles/vehicle_type_nodes.h"
+#include "vehicles/vehicle/vehicle.h"
+#include "vehicles/vehicle/vehicle_messages.h"
+#include "vehicles/vehicle/vehicle_type_nodes.h"
 
 namespace {
 

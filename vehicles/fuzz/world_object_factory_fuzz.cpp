@@ -9,9 +9,9 @@
 #include "net/net_world.h"
 #include "net/world_object_record.h"
 #include "testkit/recording_vehicle_game_link.h"
-#include "vehicles/start_light.h"
-#include "vehicles/vehicle_game_link.h"
-#include "vehicles/world_object_factory.h"
+#include "vehicles/placement/world_object_factory.h"
+#include "vehicles/traffic/start_light.h"
+#include "vehicles/vehicle/vehicle_game_link.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The vehicle object's placement record: its bytes, its reader's checks and
 // the player word that outlives a player.
-#include "vehicles/anm_obj_record.h"
+#include "vehicles/placement/anm_obj_record.h"
 
 #include <gtest/gtest.h>
 

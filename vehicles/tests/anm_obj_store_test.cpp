@@ -1,12 +1,12 @@
 // The placement records kept up to date and the simulation's questions by
 // anm id.
-#include "vehicles/anm_obj_store.h"
+#include "vehicles/placement/anm_obj_store.h"
 
 #include "ai/world/player_list.h"
 #include "engine/anm_registry.h"
 #include "testkit/anm_obj_record_writer.h"
-#include "vehicles/anm_obj_queries.h"
-#include "vehicles/anm_obj_record.h"
+#include "vehicles/placement/anm_obj_queries.h"
+#include "vehicles/placement/anm_obj_record.h"
 #include "vehicles/tests/vehicle_world.h"
 
 namespace {

@@ -1,15 +1,15 @@
 // The computer drivers' overlay: the lines round a car on the fixture road
 // (its inputs, what holds it, the strips of its last scan and its target),
 // and the settings switch read once.
-#include "vehicles/car_show.h"
+#include "vehicles/traffic/car_show.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "platform/profile.h"
-#include "vehicles/driving_laws.h"
 #include "vehicles/tests/road_car_world.h"
+#include "vehicles/traffic/driving_laws.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The cargo container's rules, and the cargo as a vehicle carries it.
-#include "vehicles/cargo_container.h"
+#include "vehicles/vehicle/cargo_container.h"
 
 #include <gtest/gtest.h>
 

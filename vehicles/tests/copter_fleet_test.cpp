@@ -1,7 +1,7 @@
 // The police helicopters as world objects: the six records, the switch,
 // a skipped room, the position query, the body a flown record builds, and
 // the lamps.
-#include "vehicles/copter_fleet.h"
+#include "vehicles/helicopters/copter_fleet.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include "engine/anm_registry.h"
 #include "render/group_nodes.h"
 #include "testkit/vehicle_model_writer.h"
-#include "vehicles/copter_hooks.h"
-#include "vehicles/copter_record.h"
+#include "vehicles/helicopters/copter_hooks.h"
+#include "vehicles/helicopters/copter_record.h"
 #include "vehicles/tests/copter_test_world.h"
-#include "vehicles/vehicle_type_nodes.h"
+#include "vehicles/vehicle/vehicle_type_nodes.h"
 
 namespace {
 

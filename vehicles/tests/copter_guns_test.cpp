@@ -6,7 +6,7 @@
 
 #include "platform/crt.h"
 #include "vehicles/tests/copter_test_world.h"
-#include "vehicles/vehicle_events.h"
+#include "vehicles/vehicle/vehicle_events.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The helicopter objects' load and unload hooks.
-#include "vehicles/copter_hooks.h"
+#include "vehicles/helicopters/copter_hooks.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/anm_registry.h"
 #include "render/group_nodes.h"
 #include "testkit/vehicle_message_writer.h"
-#include "vehicles/copter_record.h"
+#include "vehicles/helicopters/copter_record.h"
 #include "vehicles/tests/vehicle_world.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The helicopter's 160-byte data block.
-#include "vehicles/copter_record.h"
+#include "vehicles/helicopters/copter_record.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "physics/physics_clock.h"
 #include "testkit/copter_planes.h"
 #include "testkit/recording_copter_game_link.h"
-#include "vehicles/helicopter.h"
+#include "vehicles/helicopters/helicopter.h"
 #include "vehicles/tests/vehicle_world.h"
 
 namespace coptertest {

@@ -1,7 +1,7 @@
 // The helicopter's route stack: its operations by table, a full stack, the
 // pull that would split a pair, and the roads it records over a small road
 // network.
-#include "vehicles/copter_way.h"
+#include "vehicles/helicopters/copter_way.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/pos_angles.h"
-#include "vehicles/coupled_step.h"
+#include "vehicles/coupling/coupled_step.h"
 
 namespace {
 

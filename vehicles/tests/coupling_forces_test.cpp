@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "vehicles/coupling_forces.h"
+#include "vehicles/coupling/coupling_forces.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The computer drivers' laws as tables.
-#include "vehicles/driving_laws.h"
+#include "vehicles/traffic/driving_laws.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "vehicles/race_lanes.h"
+#include "vehicles/traffic/race_lanes.h"
 
 namespace {
 

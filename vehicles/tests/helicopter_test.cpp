@@ -1,6 +1,6 @@
 // The helicopter controller's state: construction, road keeping, the blink
 // light, the manual channels and a step of no time.
-#include "vehicles/helicopter.h"
+#include "vehicles/helicopters/helicopter.h"
 
 #include <gtest/gtest.h>
 

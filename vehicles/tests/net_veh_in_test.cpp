@@ -1,5 +1,5 @@
 // The vehicle's replicated record: sizes, encodings and refusals.
-#include "vehicles/net_veh_in.h"
+#include "vehicles/vehicle/net_veh_in.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The local player's offences, the pursuit state and the rules that switch
 // a simulation vehicle between its two masters.
-#include "vehicles/offences.h"
+#include "vehicles/traffic/offences.h"
 
 #include <gtest/gtest.h>
 
 #include "ai/world/violation_record.h"
-#include "vehicles/sync_rules.h"
-#include "vehicles/vehicle_zone_events.h"
+#include "vehicles/traffic/sync_rules.h"
+#include "vehicles/vehicle/vehicle_zone_events.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The physics detail rule: how finely a model steps and when its body
 // collides as a box, against an observer of this station or of another.
-#include "vehicles/physics_detail.h"
+#include "vehicles/vehicle/physics_detail.h"
 
 #include <gtest/gtest.h>
 

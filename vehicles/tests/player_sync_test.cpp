@@ -1,5 +1,5 @@
 // A world vehicle and its simulation player, before and after its step.
-#include "vehicles/player_sync.h"
+#include "vehicles/traffic/player_sync.h"
 
 #include "ai/rules/player_accessors.h"
 #include "ai/rules/present_data.h"
@@ -15,11 +15,11 @@
 #include "testkit/recording_game_link.h"
 #include "testkit/recording_vehicle_game_link.h"
 #include "testkit/road_network_builder.h"
-#include "vehicles/offences.h"
-#include "vehicles/second_car.h"
-#include "vehicles/sync_rules.h"
 #include "vehicles/tests/vehicle_world.h"
-#include "vehicles/vehicle_game_link.h"
+#include "vehicles/traffic/offences.h"
+#include "vehicles/traffic/second_car.h"
+#include "vehicles/traffic/sync_rules.h"
+#include "vehicles/vehicle/vehicle_game_link.h"
 
 namespace {
 

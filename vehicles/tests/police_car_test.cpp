@@ -1,7 +1,7 @@
 // Police and racketeer cars: the radar's verdicts, the chase's steps on the
 // game clock, the stop, a disabled car, racketeers held off by the police,
 // and the shots' directions from a seeded generator.
-#include "vehicles/police_car.h"
+#include "vehicles/traffic/police_car.h"
 
 #include <cmath>
 #include <memory>
@@ -14,10 +14,10 @@
 #include "platform/crt.h"
 #include "testkit/copter_planes.h"
 #include "testkit/recording_vehicle_game_link.h"
-#include "vehicles/copter_world.h"
-#include "vehicles/offences.h"
+#include "vehicles/helicopters/copter_world.h"
+#include "vehicles/placement/world_vehicles.h"
 #include "vehicles/tests/road_car_world.h"
-#include "vehicles/world_vehicles.h"
+#include "vehicles/traffic/offences.h"
 
 namespace {
 

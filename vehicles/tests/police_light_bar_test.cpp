@@ -1,6 +1,6 @@
 // The police light bar: pulse sizes, the angles it hides at, and a police
 // car handing its lights to the game until a hard hit puts them out.
-#include "vehicles/police_light_bar.h"
+#include "vehicles/visuals/police_light_bar.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include "render/group_nodes.h"
 #include "testkit/recording_moving_world.h"
 #include "testkit/recording_vehicle_game_link.h"
-#include "vehicles/glow_pool.h"
 #include "vehicles/tests/vehicle_world.h"
-#include "vehicles/vehicle_type_nodes.h"
+#include "vehicles/vehicle/glow_pool.h"
+#include "vehicles/vehicle/vehicle_type_nodes.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "render/node_query.h"
-#include "vehicles/vehicle_effect_sink.h"
+#include "vehicles/visuals/vehicle_effect_sink.h"
 
 namespace vehicletest {
 

@@ -9,8 +9,8 @@
 #include "platform/fs.h"
 #include "testkit/recording_game_link.h"
 #include "testkit/road_network_builder.h"
-#include "vehicles/second_car.h"
 #include "vehicles/tests/vehicle_world.h"
+#include "vehicles/traffic/second_car.h"
 
 namespace vehicletest {
 

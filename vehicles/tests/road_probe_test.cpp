@@ -1,5 +1,5 @@
 // The computer drivers' view of the road on a loaded road network.
-#include "vehicles/road_probe.h"
+#include "vehicles/traffic/road_probe.h"
 
 #include <gtest/gtest.h>
 

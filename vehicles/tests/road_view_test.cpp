@@ -1,6 +1,6 @@
 // The road view: strips across the road in plan, the roads of the local
 // vehicle's room sampled along their curves, and the game's switch.
-#include "vehicles/road_view.h"
+#include "vehicles/traffic/road_view.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "engine/view_surface.h"
 #include "testkit/recording_vehicle_game_link.h"
 #include "vehicles/tests/road_car_world.h"
-#include "vehicles/vehicle_game_link.h"
+#include "vehicles/vehicle/vehicle_game_link.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include "ai/world/ai_player.h"
 #include "engine/warning_log.h"
 #include "moving/moving_world.h"
-#include "testkit/recording_vehicle_game_link.h"
 #include "testkit/recording_moving_world.h"
+#include "testkit/recording_vehicle_game_link.h"
 #include "testkit/temp_dir.h"
-#include "vehicles/road_probe.h"
 #include "vehicles/tests/road_car_world.h"
-#include "vehicles/vehicle_frame.h"
-#include "vehicles/vehicle_type_nodes.h"
+#include "vehicles/traffic/road_probe.h"
+#include "vehicles/vehicle/vehicle_frame.h"
+#include "vehicles/vehicle/vehicle_type_nodes.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // world's clock, a client showing what it receives, the light that only
 // releases when the viewer does not wait for it, a second countdown, and the
 // creation record the deciding station sends.
-#include "vehicles/start_light.h"
+#include "vehicles/traffic/start_light.h"
 
 #include <fstream>
 #include <iterator>

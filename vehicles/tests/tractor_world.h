@@ -6,10 +6,10 @@
 
 #include "engine/pos_angles.h"
 #include "physics/car_v.h"
-#include "vehicles/semitrailer.h"
-#include "vehicles/semitrailer_coupling.h"
+#include "vehicles/coupling/semitrailer.h"
+#include "vehicles/coupling/semitrailer_coupling.h"
+#include "vehicles/coupling/tractor.h"
 #include "vehicles/tests/vehicle_world.h"
-#include "vehicles/tractor.h"
 
 namespace vehicletest {
 

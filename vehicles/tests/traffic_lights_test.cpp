@@ -1,13 +1,13 @@
 // The crossings' light cycle and what a simulation vehicle learns from the
 // zones it meets.
-#include "vehicles/traffic_lights.h"
+#include "vehicles/traffic/traffic_lights.h"
 
 #include "ai/world/ai_player.h"
 #include "ai/world/player_list.h"
 #include "physics/hit_records.h"
 #include "render/group_nodes.h"
 #include "vehicles/tests/vehicle_world.h"
-#include "vehicles/vehicle_zone_events.h"
+#include "vehicles/vehicle/vehicle_zone_events.h"
 
 namespace {
 

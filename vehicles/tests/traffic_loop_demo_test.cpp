@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "ai/world/road_geometry.h"
-#include "vehicles/road_probe.h"
 #include "vehicles/tests/traffic_loop_world.h"
+#include "vehicles/traffic/road_probe.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // A computer car's view of the traffic and the speed the world advises the
 // simulation for it, on the fixture road with a road network under it.
-#include "vehicles/traffic_scan.h"
+#include "vehicles/traffic/traffic_scan.h"
 
 #include "engine/anm_registry.h"
 #include "vehicles/tests/road_car_world.h"

@@ -11,7 +11,7 @@
 
 #include "engine/pos_angles.h"
 #include "testkit/temp_dir.h"
-#include "vehicles/untangle.h"
+#include "vehicles/coupling/untangle.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The step after the move: cab tilt, signal words, night, wheel dust,
 // sparks, the lamps' recovery and the return to the step's start.
-#include "vehicles/vehicle_after_move.h"
+#include "vehicles/vehicle/vehicle_after_move.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The damage table, the weights, the total and the state block.
-#include "vehicles/vehicle_damage.h"
+#include "vehicles/vehicle/vehicle_damage.h"
 
 #include <gtest/gtest.h>
 

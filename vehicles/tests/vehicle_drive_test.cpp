@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "testkit/fixture_road.h"
-#include "vehicles/model_view.h"
 #include "vehicles/tests/vehicle_world.h"
+#include "vehicles/vehicle/model_view.h"
 
 namespace {
 

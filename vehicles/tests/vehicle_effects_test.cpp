@@ -2,7 +2,7 @@
 // a replay's thinning, exhaust smoke, wheel dust from the model or from a
 // replica's corners, flames and their placing about the cab plane and the
 // body box, and mine steam.
-#include "vehicles/vehicle_effects.h"
+#include "vehicles/visuals/vehicle_effects.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Event records met at the vehicle's position and the contact events of
 // the player's vehicle.
-#include "vehicles/vehicle_events.h"
+#include "vehicles/vehicle/vehicle_events.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // A vehicle's fire on an injected clock, its lamp, the extinguisher and the
 // tanker explosion's reports.
-#include "vehicles/vehicle_fire.h"
+#include "vehicles/vehicle/vehicle_fire.h"
 
 #include <gtest/gtest.h>
 

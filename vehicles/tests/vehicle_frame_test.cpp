@@ -1,6 +1,6 @@
 // The frame before the move (the switch word, fire between vehicles, the
 // probe side, the leading corners) and the collision verdict.
-#include "vehicles/vehicle_frame.h"
+#include "vehicles/vehicle/vehicle_frame.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The ring of past places and the last good place, on a clock set by hand.
-#include "vehicles/vehicle_history.h"
+#include "vehicles/vehicle/vehicle_history.h"
 
 #include <gtest/gtest.h>
 

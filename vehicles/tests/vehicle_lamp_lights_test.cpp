@@ -3,7 +3,7 @@
 // range, stop and reversing lights, damaged lamps, the lamp phases, and the
 // shadow of a driven vehicle (leading wheels, every wheel close by, one
 // downward probe when tipped) and of a replica.
-#include "vehicles/vehicle_lamp_lights.h"
+#include "vehicles/visuals/vehicle_lamp_lights.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include "testkit/recording_vehicle_game_link.h"
 #include "vehicles/tests/recording_effect_sink.h"
 #include "vehicles/tests/vehicle_world.h"
-#include "vehicles/vehicle_after_move.h"
-#include "vehicles/vehicle_lamps.h"
+#include "vehicles/vehicle/vehicle_after_move.h"
+#include "vehicles/visuals/vehicle_lamps.h"
 
 namespace {
 

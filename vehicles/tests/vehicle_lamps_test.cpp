@@ -2,7 +2,7 @@
 // lamps by the lamp words and the damage, the siren and the rotating police
 // lamp, the company logo, the horn and its sound, the front lamps' light
 // and the body's collision variant.
-#include "vehicles/vehicle_lamps.h"
+#include "vehicles/visuals/vehicle_lamps.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include "render/group_nodes.h"
 #include "vehicles/tests/recording_effect_sink.h"
 #include "vehicles/tests/vehicle_world.h"
-#include "vehicles/vehicle_type_nodes.h"
-#include "vehicles/vehicle_visuals.h"
+#include "vehicles/vehicle/vehicle_type_nodes.h"
+#include "vehicles/visuals/vehicle_visuals.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The vehicle's network messages: lengths and checks.
-#include "vehicles/vehicle_messages.h"
+#include "vehicles/vehicle/vehicle_messages.h"
 
 #include <gtest/gtest.h>
 

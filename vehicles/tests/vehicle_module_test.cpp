@@ -1,5 +1,5 @@
 // The vehicles' room hooks.
-#include "vehicles/vehicle_module.h"
+#include "vehicles/placement/vehicle_module.h"
 
 #include <gtest/gtest.h>
 

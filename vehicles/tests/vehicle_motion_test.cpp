@@ -1,6 +1,6 @@
 // The motion step by mode, on model outputs set by hand; the step rotation,
 // the wheel visuals and the mode switch.
-#include "vehicles/vehicle_motion.h"
+#include "vehicles/vehicle/vehicle_motion.h"
 
 #include <gtest/gtest.h>
 

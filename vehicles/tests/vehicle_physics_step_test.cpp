@@ -1,5 +1,5 @@
 // The state clamp and the mean ground of the wheels.
-#include "vehicles/vehicle_physics_step.h"
+#include "vehicles/vehicle/vehicle_physics_step.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@
 #include "testkit/recording_moving_world.h"
 #include "testkit/recording_vehicle_game_link.h"
 #include "vehicles/tests/vehicle_world.h"
-#include "vehicles/vehicle_frame.h"
+#include "vehicles/vehicle/vehicle_frame.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The tyre noise on the ground, and the readouts and tyre noise travelling
 // from a driven vehicle to its replica's instruments.
-#include "vehicles/vehicle_readouts.h"
+#include "vehicles/vehicle/vehicle_readouts.h"
 
 #include <gtest/gtest.h>
 
-#include "vehicles/net_veh_in.h"
 #include "vehicles/tests/vehicle_world.h"
+#include "vehicles/vehicle/net_veh_in.h"
 
 namespace {
 

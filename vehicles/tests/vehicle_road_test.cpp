@@ -1,6 +1,6 @@
 // The road verdicts on a collision of the player's vehicle, and the road
 // report of a vehicle standing on a road of the simulation's network.
-#include "vehicles/vehicle_road.h"
+#include "vehicles/vehicle/vehicle_road.h"
 
 #include <gtest/gtest.h>
 

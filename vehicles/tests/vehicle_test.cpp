@@ -1,5 +1,5 @@
 // The vehicle object: construction, the list, set-up from the type.
-#include "vehicles/vehicle.h"
+#include "vehicles/vehicle/vehicle.h"
 
 #include <gtest/gtest.h>
 

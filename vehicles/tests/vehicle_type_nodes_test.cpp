@@ -1,5 +1,5 @@
 // Binding vehicle types to their model nodes.
-#include "vehicles/vehicle_type_nodes.h"
+#include "vehicles/vehicle/vehicle_type_nodes.h"
 
 #include <gtest/gtest.h>
 

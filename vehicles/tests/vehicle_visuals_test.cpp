@@ -1,6 +1,6 @@
 // The vehicle's drawing: the debug switch, a replica's wheels from its
 // record, the body's texture variant, and the lamp flares' request.
-#include "vehicles/vehicle_visuals.h"
+#include "vehicles/visuals/vehicle_visuals.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "testkit/recording_vehicle_game_link.h"
 #include "vehicles/tests/recording_effect_sink.h"
 #include "vehicles/tests/vehicle_world.h"
-#include "vehicles/vehicle_type_nodes.h"
+#include "vehicles/vehicle/vehicle_type_nodes.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "render/collision_shape.h"
 #include "testkit/recording_vehicle_game_link.h"
 #include "vehicles/tests/vehicle_world.h"
-#include "vehicles/vehicle.h"
+#include "vehicles/vehicle/vehicle.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include "testkit/temp_dir.h"
 #include "testkit/vehicle_fixtures.h"
 #include "testkit/vehicle_model_writer.h"
-#include "vehicles/vehicle.h"
-#include "vehicles/vehicle_type_nodes.h"
+#include "vehicles/vehicle/vehicle.h"
+#include "vehicles/vehicle/vehicle_type_nodes.h"
 
 namespace vehicletest {
 

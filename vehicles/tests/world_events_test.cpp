@@ -1,5 +1,5 @@
 // The world's side of the simulation's player messages.
-#include "vehicles/world_events.h"
+#include "vehicles/placement/world_events.h"
 
 #include "ai/rules/order_loading.h"
 #include "ai/rules/player_accessors.h"
@@ -14,10 +14,10 @@
 #include "testkit/anm_obj_record_writer.h"
 #include "testkit/recording_game_link.h"
 #include "testkit/road_network_builder.h"
-#include "vehicles/anm_obj_record.h"
-#include "vehicles/race_lanes.h"
-#include "vehicles/second_car.h"
+#include "vehicles/placement/anm_obj_record.h"
 #include "vehicles/tests/vehicle_world.h"
+#include "vehicles/traffic/race_lanes.h"
+#include "vehicles/traffic/second_car.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // placement records by replay and id, replacement by id, the own truck kept
 // in a live game, the records refused, the simulation's vehicles and
 // helicopters, and the start light.
-#include "vehicles/world_object_factory.h"
+#include "vehicles/placement/world_object_factory.h"
 
 #include <cmath>
 #include <limits>
@@ -13,10 +13,10 @@
 #include "platform/fs.h"
 #include "testkit/anm_obj_record_writer.h"
 #include "testkit/recording_vehicle_game_link.h"
-#include "vehicles/anm_obj_record.h"
-#include "vehicles/player_sync.h"
-#include "vehicles/start_light.h"
+#include "vehicles/placement/anm_obj_record.h"
 #include "vehicles/tests/vehicle_world.h"
+#include "vehicles/traffic/player_sync.h"
+#include "vehicles/traffic/start_light.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "engine/world/module_pump.h"
 #include "testkit/recording_vehicle_game_link.h"
 #include "testkit/streaming_world.h"
-#include "vehicles/player_sync.h"
+#include "vehicles/placement/world_object_factory.h"
 #include "vehicles/tests/vehicle_world.h"
-#include "vehicles/world_object_factory.h"
+#include "vehicles/traffic/player_sync.h"
 
 namespace {
 

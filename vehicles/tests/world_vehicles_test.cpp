@@ -1,7 +1,7 @@
 // The world vehicle classes: the class a tech index makes, the frame's
 // trace, the local player's truck (gear box, lamps, stored values and the
 // record a recording gets) and the records the vehicles leave behind.
-#include "vehicles/world_vehicles.h"
+#include "vehicles/placement/world_vehicles.h"
 
 #include <cstring>
 #include <fstream>
@@ -14,10 +14,10 @@
 #include "net/event_packet.h"
 #include "testkit/recording_vehicle_game_link.h"
 #include "testkit/world_object_message_writer.h"
-#include "vehicles/anm_obj_record.h"
-#include "vehicles/player_sync.h"
+#include "vehicles/placement/anm_obj_record.h"
 #include "vehicles/tests/recorded_records.h"
 #include "vehicles/tests/road_car_world.h"
+#include "vehicles/traffic/player_sync.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "engine/world/view3d.h"
 #include "physics/car_tech.h"
-#include "vehicles/vehicle.h"
+#include "vehicles/vehicle/vehicle.h"
 #include "viewer/rear_mirror.h"
 #include "viewer/secondary_view.h"
 #include "viewer/tests/viewer_world_fixture.h"

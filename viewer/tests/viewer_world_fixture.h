@@ -15,7 +15,7 @@
 #include "testkit/recording_viewer_link.h"
 #include "testkit/viewer_road.h"
 #include "vehicles/tests/tractor_world.h"
-#include "vehicles/vehicle_frame.h"
+#include "vehicles/vehicle/vehicle_frame.h"
 #include "viewer/input_config.h"
 #include "viewer/viewer.h"
 

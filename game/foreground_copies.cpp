@@ -1,6 +1,0 @@
-#include "game/foreground_copies.h"
-
-void runForegroundCopies(ForegroundBody* const* bodies, int count) {
-    for (int i = 0; i < count; ++i)
-        if (bodies[i]->hasReceivedState()) bodies[i]->runAfterEvents();
-}

@@ -1,0 +1,83 @@
+// The message popups of the front end: a screen over the whole front-end
+// rectangle with no background of its own, whose controls sit in a mask
+// group at (153, 249) showing the popup's picture, so the page behind stays
+// visible. Six popups exist, one per kind:
+//   0 a message with OK          1 a guest gave up: retry or cancel
+//   2 a guest is connecting      3 the host waits for guests
+//   4 the host's address         5 the question before the largest mode
+// Kinds 2 and 3 carry the network connection flow; the host starts every
+// guest's game with the session setup (message 950).
+#pragma once
+
+#include <string>
+
+#include "game/front_end/game_screen.h"
+
+class EditBox;
+
+constexpr int kPopupKinds = 6;
+constexpr int kPopupMessage = 0;
+constexpr int kPopupRetry = 1;
+constexpr int kPopupConnecting = 2;
+constexpr int kPopupHosting = 3;
+constexpr int kPopupAddress = 4;
+constexpr int kPopupLargeMode = 5;
+
+// The host's "start" on the popup that waits for guests.
+constexpr int kHostStartCommand = 157;
+
+// A guest gives up waiting for the host after this long.
+constexpr double kJoinGiveUpMs = 10000;
+// Room for the typed address (61 characters and the zero, with the edit
+// box's margin).
+constexpr int kAddressSize = 63;
+
+// Messages of the popups' own failures.
+constexpr int kMessageGateClosed = 10;
+constexpr int kMessageNoGroup = 11;
+constexpr int kMessageSessionLost = 12;
+// The host refused the guest: its driver's name is taken or the session is
+// full (two lines of the message table).
+constexpr int kMessageJoinRefused = 13;
+constexpr int kJoinRefusedText = 330;
+
+class PopupScreen : public GameScreen {
+public:
+    PopupScreen(qvView* parent, const SurfaceRect& rect, int kind);
+
+    int kind() const { return kind_; }
+    int message() const { return message_; }
+    const char* address() const { return address_; }
+    void setAddress(const char* text);
+    // The saved game the large-mode question was asked about.
+    std::string askedGame;
+
+    // Stores the message and opens the popup (kinds 2 and 3 open the
+    // network session first and fall back to the main menu).
+    void show(int message);
+
+    // Every frame: the network steps of kinds 2 and 3, the controls, the
+    // texts.
+    void execute() override;
+    void onScreenCommand(int id) override;
+
+private:
+    void guestStep();
+    void hostStep();
+    void drawTexts();
+    void drawCentred(int message, int y, int base = 160);
+    void drawAt(int message, int x, int y);
+    void closeNetwork();
+
+    int kind_;
+    int message_ = 0;
+    double openedAt_ = 0;
+    int hostListed_ = 0;  // the host's own name heads the station list
+    int pictureWidth_ = 100;
+    int waitingMessage_ = 0;  // the guest's line this frame (0: none)
+    char address_[kAddressSize] = {};
+    EditBox* addressBox_ = nullptr;
+};
+
+// `showPopup(popup, message)`; nothing without the popup.
+void showPopup(PopupScreen* popup, int message);
