@@ -32,7 +32,9 @@ std::string stripBlanks(const std::string& text) {
 std::string freshDriverName(const std::string& base) {
     std::random_device device;
     std::uniform_int_distribution<int> draw(10000, 99999);
-    const std::string number = " " + std::to_string(draw(device));
+    char digits[16];
+    std::snprintf(digits, sizeof digits, " %d", draw(device));
+    const std::string number = digits;
     std::string name = stripBlanks(base).substr(0, kDriverNameMax - number.size()) + number;
     return validDriverName(name) ? name : "Driver" + number;
 }
