@@ -32,6 +32,7 @@
 #include "testkit/network_worlds.h"
 #include "testkit/picture_writer.h"
 #include "testkit/resource_map_writer.h"
+#include "testkit/sample_coast.h"
 #include "testkit/sample_font.h"
 #include "testkit/sample_land.h"
 #include "testkit/sample_land_textures.h"
@@ -184,6 +185,8 @@ bool writeCommonModules(const std::filesystem::path& folder) {
     for (int k = 0; k <= 8; ++k) root.add(b3d::space("sun_s" + std::to_string(k)));
     root.add(b3d::group("sun_g0"));
     root.add(b3d::group("sun_g1"));
+    // The sea's node is drawn right after this one, with the sky's.
+    root.add(b3d::group("rain_node"));
     // The objects of the props the world module places.
     for (B3dNode& object : propObjects()) root.add(std::move(object));
     // The sky, the weather's lamps, the views' scene roots and the
@@ -280,6 +283,8 @@ bool writeSampleWorldFiles(const std::string& folder, const SimWorldLiveTruck& l
     // The rooms the simulation's roads lie in, with the land, the roads and
     // the towns drawn.
     ok = writeSampleLandModule((root / "ENV").string()) && ok;
+    // The coast north of Town CC, where the sea shows.
+    ok = writeSampleCoastModule((root / "ENV").string(), kSimWorldModule) && ok;
     // The police helicopters' bases (their model is in the cab module).
     ok = writeCopterBases((root / "ENV").string()) && ok;
     // Two small modules joined by a portal, "aa" streaming in "ab", where
