@@ -185,8 +185,6 @@ bool writeCommonModules(const std::filesystem::path& folder) {
     for (int k = 0; k <= 8; ++k) root.add(b3d::space("sun_s" + std::to_string(k)));
     root.add(b3d::group("sun_g0"));
     root.add(b3d::group("sun_g1"));
-    // The sea's node is drawn right after this one, with the sky's.
-    root.add(b3d::group("rain_node"));
     // The objects of the props the world module places.
     for (B3dNode& object : propObjects()) root.add(std::move(object));
     // The sky, the weather's lamps, the views' scene roots and the
