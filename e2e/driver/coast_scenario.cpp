@@ -31,8 +31,9 @@ constexpr int kDriveFrames = 9000;
 constexpr int kSeaFrames = 40;
 // The picture's world part, below the top panel.
 constexpr Area kWorldPart{0, 0.12, 1, 0.85};
-// The water ahead of the truck covers at least this much of it.
-constexpr double kSeaShare = 0.05;
+// The water beyond the beach, a band over the sand on both sides of the
+// truck, covers at least this much of it (some 5000 pixels of 800 x 600).
+constexpr double kSeaShare = 0.01;
 
 std::string percent(double share) {
     char text[32];
@@ -61,14 +62,14 @@ int coastScenario(GameDriver& driver, const ScenarioArgs& args) {
     noteTime("coast: the truck stands at (" + std::to_string(there.x) + ", " + std::to_string(there.y) +
              ") after frame " + std::to_string(driver.frameCount()));
     driver.frames(kSeaFrames);
-    noteTime(std::string("coast: the sea's task ") + (marineTask ? "runs" : "is missing") + ", the sea is " +
-             (marineTask && marineTask->hasSea() ? "on" : "off"));
+    driver.check(marineTask && marineTask->hasSea(), "the sea is not switched on at the beach");
 
     const std::string name = host ? "host-coast" : "coast";
     const Picture coast = gallery.take(name, std::string(host ? "A network game hosted alone: t" : "T") +
                                                  "he truck at the end of the spur road north of Town "
-                                                 "CC, seen from behind: the sand of the beach, the sea "
-                                                 "ahead to the fog, the horizon band beyond");
+                                                 "CC, seen from behind: the sand of the beach, the sea's "
+                                                 "blue with white crests beyond it, the horizon band over "
+                                                 "it hiding the panorama");
     driver.check(!coast.empty(), "no picture of the device at " + name);
     const double sea = shareOf(coast, seaColours(), kWorldPart);
     noteTime(name + ": sea " + percent(sea));

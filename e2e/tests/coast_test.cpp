@@ -11,9 +11,7 @@ namespace {
 
 constexpr int kWallSeconds = 440;
 
-// Off until the sea's surface is drawn in the running game: the truck
-// reaches the beach and the sea is switched on, but no water shows yet.
-TEST(E2eCoast, DISABLED_TheSeaShowsFromTheBeachAtTheEndOfTheSpurRoad) {
+TEST(E2eCoast, TheSeaShowsFromTheBeachAtTheEndOfTheSpurRoad) {
     e2e::E2eRun run;
     const int code = e2e::runInSmallWindow(run, "coast", kWallSeconds);
     e2e::expectCleanRun(run, code, e2e::kSessionWarnings);
