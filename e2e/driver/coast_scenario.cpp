@@ -1,7 +1,7 @@
 // The sea seen from the coast road: the truck drives from Town AA along
 // the roads to Town CC and on down the spur road to the beach north of it,
 // in the outside view behind it, and stops by the water. The sea then
-// fills a good part of the view ahead of the truck. "game=host" plays a
+// shows beyond the beach on both sides of the truck. "game=host" plays a
 // network game hosted alone instead of a single game. The moment is saved
 // into the run's gallery.
 #include <cstdio>
