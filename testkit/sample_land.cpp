@@ -358,7 +358,11 @@ B3dNode sampleGroundNode(const std::string& road, const std::vector<std::vector<
 }
 
 const RoadNetworkBuilder& sampleRoads() {
-    static const RoadNetworkBuilder roads = simWorldRoads();
+    static const RoadNetworkBuilder roads = [] {
+        RoadNetworkBuilder net = simWorldRoads();
+        addSampleCoastRoad(net);
+        return net;
+    }();
     return roads;
 }
 

@@ -18,7 +18,8 @@
 
 namespace testkit {
 
-// The sample network's roads (sim_world.h), built once.
+// The roads drawn on the land, built once: the sample network's
+// (sim_world.h) and the spur road to the beach (sample_coast.h).
 const RoadNetworkBuilder& sampleRoads();
 
 // The ground's height at (x, y) as the hills' faces draw it: 0 on and near

@@ -11,7 +11,6 @@
 #include "physics/car_tech.h"
 #include "physics/trash_tech.h"
 #include "testkit/fixture_vehicle_models.h"
-#include "testkit/sample_coast.h"
 #include "testkit/sim_data_writers.h"
 #include "testkit/vehicle_fixtures.h"
 #include "testkit/vehicle_looks.h"
@@ -88,8 +87,6 @@ constexpr NodePlace kNodes[] = {
     {"finish1_2", -2400, -3170},
     {"finish1_3", -2400, -3220},
     {"finish1_4", -2400, -3270},
-    // The spur road's end on the beach north of Town CC (sample_coast.h).
-    {kShoreNode, kShoreNodeX, kShoreNodeY},
 };
 
 // TOWN_CC, the loop and the race ground lie in a room of their own, from
@@ -152,7 +149,6 @@ constexpr RoadEnds kRoads[] = {
     {"finish1_1", "finish1_2"},
     {"finish1_2", "finish1_3"},
     {"finish1_3", "finish1_4"},
-    {kShoreRoadFrom, kShoreNode},
 };
 
 std::vector<SchemeDatum> gameConfig(const SimWorldLiveTruck& liveTruck) {

@@ -39,8 +39,8 @@ TEST(SampleWorldTest, ItsFilesReadBackWithTheGamesReaders) {
         nodes += room->nodes.size();
         segments += room->segments.size();
     }
-    EXPECT_EQ(nodes, 46u);
-    EXPECT_EQ(segments, 48u);
+    EXPECT_EQ(nodes, 45u);
+    EXPECT_EQ(segments, 47u);
 
     EXPECT_EQ(readTechFile(".\\trucks.tch"), 0);
     // The world's four types and the network games' trucks.
