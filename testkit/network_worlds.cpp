@@ -9,6 +9,7 @@
 #include "testkit/copter_bases.h"
 #include "testkit/picture_writer.h"
 #include "testkit/resource_map_writer.h"
+#include "testkit/sample_coast.h"
 #include "testkit/sample_land.h"
 #include "testkit/sample_terrain.h"
 #include "testkit/session_world.h"
@@ -32,6 +33,7 @@ bool writeWorldFolder(const std::filesystem::path& folder, const SimWorldLiveTru
     std::filesystem::create_directories(folder, ec);
     bool ok = writeSessionWorldModule(folder.string());
     ok = writeSampleLandModule(folder.string(), kNetworkWorldModule) && ok;
+    ok = writeSampleCoastModule(folder.string(), kNetworkWorldModule) && ok;
     ok = simWorldRoads(kNetworkWorldModule).save((folder / kSimWorldRoadFile).string()) && ok;
     // The bases the roads' rooms ask for (no helicopters fly in a network
     // game, but the triggers load their modules all the same).

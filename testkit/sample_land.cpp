@@ -12,6 +12,7 @@
 #include "testkit/copter_bases.h"
 #include "testkit/picture_writer.h"
 #include "testkit/resource_map_writer.h"
+#include "testkit/sample_coast.h"
 #include "testkit/sample_land_textures.h"
 #include "testkit/sample_terrain.h"
 #include "testkit/sample_towns.h"
@@ -76,10 +77,14 @@ double outsideTerrain(double x, double y) {
     return std::hypot(dx, dy);
 }
 
+// The hills fall to the ground's level toward the sea's shore too.
+constexpr double kFlatBesideSea = 100, kSeaApproach = 300;
+
 double reliefAt(double x, double y) {
     if (insideSampleTerrain(x, y)) return 0;
     const double rise = smoothStep((distanceToSampleRoad(x, y) - kFlatBeside) / kHillRise) *
-                        smoothStep(outsideTerrain(x, y) / kTerrainApproach);
+                        smoothStep(outsideTerrain(x, y) / kTerrainApproach) *
+                        smoothStep((distanceToSampleSea(x, y) - kFlatBesideSea) / kSeaApproach);
     if (rise <= 0) return 0;
     const double hills = 40 + 28 * std::sin(x / 610 + 1.3) * std::cos(y / 830 - 0.4) +
                          14 * std::sin((x + y) / 370) + 8 * std::cos(x / 190 - y / 260);
@@ -111,7 +116,7 @@ LandCorner grassCorner(Vec3 p) {
 
 // The flat ground: a square under everything, reaching past the far
 // plane, less the terrain's square (the terrain and the blocks it leaves
-// out draw the ground there).
+// out draw the ground there) and the coast's block (sample_coast.h).
 constexpr float kGroundHalf = 9000;
 
 void addGround(LandMesh& mesh) {
@@ -122,10 +127,14 @@ void addGround(LandMesh& mesh) {
         mesh.face(kLandGrass, {grassCorner({x0, y0, 0}), grassCorner({x1, y0, 0}), grassCorner({x1, y1, 0}),
                                grassCorner({x0, y1, 0})});
     };
+    using C = SampleCoastBlock;
     rectangle(-g, -g, g, ty0);
-    rectangle(-g, ty1, g, g);
+    rectangle(-g, ty1, g, C::minY);
     rectangle(-g, ty0, tx0, ty1);
     rectangle(tx1, ty0, g, ty1);
+    rectangle(-g, C::maxY, g, g);
+    rectangle(-g, C::minY, C::minX, C::maxY);
+    rectangle(C::maxX, C::minY, g, C::maxY);
     addSampleTerrainHoles(mesh, kLandGrass);
 }
 
@@ -217,7 +226,7 @@ void addTrees(LandMesh& mesh) {
         for (int i = from; i < to; ++i) {
             const double x = (i + chance(i, j, 1)) * kTreeCell, y = (j + chance(i, j, 2)) * kTreeCell;
             const double road = distanceToSampleRoad(x, y);
-            if (road < 12 || nearSampleTown(x, y)) continue;
+            if (road < 12 || nearSampleTown(x, y) || distanceToSampleSea(x, y) < kFlatBesideSea) continue;
             const double p = road < 90 ? 0.3 : road < kFlatBeside ? 0.05 : 0.08;
             if (chance(i, j, 3) >= p) continue;
             const float z = sampleLandHeight(x, y) - 0.3f;
@@ -265,33 +274,9 @@ std::vector<B3dNode> petrolStationNodes() {
 B3dNode landRoom(const std::string& name, const std::vector<SimEventNode>& events,
                  const std::vector<B3dNode>& land, const std::vector<std::vector<Vec3>>& hills) {
     B3dNode room = b3d::room(name);
-    // The flat ground the wheels stand on, as wide as the drawn ground; the hills'
-    // faces over it.
-    const float x0 = -kGroundHalf, y0 = -kGroundHalf, x1 = kGroundHalf, y1 = kGroundHalf;
-    constexpr int32_t kAsphaltSurface = 1, kGroundSurface = 10;
-    const std::string road = "road" + name.substr(4);
-    B3dNode proxy = b3d::group(road + "_proxy");
-    proxy.add(landGroundShape("ground_" + name, {{{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}}},
-                              kAsphaltSurface));
-    // The hills in blocks, so that a query near the roads meets few of them.
-    constexpr size_t kBlock = 400;
-    for (size_t k = 0; k < hills.size(); k += kBlock) {
-        const std::vector<std::vector<Vec3>> block(
-            hills.begin() + static_cast<long>(k),
-            hills.begin() + static_cast<long>(std::min(k + kBlock, hills.size())));
-        proxy.add(landGroundShape("hills_" + name + "_" + std::to_string(k / kBlock), block, kGroundSurface));
-    }
-    B3dNode geometry = b3d::group(road, {}, road + "_proxy");
-    geometry.add(std::move(proxy));
-    room.add(std::move(geometry));
+    room.add(sampleGroundNode("road" + name.substr(4), hills));
     // Every room draws the whole land under names of its own.
-    for (const B3dNode& node : land) {
-        B3dNode copy = node;
-        copy.name = name + "_" + copy.name;
-        for (auto& list : copy.lists)
-            for (B3dNode& child : list) child.name = name + "_" + child.name;
-        room.add(std::move(copy));
-    }
+    addSampleLandDrawing(room, land);
     for (const SimEventNode& e : events) {
         if (e.room != name) continue;
         const Vec3 centre{static_cast<float>(e.x), static_cast<float>(e.y), 0};
@@ -331,6 +316,10 @@ B3dNode landRoom(const std::string& name, const std::vector<SimEventNode>& event
     // in the first room, where the towns are.
     if (name == kSimWorldRooms[0])
         for (B3dNode& node : streetLampNodes()) room.add(std::move(node));
+    // The way into the coast module, where the sea shows, in the room the
+    // camera stays in.
+    if (name == kSimWorldRooms[0])
+        for (B3dNode& node : sampleCoastNodes()) room.add(std::move(node));
     if (name == kSimWorldRooms[0]) {
         using T = SampleRoadsideTree;
         const Vec3 base{T::x, T::y, sampleLandHeight(T::x, T::y)};
@@ -363,8 +352,50 @@ std::vector<SampleAmbushPost> sampleAmbushPosts() {
     };
 }
 
+void addSampleLandDrawing(B3dNode& room, const std::vector<B3dNode>& land) {
+    for (const B3dNode& node : land) {
+        B3dNode copy = node;
+        copy.name = room.name + "_" + copy.name;
+        for (auto& list : copy.lists)
+            for (B3dNode& child : list) child.name = room.name + "_" + child.name;
+        room.add(std::move(copy));
+    }
+}
+
+B3dNode sampleGroundNode(const std::string& road, const std::vector<std::vector<Vec3>>& polygons) {
+    // The flat ground the wheels stand on, as wide as the drawn ground
+    // less the coast's block (whose faces are among the polygons); the
+    // polygons over it.
+    const float g = kGroundHalf;
+    using C = SampleCoastBlock;
+    auto rectangle = [](float x0, float y0, float x1, float y1) {
+        return std::vector<Vec3>{{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
+    };
+    constexpr int32_t kAsphaltSurface = 1, kGroundSurface = 10;
+    B3dNode proxy = b3d::group(road + "_proxy");
+    proxy.add(landGroundShape("ground_" + road,
+                              {rectangle(-g, -g, g, C::minY), rectangle(-g, C::maxY, g, g),
+                               rectangle(-g, C::minY, C::minX, C::maxY), rectangle(C::maxX, C::minY, g, C::maxY)},
+                              kAsphaltSurface));
+    // The polygons in blocks, so that a query near the roads meets few of them.
+    constexpr size_t kBlock = 400;
+    for (size_t k = 0; k < polygons.size(); k += kBlock) {
+        const std::vector<std::vector<Vec3>> block(
+            polygons.begin() + static_cast<long>(k),
+            polygons.begin() + static_cast<long>(std::min(k + kBlock, polygons.size())));
+        proxy.add(landGroundShape("hills_" + road + "_" + std::to_string(k / kBlock), block, kGroundSurface));
+    }
+    B3dNode geometry = b3d::group(road, {}, road + "_proxy");
+    geometry.add(std::move(proxy));
+    return geometry;
+}
+
 const RoadNetworkBuilder& sampleRoads() {
-    static const RoadNetworkBuilder roads = simWorldRoads();
+    static const RoadNetworkBuilder roads = [] {
+        RoadNetworkBuilder net = simWorldRoads();
+        addSampleCoastRoad(net);
+        return net;
+    }();
     return roads;
 }
 
@@ -382,6 +413,7 @@ double distanceToSampleRoad(double x, double y) {
 
 float sampleLandHeight(double x, double y) {
     if (insideSampleTerrain(x, y)) return sampleTerrainRelief(x, y);
+    if (sampleSeaWater(x, y)) return sampleCoastHeight(x, y);
     const double u = (x - kGridX) / kCell, v = (y - kGridY) / kCell;
     if (u < 0 || v < 0 || u >= kCellsX || v >= kCellsY) return 0;
     const int i = static_cast<int>(u), j = static_cast<int>(v);
@@ -395,6 +427,7 @@ float sampleLandHeight(double x, double y) {
 
 void addSampleLand(LandMesh& mesh, std::vector<std::vector<Vec3>>& ground) {
     addGround(mesh);
+    addSampleCoast(mesh, ground);
     mesh.nextLayer();
     addHills(mesh, ground);
     mesh.nextLayer();
@@ -409,12 +442,21 @@ namespace {
 
 // The module's scene and pictures are the same in every world folder that
 // holds it: made once per process.
+struct LandBuild {
+    LandMesh mesh{"land"};
+    std::vector<std::vector<Vec3>> ground;
+    LandBuild() { addSampleLand(mesh, ground); }
+};
+
+const LandBuild& landBuild() {
+    static const LandBuild build;
+    return build;
+}
+
 const std::vector<uint8_t>& landSceneBytes() {
     static const std::vector<uint8_t> bytes = [] {
-        LandMesh mesh("land");
-        std::vector<std::vector<Vec3>> hills;
-        addSampleLand(mesh, hills);
-        const std::vector<B3dNode> land = mesh.nodes();
+        const std::vector<std::vector<Vec3>>& hills = landBuild().ground;
+        const std::vector<B3dNode>& land = sampleLandNodes();
         const std::vector<SimEventNode> events = simWorldEventNodes();
         B3dWriter scene;
         for (const std::string& name : landMaterialNames()) scene.material(name);
@@ -436,6 +478,15 @@ bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 }  // namespace
+
+const std::vector<std::vector<Vec3>>& sampleLandGround() {
+    return landBuild().ground;
+}
+
+const std::vector<B3dNode>& sampleLandNodes() {
+    static const std::vector<B3dNode> nodes = landBuild().mesh.nodes();
+    return nodes;
+}
 
 bool writeSampleLandModule(const std::string& folder, const std::string& module) {
     std::error_code ec;

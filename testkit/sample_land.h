@@ -2,7 +2,8 @@
 // along their polylines as asphalt with lane and edge lines, pads at their
 // nodes and bends, gravel verges; a grass ground; hills that rise away from
 // the roads and a ring of mountains on the horizon; trees and bushes beside
-// the roads and on the hills; the towns (sample_towns.h). The roads and
+// the roads and on the hills; the towns (sample_towns.h); the shore of the
+// sea (sample_coast.h). The roads and
 // the flat ground lie at height 0 where the road file puts them, and the
 // ground the wheels stand on is the flat square and the hills' faces.
 #pragma once
@@ -17,7 +18,8 @@
 
 namespace testkit {
 
-// The sample network's roads (sim_world.h), built once.
+// The roads drawn on the land, built once: the sample network's
+// (sim_world.h) and the spur road to the beach (sample_coast.h).
 const RoadNetworkBuilder& sampleRoads();
 
 // The ground's height at (x, y) as the hills' faces draw it: 0 on and near
@@ -77,6 +79,18 @@ struct SampleDamageBox {
 // Adds the land's faces (roads, ground, hills, mountains, trees, towns) to
 // `mesh`, and the polygons of the hills the wheels stand on to `ground`.
 void addSampleLand(LandMesh& mesh, std::vector<std::vector<Vec3>>& ground);
+
+// The polygons of the ground the wheels stand on over the flat ground (the
+// hills, the coast), as addSampleLand gives them; made once.
+const std::vector<std::vector<Vec3>>& sampleLandGround();
+// The land's drawing (the pools with their meshes), made once, and the
+// land drawn in a room: copies of them named after the room. Their faces
+// index the module's material table from landMaterialNames() on.
+const std::vector<B3dNode>& sampleLandNodes();
+void addSampleLandDrawing(B3dNode& room, const std::vector<B3dNode>& land);
+// A room's group `road` with its proxy of the ground the wheels stand on:
+// the flat ground (less the coast's block) and `polygons` over it.
+B3dNode sampleGroundNode(const std::string& road, const std::vector<std::vector<Vec3>>& polygons);
 
 // Writes the world module "aa" of the sample world into `folder`: the
 // rooms of writeSimWorldModule (their event nodes, the helicopters'

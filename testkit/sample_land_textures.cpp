@@ -297,6 +297,42 @@ std::string panoramaBandMaterialLine() {
     return "ttx 1" + blackKey() + " nof noz";
 }
 
+namespace {
+
+// The water: its colour speckled, with crests of foam-lit blue across it.
+SampleCanvas seaWater() {
+    SampleCanvas c = speckled(64, {kSeaRed, kSeaGreen, kSeaBlue}, 10, 31);
+    const uint16_t crest = rgb565(kSeaCrestRed, kSeaCrestGreen, kSeaCrestBlue);
+    for (int k = 0; k < 24; ++k) c.fill(grain(k, 1, 32) % 56, grain(1, k, 32) % 64, 8, 1, crest);
+    return c;
+}
+
+// The band at the horizon: the water's colour below, paling upward into
+// the haze.
+SampleCanvas seaHorizon() {
+    constexpr int kSide = 32;
+    SampleCanvas c(kSide, kSide);
+    for (int y = 0; y < kSide; ++y) {
+        const int t = y * 255 / (kSide - 1);  // 0 at the top
+        c.fill(0, y, kSide, 1,
+               rgb565((150 * (255 - t) + kSeaRed * t) / 255, (180 * (255 - t) + kSeaGreen * t) / 255,
+                      (205 * (255 - t) + kSeaBlue * t) / 255));
+    }
+    return c;
+}
+
+}  // namespace
+
+std::vector<MapEntry> seaTextureEntries() {
+    return {fileEntry("txr\\sea_water.txr memfix", texture565(seaWater())),
+            fileEntry("txr\\sea_horizon.txr memfix", texture565(seaHorizon()))};
+}
+
+std::vector<std::pair<std::string, std::string>> seaMaterialLines(int firstTexture) {
+    return {{"mat_sea0", "tex " + std::to_string(firstTexture)},
+            {"mat_horizon", "tex " + std::to_string(firstTexture + 1)}};
+}
+
 std::vector<std::string> landMaterialNames() {
     std::vector<std::string> names;
     for (const LandPicture& p : pictures()) names.push_back(p.material);

@@ -100,4 +100,14 @@ constexpr uint8_t kCrownDarkRed = 24, kCrownDarkGreen = 80, kCrownDarkBlue = 32;
 // The bushes.
 constexpr uint8_t kBushRed = 70, kBushGreen = 110, kBushBlue = 40;
 
+// The sea's water (the coast module's "mat_sea0"), under its lighter wave
+// crests: a deep blue-green no other thing of the world has.
+constexpr uint8_t kSeaRed = 24, kSeaGreen = 84, kSeaBlue = 122;
+constexpr uint8_t kSeaCrestRed = 50, kSeaCrestGreen = 114, kSeaCrestBlue = 152;
+// The coast module's pictures (the water, the horizon band) and their
+// MATERIALS lines, in that order: "mat_sea0" then "mat_horizon", the
+// water's picture numbered `firstTexture` in the module's texture list.
+std::vector<MapEntry> seaTextureEntries();
+std::vector<std::pair<std::string, std::string>> seaMaterialLines(int firstTexture);
+
 }  // namespace testkit

@@ -34,7 +34,7 @@ struct Place {
 const std::map<std::string, Place>& nodePlaces() {
     static const std::map<std::string, Place> places = [] {
         std::map<std::string, Place> out;
-        for (const SimNode& n : simWorldNodes()) out[n.name] = {n.x, n.y};
+        for (const RoadNetworkBuilder::Node& n : sampleRoads().nodes()) out[n.name] = {n.position.x, n.position.y};
         return out;
     }();
     return places;
@@ -48,14 +48,16 @@ Vec3 ground(double x, double y, float lift = 0) {
     return {static_cast<float>(x), static_cast<float>(y), lift};
 }
 
-// The unit directions of the roads that leave a node, seen from above.
+// The unit directions of the roads drawn that leave a node, seen from
+// above.
 std::vector<Place> roadsFrom(const std::string& node) {
     std::vector<Place> out;
     const Place p = at(node);
-    for (const SimRoad& r : simWorldRoadEnds()) {
+    const std::vector<RoadNetworkBuilder::Node>& nodes = sampleRoads().nodes();
+    for (const RoadNetworkBuilder::Road& r : sampleRoads().roads()) {
         std::string other;
-        if (r.from == node) other = r.to;
-        if (r.to == node) other = r.from;
+        if (nodes[static_cast<size_t>(r.from)].name == node) other = nodes[static_cast<size_t>(r.to)].name;
+        if (nodes[static_cast<size_t>(r.to)].name == node) other = nodes[static_cast<size_t>(r.from)].name;
         if (other.empty()) continue;
         const Place q = at(other);
         const double len = std::hypot(q.x - p.x, q.y - p.y);

@@ -32,6 +32,7 @@
 #include "testkit/network_worlds.h"
 #include "testkit/picture_writer.h"
 #include "testkit/resource_map_writer.h"
+#include "testkit/sample_coast.h"
 #include "testkit/sample_font.h"
 #include "testkit/sample_land.h"
 #include "testkit/sample_land_textures.h"
@@ -282,6 +283,8 @@ bool writeSampleWorldFiles(const std::string& folder, const SimWorldLiveTruck& l
     // The rooms the simulation's roads lie in, with the land, the roads and
     // the towns drawn.
     ok = writeSampleLandModule((root / "ENV").string()) && ok;
+    // The coast north of Town CC, where the sea shows.
+    ok = writeSampleCoastModule((root / "ENV").string(), kSimWorldModule) && ok;
     // The police helicopters' bases (their model is in the cab module).
     ok = writeCopterBases((root / "ENV").string()) && ok;
     // Two small modules joined by a portal, "aa" streaming in "ab", where

@@ -99,6 +99,9 @@ std::vector<B3dNode> sessionSwitchNodes(B3dNode dome) {
     std::vector<B3dNode> nodes;
     B3dNode foreground = b3d::group("Foreground_object");
     foreground.add(b3d::caseNode("rain_key", kOffOn, 0));
+    // The sea's node goes in right after this one, drawn over the world
+    // with the foreground.
+    foreground.add(b3d::group("rain_node"));
     nodes.push_back(std::move(foreground));
     B3dNode background = b3d::group("Background_object");
     background.add(std::move(dome));

@@ -37,6 +37,11 @@ ColourClass treeColours() {
              rgb(kBushRed, kBushGreen, kBushBlue)}};
 }
 
+ColourClass seaColours() {
+    using namespace testkit;
+    return {"the sea", {rgb(kSeaRed, kSeaGreen, kSeaBlue), rgb(kSeaCrestRed, kSeaCrestGreen, kSeaCrestBlue)}};
+}
+
 ColourClass panoramaColours() {
     using namespace testkit;
     return {"the panorama's mountains",

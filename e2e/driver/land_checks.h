@@ -10,6 +10,9 @@ namespace e2e {
 // The crowns of the trees (their light and dark sides) and the bushes.
 ColourClass treeColours();
 
+// The sea's water and its wave crests.
+ColourClass seaColours();
+
 // The panorama's mountains behind the land, in either range.
 ColourClass panoramaColours();
 

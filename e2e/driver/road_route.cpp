@@ -6,12 +6,17 @@
 #include <limits>
 #include <map>
 
+#include "testkit/sample_land.h"
 #include "testkit/sim_world.h"
 
 namespace e2e {
 
 std::vector<RoutePoint> roadRoute(double x, double y, const std::string& toNode) {
-    const std::vector<testkit::SimNode> nodes = testkit::simWorldNodes();
+    // The roads drawn on the land, the spur road to the beach among them.
+    const testkit::RoadNetworkBuilder& roads = testkit::sampleRoads();
+    std::vector<testkit::SimNode> nodes;
+    for (const testkit::RoadNetworkBuilder::Node& n : roads.nodes())
+        nodes.push_back({n.name, n.room, n.position.x, n.position.y});
     std::map<std::string, size_t> index;
     for (size_t i = 0; i < nodes.size(); ++i) index[nodes[i].name] = i;
     const auto target = index.find(toNode);
@@ -21,8 +26,8 @@ std::vector<RoutePoint> roadRoute(double x, double y, const std::string& toNode)
         return std::hypot(nodes[a].x - nodes[b].x, nodes[a].y - nodes[b].y);
     };
     std::vector<std::vector<size_t>> next(nodes.size());
-    for (const testkit::SimRoad& road : testkit::simWorldRoadEnds()) {
-        const size_t a = index.at(road.from), b = index.at(road.to);
+    for (const testkit::RoadNetworkBuilder::Road& road : roads.roads()) {
+        const auto a = static_cast<size_t>(road.from), b = static_cast<size_t>(road.to);
         next[a].push_back(b);
         next[b].push_back(a);
     }

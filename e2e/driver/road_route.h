@@ -1,6 +1,6 @@
-// The way along the sample world's roads from where the truck stands to a
-// road node, as a player reading the map would take it: the shortest chain
-// of roads, node by node.
+// The way along the sample world's roads drawn on the land from where the
+// truck stands to a road node, as a player who sees them would take it: the
+// shortest chain of roads, node by node.
 #pragma once
 
 #include <string>

@@ -33,6 +33,7 @@ constexpr Scenario kScenarios[] = {
     {"tree-felling", treeFellingScenario},
     {"pump-blast", pumpBlastScenario},
     {"damage-box", damageBoxScenario},
+    {"coast", coastScenario},
 };
 
 const auto processStart = std::chrono::steady_clock::now();

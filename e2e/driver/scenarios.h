@@ -107,6 +107,10 @@ int fireScenario(GameDriver& driver, const ScenarioArgs& args);
 // Pictures of a new single game checked for what a person sees and kept
 // in the run's gallery; see pictures_scenario.cpp.
 int picturesScenario(GameDriver& driver, const ScenarioArgs& args);
+// The sea seen from the beach at the end of the spur road north of Town
+// CC, in a single game or ("game=host") a network game hosted alone; see
+// coast_scenario.cpp.
+int coastScenario(GameDriver& driver, const ScenarioArgs& args);
 // A network game hosted alone, on the road toward Town BB: the land's hills
 // and trees as in single play; see pictures_scenario.cpp.
 int hostLandScenario(GameDriver& driver, const ScenarioArgs& args);
