@@ -29,17 +29,9 @@ constexpr int kDriveFrames = 9000;
 // The sea's surface is drawn some twenty frames after the camera comes to
 // the coast; then a few more to settle.
 constexpr int kSeaFrames = 40;
-// The picture's world part, below the top panel.
-constexpr Area kWorldPart{0, 0.12, 1, 0.85};
 // The water beyond the beach, a band over the sand on both sides of the
 // truck, covers at least this much of it (some 5000 pixels of 800 x 600).
 constexpr double kSeaShare = 0.01;
-
-std::string percent(double share) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f %%", share * 100);
-    return text;
-}
 
 }  // namespace
 
@@ -72,9 +64,10 @@ int coastScenario(GameDriver& driver, const ScenarioArgs& args) {
                                                  "it hiding the panorama");
     driver.check(!coast.empty(), "no picture of the device at " + name);
     const double sea = shareOf(coast, seaColours(), kWorldPart);
-    noteTime(name + ": sea " + percent(sea));
-    driver.check(sea >= kSeaShare, "the sea covers " + percent(sea) + " of the view from the beach, expected at least " +
-                                       percent(kSeaShare));
+    noteTime(name + ": sea " + percentText(sea));
+    driver.check(sea >= kSeaShare, "the sea covers " + percentText(sea) +
+                                       " of the view from the beach, expected at least " +
+                                       percentText(kSeaShare));
     driver.altF4();
     return driver.finish(kQuitFrames);
 }

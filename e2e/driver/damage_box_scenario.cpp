@@ -43,12 +43,12 @@ constexpr int kHitFrames = 600;
 constexpr int kAfterFrames = 60;
 // The box has been knocked off its place beyond this (metres).
 constexpr double kMoved = 0.3;
-constexpr Area kWorldPart{0, 0.12, 1, 0.85};
 
 // The world's damage box standing beside the road (its id's subtype).
 _DamageBox* damageBox() {
     for (_MovingItem* i = firstMovingItem(); i; i = nextMovingItem(i->listItem))
-        if (auto* box = dynamic_cast<_DamageBox*>(i); box && box->subtype == Box::kObjectId % 1000) return box;
+        if (auto* box = dynamic_cast<_DamageBox*>(i); box && box->subtype == Box::kObjectId % 1000)
+            return box;
     return nullptr;
 }
 
@@ -78,10 +78,10 @@ int damageBoxScenario(GameDriver& driver, const ScenarioArgs& args) {
         for (_MovingItem* i = firstMovingItem(); i; i = nextMovingItem(i->listItem))
             if (auto* t = dynamic_cast<_TrashBox*>(i))
                 items += " roadside kind " + std::to_string(t->kind) + "/" + std::to_string(t->subtype);
-        driver.fail(std::string("no damage box ") + Box::kNode + " beside the road from Town AA (" +
-                    (object ? (object->loaded ? "registered, loaded" : "registered, not loaded")
-                            : "not registered") +
-                    ";" + items + ")");
+        driver.fail(
+            std::string("no damage box ") + Box::kNode + " beside the road from Town AA (" +
+            (object ? (object->loaded ? "registered, loaded" : "registered, not loaded") : "not registered") +
+            ";" + items + ")");
     }
     driver.check(box->damageTable && box->nDamageEntries > 0, "the damage box has no damage table");
     int worst = 0;
@@ -120,8 +120,8 @@ int damageBoxScenario(GameDriver& driver, const ScenarioArgs& args) {
     const qvVector now = box->getM().row[3];
     const double moved = std::hypot(now.x - place.x, now.y - place.y);
     char line[200];
-    std::snprintf(line, sizeof line, "damage box: damaged=%d worst=%d parts=%d moved=%.2f changed=%d", damaged,
-                  worst, parts, moved, differingPixels(standing, hitPicture, kWorldPart));
+    std::snprintf(line, sizeof line, "damage box: damaged=%d worst=%d parts=%d moved=%.2f changed=%d",
+                  damaged, worst, parts, moved, differingPixels(standing, hitPicture, kWorldPart));
     noteTime(line);
     driver.check(parts > 0, "the hit threw no car parts off the damage box");
     driver.check(moved > kMoved, "the hit did not move the damage box");

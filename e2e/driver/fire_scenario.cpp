@@ -41,8 +41,6 @@ constexpr int kSettleFrames = 10;
 constexpr int kBlastFrames = 80;
 constexpr int kPictureFrame = 30;
 constexpr uint32_t kVkV = platform::kVkA + ('V' - 'A');
-// The picture's world part, below the top panel.
-constexpr Area kWorldPart{0, 0.12, 1, 0.85};
 
 template <class T>
 int used(EffectPool<T>* pool) {

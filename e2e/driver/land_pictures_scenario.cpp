@@ -39,8 +39,10 @@ bool wall(uint8_t r, uint8_t g, uint8_t b) {
 
 // The pixels of the area whose colour passes the test.
 int countPixels(const Picture& picture, bool (*test)(uint8_t, uint8_t, uint8_t), const Area& area) {
-    const int x0 = static_cast<int>(area.left * picture.width), x1 = static_cast<int>(area.right * picture.width);
-    const int y0 = static_cast<int>(area.top * picture.height), y1 = static_cast<int>(area.bottom * picture.height);
+    const int x0 = static_cast<int>(area.left * picture.width),
+              x1 = static_cast<int>(area.right * picture.width);
+    const int y0 = static_cast<int>(area.top * picture.height),
+              y1 = static_cast<int>(area.bottom * picture.height);
     int n = 0;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {

@@ -62,10 +62,8 @@ double roadBeside(const Picture& picture) {
 constexpr double kOnTheRoadX = 250;
 constexpr int kRoadFrames = 1500;
 constexpr int kRoadStep = 50;
-// The picture's world part (below the top panel), where the horizon lies,
-// and how far a column's horizon lies off a straight line to count as
-// bent, and the share of columns that must be.
-constexpr Area kWorldPart{0, 0.12, 1, 0.85};
+// How far a column's horizon lies off a straight line to count as bent,
+// and the share of columns that must be.
 constexpr double kBentBy = 0.01;
 constexpr double kBentShare = 0.2;
 // The trees' pixels in view: some 500 of an 800 x 600 picture.
@@ -82,12 +80,6 @@ constexpr int kPostStep = 10;
 constexpr Area kRightOfTheRoad{0.55, 0.2, 1, 0.85};
 constexpr double kPostShare = 0.0004;
 
-std::string percent(double share) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f %%", share * 100);
-    return text;
-}
-
 void switchView(GameDriver& driver) {
     driver.press(kVkV);
     driver.frames(kSettleFrames);
@@ -98,7 +90,7 @@ void switchView(GameDriver& driver) {
 void checkDashboard(GameDriver& driver, const Picture& picture, const std::string& moment) {
     const double share = shareOf(picture, dashboardColours(), kLowerHalf);
     driver.check(share >= kDashboardShare,
-                 "the dashboard covers " + percent(share) + " of the cab view " + moment);
+                 "the dashboard covers " + percentText(share) + " of the cab view " + moment);
     driver.check(countIn(picture, needleColours(), kLowerHalf) > 0, "no needle on the dashboard " + moment);
 }
 
@@ -127,12 +119,12 @@ void seeTheHillsTowardBb(GameDriver& driver, Gallery& gallery, const std::string
                      std::to_string(horizon.columns) + " columns off it");
     const double trees = shareOf(towardBb, treeColours(), kWorldPart);
     noteTime(name + ": horizon bent in " + std::to_string(horizon.bent) + " of " +
-             std::to_string(horizon.columns) + " columns, trees " + percent(trees));
-    driver.check(trees >= kTreeShare, "trees cover " + percent(trees) + " of the view toward town BB");
+             std::to_string(horizon.columns) + " columns, trees " + percentText(trees));
+    driver.check(trees >= kTreeShare, "trees cover " + percentText(trees) + " of the view toward town BB");
     const double panorama = shareOf(towardBb, panoramaColours(), kWorldPart);
-    noteTime(name + ": panorama " + percent(panorama));
+    noteTime(name + ": panorama " + percentText(panorama));
     driver.check(panorama >= kPanoramaShare,
-                 "the panorama covers " + percent(panorama) + " of the view toward town BB");
+                 "the panorama covers " + percentText(panorama) + " of the view toward town BB");
 }
 
 }  // namespace
@@ -161,13 +153,13 @@ int picturesScenario(GameDriver& driver, const ScenarioArgs& args) {
                                          "road from town AA toward town BB: the truck from "
                                          "behind");
     const double truck = shareOf(outside, playerLorryColours(), kNearCentre);
-    driver.check(truck >= kTruckShare, "the truck covers " + percent(truck) +
+    driver.check(truck >= kTruckShare, "the truck covers " + percentText(truck) +
                                            " of the outside view near its centre, expected at least " +
-                                           percent(kTruckShare));
+                                           percentText(kTruckShare));
     const double road = roadBeside(outside);
-    driver.check(road >= kRoadShare, "the road makes " + percent(road) +
+    driver.check(road >= kRoadShare, "the road makes " + percentText(road) +
                                          " of the ground beside the truck's wheels, expected at least " +
-                                         percent(kRoadShare));
+                                         percentText(kRoadShare));
 
     // On along the road toward town BB, past town AA: the hills beside the
     // road and their trees.
@@ -183,12 +175,13 @@ int picturesScenario(GameDriver& driver, const ScenarioArgs& args) {
         driveRouteFor(driver, roadRoute(now.x, now.y, kTowardNode), kCruise, kPostStep);
     }
     driver.check(driver.state().x >= kBeforePostX, "the truck did not get near the police post");
-    const Picture post = gallery.take("police-post",
-                                      "Outside view before the police's ambush post east of town AA: "
-                                      "its white booth under a blue roof with a light bar, right of the road");
+    const Picture post =
+        gallery.take("police-post",
+                     "Outside view before the police's ambush post east of town AA: "
+                     "its white booth under a blue roof with a light bar, right of the road");
     const double postShare = shareOf(post, policePostColours(), kRightOfTheRoad);
-    noteTime("police post: " + percent(postShare));
-    driver.check(postShare >= kPostShare, "the police post covers " + percent(postShare) +
+    noteTime("police post: " + percentText(postShare));
+    driver.check(postShare >= kPostShare, "the police post covers " + percentText(postShare) +
                                               " of the view right of the road before it");
 
     if (cab) {

@@ -45,8 +45,6 @@ constexpr int kHitFrames = 400;
 // lasts 2 s; its fires burn for a minute.
 constexpr int kBlastFrames = 150;
 constexpr int kPictureAfterFireball = 8;
-// The picture's world part, below the top panel.
-constexpr Area kWorldPart{0, 0.12, 1, 0.85};
 
 int blastPieces() {
     return blastPool ? blastPool->usedCount() : 0;

@@ -297,4 +297,10 @@ void Gallery::writeIndex() const {
     writeText(parent / "index.html", all);
 }
 
+std::string percentText(double share) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f %%", share * 100);
+    return text;
+}
+
 }  // namespace e2e

@@ -28,6 +28,12 @@ struct Area {
     double left = 0, top = 0, right = 1, bottom = 1;
 };
 inline constexpr Area kWholePicture{};
+// The game world's part of an in-game picture, below the top panel and
+// above the message strip.
+inline constexpr Area kWorldPart{0, 0.12, 1, 0.85};
+
+// A share of a picture as a percentage for the checks' messages ("1.65 %").
+std::string percentText(double share);
 
 // A set of colours of the sample world's colour table or textures. A pixel
 // belongs to the class when it is one of the colours lit by some light

@@ -371,7 +371,8 @@ void reportCounters(const char* who, const char* what, const GameState& s) {
     std::fprintf(stderr, "e2e: the %s's score counters after %s: %.0f %.0f\n", who, what,
                  counterOf(s, kHostStation), counterOf(s, kGuestStation));
     for (const GameState::BallPlace& b : s.balls)
-        std::fprintf(stderr, "e2e:   a ball%s at (%.2f %.2f %.2f)\n", b.copy ? " (a copy)" : "", b.x, b.y, b.z);
+        std::fprintf(stderr, "e2e:   a ball%s at (%.2f %.2f %.2f)\n", b.copy ? " (a copy)" : "", b.x, b.y,
+                     b.z);
     std::fflush(stderr);
 }
 
@@ -409,9 +410,11 @@ void playBall(GameDriver& driver, const char* who, int own, int other, const Tal
     s = driver.waitFor(
         "the score panel", [](const GameState& s) { return s.scorePanel; }, kScreenFrames);
     driver.frames(2);
-    gallery.take(std::string(who) + "-score-panel", std::string("The ") + who + "'s score panel in the ball world");
+    gallery.take(std::string(who) + "-score-panel",
+                 std::string("The ") + who + "'s score panel in the ball world");
     std::string table;
-    for (const GameState::ResultRow& row : s.resultTable) table += " " + row.name + "=" + std::to_string(static_cast<int>(row.value));
+    for (const GameState::ResultRow& row : s.resultTable)
+        table += " " + row.name + "=" + std::to_string(static_cast<int>(row.value));
     std::fprintf(stderr, "e2e: the %s's result table (outcome %d):%s\n", who, s.resultOutcome, table.c_str());
     std::fflush(stderr);
     driver.press(platform::kVkF1 + 1);
