@@ -196,7 +196,7 @@ void topUp(int32_t presentClass, const char* prefix, double minDistance) {
     // once and the taken one drops out, as a fresh search would leave it.
     std::vector<NodeId> candidates;
     for (int placed = 0;
-         placed < kMostPlacedPerCall && state.presentCounts[index] < state.presentTargets[index]; ++placed) {
+         placed < kMostPlacedPerCall && state.presentCounts[index] < state.presentTarget(index); ++placed) {
         if (placed == 0) candidates = presentNodeCandidates(prefix, minDistance);
         const NodeId node = drawPresentNode(candidates);
         if (node.isNone()) return;

@@ -77,23 +77,23 @@ void readGameConfig(const DataEntry& entry) {
         keptConfiguration().startPosition = p;
         cycleTimes().livePlayer = p;
     } else if (compareNamesNoCase(key, "forsale")) {
-        count(state.carsForSale[kSaleNew]);
+        count(state.newCarsForSale);
     } else if (compareNamesNoCase(key, "forsale_used")) {
-        count(state.carsForSale[kSaleUsed]);
+        count(state.usedCarsForSale);
     } else if (compareNamesNoCase(key, "forsale_stolen")) {
-        count(state.carsForSale[kSaleStolen]);
+        count(state.stolenCarsForSale);
     } else if (compareNamesNoCase(key, "forhire")) {
         count(keptConfiguration().carsForHire);
     } else if (compareNamesNoCase(key, "fuel")) {
-        count(state.presentTargets[kPresentFuel]);
+        count(state.fuelPresentTarget);
     } else if (compareNamesNoCase(key, "containers")) {
-        count(state.presentTargets[kPresentContainers]);
+        count(state.containerPresentTarget);
     } else if (compareNamesNoCase(key, "semitrailers")) {
-        count(state.presentTargets[kPresentSemitrailers]);
+        count(state.semitrailerPresentTarget);
     } else if (compareNamesNoCase(key, "missions")) {
-        count(state.presentTargets[kPresentMissions]);
+        count(state.missionPresentTarget);
     } else if (compareNamesNoCase(key, "parkings")) {
-        count(state.presentTargets[kPresentParked]);
+        count(state.parkingPresentTarget);
     } else if (compareNamesNoCase(key, "scenario")) {
         const SchemeRef name = entry.identifier(1, "NAME");
         int& mode = aiStartState().gameMode;
@@ -117,8 +117,7 @@ void loadGameConfig() {
     readGameConfigList(file.name, file.datum);
     SimulationState& state = simulationState();
     for (int category = 0; category < kSaleCategories; ++category)
-        state.saleCategories[static_cast<size_t>(category)].wanted =
-            state.carsForSale[static_cast<size_t>(category)];
+        state.saleCategories[static_cast<size_t>(category)].wanted = state.carsForSale(category);
 }
 
 void checkCarsForSaleAndHire() {
@@ -127,6 +126,6 @@ void checkCarsForSaleAndHire() {
     for (const auto& parking : worldTables().parkings) slots += static_cast<int64_t>(parking->slots.size());
     state.parkingPlaceTotal = static_cast<int32_t>(slots);
     int64_t wanted = keptConfiguration().carsForHire;
-    for (int32_t n : state.carsForSale) wanted += n;
+    wanted += state.newCarsForSale + state.usedCarsForSale + state.stolenCarsForSale;
     if (wanted > slots) DATA_FAULT(0, kAiSeverityFatalError, "Too many cars for sale and for hire", "", "");
 }

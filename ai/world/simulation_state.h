@@ -38,7 +38,12 @@ struct SimulationState {
     // kind.
     std::array<int32_t, kPlayerKindCount> playerCounts{0, 1, 8, 0, 0, 3, 3, 0, 50, 150, 0, 0};
     std::array<SchemeRef, kPlayerKindCount> playerDescriptions;
-    std::array<int32_t, kPresentClasses> presentTargets{2, 5, 5, 5, 5};
+    // How many presents of each class the placement keeps in the world.
+    int32_t fuelPresentTarget = 2;
+    int32_t containerPresentTarget = 5;
+    int32_t semitrailerPresentTarget = 5;
+    int32_t missionPresentTarget = 5;
+    int32_t parkingPresentTarget = 5;
 
     // Player creation.
     uint32_t uniqueNameCounter = 0;
@@ -56,7 +61,9 @@ struct SimulationState {
 
     // Vehicles the dealers offer, by sale category (the game configuration
     // sets them), and the slots of all parkings that take them.
-    std::array<int32_t, kSaleCategories> carsForSale{};
+    int32_t newCarsForSale = 0;
+    int32_t usedCarsForSale = 0;
+    int32_t stolenCarsForSale = 0;
     int32_t parkingPlaceTotal = 0;
     // The vehicle models players of each kind are created with, built at
     // every start and consumed by the player creation.
@@ -109,5 +116,10 @@ struct SimulationState {
     int32_t loadingCalls = 0;  // the pass runs when it passes 8
     bool entitiesLoaded = false;
     bool jam = false;
+
+    // The target of a present class (PresentClassIndex) and the offer of a
+    // sale category (SaleCategory), for the code that walks them in order.
+    int32_t& presentTarget(int presentClass);
+    int32_t& carsForSale(int category);
 };
 SimulationState& simulationState();

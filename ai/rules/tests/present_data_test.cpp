@@ -13,7 +13,7 @@ protected:
     PresentId placeOne(int32_t presentClass) {
         const int index = presentClassIndex(presentClass);
         setTargets(0, 0, 0, 0, 0);
-        simulationState().presentTargets[index] = 1;
+        simulationState().presentTarget(index) = 1;
         createPresents(0.0);
         return presentList().first();
     }

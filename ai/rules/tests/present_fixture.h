@@ -60,7 +60,12 @@ protected:
     }
 
     void setTargets(int fuel, int containers, int semitrailers, int missions, int parked) {
-        simulationState().presentTargets = {fuel, containers, semitrailers, missions, parked};
+        SimulationState& s = simulationState();
+        s.fuelPresentTarget = fuel;
+        s.containerPresentTarget = containers;
+        s.semitrailerPresentTarget = semitrailers;
+        s.missionPresentTarget = missions;
+        s.parkingPresentTarget = parked;
     }
     int count(PresentClassIndex c) const { return simulationState().presentCounts[c]; }
     // The presents in list order.

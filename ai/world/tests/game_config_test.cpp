@@ -32,12 +32,18 @@ protected:
         runs(loadGameConfig);
     }
     SimulationState& state() { return simulationState(); }
+    // Fuel, containers, semitrailers, missions, parkings.
+    std::array<int32_t, 5> presentTargets() {
+        const SimulationState& s = state();
+        return {s.fuelPresentTarget, s.containerPresentTarget, s.semitrailerPresentTarget,
+                s.missionPresentTarget, s.parkingPresentTarget};
+    }
 };
 
 TEST_F(GameConfigTest, EntriesAndTheirValues) {
     read("()");
     EXPECT_EQ(state().playerCounts, (std::array<int32_t, 12>{0, 1, 8, 0, 0, 3, 3, 0, 50, 150, 0, 0}));
-    EXPECT_EQ(state().presentTargets, (std::array<int32_t, 5>{2, 5, 5, 5, 5}));
+    EXPECT_EQ(presentTargets(), (std::array<int32_t, 5>{2, 5, 5, 5, 5}));
     EXPECT_EQ(keptConfiguration().liveTruckModel, "RenaultL");
     EXPECT_EQ(keptConfiguration().startPosition, dvector3(-2250, 0, 0));
     EXPECT_EQ(aiStartState().gameMode, 0);
@@ -45,9 +51,11 @@ TEST_F(GameConfigTest, EntriesAndTheirValues) {
     read(
         "((FORSALE 3) (\"forsale_used\" 7) (forsale_used 2.9) (forsale_stolen -1.5) (forhire 4) (forhire 6)"
         " (Fuel 1) (containers 2) (semitrailers 3) (missions 4) (parkings 9) (unknown 1) 17)");
-    EXPECT_EQ(state().carsForSale, (std::array<int32_t, 3>{3, 2, -1}));
+    EXPECT_EQ(state().newCarsForSale, 3);
+    EXPECT_EQ(state().usedCarsForSale, 2);
+    EXPECT_EQ(state().stolenCarsForSale, -1);
     EXPECT_EQ(keptConfiguration().carsForHire, 6);
-    EXPECT_EQ(state().presentTargets, (std::array<int32_t, 5>{1, 2, 3, 4, 9}));
+    EXPECT_EQ(presentTargets(), (std::array<int32_t, 5>{1, 2, 3, 4, 9}));
     // The sale categories want what the file offers.
     EXPECT_EQ(state().saleCategories[kSaleNew].wanted, 3);
     EXPECT_EQ(state().saleCategories[kSaleUsed].wanted, 2);
@@ -57,7 +65,7 @@ TEST_F(GameConfigTest, EntriesAndTheirValues) {
     EXPECT_EQ(keptConfiguration().startPosition, dvector3(10, -20.5, 3));
     EXPECT_EQ(cycleTimes().livePlayer, dvector3(10, -20.5, 3));
     // A second datum is never read.
-    EXPECT_EQ(state().carsForSale[kSaleNew], 0);
+    EXPECT_EQ(state().newCarsForSale, 0);
 }
 
 TEST_F(GameConfigTest, Scenarios) {

@@ -84,7 +84,7 @@ TEST_F(RegistriesTest, ANewGameStartsFromTheDefaults) {
     s.competitors.push_back(noPlayer());
     s.finishers = 2;
     s.raceAnnouncementTime = 5.0;
-    s.presentTargets[0] = 7;
+    s.fuelPresentTarget = 7;
     s.presentCounts[3] = 2;
     s.modelCounters[8] = 6;
     s.companies = 2;
@@ -130,7 +130,7 @@ TEST_F(RegistriesTest, ANewGameStartsFromTheDefaults) {
     EXPECT_TRUE(s.competitors.empty());
     EXPECT_EQ(s.finishers, 0);
     EXPECT_EQ(s.raceAnnouncementTime, DBL_MAX);
-    EXPECT_EQ(s.presentTargets, (std::array<int32_t, kPresentClasses>{2, 5, 5, 5, 5}));
+    for (int c = 0; c < kPresentClasses; ++c) EXPECT_EQ(s.presentTarget(c), c == kPresentFuel ? 2 : 5) << c;
     EXPECT_EQ(s.presentCounts, (std::array<int32_t, kPresentClasses>{}));
     EXPECT_EQ(s.modelCounters, (std::array<int32_t, kPlayerKindCount>{}));
     EXPECT_EQ(s.companies, 0);
