@@ -148,6 +148,11 @@ void routeFromTables(Route* route, int metric, NodeId from, NodeId to, double& c
     if (route) route->emplace_back(to, RoadId(), 0, kHopNoCode);
 }
 
+// The cost of the tables' route without its hops.
+void routeCostFromTable(int metric, NodeId from, NodeId to, double& cost) {
+    routeFromTables(nullptr, metric, from, to, cost, "7893");
+}
+
 // Writes what the settled routes teach the tables: for every node x with
 // a child in the tree of settled routes, and for the destination, the entry
 // x of the table of every node on the best route to x becomes the code of
@@ -509,7 +514,7 @@ void nodeDistance(int metric, NodeId from, NodeId to, double& distance) {
     if (!requireNode(from, "437") || !requireNode(to, "438")) return;
     if (from == to) return;
     if (tableEntry(nodeAt(from), metric, to) != kRouteUnknown) {
-        routeFromTables(nullptr, metric, from, to, distance, "7893");
+        routeCostFromTable(metric, from, to, distance);
         return;
     }
     Route route;
