@@ -13,7 +13,8 @@ static_assert(sizeof(qvVector) == 12, "points go to the device as three floats e
 
 namespace {
 
-ParticleTables tables;
+ParticleOffsets sharedOffsets;
+uint32_t sharedColours[kParticleTableSize] = {};
 double brightness = 1.0;
 
 constexpr uint32_t kOddColour = 0xFF80C0F0;
@@ -45,16 +46,20 @@ uint32_t tintChannel(uint32_t colour, int shift, double b) {
 
 }  // namespace
 
-const ParticleTables& particleTables() {
-    return tables;
+const ParticleOffsets& particleOffsets() {
+    return sharedOffsets;
+}
+
+const uint32_t* particleColours() {
+    return sharedColours;
 }
 
 void fillParticleTables() {
     for (int i = 0; i < kParticleTableSize; ++i) {
-        tables.x[i] = offset();
-        tables.y[i] = offset();
-        tables.z[i] = offset();
-        tables.colours[i] = (nextRand() & 1) ? kOddColour : kEvenColour;
+        sharedOffsets.x[i] = offset();
+        sharedOffsets.y[i] = offset();
+        sharedOffsets.z[i] = offset();
+        sharedColours[i] = (nextRand() & 1) ? kOddColour : kEvenColour;
     }
 }
 
@@ -111,8 +116,8 @@ void ParticleEmitter::setColours(int k, const uint32_t* table, double b) {
 
 BallisticEmitter::BallisticEmitter(int n, const qvVector& position, const qvVector& v, double lifeSeconds)
     : ParticleEmitter(lifeSeconds, position + v * static_cast<float>((nextRand() % 10) * kHeadStart),
-                      std::min(n, kMaxBallisticPoints), tables.colours, tables.x, tables.y, tables.z,
-                      kBurstSpread),
+                      std::min(n, kMaxBallisticPoints), sharedColours, sharedOffsets.x, sharedOffsets.y,
+                      sharedOffsets.z, kBurstSpread),
       velocity(v) {}
 
 void BallisticEmitter::update(double dt) {

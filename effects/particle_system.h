@@ -35,13 +35,14 @@ inline constexpr float kParticleGravity = 9.0f;
 
 // The shared tables every burst refills: scatter offsets −1 … 0.98 in steps
 // of 0.02, and colours of two pale blues.
-struct ParticleTables {
+struct ParticleOffsets {
     float x[kParticleTableSize] = {};
     float y[kParticleTableSize] = {};
     float z[kParticleTableSize] = {};
-    uint32_t colours[kParticleTableSize] = {};
 };
-const ParticleTables& particleTables();
+const ParticleOffsets& particleOffsets();
+// kParticleTableSize colours.
+const uint32_t* particleColours();
 // Draws x, y, z offset and colour for each index in turn.
 void fillParticleTables();
 

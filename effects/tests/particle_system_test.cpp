@@ -185,9 +185,9 @@ TEST_F(ParticleSystemTest, PointsFlyThenGravityActsAndAnEmitterAtExactlyZeroGoes
     EXPECT_DOUBLE_EQ(e.life, 0.5);
 
     ParticleGroup group;
-    const ParticleTables& t = particleTables();
-    group.add(std::make_unique<ParticleEmitter>(0.5, qvVector(), 3, t.colours, t.x, t.y, t.z, 0.1));
-    group.add(std::make_unique<ParticleEmitter>(0.75, qvVector(), 3, t.colours, t.x, t.y, t.z, 0.1));
+    const ParticleOffsets& t = particleOffsets();
+    group.add(std::make_unique<ParticleEmitter>(0.5, qvVector(), 3, particleColours(), t.x, t.y, t.z, 0.1));
+    group.add(std::make_unique<ParticleEmitter>(0.75, qvVector(), 3, particleColours(), t.x, t.y, t.z, 0.1));
     group.update(0.5);
     ASSERT_EQ(group.emitters().size(), 1u);
     EXPECT_DOUBLE_EQ(group.life, 1.0);
