@@ -27,7 +27,7 @@ struct FrontEndHooks {
     // already or the session is full), until the next session opens.
     bool (*joinRefused)() = nullptr;
     void (*requestJoinAsGuest)(const char* driverName) = nullptr;
-    int (*pollHostMessage)(int* id, uint8_t* data, int* length, int capacity, int* sender) = nullptr;
+    int (*pollSessionSetup)(int* id, uint8_t* data, int* length, int capacity, int* sender) = nullptr;
     // The station the accepted guest knows as the host.
     int (*hostStation)() = nullptr;
     // The host: whether it hosts, making the session's player group (false

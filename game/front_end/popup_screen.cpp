@@ -153,7 +153,7 @@ void PopupScreen::guestStep() {
     if (h.joinedAsGuest && h.joinedAsGuest()) {
         uint8_t data[kSessionSetupSize] = {};
         int id = 0, length = 0, sender = 0;
-        const int got = h.pollHostMessage ? h.pollHostMessage(&id, data, &length, sizeof data, &sender) : 0;
+        const int got = h.pollSessionSetup ? h.pollSessionSetup(&id, data, &length, sizeof data, &sender) : 0;
         if (got == 2) {
             close();
             showPopup(popupOf(kPopupMessage), kMessageSessionLost);

@@ -127,7 +127,7 @@ void requestJoinAsGuest(const char* name) {
 
 // One message of the host: its session setup when it holds one, else its
 // first data record that fits.
-int pollHostMessage(int* id, uint8_t* data, int* length, int capacity, int* sender) {
+int pollSessionSetup(int* id, uint8_t* data, int* length, int capacity, int* sender) {
     NetStation* s = station();
     if (!s || !s->networkOn()) return 2;
     NetGate& gate = s->gate();
@@ -252,7 +252,7 @@ void installFrontEndNetwork() {
     fillEmptyHook(&FrontEndHooks::joinedAsGuest, h, joinedAsGuest);
     fillEmptyHook(&FrontEndHooks::joinRefused, h, joinRefused);
     fillEmptyHook(&FrontEndHooks::requestJoinAsGuest, h, requestJoinAsGuest);
-    fillEmptyHook(&FrontEndHooks::pollHostMessage, h, pollHostMessage);
+    fillEmptyHook(&FrontEndHooks::pollSessionSetup, h, pollSessionSetup);
     fillEmptyHook(&FrontEndHooks::hostStation, h, hostStation);
     fillEmptyHook(&FrontEndHooks::hosting, h, hosting);
     fillEmptyHook(&FrontEndHooks::joinNetGroup, h, joinNetGroup);

@@ -45,7 +45,7 @@ FrontEndHooks fakeHooks() {
     h.joinedAsGuest = [] { return net->joined; };
     h.joinRefused = [] { return net->refused; };
     h.requestJoinAsGuest = [](const char* name) { net->journal.push_back(std::string("join ") + name); };
-    h.pollHostMessage = [](int* id, uint8_t* data, int* length, int capacity, int* sender) {
+    h.pollSessionSetup = [](int* id, uint8_t* data, int* length, int capacity, int* sender) {
         const int got = net->next;
         net->next = 0;
         if (got != 1) return got;

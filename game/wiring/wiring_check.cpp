@@ -142,7 +142,7 @@ std::vector<std::string> hookTableGaps() {
                HOOK(joinedAsGuest),
                HOOK(joinRefused),
                HOOK(requestJoinAsGuest),
-               HOOK(pollHostMessage),
+               HOOK(pollSessionSetup),
                HOOK(hostStation),
                HOOK(hosting),
                HOOK(joinNetGroup),
