@@ -357,7 +357,7 @@ void coverWeather(WorldEventServices& s) {
 
 }  // namespace
 
-int dispatchWorldEvent(const TagRecord& e, WorldEventServices& s, WorldEventState& st) {
+int dispatchWorldEvent(const WorldEvent& e, WorldEventServices& s, WorldEventState& st) {
     if (changesTheGame(e.code) && s.recordMode() > kRecording) return 0;
     switch (e.code) {
         case kEventNothing:
@@ -423,7 +423,7 @@ int dispatchWorldEvent(const TagRecord& e, WorldEventServices& s, WorldEventStat
     }
 }
 
-int dispatchWorldEvent(const TagRecord* event) {
+int dispatchWorldEvent(const WorldEvent* event) {
     return event ? dispatchWorldEvent(*event, worldEventServices(), worldEventState()) : 0;
 }
 

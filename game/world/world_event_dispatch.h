@@ -8,6 +8,9 @@
 #pragma once
 
 struct TagRecord;
+// An event node the truck met, as the dispatcher reads it: the tag record
+// of the node (type, value, data words).
+using WorldEvent = TagRecord;
 struct WorldEventServices;
 struct WorldEventState;
 
@@ -39,9 +42,9 @@ enum WorldEventType : int {
 
 // Handles one event; 1 when it was taken (also with nothing to do), 0 when
 // its type is unknown or it was refused (replay, nothing found, too short).
-int dispatchWorldEvent(const TagRecord& event, WorldEventServices& services, WorldEventState& state);
+int dispatchWorldEvent(const WorldEvent& event, WorldEventServices& services, WorldEventState& state);
 // The same with the installed services and the game's state.
-int dispatchWorldEvent(const TagRecord* event);
+int dispatchWorldEvent(const WorldEvent* event);
 
 // The truck's load from the player's carried orders; then the player's
 // vehicle values applied again. The simulation calls it when loads change.
