@@ -40,7 +40,7 @@ TraceVertex makeVertex(const qvVector& position, const qvVector& normal, float u
     return {position.x, position.y, position.z, normal.x, normal.y, normal.z, u, v};
 }
 
-ContactInfo contactInfoFrom(const NodeQuery* query) {
+ContactInfo contactInfoFrom(const GroundContact* query) {
     ContactInfo info;
     if (!query) return info;
     info.placement = inverse(query->matrix);

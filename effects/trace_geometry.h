@@ -13,6 +13,10 @@ struct CollisionShape;
 struct NodeQuery;
 struct qvPlane;
 
+// A wheel's (or a caster's) ground contact as it is handed in: the query
+// record of its ground probe.
+using GroundContact = NodeQuery;
+
 // The vertex of the lit format: position, normal, one texture pair.
 struct TraceVertex {
     float x = 0, y = 0, z = 0;
@@ -53,7 +57,7 @@ struct ContactInfo {
 // world into the hit node's frame and its hit point and normal lie in that
 // frame, so the placement is its inverse. A terrain hit takes the world's
 // terrain. Without a query: all zero with the identity placement.
-ContactInfo contactInfoFrom(const NodeQuery* query);
+ContactInfo contactInfoFrom(const GroundContact* query);
 
 // True when (x, y) lies on the left of (or within 1.19e-7 of) each directed
 // edge a→b, b→c, c→a: inside a triangle that runs counter-clockwise seen

@@ -110,7 +110,7 @@ void TraceSystem::attach(qvGroup* group) {
     group->pushChild(0, group_);
 }
 
-void TraceSystem::addTracePoint(const NodeQuery* contact, float width, int wheel, int material) {
+void TraceSystem::addTracePoint(const GroundContact* contact, float width, int wheel, int material) {
     addTracePoint(contactInfoFrom(contact), width, wheel, material);
 }
 

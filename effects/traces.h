@@ -82,7 +82,7 @@ public:
     // One ground contact of a wheel this frame; `material` 0 or 1. A wheel
     // outside 0 … 19 or another material is ignored.
     void addTracePoint(const ContactInfo& contact, float width, int wheel, int material);
-    void addTracePoint(const NodeQuery* contact, float width, int wheel, int material);
+    void addTracePoint(const GroundContact* contact, float width, int wheel, int material);
 
     TraceDrawGroup* drawGroup() const { return group_; }
     // The group is gone with the tree that held it.
