@@ -40,8 +40,8 @@ void Integer::checkLength(std::size_t digits) {
 }
 
 void Integer::normalize() {
-    while (!digits_.empty() && digits_.back() == 0) digits_.pop_back();
-    if (digits_.empty()) negative_ = false;
+    while (!rep_.digits.empty() && rep_.digits.back() == 0) rep_.digits.pop_back();
+    if (rep_.digits.empty()) rep_.negative = false;
 }
 
 Integer::Integer(int value) {
@@ -53,41 +53,42 @@ Integer::Integer(int value) {
 Integer Integer::fromUnsigned(uint64_t magnitude, bool negative) {
     Integer r;
     while (magnitude) {
-        r.digits_.push_back(static_cast<char16_t>(magnitude & 0xffff));
+        r.rep_.digits.push_back(static_cast<char16_t>(magnitude & 0xffff));
         magnitude >>= 16;
     }
-    r.negative_ = negative && !r.digits_.empty();
+    r.rep_.negative = negative && !r.rep_.digits.empty();
     return r;
 }
 
 uint64_t Integer::magnitudeU64() const {
     uint64_t v = 0;
-    for (std::size_t i = std::min<std::size_t>(digits_.size(), 4); i-- > 0;) v = (v << 16) | digits_[i];
+    for (std::size_t i = std::min<std::size_t>(rep_.digits.size(), 4); i-- > 0;)
+        v = (v << 16) | rep_.digits[i];
     return v;
 }
 
 std::size_t Integer::bitLength() const {
-    if (digits_.empty()) return 0;
-    return digits_.size() * 16 - static_cast<std::size_t>(countLeadingZeros16(digits_.back()));
+    if (rep_.digits.empty()) return 0;
+    return rep_.digits.size() * 16 - static_cast<std::size_t>(countLeadingZeros16(rep_.digits.back()));
 }
 
 void Integer::multiplyAdd(uint16_t factor, uint16_t addend) {
     uint32_t carry = addend;
-    for (char16_t& d : digits_) {
+    for (char16_t& d : rep_.digits) {
         uint32_t t = static_cast<uint32_t>(d) * factor + carry;
         d = static_cast<char16_t>(t & 0xffff);
         carry = t >> 16;
     }
     if (carry) {
-        checkLength(digits_.size() + 1);
-        digits_.push_back(static_cast<char16_t>(carry));
+        checkLength(rep_.digits.size() + 1);
+        rep_.digits.push_back(static_cast<char16_t>(carry));
     }
     normalize();
 }
 
 std::string Integer::toDecimal() const {
     if (isZero()) return "0";
-    std::vector<uint16_t> work(digits_.begin(), digits_.end());
+    std::vector<uint16_t> work(rep_.digits.begin(), rep_.digits.end());
     std::string out;
     while (!work.empty()) {
         uint32_t rem = 0;
@@ -104,7 +105,7 @@ std::string Integer::toDecimal() const {
         }
     }
     while (out.size() > 1 && out.back() == '0') out.pop_back();
-    if (negative_) out.push_back('-');
+    if (rep_.negative) out.push_back('-');
     std::reverse(out.begin(), out.end());
     return out;
 }
@@ -124,28 +125,28 @@ Integer integerAdd(const Integer& x, bool negateX, const Integer& y, bool negate
     if (xNeg == yNeg) {
         std::size_t n = std::max(x.length(), y.length()) + 1;
         Integer::checkLength(n);
-        r.digits_.resize(n);
+        r.rep_.digits.resize(n);
         uint32_t carry = 0;
         for (std::size_t i = 0; i < n; ++i) {
             uint32_t t = static_cast<uint32_t>(x.digit(i)) + y.digit(i) + carry;
-            r.digits_[i] = static_cast<char16_t>(t & 0xffff);
+            r.rep_.digits[i] = static_cast<char16_t>(t & 0xffff);
             carry = t >> 16;
         }
-        r.negative_ = xNeg;
+        r.rep_.negative = xNeg;
     } else {
         int cmp = compareMagnitudes(x, y);
         if (cmp == 0) return r;
         const Integer& big = cmp > 0 ? x : y;
         const Integer& small = cmp > 0 ? y : x;
-        r.digits_.resize(big.length());
+        r.rep_.digits.resize(big.length());
         int32_t borrow = 0;
         for (std::size_t i = 0; i < big.length(); ++i) {
             int32_t t = static_cast<int32_t>(big.digit(i)) - small.digit(i) - borrow;
             borrow = t < 0;
             if (t < 0) t += static_cast<int32_t>(kBase);
-            r.digits_[i] = static_cast<char16_t>(t);
+            r.rep_.digits[i] = static_cast<char16_t>(t);
         }
-        r.negative_ = cmp > 0 ? xNeg : yNeg;
+        r.rep_.negative = cmp > 0 ? xNeg : yNeg;
     }
     r.normalize();
     return r;
@@ -167,16 +168,16 @@ Integer integerMultiply(const Integer& x, const Integer& y) {
         }
         acc[i + y.length()] += carry;
     }
-    r.digits_.resize(n);
-    for (std::size_t i = 0; i < n; ++i) r.digits_[i] = static_cast<char16_t>(acc[i]);
-    r.negative_ = x.isNegative() != y.isNegative();
+    r.rep_.digits.resize(n);
+    for (std::size_t i = 0; i < n; ++i) r.rep_.digits[i] = static_cast<char16_t>(acc[i]);
+    r.rep_.negative = x.isNegative() != y.isNegative();
     r.normalize();
     return r;
 }
 
 Integer integerNegate(const Integer& x) {
     Integer r = x;
-    r.negative_ = !x.negative_;
+    r.rep_.negative = !x.rep_.negative;
     r.normalize();
     return r;
 }
@@ -188,24 +189,24 @@ Integer integerShift(const Integer& x, long bits) {
         std::size_t whole = static_cast<std::size_t>(bits / 16);
         int part = static_cast<int>(bits % 16);
         Integer::checkLength(x.length() + whole + 1);
-        r.digits_.assign(whole, 0);
+        r.rep_.digits.assign(whole, 0);
         uint32_t carry = 0;
         for (std::size_t i = 0; i < x.length(); ++i) {
             uint32_t t = (static_cast<uint32_t>(x.digit(i)) << part) | carry;
-            r.digits_.push_back(static_cast<char16_t>(t & 0xffff));
+            r.rep_.digits.push_back(static_cast<char16_t>(t & 0xffff));
             carry = t >> 16;
         }
-        r.digits_.push_back(static_cast<char16_t>(carry));
+        r.rep_.digits.push_back(static_cast<char16_t>(carry));
     } else {
         std::size_t whole = static_cast<std::size_t>(-bits / 16);
         int part = static_cast<int>(-bits % 16);
         if (whole >= x.length()) return r;
         for (std::size_t i = whole; i < x.length(); ++i) {
             uint32_t t = (static_cast<uint32_t>(x.digit(i + 1)) << 16 | x.digit(i)) >> part;
-            r.digits_.push_back(static_cast<char16_t>(t & 0xffff));
+            r.rep_.digits.push_back(static_cast<char16_t>(t & 0xffff));
         }
     }
-    r.negative_ = x.negative_;
+    r.rep_.negative = x.rep_.negative;
     r.normalize();
     return r;
 }
@@ -234,14 +235,14 @@ void integerDivide(const Integer& x, const Integer& y, Integer& quotient, Intege
         r = Integer::fromUnsigned(a % b, x.isNegative());
     } else if (y.length() == 1) {
         uint32_t d = y.digit(0);
-        q.digits_.resize(x.length());
+        q.rep_.digits.resize(x.length());
         uint32_t rem = 0;
         for (std::size_t i = x.length(); i-- > 0;) {
             uint32_t cur = (rem << 16) | x.digit(i);
-            q.digits_[i] = static_cast<char16_t>(cur / d);
+            q.rep_.digits[i] = static_cast<char16_t>(cur / d);
             rem = cur % d;
         }
-        q.negative_ = qNeg;
+        q.rep_.negative = qNeg;
         q.normalize();
         r = Integer::fromUnsigned(rem, x.isNegative());
     } else {
@@ -261,7 +262,7 @@ void integerDivide(const Integer& x, const Integer& y, Integer& quotient, Intege
             u[i] = t & 0xffff;
         }
         if (s == 0) u[x.length()] = 0;
-        q.digits_.assign(m + 1, 0);
+        q.rep_.digits.assign(m + 1, 0);
         for (std::size_t j = m + 1; j-- > 0;) {
             uint64_t num = (static_cast<uint64_t>(u[j + n]) << 16) | u[j + n - 1];
             uint64_t qhat = num / v[n - 1];
@@ -292,16 +293,16 @@ void integerDivide(const Integer& x, const Integer& y, Integer& quotient, Intege
                 }
                 u[j + n] = (u[j + n] + c) & 0xffff;
             }
-            q.digits_[j] = static_cast<char16_t>(qhat);
+            q.rep_.digits[j] = static_cast<char16_t>(qhat);
         }
-        q.negative_ = qNeg;
+        q.rep_.negative = qNeg;
         q.normalize();
-        r.digits_.resize(n);
+        r.rep_.digits.resize(n);
         for (std::size_t i = 0; i < n; ++i) {
             uint32_t t = (u[i] >> s) | (s ? (u[i + 1] << (16 - s)) & 0xffff : 0);
-            r.digits_[i] = static_cast<char16_t>(t & 0xffff);
+            r.rep_.digits[i] = static_cast<char16_t>(t & 0xffff);
         }
-        r.negative_ = x.isNegative();
+        r.rep_.negative = x.isNegative();
         r.normalize();
     }
     quotient = std::move(q);

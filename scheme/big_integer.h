@@ -28,6 +28,15 @@ void defaultBigNumErrorHandler(const char* kind, const char* message);
 // Called with every error before the operation is abandoned.
 extern BigNumErrorHandler bigNumErrorHandler;
 
+// The digits of an Integer: the magnitude in base 65536, least significant
+// first, with no leading zero (none for zero), and the sign.
+struct IntegerRep {
+    // A small-buffer string of 16-bit digits: values up to 7 digits need no
+    // heap block.
+    std::u16string digits;
+    bool negative = false;
+};
+
 class Integer {
 public:
     static constexpr std::size_t kMaxDigits = 65530;
@@ -36,17 +45,17 @@ public:
     Integer(int value);   // NOLINT: implicit like the number it stands for
     static Integer fromUnsigned(uint64_t magnitude, bool negative = false);
 
-    bool isZero() const { return digits_.empty(); }
-    bool isNegative() const { return negative_; }
-    std::size_t length() const { return digits_.size(); }
-    uint16_t digit(std::size_t i) const { return i < digits_.size() ? digits_[i] : 0; }
+    bool isZero() const { return rep_.digits.empty(); }
+    bool isNegative() const { return rep_.negative; }
+    std::size_t length() const { return rep_.digits.size(); }
+    uint16_t digit(std::size_t i) const { return i < rep_.digits.size() ? rep_.digits[i] : 0; }
     // The magnitude when it fits 64 bits.
-    bool fitsU64() const { return digits_.size() <= 4; }
+    bool fitsU64() const { return rep_.digits.size() <= 4; }
     uint64_t magnitudeU64() const;
     // Number of significant bits of the magnitude.
     std::size_t bitLength() const;
     bool operator==(const Integer& other) const {
-        return negative_ == other.negative_ && digits_ == other.digits_;
+        return rep_.negative == other.rep_.negative && rep_.digits == other.rep_.digits;
     }
 
     // this = this * factor + addend on the magnitude, in place (the reader's
@@ -66,10 +75,7 @@ private:
     void normalize();  // strips leading zero digits; zero is positive
     static void checkLength(std::size_t digits);
 
-    // A small-buffer string of 16-bit digits: values up to 7 digits need no
-    // heap block.
-    std::u16string digits_;
-    bool negative_ = false;
+    IntegerRep rep_;
 };
 
 // x ± y: each operand taken negated when its flag is set.
