@@ -24,9 +24,9 @@ constexpr int kMissingCells[] = {0, 8};
 
 LodSettings terrainSettings() {
     return LodSettings{
-        kTerrainMaxLevel,
-        kTerrainTriangleBudget,
-        kTerrainVertexCapacity,
+        kTerrainLod.maxLevel,
+        kTerrainLod.triangleBudget,
+        kTerrainLod.vertexCapacity,
         51,
         kTerrainSplitQueue,
         kTerrainMergeQueue,
@@ -56,8 +56,8 @@ TerrainGreed::TerrainGreed(const TerrainFile* files, int count)
     : files_(files && count > 0 ? std::vector<TerrainFile>(files, files + count)
                                 : std::vector<TerrainFile>()),
       forest_(terrainSettings(), *this),
-      buffer_(std::make_unique<TerrainMeshVertex[]>(kTerrainVertexCapacity)),
-      morphs_(std::make_unique<TerrainMorph*[]>(kTerrainVertexCapacity)),
+      buffer_(std::make_unique<TerrainMeshVertex[]>(kTerrainLod.vertexCapacity)),
+      morphs_(std::make_unique<TerrainMorph*[]>(kTerrainLod.vertexCapacity)),
       now_(platform::millisecondTimer()) {}
 
 TerrainGreed::~TerrainGreed() = default;
@@ -119,7 +119,7 @@ void TerrainGreed::measure(LodDiamondHalf& h) {
 }
 
 float TerrainGreed::splitPriority(const LodTriangle& t) {
-    if (t.level >= kTerrainMaxLevel) return 0;
+    if (t.level >= kTerrainLod.maxLevel) return 0;
     const float tx = t.cx - viewPosition_.x;
     const float ty = t.cy - viewPosition_.y;
     const float d = std::max(0.0f, std::hypot(tx, ty) - t.radius);
@@ -258,7 +258,7 @@ int TerrainGreed::step() {
     if (forest_.mergeQueue().empty()) return 0;
     for (int k = 0; k < kTerrainStepOperations && outOfOrder(); ++k) {
         LodTriangle* best = forest_.bestTriangle();
-        if (best->key >= kTerrainLeastSplitPriority && forest_.triangleCount() <= kTerrainTriangleBudget)
+        if (best->key >= kTerrainLeastSplitPriority && forest_.triangleCount() <= kTerrainLod.triangleBudget)
             forest_.forcedSplit(best);
         else
             forest_.mergeDiamond(forest_.lowestDiamond());

@@ -17,8 +17,6 @@
 #include "marine/object_pool.h"
 #include "terrain/terrain_mesh.h"
 
-inline constexpr uint32_t kTerrainMaxLevel = 12;
-inline constexpr uint32_t kTerrainVertexCapacity = 3000;
 // The grid steps of one cell.
 inline constexpr uint32_t kTerrainCellSteps = 256;
 // Splits or merges of one step.
@@ -80,7 +78,7 @@ public:
     const LodForest& forest() const { return forest_; }
     const TerrainMeshVertex* vertexBuffer() const { return buffer_.get(); }
     const TerrainMorph* morphAt(uint32_t slot) const {
-        return slot < kTerrainVertexCapacity ? morphs_[slot] : nullptr;
+        return slot < kTerrainLod.vertexCapacity ? morphs_[slot] : nullptr;
     }
     size_t morphCount() const { return morphPool_.live(); }
     uint32_t currentTime() const { return now_; }

@@ -102,8 +102,8 @@ void TerrainMesh::setView(const qvVector& position, const qvVector& direction, c
     if (planar < kTinyLength) return;
     const float dx = direction_.x / planar;
     const float dy = direction_.y / planar;
-    outer_.set(dx, dy, kTerrainOuterWedge);
-    inner_.set(dx, dy, kTerrainInnerWedge);
+    outer_.set(dx, dy, kTerrainLod.outerWedge);
+    inner_.set(dx, dy, kTerrainLod.innerWedge);
 }
 
 void TerrainMesh::setTextureCoordinates(TerrainMeshVertex& v, uint32_t i, uint32_t j) const {

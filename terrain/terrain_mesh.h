@@ -30,12 +30,18 @@ inline constexpr float kTerrainUpperHeight = 459.4f;
 inline constexpr float kTerrainWindowStep = 24.0f;
 // The ground height outside the terrain's square.
 inline constexpr float kTerrainOutsideHeight = 450.0f;
-// The most leaf triangles the level of detail keeps.
-inline constexpr uint32_t kTerrainTriangleBudget = 3000;
-// The half-angles of the view wedges: outside the outer one nothing is
-// refined, outside the inner one far ground is refined less.
-inline constexpr float kTerrainOuterWedge = 1.0471976f;  // 60°
-inline constexpr float kTerrainInnerWedge = 0.7853982f;  // 45°
+// The level of detail's limits, one record fixed before the program starts.
+struct TerrainLodParams {
+    // The half-angles of the view wedges: outside the outer one nothing is
+    // refined, outside the inner one far ground is refined less.
+    float outerWedge = 1.0471976f;  // 60°
+    float innerWedge = 0.7853982f;  // 45°
+    uint32_t maxLevel = 12;
+    uint32_t vertexCapacity = 3000;
+    // The most leaf triangles the level of detail keeps.
+    uint32_t triangleBudget = 3000;
+};
+inline constexpr TerrainLodParams kTerrainLod{};
 
 // The lines bounding a view wedge of some half-angle around the view
 // direction.
@@ -59,7 +65,7 @@ public:
 
     // Reads the height files (fatal reports on bad ones); returns 1.
     int load(const TerrainFile* files, int count);
-    unsigned triangleBudget() const { return kTerrainTriangleBudget; }
+    unsigned triangleBudget() const { return kTerrainLod.triangleBudget; }
 
     // A frame's mesh: no vertices and empty lists, then the core's vertex
     // buffer, then its leaf triangles.

@@ -64,7 +64,8 @@ TEST_F(TerrainDemoTest, AMinutesFlightKeepsEveryFrameWholeAndInBudget) {
         platform::advanceVirtualClock(33'333'333);
 
         const TerrainGreed& core = *gameTerrain()->core();
-        ASSERT_LE(core.forest().triangleCount(), kTerrainTriangleBudget + 2 * kTerrainMaxLevel) << frame;
+        ASSERT_LE(core.forest().triangleCount(), kTerrainLod.triangleBudget + 2 * kTerrainLod.maxLevel)
+            << frame;
         // The whole audit every tenth frame; the mesh against the forest in all.
         if (frame % 10 == 0) {
             ASSERT_EQ(auditLodForest(core.forest(), terrain_test::terrainAudit()), "") << frame;

@@ -65,8 +65,8 @@ protected:
 
 TEST_F(TerrainGreedTest, BuildCoversSevenCellsAndRefinesToTheBudget) {
     const LodForest& f = core->forest();
-    EXPECT_GE(f.triangleCount(), kTerrainTriangleBudget);
-    EXPECT_LE(f.triangleCount(), kTerrainTriangleBudget + 2 * kTerrainMaxLevel);
+    EXPECT_GE(f.triangleCount(), kTerrainLod.triangleBudget);
+    EXPECT_LE(f.triangleCount(), kTerrainLod.triangleBudget + 2 * kTerrainLod.maxLevel);
     EXPECT_EQ(auditLodForest(f, terrain_test::terrainAudit()), "");
     for (const LodTriangle* t = f.firstTriangle(); t; t = f.nextTriangle(t)) {
         const float ci = (t->v[0]->i + t->v[1]->i + t->v[2]->i) / 3.0f;
@@ -142,7 +142,7 @@ TEST_F(TerrainGreedTest, DeepestTriangleIsReKeyedToZeroAndGoesBehindTheOtherZero
     LodForest& f = core->forest();
     LodTriangle* t = leafAt(384.3f, 300.6f);
     ASSERT_NE(t, nullptr);
-    while (t->level < kTerrainMaxLevel) {
+    while (t->level < kTerrainLod.maxLevel) {
         f.forcedSplit(t);
         t = leafAt(384.3f, 300.6f);
     }
@@ -170,12 +170,12 @@ TEST_F(TerrainGreedTest, StepOverTheBudgetOnlyMerges) {
     core->setView(worldAt(384, 300), unitY, unitZ);
     core->reprioritise();
     // Well over the budget by splitting near the camera.
-    for (int k = 0; k < 100000 && f.triangleCount() < kTerrainTriangleBudget + 200; ++k) {
+    for (int k = 0; k < 100000 && f.triangleCount() < kTerrainLod.triangleBudget + 200; ++k) {
         LodTriangle* t =
             leafAt(300.3f + static_cast<float>((k * 37) % 150), 300.6f + static_cast<float>((k * 53) % 150));
-        if (t && t->level < kTerrainMaxLevel) f.forcedSplit(t);
+        if (t && t->level < kTerrainLod.maxLevel) f.forcedSplit(t);
     }
-    ASSERT_GE(f.triangleCount(), kTerrainTriangleBudget + 200);
+    ASSERT_GE(f.triangleCount(), kTerrainLod.triangleBudget + 200);
     const auto before = vertexPoints();
     const uint32_t count = f.triangleCount();
     core->refineFlag = true;

@@ -113,7 +113,7 @@ TEST_F(TerrainViewTest, InitViewLooksInFromTheNearerEntryPointWhenOutside) {
         terrain->initView(c.at, qvVector(0.6f, 0.8f, 0), unitZ);
         EXPECT_NEAR(length(coreDirection() - normalize(c.expected)), 0, 1e-6) << c.at.x << "," << c.at.y;
         EXPECT_EQ(audit(true), "") << "an unused vertex after initView";
-        EXPECT_GE(forest().triangleCount(), kTerrainTriangleBudget);
+        EXPECT_GE(forest().triangleCount(), kTerrainLod.triangleBudget);
     }
     // The last view of setView stays.
     EXPECT_EQ(terrain->lastViewDirection().x, 0);
@@ -152,7 +152,7 @@ TEST_F(TerrainViewTest, ScriptedFlightsKeepTheMeshWholeAndInBudget) {
             look = turned(look, leg.turnPerFrame);
             frame(leg.from + (leg.to - leg.from) * s, look);
             ASSERT_EQ(audit(), "") << "leg from " << leg.from.x << "," << leg.from.y << " frame " << f;
-            ASSERT_LE(forest().triangleCount(), kTerrainTriangleBudget + 2 * kTerrainMaxLevel);
+            ASSERT_LE(forest().triangleCount(), kTerrainLod.triangleBudget + 2 * kTerrainLod.maxLevel);
             ASSERT_EQ(terrain_test::meshMatchesForest(*terrain->core()), "");
         }
     }
