@@ -116,10 +116,10 @@ void motionTexture::update() {
         elapsed += frameStep();
 }
 
-int motionTexture::render(int flags, RenderContext* ctx) {
+int motionTexture::render(int, RenderContext* ctx) {
     updateSpriteBounds();
     if (!ctx || ctx->clipSphere(centre, radius) == kSphereOutside) return 0;
-    if (!qvNode::render(flags, ctx)) return 0;
+    if (!isVisible()) return 0;
     drawBillboard(*ctx, sprite.record, position);
     return 1;
 }

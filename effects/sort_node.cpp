@@ -40,7 +40,7 @@ int SortNode::loadBody(B3dInput&) {
 }
 
 int SortNode::render(int flags, RenderContext* ctx) {
-    if (!qvNode::render(flags, ctx) || !ctx || !childList(0)) return 0;
+    if (!isVisible() || !ctx || !childList(0)) return 0;
     const qvMatrix& camera = ctx->camera();
     const qvMatrix placed = multiplyMatrix(ctx->worldTop(), camera);
     int n = 0;

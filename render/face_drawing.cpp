@@ -291,7 +291,7 @@ uint32_t shadowAlphaReference(double depth, double nearPlane, double farPlane) {
 }
 
 int MeshNode::render(int flags, RenderContext* ctx) {
-    if (!showMeshes || !ctx || !qvNode::render(flags, ctx)) return 0;
+    if (!showMeshes || !ctx || !isVisible()) return 0;
     if (ctx->clipSphere(centre, radius) == kSphereOutside) return 0;
     RenderStopwatch geometry(RenderClock::Geometry);
     GfxCommands* device = ctx->device();

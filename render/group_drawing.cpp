@@ -119,7 +119,7 @@ LightSource lightSourceOf(const LampLight& light) {
 }
 
 int qvGroupNode::render(int flags, RenderContext* ctx) {
-    if (!qvNode::render(flags, ctx) || !ctx || !visible(ctx, *this)) return 0;
+    if (!isVisible() || !ctx || !visible(ctx, *this)) return 0;
     const char* name = getName();
     if (name && std::strncmp(name, "noz", 3) == 0 && (globalRenderFlags & kRenderZBuffer)) {
         platform::GfxCommands* device = ctx->device();
@@ -147,7 +147,7 @@ int qvGroupNode::renderAt(int flags, const qvMatrix& matrix, const qvMatrix& ref
 }
 
 int SpaceGroupNode::render(int flags, RenderContext* ctx) {
-    if (!qvNode::render(flags, ctx) || !ctx) return 0;
+    if (!isVisible() || !ctx) return 0;
     EnteredSpace entered(space, ctx);
     renderList(0, flags, ctx);
     return 1;
@@ -161,7 +161,7 @@ int SpaceGroupNode::renderAt(int flags, const qvMatrix& matrix, const qvMatrix& 
 }
 
 int VertexPoolNode::render(int flags, RenderContext* ctx) {
-    if (!qvNode::render(flags, ctx) || !ctx) return 0;
+    if (!isVisible() || !ctx) return 0;
     return drawPool(*this, flags, ctx);
 }
 
@@ -173,7 +173,7 @@ int VertexPoolNode::renderAt(int flags, const qvMatrix& matrix, const qvMatrix& 
 }
 
 int SpaceVertexPoolNode::render(int flags, RenderContext* ctx) {
-    if (!qvNode::render(flags, ctx) || !ctx) return 0;
+    if (!isVisible() || !ctx) return 0;
     EnteredSpace entered(space, ctx);
     return drawPool(*this, flags, ctx);
 }
@@ -186,7 +186,7 @@ int SpaceVertexPoolNode::renderAt(int flags, const qvMatrix& matrix, const qvMat
 }
 
 int SplitPlaneNode::render(int flags, RenderContext* ctx) {
-    if (!qvNode::render(flags, ctx) || !ctx) return 0;
+    if (!isVisible() || !ctx) return 0;
     const int front = ctx->facesEye(plane);
     const bool frontFirst = front != (flags & 1);
     renderList(frontFirst ? 0 : 2, flags, ctx);
@@ -203,7 +203,7 @@ int SplitPlaneNode::renderAt(int flags, const qvMatrix& matrix, const qvMatrix& 
 }
 
 int VolumeSwitchNode::render(int flags, RenderContext* ctx) {
-    if (!qvNode::render(flags, ctx) || !ctx) return 0;
+    if (!isVisible() || !ctx) return 0;
     renderList(shape.contains(*ctx->eyeInModel()) ? 0 : 1, flags, ctx);
     return 1;
 }
@@ -217,7 +217,7 @@ int VolumeSwitchNode::renderAt(int flags, const qvMatrix& matrix, const qvMatrix
 }
 
 int DepthSortNode::render(int flags, RenderContext* ctx) {
-    if (!qvNode::render(flags, ctx) || !ctx) return 0;
+    if (!isVisible() || !ctx) return 0;
     const qvVector eye = *ctx->cameraPosition();
     for (int pass = 0; pass < kDepthSortPassLimit && depthSortPass(*this, eye, ctx); ++pass) {
     }
@@ -233,7 +233,7 @@ int DepthSortNode::renderAt(int flags, const qvMatrix& matrix, const qvMatrix& r
 }
 
 int LodNode::render(int flags, RenderContext* ctx) {
-    if (!qvNode::render(flags, ctx) || !ctx || levelCount <= 0 || !thresholds) return 0;
+    if (!isVisible() || !ctx || levelCount <= 0 || !thresholds) return 0;
     const double coarse = (100 - ctx->detail) * 0.01;
     double q = 0;
     int d = -1;
@@ -297,7 +297,7 @@ int LodNode::renderAt(int flags, const qvMatrix& matrix, const qvMatrix& referen
 }
 
 int RoomNode::render(int flags, RenderContext* ctx) {
-    if (!qvNode::render(flags, ctx) || !ctx) return 0;
+    if (!isVisible() || !ctx) return 0;
     if (overlayItem) ctx->enterRoom(static_cast<RoomOverlay*>(overlayItem));
     const int slot = ctx->intensityMapSlot;
     IntensityMapState& map = ctx->intensityMap;
@@ -321,7 +321,7 @@ int RoomNode::renderAt(int flags, const qvMatrix& matrix, const qvMatrix& refere
 }
 
 int qvCaseNode::render(int flags, RenderContext* ctx) {
-    if (!qvNode::render(flags, ctx) || !ctx) return 0;
+    if (!isVisible() || !ctx) return 0;
     renderList(selectedList(), flags, ctx);
     return 1;
 }
@@ -333,7 +333,7 @@ int qvCaseNode::renderAt(int flags, const qvMatrix& matrix, const qvMatrix& refe
 }
 
 int BoxGroupNode::render(int flags, RenderContext* ctx) {
-    if (!qvNode::render(flags, ctx) || !ctx) return 0;
+    if (!isVisible() || !ctx) return 0;
     renderList(0, flags, ctx);
     return 1;
 }
@@ -345,7 +345,7 @@ int BoxGroupNode::renderAt(int flags, const qvMatrix& matrix, const qvMatrix& re
 }
 
 int LampNode::render(int flags, RenderContext* ctx) {
-    if (global || !qvNode::render(flags, ctx) || !ctx) return 0;
+    if (global || !isVisible() || !ctx) return 0;
     if (on) ctx->addLight(lightSourceOf(light));
     renderList(0, flags, ctx);
     if (on) ctx->removeLight();

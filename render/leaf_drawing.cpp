@@ -101,15 +101,15 @@ void preparePointSet(PointSetNode& points, bool deviceVertices) {
     }
 }
 
-int ShapeNode::render(int flags, RenderContext* ctx) {
-    if (!qvNode::render(flags, ctx) || !ctx) return 0;
+int ShapeNode::render(int, RenderContext* ctx) {
+    if (!isVisible() || !ctx) return 0;
     if (shape.kind != skEverything || (this->flags & kNodeExternalPortal)) return 0;
     ctx->onTag(&tag);
     return 1;
 }
 
 int SpriteSetNode::render(int flags, RenderContext* ctx) {
-    if (!qvNode::render(flags, ctx) || !ctx || !visible(ctx, centre, radius) || !sprites) return 0;
+    if (!isVisible() || !ctx || !visible(ctx, centre, radius) || !sprites) return 0;
     if (flags & 1)
         for (int i = spriteCount - 1; i >= 0; --i) drawBillboard(*ctx, sprites[i], position);
     else
@@ -117,14 +117,14 @@ int SpriteSetNode::render(int flags, RenderContext* ctx) {
     return 1;
 }
 
-int SpriteNode::render(int flags, RenderContext* ctx) {
-    if (!qvNode::render(flags, ctx) || !ctx) return 0;
+int SpriteNode::render(int, RenderContext* ctx) {
+    if (!isVisible() || !ctx) return 0;
     drawSprite(*ctx, flag, material, position, value);
     return 1;
 }
 
-int LodSpriteNode::render(int flags, RenderContext* ctx) {
-    if (!qvNode::render(flags, ctx) || !ctx || levelCount <= 0 || !thresholds || !images) return 0;
+int LodSpriteNode::render(int, RenderContext* ctx) {
+    if (!isVisible() || !ctx || levelCount <= 0 || !thresholds || !images) return 0;
     const float b = ctx->projectionTop().at(0, 0) * referenceRadius;
     qvVector c = referenceCentre;
     c.transform(ctx->fullTop());
@@ -141,8 +141,8 @@ int LodSpriteNode::render(int flags, RenderContext* ctx) {
     return 1;
 }
 
-int PointSetNode::render(int flags, RenderContext* ctx) {
-    if (!qvNode::render(flags, ctx) || !ctx || !visible(ctx, centre, radius)) return 0;
+int PointSetNode::render(int, RenderContext* ctx) {
+    if (!isVisible() || !ctx || !visible(ctx, centre, radius)) return 0;
     platform::GfxCommands* device = ctx->device();
     if (!device) return 1;
     RenderStopwatch geometry(RenderClock::Geometry);
@@ -156,7 +156,7 @@ int PointSetNode::render(int flags, RenderContext* ctx) {
 }
 
 int qvObjectRef::render(int flags, RenderContext* ctx) {
-    if (!qvNode::render(flags, ctx) || !ctx || !object) return 0;
+    if (!isVisible() || !ctx || !object) return 0;
     DrawNesting nesting;
     if (!nesting.ok) return 0;
     // The clip plane lies in the frame the reference was placed in (by a
@@ -188,7 +188,7 @@ int qvObjectRef::renderAt(int flags, const qvMatrix& matrix, const qvMatrix& ref
 }
 
 int PortalNode::render(int flags, RenderContext* ctx) {
-    if (!qvNode::render(flags, ctx) || !ctx || !target) return 0;
+    if (!isVisible() || !ctx || !target) return 0;
     if (!visible(ctx, portalCentre, portalRadius)) return 1;
     if (!(dot(corners[0] - *ctx->eyeInModel(), normal) > 0)) return 1;
     if (!beginMirrorView(*ctx, corners, mirror != 0)) return 1;
@@ -270,6 +270,6 @@ int SoundNode::renderAt(int flags, const qvMatrix& matrix, const qvMatrix&, Rend
 }
 
 int CallbackNode::render(int flags, RenderContext* ctx) {
-    if (!qvNode::render(flags, ctx) || !ctx || !visible(ctx, centre, radius) || !drawCallback) return 0;
+    if (!isVisible() || !ctx || !visible(ctx, centre, radius) || !drawCallback) return 0;
     return reinterpret_cast<DrawCallback>(drawCallback)(flags, ctx, this);
 }

@@ -79,6 +79,10 @@ int qvNode::loadBody(B3dInput&) {
 }
 
 int qvNode::render(int, RenderContext*) {
+    return isVisible();
+}
+
+int qvNode::isVisible() {
     ++nodesVisited;
     return hidden() ? 0 : 1;
 }

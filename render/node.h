@@ -89,6 +89,9 @@ public:
     int getType() const { return type_; }
     const char* getName() const { return name_.get(); }
     bool hidden() const { return (flags & kNodeHidden) != 0; }
+    // What every kind's drawing asks first: counts the visit
+    // (`nodesVisited`); 1 unless the node is hidden.
+    int isVisible();
     void setShown(bool shown) {
         if (shown)
             flags &= static_cast<uint8_t>(~kNodeHidden);
