@@ -12,7 +12,7 @@ constexpr const char kUnitVersion[] = "$Id: scheme_error_hook.cpp 1.0 rovan $";
 
 }  // namespace
 
-int schemeErrorHook(int number, int severity, const char* text) {
+int aiSchemeErrorCallback(int number, int severity, const char* text) {
     if (number == kMsgMemoryLeak) return kMsgMemoryLeak;
     AI_REPORT(number, severity, text ? text : "", "", "");
     return 0;
@@ -20,5 +20,5 @@ int schemeErrorHook(int number, int severity, const char* text) {
 
 void installSchemeErrorHook() {
     schemeLog = stdout;
-    setSchemeErrorCallback(&schemeErrorHook);
+    setSchemeErrorCallback(&aiSchemeErrorCallback);
 }

@@ -6,7 +6,7 @@
 // Message 5 (a leak notice) is ignored and answered with 5; every other
 // message is reported with its number as code, its severity and its text,
 // and answered with 0.
-int schemeErrorHook(int number, int severity, const char* text);
+int aiSchemeErrorCallback(int number, int severity, const char* text);
 
 // Points the interpreter's message log at standard output and installs the
 // hook as its error callback.

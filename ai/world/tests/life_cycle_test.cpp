@@ -282,7 +282,7 @@ TEST_F(RoomTest, LoadingAWorld) {
     EXPECT_EQ(roadNetwork().rooms[1]->roads.size(), 1u);
     EXPECT_EQ(gameLink(), &link);
     EXPECT_EQ(schemeLog, stdout);
-    EXPECT_EQ(setSchemeErrorCallback(nullptr), &schemeErrorHook);
+    EXPECT_EQ(setSchemeErrorCallback(nullptr), &aiSchemeErrorCallback);
     schemeLog = stderr;
     // The file's progress tick and the first junction walked.
     EXPECT_EQ(link.loadingSteps, 6);
@@ -311,9 +311,9 @@ TEST_F(RoomTest, WorldWithoutNodesOrRoadsEndsTheProgram) {
 
 TEST(SchemeErrorHook, MessagesBecomeReports) {
     testkit::TempDir dir(testkit::TempDir::Enter::Yes);
-    EXPECT_EQ(schemeErrorHook(kMsgMemoryLeak, kSeverityInformation, "Memory leak!"), kMsgMemoryLeak);
+    EXPECT_EQ(aiSchemeErrorCallback(kMsgMemoryLeak, kSeverityInformation, "Memory leak!"), kMsgMemoryLeak);
     EXPECT_FALSE(platform::fileExists("aimsg.log"));
-    EXPECT_EQ(schemeErrorHook(20, 256, "Syntax error %s%n"), 0);
+    EXPECT_EQ(aiSchemeErrorCallback(20, 256, "Syntax error %s%n"), 0);
     EXPECT_NE(dir.read("aimsg.log").find("[256 20]"), std::string::npos);
     EXPECT_NE(dir.read("aimsg.log").find("Syntax error %s%n  \n"), std::string::npos);
     EXPECT_NE(dir.read("warn.log").find("Syntax error"), std::string::npos);
