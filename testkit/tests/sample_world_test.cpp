@@ -194,6 +194,32 @@ TEST_F(SampleWorldNodesTest, TheSessionsNamedNodesAreOfTheirKinds) {
     }
 }
 
+// The props draw through their objects' switches: each child a state
+// shows holds a drawing (the ambush posts, the speed camera idle and
+// flashing, each pump standing and blown); the station's own switch shows
+// nothing before a pump has blown and the scorch after.
+TEST_F(SampleWorldNodesTest, ThePropsObjectsDrawEveryStateTheySwitchTo) {
+    const struct {
+        const char* object;
+        const char* key;
+        std::vector<int> drawn, empty;
+    } props[] = {
+        {"AnmObj0001", "MineKey", {0, 1}, {}},    {"AnmObj0002", "PinKey", {0, 1}, {}},
+        {"AnmObj0003", "RadarKey", {0, 1}, {}},   {"AnmObj0004", "BenzoKey", {1}, {0}},
+        {"AnmObj0004", "Benzo0Key", {0, 1}, {}},  {"AnmObj0004", "Benzo1Key", {0, 1}, {}},
+        {"AnmObj0004", "Benzo2Key", {0, 1}, {}},
+    };
+    for (const auto& p : props) {
+        qvNode* object = findNodeIn(nullptr, p.object);
+        ASSERT_NE(object, nullptr) << p.object;
+        qvNode* key = findNodeIn(object, p.key);
+        ASSERT_NE(key, nullptr) << p.key;
+        EXPECT_EQ(key->getType(), ntCase) << p.key;
+        for (int child : p.drawn) EXPECT_NE(key->childList(child), nullptr) << p.key << " " << child;
+        for (int child : p.empty) EXPECT_EQ(key->childList(child), nullptr) << p.key << " " << child;
+    }
+}
+
 TEST_F(SampleWorldNodesTest, TheClustersTheSessionSwitchesOnAreRead) {
     // A module's overlay sits beside its resource file.
     for (size_t m = 0; m < modules.size(); ++m) {
