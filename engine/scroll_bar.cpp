@@ -140,6 +140,15 @@ void ScrollBar::layout() {
     const int thumbLength = lengthAlong(*thumb_);
     trackEnd_ -= thumbLength + lengthAlong(*endArrow_);
     placeAlong(*endArrow_, trackEnd_ - margin + thumbLength, crossOffset_);
+    // The thumb at the far end keeps the same gap before the end arrow as
+    // it keeps after the start arrow at the near end: otherwise it would
+    // run under the end arrow by a margin and more.
+    const int squareAlong = horizontal() ? margin + 1 : captionHeight + margin + 1;
+    const int startArrowEnd = along(startArrow_->left, startArrow_->top) + lengthAlong(*startArrow_);
+    const int gap = squareAlong + trackStart_ - startArrowEnd;
+    const int endArrowStart = along(endArrow_->left, endArrow_->top);
+    trackEnd_ = std::max(trackStart_, endArrowStart - gap - thumbLength - squareAlong);
+    placeThumb();
 }
 
 void ScrollBar::releasePart(int partId) {

@@ -85,4 +85,11 @@ void addBodyBox(IniWriter& ini, const std::string& section, const BodyBox& b, bo
     ini.setFloat(section, "CollisionRadius", std::sqrt(b.hx * b.hx + y * y + z * z));
 }
 
+void addReducedCorners(IniWriter& ini, const std::string& section, const BodyBox& b) {
+    const double z = (b.z0 + b.z1) / 2;
+    int k = 1;
+    for (double y : {b.y1, b.y0})
+        for (double x : {-b.hx, b.hx}) ini.setVec(section, "Corner_Mark_W" + std::to_string(k++), x, y, z);
+}
+
 }  // namespace testkit

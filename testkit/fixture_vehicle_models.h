@@ -45,4 +45,11 @@ VehicleModelSpec withHull(VehicleModelSpec model, const BodyBox& box);
 // "CollisionPlane%d" faces and its "CollisionRadius".
 void addBodyBox(IniWriter& ini, const std::string& section, const BodyBox& box, bool solid = false);
 
+// The box's four "Corner_Mark_W%d" keys, the points the body keeps while it
+// rests on its wheels (its smaller collision set, and its shadow's
+// footprint): front left, front right, rear left, rear right (front is +y),
+// halfway up the box, so that they meet what the body would meet and not
+// the road under its wheels.
+void addReducedCorners(IniWriter& ini, const std::string& section, const BodyBox& box);
+
 }  // namespace testkit

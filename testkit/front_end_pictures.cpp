@@ -151,22 +151,29 @@ std::vector<MapEntry> frontEndMaskEntries() {
         out.push_back(fileEntry(name, c.mask()));
     }
     char name[32];
-    // Photos: a face on a coloured ground with the photo's number.
+    // Photos: a face on a coloured ground with the photo's number. The page
+    // draws it at (450, 219), between its arrows at (416, 265) and
+    // (571, 265), above the list of drivers at y 310.
     for (int n = 1; n <= 51; ++n) {
-        SampleCanvas c(48, 56, kPalette[n % 4]);
+        SampleCanvas c(104, 84, kPalette[n % 4]);
         c.frame(rgb565(255, 255, 255));
-        c.disc(24, 22, 12, rgb565(230, 190, 150));
-        c.fill(14, 36, 20, 14, rgb565(60, 60, 80));
+        c.disc(52, 32, 20, rgb565(230, 190, 150));
+        c.fill(30, 56, 44, 26, rgb565(60, 60, 80));
         std::snprintf(name, sizeof name, "%02d", n);
         c.text(2, 2, name, rgb565(255, 255, 255));
         std::snprintf(name, sizeof name, "d\\photo%02d.msk", n);
         out.push_back(fileEntry(name, c.mask()));
     }
-    // Company logos: a disc with the logo's number.
+    // Company logos: a framed badge with a disc and the logo's number. The
+    // page draws it at (342, 129), so that it fills the room between its two
+    // arrows at (308, 175) and (463, 175), left of the photo at (450, 219).
     for (int n = 1; n <= 8; ++n) {
-        SampleCanvas c(32, 32);
-        c.disc(16, 16, 15, kPalette[n % 4]);
-        c.text(11, 11, std::to_string(n), rgb565(255, 255, 255), 2);
+        constexpr int kWide = 104, kHigh = 84;
+        SampleCanvas c(kWide, kHigh, rgb565(28, 36, 52));
+        c.frame(kPalette[n % 4]);
+        c.frame(1, 1, kWide - 2, kHigh - 2, kPalette[n % 4]);
+        c.disc(kWide / 2, kHigh / 2, 32, kPalette[n % 4]);
+        c.text(kWide / 2 - 6, kHigh / 2 - 8, std::to_string(n), rgb565(255, 255, 255), 3);
         std::snprintf(name, sizeof name, "d\\logo%d.msk", n);
         out.push_back(fileEntry(name, c.mask()));
     }

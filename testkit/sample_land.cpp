@@ -5,9 +5,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <string>
 
 #include "testkit/copter_bases.h"
 #include "testkit/picture_writer.h"
@@ -243,27 +245,33 @@ void addTrees(LandMesh& mesh) {
         }
 }
 
-// Town AA's petrol station as its object, its event record and its pumps'
-// sharp objects (SamplePetrolStation).
-std::vector<B3dNode> petrolStationNodes() {
-    using S = SamplePetrolStation;
+// The room of the simulation's node `node` (empty when there is none).
+std::string fuelRoom(const std::string& node) {
+    for (const SimNode& n : simWorldNodes())
+        if (n.name == node) return n.room;
+    return {};
+}
+
+// A petrol station as its object, its event record and its pumps' sharp
+// objects (samplePetrolStations).
+std::vector<B3dNode> petrolStationNodes(const SamplePetrolStationPlace& station) {
     constexpr int32_t kStationEventKind = 32, kSharpSpheres = 1;
     constexpr uint32_t kPumpEvent = 2u | 3u << 16;
     constexpr float kPumpReach = 3, kStationRadius = 25;
-    const Matrix43 frame = samplePetrolStationFrame(S::kFuelNode);
+    const Matrix43 frame = samplePetrolStationFrame(station.fuelNode);
     std::vector<B3dNode> nodes;
-    const std::string place = std::string("place_") + S::kObjectNode;
+    const std::string place = "place_" + station.objectNode;
     nodes.push_back(b3d::space(place, frame));
-    nodes.push_back(b3d::objectRef(S::kObjectNode, place, "AnmObj0004"));
+    nodes.push_back(b3d::objectRef(station.objectNode, place, "AnmObj0004"));
     const Vec3 o = frame.row[3], away = frame.row[1];
     const Vec3 middle{o.x + away.x * 6, o.y + away.y * 6, 0};
-    nodes.push_back(b3d::sphereShape("station_" + std::string(S::kFuelNode), middle, kStationRadius, false,
-                                     TagSpec{kStationEventKind, S::kObjectId, {}}));
+    nodes.push_back(b3d::sphereShape("station_" + station.fuelNode, middle, kStationRadius, false,
+                                     TagSpec{kStationEventKind, station.objectId, {}}));
     for (uint32_t pump = 0; pump < 3; ++pump) {
-        const Vec3 p = samplePumpPlace(S::kFuelNode, static_cast<int>(pump));
+        const Vec3 p = samplePumpPlace(station.fuelNode, static_cast<int>(pump));
         nodes.push_back(b3d::polylineShape(
-            "sharp_pump_" + std::to_string(pump), {{p.x, p.y, 0.6f}, {p.x, p.y, 1.3f}},
-            TagSpec{kSharpSpheres, static_cast<int32_t>(S::kPumpRadius * 100),
+            "sharp_pump_" + station.fuelNode + "_" + std::to_string(pump), {{p.x, p.y, 0.6f}, {p.x, p.y, 1.3f}},
+            TagSpec{kSharpSpheres, static_cast<int32_t>(SamplePetrolStation::kPumpRadius * 100),
                     {std::bit_cast<uint32_t>(kPumpReach), kPumpEvent, pump}}));
     }
     return nodes;
@@ -289,8 +297,11 @@ B3dNode landRoom(const std::string& name, const std::vector<SimEventNode>& event
         room.add(b3d::space(std::string("place_") + kSimRadarNode, at));
         room.add(b3d::objectRef(kSimRadarNode, std::string("place_") + kSimRadarNode, "AnmObj0003"));
     }
+    for (const SamplePetrolStationPlace& station : samplePetrolStations()) {
+        if (fuelRoom(station.fuelNode) != name) continue;
+        for (B3dNode& node : petrolStationNodes(station)) room.add(std::move(node));
+    }
     if (name == kSimWorldRooms[0]) {
-        for (B3dNode& node : petrolStationNodes()) room.add(std::move(node));
         using D = SampleDamageBox;
         Matrix43 at;
         at.row[0] = {0, 1, 0};
@@ -329,6 +340,19 @@ B3dNode landRoom(const std::string& name, const std::vector<SimEventNode>& event
 }
 
 }  // namespace
+
+std::vector<SamplePetrolStationPlace> samplePetrolStations() {
+    // Town AA's keeps number 2, the others follow.
+    std::vector<SamplePetrolStationPlace> stations;
+    int number = 2;
+    for (const char* town : {"aa", "bb", "cc"}) {
+        char node[16];
+        std::snprintf(node, sizeof node, "anmobj0004%03d", number);
+        stations.push_back({std::string(town) + "_fuel", node, 4000 + number});
+        ++number;
+    }
+    return stations;
+}
 
 std::vector<SampleAmbushPost> sampleAmbushPosts() {
     // Beside the road, clear of its verge; each turned so that its road

@@ -50,13 +50,22 @@ struct SampleAmbushPost {
 };
 std::vector<SampleAmbushPost> sampleAmbushPosts();
 
-// Town AA's petrol station as a world object: its "anmobj" node (a petrol
-// station prop, class 4, number 2) refers to the station object
-// "AnmObj0004" of the common module "trucks" in the station's frame
-// (samplePetrolStationFrame), its event record (kind 32, the object's id as
-// its number) covers the station, and each of its three pumps carries a
-// sharp object whose event (type 2, subtype 3, the pump's number) a fast
-// body that touches it raises: the pump blows up.
+// The towns' petrol stations as world objects: each one's "anmobj" node (a
+// petrol station prop, class 4) refers to the station object "AnmObj0004"
+// of the common module "trucks" in the station's frame
+// (samplePetrolStationFrame), which draws its three pumps standing or
+// blown; its event record (kind 32, the object's id as its number) covers
+// the station, and each of its pumps carries a sharp object whose event
+// (type 2, subtype 3, the pump's number) a fast body that touches it
+// raises: the pump blows up.
+struct SamplePetrolStationPlace {
+    std::string fuelNode;    // "<town>_fuel"
+    std::string objectNode;  // "anmobj0004<number>"
+    int objectId;            // 4000 + number
+};
+std::vector<SamplePetrolStationPlace> samplePetrolStations();
+
+// Town AA's petrol station, the first of samplePetrolStations.
 struct SamplePetrolStation {
     static constexpr const char* kFuelNode = "aa_fuel";
     static constexpr const char* kObjectNode = "anmobj0004002";

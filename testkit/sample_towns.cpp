@@ -156,8 +156,8 @@ void petrolStation(LandMesh& mesh, const std::string& node) {
     for (double y : {0.5, 11.5})
         for (double x : {-10.5, 10.5})
             mesh.box(local(x, y), {0.3f, 0.3f, kStationCanopyHeight}, yaw, kLandMetal, kLandMetal);
-    for (int pump = 0; pump < kStationPumps; ++pump)
-        mesh.box(local(kPumpPlaces[pump].x, kPumpPlaces[pump].y), {0.6f, 0.9f, 1.7f}, yaw, kLandPump, kLandMetal);
+    // The pumps are no part of the land: each station's object draws them,
+    // standing or blown (petrolPumpLook).
     mesh.box(local(0, 18), {8, 10, 4}, yaw, kLandWall, kLandRoof);
     for (const Place& d : roadsFrom(node)) roadSign(mesh, p, d, 18, 7, kLandSignPetrol, 4, 2);
 }
@@ -295,6 +295,11 @@ Matrix43 samplePetrolStationFrame(const std::string& node) {
     // The pumps' row stands 16 m out from the node, toward the free corner.
     m.row[3] = ground(p.x + ax * 16, p.y + ay * 16);
     return m;
+}
+
+Vec3 samplePumpLocal(int pump) {
+    const Place q = kPumpPlaces[std::clamp(pump, 0, kStationPumps - 1)];
+    return {static_cast<float>(q.x), static_cast<float>(q.y), 0};
 }
 
 Vec3 samplePumpPlace(const std::string& node, int pump) {

@@ -1,7 +1,7 @@
 // The towns of the sample world drawn on its land: houses along the town
 // roads, a warehouse with its dock and "LOADING" / "UNLOAD" signs at every
-// loading and unloading point, a petrol station with a canopy and pumps at
-// every fuel node, the repair garage at Town AA, the dealer's and the
+// loading and unloading point, a petrol station with a canopy at every fuel
+// node (its pumps are the station object's, sample_land.h), the repair garage at Town AA, the dealer's and the
 // parking place's signs at Town BB, the towns' name signs on the roads in,
 // street lamps, the traffic lights of the junction, the road works' barriers,
 // the police and racketeer posts and the helicopters' pad.
@@ -26,6 +26,8 @@ void addSampleTowns(LandMesh& mesh);
 Matrix43 samplePetrolStationFrame(const std::string& node);
 // Where pump 0, 1 or 2 of that station stands on the ground (world).
 Vec3 samplePumpPlace(const std::string& node, int pump);
+// Where pump 0, 1 or 2 stands in its station's frame (z 0).
+Vec3 samplePumpLocal(int pump);
 
 // A street lamp: the foot of its post, and the way of the road it stands
 // beside (a unit vector); its arm reaches over the road on the left of

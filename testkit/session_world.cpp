@@ -7,6 +7,7 @@
 #include "testkit/copter_bases.h"
 #include "testkit/picture_writer.h"
 #include "testkit/resource_map_writer.h"
+#include "testkit/sample_towns.h"
 #include "testkit/session_scene_nodes.h"
 #include "testkit/sim_world.h"
 #include "testkit/terrain_file_writer.h"
@@ -79,6 +80,22 @@ std::vector<B3dNode> propObjects(int lookMaterials) {
                 for (size_t child = 0; child < 2; ++child)
                     state.add(ambushPostLook(key == "PinKey", lookMaterials, key + "_post" + std::to_string(child)),
                               child);
+            // The speed camera: idle (0), and flashing for a while after it
+            // caught a truck (1).
+            if (key == "RadarKey" && lookMaterials >= 0)
+                for (size_t child = 0; child < 2; ++child)
+                    state.add(radarLook(child == 1, lookMaterials, key + "_camera" + std::to_string(child)), child);
+            // A petrol station's pumps, each standing (0) or blown (1), and
+            // the scorch over its forecourt once any has blown.
+            if (key == "BenzoKey" && lookMaterials >= 0) state.add(petrolScorchLook(lookMaterials, "BenzoScorch"), 1);
+            if (key.size() == 9 && key.compare(0, 5, "Benzo") == 0 && lookMaterials >= 0) {
+                const int pump = key[5] - '0';
+                const Vec3 at = samplePumpLocal(pump);
+                for (size_t child = 0; child < 2; ++child)
+                    state.add(petrolPumpLook(at.x, at.y, child == 1, lookMaterials,
+                                             key + "_pump" + std::to_string(child)),
+                              child);
+            }
             object.add(std::move(state));
         }
         objects.push_back(std::move(object));

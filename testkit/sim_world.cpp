@@ -564,6 +564,7 @@ void addSimWorldTech(TechListWriter& list) {
         if (v.heavyEngine) addHeavyEngine(list.ini(), v.name);
         // The body the world vehicles are sized by, as the fixtures'.
         addBodyBox(list.ini(), v.name, bodyBoxOf(v.techClass));
+        addReducedCorners(list.ini(), v.name, bodyBoxOf(v.techClass));
         // The semitrailers are tankers: set on fire, they blow up.
         if (v.techClass == TechClass::SemiTrailers) list.ini().set(v.name, "trailer_type", "tank");
         // The player's lorry reaches as far as its body (its model carries
@@ -590,6 +591,7 @@ void addSimWorldTractorTech(TechListWriter& list, const std::string& name, const
     addDriversEye(list.ini(), name, kTractorFixture, prefix, TechClass::Tractors);
     addHeavyEngine(list.ini(), name);
     addBodyBox(list.ini(), name, bodyBoxOf(TechClass::Tractors));
+    addReducedCorners(list.ini(), name, bodyBoxOf(TechClass::Tractors));
 }
 
 std::vector<VehicleModelSpec> simWorldVehicleModels() {

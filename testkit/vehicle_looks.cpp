@@ -669,6 +669,46 @@ B3dNode ambushPostLook(bool police, int firstMaterial, const std::string& name) 
     return p.node(name);
 }
 
+B3dNode petrolPumpLook(float x, float y, bool blown, int firstMaterial, const std::string& name) {
+    Parts p(firstMaterial);
+    constexpr float kHalfAcross = 0.45f, kHalfAway = 0.3f, kHeight = 1.7f;
+    if (!blown) {
+        p.box({x - kHalfAcross, y - kHalfAway, 0}, {x + kHalfAcross, y + kHalfAway, kHeight - 0.25f}, kPaint0 + 2);
+        p.box({x - kHalfAcross, y - kHalfAway, kHeight - 0.25f}, {x + kHalfAcross, y + kHalfAway, kHeight},
+              kPaint0 + 4);
+        // The displays face the road and the shop, a hose hangs at the side.
+        for (float side : {-1.0f, 1.0f})
+            p.box({x - 0.3f, y + side * kHalfAway - 0.01f, 1.0f}, {x + 0.3f, y + side * kHalfAway + 0.01f, 1.35f},
+                  kGlass);
+        p.box({x + kHalfAcross, y - 0.05f, 0.4f}, {x + kHalfAcross + 0.08f, y + 0.05f, 1.2f}, kChassis);
+        return p.node(name);
+    }
+    // The scorch a little above the ground, the stump and a torn sheet of
+    // the casing fallen beside it.
+    p.box({x - 1.2f, y - 1.0f, 0}, {x + 1.2f, y + 1.0f, 0.03f}, kTyre);
+    p.box({x - kHalfAcross, y - kHalfAway, 0}, {x + kHalfAcross, y + kHalfAway, 0.45f}, kChassis);
+    p.box({x - 0.4f, y + kHalfAway + 0.1f, 0}, {x + 0.3f, y + kHalfAway + 0.7f, 0.1f}, kPaint0 + 2);
+    return p.node(name);
+}
+
+B3dNode petrolScorchLook(int firstMaterial, const std::string& name) {
+    Parts p(firstMaterial);
+    p.box({-11, -1, 0}, {10, 3, 0.02f}, kChassis);
+    return p.node(name);
+}
+
+B3dNode radarLook(bool flashing, int firstMaterial, const std::string& name) {
+    Parts p(firstMaterial);
+    // The post, the grey housing with its yellow front and black lens.
+    p.box({-0.1f, -0.1f, 0}, {0.1f, 0.1f, 2.6f}, kTrim);
+    p.box({-0.4f, -0.3f, 2.6f}, {0.4f, 0.3f, 3.3f}, kRim);
+    p.box({-0.42f, -0.3f, 2.6f}, {-0.4f, 0.3f, 3.3f}, kPaint0 + 5);
+    p.box({-0.45f, -0.15f, 2.8f}, {-0.42f, 0.15f, 3.1f}, kChassis);
+    // The flash lamp above the lens: white while it flashes.
+    p.box({-0.45f, -0.25f, 3.15f}, {-0.42f, 0.25f, 3.25f}, flashing ? kHeadLamp : kGlass);
+    return p.node(name);
+}
+
 float roadsideLookRadius(const std::string& node) {
     if (node == "ball") return kSampleBallRadius;
     return node == "parked_car" ? 2.2f : 0.8f;

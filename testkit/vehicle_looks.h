@@ -74,6 +74,18 @@ float roadsideLookRadius(const std::string& node);
 // barrier's arm in red bands beside it; a police post's booth is white
 // under a blue roof with a light bar, the racketeers' black under red.
 B3dNode ambushPostLook(bool police, int firstMaterial, const std::string& name);
+// A petrol pump standing at (x, y) of its station's frame (x along the row
+// of pumps, y away from the road): a red column with a white head and a
+// display on each face; `blown`, what is left of it: a charred stump with
+// its torn casing and a scorch on the ground round it.
+B3dNode petrolPumpLook(float x, float y, bool blown, int firstMaterial, const std::string& name);
+// The scorch over a station's forecourt once any of its pumps has blown:
+// the ground under the pumps' row (x -11 to 10, y -1 to 3) darkened.
+B3dNode petrolScorchLook(int firstMaterial, const std::string& name);
+// A speed camera on its post, standing on the ground at the model's origin
+// with its lens toward −x (its road); `flashing`, the flash lamp beside the
+// lens lit.
+B3dNode radarLook(bool flashing, int firstMaterial, const std::string& name);
 // The radius of a roadside kind's body: the ball game's ball is a big one,
 // the others half a metre round.
 constexpr float kSampleBallRadius = 1.0f;

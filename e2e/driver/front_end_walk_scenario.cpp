@@ -24,6 +24,7 @@
 #include "engine/control_container.h"
 #include "engine/display_device.h"
 #include "engine/list_box.h"
+#include "engine/scroll_bar.h"
 #include "engine/sys_appl.h"
 #include "engine/view.h"
 #include "engine/warning_log.h"
@@ -179,6 +180,44 @@ std::vector<Placed> shownControls(GameApp& app) {
     return out;
 }
 
+// A slider whose thumb lies on one of its arrows, by the screen's name and
+// the slider's place: the sliders under a container at (x, y).
+void touchingSliders(const ControlContainer& container, int x, int y, const std::string& screen,
+                     std::vector<std::string>& out) {
+    for (Control* c = container.firstChild(); c; c = c->nextSibling()) {
+        const int left = x + c->left, top = y + c->top;
+        if (auto* bar = dynamic_cast<ScrollBar*>(c)) {
+            const Control* thumb = bar->thumb();
+            for (const Control* arrow : {bar->startArrow(), bar->endArrow()}) {
+                // The parts' right and bottom edges are their last pixels:
+                // apart means at least one free pixel between them.
+                const bool apart = thumb->right <= thumb->left || thumb->bottom <= thumb->top ||
+                                   thumb->right + 1 < arrow->left || arrow->right + 1 < thumb->left ||
+                                   thumb->bottom + 1 < arrow->top || arrow->bottom + 1 < thumb->top;
+                if (!apart)
+                    out.push_back(screen + " slider at (" + std::to_string(left) + ", " + std::to_string(top) +
+                                  ") with the value " + std::to_string(bar->value()));
+            }
+            continue;
+        }
+        if (c->isContainer() && c->name == "MENU")
+            touchingSliders(*static_cast<ControlContainer*>(c), left, top, screen, out);
+    }
+}
+
+std::vector<std::string> touchingSliders(GameApp& app) {
+    std::vector<std::string> out;
+    for (qvObject* o = app.viewHead; o; o = o->next()) {
+        auto* view = static_cast<qvView*>(o);
+        if (!(view->flags & kViewShown)) continue;
+        auto* screen = dynamic_cast<ScreenController*>(view);
+        if (!screen) continue;
+        const SurfaceRect r = screen->getSurfaceRect();
+        touchingSliders(screen->panel, r.left + screen->panel.left, r.top + screen->panel.top, nameOf(view), out);
+    }
+    return out;
+}
+
 // A control's place as a box of the picture.
 PixelBox boxOf(const Placed& c) {
     return {c.left, c.top, c.right, c.bottom};
@@ -252,6 +291,9 @@ public:
             for (const Placed& c : controls)
                 if (overlapText(c, t) && !holdsText(c, t))
                     driver_.fail(name + ": " + describe(c) + " covers the text \"" + t.text + "\"");
+        // A slider's marker stands clear of its arrows, at either end too.
+        for (const std::string& slider : touchingSliders(driver_.app()))
+            driver_.fail(name + ": the marker of the " + slider + " touches an arrow");
         gallery_.save(name);
     }
 
@@ -287,6 +329,32 @@ public:
         driver_.check(frame.right > frame.left && share >= kBackgroundShare,
                       name + ": the page's frame " + describe(frame) + " shows its background on " +
                           std::to_string(static_cast<int>(share * 100)) + " % of its free pixels");
+    }
+
+    // The last stop's picture shows something between two arrows of a row
+    // (controls `first` and `second`): at least a quarter of the band
+    // between them differs from the colour most of the screen shows.
+    void checkBetween(const std::string& name, int first, int second) {
+        const Picture picture = stopPicture(name);
+        if (picture.empty()) return;
+        const std::vector<Placed> controls = shownControls(driver_.app());
+        auto find = [&](int id) {
+            return std::find_if(controls.begin(), controls.end(), [&](const Placed& c) { return c.id == id; });
+        };
+        const auto a = find(first), b = find(second);
+        if (a == controls.end() || b == controls.end()) {
+            driver_.fail(name + ": no arrows " + std::to_string(first) + " and " + std::to_string(second));
+            return;
+        }
+        const Placed& left = a->left < b->left ? *a : *b;
+        const Placed& right = a->left < b->left ? *b : *a;
+        const PixelBox band{left.right + 1, left.top, right.left, left.bottom};
+        const int area = (band.right - band.left) * (band.bottom - band.top);
+        const uint32_t background = commonColour(picture, {0, 0, picture.width, picture.height});
+        const int ink = inkPixels(picture, band, background);
+        driver_.check(area > 0 && ink * 4 >= area, name + ": between " + describe(left) + " and " +
+                                                       describe(right) + " only " + std::to_string(ink) +
+                                                       " of " + std::to_string(area) + " pixels are drawn");
     }
 
     // A popup's message is in the picture of the last stop: its line was
@@ -488,6 +556,9 @@ void walkFrontEnd(Walk& walk) {
 
     openPage(d, kMenuDriver, "main menu/driver");
     walk.stop("driver");
+    // The logo and the photo stand between the arrows that turn them over.
+    walk.checkBetween("driver", kDriverPreviousLogo, kDriverNextLogo);
+    walk.checkBetween("driver", kDriverPreviousPhoto, kDriverNextPhoto);
     auto* driverPage = static_cast<DriverScreen*>(page(kPageDriver));
     d.clickControl(driverPage, kDriverName);
     // The shown name gives way to the first typed character.

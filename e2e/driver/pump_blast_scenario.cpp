@@ -3,8 +3,8 @@
 // petrol station, then off the road into the nearest pump. The hit starts
 // the station's explosion in the room: the pump's fireball (its blast
 // pieces), then the long fires at the pump, and the station's object keeps
-// the pump as blown. The standing and the burning station are saved into
-// the run's gallery; what the run saw is one line the test reads:
+// the pump as blown and draws it so. The standing and the burning station
+// are saved into the run's gallery; what the run saw is one line the test reads:
 //   e2e: pump blast: pump=<number> process=<station explosions>
 //        fireballs=<pump fireballs> fires=<fire jets> blast=<blast pieces>
 //        state=<the station's pump state word> changed=<pixels changed>
@@ -22,9 +22,11 @@
 #include "effects/effect_pools.h"
 #include "effects/room_effects.h"
 #include "engine/task_manager.h"
+#include "game/session/prop_body.h"
 #include "game/session/world_objects.h"
 #include "game/world/prop_events.h"
 #include "net/system_view.h"
+#include "render/group_nodes.h"
 #include "testkit/sample_land.h"
 #include "testkit/sample_towns.h"
 
@@ -115,6 +117,21 @@ int pumpBlastScenario(GameDriver& driver, const ScenarioArgs& args) {
     // the pump's two).
     driver.check(state > 0 && (state & (1 << (2 * pump))) != 0,
                  "the station does not keep pump " + std::to_string(pump) + " as blown");
+    // The station's object draws the blown pump as blown, and the scorch
+    // over its forecourt: the switches its body sets show their second
+    // child, which holds a drawing.
+    if (const SessionProp* blown = loadedProp(Station::kObjectId); blown && blown->body()) {
+        PropBody& body = *blown->body();
+        body.applyState();
+        for (size_t k : {size_t{0}, static_cast<size_t>(pump) + 1}) {
+            auto* key = k < body.switches().size() ? dynamic_cast<qvCaseNode*>(body.switches()[k]) : nullptr;
+            driver.check(key && key->selectedList() == 1 && key->childList(1),
+                         std::string("the station's switch ") + (key ? key->getName() : "(none)") +
+                             " does not draw its blown state");
+        }
+    } else {
+        driver.fail("the station has no drawn body after the blast");
+    }
     driver.check(pictureAt >= 0 && pictureAt < kBlastFrames, "the fireball came too late to be seen");
     driver.check(changed > 0, "the blast changed nothing in the picture");
     driver.altF4();

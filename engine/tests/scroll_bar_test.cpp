@@ -231,9 +231,15 @@ TEST_F(ScrollBarTest, LayoutFitsTheTrackBetweenPicturedParts) {
     pictured.thumb()->states[kStateNormal].texture = fakes::asTexture(runner);
     pictured.layout();
     EXPECT_EQ(pictured.trackStart(), 12 - 10 + 7);
-    EXPECT_EQ(pictured.trackEnd(), 78 + 20 - 5 - 7);
     EXPECT_EQ(rectOf(*pictured.endArrow()), (SurfaceRect{0, 86 + 5, 11, 86 + 5 + 7}));
     EXPECT_EQ(rectOf(*pictured.startArrow()), (SurfaceRect{0, 0, 11, 7}));
+    // The thumb at either end keeps the same gap to its arrow: 3 after the
+    // start arrow's end at 7, 3 before the end arrow's start at 91.
+    EXPECT_EQ(pictured.trackEnd(), 91 - 3 - 5 - 1);
+    pictured.setThumb(0);
+    EXPECT_EQ(pictured.thumb()->top - pictured.startArrow()->bottom, 3);
+    pictured.setThumb(10);
+    EXPECT_EQ(pictured.endArrow()->top - pictured.thumb()->bottom, 3);
 }
 
 TEST_F(ScrollBarTest, AHorizontalBarShowsItsCaptionAboveTheParts) {

@@ -190,7 +190,6 @@ void GameApp::backgroundPass() {
 }
 
 void GameApp::drawOverlay() {
-    qvNetApp::drawOverlay();
     showPauseOverlay();
     GameHooks& hooks = gameHooks();
     if (world_ && hooks.viewerExists && hooks.viewerExists() && world_->tasks().frameCounter() < 2 &&
@@ -200,6 +199,10 @@ void GameApp::drawOverlay() {
     if (joystickActive) readJoystickIntoInput(gameTime());
     drawRoadViewOverlay(*this);
     if (hooks.drawOverlays) hooks.drawOverlays();
+    // The engine's frame statistics come last: the head-up display's
+    // message strip along the bottom would otherwise cover their lines, and
+    // a captured screen shows the whole picture.
+    qvNetApp::drawOverlay();
 }
 
 void GameApp::keyWhilePaused(int key) {

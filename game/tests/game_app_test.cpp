@@ -324,6 +324,33 @@ TEST_F(GameAppTest, TheFirstFramesOfAWorldWithAViewerAreBlack) {
     viewer = false;
 }
 
+// The head-up display's message strip lies along the bottom of the screen,
+// where the frame statistics write their lines: those stay readable over it.
+TEST_F(GameAppTest, FrameStatisticsStandOverTheHeadUpDisplay) {
+    startApp();
+    ASSERT_NE(app->menuFont, nullptr);
+    GameHooks hooks = stepHooks();
+    hooks.drawOverlays = [] {
+        qvView* base = gameApp()->baseView;
+        base->surface()->fillRect({0, base->surface()->height() - 60, base->surface()->width(),
+                                   base->surface()->height()},
+                                  200);
+    };
+    installGameHooks(hooks);
+    auto* screen = dynamic_cast<Surface*>(app->baseView->surface());
+    ASSERT_NE(screen, nullptr);
+    const auto pixel = [&](int x, int y) { return *reinterpret_cast<uint16_t*>(screen->at(x, y)); };
+    screen->fillRect({0, 0, app->width, app->height}, 200);
+    const uint16_t strip = pixel(5, app->height - 5);
+    app->appFlags |= kAppStatistics;
+    app->drawOverlay();
+    // The bar of the frame's length starts at x 100 on the line 20 above
+    // the bottom.
+    EXPECT_NE(pixel(100, app->height - 20), strip);
+    EXPECT_EQ(pixel(5, app->height - 5), strip);  // the strip itself is drawn
+    app->appFlags &= ~kAppStatistics;
+}
+
 using GameAppDeathTest = GameAppTest;
 
 // (Without truck.ini the engine's own default mode, full-screen 3-D, cannot

@@ -1,6 +1,7 @@
 // The sample world's land read back with the game's readers: every road of
 // the road file is drawn as asphalt all along its width, and no house,
-// warehouse, pump or tree stands on a road; the street lamps burn in the
+// warehouse, pump or tree stands on a road; every town's petrol station is
+// an object whose pumps can blow up; the street lamps burn in the
 // groups the weather switches.
 #include "testkit/sample_land.h"
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "ai/world/rv_world.h"
+#include "physics/hit_records.h"
 #include "engine/name_table.h"
 #include "render/b3d_reader.h"
 #include "render/group_nodes.h"
@@ -146,6 +148,43 @@ TEST_F(SampleLandTest, NothingStandsOnARoad) {
                 EXPECT_GT(nearest, half + 0.5) << testkit::landMaterialNames()[static_cast<size_t>(material)]
                                                << " at (" << corner.x << ", " << corner.y << ")";
             }
+        }
+    }
+}
+
+void noteStation(TagRecord* tag, void* data) {
+    const NodeEventRecord e = eventRecordOf(tag);
+    if (e.kind == 32) static_cast<std::vector<int>*>(data)->push_back(e.subKind);
+}
+
+// Every town's petrol station is a station object with its pumps: its
+// node in the room of its fuel node, and at each pump (which stands off
+// the roads) the station's event, which a pump's blast looks for.
+TEST_F(SampleLandTest, EveryTownsPetrolStationIsAnObjectWhosePumpsBlowUp) {
+    const std::vector<testkit::SamplePetrolStationPlace> stations = testkit::samplePetrolStations();
+    ASSERT_EQ(stations.size(), 3u);
+    EXPECT_EQ(stations[0].objectId, testkit::SamplePetrolStation::kObjectId);
+    const std::vector<const WorldSegment*> all = segments();
+    for (const testkit::SamplePetrolStationPlace& station : stations) {
+        qvNode* node = findNodeIn(nullptr, station.objectNode.c_str());
+        ASSERT_NE(node, nullptr) << station.fuelNode;
+        EXPECT_EQ(node->getType(), ntObjectRef) << station.fuelNode;
+        EXPECT_EQ(station.objectId, 4000 + std::stoi(station.objectNode.substr(10))) << station.fuelNode;
+        std::string room;
+        for (const testkit::SimNode& n : testkit::simWorldNodes())
+            if (n.name == station.fuelNode) room = n.room;
+        qvNode* roomNode = findNodeIn(nullptr, room.c_str());
+        ASSERT_NE(roomNode, nullptr) << station.fuelNode;
+        for (int pump = 0; pump < 3; ++pump) {
+            const testkit::Vec3 p = testkit::samplePumpPlace(station.fuelNode, pump);
+            std::vector<int> found;
+            forEachNodeAtPoint(roomNode, p.x, p.y, p.z + 1, noteStation, &found);
+            EXPECT_EQ(found, std::vector<int>{station.objectId}) << station.fuelNode << " " << pump;
+            for (const WorldSegment* segment : all)
+                for (size_t k = 1; k < segment->points.size(); ++k)
+                    EXPECT_GT(distanceToSegment({p.x, p.y}, segment->points[k - 1], segment->points[k]),
+                              segment->widths[0] / 2 + 1)
+                        << station.fuelNode << " " << pump;
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -45,6 +46,23 @@ TEST(SampleWorldTest, ItsFilesReadBackWithTheGamesReaders) {
     EXPECT_EQ(readTechFile(".\\trucks.tch"), 0);
     // The world's four types and the network games' trucks.
     EXPECT_EQ(vehicleCount, 4 + static_cast<int>(testkit::networkTruckMakes().size()));
+    // Each type's smaller collision set: a corner of the body in each
+    // quarter, front left, front right, rear left, rear right, off the
+    // road under the wheels and within the body's box.
+    for (int k = 0; k < vehicleCount; ++k) {
+        const _Car_V_STR& t = vehicleTech[k];
+        ASSERT_EQ(t.wheelCornerMarkCount, 4) << k;
+        const int sideX[4] = {-1, 1, -1, 1}, sideY[4] = {1, 1, -1, -1};
+        for (int c = 0; c < 4; ++c) {
+            const qvVector& p = t.wheelCornerMarks[c];
+            EXPECT_EQ(p.x > 0 ? 1 : -1, sideX[c]) << k << " " << c;
+            EXPECT_EQ(p.y > 0 ? 1 : -1, sideY[c]) << k << " " << c;
+            EXPECT_GT(p.z, t.cornerMin.z) << k << " " << c;
+            EXPECT_LT(p.z, t.cornerMax.z) << k << " " << c;
+            for (int w = 0; w < 4; ++w)
+                EXPECT_GT(p.z, t.wheelPoints[w].z - std::max(t.rwheel, t.rwheel1)) << k << " " << c;
+        }
+    }
     readTrashTech(".\\trucks.tch", false);
     // Four plain kinds, then one of each further class: the falling tree's
     // kind is the first and only one of the last.
@@ -191,6 +209,32 @@ TEST_F(SampleWorldNodesTest, TheSessionsNamedNodesAreOfTheirKinds) {
         qvNode* key = findNodeIn(hit, "CollisionKey");
         ASSERT_NE(key, nullptr) << object;
         EXPECT_GE(key->listCount(), 2) << object;  // a hit sets child 1
+    }
+}
+
+// The props draw through their objects' switches: each child a state
+// shows holds a drawing (the ambush posts, the speed camera idle and
+// flashing, each pump standing and blown); the station's own switch shows
+// nothing before a pump has blown and the scorch after.
+TEST_F(SampleWorldNodesTest, ThePropsObjectsDrawEveryStateTheySwitchTo) {
+    const struct {
+        const char* object;
+        const char* key;
+        std::vector<int> drawn, empty;
+    } props[] = {
+        {"AnmObj0001", "MineKey", {0, 1}, {}},    {"AnmObj0002", "PinKey", {0, 1}, {}},
+        {"AnmObj0003", "RadarKey", {0, 1}, {}},   {"AnmObj0004", "BenzoKey", {1}, {0}},
+        {"AnmObj0004", "Benzo0Key", {0, 1}, {}},  {"AnmObj0004", "Benzo1Key", {0, 1}, {}},
+        {"AnmObj0004", "Benzo2Key", {0, 1}, {}},
+    };
+    for (const auto& p : props) {
+        qvNode* object = findNodeIn(nullptr, p.object);
+        ASSERT_NE(object, nullptr) << p.object;
+        qvNode* key = findNodeIn(object, p.key);
+        ASSERT_NE(key, nullptr) << p.key;
+        EXPECT_EQ(key->getType(), ntCase) << p.key;
+        for (int child : p.drawn) EXPECT_NE(key->childList(child), nullptr) << p.key << " " << child;
+        for (int child : p.empty) EXPECT_EQ(key->childList(child), nullptr) << p.key << " " << child;
     }
 }
 
