@@ -29,8 +29,8 @@ test: deps
 # that rides on it.
 tsan: deps
 	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DROVAN_TSAN=ON
-	cmake --build $(TSAN_DIR) -j $(JOBS) --target engine_world_tests
-	cd $(TSAN_DIR) && ctest --output-on-failure -j $(JOBS) -L engine_world -R 'ModulePumpTest|StreamingDemo'
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target engine_world_thread_tests
+	cd $(TSAN_DIR) && ctest --output-on-failure -j $(JOBS) -L threads
 
 run: deps
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DROVAN_BUILD_TESTS=OFF

@@ -165,6 +165,16 @@ function(rovan_library name)
   endforeach()
 endfunction()
 
+# The sanitizer build optimises the code under test (CMakeLists.txt), but
+# a test file's own code runs once per case while its batch of test
+# functions takes almost twice as long to compile at -O1: the test
+# programs' own files stay unoptimised.
+function(rovan_unoptimised_test_code target)
+  if(ROVAN_SANITIZE)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  endif()
+endfunction()
+
 # Every tests/*_test.cpp of the folder goes into one test program,
 # <label>_tests, each test case a CTest test labelled <label>.
 function(rovan_tests name label folder)
@@ -173,6 +183,7 @@ function(rovan_tests name label folder)
     return()
   endif()
   add_executable(${label}_tests ${tests})
+  rovan_unoptimised_test_code(${label}_tests)
   # Every test file includes GoogleTest, whose header is half of a test
   # file's compile time: it is compiled once per program.
   target_precompile_headers(${label}_tests PRIVATE <gtest/gtest.h>)
