@@ -124,6 +124,26 @@ TEST_F(GameMessagesTest, ShortVehicleChangeReplaysWithOldIdZeroAndIdentity) {
               (std::vector<std::string>{"follow 12", "last module ''", "last module 'M1'", "attach 12"}));
 }
 
+// The vehicle change moves the viewer, and may switch the room: a replay's
+// record, never another station's, not even the host's.
+TEST_F(GameMessagesTest, AnotherStationsVehicleChangeIsRefused) {
+    VehicleChange change;
+    change.newVehicleId = 12;
+    change.module = "M2";
+    change.room = "hall";
+    const Bytes body = encodeVehicleChange(change);
+    for (const bool loaded : {false, true}) {
+        s.loaded = loaded;
+        for (const int sender : {7, 8}) {
+            EXPECT_EQ(receive(958, body, sender), 1);
+            EXPECT_TRUE(s.calls.empty()) << s.calls.front();
+        }
+    }
+    EXPECT_NE(dir.read("warn.log").find("vehicle change from another station refused"), std::string::npos);
+    EXPECT_EQ(receive(958, body, 0), 1);
+    EXPECT_EQ(s.calls.back(), "attach 12");
+}
+
 TEST_F(GameMessagesTest, ReplayWaitsForABusyLoader) {
     s.busyPolls = 50;
     replayVehicleChange(4, 0, "M", "R", qvMatrix(), s);
