@@ -49,10 +49,11 @@ int qvNetWorld::allocNetIndex() {
 }
 
 void qvNetWorld::releaseNetIndex(int id) {
-    if (id >= kPresetBase) return;
+    // An id from another station's range (or another base) has no slot
+    // here; a recording's objects may carry any id.
+    if (id >= kPresetBase || id < idBase_) return;
     const int slot = (id - idBase_) / kIdsPerSlot;
-    // An id from another station's range (or another base) has no slot here.
-    if (id < idBase_ || slot >= kSlotCount) return;
+    if (slot >= kSlotCount) return;
     slots_[static_cast<size_t>(slot)] = 0;
 }
 
@@ -96,6 +97,12 @@ bool qvNetWorld::creationAllowed(int netId, int peer) {
             return false;
         }
     } else {
+        // Below the first id no station hands out anything (and the offset
+        // of a peer's most negative id would not fit an int).
+        if (netId < kFirstId) {
+            net::netWarning("World object with a net id no station hands out refused", netId);
+            return false;
+        }
         const int offset = netId - kFirstId;
         const int range = offset / kIdsPerStation;
         const int slot = offset % kIdsPerStation;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -103,6 +104,10 @@ TEST_F(NetWorldTest, EachStationHandsOutIdsFromItsOwnRange) {
     world.releaseNetIndex(1000000);
     world.releaseNetIndex(1000070);
     world.releaseNetIndex(11000);
+    // So do ids a recording's objects may carry that no station hands out.
+    world.releaseNetIndex(INT_MIN);
+    world.releaseNetIndex(-1);
+    world.releaseNetIndex(INT_MAX);
     EXPECT_TRUE(world.slotTaken(0));
     world.restart();
     EXPECT_FALSE(world.slotTaken(0));
