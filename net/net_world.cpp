@@ -1,6 +1,8 @@
 // The networked world view: id slots and the world-object records.
 #include "net/net_world.h"
 
+#include <climits>
+
 #include "engine/warning_log.h"
 #include "net/net_hooks.h"
 #include "net/net_station.h"
@@ -162,6 +164,13 @@ int qvNetWorld::handleGateMessage(int id, const void* data, int length) {
     if (!create) return 0;
     WorldObjectRecord record;
     record.decode(data, length);
+    // Whoever sent it (a recording too), an object's values take the ids
+    // of its slot after its own: ids below the first any station hands out
+    // or too near the largest int are no object's.
+    if (record.netId < kFirstId || record.netId > INT_MAX - kIdsPerSlot) {
+        net::netWarning("World object with a net id no station hands out refused", record.netId);
+        return 1;
+    }
     if (!creationAllowed(record.netId, applyingPeer())) return 1;
     if (id == WorldObjectRecord::kCreate)
         makeObject(record.module, record.room, record.object, record.priority, record.pushFactor,

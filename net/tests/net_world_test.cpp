@@ -194,6 +194,15 @@ TEST_F(NetWorldTest, AReplayHidesAndShowsObjectsThatExist) {
     // One without an entry is made.
     EXPECT_EQ(handle(world, WorldObjectRecord::kCreate, creation("m", "r", "o", 1060)), 1);
     EXPECT_EQ(world.made.size(), 1u);
+    // Not under an id no station hands out, nor one whose slot's ids (the
+    // object's values follow its id) would not fit an int.
+    for (int playback : {1, 0}) {
+        world.history.playback = playback;
+        for (int id : {INT_MAX, INT_MAX - 9, INT_MIN, -1, 0, 999})
+            EXPECT_EQ(handle(world, WorldObjectRecord::kCreate, creation("m", "r", "o", id)), 1) << id;
+    }
+    world.history.playback = 1;
+    EXPECT_EQ(world.made.size(), 1u);
 
     EXPECT_EQ(handle(world, WorldObjectRecord::kVisibility, visibility(1030, true)), 1);
     EXPECT_FALSE(object.node.hidden());
