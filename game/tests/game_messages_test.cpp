@@ -110,6 +110,14 @@ TEST_F(GameMessagesTest, ShortVehicleChangeReplaysWithOldIdZeroAndIdentity) {
     EXPECT_EQ(back.oldVehicleId, 0);  // the old id only from a full body
     EXPECT_EQ(back.matrix.at(3, 0), 55.0f);
     EXPECT_FALSE(decodeVehicleChange(Bytes(full.begin(), full.begin() + 67), back));
+    // The matrix places the camera: one that is no number places nothing.
+    for (const float bad : {NAN, INFINITY}) {
+        VehicleChange lost = change;
+        lost.matrix.at(3, 0) = bad;
+        EXPECT_FALSE(decodeVehicleChange(encodeVehicleChange(lost), back));
+        EXPECT_EQ(receive(958, encodeVehicleChange(lost)), 1);
+        EXPECT_TRUE(s.calls.empty());
+    }
 
     // An unloaded vehicle: the room switches to its module and room.
     EXPECT_EQ(receive(958, Bytes(full.begin(), full.begin() + 68)), 1);
