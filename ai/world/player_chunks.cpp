@@ -415,6 +415,13 @@ std::string playerImageFault(const PlayerImage& image, bool drivenHere) {
     }
     const bool moves = !(s.flags & kPlayerDrivenByGame) && !(s.flags & kPlayerWaiting);
     if (moves && s.position.road.isNone() && s.position.node.isNone()) return who + " moves but has no place";
+    // The simulation ends the game for a player with way points and no
+    // route, or whose route ends elsewhere than at its last way point's node.
+    if (image.trajectory && !image.trajectory->empty()) {
+        if (s.route.empty()) return who + ": way points without a route";
+        const NodeId last = image.trajectory->back().position.node;
+        if (!last.isNone() && last != s.route.back().node) return who + ": a route that misses its last way point";
+    }
     return {};
 }
 

@@ -143,8 +143,9 @@ void applyPlayerImage(AI_Player& player, PlayerImage&& image);
 // player; empty when nothing. The cycle checks every player for a vehicle
 // of a known model with loads of sane quantities; `drivenHere` adds what it
 // checks of the players this station drives: a dealer waits parked for
-// sale, nobody else is for sale, and a player that neither waits nor is
-// driven by the game has a place to move from.
+// sale, nobody else is for sale, a player that neither waits nor is
+// driven by the game has a place to move from, and way points have a route
+// that ends at the last one's node.
 std::string playerImageFault(const PlayerImage& image, bool drivenHere);
 // Both steps over one body at `cursor` (moved past it), bounded by `end`.
 // On a damaged body nothing is applied; `error` names the fault.

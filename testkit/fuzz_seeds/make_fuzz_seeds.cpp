@@ -793,8 +793,9 @@ void savedStateSeeds() {
     writePlayerSyncShort(first, brief);
     seed(messages, "update_short", brief);
     seed(messages, "server", Bytes{7, 2, 7, 0, 0, 0});
-    // Players the cycle's check would end the game for: one whose vehicles
-    // hold no model, one whose load is beyond any vehicle's.
+    // Players the cycle's checks would end the game for: one whose vehicles
+    // hold no model, one whose load is beyond any vehicle's, one whose
+    // route misses its way point.
     const auto newPlayer = [&](const char* name, const std::function<void(AI_Player&)>& change) {
         AI_Player& p = addPlayer(name);
         p.kind = kKindAI;
@@ -813,6 +814,13 @@ void savedStateSeeds() {
     newPlayer("player_overloaded", [](AI_Player& p) {
         p.truck->cargo.emplace_back();
         p.truck->cargo.back().quantity = 2.0 * kMostCargoQuantity;
+    });
+    // Given to station 1, the fuzz target's own, with a route that stops
+    // short of its way point.
+    newPlayer("player_route_short_of_its_way_point", [](AI_Player& p) {
+        p.stationId = 1;
+        p.route = {Hop(NodeId(0), RoadId())};
+        p.trajectory.push_back({PositionId(NodeId(1)), 1});
     });
 }
 

@@ -323,6 +323,13 @@ TEST_F(MultiplayerTest, APeersPlayerTheCycleCheckWouldEndTheGameForIsRefused) {
          }},
         {"dealer on the road", 20, [](AI_Player& p) { p.kind = kKindDealer; }},
         {"seller", 20, [](AI_Player& p) { p.state = kStateForSale; }},
+        {"way points without a route", 20,
+         [](AI_Player& p) { p.trajectory.push_back({PositionId(NodeId(1)), 1}); }},
+        {"route short of its way point", 20,
+         [](AI_Player& p) {
+             p.route = {Hop(NodeId(0), RoadId())};
+             p.trajectory.push_back({PositionId(NodeId(1)), 1});
+         }},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.name);
