@@ -1,6 +1,8 @@
 // The networked world view: id slots and the world-object records.
 #include "net/net_world.h"
 
+#include <climits>
+
 #include "engine/warning_log.h"
 #include "net/net_hooks.h"
 #include "net/net_station.h"
@@ -49,10 +51,11 @@ int qvNetWorld::allocNetIndex() {
 }
 
 void qvNetWorld::releaseNetIndex(int id) {
-    if (id >= kPresetBase) return;
+    // An id from another station's range (or another base) has no slot
+    // here; a recording's objects may carry any id.
+    if (id >= kPresetBase || id < idBase_) return;
     const int slot = (id - idBase_) / kIdsPerSlot;
-    // An id from another station's range (or another base) has no slot here.
-    if (id < idBase_ || slot >= kSlotCount) return;
+    if (slot >= kSlotCount) return;
     slots_[static_cast<size_t>(slot)] = 0;
 }
 
@@ -96,6 +99,12 @@ bool qvNetWorld::creationAllowed(int netId, int peer) {
             return false;
         }
     } else {
+        // Below the first id no station hands out anything (and the offset
+        // of a peer's most negative id would not fit an int).
+        if (netId < kFirstId) {
+            net::netWarning("World object with a net id no station hands out refused", netId);
+            return false;
+        }
         const int offset = netId - kFirstId;
         const int range = offset / kIdsPerStation;
         const int slot = offset % kIdsPerStation;
@@ -155,6 +164,13 @@ int qvNetWorld::handleGateMessage(int id, const void* data, int length) {
     if (!create) return 0;
     WorldObjectRecord record;
     record.decode(data, length);
+    // Whoever sent it (a recording too), an object's values take the ids
+    // of its slot after its own: ids below the first any station hands out
+    // or too near the largest int are no object's.
+    if (record.netId < kFirstId || record.netId > INT_MAX - kIdsPerSlot) {
+        net::netWarning("World object with a net id no station hands out refused", record.netId);
+        return 1;
+    }
     if (!creationAllowed(record.netId, applyingPeer())) return 1;
     if (id == WorldObjectRecord::kCreate)
         makeObject(record.module, record.room, record.object, record.priority, record.pushFactor,

@@ -83,8 +83,11 @@ struct RecordingMessageServices : GameMessageServices {
         if (busyPolls > 0) --busyPolls;
     }
     void awaitVehicle(int id) override { note("await " + std::to_string(id)); }
+    // Any float a record carries is written, however far.
     void placeCamera(const qvMatrix& m) override {
-        note("camera at " + std::to_string(static_cast<int>(m.at(3, 0))));
+        char line[64];
+        std::snprintf(line, sizeof line, "camera at %g", static_cast<double>(m.at(3, 0)));
+        note(line);
     }
     void detachMirror() override { note("mirror off"); }
     void switchRoom(const std::string& m, const std::string& r) override { note("switch " + m + "/" + r); }

@@ -113,6 +113,11 @@ int takeNewPlayer(const uint8_t* body, size_t length, int sender) {
     // of the game, this one included; it must be one of them.
     if (!stationWithId(image.state->stationId))
         return dropMessage(kMessageNewPlayer, sender, "Player of an unknown station " + image.name);
+    // Every cycle checks each player's vehicle and loads, and what the
+    // players this station drives do: a player those checks would end the
+    // game for on this station is refused.
+    if (const std::string fault = playerImageFault(image, image.state->stationId == localId()); !fault.empty())
+        return dropMessage(kMessageNewPlayer, sender, "Player the simulation cannot take: " + fault);
     if (engineIdTaken(image.state->qvId))
         return dropMessage(kMessageNewPlayer, sender, "Player with a taken engine object " + image.name);
     // Every player a station creates is placed before it is sent; one

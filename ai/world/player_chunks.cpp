@@ -384,6 +384,47 @@ void writePlayerSyncShort(AI_Player& player, std::vector<uint8_t>& out) {
     appendByte(out, static_cast<uint8_t>(player.checkPointsPassed));
 }
 
+namespace {
+
+// The vehicle whose loads count: the semitrailer when it holds a model,
+// else the truck when it does (as `loadedVehicle` chooses for a record).
+const VehicleInstance* imageLoadedVehicle(const PlayerImage& image) {
+    if (holdsModel(image.semitrailer.get())) return image.semitrailer.get();
+    if (holdsModel(image.truck.get())) return image.truck.get();
+    return nullptr;
+}
+
+}  // namespace
+
+std::string playerImageFault(const PlayerImage& image, bool drivenHere) {
+    const std::string who = "player " + image.name;
+    if (!image.state) return who + " without its state";
+    if (!image.truck) return who + " without its truck";
+    const PlayerStateBlock& s = *image.state;
+    const VehicleInstance* vehicle = imageLoadedVehicle(image);
+    if (!vehicle) return who + " without a vehicle";
+    for (const AI_Order& order : vehicle->cargo)
+        if (!(order.quantity >= 0.0 && order.quantity <= kMostCargoQuantity))
+            return who + ": load of quantity " + std::to_string(order.quantity);
+    if (!drivenHere) return {};
+    if (s.kind == kKindDealer) {
+        if (!(s.flags & kPlayerWaiting) || !(s.flags & kPlayerParked) || s.state != kStateForSale)
+            return who + ": a dealer not parked for sale";
+    } else if (s.state == kStateForSale) {
+        return who + ": for sale but not a dealer";
+    }
+    const bool moves = !(s.flags & kPlayerDrivenByGame) && !(s.flags & kPlayerWaiting);
+    if (moves && s.position.road.isNone() && s.position.node.isNone()) return who + " moves but has no place";
+    // The simulation ends the game for a player with way points and no
+    // route, or whose route ends elsewhere than at its last way point's node.
+    if (image.trajectory && !image.trajectory->empty()) {
+        if (s.route.empty()) return who + ": way points without a route";
+        const NodeId last = image.trajectory->back().position.node;
+        if (!last.isNone() && last != s.route.back().node) return who + ": a route that misses its last way point";
+    }
+    return {};
+}
+
 bool parsePlayerBody(SavedReader& in, PlayerImage& image) {
     image.name = in.rawName("player's name");
     if (!in.ok()) return false;

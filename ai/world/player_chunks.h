@@ -138,6 +138,15 @@ bool parsePlayerBody(SavedReader& in, PlayerImage& image);
 // record's setters), the moving state and the box. Names of references
 // are kept for `findPlayerByName`.
 void applyPlayerImage(AI_Player& player, PlayerImage&& image);
+// What the first cycles after a whole body joins the simulation (a saved
+// player, or a peer's new player) would end the game for, named with the
+// player; empty when nothing. The cycle checks every player for a vehicle
+// of a known model with loads of sane quantities; `drivenHere` adds what it
+// checks of the players this station drives: a dealer waits parked for
+// sale, nobody else is for sale, a player that neither waits nor is
+// driven by the game has a place to move from, and way points have a route
+// that ends at the last one's node.
+std::string playerImageFault(const PlayerImage& image, bool drivenHere);
 // Both steps over one body at `cursor` (moved past it), bounded by `end`.
 // On a damaged body nothing is applied; `error` names the fault.
 bool readPlayerChunks(AI_Player& player, const uint8_t*& cursor, const uint8_t* end, std::string& error);

@@ -215,44 +215,9 @@ bool readGlobals(SavedReader& body, SavedGlobals& g, uint32_t roadFiles, SavedSt
     return true;
 }
 
-// The vehicle whose loads count: the semitrailer when it holds a model,
-// else the truck when it does (as `loadedVehicle` chooses for a record).
-const VehicleInstance* imageLoadedVehicle(const PlayerImage& image) {
-    if (holdsModel(image.semitrailer.get())) return image.semitrailer.get();
-    if (holdsModel(image.truck.get())) return image.truck.get();
-    return nullptr;
-}
-
-// What the first cycle after the load would end the game for, refused here
-// instead. A saved player is whole (its state and its truck are there), and
-// the simulation checks every cycle that each player drives a
-// vehicle of a known model with loads of sane quantities, that a dealer
-// waits parked for sale and nobody else is for sale, and it moves every
-// player that neither waits nor is driven by the game from its place.
-bool checkPlayerRunnable(SavedReader& body, const PlayerImage& image) {
-    const std::string who = "player " + image.name;
-    if (!image.state) return body.fail(who + " without its state");
-    if (!image.truck) return body.fail(who + " without its truck");
-    const PlayerStateBlock& s = *image.state;
-    const VehicleInstance* vehicle = imageLoadedVehicle(image);
-    if (!vehicle) return body.fail(who + " without a vehicle");
-    for (const AI_Order& order : vehicle->cargo)
-        if (!(order.quantity >= 0.0 && order.quantity <= kMostCargoQuantity))
-            return body.fail(who + ": load of quantity " + std::to_string(order.quantity));
-    if (s.kind == kKindDealer) {
-        if (!(s.flags & kPlayerWaiting) || !(s.flags & kPlayerParked) || s.state != kStateForSale)
-            return body.fail(who + ": a dealer not parked for sale");
-    } else if (s.state == kStateForSale) {
-        return body.fail(who + ": for sale but not a dealer");
-    }
-    const bool moves = !(s.flags & kPlayerDrivenByGame) && !(s.flags & kPlayerWaiting);
-    if (moves && s.position.road.isNone() && s.position.node.isNone())
-        return body.fail(who + " moves but has no place");
-    return true;
-}
-
 bool checkPlayerImage(SavedReader& body, const PlayerImage& image, std::set<int32_t>& engineIds) {
-    if (!checkPlayerRunnable(body, image)) return false;
+    // A saved player is one this station drives.
+    if (const std::string fault = playerImageFault(image, true); !fault.empty()) return body.fail(fault);
     const PlayerStateBlock& s = *image.state;
     if (s.qvId != -1 && !engineIds.insert(s.qvId).second)
         return body.fail("two players with engine object " + std::to_string(s.qvId));

@@ -1,6 +1,8 @@
 // The game-state messages' bodies.
 #include "game/network/game_message_codec.h"
 
+#include <cmath>
+
 #include "platform/byte_reader.h"
 #include "platform/byte_writer.h"
 
@@ -66,9 +68,14 @@ bool decodeVehicleChange(std::span<const uint8_t> body, VehicleChange& out) {
     out.newVehicleId = in.i32();
     out.module = in.fixedString(VehicleChange::kNameSize).substr(0, VehicleChange::kNameSize - 1);
     out.room = in.fixedString(VehicleChange::kNameSize).substr(0, VehicleChange::kNameSize - 1);
+    bool finite = true;
     if (body.size() >= VehicleChange::kMatrixEnd)
         for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 3; ++c) out.matrix.at(r, c) = in.f32();
+            for (int c = 0; c < 3; ++c) {
+                const float v = in.f32();
+                finite = finite && std::isfinite(v);
+                out.matrix.at(r, c) = v;
+            }
     if (body.size() >= VehicleChange::kBodySize) out.oldVehicleId = in.i32();
-    return in.ok();
+    return in.ok() && finite;
 }

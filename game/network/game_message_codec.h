@@ -51,5 +51,6 @@ std::vector<uint8_t> encodeReplayedValue(int value);
 
 // Reads a 958 body of at least 68 bytes: names end at their first zero or
 // after 31 characters; under 116 bytes the matrix is the identity; the old
-// id is read only from a full body (else 0). False when too short.
+// id is read only from a full body (else 0). False when too short or when
+// the matrix holds a number that is not finite (it places the camera).
 bool decodeVehicleChange(std::span<const uint8_t> body, VehicleChange& out);

@@ -10,6 +10,7 @@
 #include "game/network/game_message_codec.h"
 #include "game/network/score_counters.h"
 #include "game/world/world_event_screens.h"
+#include "net/net_hooks.h"
 #include "platform/byte_reader.h"
 
 namespace {
@@ -140,6 +141,14 @@ int onGameMessage(int id, const void* body, int length, int sender, GameMessageS
             break;
         }
         case kMsgVehicleChange: {
+            // The change moves this station's viewer, and may switch its
+            // room and wait for its loader: it is the replay's (sender 0),
+            // never another station's, whose own trades are not this
+            // station's to follow.
+            if (sender != 0) {
+                net::netWarning("vehicle change from another station refused", sender);
+                break;
+            }
             VehicleChange change;
             if (!decodeVehicleChange(
                     std::span(static_cast<const uint8_t*>(body), static_cast<size_t>(length)), change))

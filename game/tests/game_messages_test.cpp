@@ -110,6 +110,14 @@ TEST_F(GameMessagesTest, ShortVehicleChangeReplaysWithOldIdZeroAndIdentity) {
     EXPECT_EQ(back.oldVehicleId, 0);  // the old id only from a full body
     EXPECT_EQ(back.matrix.at(3, 0), 55.0f);
     EXPECT_FALSE(decodeVehicleChange(Bytes(full.begin(), full.begin() + 67), back));
+    // The matrix places the camera: one that is no number places nothing.
+    for (const float bad : {NAN, INFINITY}) {
+        VehicleChange lost = change;
+        lost.matrix.at(3, 0) = bad;
+        EXPECT_FALSE(decodeVehicleChange(encodeVehicleChange(lost), back));
+        EXPECT_EQ(receive(958, encodeVehicleChange(lost)), 1);
+        EXPECT_TRUE(s.calls.empty());
+    }
 
     // An unloaded vehicle: the room switches to its module and room.
     EXPECT_EQ(receive(958, Bytes(full.begin(), full.begin() + 68)), 1);
@@ -122,6 +130,26 @@ TEST_F(GameMessagesTest, ShortVehicleChangeReplaysWithOldIdZeroAndIdentity) {
     receive(958, full);
     EXPECT_EQ(s.calls,
               (std::vector<std::string>{"follow 12", "last module ''", "last module 'M1'", "attach 12"}));
+}
+
+// The vehicle change moves the viewer, and may switch the room: a replay's
+// record, never another station's, not even the host's.
+TEST_F(GameMessagesTest, AnotherStationsVehicleChangeIsRefused) {
+    VehicleChange change;
+    change.newVehicleId = 12;
+    change.module = "M2";
+    change.room = "hall";
+    const Bytes body = encodeVehicleChange(change);
+    for (const bool loaded : {false, true}) {
+        s.loaded = loaded;
+        for (const int sender : {7, 8}) {
+            EXPECT_EQ(receive(958, body, sender), 1);
+            EXPECT_TRUE(s.calls.empty()) << s.calls.front();
+        }
+    }
+    EXPECT_NE(dir.read("warn.log").find("vehicle change from another station refused"), std::string::npos);
+    EXPECT_EQ(receive(958, body, 0), 1);
+    EXPECT_EQ(s.calls.back(), "attach 12");
 }
 
 TEST_F(GameMessagesTest, ReplayWaitsForABusyLoader) {

@@ -1,6 +1,7 @@
 // World-object records from a peer or a recording: the creation records
 // 900 and 903 and the visibility record 904, live and in a replay, with an
-// object that exists already.
+// object that exists already; and whether a peer may create the record's
+// object, as the world asks while it applies a peer's message.
 #include <cstddef>
 #include <cstdint>
 
@@ -9,6 +10,7 @@
 #include "net/net_world.h"
 #include "net/network_gate.h"
 #include "net/replicated_object.h"
+#include "net/world_object_record.h"
 #include "render/leaf_nodes.h"
 
 namespace {
@@ -40,5 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         world.handleGateMessage(id, data + 1, static_cast<int>(size - 1));
     }
     world.history.playback = 0;
+    WorldObjectRecord record;
+    if (record.decode(data + 1, static_cast<int>(size - 1))) world.creationAllowed(record.netId, 2 + data[0] % 5);
     return 0;
 }

@@ -5,6 +5,7 @@
 // the honest guest and records none of it; the owners' values still apply.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -109,6 +110,8 @@ TEST_F(HostileStationTest, AnObjectUnderAnotherStationsIdIsRefused) {
     addCreation(hijack, 1000);
     addCreation(hijack, 31000);
     addCreation(hijack, 11005);  // not a slot's id
+    addCreation(hijack, -10);
+    addCreation(hijack, INT_MIN);
     hijack.addInt(21001, 666);
     send(hostile, hijack);
     ASSERT_TRUE(runUntil(host, [&] { return session.host.station.lastSender == hostile.player; }));

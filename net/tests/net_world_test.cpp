@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -103,6 +104,10 @@ TEST_F(NetWorldTest, EachStationHandsOutIdsFromItsOwnRange) {
     world.releaseNetIndex(1000000);
     world.releaseNetIndex(1000070);
     world.releaseNetIndex(11000);
+    // So do ids a recording's objects may carry that no station hands out.
+    world.releaseNetIndex(INT_MIN);
+    world.releaseNetIndex(-1);
+    world.releaseNetIndex(INT_MAX);
     EXPECT_TRUE(world.slotTaken(0));
     world.restart();
     EXPECT_FALSE(world.slotTaken(0));
@@ -188,6 +193,15 @@ TEST_F(NetWorldTest, AReplayHidesAndShowsObjectsThatExist) {
     EXPECT_TRUE(world.made.empty());
     // One without an entry is made.
     EXPECT_EQ(handle(world, WorldObjectRecord::kCreate, creation("m", "r", "o", 1060)), 1);
+    EXPECT_EQ(world.made.size(), 1u);
+    // Not under an id no station hands out, nor one whose slot's ids (the
+    // object's values follow its id) would not fit an int.
+    for (int playback : {1, 0}) {
+        world.history.playback = playback;
+        for (int id : {INT_MAX, INT_MAX - 9, INT_MIN, -1, 0, 999})
+            EXPECT_EQ(handle(world, WorldObjectRecord::kCreate, creation("m", "r", "o", id)), 1) << id;
+    }
+    world.history.playback = 1;
     EXPECT_EQ(world.made.size(), 1u);
 
     EXPECT_EQ(handle(world, WorldObjectRecord::kVisibility, visibility(1030, true)), 1);

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -791,6 +793,35 @@ void savedStateSeeds() {
     writePlayerSyncShort(first, brief);
     seed(messages, "update_short", brief);
     seed(messages, "server", Bytes{7, 2, 7, 0, 0, 0});
+    // Players the cycle's checks would end the game for: one whose vehicles
+    // hold no model, one whose load is beyond any vehicle's, one whose
+    // route misses its way point.
+    const auto newPlayer = [&](const char* name, const std::function<void(AI_Player&)>& change) {
+        AI_Player& p = addPlayer(name);
+        p.kind = kKindAI;
+        p.stationId = 7;
+        p.truck = std::make_unique<VehicleInstance>();
+        p.truck->model = first.truck ? first.truck->model : VehicleId(0);
+        change(p);
+        p.setPosition(first.position);
+        Bytes message = {7, 0};
+        appendWord(message, kNetworkFormat);
+        writePlayerChunks(p, message);
+        erasePlayer(p.selfId);
+        seed(messages, std::string("new_") + name, message);
+    };
+    newPlayer("player_without_model", [](AI_Player& p) { p.truck->model = VehicleId(); });
+    newPlayer("player_overloaded", [](AI_Player& p) {
+        p.truck->cargo.emplace_back();
+        p.truck->cargo.back().quantity = 2.0 * kMostCargoQuantity;
+    });
+    // Given to station 1, the fuzz target's own, with a route that stops
+    // short of its way point.
+    newPlayer("player_route_short_of_its_way_point", [](AI_Player& p) {
+        p.stationId = 1;
+        p.route = {Hop(NodeId(0), RoadId())};
+        p.trajectory.push_back({PositionId(NodeId(1)), 1});
+    });
 }
 
 // ---- driver profiles

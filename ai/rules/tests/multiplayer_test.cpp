@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "ai/world/player_list.h"
 #include "ai/world/road_network.h"
 #include "ai/world/simulation_state.h"
+#include "ai/world/world_registries.h"
 #include "ai/world/tests/sample_world_fixture.h"
 
 namespace {
@@ -62,9 +65,14 @@ protected:
     }
     // The 991 body of a player another station made: sent, then forgotten
     // here, as if it had never arrived.
-    std::vector<uint8_t> newPlayerBody(const char* name, int32_t station) {
+    // Like every player a station makes, it drives a truck of a known model.
+    std::vector<uint8_t> newPlayerBody(const char* name, int32_t station,
+                                       const std::function<void(AI_Player&)>& change = {}) {
         AI_Player& p = player(name, kKindAI);
         p.stationId = station;
+        p.truck = std::make_unique<VehicleInstance>();
+        p.truck->model = VehicleId(0);
+        if (change) change(p);
         std::vector<uint8_t> body;
         appendWord(body, kNetworkFormat);
         writePlayerChunks(p, body);
@@ -288,6 +296,55 @@ TEST_F(MultiplayerTest, APeersPlayerThatCouldNotMoveHereIsRefused) {
     EXPECT_EQ(deliver(kMessagePlayerUpdate, handover, 30), 1);
     EXPECT_EQ(copy.stationId, 30);
     EXPECT_TRUE(copy.flags & kPlayerRemoteDriver);
+}
+
+// Every cycle checks each player's vehicle and loads, and what the players
+// this station drives do, and ends the game when one fails: a peer's player
+// that would fail is refused, on whichever station it is to be driven.
+TEST_F(MultiplayerTest, APeersPlayerTheCycleCheckWouldEndTheGameForIsRefused) {
+    startNetwork(false);
+    ASSERT_FALSE(worldTables().vehicleModels.empty());
+    const struct {
+        const char* name;
+        int32_t station;
+        std::function<void(AI_Player&)> change;
+    } refused[] = {
+        {"no truck", 30, [](AI_Player& p) { p.truck.reset(); }},
+        {"no model", 30, [](AI_Player& p) { p.truck->model = VehicleId(); }},
+        {"overload", 30,
+         [](AI_Player& p) {
+             p.truck->cargo.emplace_back();
+             p.truck->cargo.back().quantity = 2.0 * kMostCargoQuantity;
+         }},
+        {"negative load", 20,
+         [](AI_Player& p) {
+             p.truck->cargo.emplace_back();
+             p.truck->cargo.back().quantity = -1.0;
+         }},
+        {"dealer on the road", 20, [](AI_Player& p) { p.kind = kKindDealer; }},
+        {"seller", 20, [](AI_Player& p) { p.state = kStateForSale; }},
+        {"way points without a route", 20,
+         [](AI_Player& p) { p.trajectory.push_back({PositionId(NodeId(1)), 1}); }},
+        {"route short of its way point", 20,
+         [](AI_Player& p) {
+             p.route = {Hop(NodeId(0), RoadId())};
+             p.trajectory.push_back({PositionId(NodeId(1)), 1});
+         }},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(deliver(kMessageNewPlayer, newPlayerBody(c.name, c.station, c.change), 10), 1);
+        EXPECT_EQ(find(c.name), noPlayer());
+    }
+    // Another station's dealer waits in that station's parking: the copy
+    // is not checked for it here.
+    ASSERT_EQ(deliver(kMessageNewPlayer,
+                      newPlayerBody("far dealer", 30, [](AI_Player& p) { p.kind = kKindDealer; }), 30),
+              1);
+    ASSERT_NE(find("far dealer"), noPlayer());
+    ASSERT_EQ(deliver(kMessageNewPlayer, newPlayerBody("sound", 20), 10), 1);
+    ASSERT_NE(find("sound"), noPlayer());
+    checkPlayerConsistency();
 }
 
 TEST_F(MultiplayerTest, UpdatesComeOnlyFromThePlayersStation) {
