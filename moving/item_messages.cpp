@@ -235,12 +235,16 @@ void _MovingItem::receiveHit(const NodeQuery& query, _MovingItem* hitter, float 
     contactRecord.hitPoint = query.hitPoint;
     contactRecord.hitNormal = -query.hitNormal;
     contactRecord.hitOwner = hitter ? hitter->queryOwner() : nullptr;
+    // The move below answers its own contacts (the ground under the body)
+    // and leaves the last of them in the record: the handler is told of the
+    // hit itself, with its hitter.
+    const NodeQuery hit = contactRecord;
     hitNotice(query.hitPoint, (V - prevV) * mass);
     stepDisplacement = V * dt;
     stepRotation = iW * dt;
     Move(dt, kMoveLocked);
     lastHitTime = physicsTime();
-    emptyHandler(&contactRecord);
+    emptyHandler(&hit);
 }
 
 void _MovingItem::receiveHit(const NodeQuery& query, _MovingItem* hitter, float dt, const qvMatrix&,
@@ -265,12 +269,15 @@ void _MovingItem::receiveHit(const NodeQuery& query, _MovingItem* hitter, float 
     contactRecord.hitPoint = query.hitPoint;
     contactRecord.hitNormal = -query.hitNormal;
     contactRecord.hitOwner = hitter ? hitter->queryOwner() : nullptr;
+    // Told of the hit with its hitter, as a local hit (not of the last
+    // contact the move leaves in the record).
+    const NodeQuery hit = contactRecord;
     set_V(newV, "_MovingBox::receiveHit#2");
     set_iW(w, "_MovingBox::receiveHit#3");
     stepDisplacement = V * dt;
     stepRotation = iW * dt;
     Move(dt, kMoveLocked);
-    emptyHandler(&contactRecord);
+    emptyHandler(&hit);
     lastHitTime = physicsTime();
 }
 

@@ -416,6 +416,16 @@ void itemContact(_MovingItem* item, const NodeQuery& contact, int restry, float 
     item_item_col(item, contact, partner);
     if (partner->shape == _MovingItem::kShapeBox) partner->enableBallPoints();
     item->sendType1(partner, contact, physicsDt());
+    if (item->isReplica && !partner->isReplica) {
+        // Another station's body, moving here with collisions, ran into a
+        // body hosted here: its host learns of the push as of a hit by the
+        // body here, or the copy would be pushed only here and the truck
+        // that keeps pushing would pass through it.
+        NodeQuery reversed = contact;
+        reversed.hitNormal = -contact.hitNormal;
+        reversed.hitOwner = partner->queryOwner();
+        partner->sendType1(item, reversed, physicsDt());
+    }
     item->lastHitTime = physicsTime();
 }
 

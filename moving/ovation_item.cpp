@@ -135,8 +135,11 @@ void _OvationItem::receiveHitMessage(const uint8_t* body, int length) {
     CartMovingItem::receiveHitMessage(body, length);
 }
 
-void _OvationItem::hitNotice(const qvVector&, const qvVector&) {
-    onHit(contactRecord);
+void _OvationItem::emptyHandler(const NodeQuery* contact) {
+    // A hit another station reports reaches only this handler (its impulse
+    // notice is for local hits): the other station's truck touched the
+    // ball all the same.
+    if (contact) onHit(*contact);
 }
 
 void _OvationItem::onHit(const NodeQuery& contact) {

@@ -46,8 +46,9 @@ public:
     void run() override;
     // Hits reported by other stations are ignored while a score is pending.
     void receiveHitMessage(const uint8_t* body, int length) override;
-    // Each contact of the host's step: a vehicle's touch, or a scoring node.
-    void hitNotice(const qvVector& point, const qvVector& impulse) override;
+    // Each contact of the host's step and each hit it takes, reported by
+    // another station too: a vehicle's touch, or a scoring node.
+    void emptyHandler(const NodeQuery* contact) override;
     void onHit(const NodeQuery& contact);
     // The moving-item messages, then the score (10) from the item's host.
     int receiveNetMessage(const uint8_t* message, int length) override;

@@ -153,10 +153,11 @@ B3dNode ballWorldRoom() {
     room.add(std::move(geometry));
 
     // The balls: roadside objects the station whose turn their number is
-    // hosts, standing at their kick-off spots.
+    // hosts, resting on the pitch at their kick-off spots. A roadside
+    // object's place is its body's, and a ball's body is its centre.
     for (const BallSpot& spot : ballSpots()) {
         Matrix43 at;
-        at.row[3] = {spot.x, spot.y, 0};
+        at.row[3] = {spot.x, spot.y, kSampleBallRadius};
         const std::string name = ballObjectName(spot.number);
         room.add(b3d::space("place_" + name, at));
         room.add(b3d::objectRef(name, "place_" + name, kBallModel));

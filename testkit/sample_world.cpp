@@ -161,6 +161,9 @@ void dress(VehicleModelSpec& model, int place) {
     } else if (p == "trailer_") {
         model.look = vehicleLookOfClass(TechClass::SemiTrailers);
     } else {
+        // A tractor meets the sharp objects and the ball game's balls with
+        // its body, as the lorry does.
+        model = withHull(std::move(model), kFixtureTractorBox);
         model.look = vehicleLookOfClass(TechClass::Tractors);
         constexpr int kPaints = 6;
         model.paint = static_cast<VehiclePaint>(place % kPaints);

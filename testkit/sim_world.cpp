@@ -567,10 +567,10 @@ void addSimWorldTech(TechListWriter& list) {
         addReducedCorners(list.ini(), v.name, bodyBoxOf(v.techClass));
         // The semitrailers are tankers: set on fire, they blow up.
         if (v.techClass == TechClass::SemiTrailers) list.ini().set(v.name, "trailer_type", "tank");
-        // The player's lorry reaches as far as its body (its model carries
-        // the body's hull), so that the roadside's sharp objects are found
-        // before they are inside it.
-        if (v.techClass == TechClass::Lorries)
+        // The lorry and the tractors reach as far as their bodies (their
+        // models carry the body's hull), so that the roadside's sharp
+        // objects and a ball are found before they are inside them.
+        if (v.techClass == TechClass::Lorries || v.techClass == TechClass::Tractors)
             list.ini().setFloat(v.name, "CollisionRadius", bodyRadius(bodyBoxOf(v.techClass)));
     }
     int section = 1;
@@ -592,6 +592,7 @@ void addSimWorldTractorTech(TechListWriter& list, const std::string& name, const
     addHeavyEngine(list.ini(), name);
     addBodyBox(list.ini(), name, bodyBoxOf(TechClass::Tractors));
     addReducedCorners(list.ini(), name, bodyBoxOf(TechClass::Tractors));
+    list.ini().setFloat(name, "CollisionRadius", bodyRadius(bodyBoxOf(TechClass::Tractors)));
 }
 
 std::vector<VehicleModelSpec> simWorldVehicleModels() {

@@ -38,6 +38,7 @@
 // the test judges both.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -356,6 +357,9 @@ constexpr int kGoalFrames = 1500;
 constexpr const char* kHostBallFile = "host-ball-done";
 constexpr const char* kGuestBallFile = "guest-ball-done";
 constexpr int kHostStation = 0, kGuestStation = 1;
+// Frames (paced by kPeerPause) a station still waits for the other's
+// counter once the other has said it is done.
+constexpr int kFramesAfterPeerDone = 250;
 
 bool ballWorld() {
     return networkWorldKind() == kWorldMtb;
@@ -396,8 +400,13 @@ void playBall(GameDriver& driver, const char* who, int own, int other, const Tal
     reportCounters(who, "its own goal", s);
     talk.write(ownFile, "done");
     const auto patience = std::chrono::steady_clock::now() + kLookPatience;
+    // The other station says it is done once its own counter has risen
+    // there; its counter's message may still be on its way here, so the
+    // wait goes on a while after that.
+    int doneSeenAt = -1;
     for (int k = 0; k < kPeerFrames && counterOf(s, other) <= 0; ++k) {
-        if (talk.exists(peerFile) && k > 50) break;
+        if (doneSeenAt < 0 && talk.exists(peerFile)) doneSeenAt = k;
+        if (doneSeenAt >= 0 && k > std::max(50, doneSeenAt + kFramesAfterPeerDone)) break;
         if (std::chrono::steady_clock::now() > patience) break;
         driver.frames(1);
         s = driver.state();

@@ -281,8 +281,10 @@ TEST(E2eTwoStations, TheBallWorldStartsWithEachTruckAtItsPlace) {
 // for that station on both stations, and the score panel's table lists
 // the stations by their points.
 //
-// Off for now: in the running game the trucks drive through the balls
-// (nothing touches them, so no goal is ever scored).
+// Off for now: the guest's truck plays the host's ball through its copy,
+// and in about a third of the runs the ball, pushed along by the truck's
+// reported hits, stops some 10 m short of the guest's goal and the truck
+// drives on past it, so the guest's goal is not scored.
 TEST(E2eTwoStations, DISABLED_TheBallWorldCountsEachGoalOnBothStations) {
     TwoStationsRun r;
     runTwoStations(r, 2);

@@ -17,6 +17,7 @@
 #include "game/front_end/front_end_hooks.h"
 #include "game/links/session_game_link.h"
 #include "game/network/game_messages.h"
+#include "game/session/game_session.h"
 #include "game/world/event_state.h"
 #include "game/world/world_event_screens.h"
 #include "physics/car_v.h"
@@ -66,7 +67,9 @@ int GameHudLink::worldFrameCount() {
 
 int GameHudLink::networkWorldKind() {
     const GameHooks& hooks = gameHooks();
-    return hooks.networkGame && hooks.networkGame() ? 0 : -1;
+    // The host page's world, which the ball world's board, score panel
+    // and result table tell apart from the first two.
+    return hooks.networkGame && hooks.networkGame() ? ::networkWorldKind() : -1;
 }
 
 HudTruck GameHudLink::truck() {

@@ -550,7 +550,10 @@ int registerNetworkObject(AnmRegistry& registry, int id, const char* module, con
         record.subtype = id % kIdsPerClass;
         record.guest = 1;
         record.extra = guestParameter;
-        record.M = placement;
+        // The owner announces its node's matrix, which stands the kind's
+        // body frame off its body; the copy is placed by its body, as the
+        // owner's record would place it.
+        record.M = multiplyMatrix(roadsideTech(numberTechFromAO(record.aoNumber)).bodyFrame, placement);
         setRoadsideName(record.roomName, room ? room : "");
         setRoadsideName(record.nodeName, node ? node : "");
         bytes = writeRoadsideRecord(record);

@@ -11,9 +11,13 @@
 #include "ai/world/player_list.h"
 #include "ai/world/vehicle_records.h"
 #include "ai/world/world_registries.h"
+#include "game/app/game_hooks.h"
+#include "game/front_end/front_end_hooks.h"
 #include "game/hud/game_hud_link.h"
 #include "game/hud/hud_link.h"
 #include "game/hud/info_task.h"
+#include "game/session/session_setup.h"
+#include "game/session/session_tables.h"
 #include "game/world/event_state.h"
 #include "testkit/recording_game_link.h"
 #include "viewer/input_state.h"
@@ -100,3 +104,30 @@ TEST_F(GameHudAnswersTest, APoliceStopAndTheRacketeersLetGoOfEveryControl) {
 }
 
 }  // namespace
+
+// The display tells the host page's worlds apart: the ball world's score
+// panel lists the stations by their points, and its board shows no race.
+TEST_F(GameHudAnswersTest, TheNetworkWorldIsTheHostPagesChoiceAndNoneInASingleGame) {
+    const GameHooks saved = gameHooks();
+    const FrontEndHooks savedFrontEnd = frontEndHooks();
+    static int chosen = 0;
+    FrontEndHooks front = savedFrontEnd;
+    front.hostChoices = [](SessionSetup& s) { s.worldKind = chosen; };
+    installFrontEndHooks(front);
+    static bool network = false;
+    gameHooks().networkGame = [] { return network; };
+    GameHudLink answers;
+    struct Case {
+        bool network;
+        int world;
+        int answer;
+    };
+    for (const Case& c : {Case{false, kWorldMtb, -1}, Case{true, kWorldMenv, kWorldMenv}, Case{true, 1, 1},
+                          Case{true, kWorldMtb, kWorldMtb}}) {
+        network = c.network;
+        chosen = c.world;
+        EXPECT_EQ(answers.networkWorldKind(), c.answer) << c.network << " " << c.world;
+    }
+    gameHooks() = saved;
+    installFrontEndHooks(savedFrontEnd);
+}

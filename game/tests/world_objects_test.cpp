@@ -15,6 +15,7 @@
 #include "engine/matrix.h"
 #include "engine/name_table.h"
 #include "engine/warning_log.h"
+#include "moving/roadside_kinds.h"
 #include "moving/roadside_record.h"
 #include "physics/car_tech.h"
 #include "physics/trash_tech.h"
@@ -318,6 +319,33 @@ TEST_F(WorldObjectsTest, NetworkIdsOutsideTheirBlockOrTechTableAreRefused) {
     const Case cases[] = {{201003, true},  {300499, true}, {300500, false}, {201700, false}, {211001, false},
                           {291001, false}, {301005, true}, {1005, false},   {100002, false}};
     for (const Case& c : cases) EXPECT_EQ(acceptNetworkObjectId(c.id), c.accepted) << c.id;
+}
+
+// Another station announces its roadside object by the matrix of the
+// object's node, which the kind's body frame (a ball's centre a metre above
+// its node) stands off the body: the copy's record is placed where the
+// owner's body is, not a body frame lower.
+TEST_F(WorldObjectsTest, AnotherStationsRoadsideObjectStandsWhereItsOwnersBodyIs) {
+    const int aoNumber = 2;
+    const int kind = numberTechFromAO(aoNumber);
+    const TrashBoxTech saved = trashTech[kind];
+    trashTech[kind].bodyFrame = translationMatrix(qvVector(0, 0, 1));
+    trashTech[kind].bodyFrameInverse = inverse(trashTech[kind].bodyFrame);
+    qvMatrix body = rotationZ(0.5f);
+    body.row[3] = qvVector(10, -30, 1);
+    const qvMatrix announced = roadsideNodeMatrix(kind, &body);
+    ASSERT_NEAR(announced.row[3].z, 0, 1e-5);
+    const int id = registerNetworkObject(registry, roadsideObjectId(aoNumber, 4), "aa", "room_aa_002",
+                                         "anmobj0202004", announced, 21030);
+    ASSERT_EQ(id, roadsideObjectId(aoNumber, 4));
+    RoadsideRecord record;
+    ASSERT_TRUE(readRoadsideRecord(getObjectSwitch(id)->data(), getObjectSwitch(id)->size(), record));
+    for (int r = 0; r < 4; ++r) {
+        EXPECT_NEAR(record.M.row[r].x, body.row[r].x, 1e-5) << r;
+        EXPECT_NEAR(record.M.row[r].y, body.row[r].y, 1e-5) << r;
+        EXPECT_NEAR(record.M.row[r].z, body.row[r].z, 1e-5) << r;
+    }
+    trashTech[kind] = saved;
 }
 
 TEST_F(WorldObjectsTest, PresentsAndOtherStationsObjectsAreRegistered) {

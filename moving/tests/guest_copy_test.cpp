@@ -152,6 +152,31 @@ TEST_F(GuestCopyTest, ACopyMovedIntoABodyHostedHereStopsAtIt) {
     EXPECT_GE(length(wall.M.row[3] - pushed.M.row[3]), 0.95f);
 }
 
+// The copy's host hears of that push as of a hit by the body here: the
+// message names the copy and the body, and its velocity takes the copy
+// away from the body. (Pushed only here, the copy would fall back to the
+// host's pose and a truck that keeps pushing would pass through it.)
+TEST(GuestCopyPushTest, ACopyThatRunsIntoABodyHostedHereIsReportedToItsHostAsHit) {
+    FakeMovingWorld fake;
+    testkit::TempDir dir{testkit::TempDir::Enter::Yes};
+    movingtest::RecordedScene recorded;
+    GuestBall pushed(recorded.scene, qvVector(0, 0, 3));
+    StillBall wall(recorded.scene, qvVector(1.2f, 0, 3), 1);
+    ASSERT_NE(wall.netId, 0);
+    pushed.receive(translationMatrix(0.6f, 0, 3), qvVector(20, 0, 0));
+    runGuestCopyUpdates();
+    recorded.scene.frame();
+    int hits = 0;
+    for (const std::vector<uint8_t>& m : recorded.messages()) {
+        if (movingtest::wordAt(m, 4) != item_message::kHit) continue;
+        ++hits;
+        EXPECT_EQ(movingtest::wordAt(m, 0), pushed.netId);
+        EXPECT_EQ(movingtest::wordAt(m, 8), wall.netId);
+    }
+    EXPECT_EQ(hits, 1);
+    EXPECT_LT(pushed.V.x, 20);
+}
+
 TEST_F(GuestCopyTest, AJumpOfMoreThanTenIsPlacedDirectlyEvenNextToAnActiveBody) {
     GuestBall copy(scene, qvVector(0, 0, 3));
     StillBall active(scene, qvVector(1.2f, 0, 3), 1);

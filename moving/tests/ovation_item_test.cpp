@@ -121,6 +121,42 @@ TEST_F(OvationItemTest, AScoringContactScoresOnceJumpsHomeAndShowsTheScoreForTwo
     EXPECT_EQ(scoreMessages(), 1);
 }
 
+// Another station's truck pushes the ball through its copy there: the hit
+// that station reports is the truck's touch here, and the ball it then
+// carries into the goal scores for that truck; a hit by a body that is no
+// vehicle leaves nobody to score for.
+TEST_F(OvationItemTest, AHitReportedByAnotherStationsTruckIsItsTouch) {
+    _OvationItem* ball = make(0);
+    testkit::TestBall guestLorry(scene(), 9000, qvVector(-1, 0, 0.5f), 0.5f, "lorry");
+    testkit::TestBall crate(scene(), 9010, qvVector(0, -1, 0.5f), 0.5f, "crate");
+    fake.vehicles = {&guestLorry};
+    struct Case {
+        _MovingItem* hitter;
+        float speed;  // each push harder than the last, so that it is taken
+        int toucher;
+        int scored;  // the item's score state after the scoring contact
+    };
+    for (const Case& c : {Case{&crate, 3, -1, _OvationItem::kIdle}, Case{&guestLorry, 5, 0, _OvationItem::kScored}}) {
+        const std::vector<uint8_t> hit =
+            testkit::hitMessage(ball->netId, c.hitter->netId, qvVector(-0.5f, 0, 0.5f), qvVector(-1, 0, 0), 0.02f,
+                                qvVector(c.speed, 0, 0), qvVector());
+        routeNetMessage(movingItemChannelId, hit.data(), static_cast<int>(hit.size()));
+        EXPECT_GT(ball->V.x, 0) << c.hitter->netId;
+        EXPECT_EQ(ball->lastToucher, c.toucher) << c.hitter->netId;
+        ball->onHit(target());
+        EXPECT_EQ(ball->scoreState, c.scored) << c.hitter->netId;
+        EXPECT_EQ(fake.sounds.size(), static_cast<size_t>(c.scored)) << c.hitter->netId;
+    }
+    EXPECT_TRUE(warned.texts().empty());
+    // One score, sent for the other station's truck.
+    const auto sent = recorded.messages();
+    std::vector<std::vector<uint8_t>> scores;
+    for (const auto& m : sent)
+        if (movingtest::wordAt(m, 4) == 10) scores.push_back(m);
+    ASSERT_EQ(scores.size(), 1u);
+    EXPECT_EQ(scores[0], testkit::scoreMessage(ball->netId, 0, 5, "score_sign"));
+}
+
 TEST_F(OvationItemTest, AVehicleOfAnotherStationScoresThereNotHere) {
     _OvationItem* ball = make(0);
     testkit::TestBall guestLorry(scene(), 9000, qvVector(3, 0, 0.5f), 0.5f, "lorry");
