@@ -500,7 +500,12 @@ std::vector<SimEventNode> simWorldEventNodes() {
         add("unloading_" + prefix, town.unloadNode, kUnloadRadius, kSimEventLoadingPoint,
             base + kUnloadNumber);
     }
+    // The simulation chooses the slot of each dealer, trucker for hire and
+    // delivered vehicle, so every slot of the parking place is a dealer's
+    // zone: the buy key buys or hires what stands in whichever it is.
     add("dealer_bb", "park_1", kServiceRadius, kSimEventDealer, 0);
+    for (const char* slot : {"park_2", "park_3", "park_4"})
+        add(std::string("dealer_bb_") + slot, slot, kServiceRadius, kSimEventDealer, 0);
     // The guarded place south of Town AA's entry, met in the order 3, 2, 1
     // by a truck driving south.
     const SimNode& entry = places.at("aa_entry");
