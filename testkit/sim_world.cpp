@@ -200,12 +200,15 @@ std::vector<SchemeDatum> townDescriptions() {
     parking.name = "PARKING_BB";
     parking.text = "Parking at BB";
     parking.value = 1;
-    // New vehicles, used ones, the delivery point, and a slot where a
-    // trucker can wait to be hired.
-    parking.slots = {{"park_1", {}, {}},
+    // Two slots for new vehicles, one for used ones and the delivery point.
+    // The dealer of new vehicles takes the last slot for them (the farthest
+    // from the others while none is taken), the one at the dealer's sign,
+    // first on the way in from the town; the trucker waiting to be hired
+    // takes the other, at the far end.
+    parking.slots = {{"park_4", {}, {}},
                      {"park_2", 0x20, {}},
                      {"park_3", 0x4, std::string("BB delivery yard")},
-                     {"park_4", {}, {}}};
+                     {"park_1", {}, {}}};
     parking.level = 3.0;
     ServiceSpec service;
     service.key = "PETROL_AA";
