@@ -200,12 +200,15 @@ std::vector<SchemeDatum> townDescriptions() {
     parking.name = "PARKING_BB";
     parking.text = "Parking at BB";
     parking.value = 1;
-    // New vehicles, used ones, the delivery point, and a slot where a
-    // trucker can wait to be hired.
-    parking.slots = {{"park_1", {}, {}},
+    // Two slots for new vehicles, one for used ones and the delivery point.
+    // The dealer of new vehicles takes the last slot for them (the farthest
+    // from the others while none is taken), the one at the dealer's sign,
+    // first on the way in from the town; the trucker waiting to be hired
+    // takes the other, at the far end.
+    parking.slots = {{"park_4", {}, {}},
                      {"park_2", 0x20, {}},
                      {"park_3", 0x4, std::string("BB delivery yard")},
-                     {"park_4", {}, {}}};
+                     {"park_1", {}, {}}};
     parking.level = 3.0;
     ServiceSpec service;
     service.key = "PETROL_AA";
@@ -500,7 +503,12 @@ std::vector<SimEventNode> simWorldEventNodes() {
         add("unloading_" + prefix, town.unloadNode, kUnloadRadius, kSimEventLoadingPoint,
             base + kUnloadNumber);
     }
+    // The simulation chooses the slot of each dealer, trucker for hire and
+    // delivered vehicle, so every slot of the parking place is a dealer's
+    // zone: the buy key buys or hires what stands in whichever it is.
     add("dealer_bb", "park_1", kServiceRadius, kSimEventDealer, 0);
+    for (const char* slot : {"park_2", "park_3", "park_4"})
+        add(std::string("dealer_bb_") + slot, slot, kServiceRadius, kSimEventDealer, 0);
     // The guarded place south of Town AA's entry, met in the order 3, 2, 1
     // by a truck driving south.
     const SimNode& entry = places.at("aa_entry");

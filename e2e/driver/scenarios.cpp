@@ -34,6 +34,7 @@ constexpr Scenario kScenarios[] = {
     {"pump-blast", pumpBlastScenario},
     {"damage-box", damageBoxScenario},
     {"coast", coastScenario},
+    {"dealer", dealerScenario},
 };
 
 const auto processStart = std::chrono::steady_clock::now();

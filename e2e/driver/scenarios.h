@@ -111,6 +111,9 @@ int picturesScenario(GameDriver& driver, const ScenarioArgs& args);
 // CC, in a single game or ("game=host") a network game hosted alone; see
 // coast_scenario.cpp.
 int coastScenario(GameDriver& driver, const ScenarioArgs& args);
+// A truck bought from the dealer at Town BB and driven away; see
+// dealer_scenario.cpp.
+int dealerScenario(GameDriver& driver, const ScenarioArgs& args);
 // A network game hosted alone, on the road toward Town BB: the land's hills
 // and trees as in single play; see pictures_scenario.cpp.
 int hostLandScenario(GameDriver& driver, const ScenarioArgs& args);

@@ -155,8 +155,8 @@ TEST(SimRun, ATenMinuteGame) {
     const double gained = truckerMoney - truckers * simulationState().startMoney;
     EXPECT_GT(gained, 0.0);
     EXPECT_LT(gained, sim.link().paid);
-    EXPECT_NEAR(gained, 1548.81, 0.01) << gained;
-    EXPECT_EQ(testkit::simStateDigest(), 0xd6244ae24d1e1df2ull) << std::hex << testkit::simStateDigest();
+    EXPECT_NEAR(gained, 1545.94, 0.01) << gained;
+    EXPECT_EQ(testkit::simStateDigest(), 0x9e5312f7f5e8631dull) << std::hex << testkit::simStateDigest();
 }
 
 }  // namespace
