@@ -14,8 +14,11 @@ set_property(GLOBAL PROPERTY ROVAN_ALL_LIBRARIES "")
 # test discovery. The software GL draws on the calling thread: the leak
 # checker, scanning the thread-local storage of the rasteriser's worker
 # threads at exit, crashed in some memory layouts ("Tracer caught signal 11").
+# The shader cache's writer thread did the same, so the tests keep no shader
+# cache (nothing of theirs should outlive them in the home folder anyway).
 set(ROVAN_TEST_ENVIRONMENT
   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ROVAN_HEADLESS=1 LP_NUM_THREADS=0
+  MESA_SHADER_CACHE_DISABLE=true
   LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp)
 # The environment of tests that run the `rovan` program itself. Drivers can
 # be unloaded again before the leak check at its exit, and without frame
@@ -23,7 +26,7 @@ set(ROVAN_TEST_ENVIRONMENT
 # their callers too, so the driver suppressions can match a driver's leak by
 # the SDL call that loaded it.
 set(ROVAN_PROGRAM_TEST_ENVIRONMENT
-  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ROVAN_HEADLESS=1
+  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ROVAN_HEADLESS=1 MESA_SHADER_CACHE_DISABLE=true
   LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan-program.supp:fast_unwind_on_malloc=0)
 
 # Every test program is started through this script, which runs it again
