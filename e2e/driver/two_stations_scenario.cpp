@@ -440,9 +440,11 @@ void seeTheGameEnd(GameDriver& driver) {
         driver, "the result screen of type 4",
         [](const GameState& s) { return s.resultType == kResultNetworkMainMenu; }, kResultFrames);
     noteTime("the result screen of type 4 at frame " + std::to_string(driver.frameCount()) + " after");
+    // A result with a table (the ball world's) stands its full showing time
+    // before the host moves on, longer than kResultFrames of a fast build.
     waitForPeer(
         driver, "the main menu after the result", [](const GameState& s) { return s.screen == "main menu"; },
-        kResultFrames);
+        kPeerFrames);
     noteTime("the main menu at frame " + std::to_string(driver.frameCount()) + " after");
 }
 
