@@ -10,6 +10,11 @@
 #include "engine/math.h"
 #include "marine/lod_forest.h"
 
+// The sea's names for the records of the triangle forest.
+using SeaTriangle = LodTriangle;
+using SeaTreeNode = LodTreeNode;
+using SeaDiamond = LodDiamond;
+
 class GreedMesh {
 public:
     virtual ~GreedMesh() = default;
@@ -36,7 +41,7 @@ public:
     // triangles (table indices of first base end, apex, second base end).
     virtual void beginMesh() {}
     virtual void addVertex(const LodVertex& v) { (void)v; }
-    virtual void addTriangle(uint16_t i0, uint16_t i1, uint16_t i2, const LodTriangle& t) {
+    virtual void addTriangle(uint16_t i0, uint16_t i1, uint16_t i2, const SeaTriangle& t) {
         (void)i0, (void)i1, (void)i2, (void)t;
     }
     // The merge priority of a diamond from the corners of its one or two
@@ -44,7 +49,7 @@ public:
     virtual float diamondPriority(LodVertex* const first[3], LodVertex* const second[3]) = 0;
     // The split priority of a leaf triangle.
     virtual float trianglePriority(const LodVertex& a, const LodVertex& p, const LodVertex& b,
-                                   const LodTriangle& t) = 0;
+                                   const SeaTriangle& t) = 0;
     // The surface's height at a world point.
     virtual float heightAt(const qvVector& point) {
         (void)point;

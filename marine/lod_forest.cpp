@@ -312,7 +312,7 @@ bool LodForest::makeDiamond(LodTreeNode* n1, LodTreeNode* n2) {
     d->halves = n2 ? 2 : 1;
     // Each half: its node and the parent triangle its children came from
     // (the second half's corners listed from its other end).
-    auto half = [&](LodDiamondHalf& h, LodTreeNode* n, LodVertex* p0, LodVertex* p1, LodVertex* p2) {
+    auto half = [&](LodTriangleInfo& h, LodTreeNode* n, LodVertex* p0, LodVertex* p1, LodVertex* p2) {
         h.node = n;
         h.v[0] = p0;
         h.v[1] = p1;

@@ -32,20 +32,26 @@ struct LodVertex {
     uint16_t uses = 0;      // leaf triangles with this corner
 };
 
-// A leaf triangle: first base end, apex (the right angle), second base end.
-// Its key in the split queue is its split priority.
-struct LodTriangle : PriorityNode {
+// What a triangle is: first base end, apex (the right angle), second base
+// end; its level and tree node; and what the rules measured when it was
+// made (the terrain's height error and the bounding circle in world x and
+// y). A leaf carries it (level 0 for the roots, parent's + 1 below), and a
+// diamond carries it for each parent it would merge back into (level: the
+// parent node's, one more than the parent triangle's).
+struct LodTriangleInfo {
     LodVertex* v[3] = {};
-    uint32_t level = 0;  // 0 for the roots, parent's + 1 below
+    uint32_t level = 0;
     LodTreeNode* node = nullptr;
+    float error = 0;
+    float cx = 0, cy = 0, radius = 0;
+};
+
+// A leaf triangle; its key in the split queue is its split priority.
+struct LodTriangle : PriorityNode, LodTriangleInfo {
     LodTriangle* base = nullptr;   // across v[0]–v[2]
     LodTriangle* left = nullptr;   // across v[0]–v[1]
     LodTriangle* right = nullptr;  // across v[1]–v[2]
     LodDiamond* diamond = nullptr;
-    // What the rules measured when it was made (the terrain's height error
-    // and the bounding circle in world x and y).
-    float error = 0;
-    float cx = 0, cy = 0, radius = 0;
 };
 
 // A cell's root record (level 0, no parent) and every triangle's node below
@@ -58,26 +64,20 @@ struct LodTreeNode {
     uint32_t level = 0;
 };
 
-// One parent of a diamond: its node and the parent triangle it would become.
-struct LodDiamondHalf {
-    LodTreeNode* node = nullptr;
-    LodVertex* v[3] = {};
-    uint32_t level = 0;
-    float cx = 0, cy = 0, radius = 0;
-};
-
 // Two parents split together (one alone at the border); key: merge priority.
+// Each half is a parent's node and the triangle it would become.
 struct LodDiamond : PriorityNode {
-    LodDiamondHalf half[2];
+    LodTriangleInfo half[2];
     int halves = 0;
 };
 
 // What a surface decides: priorities, and what it keeps beside each vertex.
 class LodRules {
 public:
-    // Fills the triangle's measures (called before its split priority).
+    // Fills the measures of a new leaf (called before its split priority)
+    // and of a new diamond's parent.
     virtual void measure(LodTriangle& t) = 0;
-    virtual void measure(LodDiamondHalf& h) = 0;
+    virtual void measure(LodTriangleInfo& parent) = 0;
     virtual float splitPriority(const LodTriangle& t) = 0;
     virtual float mergePriority(const LodDiamond& d) = 0;
     // A vertex entered the table at m.slot: a grid corner (a and b null) or

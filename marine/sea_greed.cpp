@@ -60,18 +60,18 @@ void SeaGreed::setView(const qvVector& position, const qvVector& direction) {
 
 void SeaGreed::cutLand() {
     for (int c = 0; c < forest_.rootCount(); ++c) {
-        LodTreeNode* root = forest_.root(c);
+        SeaTreeNode* root = forest_.root(c);
         if (root->left) cutNode(root->left);
         if (root->right) cutNode(root->right);
         forest_.mergeAll();
     }
-    for (LodTriangle* t = forest_.firstTriangle(); t; t = forest_.nextTriangle(t)) forest_.tryDiamondAbove(t);
+    for (SeaTriangle* t = forest_.firstTriangle(); t; t = forest_.nextTriangle(t)) forest_.tryDiamondAbove(t);
     forest_.mergeAll();
     forest_.dropUnusedVertices();
 }
 
-void SeaGreed::cutNode(LodTreeNode* node) {
-    LodTriangle* t = node->triangle;
+void SeaGreed::cutNode(SeaTreeNode* node) {
+    SeaTriangle* t = node->triangle;
     if (!t) {
         // Split already, by a neighbour's forced split.
         if (node->left) cutNode(node->left);
@@ -112,19 +112,19 @@ int SeaGreed::update() {
             CursorWrap::First, false);
     }
     if (refineFlag) {
-        LodTriangle* best = forest_.bestTriangle();
-        LodDiamond* lowest = forest_.lowestDiamond();
+        SeaTriangle* best = forest_.bestTriangle();
+        SeaDiamond* lowest = forest_.lowestDiamond();
         if (!lowest || !best || best->key < lowest->key) {
             refineFlag = false;
         } else {
             for (int k = 0; k < kSeaRefineSteps; ++k) {
-                LodDiamond* d = forest_.lowestDiamond();
+                SeaDiamond* d = forest_.lowestDiamond();
                 if (!d) break;
                 forest_.mergeDiamond(d);
             }
             for (int k = 0;
                  k < kSeaRefineSteps && forest_.triangleCount() < forest_.settings().triangleBudget; ++k) {
-                LodTriangle* t = forest_.bestTriangle();
+                SeaTriangle* t = forest_.bestTriangle();
                 if (!t) break;
                 forest_.forcedSplit(t);
             }
@@ -132,7 +132,7 @@ int SeaGreed::update() {
     }
     mesh_->beginMesh();
     for (uint32_t s = 0; s < forest_.vertexCount(); ++s) mesh_->addVertex(*forest_.vertex(s));
-    for (LodTriangle* t = forest_.firstTriangle(); t; t = forest_.nextTriangle(t))
+    for (SeaTriangle* t = forest_.firstTriangle(); t; t = forest_.nextTriangle(t))
         mesh_->addTriangle(t->v[0]->slot, t->v[1]->slot, t->v[2]->slot, *t);
     return 1;
 }

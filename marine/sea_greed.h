@@ -54,12 +54,12 @@ public:
     uint32_t creationTime() const { return created_; }
 
 private:
-    void measure(LodTriangle&) override {}
-    void measure(LodDiamondHalf&) override {}
-    float splitPriority(const LodTriangle& t) override {
+    void measure(SeaTriangle&) override {}
+    void measure(LodTriangleInfo&) override {}
+    float splitPriority(const SeaTriangle& t) override {
         return mesh_->trianglePriority(*t.v[0], *t.v[1], *t.v[2], t);
     }
-    float mergePriority(const LodDiamond& d) override {
+    float mergePriority(const SeaDiamond& d) override {
         return mesh_->diamondPriority(d.half[0].v, d.halves == 2 ? d.half[1].v : nullptr);
     }
     void vertexAdded(const LodVertex&, const LodVertex*, const LodVertex*, uint32_t) override {}
@@ -67,7 +67,7 @@ private:
     void vertexMoved(uint16_t, uint16_t) override {}
 
     void cutLand();
-    void cutNode(LodTreeNode* node);
+    void cutNode(SeaTreeNode* node);
     bool water(const LodVertex& v) const { return isWater(grid_.worldX(v.i), grid_.worldY(v.j)); }
 
     std::unique_ptr<GreedMesh> mesh_;

@@ -67,7 +67,7 @@ void SeaMesh::addVertex(const LodVertex& v) {
     vertices_.push_back(s);
 }
 
-void SeaMesh::addTriangle(uint16_t i0, uint16_t i1, uint16_t i2, const LodTriangle& t) {
+void SeaMesh::addTriangle(uint16_t i0, uint16_t i1, uint16_t i2, const SeaTriangle& t) {
     const size_t n = vertices_.size();
     // A triangle over vertices the buffer could not take is left out.
     if (i0 >= n || i1 >= n || i2 >= n) return;
@@ -161,7 +161,7 @@ bool SeaMesh::inCone(float x, float y, float& horizontalDistance) const {
 }
 
 float SeaMesh::trianglePriority(const LodVertex& a, const LodVertex& p, const LodVertex& b,
-                                const LodTriangle& t) {
+                                const SeaTriangle& t) {
     if (t.level >= kSeaMaxLevel) return 0;
     const float cx = (grid_.worldX(a.i) + grid_.worldX(p.i) + grid_.worldX(b.i)) / 3;
     const float cy = (grid_.worldY(a.j) + grid_.worldY(p.j) + grid_.worldY(b.j)) / 3;

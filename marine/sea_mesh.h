@@ -69,13 +69,13 @@ public:
     uint32_t maxLevel() const override { return kSeaMaxLevel; }
     float diamondPriority(LodVertex* const first[3], LodVertex* const second[3]) override;
     float trianglePriority(const LodVertex& a, const LodVertex& p, const LodVertex& b,
-                           const LodTriangle& t) override;
+                           const SeaTriangle& t) override;
 
     void allocate(uint32_t extentX, uint32_t extentY) override;
     void setTime(uint32_t milliseconds) override { time_ = milliseconds; }
     void beginMesh() override;
     void addVertex(const LodVertex& v) override;
-    void addTriangle(uint16_t i0, uint16_t i1, uint16_t i2, const LodTriangle& t) override;
+    void addTriangle(uint16_t i0, uint16_t i1, uint16_t i2, const SeaTriangle& t) override;
     // The wave height at the point's x and y, with ripples while the
     // amplitude is below 1.
     float heightAt(const qvVector& point) override;

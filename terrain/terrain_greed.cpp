@@ -91,7 +91,7 @@ void TerrainGreed::setView(const qvVector& position, const qvVector& direction, 
 
 // ---- priorities
 
-void TerrainGreed::circle(LodVertex* const v[3], float& cx, float& cy, float& r) const {
+void TerrainGreed::circle(TerrainVertexHandle* const v[3], float& cx, float& cy, float& r) const {
     float x[3], y[3];
     for (int k = 0; k < 3; ++k) {
         x[k] = mesh_->worldX(v[k]->i);
@@ -103,9 +103,9 @@ void TerrainGreed::circle(LodVertex* const v[3], float& cx, float& cy, float& r)
     for (int k = 0; k < 3; ++k) r = std::max(r, std::hypot(x[k] - cx, y[k] - cy));
 }
 
-void TerrainGreed::measure(LodTriangle& t) {
-    const LodVertex& a = *t.v[0];
-    const LodVertex& b = *t.v[2];
+void TerrainGreed::measure(TerrainTriangle& t) {
+    const TerrainVertexHandle& a = *t.v[0];
+    const TerrainVertexHandle& b = *t.v[2];
     const int mi = static_cast<int>((a.i + b.i) / 2);
     const int mj = static_cast<int>((a.j + b.j) / 2);
     const float ha = mesh_->heightAtIndex(static_cast<int>(a.i), static_cast<int>(a.j));
@@ -114,11 +114,11 @@ void TerrainGreed::measure(LodTriangle& t) {
     circle(t.v, t.cx, t.cy, t.radius);
 }
 
-void TerrainGreed::measure(LodDiamondHalf& h) {
+void TerrainGreed::measure(TerrainTriangleInfo& h) {
     circle(h.v, h.cx, h.cy, h.radius);
 }
 
-float TerrainGreed::splitPriority(const LodTriangle& t) {
+float TerrainGreed::splitPriority(const TerrainTriangle& t) {
     if (t.level >= kTerrainLod.maxLevel) return 0;
     const float tx = t.cx - viewPosition_.x;
     const float ty = t.cy - viewPosition_.y;
@@ -131,7 +131,7 @@ float TerrainGreed::splitPriority(const LodTriangle& t) {
     return t.error / d;
 }
 
-float TerrainGreed::halfMergePriority(const LodDiamondHalf& h) const {
+float TerrainGreed::halfMergePriority(const TerrainTriangleInfo& h) const {
     const float tx = h.cx - viewPosition_.x;
     const float ty = h.cy - viewPosition_.y;
     const float d = std::hypot(tx, ty) - h.radius;
@@ -144,7 +144,7 @@ float TerrainGreed::halfMergePriority(const LodDiamondHalf& h) const {
     return 0.025f;
 }
 
-float TerrainGreed::mergePriority(const LodDiamond& d) {
+float TerrainGreed::mergePriority(const TerrainDiamond& d) {
     const float first = halfMergePriority(d.half[0]);
     if (d.halves == 2) return std::max(first, halfMergePriority(d.half[1]));
     return first > 0 ? first : 0;
@@ -152,7 +152,8 @@ float TerrainGreed::mergePriority(const LodDiamond& d) {
 
 // ---- vertices and morphs
 
-void TerrainGreed::vertexAdded(const LodVertex& m, const LodVertex* a, const LodVertex* b, uint32_t level) {
+void TerrainGreed::vertexAdded(const TerrainVertexHandle& m, const TerrainVertexHandle* a,
+                               const TerrainVertexHandle* b, uint32_t level) {
     TerrainMeshVertex& v = buffer_[m.slot];
     v = mesh_->makeVertex(m.i, m.j);
     morphs_[m.slot] = nullptr;
@@ -251,13 +252,13 @@ void TerrainGreed::reprioritise() {
 
 int TerrainGreed::step() {
     auto outOfOrder = [&] {
-        const LodTriangle* best = forest_.bestTriangle();
-        const LodDiamond* lowest = forest_.lowestDiamond();
+        const TerrainTriangle* best = forest_.bestTriangle();
+        const TerrainDiamond* lowest = forest_.lowestDiamond();
         return best && lowest && best->key > lowest->key;
     };
     if (forest_.mergeQueue().empty()) return 0;
     for (int k = 0; k < kTerrainStepOperations && outOfOrder(); ++k) {
-        LodTriangle* best = forest_.bestTriangle();
+        TerrainTriangle* best = forest_.bestTriangle();
         if (best->key >= kTerrainLeastSplitPriority && forest_.triangleCount() <= kTerrainLod.triangleBudget)
             forest_.forcedSplit(best);
         else
@@ -277,12 +278,12 @@ int TerrainGreed::update() {
     if (mesh_->textureWindowMoved) {
         mesh_->textureWindowMoved = false;
         for (uint32_t s = 0; s < count; ++s) {
-            const LodVertex* v = forest_.vertex(s);
+            const TerrainVertexHandle* v = forest_.vertex(s);
             mesh_->setTextureCoordinates(buffer_[s], v->i, v->j);
             if (morphs_[s]) mesh_->setTextureCoordinates(morphs_[s]->target, v->i, v->j);
         }
     }
-    for (LodTriangle* t = forest_.firstTriangle(); t; t = forest_.nextTriangle(t))
+    for (TerrainTriangle* t = forest_.firstTriangle(); t; t = forest_.nextTriangle(t))
         mesh_->addTriangle(t->v[0]->slot, t->v[1]->slot, t->v[2]->slot);
     return 1;
 }

@@ -17,6 +17,15 @@
 #include "marine/object_pool.h"
 #include "terrain/terrain_mesh.h"
 
+// The terrain's names for the records of the triangle forest. Triangles
+// and diamonds reach a vertex through its handle, which carries the
+// vertex's current slot in the table (the slot of its buffer entry and its
+// morph), so a vertex that moves to another slot changes one number.
+using TerrainTriangle = LodTriangle;
+using TerrainTriangleInfo = LodTriangleInfo;
+using TerrainDiamond = LodDiamond;
+using TerrainVertexHandle = LodVertex;
+
 // The grid steps of one cell.
 inline constexpr uint32_t kTerrainCellSteps = 256;
 // Splits or merges of one step.
@@ -85,21 +94,22 @@ public:
     const qvVector& viewPosition() const { return viewPosition_; }
 
     // The priorities, for a leaf and for one half of a diamond.
-    float splitPriority(const LodTriangle& t) override;
-    float halfMergePriority(const LodDiamondHalf& h) const;
+    float splitPriority(const TerrainTriangle& t) override;
+    float halfMergePriority(const TerrainTriangleInfo& h) const;
 
 private:
-    void measure(LodTriangle& t) override;
-    void measure(LodDiamondHalf& h) override;
-    float mergePriority(const LodDiamond& d) override;
-    void vertexAdded(const LodVertex& m, const LodVertex* a, const LodVertex* b, uint32_t level) override;
+    void measure(TerrainTriangle& t) override;
+    void measure(TerrainTriangleInfo& h) override;
+    float mergePriority(const TerrainDiamond& d) override;
+    void vertexAdded(const TerrainVertexHandle& m, const TerrainVertexHandle* a, const TerrainVertexHandle* b,
+                     uint32_t level) override;
     void vertexRemoved(uint16_t slot) override;
     void vertexMoved(uint16_t from, uint16_t to) override;
 
     void advanceMorphs();
     void dropMorph(TerrainMorph* m);
     // Bounding circle of three grid points in world x and y.
-    void circle(LodVertex* const v[3], float& cx, float& cy, float& r) const;
+    void circle(TerrainVertexHandle* const v[3], float& cx, float& cy, float& r) const;
 
     std::vector<TerrainFile> files_;
     std::unique_ptr<TerrainMesh> mesh_;

@@ -32,7 +32,7 @@ class FuzzRules : public LodRules {
 public:
     uint32_t phase = 0;
     void measure(LodTriangle&) override {}
-    void measure(LodDiamondHalf&) override {}
+    void measure(LodTriangleInfo&) override {}
     float splitPriority(const LodTriangle& t) override { return keyOf(t.v, t.level); }
     float mergePriority(const LodDiamond& d) override {
         const float a = keyOf(d.half[0].v, d.half[0].level);

@@ -15,7 +15,7 @@ namespace {
 class SimpleRules : public LodRules {
 public:
     void measure(LodTriangle&) override {}
-    void measure(LodDiamondHalf&) override {}
+    void measure(LodTriangleInfo&) override {}
     float splitPriority(const LodTriangle& t) override {
         return 100.0f - t.level - 0.001f * static_cast<float>(t.v[1]->i + t.v[1]->j);
     }

@@ -28,7 +28,7 @@ public:
         triangles.clear();
     }
     void addVertex(const LodVertex& v) override { vertices.push_back({v.i, v.j}); }
-    void addTriangle(uint16_t i0, uint16_t i1, uint16_t i2, const LodTriangle& t) override {
+    void addTriangle(uint16_t i0, uint16_t i1, uint16_t i2, const SeaTriangle& t) override {
         Emitted e{{i0, i1, i2}, {}};
         for (int k = 0; k < 3; ++k) e.corners[k] = {t.v[k]->i, t.v[k]->j};
         triangles.push_back(e);
@@ -97,7 +97,7 @@ TEST(SeaGreedTest, LandCutKeepsOnlyWaterWithTheCoastAtLevelTen) {
     const SeaGrid& g = sea.greed->grid();
     uint32_t deepest = 0;
     int roots = 0;
-    for (const LodTriangle* t = f.firstTriangle(); t; t = f.nextTriangle(t)) {
+    for (const SeaTriangle* t = f.firstTriangle(); t; t = f.nextTriangle(t)) {
         for (const LodVertex* v : t->v) ASSERT_TRUE(waterPoint(g, v->i, v->j)) << v->i << "," << v->j;
         deepest = std::max(deepest, t->level);
         roots += t->level == 0;
@@ -118,7 +118,7 @@ TEST(SeaGreedTest, BuildRefinesToTheBudgetOverWater) {
     const LodForest& f = sea.greed->forest();
     EXPECT_GE(f.triangleCount(), kSeaTriangleBudget);
     EXPECT_LE(f.triangleCount(), kSeaTriangleBudget + 2 * kSeaMaxLevel);
-    for (const LodTriangle* t = f.firstTriangle(); t; t = f.nextTriangle(t))
+    for (const SeaTriangle* t = f.firstTriangle(); t; t = f.nextTriangle(t))
         for (const LodVertex* v : t->v) ASSERT_TRUE(waterPoint(sea.greed->grid(), v->i, v->j));
     EXPECT_EQ(auditLodForest(f, seaAudit(sea.greed->grid(), false)), "");
     EXPECT_TRUE(sea.greed->refineFlag);
@@ -138,7 +138,7 @@ TEST(SeaGreedTest, PrioritiesFavourTheViewConeAndNearness) {
     };
     LodVertex ahead[3] = {vertex(640, 256), vertex(704, 256), vertex(704, 320)};
     LodVertex behind[3] = {vertex(448, 256), vertex(512, 256), vertex(512, 320)};
-    LodTriangle t;
+    SeaTriangle t;
     t.level = 3;
     auto centroidDistance = [&](const LodVertex* v) {
         const float cx = (g.worldX(v[0].i) + g.worldX(v[1].i) + g.worldX(v[2].i)) / 3;
@@ -162,8 +162,8 @@ TEST(SeaGreedTest, PrioritiesFavourTheViewConeAndNearness) {
 
 // The leaf of the open sea, away from the land, with a leg on the area's
 // border at y = 0.
-LodTriangle* borderLeaf(const LodForest& f, const SeaGrid& g) {
-    for (LodTriangle* t = f.firstTriangle(); t; t = f.nextTriangle(t)) {
+SeaTriangle* borderLeaf(const LodForest& f, const SeaGrid& g) {
+    for (SeaTriangle* t = f.firstTriangle(); t; t = f.nextTriangle(t)) {
         if (g.worldX(t->v[1]->i) < 0) continue;
         for (int e = 0; e < 2; ++e) {
             const LodVertex* p = t->v[1];
@@ -177,26 +177,26 @@ LodTriangle* borderLeaf(const LodForest& f, const SeaGrid& g) {
 TEST(SeaGreedTest, SplitAtTheBorderGivesAOneSidedDiamond) {
     Sea sea(0);
     LodForest& f = sea.greed->forest();
-    LodTriangle* root = borderLeaf(f, sea.greed->grid());
+    SeaTriangle* root = borderLeaf(f, sea.greed->grid());
     ASSERT_NE(root, nullptr);
     ASSERT_EQ(root->level, 0u);
     f.forcedSplit(root);
     // Of the children, the one whose base was the border leg splits alone.
-    LodTriangle* lone = nullptr;
-    for (LodTriangle* t = f.firstTriangle(); t; t = f.nextTriangle(t))
+    SeaTriangle* lone = nullptr;
+    for (SeaTriangle* t = f.firstTriangle(); t; t = f.nextTriangle(t))
         if (t->level == 1 && !t->base) lone = t;
     ASSERT_NE(lone, nullptr);
     const uint32_t before = f.triangleCount();
-    LodTreeNode* node = lone->node;
+    SeaTreeNode* node = lone->node;
     f.forcedSplit(lone);
     EXPECT_EQ(f.triangleCount(), before + 1);
     ASSERT_NE(node->left, nullptr);
-    const LodDiamond* d = node->left->triangle->diamond;
+    const SeaDiamond* d = node->left->triangle->diamond;
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->halves, 1);
     EXPECT_EQ(auditLodForest(f, seaAudit(sea.greed->grid(), true)), "");
     // Merging it restores the lone triangle's place.
-    f.mergeDiamond(const_cast<LodDiamond*>(d));
+    f.mergeDiamond(const_cast<SeaDiamond*>(d));
     EXPECT_EQ(f.triangleCount(), before);
     EXPECT_EQ(auditLodForest(f, seaAudit(sea.greed->grid(), true)), "");
 }
@@ -204,11 +204,11 @@ TEST(SeaGreedTest, SplitAtTheBorderGivesAOneSidedDiamond) {
 TEST(SeaGreedTest, DeepestTriangleIsNeverSplitOnlyRekeyedToZero) {
     Sea sea(0);
     LodForest& f = sea.greed->forest();
-    LodTriangle* t = borderLeaf(f, sea.greed->grid());
+    SeaTriangle* t = borderLeaf(f, sea.greed->grid());
     ASSERT_NE(t, nullptr);
     // Split down at one place until the deepest level.
     while (t->level < kSeaMaxLevel) {
-        LodTreeNode* node = t->node;
+        SeaTreeNode* node = t->node;
         f.forcedSplit(t);
         t = node->left->triangle;
     }

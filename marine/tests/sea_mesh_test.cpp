@@ -34,7 +34,7 @@ struct Frame {
         for (const LodVertex& v : table) mesh.addVertex(v);
     }
     void triangle(uint16_t a, uint16_t b, uint16_t c, uint32_t level) {
-        LodTriangle t;
+        SeaTriangle t;
         t.level = level;
         t.v[0] = &table[a];
         t.v[1] = &table[b];
@@ -149,7 +149,7 @@ TEST(SeaMesh, TrianglesOverVerticesOutsideTheFrameAreLeftOut) {
     Frame f;
     f.vertices({{300, 60}, {301, 60}});
     f.triangle(0, 1, 1, 9);
-    LodTriangle t;
+    SeaTriangle t;
     t.level = 9;
     f.mesh.addTriangle(0, 1, 7, t);
     EXPECT_EQ(f.mesh.fineIndices().size(), 3u);

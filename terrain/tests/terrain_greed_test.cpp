@@ -28,7 +28,7 @@ protected:
 
     // The leaf holding grid point (i, j) strictly inside, found from the
     // cells' roots.
-    LodTriangle* leafAt(float i, float j) {
+    TerrainTriangle* leafAt(float i, float j) {
         for (int c = 0; c < core->forest().rootCount(); ++c) {
             LodTreeNode* n = core->forest().root(c);
             for (LodTreeNode* child : {n->left, n->right})
@@ -37,15 +37,15 @@ protected:
         return nullptr;
     }
     static bool contains(const LodTreeNode* n, float i, float j) {
-        const LodTriangle* t = n->triangle;
+        const TerrainTriangle* t = n->triangle;
         if (!t) return contains(n->left, i, j) || contains(n->right, i, j);
-        auto side = [&](const LodVertex* a, const LodVertex* b) {
+        auto side = [&](const TerrainVertexHandle* a, const TerrainVertexHandle* b) {
             return (float(b->i) - a->i) * (j - a->j) - (float(b->j) - a->j) * (i - a->i);
         };
         const float s0 = side(t->v[0], t->v[1]), s1 = side(t->v[1], t->v[2]), s2 = side(t->v[2], t->v[0]);
         return (s0 > 0 && s1 > 0 && s2 > 0) || (s0 < 0 && s1 < 0 && s2 < 0);
     }
-    static LodTriangle* descend(LodTreeNode* n, float i, float j) {
+    static TerrainTriangle* descend(LodTreeNode* n, float i, float j) {
         while (!n->triangle) n = contains(n->left, i, j) ? n->left : n->right;
         return n->triangle;
     }
@@ -68,7 +68,7 @@ TEST_F(TerrainGreedTest, BuildCoversSevenCellsAndRefinesToTheBudget) {
     EXPECT_GE(f.triangleCount(), kTerrainLod.triangleBudget);
     EXPECT_LE(f.triangleCount(), kTerrainLod.triangleBudget + 2 * kTerrainLod.maxLevel);
     EXPECT_EQ(auditLodForest(f, terrain_test::terrainAudit()), "");
-    for (const LodTriangle* t = f.firstTriangle(); t; t = f.nextTriangle(t)) {
+    for (const TerrainTriangle* t = f.firstTriangle(); t; t = f.nextTriangle(t)) {
         const float ci = (t->v[0]->i + t->v[1]->i + t->v[2]->i) / 3.0f;
         const float cj = (t->v[0]->j + t->v[1]->j + t->v[2]->j) / 3.0f;
         ASSERT_FALSE(ci < 256 && cj < 256) << "a triangle in the cell at (0, 0)";
@@ -85,7 +85,7 @@ TEST_F(TerrainGreedTest, SplitPrioritiesByDistanceWedgeLevelAndError) {
     core->setView(worldAt(384, 384), unitY, unitZ);
     const qvVector p = worldAt(384, 384);
     auto triangle = [&](float dx, float dy, float r, uint32_t level, float error) {
-        LodTriangle t;
+        TerrainTriangle t;
         t.cx = p.x + dx;
         t.cy = p.y + dy;
         t.radius = r;
@@ -94,7 +94,7 @@ TEST_F(TerrainGreedTest, SplitPrioritiesByDistanceWedgeLevelAndError) {
         return t;
     };
     struct Case {
-        LodTriangle t;
+        TerrainTriangle t;
         float expected;
         const char* what;
     } cases[] = {
@@ -113,7 +113,7 @@ TEST_F(TerrainGreedTest, SplitPrioritiesByDistanceWedgeLevelAndError) {
     for (Case& c : cases) EXPECT_FLOAT_EQ(core->splitPriority(c.t), c.expected) << c.what;
 
     auto half = [&](float dx, float dy, float r, uint32_t level) {
-        LodDiamondHalf h;
+        TerrainTriangleInfo h;
         h.cx = p.x + dx;
         h.cy = p.y + dy;
         h.radius = r;
@@ -121,7 +121,7 @@ TEST_F(TerrainGreedTest, SplitPrioritiesByDistanceWedgeLevelAndError) {
         return h;
     };
     struct HalfCase {
-        LodDiamondHalf h;
+        TerrainTriangleInfo h;
         float expected;
         const char* what;
     } halves[] = {
@@ -140,7 +140,7 @@ TEST_F(TerrainGreedTest, SplitPrioritiesByDistanceWedgeLevelAndError) {
 TEST_F(TerrainGreedTest, DeepestTriangleIsReKeyedToZeroAndGoesBehindTheOtherZeros) {
     core->setView(worldAt(384, 300), unitY, unitZ);
     LodForest& f = core->forest();
-    LodTriangle* t = leafAt(384.3f, 300.6f);
+    TerrainTriangle* t = leafAt(384.3f, 300.6f);
     ASSERT_NE(t, nullptr);
     while (t->level < kTerrainLod.maxLevel) {
         f.forcedSplit(t);
@@ -171,7 +171,7 @@ TEST_F(TerrainGreedTest, StepOverTheBudgetOnlyMerges) {
     core->reprioritise();
     // Well over the budget by splitting near the camera.
     for (int k = 0; k < 100000 && f.triangleCount() < kTerrainLod.triangleBudget + 200; ++k) {
-        LodTriangle* t =
+        TerrainTriangle* t =
             leafAt(300.3f + static_cast<float>((k * 37) % 150), 300.6f + static_cast<float>((k * 53) % 150));
         if (t && t->level < kTerrainLod.maxLevel) f.forcedSplit(t);
     }
@@ -195,7 +195,7 @@ TEST_F(TerrainGreedTest, StepMergesWhenTheBestSplitIsBelowTheLeastWorthSplitting
     // Far from everything, every split priority is 0; one leaf at 0.0001.
     core->setView(qvVector(-20000, -20000, 480), unitY, unitZ);
     for (int k = 0; k < 20; ++k) core->reprioritise();
-    LodTriangle* chosen = f.firstTriangle();
+    TerrainTriangle* chosen = f.firstTriangle();
     f.splitQueue().rekey(chosen, 0.0001f);
     ASSERT_GT(f.bestTriangle()->key, f.lowestDiamond()->key);
     const auto before = vertexPoints();
@@ -218,7 +218,7 @@ TEST_F(TerrainGreedTest, MorphsSlideNewVerticesToTheirPlaceInTime) {
     core->refineFlag = core->reprioritiseFlag = false;  // nothing else moves
     LodForest& f = core->forest();
     // Split a level-8 leaf: its middle vertex slides for 100 ms.
-    LodTriangle* t = leafAt(384.3f, 300.6f);
+    TerrainTriangle* t = leafAt(384.3f, 300.6f);
     while (t->level < 8) {
         f.forcedSplit(t);
         t = leafAt(384.3f, 300.6f);
@@ -227,7 +227,7 @@ TEST_F(TerrainGreedTest, MorphsSlideNewVerticesToTheirPlaceInTime) {
         platform::advanceVirtualClock(300'000'000);
         core->update();
     }
-    const LodVertex a = *t->v[0], b = *t->v[2];
+    const TerrainVertexHandle a = *t->v[0], b = *t->v[2];
     f.forcedSplit(t);
     const uint32_t mi = (a.i + b.i) / 2, mj = (a.j + b.j) / 2;
     uint32_t slot = f.vertexCount();
@@ -281,7 +281,7 @@ TEST_F(TerrainGreedTest, TextureWindowMovesRewriteEveryVertexAndMorphTarget) {
     for (int k = 0; k < 3; ++k) core->update();
     const TerrainMesh& mesh = core->mesh();
     for (uint32_t s = 0; s < core->forest().vertexCount(); ++s) {
-        const LodVertex* v = core->forest().vertex(s);
+        const TerrainVertexHandle* v = core->forest().vertex(s);
         TerrainMeshVertex expected;
         mesh.setTextureCoordinates(expected, v->i, v->j);
         ASSERT_FLOAT_EQ(core->vertexBuffer()[s].ua, expected.ua);

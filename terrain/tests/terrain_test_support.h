@@ -95,13 +95,13 @@ inline std::string meshMatchesForest(const TerrainGreed& core) {
     const LodForest& forest = core.forest();
     const TerrainMeshVertex* buffer = core.vertexBuffer();
     int lower = 0, upper = 0;
-    for (const LodTriangle* t = forest.firstTriangle(); t; t = forest.nextTriangle(t)) {
+    for (const TerrainTriangle* t = forest.firstTriangle(); t; t = forest.nextTriangle(t)) {
         bool low = true;
-        for (const LodVertex* v : t->v) low = low && buffer[v->slot].z < kTerrainUpperHeight;
+        for (const TerrainVertexHandle* v : t->v) low = low && buffer[v->slot].z < kTerrainUpperHeight;
         const uint16_t* list = low ? mesh.lowerIndices() + lower : mesh.upperIndices() + upper;
         (low ? lower : upper) += 3;
         if ((low ? lower : upper) > (low ? mesh.lowerCount() : mesh.upperCount())) return "a list is short";
-        const LodVertex* order[3] = {t->v[0], t->v[2], t->v[1]};
+        const TerrainVertexHandle* order[3] = {t->v[0], t->v[2], t->v[1]};
         for (int k = 0; k < 3; ++k) {
             if (list[k] != order[k]->slot) return "a list entry names another slot";
             const TerrainMeshVertex& b = buffer[list[k]];
@@ -116,9 +116,9 @@ inline std::string meshMatchesForest(const TerrainGreed& core) {
 // The set of leaves, as their corners' grid points.
 inline std::vector<uint64_t> leafSet(const LodForest& forest) {
     std::vector<uint64_t> leaves;
-    for (const LodTriangle* t = forest.firstTriangle(); t; t = forest.nextTriangle(t)) {
+    for (const TerrainTriangle* t = forest.firstTriangle(); t; t = forest.nextTriangle(t)) {
         uint64_t key = 0;
-        for (const LodVertex* v : t->v) key = key * 1000003u + v->i * 1024u + v->j;
+        for (const TerrainVertexHandle* v : t->v) key = key * 1000003u + v->i * 1024u + v->j;
         leaves.push_back(key);
     }
     std::sort(leaves.begin(), leaves.end());
