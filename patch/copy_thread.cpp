@@ -46,13 +46,15 @@ CopyThread::~CopyThread() {
 }
 
 void CopyThread::start() {
-    thread_ = std::thread([this] {
-        outcome_ = run();
-        finished_.store(true, std::memory_order_release);
-        // One more cue, so the dialog learns of the end without waiting
-        // for its timer.
-        if (progressPosted_) progressPosted_();
-    });
+    thread_ = std::thread(&CopyThread::threadStart, this);
+}
+
+void CopyThread::threadStart() {
+    outcome_ = run();
+    finished_.store(true, std::memory_order_release);
+    // One more cue, so the dialog learns of the end without waiting for
+    // its timer.
+    if (progressPosted_) progressPosted_();
 }
 
 void CopyThread::wait() {

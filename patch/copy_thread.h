@@ -89,6 +89,8 @@ public:
     CopyOutcome run();
 
 private:
+    // The worker's entry: the copy, its outcome, the finished flag.
+    void threadStart();
     CopyOutcome install(const std::vector<ListLine>& lines);
     // Fails: the journal (if any) is rolled back, and the failure's text
     // says how the game was left.
