@@ -32,7 +32,7 @@ AcquireCallback acqJoyCBF1 = nullptr;
 AcquireCallback acqJoyCBF2 = nullptr;
 
 bool layerOpen = false;
-std::unique_ptr<platform::Joystick> devices[kJoystickSlots];
+std::unique_ptr<platform::Joystick> joystickDevices[kJoystickSlots];
 int ffCapable[kJoystickSlots] = {};
 
 int currentIndex = -1;
@@ -96,19 +96,25 @@ void listEffects(ForceDevice* forces) {
     }
 }
 
+// The device's objects: the turning axes and the sliders it reports are
+// usable, and the sliders are counted.
+void enumJoystickObjects(JoystickRecord& rec, const platform::JoystickInfo& info) {
+    const int turning = std::min(info.axes, platform::kJoystickSliderFirst);
+    for (int i = 0; i < turning; ++i) rec.axisUsable[i] = 1;
+    for (int s = 0; s < info.sliders; ++s) rec.axisUsable[platform::kJoystickSliderFirst + s] = 1;
+    rec.sliderCount = static_cast<uint16_t>(info.sliders);
+}
+
 void fillRecord(JoystickRecord& rec, const platform::JoystickInfo& info) {
     rec = JoystickRecord{};
     rec.devType = info.deviceType;
     rec.typeByte = static_cast<uint8_t>(info.deviceType & 0xFF);
     rec.subtypeByte = static_cast<uint8_t>((info.deviceType >> 8) & 0xFF);
     rec.isHid = (info.deviceType & kHidBit) ? 1 : 0;
-    const int turning = std::min(info.axes, platform::kJoystickSliderFirst);
-    for (int i = 0; i < turning; ++i) rec.axisUsable[i] = 1;
-    for (int s = 0; s < info.sliders; ++s) rec.axisUsable[platform::kJoystickSliderFirst + s] = 1;
+    enumJoystickObjects(rec, info);
     rec.axisCount = static_cast<uint16_t>(std::min(info.axes, 0xFFFF));
     rec.buttonCount = static_cast<uint16_t>(std::min(info.buttons, 0xFFFF));
     rec.povCount = static_cast<uint16_t>(std::min(info.hats, 0xFFFF));
-    rec.sliderCount = static_cast<uint16_t>(info.sliders);
     std::snprintf(rec.productName, sizeof rec.productName, "%s", info.name.c_str());
     std::snprintf(rec.instanceName, sizeof rec.instanceName, "%s", info.name.c_str());
 }
@@ -118,9 +124,21 @@ void closeDevices() {
     currentIndex = -1;
     currentDevice = nullptr;
     currentFF = 0;
-    for (auto& d : devices) d.reset();
+    for (auto& d : joystickDevices) d.reset();
     std::fill(std::begin(ffCapable), std::end(ffCapable), 0);
     joystickCount = 0;
+}
+
+// One attached device: opened into the next slot of the table with its
+// record, its effects logged; a device that cannot be opened is skipped.
+void enumJoystickDevice(int attachedIndex) {
+    std::unique_ptr<platform::Joystick> device = platform::openJoystick(attachedIndex);
+    if (!device) return;
+    fillRecord(joystickRecords[joystickCount], device->info());
+    listEffects(device->forces());
+    ffCapable[joystickCount] = device->forces() ? 1 : 0;
+    joystickDevices[joystickCount] = std::move(device);
+    ++joystickCount;
 }
 
 int preferredDevice() {
@@ -186,13 +204,7 @@ uint32_t initJoysticks(int deadZone) {
             warning("only the first 10 joysticks are used; joysticks attached (hex):", attached);
             break;
         }
-        std::unique_ptr<platform::Joystick> device = platform::openJoystick(i);
-        if (!device) continue;
-        fillRecord(joystickRecords[joystickCount], device->info());
-        listEffects(device->forces());
-        ffCapable[joystickCount] = device->forces() ? 1 : 0;
-        devices[joystickCount] = std::move(device);
-        ++joystickCount;
+        enumJoystickDevice(i);
     }
     if (joystickCount == 0) return platform::kErrGeneric;
 
@@ -204,10 +216,10 @@ uint32_t set_cur_joystick(int index, float deadZone) {
     joystickLog("\n\nJOYSTICK:set_cur_joystick - %d", index);
     rememberedDeadZone = deadZone;
     if (currentDevice) currentDevice->unacquire();
-    if (index < 0 || index >= joystickCount || !devices[index]) return platform::kErrInvalidParams;
+    if (index < 0 || index >= joystickCount || !joystickDevices[index]) return platform::kErrInvalidParams;
 
     currentIndex = index;
-    currentDevice = devices[index].get();
+    currentDevice = joystickDevices[index].get();
     currentFF = ffCapable[index];
     JoystickRecord& rec = joystickRecords[index];
     joystickLog("\n\nset_cur_joystick (%d of %d)\n-- product=%s \n-- instance=%s ", index + 1, joystickCount,
