@@ -109,21 +109,40 @@ void placePlayerAtNodeAndRetrace(PlayerId player, NodeId at, NodeId to) {
     retracePlayerToNode(player, to);
 }
 
-std::vector<NodeId> destinationCandidates(uint32_t fromFlags, const AI_Player& player, NodeId from) {
-    std::vector<NodeId> candidates;
-    const bool trucker = player.kind == kKindAI;
-    const uint32_t wanted = !trucker                     ? kNodeDestination
-                            : fromFlags & kNodeTownEntry ? kNodeUnloadEntry
-                                                         : kNodeTownEntry;
-    const int32_t fromTown = from.isValid() ? nodeAt(from).townLink[0] : -1;
-    for (const auto& node : roadNetwork().nodes) {
-        if (node->flags & kNodeIsolated || !(node->flags & wanted)) continue;
-        if (!from.isNone()) {
-            if (node->index == from) continue;
-            if (trucker && node->townLink[0] == fromTown) continue;
-        }
-        candidates.push_back(node->index);
+namespace {
+
+// The node chooser's test of one node: what kind of node the player may be
+// sent to, and which node (and, for a trucker, which town) it leaves.
+class NodeSearch {
+public:
+    NodeSearch(uint32_t fromFlags, const AI_Player& player, NodeId from)
+        : trucker_(player.kind == kKindAI),
+          wanted_(!trucker_                    ? kNodeDestination
+                  : fromFlags & kNodeTownEntry ? kNodeUnloadEntry
+                                               : kNodeTownEntry),
+          from_(from),
+          fromTown_(from.isValid() ? nodeAt(from).townLink[0] : -1) {}
+
+    bool matches(const AI_Node& node) const {
+        if (node.flags & kNodeIsolated || !(node.flags & wanted_)) return false;
+        if (from_.isNone()) return true;
+        return node.index != from_ && !(trucker_ && node.townLink[0] == fromTown_);
     }
+
+private:
+    bool trucker_;
+    uint32_t wanted_;
+    NodeId from_;
+    int32_t fromTown_;
+};
+
+}  // namespace
+
+std::vector<NodeId> destinationCandidates(uint32_t fromFlags, const AI_Player& player, NodeId from) {
+    const NodeSearch search(fromFlags, player, from);
+    std::vector<NodeId> candidates;
+    for (const auto& node : roadNetwork().nodes)
+        if (search.matches(*node)) candidates.push_back(node->index);
     return candidates;
 }
 
