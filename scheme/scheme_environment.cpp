@@ -94,10 +94,6 @@ void SchemeEnvironment::appendValue(const SchemeRef& value) {
     ++valueCount_;
 }
 
-void SchemeEnvironment::setParent(const SchemeRef& parent) {
-    parent_ = parent;
-}
-
 int SchemeEnvironment::find(const SchemeRef& name) const {
     if (index_) {
         auto it = index_->find(name);

@@ -75,7 +75,7 @@ public:
     void set(const SchemeRef& name, const SchemeRef& value, int& position);
 
     const SchemeRef& parent() const { return parent_; }
-    void setParent(const SchemeRef& parent);
+    void setParent(const SchemeRef& parent) { parent_ = parent; }
     std::size_t size() const { return valueCount_; }
     bool indexed() const { return index_ != nullptr; }
 

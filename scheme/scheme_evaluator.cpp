@@ -26,6 +26,8 @@ constexpr std::size_t kTraceFrames = 64;
 constexpr std::size_t kTraceValueNodes = 1000;
 // A builtin's call with at most this many arguments can be run at once.
 constexpr std::size_t kDirectCallArguments = 8;
+// A lambda closure's call with at most this many (loops have few).
+constexpr std::size_t kDirectClosureArguments = 4;
 
 SchemeEnvironment* environmentOf(const SchemeRef& ref) {
     return ref.typeFlags() == kTypeEnvironment ? static_cast<SchemeEnvironment*>(ref.object()) : nullptr;
@@ -196,7 +198,7 @@ SchemeClosure* closureAt(const SchemeEnvironment& environment, const SchemeRef& 
     const SchemeRef* procedure = environment.slotAt(head.word0(), head.word1());
     if (!procedure || procedure->typeFlags() != kTypeClosure) return nullptr;
     auto* closure = static_cast<SchemeClosure*>(procedure->object());
-    return closure->kind() == kind ? closure : nullptr;
+    return closure->closureKind() == kind ? closure : nullptr;
 }
 
 // A call of an arithmetic or comparison builtin with two Numbers, which
@@ -293,7 +295,7 @@ bool SchemeKernel::enterClosureAtOnce(SchemeFrame& frame, const SchemeRef& proce
                                       std::size_t stepsAhead) {
     if (procedure.typeFlags() != kTypeClosure) return false;
     auto* closure = static_cast<SchemeClosure*>(procedure.object());
-    if (closure->kind() != SchemeClosure::kLambda) return false;
+    if (closure->closureKind() != SchemeClosure::kLambda) return false;
     auto* lambda = static_cast<SchemeLambdaClosure*>(closure);
     if (lambda->body.typeFlags() != kTypePair) return false;
     // Only a frame that is the one holder of its environment: the call
@@ -304,7 +306,7 @@ bool SchemeKernel::enterClosureAtOnce(SchemeFrame& frame, const SchemeRef& proce
     if (environment->refCount != 1) return false;
     // Each argument an addressed variable, a constant or arithmetic on two
     // Numbers; a step of the loop for each, four more for the arithmetic.
-    constexpr std::size_t kMost = SchemeEnvironment::kInlineNames;
+    constexpr std::size_t kMost = kDirectClosureArguments;
     const SchemeRef* places[kMost];
     NumberPairCall calls[kMost];
     std::size_t count = 0;
