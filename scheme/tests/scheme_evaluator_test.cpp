@@ -191,6 +191,37 @@ TEST(SchemeEvaluator, ErrorsInsideALoopShowTheFramesOfItsLastRound) {
     EXPECT_EQ(arity.messages()[0], "**** [027] Not enough arguments for closure");
 }
 
+// Whether a loop of `rounds` rounds finishes within `limit` steps.
+bool loopFinishes(int rounds, std::size_t limit) {
+    EvalHarness h;
+    h.eval("(define (count i n) (if (= i n) i (count (+ i 1) n)))");
+    h.kernel().setStepLimit(limit);
+    h.eval("(count 0 " + std::to_string(rounds) + ")");
+    return h.messages().empty();
+}
+
+// The fewest steps with which a loop of `rounds` rounds finishes.
+std::size_t fewestStepsOfLoop(int rounds) {
+    std::size_t low = 1;
+    std::size_t high = 100000;
+    while (low < high) {
+        std::size_t limit = (low + high) / 2;
+        if (loopFinishes(rounds, limit)) {
+            high = limit;
+        } else {
+            low = limit + 1;
+        }
+    }
+    return low;
+}
+
+TEST(SchemeEvaluator, EveryRoundOfALoopTakesTheStepsOfItsForms) {
+    // Each round: the if's head, the if before its test, the test's frame
+    // (four steps), the if after it, the call's head, its two arguments
+    // (the first a frame of four steps more) and the call itself.
+    EXPECT_EQ(fewestStepsOfLoop(60) - fewestStepsOfLoop(50), 10u * 15u);
+}
+
 TEST(SchemeEvaluator, StepLimitEndsALoopThatCallsItself) {
     EvalHarness h;
     h.kernel().setStepLimit(10000);
