@@ -11,6 +11,8 @@
 #include "scheme/scheme_procedure.h"
 #include "scheme/scheme_ref.h"
 
+class SchemeNumber;
+
 // The builtins in the order the kernel binds them, with their handlers.
 #define SCHEME_BUILTINS(X)                                  \
     X("internal-macro-expand", internalMacroExpand)         \
@@ -139,6 +141,11 @@ SCHEME_INSTALLER_BUILTINS(SCHEME_DECLARE_BUILTIN)
 
 // The name a builtin was registered under (element 0 of its values).
 const char* calledName(const Values& values);
+// What the builtin `handler` gives when called with two Numbers, for the
+// arithmetic (+, -, *) and comparison builtins, none of which can fail on
+// two Numbers; null for every other handler.
+using NumberPairOperation = SchemeRef (*)(const SchemeNumber& a, const SchemeNumber& b);
+NumberPairOperation numberPairOperation(EmbeddedHandler handler);
 // A value passes a type test when the low byte of its type word matches.
 inline bool hasType(const SchemeRef& ref, int type) {
     return ref.type() == type;

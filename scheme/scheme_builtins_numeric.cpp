@@ -105,7 +105,35 @@ SchemeRef checkedNotProvided(SchemeKernel& kernel, const Values& values, std::si
     return SchemeNumber::notProvided();
 }
 
+// `a` combined with `b` in a new Number with the mark of `a`: what
+// `accumulate` gives for two Numbers.
+template <Operation operation>
+SchemeRef combined(const SchemeNumber& a, const SchemeNumber& b) {
+    auto* number = new SchemeNumber(0, a.real, a.imaginary);
+    number->flags = a.flags;
+    combine(*number, b, operation);
+    return SchemeNumberPtr(number, SchemeFreshValue{});
+}
+
+// What `compareChain` gives for two Numbers.
+template <bool (SchemeNumber::*breaks)(const SchemeNumber&) const>
+SchemeRef compared(const SchemeNumber& a, const SchemeNumber& b) {
+    return makeBoolean(!(a.*breaks)(b));
+}
+
 }  // namespace
+
+NumberPairOperation numberPairOperation(EmbeddedHandler handler) {
+    if (handler == add) return combined<Operation::Add>;
+    if (handler == subtract) return combined<Operation::Subtract>;
+    if (handler == numEqual) return compared<&SchemeNumber::notEquals>;
+    if (handler == numLess) return compared<&SchemeNumber::greaterOrEqual>;
+    if (handler == numGreater) return compared<&SchemeNumber::lessOrEqual>;
+    if (handler == numLessOrEqual) return compared<&SchemeNumber::greaterThan>;
+    if (handler == numGreaterOrEqual) return compared<&SchemeNumber::lessThan>;
+    if (handler == multiply) return combined<Operation::Multiply>;
+    return nullptr;
+}
 
 SchemeRef numberP(SchemeKernel& kernel, const Values& values) {
     return numberPredicate(kernel, values, "number?", [](const SchemeNumber&) { return true; });

@@ -2,6 +2,7 @@
 #include "scheme/scheme_environment.h"
 
 #include "scheme/cell_pools.h"
+#include "scheme/scheme_pair.h"
 
 namespace {
 
@@ -55,6 +56,35 @@ void SchemeEnvironment::dropReferences() {
     moreValues_.clear();
 }
 
+void SchemeEnvironment::clearBindings() {
+    for (int i = 0; i < count_; ++i) names_[i].reset();
+    count_ = 0;
+    const std::size_t inlineCount = valueCount_ < kInlineNames ? valueCount_ : kInlineNames;
+    for (std::size_t i = 0; i < inlineCount; ++i) inlineValues_[i].reset();
+    moreValues_.clear();
+    valueCount_ = 0;
+    parent_.reset();
+}
+
+bool SchemeEnvironment::bindsSameNames(const SchemeRef& names, std::size_t count) const {
+    // Every name of a frame went through `define`, so the names held are
+    // distinct: binding them again in order puts each value at its name's
+    // old place.
+    if (index_ || static_cast<std::size_t>(count_) != count || valueCount_ != count) return false;
+    const SchemeRef* rest = &names;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (rest->typeFlags() != kTypePair) return false;
+        auto* pair = static_cast<const SchemePair*>(rest->object());
+        if (!(pair->car() == names_[i])) return false;
+        rest = &pair->cdr();
+    }
+    return rest->isNull();
+}
+
+void SchemeEnvironment::replaceValues(SchemeRef* values, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) inlineValues_[i] = std::move(values[i]);
+}
+
 void SchemeEnvironment::appendValue(const SchemeRef& value) {
     if (valueCount_ < kInlineNames) {
         inlineValues_[valueCount_] = value;
@@ -62,10 +92,6 @@ void SchemeEnvironment::appendValue(const SchemeRef& value) {
         moreValues_.push_back(value);
     }
     ++valueCount_;
-}
-
-void SchemeEnvironment::setParent(const SchemeRef& parent) {
-    parent_ = parent;
 }
 
 int SchemeEnvironment::find(const SchemeRef& name) const {
@@ -100,6 +126,20 @@ void SchemeEnvironment::buildIndex() {
 }
 
 void SchemeEnvironment::define(const SchemeRef& name, const SchemeRef& value) {
+    if (!index_ && count_ < kInlineNames && static_cast<std::size_t>(count_) == valueCount_) {
+        // The usual case of a call's frame: a few names, each value at the
+        // place of its name.
+        const int i = find(name);
+        if (i >= 0) {
+            inlineValues_[i] = value;
+            return;
+        }
+        names_[count_] = name;
+        inlineValues_[count_] = value;
+        ++count_;
+        ++valueCount_;
+        return;
+    }
     int position = find(name);
     if (position >= 0 && static_cast<std::size_t>(position) < valueCount_) {
         replace(position, name, value);

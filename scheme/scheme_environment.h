@@ -36,6 +36,17 @@ public:
     // binding of the same name in place.
     void define(const SchemeRef& name, const SchemeRef& value);
     void defineName(const char* text, const SchemeRef& value);
+    // Makes this frame as a new one again: no bindings and no parent. For a
+    // frame without index that no one else holds, so that a call can bind
+    // its arguments in the frame its caller is done with.
+    void clearBindings();
+    // True when binding `count` values to the identifiers of the proper
+    // list `names`, as `define` does in a new frame, would give this frame
+    // again: its names are these very identifiers in this order (a loop
+    // calling itself). `replaceValues` then binds them.
+    bool bindsSameNames(const SchemeRef& names, std::size_t count) const;
+    // Moves `count` values to the places 0 to count-1.
+    void replaceValues(SchemeRef* values, std::size_t count);
     // The value bound to `name` here or in an enclosing frame. `depth` (0 on
     // entry) receives the parent steps taken and `position` the binding's
     // place, or -1 when no frame binds the name (the result is then null).
@@ -64,7 +75,7 @@ public:
     void set(const SchemeRef& name, const SchemeRef& value, int& position);
 
     const SchemeRef& parent() const { return parent_; }
-    void setParent(const SchemeRef& parent);
+    void setParent(const SchemeRef& parent) { parent_ = parent; }
     std::size_t size() const { return valueCount_; }
     bool indexed() const { return index_ != nullptr; }
 

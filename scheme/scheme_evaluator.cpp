@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <string>
 
+#include "scheme/scheme_builtins.h"
 #include "scheme/scheme_datum_bounds.h"
 #include "scheme/scheme_environment.h"
 #include "scheme/scheme_kernel.h"
 #include "scheme/scheme_messages.h"
+#include "scheme/scheme_number.h"
 #include "scheme/scheme_pair.h"
 #include "scheme/scheme_port.h"
 #include "scheme/scheme_writer.h"
@@ -22,6 +24,10 @@ constexpr std::size_t kEvalMessageBuffer = 2048;
 constexpr std::size_t kTraceFrames = 64;
 // Values larger than this (or circular) are shown by type in a trace.
 constexpr std::size_t kTraceValueNodes = 1000;
+// A builtin's call with at most this many arguments can be run at once.
+constexpr std::size_t kDirectCallArguments = 8;
+// A lambda closure's call with at most this many (loops have few).
+constexpr std::size_t kDirectClosureArguments = 4;
 
 SchemeEnvironment* environmentOf(const SchemeRef& ref) {
     return ref.typeFlags() == kTypeEnvironment ? static_cast<SchemeEnvironment*>(ref.object()) : nullptr;
@@ -92,6 +98,9 @@ void SchemeKernel::runFrames() {
             continue;
         }
         if (top.form.typeFlags() == kTypePair) {
+            if (top.values.size() == 1 && top.values[0].typeFlags() == kTypeClosure && top.phase == 0 &&
+                callClosureAtOnce())
+                continue;
             stepElement(0);
             continue;
         }
@@ -153,6 +162,7 @@ void SchemeKernel::stepElement(int phase) {
             SchemeRef held(std::move(caller.form));
             caller.form = pair->cdr();
             caller.phase = phase;
+            if (callBuiltinAtOnce(pair->car())) return;
             frames_.push(pair->car(), caller.environment);
             return;
         }
@@ -163,6 +173,208 @@ void SchemeKernel::stepElement(int phase) {
     SchemeRef rest = pair->cdr();
     top.form = std::move(rest);
     top.phase = phase;
+}
+
+namespace {
+
+// The place of an argument that needs no evaluation of its own: the slot of
+// an addressed variable, or the constant itself. Null for anything else
+// (a call, a name not yet addressed, an address that finds nothing).
+const SchemeRef* placeOfArgument(const SchemeEnvironment& environment, const SchemeRef& element) {
+    switch (element.typeFlags()) {
+        case kSchemeImmediateFlag | kTypeParameter:
+            return environment.slotAt(element.word0(), element.word1());
+        case kTypePair:
+        case kTypeIdentifier:
+            return nullptr;
+        default:
+            return &element;
+    }
+}
+
+// The closure an addressed head names, when it is of `kind`.
+SchemeClosure* closureAt(const SchemeEnvironment& environment, const SchemeRef& head, int kind) {
+    if (head.typeFlags() != (kSchemeImmediateFlag | kTypeParameter)) return nullptr;
+    const SchemeRef* procedure = environment.slotAt(head.word0(), head.word1());
+    if (!procedure || procedure->typeFlags() != kTypeClosure) return nullptr;
+    auto* closure = static_cast<SchemeClosure*>(procedure->object());
+    return closure->closureKind() == kind ? closure : nullptr;
+}
+
+// A call of an arithmetic or comparison builtin with two Numbers, which
+// cannot fail: its frame could never be seen, so it needs none.
+struct NumberPairCall {
+    // Set by a successful `analyse`.
+    schemebuiltins::NumberPairOperation operation;
+    const SchemeNumber* a;
+    const SchemeNumber* b;
+    // The loop's steps for the head, the two arguments and the call.
+    static constexpr std::size_t kSteps = 4;
+
+    bool analyse(const SchemeEnvironment& environment, const SchemeRef& call) {
+        auto* list = static_cast<const SchemePair*>(call.object());
+        auto* builtin = static_cast<SchemeEmbeddedProcedure*>(
+            closureAt(environment, list->car(), SchemeClosure::kEmbedded));
+        if (!builtin || list->cdr().typeFlags() != kTypePair) return false;
+        auto* first = static_cast<const SchemePair*>(list->cdr().object());
+        if (first->cdr().typeFlags() != kTypePair) return false;
+        auto* second = static_cast<const SchemePair*>(first->cdr().object());
+        if (!second->cdr().isNull()) return false;
+        const SchemeRef* x = placeOfArgument(environment, first->car());
+        const SchemeRef* y = placeOfArgument(environment, second->car());
+        if (!x || !y || x->typeFlags() != kTypeNumber || y->typeFlags() != kTypeNumber) return false;
+        operation = schemebuiltins::numberPairOperation(builtin->handler());
+        a = static_cast<const SchemeNumber*>(x->object());
+        b = static_cast<const SchemeNumber*>(y->object());
+        return operation != nullptr;
+    }
+    SchemeRef result() const { return operation(*a, *b); }
+};
+
+}  // namespace
+
+bool SchemeKernel::callBuiltinAtOnce(const SchemeRef& call) {
+    if (failed_) return false;
+    SchemeFrame& caller = frames_.top();
+    const SchemeEnvironment* environment = environmentOf(caller.environment);
+    if (!environment) return false;
+    // The loop would take a step for the head, one for each argument and
+    // one for the call, each after the checks of its limits.
+    if (frames_.size() + 1 > frameLimit_) return false;
+    NumberPairCall pair;
+    if (pair.analyse(*environment, call)) {
+        if (stepLimit_ != 0 && steps_ + NumberPairCall::kSteps > stepLimit_) return false;
+        steps_ += NumberPairCall::kSteps;
+        pushValue(caller, pair.result());
+        return true;
+    }
+    auto* list = static_cast<const SchemePair*>(call.object());
+    auto* builtin =
+        static_cast<SchemeEmbeddedProcedure*>(closureAt(*environment, list->car(), SchemeClosure::kEmbedded));
+    if (!builtin) return false;
+    // The arguments' places, each an addressed variable or a constant.
+    const SchemeRef* arguments[kDirectCallArguments];
+    std::size_t count = 0;
+    for (const SchemeRef* rest = &list->cdr(); !rest->isNull();) {
+        if (rest->typeFlags() != kTypePair || count == kDirectCallArguments) return false;
+        auto* pair = static_cast<const SchemePair*>(rest->object());
+        const SchemeRef* place = placeOfArgument(*environment, pair->car());
+        if (!place) return false;  // the loop evaluates it, or reports it
+        arguments[count++] = place;
+        rest = &pair->cdr();
+    }
+    const std::size_t steps = count + 2;
+    if (stepLimit_ != 0 && steps_ + steps > stepLimit_) return false;
+    steps_ += steps;
+    SchemeFrame& frame = frames_.push(SchemeRef(), caller.environment);
+    frame.values.push_back(SchemeRef(builtin));
+    for (std::size_t i = 0; i < count; ++i) frame.values.push_back(*arguments[i]);
+    SchemeRef result = builtin->handler()(*this, frame.values);
+    deliver(std::move(result));
+    return true;
+}
+
+bool SchemeKernel::callClosureAtOnce() {
+    SchemeFrame& frame = frames_.top();
+    // This step is the first of the rest of the call.
+    if (!enterClosureAtOnce(frame, frame.values[0], frame.form, 0)) return false;
+    // A loop: the body chooses between a result and the next round.
+    while (ifAtOnce(frame)) {
+        if (frame.form.typeFlags() != kTypePair) break;
+        auto* list = static_cast<const SchemePair*>(frame.form.object());
+        const SchemeRef& head = list->car();
+        if (head.typeFlags() != (kSchemeImmediateFlag | kTypeParameter)) break;
+        const SchemeRef* procedure = environmentOf(frame.environment)->slotAt(head.word0(), head.word1());
+        // The head's step and the call's own are still to come.
+        if (!procedure || !enterClosureAtOnce(frame, *procedure, list->cdr(), 2)) break;
+    }
+    return true;
+}
+
+bool SchemeKernel::enterClosureAtOnce(SchemeFrame& frame, const SchemeRef& procedure, const SchemeRef& arguments,
+                                      std::size_t stepsAhead) {
+    if (procedure.typeFlags() != kTypeClosure) return false;
+    auto* closure = static_cast<SchemeClosure*>(procedure.object());
+    if (closure->closureKind() != SchemeClosure::kLambda) return false;
+    auto* lambda = static_cast<SchemeLambdaClosure*>(closure);
+    if (lambda->body.typeFlags() != kTypePair) return false;
+    // Only a frame that is the one holder of its environment: the call
+    // binds its arguments there (as a call in tail position would in the
+    // frame its caller is done with).
+    if (frame.environment.typeFlags() != kTypeEnvironment) return false;
+    auto* environment = static_cast<SchemeEnvironment*>(frame.environment.object());
+    if (environment->refCount != 1) return false;
+    // Each argument an addressed variable, a constant or arithmetic on two
+    // Numbers; a step of the loop for each, four more for the arithmetic.
+    constexpr std::size_t kMost = kDirectClosureArguments;
+    const SchemeRef* places[kMost];
+    NumberPairCall calls[kMost];
+    std::size_t count = 0;
+    std::size_t steps = stepsAhead;
+    bool nested = false;
+    for (const SchemeRef* rest = &arguments; !rest->isNull();) {
+        if (rest->typeFlags() != kTypePair || count == kMost) return false;
+        auto* pair = static_cast<const SchemePair*>(rest->object());
+        const SchemeRef& element = pair->car();
+        places[count] = placeOfArgument(*environment, element);
+        if (!places[count]) {
+            if (element.typeFlags() != kTypePair || !calls[count].analyse(*environment, element)) return false;
+            steps += NumberPairCall::kSteps;
+            nested = true;
+        }
+        ++steps;
+        ++count;
+        rest = &pair->cdr();
+    }
+    if (!environment->bindsSameNames(lambda->parameters, count)) return false;
+    if (nested && frames_.size() + 1 > frameLimit_) return false;
+    if (stepLimit_ != 0 && steps_ + steps > stepLimit_) return false;
+    steps_ += steps;
+    SchemeRef values[kMost];
+    for (std::size_t i = 0; i < count; ++i) values[i] = places[i] ? *places[i] : calls[i].result();
+    // The closure may be bound in the very places replaced, and the call's
+    // list may be held by the frame alone.
+    SchemeRef heldProcedure(procedure);
+    SchemeRef heldForm(std::move(frame.form));
+    frame.values.clear();
+    environment->replaceValues(values, count);
+    environment->setParent(lambda->environment);
+    auto* first = static_cast<const SchemePair*>(lambda->body.object());
+    frame.form = first->cdr().isNull() ? first->car() : SchemeRef(makePair(*this, beginForm_, lambda->body));
+    frame.phase = 0;
+    return true;
+}
+
+bool SchemeKernel::ifAtOnce(SchemeFrame& frame) {
+    if (frame.form.typeFlags() != kTypePair) return false;
+    auto* list = static_cast<const SchemePair*>(frame.form.object());
+    const SchemeRef& head = list->car();
+    if (head.typeFlags() != (kSchemeImmediateFlag | kTypeParameter)) return false;
+    const SchemeEnvironment* environment = environmentOf(frame.environment);
+    const SchemeRef* form = environment ? environment->slotAt(head.word0(), head.word1()) : nullptr;
+    if (!form || !(*form == ifForm_) || list->cdr().typeFlags() != kTypePair) return false;
+    auto* test = static_cast<const SchemePair*>(list->cdr().object());
+    if (test->car().typeFlags() != kTypePair || test->cdr().typeFlags() != kTypePair) return false;
+    NumberPairCall call;
+    if (!call.analyse(*environment, test->car())) return false;
+    // The steps of the head, the test's four, the `if` before and after
+    // its test.
+    constexpr std::size_t kSteps = 3 + NumberPairCall::kSteps;
+    if (frames_.size() + 1 > frameLimit_) return false;
+    if (stepLimit_ != 0 && steps_ + kSteps > stepLimit_) return false;
+    SchemeRef truth = call.result();
+    auto* branches = static_cast<const SchemePair*>(test->cdr().object());
+    const SchemeRef* branch = &branches->car();
+    if (truth.typeFlags() == (kSchemeImmediateFlag | kTypeBoolean) && truth.word0() == 0) {
+        // Without an `else` the loop delivers the unspecified value.
+        if (branches->cdr().typeFlags() != kTypePair) return false;
+        branch = &static_cast<const SchemePair*>(branches->cdr().object())->car();
+    }
+    steps_ += kSteps;
+    SchemeRef held(std::move(frame.form));
+    frame.form = *branch;
+    frame.phase = 0;
+    return true;
 }
 
 SchemeRef SchemeKernel::evaluateNested(const SchemeRef& form) {

@@ -70,6 +70,7 @@ SchemeKernel::SchemeKernel(const char* homeDirectory, const char* initFile, Sche
     for (const FormName& form : kForms) {
         SchemeSpecialFormPtr object = makeSpecialForm(form.kind);
         if (form.kind == SpecialFormKind::Begin) beginForm_ = object;
+        if (form.kind == SpecialFormKind::If) ifForm_ = object;
         global->defineName(form.name, object);
     }
     registerSchemeBuiltins(*this, global, builtins);
@@ -97,6 +98,7 @@ SchemeKernel::~SchemeKernel() {
     interactionEnvironment_.reset();
     globalEnvironment_.reset();
     beginForm_.reset();
+    ifForm_.reset();
     frames_.clear();
     exceptionArguments_.clear();
     live_.breakCycles(continuations_.live());

@@ -115,6 +115,30 @@ public:
 
 private:
     void readInitFile(const char* name);
+    // Runs the call `call` (a pair) at once when it is a builtin's call whose
+    // arguments are addressed variables or constants, in a frame of its own
+    // with the values, steps and result the loop would give it: false, with
+    // nothing done, when it is not such a call.
+    bool callBuiltinAtOnce(const SchemeRef& call);
+    // Runs the rest of the call in the top frame at once when its head, just
+    // evaluated, is a lambda closure, its arguments need no frame of their
+    // own, and the frame alone holds its environment, which already binds
+    // the closure's parameters (a loop calling itself in tail position):
+    // the arguments take the parameters' places and the frame goes on with
+    // the body, as the loop would leave it; so on while the body is an `if`
+    // with arithmetic as its test that chooses such a call again. False,
+    // with nothing done, otherwise.
+    bool callClosureAtOnce();
+    // The binding step of `callClosureAtOnce` for the call of `procedure`
+    // with the argument list `arguments` in `frame`, after `stepsAhead`
+    // steps of the loop that no one has counted yet.
+    bool enterClosureAtOnce(SchemeFrame& frame, const SchemeRef& procedure, const SchemeRef& arguments,
+                            std::size_t stepsAhead);
+    // The steps of an `if` at the start of `frame`'s form whose test is
+    // arithmetic on two Numbers, taken at once: the frame goes on with the
+    // chosen branch. False, with nothing done, for any other form and when
+    // no branch is chosen.
+    bool ifAtOnce(SchemeFrame& frame);
     void checkNullHead();
 
     // Declared first: destroyed last, after every value it lists.
@@ -132,6 +156,7 @@ private:
     std::size_t stepLimit_ = 0;
     std::size_t steps_ = 0;
     SchemeRef beginForm_;
+    SchemeRef ifForm_;
 };
 
 // The one kernel of the game, built at its first use (the program asks for

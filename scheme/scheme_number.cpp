@@ -14,10 +14,6 @@ SchemeNumber::SchemeNumber(int inexact, int value) : SchemeNumber(inexact, stati
 SchemeNumber::SchemeNumber(int inexact, unsigned value)
     : SchemeNumber(inexact, static_cast<double>(value), 0) {}
 
-SchemeNumber::SchemeNumber(int inexact, double re, double im) : real(re), imaginary(im) {
-    flags = inexact ? kInexactFlag : 0;
-}
-
 SchemeNumber::SchemeNumber(int inexact, const Rational& re, const Rational& im)
     : SchemeNumber(inexact, re.toDouble(), im.toDouble()) {}
 
@@ -36,16 +32,6 @@ int64_t SchemeNumber::asInteger() const {
     if (real >= kLimit) return std::numeric_limits<int64_t>::max();
     if (real <= -kLimit) return std::numeric_limits<int64_t>::min();
     return static_cast<int64_t>(real);
-}
-
-void SchemeNumber::add(const SchemeNumber& o) {
-    real += o.real;
-    imaginary += o.imaginary;
-}
-
-void SchemeNumber::subtract(const SchemeNumber& o) {
-    real -= o.real;
-    imaginary -= o.imaginary;
 }
 
 void SchemeNumber::multiply(const SchemeNumber& o) {

@@ -17,7 +17,9 @@ public:
 
     SchemeNumber(int inexact, int value);
     SchemeNumber(int inexact, unsigned value);
-    SchemeNumber(int inexact, double real, double imaginary);
+    SchemeNumber(int inexact, double re, double im) : real(re), imaginary(im) {
+        flags = inexact ? kInexactFlag : 0;
+    }
     SchemeNumber(int inexact, const Rational& real, const Rational& imaginary);
 
     int typeId() const override { return kTypeNumber; }
@@ -35,8 +37,14 @@ public:
     bool isInexact() const { return (flags & kInexactFlag) != 0; }
 
     // In-place complex arithmetic on doubles; the inexact mark is left as is.
-    void add(const SchemeNumber& other);
-    void subtract(const SchemeNumber& other);
+    void add(const SchemeNumber& o) {
+        real += o.real;
+        imaginary += o.imaginary;
+    }
+    void subtract(const SchemeNumber& o) {
+        real -= o.real;
+        imaginary -= o.imaginary;
+    }
     void multiply(const SchemeNumber& other);
     void divide(const SchemeNumber& other);
 

@@ -11,6 +11,30 @@ void SchemeEmbeddedProcedure::apply(SchemeKernel& kernel) {
     kernel.deliver(std::move(result));
 }
 
+namespace {
+
+// The environment a call binds its arguments in: the caller's, when the
+// caller's frame is the only holder of it and it is small (a loop in tail
+// position then makes no new environment per round), otherwise a new one.
+// Held by no one else, the old one cannot be told from a new one once its
+// bindings are replaced. `reused` tells which it is.
+SchemeEnvironmentPtr callFrameFor(SchemeKernel& kernel, SchemeFrame& caller, bool& reused) {
+    SchemeRef& held = caller.environment;
+    if (held.typeFlags() == kTypeEnvironment) {
+        auto* environment = static_cast<SchemeEnvironment*>(held.object());
+        if (environment->refCount == 1 && !environment->indexed()) {
+            SchemeEnvironmentPtr taken(environment, SchemeFreshValue{});
+            held.reset();
+            reused = true;
+            return taken;
+        }
+    }
+    reused = false;
+    return makeEnvironment(kernel);
+}
+
+}  // namespace
+
 SchemeLambdaClosure::~SchemeLambdaClosure() {
     environment.reset();
     parameters.reset();
@@ -27,11 +51,23 @@ void SchemeLambdaClosure::apply(SchemeKernel& kernel) {
     SchemeFrame& top = kernel.frames().top();
     const std::vector<SchemeRef>& values = top.values;
     const std::size_t n = values.size();
-    SchemeEnvironmentPtr bindings = makeEnvironment(kernel);
-    SchemeEnvironment* frame = bindings.get();
+    bool reused = false;
+    SchemeEnvironmentPtr bindings = callFrameFor(kernel, top, reused);
+    auto* frame = static_cast<SchemeEnvironment*>(bindings.object());
     std::size_t i = 1;
     const SchemeRef* rest = &parameters;
-    while (!rest->isNull()) {
+    if (reused) {
+        if (frame->bindsSameNames(parameters, n - 1)) {
+            SchemeRef copies[SchemeEnvironment::kInlineNames];
+            for (std::size_t k = 1; k < n; ++k) copies[k - 1] = values[k];
+            frame->replaceValues(copies, n - 1);
+            i = n;
+            rest = nullptr;
+        } else {
+            frame->clearBindings();
+        }
+    }
+    while (rest && !rest->isNull()) {
         if (rest->typeFlags() == kTypePair) {
             if (i >= n) break;
             auto* pair = static_cast<const SchemePair*>(rest->object());

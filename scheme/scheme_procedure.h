@@ -18,16 +18,22 @@ public:
     static constexpr int kEmbedded = 1;
     static constexpr int kLambda = 2;
 
-    explicit SchemeClosure(SchemeKernel& kernel) : SchemeLinkedCollectable(kernel) {}
+    SchemeClosure(SchemeKernel& kernel, int kind) : SchemeLinkedCollectable(kernel), kind_(kind) {}
     int typeId() const override { return kTypeClosure; }
     const char* typeName() const override { return kTypeName; }
     virtual int kind() const = 0;
+    // The same as `kind`, without a virtual call (the evaluator asks at
+    // every step of a loop).
+    int closureKind() const { return kind_; }
+
+private:
+    int kind_;
 };
 
 class SchemeEmbeddedProcedure : public SchemeClosure {
 public:
     SchemeEmbeddedProcedure(SchemeKernel& kernel, EmbeddedHandler handler, const char* name)
-        : SchemeClosure(kernel), handler_(handler), name_(name) {}
+        : SchemeClosure(kernel, kEmbedded), handler_(handler), name_(name) {}
     int kind() const override { return kEmbedded; }
     const char* printedName() const override { return name_; }
     void apply(SchemeKernel& kernel) override;
@@ -42,7 +48,7 @@ private:
 
 class SchemeLambdaClosure : public SchemeClosure {
 public:
-    explicit SchemeLambdaClosure(SchemeKernel& kernel) : SchemeClosure(kernel) {}
+    explicit SchemeLambdaClosure(SchemeKernel& kernel) : SchemeClosure(kernel, kLambda) {}
     ~SchemeLambdaClosure() override;
     int kind() const override { return kLambda; }
     void dropReferences() override;

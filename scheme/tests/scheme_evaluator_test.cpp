@@ -133,6 +133,104 @@ TEST(SchemeEvaluator, TailCallsRunInConstantFrameSpace) {
     EXPECT_TRUE(h.messages().empty()) << h.errorText();
 }
 
+// A procedure that calls itself in tail position with simple arguments
+// binds them in the frame it is done with; these loops show every case in
+// which that frame must not be taken, or the values must still come out
+// as a new frame would give them.
+TEST(SchemeEvaluator, LoopsThatCallThemselvesKeepEveryValue) {
+    const Case cases[] = {
+        {"(define (sum i acc) (if (= i 100) acc (sum (+ i 1) (+ acc i))))\n(sum 0 0)", "4950"},
+        // The first argument's mark decides.
+        {"(define (sum i acc) (if (= i 3) acc (sum (+ i 1) (+ acc i))))\n(sum 0 #i0)", "#i3"},
+        {"(define (down i) (if (< i 1) i (down (- i 1))))\n(down 5)", "0"},
+        {"(define (twice i acc) (if (>= i 3) acc (twice (+ i 1) (* acc 2))))\n(twice 0 1)", "8"},
+        // Closures made in a round keep that round's frame.
+        {"(define (collect i acc) (if (= i 3) acc (collect (+ i 1) (cons (lambda () i) acc))))"
+         "\n(define fs (collect 0 '()))\n(list ((car fs)) ((car (cdr fs))))",
+         "(2 1)"},
+        {"(define (keep i k) (if (= i 3) (k) (keep (+ i 1) (if (= i 1) (lambda () i) k))))"
+         "\n(keep 0 (lambda () 'none))",
+         "1"},
+        // Names bound to other procedures, or to the procedure itself.
+        {"(define (f + n acc) (if (= n 0) acc (f + (- n 1) (+ acc n))))\n(f - 3 0)", "-6"},
+        {"(define (f = n) (if (= n 3) 'equal (f = (+ n 1))))\n(f > 0)", "equal"},
+        {"(define (g g n) (if (= n 0) 'done (g g (- n 1))))\n(g g 5)", "done"},
+        {"((lambda (h) (h h 5)) (lambda (g n) (if (= n 0) 'done (g g (- n 1)))))", "done"},
+        // Names compared without regard to case, bodies of several forms,
+        // a one-armed if, a constant argument, a changed arity.
+        {"(define (f I acc) (if (= i 3) acc (f (+ I 1) (+ acc i))))\n(f 0 0)", "3"},
+        {"(define (f i acc) 'first (if (= i 3) acc (f (+ i 1) (* acc 2))))\n(f 0 1)", "8"},
+        {"(define (f i) (if (< i 3) (f (+ i 1))))\n(f 0)", "#<unspecified>"},
+        {"(define (f i last) (if (= i 3) last (f (+ i 1) 'constant)))\n(f 0 0)", "constant"},
+        {"(define (f . args) (if (= (car args) 3) args (f (+ (car args) 1) 'x)))\n(f 0)", "(3 x)"},
+        {"(define (f i) (if (= i 3) i ((lambda (j) (f j)) (+ i 1))))\n(f 0)", "3"},
+    };
+    for (const Case& c : cases) {
+        EvalHarness h;
+        EXPECT_EQ(h.show(c.program), c.printed) << c.program;
+        EXPECT_TRUE(h.messages().empty()) << c.program << "\n" << h.errorText();
+    }
+}
+
+TEST(SchemeEvaluator, ErrorsInsideALoopShowTheFramesOfItsLastRound) {
+    EvalHarness h;
+    h.eval("(define (loop i) (if (= i 3) (car i) (loop (+ i 1))))");
+    h.eval("(loop 0)");
+    ASSERT_EQ(h.messages().size(), 1u);
+    EXPECT_EQ(h.messages()[0], "**** [015] Non-Pair argument to car");
+    // The call of car in the loop's frame, and the collector.
+    std::string rule = "\r\n" + std::string(61, '-') + "\r\nreturned:";
+    std::string text = h.errorText();
+    std::size_t blocks = 0;
+    for (std::size_t at = text.find(rule); at != std::string::npos; at = text.find(rule, at + 1)) ++blocks;
+    EXPECT_EQ(blocks, 2u);
+
+    EvalHarness arity;
+    arity.eval("(define (loop i acc) (if (= i 3) acc (loop (+ i 1))))\n(loop 0 0)");
+    ASSERT_EQ(arity.messages().size(), 1u);
+    EXPECT_EQ(arity.messages()[0], "**** [027] Not enough arguments for closure");
+}
+
+// Whether a loop of `rounds` rounds finishes within `limit` steps.
+bool loopFinishes(int rounds, std::size_t limit) {
+    EvalHarness h;
+    h.eval("(define (count i n) (if (= i n) i (count (+ i 1) n)))");
+    h.kernel().setStepLimit(limit);
+    h.eval("(count 0 " + std::to_string(rounds) + ")");
+    return h.messages().empty();
+}
+
+// The fewest steps with which a loop of `rounds` rounds finishes.
+std::size_t fewestStepsOfLoop(int rounds) {
+    std::size_t low = 1;
+    std::size_t high = 100000;
+    while (low < high) {
+        std::size_t limit = (low + high) / 2;
+        if (loopFinishes(rounds, limit)) {
+            high = limit;
+        } else {
+            low = limit + 1;
+        }
+    }
+    return low;
+}
+
+TEST(SchemeEvaluator, EveryRoundOfALoopTakesTheStepsOfItsForms) {
+    // Each round: the if's head, the if before its test, the test's frame
+    // (four steps), the if after it, the call's head, its two arguments
+    // (the first a frame of four steps more) and the call itself.
+    EXPECT_EQ(fewestStepsOfLoop(60) - fewestStepsOfLoop(50), 10u * 15u);
+}
+
+TEST(SchemeEvaluator, StepLimitEndsALoopThatCallsItself) {
+    EvalHarness h;
+    h.kernel().setStepLimit(10000);
+    h.eval("(define (count i) (if (= i 100000) i (count (+ i 1))))\n(count 0)");
+    ASSERT_EQ(h.messages().size(), 1u);
+    EXPECT_EQ(h.messages()[0], "**** [020] Syntax error Evaluation too long: the step limit is reached");
+    EXPECT_EQ(h.show("(count 99990)"), "100000");
+}
+
 TEST(SchemeEvaluator, DeepRecursionIsReportedInsteadOfExhaustingMemory) {
     EvalHarness h;
     h.kernel().setFrameLimit(5000);
