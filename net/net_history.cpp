@@ -54,6 +54,8 @@ bool NetHistory::openForPlayback(const char* path) {
 void NetHistory::syncFile() {
     if (file == sizedFile_) return;
     sizedFile_ = file;
+    cutEndKnown_ = false;
+    cutEnd_ = -1;
     cacheBase_ = 0;
     cache_.clear();
     size_ = 0;
@@ -124,6 +126,38 @@ bool NetHistory::seekTo(int64_t position) {
     if (!file || position < 0 || position > size_) return false;
     position_ = position;
     return true;
+}
+
+int64_t NetHistory::cutEnd() {
+    syncFile();
+    if (cutEndKnown_) return cutEnd_;
+    cutEndKnown_ = true;
+    cutEnd_ = -1;
+    if (!file) return cutEnd_;
+    const int64_t back = position_;
+    int64_t at = 0, lastFrameEnd = -1;
+    // Records are followed by their leading lengths as the forward reader
+    // follows them; only the end of the file counts as a cut. A trailer or
+    // a length no reader follows leaves the file to the reader's own checks.
+    while (at < size_) {
+        int32_t marker = 0, length = 0;
+        if (at + 2 * kWord > size_) break;
+        if (!seekTo(at) || !readWord(&marker) || !readWord(&length) || marker == kTrailerMarker || length < 0) {
+            lastFrameEnd = -1;
+            break;
+        }
+        if (at + kEnvelope + length > size_) break;
+        at += kEnvelope + length;
+        if (marker == kFrameMarker) lastFrameEnd = at;
+    }
+    seekTo(back);
+    cutEnd_ = lastFrameEnd;
+    return cutEnd_;
+}
+
+bool NetHistory::atCut() {
+    const int64_t end = cutEnd();
+    return end >= 0 && tell() >= end;
 }
 
 void NetHistory::damage(const char* text, long number) {
@@ -254,6 +288,10 @@ void NetHistory::playFrame(int interpolate, float t) {
     if (!file || damaged_) return;
     const int64_t mark = tell();
     for (;;) {
+        if (atCut()) {
+            seekTo(mark);
+            return;
+        }
         int32_t marker = 0;
         if (!readWord(&marker)) {
             damage("Animation history ends without its trailer", 0);
@@ -280,6 +318,10 @@ int NetHistory::seekFrame(bool forward) {
     if (forward) {
         const int64_t mark = tell();
         for (;;) {
+            if (atCut()) {
+                seekTo(mark);
+                return -1;
+            }
             int32_t marker = 0;
             if (!readWord(&marker)) {
                 damage("Animation history ends without its trailer", 0);

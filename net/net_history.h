@@ -16,9 +16,13 @@
 // A frame holds the send list's packet, the frame header, then the queued
 // and the received packets.
 //
-// A damaged file (a length outside 0 … 1,000,000, a record that runs past
-// the end or whose lengths disagree, no trailer) ends the replay with a
-// warning; a packet is applied only when the whole of it was read.
+// A file cut short after some whole frames (a recording whose program was
+// ended) replays up to its last whole frame and holds there as at its
+// trailer: the packets of the frame cut in two are never applied, and the
+// replay still turns back. Any other damage (a length outside
+// 0 … 1,000,000, a record that runs past the end or whose lengths disagree,
+// no frame at all) ends the replay with a warning; a packet is applied only
+// when the whole of it was read.
 #pragma once
 
 #include <cstdint>
@@ -115,6 +119,12 @@ private:
     // Reads the body of a frame header whose marker was read; its time or -1.
     int readFrameHeader();
     bool skipRecord();
+    // Where the last whole frame of a file cut short ends (past its frame
+    // header); -1 for a whole file (one with its trailer) or one without a
+    // whole frame. Found once per file by walking its records.
+    int64_t cutEnd();
+    // Whether a forward read standing at the cut must hold there.
+    bool atCut();
 
     Player& player_;
     EventPacket packet_;
@@ -124,5 +134,7 @@ private:
     int64_t size_ = 0;
     int64_t position_ = 0;
     int64_t cacheBase_ = 0;
+    int64_t cutEnd_ = -1;
+    bool cutEndKnown_ = false;
     std::vector<uint8_t> cache_;
 };

@@ -401,6 +401,50 @@ void screens(Sink& out) {
                      vehiclePicture(120, 60, colours[colour], model));
 }
 
+// The replay panel along the screen's bottom right: its 400 by 70 mask,
+// the transport buttons at the places the panel puts them (restart and
+// end at the left, frame back, backwards, stop, forwards and frame on in
+// the middle, slower and faster at the right), and the clock's digits
+// drawn under the buttons. Without them a replay runs with nothing to stop,
+// turn or step it.
+void replayPanel(Sink& out) {
+    SampleCanvas panel(400, 70, kPanel);
+    for (int k = 0; k < 2; ++k) panel.frame(k, k, 400 - 2 * k, 70 - 2 * k, kPanelEdge);
+    panel.text(200, 56, "REPLAY", kPanelEdge);
+    out.mask(kPlain, "vtrpanel.msk", panel);
+    const struct {
+        const char* name;
+        int width;
+        const char* label;
+        double arrow;  // degrees of its arrow head; negative: none
+        bool twin;     // a second head: the frame steps and the fast winds
+    } buttons[] = {
+        {"off", 28, "X", -1, false}, {"res", 40, "<<", -1, false}, {"fbc", 34, "", 270, true},
+        {"bck", 40, "", 270, false}, {"stp", 22, "", -1, false},   {"frw", 40, "", 90, false},
+        {"ffr", 36, "", 90, true},   {"jsl", 20, "-", -1, false},  {"jsr", 20, "+", -1, false},
+    };
+    for (const auto& b : buttons)
+        for (const std::string& state : kStep) {
+            SampleCanvas c = buttonPicture(b.width, 22, b.label, state);
+            if (b.arrow >= 0) {
+                const int step = b.twin ? 6 : 0;
+                c.arrow(b.width / 2 - step / 2, 11, 12, b.arrow, kWhite);
+                if (b.twin) c.arrow(b.width / 2 + step / 2, 11, 12, b.arrow, kWhite);
+            }
+            if (std::string(b.name) == "stp") c.fill(7, 6, 8, 10, kWhite);
+            out.texture(kPlain, std::string("vtr") + b.name + state + ".txr", c);
+        }
+    for (int digit = 0; digit < 10; ++digit) {
+        SampleCanvas c(8, 12);
+        c.text(1, 3, std::to_string(digit), kYellow);
+        out.mask(kPlain, "big" + std::to_string(digit) + ".msk", c);
+    }
+    SampleCanvas colon(8, 12);
+    colon.fill(3, 3, 2, 2, kYellow);
+    colon.fill(3, 8, 2, 2, kYellow);
+    out.mask(kPlain, "colon.msk", colon);
+}
+
 }  // namespace
 
 SessionPictureSets sessionPictures() {
@@ -411,6 +455,7 @@ SessionPictureSets sessionPictures() {
     banner(out);
     mirrors(out);
     screens(out);
+    replayPanel(out);
     return {std::move(out.m15), std::move(out.m16)};
 }
 

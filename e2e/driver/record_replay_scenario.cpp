@@ -8,7 +8,8 @@
 // recording holds them; with "vehicles=on" every other vehicle the
 // recording announced has its copy at frames 100, 200 and 300, where it
 // stood then (within 1 cm), reported as "e2e: replay frame <f>: <n> of <m>
-// recorded vehicles shown, ...". The stop button freezes the replay, a
+// recorded vehicles shown, ...". The panel shows each of its buttons big
+// enough to be hit; the stop button freezes the replay, a
 // single step moves it one frame on; the panel's end button returns to the
 // main menu.
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "e2e/driver/autopilot.h"
 #include "e2e/driver/scenarios.h"
 #include "engine/anm_registry.h"
+#include "engine/control_container.h"
 #include "game/app/game_options.h"
 #include "game/front_end/game_screens.h"
 #include "game/front_end/main_menu_screen.h"
@@ -64,6 +66,24 @@ constexpr int kReplayEndMargin = 8;
 constexpr double kPulledAway = 0.05;
 // Recorded frames the replay must show (those inside the recording).
 constexpr int kCheckpoints[] = {100, 200, 300};
+
+// The smallest button a pointer can be expected to hit, in pixels each way.
+constexpr int kSmallestButton = 8;
+
+// The width and height of the control with the command id below
+// `container`; false when there is none.
+bool controlSize(const ControlContainer& container, int id, int& width, int& height) {
+    for (Control* child = container.firstChild(); child; child = child->nextSibling()) {
+        if (child->id == id) {
+            width = child->right - child->left;
+            height = child->bottom - child->top;
+            return true;
+        }
+        if (child->isContainer() && controlSize(*static_cast<ControlContainer*>(child), id, width, height))
+            return true;
+    }
+    return false;
+}
 
 struct Place {
     double x, y;
@@ -351,6 +371,17 @@ int recordReplayScenario(GameDriver& driver, const ScenarioArgs& args) {
     // Stop freezes the replay; a single step moves it one frame on.
     ReplayControlScreen* panel = replayPanel();
     driver.check(panel != nullptr, "no replay panel");
+    // A person stops, turns and steps the replay with the panel's buttons:
+    // each shows its picture, big enough to be hit.
+    for (int id : {kReplayFaster, kReplaySlower, kReplayForward, kReplayBackward, kReplayStop,
+                   kReplayStepForward, kReplayStepBack, kReplayRestart, kReplayEnd}) {
+        int width = 0, height = 0;
+        driver.check(controlSize(panel->panel, id, width, height),
+                     "the replay panel has no button " + std::to_string(id));
+        driver.check(width >= kSmallestButton && height >= kSmallestButton,
+                     "the replay panel's button " + std::to_string(id) + " shows " + std::to_string(width) +
+                         " x " + std::to_string(height) + " pixels");
+    }
     driver.clickControl(panel, kReplayStop);
     // The stopped replay settles on the frame its clock stands on (it still
     // takes up the blend it was heading for), then holds it.

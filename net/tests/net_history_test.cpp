@@ -266,6 +266,61 @@ TEST_F(HistoryTest, DamagedFilesEndTheReplayCleanly) {
     }
 }
 
+// A recording whose program was ended mid-frame: it replays up to its last
+// whole frame (the one whose header was written) and holds there as at a
+// trailer, with nothing of the frame cut in two applied, and still turns
+// back.
+TEST_F(HistoryTest, ARecordingCutShortHoldsAtItsLastWholeFrame) {
+    struct Case {
+        const char* what;
+        testkit::HistoryWriter file;
+    };
+    std::vector<Case> cases;
+    {
+        // Frame 3's send-list packet with only its first two words.
+        testkit::HistoryWriter w = framesOf(2);
+        w.word(-1).word(static_cast<int32_t>(intPacket(31).size()));
+        cases.push_back({"inside a packet", w});
+    }
+    {
+        testkit::HistoryWriter w = framesOf(2);
+        w.packet(intPacket(31)).word(-16).word(8).word(3);
+        cases.push_back({"inside a frame header", w});
+    }
+    {
+        testkit::HistoryWriter w = framesOf(2);
+        w.packet(intPacket(31));
+        cases.push_back({"between two packets", w});
+    }
+    {
+        testkit::HistoryWriter w = framesOf(2);
+        w.word(-1);
+        cases.push_back({"inside a record's length", w});
+    }
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        warnings.clear();
+        player.applied.clear();
+        open(c.file);
+        history.playFrame(0, 0);
+        history.playFrame(0, 0);
+        EXPECT_EQ(history.frameCounter, 2);
+        EXPECT_EQ(player.ids(), (std::vector<int>{11, 12, 21}));
+        // Forward reading holds at the cut, again and again.
+        history.playFrame(0, 0);
+        EXPECT_EQ(history.seekFrame(true), -1);
+        EXPECT_EQ(history.frameCounter, 2);
+        EXPECT_EQ(player.ids(), (std::vector<int>{11, 12, 21}));
+        EXPECT_FALSE(history.damaged());
+        EXPECT_EQ(history.playback, 1);
+        // Backwards the replay goes on.
+        EXPECT_EQ(history.seekFrame(false), 1100);
+        EXPECT_EQ(history.seekFrame(false), -1);
+        EXPECT_EQ(history.frameCounter, 1);
+        EXPECT_TRUE(warnings.empty());
+    }
+}
+
 TEST_F(HistoryTest, BackwardLengthsThatPointOutsideTheFileEndTheReplay) {
     // A record of an unknown kind, skipped going forward, whose trailing
     // length claims more than lies before it.
