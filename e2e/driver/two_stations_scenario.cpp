@@ -394,6 +394,12 @@ void playBall(GameDriver& driver, const char* who, int own, int other, const Tal
     for (int k = 0; k < kGoalFrames && counterOf(s, own) <= 0; ++k) {
         driver.frames(1);
         s = driver.state();
+        // Paced as the other station's frames are while it waits: each
+        // frame is a fixed step of game time, and stations in play keep
+        // their clocks together (unpaced, the guest's clock ran some three
+        // times the host's, whose ball then came to the guest's truck
+        // slowed to a third).
+        std::this_thread::sleep_for(kPeerPause);
     }
     driver.keyUp(platform::kVkUp);
     std::fprintf(stderr, "e2e: the %s's truck at (%.2f %.2f) after its drive for a goal\n", who, s.x, s.y);

@@ -279,12 +279,15 @@ TEST(E2eTwoStations, TheBallWorldStartsWithEachTruckAtItsPlace) {
 // The ball game in play: each station drives straight at the ball in front
 // of it, which rolls into the goal ahead; the goal counts its 100 points
 // for that station on both stations, and the score panel's table lists
-// the stations by their points.
+// the stations by their points. The guest's truck plays the host's ball
+// through its copy, which meets the truck there and tells the host of each
+// push.
 //
-// Off for now: the guest's truck plays the host's ball through its copy,
-// and in about a third of the runs the ball, pushed along by the truck's
-// reported hits, stops some 10 m short of the guest's goal and the truck
-// drives on past it, so the guest's goal is not scored.
+// Off for now: each frame of a run is a fixed step of game time, and on a
+// loaded machine one station's frames can come at a fraction of the
+// other's pace; the host's ball then reaches the guest slowed down, its
+// copy held back in front of the guest's truck, and in some runs the ball
+// stops short of the guest's goal.
 TEST(E2eTwoStations, DISABLED_TheBallWorldCountsEachGoalOnBothStations) {
     TwoStationsRun r;
     runTwoStations(r, 2);

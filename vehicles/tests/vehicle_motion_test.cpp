@@ -335,4 +335,40 @@ TEST_F(VehicleMotionTest, OwnerSetterMakesTheVehicleThePlayersOrNot) {
     EXPECT_EQ(v->physicalModel()->cmd.fuelUse, 0);
 }
 
+// A copy of another station's ball, run as copies are.
+class BallCopy : public testkit::TestBall {
+public:
+    BallCopy(testkit::MovingScene& scene, const qvVector& at) : TestBall(scene, 7000, at, 0.5f) {}
+    void run() override { slave_run(); }
+};
+
+// Beside the truck its player drives on this station a copy moves with
+// collisions, so that the truck meets it and pushes it; beside any other
+// truck it stands where its host placed it. (Placed, a copy in the way of
+// the player's truck let the truck drive through it.)
+TEST_F(VehicleMotionTest, ACopyBesideThePlayersTruckDrivenHereMovesWithCollisions) {
+    struct Case {
+        const char* name;
+        int netId;  // 0: hosted here
+        int owner;
+        bool withCollisions;
+    };
+    const Case cases[] = {
+        {"the player's truck driven here", 0, 1, true},
+        {"a truck no player drives", 0, 0, false},
+        {"a copy of another station's player's truck", 9000, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qvMatrix at = translationMatrix(0, 0, 1.2f);
+        _Vehicle* truck = c.netId ? fromData(types.smallLorry, at, c.netId) : onModel(types.smallLorry, at);
+        truck->setOwner(c.owner);
+        BallCopy copy(scene, qvVector(0, 1.8f, 0.5f));  // within its reach
+        copy.stepDisplacement = qvVector(99, 99, 99);
+        copy.slave_run();
+        EXPECT_EQ(copy.stepDisplacement.x != 99, c.withCollisions);
+        delete truck;
+    }
+}
+
 }  // namespace

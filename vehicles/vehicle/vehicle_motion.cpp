@@ -366,6 +366,11 @@ void _Vehicle::set_wMP(const qvVector& L, const char* text) {
 
 void _Vehicle::setOwner(int owner) {
     setVip(owner != 0);
+    // A player's truck driven here is the active body near which the copies
+    // of other stations' bodies move with collisions: without it a copy
+    // stands where its host last placed it, and a truck that drives into
+    // it passes through.
+    setActiveFlag(owner != 0 && !isReplica ? 1 : 0);
     if (!model) return;
     // The truck a player drives burns its own fuel; the simulation keeps the
     // tanks of the vehicles it drives.
