@@ -2,6 +2,7 @@
 #include "game/network/score_counters.h"
 
 #include "game/app/checked_message.h"
+#include "game/in_game/result_screen.h"
 #include "game/network/game_message_codec.h"
 #include "game/network/game_messages.h"
 #include "game/world/world_event_screens.h"
@@ -9,7 +10,6 @@
 namespace {
 
 constexpr int kMessageScore = 86;
-constexpr int kResultWon = 3;
 
 double counters[kScoreStations] = {};
 
@@ -33,9 +33,9 @@ void addScore(double points, GameMessageServices& s) {
     counters[i] += points;
     const int counter = static_cast<int>(counters[i]);
     if (counters[i] >= kWinningScore) {
-        worldEventScreens().showResult(kResultWon);
+        worldEventScreens().showResult(kResultNetworkGoal);
         s.sendAll(kMsgScore, encodeScore(i, counter));
-        s.sendAll(kMsgResult, encodeResult(kResultWon));
+        s.sendAll(kMsgResult, encodeResult(kResultNetworkGoal));
         return;
     }
     s.pagerPrint(formatGameMessage(kMessageScore, {counter}));
