@@ -13,6 +13,9 @@ packages=(
   # A virtual display and a hand on it: running the game and rovanfix as a
   # person would, on a machine without a screen.
   xvfb xdotool x11-apps
+  # The X server's core fonts: SDL's own message boxes draw their text with
+  # them, and without them SDL shows no box at all.
+  xfonts-base
   # Compiled objects shared between builds, and a quicker linker.
   ccache mold
 )
