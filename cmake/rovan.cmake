@@ -117,6 +117,129 @@ set(ROVAN_TESTS_COMPILED_ALONE
   vehicles/tests/world_object_factory_test.cpp
 )
 
+# Library files compiled on their own rather than in a batch (see
+# rovan_library_batches): a file that alone brings in a large system
+# library (GTK), so that a program which uses none of its code links none of
+# it; files whose file-local names clash with another file's; and files
+# whose headers clash with another file's (engine/exp_smoother.h and
+# ai/world/player_filters.h each declare an ExpSmoother) or whose file-local
+# names clash with a header another file includes (kResultWon,
+# kPixelFormat555, kGearDrive, kTreeClass).
+set(ROVAN_LIBRARY_FILES_COMPILED_ALONE
+  ai/rules/competition_staging.cpp
+  ai/rules/driving.cpp
+  ai/rules/order_info.cpp
+  ai/rules/order_tracing.cpp
+  ai/rules/parking_info.cpp
+  ai/rules/parking_places.cpp
+  ai/rules/player_accessors.cpp
+  ai/rules/player_creation.cpp
+  ai/rules/present_taking.cpp
+  ai/rules/race_assembly.cpp
+  ai/rules/vehicle_capacity.cpp
+  ai/rules/world_population.cpp
+  ai/world/ai_report.cpp
+  ai/world/game_config.cpp
+  ai/world/goods_tables.cpp
+  ai/world/message_tables.cpp
+  ai/world/module_descriptions.cpp
+  ai/world/module_sections.cpp
+  ai/world/player_company.cpp
+  ai/world/player_list.cpp
+  ai/world/player_placement.cpp
+  ai/world/player_spacing.cpp
+  ai/world/position_search.cpp
+  ai/world/road_loader.cpp
+  ai/world/road_moves.cpp
+  ai/world/road_queries.cpp
+  ai/world/route_checks.cpp
+  ai/world/route_requests.cpp
+  ai/world/route_search.cpp
+  ai/world/rv_world.cpp
+  ai/world/saved_state.cpp
+  ai/world/scheme_error_hook.cpp
+  ai/world/town_queries.cpp
+  ai/world/vehicle_models.cpp
+  effects/blast_processes.cpp
+  effects/effect_motion.cpp
+  effects/fireballs.cpp
+  effects/lamp_reflections.cpp
+  effects/sun_glare.cpp
+  engine/pos_angles.cpp
+  engine/world/view3d.cpp
+  game/app/game_options.cpp
+  game/front_end/controls_screen.cpp
+  game/front_end/game_screen.cpp
+  game/front_end/graphics_screen.cpp
+  game/front_end/main_menu_screen.cpp
+  game/front_end/single_game_screen.cpp
+  game/hud/hud_overlays.cpp
+  game/hud/hud_panels.cpp
+  game/hud/info_task.cpp
+  game/hud/message_banner.cpp
+  game/hud/pager.cpp
+  game/hud/road_map_draw.cpp
+  game/in_game/result_screen.cpp
+  game/in_game/save_screens.cpp
+  game/in_game/service_screen.cpp
+  game/in_game/sound_screen.cpp
+  game/in_game/status_screen.cpp
+  game/in_game/talk_link.cpp
+  game/in_game/talk_screen.cpp
+  game/in_game/wheel_screen.cpp
+  game/in_game/world_menu_commands.cpp
+  game/links/game_event_trade.cpp
+  game/network/game_messages.cpp
+  game/network/multiplayer_screen.cpp
+  game/network/score_counters.cpp
+  game/session/player_session.cpp
+  game/session/session_sky.cpp
+  game/session/world_objects.cpp
+  game/world/game_trees.cpp
+  game/world/world_event_dispatch.cpp
+  game/world/world_event_services.cpp
+  moving/box_motion.cpp
+  moving/box_sweep.cpp
+  physics/car_v.cpp
+  platform/dialog.cpp
+  scheme/scheme_builtins_numeric.cpp
+  sound/sound_source.cpp
+  testkit/png_file.cpp
+  testkit/sample_land.cpp
+  testkit/vehicle_model_writer.cpp
+  vehicles/helicopters/copter_protection.cpp
+  vehicles/placement/world_events.cpp
+  vehicles/placement/world_object_factory.cpp
+  vehicles/traffic/traffic_scan.cpp
+  viewer/viewer_link.cpp
+)
+
+# A library's files are compiled in batches like the test programs' (each
+# batch one translation unit): most of a library file's compile time goes
+# to the headers it shares with the other files of its library. A static
+# library's batch is one archive member, so a program that uses one file of
+# a batch links all of it; a file whose code draws in a system library few
+# programs need is therefore compiled alone, and so is a file whose
+# file-local names clash with another file's ("redefinition of
+# '{anonymous}::...'": rename, or list it above).
+function(rovan_library_batches name sources)
+  if(NOT ROVAN_UNITY_LIBRARIES)
+    return()
+  endif()
+  set_target_properties(${name} PROPERTIES
+    UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ROVAN_UNITY_LIBRARY_BATCH})
+  # As in the test batches, GCC takes the files of a batch for headers and
+  # warns of a type with a base or member that only its own file sees.
+  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  foreach(source IN LISTS sources)
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
+    if(relative IN_LIST ROVAN_LIBRARY_FILES_COMPILED_ALONE)
+      set_source_files_properties(${source} TARGET_DIRECTORY ${name}
+        PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 # rovan_library(<name> [DEPS <public deps>...] [PRIVATE_DEPS <deps>...]
 #               [TEST_DEPS <extra deps of the tests>...] [MORE_FOLDERS <folder>...]
 #               [ROOMS <sub-folder>...])
@@ -150,6 +273,7 @@ function(rovan_library name)
   endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  rovan_library_batches(${name} "${sources}")
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   set_property(GLOBAL APPEND PROPERTY ROVAN_ALL_LIBRARIES ${name})
   foreach(folder IN LISTS folders)

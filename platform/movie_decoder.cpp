@@ -1,14 +1,9 @@
 // Frame decoding over libavcodec, with libswscale for pictures that do not
-// come out as 24-bit BGR.
+// come out as 24-bit BGR; the libraries are loaded by the first decoder
+// (movie_codec_library.h).
 #include "platform/movie_decoder.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/log.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/movie_codec_library.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,6 +13,8 @@ extern "C" {
 namespace platform {
 
 struct MovieDecoder::Codec {
+    explicit Codec(const MovieCodecLibrary& library) : av(library) {}
+    const MovieCodecLibrary& av;
     AVCodecContext* context = nullptr;
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
@@ -26,46 +23,51 @@ struct MovieDecoder::Codec {
     uint32_t palette[AVPALETTE_COUNT] = {};
 
     ~Codec() {
-        sws_freeContext(scaler);
-        av_packet_free(&packet);
-        av_frame_free(&frame);
-        avcodec_free_context(&context);
+        av.sws_freeContext(scaler);
+        av.av_packet_free(&packet);
+        av.av_frame_free(&frame);
+        av.avcodec_free_context(&context);
     }
 };
 
 namespace {
 
-AVCodecID codecOf(uint32_t compression) {
+AVCodecID codecOf(const MovieCodecLibrary& av, uint32_t compression) {
     if (compression == kBitmapUncompressed || compression == kBitmapBitFields) return AV_CODEC_ID_RAWVIDEO;
-    const AVCodecTag* const tables[] = {avformat_get_riff_video_tags(), nullptr};
-    return av_codec_get_id(tables, compression);
+    const AVCodecTag* const tables[] = {av.avformat_get_riff_video_tags(), nullptr};
+    return av.av_codec_get_id(tables, compression);
 }
 
 }  // namespace
 
 std::unique_ptr<MovieDecoder> MovieDecoder::create(const BitmapFormat& format, MovieResult* result) {
-    // A damaged frame is answered by keeping the last picture; the codecs'
-    // own reports of it would only fill the terminal.
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { av_log_set_level(AV_LOG_FATAL); });
     auto fail = [&](MovieResult why) {
         if (result) *result = why;
         return std::unique_ptr<MovieDecoder>();
     };
+    // Without FFmpeg's libraries no format can be decoded (the loader has
+    // said why on the standard error).
+    const MovieCodecLibrary* library = movieCodecLibrary();
+    if (!library) return fail(MovieResult::NoDecoder);
+    const MovieCodecLibrary& av = *library;
+    // A damaged frame is answered by keeping the last picture; the codecs'
+    // own reports of it would only fill the terminal.
+    static std::once_flag quiet;
+    std::call_once(quiet, [&av] { av.av_log_set_level(AV_LOG_FATAL); });
     const int32_t width = format.width;
     const int32_t height = format.height < 0 ? -format.height : format.height;
     if (width <= 0 || height <= 0 || width > kMovieMaxPictureSide || height > kMovieMaxPictureSide)
         return fail(MovieResult::Unsupported);
-    const AVCodecID id = codecOf(format.compression);
-    const AVCodec* codec = id == AV_CODEC_ID_NONE ? nullptr : avcodec_find_decoder(id);
+    const AVCodecID id = codecOf(av, format.compression);
+    const AVCodec* codec = id == AV_CODEC_ID_NONE ? nullptr : av.avcodec_find_decoder(id);
     if (!codec) return fail(MovieResult::NoDecoder);
 
     std::unique_ptr<MovieDecoder> d(new MovieDecoder);
-    d->codec_ = std::make_unique<Codec>();
+    d->codec_ = std::make_unique<Codec>(av);
     Codec& c = *d->codec_;
-    c.context = avcodec_alloc_context3(codec);
-    c.frame = av_frame_alloc();
-    c.packet = av_packet_alloc();
+    c.context = av.avcodec_alloc_context3(codec);
+    c.frame = av.av_frame_alloc();
+    c.packet = av.av_packet_alloc();
     if (!c.context || !c.frame || !c.packet) return fail(MovieResult::Unsupported);
     c.context->width = width;
     c.context->height = height;
@@ -77,12 +79,12 @@ std::unique_ptr<MovieDecoder> MovieDecoder::create(const BitmapFormat& format, M
     c.context->thread_count = 1;
     if (!format.extra.empty()) {
         c.context->extradata =
-            static_cast<uint8_t*>(av_mallocz(format.extra.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+            static_cast<uint8_t*>(av.av_mallocz(format.extra.size() + AV_INPUT_BUFFER_PADDING_SIZE));
         if (!c.context->extradata) return fail(MovieResult::Unsupported);
         std::memcpy(c.context->extradata, format.extra.data(), format.extra.size());
         c.context->extradata_size = static_cast<int>(format.extra.size());
     }
-    if (avcodec_open2(c.context, codec, nullptr) < 0) return fail(MovieResult::Unsupported);
+    if (av.avcodec_open2(c.context, codec, nullptr) < 0) return fail(MovieResult::Unsupported);
 
     d->width_ = width;
     d->height_ = height;
@@ -109,23 +111,23 @@ bool MovieDecoder::decode(const uint8_t* bytes, size_t size, uint8_t* bgr) {
     c.input.resize(size + AV_INPUT_BUFFER_PADDING_SIZE);
     std::memcpy(c.input.data(), bytes, size);
     std::memset(c.input.data() + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
-    av_packet_unref(c.packet);
+    c.av.av_packet_unref(c.packet);
     c.packet->data = c.input.data();
     c.packet->size = static_cast<int>(size);
     c.packet->flags = AV_PKT_FLAG_KEY;
     if (!paletteSent_) {
-        uint8_t* side = av_packet_new_side_data(c.packet, AV_PKT_DATA_PALETTE, AVPALETTE_SIZE);
+        uint8_t* side = c.av.av_packet_new_side_data(c.packet, AV_PKT_DATA_PALETTE, AVPALETTE_SIZE);
         if (side) std::memcpy(side, c.palette, AVPALETTE_SIZE);
         paletteSent_ = true;
     }
-    const int sent = avcodec_send_packet(c.context, c.packet);
-    av_packet_unref(c.packet);
+    const int sent = c.av.avcodec_send_packet(c.context, c.packet);
+    c.av.av_packet_unref(c.packet);
     if (sent < 0) return false;
     bool pictured = false;
     // Whatever the codec has ready; the last picture is the one shown.
-    while (avcodec_receive_frame(c.context, c.frame) == 0) {
+    while (c.av.avcodec_receive_frame(c.context, c.frame) == 0) {
         pictured = convert(bgr) || pictured;
-        av_frame_unref(c.frame);
+        c.av.av_frame_unref(c.frame);
     }
     return pictured;
 }
@@ -144,8 +146,8 @@ bool MovieDecoder::convert(uint8_t* bgr) {
         }
         return true;
     }
-    c.scaler = sws_getCachedContext(c.scaler, f->width, f->height, format, width_, height_, AV_PIX_FMT_BGR24,
-                                    SWS_BILINEAR, nullptr, nullptr, nullptr);
+    c.scaler = c.av.sws_getCachedContext(c.scaler, f->width, f->height, format, width_, height_,
+                                         AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!c.scaler) return false;
     uint8_t* dst[4] = {bgr, nullptr, nullptr, nullptr};
     int dstStride[4] = {rowBytes, 0, 0, 0};
@@ -154,7 +156,7 @@ bool MovieDecoder::convert(uint8_t* bgr) {
         dst[0] = bgr + static_cast<size_t>(height_ - 1) * rowBytes;
         dstStride[0] = -rowBytes;
     }
-    return sws_scale(c.scaler, f->data, f->linesize, 0, f->height, dst, dstStride) > 0;
+    return c.av.sws_scale(c.scaler, f->data, f->linesize, 0, f->height, dst, dstStride) > 0;
 }
 
 }  // namespace platform
