@@ -231,8 +231,8 @@ std::map<int, std::string> messages() {
         {75, "Waiting for the host to start"},
         {76, "Stations joined:"},
         {77, "Type the host address,"},
-        {78, "for example 127.0.0.1:2300,"},
-        {79, "or leave it empty to search."},
+        {78, "for example 127.0.0.1:21510,"},
+        {79, "without a port the game takes 21510."},
         {80, "The host is found by the connection."},
         {96, "The host does not take more stations"},
         {120, "The large mode needs a fast display."},
@@ -244,6 +244,8 @@ std::map<int, std::string> messages() {
         {309, "The connection to the host was lost"},
         {330, "The host refused: this driver's name is taken"},
         {331, "or the game is full. Change the driver's name."},
+        {332, "This host address cannot be read."},
+        {333, "Type a host, or host:port with a port 1-65535."},
         // List entries: the first driver, the default recording, the
         // single page with no saved game, the quick save, the stations.
         {48, "Driver"},

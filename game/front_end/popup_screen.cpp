@@ -11,6 +11,7 @@
 #include "engine/warning_log.h"
 #include "game/app/station_names.h"
 #include "game/front_end/front_end_hooks.h"
+#include "game/front_end/join_address.h"
 #include "game/front_end/main_menu_screen.h"
 #include "game/front_end/screen_factories.h"
 #include "game/session/session_setup.h"
@@ -27,6 +28,10 @@ constexpr int kSizeGroupBits = 0xF0;
 constexpr int kListX = 260, kListY = 307, kListWidth = 300, kRowHeight = 15;
 // The guest's waiting lines.
 constexpr int kWaitingForStations = 74, kWaitingForStart = 75, kWaitingLineY = 292;
+// The popup's own words when the message table lacks the unreadable
+// address's lines.
+constexpr const char* kAddressUnreadableWords[2] = {"This host address cannot be read.",
+                                                    "Type a host, or host:port with a port 1-65535."};
 
 struct PopupButton {
     const char* picture;
@@ -88,6 +93,7 @@ PopupScreen::PopupScreen(qvView* parent, const SurfaceRect& rect, int kind)
         box->bottom = 100;
         box->id = kCommandAccept;
         addressBox_ = group->addChild(std::move(box));
+        addressGroup_ = group.get();
     }
     group->fitToContent();
     placeControl(*group, kGroupX, kGroupY);
@@ -114,6 +120,12 @@ void PopupScreen::show(int message) {
         open();
         return;
     }
+    if (kind_ == kPopupAddress) {
+        addressUnreadable_ = false;
+        readyAddressBox();
+        open();
+        return;
+    }
     if (kind_ == kPopupHosting) {
         hostListed_ = 0;
         if (h.openSession) h.openSession(nullptr);
@@ -125,6 +137,34 @@ void PopupScreen::show(int message) {
         return;
     }
     open();
+}
+
+// The field takes the keys again (a click on OK had moved the focus away
+// from it), and, as the driver's name field does, the first typed character
+// replaces the address kept from last time; Backspace edits it instead.
+void PopupScreen::readyAddressBox() {
+    if (!addressBox_) return;
+    if (addressGroup_) addressGroup_->setFocus(addressBox_);
+    addressBox_->kind |= kControlReplaceText;
+    addressBox_->setCursor(static_cast<int>(std::strlen(address_)));
+}
+
+// An address the network cannot read keeps the popup open with the reason,
+// so that the player can mend it; a readable one goes on to connecting.
+void PopupScreen::acceptAddress() {
+    JoinAddress parsed;
+    // Over TCP/IP a host is only found where it is named: an empty address
+    // would connect to nothing.
+    const FrontEndHooks& h = frontEndHooks();
+    const bool overTcpIp = !h.provider || h.provider() == kProviderTcpIp;
+    if (!parseJoinAddress(address_, parsed) || (overTcpIp && parsed.host.empty())) {
+        addressUnreadable_ = true;
+        readyAddressBox();
+        return;
+    }
+    addressUnreadable_ = false;
+    close();
+    showPopup(popupOf(kPopupConnecting), 0);
 }
 
 void showPopup(PopupScreen* popup, int message) {
@@ -228,6 +268,12 @@ void PopupScreen::drawAt(int message, int x, int y) {
     surface()->drawTextClipped(*font, x, y + fontHeightOf(font), width() - x, kTextColour, text);
 }
 
+void PopupScreen::drawLineAt(const char* text, int x, int y) {
+    Font* font = menuFonts().large.get();
+    if (!text || !font) return;
+    surface()->drawTextClipped(*font, x, y + fontHeightOf(font), width() - x, kTextColour, text);
+}
+
 void PopupScreen::drawTexts() {
     const FrontEndHooks& h = frontEndHooks();
     switch (kind_) {
@@ -279,7 +325,12 @@ void PopupScreen::drawTexts() {
             break;
         }
         case kPopupAddress:
-            if (!h.provider || h.provider() == kProviderTcpIp) {
+            if (addressUnreadable_) {
+                for (int i = 0; i < 2; ++i) {
+                    const char* text = messageText(kAddressUnreadableText + i);
+                    drawLineAt(text ? text : kAddressUnreadableWords[i], 260, 292 + 15 * i);
+                }
+            } else if (!h.provider || h.provider() == kProviderTcpIp) {
                 drawAt(77, 260, 292);
                 drawAt(78, 260, 307);
                 drawAt(79, 260, 322);
@@ -350,9 +401,7 @@ void PopupScreen::onScreenCommand(int id) {
             }
             return;
         case kPopupAddress:
-            if (id != kCommandAccept) return;
-            close();
-            showPopup(popupOf(kPopupConnecting), 0);
+            if (id == kCommandAccept) acceptAddress();
             return;
         case kPopupLargeMode:
             if (id == kLargeYes) {

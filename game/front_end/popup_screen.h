@@ -13,6 +13,7 @@
 
 #include "game/front_end/game_screen.h"
 
+class ControlContainer;
 class EditBox;
 
 constexpr int kPopupKinds = 6;
@@ -40,6 +41,9 @@ constexpr int kMessageSessionLost = 12;
 // full (two lines of the message table).
 constexpr int kMessageJoinRefused = 13;
 constexpr int kJoinRefusedText = 330;
+// The typed host address cannot be read (two lines of the message table;
+// the popup has its own words when the table lacks them).
+constexpr int kAddressUnreadableText = 332;
 
 class PopupScreen : public GameScreen {
 public:
@@ -49,6 +53,8 @@ public:
     int message() const { return message_; }
     const char* address() const { return address_; }
     void setAddress(const char* text);
+    // The address popup refused the typed address and says so.
+    bool addressUnreadable() const { return addressUnreadable_; }
     // The saved game the large-mode question was asked about.
     std::string askedGame;
 
@@ -67,6 +73,9 @@ private:
     void drawTexts();
     void drawCentred(int message, int y, int base = 160);
     void drawAt(int message, int x, int y);
+    void drawLineAt(const char* text, int x, int y);
+    void readyAddressBox();
+    void acceptAddress();
     void closeNetwork();
 
     int kind_;
@@ -75,8 +84,10 @@ private:
     int hostListed_ = 0;  // the host's own name heads the station list
     int pictureWidth_ = 100;
     int waitingMessage_ = 0;  // the guest's line this frame (0: none)
+    bool addressUnreadable_ = false;
     char address_[kAddressSize] = {};
     EditBox* addressBox_ = nullptr;
+    ControlContainer* addressGroup_ = nullptr;  // holds the address box
 };
 
 // `showPopup(popup, message)`; nothing without the popup.

@@ -18,6 +18,8 @@ class Texture;
 class ViewSurface;
 
 constexpr int kBannerPriority = 11;
+// A guest's announcement to the other stations (sent each time it is drawn).
+constexpr int kBannerJoined = 2;
 constexpr int kBannerResult = 5;
 constexpr int kBannerZone = 8;
 constexpr int kBannerSimulation = 9;

@@ -138,7 +138,12 @@ void ResultLink::closeGameScreens() {
     for (int screen : {kScreenSound, kScreenWheel, kScreenSave, kScreenStatus, kScreenService, kScreenConnect,
                        kScreenRadio, kScreenTalk0, kScreenTalk1, kScreenTalk2, kScreenTalk3})
         if (GameScreen* s = inGameScreen(screen); s && s->isOpen()) s->close();
-    if (GameWorld* world = gameWorld()) world->deactivate();
+    if (GameWorld* world = gameWorld()) {
+        world->deactivate();
+        // The world's board and banner are its overlays: they go with its
+        // view, or they would stand over the result.
+        world->gameFlags &= ~kWorldOverlays;
+    }
     rearMirror().hide();
     if (CabView* cab = currentCabView()) cab->deactivate();
 }
@@ -257,10 +262,14 @@ void ResultLink::restartGame() {
     world->closeHistory();
     world->restartRequest = 1;
     world->activate();
+    world->gameFlags |= kWorldOverlays;
 }
 
 void ResultLink::resumeWorld() {
-    if (GameWorld* world = gameWorld()) world->activate();
+    GameWorld* world = gameWorld();
+    if (!world) return;
+    world->activate();
+    world->gameFlags |= kWorldOverlays;
 }
 
 void ResultLink::requestRestart() {

@@ -15,7 +15,7 @@
 #include "game/front_end/front_end_hooks.h"
 #include "game/front_end/game_screen.h"
 #include "game/front_end/game_screens.h"
-#include "game/network/join_address.h"
+#include "game/front_end/join_address.h"
 #include "game/network/multiplayer_screen.h"
 #include "game/session/player_session.h"
 #include "game/session/session_setup.h"

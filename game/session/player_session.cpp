@@ -56,6 +56,7 @@ void initPlayerSession(const char* settingsPath) {
     run(k.createStateObject, o.networkRole == kRoleGuest);
     run(k.createInfoTask);
     run(k.createPager);
+    if (o.networkRole == kRoleGuest) run(k.showJoinedBanner);
     run(k.createTrafficLight);
     run(k.loadSkySettings);
     run(k.enableVehicleMotion);

@@ -38,6 +38,10 @@ struct PlayerSessionSteps {
     void (*createStateObject)(bool guest) = nullptr;
     void (*createInfoTask)() = nullptr;
     void (*createPager)() = nullptr;
+    // A guest, once its banner exists, shows the banner that announces it
+    // to the other stations every time it is drawn (type 2): the host's
+    // connection screen lists the guest as joined from it.
+    void (*showJoinedBanner)() = nullptr;
     void (*createTrafficLight)() = nullptr;
     void (*loadSkySettings)() = nullptr;
     // The vehicles' motion step switched on.

@@ -25,7 +25,7 @@
 #include "game/front_end/popup_screen.h"
 #include "game/network/connect_screen.h"
 #include "game/network/host_screen.h"
-#include "game/network/join_address.h"
+#include "game/front_end/join_address.h"
 #include "game/network/multiplayer_screen.h"
 #include "game/session/game_session.h"
 #include "game/session/player_session.h"

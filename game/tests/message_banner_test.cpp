@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/tests/hud_fixture.h"
+#include "game/wiring/hud_wiring.h"
 
 namespace {
 
@@ -124,6 +125,17 @@ TEST_F(MessageBannerTest, TextLinesAreFormattedAndCentred) {
     station.draw(surface);
     station.draw(surface);
     EXPECT_EQ(link.announcements, 2);
+}
+
+// A guest's session shows its joined banner through the session's step: the
+// banner then tells the other stations about it every frame it is drawn, so
+// the host's connection screen can list the guest as joined.
+TEST_F(MessageBannerTest, TheGuestsJoinedBannerAnnouncesTheStationEveryFrame) {
+    ASSERT_EQ(currentBanner(), &banner);
+    showJoinedBanner();
+    EXPECT_EQ(bannerType(), 2);
+    for (int i = 0; i < 3; ++i) banner.draw(surface);
+    EXPECT_EQ(link.announcements, 3);
 }
 
 TEST_F(MessageBannerTest, TextWithConversionsIsNeverAFormat) {

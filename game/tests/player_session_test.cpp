@@ -25,6 +25,8 @@ PlayerSessionSteps recordingSteps(bool vehicleExists) {
     k.setSelfDriving = [] { calls.push_back("self-driving"); };
     k.setViewerReplayFlag = [] { calls.push_back("replay flag"); };
     k.createStateObject = [](bool guest) { calls.push_back(guest ? "state guest" : "state"); };
+    k.createPager = [] { calls.push_back("pager"); };
+    k.showJoinedBanner = [] { calls.push_back("joined banner"); };
     k.createTrafficLight = [] { calls.push_back("traffic light"); };
     k.loadSkySettings = [] { calls.push_back("sky"); };
     k.startSimulationCycle = [] { calls.push_back("cycle"); };
@@ -50,8 +52,8 @@ TEST_F(PlayerSessionTest, ANewSingleGamePutsThePlayerIntoTheWorldInOrder) {
     session().stat[3] = 7;
     session().stat[4] = 9;
     initPlayerSession(".\\truck.ini");
-    EXPECT_EQ(calls, (std::vector<std::string>{"event 7 9", "truck", "viewer", "state", "traffic light",
-                                               "sky", "cycle"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"event 7 9", "truck", "viewer", "state", "pager",
+                                               "traffic light", "sky", "cycle"}));
 }
 
 TEST_F(PlayerSessionTest, ReplaysHostsAndSelfDrivingTrucksTakeTheirOwnSteps) {
@@ -61,7 +63,7 @@ TEST_F(PlayerSessionTest, ReplaysHostsAndSelfDrivingTrucksTakeTheirOwnSteps) {
     initPlayerSession(".\\truck.ini");
     // A replay starts no simulation cycle; the existing vehicle stays.
     EXPECT_EQ(calls, (std::vector<std::string>{"event -1 0", "viewer", "self-driving", "replay flag", "state",
-                                               "traffic light", "sky"}));
+                                               "pager", "traffic light", "sky"}));
 
     calls.clear();
     gameOptions().recordingMode = kRecordNone;
@@ -69,11 +71,16 @@ TEST_F(PlayerSessionTest, ReplaysHostsAndSelfDrivingTrucksTakeTheirOwnSteps) {
     initPlayerSession(".\\none.ini");
     EXPECT_EQ(calls.back(), "connection");
     EXPECT_NE(std::find(calls.begin(), calls.end(), "cycle"), calls.end());
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "joined banner"), calls.end());
 
     calls.clear();
     gameOptions().networkRole = kRoleGuest;
     initPlayerSession(".\\none.ini");
     EXPECT_NE(std::find(calls.begin(), calls.end(), "state guest"), calls.end());
+    // A guest announces itself once its banner exists.
+    const auto pager = std::find(calls.begin(), calls.end(), "pager");
+    ASSERT_NE(pager, calls.end());
+    EXPECT_EQ(*(pager + 1), "joined banner");
 }
 
 TEST_F(PlayerSessionTest, LeavingTheRoomForgetsThePlayer) {

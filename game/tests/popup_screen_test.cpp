@@ -11,6 +11,7 @@
 #include "game/front_end/main_menu_screen.h"
 #include "game/session/session_setup.h"
 #include "game/tests/screen_fixture.h"
+#include "platform/window_messages.h"
 
 namespace {
 
@@ -250,8 +251,62 @@ TEST_F(PopupTest, RetryAsksForTheAddressAgainOverTcpIp) {
     popup(kPopupRetry)->onScreenCommand(156);
     EXPECT_EQ(state.journal.back(), "close");
     EXPECT_TRUE(popup(kPopupAddress)->isOpen());
+    popup(kPopupAddress)->setAddress("10.0.0.2");
     popup(kPopupAddress)->onScreenCommand(kCommandAccept);
     EXPECT_TRUE(popup(kPopupConnecting)->isOpen());
+}
+
+// An address the network cannot read keeps the guest on the address popup,
+// told why, instead of dropping it at the main menu.
+TEST_F(PopupTest, AnUnreadableAddressKeepsTheAddressPopupOpenAndSaysWhy) {
+    for (const char* typed : {"127.0.0.1:abc", "hostname:", "", "  ", "10.0.0.2:0", "10.0.0.2:70000", "a b"}) {
+        SCOPED_TRACE(typed);
+        state.journal.clear();
+        showPopup(popup(kPopupAddress), 0);
+        popup(kPopupAddress)->setAddress(typed);
+        popup(kPopupAddress)->onScreenCommand(kCommandAccept);
+        EXPECT_TRUE(popup(kPopupAddress)->isOpen());
+        EXPECT_TRUE(popup(kPopupAddress)->addressUnreadable());
+        EXPECT_FALSE(popup(kPopupConnecting)->isOpen());
+        EXPECT_TRUE(state.journal.empty());
+        popup(kPopupAddress)->close();
+    }
+}
+
+TEST_F(PopupTest, AMendedAddressGoesOnToConnecting) {
+    showPopup(popup(kPopupAddress), 0);
+    popup(kPopupAddress)->setAddress("127.0.0.1:abc");
+    popup(kPopupAddress)->onScreenCommand(kCommandAccept);
+    ASSERT_TRUE(popup(kPopupAddress)->addressUnreadable());
+    // Backspace three times, then the port typed.
+    for (int i = 0; i < 3; ++i) popup(kPopupAddress)->filterEvent(screens::key(platform::kWmKeyDown, platform::kVkBack));
+    for (char c : std::string("21510")) popup(kPopupAddress)->filterEvent(screens::key(platform::kWmChar, c));
+    EXPECT_STREQ(popup(kPopupAddress)->address(), "127.0.0.1:21510");
+    popup(kPopupAddress)->onScreenCommand(kCommandAccept);
+    EXPECT_FALSE(popup(kPopupAddress)->isOpen());
+    EXPECT_TRUE(popup(kPopupConnecting)->isOpen());
+    EXPECT_EQ(state.journal.front(), "open 127.0.0.1:21510");
+}
+
+// The popup comes back with the address of last time: the field has the
+// keys even though OK had them, the first typed character replaces the old
+// text, and Backspace edits it.
+TEST_F(PopupTest, TheAddressKeptFromLastTimeIsEditedLikeAnyField) {
+    showPopup(popup(kPopupAddress), 0);
+    for (char c : std::string("10.0.0.9")) popup(kPopupAddress)->filterEvent(screens::key(platform::kWmChar, c));
+    popup(kPopupAddress)->onScreenCommand(kCommandAccept);
+    popup(kPopupConnecting)->onScreenCommand(155);  // cancel
+    // An arrow key takes the keys to OK, as a click on it does.
+    showPopup(popup(kPopupAddress), 0);
+    popup(kPopupAddress)->filterEvent(screens::key(platform::kWmKeyDown, platform::kVkDown));
+    popup(kPopupAddress)->close();
+
+    showPopup(popup(kPopupAddress), 0);
+    popup(kPopupAddress)->filterEvent(screens::key(platform::kWmKeyDown, platform::kVkBack));
+    EXPECT_STREQ(popup(kPopupAddress)->address(), "10.0.0.");
+    showPopup(popup(kPopupAddress), 0);
+    popup(kPopupAddress)->filterEvent(screens::key(platform::kWmChar, 'h'));
+    EXPECT_STREQ(popup(kPopupAddress)->address(), "h");
 }
 
 }  // namespace

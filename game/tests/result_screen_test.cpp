@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/control_container.h"
+#include "game/world/game_world.h"
 #include "screen_fixture.h"
 
 namespace {
@@ -268,6 +269,38 @@ TEST_F(ResultScreenTest, HostTimers) {
             EXPECT_TRUE(link.did("main menu"));
         }
     }
+}
+
+// The game's own way of closing and resuming the world, over a world of
+// the test's own.
+class WorldResultLink : public FakeResultLink {
+public:
+    void closeGameScreens() override { ResultLink::closeGameScreens(); }
+    void resumeWorld() override { ResultLink::resumeWorld(); }
+};
+
+// The host that leaves from its connection screen gets result 4 with the
+// race undecided: the screen is cleared, and the world's board and banner
+// must not stand over it; the next round brings them back.
+TEST_F(ResultScreenTest, TheWorldsBoardAndBannerGoWithTheWorldUnderAResult) {
+    GameWorld world(app->baseView, SurfaceRect{0, 40, 640, 300}, "truck.ini");
+    ASSERT_EQ(gameWorld(), &world);
+    WorldResultLink worldLink;
+    worldLink.network = true;
+    worldLink.isHost = true;
+    installResultLink(&worldLink);
+    world.activate();
+    ASSERT_TRUE(world.gameFlags & kWorldOverlays);
+
+    screen->showResult(kResultNetworkMainMenu);
+    EXPECT_FALSE(world.gameFlags & kWorldOverlays);
+    screen->close();
+
+    screen->showResult(kResultNetworkGoal);
+    EXPECT_FALSE(world.gameFlags & kWorldOverlays);
+    screen->onScreenCommand(kResultCommandRestart);
+    EXPECT_TRUE(world.gameFlags & kWorldOverlays);
+    installResultLink(&link);
 }
 
 TEST_F(ResultScreenTest, TheHostsRestartAfterALostTruckLeavesForTheMenu) {

@@ -3,6 +3,7 @@
 
 #include "game/front_end/game_screen.h"
 #include "game/hud/hud_overlays.h"
+#include "game/hud/message_banner.h"
 #include "game/session/game_session.h"
 #include "game/session/player_session.h"
 #include "game/world/game_world.h"
@@ -17,7 +18,12 @@ void startSessionHud() {
     startHud(room->tasks(), displayChoice().pixelFormat);
 }
 
+void showJoinedBanner() {
+    showScreenMessage(kBannerJoined, nullptr, 0, 0);
+}
+
 void installHudSessionSteps() {
     PlayerSessionSteps& steps = playerSessionSteps();
     if (!steps.createPager) steps.createPager = startSessionHud;
+    if (!steps.showJoinedBanner) steps.showJoinedBanner = showJoinedBanner;
 }

@@ -3,8 +3,11 @@
 // the display's mode group, and go when the room is left.
 #pragma once
 
-// The player session's pager step (filled only when empty).
+// The player session's pager and joined-guest banner steps (filled only
+// when empty).
 void installHudSessionSteps();
+// A guest's banner of type 2, which announces the station to the others.
+void showJoinedBanner();
 // The start: panel origin, then `startHud` on the room's tasks with the
 // display's pixel format.
 void startSessionHud();

@@ -120,6 +120,9 @@ void GameWorld::close() {
 }
 
 void GameWorld::begin() {
+    // A game starts with its board and banner: the result that ended the
+    // last one took them away with the world's view.
+    gameFlags |= kWorldOverlays;
     joySetAutoCenter(0);
     loadVehicleSoundSet();
     initVehicleModule(this, kVehicleMessageChannel, truckSettings().techListPath);

@@ -1,5 +1,5 @@
 // Reading the typed host address.
-#include "game/network/join_address.h"
+#include "game/front_end/join_address.h"
 
 #include <cctype>
 #include <string_view>
