@@ -8,6 +8,7 @@
 
 #include "moving/moving_item.h"
 #include "moving/moving_trace.h"
+#include "net/net_hooks.h"
 #include "physics/collision_response.h"
 #include "physics/fatal_report.h"
 #include "physics/geometry.h"
@@ -283,8 +284,17 @@ void item_item_col(_MovingItem* item1, const NodeQuery& contact, _MovingItem* it
     }
     a.newW = softLimitSpeed(a.newW);
     b.newW = softLimitSpeed(b.newW);
-    if (outside(a.newV, _MovingItem::kMaxSpeed) || outside(b.newV, _MovingItem::kMaxSpeed))
+    if (outside(a.newV, _MovingItem::kMaxSpeed) || outside(b.newV, _MovingItem::kMaxSpeed)) {
+        // A guest copy's pose and velocities are another station's: a hit
+        // that they make absurd is refused (the bodies keep what they had),
+        // so that no peer's record ends this station's game.
+        if (item1->isReplica || item2->isReplica) {
+            net::netWarning("Hit of a guest copy with impossible velocities refused",
+                            item1->isReplica ? item1->netId : item2->netId);
+            return;
+        }
         reportWildHit(a, b, p, n, k);
+    }
 
     item1->set_V(a.newV, "item_item_col #1");
     item1->set_iW(a.newW, "item_item_col #3");

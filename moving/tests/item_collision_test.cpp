@@ -8,6 +8,8 @@
 #include <cmath>
 
 #include "moving/tests/moving_test_support.h"
+#include "net/tests/net_test_support.h"
+#include "platform/byte_writer.h"
 #include "render/group_nodes.h"
 #include "render/node_query.h"
 
@@ -210,6 +212,39 @@ TEST_F(ItemCollisionTest, ABodyWithoutInertiaTakesAHitAsAPointMass) {
     item_item_col(a, q, b);
     EXPECT_TRUE(finite(a->V) && finite(b->V) && finite(a->iW) && finite(b->iW));
     EXPECT_LT(a->V.x, b->V.x + 1e-4f);
+}
+
+// A guest copy's velocities are its host's: a spin that replication lets
+// through (under 10000) can make a hit's answer absurd. Such a hit is
+// refused with a warning, whichever body the copy is, and both bodies keep
+// their velocities; the game goes on.
+TEST_F(ItemCollisionTest, AnAbsurdHitOfAGuestCopyIsRefusedAndChangesNothing) {
+    for (const bool copyFirst : {true, false}) {
+        SCOPED_TRACE(copyFirst ? "the copy hits" : "the copy is hit");
+        nettest::Warnings warned;
+        auto* copy = new TestBall(scene, 70000, qvVector(1, 0, 5), 0.5f);
+        TestBall* local = ball(qvVector(0, 0, 5));
+        copy->outM = copy->M;
+        local->set_V(qvVector(3, 0, 0), "test");
+        platform::ByteWriter w;
+        for (float f : {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 9900.0f}) w.f32(f);
+        ASSERT_EQ(scene.world.replicas.apply(70003, ReplicaEntry::kData, w.data().data(), 24), 1);
+        copy->make_out();  // as the copy's frame leaves it
+        NodeQuery q;
+        q.hitPoint = qvVector(0.5f, 0.1f, 5.2f);
+        q.hitNormal = qvVector(-1, 0, 0);
+        if (copyFirst)
+            item_item_col(copy, q, local);
+        else
+            item_item_col(local, q, copy);
+        expectNear(local->V, qvVector(3, 0, 0));
+        expectNear(copy->V, qvVector());
+        expectNear(copy->iW, qvVector(0, 0, 9900));
+        ASSERT_EQ(warned.texts().size(), 1u);
+        EXPECT_EQ(warned.texts()[0], "Hit of a guest copy with impossible velocities refused");
+        delete copy;
+        delete local;
+    }
 }
 
 }  // namespace
