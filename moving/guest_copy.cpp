@@ -158,7 +158,13 @@ bool _MovingItem::activeNeighbourInReach(const qvMatrix& target, float dt) const
 bool _MovingItem::pushedHereLately() const {
     // Only a free ball is moved here as its host would: a box (a vehicle,
     // a roadside box) has forces of its own that its host alone applies.
-    return shape == kShapeSphere && physicsTime() - pushedHereTime < kPushHold;
+    if (shape != kShapeSphere || physicsTime() - pushedHereTime >= kPushHold) return false;
+    // A copy pushed far from where its host has the ball (its host did
+    // not follow the pushes) goes back to the host's pose: pushed on here
+    // alone it could leave the ground, and its hits would carry that to
+    // the host.
+    const qvMatrix host = multiplyMatrix(bodyFromNode, receivedNodeMatrix);
+    return lengthSquared(host.row[3] - prevM.row[3]) <= kLargestSmoothedJump2;
 }
 
 qvMatrix _MovingItem::smoothedTarget(float dt) const {
