@@ -48,6 +48,10 @@ NetStation::NetStation() : NetStation(processGate()) {}
 
 NetStation::NetStation(NetGate& gate) : gate_(&gate) {}
 
+bool NetStation::linkLost() const {
+    return networkOn() && state == kAccepted && !gate_->connected();
+}
+
 void NetStation::openSession(const char* kindName, const char* address) {
     if (networkOn_) return;
     char kind[kKindBufferSize] = {};

@@ -105,6 +105,11 @@ public:
 
     NetGate& gate() const { return *gate_; }
     bool networkOn() const { return networkOn_ != 0; }
+    // A guest the host accepted whose session with the host has ended
+    // without this station closing it (the host left, or stopped hearing
+    // from it): nothing it sends reaches the host any more, nor anything
+    // of the host's it.
+    bool linkLost() const;
 
     // Station fields, as the networked views and the game read them.
     int lastSender = 0;  // the sender of the last message handled; answers go to it

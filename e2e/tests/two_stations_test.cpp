@@ -172,7 +172,8 @@ bool ballSeenAt(const e2e::E2eRun& run, const char* who, double x, double y) {
 // The stations of a game one of which is lost without a word (its process
 // ends once the other sees its truck): the other plays on alone and ends
 // its game from its menu as ever, the host to the result screen of type 4
-// and the main menu, the guest to the main menu.
+// and the main menu, the guest to the main menu. A guest is told that the
+// link went once its session notices.
 void loseOneStation(bool loseTheGuest) {
     e2e::E2eRun host, guest;
     const std::string talk = host.folder() + "/talk";
@@ -199,7 +200,11 @@ void loseOneStation(bool loseTheGuest) {
     lost.kill();
     std::ofstream(talk + (loseTheGuest ? "/guest-lost" : "/host-lost")) << "lost";
     const int code = left.wait();
-    e2e::expectCleanRun(left, code, networkWarnings());
+    // A guest whose session notices the host's loss while it plays on alone
+    // (the network takes up to half a minute) logs that it goes on.
+    std::vector<std::string> allowed = networkWarnings();
+    if (!loseTheGuest) allowed.push_back("The link to the host was lost; the game goes on alone");
+    e2e::expectCleanRun(left, code, allowed);
     const std::string goesOn =
         loseTheGuest ? "e2e: the host goes on without the guest" : "e2e: the guest goes on without the host";
     EXPECT_NE(left.errors().find(goesOn), std::string::npos) << left.errors();

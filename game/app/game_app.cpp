@@ -168,6 +168,11 @@ void GameApp::step() {
         world_->quitToMainMenuRequest = 0;
         if (h.quitToMainMenu) h.quitToMainMenu();
     }
+    // A guest whose link went plays on alone, as a station does that only
+    // passes over the players the session lost; it is told once per loss.
+    const bool lost = linkLost();
+    if (lost && !linkLossTold_ && h.tellLinkLost) h.tellLinkLost();
+    linkLossTold_ = lost;
     // A recorded game's restart waits for the world's own execute, which
     // restarts once the module loader is idle; until then the recording is
     // reopened every frame.

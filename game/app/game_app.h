@@ -70,6 +70,8 @@ private:
     void readStartupResources();
 
     GameWorld* world_ = nullptr;
+    // The player was told that this guest's link to its host went.
+    bool linkLossTold_ = false;
     qvModule* startupResources_ = nullptr;
     void* menuPicture_ = nullptr;
     SurfaceRect roomRect_;

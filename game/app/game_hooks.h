@@ -82,6 +82,9 @@ struct GameHooks {
     int (*recordMode)() = nullptr;
     bool (*networkGame)() = nullptr;
     void (*reopenRecording)() = nullptr;
+    // A guest's link to its host has just gone: its game goes on, alone and
+    // deaf to the host's commands, and the player is told so once.
+    void (*tellLinkLost)() = nullptr;
     // The in-game menu: built anew at each game start, opened by Esc; its
     // commands (0: not taken).
     void (*buildEscMenu)() = nullptr;

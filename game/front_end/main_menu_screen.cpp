@@ -164,20 +164,21 @@ void restoreVideoMode(const SavedVideoMode& mode) {
         switchDisplay(mode.width, mode.height, mode.bytesPerPixel, mode.flags);
 }
 
-void returnToMenuDisplay() {
+int returnToMenuDisplay() {
+    constexpr int kMenuWidth = 800, kMenuHeight = 600, kMenuDepthCode = 1;
     // The mode the menu was laid out and first shown in, when it had one:
-    // the front end's pictures live on its device.
+    // the front end's pictures live on its device, in its depth.
     if (menuVideoMode.width > 0) {
         restoreVideoMode(menuVideoMode);
-        return;
+        return menuVideoMode.bytesPerPixel > 0 ? menuVideoMode.bytesPerPixel : kMenuDepthCode;
     }
-    constexpr int kMenuWidth = 800, kMenuHeight = 600, kMenuDepthCode = 1;
     constexpr uint32_t kMenuFlags = 0xE00;
     qvSysAppl* app = application();
     if (app && !app->tryVideoMode(kMenuWidth, kMenuHeight, kMenuDepthCode, kMenuFlags))
         switchDisplay(kMenuWidth, kMenuHeight, kMenuDepthCode,
                       static_cast<int>(app->displayFlags) & ~accelDisplayFlags() & ~kDisplayZBuffer);
     switchDisplay(kMenuWidth, kMenuHeight, kMenuDepthCode, static_cast<int>(kMenuFlags));
+    return kMenuDepthCode;
 }
 
 MainMenuScreen::MainMenuScreen(qvView* base, const SurfaceRect& rect)

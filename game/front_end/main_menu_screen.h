@@ -117,5 +117,6 @@ SavedVideoMode currentVideoMode();
 void restoreVideoMode(const SavedVideoMode& mode);
 // Back to the front end's 800 by 600 with depth code 1 and the accelerated
 // flags; a display that cannot give that mode with them first takes it
-// without the accelerator's and the z-buffer's bits.
-void returnToMenuDisplay();
+// without the accelerator's and the z-buffer's bits. Returns the depth code
+// of the display the menu now shows.
+int returnToMenuDisplay();

@@ -10,13 +10,17 @@
 #include "engine/ini.h"
 #include "engine/warning_log.h"
 #include "game/app/fill_empty_hook.h"
+#include "game/app/game_hooks.h"
 #include "game/app/station_names.h"
 #include "game/app/truck_settings.h"
 #include "game/front_end/front_end_hooks.h"
 #include "game/front_end/game_screen.h"
 #include "game/front_end/game_screens.h"
 #include "game/front_end/join_address.h"
+#include "game/hud/message_banner.h"
+#include "game/hud/pager.h"
 #include "game/network/multiplayer_screen.h"
+#include "game/session/game_session.h"
 #include "game/session/player_session.h"
 #include "game/session/session_setup.h"
 #include "game/session/world_start.h"
@@ -244,7 +248,17 @@ void openConnectionScreen() {
     if (GameScreen* screen = inGameScreen(kScreenConnect)) screen->open();
 }
 
+void tellLinkLost() {
+    if (!session().world) return;
+    warning("The link to the host was lost; the game goes on alone", 0);
+    const char* text = messageText(kLinkLostMessage);
+    if (!text || !*text) return;
+    showScreenMessage(kBannerSimulation, text, 0, 0);
+    pagerPrint(text);
+}
+
 void installFrontEndNetwork() {
+    fillEmptyHook(&GameHooks::tellLinkLost, gameHooks(), tellLinkLost);
     FrontEndHooks& h = frontEndHooks();
     fillEmptyHook(&FrontEndHooks::openSession, h, openSession);
     fillEmptyHook(&FrontEndHooks::closeSession, h, closeSession);

@@ -19,6 +19,14 @@ constexpr const char* kFrontEndSessionKind = "truck";
 
 void installFrontEndNetwork();
 
+// A guest whose link to the host was lost while it played: the game goes
+// on, and the banner and the pager say that the connection to the host was
+// lost (the message popup's text for it). Nothing without a game (the
+// popups that wait for the host report the loss themselves).
+void tellLinkLost();
+// The message table's line for a lost connection to the host.
+constexpr int kLinkLostMessage = 309;
+
 // The settings file's key ([ENV]) for the port a hosted session listens
 // on; the default port when it is missing or outside 1-65535.
 constexpr const char* kHostPortKey = "hostport";

@@ -222,10 +222,11 @@ void leaveGame() {
     s.cursor.reset();
     for (std::unique_ptr<Font>& font : s.fonts) font.reset();
     for (Mask*& mask : s.tipMasks) mask = nullptr;
-    if (theSteps.restoreFrontEndDisplay) theSteps.restoreFrontEndDisplay();
+    const int frontEndDepth =
+        theSteps.restoreFrontEndDisplay ? theSteps.restoreFrontEndDisplay() : kFrontEndTextureDepth;
     if (theSteps.clearBaseScreen) theSteps.clearBaseScreen();
     if (theSteps.restoreFrontEnd) theSteps.restoreFrontEnd();
-    if (theSteps.chooseTextureFormat) theSteps.chooseTextureFormat(kFrontEndTextureDepth);
+    if (theSteps.chooseTextureFormat) theSteps.chooseTextureFormat(frontEndDepth);
     s.world = nullptr;
     if (theSteps.restoreNormalPointer) theSteps.restoreNormalPointer();
     if ((displayModeCode() & kHideCursorBit) && theSteps.showSystemCursor) theSteps.showSystemCursor(true);

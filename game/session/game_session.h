@@ -47,7 +47,10 @@ struct SessionSteps {
     // Sets the display mode (depth code 1 or 2) for the session, and back to
     // the front end's 800 by 600 when the session ends.
     void (*setDisplayMode)(int width, int height, int depthCode) = nullptr;
-    void (*restoreFrontEndDisplay)() = nullptr;
+    // Returns the depth code of the front end's display it brought back:
+    // the front end's textures must have that depth, or a picture made for
+    // it would meet a texture format of another.
+    int (*restoreFrontEndDisplay)() = nullptr;
     // Loads a resource set ("COMMON\", "IND").
     void (*loadResourceSet)(const char* folder, const char* name) = nullptr;
     // Closes the main menu and its open page.
@@ -90,8 +93,8 @@ struct SessionSteps {
     void (*showSystemCursor)(bool show) = nullptr;
     // The depth buffer's flag 0x4000 of the world and the engine.
     void (*setDepthBufferFlags)() = nullptr;
-    // The texture format of a depth code (2 for the session, 1 back at the
-    // front end).
+    // The texture format of a depth code (2 for the session; back at the
+    // front end, the depth of its display, 1 when none says otherwise).
     void (*chooseTextureFormat)(int depthCode) = nullptr;
     // The world's replay back at its start and the master volume from the
     // sound page's effects volume (0 to 100) at the end of the build.

@@ -99,7 +99,7 @@ SessionSteps quietSessionSteps() {
     s.videoMemory = [] { return VideoMemory{64 * kMegabyte, 32 * kMegabyte, true}; };
     s.physicalMemory = [] { return uint64_t{64 * kMegabyte}; };
     s.setDisplayMode = [](int, int, int) {};
-    s.restoreFrontEndDisplay = [] {};
+    s.restoreFrontEndDisplay = [] { return kFrontEndTextureDepth; };
     s.loadResourceSet = [](const char*, const char*) {};
     s.closeMainMenu = [] {};
     s.showLoadingScreen = [] {};

@@ -17,6 +17,7 @@
 #include "engine/warning_log.h"
 #include "game/app/game_state.h"
 #include "game/world/game_world.h"
+#include "net/network_gate.h"
 #include "physics/physics_clock.h"
 #include "platform/app.h"
 #include "platform/fs.h"
@@ -286,6 +287,39 @@ TEST_F(GameAppTest, TheStepDoesWhatTheFramesEventsAskedFor) {
     frames(1);
     EXPECT_EQ(app->world()->restartRequest, 0);
     EXPECT_EQ(calls, std::vector<std::string>{"forget viewer"});
+}
+
+// A guest stopped long enough for its host to let it go, or whose host went,
+// has no link left: it plays on alone, and the step has the player told so
+// once, not in every frame.
+TEST_F(GameAppTest, OnlyAGuestWhoseLinkIsGoneIsToldSoAndOnlyOnce) {
+    startApp();
+    GameHooks h = stepHooks();
+    h.tellLinkLost = [] { calls.push_back("link lost"); };
+    installGameHooks(h);
+    recording = 0;
+    network = true;
+    // The process's gate holds no session here: every station's link is
+    // down, so only the place and the network switch decide.
+    ASSERT_FALSE(app->gate().connected());
+    const struct {
+        int networkOn, state;
+        bool told;
+    } cases[] = {{1, NetStation::kAccepted, true},
+                 {1, NetStation::kHosting, false},
+                 {1, NetStation::kNotPlaced, false},
+                 {0, NetStation::kAccepted, false}};
+    for (const auto& c : cases) {
+        calls.clear();
+        app->networkOn_ = c.networkOn;
+        app->state = c.state;
+        frames(3);
+        EXPECT_EQ(calls == std::vector<std::string>{"link lost"}, c.told) << c.networkOn << " " << c.state;
+        // The next loss is told again.
+        app->networkOn_ = 0;
+        frames(1);
+    }
+    app->state = NetStation::kNotPlaced;
 }
 
 TEST_F(GameAppTest, DrivingNeedsTheViewerAndTheWorldsOverlayFlag) {

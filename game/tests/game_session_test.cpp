@@ -25,6 +25,8 @@ namespace {
 
 std::vector<std::string>* journal = nullptr;
 double clockMs = 0;
+// The depth code of the display the front end comes back to.
+int frontEndDepth = kFrontEndTextureDepth;
 
 void note(const std::string& line) {
     journal->push_back(line);
@@ -37,7 +39,10 @@ SessionSteps recordingSteps() {
     s.setDisplayMode = [](int w, int h, int depth) {
         note("mode " + std::to_string(w) + "x" + std::to_string(h) + "/" + std::to_string(depth));
     };
-    s.restoreFrontEndDisplay = [] { note("front-end display"); };
+    s.restoreFrontEndDisplay = [] {
+        note("front-end display");
+        return frontEndDepth;
+    };
     s.loadResourceSet = [](const char* folder, const char* name) {
         note(std::string("set ") + folder + name);
     };
@@ -68,6 +73,7 @@ protected:
         ScreenFixture::SetUp();
         journal = &lines;
         clockMs = 0;
+        frontEndDepth = kFrontEndTextureDepth;
         setConfirmClock([] { return clockMs; });
         resetSession();
         resetMessageWarnings();
@@ -161,6 +167,20 @@ TEST_F(GameSessionTest, AStartRunsItsStepsInOrderAndSizesTheTextures) {
                                            "clear",           "front end",   "textures 1",
                                            "normal pointer",  "cursor on"};
     EXPECT_EQ(lines, left);
+}
+
+// A front end that came back in a 16-bit mode keeps 16-bit textures: its
+// pictures (the popups' buttons among them) were made in that depth, and one
+// first drawn after the game would otherwise meet an 8-bit texture format.
+TEST_F(GameSessionTest, TheFrontEndGetsBackTheTextureDepthOfItsDisplay) {
+    for (int depth : {1, 2}) {
+        frontEndDepth = depth;
+        startGame(nullptr, 0);
+        lines.clear();
+        leaveGame();
+        EXPECT_TRUE(saw("textures " + std::to_string(depth))) << depth;
+        EXPECT_FALSE(saw("textures " + std::to_string(3 - depth))) << depth;
+    }
 }
 
 TEST_F(GameSessionTest, ANetworkGameIsNeverRecorded) {

@@ -85,7 +85,10 @@ protected:
         };
         // The front end's display comes back as a record too (the dummy
         // video driver offers no 3-D device for the menu's mode).
-        steps.restoreFrontEndDisplay = [] { modes().push_back("menu"); };
+        steps.restoreFrontEndDisplay = [] {
+            modes().push_back("menu");
+            return kFrontEndTextureDepth;
+        };
         installSessionSteps(steps);
     }
     void TearDown() override {

@@ -196,6 +196,7 @@ std::vector<std::string> hookTableGaps() {
                HOOK(recordMode),
                HOOK(networkGame),
                HOOK(reopenRecording),
+               HOOK(tellLinkLost),
                HOOK(buildEscMenu),
                HOOK(openEscMenu),
                HOOK(worldMenuCommand),

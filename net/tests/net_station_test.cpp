@@ -238,6 +238,26 @@ TEST_F(HandshakeTest, ProbesAreAnsweredAndHostDataArrives) {
         nettest::until([] {}, [&] { return a.station.receiveHostData(out, &length, sizeof out) == 2; }));
 }
 
+TEST_F(HandshakeTest, OnlyAnAcceptedGuestWhoseHostWentHasLostItsLink) {
+    hostUp();
+    connect(a);
+    connect(b);
+    ASSERT_TRUE(announce(a, "driver a"));
+    ASSERT_EQ(a.station.state, NetStation::kAccepted);
+    EXPECT_FALSE(a.station.linkLost());
+    EXPECT_FALSE(host.station.linkLost());
+
+    host.station.closeSession();
+    EXPECT_FALSE(host.station.linkLost());
+    ASSERT_TRUE(nettest::until([&] { a.gate.serve(); }, [&] { return a.station.linkLost(); }));
+    // b was connected but never accepted: it had no place to lose.
+    ASSERT_TRUE(nettest::until([&] { b.gate.serve(); }, [&] { return !b.gate.connected(); }));
+    EXPECT_FALSE(b.station.linkLost());
+    // A guest that closes its session itself has left; nothing is lost.
+    a.station.closeSession();
+    EXPECT_FALSE(a.station.linkLost());
+}
+
 TEST_F(HandshakeTest, AnswersFromOtherStationsAndOversizedRecordsAreIgnored) {
     hostUp();
     connect(a);
