@@ -806,6 +806,27 @@ void setMessageBoxLogHook(std::function<void(const std::string&, const std::stri
     boxLogHook = std::move(hook);
 }
 
+std::string expandTabs(const std::string& text, int tabWidth) {
+    if (tabWidth < 1) tabWidth = 1;
+    std::string out;
+    out.reserve(text.size());
+    int column = 0;
+    for (const char c : text) {
+        if (c == '\t') {
+            const int blanks = tabWidth - column % tabWidth;
+            out.append(static_cast<size_t>(blanks), ' ');
+            column += blanks;
+            continue;
+        }
+        out += c;
+        if (c == '\n')
+            column = 0;
+        else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)  // not a UTF-8 continuation byte
+            ++column;
+    }
+    return out;
+}
+
 void showMessageBox(const std::string& caption, const std::string& text) {
     const std::string c = cp1251ToUtf8(caption);
     const std::string t = cp1251ToUtf8(text);
@@ -820,7 +841,7 @@ void showMessageBox(const std::string& caption, const std::string& text) {
     // does the text go to the terminal.
     const char* driver = SDL_GetCurrentVideoDriver();
     const bool onScreen = driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, c.c_str(), t.c_str(), parent) != 0 &&
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, c.c_str(), expandTabs(t).c_str(), parent) != 0 &&
         !(onScreen && showStandaloneMessage(c, t))) {
         std::fprintf(stderr, "[%s] %s\n", c.c_str(), t.c_str());
         if (boxLogHook) boxLogHook(caption, text);

@@ -149,6 +149,10 @@ bool headless();
 // `setMessageBoxesToLog(true)`) the text goes to the standard error and to
 // the log hook and the box counts as answered.
 void showMessageBox(const std::string& caption, const std::string& text);
+// The text with each tab turned into the blanks that reach the next tab stop
+// (every `tabWidth` characters of its line; a UTF-8 character counts once):
+// SDL's own message box draws a tab as a glyph of its own.
+std::string expandTabs(const std::string& text, int tabWidth = 8);
 void setMessageBoxesToLog(bool toLog);
 void setMessageBoxLogHook(std::function<void(const std::string& caption, const std::string& text)> hook);
 

@@ -122,14 +122,32 @@ void placeBesideOwner(GtkWindow* box) {
     gtk_window_move(box, x, y);
 }
 
+// Without a window manager nothing hands a new window the keyboard: it stays
+// with the window that had it (the game's, when the game asks for a box),
+// and Return and Escape never reach the box. The box takes it on appearing.
+void takeKeyboardWhenShown(GtkWidget* window) {
+    g_signal_connect(window, "map-event", G_CALLBACK(+[](GtkWidget* w, GdkEvent*, gpointer) -> gboolean {
+                         if (GdkWindow* own = gtk_widget_get_window(w))
+                             gdk_window_focus(own, GDK_CURRENT_TIME);
+                         return FALSE;
+                     }),
+                     nullptr);
+}
+
 int runMessageBox(const std::string& caption, const std::string& text, GtkMessageType type,
                   GtkButtonsType buttons) {
     GtkWidget* box = gtk_message_dialog_new(ownerWindow, GTK_DIALOG_MODAL, type, buttons, "%s", text.c_str());
     gtk_window_set_title(GTK_WINDOW(box), caption.c_str());
+    if (buttons == GTK_BUTTONS_OK) gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
     placeBesideOwner(GTK_WINDOW(box));
     recordTextsWhenShown(box);
+    takeKeyboardWhenShown(box);
     int response = gtk_dialog_run(GTK_DIALOG(box));
     gtk_widget_destroy(box);
+    // The window's removal waits in the connection's buffer until GTK next
+    // runs; a program that runs no GTK loop after the box (the game) would
+    // leave it on the screen, drawn and dead.
+    gdk_display_flush(gdk_display_get_default());
     return response;
 }
 

@@ -20,6 +20,11 @@ struct DisplayFormat {
     int displayPixelFormat() const;
     // True when 16-bit texture pixels are 5-5-5 (else 5-6-5).
     bool texture555() const { return (textureFormat & kTextureFormat555) != 0; }
+    // True when 16-bit mask pixels are 5-5-5. Masks are in the display's own
+    // layout (the game picks the "15" or "16" masks by it), whatever layouts
+    // the device also takes for textures: a device that offers both would
+    // otherwise read the 5-6-5 masks of a 5-6-5 display as 5-5-5.
+    bool mask555() const { return !displayIs565; }
 };
 
 // The current format: the installed source's answer, or the defaults above

@@ -90,7 +90,7 @@ void Mask::convertToDisplay(const uint8_t* paletteRgb) {
     const DisplayFormat format = displayFormat();
     if (format.textureBytesPerPixel == 1) return;
     if (!runsValid()) return;
-    const bool is555 = format.texture555();
+    const bool is555 = format.mask555();
     std::vector<uint8_t> out;
     out.reserve(dataLength_ * 2);
     size_t p = 0;
@@ -166,7 +166,7 @@ bool Mask::createSurface() {
         return false;
     }
     const platform::PixelFormat pixels = bytesPerPixel() == 1  ? platform::PixelFormat::Indexed8
-                                         : format.texture555() ? platform::PixelFormat::Rgb555
+                                         : format.mask555()    ? platform::PixelFormat::Rgb555
                                                                : platform::PixelFormat::Rgb565;
     auto surface = std::make_unique<platform::VideoSurface>(width_, height_, pixels);
     surface->setColourKey(0);

@@ -84,7 +84,8 @@ public:
     void release();
 
     // Rewrites a loaded 8-bit colour mask as 16-bit pixels of its palette
-    // entries (RGB triples) in the texture format, when that is not 8-bit.
+    // entries (RGB triples) in the display's layout, when the texture format
+    // is not 8-bit.
     void convertToDisplay(const uint8_t* paletteRgb);
 
     // Writes the picture into a buffer: opaque pixels as stored, transparent

@@ -809,6 +809,9 @@ void Surface::blitMask(int x, int y, const Mask& mask, int depth) {
     const bool depthTest = zBase_ && depth > 0;
     const uint8_t* data = mask.data();
     const int bpp = bytesPerPixel_;
+    // A mask's 16-bit pixels are in the display's layout; a surface of the
+    // other one takes them converted.
+    const bool convert = bpp == 2 && displayFormat().mask555() != is555_;
     size_t p = 0;
     for (int row = 0; row < mask.height(); ++row) {
         const int64_t dy = static_cast<int64_t>(y) + row;
@@ -826,8 +829,25 @@ void Surface::blitMask(int x, int y, const Mask& mask, int depth) {
                     from += skip;
                     to = std::min<int64_t>(to, width_ - 1);
                     const int px = static_cast<int>(from), py = static_cast<int>(dy);
-                    drawRun(at(px, py), run + skip * bpp, static_cast<int>(to - from + 1),
-                            depthTest ? zAt(px, py) : nullptr, depth);
+                    const int count = static_cast<int>(to - from + 1);
+                    if (!convert) {
+                        drawRun(at(px, py), run + skip * bpp, count, depthTest ? zAt(px, py) : nullptr,
+                                depth);
+                    } else {
+                        alignas(8) uint16_t buffer[kChunkPixels];
+                        for (int done = 0; done < count; done += kChunkPixels) {
+                            const int n = std::min(kChunkPixels, count - done);
+                            for (int i = 0; i < n; ++i) {
+                                const uint8_t* q = run + (skip + done + i) * 2;
+                                const uint32_t v =
+                                    static_cast<uint32_t>(q[0]) | (static_cast<uint32_t>(q[1]) << 8);
+                                buffer[i] =
+                                    static_cast<uint16_t>(is555_ ? convert565To555(v) : convert555To565(v));
+                            }
+                            drawRun(at(px + done, py), reinterpret_cast<const uint8_t*>(buffer), n,
+                                    depthTest ? zAt(px + done, py) : nullptr, depth);
+                        }
+                    }
                 }
             }
             mx += c;

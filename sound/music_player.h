@@ -17,10 +17,10 @@
 #include "scheme/subtractive_random.h"
 
 struct MusicTrack {
-    std::string path;          // folder + file name
-    ExpSmoother recency{4.0};  // 1 for a pick, 0 for the picks of other tracks
-    double weight = 0.1;       // the track's chance to be picked next
-    double lastRecency = 0.0;  // the recency after the last pick, squared
+    std::string path;                  // folder + file name
+    engine::ExpSmoother recency{4.0};  // 1 for a pick, 0 for the picks of other tracks
+    double weight = 0.1;               // the track's chance to be picked next
+    double lastRecency = 0.0;          // the recency after the last pick, squared
 };
 
 // How often the music thread looks at the playing track.

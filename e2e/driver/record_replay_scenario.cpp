@@ -36,6 +36,7 @@
 #include "game/world/game_world.h"
 #include "net/net_world.h"
 #include "platform/window_messages.h"
+#include "render/display_format.h"
 #include "vehicles/helicopters/copter_record.h"
 
 namespace e2e {
@@ -287,6 +288,18 @@ int recordReplayScenario(GameDriver& driver, const ScenarioArgs& args) {
     // "vehicles=on": every other recorded vehicle is held against the
     // recording too.
     const bool everyVehicle = args.text("vehicles", "off") == "on";
+    // The front end's pictures are read for the texture depth of its first
+    // showing; every return to it must keep that depth, or a page first
+    // drawn after a game has masks that no longer fit its textures.
+    driver.waitFor(
+        "the main menu", [](const GameState& s) { return s.screen == "main menu"; }, kMenuFrames);
+    const int frontEndDepth = displayFormat().textureBytesPerPixel;
+    const auto checkFrontEndDepth = [&](const std::string& after) {
+        const int depth = displayFormat().textureBytesPerPixel;
+        driver.check(depth == frontEndDepth, "back from " + after + " the front end has " +
+                                                 std::to_string(depth) + "-byte textures, not the " +
+                                                 std::to_string(frontEndDepth) + " of its first showing");
+    };
     startRecordedGame(driver, name);
     RecordedVehicles others;
     const std::map<int, Place> track = driveRecorded(driver, frames, others);
@@ -295,6 +308,7 @@ int recordReplayScenario(GameDriver& driver, const ScenarioArgs& args) {
     const Place first = track.begin()->second, last = track.rbegin()->second;
     driver.check(std::hypot(last.x - first.x, last.y - first.y) > 1.0, "the recorded truck did not move");
     leaveWithoutSaving(driver);
+    checkFrontEndDepth("the game");
     noteTime("recorded " + std::to_string(track.size()) + " frames, left at frame " +
              std::to_string(driver.frameCount()) + " after");
 
@@ -419,6 +433,7 @@ int recordReplayScenario(GameDriver& driver, const ScenarioArgs& args) {
 
     driver.clickControl(panel, kReplayEnd);
     waitMainMenu(driver);
+    checkFrontEndDepth("the replay");
     driver.altF4();
     return driver.finish(kQuitFrames);
 }

@@ -20,8 +20,13 @@ namespace {
 
 constexpr int kPreviewX = 478, kPreviewY = 203;
 constexpr int kDateX = 483, kDateY = 276;
+constexpr int kRecordingsListX = 373, kRecordingsListY = 199;
 constexpr int kListHeight = 110;
 constexpr int kListArrows = 118;
+// The list reaches to just before the preview: ten blanks of a font whose
+// blank is narrower than its letters would show a name's first few letters
+// only.
+constexpr int kRecordingsListWidth = kPreviewX - kRecordingsListX - 5;
 
 RecordsScreen* thePage = nullptr;
 
@@ -93,7 +98,8 @@ RecordsScreen::RecordsScreen(qvView* parent, const SurfaceRect& rect)
     setBackgroundPicture(findTexture("r\\backRcrd.txr"), nullptr);
     setCursor(makeCursor(kCursorName));
     auto replay = makeGroup(kControlTexture, "r\\backRcrdReplay.txr");
-    list_ = replay->addChild(makeNameList(kRecordsList, 373, 199, kListHeight, kListArrows));
+    list_ = replay->addChild(makeNameList(kRecordsList, kRecordingsListX, kRecordingsListY, kListHeight,
+                                          kListArrows, kRecordingsListWidth));
     replay->addChild(makePlacedButton("r\\repl", kRecordsReplay, 332, 145));
     placeControl(*replay, 300, 141);
     replay->fitToContent();

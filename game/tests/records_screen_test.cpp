@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "engine/button.h"
 #include "engine/list_box.h"
 #include "game/app/game_options.h"
@@ -222,6 +224,62 @@ TEST_F(RecordsTest, ThePanelsButtonsAnswerClicksAtTheirPlaces) {
     click(400 + 231 + 10, 530 + 8 + 10);
     EXPECT_EQ(history.stepDirection, 1);
     EXPECT_EQ(history.replaySpeed, 0);
+}
+
+// The list's texts as drawn: each with the width it may take.
+class ClipSurface : public ViewSurface {
+public:
+    explicit ClipSurface(const SurfaceRect& rect) : rect_(rect) {}
+    int width() const override { return rect_.right - rect_.left + 1; }
+    int height() const override { return rect_.bottom - rect_.top + 1; }
+    int depth() const override { return 2; }
+    uint32_t flags() const override { return 0; }
+    SurfaceRect getRect() const override { return rect_; }
+    void toLocal(int&, int&) const override {}
+    void clear(int) override {}
+    void fillRect(const SurfaceRect&, int) override {}
+    int present() override { return 0; }
+    void restoreLost() override {}
+    void drawTextClipped(const Font&, int, int, int width, int, const char* text) override {
+        clips()[text] = width;
+    }
+    static std::map<std::string, int>& clips() {
+        static std::map<std::string, int> c;
+        return c;
+    }
+
+private:
+    SurfaceRect rect_;
+};
+
+// A font whose blank is narrower than its letters (as the sample world's
+// is): ten blanks of it held five letters, and "convoy" was drawn "convo".
+TEST_F(RecordsTest, ListedNamesAreDrawnWhole) {
+    ControlMeasures m = screens::fixedWidthMeasures();
+    m.charWidth = [](const Font&, int c) { return c == ' ' ? 3 : 4; };
+    m.textWidth = [](const Font&, const char* text) {
+        int w = 0;
+        for (const char* c = text; *c; ++c) w += *c == ' ' ? 3 : 4;
+        return w;
+    };
+    installControlMeasures(m);
+    installSurfaceFactory(
+        SurfaceFactory{[](int w, int h, int, uint32_t) -> std::unique_ptr<ViewSurface> {
+                           return std::make_unique<ClipSurface>(SurfaceRect{0, 0, w - 1, h - 1});
+                       },
+                       [](ViewSurface&, const SurfaceRect& rect, uint32_t) -> std::unique_ptr<ViewSurface> {
+                           return std::make_unique<ClipSurface>(rect);
+                       }});
+    app = std::make_unique<screens::App>();
+    for (const char* name : {"convoy", "long trip 2"}) tp::writeRecordingStub(name, std::nullopt);
+    build();
+    ClipSurface::clips().clear();
+    records->execute();
+    for (const char* name : {"convoy", "long trip 2"}) {
+        ASSERT_TRUE(ClipSurface::clips().count(name)) << name;
+        EXPECT_GE(ClipSurface::clips()[name], textWidthOf(menuFonts().menu.get(), name)) << name;
+    }
+    installSurfaceFactory(SurfaceFactory{});
 }
 
 }  // namespace

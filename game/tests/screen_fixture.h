@@ -69,31 +69,36 @@ inline InputEvent key(uint32_t message, int code) {
     return e;
 }
 
+// Pictures measured by their test sizes; every character 6 wide, 8 high.
+inline ControlMeasures fixedWidthMeasures() {
+    ControlMeasures m;
+    m.textureSize = [](const Texture& t, int& w, int& h) {
+        const auto& p = *reinterpret_cast<const Picture*>(&t);
+        w = p.width;
+        h = p.height;
+    };
+    m.maskSize = [](const Mask& t, int& w, int& h) {
+        const auto& p = *reinterpret_cast<const Picture*>(&t);
+        w = p.width;
+        h = p.height;
+    };
+    m.textWidth = [](const Font&, const char* text) { return 6 * static_cast<int>(std::strlen(text)); };
+    m.textWidthN = [](const Font&, const char* text, int n) {
+        return 6 * static_cast<int>(strnlen(text, static_cast<size_t>(n)));
+    };
+    m.charWidth = [](const Font&, int) { return 6; };
+    m.fontHeight = [](const Font&) { return 8; };
+    m.defaultCharWidth = [](const Font&) { return 6; };
+    return m;
+}
+
 class ScreenFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         setWarningLogName("warn.log");
         platform::profileFlushCache();
         installSurfaceFactory(SurfaceFactory{});
-        ControlMeasures m;
-        m.textureSize = [](const Texture& t, int& w, int& h) {
-            const auto& p = *reinterpret_cast<const Picture*>(&t);
-            w = p.width;
-            h = p.height;
-        };
-        m.maskSize = [](const Mask& t, int& w, int& h) {
-            const auto& p = *reinterpret_cast<const Picture*>(&t);
-            w = p.width;
-            h = p.height;
-        };
-        m.textWidth = [](const Font&, const char* text) { return 6 * static_cast<int>(std::strlen(text)); };
-        m.textWidthN = [](const Font&, const char* text, int n) {
-            return 6 * static_cast<int>(strnlen(text, static_cast<size_t>(n)));
-        };
-        m.charWidth = [](const Font&, int) { return 6; };
-        m.fontHeight = [](const Font&) { return 8; };
-        m.defaultCharWidth = [](const Font&) { return 6; };
-        installControlMeasures(m);
+        installControlMeasures(fixedWidthMeasures());
         pictures().clear();
         lookups().clear();
         setPictureLookup(lookUp);

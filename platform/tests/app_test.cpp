@@ -265,5 +265,23 @@ TEST(MessageBox, GoesToTheLogWithoutADisplay) {
     setMessageBoxLogHook(nullptr);
 }
 
+// SDL's box draws a tab as a glyph: the frame statistics' indented lines are
+// laid out with blanks to the tab stops instead.
+TEST(MessageBox, TabsBecomeBlanksToTheNextStop) {
+    const struct {
+        const char* text;
+        int width;
+        const char* expected;
+    } cases[] = {
+        {"\tscene : 1\n\t\tfaces : 2", 8, "        scene : 1\n                faces : 2"},
+        {"ab\tc", 4, "ab  c"},
+        {"abcd\te", 4, "abcd    e"},
+        {"\xd0\xb6\tx", 4, "\xd0\xb6   x"},  // one character of two bytes
+        {"no tabs\n", 8, "no tabs\n"},
+        {"a\tb", 0, "a b"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(expandTabs(c.text, c.width), c.expected) << c.text;
+}
+
 }  // namespace
 }  // namespace platform

@@ -177,8 +177,9 @@ TEST_F(DeviceFixture, ReleasedSurfacesOfCachedSizesAreReused) {
 
 TEST_F(DeviceFixture, MaskAndTextDrawThroughTheDevice) {
     Mask mask("m.msk");
-    // Red, transparent, red, blue in the 5-5-5 texture format.
-    const auto runs = testkit::maskRuns(2, 2, {0x7C00, 0, 0x7C00, 0x001F}, 2);
+    // Red, transparent, red and a dark blue (28, 36, 52) in the 5-6-5 layout
+    // of the display, which the device's 5-5-5 textures do not change.
+    const auto runs = testkit::maskRuns(2, 2, {0xF800, 0, 0xF800, 0x1926}, 2);
     mask.setHeader(kMaskKind16, 2, 2);
     ASSERT_TRUE(mask.setData(runs.data(), runs.size(), true));
     ASSERT_TRUE(mask.createSurface());
@@ -205,7 +206,11 @@ TEST_F(DeviceFixture, MaskAndTextDrawThroughTheDevice) {
     auto px = [&](int x, int y) { return t[static_cast<size_t>(y) * 64 + x]; };
     EXPECT_EQ(px(11, 21) & 0xF80000u, 0xF80000u);
     EXPECT_EQ(px(12, 21), 0u);  // keyed: the black clear stays
-    EXPECT_EQ(px(12, 22) & 0x0000F8u, 0x0000F8u);
+    // Read as 5-5-5 the dark blue turned a dull green, (49, 74, 49).
+    const uint32_t blue = px(12, 22);
+    EXPECT_NEAR(static_cast<int>(blue >> 16), 25, 2);
+    EXPECT_NEAR(static_cast<int>((blue >> 8) & 0xFF), 36, 2);
+    EXPECT_NEAR(static_cast<int>(blue & 0xFF), 49, 2);
     EXPECT_EQ(px(30, 20), 0x00FF00u);
     EXPECT_EQ(px(31, 20), 0x00FF00u);
     EXPECT_EQ(px(32, 20), 0u);
@@ -214,6 +219,28 @@ TEST_F(DeviceFixture, MaskAndTextDrawThroughTheDevice) {
     EXPECT_EQ(px(16, 29), 0xFFFFFFu);
     EXPECT_EQ(px(15, 30), 0xFFFFFFu);
     EXPECT_EQ(px(16, 30), 0u);
+}
+
+// An 8-bit mask is turned into display pixels through its palette and
+// keeps its colour on the device, as the 16-bit masks do.
+TEST_F(DeviceFixture, PaletteMasksKeepTheirColoursOnTheDevice) {
+    Mask mask("m8.msk");
+    const auto runs = testkit::maskRuns(1, 1, {9}, 1);
+    mask.setHeader(kMaskKind8, 1, 1);
+    ASSERT_TRUE(mask.setData(runs.data(), runs.size(), true));
+    uint8_t rgb[256 * 3] = {};
+    rgb[9 * 3] = 28, rgb[9 * 3 + 1] = 36, rgb[9 * 3 + 2] = 52;
+    mask.convertToDisplay(rgb);
+    ASSERT_TRUE(mask.createSurface());
+    Palette palette;
+    Surface root(64, 64, 2, kSurfaceDevice);
+    root.setPalette(&palette);
+    root.clear(0, false);
+    root.blitMask(3, 4, mask, 0);
+    const uint32_t blue = device->readTarget()[4 * 64 + 3];
+    EXPECT_NEAR(static_cast<int>(blue >> 16), 25, 2);
+    EXPECT_NEAR(static_cast<int>((blue >> 8) & 0xFF), 36, 2);
+    EXPECT_NEAR(static_cast<int>(blue & 0xFF), 49, 2);
 }
 
 TEST_F(DeviceFixture, PicturesDrawThroughTheDeviceFromMemoryOrTheirFile) {

@@ -260,6 +260,26 @@ TEST(Surface, MasksDrawTheirOpaqueRuns) {
     EXPECT_EQ(picture(eight), "...\n...\n...\n");
 }
 
+// A mask's pixels are in the display's layout: on a surface of the other
+// layout they arrive converted (the dark blue 28, 36, 52 stays blue), on one
+// of the same layout as they are.
+TEST(Surface, MaskPixelsOfTheDisplaysLayoutAreConvertedToTheSurfaces) {
+    FormatGuard format(2, false);  // a 5-6-5 display
+    const uint16_t blue565 = pack565(28, 36, 52), blue555 = pack555(28, 36, 52);
+    const auto bytes = testkit::maskFile("MS16", 2, 1, {blue565, 0});
+    Mask m;
+    m.setHeader(kMaskKind16, 2, 1);
+    m.setData(bytes.data() + kMaskHeaderBytes, bytes.size() - kMaskHeaderBytes, true);
+    for (bool surface555 : {true, false}) {
+        Surface s(2, 1, 2, 0);
+        s.set555(surface555);
+        s.blitMask(0, 0, m, 0);
+        const uint8_t* p = s.at(0, 0);
+        EXPECT_EQ(p[0] | (p[1] << 8), surface555 ? blue555 : blue565) << surface555;
+        EXPECT_EQ(s.at(1, 0)[0] | s.at(1, 0)[1], 0);
+    }
+}
+
 TEST(Surface, SubSurfacesKeepTheirRectangleAndClip) {
     Palette a, b;
     Surface root(6, 4, 1, 0);

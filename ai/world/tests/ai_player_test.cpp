@@ -9,6 +9,7 @@
 #include "ai/world/road_queries.h"
 #include "ai/world/tests/road_world_fixture.h"
 #include "ai/world/vehicle_records.h"
+#include "engine/exp_smoother.h"
 
 namespace {
 
@@ -148,6 +149,17 @@ TEST(ExpSmoother, SamplesGainAndDecay) {
     EXPECT_EQ(s.decay, 0.0);
     s.setSamples(-3);
     EXPECT_EQ(s.add(2.0), 2.0);
+}
+
+// The engine's smoother (the music player's) and the player record's share
+// a name and fields; one program holds both, each with its own set-up.
+TEST(ExpSmoother, TheEnginesAndThePlayersLiveSideBySide) {
+    engine::ExpSmoother music(4.0);
+    ExpSmoother rating;
+    rating.setSamples(0);
+    EXPECT_EQ(music.add(1.0), 0.25);
+    EXPECT_EQ(rating.add(1.0), 1.0);
+    EXPECT_EQ(music.add(0.0), 0.1875);
 }
 
 TEST(ViolationRecord, PayingThePoliceKeepsTheRacketeersClaim) {
