@@ -124,28 +124,30 @@ std::vector<MapEntry> screenTextureEntries() {
 
 std::vector<MapEntry> screenMaskEntries() {
     // The main menu's eight round buttons carry the names of the pages
-    // they open; the scroll bars' arrows point their way.
+    // they open; the scroll bars' arrows point their way. The buttons'
+    // red and the popups' green and red are brighter than the pages'
+    // (5-6-5 like every mask here).
     const std::vector<Set> sets = {
-        {"m\\recor", 120, 60, 0x4000, kPush, {"RECORDS"}},
-        {"m\\singl", 120, 60, 0x4000, kPush, {"SINGLE GAME"}},
-        {"m\\contr", 120, 60, 0x4000, kPush, {"CONTROLS"}},
-        {"m\\multi", 120, 60, 0x4000, kPush, {"MULTIPLAYER"}},
-        {"m\\chang", 120, 60, 0x4000, kPush, {"DRIVER"}},
-        {"m\\demo", 120, 60, 0x4000, kPush, {"DEMO"}},
-        {"m\\graph", 120, 60, 0x4000, kPush, {"GRAPHICS"}},
-        {"m\\exit", 120, 60, 0x4000, kPush, {"EXIT"}},
+        {"m\\recor", 120, 60, 0x8000, kPush, {"RECORDS"}},
+        {"m\\singl", 120, 60, 0x8000, kPush, {"SINGLE GAME"}},
+        {"m\\contr", 120, 60, 0x8000, kPush, {"CONTROLS"}},
+        {"m\\multi", 120, 60, 0x8000, kPush, {"MULTIPLAYER"}},
+        {"m\\chang", 120, 60, 0x8000, kPush, {"DRIVER"}},
+        {"m\\demo", 120, 60, 0x8000, kPush, {"DEMO"}},
+        {"m\\graph", 120, 60, 0x8000, kPush, {"GRAPHICS"}},
+        {"m\\exit", 120, 60, 0x8000, kPush, {"EXIT"}},
         {"aleft", 24, 24, 0x0400, kPush, {nullptr, 270}},
         {"aright", 24, 24, 0x0400, kPush, {nullptr, 90}},
         {"runner", 12, 12, 0x07E0, kRunner},
         {"atop", 24, 24, 0x0400, kPush, {nullptr, 0}},
         {"abot", 24, 24, 0x0400, kPush, {nullptr, 180}},
-        {"p\\2ok", 80, 28, 0x0300, kPush, {"OK"}},
-        {"p\\3wait", 80, 28, 0x0300, kPush, {"WAIT"}},
-        {"p\\3canc", 80, 28, 0x6000, kPush, {"CANCEL"}},
-        {"p\\0canc", 80, 28, 0x6000, kPush, {"CANCEL"}},
-        {"p\\1ok", 80, 28, 0x0300, kPush, {"OK"}},
-        {"p\\1canc", 80, 28, 0x6000, kPush, {"CANCEL"}},
-        {"p\\4ok", 80, 28, 0x0300, kPush, {"OK"}},
+        {"p\\2ok", 80, 28, 0x0600, kPush, {"OK"}},
+        {"p\\3wait", 80, 28, 0x0600, kPush, {"WAIT"}},
+        {"p\\3canc", 80, 28, 0xC000, kPush, {"CANCEL"}},
+        {"p\\0canc", 80, 28, 0xC000, kPush, {"CANCEL"}},
+        {"p\\1ok", 80, 28, 0x0600, kPush, {"OK"}},
+        {"p\\1canc", 80, 28, 0xC000, kPush, {"CANCEL"}},
+        {"p\\4ok", 80, 28, 0x0600, kPush, {"OK"}},
         {"p\\MenuPopupA0", 494, 140, 0x18C3, {""}},
         {"p\\MenuPopupA1", 494, 140, 0x18C3, {""}},
         {"p\\MenuPopupA2", 494, 140, 0x18C3, {""}},

@@ -42,8 +42,8 @@ constexpr auto kStepPatience = 120s;
 constexpr auto kLook = 500ms;
 
 // The colours the sample world's front end and cockpit are drawn in.
-constexpr uint32_t kMenuButtonRed = 0x420000, kMenuBackground = 0x212021, kPageButtonBlue = 0x29427b,
-                   kPopupOkGreen = 0x006100, kDialWhite = 0xebebe2;
+constexpr uint32_t kMenuButtonRed = 0x840000, kMenuBackground = 0x212021, kPageButtonBlue = 0x29427b,
+                   kPopupOkGreen = 0x00c300, kDialWhite = 0xebebe2;
 
 bool near(uint32_t a, uint32_t b) {
     for (int shift : {0, 8, 16}) {

@@ -159,10 +159,6 @@ SavedVideoMode currentVideoMode() {
     return mode;
 }
 
-int menuDisplayBytesPerPixel() {
-    return menuVideoMode.width > 0 ? menuVideoMode.bytesPerPixel : 0;
-}
-
 void restoreVideoMode(const SavedVideoMode& mode) {
     if (mode.width > 0 && mode.height > 0)
         switchDisplay(mode.width, mode.height, mode.bytesPerPixel, mode.flags);

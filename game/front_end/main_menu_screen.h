@@ -115,9 +115,6 @@ struct SavedVideoMode {
 };
 SavedVideoMode currentVideoMode();
 void restoreVideoMode(const SavedVideoMode& mode);
-// The bytes per pixel of the mode the menu was first shown in, to which
-// every return to the menu goes back; 0 before that (or without a window).
-int menuDisplayBytesPerPixel();
 // Back to the front end's 800 by 600 with depth code 1 and the accelerated
 // flags; a display that cannot give that mode with them first takes it
 // without the accelerator's and the z-buffer's bits. Returns the depth code

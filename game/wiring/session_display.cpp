@@ -6,7 +6,6 @@
 #include "engine/sys_appl.h"
 #include "engine/world/system_view.h"
 #include "game/app/fill_empty_hook.h"
-#include "game/front_end/main_menu_screen.h"
 #include "game/session/game_session.h"
 #include "game/world/game_world.h"
 #include "render/palette.h"
@@ -33,13 +32,6 @@ void setDepthBufferFlags() {
 }
 
 void chooseSessionTextureFormat(int depthCode) {
-    // The front end goes back to the mode it was first shown in, where its
-    // pictures were read (`returnToMenuDisplay`): its textures keep that
-    // mode's depth. With the 8-bit textures of the menu's own depth code its
-    // 16-bit masks no longer fit them, and the first page drawn after a game
-    // ended the program.
-    if (depthCode == kFrontEndTextureDepth && menuDisplayBytesPerPixel() > 0)
-        depthCode = menuDisplayBytesPerPixel();
     chooseTextureFormat(depthCode, -1);
 }
 
