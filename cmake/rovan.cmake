@@ -303,7 +303,7 @@ function(rovan_unoptimised_test_code target)
 endfunction()
 
 # Every tests/*_test.cpp of the folder goes into one test program,
-# <label>_tests, each test case a CTest test labelled <label>.
+# <label>_tests, each test suite a CTest test labelled <label>.
 function(rovan_tests name label folder)
   file(GLOB tests CONFIGURE_DEPENDS ${folder}/tests/*_test.cpp)
   if(NOT tests)
@@ -337,13 +337,44 @@ function(rovan_tests name label folder)
   target_link_libraries(${label}_tests PRIVATE ${name} ${ARGN} testkit GTest::gtest_main GTest::gmock)
   set_target_properties(${label}_tests PROPERTIES
     CROSSCOMPILING_EMULATOR "${ROVAN_TEST_LAUNCHER};${ROVAN_TEST_ENVIRONMENT};${ROVAN_WORLD_CACHE_VARIABLE}")
-  gtest_discover_tests(${label}_tests
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES
-      LABELS ${label}
-      TIMEOUT 300
-      FIXTURES_REQUIRED ${ROVAN_WORLD_CACHE_FIXTURE})
+  rovan_discover_test_suites(${label}_tests LABELS ${label})
+endfunction()
+
+# Registers each test suite of a GoogleTest program as one CTest test, found
+# when CTest starts (as gtest_discover_tests's PRE_TEST mode does), labelled
+# with LABELS and requiring the world cache's fixture. A suite's tests run in
+# one process: under the sanitizers a test program's start costs a fifth of a
+# second of CPU time, more than most tests take. A failing test is named in
+# its suite's output ("[  FAILED  ] Suite.Test"); `ctest -R Suite` runs a
+# suite, and `<program> --gtest_filter=Suite.Test` one test.
+set(ROVAN_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/test_suites.cmake)
+function(rovan_discover_test_suites target)
+  cmake_parse_arguments(ARG "" "" "LABELS" ${ARGN})
+  get_target_property(launcher ${target} CROSSCOMPILING_EMULATOR)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake)
+  set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+  set(program $<TARGET_FILE:${target}>)
+  string(CONCAT content
+    "if(EXISTS [==[${program}]==])\n"
+    "  if(NOT EXISTS [==[${suites_file}]==] OR\n"
+    "     NOT [==[${suites_file}]==] IS_NEWER_THAN [==[${program}]==] OR\n"
+    "     NOT [==[${suites_file}]==] IS_NEWER_THAN \${CMAKE_CURRENT_LIST_FILE})\n"
+    "    include([==[${ROVAN_TEST_SUITES_SCRIPT}]==])\n"
+    "    rovan_write_test_suites(\n"
+    "      PROGRAM [==[${program}]==]\n"
+    "      LAUNCHER [==[${launcher}]==]\n"
+    "      OUTPUT [==[${suites_file}]==]\n"
+    "      LABELS [==[${ARG_LABELS}]==]\n"
+    "      TIMEOUT_PER_TEST 300\n"
+    "      TIMEOUT_LIMIT 1500\n"
+    "      FIXTURES ${ROVAN_WORLD_CACHE_FIXTURE})\n"
+    "  endif()\n"
+    "  include([==[${suites_file}]==])\n"
+    "else()\n"
+    "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
+    "endif()\n")
+  file(GENERATE OUTPUT ${include_file} CONTENT "${content}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # Each fuzz/*_fuzz.cpp becomes one program. Under the normal build it is linked

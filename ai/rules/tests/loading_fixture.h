@@ -13,6 +13,7 @@
 #include "ai/rules/tests/order_world_fixture.h"
 #include "ai/rules/tests/reporting_link.h"
 #include "ai/world/ai_cycle.h"
+#include "ai/world/ai_task.h"
 #include "ai/world/simulation_state.h"
 #include "scheme/scheme_kernel.h"
 #include "scheme/scheme_pair.h"
@@ -46,6 +47,10 @@ protected:
     void TearDown() override {
         worldTables().messages.clear();
         simulationState() = SimulationState();
+        // A task a test scheduled and never ran (a fine due later) would
+        // run in the next test of the process, for a player of this one;
+        // and a list that ran a task waits for the next cycle's start.
+        aiTaskList() = AiTaskList();
         OrderWorldTest::TearDown();
         installGameLink(nullptr);
     }
