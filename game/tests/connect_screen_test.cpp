@@ -13,34 +13,6 @@
 
 namespace {
 
-// The texts a screen draws, with their places.
-std::vector<std::string>& texts() {
-    static std::vector<std::string> t;
-    return t;
-}
-
-class TextSurface : public ViewSurface {
-public:
-    explicit TextSurface(const SurfaceRect& rect) : rect_(rect) {}
-    int width() const override { return rect_.right - rect_.left + 1; }
-    int height() const override { return rect_.bottom - rect_.top + 1; }
-    int depth() const override { return 2; }
-    uint32_t flags() const override { return 0; }
-    SurfaceRect getRect() const override { return rect_; }
-    void toLocal(int&, int&) const override {}
-    void clear(int) override {}
-    void fillRect(const SurfaceRect&, int) override {}
-    int present() override { return 0; }
-    void restoreLost() override {}
-    void drawTextClipped(const Font&, int x, int y, int width, int, const char* text) override {
-        texts().push_back(std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(width) + " " +
-                          text);
-    }
-
-private:
-    SurfaceRect rect_;
-};
-
 class FakeConnectLink : public ConnectLink {
 public:
     std::vector<std::string> journal;
@@ -93,22 +65,20 @@ TEST_F(ConnectScreenTest, MainMenuTellsEveryStationBeforeTheHostsResult) {
 }
 
 TEST_F(ConnectScreenTest, OneLinePerStationWithItsJoinedState) {
-    installSurfaceFactory(
-        SurfaceFactory{[](int w, int h, int, uint32_t) -> std::unique_ptr<ViewSurface> {
-                           return std::make_unique<TextSurface>(SurfaceRect{0, 0, w - 1, h - 1});
-                       },
-                       [](ViewSurface&, const SurfaceRect& rect, uint32_t) -> std::unique_ptr<ViewSurface> {
-                           return std::make_unique<TextSurface>(rect);
-                       }});
+    screens::recordDrawnTexts();
     app = std::make_unique<screens::App>();
     screen = std::make_unique<ConnectScreen>(app->baseView, SurfaceRect{0, 0, 799, 599});
     dir.write("mess.txt", testkit::messageTable({{98, "joined"}, {99, "waiting"}}));
     loadMessages();
     markStationJoined(addStationName("Host"));
     addStationName("Guest");
-    texts().clear();
+    screens::drawnTexts().clear();
     screen->execute();
-    EXPECT_EQ(texts(), (std::vector<std::string>{"60,538,67 Host", "131,538,669 joined", "60,551,67 Guest",
+    std::vector<std::string> texts;
+    for (const screens::DrawnText& t : screens::drawnTexts())
+        texts.push_back(std::to_string(t.x) + "," + std::to_string(t.y) + "," + std::to_string(t.width) + " " +
+                        t.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"60,538,67 Host", "131,538,669 joined", "60,551,67 Guest",
                                                  "131,551,669 waiting"}));
     dir.write("mess.txt", "");
     loadMessages();

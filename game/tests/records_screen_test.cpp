@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <map>
 
 #include "engine/button.h"
@@ -226,32 +228,6 @@ TEST_F(RecordsTest, ThePanelsButtonsAnswerClicksAtTheirPlaces) {
     EXPECT_EQ(history.replaySpeed, 0);
 }
 
-// The list's texts as drawn: each with the width it may take.
-class ClipSurface : public ViewSurface {
-public:
-    explicit ClipSurface(const SurfaceRect& rect) : rect_(rect) {}
-    int width() const override { return rect_.right - rect_.left + 1; }
-    int height() const override { return rect_.bottom - rect_.top + 1; }
-    int depth() const override { return 2; }
-    uint32_t flags() const override { return 0; }
-    SurfaceRect getRect() const override { return rect_; }
-    void toLocal(int&, int&) const override {}
-    void clear(int) override {}
-    void fillRect(const SurfaceRect&, int) override {}
-    int present() override { return 0; }
-    void restoreLost() override {}
-    void drawTextClipped(const Font&, int, int, int width, int, const char* text) override {
-        clips()[text] = width;
-    }
-    static std::map<std::string, int>& clips() {
-        static std::map<std::string, int> c;
-        return c;
-    }
-
-private:
-    SurfaceRect rect_;
-};
-
 // A font whose blank is narrower than its letters (as the sample world's
 // is): ten blanks of it held five letters, and "convoy" was drawn "convo".
 TEST_F(RecordsTest, ListedNamesAreDrawnWhole) {
@@ -263,21 +239,18 @@ TEST_F(RecordsTest, ListedNamesAreDrawnWhole) {
         return w;
     };
     installControlMeasures(m);
-    installSurfaceFactory(
-        SurfaceFactory{[](int w, int h, int, uint32_t) -> std::unique_ptr<ViewSurface> {
-                           return std::make_unique<ClipSurface>(SurfaceRect{0, 0, w - 1, h - 1});
-                       },
-                       [](ViewSurface&, const SurfaceRect& rect, uint32_t) -> std::unique_ptr<ViewSurface> {
-                           return std::make_unique<ClipSurface>(rect);
-                       }});
+    screens::recordDrawnTexts();
     app = std::make_unique<screens::App>();
     for (const char* name : {"convoy", "long trip 2"}) tp::writeRecordingStub(name, std::nullopt);
     build();
-    ClipSurface::clips().clear();
+    screens::drawnTexts().clear();
     records->execute();
     for (const char* name : {"convoy", "long trip 2"}) {
-        ASSERT_TRUE(ClipSurface::clips().count(name)) << name;
-        EXPECT_GE(ClipSurface::clips()[name], textWidthOf(menuFonts().menu.get(), name)) << name;
+        const auto& drawn = screens::drawnTexts();
+        const auto it = std::find_if(drawn.begin(), drawn.end(),
+                                     [&](const screens::DrawnText& t) { return t.text == name; });
+        ASSERT_NE(it, drawn.end()) << name;
+        EXPECT_GE(it->width, textWidthOf(menuFonts().menu.get(), name)) << name;
     }
     installSurfaceFactory(SurfaceFactory{});
 }

@@ -15,6 +15,7 @@
 #include "engine/control_measures.h"
 #include "engine/sys_appl.h"
 #include "engine/view.h"
+#include "engine/view_surface.h"
 #include "engine/warning_log.h"
 #include "game/front_end/front_end_hooks.h"
 #include "game/front_end/game_screen.h"
@@ -90,6 +91,49 @@ inline ControlMeasures fixedWidthMeasures() {
     m.fontHeight = [](const Font&) { return 8; };
     m.defaultCharWidth = [](const Font&) { return 6; };
     return m;
+}
+
+// The texts screens draw, each with its place and the width it may take,
+// on surfaces that draw nothing else.
+struct DrawnText {
+    int x, y, width;
+    std::string text;
+};
+inline std::vector<DrawnText>& drawnTexts() {
+    static std::vector<DrawnText> texts;
+    return texts;
+}
+class TextRecordingSurface : public ViewSurface {
+public:
+    explicit TextRecordingSurface(const SurfaceRect& rect) : rect_(rect) {}
+    int width() const override { return rect_.right - rect_.left + 1; }
+    int height() const override { return rect_.bottom - rect_.top + 1; }
+    int depth() const override { return 2; }
+    uint32_t flags() const override { return 0; }
+    SurfaceRect getRect() const override { return rect_; }
+    void toLocal(int&, int&) const override {}
+    void clear(int) override {}
+    void fillRect(const SurfaceRect&, int) override {}
+    int present() override { return 0; }
+    void restoreLost() override {}
+    void drawTextClipped(const Font&, int x, int y, int width, int, const char* text) override {
+        drawnTexts().push_back({x, y, width, text});
+    }
+
+private:
+    SurfaceRect rect_;
+};
+// Every surface made from here on records its texts (until the fixture's
+// next set-up installs the plain factory again).
+inline void recordDrawnTexts() {
+    drawnTexts().clear();
+    installSurfaceFactory(
+        SurfaceFactory{[](int w, int h, int, uint32_t) -> std::unique_ptr<ViewSurface> {
+                           return std::make_unique<TextRecordingSurface>(SurfaceRect{0, 0, w - 1, h - 1});
+                       },
+                       [](ViewSurface&, const SurfaceRect& rect, uint32_t) -> std::unique_ptr<ViewSurface> {
+                           return std::make_unique<TextRecordingSurface>(rect);
+                       }});
 }
 
 class ScreenFixture : public ::testing::Test {
