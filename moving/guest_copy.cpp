@@ -4,8 +4,7 @@
 // network events) and moves every frame (slave_run): straight onto the
 // received pose when no active body is near, smoothly toward it and with
 // collisions when one is, so that a body hosted here meets the copy where
-// the eye expects it. A ball that a body hosted here pushes moves here as
-// its host moves it until the pushes end: the host's poses come late.
+// the eye expects it.
 #include <cmath>
 #include <cstdio>
 
@@ -36,9 +35,6 @@ constexpr float kLargestSmoothedJump2 = 100;
 constexpr float kStaleAfter = 1.0f;
 constexpr float kLinearDecay = 3.0f;   // per second
 constexpr float kAngularDecay = 1.0f;  // per second
-// How long after the last push by a body hosted here a copy still moves
-// as its host would, before the smoothing takes it back to its host's pose.
-constexpr float kPushHold = 1.0f;
 constexpr float kPi = 3.14159265f;
 
 // |v| shrunk by `by`, not below 0, direction kept.
@@ -155,18 +151,6 @@ bool _MovingItem::activeNeighbourInReach(const qvMatrix& target, float dt) const
     return false;
 }
 
-bool _MovingItem::pushedHereLately() const {
-    // Only a free ball is moved here as its host would: a box (a vehicle,
-    // a roadside box) has forces of its own that its host alone applies.
-    if (shape != kShapeSphere || physicsTime() - pushedHereTime >= kPushHold) return false;
-    // A copy pushed far from where its host has the ball (its host did
-    // not follow the pushes) goes back to the host's pose: pushed on here
-    // alone it could leave the ground, and its hits would carry that to
-    // the host.
-    const qvMatrix host = multiplyMatrix(bodyFromNode, receivedNodeMatrix);
-    return lengthSquared(host.row[3] - prevM.row[3]) <= kLargestSmoothedJump2;
-}
-
 qvMatrix _MovingItem::smoothedTarget(float dt) const {
     // Everything in the body frame: the previous body pose against the
     // body pose the host sent.
@@ -209,21 +193,8 @@ void _MovingItem::slave_run() {
         room = roomAfterMove(holdingRoom(), N.row[3], M.row[3]);
     } else {
         const bool collides = (modeWord & kModeGuestCollides) != 0;
-        const bool pushed = collides && pushedHereLately();
-        if (!pushed && collides && activeNeighbourNear()) T = smoothedTarget(dt);
-        if (pushed) {
-            // Pushed by a body hosted here: the host's poses and velocities
-            // show the body before the host heard of the push (a host frame
-            // and the way here late), and drawn back toward them the copy
-            // would stand in the pusher's way. Until the pushes end it moves
-            // as its host moves it, by gravity, its own velocities and its
-            // collisions; then the smoothing takes it back to the host's
-            // pose.
-            V += gravity * dt;
-            stepDisplacement = V * dt;
-            stepRotation = iW * dt;
-            Move(physicsDt(), 0);
-        } else if (collides && activeNeighbourInReach(T, dt)) {
+        if (collides && activeNeighbourNear()) T = smoothedTarget(dt);
+        if (collides && activeNeighbourInReach(T, dt)) {
             // Moved with collisions, so that a body hosted here meets it.
             stepDisplacement = T.row[3] - prevM.row[3];
             qvMatrix R = multiplyMatrix(T, prevInvM);

@@ -169,10 +169,6 @@ void _MovingItem::sendType1(_MovingItem* hit, const NodeQuery& query, float dt) 
         hit->receiveHit(query, this, dt);
         return;
     }
-    // A body hosted here pushed the copy: for a while the copy moves on as
-    // the push sends it (guest_copy.cpp) rather than back toward its
-    // host's pose, which comes late.
-    if (!isReplica) hit->pushedHereTime = physicsTime();
     // The body's host applies the hit; the copy here waits for its state.
     // Of the contact only the point and the normal travel, at their places
     // in the contact block; its other bytes are zero.

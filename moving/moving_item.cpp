@@ -254,9 +254,6 @@ void _MovingItem::takeVelocities(void* item, void* data, int size) {
         net::netWarning("Replicated velocities out of their limits refused", self->netId);
         return;
     }
-    // A copy that a body here pushed lately goes on as the push sent it:
-    // the host's velocities are from before the host heard of the push.
-    if (self->pushedHereLately()) return;
     self->V = v;
     self->iW = w;
 }

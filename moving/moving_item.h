@@ -113,7 +113,6 @@ public:
     static constexpr float kMaxContactPosition = 10000;
     static constexpr float kLowestHeight = -2000;  // below it a body is put back
     static constexpr float kPutBackHeight = -1000;
-    static constexpr float kNeverPushed = -1e9f;
 
     static constexpr float kDefaultRestitution = 0.5f;
     static constexpr float kDefaultFriction = 0.5f;
@@ -347,9 +346,6 @@ public:
     qvMatrix M;
     ItemOut out;
     float lastHitTime = 0;
-    // Guest copies: the physics time when a body hosted here last pushed
-    // the copy (its host was told of the hit).
-    float pushedHereTime = kNeverPushed;
     qvVector stepDisplacement;
     qvVector stepRotation;
     qvMatrix outM;
@@ -365,7 +361,6 @@ private:
     bool activeNeighbourNear() const;
     bool activeNeighbourInReach(const qvMatrix& target, float dt) const;
     qvMatrix smoothedTarget(float dt) const;
-    bool pushedHereLately() const;
 
     void construct(qvNode* room, float radius, const qvMatrix& nodeMatrix, const qvMatrix& bodyMatrix);
     void registerChannels();

@@ -285,13 +285,14 @@ TEST(E2eTwoStations, TheBallWorldStartsWithEachTruckAtItsPlace) {
 // of it, which rolls into the goal ahead; the goal counts its 100 points
 // for that station on both stations, and the score panel's table lists
 // the stations by their points. The guest's truck plays the host's ball
-// through its copy, which meets the truck there, moves there as the host
-// moves the ball while the truck pushes it, and tells the host of each
+// through its copy, which meets the truck there and tells the host of each
 // push.
 //
-// Off for now: under load it passed ten runs in a row, but a later run saw
-// the guest's ball, pushed by the still accelerating truck, cross the
-// goal's area on both stations without scoring and roll on to x = -107.
+// Off for now: each frame of a run is a fixed step of game time, and on a
+// loaded machine one station's frames can come at a fraction of the
+// other's pace; the host's ball then reaches the guest slowed down, its
+// copy held back in front of the guest's truck, and in some runs the ball
+// stops short of the guest's goal.
 TEST(E2eTwoStations, DISABLED_TheBallWorldCountsEachGoalOnBothStations) {
     TwoStationsRun r;
     runTwoStations(r, 2);

@@ -1,18 +1,15 @@
 // Guest copies: when a new pose counts as an update, direct placement,
 // smoothing and the collision-aware move near an active body, replay, and
 // slowing down without updates.
-#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/pos_angles.h"
 #include "moving/moving_item.h"
 #include "moving/tests/moving_test_support.h"
-#include "platform/byte_writer.h"
 
 namespace {
 
@@ -26,19 +23,14 @@ constexpr float kPi = 3.14159265f;
 // A guest copy (net id 7000) that runs as guest copies do.
 class GuestBall : public TestBall {
 public:
-    GuestBall(MovingScene& scene, const qvVector& at) : TestBall(scene, 7000, at, 0.5f), scene_(scene) {}
+    GuestBall(MovingScene& scene, const qvVector& at) : TestBall(scene, 7000, at, 0.5f) {}
     void run() override { slave_run(); }
-    // What replication writes: the host's node matrix, and its velocities
-    // through their channel.
+    // What replication writes: the host's node matrix and velocities.
     void receive(const qvMatrix& node, const qvVector& v = qvVector(), const qvVector& w = qvVector()) {
         ownSpace->setMatrix(node, qvSpace::kAbsolute);
-        platform::ByteWriter bytes;
-        for (float f : {v.x, v.y, v.z, w.x, w.y, w.z}) bytes.f32(f);
-        EXPECT_EQ(scene_.world.replicas.apply(netId, ReplicaEntry::kData, bytes.data().data(), 24), 1);
+        V = v;
+        iW = w;
     }
-
-private:
-    MovingScene& scene_;
 };
 
 // A body hosted here that stands still: it runs once and rests.
@@ -238,90 +230,4 @@ TEST_F(GuestCopyTest, TheDynamicsTraceNamesTheCopy) {
     EXPECT_NE(log.find("slave_run#1\n  copy_M0"), std::string::npos) << log;
     EXPECT_NE(log.find("run_after_ZephEvents\n  copy_time"), std::string::npos) << log;
     EXPECT_NE(log.find("  copy_slaveM  1.000  0.000  3.000"), std::string::npos) << log;
-}
-
-namespace {
-
-// A body hosted here that drives straight on at a steady speed, as a truck
-// does under its driver, moving with collisions as every body does.
-class Pusher : public TestBall {
-public:
-    Pusher(MovingScene& scene, const qvVector& at, float speed)
-        : TestBall(scene, at, kRadius, kMass, "pusher"), speed(speed) {
-        setActiveFlag(1);
-    }
-    void run() override {
-        set_V(qvVector(speed, 0, V.z), "pusher");
-        TestBall::run();
-    }
-    static constexpr float kRadius = 1, kMass = 2000;
-    float speed;
-};
-
-constexpr float kPushSpeed = 5;
-constexpr int kPushFrames = 150;  // three seconds of 0.02 s
-constexpr float kBallRadius = 0.5f;
-const qvVector kPusherStart(0, 0, Pusher::kRadius), kBallStart(2, 0, kBallRadius);
-
-// The ball's poses and velocities, frame by frame, as a station that hosts
-// it sees them while its own pusher drives into it.
-struct Track {
-    std::vector<qvMatrix> poses;
-    std::vector<qvVector> velocities;
-    float pusherEnd = 0;
-};
-
-Track pushedOnItsHost() {
-    FakeMovingWorld fake;
-    MovingScene scene;
-    Pusher pusher(scene, kPusherStart, kPushSpeed);
-    TestBall ball(scene, kBallStart, kBallRadius);
-    Track track;
-    for (int f = 0; f < kPushFrames; ++f) {
-        scene.frame();
-        track.poses.push_back(ball.getNodeMatrix());
-        track.velocities.push_back(ball.V);
-    }
-    track.pusherEnd = pusher.M.row[3].x;
-    return track;
-}
-
-}  // namespace
-
-// Another station's truck pushes the ball through its copy here. The
-// ball's host shows each push only a host frame and the way here later,
-// and its frames may come more slowly than this station's (every n-th
-// frame here brings the host's pose and velocity of some frames before).
-// The copy still goes ahead of the pusher as the ball does on its host,
-// and never stands in the pusher's way.
-TEST(GuestCopyPushTest, ACopyPushedHereKeepsAheadOfThePusherWhenTheHostsPosesComeLateAndSlowly) {
-    const Track host = pushedOnItsHost();
-    struct Case {
-        int hostFrameEvery, lateBy;
-    } const cases[] = {{1, 2}, {5, 4}, {10, 12}};
-    for (const Case& k : cases) {
-        SCOPED_TRACE("every " + std::to_string(k.hostFrameEvery) + " frames, " + std::to_string(k.lateBy) +
-                     " late");
-        FakeMovingWorld fake;
-        MovingScene scene;
-        Pusher pusher(scene, kPusherStart, kPushSpeed);
-        GuestBall copy(scene, kBallStart);
-        float worstBehind = 0, closest = 1e9f;
-        for (int f = 0; f < kPushFrames; ++f) {
-            const int shown = f - k.lateBy;
-            if (f % k.hostFrameEvery == 0 && shown >= 0) {
-                copy.receive(host.poses[shown], host.velocities[shown]);
-                fake.clock = scene.world.totalTime;
-                runGuestCopyUpdates();
-            }
-            scene.frame();
-            worstBehind = std::max(worstBehind, host.poses[f].row[3].x - copy.M.row[3].x);
-            closest = std::min(closest, copy.M.row[3].x - pusher.M.row[3].x);
-        }
-        EXPECT_GT(closest, 0.9f * (Pusher::kRadius + kBallRadius));
-        EXPECT_LT(worstBehind, 0.25f);
-        // The copy holds the pusher back no more than the ball does on its
-        // host.
-        EXPECT_NEAR(pusher.M.row[3].x, host.pusherEnd, 0.1f);
-    }
 }
