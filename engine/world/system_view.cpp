@@ -489,6 +489,14 @@ void qvSystem::dropViewerObject() {
     viewerObject = nullptr;
 }
 
+void qvSystem::unloadLeftWorld() {
+    dropViewerObject();
+    unloadOwnModules();
+    setCamera(nullptr);
+    cameraSpace_ = nullptr;
+    startRoom = nullptr;
+}
+
 void qvSystem::unloadModules() {
     dropViewerObject();
     unloadAllModules();

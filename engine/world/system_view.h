@@ -125,6 +125,10 @@ public:
     virtual qvModule* loadResourceModuleAt(const char* folder, const char* fileName);
     virtual qvModule* loadResourceModuleHere(const char* fileName);
     virtual void unloadModules();
+    // Unloads the modules of a world left before a new one loads
+    // (`unloadOwnModules`) and drops the camera; the sound layer and the
+    // names defined outside the modules stay.
+    void unloadLeftWorld();
 
     // The camera.
     qvMatrix cameraMatrix() const;

@@ -131,25 +131,42 @@ void qvView3D::unlinkModule(qvModule* module) {
     module->unlink();
 }
 
-void qvView3D::unloadAllModules() {
+void qvView3D::stopModulePump() {
     if (pump_) {
         pump_->stop();
         pump_.reset();
     }
+}
+
+void qvView3D::deleteModuleList() {
+    if (!modules_) return;
+    while (qvObject* next = modules_->next()) {
+        next->unlink();
+        delete static_cast<qvModule*>(next);
+    }
+    delete modules_;
+    modules_ = nullptr;
+}
+
+void qvView3D::unloadAllModules() {
+    stopModulePump();
     if (flags & kViewModulesElsewhere) {
         modules_ = nullptr;
         return;
     }
     if (soundIsOn()) soundShutdown();
-    if (modules_) {
-        while (qvObject* next = modules_->next()) {
-            next->unlink();
-            delete static_cast<qvModule*>(next);
-        }
-        delete modules_;
-        modules_ = nullptr;
-    }
+    deleteModuleList();
     NameTable::clear();
+}
+
+void qvView3D::unloadOwnModules() {
+    stopModulePump();
+    foregroundObject = backgroundObject = skySpace = skyKey = nullptr;
+    if (flags & kViewModulesElsewhere) {
+        modules_ = nullptr;
+        return;
+    }
+    deleteModuleList();
 }
 
 void qvView3D::createModulePump() {

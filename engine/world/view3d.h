@@ -106,6 +106,11 @@ public:
     // Unlinks the module's portals (the module is not deleted).
     void unloadModule(qvModule* module);
     void unloadAllModules();
+    // Ends the modules of a world that was left, as `unloadAllModules`
+    // does, but leaves the sound layer and the names others defined (a
+    // front end's clusters) alone: each module takes only its own names
+    // with it. The view's nodes found by name are forgotten.
+    void unloadOwnModules();
     // Drops the modules around the camera's room, loads `moduleName` and
     // puts the camera into its room `roomName`.
     qvModule* switchRoom(const char* moduleName, const char* roomName);
@@ -139,6 +144,9 @@ protected:
     void unlinkModule(qvModule* module);
 
 private:
+    void stopModulePump();
+    void deleteModuleList();
+
     int posted_[kPostedCapacity] = {};
     int postedRead_ = 0, postedWrite_ = 0;
     std::unique_ptr<RenderContext> context_;

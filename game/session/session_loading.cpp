@@ -122,6 +122,10 @@ void loadWorld(qvSystem& world, GameLink* link, int geometryDetail, int secondDe
     world.setLoadProgressHook(advanceLoading);
     setGlassDrawMode(0);
 
+    // The world left before keeps its modules until now: loaded beside
+    // them, the new ones would be shadowed by the old ones' names and the
+    // old base module would stay the one the view draws its sky with.
+    if (world.modules()) world.unloadLeftWorld();
     loadWorldModule(world, kCommonFolder, "common", textureState);
     loadResourceSet(world, kCommonFolder, "esc", displayPixelMode());
     loadWorldModule(world, kCommonFolder, "cabines", textureState);

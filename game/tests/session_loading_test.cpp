@@ -117,6 +117,48 @@ TEST(SessionLoading, AWorldLoadReadsTheCommonModulesAndTheSimulation) {
     NameTable::clear();
 }
 
+// Back from a game the room still holds that world's modules. The next
+// world's load ends them first: loaded beside them, the new modules' names
+// would be shadowed by the old ones (the sky's switch and the background
+// among them) and the old common module would stay the base the view draws
+// with. The names the front end defined outside the modules stay.
+TEST(SessionLoading, TheNextWorldLoadEndsTheModulesOfTheWorldLeft) {
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    ASSERT_TRUE(testkit::writeSessionWorld("."));
+    platform::noteFileSystemChange();
+    int frontEndCluster = 0;
+    NameTable::define("front_end_cl", &frontEndCluster);
+    {
+        qvView base(64, 48, 2, kSurfaceZBuffer);
+        qvSystem world(&base, SurfaceRect{0, 0, 0, 0}, "truck.ini");
+        session().texture.textureState = 4;
+        SessionGameLink& link = sessionGameLink();
+        link.world = &world;
+        loadWorld(world, &link, 100, 45);
+        world.close();
+        shutdownAI();
+
+        loadWorld(world, &link, 100, 45);
+        int modules = 0;
+        for (qvObject* m = world.modules(); m; m = m->next()) ++modules;
+        EXPECT_EQ(modules, 3) << "common, cabines and trucks once each";
+        qvModule* common = world.findModule("common");
+        ASSERT_NE(common, nullptr);
+        EXPECT_EQ(world.baseModule(), common);
+        const qvNode* key = findNodeIn(nullptr, "MineKey");
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(key->module, common);
+        EXPECT_EQ(NameTable::find("front_end_cl"), &frontEndCluster);
+        world.close();
+        shutdownAI();
+        installGameLink(nullptr);
+        link.world = nullptr;
+        releaseResourceSets();
+    }
+    resetSession();
+    NameTable::clear();
+}
+
 // The host page's third world, "MTB": its folder holds the module of the
 // players' places, the room every station's truck stands in.
 TEST(SessionLoading, TheBallWorldHoldsTheRoomOfThePlayersPlaces) {
