@@ -28,6 +28,15 @@
 
 namespace {
 
+// What a test's world load leaves behind: the simulation, the link to it
+// and the chained resource sets (the world itself ends with its scope).
+void endWorldLoad(SessionGameLink& link) {
+    shutdownAI();
+    installGameLink(nullptr);
+    link.world = nullptr;
+    releaseResourceSets();
+}
+
 struct NoPlayer : NetHistory::Player {
     int applyRecord(EventPacket*, int, float) override { return 0; }
 };
@@ -108,10 +117,7 @@ TEST(SessionLoading, AWorldLoadReadsTheCommonModulesAndTheSimulation) {
                   static_cast<int>(testkit::sessionWorldObjectNames().size()));
         EXPECT_NE(world.anmRegistry()->getObject(1002), nullptr);
         EXPECT_NE(world.anmRegistry()->getObject(4001), nullptr);
-        shutdownAI();
-        installGameLink(nullptr);
-        link.world = nullptr;
-        releaseResourceSets();
+        endWorldLoad(link);
     }
     resetSession();
     NameTable::clear();
@@ -150,10 +156,7 @@ TEST(SessionLoading, TheNextWorldLoadEndsTheModulesOfTheWorldLeft) {
         EXPECT_EQ(key->module, common);
         EXPECT_EQ(NameTable::find("front_end_cl"), &frontEndCluster);
         world.close();
-        shutdownAI();
-        installGameLink(nullptr);
-        link.world = nullptr;
-        releaseResourceSets();
+        endWorldLoad(link);
     }
     resetSession();
     NameTable::clear();
