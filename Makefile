@@ -13,6 +13,13 @@ BENCH_DIR   ?= build/bench
 FUZZ_DIR    ?= build/fuzz
 TSAN_DIR    ?= build/tsan
 FUZZ_TIME   ?= 60
+# The sanitizer builds (test, tsan, fuzz) use clang: it compiles the
+# sanitized code in about two thirds of GCC's time, and its sanitizer
+# runtimes come with Debian's libclang-rt package.
+SANITIZER_CC  ?= clang
+SANITIZER_CXX ?= clang++
+SANITIZER_PACKAGES ?= clang libclang-rt-14-dev
+SANITIZER_COMPILERS = -DCMAKE_C_COMPILER=$(SANITIZER_CC) -DCMAKE_CXX_COMPILER=$(SANITIZER_CXX)
 WORLD_DIR   ?= $(RELEASE_DIR)/world
 
 .PHONY: deps test tsan run bench bench-smoke fuzz format clean
@@ -21,14 +28,16 @@ deps:
 	@bash tools/install-deps.sh
 
 test: deps
-	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DROVAN_SANITIZE=ON
+	@bash tools/install-deps.sh $(SANITIZER_PACKAGES)
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DROVAN_SANITIZE=ON $(SANITIZER_COMPILERS)
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
 
 # The tests of the threads that meet: the module pump and the streaming
 # that rides on it.
 tsan: deps
-	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DROVAN_TSAN=ON
+	@bash tools/install-deps.sh $(SANITIZER_PACKAGES)
+	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DROVAN_TSAN=ON $(SANITIZER_COMPILERS)
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target engine_world_thread_tests
 	cd $(TSAN_DIR) && ctest --output-on-failure -j $(JOBS) -L threads
 
@@ -57,8 +66,8 @@ bench-smoke:
 	@$(MAKE) --no-print-directory bench BENCH_ARGS="--benchmark_min_time=0.0001"
 
 fuzz: deps
-	@bash tools/install-deps.sh clang libclang-rt-14-dev
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	@bash tools/install-deps.sh $(SANITIZER_PACKAGES)
+	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(SANITIZER_COMPILERS) \
 	  -DROVAN_SANITIZE=ON -DROVAN_LIBFUZZER=ON -DROVAN_BUILD_TESTS=OFF
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 	@while read target corpus; do \

@@ -324,8 +324,8 @@ function(rovan_tests name label folder)
   if(ROVAN_UNITY_TESTS)
     # GCC takes the files of a batch for headers and warns that a test
     # derived from a file-local fixture has a base only that file sees,
-    # which is what the test files mean.
-    target_compile_options(${label}_tests PRIVATE -Wno-subobject-linkage)
+    # which is what the test files mean. Clang has no such warning.
+    target_compile_options(${label}_tests PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
   foreach(test IN LISTS tests)
     file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${test})

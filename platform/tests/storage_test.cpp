@@ -246,7 +246,7 @@ TEST(StorageTest, RefusesDirectoriesThatCannotBeReadWhole) {
         uint32_t value;
     };
     const Case cases[] = {
-        {"a stream's type byte flipped", ver + 66, 1, 2 ^ 4},
+        {"a stream's type byte flipped", ver + 66, 1, 0x02 ^ 0x04},  // type 2, one bit flipped
         {"an unknown entry type", games + 66, 1, 7},
         {"a name length past the name", games + 64, 1, 200},
         {"a sibling back to the root", ver + 72, 4, 0},
