@@ -409,11 +409,13 @@ int dxErrorName(uint32_t code, char* buffer, size_t length) {
 }
 
 void report(int level, const char* format, ...) {
-    char text[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format ? format : "", args);
-    va_end(args);
+    char text[256] = "";
+    if (format) {
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(text, sizeof text, format, args);
+        va_end(args);
+    }
     if (level == 2) fatalError(text);
     warning(text, 0);
 }
@@ -422,11 +424,13 @@ void reportHr(uint32_t code, const char* format, ...) {
     if (code == 0) return;
     char name[256];
     dxErrorName(code, name, sizeof name);
-    char detail[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(detail, sizeof detail, format ? format : "", args);
-    va_end(args);
+    char detail[256] = "";
+    if (format) {
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(detail, sizeof detail, format, args);
+        va_end(args);
+    }
     // report cuts the whole message to 255 characters.
     report(2, "Error = %s%s", name, detail);
 }

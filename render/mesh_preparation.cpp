@@ -309,12 +309,15 @@ void prepareVertexPool(VertexPoolNode& pool, bool deviceVertices) {
         pool.packedColours[i] =
             pool.format == 3 ? packColour(1, c.x, c.x, c.x) : packColour(1, c.x, c.y, c.z);
     }
+    // The device reads each field at the first vertex's field and then a
+    // whole vertex further on. A vertex owns its extra pairs, which makes it
+    // no standard-layout type for offsetof: the fields' addresses are taken.
     constexpr uint32_t kStride = sizeof(MeshVertex);
-    const auto* first = reinterpret_cast<const uint8_t*>(pool.vertices.get());
+    const MeshVertex& first = pool.vertices[0];
     pool.deviceData = GfxStridedData();
-    pool.deviceData.position = {first + offsetof(MeshVertex, position), kStride};
+    pool.deviceData.position = {&first.position, kStride};
     pool.deviceData.diffuse = {pool.packedColours.get(), 4};
-    pool.deviceData.texCoords[0] = {first + offsetof(MeshVertex, u), kStride};
+    pool.deviceData.texCoords[0] = {&first.u, kStride};
     pool.deviceFormat = kGfxFvfXyz | kGfxFvfDiffuse | gfxFvfTexCount(1);
     pool.hasDeviceData = true;
 }

@@ -39,7 +39,9 @@ TEST(OutOfMemoryDeathTest, TheApplicationInstallsTheHandlerForItsLifetime) {
 TEST(OutOfMemoryDeathTest, AFailedNewEndsWithItsSize) {
     if (!ownOperatorNew()) GTEST_SKIP() << "the sanitizer's allocator reports failures itself";
     TempDir dir(TempDir::Enter::Yes);
-    const std::size_t huge = std::size_t(1) << 62;
+    // Not a constant: a new-expression of a constant size this large is
+    // refused by the compiler already.
+    std::size_t huge = std::size_t(1) << 62;
     EXPECT_EXIT(
         {
             installOutOfMemoryHandler();

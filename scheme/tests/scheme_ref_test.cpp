@@ -44,7 +44,8 @@ TEST(SchemeRef, CountsFollowCopiesAssignmentsAndReleases) {
         SchemeRef b;
         b = a;
         EXPECT_EQ(raw->refCount, 3);
-        b = b;  // self-assignment keeps the value and its count
+        const SchemeRef& same = b;
+        b = same;  // self-assignment keeps the value and its count
         EXPECT_EQ(raw->refCount, 3);
         SchemeRef moved(std::move(b));
         EXPECT_EQ(raw->refCount, 3);
