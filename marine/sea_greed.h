@@ -22,7 +22,7 @@ inline constexpr uint32_t kSeaRekeySliceMs = 2;
 // and it is cut away.
 inline constexpr uint32_t kSeaCoastLevel = 9;
 
-class SeaGreed : private LodRules {
+class SeaGreed final : private LodRules {
 public:
     // The core of the surface `mesh` (taken over).
     explicit SeaGreed(std::unique_ptr<GreedMesh> mesh);

@@ -54,7 +54,7 @@ struct TerrainMorph {
 // How long a vertex made for triangles of `level` slides.
 uint32_t terrainMorphDuration(uint32_t level);
 
-class TerrainGreed : private LodRules {
+class TerrainGreed final : private LodRules {
 public:
     TerrainGreed(const TerrainFile* files, int count);
     ~TerrainGreed();

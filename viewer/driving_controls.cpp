@@ -138,7 +138,7 @@ void _Viewer::applyDrivingControls() {
     cmd.threeDFlag = viewerLink().textureClass();
     if (runCount() == 0) return;
     const InputDeviceConfig& c = currentInputConfig;
-    auto in = [&c](int entry) { return drivingInputs[entry](c); };
+    auto in = [](int entry) { return drivingInputs[entry](currentInputConfig); };
 
     float throttle = 0, brake = 0;
     int accelLevel = in(kInAccel) != 0 ? 1 : 0;

@@ -34,8 +34,6 @@
 
 namespace {
 
-constexpr const char kUnitVersion[] = "$Id: driving.cpp 1.0 rovan $";
-
 constexpr int kFinishReached = 10;
 constexpr int kFinishHandled = 11;
 constexpr double kArrivalPause = 1.0;

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr const char kUnitVersion[] = "$Id: order_info.cpp 1.0 rovan $";
-
 // The equipment entry whose level shows the real goods of a disguised offer.
 constexpr size_t kScannerEquipment = 10;
 

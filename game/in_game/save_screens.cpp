@@ -186,14 +186,14 @@ void SaveScreen::onScreenCommand(int id) {
         }
         case kSaveButton:
         case kSaveName:
-            if (!networkGame()) save();
+            if (!networkGame()) saveUnderName();
             return;
         default:
             return;
     }
 }
 
-void SaveScreen::save() {
+void SaveScreen::saveUnderName() {
     const std::string stripped = stripBlanks(name);
     if (stripped.empty()) {
         copyToBuffer(name, sizeof name, defaultSaveName());

@@ -61,7 +61,8 @@ public:
     Button* saveButton() const { return save_; }
 
 private:
-    void save();
+    // Saves under the typed name and leaves as `kind` asks.
+    void saveUnderName();
     ListBox* list_ = nullptr;
     Button* save_ = nullptr;
 };

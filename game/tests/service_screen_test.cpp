@@ -42,9 +42,9 @@ public:
         out = truck;
         return hasTruck;
     }
-    PlayerId currentPlayer() override { return PlayerId(3); }
+    PlayerId currentPlayer() override { return PlayerId{3}; }
     bool copyTruckRecord(PlayerId player, Equipment& out) override {
-        EXPECT_EQ(player, PlayerId(3));
+        EXPECT_EQ(player, PlayerId{3});
         out = record;
         return true;
     }

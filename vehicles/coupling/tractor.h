@@ -91,7 +91,9 @@ public:
 
     // ---- the pair's frame (tractor_run.cpp)
     void run() override;
-    // Both bodies moved through the world in lockstep.
+    // Both bodies moved through the world in lockstep; the body's own step
+    // stays callable beside it.
+    using _Vehicle::Move;
     void Move(int tractorFlags, int trailerFlags);
 
     // ---- the pair's physics (tractor_physics.cpp)

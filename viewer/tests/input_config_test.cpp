@@ -6,6 +6,9 @@
 
 namespace {
 
+// The slot of a letter key: a key's slot is its character code.
+ControlSlot& keySlot(char key) { return inputState.controls[static_cast<unsigned char>(key)]; }
+
 class InputConfigTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -45,20 +48,20 @@ TEST_F(InputConfigTest, SelectingMarksTheControlsOfHeldActionsAndClearsTheState)
     pad.secondary[VVK_HORN] = kJoystickButtonFirst;             // a held action
     pad.secondary[VVK_CARV_GEARUP] = kJoystickButtonFirst + 1;  // acts once per press
     inputConfigCount = 2;
-    inputState.controls['Q'].held = 1;
-    inputState.controls['Q'].down = 1;
+    keySlot('Q').held = 1;
+    keySlot('Q').down = 1;
     inputState.axes[3].value = 0.7f;
 
     EXPECT_EQ(selectInputDevice(1), 0);
     EXPECT_STREQ(currentInputConfig.name, "Pad");
-    EXPECT_EQ(inputState.controls['Q'].held, 0);
-    EXPECT_EQ(inputState.controls['Q'].down, 0);
+    EXPECT_EQ(keySlot('Q').held, 0);
+    EXPECT_EQ(keySlot('Q').down, 0);
     EXPECT_EQ(inputState.axes[3].value, 0.0f);
     EXPECT_EQ(inputState.controls[kJoystickButtonFirst].held, 1);
     EXPECT_EQ(inputState.controls[kJoystickButtonFirst + 1].held, 0);
-    EXPECT_EQ(inputState.controls['H'].held, 1);  // the horn's key
+    EXPECT_EQ(keySlot('H').held, 1);  // the horn's key
     EXPECT_EQ(inputState.controls[platform::kVkUp].held, 1);
-    EXPECT_EQ(inputState.controls['A'].held, 0);  // gear up's key
+    EXPECT_EQ(keySlot('A').held, 0);  // gear up's key
     EXPECT_EQ(currentInputConfig.shifter, 0);
 }
 
@@ -105,27 +108,27 @@ TEST_F(InputConfigTest, ABadIndexChangesNothing) {
     inputConfigs[1].setName("Pad");
     inputConfigCount = 2;
     ASSERT_EQ(selectInputDevice(1), 0);
-    inputState.controls['Z'].down = 1;
+    keySlot('Z').down = 1;
     for (int index : {-1, 2, 13}) {
         EXPECT_EQ(selectInputDevice(index), 1) << index;
         EXPECT_STREQ(currentInputConfig.name, "Pad");
-        EXPECT_EQ(inputState.controls['Z'].down, 1);
+        EXPECT_EQ(keySlot('Z').down, 1);
     }
 }
 
 TEST_F(InputConfigTest, ThePrimaryBindingAnswersBeforeTheSecondary) {
     InputDeviceConfig c;
     c.secondary[VVK_HORN] = kJoystickButtonFirst + 3;
-    inputState.controls['H'].down = 2;
+    keySlot('H').down = 2;
     inputState.controls[kJoystickButtonFirst + 3].down = 1;
     EXPECT_EQ(getActionState(c, VVK_HORN), 2);
-    inputState.controls['H'].down = 0;
+    keySlot('H').down = 0;
     EXPECT_EQ(getActionState(c, VVK_HORN), 1);
     inputState.controls[kJoystickButtonFirst + 3].down = 0;
     EXPECT_EQ(getActionState(c, VVK_HORN), 0);
     // Actions outside the table and bindings without a slot read 0.
     c.secondary[VVK_BEAMS] = 300;
-    inputState.controls['L'].down = 0;
+    keySlot('L').down = 0;
     EXPECT_EQ(getActionState(c, VVK_BEAMS), 0);
     EXPECT_EQ(getActionState(c, -1), 0);
     EXPECT_EQ(getActionState(c, kGameActionCount), 0);
@@ -150,15 +153,15 @@ TEST_F(InputConfigTest, TwoAxesOfOneControlGiveTheirMean) {
 }
 
 TEST_F(InputConfigTest, ClearingKeepsHeldControlsUntilTheWholeStateIsCleared) {
-    inputState.controls['H'].held = 1;
-    inputState.controls['H'].down = 1;
-    inputState.controls['A'].down = 1;
+    keySlot('H').held = 1;
+    keySlot('H').down = 1;
+    keySlot('A').down = 1;
     clearReleasedControls(inputState);
-    EXPECT_EQ(inputState.controls['H'].down, 1);
-    EXPECT_EQ(inputState.controls['A'].down, 0);
+    EXPECT_EQ(keySlot('H').down, 1);
+    EXPECT_EQ(keySlot('A').down, 0);
     inputState.axes[0].value = 1.0f;
     clearInputState(inputState);
-    EXPECT_EQ(inputState.controls['H'].down, 0);
+    EXPECT_EQ(keySlot('H').down, 0);
     EXPECT_EQ(inputState.axes[0].value, 0.0f);
     EXPECT_EQ(inputState.axes[0].scale, 1.0f);
 }

@@ -103,7 +103,7 @@ TEST_F(ViewerDriveTest, AHeldTruckBrakesAndKeepsItsGearCommand) {
     _Car_V& m = *v->physicalModel();
     key(kUp, true);
     frames(v, 0.04);
-    inputState.controls['1'].down = 1;
+    inputState.controls[static_cast<unsigned char>('1')].down = 1;
     m.cmd.gearRequest = 7;
     viewer->applyDrivingControls();
     EXPECT_EQ(m.cmd.gearRequest, 7);
