@@ -47,7 +47,7 @@ namespace {
 constexpr uint32_t kWipingFlag = 0x4;
 constexpr int kKeyFrames = 3;
 
-constexpr double kWorldFar = 1000.0, kMirrorFar = 200.0;
+constexpr double kMirrorFar = 200.0;
 constexpr int kBuyFrames = 100;
 
 // The requests made of a named sound of the world so far (-1: no such sound).
