@@ -286,8 +286,8 @@ uint32_t GfxDevice::present() {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, gl_->fbo);
-        glBlitFramebuffer(0, 0, width_, height_, dest.x, ch - (dest.y + dest.h), dest.x + dest.w,
-                          ch - dest.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBlitFramebuffer(0, 0, width_, height_, dest.x, ch - (dest.y + dest.h), dest.x + dest.w, ch - dest.y,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, gl_->fbo);
     if (!keep_) SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_.nativeWindow()));

@@ -115,7 +115,8 @@ CameraSeen driveSouth(GameDriver& driver, Gallery& gallery) {
     {
         // The speed camera's banner is taken on the frame it shows.
         const GameDriver::SeenFrames drawn(driver);
-        driveRoute(driver, roadRoute(start.x, start.y, "aa_unload"), kCruise, kStopShort, kDriveFrames, watch);
+        driveRoute(driver, roadRoute(start.x, start.y, "aa_unload"), kCruise, kStopShort, kDriveFrames,
+                   watch);
     }
     const GameState stopped = driver.state();
     driver.check(stopped.y < testkit::kSimSpeedCameraY - testkit::kSimZoneRadius,

@@ -94,7 +94,8 @@ Picture readPicture() {
     if (d3dDevice && d3dDevice->discardingPixels()) {
         // The target holds no picture of the frame: a scenario that looks
         // at it would judge, and save, what an older frame left there.
-        std::fprintf(stderr, "e2e: FAILED: a picture read of a frame run unseen (GameDriver::UnseenFrames)\n");
+        std::fprintf(stderr,
+                     "e2e: FAILED: a picture read of a frame run unseen (GameDriver::UnseenFrames)\n");
         std::fflush(stderr);
         _exit(kExitScenarioFailed);
     }
