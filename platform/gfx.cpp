@@ -181,7 +181,7 @@ uint32_t GfxDevice::clear(const PixelRect* rects, int count, uint32_t flags, uin
         glGetIntegerv(GL_VIEWPORT, vp);
         glEnable(GL_SCISSOR_TEST);
         glScissor(vp[0], vp[1], vp[2], vp[3]);
-        glClear(mask);
+        if (!discardPixels_) glClear(mask);
     } else {
         glEnable(GL_SCISSOR_TEST);
         for (int i = 0; i < count; ++i) {
@@ -192,7 +192,7 @@ uint32_t GfxDevice::clear(const PixelRect* rects, int count, uint32_t flags, uin
             r.bottom = std::min(r.bottom, height_);
             if (r.width() <= 0 || r.height() <= 0) continue;
             scissorTopDown(r, height_);
-            glClear(mask);
+            if (!discardPixels_) glClear(mask);
         }
     }
     glDisable(GL_SCISSOR_TEST);
@@ -266,7 +266,9 @@ uint32_t GfxDevice::blitFrom(int x, int y, const VideoSurface& source, const Pix
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gl.scratch, 0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, gl.fbo);
     // The staging rows are top-first; the blit turns them over into GL's rows.
-    glBlitFramebuffer(0, 0, w, h, x, height_ - y, x + w, height_ - (y + h), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (!discardPixels_)
+        glBlitFramebuffer(0, 0, w, h, x, height_ - y, x + w, height_ - (y + h), GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, gl.fbo);
     return kResultOk;
 }
@@ -280,14 +282,22 @@ uint32_t GfxDevice::present() {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, cw, ch);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, gl_->fbo);
-    glBlitFramebuffer(0, 0, width_, height_, dest.x, ch - (dest.y + dest.h), dest.x + dest.w, ch - dest.y,
-                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (!discardPixels_) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, gl_->fbo);
+        glBlitFramebuffer(0, 0, width_, height_, dest.x, ch - (dest.y + dest.h), dest.x + dest.w, ch - dest.y,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, gl_->fbo);
     if (!keep_) SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_.nativeWindow()));
     return kResultOk;
+}
+
+void GfxDevice::setDiscardPixels(bool on) {
+    if (on == discardPixels_) return;
+    if (!window_.destroyed() && window_.makeGlCurrent()) flushDraws();
+    discardPixels_ = on;
 }
 
 std::vector<uint32_t> GfxDevice::readTarget() {

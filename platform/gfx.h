@@ -115,6 +115,16 @@ public:
     // The target's pixels as 0x00RRGGBB, top row first.
     std::vector<uint32_t> readTarget();
 
+    // While on, the device's draws, fills, copies and clears leave the
+    // target's pixels as they are, and a present leaves the window's: every
+    // command runs as always (vertices packed and uploaded, states and
+    // programs prepared) up to the GL call that would rasterise, which is
+    // left out. For runs that look at none of the frames drawn meanwhile:
+    // rasterising is most of a frame's cost on a software GL. Draws queued
+    // before the switch are drawn first.
+    void setDiscardPixels(bool on);
+    bool discardingPixels() const { return discardPixels_; }
+
     // Consecutive triangle draws with no command between them that changes
     // what they look like are drawn together; this draws what is pending.
     // Every such command, and everything that reads or shows the target,
@@ -166,6 +176,7 @@ private:
     int width_, height_, zDepth_;
     bool inScene_ = false;
     bool keep_ = false;
+    bool discardPixels_ = false;
     std::unique_ptr<Gl> gl_;
     std::vector<uint32_t> staging_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

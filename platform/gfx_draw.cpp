@@ -922,9 +922,10 @@ uint32_t GfxDevice::submit(GfxPrimitive primitive, uint32_t format, const void* 
         if (!dst) return kErrOutOfMemory;
         std::memcpy(dst, indices, indexBytes);
         glUnmapBuffer(GL_ELEMENT_ARRAY_BUFFER);
-        glDrawElementsBaseVertex(mode, indexCount, GL_UNSIGNED_SHORT,
-                                 reinterpret_cast<const void*>(static_cast<uintptr_t>(indexAt)), first);
-    } else {
+        if (!discardPixels_)
+            glDrawElementsBaseVertex(mode, indexCount, GL_UNSIGNED_SHORT,
+                                     reinterpret_cast<const void*>(static_cast<uintptr_t>(indexAt)), first);
+    } else if (!discardPixels_) {
         glDrawArrays(mode, first, vertexCount);
     }
     return kResultOk;
@@ -984,7 +985,7 @@ void GfxDevice::flushDraws() {
             std::memcpy(dst, batch.indices.data(), indexBytes);
             glUnmapBuffer(GL_ELEMENT_ARRAY_BUFFER);
             // The device's own state has not changed since the batch's draws.
-            if (prepareProgram(format))
+            if (prepareProgram(format) && !discardPixels_)
                 glDrawElementsBaseVertex(GL_TRIANGLES, count, GL_UNSIGNED_INT,
                                          reinterpret_cast<const void*>(static_cast<uintptr_t>(indexAt)),
                                          static_cast<GLint>(at / stride));
@@ -1063,7 +1064,7 @@ uint32_t GfxDevice::fillRects(const PixelRect* rects, int count, uint32_t colour
     } else {
         glDisable(GL_BLEND);
     }
-    glDrawArrays(GL_TRIANGLES, 0, 6 * quads);
+    if (!discardPixels_) glDrawArrays(GL_TRIANGLES, 0, 6 * quads);
     glBindVertexArray(0);
     gl.fixedDirty = true;
     return kResultOk;

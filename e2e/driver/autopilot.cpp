@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/window_messages.h"
 
@@ -95,6 +96,7 @@ double turnAt(const std::vector<RoutePoint>& route, size_t i) {
 GameState stopTruck(GameDriver& driver, int frameLimit, const FrameObserver& onFrame) {
     Keys keys(driver);
     GameState last = driver.state();
+    std::optional<GameDriver::UnseenFrames> unseen(std::in_place, driver);
     for (int k = 0; k < frameLimit; ++k) {
         keys.set(platform::kVkDown, true);
         driver.frames(1);
@@ -104,6 +106,8 @@ GameState stopTruck(GameDriver& driver, int frameLimit, const FrameObserver& onF
         last = now;
         if (speed < kStanding) {
             keys.release();
+            // The frame the truck ends standing in is drawn, for a picture.
+            unseen.reset();
             driver.frames(1);
             return driver.state();
         }
@@ -116,11 +120,13 @@ GameState driveTo(GameDriver& driver, const DriveTarget& target, int frameLimit,
     Keys keys(driver);
     GameState last = driver.state();
     if (!last.hasTruck) driver.fail(std::string("no truck to drive to ") + target.name);
+    std::optional<GameDriver::UnseenFrames> unseen(std::in_place, driver);
     for (int k = 0; k < frameLimit; ++k) {
         const double distance = std::hypot(target.x - last.x, target.y - last.y);
         if (distance < target.stopRadius) {
             if (!target.stop) return last;
             keys.release();
+            unseen.reset();
             return stopTruck(driver, frameLimit - k, onFrame);
         }
         // Slower near the point, so the stop falls inside the radius.
@@ -136,6 +142,7 @@ bool driveUntil(GameDriver& driver, const DriveTarget& target, int frameLimit,
     Keys keys(driver);
     GameState last = driver.state();
     if (!last.hasTruck) driver.fail(std::string("no truck to drive to ") + target.name);
+    const GameDriver::UnseenFrames unseen(driver);
     for (int k = 0; k < frameLimit; ++k) {
         last = stepToward(driver, keys, last, target.x, target.y, target.cruise, onFrame);
         if (done(last)) return true;
@@ -162,8 +169,11 @@ GameState alongRoute(GameDriver& driver, const std::vector<RoutePoint>& route, d
                std::hypot(route[at + 1].x - route[at].x, route[at + 1].y - route[at].y))
         ++at;
     int driven = 0;
+    std::optional<GameDriver::UnseenFrames> unseen(std::in_place, driver);
     for (int k = 0; k < frameLimit; ++k) {
         if (forFrames > 0 && driven == forFrames) return last;
+        // The drive's last frame is drawn, for a picture of the truck at speed.
+        if (forFrames > 0 && driven == forFrames - 1) unseen.reset();
         const bool final = at + 1 == route.size();
         const RoutePoint& point = route[at];
         const double distance = std::hypot(point.x - last.x, point.y - last.y);
@@ -174,6 +184,7 @@ GameState alongRoute(GameDriver& driver, const std::vector<RoutePoint>& route, d
         if (final && distance < stopRadius) {
             if (forFrames > 0) driver.fail("the route to " + route.back().node + " ended before its frames");
             keys.release();
+            unseen.reset();
             return stopTruck(driver, frameLimit - k, onFrame);
         }
         // The speed the truck should have at the point, and a braking curve

@@ -2,6 +2,12 @@
 // driving keys alone (throttle, brake, left, right), as a player at the
 // keyboard would: it steers toward the point, holds a speed and stops
 // inside a radius of it.
+//
+// The frames of a drive run unseen (GameDriver::UnseenFrames): only the
+// frame a drive ends with standing (driveTo, driveRoute, stopTruck) or
+// after its given frames (driveRouteFor) is drawn, so a picture can follow
+// at once. After a waypoint or driveUntil a picture needs a frame first; a
+// picture taken during a drive needs GameDriver::SeenFrames around it.
 #pragma once
 
 #include <functional>

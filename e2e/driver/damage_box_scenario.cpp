@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "e2e/driver/autopilot.h"
@@ -90,10 +91,13 @@ int damageBoxScenario(GameDriver& driver, const ScenarioArgs& args) {
     driveTo(driver, {"the road west of the damage box", Box::x - kRunUp, 0, 5, 8}, kApproachFrames);
     driver.frames(kSettleFrames);
 
-    // The standing box is seen from the truck on its way back to it.
+    // The standing box is seen from the truck on its way back to it: the
+    // frames of this drive are drawn, for the pictures on the way and at
+    // its end.
     int parts = 0;
     Picture standing;
     bool seen = false;
+    std::optional<GameDriver::SeenFrames> drawn(std::in_place, driver);
     const bool hit = driveUntil(
         driver, {"the damage box", Box::x, Box::y, 0, kHitSpeed, false}, kHitFrames, [&](const GameState& s) {
             if (!seen && std::hypot(s.x - Box::x, s.y - Box::y) < kLookDistance) {
@@ -106,6 +110,7 @@ int damageBoxScenario(GameDriver& driver, const ScenarioArgs& args) {
     driver.check(hit, "the truck drove into the damage box and did not damage it");
     noteTime("damage box hit at frame " + std::to_string(driver.frameCount()));
     gallery.take("box-struck", "The truck's front meets the damage box");
+    drawn.reset();
     stopTruck(driver, kHitFrames, [&](const GameState&, const GameState&) {
         parts = std::max(parts, carPartPool ? carPartPool->usedCount() : 0);
     });

@@ -112,7 +112,12 @@ CameraSeen driveSouth(GameDriver& driver, Gallery& gallery) {
             gallery.take("speed-camera", "The speed camera's banner on the road south of Town AA");
         }
     };
-    driveRoute(driver, roadRoute(start.x, start.y, "aa_unload"), kCruise, kStopShort, kDriveFrames, watch);
+    {
+        // The speed camera's banner is taken on the frame it shows.
+        const GameDriver::SeenFrames drawn(driver);
+        driveRoute(driver, roadRoute(start.x, start.y, "aa_unload"), kCruise, kStopShort, kDriveFrames,
+                   watch);
+    }
     const GameState stopped = driver.state();
     driver.check(stopped.y < testkit::kSimSpeedCameraY - testkit::kSimZoneRadius,
                  "the truck stopped before the speed camera");

@@ -6,10 +6,12 @@
 #include <cstdio>
 
 #include "engine/control_container.h"
+#include "engine/display_device.h"
 #include "engine/main_wnd.h"
 #include "engine/view.h"
 #include "game/app/game_app.h"
 #include "platform/app.h"
+#include "platform/gfx.h"
 #include "platform/window_messages.h"
 
 namespace e2e {
@@ -54,6 +56,10 @@ bool findControl(const ControlContainer& container, int id, int x, int y, int* a
 GameDriver::GameDriver(GameApp& app) : app_(app) {}
 
 bool GameDriver::frame() {
+    // Set as each frame begins, so that the target keeps telling whether
+    // the last frame was drawn until the next one, and a device made anew
+    // meanwhile (a display switch) is told too.
+    if (d3dDevice) d3dDevice->setDiscardPixels(unseen_ > 0 && seen_ == 0);
     if (!platform::pumpMessages()) return false;
     app_.OnIdle(frames_++);
     return !platform::quitPosted();

@@ -288,6 +288,9 @@ int recordReplayScenario(GameDriver& driver, const ScenarioArgs& args) {
     // "vehicles=on": every other recorded vehicle is held against the
     // recording too.
     const bool everyVehicle = args.text("vehicles", "off") == "on";
+    // The run judges places and the game's own records, never a picture:
+    // none of its frames is rasterised.
+    const GameDriver::UnseenFrames unseen(driver);
     // The front end's pictures are read for the texture depth of its first
     // showing; every return to it must keep that depth, or a page first
     // drawn after a game has masks that no longer fit its textures.

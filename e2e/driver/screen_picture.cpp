@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "e2e/driver/game_driver.h"
 #include "engine/display_device.h"
 #include "platform/gfx.h"
 #include "platform/video.h"
@@ -90,6 +91,14 @@ bool writeText(const std::filesystem::path& path, const std::string& text) {
 
 Picture readPicture() {
     Picture picture;
+    if (d3dDevice && d3dDevice->discardingPixels()) {
+        // The target holds no picture of the frame: a scenario that looks
+        // at it would judge, and save, what an older frame left there.
+        std::fprintf(stderr,
+                     "e2e: FAILED: a picture read of a frame run unseen (GameDriver::UnseenFrames)\n");
+        std::fflush(stderr);
+        _exit(kExitScenarioFailed);
+    }
     if (d3dDevice) {
         picture.width = d3dDevice->width();
         picture.height = d3dDevice->height();

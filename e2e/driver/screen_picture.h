@@ -20,7 +20,8 @@ struct Picture {
     uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
-// The last frame the game drew (empty without a display).
+// The last frame the game drew (empty without a display). A picture of a
+// frame run unseen (GameDriver::UnseenFrames) fails the scenario.
 Picture readPicture();
 
 // A picture's rectangle, in fractions of its width and height.

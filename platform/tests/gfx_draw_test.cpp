@@ -632,5 +632,37 @@ TEST_F(GfxDraw, TranslucentFillsBlendAndLeaveTheDrawingStatesAlone) {
     EXPECT_EQ(at(picture(), 21, 21), 0x00FF00u);
 }
 
+// Frames nobody looks at are prepared whole but rasterised not at all: a
+// draw queued before the switch still lands, none of the commands issued
+// while it is on changes a pixel (each path of the device: batched and
+// unbatched draws, fills, clears, copies), and drawing lands again after.
+TEST_F(GfxDraw, DiscardingPixelsLeavesTheTargetAsItWas) {
+    device->setRenderState(GfxRenderState::Lighting, 0);
+    diffuseOnly();
+    ASSERT_EQ(drawRect(0, 0, 16, 16, 0xFFFF0000), kResultOk);  // waits in the batch
+    device->setDiscardPixels(true);
+    EXPECT_TRUE(device->discardingPixels());
+    EXPECT_EQ(drawRect(16, 0, 32, 16, 0xFF00FF00), kResultOk);
+    const ScreenVertex line[2] = {{0.5f, 40.5f, 0.5f, 1, 0xFFFFFFFF, 0xFF000000, 0, 0},
+                                  {63.5f, 40.5f, 0.5f, 1, 0xFFFFFFFF, 0xFF000000, 0, 0}};
+    EXPECT_EQ(device->drawPrimitive(GfxPrimitive::LineList, kGfxFvfScreenVertex, line, 2), kResultOk);
+    const PixelRect fill{0, 20, 64, 30};
+    EXPECT_EQ(device->fillRects(&fill, 1, 0xFFFFFF00), kResultOk);
+    const PixelRect corner{48, 48, 64, 64};
+    EXPECT_EQ(device->clear(&corner, 1, kGfxClearTarget, 0xFF00FFFF, 1.0f), kResultOk);
+    VideoSurface pic(4, 4, PixelFormat::Xrgb8888);
+    pic.fill({0, 0, 4, 4}, 0xFF00FF);
+    EXPECT_EQ(device->blitFrom(40, 0, pic, {0, 0, 4, 4}, false, nullptr), kResultOk);
+    device->setDiscardPixels(false);
+    EXPECT_FALSE(device->discardingPixels());
+
+    const auto p = picture();
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            ASSERT_EQ(at(p, x, y), x < 16 && y < 16 ? 0xFF0000u : 0u) << "at " << x << ", " << y;
+    ASSERT_EQ(drawRect(16, 0, 32, 16, 0xFF00FF00), kResultOk);
+    EXPECT_EQ(at(picture(), 20, 8), 0x00FF00u);
+}
+
 }  // namespace
 }  // namespace platform
