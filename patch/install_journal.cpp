@@ -200,10 +200,16 @@ std::string journalHeader(const std::string& gameFolder) {
 
 std::string journalLine(const JournalEntry& entry) {
     std::string line = std::string(kindName(entry.kind)) + " " + escapeName(entry.name);
-    if (entry.kind == JournalKind::Replaced) line += " " + std::to_string(entry.number);
-    if (entry.kind == JournalKind::Appended)
-        line += " " + (entry.existed ? std::to_string(entry.number) : "-");
-    return line + "\n";
+    // Appended a piece at a time: GCC warns of an impossible overlap in
+    // `" " + std::string&&` once inlined.
+    if (entry.kind == JournalKind::Replaced || (entry.kind == JournalKind::Appended && entry.existed)) {
+        line += ' ';
+        line += std::to_string(entry.number);
+    } else if (entry.kind == JournalKind::Appended) {
+        line += " -";
+    }
+    line += '\n';
+    return line;
 }
 
 bool parseJournal(std::string_view text, JournalContents& contents) {
