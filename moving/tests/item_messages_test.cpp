@@ -168,6 +168,34 @@ TEST_F(ItemMessagesTest, ALateWeakerReportOfThePushDoesNotBrakeTheBody) {
     }
 }
 
+// The report's velocity is the copy's there after the push: across the
+// push it is this body's own motion of a round trip ago. Taken whole, each
+// report gave the body back its old upward speed and held it in the air.
+TEST_F(ItemMessagesTest, AReportedPushSetsTheSpeedAlongItAndLeavesTheRestAsItIsHere) {
+    auto* hitter = new TestBall(scene, 70000, qvVector(5, 0, 20), 0.5f, "hitter");
+    auto* b = new TestBall(scene, qvVector(0, 0, 20), 0.5f, 1, "b");
+    const qvVector point(0.5f, 0, 20);
+    const struct {
+        const char* what;
+        qvVector normal, v;
+        qvVector expected;
+    } cases[] = {
+        // Falling at 2: the report's rise of 1.5 is the body's old bounce.
+        {"falling", unitX, qvVector(-6, 1, 1.5f), qvVector(-6, 1, -2)},
+        // The sender's normal facing the other way names the same push.
+        {"normal reversed", -unitX, qvVector(-6, 1, 1.5f), qvVector(-6, 1, -2)},
+        // Drifting aside at 1: the report's drift of 3 is older.
+        {"drifting", unitX, qvVector(-6, 3, 0), qvVector(-6, 1, -2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        b->set_V(qvVector(-4, 1, -2), "test");
+        ASSERT_EQ(b->scheduled, 1);
+        EXPECT_EQ(route(hitMessage(b->netId, hitter->netId, point, c.normal, 0.02f, c.v, qvVector())), 1);
+        expectNear(b->V, c.expected, 1e-3f);
+    }
+}
+
 TEST_F(ItemMessagesTest, HitMessagesThatAreShortOrImpossibleAreRefused) {
     auto* b = new TestBall(scene, qvVector(0, 0, 20), 0.5f, 1, "b");
     auto* hitter = new TestBall(scene, 70000, qvVector(5, 0, 20), 0.5f, "hitter");
