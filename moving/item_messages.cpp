@@ -188,6 +188,13 @@ void _MovingItem::sendType1(_MovingItem* hit, const NodeQuery& query, float dt) 
     writeVector(w, hit->V);
     writeVector(w, hit->iW);
     sendMessage(w.data().data(), static_cast<int>(w.size()));
+    // The copy gives way as its host's body will: left where it stood until
+    // the host's poses show the push (a round trip later), it would be in
+    // the way of the body that goes on pushing, which then ran into it and
+    // met it at its underside.
+    hit->stepDisplacement = hit->V * dt;
+    hit->stepRotation = hit->iW * dt;
+    hit->Move(dt, kMoveLocked);
 }
 
 void _MovingItem::receiveHitMessage(const uint8_t* body, int length) {

@@ -84,8 +84,11 @@ TEST_F(ItemMessagesTest, AHitOnAGuestCopyGoesToItsHostInOneMessage) {
     EXPECT_FLOAT_EQ(floatAt(m, 224 + 36), before.row[3].x);
     EXPECT_FLOAT_EQ(floatAt(m, 272), copy->V.x);
     EXPECT_GT(floatAt(m, 272), 0);
-    // The copy waits for its host's state.
-    EXPECT_EQ(copy->M.row[3].x, before.row[3].x);
+    // The copy gives way at once along the velocity it reported, as its
+    // host's body will: left standing until the host's poses show the
+    // push, it is in the way of a hitter that goes on pushing.
+    EXPECT_GT(copy->M.row[3].x, before.row[3].x);
+    EXPECT_LE(copy->M.row[3].x, before.row[3].x + floatAt(m, 272) * 0.02f + 1e-4f);
 }
 
 TEST_F(ItemMessagesTest, AHitWakesASleepingBodyWithAHopAndSaysSo) {
