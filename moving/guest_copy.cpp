@@ -125,7 +125,9 @@ void _MovingItem::run_after_ZephEvents() {
     // receivedNodeMatrix). Left at a pose its host sent before it heard of
     // a push here, the copy stood inside the pushing body for the rest of
     // the frame, and that body, meeting it from inside, passed through it.
-    const bool smoothed = (modeWord & kModeGuestCollides) && activeNeighbourNear();
+    // A replay shows the recorded poses as they come.
+    const bool smoothed = world.recordMode() <= MovingWorld::kRecording &&
+                          (modeWord & kModeGuestCollides) && activeNeighbourNear();
     if (collisionFlags || oldCollisionFlags || smoothed) {
         updateRoom();
         collisionFlags = 0;

@@ -194,6 +194,13 @@ TEST_F(GuestCopyTest, NearAnActiveBodyTheCopyStaysWhereItIsUntilItsOwnRun) {
     expectNear(copy.receivedNodeMatrix.row[3], late.row[3]);
     EXPECT_EQ(copy.lastUpdateTime, fake.clock);
     expectNear(copy.getNodeMatrix().row[3], here.row[3]);
+    // A replay shows the recorded pose as it comes.
+    fake.record = MovingWorld::kReplay;
+    const qvMatrix recorded = translationMatrix(1.1f, 0, 3);
+    copy.receive(recorded);
+    runGuestCopyUpdates();
+    expectNear(copy.getNodeMatrix().row[3], recorded.row[3]);
+    fake.record = MovingWorld::kRecordNone;
     // With no active body within 100 the copy is put at its host's pose as
     // it comes.
     StillBall idle(scene, qvVector(300, 0, 3), 0);
