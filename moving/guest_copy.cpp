@@ -120,7 +120,15 @@ void _MovingItem::run_after_ZephEvents() {
     }
     set_V(V, "_MovingItem::run_after_ZephEvents #1");
     set_iW(iW, "_MovingItem::run_after_ZephEvents #2");
-    if (collisionFlags || oldCollisionFlags) {
+    // Near an active body the copy is smoothed toward the pose it got, not
+    // put there: until its own run it stays where it is (the pose waits in
+    // receivedNodeMatrix). Left at a pose its host sent before it heard of
+    // a push here, the copy stood inside the pushing body for the rest of
+    // the frame, and that body, meeting it from inside, passed through it.
+    // A replay shows the recorded poses as they come.
+    const bool smoothed = world.recordMode() <= MovingWorld::kRecording &&
+                          (modeWord & kModeGuestCollides) && activeNeighbourNear();
+    if (collisionFlags || oldCollisionFlags || smoothed) {
         updateRoom();
         collisionFlags = 0;
     }

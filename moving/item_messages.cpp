@@ -26,6 +26,8 @@ constexpr float kHopLimit = 0.5f;
 constexpr float kHopLift = 0.05f;
 // The longest step another station may report.
 constexpr float kMaxReportedStep = 0.25f;
+// A reported contact normal shorter than this names no direction.
+constexpr float kLeastNormal = 0.5f;
 
 bool finite(const qvVector& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -186,6 +188,13 @@ void _MovingItem::sendType1(_MovingItem* hit, const NodeQuery& query, float dt) 
     writeVector(w, hit->V);
     writeVector(w, hit->iW);
     sendMessage(w.data().data(), static_cast<int>(w.size()));
+    // The copy gives way as its host's body will: left where it stood until
+    // the host's poses show the push (a round trip later), it would be in
+    // the way of the body that goes on pushing, which then ran into it and
+    // met it at its underside.
+    hit->stepDisplacement = hit->V * dt;
+    hit->stepRotation = hit->iW * dt;
+    hit->Move(dt, kMoveLocked);
 }
 
 void _MovingItem::receiveHitMessage(const uint8_t* body, int length) {
@@ -250,13 +259,29 @@ void _MovingItem::receiveHit(const NodeQuery& query, _MovingItem* hitter, float 
 void _MovingItem::receiveHit(const NodeQuery& query, _MovingItem* hitter, float dt, const qvMatrix&,
                              const qvVector& v, const qvVector& w) {
     // The report was computed on the hitter's station against the copy
-    // there, which lags behind this body. A body that already moves away
-    // from the hitter at least as fast as the report says has taken that
-    // hit (or a stronger one) already: a later, weaker report of the same
-    // push would only brake it.
-    const qvVector push = -query.hitNormal;
-    if (scheduled && dot(V, push) >= dot(v, push)) return;
+    // there, whose velocities are this body's of a round trip ago. What the
+    // hit itself gave is the speed along the push; across it (its fall and
+    // bounce, its drift) the report only repeats this body's older motion,
+    // and taken back each push it held the body up in the air. So the push
+    // sets the speed along it and leaves the rest as it is here. A body
+    // that already moves away from the hitter at least as fast as the report
+    // says has taken that hit (or a stronger one) already: a later, weaker
+    // report of the same push would only brake it.
+    qvVector push = -query.hitNormal;
+    const float n = length(push);
     qvVector newV = v;
+    if (n > kLeastNormal) {
+        push /= n;
+        // Away from the hitter, whichever way the sender's normal faced.
+        if (hitter && dot(push, M.row[3] - hitter->getM().row[3]) < 0) push = -push;
+        const float along = dot(v, push);
+        if (scheduled && dot(V, push) >= along) return;
+        if (scheduled) {
+            newV = V + push * (along - dot(V, push));
+            // Within the limits the report itself was held to.
+            if (!acceptableHit(qvVector(), push, 0, newV, w)) newV = v;
+        }
+    }
     if (!scheduled) {
         activate(1);
         scheduled = 1;

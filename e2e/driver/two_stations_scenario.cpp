@@ -351,8 +351,9 @@ GameState enterNetworkWorld(GameDriver& driver) {
 
 // ---- the ball game ("MTB")
 
-// The most frames a station drives for its goal (a minute of game time):
-// its ball lies 10 m ahead of it and its goal 50 m beyond the ball.
+// The most frames a station drives for its goal (half a minute at least,
+// each frame paced by kPeerPause): its ball lies 10 m ahead of it and its
+// goal 50 m beyond the ball.
 constexpr int kGoalFrames = 1500;
 constexpr const char* kHostBallFile = "host-ball-done";
 constexpr const char* kGuestBallFile = "guest-ball-done";
@@ -394,11 +395,12 @@ void playBall(GameDriver& driver, const char* who, int own, int other, const Tal
     for (int k = 0; k < kGoalFrames && counterOf(s, own) <= 0; ++k) {
         driver.frames(1);
         s = driver.state();
-        // Paced as the other station's frames are while it waits: each
-        // frame is a fixed step of game time, and stations in play keep
-        // their clocks together (unpaced, the guest's clock ran some three
-        // times the host's, whose ball then came to the guest's truck
-        // slowed to a third).
+        // Paced as the other station's frames are while it waits, so that
+        // neither station takes the processor from the other. (The ball
+        // world's runs step each frame by its own length, as a person's
+        // game does: with a fixed step per frame the station whose frames
+        // came slowly lived in slow motion, and its ball came to the other
+        // station's truck slowed down.)
         std::this_thread::sleep_for(kPeerPause);
     }
     driver.keyUp(platform::kVkUp);

@@ -81,6 +81,9 @@ struct TwoStationsRun {
     int hostCode = -1, guestCode = -1;
 };
 
+// The host page's third world: the ball game.
+constexpr int kBallWorld = 2;
+
 // The host hosts the world `world` of the host page (0 "MENV", 1 "MTR", 2
 // "MTB"), the guest joins, and both play until the host ends the game.
 void runTwoStations(TwoStationsRun& r, int world) {
@@ -89,6 +92,14 @@ void runTwoStations(TwoStationsRun& r, int world) {
     // The folder the two drivers talk through, beside the network.
     const std::string talk = host.folder() + "/talk";
     std::filesystem::create_directories(talk);
+    if (world == kBallWorld) {
+        // In the ball game one station's truck pushes the other's ball: the
+        // stations' clocks must run as a person's do, each frame as long as
+        // it took. With a fixed step per frame a station whose frames come
+        // slowly lives in slow motion, and the other's truck drives on at
+        // full pace through a ball that can only follow slowly.
+        for (e2e::E2eRun* run : {&host, &guest}) run->setSetting("ENV", "debugtime", "0");
+    }
     ASSERT_TRUE(host.start("host", {"talk=" + talk, "world=" + std::to_string(world)}, kWallSeconds));
 
     int port = 0;
@@ -245,7 +256,7 @@ bool ballsListedBy(const e2e::E2eRun& run, const char* who, int& own, int& copie
 // the pitch's two balls on their spots.
 TEST(E2eTwoStations, TheBallWorldStartsWithEachTruckAtItsPlace) {
     TwoStationsRun r;
-    runTwoStations(r, 2);
+    runTwoStations(r, kBallWorld);
     for (const auto& [run, who] : {std::pair{&r.host, "host"}, std::pair{&r.guest, "guest"}})
         for (const auto& [x, y] : {std::pair{-10.0, -40.0}, std::pair{10.0, -30.0}})
             EXPECT_TRUE(ballSeenAt(*run, who, x, y)) << who << " has no ball at (" << x << " " << y << ")\n"
@@ -287,15 +298,9 @@ TEST(E2eTwoStations, TheBallWorldStartsWithEachTruckAtItsPlace) {
 // the stations by their points. The guest's truck plays the host's ball
 // through its copy, which meets the truck there and tells the host of each
 // push.
-//
-// Off for now: each frame of a run is a fixed step of game time, and on a
-// loaded machine one station's frames can come at a fraction of the
-// other's pace; the host's ball then reaches the guest slowed down, its
-// copy held back in front of the guest's truck, and in some runs the ball
-// stops short of the guest's goal.
-TEST(E2eTwoStations, DISABLED_TheBallWorldCountsEachGoalOnBothStations) {
+TEST(E2eTwoStations, TheBallWorldCountsEachGoalOnBothStations) {
     TwoStationsRun r;
-    runTwoStations(r, 2);
+    runTwoStations(r, kBallWorld);
     e2e::expectCleanRun(r.guest, r.guestCode, networkWarnings());
     e2e::expectCleanRun(r.host, r.hostCode, networkWarnings());
     double host = 0, guest = 0;

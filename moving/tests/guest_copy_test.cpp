@@ -177,6 +177,40 @@ TEST(GuestCopyPushTest, ACopyThatRunsIntoABodyHostedHereIsReportedToItsHostAsHit
     EXPECT_LT(pushed.V.x, 20);
 }
 
+// The frame's exchange brings the host's pose of the ball from before it
+// heard of a push here: inside the body hosted here that pushes it. Near an
+// active body the copy is smoothed toward such a pose, not put there, and
+// until its own run it stays where it is for the bodies that meet it. (Put
+// at the pose for the rest of the frame, it stood inside the pusher, which
+// meeting it from inside passed through it.)
+TEST_F(GuestCopyTest, NearAnActiveBodyTheCopyStaysWhereItIsUntilItsOwnRun) {
+    GuestBall copy(scene, qvVector(1.3f, 0, 3));
+    StillBall pusher(scene, qvVector(0.2f, 0, 3), 1);
+    scene.frame();
+    const qvMatrix here = copy.M;
+    const qvMatrix late = translationMatrix(1.0f, 0, 3);  // 0.2 inside the pusher
+    copy.receive(late);
+    runGuestCopyUpdates();
+    expectNear(copy.receivedNodeMatrix.row[3], late.row[3]);
+    EXPECT_EQ(copy.lastUpdateTime, fake.clock);
+    expectNear(copy.getNodeMatrix().row[3], here.row[3]);
+    // A replay shows the recorded pose as it comes.
+    fake.record = MovingWorld::kReplay;
+    const qvMatrix recorded = translationMatrix(1.1f, 0, 3);
+    copy.receive(recorded);
+    runGuestCopyUpdates();
+    expectNear(copy.getNodeMatrix().row[3], recorded.row[3]);
+    fake.record = MovingWorld::kRecordNone;
+    // With no active body within 100 the copy is put at its host's pose as
+    // it comes.
+    StillBall idle(scene, qvVector(300, 0, 3), 0);
+    GuestBall alone(scene, qvVector(300, 5, 3));
+    scene.frame();
+    alone.receive(translationMatrix(300, 6, 3));
+    runGuestCopyUpdates();
+    expectNear(alone.getNodeMatrix().row[3], qvVector(300, 6, 3));
+}
+
 TEST_F(GuestCopyTest, AJumpOfMoreThanTenIsPlacedDirectlyEvenNextToAnActiveBody) {
     GuestBall copy(scene, qvVector(0, 0, 3));
     StillBall active(scene, qvVector(1.2f, 0, 3), 1);

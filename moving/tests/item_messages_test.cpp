@@ -84,8 +84,11 @@ TEST_F(ItemMessagesTest, AHitOnAGuestCopyGoesToItsHostInOneMessage) {
     EXPECT_FLOAT_EQ(floatAt(m, 224 + 36), before.row[3].x);
     EXPECT_FLOAT_EQ(floatAt(m, 272), copy->V.x);
     EXPECT_GT(floatAt(m, 272), 0);
-    // The copy waits for its host's state.
-    EXPECT_EQ(copy->M.row[3].x, before.row[3].x);
+    // The copy gives way at once along the velocity it reported, as its
+    // host's body will: left standing until the host's poses show the
+    // push, it is in the way of a hitter that goes on pushing.
+    EXPECT_GT(copy->M.row[3].x, before.row[3].x);
+    EXPECT_LE(copy->M.row[3].x, before.row[3].x + floatAt(m, 272) * 0.02f + 1e-4f);
 }
 
 TEST_F(ItemMessagesTest, AHitWakesASleepingBodyWithAHopAndSaysSo) {
@@ -165,6 +168,34 @@ TEST_F(ItemMessagesTest, ALateWeakerReportOfThePushDoesNotBrakeTheBody) {
         EXPECT_EQ(report(c.normal, c.v), 1);
         EXPECT_NEAR(b->V.x, c.x, 1e-3f) << c.v.x << " " << c.v.y;
         EXPECT_NEAR(b->V.y, c.y, 1e-3f) << c.v.x << " " << c.v.y;
+    }
+}
+
+// The report's velocity is the copy's there after the push: across the
+// push it is this body's own motion of a round trip ago. Taken whole, each
+// report gave the body back its old upward speed and held it in the air.
+TEST_F(ItemMessagesTest, AReportedPushSetsTheSpeedAlongItAndLeavesTheRestAsItIsHere) {
+    auto* hitter = new TestBall(scene, 70000, qvVector(5, 0, 20), 0.5f, "hitter");
+    auto* b = new TestBall(scene, qvVector(0, 0, 20), 0.5f, 1, "b");
+    const qvVector point(0.5f, 0, 20);
+    const struct {
+        const char* what;
+        qvVector normal, v;
+        qvVector expected;
+    } cases[] = {
+        // Falling at 2: the report's rise of 1.5 is the body's old bounce.
+        {"falling", unitX, qvVector(-6, 1, 1.5f), qvVector(-6, 1, -2)},
+        // The sender's normal facing the other way names the same push.
+        {"normal reversed", -unitX, qvVector(-6, 1, 1.5f), qvVector(-6, 1, -2)},
+        // Drifting aside at 1: the report's drift of 3 is older.
+        {"drifting", unitX, qvVector(-6, 3, 0), qvVector(-6, 1, -2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        b->set_V(qvVector(-4, 1, -2), "test");
+        ASSERT_EQ(b->scheduled, 1);
+        EXPECT_EQ(route(hitMessage(b->netId, hitter->netId, point, c.normal, 0.02f, c.v, qvVector())), 1);
+        expectNear(b->V, c.expected, 1e-3f);
     }
 }
 
