@@ -27,6 +27,7 @@
 #include "platform/fs.h"
 #include "platform/profile.h"
 #include "render/engine_install.h"
+#include "render/render_context.h"
 #include "testkit/gl_driver.h"
 #include "testkit/sample_world.h"
 #include "testkit/session_world.h"
@@ -129,6 +130,14 @@ void worldFrames(benchmark::State& state, bool flat) {
         for (auto _ : state) {
             platform::pumpMessages();
             app->OnIdle(0);
+        }
+        // What the last frame handed to the device, so that the frames of
+        // the two worlds (and of one world over time) can be told apart by
+        // their load, not only by their time.
+        if (GameWorld* world = app->world(); world && world->renderContext()) {
+            const RenderStatistics& drawn = world->renderContext()->lastFrame();
+            state.counters["faces"] = drawn.faces;
+            state.counters["material sets"] = RenderStatistics::total(drawn.materialSets);
         }
         if (app->world()) app->world()->close();
         leaveGame();

@@ -196,6 +196,37 @@ bool insidePolygon(const PolygonRecord& poly, const qvVector& H, float slack) {
     return true;
 }
 
+// The part of a query a polygon set shares among its polygons: the path
+// and how far beside it a hit may lie. A face hit lies inside its polygon
+// and an edge or corner hit within the swept radius of its rim, and both lie
+// within the polygon's bounding sphere widened by that radius; a polygon
+// whose sphere the path never comes near is skipped without its plane and
+// edge tests, which a set of many polygons would otherwise pay for each one.
+class PathReach {
+public:
+    PathReach(int flags, const qvVector& a, const qvVector& b, float radius)
+        : a_(a), d_(b - a), dd_(lengthSquared(d_)), reach_((flags & kSweepSphere) ? radius : 0.0f) {}
+
+    // False only when the path stays clear of the polygon's sphere; a NaN
+    // anywhere leaves the polygon to its own tests.
+    bool mayReach(const PolygonRecord& poly) const {
+        const qvVector w = poly.centroid - a_;
+        float t = dd_ > 0 ? dot(w, d_) / dd_ : 0.0f;
+        t = t < 0 ? 0.0f : (t > 1 ? 1.0f : t);
+        const double gap = lengthSquared(w - d_ * t);
+        // The slack covers the rounding of float paths far from the origin.
+        const double limit = poly.boundingRadius * (1 + kReachSlack) + reach_ + kReachSlack * 100;
+        return !(gap > limit * limit);
+    }
+
+private:
+    static constexpr double kReachSlack = 0.0001;
+    qvVector a_;
+    qvVector d_;
+    float dd_;
+    float reach_;
+};
+
 }  // namespace
 
 int sweepPolygonFace(int flags, const PolygonRecord& poly, qvVector& a, qvVector& b, float radius) {
@@ -342,13 +373,16 @@ int CollisionShape::sweepCollision(int flags, qvVector& a, qvVector& b, float r)
             return sweepCylinderInside(*this, Path(flags, a, b, r), a, b);
         case skHalfSpace:
             return sweepHalfSpace(*this, Path(flags, a, b, r), a, b);
-        case skPolygonSet:
+        case skPolygonSet: {
+            const PathReach path(flags, a, b, r);
             for (int i = 0; i < count; ++i)
-                if (sweepPolygonFace(flags, polygons[i], a, b, r)) return i + 1;
+                if (path.mayReach(polygons[i]) && sweepPolygonFace(flags, polygons[i], a, b, r)) return i + 1;
             if (flags & kSweepSphere)
                 for (int i = 0; i < count; ++i)
-                    if (sweepPolygonEdges(flags, polygons[i], a, b, r)) return i + 1;
+                    if (path.mayReach(polygons[i]) && sweepPolygonEdges(flags, polygons[i], a, b, r))
+                        return i + 1;
             return 0;
+        }
         case skPolyline:
             for (int k = 1; k < count; ++k)
                 if (sweepFenceSegment(flags, points[k - 1], points[k], a, b, r)) return k;

@@ -137,6 +137,20 @@ TEST(ShapeSweep, PolygonFaceEdgesAndCorners) {
                 });
 }
 
+// Long paths that meet the polygon late, far from both ends and from their
+// middle: the polygon must not be passed over for lying far from the
+// points of the path one might test it against.
+TEST(ShapeSweep, ALongPathMeetsAPolygonLate) {
+    CollisionShape s = squareShape(0);
+    runCases(s, {
+                    {"face", 0, {-50, 0, 50}, {10, 0, -10}, 1, {0, 0, 0}, Z},
+                    {"swept face", 0.5f, {-49.5f, 0, 50.5f}, {10.5f, 0, -9.5f}, 1, {0.5f, 0, 0}, Z},
+                    {"swept past an edge", 0.5f, {1.3f, -10, 10}, {1.3f, 2, -2}, 1, {1, -0.4f, 0},
+                     {0.6f, 0, 0.8f}},
+                    {"swept well clear", 0.5f, {3, -10, 10}, {3, 2, -2}, 0, {}, {}},
+                });
+}
+
 TEST(ShapeSweep, AFaceOfALaterPolygonWinsOverAnEarlierEdge) {
     CollisionShape s(skPolygonSet);
     s.count = 2;
