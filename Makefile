@@ -20,6 +20,12 @@ SANITIZER_CC  ?= clang
 SANITIZER_CXX ?= clang++
 SANITIZER_PACKAGES ?= clang libclang-rt-14-dev
 SANITIZER_COMPILERS = -DCMAKE_C_COMPILER=$(SANITIZER_CC) -DCMAKE_CXX_COMPILER=$(SANITIZER_CXX)
+# A build folder configured before with another compiler is configured
+# afresh: on a change of compiler CMake empties its cache and drops the
+# options given with the change, which left a test build without its
+# sanitizers.
+fresh_unless_sanitizer_compiler = $(shell f=$(1)/CMakeCache.txt; \
+  [ -f $$f ] && ! grep -qx "CMAKE_CXX_COMPILER:[A-Z]*=$$(command -v $(SANITIZER_CXX))" $$f && echo --fresh)
 WORLD_DIR   ?= $(RELEASE_DIR)/world
 
 .PHONY: deps test tsan run bench bench-smoke fuzz format clean
@@ -29,7 +35,7 @@ deps:
 
 test: deps
 	@bash tools/install-deps.sh $(SANITIZER_PACKAGES)
-	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DROVAN_SANITIZE=ON $(SANITIZER_COMPILERS)
+	cmake $(call fresh_unless_sanitizer_compiler,$(TEST_DIR)) -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DROVAN_SANITIZE=ON $(SANITIZER_COMPILERS)
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
 
@@ -37,7 +43,7 @@ test: deps
 # that rides on it.
 tsan: deps
 	@bash tools/install-deps.sh $(SANITIZER_PACKAGES)
-	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DROVAN_TSAN=ON $(SANITIZER_COMPILERS)
+	cmake $(call fresh_unless_sanitizer_compiler,$(TSAN_DIR)) -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DROVAN_TSAN=ON $(SANITIZER_COMPILERS)
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target engine_world_thread_tests
 	cd $(TSAN_DIR) && ctest --output-on-failure -j $(JOBS) -L threads
 
@@ -67,7 +73,7 @@ bench-smoke:
 
 fuzz: deps
 	@bash tools/install-deps.sh $(SANITIZER_PACKAGES)
-	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(SANITIZER_COMPILERS) \
+	cmake $(call fresh_unless_sanitizer_compiler,$(FUZZ_DIR)) -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(SANITIZER_COMPILERS) \
 	  -DROVAN_SANITIZE=ON -DROVAN_LIBFUZZER=ON -DROVAN_BUILD_TESTS=OFF
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 	@while read target corpus; do \

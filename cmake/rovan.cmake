@@ -314,6 +314,14 @@ function(rovan_tests name label folder)
   # Every test file includes GoogleTest, whose header is half of a test
   # file's compile time: it is compiled once per program.
   target_precompile_headers(${label}_tests PRIVATE <gtest/gtest.h>)
+  # Clang's precompiled header records the path and time of the header it
+  # was made from, which lies in the build folder, and refuses to load when
+  # that file has another time or is gone. ccache hands one build folder's
+  # precompiled header to the others (CMakeLists.txt), among them folders
+  # of other checkouts that may since be deleted: the header carries the
+  # files it was made from within itself, and no time.
+  target_compile_options(${label}_tests PRIVATE
+    "$<$<CXX_COMPILER_ID:Clang>:SHELL:-Xclang -fno-pch-timestamp -Xclang -fmodules-embed-all-files>")
   # The rest of a test file's time goes to the project's and the standard
   # library's headers, which every file of a program shares: the files are
   # compiled in batches, each batch one translation unit (a fifth of the
