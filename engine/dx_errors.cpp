@@ -408,14 +408,22 @@ int dxErrorName(uint32_t code, char* buffer, size_t length) {
     return 1;
 }
 
+namespace {
+
+// A missing format gives an empty text.
+void formatInto(char (&out)[256], const char* format, va_list args) {
+    out[0] = 0;
+    if (format) std::vsnprintf(out, sizeof out, format, args);
+}
+
+}  // namespace
+
 void report(int level, const char* format, ...) {
-    char text[256] = "";
-    if (format) {
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(text, sizeof text, format, args);
-        va_end(args);
-    }
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    formatInto(text, format, args);
+    va_end(args);
     if (level == 2) fatalError(text);
     warning(text, 0);
 }
@@ -424,13 +432,11 @@ void reportHr(uint32_t code, const char* format, ...) {
     if (code == 0) return;
     char name[256];
     dxErrorName(code, name, sizeof name);
-    char detail[256] = "";
-    if (format) {
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(detail, sizeof detail, format, args);
-        va_end(args);
-    }
+    char detail[256];
+    va_list args;
+    va_start(args, format);
+    formatInto(detail, format, args);
+    va_end(args);
     // report cuts the whole message to 255 characters.
     report(2, "Error = %s%s", name, detail);
 }

@@ -72,6 +72,25 @@ public:
 
     GameApp& app() { return app_; }
 
+private:
+    // How many scopes of each kind live (below); read as each frame begins.
+    int unseen_ = 0;
+    int seen_ = 0;
+
+    // A scope that counts itself in one of the counters above.
+    template <int GameDriver::*Count>
+    class CountedScope {
+    public:
+        explicit CountedScope(GameDriver& driver) : driver_(driver) { ++(driver_.*Count); }
+        ~CountedScope() { --(driver_.*Count); }
+        CountedScope(const CountedScope&) = delete;
+        CountedScope& operator=(const CountedScope&) = delete;
+
+    private:
+        GameDriver& driver_;
+    };
+
+public:
     // While one lives, the frames run as always but the GL device puts none
     // of their pixels on its target (platform::GfxDevice::setDiscardPixels):
     // for the long stretches of a drive that nobody looks at, where
@@ -79,29 +98,11 @@ public:
     // after the last one ends is drawn whole; a picture read before that
     // fails the scenario (readPicture). The software renderer, the game's
     // own, draws on.
-    class UnseenFrames {
-    public:
-        explicit UnseenFrames(GameDriver& driver) : driver_(driver) { ++driver_.unseen_; }
-        ~UnseenFrames() { --driver_.unseen_; }
-        UnseenFrames(const UnseenFrames&) = delete;
-        UnseenFrames& operator=(const UnseenFrames&) = delete;
-
-    private:
-        GameDriver& driver_;
-    };
+    using UnseenFrames = CountedScope<&GameDriver::unseen_>;
     // While one lives every frame is drawn, UnseenFrames or not: for a
     // stretch (a drive) whose frames a scenario may take a picture of at a
     // moment only a frame's state tells.
-    class SeenFrames {
-    public:
-        explicit SeenFrames(GameDriver& driver) : driver_(driver) { ++driver_.seen_; }
-        ~SeenFrames() { --driver_.seen_; }
-        SeenFrames(const SeenFrames&) = delete;
-        SeenFrames& operator=(const SeenFrames&) = delete;
-
-    private:
-        GameDriver& driver_;
-    };
+    using SeenFrames = CountedScope<&GameDriver::seen_>;
 
 private:
     void remember(const GameState& state);
@@ -111,8 +112,6 @@ private:
 
     GameApp& app_;
     long frames_ = 0;
-    int unseen_ = 0;
-    int seen_ = 0;
     std::deque<GameState> recent_;
 };
 
