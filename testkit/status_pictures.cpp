@@ -135,11 +135,15 @@ std::vector<MapEntry> statusMaskEntries() {
         }
         entries.push_back(
             fileEntry(name(folder, "BackF5cbradio.msk"), maskFile("MS16", 260, 200, box(260, 200, 0x2945))));
-        for (const char* button : {"F5search", "F5talk"})
+        // The radio's two buttons say what they do, as the game's other buttons.
+        const struct {
+            const char* stem;
+            const char* label;
+        } radioButtons[] = {{"F5search", "SEARCH"}, {"F5talk", "TALK"}};
+        for (const auto& button : radioButtons)
             for (const std::string& suffix : kPush)
-                entries.push_back(
-                    fileEntry(name(folder, button + suffix + ".msk"),
-                              maskFile("MS16", 60, 24, box(60, 24, suffix == "_a" ? 0x4A69 : 0x0300))));
+                entries.push_back(fileEntry(name(folder, button.stem + suffix + ".msk"),
+                                            buttonPicture(60, 24, button.label, suffix).mask()));
     }
     return entries;
 }
