@@ -57,6 +57,8 @@ namespace {
 
 constexpr int kDriveFrames = 3000;
 constexpr int kClipFrames = 100;
+// A clip plays on the wall clock, however fast the frames run.
+constexpr double kClipSeconds = 20.0;
 constexpr int kPagerFrames = 600;
 constexpr int kSettleFrames = 3;
 constexpr double kCruise = 12.0;
@@ -219,9 +221,9 @@ void checkRaceMessages(GameDriver& driver) {
     onWorldEvent(self, kEventRaceFinished, nullptr);
     const AviScreen* video = mainMenu() ? mainMenu()->videoScreen() : nullptr;
     driver.check(video && video->state() == kMoviePlaying, "the race won's clip does not play");
-    driver.waitFor(
+    driver.waitForWithin(
         "the result screen of a race won after its clip",
-        [](const GameState& s) { return s.resultType == kResultWon; }, kClipFrames);
+        [](const GameState& s) { return s.resultType == kResultWon; }, kClipSeconds);
     // The player goes on driving.
     driver.clickControl(inGameScreen(kScreenResult), kResultCommandContinue);
     driver.waitFor(
@@ -230,9 +232,9 @@ void checkRaceMessages(GameDriver& driver) {
     const PlayerId rival = aRival(self);
     driver.check(!(rival == noPlayer()), "the game has no other player");
     onWorldEvent(rival, kEventRaceFinished, nullptr);
-    driver.waitFor(
+    driver.waitForWithin(
         "the result screen of a game lost to a rival",
-        [](const GameState& s) { return s.resultType == kResultLostToRival; }, kClipFrames);
+        [](const GameState& s) { return s.resultType == kResultLostToRival; }, kClipSeconds);
     std::fprintf(stderr, "e2e: the race and time-out messages answered\n");
 }
 

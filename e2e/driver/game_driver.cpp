@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 
 #include "engine/control_container.h"
@@ -164,6 +165,18 @@ GameState GameDriver::waitFor(const std::string& what, const Condition& done, in
     GameState now = state();
     for (int k = 0; !done(now); ++k) {
         if (k >= frameLimit) fail("waited " + std::to_string(frameLimit) + " frames for " + what);
+        if (!frame()) fail("the program quit while waiting for " + what);
+        now = state();
+    }
+    return now;
+}
+
+GameState GameDriver::waitForWithin(const std::string& what, const Condition& done, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    GameState now = state();
+    while (!done(now)) {
+        if (std::chrono::steady_clock::now() >= end)
+            fail("waited " + std::to_string(static_cast<int>(seconds)) + " s for " + what);
         if (!frame()) fail("the program quit while waiting for " + what);
         now = state();
     }

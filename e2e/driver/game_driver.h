@@ -58,6 +58,9 @@ public:
     // most `frameLimit` frames; past the limit the scenario fails.
     using Condition = std::function<bool(const GameState&)>;
     GameState waitFor(const std::string& what, const Condition& done, int frameLimit);
+    // As waitFor, for what comes on the wall clock (a clip plays in real
+    // time): however fast the frames run, the wait lasts up to `seconds`.
+    GameState waitForWithin(const std::string& what, const Condition& done, double seconds);
     GameState state();
 
     // Runs frames until the program quits (at most `frameLimit`); the code

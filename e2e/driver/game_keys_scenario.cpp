@@ -196,8 +196,9 @@ void checkClipOverGame(GameDriver& driver, int event, const char* clip) {
     driver.check(video && video->state() == kMoviePlaying, std::string(clip) + " does not play");
     driver.waitFor(
         "the clip over the game", [](const GameState& s) { return s.screen == "intro"; }, kKeyFrames * 4);
-    driver.waitFor(
-        "the world after the clip", [](const GameState& s) { return s.inWorld; }, kBuyFrames);
+    // The clip plays on the wall clock, however fast the frames run.
+    driver.waitForWithin(
+        "the world after the clip", [](const GameState& s) { return s.inWorld; }, 20.0);
     // The world has the keys again: W still switches the wipers.
     SessionWipers* wipers = sessionWipers();
     const int before = wipers ? wipers->control.state : -1;
