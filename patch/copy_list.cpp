@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "patch/install_journal.h"
 #include "patch/installer_fatal.h"
 #include "platform/fs.h"
 
@@ -75,7 +76,17 @@ bool parseCopyList(std::string_view text, std::vector<ListLine>& lines, std::str
 }
 
 bool leadsOutOfGameFolder(const PatchFolders& folders, const ListLine& line) {
-    return !platform::pathLeadsInside(folders.gamePath(line.name), folders.game, line.folder);
+    const std::string target = folders.gamePath(line.name);
+    return !platform::pathLeadsInside(target, folders.game, line.folder) ||
+           reservedForInstaller(folders.source, folders.game, target);
+}
+
+bool leadsOutOfPatchFolder(const PatchFolders& folders, const ListLine& line) {
+    if (line.folder || line.comment) return false;
+    const std::string source = folders.sourcePath(line.name);
+    // A missing file is the copy's failure to report, not a refusal.
+    if (!platform::entryExists(platform::resolvePath(source))) return false;
+    return !platform::pathLeadsInside(source, folders.source, true);
 }
 
 ListResult loadCopyList(const std::string& path, std::vector<ListLine>& lines, std::string& refused) {
@@ -108,7 +119,8 @@ RequiredSpace computeRequiredSpace(const PatchFolders& folders) {
     RequiredSpace space;
     for (const ListLine& line :
          readCopyList(folders.sourcePath(kCopyListFile), kFatalListUnreadableForSpace)) {
-        if (!line.comment && leadsOutOfGameFolder(folders, line)) refuseLine(line.name);
+        if (!line.comment && (leadsOutOfGameFolder(folders, line) || leadsOutOfPatchFolder(folders, line)))
+            refuseLine(line.name);
         if (line.folder) {
             space.requiredMB += kFolderMB;
             continue;

@@ -44,8 +44,16 @@ bool staysInsideFolder(std::string_view name);
 
 // True when the line's place in the game folder leads out of it through a
 // symbolic link: a link among the folders on the way, or the folder a
-// folder line names. (A file line's own link is replaced, not followed.)
+// folder line names (a file line's own link is replaced, not followed); or
+// when it is a place the installer keeps for itself (its journal's folder,
+// the game folder's mark).
 bool leadsOutOfGameFolder(const PatchFolders& folders, const ListLine& line);
+
+// True when a file line's file in the patch folder is a symbolic link (or
+// lies below a linked folder) leading out of the patch folder: its bytes
+// are not the patch's, and copying them in would bring an outside file
+// into the game folder.
+bool leadsOutOfPatchFolder(const PatchFolders& folders, const ListLine& line);
 
 // The lines of a list's text, empty ones left out. False when a line is
 // refused; `refused` then holds it.

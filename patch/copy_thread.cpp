@@ -77,7 +77,8 @@ CopyOutcome CopyThread::run() {
     // Everything that can be known to fail is refused before the first
     // change.
     for (const ListLine& line : lines) {
-        if (line.comment || !leadsOutOfGameFolder(folders_, line)) continue;
+        if (line.comment || (!leadsOutOfGameFolder(folders_, line) && !leadsOutOfPatchFolder(folders_, line)))
+            continue;
         errno = EINVAL;
         return fail(kFatalListLineRefused, 4, "Refused line of the copy list\n", line.name, "");
     }
@@ -167,7 +168,9 @@ bool CopyThread::copyFile(const std::string& name) {
     const std::string source = folders_.sourcePath(name);
     const std::string target = platform::resolvePath(folders_.gamePath(name));
     // Checked before the first copy, and again now that folders were made.
-    if (!platform::pathLeadsInside(target, folders_.game, false)) {
+    if (!platform::pathLeadsInside(target, folders_.game, false) ||
+        reservedForInstaller(folders_.source, folders_.game, target) ||
+        leadsOutOfPatchFolder(folders_, ListLine{name, false, false})) {
         errno = EINVAL;
         fail(kFatalListLineRefused, 4, "Refused line of the copy list\n", name, "");
         return false;

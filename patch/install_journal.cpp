@@ -2,9 +2,12 @@
 #include "patch/install_journal.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <filesystem>
+#include <optional>
+#include <random>
 #include <system_error>
 
 #include "patch/copy_list.h"
@@ -14,8 +17,13 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-constexpr std::string_view kHeaderTag = "rovanfix-journal 1";
+constexpr std::string_view kHeaderTag = "rovanfix-journal 2";
 constexpr std::string_view kGameTag = "game ";
+constexpr std::string_view kMarkTag = "mark ";
+constexpr std::string_view kMarkHeaderTag = "rovanfix-mark 1";
+constexpr std::string_view kPatchTag = "patch ";
+// The mark's number: 128 bits, 32 hexadecimal digits.
+constexpr std::size_t kMarkDigits = 32;
 // Kept copies are numbered from 1; a journal naming more is no journal.
 constexpr uint64_t kMaxKeptNumber = uint64_t(1) << 40;
 
@@ -179,23 +187,126 @@ bool removeJournal(const std::string& folder) {
     return true;
 }
 
+// The start of `whole`, or `whole` and more when `part` is longer.
+bool agreesWith(std::string_view part, std::string_view whole) {
+    const std::size_t n = std::min(part.size(), whole.size());
+    return part.substr(0, n) == whole.substr(0, n);
+}
+
 // A journal whose header was being written when the installer stopped:
 // nothing was changed yet.
 bool onlyHeaderBegun(std::string_view text) {
-    if (std::count(text.begin(), text.end(), '\n') >= 2) return false;
-    const std::string start = std::string(kHeaderTag) + "\n" + std::string(kGameTag);
-    const std::size_t n = std::min(text.size(), start.size());
-    return text.substr(0, n) == std::string_view(start).substr(0, n);
+    std::string_view lines[3];
+    std::size_t whole = 0;  // lines with their line end
+    for (std::string_view& line : lines) {
+        const std::size_t end = text.find('\n');
+        line = text.substr(0, end);
+        if (end == std::string_view::npos) {
+            text = {};
+            break;
+        }
+        text.remove_prefix(end + 1);
+        ++whole;
+    }
+    if (whole == 3 || !text.empty()) return false;
+    if (whole >= 1 ? lines[0] != kHeaderTag : !agreesWith(lines[0], kHeaderTag)) return false;
+    if (!agreesWith(lines[1], kGameTag)) return false;
+    const std::string_view mark = lines[2];
+    if (mark.size() > kMarkTag.size() + kMarkDigits || !agreesWith(mark, kMarkTag)) return false;
+    return mark.size() <= kMarkTag.size() ||
+           std::all_of(mark.begin() + kMarkTag.size(), mark.end(), [](char c) { return hexDigit(c) >= 0; });
 }
 
 std::string journalFolderOf(const std::string& patchFolder) {
     return patchFolder + "/" + kJournalFolder;
 }
 
+std::string markPathOf(const std::string& gameFolder) {
+    return gameFolder + "/" + kJournalMarkFile;
+}
+
+bool isMarkNumber(std::string_view text) {
+    return text.size() == kMarkDigits &&
+           std::all_of(text.begin(), text.end(), [](char c) { return hexDigit(c) >= 0; });
+}
+
+// A number no patch can know before the installation begins.
+std::string drawMarkNumber() {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::random_device device;
+    std::string out;
+    while (out.size() < kMarkDigits) {
+        const uint32_t word = device();
+        for (int shift = 0; shift < 32 && out.size() < kMarkDigits; shift += 4)
+            out += kHex[(word >> shift) & 15];
+    }
+    return out;
+}
+
+struct GameMark {
+    std::string patch;  // the patch folder whose journal it marks, absolute
+    std::string number;
+};
+
+// The game folder's mark, when there is a whole one.
+std::optional<GameMark> readMark(const std::string& gameFolder) {
+    const std::string path = markPathOf(gameFolder);
+    // A mark is a few hundred bytes; a link or anything larger is none.
+    if (platform::isSymbolicLink(path)) return std::nullopt;
+    const std::optional<uint64_t> size = platform::fileSize(path);
+    if (!size || *size > 3 * 16384) return std::nullopt;
+    const std::optional<std::vector<uint8_t>> bytes = platform::readFile(path);
+    if (!bytes) return std::nullopt;
+    std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    std::string_view lines[3];
+    for (std::string_view& line : lines) {
+        const std::size_t end = text.find('\n');
+        if (end == std::string_view::npos) return std::nullopt;
+        line = text.substr(0, end);
+        text.remove_prefix(end + 1);
+    }
+    GameMark mark;
+    if (lines[0] != kMarkHeaderTag || !text.empty()) return std::nullopt;
+    if (lines[1].substr(0, kPatchTag.size()) != kPatchTag ||
+        !unescapeName(lines[1].substr(kPatchTag.size()), mark.patch))
+        return std::nullopt;
+    if (lines[2].substr(0, kMarkTag.size()) != kMarkTag) return std::nullopt;
+    mark.number = std::string(lines[2].substr(kMarkTag.size()));
+    if (!isMarkNumber(mark.number)) return std::nullopt;
+    return mark;
+}
+
+// Lets go of the mark once its journal is gone.
+void removeMark(const std::string& markPath) {
+    platform::removeFile(markPath);
+    platform::syncFolder(stdfs::path(markPath).parent_path().string());
+}
+
+bool samePlace(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    const stdfs::path first = stdfs::weakly_canonical(stdfs::absolute(platform::resolvePath(a), ec), ec);
+    if (ec) return false;
+    const stdfs::path second = stdfs::weakly_canonical(stdfs::absolute(platform::resolvePath(b), ec), ec);
+    if (ec) return false;
+    // Names compare without regard to case, as the layer finds them.
+    std::string x = first.generic_string(), y = second.generic_string();
+    if (x.size() != y.size()) return false;
+    for (std::size_t i = 0; i < x.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(x[i])) != std::tolower(static_cast<unsigned char>(y[i])))
+            return false;
+    return true;
+}
+
 }  // namespace
 
-std::string journalHeader(const std::string& gameFolder) {
-    return std::string(kHeaderTag) + "\n" + std::string(kGameTag) + escapeName(gameFolder) + "\n";
+std::string journalHeader(const std::string& gameFolder, const std::string& mark) {
+    return std::string(kHeaderTag) + "\n" + std::string(kGameTag) + escapeName(gameFolder) + "\n" +
+           std::string(kMarkTag) + mark + "\n";
+}
+
+std::string journalMarkText(const std::string& patchFolder, const std::string& mark) {
+    return std::string(kMarkHeaderTag) + "\n" + std::string(kPatchTag) + escapeName(patchFolder) + "\n" +
+           std::string(kMarkTag) + mark + "\n";
 }
 
 std::string journalLine(const JournalEntry& entry) {
@@ -226,17 +337,21 @@ bool parseJournal(std::string_view text, JournalContents& contents) {
         } else if (lineNumber == 2) {
             if (line.substr(0, kGameTag.size()) != kGameTag) return false;
             if (!unescapeName(line.substr(kGameTag.size()), contents.game)) return false;
+        } else if (lineNumber == 3) {
+            if (line.substr(0, kMarkTag.size()) != kMarkTag) return false;
+            contents.mark = std::string(line.substr(kMarkTag.size()));
+            if (!isMarkNumber(contents.mark)) return false;
         } else {
             JournalEntry entry;
             if (!parseEntry(line, entry)) return false;
             contents.entries.push_back(std::move(entry));
         }
     }
-    return lineNumber >= 2;
+    return lineNumber >= 3;
 }
 
-InstallJournal::InstallJournal(std::string folder, std::string game)
-    : folder_(std::move(folder)), game_(std::move(game)) {}
+InstallJournal::InstallJournal(std::string folder, std::string game, std::string mark)
+    : folder_(std::move(folder)), game_(std::move(game)), mark_(std::move(mark)) {}
 
 InstallJournal::~InstallJournal() = default;
 
@@ -247,19 +362,48 @@ std::unique_ptr<InstallJournal> InstallJournal::begin(const std::string& patchFo
         errno = EEXIST;
         return nullptr;
     }
+    const std::string game = platform::absolutePath(gameFolder);
+    const std::string patch = platform::absolutePath(patchFolder);
+    const std::string markPath = markPathOf(game);
+    // The game folder marks one unfinished installation at a time: another
+    // patch's, still to be undone, keeps its mark.
+    if (const std::optional<GameMark> other = readMark(game);
+        other && !samePlace(other->patch, patch) &&
+        platform::entryExists(journalFolderOf(other->patch) + "/" + kJournalFile)) {
+        errno = EEXIST;
+        return nullptr;
+    }
     // Old copies a cut-short commit left: no journal needs them.
     std::error_code ec;
     stdfs::remove_all(platform::resolvePath(folder), ec);
     if (!platform::makeDirectory(folder)) return nullptr;
-    std::unique_ptr<InstallJournal> journal(new InstallJournal(folder, platform::absolutePath(gameFolder)));
-    if (!journal->file_.create(folder + "/" + kJournalFile) ||
-        !journal->file_.append(journalHeader(journal->game_)) || !platform::syncFolder(folder)) {
+    // The mark reaches the disk before the journal that repeats its number.
+    const std::string number = drawMarkNumber();
+    const std::string markText = journalMarkText(patch, number);
+    if (platform::isSymbolicLink(markPath) && !platform::removeFile(markPath)) return nullptr;
+    if (!platform::writeFile(markPath, markText.data(), markText.size()) || !platform::syncFolder(game)) {
         const int error = errno;
         removeJournal(folder);
         errno = error;
         return nullptr;
     }
+    std::unique_ptr<InstallJournal> journal(
+        new InstallJournal(folder, game, platform::resolvePath(markPath)));
+    if (!journal->file_.create(folder + "/" + kJournalFile) ||
+        !journal->file_.append(journalHeader(journal->game_, number)) || !platform::syncFolder(folder)) {
+        const int error = errno;
+        removeJournal(folder);
+        removeMark(journal->mark_);
+        errno = error;
+        return nullptr;
+    }
     return journal;
+}
+
+bool reservedForInstaller(const std::string& patchFolder, const std::string& gameFolder,
+                          const std::string& path) {
+    return samePlace(path, markPathOf(gameFolder)) ||
+           platform::pathLeadsInside(path, journalFolderOf(patchFolder), false);
 }
 
 bool InstallJournal::relativeName(const std::string& path, std::string& name) const {
@@ -352,12 +496,37 @@ bool InstallJournal::noteAppend(const std::string& path) {
     return write(entry);
 }
 
+bool InstallJournal::noteOverwrite(const std::string& path) {
+    JournalEntry entry;
+    if (!relativeName(path, entry.name)) return false;
+    const std::string target = game_ + "/" + entry.name;
+    const bool existed = platform::entryExists(target);
+    if (existed && platform::isDirectory(target)) {
+        errno = EISDIR;
+        return false;
+    }
+    entry.kind = existed ? JournalKind::Replaced : JournalKind::NewFile;
+    if (existed) entry.number = nextNumber_++;
+    if (!write(entry)) return false;
+    if (!existed) return true;
+    const std::string kept = keptCopy(folder_, entry.number);
+    const std::string part = kept + ".part";
+    if (!platform::copyFileOrLink(target, part) || !platform::renameFile(part, kept)) {
+        const int error = errno;
+        platform::removeFile(part);
+        errno = error;
+        return false;
+    }
+    return true;
+}
+
 bool InstallJournal::commit() {
     if (done_) return false;
     // The new files reach the disk before the old ones are let go.
     platform::flushFileSystem(game_);
     file_.close();
     done_ = removeJournal(folder_);
+    if (done_) removeMark(mark_);
     return done_;
 }
 
@@ -367,36 +536,107 @@ bool InstallJournal::rollBack() {
     done_ = true;
     if (!undoAll(entries_, game_, folder_)) return false;
     platform::flushFileSystem(game_);
-    return removeJournal(folder_);
+    if (!removeJournal(folder_)) return false;
+    removeMark(mark_);
+    return true;
+}
+
+RecoveryPlan planRecovery(const std::string& patchFolder, const std::string& gameFolder) {
+    RecoveryPlan plan;
+    plan.folder = journalFolderOf(patchFolder);
+    if (!platform::entryExists(plan.folder)) return plan;
+    const std::string journal = plan.folder + "/" + kJournalFile;
+    if (!platform::entryExists(journal)) {
+        plan.leftover = true;  // a commit cut short: only old copies are left
+        return plan;
+    }
+    plan.game = gameFolder.empty() ? std::string() : platform::absolutePath(gameFolder);
+    // The mark names the patch folder whose journal the installer wrote
+    // last for this game; no mark, no journal of this installer's.
+    const std::optional<GameMark> mark = plan.game.empty() ? std::nullopt : readMark(plan.game);
+    const bool markedHere = mark && samePlace(mark->patch, platform::absolutePath(patchFolder));
+    const std::optional<std::vector<uint8_t>> bytes =
+        platform::isSymbolicLink(journal) ? std::nullopt : platform::readFile(journal);
+    if (!bytes) {
+        plan.state = Recovery::Unreadable;
+        return plan;
+    }
+    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    if (!parseJournal(text, plan.contents)) {
+        if (onlyHeaderBegun(text) && markedHere) {
+            plan.leftover = true;  // nothing was changed yet
+            plan.ownMark = true;
+            return plan;
+        }
+        plan.state = markedHere ? Recovery::Unreadable : Recovery::Foreign;
+        return plan;
+    }
+    if (plan.game.empty() || platform::absolutePath(plan.contents.game) != plan.game) {
+        plan.state = Recovery::OtherGame;
+        return plan;
+    }
+    if (!markedHere || mark->number != plan.contents.mark) {
+        plan.state = Recovery::Foreign;
+        return plan;
+    }
+    plan.ownMark = true;
+    // Even a journal of this installer's is followed only inside the game
+    // folder.
+    for (const JournalEntry& entry : plan.contents.entries) {
+        if (!staysInsideFolder(entry.name) || entry.name.find('\\') != std::string::npos ||
+            !platform::pathLeadsInside(plan.game + "/" + entry.name, plan.game, false)) {
+            plan.state = Recovery::Unreadable;
+            return plan;
+        }
+    }
+    plan.state = Recovery::Pending;
+    return plan;
+}
+
+std::string describeRecovery(const RecoveryPlan& plan, std::size_t lineLimit) {
+    std::string out;
+    std::size_t shown = 0;
+    const std::vector<JournalEntry>& entries = plan.contents.entries;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        if (shown == lineLimit) {
+            out += "... and " + std::to_string(entries.size() - shown) + " more\n";
+            break;
+        }
+        ++shown;
+        const std::string name = "\"" + platform::toNativeSeparators(it->name) + "\"";
+        switch (it->kind) {
+            case JournalKind::Folder:
+                out += "remove the new folder " + name + " (when empty)\n";
+                break;
+            case JournalKind::NewFile:
+                out += "remove the new file " + name + "\n";
+                break;
+            case JournalKind::Replaced:
+                out += "put back the old " + name + "\n";
+                break;
+            case JournalKind::Appended:
+                out += it->existed ? "cut " + name + " back to " + std::to_string(it->number) + " bytes\n"
+                                   : "remove the new file " + name + "\n";
+                break;
+        }
+    }
+    return out;
+}
+
+Recovery carryOutRecovery(const RecoveryPlan& plan) {
+    if (plan.leftover) {
+        removeJournal(plan.folder);
+        if (plan.ownMark) removeMark(markPathOf(plan.game));
+        return Recovery::None;
+    }
+    if (plan.state != Recovery::Pending) return plan.state;
+    if (!undoAll(plan.contents.entries, plan.game, plan.folder)) return Recovery::NotRestored;
+    platform::flushFileSystem(plan.game);
+    if (!removeJournal(plan.folder)) return Recovery::NotRestored;
+    removeMark(markPathOf(plan.game));
+    return Recovery::Restored;
 }
 
 Recovery recoverInstallation(const std::string& patchFolder, const std::string& gameFolder) {
-    const std::string folder = journalFolderOf(patchFolder);
-    if (!platform::entryExists(folder)) return Recovery::None;
-    const std::string journal = folder + "/" + kJournalFile;
-    if (!platform::entryExists(journal)) {
-        removeJournal(folder);  // a commit cut short: only old copies are left
-        return Recovery::None;
-    }
-    const std::optional<std::vector<uint8_t>> bytes = platform::readFile(journal);
-    if (!bytes) return Recovery::Unreadable;
-    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    JournalContents contents;
-    if (!parseJournal(text, contents)) {
-        if (!onlyHeaderBegun(text)) return Recovery::Unreadable;
-        removeJournal(folder);
-        return Recovery::None;
-    }
-    const std::string game = platform::absolutePath(gameFolder);
-    if (gameFolder.empty() || platform::absolutePath(contents.game) != game) return Recovery::OtherGame;
-    // The journal lies in the patch folder, which came from outside: it is
-    // followed only inside the game folder.
-    for (const JournalEntry& entry : contents.entries) {
-        if (!staysInsideFolder(entry.name) || entry.name.find('\\') != std::string::npos ||
-            !platform::pathLeadsInside(game + "/" + entry.name, game, false))
-            return Recovery::Unreadable;
-    }
-    if (!undoAll(contents.entries, game, folder)) return Recovery::NotRestored;
-    platform::flushFileSystem(game);
-    return removeJournal(folder) ? Recovery::Restored : Recovery::NotRestored;
+    return carryOutRecovery(planRecovery(patchFolder, gameFolder));
 }

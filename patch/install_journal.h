@@ -18,8 +18,16 @@
 // disk for every file: a power cut mid-way may leave it behind the game
 // folder. The new files reach the disk before the journal is let go.)
 //
-// The journal is a text file: a header naming the game folder, then one
-// entry a line. Names are relative to the game folder as they are on the
+// Only a journal this installer wrote for the game folder is followed: when
+// it begins one, it leaves in the game folder a mark (kJournalMarkFile)
+// naming the patch folder and a number drawn at random, which the journal's
+// header repeats. A journal that came with the patch, or one the mark does
+// not name, is never acted on; neither the copy list nor a patch's Scheme
+// may write the mark or anything in the journal's folder. What a recovery
+// will do is shown to the person before they agree to it.
+//
+// The journal is a text file: a header naming the game folder and the
+// mark's number, then one entry a line. Names are relative to the game folder as they are on the
 // disk, with '/' between folders; bytes below '!' and '%' are written as
 // "%XX".
 #pragma once
@@ -36,6 +44,8 @@
 // In the patch folder: the journal's folder and, in it, the journal.
 constexpr const char* kJournalFolder = "upgrade.undo";
 constexpr const char* kJournalFile = "journal";
+// In the game folder: the mark of the journal under way.
+constexpr const char* kJournalMarkFile = "rovanfix.mark";
 // A new file is written beside its target under the target's name and this
 // suffix, then renamed over it.
 constexpr const char* kNewFileSuffix = ".rovanfix-new";
@@ -57,10 +67,13 @@ struct JournalEntry {
 
 struct JournalContents {
     std::string game;
+    std::string mark;  // the number of the game folder's mark, in hexadecimal
     std::vector<JournalEntry> entries;
 };
 
-std::string journalHeader(const std::string& gameFolder);
+std::string journalHeader(const std::string& gameFolder, const std::string& mark);
+// The mark file's text for a journal in `patchFolder` (absolute).
+std::string journalMarkText(const std::string& patchFolder, const std::string& mark);
 std::string journalLine(const JournalEntry& entry);
 // False for text that is no journal, or has a line that is no entry. A last
 // line without its line end is left out: it was being written when the
@@ -95,6 +108,11 @@ public:
                  const std::function<bool(const std::string& target, const std::string& temporary)>& write);
     // Before `path` is appended to: its length is written down.
     bool noteAppend(const std::string& path);
+    // Before something outside the installer (a patch's Scheme) opens
+    // `path` to write it anew: written down, and the old file kept as a
+    // copy of its own (the writer truncates the file it opens, so a second
+    // name of it would not keep it).
+    bool noteOverwrite(const std::string& path);
 
     // The installation stands: the journal and the old copies go.
     bool commit();
@@ -106,28 +124,57 @@ public:
     const std::string& gameFolder() const { return game_; }
 
 private:
-    InstallJournal(std::string folder, std::string game);
+    InstallJournal(std::string folder, std::string game, std::string mark);
     bool write(const JournalEntry& entry);
     // The name relative to the game folder; false for a path outside it.
     bool relativeName(const std::string& path, std::string& name) const;
 
     std::string folder_;  // the journal's folder
     std::string game_;    // the game folder, absolute
+    std::string mark_;    // the mark file in the game folder
     platform::AppendFile file_;
     std::vector<JournalEntry> entries_;
     uint64_t nextNumber_ = 1;
     bool done_ = false;
 };
 
+// True for a path the installer keeps for itself: the journal's folder of
+// the patch folder and the game folder's mark. Nothing of a patch (its copy
+// list, its Scheme) may write there.
+bool reservedForInstaller(const std::string& patchFolder, const std::string& gameFolder,
+                          const std::string& path);
+
 enum class Recovery {
     None,         // no installation was left unfinished
+    Pending,      // one was, and this installer wrote its journal: it can be undone
     Restored,     // one was, and the game is as it was before it
     NotRestored,  // one was, and some of it could not be put back yet
     OtherGame,    // one was, into another game folder than the game's
     Unreadable,   // a journal is there that cannot be read or trusted
+    Foreign,      // a journal is there that this installer did not write for the game folder
 };
 
-// At start: undoes the installation from `patchFolder` that was left
-// unfinished in `gameFolder` (the game folder of the game's uninstall
-// entry; a journal naming another folder is not followed).
+// What the start finds in the patch folder, before anything is done.
+struct RecoveryPlan {
+    Recovery state = Recovery::None;
+    std::string folder;  // the journal's folder
+    std::string game;    // the game folder, absolute
+    JournalContents contents;
+    // The journal is a leftover that changed nothing of the game (a commit
+    // cut short, a header cut): only the journal's folder goes.
+    bool leftover = false;
+    // The game folder's mark is this journal's.
+    bool ownMark = false;
+};
+
+// Looks at the patch folder's journal for `gameFolder` (the game folder of
+// the game's uninstall entry); changes nothing.
+RecoveryPlan planRecovery(const std::string& patchFolder, const std::string& gameFolder);
+// What undoing a Pending plan does, newest first, a line each, at most
+// `lineLimit` lines and then how many more.
+std::string describeRecovery(const RecoveryPlan& plan, std::size_t lineLimit = 20);
+// Carries out a plan: a Pending one is undone (Restored or NotRestored), a
+// leftover cleared (None); any other state is given back untouched.
+Recovery carryOutRecovery(const RecoveryPlan& plan);
+// Both at once, for a start that needs no one's consent (tests, fuzzing).
 Recovery recoverInstallation(const std::string& patchFolder, const std::string& gameFolder);

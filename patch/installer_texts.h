@@ -39,4 +39,14 @@ constexpr const char* kTextUnfinishedOtherGame =
 constexpr const char* kTextUnfinishedUnreadable =
     "The record of an unfinished installation of this patch (the folder \"upgrade.undo\" of the patch) "
     "cannot be read. Nothing is installed.";
+constexpr const char* kTextAskPutBack =
+    "The last installation of this patch did not finish. To put the game back as it was before it, "
+    "rovanfix will:";
+constexpr const char* kTextUnfinishedLeft =
+    "The game was left as it is; nothing is installed. Start rovanfix again from the patch's folder to "
+    "put it back.";
+constexpr const char* kTextUnfinishedForeign =
+    "The patch's folder holds a record of an unfinished installation (the folder \"upgrade.undo\") that "
+    "rovanfix did not write for this game. It was not followed and nothing of the game was changed; "
+    "nothing is installed.";
 constexpr const char* kTextAlreadyRunning = "rovanfix is installing this patch already.";

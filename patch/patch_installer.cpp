@@ -39,23 +39,41 @@ bool PatchInstaller::recoverUnfinished() {
     // Without a game the check says so; a journal needs the game's folder.
     const std::string game = findGameFolder(settings_.applicationName);
     if (game.empty()) return true;
-    switch (recoverInstallation(folders_.source, game)) {
+    const RecoveryPlan plan = planRecovery(folders_.source, game);
+    switch (plan.state) {
         case Recovery::None:
+            carryOutRecovery(plan);  // a leftover of the journal's folder, if any
             return true;
-        case Recovery::Restored:
-            view_.warn(kTextUnfinishedPutBack);
-            return true;
-        case Recovery::NotRestored:
-            refuse(kTextUnfinishedNotPutBack);
-            return false;
+        case Recovery::Pending:
+            // Begun, and killed before it changed anything.
+            if (plan.contents.entries.empty()) {
+                carryOutRecovery(plan);
+                return true;
+            }
+            break;
         case Recovery::OtherGame:
             refuse(kTextUnfinishedOtherGame);
             return false;
+        case Recovery::Foreign:
+            refuse(kTextUnfinishedForeign);
+            return false;
         case Recovery::Unreadable:
+        case Recovery::Restored:
+        case Recovery::NotRestored:
             refuse(kTextUnfinishedUnreadable);
             return false;
     }
-    return false;
+    // Nothing of the game changes before the person has seen what will.
+    if (!view_.ask(std::string(kTextAskPutBack) + "\n\n" + describeRecovery(plan))) {
+        refuse(kTextUnfinishedLeft);
+        return false;
+    }
+    if (carryOutRecovery(plan) != Recovery::Restored) {
+        refuse(kTextUnfinishedNotPutBack);
+        return false;
+    }
+    view_.warn(kTextUnfinishedPutBack);
+    return true;
 }
 
 void PatchInstaller::ok() {

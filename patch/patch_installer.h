@@ -56,9 +56,10 @@ public:
     // The dialog opens: the first text, the bar at 0, then the check. False
     // (after the reason's message box, with the dialog closed) when the game
     // cannot be patched. Before the check, an installation from this patch
-    // folder that did not finish (the installer was killed) is undone, and
-    // the person is told so. One installer works from a patch folder at a
-    // time.
+    // folder that did not finish (the installer was killed) is shown, and
+    // undone when the person agrees; a journal this installer did not write
+    // for the game is never followed. One installer works from a patch
+    // folder at a time.
     bool initDialog();
     void ok();
     void cancel();

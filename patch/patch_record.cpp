@@ -2,6 +2,7 @@
 #include "patch/patch_record.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 
 #include "patch/install_journal.h"
@@ -40,28 +41,54 @@ int logSchemeError(int number, int severity, const char* text) {
     return 0;
 }
 
-// The folders Scheme may write in while a record runs.
+// The folders Scheme may write in while a record runs, and the journal its
+// writes in the game folder go through.
 std::string confinedPatchFolder;
 std::string confinedGameFolder;
+InstallJournal* confinedJournal = nullptr;
+
+// The game folder's own name for the file a port would open: links
+// followed, as the open follows them.
+std::string placeInGameFolder(const char* name) {
+    namespace stdfs = std::filesystem;
+    std::error_code ec;
+    const stdfs::path target = stdfs::weakly_canonical(stdfs::absolute(platform::resolvePath(name), ec), ec);
+    if (ec) return {};
+    const stdfs::path game =
+        stdfs::weakly_canonical(stdfs::absolute(platform::resolvePath(confinedGameFolder), ec), ec);
+    if (ec) return {};
+    const std::string relative = target.lexically_relative(game).generic_string();
+    if (relative.empty() || relative == "." || relative.rfind("..", 0) == 0) return {};
+    return confinedJournal->gameFolder() + "/" + relative;
+}
 
 bool writeInsideFolders(const char* name) {
     auto inside = [&](const std::string& folder) {
         return !folder.empty() && platform::pathLeadsInside(name, folder, true);
     };
-    return inside(confinedPatchFolder) || inside(confinedGameFolder);
+    const bool inGame = inside(confinedGameFolder);
+    if (!inGame && !inside(confinedPatchFolder)) return false;
+    // The installer's journal and mark are its own.
+    if (reservedForInstaller(confinedPatchFolder, confinedGameFolder, name)) return false;
+    if (!inGame || !confinedJournal) return true;
+    // A write in the game folder is undone with the rest of the patch.
+    const std::string place = placeInGameFolder(name);
+    return !place.empty() && confinedJournal->noteOverwrite(place);
 }
 
 class ConfinedWrites {
 public:
-    explicit ConfinedWrites(const PatchFolders& folders) {
+    ConfinedWrites(const PatchFolders& folders, InstallJournal* journal) {
         confinedPatchFolder = folders.source;
         confinedGameFolder = folders.game;
+        confinedJournal = journal;
         previous_ = setFileWriteCheck(writeInsideFolders);
     }
     ~ConfinedWrites() {
         setFileWriteCheck(previous_);
         confinedPatchFolder.clear();
         confinedGameFolder.clear();
+        confinedJournal = nullptr;
     }
 
 private:
@@ -231,7 +258,7 @@ PatchRecord recordPatch(const std::string& informationFile, const std::string& p
     {
         ScrambledWriting scrambling;
         ErrorCallback callback;
-        ConfinedWrites confined(confinedTo);
+        ConfinedWrites confined(confinedTo, journal);
         SchemeKernel kernel(nullptr, startUpFile.c_str(), SchemeBuiltinSet::Installer);
         record = recordInKernel(kernel, informationFile, patchDescription, log, journal);
     }

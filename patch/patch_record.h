@@ -33,9 +33,11 @@ struct PatchRecord {
 // builtins) first evaluates the start-up file `startUpFile`; its messages
 // go to the log as "SCH ERROR: number severity text". That file came with
 // the patch: while it runs, files are opened for writing only inside the
-// patch folder and the game folder of `confinedTo`. With a journal, the
-// log's entry and the new information file are written down in it, so
-// undoing the installation undoes the record too.
+// patch folder and the game folder of `confinedTo`, never in the
+// installer's journal or mark. With a journal, the log's entry, the new
+// information file and every file the start-up file writes in the game
+// folder are written down in it, so undoing the installation undoes the
+// record and the start-up file's writes too.
 PatchRecord recordPatch(const std::string& informationFile, const std::string& patchDescription,
                         const std::string& logFile, const std::string& startUpFile,
                         const PatchFolders& confinedTo, InstallJournal* journal = nullptr);

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     if (!parseJournal(text, contents)) return 0;
     if (contents.game.empty()) std::abort();
-    std::string again = journalHeader(contents.game);
+    std::string again = journalHeader(contents.game, contents.mark);
     for (const JournalEntry& entry : contents.entries) {
         if (entry.name.empty()) std::abort();
         again += journalLine(entry);

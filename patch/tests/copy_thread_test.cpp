@@ -110,6 +110,43 @@ TEST(CopyThread, LinesThatLeadOutOfTheGameAreRefusedBeforeAnythingIsCopied) {
     }
 }
 
+TEST(CopyThread, PatchFilesLinkedToOutsideFilesAreRefusedBeforeAnythingIsCopied) {
+    testkit::TempDir outside;
+    outside.write("secret.txt", "not the patch's");
+    const struct {
+        const char* line;
+        bool refused;
+    } cases[] = {
+        {"stolen.dat", true},       // a link to a file outside the patch
+        {"via\\secret.txt", true},  // a file below a linked folder
+        {"alias.dat", false},       // a link to a file of the patch itself
+    };
+    for (const auto& c : cases) {
+        Folders f(patchtest::patchSpec({"first.dat", c.line}, {{"first.dat", "1"}, {"own.dat", "own"}}));
+        std::error_code ec;
+        std::filesystem::create_symlink(outside.file("secret.txt"), f.patch("stolen.dat"), ec);
+        std::filesystem::create_directory_symlink(outside.path(), f.patch("via"), ec);
+        std::filesystem::create_symlink("own.dat", f.patch("alias.dat"), ec);
+        const auto before = patchtest::snapshot(f.gameFolder());
+        if (c.refused) {
+            EXPECT_EXIT(computeRequiredSpace(f.folders()), testing::ExitedWithCode(kInstallerFatalExitCode),
+                        "Refused line")
+                << c.line;
+        }
+        CopyThread copy(f.folders(), 1.0);
+        const CopyOutcome outcome = copy.run();
+        if (!c.refused) {
+            EXPECT_NE(outcome, CopyOutcome::Failed) << c.line;
+            EXPECT_EQ(f.readGame("alias.dat"), "own");
+            continue;
+        }
+        ASSERT_EQ(outcome, CopyOutcome::Failed) << c.line;
+        EXPECT_EQ(copy.failure().code, kFatalListLineRefused) << c.line;
+        EXPECT_EQ(copy.failure().message, "Refused line of the copy list\n") << c.line;
+        EXPECT_EQ(patchtest::snapshot(f.gameFolder()), before) << c.line;
+    }
+}
+
 TEST(CopyThread, ACutPatchDescriptionIsRefusedBeforeAnythingIsCopied) {
     const std::string whole = testkit::patchDescriptionText({"Patch 1.01"}, "1.01");
     for (const std::string& description :

@@ -23,6 +23,9 @@ constexpr const char* kAskCancelText = "Вы уверены, что хотите
 // unfinished, and what its failures end with.
 constexpr const char* kUnfinishedPutBackText =
     "The last installation of this patch did not finish. The game was put back as it was before it.";
+constexpr const char* kAskPutBackText =
+    "The last installation of this patch did not finish. To put the game back as it was before it, "
+    "rovanfix will:";
 constexpr const char* kGameLeftAsItWasText = "Nothing was installed: the game was left as it was.";
 
 }  // namespace patchtest

@@ -19,6 +19,14 @@ namespace {
 
 using patchtest::snapshot;
 
+// The mark the installer leaves in the game folder for a journal of the
+// patch folder, with the number `number`.
+void writeMark(testkit::TempDir& root, const std::string& number, const std::string& patch = "patch") {
+    root.write(std::string("game/") + kJournalMarkFile, journalMarkText(root.file(patch), number));
+}
+
+const std::string kNumber = "00112233445566778899AABBCCDDEEFF";
+
 TEST(InstallJournal, EntriesReadBackAsWritten) {
     const std::vector<JournalEntry> entries = {
         {JournalKind::Folder, "maps", 0, true},
@@ -31,14 +39,16 @@ TEST(InstallJournal, EntriesReadBackAsWritten) {
          "bytes/\xd0\x98\xd0\xb3\xd1\x80\xd0\xb0.dat",
          0, true},
     };
-    std::string text = journalHeader("/games/Quorrel 2");
+    const std::string mark = "0123456789ABCDEF0123456789ABCDEF";
+    std::string text = journalHeader("/games/Quorrel 2", mark);
     for (const JournalEntry& entry : entries) text += journalLine(entry);
     // Every entry is one line.
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), static_cast<long>(entries.size() + 2));
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), static_cast<long>(entries.size() + 3));
 
     JournalContents read;
     ASSERT_TRUE(parseJournal(text, read));
     EXPECT_EQ(read.game, "/games/Quorrel 2");
+    EXPECT_EQ(read.mark, mark);
     ASSERT_EQ(read.entries.size(), entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
         EXPECT_EQ(read.entries[i].kind, entries[i].kind) << i;
@@ -53,10 +63,13 @@ TEST(InstallJournal, EntriesReadBackAsWritten) {
 }
 
 TEST(InstallJournal, TextThatIsNoJournalIsRefused) {
-    const std::string header = journalHeader("/g");
+    const std::string header = journalHeader("/g", std::string(32, 'A'));
     for (const std::string& text : {
              std::string(),
              std::string("rovanfix-journal 2\ngame /g\n"),
+             std::string("rovanfix-journal 2\ngame /g\nmark 12\n"),
+             std::string("rovanfix-journal 2\ngame /g\nmark ") + std::string(32, 'G') + "\n",
+             std::string("rovanfix-journal 1\ngame /g\nnew a\n"),
              std::string("rovanfix-journal 1\n"),
              std::string("rovanfix-journal 1\nplace /g\n"),
              header + "moved a\n",
@@ -249,15 +262,16 @@ TEST(InstallJournal, AJournalIsFollowedOnlyInsideTheGameFolder) {
     std::filesystem::create_directory_symlink(root.file("elsewhere"), root.file("game/linked"));
     const std::string game = root.file("game");
     const std::string patch = root.file("patch");
+    writeMark(root, kNumber);
     const struct {
         std::string journal;
         Recovery expected;
     } cases[] = {
-        {journalHeader(root.file("other")) + "new keep.dat\n", Recovery::OtherGame},
-        {journalHeader(game) + "new ../elsewhere/victim.dat\n", Recovery::Unreadable},
-        {journalHeader(game) + "new /etc/passwd\n", Recovery::Unreadable},
-        {journalHeader(game) + "new linked/victim.dat\n", Recovery::Unreadable},
-        {journalHeader(game) + "appended linked/victim.dat 0\n", Recovery::Unreadable},
+        {journalHeader(root.file("other"), kNumber) + "new keep.dat\n", Recovery::OtherGame},
+        {journalHeader(game, kNumber) + "new ../elsewhere/victim.dat\n", Recovery::Unreadable},
+        {journalHeader(game, kNumber) + "new /etc/passwd\n", Recovery::Unreadable},
+        {journalHeader(game, kNumber) + "new linked/victim.dat\n", Recovery::Unreadable},
+        {journalHeader(game, kNumber) + "appended linked/victim.dat 0\n", Recovery::Unreadable},
         {"garbage\n", Recovery::Unreadable},
     };
     for (const auto& c : cases) {
@@ -276,14 +290,74 @@ TEST(InstallJournal, AJournalIsFollowedOnlyInsideTheGameFolder) {
     EXPECT_EQ(root.read("game/keep.dat"), "keep");
 }
 
+// A journal that came with the patch (or any the game folder's mark does
+// not name with its number) is never acted on: the game's files, the
+// driver's profile among them, stay as they are.
+TEST(InstallJournal, AJournalThisInstallerDidNotWriteForTheGameIsNotFollowed) {
+    testkit::TempDir root;
+    const std::string game = root.file("game");
+    const std::string forged = journalHeader(game, kNumber) + "new Driver.pl1\nreplaced ksdnfo.scq 1\n" +
+                               "appended PLAYERS/Driver.pl1 1000000000000\n";
+    const struct {
+        const char* what;
+        std::string journal;
+        std::string markNumber;  // empty: no mark
+        std::string markedPatch;
+    } cases[] = {
+        {"no mark", forged, "", "patch"},
+        {"the journal of the first version", "rovanfix-journal 1\ngame " + game + "\nnew Driver.pl1\n", "",
+         "patch"},
+        {"another number", forged, "FFEEDDCCBBAA99887766554433221100", "patch"},
+        {"another patch folder's mark", forged, kNumber, "other-patch"},
+        {"no mark and a damaged journal", "rovanfix-journal 2\nnonsense\n", "", "patch"},
+    };
+    for (const auto& c : cases) {
+        root.write("game/Driver.pl1", "three saved games");
+        root.write("game/ksdnfo.scq", "((name \"Quorrel 2\"))");
+        std::filesystem::remove(root.file(std::string("game/") + kJournalMarkFile));
+        if (!c.markNumber.empty()) writeMark(root, c.markNumber, c.markedPatch);
+        root.write("patch/" + std::string(kJournalFolder) + "/" + kJournalFile, c.journal);
+        root.write("patch/" + std::string(kJournalFolder) + "/1", "((name \"not yours\"))");
+        const auto before = snapshot(root.path());
+        const RecoveryPlan plan = planRecovery(root.file("patch"), game);
+        EXPECT_EQ(plan.state, Recovery::Foreign) << c.what;
+        EXPECT_EQ(carryOutRecovery(plan), Recovery::Foreign) << c.what;
+        EXPECT_EQ(snapshot(root.path()), before) << c.what;
+    }
+}
+
+TEST(InstallJournal, WhatARecoveryWillDoIsToldBeforeItIsDone) {
+    Installation install;
+    const auto before = snapshot(install.gameFolder());
+    install.run(0);  // to the end, without a commit, as a kill leaves it
+    const auto after = snapshot(install.gameFolder());
+    const RecoveryPlan plan = planRecovery(install.patchFolder(), install.gameFolder());
+    ASSERT_EQ(plan.state, Recovery::Pending);
+    EXPECT_EQ(snapshot(install.gameFolder()), after);  // looking changed nothing
+    EXPECT_EQ(describeRecovery(plan, 4),
+              "remove the new file \"new.log\"\n"
+              "cut \"warn.log\" back to 8 bytes\n"
+              "remove the new file \"new.dat\"\n"
+              "put back the old \"link.txt\"\n"
+              "... and 7 more\n");
+    const std::string whole = describeRecovery(plan);
+    EXPECT_NE(whole.find("put back the old \"bin/game.dat\"\n"), std::string::npos);
+    EXPECT_NE(whole.find("remove the new folder \"maps/towns\" (when empty)\n"), std::string::npos);
+    EXPECT_EQ(carryOutRecovery(plan), Recovery::Restored);
+    EXPECT_EQ(snapshot(install.gameFolder()), before);
+}
+
 TEST(InstallJournal, AJournalKilledWhileItsHeaderWasWrittenChangedNothing) {
     testkit::TempDir root;
     root.write("game/a.dat", "a");
-    const std::string header = journalHeader(root.file("game"));
-    for (std::size_t cut : {std::size_t(0), std::size_t(5), header.find('\n') + 1, header.size() - 1}) {
+    const std::string header = journalHeader(root.file("game"), kNumber);
+    for (std::size_t cut :
+         {std::size_t(0), std::size_t(5), header.find('\n') + 1, header.size() - 20, header.size() - 1}) {
+        writeMark(root, kNumber);
         root.write(std::string("patch/") + kJournalFolder + "/" + kJournalFile, header.substr(0, cut));
         EXPECT_EQ(recoverInstallation(root.file("patch"), root.file("game")), Recovery::None) << cut;
         EXPECT_FALSE(platform::entryExists(root.file(std::string("patch/") + kJournalFolder))) << cut;
+        EXPECT_FALSE(platform::entryExists(root.file(std::string("game/") + kJournalMarkFile))) << cut;
         EXPECT_EQ(root.read("game/a.dat"), "a");
     }
 }
@@ -294,6 +368,9 @@ TEST(InstallJournal, AnUnfinishedJournalIsNotStartedOver) {
     auto first = InstallJournal::begin(root.file("patch"), root.file("game"));
     ASSERT_TRUE(first);
     EXPECT_EQ(InstallJournal::begin(root.file("patch"), root.file("game")), nullptr);
+    EXPECT_EQ(errno, EEXIST);
+    // Nor is one of another patch into the same game begun meanwhile.
+    EXPECT_EQ(InstallJournal::begin(root.file("other-patch"), root.file("game")), nullptr);
     EXPECT_EQ(errno, EEXIST);
 }
 

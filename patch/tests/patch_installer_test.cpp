@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <thread>
 
@@ -252,9 +253,24 @@ TEST_F(PatchInstallerDeathTest, AnInstallationKilledHalfWayIsPutBackAtTheNextSta
         testing::ExitedWithCode(9), "");
     EXPECT_NE(snapshot(f.gameFolder()), before);
 
+    const auto killed = snapshot(f.gameFolder());
+    // Asked first, with what will be done; No leaves the game as it is.
+    {
+        RecordingView view;
+        PatchInstaller installer({f.patchFolder(), ""}, view, patchtest::plentyOfSpace);
+        EXPECT_FALSE(installer.initDialog());
+        ASSERT_EQ(view.questions.size(), 1u);
+        EXPECT_EQ(view.questions[0].rfind(kAskPutBackText, 0), 0u) << view.questions[0];
+        EXPECT_NE(view.questions[0].find("remove the new file \"many/f"), std::string::npos)
+            << view.questions[0];
+        EXPECT_TRUE(view.closed);
+        EXPECT_EQ(snapshot(f.gameFolder()), killed);
+    }
     RecordingView view;
+    view.answer = true;
     PatchInstaller installer({f.patchFolder(), ""}, view, patchtest::plentyOfSpace);
     ASSERT_TRUE(installer.initDialog());
+    ASSERT_EQ(view.questions.size(), 1u);
     ASSERT_EQ(view.warnings.size(), 1u);
     EXPECT_EQ(view.warnings[0], kUnfinishedPutBackText);
     EXPECT_EQ(view.text, kIntroText);
@@ -265,6 +281,41 @@ TEST_F(PatchInstallerDeathTest, AnInstallationKilledHalfWayIsPutBackAtTheNextSta
     patchtest::serveUntilDone(installer, view);
     EXPECT_EQ(installer.exitCode(), kExitInstalled);
     EXPECT_EQ(f.readGame("many/f49.dat"), std::string(1049, 'a' + 49 % 26));
+}
+
+// A patch that carries its own journal, unpacked inside the game folder:
+// opening the installer on it (and closing it without OK) must leave the
+// driver's profile and the information file as they are.
+TEST(PatchInstaller, AJournalThatCameWithThePatchIsNotFollowed) {
+    Folders f(testkit::samplePatchSpec(),
+              patchtest::gameSpec({{"Driver.pl1", "three saved games"}, {"COMMON/COMMON.B3D", "b3d"}}));
+    const std::string patch = f.game("patch11");
+    std::filesystem::copy(f.patchFolder(), patch, std::filesystem::copy_options::recursive);
+    const std::string game = f.gameFolder();
+    std::filesystem::create_directories(patch + "/upgrade.undo");
+    for (const std::string& named :
+         {game, std::string("../../") + std::filesystem::path(game).filename().string()}) {
+        ASSERT_TRUE(platform::writeFile(patch + "/upgrade.undo/1", "((name \"not yours\"))", 20));
+        const std::string journal = "rovanfix-journal 2\ngame " + named + "\nmark " + std::string(32, '0') +
+                                    "\nnew Driver.pl1\nreplaced ksdnfo.scq 1\n";
+        ASSERT_TRUE(platform::writeFile(patch + "/upgrade.undo/journal", journal.data(), journal.size()));
+        const auto before = snapshot(game);
+        const std::string previous = platform::currentDirectory();
+        ASSERT_TRUE(platform::setCurrentDirectory(patch));
+        RecordingView view;
+        {
+            PatchInstaller installer({patch, ""}, view, patchtest::plentyOfSpace);
+            EXPECT_FALSE(installer.initDialog()) << named;
+        }
+        platform::setCurrentDirectory(previous);
+        EXPECT_TRUE(view.questions.empty()) << named;
+        ASSERT_EQ(view.warnings.size(), 1u) << named;
+        EXPECT_NE(view.warnings[0].find("rovanfix did not write for this game"), std::string::npos)
+            << view.warnings[0];
+        EXPECT_TRUE(view.closed);
+        EXPECT_EQ(snapshot(game), before) << named;
+        EXPECT_EQ(f.readGame("Driver.pl1"), "three saved games");
+    }
 }
 
 TEST_F(PatchInstallerDeathTest, AFailedCopyEndsTheInstallerWithTheGameAsItWas) {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "patch/install_journal.h"
 #include "patch_test_support.h"
 #include "platform/fs.h"
 #include "scheme/scheme_kernel.h"
@@ -192,6 +193,44 @@ TEST(PatchRecord, TheStartUpFileWritesOnlyInThePatchAndGameFolders) {
                             "\")) (open-output-file \"" + f.game("copied.scq") + "\"))\n");
     ASSERT_TRUE(record(f).recorded);
     EXPECT_EQ(readBack(f.game("copied.scq")), "(1 2 3)");
+}
+
+// What the start-up file writes in the game folder belongs to the
+// installation: undone with it, whether the installer stops on its own or
+// is killed; the installer's journal and mark it may not write at all.
+TEST(PatchRecord, TheStartUpFileWritesGoThroughTheJournal) {
+    for (bool killed : {false, true}) {
+        Folders f(patchtest::patchSpec({}, {}, kDescription),
+                  patchtest::gameSpec({{"Driver.pl1", "three saved games"}}, "((a))\n"));
+        const auto before = patchtest::snapshot(f.gameFolder());
+        std::unique_ptr<InstallJournal> journal = InstallJournal::begin(f.patchFolder(), f.gameFolder());
+        ASSERT_TRUE(journal);
+        const std::string mark = raw(f.game(kJournalMarkFile));
+        const std::string journalFile = f.patch(std::string(kJournalFolder) + "/" + kJournalFile);
+        const std::string journalText = raw(journalFile);
+        writeStartUpFile(f, "(begin (write 'gone (open-output-file \"" + f.game("Driver.pl1") +
+                                "\")) (write 'new (open-output-file \"" + f.game("new.scq") +
+                                "\")) (write 'forged (open-output-file \"" + f.game(kJournalMarkFile) +
+                                "\")) (write 'forged (open-output-file \"" + journalFile + "\")))\n");
+        const PatchFolders folders = f.folders();
+        const PatchRecord result =
+            recordPatch(folders.gamePath(kInformationFile), folders.sourcePath(kPatchDescriptionFile),
+                        folders.gamePath(kGameLogFile), folders.sourcePath(kInterpreterStartUpFile), folders,
+                        journal.get());
+        ASSERT_TRUE(result.recorded) << result.problem;
+        EXPECT_EQ(readBack(f.game("Driver.pl1")), "gone");
+        EXPECT_EQ(readBack(f.game("new.scq")), "new");
+        EXPECT_EQ(raw(f.game(kJournalMarkFile)), mark);
+        EXPECT_EQ(raw(journalFile).substr(0, journalText.size()), journalText);
+        EXPECT_EQ(raw(journalFile).find("forged"), std::string::npos);
+        if (killed) {
+            journal.reset();  // left as a kill leaves it
+            EXPECT_EQ(recoverInstallation(f.patchFolder(), f.gameFolder()), Recovery::Restored);
+        } else {
+            EXPECT_TRUE(journal->rollBack());
+        }
+        EXPECT_EQ(patchtest::snapshot(f.gameFolder()), before) << killed;
+    }
 }
 
 }  // namespace

@@ -272,10 +272,18 @@ TEST(RovanfixWindow, AnInstallerKilledHalfWayIsUndoneWhenStartedAgain) {
     ::waitpid(installer, nullptr, 0);
     EXPECT_NE(patchtest::snapshot(f.gameFolder()), before);
 
-    // Started again: it says what it did (a box over the dialog, answered
-    // with Return), then offers the patch, which is cancelled here.
+    // Started again: it asks first, saying what it will do (Yes has the
+    // mnemonic Y), says what it did (a box over the dialog, answered with
+    // Return), then offers the patch, which is cancelled here.
+    const auto killed = patchtest::snapshot(f.gameFolder());
     installer = startProcess({ROVANFIX_PROGRAM}, installerEnvironment(display, f), f.patchFolder());
-    const std::string message = display.tool("xdotool search --sync --onlyvisible --class rovanfix");
+    const std::string question = display.tool("xdotool search --sync --onlyvisible --class rovanfix");
+    ASSERT_FALSE(question.empty());
+    EXPECT_TRUE(waitForWindowSaying(f, nullptr, {"button Yes", "button No"}));
+    EXPECT_TRUE(windowSaid(f, nullptr, {"button Yes"}) && patchtest::snapshot(f.gameFolder()) == killed)
+        << "the game changed before the person agreed";
+    pressKey(display, question.substr(0, question.find('\n')), "alt+y");
+    const std::string message = questionWindow(display, question.substr(0, question.find('\n')));
     ASSERT_FALSE(message.empty());
     EXPECT_TRUE(waitForWindowSaying(f, nullptr,
                                     {"label " + oneLine(patchtest::kUnfinishedPutBackText), "button OK"}));
