@@ -16,7 +16,6 @@ namespace {
 
 constexpr uint32_t kBase = 65536;
 // Half the largest double: a running value this large cannot be doubled.
-constexpr double kHalfMaxDouble = 8.988465674311579e307;
 constexpr uint64_t kExactDoubleLimit = uint64_t{1} << 53;
 
 [[noreturn]] void fail(const char* kind, const char* message) {
@@ -72,16 +71,18 @@ std::size_t Integer::bitLength() const {
     return rep_.digits.size() * 16 - static_cast<std::size_t>(countLeadingZeros16(rep_.digits.back()));
 }
 
-void Integer::multiplyAdd(uint16_t factor, uint16_t addend) {
-    uint32_t carry = addend;
+void Integer::multiplyAdd(uint32_t factor, uint32_t addend) {
+    // A digit times a 32-bit factor plus a carry below 2^32 fits 64 bits.
+    uint64_t carry = addend;
     for (char16_t& d : rep_.digits) {
-        uint32_t t = static_cast<uint32_t>(d) * factor + carry;
+        const uint64_t t = static_cast<uint64_t>(d) * factor + carry;
         d = static_cast<char16_t>(t & 0xffff);
         carry = t >> 16;
     }
-    if (carry) {
+    while (carry) {
         checkLength(rep_.digits.size() + 1);
-        rep_.digits.push_back(static_cast<char16_t>(carry));
+        rep_.digits.push_back(static_cast<char16_t>(carry & 0xffff));
+        carry >>= 16;
     }
     normalize();
 }
@@ -342,18 +343,7 @@ Integer integerGcd(const Integer& x, const Integer& y) {
 }
 
 double integerToDouble(const Integer& x) {
-    if (x.fitsU64() && x.magnitudeU64() < kExactDoubleLimit) {
-        double v = static_cast<double>(x.magnitudeU64());
-        return x.isNegative() ? -v : v;
-    }
-    // Bit by bit from the top, as the value is built: each doubling is
-    // exact, each added bit rounds.
-    double v = 0;
-    for (std::size_t bit = x.bitLength(); bit-- > 0;) {
-        if (v >= kHalfMaxDouble) return x.isNegative() ? -HUGE_VAL : HUGE_VAL;
-        v = 2 * v + ((x.digit(bit / 16) >> (bit % 16)) & 1);
-    }
-    return x.isNegative() ? -v : v;
+    return ratio(x, Integer(1));
 }
 
 Integer integerPowerOfTen(long exponent) {
@@ -374,35 +364,60 @@ Integer integerPowerOfTen(long exponent) {
     return result;
 }
 
-double ratio(const Integer& numerator, const Integer& denominator) {
-    if (numerator.fitsU64() && denominator.fitsU64() && denominator.magnitudeU64() < kExactDoubleLimit &&
-        !denominator.isZero()) {
-        uint64_t n = numerator.magnitudeU64();
-        uint64_t d = denominator.magnitudeU64();
-        if (n / d < kExactDoubleLimit) {
-            double v = static_cast<double>(n / d) + static_cast<double>(n % d) / static_cast<double>(d);
-            return numerator.isNegative() != denominator.isNegative() ? -v : v;
-        }
+namespace {
+
+// |numerator| / |denominator| (neither zero) rounded to the nearest double,
+// ties to even, as a correct reader of decimal text rounds: a quotient of
+// 62 to 64 bits and whether anything was left over decide the rounding, so
+// the text the writer gives for a double reads back to that double.
+double roundedQuotient(const Integer& numerator, const Integer& denominator) {
+    Integer n = numerator;
+    Integer d = denominator;
+    if (n.isNegative()) n = integerNegate(n);
+    if (d.isNegative()) d = integerNegate(d);
+    const long spread = static_cast<long>(n.bitLength()) - static_cast<long>(d.bitLength());
+    if (spread > 1100) return HUGE_VAL;  // beyond the largest double
+    if (spread < -1200) return 0.0;      // below half the smallest
+    const long shift = 63 - spread;
+    if (shift >= 0) {
+        n = integerShift(n, shift);
+    } else {
+        d = integerShift(d, -shift);
     }
+    Integer quotient;
+    Integer remainder;
+    integerDivide(n, d, quotient, remainder);
+    uint64_t q = quotient.magnitudeU64();
+    const bool sticky = !remainder.isZero();
+    const int bits = static_cast<int>(quotient.bitLength());
+    // The value is q · 2^-shift; its leading bit has the exponent below.
+    const long leading = bits - 1 - shift;
+    int kept = 53;
+    if (leading < -1022) kept = static_cast<int>(53 - (-1022 - leading));  // a subnormal
+    if (kept < 0) return 0.0;
+    const int drop = bits - kept;
+    if (drop <= 0) return std::ldexp(static_cast<double>(q), static_cast<int>(-shift));
+    const uint64_t rest = drop >= 64 ? q : q & ((uint64_t{1} << drop) - 1);
+    uint64_t keptBits = drop >= 64 ? 0 : q >> drop;
+    const uint64_t half = uint64_t{1} << (drop - 1);
+    if (rest > half || (rest == half && (sticky || (keptBits & 1)))) ++keptBits;
+    q = keptBits;
+    return std::ldexp(static_cast<double>(q), static_cast<int>(drop - shift));
+}
+
+}  // namespace
+
+double ratio(const Integer& numerator, const Integer& denominator) {
     if (denominator.isZero()) fail("Integer", "attempted division by zero");
     if (numerator.isZero()) return 0.0;
-    bool negative = numerator.isNegative() != denominator.isNegative();
-    long spread = static_cast<long>(numerator.bitLength()) - static_cast<long>(denominator.bitLength());
+    const bool negative = numerator.isNegative() != denominator.isNegative();
     double v;
-    if (spread >= 64) {
-        // The fraction cannot reach a double's last place.
-        v = integerToDouble(integerQuotient(numerator, denominator));
-        return v;
-    }
-    if (spread < -1100) {
-        v = 0.0;  // below the smallest double
+    if (numerator.fitsU64() && denominator.fitsU64() && numerator.magnitudeU64() < kExactDoubleLimit &&
+        denominator.magnitudeU64() < kExactDoubleLimit) {
+        // Both exact as doubles: one division rounds once, correctly.
+        v = static_cast<double>(numerator.magnitudeU64()) / static_cast<double>(denominator.magnitudeU64());
     } else {
-        // The quotient scaled to at least 64 significant bits, then scaled
-        // back: the small fractions of long denominators keep their value
-        // instead of vanishing below the denominator's top bits.
-        long shift = 64 - spread;
-        Integer scaled = integerQuotient(integerShift(numerator, shift), denominator);
-        v = std::ldexp(std::fabs(integerToDouble(scaled)), static_cast<int>(-shift));
+        v = roundedQuotient(numerator, denominator);
     }
     return negative ? -v : v;
 }

@@ -59,8 +59,9 @@ public:
     }
 
     // this = this * factor + addend on the magnitude, in place (the reader's
-    // digit accumulation).
-    void multiplyAdd(uint16_t factor, uint16_t addend);
+    // digit accumulation, a block of digits at a time: one pass over the
+    // digits for up to nine decimal digits read).
+    void multiplyAdd(uint32_t factor, uint32_t addend);
 
     // Decimal text with a leading minus for negative values (tests, messages).
     std::string toDecimal() const;

@@ -3,6 +3,8 @@
 // "internal-macro-expand". Numbers compare by real part and identifiers
 // without regard to case; "eq?" compares strings by content, "eqv?" not.
 #include <cstring>
+#include <functional>
+#include <unordered_set>
 #include <utility>
 
 #include "scheme/scheme_builtins.h"
@@ -17,6 +19,13 @@
 namespace {
 
 enum class Equivalence { Eqv, Eq };
+
+struct PairHash {
+    std::size_t operator()(const std::pair<const void*, const void*>& p) const {
+        const std::size_t h = std::hash<const void*>()(p.first);
+        return h ^ (std::hash<const void*>()(p.second) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
+    }
+};
 
 // The equivalence of two values of the same type that are not pairs or
 // vectors (which only "equal?" looks into).
@@ -59,14 +68,25 @@ SchemeRef equivalenceBuiltin(SchemeKernel& kernel, const std::vector<SchemeRef>&
 
 int equalValues(const SchemeRef& a, const SchemeRef& b) {
     // An explicit stack: lists nested however deep compare without native
-    // recursion.
+    // recursion. Past the first few thousand pairs and vectors, every two
+    // that were compared already are remembered and not looked into again:
+    // two circular structures are equal when walking them side by side
+    // finds no difference, and that walk then ends, as every other list walk
+    // of the interpreter does, instead of going round forever.
+    constexpr std::size_t kWalkBeforeRemembering = 4096;
     std::vector<std::pair<const SchemeRef*, const SchemeRef*>> pending;
+    std::unordered_set<std::pair<const void*, const void*>, PairHash> compared;
+    std::size_t walked = 0;
     pending.emplace_back(&a, &b);
     while (!pending.empty()) {
         auto [x, y] = pending.back();
         pending.pop_back();
         if (*x == *y) continue;
         if (x->isNull() || y->isNull() || x->type() != y->type()) return 0;
+        const bool container = x->type() == kTypePair || x->type() == kTypeVector;
+        if (container && ++walked > kWalkBeforeRemembering &&
+            !compared.emplace(x->object(), y->object()).second)
+            continue;
         if (x->type() == kTypePair) {
             auto* p = static_cast<const SchemePair*>(x->object());
             auto* q = static_cast<const SchemePair*>(y->object());

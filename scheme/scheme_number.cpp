@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -51,10 +52,17 @@ namespace {
 
 // "%g" with the exponent written in at least three digits (1e+020), the
 // form the game's data files were written in, and "#" put before the
-// exponent marker so that the reader skips it.
+// exponent marker so that the reader skips it. Six significant digits as
+// "%g" gives them when they read back to the same value; else as many more
+// as it takes (at most 17, which always do), so written text reads back to
+// what was written: 12482554 is not written as 1.24826e+007.
 void appendPart(std::string& out, double value) {
     char text[64];
     std::snprintf(text, sizeof text, "%g", value);
+    if (std::isfinite(value)) {
+        for (int precision = 7; precision <= 17 && std::strtod(text, nullptr) != value; ++precision)
+            std::snprintf(text, sizeof text, "%.*g", precision, value);
+    }
     const char* e = std::strpbrk(text, "eE");
     if (!e) {
         out += text;

@@ -1,6 +1,7 @@
 // The reader and its number syntax.
 #include "scheme/scheme_reader.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -601,31 +602,73 @@ bool SchemeReader::readSmallDecimal(bool negative, bool& decimalSeen, double& va
     return true;
 }
 
+namespace {
+
+// Digits taken into an integer a block at a time: the integer is
+// multiplied once for up to nine decimal digits (as many of a radix as fit
+// 32 bits), not once per digit, which made a literal of 300,000 digits
+// cost seconds.
+class DigitBlocks {
+public:
+    DigitBlocks(Integer& target, uint32_t radix) : target_(target), radix_(radix) {}
+    ~DigitBlocks() = default;
+    DigitBlocks(const DigitBlocks&) = delete;
+    DigitBlocks& operator=(const DigitBlocks&) = delete;
+
+    void add(uint32_t digit) {
+        if (scale_ > UINT32_MAX / radix_) flush();
+        block_ = block_ * radix_ + digit;
+        scale_ *= radix_;
+    }
+    // Brings the integer up to date; call before it is looked at.
+    void flush() {
+        if (scale_ > 1) target_.multiplyAdd(scale_, block_);
+        block_ = 0;
+        scale_ = 1;
+    }
+
+private:
+    Integer& target_;
+    uint32_t radix_;
+    uint32_t block_ = 0;
+    uint32_t scale_ = 1;
+};
+
+}  // namespace
+
 bool SchemeReader::readDecimal(Integer& numerator, Integer& denominator) {
     bool point = false;
     long digits = 0;
     long fractionDigits = 0;
+    DigitBlocks numeratorDigits(numerator, 10);
+    DigitBlocks denominatorDigits(denominator, 10);
+    auto done = [&](bool result) {
+        numeratorDigits.flush();
+        denominatorDigits.flush();
+        return result;
+    };
     for (;;) {
         int c = upper(peek());
         if (isDigit(c)) {
-            numerator.multiplyAdd(10, static_cast<uint16_t>(c - '0'));
+            numeratorDigits.add(static_cast<uint32_t>(c - '0'));
             ++digits;
             if (point) {
-                denominator.multiplyAdd(10, 0);
+                denominatorDigits.add(0);
                 ++fractionDigits;
             }
             consume();
         } else if (c == '#') {
             consume();
         } else if (c == '.') {
-            if (point) return true;
+            if (point) return done(true);
             point = true;
             consume();
         } else if (c == 'D' || c == 'E' || c == 'F' || c == 'L' || c == 'S') {
+            done(true);
             applyExponent(numerator, denominator, readExponent(), digits, fractionDigits);
             return true;
         } else {
-            return point;
+            return done(point);
         }
     }
 }
@@ -666,6 +709,7 @@ void SchemeReader::applyExponent(Integer& numerator, Integer& denominator, long 
 
 Integer SchemeReader::readDigits(int radix) {
     Integer value;
+    DigitBlocks blocks(value, static_cast<uint32_t>(radix));
     for (;;) {
         int c = upper(peek());
         int digit;
@@ -674,10 +718,11 @@ Integer SchemeReader::readDigits(int radix) {
         } else if (c >= 'A' && c <= 'F') {
             digit = c - 'A' + 10;
         } else {
+            blocks.flush();
             return value;
         }
         if (digit >= radix) syntaxError("Illegal digit for given radix", false);
-        value.multiplyAdd(static_cast<uint16_t>(radix), static_cast<uint16_t>(digit));
+        blocks.add(static_cast<uint32_t>(digit));
         consume();
     }
 }

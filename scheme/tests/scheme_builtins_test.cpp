@@ -327,6 +327,35 @@ TEST(SchemeBuiltins, CircularListsAreReportedNotWalkedForever) {
     EXPECT_EQ(h.show("(apply + p)"), "6");
 }
 
+// "equal?" walks circular structures side by side and ends: equal when no
+// difference is found however far they are followed.
+TEST(SchemeBuiltins, EqualOfCircularStructuresEnds) {
+    EvalHarness h;
+    h.eval("(define (last-pair l) (if (pair? (cdr l)) (last-pair (cdr l)) l))");
+    h.eval("(define (close l) (set-cdr! (last-pair l) l) l)");
+    h.eval("(define (cycle . items) (close (apply list items)))");
+    for (const char* step : {"(define a (list 1))", "(define b (list 1))", "(set-car! a a)", "(set-car! b b)",
+                             "(define v (make-vector 2 0))", "(define w (make-vector 2 0))",
+                             "(vector-set! v 1 v)", "(vector-set! w 1 w)"})
+        h.eval(step);
+    h.eval("(define (long-tail n tail) (if (= n 0) tail (cons n (long-tail (- n 1) tail))))");
+    const struct {
+        const char* expression;
+        const char* result;
+    } cases[] = {
+        {"(equal? (cycle 1 2 3) (cycle 1 2 3))", "#t"},
+        {"(equal? (cycle 1 2 3) (cycle 1 2 4))", "#f"},
+        {"(equal? (cycle 1 1) (cycle 1 1 1))", "#t"},
+        {"(equal? (cycle 1 2) (cycle 1 2 1))", "#f"},
+        {"(equal? (long-tail 6000 (cycle 'a 'b)) (long-tail 6000 (cycle 'a 'b)))", "#t"},
+        {"(equal? (long-tail 6000 (cycle 'a 'b)) (long-tail 6000 (cycle 'a 'c)))", "#f"},
+        {"(equal? a b)", "#t"},
+        {"(equal? v w)", "#t"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(h.show(c.expression), c.result) << c.expression;
+    EXPECT_TRUE(h.messages().empty()) << h.errorText();
+}
+
 // The installer's two bitwise builtins: only its kernel binds them, and a
 // bad argument is reported and left out of the result.
 TEST(SchemeBuiltins, BitwiseBuiltinsOfTheInstaller) {

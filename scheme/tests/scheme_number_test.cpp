@@ -82,7 +82,13 @@ TEST(SchemeNumber, PrintedForms) {
     EXPECT_EQ(text(3, 4), "3@4");
     EXPECT_EQ(text(0, -2.5), "0@-2.5");
     EXPECT_EQ(text(1.5, 2e30, 1), "#i1.5@2#e+030");
-    EXPECT_EQ(text(123456789), "1.23457#e+008");
+    // Six digits when they give the value back, else as many as it takes.
+    EXPECT_EQ(text(123456789), "123456789");
+    EXPECT_EQ(text(12482554), "12482554");
+    EXPECT_EQ(text(0.1), "0.1");
+    EXPECT_EQ(text(1.0 / 3), "0.3333333333333333");
+    EXPECT_EQ(text(1.2345678e20), "1.2345678#e+020");
+    EXPECT_EQ(text(12482554.5, 0, 1), "#i12482554.5");
 }
 
 TEST(SchemeWriter, ValuesWithoutAReadableForm) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "scheme/big_integer.h"
@@ -286,6 +287,51 @@ TEST(SchemeReader, WrittenDataReadsBackEqual) {
         SchemeRef second = schemetest::readFirst(kernel, once);
         EXPECT_EQ(schemetest::written(kernel, second), once) << input;
     }
+    EXPECT_TRUE(recorder.reports().empty());
+}
+
+// Decimal text reads as the double nearest to it, ties to even, as the C
+// library reads it; and what the writer prints of a number reads back to
+// that very number, its "#i" mark included.
+TEST(SchemeReader, NumbersReadAndWrittenKeepTheirValueExactly) {
+    ReportRecorder recorder;
+    SchemeKernel kernel;
+    for (const char* input : {"0.1", "123.456", "1e23", "8.98846567431158e307", "1.7976931348623157e308",
+                              "2.2250738585072011e-308", "4.9406564584124654e-324", "2.4703282292062328e-324",
+                              "9007199254740993", "9007199254740995", "123456789012345678901234567890",
+                              "0.30000000000000004", "3.14159265358979323846264338327950288"}) {
+        SchemeNumberPtr n(schemetest::readFirst(kernel, input));
+        EXPECT_EQ(n->asDouble(), std::strtod(input, nullptr)) << input;
+    }
+    const double values[] = {12482554,      0.1,
+                             1.0 / 3,       2.0 / 3,
+                             1e23,          123456.7,
+                             1.2345678e20,  5e-324,
+                             2.5e-310,      1e300,
+                             -7.125,        9007199254740993.0,
+                             6.02214076e23, 1.7976931348623157e308};
+    for (int inexact : {0, 1}) {
+        for (double value : values) {
+            const std::string text = schemetest::written(kernel, makeNumber(inexact, value, 0));
+            SchemeNumberPtr back(schemetest::readFirst(kernel, text));
+            EXPECT_EQ(back->asDouble(), value) << text;
+            EXPECT_EQ(back->isExact(), inexact == 0) << text;
+        }
+    }
+    EXPECT_TRUE(recorder.reports().empty());
+}
+
+// Long literals read whole, their digits taken a block at a time.
+TEST(SchemeReader, LongLiteralsReadWhole) {
+    ReportRecorder recorder;
+    SchemeKernel kernel;
+    const std::string power = "1" + std::string(29999, '0');
+    SchemeRef ratio = schemetest::readFirst(kernel, power + "7/" + power);
+    EXPECT_EQ(SchemeNumberPtr(ratio)->asDouble(), 10.0);
+    SchemeRef hex = schemetest::readFirst(kernel, "#x" + std::string(4000, 'F'));
+    EXPECT_TRUE(std::isinf(SchemeNumberPtr(hex)->asDouble()));
+    SchemeRef small = schemetest::readFirst(kernel, "#x123456789ABCDEF0123");
+    EXPECT_EQ(SchemeNumberPtr(small)->asDouble(), 0x123456789ABCDEF0123p0);
     EXPECT_TRUE(recorder.reports().empty());
 }
 
