@@ -20,6 +20,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/fs.h"
@@ -74,59 +75,82 @@ struct ReadBudget {
     long entriesSeen = 0;
 };
 
-bool readTree(GsfInfile* dir, Storage& into, int depth, ReadBudget& budget) {
-    if (depth > kMaxDepth) return false;
-    const int n = gsf_infile_num_children(dir);
-    if (n > 0) budget.entriesSeen += n;
-    for (int i = 0; i < n; ++i) {
-        const char* utf8 = gsf_infile_name_by_index(dir, i);
-        GRef<GsfInput> child(gsf_infile_child_by_index(dir, i));
-        if (!utf8 || !child.p) return false;
-        const std::string name = utf16ToCp1251(utf8ToUtf16(utf8));
-        // A name we could not write back is kept out of the tree rather
-        // than failing the whole file.
-        if (!validStorageName(name) || into.hasStream(name) || into.hasStorage(name)) continue;
-
-        const bool isStorage = GSF_IS_INFILE(child.p) && gsf_infile_num_children(GSF_INFILE(child.p)) >= 0;
-        if (isStorage) {
-            Storage* sub = into.createStorage(name, false);
-            if (!sub || !readTree(GSF_INFILE(child.p), *sub, depth + 1, budget)) return false;
-            continue;
-        }
-        const gsf_off_t size = gsf_input_size(child.p);
-        if (size < 0 || static_cast<uint64_t>(size) > budget.bytesLeft) return false;
-        budget.bytesLeft -= static_cast<uint64_t>(size);
-        std::vector<uint8_t> bytes(static_cast<size_t>(size));
-        size_t done = 0;
-        while (done < bytes.size()) {
-            const size_t piece = std::min<size_t>(bytes.size() - done, 65536);
-            if (!gsf_input_read(child.p, piece, bytes.data() + done)) return false;
-            done += piece;
-        }
-        if (into.writeStream(name, bytes) != kStorageOk) return false;
-    }
-    return true;
-}
-
-bool writeTree(GsfOutfile* dir, const Storage& from) {
-    for (const Storage::Entry& e : from.list()) {
-        const std::string utf8 = utf16ToUtf8(cp1251ToUtf16(e.name));
-        GRef<GsfOutput> child(gsf_outfile_new_child(dir, utf8.c_str(), e.isStorage));
-        if (!child.p) return false;
-        bool ok = true;
-        if (e.isStorage) {
-            ok = writeTree(GSF_OUTFILE(child.p), *from.openStorage(e.name));
-        } else {
-            const std::vector<uint8_t>* bytes = from.readStream(e.name);
-            ok = bytes->empty() || gsf_output_write(child.p, bytes->size(), bytes->data());
-        }
-        ok = gsf_output_close(child.p) && ok;
-        if (!ok) return false;
+// Reads a stream's bytes whole.
+bool readStreamBytes(GsfInput* child, ReadBudget& budget, std::vector<uint8_t>& bytes) {
+    const gsf_off_t size = gsf_input_size(child);
+    if (size < 0 || static_cast<uint64_t>(size) > budget.bytesLeft) return false;
+    budget.bytesLeft -= static_cast<uint64_t>(size);
+    bytes.resize(static_cast<size_t>(size));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const size_t piece = std::min<size_t>(bytes.size() - done, 65536);
+        if (!gsf_input_read(child, piece, bytes.data() + done)) return false;
+        done += piece;
     }
     return true;
 }
 
 }  // namespace
+
+// The tree between libgsf's reader and writer and a Storage.
+struct StorageFileTree {
+    static bool read(GsfInfile* dir, Storage& into, int depth, ReadBudget& budget) {
+        if (depth > kMaxDepth) return false;
+        const int n = gsf_infile_num_children(dir);
+        if (n > 0) budget.entriesSeen += n;
+        for (int i = 0; i < n; ++i) {
+            const char* utf8 = gsf_infile_name_by_index(dir, i);
+            GRef<GsfInput> child(gsf_infile_child_by_index(dir, i));
+            if (!utf8 || !child.p) return false;
+            const std::u16string wide = utf8ToUtf16(utf8);
+            const std::string name = utf16ToCp1251(wide);
+            const bool isStorage =
+                GSF_IS_INFILE(child.p) && gsf_infile_num_children(GSF_INFILE(child.p)) >= 0;
+            // A name we could not write back is kept out of the tree rather
+            // than failing the whole file; one that reads like a name taken
+            // already (a name in another script, or in other case) is kept
+            // aside and written back as it was.
+            if (!validStorageName(name)) continue;
+            const bool named = !into.hasStream(name) && !into.hasStorage(name);
+            Storage::Element kept;
+            Storage::Element& element = named ? into.take(name) : kept;
+            element.name = name;
+            if (!named || cp1251ToUtf16(name) != wide) element.fileName = wide;
+            if (isStorage) {
+                element.storage = std::make_unique<Storage>();
+                if (!read(GSF_INFILE(child.p), *element.storage, depth + 1, budget)) return false;
+            } else if (!readStreamBytes(child.p, budget, element.bytes)) {
+                return false;
+            }
+            if (!named) into.kept_.push_back(std::move(kept));
+        }
+        return true;
+    }
+
+    static bool writeElement(GsfOutfile* dir, const Storage::Element& e) {
+        const std::string utf8 = utf16ToUtf8(e.fileName.empty() ? cp1251ToUtf16(e.name) : e.fileName);
+        GRef<GsfOutput> child(gsf_outfile_new_child(dir, utf8.c_str(), e.storage != nullptr));
+        if (!child.p) return false;
+        bool ok = true;
+        if (e.storage) {
+            ok = write(GSF_OUTFILE(child.p), *e.storage);
+        } else {
+            ok = e.bytes.empty() || gsf_output_write(child.p, e.bytes.size(), e.bytes.data());
+        }
+        ok = gsf_output_close(child.p) && ok;
+        return ok;
+    }
+
+    static bool write(GsfOutfile* dir, const Storage& from) {
+        for (const auto& [key, e] : from.elements_)
+            if (!writeElement(dir, e)) return false;
+        for (const Storage::Element& e : from.kept_)
+            if (!writeElement(dir, e)) return false;
+        return true;
+    }
+};
+
+namespace {}  // namespace
 
 bool validStorageName(std::string_view name) {
     if (name.empty() || name.size() > kStorageNameMax) return false;
@@ -186,8 +210,7 @@ Storage* Storage::createStorage(std::string_view name, bool replace, uint32_t* r
     } else if (find(name) && !replace) {
         status = kStorageAlreadyExists;
     } else {
-        Element& e = elements_[nameKey(name)];
-        e.name = std::string(name);
+        Element& e = take(name);
         e.bytes.clear();
         e.storage = std::make_unique<Storage>();
         made = e.storage.get();
@@ -204,10 +227,16 @@ const std::vector<uint8_t>* Storage::readStream(std::string_view name) const {
 uint32_t Storage::writeStream(std::string_view name, std::span<const uint8_t> bytes) {
     if (!validStorageName(name)) return kStorageInvalidName;
     if (hasStorage(name)) return kStorageAccessDenied;
-    Element& e = elements_[nameKey(name)];
-    e.name = std::string(name);
+    Element& e = take(name);
     e.bytes.assign(bytes.begin(), bytes.end());
     return kStorageOk;
+}
+
+Storage::Element& Storage::take(std::string_view name) {
+    Element& e = elements_[nameKey(name)];
+    if (e.name != name) e.fileName.clear();
+    e.name = std::string(name);
+    return e;
 }
 
 uint32_t Storage::remove(std::string_view name) {
@@ -215,8 +244,11 @@ uint32_t Storage::remove(std::string_view name) {
 }
 
 size_t Storage::elementCount() const {
-    size_t n = elements_.size();
+    size_t n = elements_.size() + kept_.size();
     for (const auto& [key, e] : elements_) {
+        if (e.storage) n += e.storage->elementCount();
+    }
+    for (const Element& e : kept_) {
         if (e.storage) n += e.storage->elementCount();
     }
     return n;
@@ -224,10 +256,90 @@ size_t Storage::elementCount() const {
 
 // ---- CompoundFile
 
+namespace {
+
+uint64_t littleEndian(const uint8_t* bytes, int count) {
+    uint64_t value = 0;
+    for (int i = count; i-- > 0;) value = value << 8 | bytes[i];
+    return value;
+}
+
+// Reads all `size` bytes at `offset` (fewer at the end of the file);
+// false on a read error.
+bool readAt(int fd, uint8_t* into, size_t size, uint64_t offset, size_t& done) {
+    done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, into + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The bytes of a compound file that any of its streams can use: the header
+// says how many sectors its allocation table has, and so how many sectors
+// the file can name; what lies after them (trailing bytes are legal) is
+// never read, however long the file is. A file whose usable part is over
+// kCompoundFileLimit is refused (kStorageTooLarge) without being read.
+std::optional<std::vector<uint8_t>> readUsableBytes(const std::string& path, uint32_t& result) {
+    const int fd = ::open(resolvePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        result = fileExists(path) ? kStorageReadFault : kStorageFileNotFound;
+        return std::nullopt;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        result = kStorageReadFault;
+        return std::nullopt;
+    }
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    constexpr size_t kHeaderBytes = 512;
+    std::vector<uint8_t> bytes(static_cast<size_t>(std::min<uint64_t>(size, kHeaderBytes)));
+    size_t done = 0;
+    if (!readAt(fd, bytes.data(), bytes.size(), 0, done)) {
+        ::close(fd);
+        result = kStorageReadFault;
+        return std::nullopt;
+    }
+    bytes.resize(done);
+    uint64_t usable = bytes.size();  // no header: the reader refuses it
+    if (bytes.size() == kHeaderBytes) {
+        const uint64_t shift = littleEndian(&bytes[0x1E], 2);
+        const uint64_t fatSectors = littleEndian(&bytes[0x2C], 4);
+        if (shift == 9 || shift == 12) {
+            const uint64_t sectorSize = uint64_t{1} << shift;
+            usable = std::min(size, (1 + fatSectors * (sectorSize / 4)) * sectorSize);
+        }
+    }
+    if (usable > kCompoundFileLimit) {
+        ::close(fd);
+        result = kStorageTooLarge;
+        return std::nullopt;
+    }
+    if (usable > bytes.size()) {
+        const size_t header = bytes.size();
+        bytes.resize(static_cast<size_t>(usable));
+        if (!readAt(fd, bytes.data() + header, bytes.size() - header, header, done)) {
+            ::close(fd);
+            result = kStorageReadFault;
+            return std::nullopt;
+        }
+        bytes.resize(header + done);  // a file cut meanwhile
+    }
+    ::close(fd);
+    return bytes;
+}
+
+}  // namespace
+
 std::unique_ptr<CompoundFile> CompoundFile::open(const std::string& path, uint32_t* result) {
-    std::optional<std::vector<uint8_t>> bytes = readFile(path);
+    uint32_t status = kStorageOk;
+    std::optional<std::vector<uint8_t>> bytes = readUsableBytes(path, status);
     if (!bytes) {
-        if (result) *result = fileExists(path) ? kStorageReadFault : kStorageFileNotFound;
+        if (result) *result = status;
         return nullptr;
     }
     std::unique_ptr<CompoundFile> file = fromBytes(*bytes, result);
@@ -276,7 +388,8 @@ std::unique_ptr<CompoundFile> CompoundFile::fromBytes(std::span<const uint8_t> b
 
     std::unique_ptr<CompoundFile> file(new CompoundFile(""));
     ReadBudget budget{bytes.size()};
-    if (!readTree(infile.p, file->root_, 0, budget) || budget.entriesSeen != entries) return nullptr;
+    if (!StorageFileTree::read(infile.p, file->root_, 0, budget) || budget.entriesSeen != entries)
+        return nullptr;
     if (result) *result = kStorageOk;
     return file;
 }
@@ -292,7 +405,7 @@ std::vector<uint8_t> CompoundFile::toBytes() const {
     {
         GRef<GsfOutfile> outfile(gsf_outfile_msole_new(sink.p));
         if (!outfile.p) return out;
-        const bool ok = writeTree(outfile.p, root_);
+        const bool ok = StorageFileTree::write(outfile.p, root_);
         // Closing the compound-file writer also closes the memory sink.
         if (!gsf_output_close(GSF_OUTPUT(outfile.p)) || !ok) return out;
     }

@@ -5,7 +5,7 @@
 // Windows-1251; in the file they are UTF-16, as the format requires, so
 // Windows tools read our files and we read theirs.
 //
-// The whole file is read into memory when it is opened and changes stay
+// The file is read into memory when it is opened and changes stay
 // there until `commit`, which writes the whole tree to a temporary file
 // beside the old one, flushes it and renames it over the old file: a failed
 // save never damages the previous one.
@@ -33,6 +33,12 @@ constexpr uint32_t kStorageAlreadyExists = 0x80030050;
 constexpr uint32_t kStorageInvalidHeader = 0x800300FB;
 constexpr uint32_t kStorageInvalidName = 0x800300FC;
 constexpr uint32_t kStorageLockViolation = 0x80030021;
+constexpr uint32_t kStorageTooLarge = 0x80030111;
+
+// The most of a compound file that is read into memory. A file may be
+// longer (bytes after the sectors its allocation table names are legal and
+// never read); one whose tables name more is refused as too large.
+constexpr uint64_t kCompoundFileLimit = uint64_t{1} << 30;
 
 // The longest element name, in characters.
 constexpr size_t kStorageNameMax = 31;
@@ -77,24 +83,37 @@ public:
 
 private:
     friend class CompoundFile;
+    friend struct StorageFileTree;
     struct Element {
         std::string name;
         std::unique_ptr<Storage> storage;  // set for a storage
         std::vector<uint8_t> bytes;        // a stream's contents
+        // The name in the file, when its Windows-1251 form lost characters
+        // (a name typed in another script): written back as it was, so the
+        // name the person gave is kept.
+        std::u16string fileName;
     };
     Element* find(std::string_view name);
     const Element* find(std::string_view name) const;
+    // Takes the element `name` for new contents: the name in the file stays
+    // only when the caller spells the name as it is listed.
+    Element& take(std::string_view name);
 
     // Keyed by the upper-case form of the name.
     std::map<std::string, Element> elements_;
+    // Elements of the file no name of the tree can reach (names that read
+    // alike in Windows-1251, or differ only in case): not listed, written
+    // back as they were read.
+    std::vector<Element> kept_;
 };
 
 // A compound file on the disk and its tree in memory.
 class CompoundFile {
 public:
-    // Reads the whole file. Null with `result` set when it is missing
-    // (kStorageFileNotFound), unreadable (kStorageReadFault) or not a
-    // compound file or damaged (kStorageInvalidHeader).
+    // Reads the file: the part of it its header says any stream can use.
+    // Null with `result` set when it is missing (kStorageFileNotFound),
+    // unreadable (kStorageReadFault), not a compound file or damaged
+    // (kStorageInvalidHeader), or too large to read (kStorageTooLarge).
     static std::unique_ptr<CompoundFile> open(const std::string& path, uint32_t* result = nullptr);
     // The same under an exclusive lock of the file (flock), held until the
     // object goes: while another holds it, null with kStorageLockViolation.

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <set>
 
+#include "engine/warning_log.h"
 #include "platform/byte_reader.h"
 #include "platform/byte_writer.h"
 #include "platform/fs.h"
@@ -47,7 +49,13 @@ std::string& currentDriverName() {
 std::unique_ptr<platform::CompoundFile> openDriverFile(const std::string& driverName, int mode) {
     const std::string path = profilePath(driverName);
     if (mode == kProfileCreate) return platform::CompoundFile::create(path);
-    return platform::CompoundFile::openLocked(path);
+    uint32_t result = platform::kStorageOk;
+    std::unique_ptr<platform::CompoundFile> file = platform::CompoundFile::openLocked(path, &result);
+    // Said once a run for each profile: the pages open it often.
+    static std::set<std::string> reported;
+    if (!file && result == platform::kStorageTooLarge && reported.insert(path).second)
+        warning(("Driver profile too large to read, left as it is: " + path).c_str(), 0);
+    return file;
 }
 
 // ---- "settings"

@@ -64,7 +64,8 @@ constexpr int kProfileReadWrite = 2;
 // Mode 0: a new, empty tree that replaces the file when committed. Modes 1
 // and 2: the file's tree under an exclusive lock held until it is released,
 // or null when it cannot be read (missing, not a compound file, damaged,
-// locked by another). Nothing is written before `commit`.
+// locked by another, too large: said in "warn.log" once a run). Nothing is
+// written before `commit`.
 std::unique_ptr<platform::CompoundFile> openDriverFile(const std::string& driverName, int mode);
 
 // ---- "settings"

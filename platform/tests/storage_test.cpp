@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,110 @@ TEST(StorageTest, RefusesFilesThatAreNoCompoundFiles) {
     uint32_t result = 0;
     EXPECT_EQ(CompoundFile::open(dir.file("missing.pl1"), &result), nullptr);
     EXPECT_EQ(result, platform::kStorageFileNotFound);
+}
+
+// A profile is read only as far as its allocation table reaches: trailing
+// bytes, however many, are never read, and a file whose table claims more
+// than can be held is refused without being read.
+TEST(StorageTest, OnlyWhatTheTablesReachIsRead) {
+    testkit::TempDir dir;
+    const std::string path = dir.file("driver.pl1");
+    {
+        auto file = CompoundFile::create(path);
+        fillProfile(file->root());
+        ASSERT_EQ(file->commit(), platform::kStorageOk);
+    }
+    const std::vector<uint8_t> whole = fileBytes(path);
+    constexpr off_t kTerabyte = 1000000000000;
+    if (::truncate(path.c_str(), kTerabyte) != 0) GTEST_SKIP() << "no sparse file of 1 TB here";
+    uint32_t result = 1;
+    auto file = CompoundFile::open(path, &result);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(result, platform::kStorageOk);
+    const Storage* games = file->root().openStorage("listofgames");
+    ASSERT_NE(games, nullptr);
+    const Storage* game = games->openStorage(platform::cp1251("Игра у моста"));
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(game->readStream("XAI"), nullptr);
+    EXPECT_EQ(*game->readStream("XAI"), pattern(100000, 3));
+
+    // The table claims 2^24 sectors of entries: 2^31 sectors of 512 bytes.
+    std::vector<uint8_t> claims = whole;
+    claims[0x2C] = 0;
+    claims[0x2D] = 0;
+    claims[0x2E] = 0;
+    claims[0x2F] = 1;
+    const std::string large = dir.write("large.pl1", claims.data(), claims.size());
+    ASSERT_EQ(::truncate(large.c_str(), kTerabyte), 0);
+    EXPECT_EQ(CompoundFile::open(large, &result), nullptr);
+    EXPECT_EQ(result, platform::kStorageTooLarge);
+}
+
+// The names of a file (in UTF-16) the game's Windows-1251 names cannot
+// spell are written back as they were when the file is written again,
+// however many read alike; names the game gives are its own.
+TEST(StorageTest, NamesOutsideWindows1251AreWrittenBackAsTheyWere) {
+    gsf_init();
+    testkit::TempDir dir;
+    const std::string path = dir.file("other.pl1");
+    const char* names[] = {"Game 中", "Game 日", "Игра", "GAME 中"};
+    {
+        GsfOutput* sink = gsf_output_stdio_new(path.c_str(), nullptr);
+        ASSERT_NE(sink, nullptr);
+        GsfOutfile* ole = gsf_outfile_msole_new(sink);
+        GsfOutput* games = gsf_outfile_new_child(ole, "listofgames", TRUE);
+        std::vector<GsfOutput*> open;
+        for (const char* name : names) {
+            GsfOutput* game = gsf_outfile_new_child(GSF_OUTFILE(games), name, TRUE);
+            GsfOutput* env = gsf_outfile_new_child(GSF_OUTFILE(game), "env", FALSE);
+            gsf_output_write(env, std::strlen(name), reinterpret_cast<const guint8*>(name));
+            open.insert(open.end(), {env, game});
+        }
+        open.insert(open.end(), {games, GSF_OUTPUT(ole)});
+        for (GsfOutput* o : open) {
+            gsf_output_close(o);
+            g_object_unref(o);
+        }
+        g_object_unref(sink);
+    }
+    {
+        auto file = CompoundFile::open(path);
+        ASSERT_NE(file, nullptr);
+        Storage* games = file->root().openStorage("listofgames");
+        ASSERT_NE(games, nullptr);
+        std::vector<std::string> listed;
+        for (const Storage::Entry& e : games->list()) listed.push_back(e.name);
+        EXPECT_EQ(listed, (std::vector<std::string>{"Game ?", platform::cp1251("Игра")}));
+        ASSERT_NE(games->createStorage(platform::cp1251("Новая"), false), nullptr);
+        ASSERT_EQ(file->commit(), platform::kStorageOk);
+    }
+    const std::vector<uint8_t> bytes = fileBytes(path);
+    GsfInput* input = gsf_input_memory_new(bytes.data(), static_cast<gsf_off_t>(bytes.size()), FALSE);
+    GsfInfile* ole = gsf_infile_msole_new(input, nullptr);
+    ASSERT_NE(ole, nullptr);
+    GsfInput* games = gsf_infile_child_by_name(ole, "listofgames");
+    ASSERT_NE(games, nullptr);
+    std::vector<std::string> written;
+    for (int i = 0; i < gsf_infile_num_children(GSF_INFILE(games)); ++i)
+        written.push_back(gsf_infile_name_by_index(GSF_INFILE(games), i));
+    std::sort(written.begin(), written.end());
+    std::vector<std::string> expected = {"Game 中", "Game 日", "Игра", "GAME 中", "Новая"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(written, expected);
+    for (const char* name : names) {
+        GsfInput* game = gsf_infile_child_by_name(GSF_INFILE(games), name);
+        ASSERT_NE(game, nullptr) << name;
+        GsfInput* env = gsf_infile_child_by_name(GSF_INFILE(game), "env");
+        ASSERT_NE(env, nullptr) << name;
+        std::string text(static_cast<size_t>(gsf_input_size(env)), '\0');
+        gsf_input_read(env, text.size(), reinterpret_cast<guint8*>(text.data()));
+        EXPECT_EQ(text, name);
+        g_object_unref(env);
+        g_object_unref(game);
+    }
+    g_object_unref(games);
+    g_object_unref(ole);
+    g_object_unref(input);
 }
 
 // The directory entry of `name` in a compound file's bytes (its UTF-16
