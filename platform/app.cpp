@@ -172,7 +172,8 @@ void dispatchKey(Window::Impl* w, const SDL_KeyboardEvent& k) {
 }
 
 void dispatchText(Window::Impl* w, const char* utf8) {
-    std::string bytes = utf8ToCp1251(utf8);
+    // What the game's texts cannot hold is not typed at all.
+    std::string bytes = typedCp1251(utf8);
     for (unsigned char c : bytes) w->deliver(WindowMessage{kWmChar, c, 0, 0, 0});
 }
 

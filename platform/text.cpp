@@ -187,6 +187,18 @@ std::string utf8ToCp1251(std::string_view text) {
     return out;
 }
 
+std::string typedCp1251(std::string_view utf8) {
+    std::string out;
+    size_t i = 0;
+    while (i < utf8.size()) {
+        char32_t u = 0;
+        if (!decodeUtf8(utf8, i, u)) continue;
+        const int b = unicodeToByte(u);
+        if (b >= 0) out += static_cast<char>(b);
+    }
+    return out;
+}
+
 std::u16string cp1251ToUtf16(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());

@@ -15,6 +15,12 @@ std::string cp1251ToUtf8(std::string_view text);
 // malformed UTF-8, become '?'.
 std::string utf8ToCp1251(std::string_view text);
 
+// Typed text (UTF-8) to the Windows-1251 characters a game text can hold:
+// a character without a Windows-1251 form is left out rather than turned
+// into '?', so a name typed in another script is refused character by
+// character instead of being stored as something the person did not type.
+std::string typedCp1251(std::string_view utf8);
+
 std::u16string cp1251ToUtf16(std::string_view text);
 std::string utf16ToCp1251(std::u16string_view text);
 std::u16string utf8ToUtf16(std::string_view text);
@@ -22,7 +28,9 @@ std::string utf16ToUtf8(std::u16string_view text);
 
 // A game text written once in UTF-8 source: cp1251("Водитель") gives the
 // Windows-1251 bytes the fonts and data files use.
-inline std::string cp1251(std::string_view utf8) { return utf8ToCp1251(utf8); }
+inline std::string cp1251(std::string_view utf8) {
+    return utf8ToCp1251(utf8);
+}
 
 // Upper and lower case of one Windows-1251 byte (Latin and Cyrillic), as the
 // game compares names without regard to case.

@@ -120,6 +120,17 @@ TEST_F(AppTest, TextArrivesAsWindows1251Characters) {
     EXPECT_EQ(got[0].wParam, 0xC6u);
 }
 
+// A character the game's texts cannot hold is not typed: a name typed in
+// another script never becomes question marks the person did not type.
+TEST_F(AppTest, CharactersOutsideWindows1251AreNotTyped) {
+    window->injectText("G\xE6\x97\xA5\xD0\x96?");  // "G", a CJK character, "Ж", "?"
+    ASSERT_TRUE(pumpMessages());
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].wParam, uint32_t{'G'});
+    EXPECT_EQ(got[1].wParam, 0xC6u);
+    EXPECT_EQ(got[2].wParam, uint32_t{'?'});
+}
+
 TEST_F(AppTest, AltF4IsOnlyASystemKey) {
     window->injectKey(kScanLeftAlt, true, true);
     window->injectKey(kScanF4, true, true);
