@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include "engine/warning_log.h"
 #include "platform/fs.h"
 #include "testkit/profile_writer.h"
 #include "testkit/temp_dir.h"
@@ -30,6 +33,34 @@ TEST(DriverProfile, NewProfileIsACompoundFileWithSettingsVersionAndNoGames) {
     ASSERT_TRUE(back->root().hasStorage(kGamesStorage));
     EXPECT_TRUE(savedGameNames(back->root()).empty());
     EXPECT_EQ(openDriverFile("Nobody", kProfileRead), nullptr);
+}
+
+// A profile padded far beyond what its tables reach (a terabyte, sparse)
+// opens with its saved games; one whose tables claim more than can be read
+// is left as it is, said once in the log, and the game goes on.
+TEST(DriverProfile, AProfileLargerThanMemoryIsReadAsFarAsItsTablesReach) {
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    setWarningLogName(dir.file("warn.log").c_str());
+    tp::Profile profile;
+    profile.games = {tp::soundGame("Trip", 10, 0.5)};
+    std::vector<uint8_t> bytes = tp::profileBytes(profile);
+    constexpr off_t kTerabyte = 1000000000000;
+    dir.write("Victim.pl1", bytes.data(), bytes.size());
+    if (::truncate("Victim.pl1", kTerabyte) != 0) GTEST_SKIP() << "no sparse file of 1 TB here";
+    bytes[0x2F] = 1;  // an allocation table of 2^24 sectors and more
+    dir.write("Huge.pl1", bytes.data(), bytes.size());
+    ASSERT_EQ(::truncate("Huge.pl1", kTerabyte), 0);
+
+    auto victim = openDriverFile("Victim", kProfileRead);
+    ASSERT_NE(victim, nullptr);
+    EXPECT_EQ(savedGameNames(victim->root()), std::vector<std::string>{"Trip"});
+    EXPECT_EQ(openDriverFile("Huge", kProfileRead), nullptr);
+    EXPECT_EQ(openDriverFile("Huge", kProfileReadWrite), nullptr);
+    setWarningLogName("warn.log");
+    const std::string log = dir.read("warn.log");
+    const std::string said = "Driver profile too large to read, left as it is: ./Huge.pl1";
+    ASSERT_NE(log.find(said), std::string::npos) << log;
+    EXPECT_EQ(log.find(said, log.find(said) + 1), std::string::npos) << "said once";
 }
 
 TEST(DriverProfile, NamesThatWouldLeaveTheGameFolderAreRefused) {
