@@ -8,6 +8,7 @@
 #include "moving/moving_item.h"
 #include "net/event_packet.h"
 #include "net/net_hooks.h"
+#include "net/net_station.h"
 #include "net/net_world.h"
 #include "physics/fatal_report.h"
 #include "physics/physics_clock.h"
@@ -28,6 +29,10 @@ constexpr float kHopLift = 0.05f;
 constexpr float kMaxReportedStep = 0.25f;
 // A reported contact normal shorter than this names no direction.
 constexpr float kLeastNormal = 0.5f;
+
+// How much farther apart than their radii a hitter and the body it hit may
+// stand here: each station sees the other's bodies a round trip late.
+constexpr float kHitReachSlack = 10.0f;
 
 bool finite(const qvVector& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -217,16 +222,46 @@ void _MovingItem::receiveHitMessage(const uint8_t* body, int length) {
         net::netWarning("Hit message with impossible values refused", hitterId);
         return;
     }
+    _MovingItem* hitter = nullptr;
+    for (_MovingItem* i = firstMovingItem(); i && !hitter; i = nextMovingItem(i->listItem))
+        if (i->netId == hitterId) hitter = i;
+    if (!hitter) return;
+    if (const char* fault = hitFault(*hitter, point)) {
+        net::netWarning(fault, hitterId);
+        return;
+    }
     // A fresh contact: only the point and the normal come from the sender.
     NodeQuery query;
     query.hitPoint = point;
     query.hitNormal = normal;
-    for (_MovingItem* i = firstMovingItem(); i; i = nextMovingItem(i->listItem)) {
-        if (i->netId == hitterId) {
-            receiveHit(query, i, dt, matrix, v, w);
-            return;
-        }
-    }
+    receiveHit(query, hitter, dt, matrix, v, w);
+}
+
+bool _MovingItem::hostedBy(const _MovingItem& item, int peer) {
+    if (!item.isReplica) return false;
+    for (int i = 0; i < item.nNetEntries; ++i)
+        if (item.netEntries[i] && item.netEntries[i]->peer != ReplicaEntry::kAnyPeer)
+            return item.netEntries[i]->peer == peer;
+    // A copy made outside a peer's message (loaded again later) names its
+    // host by the range of its id.
+    const qvNetWorld* w = item.netWorld();
+    const int id = item.netId;
+    if (!w || !w->station() || id < qvNetWorld::kFirstId || id >= qvNetWorld::kPresetBase) return false;
+    const int index = w->station()->stationIndexOf(peer);
+    return index >= 0 && index == (id - qvNetWorld::kFirstId) / qvNetWorld::kIdsPerStation;
+}
+
+const char* _MovingItem::hitFault(const _MovingItem& hitter, const qvVector& point) const {
+    const qvNetWorld* w = netWorld();
+    const int sender = w ? w->applyingPeer() : ReplicaEntry::kAnyPeer;
+    // A replay's hits (and this station's own) are as they were.
+    if (sender == ReplicaEntry::kAnyPeer) return nullptr;
+    if (&hitter == this) return "Hit message naming the struck body as its hitter refused";
+    if (!hostedBy(hitter, sender)) return "Hit message with a hitter its sender does not host refused";
+    const float reach = radius + hitter.radius + kHitReachSlack;
+    if (length(hitter.getM().row[3] - M.row[3]) > reach || length(point - M.row[3]) > reach)
+        return "Hit message with a hitter out of reach refused";
+    return nullptr;
 }
 
 void _MovingItem::receiveHit(const NodeQuery& query, _MovingItem* hitter, float dt) {

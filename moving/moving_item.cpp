@@ -95,6 +95,19 @@ int allocMovingPriority() {
     return lastMovingPriority;
 }
 
+// Whether the last copy's priority is shared (no flag of its own).
+namespace {
+bool copyPriorityShared = false;
+}  // namespace
+
+int allocCopyPriority() {
+    int taken = 0;
+    for (int i = 0; i < _MovingItem::kPriorityCount; ++i) taken += movingPriorities[i] ? 1 : 0;
+    copyPriorityShared = taken >= _MovingItem::kCopyPriorityCount;
+    if (copyPriorityShared) return _MovingItem::kEndPriority - 1;
+    return allocMovingPriority();
+}
+
 void releaseMovingPriority(int priority) {
     const int i = priority - _MovingItem::kFirstPriority;
     if (i >= 0 && i < _MovingItem::kPriorityCount) movingPriorities[i] = 0;
@@ -133,7 +146,8 @@ _MovingItem::_MovingItem(qvNetWorld* world_, qvNode* room_, qvNode* node, const 
 _MovingItem::_MovingItem(qvNetWorld* world_, qvNode* room_, qvNode* node, const qvMatrix& nodeMatrix,
                          const qvMatrix& bodyMatrix, float radius_, int netId_, int mode)
     : qvNetObject(world_, roomAfterMove(room_, bodyMatrix.row[3], nodeMatrix.row[3]), node,
-                  allocMovingPriority(), radius_, nodeMatrix, netId_, mode) {
+                  allocCopyPriority(), radius_, nodeMatrix, netId_, mode) {
+    sharedPriority = copyPriorityShared;
     construct(room_, radius_, nodeMatrix, bodyMatrix);
 }
 
@@ -214,7 +228,7 @@ void _MovingItem::registerChannels() {
 }
 
 _MovingItem::~_MovingItem() {
-    releaseMovingPriority(priority());
+    if (!sharedPriority) releaseMovingPriority(priority());
     for (int i = 0; i < nNetEntries; ++i) {
         delete netEntries[i];
         netEntries[i] = nullptr;

@@ -103,6 +103,9 @@ public:
     static constexpr int kFirstPriority = 100;
     static constexpr int kPriorityCount = 300;
     static constexpr int kEndPriority = kFirstPriority + kPriorityCount;
+    // The priorities copies of other stations' bodies take a flag of; the
+    // rest stay free for this station's own bodies.
+    static constexpr int kCopyPriorityCount = 200;
 
     // Velocity limits (the horizontal components are checked).
     static constexpr float kMaxSpeed = 150;
@@ -202,6 +205,13 @@ public:
                             const qvVector& v, const qvVector& w);
     virtual void receiveHit(const NodeQuery& query, _MovingItem* hitter, float dt);
     virtual void receiveHitMessage(const uint8_t* body, int length);
+    // Whether the copy `item` is hosted by the station `peer` (the station
+    // that announced it, or whose range its id lies in).
+    static bool hostedBy(const _MovingItem& item, int peer);
+    // Why a hit the station now applying a message reports, by `hitter` at
+    // `point`, is refused (null when it is taken): the hitter must be the
+    // sender's and within reach of this body; a replay's hits are taken.
+    const char* hitFault(const _MovingItem& hitter, const qvVector& point) const;
     virtual void notifyTouch(_MovingItem* other, int value);
     virtual void sendEvent(int subtype, int value);
     virtual void findByNetId(const uint8_t* message, int length);
@@ -352,6 +362,8 @@ public:
     qvMatrix contactFrame;
     ReplicaEntry* netEntries[kMaxNetEntries] = {};
     int nNetEntries = 0;
+    // A copy that shares the last priority (allocCopyPriority) frees none.
+    bool sharedPriority = false;
     _MovingItem* neighbours[kNeighbourCount] = {};
     float neighbourDist2[kNeighbourCount] = {};
     NeighbourGridPlace gridPlace;
@@ -385,6 +397,11 @@ _MovingItem* validMovingItem(const void* p);
 // The first free priority from 100 on, or the last one plus one when all
 // are taken (init0 stops the program once that reaches 400).
 int allocMovingPriority();
+// A copy's priority: a free one while fewer than kCopyPriorityCount are
+// taken, else the last one, shared. However many bodies other stations
+// announce, their copies never take the priorities this station's own
+// bodies need (the last of which ends the game).
+int allocCopyPriority();
 void releaseMovingPriority(int priority);
 // Forgets every body and priority (the vehicle module is unloaded).
 void resetMovingItemList();

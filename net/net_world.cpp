@@ -32,6 +32,8 @@ void qvNetWorld::restart() {
     updateNetIdBase();
     slots_.fill(0);
     rangeOwners_.clear();
+    presetOwners_.clear();
+    presetCounts_.clear();
     qvNetSystem::restart();
 }
 
@@ -91,13 +93,51 @@ int qvNetWorld::handlePlaybackRecord(int id, const void* data, int length, bool*
     return 0;
 }
 
-bool qvNetWorld::creationAllowed(int netId, int peer) {
+bool qvNetWorld::ownPresetObject(int netId) const {
+    for (const ReplicaEntry* e = sendList.nextEntry(); e; e = e->nextEntry())
+        if (e->id >= netId && e->id < netId + kIdsPerSlot) return true;
+    return false;
+}
+
+bool qvNetWorld::presetAllowed(int netId, int peer, int preset) {
+    // An object placed in a module takes the id of its registry index, the
+    // same on every station: any other id in the range is no one's.
+    if (preset < 0 || preset > (INT_MAX - kPresetBase) / kIdsPerSlot ||
+        netId != kPresetBase + kIdsPerSlot * preset) {
+        net::netWarning("World object with a net id no station hands out refused", netId);
+        return false;
+    }
     if (peer == ReplicaEntry::kAnyPeer) return true;
-    if (netId >= kPresetBase) {
-        if ((netId - kPresetBase) % kIdsPerSlot != 0) {
-            net::netWarning("World object with a net id no station hands out refused", netId);
+    // One station moves each placed object: this one's own, or the first
+    // peer's that announced it; and a peer announces at most as many as a
+    // station hands out ids for.
+    if (ownPresetObject(netId)) {
+        net::netWarning("World object with another station's net id refused", netId);
+        return false;
+    }
+    auto owner = presetOwners_.find(netId);
+    if (owner == presetOwners_.end()) {
+        int& count = presetCounts_[peer];
+        if (count >= kSlotCount) {
+            net::netWarning("World object beyond the station's limit refused", netId);
             return false;
         }
+        ++count;
+        owner = presetOwners_.emplace(netId, peer).first;
+    }
+    if (owner->second != peer) {
+        net::netWarning("World object with another station's net id refused", netId);
+        return false;
+    }
+    return true;
+}
+
+bool qvNetWorld::creationAllowed(int netId, int peer, int preset) {
+    if (netId >= kPresetBase) {
+        if (!presetAllowed(netId, peer, preset)) return false;
+        if (peer == ReplicaEntry::kAnyPeer) return true;
+    } else if (peer == ReplicaEntry::kAnyPeer) {
+        return true;
     } else {
         // Below the first id no station hands out anything (and the offset
         // of a peer's most negative id would not fit an int).
@@ -171,7 +211,7 @@ int qvNetWorld::handleGateMessage(int id, const void* data, int length) {
         net::netWarning("World object with a net id no station hands out refused", record.netId);
         return 1;
     }
-    if (!creationAllowed(record.netId, applyingPeer())) return 1;
+    if (!creationAllowed(record.netId, applyingPeer(), record.preset)) return 1;
     if (id == WorldObjectRecord::kCreate)
         makeObject(record.module, record.room, record.object, record.priority, record.pushFactor,
                    record.preset, record.matrix, record.netId);

@@ -52,12 +52,19 @@ public:
     bool slotTaken(int slot) const { return slots_[static_cast<size_t>(slot)] != 0; }
 
     // Whether a peer may create an object under `netId`: the id is one a
-    // station hands out, from the sender's own range (or the shared range of
-    // placed objects), no live object has it, and the sender has fewer than
-    // kSlotCount live objects. A refusal is reported.
-    bool creationAllowed(int netId, int peer);
+    // station hands out, from the sender's own range, no live object has it,
+    // and the sender has fewer than kSlotCount live objects. An id of the
+    // range of placed objects must be the one of the record's `preset`
+    // index (from a recording too), be no object of this station's, belong
+    // to the peer that announced it first, and the peer may announce at
+    // most kSlotCount of them. A refusal is reported.
+    bool creationAllowed(int netId, int peer, int preset = -1);
 
 private:
+    bool presetAllowed(int netId, int peer, int preset);
+    // This station announced the placed object of that id.
+    bool ownPresetObject(int netId) const;
+
     int handlePlaybackRecord(int id, const void* data, int length, bool* handled);
 
     int idBase_ = kFirstId;
@@ -65,4 +72,8 @@ private:
     // The peer that first created an object in each other station's range,
     // for the ranges whose station this one does not know.
     std::map<int, int> rangeOwners_;
+    // The peer that announced each placed object first, and how many each
+    // peer announced.
+    std::map<int, int> presetOwners_;
+    std::map<int, int> presetCounts_;
 };

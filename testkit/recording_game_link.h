@@ -102,6 +102,16 @@ struct RecordingGameLink : GameLink {
     void addToFramePacket(int number, const std::vector<uint8_t>&) override {
         framePacketRecords.push_back(number);
     }
+    // The refused peer messages: sender, text and message number.
+    struct Refusal {
+        int32_t sender;
+        std::string text;
+        int number;
+    };
+    std::vector<Refusal> refusals;
+    void refusePeerMessage(int32_t sender, const char* text, int number) override {
+        refusals.push_back({sender, text ? text : "", number});
+    }
 };
 
 }  // namespace testkit

@@ -77,6 +77,9 @@ struct SimRunLink : GameLink {
     int32_t gateLocalStationId() override { return 0; }
     void gateSendAll(int, const std::vector<uint8_t>&) override {}
     void addToFramePacket(int, const std::vector<uint8_t>&) override {}
+    // Peer messages refused: counted only.
+    long refusals = 0;
+    void refusePeerMessage(int32_t, const char*, int) override { ++refusals; }
 };
 
 // How a run starts: beside the frame, the room clock at the start, the

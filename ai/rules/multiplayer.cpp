@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <set>
 #include <string>
 
@@ -32,14 +33,41 @@ struct HeldMessage {
 };
 std::deque<HeldMessage> held;
 size_t heldBytes = 0;
+// Messages beyond the hold, by sender: reported once each at the start
+// (before it the game may have no link to report through).
+std::map<int, long> droppedBeforeStart;
 
 // Copies of other stations' players removed here by this station's own
 // rules (a ghost far from this station's driver): their station drives them
 // on and its updates are expected; they are no strangers.
 std::set<std::string> removedCopies;
-// Enough for the whole population of a world many times over; beyond it a
-// peer is flooding and its messages are dropped.
+// Enough for the whole population of a world many times over, and for a
+// minute of every player's updates while this station loads; beyond either
+// a peer is flooding and its messages are dropped. Each message counts
+// with its bookkeeping, so empty ones are not free.
 constexpr size_t kMostHeldBytes = size_t{8} << 20;
+constexpr size_t kMostHeldMessages = 20000;
+constexpr size_t kHeldMessageCost = sizeof(HeldMessage);
+
+// The players a peer announced that are still here, and how many of them
+// it gave this station to drive: each costs a record here, and each given
+// here a truck in this station's range of world objects. Honest stations
+// announce their driver, their share of the computer players and their
+// ghosts (a few dozen in a large world); beyond these a peer is flooding.
+constexpr int kMostPlayersOfAPeer = 256;
+constexpr int kMostPlayersGivenHere = 32;
+struct PeerPlayers {
+    int announced = 0;
+    int givenHere = 0;
+    bool driver = false;  // its own driver is among them
+};
+std::map<int32_t, PeerPlayers> peerPlayers;
+struct Announced {
+    int32_t sender = 0;
+    bool givenHere = false;
+    bool driver = false;
+};
+std::map<std::string, Announced> announcedPlayers;  // by the player's name
 
 Station* localStation() {
     return list.localIndex >= 0 ? &list.stations[static_cast<size_t>(list.localIndex)] : nullptr;
@@ -56,9 +84,14 @@ Station* stationWithId(int32_t id) {
     return nullptr;
 }
 
-// A message that is dropped: a warning naming the sender and what was
-// wrong; the message counts as taken.
+// A message that is dropped: reported through the game's summary of the
+// sender's refused messages (without a game, as a notice naming the
+// sender); the message counts as taken.
 int dropMessage(int number, int sender, const std::string& why) {
+    if (GameLink* link = gameLink()) {
+        link->refusePeerMessage(sender, why.c_str(), number);
+        return 1;
+    }
     const std::string from = "message " + std::to_string(number) + " from station " + std::to_string(sender);
     AI_REPORT(0, kAiSeverityNotice, why.c_str(), from.c_str(), "");
     return 1;
@@ -85,14 +118,44 @@ void markStation(AI_Player& p) {
         p.flags |= kPlayerRemoteDriver;
 }
 
-bool nameTaken(const std::string& name) {
-    return findPlayerIf(firstPlayer(), noPlayer(),
-                        [&name](const AI_Player& p) { return p.name() == name; }) != noPlayer();
+// What a new player's name or engine object would clash with: one walk of
+// the list for both.
+struct Clash {
+    bool name = false;
+    bool engineId = false;
+};
+Clash clashWith(const std::string& name, int32_t engineId) {
+    Clash clash;
+    findPlayerIf(firstPlayer(), noPlayer(), [&](const AI_Player& p) {
+        clash.name = clash.name || p.name() == name;
+        clash.engineId = clash.engineId || (engineId != -1 && p.qvId == engineId);
+        return clash.name;
+    });
+    return clash;
 }
 
-bool engineIdTaken(int32_t id) {
-    return id != -1 && findPlayerIf(firstPlayer(), noPlayer(),
-                                    [id](const AI_Player& p) { return p.qvId == id; }) != noPlayer();
+// Which players a station may hand over: its driver and its dealers stay
+// on the station that made them (one driver each); a computer player may
+// go to any station of the game.
+std::string handOverFault(const PlayerStateBlock& s, int32_t sender) {
+    if (s.kind == kKindLive || s.kind == kKindDealer) {
+        if (s.stationId != sender) return "Player that stays on its own station given to another";
+        if (s.kind == kKindLive && peerPlayers[sender].driver) return "A second driver of the station";
+    }
+    const PeerPlayers& peer = peerPlayers[sender];
+    if (peer.announced >= kMostPlayersOfAPeer) return "Player beyond the station's limit";
+    if (s.stationId == localId() && peer.givenHere >= kMostPlayersGivenHere)
+        return "Player given to this station beyond the station's limit";
+    return {};
+}
+
+void countAnnounced(const AI_Player& p, int32_t sender) {
+    Announced a{sender, p.stationId == localId(), p.kind == kKindLive};
+    PeerPlayers& peer = peerPlayers[sender];
+    ++peer.announced;
+    if (a.givenHere) ++peer.givenHere;
+    if (a.driver) peer.driver = true;
+    announcedPlayers[p.name()] = a;
 }
 
 int takeNewPlayer(const uint8_t* body, size_t length, int sender) {
@@ -107,18 +170,25 @@ int takeNewPlayer(const uint8_t* body, size_t length, int sender) {
     if (!parsePlayerBody(in, image))
         return dropMessage(kMessageNewPlayer, sender, "Damaged player: " + error);
     if (!image.state) return dropMessage(kMessageNewPlayer, sender, "Player without its state");
-    if (nameTaken(image.name))
-        return dropMessage(kMessageNewPlayer, sender, "Player already exist " + image.name);
     // The station that made the player may have given it to any station
     // of the game, this one included; it must be one of them.
     if (!stationWithId(image.state->stationId))
         return dropMessage(kMessageNewPlayer, sender, "Player of an unknown station " + image.name);
+    if (const std::string fault = handOverFault(*image.state, sender); !fault.empty())
+        return dropMessage(kMessageNewPlayer, sender, fault + " " + image.name);
+    const bool drivenHere = image.state->stationId == localId();
     // Every cycle checks each player's vehicle and loads, and what the
     // players this station drives do: a player those checks would end the
     // game for on this station is refused.
-    if (const std::string fault = playerImageFault(image, image.state->stationId == localId()); !fault.empty())
+    if (const std::string fault = playerImageFault(image, drivenHere); !fault.empty())
         return dropMessage(kMessageNewPlayer, sender, "Player the simulation cannot take: " + fault);
-    if (engineIdTaken(image.state->qvId))
+    // A station sends its new player before the game gives it a truck: a
+    // player given here with one names an object this station never made.
+    if (drivenHere && image.state->qvId != -1)
+        return dropMessage(kMessageNewPlayer, sender, "Player given with an engine object " + image.name);
+    const Clash clash = clashWith(image.name, image.state->qvId);
+    if (clash.name) return dropMessage(kMessageNewPlayer, sender, "Player already exist " + image.name);
+    if (clash.engineId)
         return dropMessage(kMessageNewPlayer, sender, "Player with a taken engine object " + image.name);
     // Every player a station creates is placed before it is sent; one
     // without a place could be neither driven nor shown anywhere.
@@ -129,6 +199,7 @@ int takeNewPlayer(const uint8_t* body, size_t length, int sender) {
     applyPlayerImage(p, std::move(image));
     markStation(p);
     takeRemovalMarks(p);
+    countAnnounced(p, sender);
     countNewPlayer(p.selfId);
     announceNewPlayer(p.selfId);
     const int mode = aiStartState().gameMode;
@@ -195,10 +266,20 @@ const StationList& stationList() {
 void forgetStations() {
     list = StationList();
     removedCopies.clear();
+    peerPlayers.clear();
+    announcedPlayers.clear();
 }
 
 void rememberRemovedPlayer(const AI_Player& p) {
     if (aiStartState().networkGame && (p.flags & kPlayerRemoteDriver)) removedCopies.insert(p.name());
+    // A peer's player gone: room for another of that peer's.
+    if (auto it = announcedPlayers.find(p.name()); it != announcedPlayers.end()) {
+        PeerPlayers& peer = peerPlayers[it->second.sender];
+        --peer.announced;
+        if (it->second.givenHere) --peer.givenHere;
+        if (it->second.driver) peer.driver = false;
+        announcedPlayers.erase(it);
+    }
 }
 
 void sendRemovedPlayer(AI_Player& p) {
@@ -280,10 +361,12 @@ int onAiNetMessage(int number, const void* body, int length, int sender) {
     const auto* bytes = static_cast<const uint8_t*>(body);
     const size_t size = bytes && length > 0 ? static_cast<size_t>(length) : 0;
     if (!aiStartState().started) {
-        if (heldBytes + size > kMostHeldBytes)
-            return dropMessage(number, sender, "AI Subsystem has not been initialized");
+        if (held.size() >= kMostHeldMessages || heldBytes + size + kHeldMessageCost > kMostHeldBytes) {
+            ++droppedBeforeStart[sender];
+            return 1;
+        }
         held.push_back(HeldMessage{number, std::vector<uint8_t>(bytes, bytes + size), sender});
-        heldBytes += size;
+        heldBytes += size + kHeldMessageCost;
         return 1;
     }
     if (list.localIndex >= 0 && sender == localId())
@@ -305,6 +388,12 @@ void takeHeldMessages() {
     std::deque<HeldMessage> waiting;
     waiting.swap(held);
     heldBytes = 0;
+    std::map<int, long> dropped;
+    dropped.swap(droppedBeforeStart);
+    for (const auto& [sender, count] : dropped)
+        dropMessage(0, sender,
+                    "AI Subsystem has not been initialized: " + std::to_string(count) +
+                        " messages beyond the hold dropped");
     for (const HeldMessage& m : waiting)
         onAiNetMessage(m.number, m.body.data(), static_cast<int>(m.body.size()), m.sender);
 }
@@ -312,6 +401,7 @@ void takeHeldMessages() {
 void forgetHeldMessages() {
     held.clear();
     heldBytes = 0;
+    droppedBeforeStart.clear();
 }
 
 size_t heldMessageCount() {

@@ -10,7 +10,10 @@
 //
 // A faulty or hostile peer cannot end a station: every message is checked
 // (version, names, the sender against the player's station, the server's
-// claim) and one that fails is dropped with a warning naming its sender.
+// claim) and one that fails is dropped and reported through the game's
+// per-station summary of refused messages. A peer hands over only the
+// players a station may (its driver and dealers stay its own), and only so
+// many of them at a time.
 #pragma once
 
 #include <cstdint>
@@ -62,7 +65,8 @@ void sendNewPlayer(PlayerId player);
 void syncMultiplayerAI();
 // A received gate message; 1 when it is one of the simulation's (991 to
 // 999), taken even when dropped as faulty. Before the game has started
-// (the world still loading) it is held back, in order.
+// (the world still loading) it is held back, in order, within a count of
+// messages and of bytes.
 int onAiNetMessage(int number, const void* body, int length, int sender);
 // Once the game has started: the held messages applied in their order.
 void takeHeldMessages();

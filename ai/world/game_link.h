@@ -87,6 +87,12 @@ public:
     virtual int32_t gateLocalStationId() = 0;
     virtual void gateSendAll(int messageNumber, const std::vector<uint8_t>& body) = 0;
     virtual void addToFramePacket(int messageNumber, const std::vector<uint8_t>& body) = 0;
+    // A message of the simulation from the station `sender` (the gate's id)
+    // refused: `text` says what was wrong, `messageNumber` is the message's.
+    // The game reports it through the per-station summary of refused peer
+    // messages (a few lines a second, then one line with the count), so a
+    // station that floods cannot fill the logs.
+    virtual void refusePeerMessage(int32_t sender, const char* text, int messageNumber) = 0;
 };
 
 // The installed link, or null before the first world load.

@@ -2,6 +2,7 @@
 #include "game/network/simulation_gate.h"
 
 #include "net/event_packet.h"
+#include "net/net_hooks.h"
 #include "net/network_gate.h"
 
 std::vector<int32_t> SimulationGate::stationIds() const {
@@ -26,4 +27,9 @@ void SimulationGate::sendAll(int messageNumber, const std::vector<uint8_t>& body
 
 void SimulationGate::addToFramePacket(int messageNumber, const std::vector<uint8_t>& body) {
     framePacket_.addData(messageNumber, body.data(), static_cast<int>(body.size()));
+}
+
+void reportRefusedSimulationMessage(int32_t sender, const char* text, int messageNumber) {
+    net::PeerScope scope(sender);
+    net::netWarning(text, messageNumber);
 }

@@ -28,6 +28,13 @@ private:
     EventPacket& framePacket_;
 };
 
+// A refused message of the simulation from the station `sender`: reported
+// through the network's per-station summary of refusals, as every other
+// refusal of a peer's message is. Inside the applying of that station's
+// packet the record counts as refused (it is neither passed on nor
+// recorded); the messages held until the start are summarised alike.
+void reportRefusedSimulationMessage(int32_t sender, const char* text, int messageNumber);
+
 // A game link whose gate questions go to a `SimulationGate`; without one it
 // answers as a single game. The game's link (and a test's) derives from it.
 template <class Link>
@@ -44,5 +51,8 @@ public:
     }
     void addToFramePacket(int messageNumber, const std::vector<uint8_t>& body) override {
         if (gate) gate->addToFramePacket(messageNumber, body);
+    }
+    void refusePeerMessage(int32_t sender, const char* text, int messageNumber) override {
+        reportRefusedSimulationMessage(sender, text, messageNumber);
     }
 };

@@ -2,7 +2,6 @@
 
 #include "ai/rules/multiplayer.h"
 #include "engine/anm_registry.h"
-#include "engine/warning_log.h"
 #include "game/session/world_objects.h"
 #include "vehicles/placement/anm_obj_record.h"
 #include "vehicles/placement/world_events.h"
@@ -25,7 +24,7 @@ int stationTruckAnmIndex(const AnmRegistry& registry, int id, int station, int s
     const int block = id / kAnmIdsPerBlock;
     if ((block != kAnmBlockPlayerTrucks && block != kAnmBlockSemitrailers) || stations <= 1 || station < 0 ||
         station >= static_cast<int>(kMostStations))
-        return findFreeAnmIndex(registry, id);
+        return freeAnmIndexOrNone(registry, id);
     // The station's range only: past its end the search goes on at its
     // start, never into the next station's numbers.
     const int first = station * kStationVehicleNumbers;
@@ -35,7 +34,7 @@ int stationTruckAnmIndex(const AnmRegistry& registry, int id, int station, int s
         if (!registry.getObject(base + offset)) return base + offset;
         offset = (offset + 1) % kStationVehicleNumbers;
     }
-    fatalError(kNoFreeAnmIndex);
+    return -1;
 }
 
 int stationTruckAnmIndex(const AnmRegistry& registry, int id) {

@@ -18,8 +18,9 @@ class AnmRegistry;
 constexpr int kStationVehicleNumbers = 62;
 
 // The first free registry id from `id` on (as findFreeAnmIndex); a truck's
-// or semitrailer's id in a network game is kept within the station's range
-// (the range full is fatal, as a full block is in a single game).
+// or semitrailer's id in a network game is kept within the station's range.
+// -1 when the range (or a single game's block) is full: the players other
+// stations give this one fill it, so that is a refusal, never the end.
 int stationTruckAnmIndex(const AnmRegistry& registry, int id);
 
 // The same for station `station` of a game of `stations` stations.

@@ -175,14 +175,20 @@ bool setPropState(int id, int state) {
 
 }  // namespace
 
-int findFreeAnmIndex(const AnmRegistry& registry, int id) {
+int freeAnmIndexOrNone(const AnmRegistry& registry, int id) {
     const int base = id / kIdsPerClass * kIdsPerClass;
     for (int tries = 0; tries <= kNumbersPerClass; ++tries) {
         if (!registry.getObject(id)) return id;
         ++id;
         if (id % kIdsPerClass >= kNumbersPerClass) id = base;
     }
-    fatalError(kNoFreeAnmIndex);
+    return -1;
+}
+
+int findFreeAnmIndex(const AnmRegistry& registry, int id) {
+    const int free = freeAnmIndexOrNone(registry, id);
+    if (free < 0) fatalError(kNoFreeAnmIndex);
+    return free;
 }
 
 AnmNodeName parseAnmObjectName(const char* name) {
@@ -496,8 +502,8 @@ static int copyOfOwner(AnmRegistry& registry, int owner) {
         const int id = kClassCopter * kIdsPerClass + n;
         const AnmObject* object = registry.getObject(id);
         CopterRecord record;
-        if (object && parseCopterRecord(object->data.data(), object->data.size(), &record) && record.replica &&
-            record.bodyWord == owner)
+        if (object && parseCopterRecord(object->data.data(), object->data.size(), &record) &&
+            record.replica && record.bodyWord == owner)
             return id;
     }
     return -1;

@@ -49,6 +49,8 @@ constexpr const char* kBadAnmType = "incorrect anmobject type";
 // moves on by one, and an object number of 500 wraps to the block's start.
 // More than 500 tries end the program ("Not found free anm index").
 int findFreeAnmIndex(const AnmRegistry& registry, int id);
+// The same, -1 when the block is full.
+int freeAnmIndexOrNone(const AnmRegistry& registry, int id);
 
 // A node name "anmobj" + seven digits: kNotAnm for other names, kBadName
 // when a non-digit stands among the seven.

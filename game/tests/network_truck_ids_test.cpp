@@ -5,7 +5,6 @@
 #include <set>
 
 #include "engine/anm_registry.h"
-#include "engine/warning_log.h"
 #include "game/session/network_truck_ids.h"
 #include "vehicles/placement/anm_obj_record.h"
 
@@ -65,9 +64,12 @@ TEST_F(StationRegistry, AStationsFreeIdStaysInItsRangeAndRunsOutThere) {
     EXPECT_EQ(stationTruckAnmIndex(registry, trailers + 61, 1, 2), trailers + 63);
     // A single game counts on through the whole block.
     EXPECT_EQ(stationTruckAnmIndex(registry, trailers + 62, 0, 1), trailers + 63);
+    // The range full (the players other stations gave this one): no
+    // number, and the game goes on; a single game's full block likewise.
     for (int n = 62; n < 124; ++n) registry.createObject(trailers + n, "aa");
-    EXPECT_EXIT(stationTruckAnmIndex(registry, trailers, 1, 2), ::testing::ExitedWithCode(kFatalExitCode),
-                "");
+    EXPECT_EQ(stationTruckAnmIndex(registry, trailers, 1, 2), -1);
+    for (int n = 0; n < 500; ++n) registry.createObject(trailers + n, "aa");
+    EXPECT_EQ(stationTruckAnmIndex(registry, trailers + 7, 0, 1), -1);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "moving/moving_trace.h"
 #include "moving/tests/moving_test_support.h"
@@ -234,6 +235,28 @@ TEST_F(MovingItemTest, TheMessageRouterTakesItsChannelAndTheTreeCallback) {
     setTreeBoxFactory(nullptr);
     setNetMessageRouter(980);
     EXPECT_EQ(world.installed, nullptr);
+}
+
+// Another station announces body after body: its copies here never take
+// the priorities this station's own bodies need, so the next body of this
+// station's still gets one, and the copies run on.
+TEST(MovingItemCopiesTest, CopiesLeavePrioritiesForTheStationsOwnBodies) {
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    FakeMovingWorld fake;
+    MovingScene scene;
+    std::vector<TestBall*> copies;
+    // Past the copies' share (each body's activation counts against the
+    // task pool of 500 too).
+    for (int i = 0; i < _MovingItem::kCopyPriorityCount + 50; ++i)
+        copies.push_back(
+            new TestBall(scene, 11000 + 10 * i, qvVector(3.0f * static_cast<float>(i), 0, 5), 0.5f));
+    EXPECT_EQ(copies.back()->priority(), _MovingItem::kEndPriority - 1);
+    std::vector<TestBall*> own;
+    for (int i = 0; i < _MovingItem::kPriorityCount - _MovingItem::kCopyPriorityCount; ++i)
+        own.push_back(new TestBall(scene, qvVector(3.0f * static_cast<float>(i), 10, 5), 0.5f));
+    EXPECT_LT(own.back()->priority(), _MovingItem::kEndPriority);
+    scene.frame();
+    EXPECT_EQ(dir.read("warn.log").find("Moving_Priority"), std::string::npos);
 }
 
 TEST(MovingItemDeathTest, AllPrioritiesTakenStopTheProgramAtTheNextBody) {

@@ -43,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     world.history.playback = 0;
     WorldObjectRecord record;
-    if (record.decode(data + 1, static_cast<int>(size - 1))) world.creationAllowed(record.netId, 2 + data[0] % 5);
+    if (record.decode(data + 1, static_cast<int>(size - 1)))
+        world.creationAllowed(record.netId, 2 + data[0] % 5, record.preset);
     return 0;
 }

@@ -52,13 +52,19 @@ public:
     int made = 0;
 };
 
-void addCreation(EventPacket& p, int netId) {
+// A creation record; an id of the placed objects' range names the placed
+// object of its registry index, as a station announces it, unless `preset`
+// says otherwise.
+void addCreation(EventPacket& p, int netId, int preset = INT_MIN) {
     WorldObjectRecord r;
     std::snprintf(r.module, sizeof r.module, "m");
     std::snprintf(r.room, sizeof r.room, "room");
     std::snprintf(r.object, sizeof r.object, "barrel");
     r.matrix = translationMatrix(1, 2, 3);
-    r.preset = -1;
+    const bool placed = netId >= qvNetWorld::kPresetBase;
+    r.preset = preset != INT_MIN ? preset
+               : placed          ? (netId - qvNetWorld::kPresetBase) / qvNetWorld::kIdsPerSlot
+                                 : -1;
     r.netId = netId;
     std::vector<uint8_t> bytes(WorldObjectRecord::kSize);
     r.encode(bytes.data());
@@ -152,12 +158,89 @@ TEST_F(HostileStationTest, CreationsAreLimitedAndDuplicatesRefused) {
     EXPECT_EQ(host.made, qvNetWorld::kSlotCount);
     EXPECT_EQ(host.replicas.liveObjects(hostile.player), qvNetWorld::kSlotCount);
 
-    // A released object makes room again.
+    // A released object makes room again: for one of the station's range,
+    // and for the same placed object announced again.
     EventPacket release;
     release.addInt(11000, 0);
-    addCreation(release, qvNetWorld::kPresetBase + 10 * asked);
+    release.addInt(qvNetWorld::kPresetBase, 0);
+    addCreation(release, 11010);
+    addCreation(release, qvNetWorld::kPresetBase);
     send(hostile, release);
-    ASSERT_TRUE(runUntil(host, [&] { return host.made == qvNetWorld::kSlotCount + 1; }));
+    ASSERT_TRUE(runUntil(host, [&] { return host.made == qvNetWorld::kSlotCount + 2; }));
+}
+
+// Placed objects (ids from 1,000,000) follow the same rules: the id is the
+// one of the record's registry index, one station moves each, and a peer
+// announces at most as many as a station has slots, however it numbers
+// them. A world barrel announced again under fresh ids makes nothing.
+TEST_F(HostileStationTest, PlacedObjectsHaveOwnersAndALimit) {
+    ObjectWorld host(&session.host.station);
+    const int barrel = 4321;
+    const int barrelId = qvNetWorld::kPresetBase + qvNetWorld::kIdsPerSlot * barrel;
+    // The host moves a placed object of its own (its send list holds it).
+    const int ownId = qvNetWorld::kPresetBase + qvNetWorld::kIdsPerSlot * 77;
+    int ownValue = 0;
+    host.sendList.linkNew(ownId + 1, ReplicaEntry::kInt, &ownValue);
+    // The honest guest announces the barrel.
+    EventPacket announce;
+    addCreation(announce, barrelId);
+    send(honest, announce);
+    ASSERT_TRUE(runUntil(host, [&] { return host.made == 1; }));
+
+    EventPacket hostile1;
+    addCreation(hostile1, barrelId);  // the honest guest's
+    addCreation(hostile1, ownId);     // the host's own
+    for (int n = 0; n < 400; ++n)     // the barrel under fresh ids
+        addCreation(hostile1, 2000000 + qvNetWorld::kIdsPerSlot * n, barrel);
+    addCreation(hostile1, qvNetWorld::kPresetBase + 10, -1);  // no index at all
+    send(hostile, hostile1);
+    ASSERT_TRUE(runUntil(host, [&] { return session.host.station.lastSender == hostile.player; }));
+    for (int n = 0; n < 20; ++n) host.sendFrame();
+    EXPECT_EQ(host.made, 1);
+    EXPECT_EQ(host.replicas.find(barrelId)->peer, honest.player);
+
+    // Placed objects of its own, each once: no more than a station's slots,
+    // even when each is released before the next.
+    const int asked = qvNetWorld::kSlotCount + 100;
+    for (int sent = 0; sent < asked;) {
+        EventPacket p;
+        for (int i = 0; i < 100 && sent < asked; ++i, ++sent) {
+            const int id = qvNetWorld::kPresetBase + qvNetWorld::kIdsPerSlot * (10000 + sent);
+            addCreation(p, id);
+            p.addInt(id, 0);
+        }
+        send(hostile, p);
+    }
+    EventPacket end;
+    addCreation(end, 11000);
+    send(hostile, end);
+    ASSERT_TRUE(runUntil(host, [&] { return host.replicas.find(11000) != nullptr; }));
+    EXPECT_EQ(host.made, 1 + qvNetWorld::kSlotCount + 1);
+}
+
+// A recording made by a host before these rules (the barrel announced
+// again and again under fresh ids) replays within the same bounds.
+TEST_F(HostileStationTest, AReplayOfAnAttackedSessionMakesNoMoreThanTheRules) {
+    testkit::TempDir dir;
+    const std::string path = dir.file("attacked.tr");
+    {
+        ObjectWorld recorder(&session.host.station);
+        ASSERT_TRUE(recorder.history.openForRecording(path.c_str()));
+        recorder.writeHistoryHeader();
+        for (int frame = 0; frame < 10; ++frame) {
+            EventPacket p;
+            for (int n = 0; n < 400; ++n)
+                addCreation(p, 2000000 + qvNetWorld::kIdsPerSlot * (400 * frame + n), 4321);
+            addCreation(p, qvNetWorld::kPresetBase + qvNetWorld::kIdsPerSlot * (4321 + frame));
+            recorder.history.writePacket(p.bytes(), p.size());
+            recorder.history.writeFrameHeader(frame);
+        }
+        recorder.closeHistory();
+    }
+    ObjectWorld replay(nullptr);
+    ASSERT_TRUE(replay.history.openForPlayback(path.c_str()));
+    for (int step = 0; step < 40; ++step) replay.history.replayStep(1.0);
+    EXPECT_EQ(replay.made, 10);
 }
 
 TEST_F(HostileStationTest, RefusalsAreLoggedAFewTimesASecond) {

@@ -8,8 +8,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -822,6 +823,27 @@ void savedStateSeeds() {
         p.route = {Hop(NodeId(0), RoadId())};
         p.trajectory.push_back({PositionId(NodeId(1)), 1});
     });
+
+    // The same messages held before the start: each framed with its
+    // sender, kind and body's length.
+    const std::string held = (fs::absolute(root) / "ai/rules/fuzz/corpus/held_message_fuzz").string();
+    const auto framed = [&](const char* name) {
+        std::ifstream in(fs::path(messages) / name, std::ios::binary);
+        const Bytes message((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t body = message.size() - 2;
+        Bytes out = {message[0], message[1], static_cast<uint8_t>(body), static_cast<uint8_t>(body >> 8)};
+        out.insert(out.end(), message.begin() + 2, message.end());
+        return out;
+    };
+    seed(held, "new_player_then_its_updates",
+         concat(concat(framed("new_player"), framed("update_full")), framed("update_short")));
+    seed(held, "server_then_new_player", concat(framed("server"), framed("new_player")));
+    seed(held, "refused_players",
+         concat(concat(framed("new_player_overloaded"), framed("new_player_without_model")),
+                framed("new_player_route_short_of_its_way_point")));
+    Bytes empty;
+    for (int n = 0; n < 200; ++n) empty = concat(empty, Bytes{7, 1, 0, 0});
+    seed(held, "empty_updates", empty);
 }
 
 // ---- driver profiles

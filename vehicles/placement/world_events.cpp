@@ -20,6 +20,7 @@
 #include "ai/world/road_geometry.h"
 #include "ai/world/world_registries.h"
 #include "engine/anm_registry.h"
+#include "net/net_hooks.h"
 #include "physics/fatal_report.h"
 #include "platform/crt.h"
 #include "render/overlay.h"
@@ -33,6 +34,7 @@
 namespace {
 
 constexpr int kPreferredLanes = 4;
+constexpr const char* kNoFreeTruckNumber = "Not found free anm index: a player without a truck";
 constexpr int32_t kNewsShowsLicences = 0x1;
 
 // A present shown by a roadside object: fuel, a container or a parked car.
@@ -118,6 +120,13 @@ int announce(PlayerId player, const AI_Player& p) {
         id = kAnmBlockPlayerTrucks * kAnmIdsPerBlock + truckCounter;
         truckCounter = (truckCounter + 1) % kPlayerTruckIds;
         if (theGame.findFreeAnmIndex) id = theGame.findFreeAnmIndex(registry, id);
+        // Every number of the block (or of the station's range) taken: the
+        // player is refused a truck here rather than the game ended.
+        if (id < 0) {
+            net::netWarning(kNoFreeTruckNumber, truckCounter);
+            setPlayerVehicle(player, -1);
+            return 0;
+        }
         const qvMatrix m = playerStartMatrix(player, road, theGame.networkGame);
         if (!isModuleName(road.moduleName))
             fatalDynamicError((std::string("can't attach to module ") + road.moduleName).c_str());

@@ -19,7 +19,8 @@ struct WorldEventGame {
     AnmRegistry* registry = nullptr;
     bool networkGame = false;
     bool liveAbsent = false;  // [EFFECTS] `live_absent`
-    // The first free id of the block from `id` on.
+    // The first free id of the block from `id` on; -1 when there is none
+    // (the player then drives without a truck of the world).
     int (*findFreeAnmIndex)(const AnmRegistry& registry, int id) = nullptr;
     // Where the game starts the player's view: the camera matrix, and the
     // module and room the world loads first (null: left as they are).

@@ -10,6 +10,7 @@
 #include "ai/world/road_geometry.h"
 #include "ai/world/world_registries.h"
 #include "engine/anm_registry.h"
+#include "net/net_hooks.h"
 #include "platform/fs.h"
 #include "testkit/anm_obj_record_writer.h"
 #include "testkit/recording_game_link.h"
@@ -40,14 +41,14 @@ std::vector<Made> vehicleObjects, semitrailerObjects;
 int nextObjectId = 0;
 
 // The first free id from `id` on among the block's 500 object numbers,
-// round to the block's start.
+// round to the block's start; -1 when all are taken, as the game answers.
 int firstFreeInBlock(const AnmRegistry& registry, int id) {
     const int base = id / kAnmIdsPerBlock * kAnmIdsPerBlock;
     for (int k = 0; k < kPlayerTruckIds; ++k) {
         const int candidate = base + (id - base + k) % kPlayerTruckIds;
         if (!registry.getObject(candidate)) return candidate;
     }
-    return id;
+    return -1;
 }
 
 // The simulation's link with a current player.
@@ -244,6 +245,27 @@ TEST_F(WorldEvents, The501stTruckTakesTheFirstNumberAgainOrTheNextFree) {
     playerRecord(player).setQvId(-1);
     ASSERT_EQ(onWorldEvent(player, kEventPlayerAnnounced, nullptr), 0);
     EXPECT_EQ(playerRecord(player).qvId, 100001);
+}
+
+// Players other stations give this one fill its numbers: one more is
+// refused a truck here, and the game goes on.
+TEST_F(WorldEvents, APlayerWithNoNumberLeftGetsNoTruck) {
+    auto model = std::make_unique<VehicleModel>();
+    model->index = VehicleId(0);
+    model->techIndex = types.car;
+    worldTables().vehicleModels.push_back(std::move(model));
+    AI_Player& p = playerRecord(player);
+    p.truck = std::make_unique<VehicleInstance>();
+    p.truck->model = VehicleId(0);
+    for (int n = 0; n < kPlayerTruckIds; ++n) registry->createObject(100000 + n, "tb");
+    static std::string warned;
+    warned.clear();
+    net::setWarningHook([](const char* text, long) { warned += std::string(text) + "\n"; });
+    EXPECT_EQ(onWorldEvent(player, kEventPlayerAnnounced, nullptr), 0);
+    net::setWarningHook(nullptr);
+    EXPECT_EQ(playerRecord(player).qvId, -1);
+    EXPECT_EQ(registry->getObject(-1), nullptr);
+    EXPECT_NE(warned.find("Not found free anm index"), std::string::npos) << warned;
 }
 
 TEST_F(WorldEvents, RaceNewsShowsTheLicencesOrTheLoadsFigures) {

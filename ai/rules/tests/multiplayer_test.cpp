@@ -19,8 +19,8 @@
 #include "ai/world/player_list.h"
 #include "ai/world/road_network.h"
 #include "ai/world/simulation_state.h"
-#include "ai/world/world_registries.h"
 #include "ai/world/tests/sample_world_fixture.h"
+#include "ai/world/world_registries.h"
 
 namespace {
 
@@ -78,6 +78,13 @@ protected:
         writePlayerChunks(p, body);
         erasePlayer(p.selfId);
         return body;
+    }
+    // The refusals reported to the game, one a line: "sender number text".
+    std::string refusals() const {
+        std::string out;
+        for (const auto& r : link.refusals)
+            out += std::to_string(r.sender) + " " + std::to_string(r.number) + " " + r.text + "\n";
+        return out;
     }
     PlayerId find(const char* name) {
         return findPlayerIf(firstPlayer(), noPlayer(),
@@ -324,7 +331,9 @@ TEST_F(MultiplayerTest, APeersPlayerTheCycleCheckWouldEndTheGameForIsRefused) {
         {"dealer on the road", 20, [](AI_Player& p) { p.kind = kKindDealer; }},
         {"seller", 20, [](AI_Player& p) { p.state = kStateForSale; }},
         {"way points without a route", 20,
-         [](AI_Player& p) { p.trajectory.push_back({PositionId(NodeId(1)), 1}); }},
+         [](AI_Player& p) {
+             p.trajectory.push_back({PositionId(NodeId(1)), 1});
+         }},
         {"route short of its way point", 20,
          [](AI_Player& p) {
              p.route = {Hop(NodeId(0), RoadId())};
@@ -404,7 +413,7 @@ TEST_F(MultiplayerTest, UpdatesOfACopyRemovedHereAreNoStrangers) {
     ASSERT_EQ(find("passer"), noPlayer());
     EXPECT_EQ(deliver(kMessagePlayerUpdate, update, 30), 1);
     EXPECT_EQ(find("passer"), noPlayer());
-    EXPECT_EQ(dir.read("aimsg.log").find("Can not find player"), std::string::npos) << dir.read("aimsg.log");
+    EXPECT_EQ(refusals().find("Can not find player"), std::string::npos) << refusals();
 
     AI_Player& mine = player("homebody", kKindAI);
     mine.stationId = 20;
@@ -413,7 +422,8 @@ TEST_F(MultiplayerTest, UpdatesOfACopyRemovedHereAreNoStrangers) {
     writePlayerSyncShort(mine, own);
     killPlayer(mine.selfId);
     EXPECT_EQ(deliver(kMessagePlayerUpdate, own, 30), 1);
-    EXPECT_NE(dir.read("aimsg.log").find("Can not find player with the name homebody"), std::string::npos);
+    EXPECT_NE(refusals().find("30 992 Can not find player with the name homebody"), std::string::npos)
+        << refusals();
 }
 
 // The flags a 992 body carries (its full or short form); 0 when it has
@@ -468,8 +478,85 @@ TEST_F(MultiplayerTest, APlayerItsStationRemovesLeavesEveryStation) {
         EXPECT_EQ(find("visitor"), noPlayer());
         EXPECT_EQ(deliver(kMessagePlayerUpdate, last, 30), 1);
     }
-    EXPECT_EQ(dir.read("aimsg.log").find("Can not find player"), std::string::npos) << dir.read("aimsg.log");
+    EXPECT_EQ(refusals().find("Can not find player"), std::string::npos) << refusals();
     EXPECT_EQ(link.packet.size(), 1u);
+}
+
+// What one station may hand over: its driver and its dealers stay its
+// own, one driver each, a player given here never names an engine object,
+// and a peer's players (those given here the fewer) are bounded. A player
+// of the peer's that goes makes room for another.
+TEST_F(MultiplayerTest, AStationHandsOverOnlyWhatItMayAndSoMany) {
+    startNetwork(false);
+    const struct {
+        const char* name;
+        int32_t station;
+        int sender;
+        std::function<void(AI_Player&)> change;
+        bool taken;
+    } cases[] = {
+        {"driver", 10, 10, [](AI_Player& p) { p.kind = kKindLive; }, true},
+        {"second driver", 10, 10, [](AI_Player& p) { p.kind = kKindLive; }, false},
+        {"driver given away", 20, 30, [](AI_Player& p) { p.kind = kKindLive; }, false},
+        {"dealer given away", 20, 30, [](AI_Player& p) { p.kind = kKindDealer; }, false},
+        {"ghost given here", 20, 30, [](AI_Player& p) { p.kind = kKindGhost; }, true},
+        {"given with a truck", 20, 30, [](AI_Player& p) { p.setQvId(100007); }, false},
+        {"copy with a truck", 30, 30, [](AI_Player& p) { p.setQvId(100007); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(deliver(kMessageNewPlayer, newPlayerBody(c.name, c.station, c.change), c.sender), 1);
+        EXPECT_EQ(find(c.name) != noPlayer(), c.taken);
+    }
+
+    // Station 10 gives this one a player after another: a few dozen are
+    // taken, the rest refused, each refusal reported to the game.
+    link.refusals.clear();
+    int taken = 0;
+    for (int n = 0; n < 100; ++n) {
+        const std::string name = "gift" + std::to_string(n);
+        deliver(kMessageNewPlayer, newPlayerBody(name.c_str(), 20), 10);
+        if (find(name.c_str()) != noPlayer()) ++taken;
+    }
+    EXPECT_EQ(taken, 32);
+    EXPECT_EQ(link.refusals.size(), 68u);
+    EXPECT_EQ(link.refusals.back().sender, 10);
+    EXPECT_EQ(link.refusals.back().number, kMessageNewPlayer);
+    killPlayer(find("gift0"));
+    deliver(kMessageNewPlayer, newPlayerBody("one more", 20), 10);
+    EXPECT_NE(find("one more"), noPlayer());
+    deliver(kMessageNewPlayer, newPlayerBody("and another", 20), 10);
+    EXPECT_EQ(find("and another"), noPlayer());
+
+    // Its own players (copies here) go further, but not without end.
+    for (int n = 0; n < 300; ++n) {
+        const std::string name = "own" + std::to_string(n);
+        deliver(kMessageNewPlayer, newPlayerBody(name.c_str(), 10), 10);
+    }
+    int own = 0;
+    playerList().forEach([&](PlayerId, const AI_Player& p) { own += p.name().rfind("own", 0) == 0; });
+    EXPECT_EQ(own, 256 - 1 - 32);  // beside its driver and its gifts
+    // Another station's allowance is its own.
+    EXPECT_EQ(deliver(kMessageNewPlayer, newPlayerBody("from 30", 30), 30), 1);
+    EXPECT_NE(find("from 30"), noPlayer());
+}
+
+// Messages held until the start are counted as messages too: a flood of
+// empty ones is bounded, and what is dropped is reported once per sender
+// at the start.
+TEST_F(MultiplayerTest, EmptyMessagesBeforeTheStartAreBounded) {
+    startNetwork(false);
+    aiStartState().started = false;
+    for (int n = 0; n < 30000; ++n) EXPECT_EQ(onAiNetMessage(kMessagePlayerUpdate, nullptr, 0, 30), 1);
+    EXPECT_EQ(heldMessageCount(), 20000u);
+    EXPECT_TRUE(link.refusals.empty());
+    aiStartState().started = true;
+    takeHeldMessages();
+    EXPECT_EQ(heldMessageCount(), 0u);
+    ASSERT_FALSE(link.refusals.empty());
+    EXPECT_NE(link.refusals.front().text.find("10000 messages beyond the hold"), std::string::npos)
+        << refusals();
+    EXPECT_EQ(link.refusals.size(), 20001u);  // the game summarises them
 }
 
 }  // namespace
