@@ -67,11 +67,15 @@ void DustPuff::update() {
 }
 
 int DustPuff::render(int flags, RenderContext* ctx) {
-    if (MaterialRecord* m = currentPicture()) {
+    // The family's materials are shared: the tint is this puff's alone.
+    MaterialRecord* m = currentPicture();
+    if (m) {
         m->flags |= kMaterialUseColour;
         m->colourIndex = colour;
     }
-    return GrowingMotionTexture::render(flags, ctx);
+    const int drawn = GrowingMotionTexture::render(flags, ctx);
+    if (m) m->flags &= ~kMaterialUseColour;
+    return drawn;
 }
 
 // ---- car parts ------------------------------------------------------------------

@@ -278,20 +278,19 @@ bool Shadow::addProjectedQuad(const NodeQuery* contacts, int count, const qvVect
 }
 
 int Shadow::render(int, RenderContext* ctx) {
-    platform::GfxCommands* device = ctx ? ctx->device() : nullptr;
-    if (device) {
-        device->setRenderState(platform::GfxRenderState::Clipping, 1);
-        // The device cannot be asked for its cull mode; the context keeps
-        // clockwise culling outside such passes, so that is what is put back.
-        device->setRenderState(platform::GfxRenderState::CullMode, platform::kGfxCullNone);
+    if (ctx) {
+        ctx->setClipping(true);
+        // The views keep clockwise culling outside such passes, so that is
+        // what is put back.
+        ctx->setCulling(false);
     }
     while (ShadowRecord* r = pop()) {
-        if (!device || r->vertexCount == 0 || r->indexCount == 0 || !r->material) continue;
+        if (!ctx || r->vertexCount == 0 || r->indexCount == 0 || !r->material) continue;
         ctx->setMaterial(r->material, 0, 0, 0);
-        device->drawIndexedPrimitive(platform::GfxPrimitive::TriangleList, kTraceVertexFormat, r->vertices,
-                                     r->vertexCount, shadowIndexTable(), r->indexCount);
+        ctx->drawIndexedPrimitives(platform::GfxPrimitive::TriangleList, kTraceVertexFormat, r->vertices,
+                                   r->vertexCount, shadowIndexTable(), r->indexCount);
     }
-    if (device) device->setRenderState(platform::GfxRenderState::CullMode, platform::kGfxCullCw);
+    if (ctx) ctx->setCulling(true);
     return 1;
 }
 

@@ -236,11 +236,8 @@ int Particles::draw(int flags, RenderContext* ctx) {
     }
     if (lines > 0) {
         ctx->setMaterial(material_, 0, 0, 0);
-        if (platform::GfxCommands* device = ctx->device()) {
-            device->setRenderState(platform::GfxRenderState::Clipping, 1);
-            device->drawPrimitive(platform::GfxPrimitive::LineList, kSparkVertexFormat, vertices_.get(),
-                                  2 * lines);
-        }
+        ctx->setClipping(true);
+        ctx->drawPrimitives(platform::GfxPrimitive::LineList, kSparkVertexFormat, vertices_.get(), 2 * lines);
     }
     return 1;
 }

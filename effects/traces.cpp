@@ -44,20 +44,18 @@ void TraceDrawGroup::request(int material, const TraceVertex* vertices, int coun
 int TraceDrawGroup::render(int flags, RenderContext* ctx) {
     if (hidden()) return 0;
     renderList(0, flags, ctx);
-    platform::GfxCommands* device = ctx ? ctx->device() : nullptr;
-    if (device) device->setRenderState(platform::GfxRenderState::Clipping, 1);
+    if (ctx) ctx->setClipping(true);
     for (int m = 0; m < kTraceMaterials; ++m) {
         if (requestCount[m] == 0) continue;
-        if (device) {
+        if (ctx) {
             ctx->setMaterial(materials[m], 0, 0, 0);
-            // The device cannot be asked for its cull mode; the context
-            // keeps clockwise culling outside such passes, so that is what
-            // is put back.
-            device->setRenderState(platform::GfxRenderState::CullMode, platform::kGfxCullNone);
+            // The views keep clockwise culling outside such passes, so that
+            // is what is put back.
+            ctx->setCulling(false);
             for (int i = 0; i < requestCount[m]; ++i)
-                device->drawPrimitive(platform::GfxPrimitive::TriangleList, kTraceVertexFormat,
-                                      requests[m][i].vertices, requests[m][i].count);
-            device->setRenderState(platform::GfxRenderState::CullMode, platform::kGfxCullCw);
+                ctx->drawPrimitives(platform::GfxPrimitive::TriangleList, kTraceVertexFormat,
+                                    requests[m][i].vertices, requests[m][i].count);
+            ctx->setCulling(true);
         }
         requestCount[m] = 0;
     }

@@ -186,10 +186,8 @@ void MarineTask::drawHorizon(RenderContext* ctx, const qvVector& p, const qvVect
     for (int k = 0; k < 4; ++k)
         band[k] = {corners[k].x, corners[k].y, corners[k].z, 0, 0, 1, uv[k][0], uv[k][1]};
     ctx->setMaterial(horizonMaterial_, 1, 0, 0);
-    if (platform::GfxCommands* device = ctx->device()) {
-        device->setRenderState(platform::GfxRenderState::Clipping, 1);
-        device->drawPrimitive(platform::GfxPrimitive::TriangleFan, kMarineHorizonFormat, band, 4);
-    }
+    ctx->setClipping(true);
+    ctx->drawPrimitives(platform::GfxPrimitive::TriangleFan, kMarineHorizonFormat, band, 4);
 }
 
 MarineTask* startMarineWorld(MarineRoom& room) {

@@ -74,10 +74,9 @@ void SeaSurface::update(RenderContext& context, const SeaModules& modules) {
 
 uint32_t SeaSurface::drawList(RenderContext& context, const std::vector<uint16_t>& indices) {
     context.setMaterial(materials_.currentMaterial(), 1, 0, 0);
-    platform::GfxCommands* device = context.device();
-    if (!device || indices.empty()) return 0;
+    if (indices.empty()) return 0;
     const std::vector<SeaVertex>& v = mesh_->vertices();
-    const uint32_t result = device->drawIndexedPrimitive(
+    const uint32_t result = context.drawIndexedPrimitives(
         platform::GfxPrimitive::TriangleList, kSeaVertexFormat, v.data(), static_cast<int>(v.size()),
         indices.data(), static_cast<int>(indices.size()));
     // A failed draw loses the sea for one frame, not the game.
@@ -86,8 +85,7 @@ uint32_t SeaSurface::drawList(RenderContext& context, const std::vector<uint16_t
 }
 
 void SeaSurface::draw(RenderContext& context, const SeaModules& modules) {
-    if (platform::GfxCommands* device = context.device())
-        device->setRenderState(platform::GfxRenderState::Clipping, 1);
+    context.setClipping(true);
     if (modules.sea) context.setModule(modules.sea);
     drawList(context, mesh_->coarseIndices());
     drawList(context, mesh_->fineIndices());

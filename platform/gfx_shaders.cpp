@@ -197,7 +197,12 @@ void main() {
             fog = exp(-(uFogParams.z * dist) * (uFogParams.z * dist));
         }
     }
-    vFog = clamp(fog, 0.0, 1.0);
+    // Held to 0..1 per pixel, not here: linear fog is affine in the eye's
+    // space, so across a polygon the unclamped factor interpolates exactly,
+    // where a polygon whose corners lie beyond the fog's end (a field's
+    // ground some kilometres across) would otherwise come out fogged all
+    // over, even at the camera's feet.
+    vFog = fog;
 }
 )";
 
@@ -268,7 +273,7 @@ void main() {
 const char* const kFragmentTail = R"(
     vec4 colour = cur;
     if (kSpecularAdd) colour.rgb = min(colour.rgb + spec.rgb, vec3(1.0));
-    if (kFogOn) colour.rgb = mix(uFogColour, colour.rgb, vFog);
+    if (kFogOn) colour.rgb = mix(uFogColour, colour.rgb, clamp(vFog, 0.0, 1.0));
     if (keyed) discard;
     if (kAlphaTest != 0 && !passes(kAlphaTest, floor(colour.a * 255.0 + 0.5), uAlphaRef)) discard;
     fragColour = colour;

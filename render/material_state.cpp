@@ -121,6 +121,8 @@ void RenderContext::setMaterial(const MaterialRecord* m, int lit, int colourMode
         m = coarser;
         ++level;
     }
+    currentMaterial_ = m;
+    currentLit_ = lit;
     // "usecol" materials are set again every time.
     if (m == remembered.material && lit == remembered.lit && !(m->flags & kMaterialUseColour)) return;
     GfxCommands* dev = device();

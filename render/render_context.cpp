@@ -108,6 +108,8 @@ void RenderContext::beginFrame(int clearIndex) {
     refusedLights_ = 0;
     intensityMap.texture = nullptr;
     forgetRememberedMaterial();
+    currentMaterial_ = nullptr;
+    culling_ = true;
     if (clearIndex >= 0 && target_) target_->clear(clearIndex);
     if (platform::GfxCommands* dev = device()) {
         dev->setTextureStageState(0, platform::GfxStageState::AddressU, platform::kGfxAddressWrap);

@@ -36,6 +36,7 @@ struct MeshVertex;
 namespace platform {
 class GfxCommands;
 struct GfxMaterial;
+enum class GfxPrimitive : uint8_t;
 }  // namespace platform
 
 // The viewport in 12.20 fixed point (pixels × 2^20): origin and half extents.
@@ -257,6 +258,26 @@ public:
     // The kind (kDrawKind*) of what the current material draws.
     int drawKind() const { return drawKind_; }
 
+    // Drawing primitives of the current material (context_drawing.cpp), in
+    // the coordinates of the top world transform, vertices laid out by a
+    // vertex format (platform::kGfxFvf*): the 3-D device takes them as they
+    // are; without one they are transformed, lit, clipped against the view
+    // planes and the user planes and filled by the software rasteriser, so
+    // the same drawing code shows on either back end. The result is the
+    // device's (0 when nothing went wrong).
+    uint32_t drawPrimitives(platform::GfxPrimitive primitive, uint32_t format, const void* vertices,
+                            int vertexCount);
+    uint32_t drawIndexedPrimitives(platform::GfxPrimitive primitive, uint32_t format, const void* vertices,
+                                   int vertexCount, const uint16_t* indices, int indexCount);
+    // The device's clipping of what follows (software drawing always clips).
+    void setClipping(bool on);
+    // Whether faces turned away from the eye are left out (the views' way,
+    // clockwise culling) or both sides drawn.
+    void setCulling(bool on);
+    bool culling() const { return culling_; }
+    // The material set last, whichever the back end (null before the first).
+    const MaterialRecord* currentMaterial() const { return currentMaterial_; }
+
     // Statistics.
     RenderStatistics& statistics() { return frame_; }
     const RenderStatistics& lastFrame() const { return lastFrame_; }
@@ -334,6 +355,9 @@ private:
     const MaterialRecord* substituteMaterials_ = nullptr;
     int substituteCount_ = 0;
     int materialLevel_ = 0;
+    const MaterialRecord* currentMaterial_ = nullptr;
+    int currentLit_ = 0;
+    bool culling_ = true;
     int maxCoordSet_ = 0;
     int drawKind_ = 0;
 

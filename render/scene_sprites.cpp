@@ -35,10 +35,13 @@ uint32_t paletteColour(const RenderContext& context, int index) {
     return static_cast<uint32_t>(rgb[0]) << 16 | static_cast<uint32_t>(rgb[1]) << 8 | rgb[2];
 }
 
+// An untextured material takes its palette colour at the sprite's opacity
+// too: a see-through effect (dust, spray) drawn without a texture stays
+// see-through rather than a solid box.
 uint32_t vertexColour(const RenderContext& context, const MaterialRecord& m, float alpha) {
     const uint32_t a = static_cast<uint32_t>(std::clamp(alpha * 255.0f, 0.0f, 255.0f));
-    if (!m.textured()) return 0xFF000000u | paletteColour(context, m.colourIndex);
-    if (m.flags & kMaterialUseColour) return a << 24 | paletteColour(context, m.colourIndex);
+    if (!m.textured() || (m.flags & kMaterialUseColour))
+        return a << 24 | paletteColour(context, m.colourIndex);
     return a << 24 | 0xFFFFFF;
 }
 

@@ -205,8 +205,7 @@ int drawLeafClusters(RenderContext& context, BranchTree& branches, const LeafClu
     }
     if (quads == 0) return 0;
     context.setMaterial(r.material, 0, 0, 0);
-    if (platform::GfxCommands* device = context.device())
-        device->drawIndexedPrimitive(platform::GfxPrimitive::TriangleList, kLeafVertexFormat, vertices,
-                                     4 * quads, indices, 6 * quads);
+    context.drawIndexedPrimitives(platform::GfxPrimitive::TriangleList, kLeafVertexFormat, vertices,
+                                  4 * quads, indices, 6 * quads);
     return quads;
 }

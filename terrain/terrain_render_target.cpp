@@ -1,4 +1,4 @@
-// The terrain's device calls through a render context.
+// The terrain's drawing through a render context.
 #include "terrain/terrain_render_target.h"
 
 #include "platform/gfx_commands.h"
@@ -6,8 +6,7 @@
 #include "terrain/vegetation_list.h"
 
 void RenderContextTarget::setClipping(bool on) {
-    if (platform::GfxCommands* device = context_.device())
-        device->setRenderState(platform::GfxRenderState::Clipping, on ? 1 : 0);
+    context_.setClipping(on);
 }
 
 void RenderContextTarget::setMaterial(const MaterialRecord* material) {
@@ -16,10 +15,8 @@ void RenderContextTarget::setMaterial(const MaterialRecord* material) {
 
 uint32_t RenderContextTarget::drawIndexedTriangles(const TerrainMeshVertex* vertices, int vertexCount,
                                                    const uint16_t* indices, int indexCount) {
-    platform::GfxCommands* device = context_.device();
-    if (!device) return 0;
-    return device->drawIndexedPrimitive(platform::GfxPrimitive::TriangleList, kTerrainVertexFormat, vertices,
-                                        vertexCount, indices, indexCount);
+    return context_.drawIndexedPrimitives(platform::GfxPrimitive::TriangleList, kTerrainVertexFormat,
+                                          vertices, vertexCount, indices, indexCount);
 }
 
 void RenderContextTarget::setVegetationMaterial(const MaterialRecord* material) {
@@ -27,8 +24,6 @@ void RenderContextTarget::setVegetationMaterial(const MaterialRecord* material) 
 }
 
 uint32_t RenderContextTarget::drawVegetation(const VegetationVertex* vertices, int vertexCount) {
-    platform::GfxCommands* device = context_.device();
-    if (!device) return 0;
-    return device->drawPrimitive(platform::GfxPrimitive::TriangleList, kVegetationVertexFormat, vertices,
-                                 vertexCount);
+    return context_.drawPrimitives(platform::GfxPrimitive::TriangleList, kVegetationVertexFormat, vertices,
+                                   vertexCount);
 }

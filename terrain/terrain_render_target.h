@@ -1,6 +1,6 @@
 // The terrain's drawing through a render context: its material state and
-// the 3-D device it draws with. In software mode (no device) only the
-// material state is kept; nothing is drawn.
+// its primitives, drawn by the context's back end (the 3-D device or the
+// software rasteriser).
 #pragma once
 
 #include "terrain/terrain_host.h"

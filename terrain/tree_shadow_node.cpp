@@ -77,10 +77,8 @@ int TreeShadow::render(int flags_, RenderContext* ctx) {
         for (int k = 0; k < 4; ++k)
             vertices[k] = {corners[k].x, corners[k].y, corners[k].z, colour, uv[k][0], uv[k][1]};
         ctx->setMaterial(material, 0, 0, 0);
-        if (platform::GfxCommands* device = ctx->device()) {
-            device->setRenderState(platform::GfxRenderState::Clipping, 1);
-            device->drawPrimitive(platform::GfxPrimitive::TriangleStrip, kTreeVertexFormat, vertices, 4);
-        }
+        ctx->setClipping(true);
+        ctx->drawPrimitives(platform::GfxPrimitive::TriangleStrip, kTreeVertexFormat, vertices, 4);
     }
     renderList(0, flags_, ctx);
     return 1;

@@ -107,7 +107,6 @@ TreeWork& makeWorking(CallbackNode& tree) {
 struct Drawing {
     explicit Drawing(RenderContext* context) : ctx(context) {}
     RenderContext* ctx;
-    platform::GfxCommands* device = nullptr;
     const CallbackNode* tree = nullptr;
     TreeParameters parameters;
     const TreeKindLook* look = nullptr;
@@ -123,17 +122,15 @@ float trunkHalf(const Drawing& d) {
 }
 
 void drawTrunk(const Drawing& d, TrunkForm form, float radiusFactor) {
-    if (!d.device) return;
     TrunkMesh mesh;
     const float f1 = d.axes.trunk[1].x - d.axes.trunk[0].x, f2 = d.axes.trunk[1].y - d.axes.trunk[0].y;
     buildTrunk(mesh, d.axes.trunk[0], d.size / 3, f1, f2, d.size / 3 * kTrunkRadiusShare * radiusFactor,
                d.look->trunkSegments, form == TrunkForm::Pointed, trunkHalf(d), d.colours.lit);
-    d.device->drawIndexedPrimitive(platform::GfxPrimitive::TriangleList, kTreeVertexFormat, mesh.vertices,
-                                   mesh.vertexCount, mesh.indices, mesh.indexCount);
+    d.ctx->drawIndexedPrimitives(platform::GfxPrimitive::TriangleList, kTreeVertexFormat, mesh.vertices,
+                                 mesh.vertexCount, mesh.indices, mesh.indexCount);
 }
 
 void drawCard(const Drawing& d, const qvVector& p0, const qvVector& p1, const qvVector& facing) {
-    if (!d.device) return;
     CardLook look;
     look.widthDivisor = d.look->cardWidthDivisor;
     look.waist = d.look->cardWaist;
@@ -148,8 +145,8 @@ void drawCard(const Drawing& d, const qvVector& p0, const qvVector& p1, const qv
     look.colours = d.colours;
     TreeVertex v[12];
     buildCard(v, p0, p1, facing, look);
-    d.device->drawPrimitive(platform::GfxPrimitive::TriangleFan, kTreeVertexFormat, v, 6);
-    d.device->drawPrimitive(platform::GfxPrimitive::TriangleFan, kTreeVertexFormat, v + 6, 6);
+    d.ctx->drawPrimitives(platform::GfxPrimitive::TriangleFan, kTreeVertexFormat, v, 6);
+    d.ctx->drawPrimitives(platform::GfxPrimitive::TriangleFan, kTreeVertexFormat, v + 6, 6);
 }
 
 // Where a kind's card runs.
@@ -191,7 +188,6 @@ void drawLeaves(const Drawing& d, const TreeWork& work, bool fixed) {
 // Steps shared by both kinds of tree; false when the kind draws nothing.
 bool prepare(Drawing& d, CallbackNode& tree, TreeWork& work, const qvVector& centre, float f1, float f2) {
     d.tree = &tree;
-    d.device = d.ctx->device();
     d.parameters = TreeParameters::fromWord(static_cast<uint32_t>(tree.tag.code));
     d.look = treeKindLook(d.parameters.kind);
     d.size = tree.radius;
@@ -215,7 +211,7 @@ void drawWorking(int flags, RenderContext* ctx, CallbackNode& tree, TreeWork& wo
                  landscapeInputs.weatherPresent);
     Drawing d(ctx);
     if (!prepare(d, tree, work, tree.centre, work.sway.offsetX(), work.sway.offsetY())) return;
-    if (d.device) d.device->setRenderState(platform::GfxRenderState::Clipping, flags != 0 ? 1 : 0);
+    ctx->setClipping(flags != 0);
     ctx->setMaterial(work.crown, 0, 0, 0);
     if (d.look->trunk != TrunkForm::None && (!d.look->trunkNearOnly || closeness > kTreeTrunkCloseness))
         drawTrunk(d, d.look->trunk, d.look->trunkRadius);
@@ -240,12 +236,10 @@ void drawFalling(int flags, RenderContext* ctx, CallbackNode& tree, TreeWork& wo
         d.axes.trunk[i] = place.transformPoint(local.trunk[i]);
         d.axes.leaf[i] = place.transformPoint(local.leaf[i]);
     }
-    if (d.device) {
-        d.device->setRenderState(platform::GfxRenderState::Clipping, flags != 0 ? 1 : 0);
-        d.device->setRenderState(platform::GfxRenderState::CullMode, platform::kGfxCullNone);
-    }
+    ctx->setClipping(flags != 0);
+    ctx->setCulling(false);
     ctx->setMaterial(work.crown, 0, 0, 0);
-    if (d.look->trunk != TrunkForm::None && d.device) {
+    if (d.look->trunk != TrunkForm::None) {
         TrunkMesh mesh;
         buildTrunk(mesh, local.trunk[0], d.size / 3, 0, 0,
                    d.size / 3 * kTrunkRadiusShare * d.look->trunkRadius, d.look->trunkSegments,
@@ -255,22 +249,22 @@ void drawFalling(int flags, RenderContext* ctx, CallbackNode& tree, TreeWork& wo
             const qvVector p = place.transformPoint(qvVector(v.x, v.y, v.z));
             v.x = p.x, v.y = p.y, v.z = p.z;
         }
-        d.device->drawIndexedPrimitive(platform::GfxPrimitive::TriangleList, kTreeVertexFormat, mesh.vertices,
-                                       mesh.vertexCount, mesh.indices, mesh.indexCount);
+        ctx->drawIndexedPrimitives(platform::GfxPrimitive::TriangleList, kTreeVertexFormat, mesh.vertices,
+                                   mesh.vertexCount, mesh.indices, mesh.indexCount);
     }
     const qvVector facing = -normalize(ctx->inverseCamera().row[1]);
     qvVector p0, p1;
     cardSpan(d, p0, p1);
     drawCard(d, p0, p1, facing);
     drawLeaves(d, work, false);
-    if (d.device) d.device->setRenderState(platform::GfxRenderState::CullMode, platform::kGfxCullCw);
+    ctx->setCulling(true);
 }
 
 void drawFixedTree(RenderContext* ctx, CallbackNode& tree, TreeWork& work) {
     const qvVector centre = ctx->worldTop().transformPoint(tree.centre);
     Drawing d(ctx);
     if (!prepare(d, tree, work, centre, 0, 0)) return;
-    if (d.device) d.device->setRenderState(platform::GfxRenderState::CullMode, platform::kGfxCullNone);
+    ctx->setCulling(false);
     ctx->setMaterial(work.crown, 0, 0, 0);
     // Fixed trees always show their trunks; kind 6 ends in a point here.
     if (d.look->trunk != TrunkForm::None)
@@ -285,7 +279,7 @@ void drawFixedTree(RenderContext* ctx, CallbackNode& tree, TreeWork& work) {
     for (const qvVector& side : sides) drawCard(d, p0, p1, normalize(cross(side, axis)));
     drawLeaves(d, work, true);
     // The views draw with clockwise culling.
-    if (d.device) d.device->setRenderState(platform::GfxRenderState::CullMode, platform::kGfxCullCw);
+    ctx->setCulling(true);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ SampleCanvas speckled(int side, Rgb base, int spread, unsigned seed) {
 }
 
 SampleCanvas grass() {
-    SampleCanvas c = speckled(64, {86, 124, 60}, 14, 1);
+    SampleCanvas c = speckled(64, {kGrassRed, kGrassGreen, kGrassBlue}, 14, 1);
     for (int k = 0; k < 40; ++k) c.fill(grain(k, 0, 9) % 64, grain(0, k, 9) % 64, 2, 1, rgb565(110, 140, 70));
     return c;
 }
@@ -273,7 +273,8 @@ SampleCanvas panoramaPicture(uint16_t sky, int width, int height) {
         const int farTop = height - rows(far), nearTop = height - rows(near);
         c.fill(x, farTop, 1, height - farTop, rgb565(kPanoramaFarRed, kPanoramaFarGreen, kPanoramaFarBlue));
         if (far > 88) c.fill(x, farTop, 1, rows(far - 86), rgb565(236, 240, 246));
-        c.fill(x, nearTop, 1, height - nearTop, rgb565(kPanoramaNearRed, kPanoramaNearGreen, kPanoramaNearBlue));
+        c.fill(x, nearTop, 1, height - nearTop,
+               rgb565(kPanoramaNearRed, kPanoramaNearGreen, kPanoramaNearBlue));
         c.fill(x, height - rows(6), 1, rows(6), rgb565(96, 116, 100));
     }
     return c;
@@ -295,6 +296,26 @@ MapEntry landPanoramaBandEntry() {
 
 std::string panoramaBandMaterialLine() {
     return "ttx 1" + blackKey() + " nof noz";
+}
+
+MapEntry dustPuffEntry() {
+    constexpr int kSide = 32, kMiddle = 16, kCore = 9, kRim = 15;
+    SampleCanvas c(kSide, kSide, rgb565(0, 0, 0));
+    const uint16_t pale = rgb565(235, 228, 212);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const int dx = x - kMiddle, dy = y - kMiddle, d2 = dx * dx + dy * dy;
+            if (d2 > kRim * kRim) continue;
+            // Toward the rim ever fewer pixels are kept: the puff thins out
+            // instead of ending at a hard edge.
+            const int keep = d2 <= kCore * kCore ? 4 : d2 <= 12 * 12 ? 2 : 1;
+            if ((x + 2 * y) % 4 < keep) c.fill(x, y, 1, 1, pale);
+        }
+    return fileEntry("dust_puff.txr memfix", texture565(c));
+}
+
+std::string dustPuffMaterialLine(int number) {
+    return "ttx " + std::to_string(number) + blackKey();
 }
 
 namespace {

@@ -80,6 +80,12 @@ MapEntry landPanoramaEntry();
 // without fog and depth (the scene drawn after it stands in front).
 MapEntry landPanoramaBandEntry();
 std::string panoramaBandMaterialLine();
+// The dust the wheels and the wind raise: a pale puff, round and thinning
+// toward its rim (black keyed out), which the effects tint and draw at
+// their own transparency; its material line as texture `number` of its
+// module.
+MapEntry dustPuffEntry();
+std::string dustPuffMaterialLine(int number);
 // The panorama's two ranges, the near, darker one and the far one, in the
 // mauve of mountains at dusk: no other thing of the world has its hue, so a
 // picture check tells the panorama from the sky, the land and the houses.
@@ -92,6 +98,8 @@ constexpr uint8_t kDockSignRed = 255, kDockSignGreen = 128, kDockSignBlue = 0;
 // A burning street lamp's head; the middle of its pool of light on the
 // road is this colour too, fading to the night's dark at the pool's rim.
 constexpr uint8_t kLampLitRed = 255, kLampLitGreen = 226, kLampLitBlue = 150;
+// The grass of the fields and the verges, under its speckles and tufts.
+constexpr uint8_t kGrassRed = 86, kGrassGreen = 124, kGrassBlue = 60;
 // The asphalt of the roads, junctions and yards, under its speckles.
 constexpr uint8_t kAsphaltRed = 70, kAsphaltGreen = 70, kAsphaltBlue = 74;
 // The trees' crowns, in their light and dark sides.

@@ -130,14 +130,21 @@ bool writeMaterialMap(const std::filesystem::path& path, const std::vector<std::
         // The panorama behind the world at its horizon, and the band the
         // 3-D device draws it on.
         map.section("BACKFILES", {landPanoramaEntry()});
-        map.section("TEXTUREFILES", {landPanoramaBandEntry()});
+        // Texture 2: the dust's soft puff.
+        map.section("TEXTUREFILES", {landPanoramaBandEntry(), dustPuffEntry()});
         lines.push_back({kPanoramaBandMaterial, panoramaBandMaterialLine()});
     }
-    // The fire's pieces burn in the indicators' orange; every other effect
-    // (smoke, vapour, dust, ...) is grey.
+    // The fire's pieces burn in the indicators' orange; the dust is a soft
+    // puff the effects tint and see through (as a plain colour it would
+    // stand as a solid box, some 15 m across for the wind's ground dust);
+    // every other effect (smoke, vapour, ...) is grey.
     const int fire = vehicleLookColour("look_indicator").entry;
-    for (const std::string& name : materials)
-        lines.push_back({name, name.rfind("burn", 0) == 0 ? "col " + std::to_string(fire + 1) : "col 6"});
+    auto effectLine = [&](const std::string& name) -> std::string {
+        if (name.rfind("burn", 0) == 0) return "col " + std::to_string(fire + 1);
+        if (palette && name.rfind("dust", 0) == 0) return dustPuffMaterialLine(2);
+        return "col 6";
+    };
+    for (const std::string& name : materials) lines.push_back({name, effectLine(name)});
     // "col" counts the table's entries from 1.
     for (const LookMaterial& look : looks)
         lines.push_back({look.name, "col " + std::to_string(look.entry + 1)});

@@ -109,8 +109,10 @@ TEST_F(DebrisEffectsTest, DustStaysBetweenAThirdAndThreeQuartersOfItsHeightAndIs
     puff->update();
     EXPECT_EQ(puff->life, 0.2f);
     DustPuff::setSharedLife(3.0f);
+    // The puff tints the shared material for its own drawing only: the
+    // next effect of the family finds it untinted.
     puff->render(0, r.view.context.get());
-    EXPECT_NE(puff->currentPicture()->flags & kMaterialUseColour, 0u);
+    EXPECT_EQ(puff->currentPicture()->flags & kMaterialUseColour, 0u);
     EXPECT_EQ(puff->currentPicture()->colourIndex, 253);
     returnToPool(puff);
     EXPECT_EQ(DustPuff::liveCount, before);

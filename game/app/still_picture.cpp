@@ -117,6 +117,13 @@ void releaseStillPicture() {
     if (auto reset = gameHooks().pagerResetBoard) reset();
 }
 
+void releaseClosedPanelPicture() {
+    qvSysAppl* app = application();
+    GameWorld* world = gameWorld();
+    if (!app || !world || app->pauseFlag || app->activeView != world) return;
+    releaseStillPicture();
+}
+
 void drawStillPicture() {
     StillPictureState& s = stillPictureState();
     Surface* screen = screenSurface();

@@ -46,6 +46,11 @@ void captureStillPicture();
 void captureStillPictureFrom(Surface& screen);
 // Drops the picture, lets the world draw again and redraws the board.
 void releaseStillPicture();
+// A panel closed by something other than its own key (the road map's key,
+// the status screen's, another panel's, the state panel's time-out) gives
+// its picture up as its own key does, so that the world draws again: unless
+// the game is paused or a screen over the world holds the picture.
+void releaseClosedPanelPicture();
 // Blits the picture at (0, 0) of the screen; a picture whose size no longer
 // matches the screen (the mode changed) is released instead.
 void drawStillPicture();

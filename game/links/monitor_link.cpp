@@ -74,9 +74,14 @@ void GameMonitorLink::frameStarts() {
 
 void GameMonitorLink::frameEnds() {
     PanelSwitches& p = panelSwitches();
+    const bool wasOpen = p.score || p.state || p.help;
     p.score = scorePanelOn;
     p.state = statePanelOn;
     p.help = helpPanelOn;
+    // The monitor closes panels without a word to the picture they hold
+    // (the road map's and the status screen's keys, the time-out): left
+    // held, it would keep the world from drawing with no panel over it.
+    if (wasOpen && !(p.score || p.state || p.help)) releaseClosedPanelPicture();
     gameOptions().mapMode = mapMode;
     WorldEventState& events = worldEventState();
     events.atServiceMark = atServiceMark != 0;

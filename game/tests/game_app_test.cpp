@@ -15,7 +15,10 @@
 #include "engine/main_wnd.h"
 #include "engine/name_table.h"
 #include "engine/warning_log.h"
+#include "game/app/game_options.h"
 #include "game/app/game_state.h"
+#include "game/app/still_picture.h"
+#include "game/links/monitor_link.h"
 #include "game/world/game_world.h"
 #include "net/network_gate.h"
 #include "physics/physics_clock.h"
@@ -167,6 +170,54 @@ TEST_F(GameAppTest, APanelClosesOnPauseOnlyOverAHeldPicture) {
     EXPECT_EQ(panelSwitches().state, 0);
     EXPECT_FALSE(hasStillPicture());
     EXPECT_EQ(app->world()->gameFlags & kWorldDraws, kWorldDraws);
+}
+
+// A panel closed by something other than its own key (the road map's key,
+// the status screen's, the state panel's time-out) gives up the picture it
+// held: the world draws again, its board and panels with it.
+TEST_F(GameAppTest, APanelClosedOtherwiseThanByItsKeyLetsTheWorldDrawAgain) {
+    startApp();
+    GameWorld* world = app->world();
+    app->setActiveView(world);
+    const struct {
+        const char* closer;
+        void (*close)(GameMonitorLink&);
+    } cases[] = {
+        {"the state panel's time-out", [](GameMonitorLink& l) { l.statePanelOn = 0; }},
+        {"the road map's key",
+         [](GameMonitorLink& l) {
+             l.mapMode = 1;
+             l.scorePanelOn = l.statePanelOn = l.helpPanelOn = 0;
+         }},
+    };
+    for (const auto& c : cases) {
+        GameMonitorLink link;
+        link.frameStarts();
+        link.openingPanel();
+        link.showStatePanel();
+        link.frameEnds();
+        ASSERT_TRUE(hasStillPicture()) << c.closer;
+        ASSERT_EQ(world->gameFlags & kWorldDraws, 0) << c.closer;
+        link.frameStarts();
+        c.close(link);
+        link.frameEnds();
+        EXPECT_FALSE(hasStillPicture()) << c.closer;
+        EXPECT_EQ(world->gameFlags & (kWorldDraws | kWorldOverlays), kWorldDraws | kWorldOverlays)
+            << c.closer;
+        gameOptions().mapMode = 0;
+    }
+    // A screen over the world keeps the picture it shows.
+    GameMonitorLink link;
+    link.frameStarts();
+    link.openingPanel();
+    link.showStatePanel();
+    link.frameEnds();
+    app->setActiveView(nullptr);
+    link.frameStarts();
+    link.statePanelOn = 0;
+    link.frameEnds();
+    EXPECT_TRUE(hasStillPicture());
+    releaseStillPicture();
 }
 
 // The option counts only as the first argument.
@@ -366,9 +417,8 @@ TEST_F(GameAppTest, FrameStatisticsStandOverTheHeadUpDisplay) {
     GameHooks hooks = stepHooks();
     hooks.drawOverlays = [] {
         qvView* base = gameApp()->baseView;
-        base->surface()->fillRect({0, base->surface()->height() - 60, base->surface()->width(),
-                                   base->surface()->height()},
-                                  200);
+        base->surface()->fillRect(
+            {0, base->surface()->height() - 60, base->surface()->width(), base->surface()->height()}, 200);
     };
     installGameHooks(hooks);
     auto* screen = dynamic_cast<Surface*>(app->baseView->surface());

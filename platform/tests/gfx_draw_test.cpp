@@ -357,6 +357,22 @@ TEST_F(GfxDraw, LinearVertexFogByEyeDepth) {
     EXPECT_THAT(at(p, 30, 14), NearColour(0x800080u, 2));
     EXPECT_THAT(at(p, 50, 14), NearColour(0x0000FFu, 1));
 
+    // A polygon reaching from the fog's start to far beyond its end (a
+    // field's ground) is fogged by each pixel's depth: at depth 15, a
+    // quarter of the way, not by its corners' held factors (all but
+    // unfogged there).
+    clear(0xFF000000);
+    Vertex ground[4];
+    const float rows[4][3] = {{0, 0, 1000}, {64, 0, 1000}, {64, 60, 10}, {0, 60, 10}};
+    for (int c = 0; c < 4; ++c) {
+        const LitVertex p = pointAtPixel(rows[c][0], rows[c][1], rows[c][2]);
+        ground[c] = {p.x, p.y, p.z, 0xFFFF0000};
+    }
+    ASSERT_EQ(device->drawPrimitive(GfxPrimitive::TriangleFan, kGfxFvfXyz | kGfxFvfDiffuse, ground, 4),
+              kResultOk);
+    // 1/depth runs evenly down the rows: depth 15 on row 40.
+    EXPECT_THAT(at(picture(), 32, 40), NearColour(0xBF0040u, 4));
+
     // Pre-transformed vertices take their fog from the specular alpha.
     clear(0xFF000000);
     drawRect(0, 0, 8, 8, 0xFFFF0000, 0.5f, 0x40000000);

@@ -162,6 +162,46 @@ TEST_F(Sprites, BillboardsOnADeviceStandUprightFacingTheCamera) {
     forgetRememberedMaterial();
 }
 
+// An untextured effect (the wind's ground dust in a plain colour) is drawn
+// at its transparency, not as an opaque box; without the transparent flag
+// it stays opaque.
+TEST_F(Sprites, UntexturedBillboardsOnADeviceKeepTheirTransparency) {
+    testkit::RecordingGfx gfx;
+    gfx.keepVertices(true);
+    installRenderDevice(&gfx);
+    Surface screen(64, 64, 2, kSurfaceDevice);
+    screen.setPalette(&palette);
+    RenderContext device(&screen);
+    device.farPlane = 100;
+    device.setCamera(qvMatrix(), qvMatrix());
+    const struct {
+        uint32_t flags;
+        float transparency;
+        uint32_t colour;
+    } cases[] = {
+        {kMaterialTransparent, 0.86f, 0x230A141Eu},  // alpha 255 × 0.14
+        {kMaterialTransparent, 0.0f, 0xFF0A141Eu},
+        {0, 0.86f, 0xFF0A141Eu},
+    };
+    for (const auto& c : cases) {
+        MaterialRecord plain;
+        plain.colourIndex = 3;
+        plain.flags = c.flags;
+        plain.transparency = c.transparency;
+        Sprite s = square(0);
+        s.materialOverride = &plain;
+        forgetRememberedMaterial();
+        gfx.clearLines();
+        drawBillboard(device, s, qvVector(0, 10, 0));
+        ASSERT_EQ(gfx.keptVertices().size(), 1u) << c.transparency;
+        uint32_t colour;
+        std::memcpy(&colour, gfx.keptVertices()[0].data() + 4 * sizeof(float), sizeof colour);
+        EXPECT_EQ(colour, c.colour) << c.flags << " " << c.transparency;
+    }
+    installRenderDevice(nullptr);
+    forgetRememberedMaterial();
+}
+
 TEST_F(Sprites, BillboardsInSoftwareAreScaledByTheProjectionAndReversedInMirrors) {
     static std::vector<std::vector<ScreenVertex>> got;
     static std::vector<uint32_t> flags;
