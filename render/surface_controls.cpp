@@ -5,6 +5,7 @@
 
 #include "render/font.h"
 #include "render/mask.h"
+#include "render/palette.h"
 #include "render/surface.h"
 #include "render/text_trace.h"
 #include "render/texture.h"
@@ -128,5 +129,10 @@ void Surface::drawTextClipped(const Font& font, int x, int y, int width, int col
     traced.bottom = y - originY;
     traced.top = traced.bottom - font.glyphHeight() + 1;
     traced.text = text;
+    if (const Palette* p = palette()) {
+        const uint8_t* e = p->rgb() + (colour & 0xff) * 3;
+        traced.rgb = (static_cast<uint32_t>(e[0]) << 16) | (static_cast<uint32_t>(e[1]) << 8) | e[2];
+        traced.coloured = true;
+    }
     traceSink(traced);
 }

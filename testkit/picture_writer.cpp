@@ -48,6 +48,12 @@ std::vector<uint8_t> worldPlmFile() {
         for (int c = 0; c < 3; ++c)
             rgb[static_cast<size_t>(3 * i + c)] =
                 i < 6 ? colours[i][c] : (i == kWorldBlackEntry ? 0 : static_cast<uint8_t>(i));
+    // The screens over the game draw with this table: their texts (6) and
+    // the text under the pointer (7) are the front end's light colours, not
+    // the grey ramp's near black.
+    const uint8_t screenText[2][3] = {{215, 225, 240}, {255, 230, 80}};
+    for (int i = 0; i < 2; ++i)
+        for (int c = 0; c < 3; ++c) rgb[static_cast<size_t>(3 * (6 + i) + c)] = screenText[i][c];
     for (const PaletteColour& look : vehicleLookColours()) {
         uint8_t* entry = &rgb[static_cast<size_t>(3 * look.entry)];
         entry[0] = look.r, entry[1] = look.g, entry[2] = look.b;

@@ -88,10 +88,13 @@ std::string settingsText() {
         // weather.
         .set("RENDER", "fog", "on 900 1500 8")
         .set("RENDER", "clear", "8")
-        .set("RENDER", "statistic", "on")
+        // No frame statistics over the game: a line of figures at the foot
+        // of the screen, over whatever the world shows there.
+        .set("RENDER", "statistic", "off")
         .set("CAR", "tch_file", ".\\trucks.tch")
-        // F5 to F7 reach the screenshot and statistics keys.
-        .set("CAR", "f5f6f7", "on")
+        // F5 to F7 are the game's own keys (F6 the next camera car, as the
+        // help panel says), not the engine's screenshot and statistics.
+        .set("CAR", "f5f6f7", "off")
         .set("INSTALL", "music", ".\\music")
         .set("INSTALL", "movie", ".\\movie");
     return ini.text();

@@ -21,7 +21,9 @@ constexpr uint16_t kOrange = rgb565(240, 140, 30);
 constexpr uint16_t kGrey = rgb565(120, 120, 120);
 constexpr uint16_t kPanel = rgb565(28, 36, 52);
 constexpr uint16_t kPanelEdge = rgb565(150, 170, 200);
-constexpr uint16_t kLcd = rgb565(150, 190, 120);
+// A dark backlit display: the pager's line (the HUD's light text colour)
+// reads on it.
+constexpr uint16_t kLcd = rgb565(20, 44, 30);
 
 // Where the pictures go: each into both pixel modes' sets, under the
 // mode's folder — "m15\" and "m16\" for the photos, flags and dashboard,
@@ -131,6 +133,11 @@ void labelledPanel(Sink& out, const char* name, const char* title, int width, in
     out.textureFile(kScreens, name, c.texture());
 }
 
+// The score and state panels' titles: below the dashboard board, which
+// covers the panels' pictures down to about y 410 at 800 x 600, and above
+// their first rows (at y 471 and 477).
+constexpr int kScoreTitleY = 432;
+
 // The panel backgrounds, tall enough for the rows drawn on them.
 void backgrounds(Sink& out) {
     const struct {
@@ -140,7 +147,7 @@ void backgrounds(Sink& out) {
     } panels[] = {
         {"BackInfo.txr", "TOWN ORDERS", 400, 830, 520},
         {"BackF1.txr", "KEYS", 400, 850, 432},
-        {"BackF2Tball.txr", "SCORES", 400, 850, 400},
+        {"BackF2Tball.txr", "SCORES", 400, 850, kScoreTitleY},
     };
     for (const auto& p : panels) out.panel(p.name, p.width, p.height, p.title, p.titleY);
 
@@ -169,9 +176,9 @@ void backgrounds(Sink& out) {
                    {20, 635, "CAPITAL"},
                    {20, 655, "VALUE"},
                    {20, 675, "CAPACITY"}});
-    labelledPanel(out, "BackF2.txr", "SCORES", 400, 850, 400,
+    labelledPanel(out, "BackF2.txr", "SCORES", 400, 850, kScoreTitleY,
                   {{62, 475, "COMPANY"}, {152, 475, "SHARE"}, {237, 475, "STAFF"}, {287, 475, "CAPACITY"}});
-    labelledPanel(out, "BackF3.txr", "TRUCK STATE", 400, 850, 400,
+    labelledPanel(out, "BackF3.txr", "TRUCK STATE", 400, 850, kScoreTitleY,
                   {{19, 477, "DRIVER"},
                    {20, 530, "ORDER AND DESTINATION"},
                    {127, 537, "PAY"},
@@ -210,9 +217,9 @@ void banner(Sink& out) {
     top.frame(kPanelEdge);
     out.texture(kScreens, "MessTop.txr", top);
     for (int n = 1; n <= 20; ++n) {
-        // A framed window over the world, its title on a strip at the top.
-        SampleCanvas c(180, 460);
-        c.fill(0, 0, 180, 40, kPanel);
+        // A framed window, its title on a strip at the top; its texts stand
+        // on the panel's dark ground, not on the world behind it.
+        SampleCanvas c(180, 460, kPanel);
         for (int k = 0; k < 3; ++k) c.frame(k, k, 180 - 2 * k, 460 - 2 * k, kPanelEdge);
         c.centredText(14, "NOTICE " + std::to_string(n), kYellow, 2);
         out.mask(kPlain, "mess" + std::to_string(n) + ".msk", c);

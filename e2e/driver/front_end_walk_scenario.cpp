@@ -8,9 +8,11 @@
 // the window; no control covers another control or a text it does not
 // hold; and the page's task is done (a driver made, a key bound, a size
 // chosen and the next adapter tried, a record started, a game saved and
-// loaded from the Esc menu and from the single game page).
+// loaded from the Esc menu and from the single game page). Every text of a
+// stop stands out from what is behind it by a contrast of at least 4.5:1.
 // "gallery=<folder>" keeps each stop's picture there with an index.html.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -57,6 +59,7 @@
 #include "game/saves/saved_game.h"
 #include "platform/window_messages.h"
 #include "render/text_trace.h"
+#include "testkit/text_contrast.h"
 
 namespace e2e {
 
@@ -295,6 +298,39 @@ public:
         for (const std::string& slider : touchingSliders(driver_.app()))
             driver_.fail(name + ": the marker of the " + slider + " touches an arrow");
         gallery_.save(name);
+        checkContrast(name);
+    }
+
+    // Every text of the stop stands out from what is behind it: its pixels
+    // in the picture against their own neighbours reach a readable contrast.
+    // A text a later drawing covered has no pixels and is not judged. The
+    // walk goes on and names every faint text at its end.
+    void checkContrast(const std::string& name) {
+        const Picture picture = readPicture();
+        if (picture.empty()) return;
+        testkit::Picture shown;
+        shown.width = picture.width;
+        shown.height = picture.height;
+        shown.pixels = picture.pixels;
+        for (const TracedText& t : traced) {
+            if (!t.coloured) continue;
+            const testkit::TextContrast c =
+                testkit::textContrast(shown, {t.left, t.top, t.right, t.bottom}, t.rgb);
+            if (c.textPixels == 0 || c.ratio >= testkit::kReadableContrast) continue;
+            char text[160];
+            std::snprintf(text, sizeof text, "%.2f:1 (its colour %06X on %06X)", c.ratio, t.rgb,
+                          c.background);
+            unreadable_.push_back(name + ": the text \"" + t.text +
+                                  "\" stands out from its background by only " + text);
+        }
+    }
+
+    // The texts of the whole walk too faint to read, all named at once.
+    void checkAllReadable() {
+        std::string all;
+        for (const std::string& u : unreadable_) all += "\n  " + u;
+        driver_.check(unreadable_.empty(),
+                      std::to_string(unreadable_.size()) + " texts are hard to read:" + all);
     }
 
     // The last stop's picture; a stop without one fails the walk.
@@ -519,6 +555,7 @@ public:
 private:
     GameDriver& driver_;
     StopGallery gallery_;
+    std::vector<std::string> unreadable_;
 };
 
 GameState waitScreen(GameDriver& driver, const std::string& screen, int limit = kScreenFrames) {
@@ -864,6 +901,7 @@ int frontEndWalkScenario(GameDriver& driver, const ScenarioArgs& args) {
     driver.check(savedGameSelected(*single->games()), "the single game page lists no saved game");
     driver.clickControl(single, kSingleLoad);
     waitTruck(driver, "the game loaded from the single game page");
+    walk.checkAllReadable();
     driver.altF4();
     return driver.finish(kQuitFrames);
 }

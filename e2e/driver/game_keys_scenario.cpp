@@ -10,7 +10,7 @@
 // simulation's police events 2 and 3) play their clips "trp.bne" and
 // "trmm.bne" over the game on the main menu's video screen, letting go of
 // the accelerator held as they come, and the world, with the keys, comes
-// back when each ends. With the sample world's [CAR] f5f6f7 on, F5 writes
+// back when each ends. With [CAR] f5f6f7 on (the test turns it on), F5 writes
 // the world's view into "F5DIR" (and opens the radio page, as without the
 // switch) and F6 shows the statistics report in a message box. Before the
 // keys, the session's

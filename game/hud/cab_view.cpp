@@ -130,6 +130,8 @@ void CabView::makeCabNodes(_Vehicle* vehicle) {
         cabNode_ = named("%sCab", prefix_);
     }
     dropCabNodes();
+    // Hidden but while the cab view draws (render).
+    if (cabNode_) cabNode_->setShown(false);
     cabRef_ = new qvObjectRef("callCabNode");
     cabRef_->object = cabNode_;
     if (cabNode_) cabRef_->parent = cabNode_->parent;
@@ -205,7 +207,6 @@ qvMatrix CabView::cabViewMatrix(int flag) {
 void CabView::cabChan() {
     const CabViewerState viewer = viewerState();
     if (!accelerator() || !viewer.hasVehicle || theViewer->outside_mode) return;
-    if (cabNode_) cabNode_->setShown(true);
     const bool tracked = techIndex_ >= 0 && techIndex_ < kCabTechRecords;
     const CabMotion::Step step = motion_.chan(physicsTime(), viewer, vehicleState(theViewer->liveVehicle()),
                                               tracked ? wheelRest_[techIndex_] : qvMatrix());
@@ -222,7 +223,6 @@ void CabView::render() {
         if (room_ && !(room_->getSurfaceRect() == want)) room_->setRect(want);
     }
     if (theViewer->outside_mode) {
-        if (cabNode_) cabNode_->setShown(false);
         motion_.outsideView();
         return;
     }
@@ -238,7 +238,13 @@ void CabView::render() {
     qvViewParams& params = viewParams();
     const double saved[3] = {params.ambient, params.ambientGreen, params.ambientBlue};
     params.ambient = params.ambientGreen = params.ambientBlue = lastAmbient_;
+    // The cab node is the model's, shared by every truck of its type: shown
+    // only while this view draws it, so that the room's view (in the cab,
+    // the outside view, a guest's before the start) never draws the cab's
+    // inside round a truck.
+    if (cabNode_) cabNode_->setShown(true);
     qvView3D::render();
+    if (cabNode_) cabNode_->setShown(false);
     params.ambient = saved[0];
     params.ambientGreen = saved[1];
     params.ambientBlue = saved[2];

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ai/rules/merchandise_properties.h"
 #include "ai/rules/order_info.h"
 #include "ai/rules/player_data.h"
 #include "ai/world/ai_player.h"
@@ -51,6 +52,10 @@ constexpr int kStateBarHeight = 8;
 constexpr int kCashColour = 5;
 constexpr int kDebtColour = 6;
 constexpr int kNameColour = 4;
+// The money figures' colour where they stand on their bar (the bars are
+// the HUD table's white and orange, on which the light text colour is
+// lost): the world colour tables keep entry 223 black.
+constexpr int kFigureOnBarColour = 223;
 
 const Font* screenFont() {
     return menuFonts().menu.get();
@@ -71,6 +76,27 @@ void text(ViewSurface& s, int x, int y, int width, const char* t, int colour = k
 
 void bar(ViewSurface& s, int x0, int y0, int length, int height, int colour) {
     if (length > 0) s.fillRectOpaque({x0, y0, x0 + length - 1, y0 + height - 1}, hudColour(colour));
+}
+
+// A figure at x over a bar covering [barLeft, barRight]: the part over the
+// bar in the dark colour, the rest in the light text colour. Each colour is
+// drawn whole and the other over it clipped on the right, so a figure
+// across the bar's end changes colour there.
+void figureOverBar(ViewSurface& s, int x, int y, const char* t, int barLeft, int barRight) {
+    const Font* f = screenFont();
+    if (!f || !t || !*t) return;
+    const int width = f->textWidth(t);
+    if (barRight < barLeft || barRight < x || barLeft >= x + width) {
+        text(s, x, y, kNoClip, t);
+    } else if (barLeft <= x) {
+        // The bar starts at or before the figure: its left part is on it.
+        text(s, x, y, kNoClip, t);
+        text(s, x, y, barRight + 1 - x, t, kFigureOnBarColour);
+    } else {
+        // The bar starts within the figure and runs on to its right.
+        text(s, x, y, kNoClip, t, kFigureOnBarColour);
+        text(s, x, y, barLeft - x, t);
+    }
 }
 
 PlayerId currentPlayer() {
@@ -160,9 +186,10 @@ void drawStatePanel(ViewSurface& s) {
     bar(s, ox + 17, oy + 587, cash, 606 - 587 + 1, kCashColour);
     bar(s, ox + 175 - rest + 1, oy + 587, rest, 606 - 587 + 1, kDebtColour);
     std::snprintf(t, sizeof t, "$%d", clampReadout(d.money));
-    text(s, ox + 23, oy + 605, kNoClip, t);
+    figureOverBar(s, ox + 23, oy + 605, t, ox + 17, ox + 17 + cash - 1);
     std::snprintf(t, sizeof t, "$%d", clampReadout(d.capital - d.money));
-    if (const Font* f = screenFont()) text(s, ox + 175 - 5 - f->textWidth(t), oy + 605, kNoClip, t);
+    if (const Font* f = screenFont())
+        figureOverBar(s, ox + 175 - 5 - f->textWidth(t), oy + 605, t, ox + 175 - rest + 1, ox + 175);
     OrderInfo first;
     if (getOrderInfo(player, 0, first) == 0 && first.valid) {
         std::snprintf(t, sizeof t, "$%d", clampReadout(first.price));
@@ -184,13 +211,17 @@ void drawStatePanel(ViewSurface& s) {
         text(s, ox + 20, oy + 556, kNoClip, first.destinationTownNameText, kNameColour);
     }
     // The load's mass and volume against the truck's capacities, each order
-    // truncated as it is added.
+    // truncated as it is added: its quantity times its goods' figures per
+    // unit (a carried load's OrderInfo leaves the room an offer would take
+    // empty).
     int mass = 0, volume = 0;
     for (int i = 0;; ++i) {
         OrderInfo order;
         if (getOrderInfo(player, i, order) != 0 || !order.valid) break;
-        mass += panelBarLength(order.mass, d.massCapacity, kStateBar * 1000) / 1000;
-        volume += panelBarLength(order.volume, d.volumeCapacity, kStateBar * 1000) / 1000;
+        MerchandiseProperties goods;
+        getMerchandiseProperties(MerchandiseId(order.merchandise), goods);
+        mass += panelBarLength(order.quantity * goods.massPerUnit, d.massCapacity, kStateBar);
+        volume += panelBarLength(order.quantity * goods.volumePerUnit, d.volumeCapacity, kStateBar);
     }
     const HudTruck truck = link.truck();
     bar(s, ox + 17, oy + 628, std::min(mass, kStateBar), kStateBarHeight, kCashColour);

@@ -2,10 +2,12 @@
 #include "game/in_game/save_screens.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "engine/button.h"
+#include "engine/edit_box.h"
 #include "engine/list_box.h"
 #include "engine/screen_panel.h"
 #include "engine/sys_appl.h"
@@ -18,6 +20,7 @@
 #include "game/front_end/game_screens.h"
 #include "game/front_end/page_widgets.h"
 #include "game/front_end/screen_factories.h"
+#include "game/hud/pager.h"
 #include "game/saves/driver_profile.h"
 #include "game/saves/saved_game.h"
 #include "game/session/game_session.h"
@@ -62,6 +65,10 @@ void gameSetLoadName(const char* name) {
     session().loadName = name;
 }
 
+void gameTell(const char* text) {
+    pagerPrint(text);
+}
+
 // ---- the steps where installed
 
 void openEscMenu() {
@@ -82,6 +89,10 @@ void restartWorld() {
 
 void setLoadName(const char* name) {
     (theSteps.setLoadName ? theSteps.setLoadName : gameSetLoadName)(name);
+}
+
+void tell(const std::string& text) {
+    (theSteps.tell ? theSteps.tell : gameTell)(text.c_str());
 }
 
 void quitProgram() {
@@ -139,6 +150,11 @@ void installInGameScreenAnswers() {
     fillEmptyHook(&InGameScreenSteps::resumeWorld, theSteps, gameResumeWorld);
     fillEmptyHook(&InGameScreenSteps::restartWorld, theSteps, gameRestartWorld);
     fillEmptyHook(&InGameScreenSteps::setLoadName, theSteps, gameSetLoadName);
+    fillEmptyHook(&InGameScreenSteps::tell, theSteps, gameTell);
+}
+
+std::string savedGameAnswer(const std::string& name) {
+    return "Game saved as " + name;
 }
 
 // ---- save
@@ -151,8 +167,14 @@ SaveScreen::SaveScreen(qvView* parent, const SurfaceRect& rect)
     save_ = group->addChild(placed(makeTextureButton("save", kSaveButton), 29, 721));
     list_ = group->addChild(makeNameList(kSaveList, 44, 497, kSaveListHeight, 0, kGamesListWidth));
     if (ScrollBar* bar = list_->scrollBar()) setSliderPictures(*bar, "mup", "mdown");
-    group->addChild(makeNameField(name, kSaveNameBuffer, kSaveName, 44, 472, kSaveNameWidth));
+    nameField_ = group->addChild(makeNameField(name, kSaveNameBuffer, kSaveName, 44, 472, kSaveNameWidth));
     placeFrame(panel, std::move(group));
+}
+
+void SaveScreen::offerName() {
+    if (!nameField_) return;
+    nameField_->kind |= kControlReplaceText;
+    nameField_->setCursor(static_cast<int>(std::strlen(name)));
 }
 
 void SaveScreen::openWithKind(int k) {
@@ -163,6 +185,7 @@ void SaveScreen::openWithKind(int k) {
 void SaveScreen::activate() {
     fillList(*list_, currentSavedGames());
     if (!name[0]) copyToBuffer(name, sizeof name, list_->count() ? list_->itemText(0) : defaultSaveName());
+    offerName();
     save_->disabled = networkGame() ? 1 : 0;
     GameScreen::activate();
 }
@@ -182,6 +205,7 @@ void SaveScreen::onScreenCommand(int id) {
         case kSaveList: {
             const std::string picked = stripBlanks(list_->selectedText());
             if (!picked.empty()) copyToBuffer(name, sizeof name, picked);
+            offerName();
             return;
         }
         case kSaveButton:
@@ -212,6 +236,8 @@ void SaveScreen::saveUnderName() {
             return;
         default:
             resumeWorld();
+            // Back in the game the pager says the game was saved.
+            tell(savedGameAnswer(stripped));
             return;
     }
 }

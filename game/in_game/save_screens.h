@@ -4,6 +4,8 @@
 // leaving (to the main menu or out of the program) with or without a save.
 #pragma once
 
+#include <string>
+
 #include "game/front_end/game_screen.h"
 
 class Button;
@@ -30,7 +32,8 @@ constexpr int kSaveNameBuffer = 32;
 
 // How the screens reach the Esc menu and the world; the game answers each
 // (the Esc menu hook, `quitToMainMenu`, the world as the active view, the
-// world's restart request, the session's load name) and null entries use
+// world's restart request, the session's load name, the pager for the
+// answer to a save) and null entries use
 // the same answers. Tests install fakes.
 struct InGameScreenSteps {
     void (*openEscMenu)() = nullptr;
@@ -39,7 +42,12 @@ struct InGameScreenSteps {
     void (*restartWorld)() = nullptr;
     // The session's name of the game to load (null: the session's).
     void (*setLoadName)(const char* name) = nullptr;
+    // Tells the player what became of the game (a saved game's name).
+    void (*tell)(const char* text) = nullptr;
 };
+
+// The pager's answer to a game saved under `name`.
+std::string savedGameAnswer(const std::string& name);
 void installInGameScreenSteps(const InGameScreenSteps& steps);
 // The installed entries (the wiring check reads them).
 const InGameScreenSteps& installedInGameScreenSteps();
@@ -59,12 +67,17 @@ public:
     int kind = kSaveAndResume;
     ListBox* list() const { return list_; }
     Button* saveButton() const { return save_; }
+    EditBox* nameField() const { return nameField_; }
 
 private:
     // Saves under the typed name and leaves as `kind` asks.
     void saveUnderName();
+    // The shown name (the last save's, a picked one or the default) gives
+    // way to the first character typed, as the driver page's does.
+    void offerName();
     ListBox* list_ = nullptr;
     Button* save_ = nullptr;
+    EditBox* nameField_ = nullptr;
 };
 
 class LoadScreen : public GameScreen {

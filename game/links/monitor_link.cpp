@@ -27,6 +27,7 @@
 #include "game/hud/pager.h"
 #include "game/in_game/esc_menu.h"
 #include "game/in_game/radio_screen.h"
+#include "game/in_game/save_screens.h"
 #include "game/in_game/status_screen.h"
 #include "game/saves/saved_game.h"
 #include "game/session/game_session.h"
@@ -200,7 +201,7 @@ bool GameMonitorLink::ownerIsWorldRoom() {
 }
 
 void GameMonitorLink::quickSave() {
-    quickSaveUnlessReplaying();
+    if (quickSaveUnlessReplaying()) pagerPrint(savedGameAnswer(defaultSaveName()).c_str());
 }
 
 void GameMonitorLink::quickLoad() {

@@ -89,10 +89,26 @@ TEST_F(CabViewTest, TheCabsMotionPlacesTheCameraAndTurnsTheWheel) {
     // The seat gives a little: the turn part is the view's.
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(placed.at(r, c), expected.at(r, c), 1e-4f);
-    EXPECT_FALSE(cab->hidden());
-    // The outside view hides the cab and draws nothing.
+    // The outside view draws nothing.
     viewer->outside_mode = 1;
     view->render();
+    EXPECT_TRUE(cab->hidden());
+}
+
+// The cab node is the model's own, shared by every truck of the type: the
+// room's view must never draw it round a truck, in the cab view (before it
+// draws), after a change to the outside view, or with no drawing at all.
+TEST_F(CabViewTest, TheCabsInsideIsShownOnlyWhileTheCabViewDraws) {
+    view->makeCabNodes(lorry);
+    EXPECT_TRUE(cab->hidden());
+    viewerFrames(2);
+    view->makeWz();
+    view->cabChan();
+    EXPECT_TRUE(cab->hidden());
+    view->render();
+    EXPECT_TRUE(cab->hidden());
+    viewer->outside_mode = 1;
+    view->cabChan();
     EXPECT_TRUE(cab->hidden());
 }
 

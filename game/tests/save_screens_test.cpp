@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/button.h"
+#include "engine/edit_box.h"
 #include "engine/list_box.h"
 #include "engine/warning_log.h"
 #include "game/app/game_options.h"
@@ -40,6 +41,7 @@ protected:
         steps.quitToMainMenu = [] { journal().push_back("main menu"); };
         steps.resumeWorld = [] { journal().push_back("resume"); };
         steps.restartWorld = [] { journal().push_back("restart"); };
+        steps.tell = [](const char* text) { journal().push_back(std::string("tell ") + text); };
         installInGameScreenSteps(steps);
         SavedGameLink link;
         link.saveSimulation = [](platform::Storage& s) {
@@ -78,12 +80,34 @@ TEST_F(SaveScreensTest, SavingUnderAListedNameReplacesItAndResumes) {
     EXPECT_STREQ(save->name, "Run");  // the first listed name
     save->onScreenCommand(kSaveButton);
     EXPECT_FALSE(save->isOpen());
-    EXPECT_EQ(journal(), std::vector<std::string>{"resume"});
+    // The player is told, once back in the game.
+    EXPECT_EQ(journal(), (std::vector<std::string>{"resume", "tell Game saved as Run"}));
     auto file = openDriverFile("Ann", kProfileRead);
     EXPECT_EQ(savedGameNames(file->root()), std::vector<std::string>{"Run"});
     // The XAI of the fake simulation replaced the fixture's.
     const auto* xai = file->root().openStorage(kGamesStorage)->openStorage("Run")->readStream("XAI");
     EXPECT_EQ(*xai, std::vector<uint8_t>{1});
+}
+
+// Typing a name over the shown one (the default, or a name picked from the
+// list) replaces it; it does not overwrite its first letters.
+TEST_F(SaveScreensTest, TheFirstTypedCharacterReplacesTheShownName) {
+    tp::Profile p;
+    p.games = {tp::soundGame("Run", 8, 0.1)};
+    tp::writeProfile("Ann", p);
+    openSaveScreen(kSaveAndResume);
+    ASSERT_NE(save->nameField(), nullptr);
+    EXPECT_STREQ(save->name, "Run");
+    for (char c : std::string("AT")) save->nameField()->onKey(c, 1);
+    EXPECT_STREQ(save->name, "AT");
+    // Further characters add to what was typed.
+    save->nameField()->onKey('B', 1);
+    EXPECT_STREQ(save->name, "ATB");
+    // A name picked from the list is replaced in its turn.
+    save->onScreenCommand(kSaveList);
+    EXPECT_STREQ(save->name, "Run");
+    save->nameField()->onKey('X', 1);
+    EXPECT_STREQ(save->name, "X");
 }
 
 TEST_F(SaveScreensTest, ABlankNameGetsTheDefaultAndSavesNothingYet) {
@@ -106,7 +130,8 @@ TEST_F(SaveScreensTest, ABlankNameGetsTheDefaultAndSavesNothingYet) {
     // The typed name stays for the next opening.
     type("  Late  ");
     save->onScreenCommand(kCommandEscape);
-    EXPECT_EQ(journal(), (std::vector<std::string>{"resume", "esc menu"}));
+    EXPECT_EQ(journal(),
+              (std::vector<std::string>{"resume", "tell Game saved as Saved at the pumps", "esc menu"}));
     openSaveScreen(kSaveAndResume);
     EXPECT_STREQ(save->name, "  Late  ");
 }

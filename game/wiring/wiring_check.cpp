@@ -264,7 +264,7 @@ std::vector<std::string> hookTableGaps() {
         const InGameScreenSteps& t = installedInGameScreenSteps();
         table(gaps, "InGameScreenSteps", t,
               {HOOK(openEscMenu), HOOK(quitToMainMenu), HOOK(resumeWorld), HOOK(restartWorld),
-               HOOK(setLoadName)});
+               HOOK(setLoadName), HOOK(tell)});
     }
     {
         const SavedGameLink& t = savedGameLink();

@@ -14,6 +14,7 @@
 #include "physics/tech_file.h"
 #include "physics/trash_tech.h"
 #include "platform/fs.h"
+#include "platform/profile.h"
 #include "render/b3d_reader.h"
 #include "render/node.h"
 #include "render/overlay.h"
@@ -26,6 +27,15 @@
 #include "viewer/device_sections.h"
 
 namespace {
+
+// F5 to F7 stay the game's own keys in the sample world: F6 is the next
+// camera car the help panel lists, not the engine's statistics window.
+TEST(SampleWorldTest, TheFunctionKeysAreTheGamesOwn) {
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    ASSERT_TRUE(testkit::writeSampleWorld(dir.path()));
+    platform::profileFlushCache();
+    EXPECT_EQ(platform::profileGetString(dir.file("truck.ini"), "CAR", "f5f6f7", "off"), "off");
+}
 
 TEST(SampleWorldTest, ItsFilesReadBackWithTheGamesReaders) {
     testkit::TempDir dir(testkit::TempDir::Enter::Yes);

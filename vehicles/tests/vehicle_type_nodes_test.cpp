@@ -109,6 +109,21 @@ TEST_F(TypeNodes, ExtraWheelsFollowThePhysicalOnes) {
     EXPECT_TRUE(restartText.empty());
 }
 
+// A lorry's cab inside is drawn from the driver's seat by the cab view
+// alone: the world's drawing of every lorry of the model leaves it out.
+TEST_F(TypeNodes, TheCabsInsideIsHiddenInTheWorld) {
+    add(TechClass::Lorries, "lorry");
+    VehicleModelSpec lorry = car("lorry");
+    lorry.cabPrefix = "lorry";
+    load({lorry});
+    InitVehicleNodes(kList);
+    const VehicleTypeNodes& n = vehicleTypeNodes[0];
+    ASSERT_NE(n.cab, nullptr);
+    EXPECT_STREQ(n.cab->getName(), "lorryCab");
+    EXPECT_TRUE(n.cab->hidden());
+    EXPECT_TRUE(n.dashboardFound[0]);
+}
+
 TEST_F(TypeNodes, ClustersGiveTheVariants) {
     add(TechClass::Cars, "one");
     add(TechClass::Cars, "some");

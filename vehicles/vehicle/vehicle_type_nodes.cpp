@@ -256,6 +256,9 @@ void findCab(int t, _Car_V_STR& rec, VehicleTypeNodes& n) {
             cabPrefix = other.prefixCab;
         }
     }
+    // The cab's inside is drawn by the cab view alone, from the driver's
+    // seat: in the world it would hang round every truck of the model.
+    if (n.cab) n.cab->setShown(false);
     const char* spaces[kDashboardSpaces] = {"%sTachoSpace", "%sSpeedSpace", "%sFuelArrowSpace"};
     for (int k = 0; k < kDashboardSpaces; ++k) {
         n.dashboard[k] = find(Name(spaces[k], cabPrefix));
