@@ -60,6 +60,26 @@ void SampleCanvas::arrow(int cx, int cy, int length, double degrees, uint16_t co
         }
 }
 
+void SampleCanvas::pointer(int cx, int cy, int radius, double degrees, uint16_t colour) {
+    // The base corners sit 140 degrees round from the point on a circle
+    // of 0.7 of the point's: the base lies half the radius behind the
+    // centre and is 0.9 of it wide, so the point stays the farthest part.
+    constexpr double kBaseAngle = 140.0 * 3.14159265358979 / 180.0;
+    constexpr double kBaseReach = 0.7;
+    const double a = degrees * 3.14159265358979 / 180.0;
+    const double fx = std::sin(a), fy = -std::cos(a);  // forward (y grows downwards)
+    const double tip = radius - 0.5;                   // a pixel's centre lies inside the circle
+    const double base = kBaseReach * tip * std::cos(kBaseAngle);
+    const double halfBase = kBaseReach * tip * std::sin(kBaseAngle);
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx) {
+            const double along = dx * fx + dy * fy;
+            const double across = -dx * fy + dy * fx;
+            if (along < base || along > tip) continue;
+            if (std::fabs(across) <= halfBase * (tip - along) / (tip - base)) put(cx + dx, cy + dy, colour);
+        }
+}
+
 int SampleCanvas::textWidth(const std::string& words, int scale) {
     return words.empty() ? 0 : (static_cast<int>(words.size()) * kGlyphAdvance - 1) * scale;
 }

@@ -32,6 +32,11 @@ public:
     // A filled arrow head of the given length pointing at `degrees` (0 up,
     // clockwise), centred on (cx, cy).
     void arrow(int cx, int cy, int length, double degrees, uint16_t colour);
+    // A heading mark pointing at `degrees` (0 up, clockwise): a triangle
+    // whose point lies `radius` from (cx, cy) and whose base corners lie
+    // nearer, so that it fits a canvas of 2 * radius + 1 at any heading and
+    // its point is always the farthest part from the centre.
+    void pointer(int cx, int cy, int radius, double degrees, uint16_t colour);
     // The text in the sample font's letters, each pixel `scale` wide; a
     // letter the font lacks leaves a gap.
     void text(int x, int y, const std::string& words, uint16_t colour, int scale = 1);

@@ -273,6 +273,11 @@ std::map<int, std::string> messages() {
         {70, "%.1f t"},
         {71, "%.1f m3"},
         {72, "A job is offered: press the buy key"},
+        // The line at a loading or unloading point when the truck, as it
+        // is, takes nothing there.
+        {350, "Loaded: drive to the town marked D on the map"},
+        {351, "Your load goes to another town"},
+        {352, "Unloading point: loads for this town are taken here"},
         {109, "STOLEN"},
         {110, "used"},
         // The road map's race start and the dashboard's labels; the gear

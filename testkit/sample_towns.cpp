@@ -324,6 +324,14 @@ void addSampleTowns(LandMesh& mesh) {
         const std::string prefix = town.prefix;
         loadingPoint(mesh, prefix + "_entry", kLandSignLoading);
         loadingPoint(mesh, prefix + "_unload", kLandSignUnloading);
+        // At the town's crossing, an unloading sign a little way down the
+        // road to its unloading point, facing a driver at the crossing.
+        const Place entry = at(prefix + "_entry"), unload = at(prefix + "_unload");
+        const double len = std::hypot(unload.x - entry.x, unload.y - entry.y);
+        if (len > 0) {
+            const Place toUnload{(unload.x - entry.x) / len, (unload.y - entry.y) / len};
+            roadSign(mesh, entry, {-toUnload.x, -toUnload.y}, -24, -7, kLandSignUnloading);
+        }
         petrolStation(mesh, prefix + "_fuel");
         houses(mesh, town);
         lamps(mesh, town);
@@ -340,8 +348,8 @@ void addSampleTowns(LandMesh& mesh) {
     for (const Place& d : roadsFrom("park_1")) roadSign(mesh, dealer, d, 14, 7, kLandSignDealer);
     for (const Place& d : roadsFrom("park_3")) roadSign(mesh, at("park_3"), d, 12, 7, kLandSignParking, 4, 3);
     trafficLights(mesh, "junction");
-    // The road works between the junction and Town BB: barriers on the
-    // verges.
+    // The road works on the loop between Town CC and Town BB: barriers on
+    // the verges.
     for (const char* node : {"obst_a", "obst_b"}) {
         const Place p = at(node);
         for (int side : {-1, 1})

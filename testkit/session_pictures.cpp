@@ -19,6 +19,7 @@ constexpr uint16_t kBlue = rgb565(60, 110, 230);
 constexpr uint16_t kYellow = rgb565(240, 210, 40);
 constexpr uint16_t kOrange = rgb565(240, 140, 30);
 constexpr uint16_t kGrey = rgb565(120, 120, 120);
+constexpr uint16_t kMagenta = rgb565(230, 40, 200);
 constexpr uint16_t kPanel = rgb565(28, 36, 52);
 constexpr uint16_t kPanelEdge = rgb565(150, 170, 200);
 // A dark backlit display: the pager's line (the HUD's light text colour)
@@ -97,15 +98,23 @@ void roadMapMasks(Sink& out) {
         for (int phase = 0; phase < 6; ++phase) {
             SampleCanvas c(15, 15);
             const int shade = 150 + 20 * (phase > 3 ? 6 - phase : phase);
-            c.arrow(7, 7, 12, heading * 15.0, rgb565(shade, shade, 40));
+            c.pointer(7, 7, 7, heading * 15.0, rgb565(shade, shade, 40));
             std::snprintf(name, sizeof name, "I_tr_my%02d_%d.msk", heading, phase);
             out.mask(kScreens, name, c);
         }
     out.mask(kScreens, "I_tr_myc.msk", letterIcon(11, kYellow, 'I'));
     out.mask(kScreens, "I_tr_opp.msk", letterIcon(11, kOrange, 'O'));
+    // A town is a blue T; the order's destination blinks through phases 1
+    // to 3 (and back to a town's look at 0), a magenta D with a white
+    // ring, so that it stands apart from every other town.
+    out.mask(kScreens, "I_city0.msk", letterIcon(13, kBlue, 'T'));
+    for (int phase = 1; phase < 4; ++phase) {
+        SampleCanvas c = letterIcon(15, kMagenta, 'D');
+        if (phase > 1) c.frame(kWhite);
+        out.mask(kScreens, "I_city" + std::to_string(phase) + ".msk", c);
+    }
     for (int phase = 0; phase < 4; ++phase) {
         const int grow = phase % 2;
-        out.mask(kScreens, "I_city" + std::to_string(phase) + ".msk", letterIcon(13 + 2 * grow, kBlue, 'T'));
         out.mask(kScreens, "I_fuel" + std::to_string(phase) + ".msk", letterIcon(13 + 2 * grow, kGreen, 'F'));
     }
     const struct {
@@ -114,7 +123,7 @@ void roadMapMasks(Sink& out) {
         char letter;
     } services[] = {{"I_gazhold", kGreen, 'P'}, {"I_debris", kGrey, 'X'}, {"I_repair", kOrange, 'R'},
                     {"I_tank", kGreen, 'G'},    {"I_race", kRed, 'C'},    {"I_box", kYellow, 'B'},
-                    {"I_trailer", kBlue, 'S'},  {"I_park", kWhite, 'D'}};
+                    {"I_trailer", kBlue, 'S'},  {"I_park", kWhite, 'P'}};
     for (const auto& s : services)
         out.mask(kScreens, std::string(s.name) + ".msk", letterIcon(13, s.colour, s.letter));
 }

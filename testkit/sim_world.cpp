@@ -26,7 +26,10 @@ struct NodePlace {
 
 // Every node of the world, metres. The main road runs east along y = 0
 // from TOWN_AA through the junction to TOWN_BB; a road runs north from the
-// junction to TOWN_CC, and a loop joins TOWN_CC back to TOWN_BB.
+// junction to TOWN_CC, and a loop joins TOWN_CC back to TOWN_BB. The road
+// from the junction to TOWN_BB is the first order's way, so it stays open:
+// the road works stand on the loop, and the loaded semitrailer waiting for
+// a tractor ("pos_road_1") on a lay-by beside the main road.
 //
 // A long road leaves TOWN_AA's fuel node south-west for the race ground.
 // It comes to the start gate, four roads in a square whose northern and
@@ -50,9 +53,9 @@ constexpr NodePlace kNodes[] = {
     {"pos_hidden_1", 0, -600},
     {"ambush_police_1", 500, 0},
     {"junction", 1000, 0},
-    {"pos_road_1", 1200, 0},
-    {"obst_a", 1400, 0},
-    {"obst_b", 1600, 0},
+    {"layby_1", 1150, 0},
+    {"pos_road_1", 1200, -40},
+    {"layby_2", 1250, 0},
     {"bb_entry", 2000, 0},
     {"bb_unload", 2000, -300},
     {"pos_base_1", 2000, -600},
@@ -68,6 +71,8 @@ constexpr NodePlace kNodes[] = {
     {"cc_fuel", 700, 1500},
     {"pos_work_dr_33", 1300, 1500},
     {"ambush_police_2", 1600, 1500},
+    {"obst_a", 1700, 1500},
+    {"obst_b", 1800, 1500},
     {"pos_work_dr_37", 1900, 1500},
     {"gate_nw", -2938, -2722},
     {"gate_ne", -2818, -2722},
@@ -87,6 +92,10 @@ constexpr NodePlace kNodes[] = {
     {"finish1_2", -2400, -3170},
     {"finish1_3", -2400, -3220},
     {"finish1_4", -2400, -3270},
+    // The road map's marks of the parking place at Town BB and the repair
+    // garage at Town AA: isolated nodes, never joined to a road.
+    {"mapPark_bb", 2330, -450},
+    {"mapSto_aa", -276, 300},
 };
 
 // TOWN_CC, the loop and the race ground lie in a room of their own, from
@@ -109,10 +118,11 @@ constexpr RoadEnds kRoads[] = {
     {"aa_fuel", "node_store_0000"},
     {"aa_entry", "ambush_police_1"},
     {"ambush_police_1", "junction"},
-    {"junction", "pos_road_1"},
-    {"pos_road_1", "obst_a"},
-    {"obst_a", "obst_b"},
-    {"obst_b", "bb_entry"},
+    {"junction", "layby_1"},
+    {"layby_1", "layby_2"},
+    {"layby_1", "pos_road_1"},
+    {"pos_road_1", "layby_2"},
+    {"layby_2", "bb_entry"},
     {"bb_entry", "bb_unload"},
     {"bb_unload", "pos_base_1"},
     {"bb_entry", "bb_fuel"},
@@ -127,7 +137,9 @@ constexpr RoadEnds kRoads[] = {
     {"cc_entry", "cc_fuel"},
     {"cc_entry", "pos_work_dr_33"},
     {"pos_work_dr_33", "ambush_police_2"},
-    {"ambush_police_2", "pos_work_dr_37"},
+    {"ambush_police_2", "obst_a"},
+    {"obst_a", "obst_b"},
+    {"obst_b", "pos_work_dr_37"},
     {"pos_work_dr_37", "bb_entry"},
     {"aa_fuel", "gate_nw", 12},
     {"gate_nw", "gate_ne"},
@@ -237,8 +249,8 @@ std::vector<SchemeDatum> roadDescriptions(const std::string& module) {
     obstacle.switchName = "roadwork_1";
     obstacle.nodeA = "obst_a";
     obstacle.nodeB = "obst_b";
-    obstacle.textOn = "Road closed between the junction and Town BB";
-    obstacle.textOff = "The road to Town BB is open again";
+    obstacle.textOn = "Road closed between Town CC and Town BB";
+    obstacle.textOff = "The road between Town CC and Town BB is open again";
     AmbushSpec police1{"POLICE_1", "POLICE",     module.c_str(), "police_post_1", "ambush_police_1", "EAST",
                        {1},        {"POLICE_2"}, 25.0};
     AmbushSpec police2{"POLICE_2", "POLICE",     module.c_str(), "police_post_2", "ambush_police_2", "WEST",
@@ -434,6 +446,8 @@ namespace {
 // The road file's node flag of the places police, racketeers and traffic
 // are sent to: the towns' entries and the junction.
 constexpr uint32_t kNodeFileDestination = 0x2;
+// ... and of the nodes no road joins (the road map's marks).
+constexpr uint32_t kNodeFileIsolated = 0x1;
 
 bool isWanderingDestination(const std::string& name) {
     return name == "aa_entry" || name == "bb_entry" || name == "cc_entry" || name == "junction";
@@ -449,8 +463,11 @@ RoadNetworkBuilder simWorldRoads(const std::string& module) {
     for (const NodePlace& n : kNodes) {
         if (std::string(n.name) == kSecondRoomStart) room = kSimWorldRooms[1];
         net.room(room);
-        index[n.name] =
-            net.node(n.name, {n.x, n.y, 0}, isWanderingDestination(n.name) ? kNodeFileDestination : 0);
+        const bool mapMark = std::strncmp(n.name, "map", 3) == 0;
+        index[n.name] = net.node(n.name, {n.x, n.y, 0},
+                                 mapMark                          ? kNodeFileIsolated
+                                 : isWanderingDestination(n.name) ? kNodeFileDestination
+                                                                  : 0);
         roomOf[n.name] = room;
     }
     for (const RoadEnds& road : kRoads) {

@@ -17,6 +17,8 @@
 #include "ai/world/position_search.h"
 #include "ai/world/road_geometry.h"
 #include "ai/world/road_network.h"
+#include "ai/world/town_records.h"
+#include "ai/world/world_registries.h"
 #include "ai/world/world_walkers.h"
 #include "engine/view_surface.h"
 #include "engine/warning_log.h"
@@ -30,6 +32,7 @@
 #include "game/hud/road_map.h"
 #include "game/in_game/status_screen.h"
 #include "render/font.h"
+#include "render/mask.h"
 #include "render/pixel_colour.h"
 
 namespace {
@@ -39,11 +42,10 @@ constexpr double kSectorsPerRadian = 3.8197186993628645;
 constexpr int kSectors = 24;
 constexpr int kPhases = 6;
 constexpr double kPhaseSeconds = 0.125;
-// Margins of the whole map, and the icons' half size.
+// Margins of the whole map.
 constexpr int kMapMargin = 40;
 constexpr int kMapWidthMargin = 80;
 constexpr int kMapHeightMargin = 130;
-constexpr int kIconHalf = 5;
 constexpr int kLabelColour = 5;
 constexpr int kNoClip = 4096;
 constexpr double kRaceStartX = -3000.0;
@@ -105,7 +107,9 @@ void drawMarker(ViewSurface& s, const Placement& at, const MapMarker& marker) {
                      ? nullptr
                      : findMask((std::string(pictureFolder()) + "\\" + marker.icon + ".msk").c_str());
     if (icon) {
-        s.drawMaskAt(x - kIconHalf, y - kIconHalf, *icon);
+        // Centred on the point whatever the picture's size: the truck's
+        // arrow turns about the truck's own place.
+        s.drawMaskAt(x - icon->width() / 2, y - icon->height() / 2, *icon);
     } else if (marker.boxWhenMissing) {
         s.fillRectOpaque({x - 1, y - 1, x + 1, y + 1}, hudColour(4));
     }
@@ -260,6 +264,11 @@ RoadMapScene collectRoadMapScene(int mode) {
         } else
             add(getTownCoordinates(t), "I_city0");
     }
+    // The towns' own petrol stations (their fuel nodes), which the key names
+    // beside the petrol towns: a driver low on fuel finds them on the map.
+    for (const auto& town : worldTables().towns)
+        for (const TownNode& n : town->nodes)
+            if ((n.flags & kTownNodeFuel) && !n.node.isNone()) add(getNodeCoordinates(n.node), "I_gazhold");
     for (ObstacleId o = firstObstacleId(); !o.isNone(); o = nextObstacleId(o)) {
         ObstacleInfo info;
         getObstacleInfo(o, info);

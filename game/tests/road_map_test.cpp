@@ -10,6 +10,7 @@
 
 #include "game/front_end/game_screen.h"
 #include "game/tests/hud_fixture.h"
+#include "render/mask.h"
 
 namespace {
 
@@ -211,6 +212,39 @@ TEST_F(RoadMapTest, TheWholeMapHasAKeyToItsMarksBesideTheRoads) {
     scene.truck.row[3] = {0, 0, 0};
     drawRoadMap(surface, 1, scene);
     EXPECT_TRUE(callsWith("'TOWN'").empty());
+}
+
+// The truck's arrow turns about the truck's place: a picture of any size is
+// drawn with its middle on the point, which the network game's name beside
+// it (15 pixels to the right) gives away.
+TEST_F(RoadMapTest, MarksAreCentredOnTheirPoint) {
+    roads.lines = {{0, 0, 4000, 0}, {0, 0, 0, 4000}};
+    buildRoadMap(roads);
+    menuFonts().menu = hud::fixedFont();
+    static Mask arrow;
+    arrow.setHeader(0, 15, 15);
+    surface.name(&arrow, "arrow");
+    setPictureLookup([](const char* name) -> void* {
+        return std::string(name).find("I_tr_my") != std::string::npos ? &arrow : nullptr;
+    });
+    scene.truck.row[3] = {1000, 1000, 0};
+    scene.truckShown = true;
+    scene.truckLabel = "me";
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        surface.calls.clear();
+        drawRoadMap(surface, mode, scene);
+        const auto label = callsWith("'me'");
+        ASSERT_EQ(label.size(), 1u);
+        int x = 0, y = 0, mx = 0, my = 0;
+        ASSERT_EQ(std::sscanf(label[0].c_str(), "text %d %d", &x, &y), 2);
+        const auto marks = callsWith("mask arrow");
+        ASSERT_FALSE(marks.empty());
+        ASSERT_EQ(std::sscanf(marks.front().c_str(), "mask arrow %d %d", &mx, &my), 2);
+        EXPECT_EQ(mx, x - 15 - 7);
+        EXPECT_EQ(my, y - 7);
+    }
+    setPictureLookup(nullptr);
 }
 
 TEST(RoadMapHeading, SectorsAndPhases) {

@@ -250,6 +250,36 @@ TEST_F(WorldEventDispatchTest, UnloadingPointUnloadsALoadedTruck) {
     EXPECT_EQ(st.info.eventValue, 400);
 }
 
+// The line at a point says what the point offers the truck as it is: the
+// buy key's offer only to an empty truck (a loaded one takes no second lot
+// there), and at an unloading point that takes nothing from it, why.
+TEST_F(WorldEventDispatchTest, ThePointsLineFitsTheTruckAsItIs) {
+    struct Case {
+        const char* what;
+        int value;  // town * 100 + order number
+        int order;  // the order id offered there, -1 for none
+        double mass;
+        const char* banner;
+    };
+    const Case cases[] = {
+        {"empty at a loading point", 103, 7, 0, "banner 8 57 0 0"},
+        {"loaded at a loading point", 103, 7, 5000, "banner 8 350 0 0"},
+        {"loaded for another town at an unloading point", 100, -1, 5000, "banner 8 351 0 0"},
+        {"empty at an unloading point", 100, -1, 0, "banner 8 352 0 0"},
+        {"loaded at an unloading point that offers a load", 100, 7, 5000, "banner 8 351 0 0"},
+    };
+    const std::vector<std::string> lines = {"banner 8 57 0 0", "banner 8 350 0 0", "banner 8 351 0 0",
+                                            "banner 8 352 0 0"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s.calls.clear();
+        s.order = c.order;
+        s.mass = c.mass;
+        send(kEventLoadingPoint, c.value);
+        for (const std::string& line : lines) EXPECT_EQ(s.called(line), line == c.banner) << line;
+    }
+}
+
 TEST_F(WorldEventDispatchTest, SpeedCameraFinesByDegree) {
     const float limit = 90;
     const std::initializer_list<float> facing = {limit, 1, 0, 0};

@@ -46,6 +46,12 @@ constexpr double kPumpDamageCharge = 6200.0;
 constexpr int kMessageRepairPaid = 10;
 constexpr int kMessageRefuelPaid = 11;
 constexpr int kMessageBuyHere = 57;
+// What a point offers the truck as it is: a loading point to a truck that
+// carries a load, an unloading point to one whose load goes elsewhere or
+// that carries none.
+constexpr int kMessageLoadAboard = 350;
+constexpr int kMessageLoadGoesElsewhere = 351;
+constexpr int kMessageUnloadingPoint = 352;
 constexpr int kMessageTradeIn = 119;
 
 // Banner types.
@@ -212,14 +218,24 @@ int loadingPoint(const TagRecord& e, WorldEventServices& s, WorldEventState& st)
         return 1;
     }
     const int id = s.orderId(town, order);
-    if (id == -1) return 1;
+    if (id == -1) {
+        // An unloading point that takes nothing from this truck says why.
+        if (order == 0) offerBanner(s, s.loadMass() > 0 ? kMessageLoadGoesElsewhere : kMessageUnloadingPoint);
+        return 1;
+    }
     if (st.buyRequested && truckHasRoom(s)) {
         s.loadOrder(town, order, kLoadQuantity, id);
         loaded(s);
         s.showStatePanel();
         st.buyRequested = 0;
     }
-    offerBanner(s, kMessageBuyHere);
+    // The buy key's offer stands for an empty truck: one that carries a
+    // load (most of what it can take) gets no second lot here, so the line
+    // says where the load goes instead.
+    if (s.loadMass() <= 0)
+        offerBanner(s, kMessageBuyHere);
+    else
+        offerBanner(s, order == 0 ? kMessageLoadGoesElsewhere : kMessageLoadAboard);
     st.info = {kEventLoadingPoint, e.value};
     return 1;
 }

@@ -50,8 +50,10 @@ TEST(SampleWorldTest, ItsFilesReadBackWithTheGamesReaders) {
         nodes += room->nodes.size();
         segments += room->segments.size();
     }
-    EXPECT_EQ(nodes, 45u);
-    EXPECT_EQ(segments, 47u);
+    // With the lay-by east of the junction and the road map's two marks,
+    // isolated nodes.
+    EXPECT_EQ(nodes, 49u);
+    EXPECT_EQ(segments, 50u);
 
     EXPECT_EQ(readTechFile(".\\trucks.tch"), 0);
     // The world's four types and the network games' trucks.

@@ -6,12 +6,16 @@
 
 #include "ai/rules/player_creation.h"
 #include "ai/world/ai_player.h"
+#include "ai/world/module_section_records.h"
 #include "ai/world/parking_records.h"
 #include "ai/world/player_list.h"
 #include "ai/world/road_network.h"
+#include "ai/world/route_search.h"
 #include "ai/world/simulation_state.h"
+#include "ai/world/town_records.h"
 #include "ai/world/vehicle_records.h"
 #include "ai/world/world_registries.h"
+#include "ai/world/world_walkers.h"
 
 namespace {
 
@@ -101,6 +105,42 @@ TEST(SimRun, TheSampleWorldIsPopulatedAndItsPlayersDrive) {
     EXPECT_GT(sim.link().playerMessages, 5);
 }
 
+// The first order a new game offers at Town AA's loading point (its entry,
+// where the truck starts). The road works are on from the first step (a
+// world has them), but not on the order's way: the best route from the
+// loading point to the destination's unloading point is the same whether
+// closures weigh or not, and no present (a semitrailer waiting for a
+// tractor, road works' barrels) stands on a node it passes.
+TEST(SimRun, TheFirstOrdersWayIsOpen) {
+    testkit::SimRun sim;
+    ASSERT_TRUE(sim.started());
+    sim.runFor(5.0);
+    int on = 0;
+    for (const auto& obstacle : worldTables().obstacles) on += obstacle->moduleSwitch.on != 0 ? 1 : 0;
+    EXPECT_EQ(on, 1);
+    const NodeId from = findNodeByName("aa_entry");
+    ASSERT_FALSE(from.isNone());
+    NodeId to;
+    for (const auto& town : worldTables().towns)
+        for (const TownNode& n : town->nodes)
+            if (n.node == from && n.order && !n.order->destinationTown.isNone())
+                to = worldTables().towns.at(static_cast<size_t>(n.order->destinationTown.value))->unloadNode;
+    ASSERT_FALSE(to.isNone()) << "no order at Town AA's loading point";
+    double weighed = 0, ignored = 0;
+    nodeDistance(0, from, to, weighed);
+    nodeDistance(1, from, to, ignored);
+    EXPECT_NEAR(weighed, ignored, 1e-6) << getNodeName(to);
+    Route route;
+    double cost = 0;
+    traceRoute(route, 0, from, to, cost);
+    ASSERT_GT(route.size(), 1u);
+    for (const Hop& hop : route) {
+        EXPECT_FALSE(nodeAt(hop.node).flags & kNodeHasPresent) << getNodeName(hop.node);
+        for (const auto& obstacle : worldTables().obstacles)
+            if (obstacle->moduleSwitch.on) EXPECT_FALSE(hop.road == obstacle->road) << getNodeName(hop.node);
+    }
+}
+
 TEST(SimRun, TwoRunsAgree) {
     const RunResult a = run(600.0);
     const RunResult b = run(600.0);
@@ -149,14 +189,16 @@ TEST(SimRun, ATenMinuteGame) {
     EXPECT_EQ(simulationState().raceState, 2);
     EXPECT_EQ(simulationState().racers.size(), 4u);
     // The other truckers delivered loads; what they were paid less the fuel
-    // the truckers burnt is what they gained.
-    EXPECT_EQ(sim.link().results, 4);
-    EXPECT_NEAR(sim.link().paid, 5440.75, 0.01) << sim.link().paid;
+    // the truckers burnt is what they gained. With the main road to Town BB
+    // open and the road works on the loop from Town CC, three loads are
+    // delivered in the ten minutes, and the fuel of all eight truckers so
+    // far costs a little more than those three paid.
+    EXPECT_EQ(sim.link().results, 3);
+    EXPECT_NEAR(sim.link().paid, 3637.07, 0.01) << sim.link().paid;
     const double gained = truckerMoney - truckers * simulationState().startMoney;
-    EXPECT_GT(gained, 0.0);
     EXPECT_LT(gained, sim.link().paid);
-    EXPECT_NEAR(gained, 1545.94, 0.01) << gained;
-    EXPECT_EQ(testkit::simStateDigest(), 0x9e5312f7f5e8631dull) << std::hex << testkit::simStateDigest();
+    EXPECT_NEAR(gained, -241.69, 0.01) << gained;
+    EXPECT_EQ(testkit::simStateDigest(), 0x6e9f26c797167246ull) << std::hex << testkit::simStateDigest();
 }
 
 }  // namespace

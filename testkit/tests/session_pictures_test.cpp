@@ -1,0 +1,96 @@
+// The road map's pictures read back with the game's mask reader: the
+// truck's arrow points where the truck heads at every one of its 24
+// headings, whole on its picture; the order's destination looks unlike any
+// other town.
+#include "testkit/session_pictures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "render/picture_reader.h"
+
+namespace {
+
+struct IconPixels {
+    int width = 0, height = 0;
+    std::vector<uint16_t> pixels;
+    uint16_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+IconPixels decodeIcon(const std::vector<uint8_t>& bytes) {
+    auto file = PictureFile::fromMemory(bytes);
+    auto mask = readMaskFromFile(*file, bytes.size());
+    EXPECT_TRUE(mask);
+    if (!mask) return {};
+    IconPixels d{mask->width(), mask->height(),
+                 std::vector<uint16_t>(static_cast<size_t>(mask->width()) * mask->height())};
+    EXPECT_TRUE(mask->decode(reinterpret_cast<uint8_t*>(d.pixels.data()), static_cast<size_t>(d.width) * 2));
+    return d;
+}
+
+std::map<std::string, std::vector<uint8_t>> sessionMasksByName() {
+    std::map<std::string, std::vector<uint8_t>> masks;
+    for (const testkit::MapEntry& e : testkit::sessionPictures().m16.masks) masks[e.line] = e.file;
+    return masks;
+}
+
+// The arrow is whole on its picture at every heading (a corner cut by the
+// picture's edge reads as a point), it reaches out toward the heading and
+// not behind the truck's place, its picture's middle.
+TEST(SessionPictures, TheTrucksArrowPointsItsHeadingAndIsWhole) {
+    const auto masks = sessionMasksByName();
+    for (int heading = 0; heading < 24; ++heading)
+        for (int phase : {0, 3}) {
+            char name[40];
+            std::snprintf(name, sizeof name, "m_16\\I_tr_my%02d_%d.msk", heading, phase);
+            SCOPED_TRACE(name);
+            const auto found = masks.find(name);
+            ASSERT_NE(found, masks.end());
+            const IconPixels d = decodeIcon(found->second);
+            ASSERT_EQ(d.width, 15);
+            ASSERT_EQ(d.height, 15);
+            int drawn = 0;
+            for (int y = 0; y < d.height; ++y)
+                for (int x = 0; x < d.width; ++x) {
+                    if (d.at(x, y) == 0) continue;
+                    ++drawn;
+                    EXPECT_TRUE(x > 0 && y > 0 && x < d.width - 1 && y < d.height - 1) << x << "," << y;
+                }
+            EXPECT_GT(drawn, 15);
+            // Heading 0 points up, the headings turn clockwise by 15 degrees.
+            const double a = heading * 15.0 * M_PI / 180.0;
+            auto drawnAt = [&](double reach) {
+                const int x = static_cast<int>(std::lround(7 + reach * std::sin(a)));
+                const int y = static_cast<int>(std::lround(7 - reach * std::cos(a)));
+                return d.at(x, y) != 0;
+            };
+            EXPECT_TRUE(drawnAt(4)) << "no point ahead";
+            EXPECT_FALSE(drawnAt(-5)) << "drawn far behind its place";
+        }
+}
+
+TEST(SessionPictures, TheDestinationLooksUnlikeATown) {
+    const auto masks = sessionMasksByName();
+    const IconPixels town = decodeIcon(masks.at("m_16\\I_city0.msk"));
+    for (int phase = 1; phase < 4; ++phase) {
+        SCOPED_TRACE(phase);
+        const IconPixels destination = decodeIcon(masks.at("m_16\\I_city" + std::to_string(phase) + ".msk"));
+        // Not one colour of the destination's is a town's.
+        for (uint16_t c : destination.pixels) {
+            if (c == 0) continue;
+            bool townHasIt = false;
+            for (uint16_t t : town.pixels) townHasIt = townHasIt || (t == c && t != 0);
+            // The letter's ink may be shared; the disc's colour may not.
+            if (townHasIt) EXPECT_LT(std::count(destination.pixels.begin(), destination.pixels.end(), c), 30);
+        }
+    }
+}
+
+}  // namespace
