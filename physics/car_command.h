@@ -81,9 +81,8 @@ struct CarCommand {
     int steerReturning = 0;  // 1 while key steering hands back to the analog input
 
     // ---- written by the driving controls for the vehicle's own use
-    int32_t threeDFlag = 0;    // the game's texture class (non-zero in play)
-    float realismFlag = 0.0f;  // 1 when the game does not run in arcade mode
-    float wheelForce = 0.0f;   // force of the steering wheel's feedback, 0..1
+    int32_t threeDFlag = 0;   // the game's texture class (non-zero in play)
+    float wheelForce = 0.0f;  // force of the steering wheel's feedback, 0..1
 
     CarCommand() { reset(); }
     // Releases every control: pedals, keys, parking brake, steering input,

@@ -241,27 +241,26 @@ void _Car_V::sumWheelForces(qvVector& F, qvVector& Tq) {
     Tq = qvVector();
     const int n = wheelsInUse();
     const qvMatrix& toBody = wheelFrameInverse;
-    if (cmd.contactModel != 0) {
-        for (int i = 0; i < n; ++i) {
-            if (!inContact(*this, i)) continue;
-            F += brakeForceVec[i] + rollingForce[i] + sideForceVec[i];
-            const qvVector lever = restPoint[i] + unitZ * contactHeight[i];
-            Tq += cross(lever, rotate(brakeForceVec[i], toBody)) +
-                  cross(lever, rotate(rollingForce[i], toBody)) +
-                  cross(lever, rotate(sideForceVec[i], toBody));
-        }
-        return;
-    }
-    // The simplified contact: the side forces turn the body four times as
-    // hard, the rolling resistance not at all.
-    qvVector sideTorque;
+    // The simplified contact (arcade) doubles the side forces (make_frs) and
+    // turns the body about its vertical axis by the brake forces and four
+    // times the side forces: the truck grips and turns quickly. Its roll and
+    // pitch stay those of the full contact, with the side forces as the full
+    // contact has them: fourfold doubled side forces about the other two
+    // axes laid a lorry on its side in a turn at walking pace.
+    const bool simplified = cmd.contactModel == 0;
+    const float fullShare = simplified ? 0.5f : 1.0f;
+    float simplifiedYaw = 0.0f;
     for (int i = 0; i < n; ++i) {
         if (!inContact(*this, i)) continue;
         F += brakeForceVec[i] + rollingForce[i] + sideForceVec[i];
-        Tq += cross(restPoint[i], rotate(brakeForceVec[i], toBody));
-        sideTorque += cross(restPoint[i], rotate(sideForceVec[i], toBody));
+        const qvVector brake = rotate(brakeForceVec[i], toBody);
+        const qvVector side = rotate(sideForceVec[i], toBody);
+        const qvVector lever = restPoint[i] + unitZ * contactHeight[i];
+        Tq += cross(lever, brake) + cross(lever, rotate(rollingForce[i], toBody)) +
+              cross(lever, side * fullShare);
+        simplifiedYaw += cross(restPoint[i], brake).z + 4.0f * cross(restPoint[i], side).z;
     }
-    Tq += sideTorque * 4.0f;
+    if (simplified) Tq.z = simplifiedYaw;
 }
 
 void _Car_V::limitStepForces(qvVector& F, qvVector& Tq, qvVector& g, const qvVector& angularMomentum,

@@ -155,7 +155,9 @@ void _Viewer::attach_vehicle(_Vehicle* vehicle) {
         place_M = model->pos;
         place_room = model->room;
         vehicle->setSpecialMode(3);
-        model->cmd.realismFlag = link.arcadeMode() == 0 ? 1.0f : 0.0f;
+        // The realism switch is the contact model the physics runs: the
+        // simplified one in an arcade game.
+        model->cmd.contactModel = link.arcadeMode() == 0 ? 1 : 0;
         model->cmd.steerSpeed = static_cast<float>(link.wheelSensitivity()) * 0.01f;
         model->cmd.wheelForce = static_cast<float>(link.wheelPower()) * 0.01f;
         model->setAutoGear(link.automaticGearbox());

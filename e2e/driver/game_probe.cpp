@@ -119,7 +119,7 @@ void readTruck(GameState& state) {
         state.engineState = model->engineState;
         state.gear = model->T.gear;
         state.stepMode = model->stepMode;
-        state.realism = model->cmd.realismFlag;
+        state.realism = model->cmd.contactModel != 0 ? 1.0f : 0.0f;
         state.tach = model->T.tach;
         state.mass = model->mass;
         state.engineTorque = model->tech[TS_ENGINE].value();

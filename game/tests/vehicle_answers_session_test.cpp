@@ -82,7 +82,7 @@ TEST_F(VehicleAnswersSession, TheGameAnswersTheTrucksTheViewersAndTheHelicopters
     // The arcade choice is the truck's realism, the outside view the
     // viewer's first mode; the single game's start light holds the truck.
     ASSERT_NE(v->physicalModel(), nullptr);
-    EXPECT_EQ(v->physicalModel()->cmd.realismFlag, 0.0f);
+    EXPECT_EQ(v->physicalModel()->cmd.contactModel, 0);
     EXPECT_EQ(theViewer->outside_mode, 1);
     EXPECT_TRUE(viewerLink().startLightRunning());
 

@@ -107,6 +107,28 @@ TEST_P(DrivingTest, FullLockTurnsAtTheRateOfRollingWheels) {
     }
 }
 
+TEST_P(DrivingTest, InTheArcadeContactATurnAtWalkingPaceKeepsItUpright) {
+    _Car_V& c = *lorry_;
+    c.cmd.contactModel = 0;
+    // The steering key held to the lock from straight ahead at 3 m/s, both
+    // ways in turn, as a player turns at a crossing.
+    c.cmd.playerDriven = 1;
+    constexpr float kPace = 3.0f;
+    float lowest = 1.0f;
+    for (int side : {1, -1}) {
+        c.cmd.steerLeftKey = side > 0 ? 1 : 0;
+        c.cmd.steerRightKey = side < 0 ? 1 : 0;
+        const float before = yaw();
+        drive(4.0, [&] {
+            c.set_V(c.heading * kPace);
+            lowest = std::min(lowest, c.pos.row[2].z);
+        });
+        EXPECT_GT(side * (yaw() - before), 0.5f) << "it turned";
+    }
+    EXPECT_GT(lowest, 0.95f) << "the body's up axis leaned toward the ground";
+    EXPECT_EQ(c.blockedFlag, 0);
+}
+
 TEST_P(DrivingTest, FullBrakeStopsWithinTheGripsDistanceAndHolds) {
     _Car_V& c = *lorry_;
     rollAt(20.0f);
