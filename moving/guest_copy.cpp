@@ -170,7 +170,11 @@ qvMatrix _MovingItem::smoothedTarget(float dt) const {
     if (e > kSmoothingThreshold) {
         const float k = kSmoothingGain * length(d) / e;
         const float n = k / (k + 1);
-        p = prevM.row[3] + d * n + delta * ((1 - n) * kCorrectionRate * dt);
+        // A frame takes at most the whole way: past a tenth of a second (a
+        // busy station's frames) the correction overshot the pose, and
+        // beyond a fifth it swung the copy farther off each frame.
+        const float correction = std::fmin(1.0f, kCorrectionRate * dt);
+        p = prevM.row[3] + d * n + delta * ((1 - n) * correction);
     } else {
         p = prevM.row[3] + d;
     }

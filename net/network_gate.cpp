@@ -219,6 +219,7 @@ int NetGate::beginOpenSession(const NetGuid& provider, int host, int maxPlayers,
     createDirectPlay();
     platform::NetAddress address;
     buildAddress(provider, &address, hosting_);
+    openFailure_.clear();
 
     if (hosting_) {
         platform::NetSessionInfo info;
@@ -226,7 +227,10 @@ int NetGate::beginOpenSession(const NetGuid& provider, int host, int maxPlayers,
         info.name = sessionName ? sessionName : "";
         info.maxPlayers = maxPlayers;
         const NetResult r = session_->host(address, info);
-        if (r != NetResult::Ok) return sessionFailed(r);
+        if (r != NetResult::Ok) {
+            openFailure_ = session_->openFailure();
+            return sessionFailed(r);
+        }
         uint32_t id = 0;
         const NetResult created = session_->beginCreatePlayer(&id);
         return playerCreated(created, id);

@@ -76,6 +76,12 @@ public:
     bool connecting() const { return joinStep_ != JoinStep::None; }
     // The port of the hosted session (0 when not hosting).
     uint16_t hostPort() const;
+    // The port a session hosted now asks for (0: any free port).
+    uint16_t port() const { return port_; }
+    // The system's reason the last attempt to host could not open the port
+    // (another program holds it: "Address already in use"); empty when it
+    // opened or gave no reason.
+    const std::string& openFailure() const { return openFailure_; }
     // How long joining and creating the player wait for the host.
     void setTimeout(uint32_t milliseconds);
     // What a hosted session allows each other station.
@@ -141,6 +147,7 @@ private:
     std::string modem_;
     std::string inet_;
     uint16_t port_ = platform::kNetDefaultPort;
+    std::string openFailure_;
     uint32_t timeoutMs_ = 3000;
     platform::NetLimits limits_;
     // Checks and passes on a message for none of this station's players.

@@ -8,7 +8,9 @@
 #include <enet/enet.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -115,6 +117,8 @@ struct NetSession::Impl : NetLinks {
     uint32_t nextToken = 1;
     // receive has served the network since it last answered NoMessages.
     bool servedThisTurn = false;
+    // The system's reason the last socket could not be opened.
+    std::string failure;
 
     ~Impl() override { shut(); }
 
@@ -123,8 +127,15 @@ struct NetSession::Impl : NetLinks {
             if (!enetAcquire()) return false;
             enetUp = true;
         }
+        errno = 0;
         host = enet_host_create(bind, peerCount, kChannelCount, 0, 0);
-        if (!host) return false;
+        if (!host) {
+            // The socket's creation or binding failed (ENet keeps errno).
+            const int error = errno;
+            failure = error ? std::strerror(error) : "the socket could not be opened";
+            return false;
+        }
+        failure.clear();
         host->maximumPacketSize = kMaxMessageBytes;
         host->maximumWaitingData = kMaxWaitingData;
         return true;
@@ -440,6 +451,10 @@ bool NetSession::isHost() const {
 }
 uint16_t NetSession::port() const {
     return impl_->boundPort;
+}
+
+const std::string& NetSession::openFailure() const {
+    return impl_->failure;
 }
 
 NetResult NetSession::createPlayer(uint32_t* id) {

@@ -160,6 +160,10 @@ public:
     bool isHost() const;
     // The port the hosted session listens on.
     uint16_t port() const;
+    // The system's reason the last host or join could not open its socket
+    // (a port another program holds: "Address already in use"); empty
+    // after a socket that opened.
+    const std::string& openFailure() const;
 
     NetResult createPlayer(uint32_t* id);
     // Creating a player without waiting: a host creates it at once (as

@@ -53,7 +53,7 @@ std::vector<VehicleModelEntrySpec> networkTruckModelEntries() {
             entries.push_back({make.model + std::to_string(colour),
                                networkTruckTechName(make),
                                colour,
-                               "tractor",
+                               "lorry",
                                "none",
                                kNetworkTruckPrice,
                                1.0,

@@ -2,8 +2,12 @@
 // multiplayer page offers, each a tractor type of the world's tractor shape
 // whose tech record and model nodes carry the make's prefix ("Peterbilt"),
 // and four models of it for the simulation, one per colour
-// ("PETERBILT_TRACTOR1" to "PETERBILT_TRACTOR4"). Nobody else drives them:
-// their player kind is none, so no trucker, dealer or race draws them.
+// ("PETERBILT_TRACTOR1" to "PETERBILT_TRACTOR4"). The simulation takes
+// them for lorries: a station's driver starts without a semitrailer, and
+// a tractor alone has no room for goods (its load mass stands for its
+// semitrailer's), so the network game's orders would fill nothing. Nobody
+// else drives them: their player kind is none, so no trucker, dealer or
+// race draws them.
 #pragma once
 
 #include <string>
@@ -32,7 +36,7 @@ void addNetworkTruckTech(TechListWriter& list);
 // Their models for the "trucks" module, under the makes' prefixes.
 std::vector<VehicleModelSpec> networkTruckVehicleModels();
 // The simulation's models: the make's stem and colour number, tech name,
-// kind number = colour number.
+// kind number = colour number, vehicle kind lorry.
 std::vector<VehicleModelEntrySpec> networkTruckModelEntries();
 
 // Writes "evehicles.sch" and "vd.sch" of the program's folder again with

@@ -22,6 +22,7 @@ struct RecordingPanelData : InfoPanelData {
     std::vector<OrderInfo> list;
     ParkingInfo offerOnSale;
     PresentId present = noPresent();
+    std::string needs;  // what the truck needs to carry the offer
 
     RecordingPanelData() {
         offer.shownName = "Grain";
@@ -42,6 +43,7 @@ struct RecordingPanelData : InfoPanelData {
         info = offer;
         return offered;
     }
+    std::string cannotCarry(const OrderInfo&) override { return needs; }
     std::vector<OrderInfo> townOrders(int) override { return list; }
     bool scanner() override { return scan; }
     double seconds() override { return clock; }

@@ -246,6 +246,7 @@ std::map<int, std::string> messages() {
         {331, "or the game is full. Change the driver's name."},
         {332, "This host address cannot be read."},
         {333, "Type a host, or host:port with a port 1-65535."},
+        {334, "The host has ended the game"},
         // List entries: the first driver, the default recording, the
         // single page with no saved game, the quick save, the stations.
         {48, "Driver"},

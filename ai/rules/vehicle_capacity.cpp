@@ -109,6 +109,16 @@ void playerFreeCapacityFor(PlayerId player, const MerchandiseRecord& m, double& 
     limitCapacityTo(m, mass, volume, quantity);
 }
 
+const char* playerCannotCarry(PlayerId player, const MerchandiseRecord& m) {
+    const bool tanker = (playerVehicleFlags(player) & kModelTanker) != 0;
+    const bool fuel = (m.flags & kMerchandiseFuel) != 0;
+    if (fuel && !tanker) return "NEED_A_PETROL_SEMITRAILER";
+    if (!fuel && tanker) return "LOAD_AT_AN_OIL_TANK";
+    double mass = 0.0, volume = 0.0, quantity = 0.0;
+    playerCapacityFor(player, m, mass, volume, quantity);
+    return quantity > 0.0 ? nullptr : "NOT_ENOUGH_SPACE";
+}
+
 void quoteOrderForPlayer(PlayerId player, AI_Order& order, VehicleId extraModel) {
     double mass = 0.0, volume = 0.0, quantity = 0.0;
     playerCapacityWithExtraFor(player, merchandiseAt(order.merchandise), mass, volume, quantity, extraModel);

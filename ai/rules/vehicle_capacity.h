@@ -38,6 +38,12 @@ void playerCapacityFor(PlayerId player, const MerchandiseRecord& m, double& mass
 // semitrailer would have.
 void playerCapacityWithExtraFor(PlayerId player, const MerchandiseRecord& m, double& mass, double& volume,
                                 double& quantity, VehicleId extraModel);
+// What keeps the player's vehicles from carrying the merchandise, as the key
+// of the message the loading shows for it: "NEED_A_PETROL_SEMITRAILER"
+// (fuel without a tanker), "LOAD_AT_AN_OIL_TANK" (other goods in a tanker),
+// "NOT_ENOUGH_SPACE" (no room for any of it, as a tractor without its
+// semitrailer has no volume); null when they can carry some.
+const char* playerCannotCarry(PlayerId player, const MerchandiseRecord& m);
 // The same less the cargo already carried.
 void playerFreeCapacityFor(PlayerId player, const MerchandiseRecord& m, double& mass, double& volume,
                            double& quantity, VehicleId extraModel);

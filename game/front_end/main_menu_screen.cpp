@@ -293,6 +293,9 @@ void MainMenuScreen::execute() {
     }
     if (!currentPage && background_) surface()->drawTextureAt(0, 0, *background_);
     GameScreen::execute();
+    // Back from a network game that ended without this station's word: the
+    // popup says why.
+    if (const int message = takeMainMenuMessage()) showPopup(popup(kPopupMessage), message);
 }
 
 int MainMenuScreen::filterEvent(const InputEvent& event) {

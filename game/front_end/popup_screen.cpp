@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/control_measures.h"
 #include "engine/edit_box.h"
@@ -59,6 +61,11 @@ double now() {
 bool gateOpen() {
     const FrontEndHooks& h = frontEndHooks();
     return h.gateOpen && h.gateOpen();
+}
+
+std::vector<std::string>& failureLines() {
+    static std::vector<std::string> lines;
+    return lines;
 }
 
 PopupScreen* popupOf(int kind) {
@@ -167,6 +174,26 @@ void PopupScreen::acceptAddress() {
     showPopup(popupOf(kPopupConnecting), 0);
 }
 
+namespace {
+int mainMenuMessage = 0;
+}  // namespace
+
+void tellOnMainMenu(int message) {
+    mainMenuMessage = message;
+}
+
+int takeMainMenuMessage() {
+    return std::exchange(mainMenuMessage, 0);
+}
+
+void setHostFailureLines(std::vector<std::string> lines) {
+    failureLines() = std::move(lines);
+}
+
+const std::vector<std::string>& hostFailureLines() {
+    return failureLines();
+}
+
 void showPopup(PopupScreen* popup, int message) {
     if (popup) popup->show(message);
 }
@@ -268,6 +295,13 @@ void PopupScreen::drawAt(int message, int x, int y) {
     surface()->drawTextClipped(*font, x, y + fontHeightOf(font), width() - x, kTextColour, text);
 }
 
+void PopupScreen::drawCentredLine(const char* text, int y, int base) {
+    Font* font = menuFonts().large.get();
+    if (!text || !font) return;
+    const int x = (pictureWidth_ - textWidthOf(font, text)) / 2 + base;
+    surface()->drawTextClipped(*font, x, y + fontHeightOf(font), width() - x, kTextColour, text);
+}
+
 void PopupScreen::drawLineAt(const char* text, int x, int y) {
     Font* font = menuFonts().large.get();
     if (!text || !font) return;
@@ -291,11 +325,19 @@ void PopupScreen::drawTexts() {
                 case kMessageGateClosed:
                     drawCentred(96, 292);
                     break;
-                case kMessageNoGroup:
-                    drawCentred(68, 292);
+                case kMessageNoGroup: {
+                    // With its reason the message moves up a line.
+                    const std::vector<std::string>& why = failureLines();
+                    int y = why.empty() ? 292 : 277;
+                    drawCentred(68, y);
+                    for (const std::string& line : why) drawCentredLine(line.c_str(), y += 15);
                     break;
+                }
                 case kMessageSessionLost:
                     drawCentred(309, 292);
+                    break;
+                case kMessageHostEnded:
+                    drawCentred(kHostEndedText, 292);
                     break;
                 case kMessageJoinRefused:
                     drawCentred(kJoinRefusedText, 285);

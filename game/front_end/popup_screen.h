@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "game/front_end/game_screen.h"
 
@@ -41,6 +42,9 @@ constexpr int kMessageSessionLost = 12;
 // full (two lines of the message table).
 constexpr int kMessageJoinRefused = 13;
 constexpr int kJoinRefusedText = 330;
+// The host ended the network game: a guest back on the main menu is told.
+constexpr int kMessageHostEnded = 14;
+constexpr int kHostEndedText = 334;
 // The typed host address cannot be read (two lines of the message table;
 // the popup has its own words when the table lacks them).
 constexpr int kAddressUnreadableText = 332;
@@ -74,6 +78,7 @@ private:
     void drawCentred(int message, int y, int base = 160);
     void drawAt(int message, int x, int y);
     void drawLineAt(const char* text, int x, int y);
+    void drawCentredLine(const char* text, int y, int base = 160);
     void readyAddressBox();
     void acceptAddress();
     void closeNetwork();
@@ -89,6 +94,19 @@ private:
     EditBox* addressBox_ = nullptr;
     ControlContainer* addressGroup_ = nullptr;  // holds the address box
 };
+
+// Why the session could not be created, in lines the message popup shows
+// under its message (the port and the system's reason when the host's port
+// cannot be opened, and where the port is set); the network layer sets
+// them when hosting fails and clears them when it opens a session.
+void setHostFailureLines(std::vector<std::string> lines);
+const std::vector<std::string>& hostFailureLines();
+
+// A message popup (kind 0) to show once the main menu is up again, for a
+// guest that returns there because the host ended the game or went
+// silent (0: none); the main menu takes it when it draws.
+void tellOnMainMenu(int message);
+int takeMainMenuMessage();
 
 // `showPopup(popup, message)`; nothing without the popup.
 void showPopup(PopupScreen* popup, int message);

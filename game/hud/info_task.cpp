@@ -8,8 +8,10 @@
 
 #include "ai/rules/present_data.h"
 #include "ai/rules/town_info.h"
+#include "ai/rules/vehicle_capacity.h"
 #include "ai/world/ai_player.h"
 #include "ai/world/identity_record.h"
+#include "ai/world/message_tables.h"
 #include "ai/world/player_list.h"
 #include "ai/world/world_registries.h"
 #include "engine/sys_appl.h"
@@ -96,6 +98,15 @@ void orderPanel(int town, int order, InfoPanelData& data, InfoPanel& panel) {
         data.scanner() && !info.hiddenName.empty() && static_cast<long>(data.seconds()) % 2 == 1;
     panel.lines.push_back({125, 572, 5, hidden ? info.hiddenName : info.shownName, hidden});
     panel.lines.push_back({125, 592, 5, info.destinationTownName});
+    // A truck that cannot carry the goods is told what it needs in place of
+    // a job that would pay nothing for a load of nothing.
+    const std::string needs = data.cannotCarry(info);
+    if (!needs.empty()) {
+        panel.lines.push_back({125, 612, 5, needs, true});
+        panel.lines.push_back({125, 632, 5, clockText(info.deliveryTime, true)});
+        panel.lines.push_back({125, 692, 5, number("%d%%", (1 - info.robustness) * 100)});
+        return;
+    }
     panel.lines.push_back({125, 612, 5, number("$%d", info.payment)});
     panel.lines.push_back({125, 632, 5, clockText(info.deliveryTime, true)});
     goodsLines(info, panel);
@@ -176,6 +187,16 @@ bool GameInfoPanelData::order(int town, int order, OrderInfo& info) {
     return !(p == noPlayer()) && getOrderInfo(p, QvIndex(town), order, info) == 0;
 }
 
+std::string GameInfoPanelData::cannotCarry(const OrderInfo& info) {
+    const PlayerId p = currentPlayerId();
+    const auto& goods = worldTables().merchandise;
+    if (p == noPlayer() || info.merchandise < 0 || static_cast<size_t>(info.merchandise) >= goods.size())
+        return "";
+    const char* key = playerCannotCarry(p, *goods[static_cast<size_t>(info.merchandise)]);
+    const char* text = key ? findMessage(key) : nullptr;
+    return text ? text : "";
+}
+
 std::vector<OrderInfo> GameInfoPanelData::townOrders(int town) {
     const PlayerId p = currentPlayerId();
     TownInfo info;
@@ -252,10 +273,24 @@ InfoPanel layoutInfoPanel(const InfoPanelEvent& event, InfoPanelData& data) {
     return panel;
 }
 
+namespace {
+
+InfoPanel& drawnPanel() {
+    static InfoPanel panel;
+    return panel;
+}
+
+}  // namespace
+
+const InfoPanel& lastDrawnInfoPanel() {
+    return drawnPanel();
+}
+
 void InfoTask::draw(ViewSurface& screen) {
     InfoPanelEvent& event = worldEventState().info;
     GameInfoPanelData data;
     const InfoPanel panel = layoutInfoPanel(event, data);
+    drawnPanel() = panel;
     event.eventType = -1;
     if (panel.background.empty()) return;
     if (panel.bannerMessage >= 0 && bannerType() == 0)
@@ -282,6 +317,7 @@ void drawInfoPanel(ViewSurface& screen, const InfoPanel& panel) {
 }
 
 void startWorldEvents() {
+    drawnPanel() = InfoPanel();
     resetWorldEventState();
     resetScoreCounters();
     resetReplayedValue();

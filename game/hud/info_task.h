@@ -41,6 +41,10 @@ struct InfoPanelData {
     virtual ~InfoPanelData() = default;
     // The offer `order` of the town (engine index): false when none.
     virtual bool order(int town, int order, OrderInfo& info) = 0;
+    // What the current player's truck needs to carry an offer's goods (the
+    // loading's message, as "Not enough space" for a tractor without its
+    // semitrailer); empty when it can carry some of them.
+    virtual std::string cannotCarry(const OrderInfo& info) = 0;
     // The offers an information point lists for the town.
     virtual std::vector<OrderInfo> townOrders(int town) = 0;
     // The truck carries the cargo scanner (it shows disguised goods).
@@ -69,6 +73,7 @@ constexpr int kScannerEntry = 10;
 class GameInfoPanelData : public InfoPanelData {
 public:
     bool order(int town, int order, OrderInfo& info) override;
+    std::string cannotCarry(const OrderInfo& info) override;
     std::vector<OrderInfo> townOrders(int town) override;
     bool scanner() override;
     double seconds() override;
@@ -99,3 +104,6 @@ public:
 // reset, the info task and the props task made in the world room and the
 // panel hooked into the head-up display.
 void startWorldEvents();
+// The panel the info task drew last (an empty background when none), as a
+// person saw it: what the end-to-end runs read of it.
+const InfoPanel& lastDrawnInfoPanel();

@@ -15,6 +15,7 @@
 #include "game/app/game_hooks.h"
 #include "game/app/game_options.h"
 #include "game/front_end/game_screens.h"
+#include "game/front_end/popup_screen.h"
 #include "game/front_end/screen_factories.h"
 #include "game/hud/cab_view.h"
 #include "game/hud/hud_overlays.h"
@@ -468,12 +469,14 @@ void ResultScreen::guestMessages(bool giveUp) {
             return;
         }
         if (fromHost && id == kMessageGameEnd) {
+            tellOnMainMenu(kMessageHostEnded);
             leaveForMainMenu();
             return;
         }
         if (id == kMessageNextRound || id == kMessageGameEnd)
             warning("game-end message from a station that is not the host", sender);
         if (giveUp && link.now() - shownAt_ > kResultGuestGiveUpMs) {
+            tellOnMainMenu(kMessageSessionLost);
             leaveForMainMenu();
             return;
         }

@@ -17,6 +17,7 @@
 #include "game/front_end/game_screen.h"
 #include "game/front_end/game_screens.h"
 #include "game/front_end/join_address.h"
+#include "game/front_end/popup_screen.h"
 #include "game/hud/message_banner.h"
 #include "game/hud/pager.h"
 #include "game/network/multiplayer_screen.h"
@@ -75,6 +76,7 @@ void openSession(const char* address) {
     NetStation* s = station();
     if (!s) return;
     listedGuests.clear();
+    setHostFailureLines({});
     if (!address) {
         s->openSession(kFrontEndSessionKind, nullptr);
         NetGate& gate = s->gate();
@@ -176,7 +178,10 @@ bool hosting() {
 
 bool joinNetGroup() {
     NetStation* s = station();
-    return s && s->hostSession() != 0;
+    if (!s) return false;
+    if (s->hostSession() != 0) return true;
+    tellHostingRefused(s->gate().port(), s->gate().openFailure());
+    return false;
 }
 
 void answerJoinRequests() {
@@ -242,6 +247,16 @@ void guestLeftSession(int player) {
     if (it == listedGuests.end()) return;
     removeStationName(findStationName(it->second.c_str()));
     listedGuests.erase(it);
+}
+
+void tellHostingRefused(uint16_t port, const std::string& reason) {
+    const std::string why = reason.empty() ? "the network refused it" : reason;
+    const std::string where = port ? "port " + std::to_string(port) : "any free port";
+    const std::string log = "The game could not be hosted on " + where + " (" + why +
+                            "); the port is set by " + kHostPortKey + " in [ENV] of truck.ini";
+    warning(log.c_str(), port);
+    setHostFailureLines({"Port " + (port ? std::to_string(port) : std::string("0")) + ": " + why,
+                         std::string("Set ") + kHostPortKey + " under ENV in truck.ini"});
 }
 
 void openConnectionScreen() {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // The session kind the front end opens ("truck"); only stations started
 // for the same kind meet.
@@ -36,6 +37,11 @@ constexpr const char* kHostPortKey = "hostport";
 // settings file's.
 void setHostingPort(uint16_t port);
 void forgetHostingPort();
+// A host whose port could not be opened (0: any free port) says why: the
+// port, the system's reason and where the port is set, in the warning log
+// and under the message popup's "could not be created".
+void tellHostingRefused(uint16_t port, const std::string& reason);
+
 // The port a session hosted now would listen on.
 uint16_t hostingPort();
 // The port of the session this station hosts (0 when it hosts none).

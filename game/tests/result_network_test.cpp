@@ -11,6 +11,7 @@
 
 #include "game/app/game_options.h"
 #include "game/front_end/game_screens.h"
+#include "game/front_end/popup_screen.h"
 #include "game/in_game/result_screen.h"
 #include "game/network/connect_screen.h"
 #include "game/session/session_setup.h"
@@ -133,7 +134,9 @@ int runGuest(testkit::Side& side, testkit::PipeEnds ends) {
             },
             [&] { return !screen->isOpen(); }, kPatience))
         return 30;
-    return link.mainMenu == 1 && link.restarts == 0 ? 0 : 31;
+    if (link.mainMenu != 1 || link.restarts != 0) return 31;
+    // Back on the main menu the guest is told that the host ended the game.
+    return takeMainMenuMessage() == kMessageHostEnded ? 0 : 32;
 }
 
 TEST_F(ResultNetworkTest, TheHostsMainMenuBringsBothStationsToResultFourAndTheMainMenu) {
@@ -178,6 +181,8 @@ TEST_F(ResultNetworkTest, TheHostsMainMenuBringsBothStationsToResultFourAndTheMa
     }
     EXPECT_EQ(link.mainMenu, 1);
     EXPECT_EQ(link.quit, 0);
+    // The host ended the game itself: nothing to tell it.
+    EXPECT_EQ(takeMainMenuMessage(), 0);
     EXPECT_GT(link.clock - screen->shownAt(), kResultOpenMs);
     testkit::pollUntil([&] { host.gate.serve(1); }, [&] { return guest.ended(); }, kPatience);
     EXPECT_EQ(guest.finish(5.0), 0) << "the guest station failed";

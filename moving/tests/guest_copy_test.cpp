@@ -90,6 +90,31 @@ TEST_F(GuestCopyTest, ASmallOffsetNearAnActiveBodyMovesByTheVelocityAlone) {
     EXPECT_NEAR(a, 0.2 * (1 - std::pow(0.6, 10 * dt)), 1e-4);
 }
 
+// A station whose frames come slowly (a busy machine: steps of up to the
+// physics clock's largest, a quarter second) still brings the copy onto
+// the pose it got, closer each frame, never past it.
+TEST(GuestCopySlowFramesTest, LongStepsNearAnActiveBodyBringTheCopyOntoItsPoseWithoutOvershooting) {
+    for (const double step : {0.02, 0.1, 0.2, 0.25}) {
+        SCOPED_TRACE(step);
+        FakeMovingWorld fake;
+        MovingScene scene(step);
+        GuestBall copy(scene, qvVector(0, 0, 3));
+        StillBall active(scene, qvVector(0, 30, 3), 1);  // within 100, out of reach
+        const qvMatrix received = translationMatrix(3, 0, 3);
+        copy.receive(received);
+        copy.receivedNodeMatrix = received;
+        float before = 3;
+        for (int frame = 0; frame < 40; ++frame) {
+            scene.frame();
+            const float left = copy.M.row[3].x < 3 ? 3 - copy.M.row[3].x : -(copy.M.row[3].x - 3);
+            EXPECT_GE(left, -1e-4f) << "frame " << frame << ": past the pose";
+            EXPECT_LE(std::fabs(left), before + 1e-4f) << "frame " << frame;
+            before = std::fabs(left);
+        }
+        EXPECT_LT(before, 0.05f);
+    }
+}
+
 TEST_F(GuestCopyTest, AnglesBlendTheShortWayThroughHalfATurn) {
     struct Case {
         const char* what;

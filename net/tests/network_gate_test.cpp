@@ -4,9 +4,14 @@
 #include "net/network_gate.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -182,6 +187,33 @@ TEST_F(GateTest, JoiningWhereNobodyHostsLeavesNothingOpen) {
     ByteBuffer b;
     EXPECT_EQ(guest.gate.receive(&b), -1);
     EXPECT_EQ(guest.gate.sendAll("x", 1), -1);
+}
+
+// Another program holds the port: the gate cannot host there and keeps
+// the system's reason, which the game shows; a free port forgets it.
+TEST_F(GateTest, HostingOnAPortAnotherProgramHoldsKeepsTheSystemsReason) {
+    const int holder = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(holder, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    socklen_t n = sizeof a;
+    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::getsockname(holder, reinterpret_cast<sockaddr*>(&a), &n), 0);
+    const uint16_t held = ntohs(a.sin_port);
+
+    Station host;
+    host.gate.init("gatetest");
+    host.gate.setPort(held);
+    EXPECT_EQ(host.gate.connect(tcpIndex(host.gate), 1, 8, "qvgroup"), 3);
+    EXPECT_FALSE(host.gate.connected());
+    EXPECT_EQ(host.gate.port(), held);
+    EXPECT_EQ(host.gate.openFailure(), std::strerror(EADDRINUSE));
+    ::close(holder);
+
+    host.gate.setPort(0);
+    EXPECT_EQ(host.gate.connect(tcpIndex(host.gate), 1, 8, "qvgroup"), 0);
+    EXPECT_EQ(host.gate.openFailure(), "");
 }
 
 TEST_F(GateTest, ThreeGatesPlayersAndSends) {
