@@ -1,5 +1,7 @@
 // The Scheme reader on a 2 MB data file of nested lists, numbers and
-// strings (goal: at least 40 MB/s), and the release of a 1,000,000-pair list.
+// strings (goal: at least 40 MB/s), on a literal of 300,000 digits (the most
+// its integers hold; 18 s when it took one digit at a time), and the release
+// of a 1,000,000-pair list.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -48,6 +50,19 @@ void BM_SchemeReadDataFile(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_SchemeReadDataFile)->Unit(benchmark::kMillisecond);
+
+void BM_SchemeReadLongLiteral(benchmark::State& state) {
+    schemeLog = nullptr;
+    testkit::TempDir dir;
+    const std::string path = dir.write("literal.sch", "1" + std::string(299999, '7') + "\n");
+    SchemeKernel kernel;
+    for (auto _ : state) {
+        SchemePortPtr port = makeFilePort(path.c_str(), kPortRead);
+        SchemeRef datum = readDatum(kernel, port);
+        benchmark::DoNotOptimize(datum);
+    }
+}
+BENCHMARK(BM_SchemeReadLongLiteral)->Unit(benchmark::kMillisecond);
 
 void BM_SchemeReleaseMillionPairList(benchmark::State& state) {
     SchemeKernel kernel;
