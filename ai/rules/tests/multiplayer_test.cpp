@@ -519,7 +519,7 @@ TEST_F(MultiplayerTest, AStationHandsOverOnlyWhatItMayAndSoMany) {
         if (find(name.c_str()) != noPlayer()) ++taken;
     }
     EXPECT_EQ(taken, 32);
-    EXPECT_EQ(link.refusals.size(), 68u);
+    ASSERT_EQ(link.refusals.size(), 68u);
     EXPECT_EQ(link.refusals.back().sender, 10);
     EXPECT_EQ(link.refusals.back().number, kMessageNewPlayer);
     killPlayer(find("gift0"));
