@@ -223,6 +223,11 @@ int takeUpdate(const uint8_t* body, size_t length, int sender) {
     if (p.stationId != sender || p.stationId == localId())
         return dropMessage(kMessagePlayerUpdate, sender,
                            "Update of a player of another station " + image.name);
+    // Every cycle reads each player's place, the copies' too: a player
+    // nowhere would end the game (the short form's place is checked as it
+    // is read).
+    if (image.move && image.move->position.road.isNone() && image.move->position.node.isNone())
+        return dropMessage(kMessagePlayerUpdate, sender, "Update without a place " + image.name);
     // Only the moving state travels every cycle; anything else in the
     // body is not the sender's to change.
     image.state.reset();

@@ -17,6 +17,7 @@
 #include "ai/world/ai_life_cycle.h"
 #include "ai/world/player_chunks.h"
 #include "ai/world/player_list.h"
+#include "ai/world/position_id.h"
 #include "ai/world/road_network.h"
 #include "ai/world/simulation_state.h"
 #include "ai/world/tests/sample_world_fixture.h"
@@ -386,6 +387,19 @@ TEST_F(MultiplayerTest, UpdatesComeOnlyFromThePlayersStation) {
     EXPECT_FLOAT_EQ(static_cast<float>(copy.smoothedSpeed), 44.0f);
     EXPECT_TRUE(copy.flags & kPlayerRemoteDriver);
 
+    // Its station's full update that puts the copy nowhere: every cycle
+    // reads each player's place, so it is refused.
+    copy.syncPending = 1;
+    const PositionId kept = copy.position;
+    copy.position = PositionId();
+    const std::vector<uint8_t> nowhere = update(copy, 45.0);
+    copy.position = kept;
+    ASSERT_NE(loadWord(nowhere.data() + 8), chunkTag("PLYX"));  // the full form
+    EXPECT_EQ(deliver(kMessagePlayerUpdate, nowhere, 30), 1);
+    EXPECT_TRUE(copy.position.samePlace(kept));
+    EXPECT_FLOAT_EQ(static_cast<float>(copy.smoothedSpeed), 44.0f);
+    checkPosition(copy.position);  // as the cycle does
+
     // A player simulated here is never changed from outside, even by a
     // sender that claims it.
     mine.syncPending = 1;
@@ -519,7 +533,7 @@ TEST_F(MultiplayerTest, AStationHandsOverOnlyWhatItMayAndSoMany) {
         if (find(name.c_str()) != noPlayer()) ++taken;
     }
     EXPECT_EQ(taken, 32);
-    EXPECT_EQ(link.refusals.size(), 68u);
+    ASSERT_EQ(link.refusals.size(), 68u);
     EXPECT_EQ(link.refusals.back().sender, 10);
     EXPECT_EQ(link.refusals.back().number, kMessageNewPlayer);
     killPlayer(find("gift0"));
