@@ -30,6 +30,13 @@
 // "host-saw-others" and then the host's end of the game: the result screen
 // of type 4, then the main menu. Both end on Alt+F4.
 //
+// In the world each station first reports the order panel of the loading
+// place where its truck starts ("e2e: the <who>'s order panel: ..."), and
+// after the steps in frames both drive freely for 10 s, stop and report how
+// far their copy of the other's truck stands from where that truck rests
+// (driveFreely); back on the main menu each reports the message it is told
+// there ("e2e: the <who> is told on the main menu: ...").
+//
 // Each look is bounded (kOthersFrames) and reports what it saw
 // ("e2e: the <who>'s view of the other station: ..."); then each station
 // writes the net ids of the vehicles it announces ("host-vehicles",

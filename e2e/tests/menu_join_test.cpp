@@ -2,13 +2,17 @@
 // program itself, each in a sample world of its own written as `make run`
 // writes it, each on a virtual display of the test's own, played with the
 // pointer and the keys only. The host goes Multiplayer -> Host -> Next (its
-// settings file names a free port, as a person would write it), the guest
-// Multiplayer -> Join and types "127.0.0.1:<port>"; the host sees the
-// guest's driver listed, its OK starts both worlds ("MENV"), the connection
-// screen's START begins the game; in the outside view each sees the other's
-// truck beside its own; the host's main-menu command brings both back to the
-// main menu. Each step is seen on the screen, every picture is kept in the
-// test's gallery, and neither station logs a warning.
+// settings file names a free port, as a person would write it) while
+// another program holds that port, and is told why the game could not be
+// created, on the page and in its log; with the port free it goes Host ->
+// Next again. The guest goes Multiplayer -> Join and types
+// "127.0.0.1:<port>"; the host sees the guest's driver listed, its OK
+// starts both worlds ("MENV"), the connection screen's START begins the
+// game; in the outside view each sees the other's truck beside its own;
+// the host's main-menu command brings both back to the main menu, where
+// the guest is told that the host ended the game. Each step is seen on the
+// screen, every picture is kept in the test's gallery, and neither station
+// logs a warning it should not.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>

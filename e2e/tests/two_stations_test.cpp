@@ -5,9 +5,11 @@
 // the start in a lane of its own, each holds a copy of every vehicle the
 // other announces (its truck and its share of the computer vehicles) and
 // sees some of them move, the guest's copy of the host's truck follows it
-// within 2 m and two frames, the host's main-menu command brings both to
-// the result screen of type 4 and the main menu, and both end on Alt+F4
-// with clean logs.
+// within 2 m and two frames, each station's order panel offers a load at
+// a price, after both drove 10 s freely each copy stands within 2 m of the
+// other's truck, the host's main-menu command brings both to the result
+// screen of type 4 and the main menu, where the guest is told that the host
+// ended the game, and both end on Alt+F4 with clean logs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
