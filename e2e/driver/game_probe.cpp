@@ -18,7 +18,9 @@
 #include "game/front_end/avi_screen.h"
 #include "game/front_end/game_screens.h"
 #include "game/front_end/main_menu_screen.h"
+#include "game/front_end/popup_screen.h"
 #include "game/hud/hud_panels.h"
+#include "game/hud/info_task.h"
 #include "game/hud/message_banner.h"
 #include "game/hud/pager.h"
 #include "game/in_game/esc_menu.h"
@@ -184,6 +186,10 @@ GameState readGameState(GameApp& app, long frame) {
         state.bannerType = banner->type();
         state.bannerText = banner->text();
     }
+    for (const InfoLine& line : lastDrawnInfoPanel().lines) state.infoPanelLines.push_back(line.text);
+    if (MainMenuScreen* menu = mainMenu())
+        if (PopupScreen* popup = menu->popup(kPopupMessage); popup && popup->isOpen())
+            state.popupMessage = popup->message();
     state.statePanel = panelSwitches().state != 0;
     state.scorePanel = panelSwitches().score != 0;
     for (int i = 0; i < kScoreStations; ++i) state.scoreCounters.push_back(scoreCounter(i));

@@ -34,11 +34,15 @@ struct GameState {
     // step mode and the engine's peak torque now.
     int engineState = 0, gear = 0, stepMode = 0;
     float tach = 0, mass = 0, engineTorque = 0;
-    float realism = 0;  // the model's contact model: 1 (full) in a simulation game, 0 in arcade
+    float realism = 0;                 // the model's contact model: 1 (full) in a simulation game, 0 in arcade
     float forwardX = 0, forwardY = 1;  // the way it faces (ground plane)
     double fuelMissing = 0;            // what a full tank lacks, in the tank's units
-    bool statePanel = false;           // the state panel is shown
-    bool scorePanel = false;           // the score panel is shown
+    // The texts of the info panel drawn last (the order of the loading
+    // place the truck stands at), in their order.
+    std::vector<std::string> infoPanelLines;
+    int popupMessage = 0;     // of the main menu's message popup while it is open
+    bool statePanel = false;  // the state panel is shown
+    bool scorePanel = false;  // the score panel is shown
     // The ball game: every station's score counter, and the result table
     // as it was last built (name, points or time), in its order.
     std::vector<double> scoreCounters;

@@ -30,6 +30,13 @@
 // "host-saw-others" and then the host's end of the game: the result screen
 // of type 4, then the main menu. Both end on Alt+F4.
 //
+// In the world each station first reports the order panel of the loading
+// place where its truck starts ("e2e: the <who>'s order panel: ..."), and
+// after the steps in frames both drive freely for 10 s, stop and report how
+// far their copy of the other's truck stands from where that truck rests
+// (driveFreely); back on the main menu each reports the message it is told
+// there ("e2e: the <who> is told on the main menu: ...").
+//
 // Each look is bounded (kOthersFrames) and reports what it saw
 // ("e2e: the <who>'s view of the other station: ..."); then each station
 // writes the net ids of the vehicles it announces ("host-vehicles",
@@ -52,6 +59,7 @@
 #include "e2e/driver/scenarios.h"
 #include "e2e/driver/screen_picture.h"
 #include "engine/anm_registry.h"
+#include "engine/warning_log.h"
 #include "game/front_end/front_end_hooks.h"
 #include "game/front_end/game_screens.h"
 #include "game/front_end/main_menu_screen.h"
@@ -76,7 +84,7 @@ namespace {
 // about kPeerFrames × kPeerPause of the other process's time at least.
 constexpr int kPeerFrames = 3000;
 constexpr auto kPeerPause = std::chrono::milliseconds(20);
-constexpr auto kPeerPatience = std::chrono::seconds(60);
+constexpr auto kPeerPatience = std::chrono::seconds(120);
 // A station waiting in step for the other's file, without frames.
 constexpr auto kStepPatience = std::chrono::seconds(60);
 constexpr auto kStepPoll = std::chrono::milliseconds(2);
@@ -103,6 +111,17 @@ constexpr int kAloneFrames = 250;
 constexpr auto kAloneWall = std::chrono::seconds(35);
 // The host's result screen returns to the menu after 5 s; a guest follows.
 constexpr int kResultFrames = 600;
+// Driving freely: each station at its own pace, neither waiting for the
+// other, for this long of the wall clock; then each brakes to a stop and
+// gives the other this long to see its copy come to rest by it.
+constexpr auto kFreeDrive = std::chrono::seconds(10);
+constexpr auto kCopySettles = std::chrono::seconds(5);
+constexpr auto kStopPatience = std::chrono::seconds(20);
+constexpr float kStopped = 0.3f;
+// Frames the station looks for its order panel once in the world.
+constexpr int kPanelFrames = 100;
+// Frames a station back on the main menu looks for a message popup.
+constexpr int kMessageFrames = 30;
 
 // The files the stations talk through.
 constexpr const char* kHostTruckFile = "host-truck";
@@ -118,6 +137,10 @@ constexpr const char* kHostSawGuestFile = "host-saw-guest";
 constexpr const char* kGuestLostFile = "guest-lost";
 constexpr const char* kGuestSawHostFile = "guest-saw-host";
 constexpr const char* kHostLostFile = "host-lost";
+constexpr const char* kHostFreeFile = "host-free";
+constexpr const char* kGuestFreeFile = "guest-free";
+constexpr const char* kHostRestFile = "host-rest";
+constexpr const char* kGuestRestFile = "guest-rest";
 
 class TalkFolder {
 public:
@@ -327,6 +350,88 @@ void lookUntilMoving(GameDriver& driver, OthersVehicles& others, const char* who
     reportCopiesHeld(s, who, talk, peerVehicles);
 }
 
+// The order panel of the loading place where the station's truck starts,
+// as the station draws it: "e2e: the <who>'s order panel: <text> | <text>
+// ...", and its picture in the gallery.
+void reportOrderPanel(GameDriver& driver, const char* who, const ScenarioArgs& args) {
+    GameState s = driver.state();
+    for (int k = 0; k < kPanelFrames && s.infoPanelLines.empty(); ++k) {
+        driver.frames(1);
+        s = driver.state();
+    }
+    std::string line;
+    for (const std::string& text : s.infoPanelLines) line += (line.empty() ? "" : " | ") + text;
+    std::fprintf(stderr, "e2e: the %s's order panel: %s\n", who, line.c_str());
+    std::fflush(stderr);
+    Gallery(args.text("pictures"))
+        .take(std::string(who) + "-order-panel",
+              std::string("The ") + who + "'s order panel at the loading place where its truck starts");
+}
+
+// Both stations drive straight on freely for kFreeDrive, each at its own
+// frame rate, then brake to a stop and write where their truck rests
+// (`ownRest`: "x y"). Each then looks at its copy of the other's truck
+// until it stands within kCopyReach of the other's resting place (at most
+// kCopySettles) and reports "e2e: the <who>'s copy of the <other>'s truck
+// after 10 s of driving: N m from the <other>'s own place", and its
+// slowest frame meanwhile.
+void driveFreely(GameDriver& driver, const char* who, const char* other, int othersTruck,
+                 const TalkFolder& talk, const char* ownFree, const char* peerFree, const char* ownRest,
+                 const char* peerRest) {
+    talk.write(ownFree, "ready");
+    waitForPeer(driver, std::string("the ") + other + "'s free drive",
+                [&talk, peerFree](const GameState&) { return talk.exists(peerFree); });
+    using Clock = std::chrono::steady_clock;
+    double slowest = 0, total = 0;
+    int frames = 0;
+    const auto frame = [&driver, &slowest, &total, &frames] {
+        const auto start = Clock::now();
+        driver.frames(1);
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        slowest = std::max(slowest, ms);
+        total += ms;
+        ++frames;
+        return driver.state();
+    };
+    driver.keyDown(platform::kVkUp);
+    const auto began = Clock::now();
+    GameState s = driver.state();
+    const GameState from = s;
+    while (Clock::now() - began < kFreeDrive) s = frame();
+    driver.keyUp(platform::kVkUp);
+    driver.keyDown(platform::kVkDown);
+    const auto braking = Clock::now();
+    while (std::fabs(s.speed) > kStopped && Clock::now() - braking < kStopPatience) s = frame();
+    driver.keyUp(platform::kVkDown);
+    for (int k = 0; k < 10; ++k) s = frame();
+    char rest[64];
+    std::snprintf(rest, sizeof rest, "%.4f %.4f\n", s.x, s.y);
+    talk.write(ownRest, rest);
+    std::fprintf(stderr, "e2e: the %s drove freely from (%.2f %.2f) to (%.2f %.2f), speed %.2f at rest\n",
+                 who, from.x, from.y, s.x, s.y, s.speed);
+    waitForPeer(driver, std::string("the ") + other + "'s resting place",
+                [&talk, peerRest](const GameState&) { return talk.exists(peerRest); });
+    double x = 0, y = 0;
+    driver.check(std::sscanf(talk.read(peerRest).c_str(), "%lf %lf", &x, &y) == 2,
+                 std::string("the ") + other + "'s resting place does not read");
+    const auto looking = Clock::now();
+    double distance = 1e9;
+    for (;;) {
+        s = frame();
+        if (const GameState::ReplicaPlace* copy = copyOf(s, othersTruck))
+            distance = std::hypot(copy->x - x, copy->y - y);
+        if (distance <= kCopyReach || Clock::now() - looking > kCopySettles) break;
+    }
+    std::fprintf(stderr,
+                 "e2e: the %s's copy of the %s's truck after 10 s of driving: %.2f m from the %s's own place "
+                 "(%.2f %.2f)\n",
+                 who, other, distance, other, x, y);
+    std::fprintf(stderr,
+                 "e2e: the %s's frames while driving freely: %d, %.1f ms on average, the slowest %.0f ms\n",
+                 who, frames, frames ? total / frames : 0.0, slowest);
+    std::fflush(stderr);
+}
+
 void openMultiplayerPage(GameDriver& driver) {
     driver.waitFor(
         "the main menu", [](const GameState& s) { return s.screen == "main menu"; }, kMenuFrames);
@@ -456,13 +561,32 @@ void seeTheGameEnd(GameDriver& driver) {
     noteTime("the main menu at frame " + std::to_string(driver.frameCount()) + " after");
 }
 
+// What the station is told on the main menu after the game ended: "e2e:
+// the <who> is told on the main menu: <message number> \"<text>\"" (0 and
+// no text when no message popup is open), and its picture.
+void reportMainMenuMessage(GameDriver& driver, const char* who, const ScenarioArgs& args) {
+    GameState s = driver.state();
+    for (int k = 0; k < kMessageFrames && s.popupMessage == 0; ++k) {
+        driver.frames(1);
+        s = driver.state();
+    }
+    const char* text = s.popupMessage == kMessageHostEnded ? messageText(kHostEndedText) : nullptr;
+    std::fprintf(stderr, "e2e: the %s is told on the main menu: %d \"%s\"\n", who, s.popupMessage,
+                 text ? text : "");
+    std::fflush(stderr);
+    Gallery(args.text("pictures"))
+        .take(std::string(who) + "-main-menu-after-the-game",
+              std::string("The ") + who + "'s main menu after the host ended the game");
+}
+
 // The host's end of the game: the Esc menu's main-menu command ends it for
 // every station, then Alt+F4.
-void endTheGame(GameDriver& driver) {
+void endTheGame(GameDriver& driver, const ScenarioArgs& args) {
     driver.press(platform::kVkEscape);
     waitScreen(driver, "esc menu");
     driver.clickControl(escMenu(), kEscMainMenu);
     seeTheGameEnd(driver);
+    reportMainMenuMessage(driver, "host", args);
     driver.altF4();
 }
 
@@ -519,6 +643,7 @@ int hostScenario(GameDriver& driver, const ScenarioArgs& args) {
     driver.clickControl(inGameScreen(kScreenConnect), kConnectStart);
     const GameState start = enterNetworkWorld(driver);
     talk.write(kHostTruckFile, std::to_string(start.truckNetId));
+    if (!ballWorld()) reportOrderPanel(driver, "host", args);
 
     driver.keyDown(platform::kVkUp);
     waitForPeer(driver, "the guest's truck's net id",
@@ -535,7 +660,7 @@ int hostScenario(GameDriver& driver, const ScenarioArgs& args) {
     if (args.number("lose", 0)) {
         goOnAlone(driver, talk, "host", "guest", kHostSawGuestFile, kGuestLostFile);
         driver.keyUp(platform::kVkUp);
-        endTheGame(driver);
+        endTheGame(driver, args);
         return driver.finish(kQuitFrames);
     }
 
@@ -554,13 +679,16 @@ int hostScenario(GameDriver& driver, const ScenarioArgs& args) {
     }
     driver.keyUp(platform::kVkUp);
     noteTime("the guest was done at frame " + std::to_string(driver.frameCount()) + " after");
+    if (!ballWorld())
+        driveFreely(driver, "host", "guest", guestTruck, talk, kHostFreeFile, kGuestFreeFile, kHostRestFile,
+                    kGuestRestFile);
     if (ballWorld()) {
         Gallery gallery(args.text("pictures"));
         playBall(driver, "host", kHostStation, kGuestStation, talk, kHostBallFile, kGuestBallFile, gallery);
     }
     lookUntilMoving(driver, others, "host", talk, kHostSawOthersFile, kGuestSawOthersFile, kHostVehiclesFile,
                     kGuestVehiclesFile);
-    endTheGame(driver);
+    endTheGame(driver, args);
     return driver.finish(kQuitFrames);
 }
 
@@ -585,6 +713,7 @@ int joinScenario(GameDriver& driver, const ScenarioArgs& args) {
                 [](const GameState& s) { return s.screen == "loading" || s.inWorld; });
     const GameState start = enterNetworkWorld(driver);
     talk.write(kGuestTruckFile, std::to_string(start.truckNetId));
+    if (!ballWorld()) reportOrderPanel(driver, "guest", args);
 
     waitForPeer(driver, "the host's truck's net id",
                 [&talk](const GameState&) { return talk.number(kHostTruckFile) != 0; });
@@ -659,6 +788,9 @@ int joinScenario(GameDriver& driver, const ScenarioArgs& args) {
                  "e2e: the guest sees the host's truck move from (%.2f %.2f) to (%.2f %.2f) in %d frames, "
                  "its copy at most %.2f m from the host's truck and at most %d frames late\n",
                  first.x, first.y, last.x, last.y, last.frame - first.frame + 1, farthest, latest);
+    if (!ballWorld())
+        driveFreely(driver, "guest", "host", hostTruck, talk, kGuestFreeFile, kHostFreeFile, kGuestRestFile,
+                    kHostRestFile);
     if (ballWorld()) {
         Gallery gallery(args.text("pictures"));
         playBall(driver, "guest", kGuestStation, kHostStation, talk, kGuestBallFile, kHostBallFile, gallery);
@@ -666,6 +798,7 @@ int joinScenario(GameDriver& driver, const ScenarioArgs& args) {
     lookUntilMoving(driver, others, "guest", talk, kGuestSawOthersFile, kHostSawOthersFile,
                     kGuestVehiclesFile, kHostVehiclesFile);
     seeTheGameEnd(driver);
+    reportMainMenuMessage(driver, "guest", args);
     driver.altF4();
     return driver.finish(kQuitFrames);
 }

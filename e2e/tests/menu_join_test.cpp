@@ -2,13 +2,17 @@
 // program itself, each in a sample world of its own written as `make run`
 // writes it, each on a virtual display of the test's own, played with the
 // pointer and the keys only. The host goes Multiplayer -> Host -> Next (its
-// settings file names a free port, as a person would write it), the guest
-// Multiplayer -> Join and types "127.0.0.1:<port>"; the host sees the
-// guest's driver listed, its OK starts both worlds ("MENV"), the connection
-// screen's START begins the game; in the outside view each sees the other's
-// truck beside its own; the host's main-menu command brings both back to the
-// main menu. Each step is seen on the screen, every picture is kept in the
-// test's gallery, and neither station logs a warning.
+// settings file names a free port, as a person would write it) while
+// another program holds that port, and is told why the game could not be
+// created, on the page and in its log; with the port free it goes Host ->
+// Next again. The guest goes Multiplayer -> Join and types
+// "127.0.0.1:<port>"; the host sees the guest's driver listed, its OK
+// starts both worlds ("MENV"), the connection screen's START begins the
+// game; in the outside view each sees the other's truck beside its own;
+// the host's main-menu command brings both back to the main menu, where
+// the guest is told that the host ended the game. Each step is seen on the
+// screen, every picture is kept in the test's gallery, and neither station
+// logs a warning it should not.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -43,7 +47,7 @@ constexpr auto kLook = 500ms;
 
 // The colours the sample world's front end and cockpit are drawn in.
 constexpr uint32_t kMenuButtonRed = 0x840000, kMenuBackground = 0x212021, kPageButtonBlue = 0x29427b,
-                   kPopupOkGreen = 0x00c300, kDialWhite = 0xebebe2;
+                   kPopupOkGreen = 0x00c300, kDialWhite = 0xebebe2, kPageButtonLit = 0x426bb5;
 
 bool near(uint32_t a, uint32_t b) {
     for (int shift : {0, 8, 16}) {
@@ -71,6 +75,10 @@ constexpr Point kHostOk{331, 359}, kHostOkCorner{296, 350};
 constexpr int kGuestLineLeft = 259, kGuestLineRight = 343, kGuestLineTop = 325, kGuestLineBottom = 332;
 // The join popup's address field and OK.
 constexpr Point kAddressField{400, 343}, kAddressOk{390, 371}, kAddressOkCorner{355, 361};
+// The message popup's OK, and the rows of its lines: its message and, when
+// the host's port cannot be opened, the two lines that say why.
+constexpr Point kMessageOk{390, 359}, kMessageOkCorner{355, 349};
+constexpr int kReasonLeft = 200, kReasonRight = 600, kReasonTop = 300, kReasonBottom = 335;
 // The connection screen's START; a cockpit dial; the Esc menu's MAIN MENU.
 constexpr auto kHostReadsTheList = std::chrono::seconds(25);
 constexpr Point kStartButton{156, 356}, kStartCorner{62, 344}, kDial{288, 436}, kEscMainMenu{118, 441},
@@ -291,13 +299,38 @@ int lampsBeside(const Station& s) {
         << (station).read("warn.log") << "\nstderr:\n" \
         << (station).read("stderr.txt") << "\n(folder " << (station).folder() << ")"
 
-void expectCleanEnd(Station& s, int code) {
+// Holds a UDP port as another program would (0 when it cannot).
+class PortHolder {
+public:
+    explicit PortHolder(int port) : socket_(::socket(AF_INET, SOCK_DGRAM, 0)) {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_ANY);
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        held_ = socket_ >= 0 && ::bind(socket_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    }
+    ~PortHolder() { release(); }
+    PortHolder(const PortHolder&) = delete;
+    PortHolder& operator=(const PortHolder&) = delete;
+    bool held() const { return held_; }
+    void release() {
+        if (socket_ >= 0) ::close(socket_);
+        socket_ = -1;
+        held_ = false;
+    }
+
+private:
+    int socket_;
+    bool held_ = false;
+};
+
+void expectCleanEnd(Station& s, int code, const std::vector<std::string>& allowed = e2e::kStartupWarnings) {
     const std::string errors = s.read("stderr.txt");
     const std::string warnings = s.read("warn.log");
     EXPECT_EQ(code, 0) << errors << "\nwarn.log:\n" << warnings << "\n(folder " << s.folder() << ")";
     EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;
-    for (const std::string& line : e2e::unexpectedWarnings(warnings, e2e::kStartupWarnings))
+    for (const std::string& line : e2e::unexpectedWarnings(warnings, allowed))
         ADD_FAILURE() << "unexpected warning: " << line;
     for (const std::string& line : e2e::simulationErrors(s.read("aimsg.log")))
         ADD_FAILURE() << "simulation error: " << line;
@@ -323,8 +356,30 @@ TEST(E2eMenuJoin, TwoFreshWorldsPlayTogetherThroughTheMenus) {
 
     host.click(kMultiplayerButton);
     SEES(host, "multiplayer", [](const Station& s) { return s.shows(kHostCorner, kPageButtonBlue); });
+    // Another program holds the port: the host cannot open it and says why,
+    // on the page and in its log (the port, the system's reason, where the
+    // port is set).
+    PortHolder other(port);
+    ASSERT_TRUE(other.held());
     host.click(kHostButton);
     SEES(host, "host", [](const Station& s) { return s.shows(kNextCorner, kPageButtonBlue); });
+    host.click(kNextButton);
+    SEES(host, "port taken", [](const Station& s) {
+        return s.shows(kMessageOkCorner, kPopupOkGreen) &&
+               s.lightPixels(kReasonLeft, kReasonTop, kReasonRight, kReasonBottom) > 100;
+    });
+    const std::string refusal = host.read("warn.log");
+    EXPECT_NE(refusal.find("port " + std::to_string(port) + " (Address already in use)"), std::string::npos)
+        << refusal;
+    EXPECT_NE(refusal.find("hostport in [ENV] of truck.ini"), std::string::npos) << refusal;
+    host.click(kMessageOk);
+    other.release();
+    // (A button clicked before keeps the focus: its picture is the lit one.)
+    SEES(host, "multiplayer again", [](const Station& s) { return s.shows(kJoinCorner, kPageButtonBlue); });
+    host.click(kHostButton);
+    SEES(host, "host again", [](const Station& s) {
+        return s.shows(kNextCorner, kPageButtonBlue) || s.shows(kNextCorner, kPageButtonLit);
+    });
     host.click(kNextButton);
     SEES(host, "waiting for guests", [](const Station& s) { return s.shows(kHostOkCorner, kPopupOkGreen); });
     const int hostLineOnly =
@@ -379,10 +434,20 @@ TEST(E2eMenuJoin, TwoFreshWorldsPlayTogetherThroughTheMenus) {
     SEES(host, "esc menu", [](const Station& s) { return s.shows(kEscMainMenuCorner, kPageButtonBlue); });
     host.click(kEscMainMenu);
     SEES(host, "back in the main menu", mainMenu);
+    // The guest is told that the host ended the game; its OK leaves the
+    // main menu.
+    SEES(guest, "told the host ended the game", [](const Station& s) {
+        return s.shows(kGraphicsCorner, kMenuButtonRed) && s.shows(kMessageOkCorner, kPopupOkGreen) &&
+               s.lightPixels(kReasonLeft, 285, kReasonRight, 310) > 20;
+    });
+    guest.click(kMessageOk);
     SEES(guest, "back in the main menu", mainMenu);
 
     expectCleanEnd(guest, guest.end());
-    expectCleanEnd(host, host.end());
+    std::vector<std::string> hostWarnings = e2e::kStartupWarnings;
+    hostWarnings.push_back("The game could not be hosted on port " + std::to_string(port) +
+                           " (Address already in use)");
+    expectCleanEnd(host, host.end(), hostWarnings);
 }
 
 }  // namespace

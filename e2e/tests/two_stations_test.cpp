@@ -5,15 +5,18 @@
 // the start in a lane of its own, each holds a copy of every vehicle the
 // other announces (its truck and its share of the computer vehicles) and
 // sees some of them move, the guest's copy of the host's truck follows it
-// within 2 m and two frames, the host's main-menu command brings both to
-// the result screen of type 4 and the main menu, and both end on Alt+F4
-// with clean logs.
+// within 2 m and two frames, each station's order panel offers a load at
+// a price, after both drove 10 s freely each copy stands within 2 m of the
+// other's truck, the host's main-menu command brings both to the result
+// screen of type 4 and the main menu, where the guest is told that the host
+// ended the game, and both end on Alt+F4 with clean logs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -54,8 +57,9 @@ bool copiesHeldBy(const e2e::E2eRun& run, const char* who, int& held, int& annou
     const std::string errors = run.errors();
     const std::string head = std::string("e2e: the ") + who + " holds copies of ";
     const size_t at = errors.find(head);
-    return at != std::string::npos && std::sscanf(errors.c_str() + at + head.size(),
-                                                  "%d of the other station's %d vehicles", &held, &announced) == 2;
+    return at != std::string::npos &&
+           std::sscanf(errors.c_str() + at + head.size(), "%d of the other station's %d vehicles", &held,
+                       &announced) == 2;
 }
 
 // The port line the host wrote; 0 until it is there.
@@ -74,6 +78,50 @@ bool startPlaceOf(const e2e::E2eRun& run, double& x, double& y) {
     const size_t at = errors.find("e2e: the station's truck starts at");
     return at != std::string::npos &&
            std::sscanf(errors.c_str() + at, "e2e: the station's truck starts at x=%lf y=%lf", &x, &y) == 2;
+}
+
+// The texts of the order panel the run reported; false when it did not.
+bool orderPanelOf(const e2e::E2eRun& run, const char* who, std::vector<std::string>& texts) {
+    const std::string errors = run.errors();
+    const std::string head = std::string("e2e: the ") + who + "'s order panel: ";
+    const size_t at = errors.find(head);
+    if (at == std::string::npos) return false;
+    const size_t from = at + head.size();
+    std::string line = errors.substr(from, errors.find('\n', from) - from);
+    texts.clear();
+    for (size_t start = 0;;) {
+        const size_t bar = line.find(" | ", start);
+        texts.push_back(line.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+        if (bar == std::string::npos) break;
+        start = bar + 3;
+    }
+    return !line.empty();
+}
+
+// How far the run's copy of the other station's truck stood from that
+// truck's own resting place after both drove freely; false when the run
+// did not say.
+bool copyDistanceOf(const e2e::E2eRun& run, const char* who, double& metres) {
+    const std::string errors = run.errors();
+    const std::string head = std::string("e2e: the ") + who + "'s copy of the ";
+    const size_t at = errors.find(head);
+    if (at == std::string::npos) return false;
+    const size_t colon = errors.find("driving: ", at);
+    return colon != std::string::npos && std::sscanf(errors.c_str() + colon, "driving: %lf m", &metres) == 1;
+}
+
+// The message popup the run saw on the main menu after the game (0: none).
+int mainMenuMessageOf(const e2e::E2eRun& run, const char* who, std::string& text) {
+    const std::string errors = run.errors();
+    const std::string head = std::string("e2e: the ") + who + " is told on the main menu: ";
+    const size_t at = errors.find(head);
+    if (at == std::string::npos) return -1;
+    int message = -1;
+    std::sscanf(errors.c_str() + at + head.size(), "%d", &message);
+    const size_t open = errors.find('"', at), close = errors.find('"', open + 1);
+    if (open != std::string::npos && close != std::string::npos)
+        text = errors.substr(open + 1, close - open - 1);
+    return message;
 }
 
 struct TwoStationsRun {
@@ -140,6 +188,28 @@ TEST(E2eTwoStations, AGuestJoinsTheHostAndEachSeesTheOthersTruck) {
     }
     for (const e2e::E2eRun* run : {&host, &guest})
         EXPECT_NE(run->errors().find("e2e: the main menu at frame"), std::string::npos) << run->errors();
+    for (const auto& [run, who] : {std::pair{&host, "host"}, std::pair{&guest, "guest"}}) {
+        // Each station's truck carries goods: its order panel offers the
+        // load at a price, with its mass and volume.
+        std::vector<std::string> panel;
+        ASSERT_TRUE(orderPanelOf(*run, who, panel)) << run->errors();
+        int pay = 0;
+        for (const std::string& text : panel)
+            if (!text.empty() && text[0] == '$') pay = std::atoi(text.c_str() + 1);
+        EXPECT_GT(pay, 0) << who << "'s order panel:\n" << run->errors();
+        // Each station's copy of the other's truck followed it: after both
+        // drove 10 s freely and stopped, it stands where the other's truck
+        // stands.
+        double metres = 1e9;
+        ASSERT_TRUE(copyDistanceOf(*run, who, metres)) << run->errors();
+        EXPECT_LE(metres, 2.0) << who << "\n" << run->errors();
+    }
+    // The host ended the game: the guest is told so on its main menu, the
+    // host is told nothing.
+    std::string told;
+    EXPECT_EQ(mainMenuMessageOf(guest, "guest", told), 14) << guest.errors();
+    EXPECT_EQ(told, "The host has ended the game");
+    EXPECT_EQ(mainMenuMessageOf(host, "host", told), 0) << host.errors();
     // Each station's driver starts at the game's start in a lane of its own.
     double hostX = 0, hostY = 0, guestX = 0, guestY = 0;
     ASSERT_TRUE(startPlaceOf(host, hostX, hostY)) << host.errors();
@@ -175,7 +245,8 @@ bool ballSeenAt(const e2e::E2eRun& run, const char* who, double x, double y) {
         const char* open = std::strstr(ball, " at (");
         if (open) open += 4;
         double bx = 0, by = 0;
-        if (open && std::sscanf(open, "(%lf %lf", &bx, &by) == 2 && std::hypot(bx - x, by - y) < 0.5) return true;
+        if (open && std::sscanf(open, "(%lf %lf", &bx, &by) == 2 && std::hypot(bx - x, by - y) < 0.5)
+            return true;
     }
     return false;
 }
