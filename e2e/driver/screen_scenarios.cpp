@@ -45,6 +45,11 @@ constexpr int kDustPictures = 20;
 // dust's colour and do not count).
 constexpr double kSolidDustShare = 0.003;
 
+// The board along the top of the screen: its ground as the sample world
+// paints it fills most of the picture's top tenth.
+constexpr uint32_t kBoardGround = 0x182131;
+constexpr Area kBoardStrip{0, 0, 1, 0.1};
+constexpr double kBoardShare = 0.05;
 // The truck seen from behind.
 constexpr double kTruckShare = 0.01;
 // The state panel closes by itself 10 s after it opened.
@@ -110,21 +115,30 @@ int worldFlags(GameDriver& driver) {
     return world ? world->gameFlags : 0;
 }
 
-// The world is drawn: its flags are up and the picture shows road and grass.
-void checkWorldShown(GameDriver& driver, Gallery& gallery, const std::string& name,
-                     const std::string& caption) {
-    const Picture picture = gallery.take(name, caption);
+// The picture shows the road, the grass and the board along the top with
+// its gauges (time, speed, engine speed, gear).
+void checkLandAndBoard(GameDriver& driver, const Picture& picture, const std::string& name) {
     driver.check(!picture.empty(), "no picture at " + name);
-    const int flags = worldFlags(driver);
-    driver.check((flags & (kWorldDraws | kWorldOverlays)) == (kWorldDraws | kWorldOverlays),
-                 name + ": the world's drawing is switched off (flags " + std::to_string(flags) + ")");
     const double road = shareOf(picture, roadColours(), kWorldPart);
     const double grass = shareOf(picture, grassColours(), kWorldPart);
-    noteTime(name + ": road " + percentText(road) + ", grass " + percentText(grass));
+    const double board = solidShare(picture, {kBoardGround}, kBoardStrip);
+    noteTime(name + ": road " + percentText(road) + ", grass " + percentText(grass) + ", board " +
+             percentText(board));
     driver.check(road >= kWorldRoadShare,
                  name + ": the road covers " + percentText(road) + " of the picture");
     driver.check(grass >= kWorldGrassShare,
                  name + ": the grass covers " + percentText(grass) + " of the picture");
+    driver.check(board >= kBoardShare, name + ": the board covers " + percentText(board) + " of the picture");
+}
+
+// The world is drawn: its flags are up and the picture shows it.
+void checkWorldShown(GameDriver& driver, Gallery& gallery, const std::string& name,
+                     const std::string& caption) {
+    const Picture picture = gallery.take(name, caption);
+    const int flags = worldFlags(driver);
+    driver.check((flags & (kWorldDraws | kWorldOverlays)) == (kWorldDraws | kWorldOverlays),
+                 name + ": the world's drawing is switched off (flags " + std::to_string(flags) + ")");
+    checkLandAndBoard(driver, picture, name);
 }
 
 }  // namespace
@@ -205,19 +219,18 @@ namespace e2e {
 int softwareViewsScenario(GameDriver& driver, const ScenarioArgs& args) {
     Gallery gallery(args.text("pictures"));
     startNewSingleGame(driver);
-    gallery.take("software-cab", "The software rasteriser's cab view at town AA's loading point");
+    const Picture cab =
+        gallery.take("software-cab",
+                     "The software rasteriser's cab view at town AA's loading point: the road, "
+                     "the land and the board's gauges (the cab itself is the 3-D device's)");
+    checkLandAndBoard(driver, cab, "software-cab");
     switchView(driver);
     const Picture outside =
         gallery.take("software-outside", "The software rasteriser's outside view at town AA's loading point");
+    checkLandAndBoard(driver, outside, "software-outside");
     const double truck = shareOf(outside, playerLorryColours(), kWholePicture);
-    const double road = shareOf(outside, roadColours(), kWorldPart);
-    const double grass = shareOf(outside, grassColours(), kWorldPart);
-    noteTime("software outside: truck " + percentText(truck) + ", road " + percentText(road) + ", grass " +
-             percentText(grass));
+    noteTime("software-outside: truck " + percentText(truck));
     driver.check(truck >= kTruckShare, "the truck covers " + percentText(truck) + " of the outside view");
-    driver.check(road >= kWorldRoadShare, "the road covers " + percentText(road) + " of the outside view");
-    driver.check(grass >= kWorldGrassShare,
-                 "the grass covers " + percentText(grass) + " of the outside view");
     driver.altF4();
     return driver.finish(kQuitFrames);
 }
