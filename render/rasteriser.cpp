@@ -247,6 +247,9 @@ void drawUntextured(const Polygon& p, const MaterialRecord* m, bool haveColour, 
     if (m && (m->flags & kMaterialTransparent)) {
         // The colour's weight is its opacity, 1 − transparency.
         const float opacity = std::clamp(1.0f - m->transparency, 0.0f, 1.0f);
+        // A face wholly see-through (a lamp's cone of light while the lamp
+        // is out) shows nothing, as on the 3-D device.
+        if (opacity <= 0) return;
         mode = kSpanTranslucent;
         tables.weight32 = static_cast<int>(opacity * 255.0f);
         if (bytes != 4 && tablesOf(palette, Palette::TableKind::Opacity, bytes)) {
@@ -259,7 +262,12 @@ void drawUntextured(const Polygon& p, const MaterialRecord* m, bool haveColour, 
                 tables.blendRow = table + static_cast<size_t>(index) * Palette::kEntries16 * 2;
             }
         }
-        if (bytes != 4 && !tables.blendRow) mode = 0;
+        if (bytes != 4 && !tables.blendRow) {
+            // No blend table for the colour: a face more see-through than
+            // not is left out rather than drawn solid.
+            if (opacity < 0.5f) return;
+            mode = 0;
+        }
     }
     setSpanTables(tables);
     if (!selectShadedSpan(mode, t.depth) && !selectShadedSpan(0, t.depth)) return;

@@ -104,7 +104,10 @@ void billboardInSoftware(RenderContext& context, const Sprite& sprite, const Mat
     }
     uint32_t flags = kRasterConstantDepth;
     float scale = 0;
-    if (m.textured()) {
+    // The rasteriser reads no alpha texels: such a sprite (a soft puff of
+    // dust) is drawn in its colour at its transparency.
+    const bool alphaTexels = m.texture && m.texture->kind() == kTextureKind4444;
+    if (m.textured() && !alphaTexels) {
         flags |= kRasterTextured;
         if (m.texture && (m.texture->flags() & kTextureMipLevels) && centre.y > 0 && size > 0) {
             flags |= kRasterMipSelect;

@@ -299,23 +299,27 @@ std::string panoramaBandMaterialLine() {
 }
 
 MapEntry dustPuffEntry() {
-    constexpr int kSide = 32, kMiddle = 16, kCore = 9, kRim = 15;
-    SampleCanvas c(kSide, kSide, rgb565(0, 0, 0));
-    const uint16_t pale = rgb565(235, 228, 212);
+    // White, thinning from the middle to nothing at the rim: 4-4-4-4 texels
+    // with their own alpha, which the effects' tint and transparency then
+    // multiply.
+    constexpr int kSide = 32;
+    constexpr double kMiddle = 15.5, kRim = 15.5;
+    TgaPicture p;
+    p.width = p.height = kSide;
+    p.pixelFormat = std::array<uint32_t, 4>{0x0F00, 0x00F0, 0x000F, 0xF000};
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x) {
-            const int dx = x - kMiddle, dy = y - kMiddle, d2 = dx * dx + dy * dy;
-            if (d2 > kRim * kRim) continue;
-            // Toward the rim ever fewer pixels are kept: the puff thins out
-            // instead of ending at a hard edge.
-            const int keep = d2 <= kCore * kCore ? 4 : d2 <= 12 * 12 ? 2 : 1;
-            if ((x + 2 * y) % 4 < keep) c.fill(x, y, 1, 1, pale);
+            const double d = std::hypot(x - kMiddle, y - kMiddle) / kRim;
+            const int alpha = static_cast<int>(std::clamp(15.0 * (1 - d * d), 0.0, 15.0));
+            const uint16_t texel = static_cast<uint16_t>(alpha << 12 | 0x0FFF);
+            p.pixels.push_back(static_cast<uint8_t>(texel));
+            p.pixels.push_back(static_cast<uint8_t>(texel >> 8));
         }
-    return fileEntry("dust_puff.txr memfix", texture565(c));
+    return fileEntry("dust_puff.txr memfix", tgaFile(p));
 }
 
 std::string dustPuffMaterialLine(int number) {
-    return "ttx " + std::to_string(number) + blackKey();
+    return "tex " + std::to_string(number);
 }
 
 namespace {

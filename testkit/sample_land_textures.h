@@ -80,9 +80,9 @@ MapEntry landPanoramaEntry();
 // without fog and depth (the scene drawn after it stands in front).
 MapEntry landPanoramaBandEntry();
 std::string panoramaBandMaterialLine();
-// The dust the wheels and the wind raise: a pale puff, round and thinning
-// toward its rim (black keyed out), which the effects tint and draw at
-// their own transparency; its material line as texture `number` of its
+// The dust the wheels and the wind raise: a white puff, round and thinning
+// toward its rim by its texels' own alpha, which the effects tint and draw
+// at their own transparency; its material line as texture `number` of its
 // module.
 MapEntry dustPuffEntry();
 std::string dustPuffMaterialLine(int number);

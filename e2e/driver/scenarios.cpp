@@ -35,6 +35,9 @@ constexpr Scenario kScenarios[] = {
     {"damage-box", damageBoxScenario},
     {"coast", coastScenario},
     {"dealer", dealerScenario},
+    {"dust-drive", dustDriveScenario},
+    {"panel-closed", panelClosedScenario},
+    {"software-views", softwareViewsScenario},
 };
 
 const auto processStart = std::chrono::steady_clock::now();

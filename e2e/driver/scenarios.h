@@ -114,6 +114,15 @@ int coastScenario(GameDriver& driver, const ScenarioArgs& args);
 // A truck bought from the dealer at Town BB and driven away; see
 // dealer_scenario.cpp.
 int dealerScenario(GameDriver& driver, const ScenarioArgs& args);
+// The outside view driving east of town AA with a picture every second:
+// no solid box of the wind's dust in any; see screen_scenarios.cpp.
+int dustDriveScenario(GameDriver& driver, const ScenarioArgs& args);
+// Panels closed by the road map's key and by the state panel's time-out:
+// the world draws again; see screen_scenarios.cpp.
+int panelClosedScenario(GameDriver& driver, const ScenarioArgs& args);
+// The software rasteriser's outside view and cab view at town AA's loading
+// point; see screen_scenarios.cpp.
+int softwareViewsScenario(GameDriver& driver, const ScenarioArgs& args);
 // A network game hosted alone, on the road toward Town BB: the land's hills
 // and trees as in single play; see pictures_scenario.cpp.
 int hostLandScenario(GameDriver& driver, const ScenarioArgs& args);

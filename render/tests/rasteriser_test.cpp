@@ -498,6 +498,22 @@ TEST(Rasteriser, TranslucentFlatPolygonsBlendByOpacity) {
     m.colourIndex = 70;
     testkit::drawPolygon(surface8, 0, &m, v);
     EXPECT_EQ(surface8.at(1, 1)[0], 70);
+    // More see-through than not, a colour without a row is left out rather
+    // than drawn solid; wholly see-through (a lamp's cone while the lamp is
+    // out), no face shows at all.
+    surface8.clear(9, true);
+    m.transparency = 0.75f;
+    testkit::drawPolygon(surface8, 0, &m, v);
+    EXPECT_EQ(surface8.at(1, 1)[0], 9);
+    m.transparency = 1.0f;
+    m.colourIndex = 5;
+    testkit::drawPolygon(surface8, 0, &m, v);
+    EXPECT_EQ(surface8.at(1, 1)[0], 9);
+    surface.clear(0, true);
+    m.colourIndex = 1;
+    testkit::drawPolygon(surface, 0, &m, v);
+    std::memcpy(&pixel, surface.at(1, 1), 4);
+    EXPECT_EQ(pixel & 0xffffff, 0u);
 }
 
 }  // namespace
