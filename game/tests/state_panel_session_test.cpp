@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "ai/rules/town_orders.h"
-#include "ai/world/player_cargo.h"
 #include "ai/rules/player_data.h"
+#include "ai/rules/town_orders.h"
 #include "ai/world/goods_records.h"
+#include "ai/world/player_cargo.h"
 #include "ai/world/player_list.h"
 #include "ai/world/town_records.h"
 #include "ai/world/world_registries.h"
