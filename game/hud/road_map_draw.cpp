@@ -100,6 +100,17 @@ const Font* labelFont() {
     return menuFonts().menu.get();
 }
 
+// A label on a black tag of its own size (the world colour tables keep
+// entry 223 black): the map's grey labels lie over the world's picture and
+// the key's coloured rows, light and dark alike.
+constexpr int kLabelTagColour = 223;
+
+void drawLabel(ViewSurface& s, const Font& font, int x, int y, const char* text) {
+    const int width = font.textWidth(text);
+    s.fillRectOpaque({x - 1, y - font.glyphHeight(), x + width, y + 1}, kLabelTagColour);
+    s.drawTextClipped(font, x, y, kNoClip, kLabelColour, text);
+}
+
 void drawMarker(ViewSurface& s, const Placement& at, const MapMarker& marker) {
     const int x = at.x(marker.x), y = at.y(marker.y);
     if (!at.inside(x, y)) return;
@@ -115,8 +126,7 @@ void drawMarker(ViewSurface& s, const Placement& at, const MapMarker& marker) {
     }
     if (!marker.label.empty())
         if (const Font* font = labelFont())
-            s.drawTextClipped(*font, x + marker.labelDx, y + marker.labelDy, kNoClip, kLabelColour,
-                              marker.label.c_str());
+            drawLabel(s, *font, x + marker.labelDx, y + marker.labelDy, marker.label.c_str());
 }
 
 // The key to the whole map's marks, in a column at the screen's right
@@ -152,8 +162,7 @@ void drawLegend(ViewSurface& s) {
         if (Mask* icon = findMask((std::string(pictureFolder()) + "\\" + e.icon + ".msk").c_str()))
             s.drawMaskAt(x, y + (rowHeight - kLegendIconSize) / 2, *icon);
         // Text is placed by its bottom line.
-        s.drawTextClipped(*font, x + textLeft, y + (rowHeight + font->glyphHeight()) / 2 - 1, kNoClip,
-                          kLabelColour, e.label);
+        drawLabel(s, *font, x + textLeft, y + (rowHeight + font->glyphHeight()) / 2 - 1, e.label);
         y += rowHeight;
     }
 }

@@ -77,6 +77,29 @@ void fill(ViewSurface& s, int x0, int y0, int x1, int y1, int colour) {
     if (x1 >= x0) s.fillRectOpaque({x0, y0, x1, y1}, hudColour(colour));
 }
 
+// The money figures' colour where they stand on their white and orange
+// bars, on which the screens' grey is lost: the world colour tables keep
+// entry 223 black.
+constexpr int kFigureOnBarColour = 223;
+
+// A figure at x over a bar covering [barLeft, barRight]: the part over the
+// bar dark, the rest in `colour`. Each colour is drawn whole and the other
+// over it clipped on the right, so a figure across the bar's end changes
+// colour there.
+void figureOverBar(ViewSurface& s, const Font& font, int x, int y, int colour, const char* t, int barLeft,
+                   int barRight) {
+    const int width = font.textWidth(t);
+    if (barRight < barLeft || barRight < x || barLeft >= x + width) {
+        s.drawTextClipped(font, x, y, kNoClip, colour, t);
+    } else if (barLeft <= x) {
+        s.drawTextClipped(font, x, y, kNoClip, colour, t);
+        s.drawTextClipped(font, x, y, barRight + 1 - x, kFigureOnBarColour, t);
+    } else {
+        s.drawTextClipped(font, x, y, kNoClip, kFigureOnBarColour, t);
+        s.drawTextClipped(font, x, y, barLeft - x, colour, t);
+    }
+}
+
 std::string dollars(double value) {
     char t[32];
     std::snprintf(t, sizeof t, "$%d", clampReadout(value));
@@ -228,10 +251,13 @@ void StatusScreen::drawMoney(ViewSurface& s, int y, const GetPlayerData& d, doub
     if (restBar > 0) fill(s, kBarRight - restBar, y + kBarTop, kBarRight, y + kBarBottom, kRestColour);
     const Font* font = pagerFont();
     if (!font) return;
-    text(s, font, kCashTextX, y + kFiguresY, kCashColour, dollars(cash).c_str());
+    const std::string money = dollars(cash);
+    const int cashRight = cashBar > 0 ? kBarLeft + cashBar : kBarLeft - 1;
+    figureOverBar(s, *font, kCashTextX, y + kFiguresY, kCashColour, money.c_str(), kBarLeft, cashRight);
     const std::string rest = dollars(d.capital - cash);
-    text(s, font, kBarRight - kRestTextGap - font->textWidth(rest.c_str()), y + kFiguresY, kCashColour,
-         rest.c_str());
+    const int restLeft = restBar > 0 ? kBarRight - restBar : kBarRight + 1;
+    figureOverBar(s, *font, kBarRight - kRestTextGap - font->textWidth(rest.c_str()), y + kFiguresY,
+                  kCashColour, rest.c_str(), restLeft, kBarRight);
 }
 
 void StatusScreen::drawRows(ViewSurface& s, int y) {

@@ -15,6 +15,7 @@
 #include "game/in_game/result_screen.h"
 #include "game/session/game_session.h"
 #include "game/world/game_world.h"
+#include "render/engine_install.h"
 #include "render/palette.h"
 #include "render/surface.h"
 #include "render/world_module.h"
@@ -58,6 +59,10 @@ void applyLoadPalette() {
     if (!startup || startup->paletteCount() == 0 || !app->baseView) return;
     Palette* palette = startup->palette(0);
     if (auto* surface = dynamic_cast<Surface*>(app->baseView->surface())) surface->setPalette(palette);
+    // The pages' surfaces made before this keep the renderer's default
+    // table, whose basic colours put the focused text in pure blue on the
+    // pages' dark ground: they draw in the start-up colours too.
+    defaultSurfacePalette().copyColours(*palette);
     palette->apply();
 }
 
