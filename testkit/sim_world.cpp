@@ -29,7 +29,7 @@ struct NodePlace {
 // junction to TOWN_CC, and a loop joins TOWN_CC back to TOWN_BB. The road
 // from the junction to TOWN_BB is the first order's way, so it stays open:
 // the road works stand on the loop, and the loaded semitrailer waiting for
-// a tractor ("pos_road_1") on a lay-by beside the main road.
+// a tractor ("pos_road_1") at the end of a lay-by south of the main road.
 //
 // A long road leaves TOWN_AA's fuel node south-west for the race ground.
 // It comes to the start gate, four roads in a square whose northern and
@@ -53,9 +53,8 @@ constexpr NodePlace kNodes[] = {
     {"pos_hidden_1", 0, -600},
     {"ambush_police_1", 500, 0},
     {"junction", 1000, 0},
-    {"layby_1", 1150, 0},
-    {"pos_road_1", 1200, -40},
-    {"layby_2", 1250, 0},
+    {"layby_1", 1200, 0},
+    {"pos_road_1", 1200, -60},
     {"bb_entry", 2000, 0},
     {"bb_unload", 2000, -300},
     {"pos_base_1", 2000, -600},
@@ -119,10 +118,8 @@ constexpr RoadEnds kRoads[] = {
     {"aa_entry", "ambush_police_1"},
     {"ambush_police_1", "junction"},
     {"junction", "layby_1"},
-    {"layby_1", "layby_2"},
     {"layby_1", "pos_road_1"},
-    {"pos_road_1", "layby_2"},
-    {"layby_2", "bb_entry"},
+    {"layby_1", "bb_entry"},
     {"bb_entry", "bb_unload"},
     {"bb_unload", "pos_base_1"},
     {"bb_entry", "bb_fuel"},

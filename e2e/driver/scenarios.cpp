@@ -12,6 +12,7 @@ namespace {
 constexpr Scenario kScenarios[] = {
     {"smoke", smokeScenario},
     {"delivery", deliveryScenario},
+    {"first-delivery", firstDeliveryScenario},
     {"new-game", newGameScenario},
     {"save-load", saveLoadScenario},
     {"load-game", loadGameScenario},

@@ -49,6 +49,10 @@ void noteTime(const std::string& what);
 // The scenarios.
 int smokeScenario(GameDriver& driver, const ScenarioArgs& args);
 int deliveryScenario(GameDriver& driver, const ScenarioArgs& args);
+// The first order of a new game delivered as a person does it, on the wall
+// clock with key taps, led by the lines and the map; see
+// first_delivery_scenario.cpp.
+int firstDeliveryScenario(GameDriver& driver, const ScenarioArgs& args);
 // A new single game entered from the menu, "frames=<n>" frames of it run
 // (100 by default), then Alt+F4.
 int newGameScenario(GameDriver& driver, const ScenarioArgs& args);

@@ -52,8 +52,8 @@ TEST(SampleWorldTest, ItsFilesReadBackWithTheGamesReaders) {
     }
     // With the lay-by east of the junction and the road map's two marks,
     // isolated nodes.
-    EXPECT_EQ(nodes, 49u);
-    EXPECT_EQ(segments, 50u);
+    EXPECT_EQ(nodes, 48u);
+    EXPECT_EQ(segments, 48u);
 
     EXPECT_EQ(readTechFile(".\\trucks.tch"), 0);
     // The world's four types and the network games' trucks.

@@ -190,15 +190,15 @@ TEST(SimRun, ATenMinuteGame) {
     EXPECT_EQ(simulationState().racers.size(), 4u);
     // The other truckers delivered loads; what they were paid less the fuel
     // the truckers burnt is what they gained. With the main road to Town BB
-    // open and the road works on the loop from Town CC, three loads are
+    // open and the road works on the loop from Town CC, two loads are
     // delivered in the ten minutes, and the fuel of all eight truckers so
-    // far costs a little more than those three paid.
-    EXPECT_EQ(sim.link().results, 3);
-    EXPECT_NEAR(sim.link().paid, 3637.07, 0.01) << sim.link().paid;
+    // far costs more than those two paid.
+    EXPECT_EQ(sim.link().results, 2);
+    EXPECT_NEAR(sim.link().paid, 2721.12, 0.01) << sim.link().paid;
     const double gained = truckerMoney - truckers * simulationState().startMoney;
     EXPECT_LT(gained, sim.link().paid);
-    EXPECT_NEAR(gained, -241.69, 0.01) << gained;
-    EXPECT_EQ(testkit::simStateDigest(), 0x6e9f26c797167246ull) << std::hex << testkit::simStateDigest();
+    EXPECT_NEAR(gained, -1212.59, 0.01) << gained;
+    EXPECT_EQ(testkit::simStateDigest(), 0xe5289f18beb21cb9ull) << std::hex << testkit::simStateDigest();
 }
 
 }  // namespace
