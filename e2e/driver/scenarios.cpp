@@ -35,7 +35,6 @@ constexpr Scenario kScenarios[] = {
     {"damage-box", damageBoxScenario},
     {"coast", coastScenario},
     {"dealer", dealerScenario},
-    {"lane", laneScenario},
 };
 
 const auto processStart = std::chrono::steady_clock::now();

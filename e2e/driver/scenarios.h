@@ -114,9 +114,6 @@ int coastScenario(GameDriver& driver, const ScenarioArgs& args);
 // A truck bought from the dealer at Town BB and driven away; see
 // dealer_scenario.cpp.
 int dealerScenario(GameDriver& driver, const ScenarioArgs& args);
-// Lane keeping by key taps at 60 km/h on the straight east of Town AA
-// ("mode=arcade" for an arcade game); see lane_scenario.cpp.
-int laneScenario(GameDriver& driver, const ScenarioArgs& args);
 // A network game hosted alone, on the road toward Town BB: the land's hills
 // and trees as in single play; see pictures_scenario.cpp.
 int hostLandScenario(GameDriver& driver, const ScenarioArgs& args);
