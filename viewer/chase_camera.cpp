@@ -231,6 +231,17 @@ qvNode* ChaseCamera::update(qvMatrix& out, double k) {
     qvVector C = matrix.row[3] * static_cast<float>(e) + W.row[3] * static_cast<float>(1 - e);
     matrix = W;
     const qvVector L = vehicleCameraPoint(vehicle, M);
+    // The smoothing lets the camera trail a vehicle that drives away, but a
+    // vehicle reversing toward it would run the camera into its own body:
+    // on the ground plane the camera keeps at least its distance.
+    qvVector away = C - L;
+    away.z = 0;
+    const float across = length(away);
+    if (across > 0.0f && across < distance) {
+        const qvVector kept = away * static_cast<float>(distance / across);
+        C.x = L.x + kept.x;
+        C.y = L.y + kept.y;
+    }
     qvNode* r = vehicle->getRoom();
     _MovingItem* semi = vehicle->coupledBody;
     r = findFreeCameraPosition(vehicle, r, M, L, C, semi);
