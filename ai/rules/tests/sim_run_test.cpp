@@ -12,6 +12,7 @@
 #include "ai/world/simulation_state.h"
 #include "ai/world/vehicle_records.h"
 #include "ai/world/world_registries.h"
+#include "scheme/scheme_kernel.h"
 
 namespace {
 
@@ -157,6 +158,21 @@ TEST(SimRun, ATenMinuteGame) {
     EXPECT_LT(gained, sim.link().paid);
     EXPECT_NEAR(gained, 1545.94, 0.01) << gained;
     EXPECT_EQ(testkit::simStateDigest(), 0x9e5312f7f5e8631dull) << std::hex << testkit::simStateDigest();
+}
+
+// A game's tables hold values of the interpreter (the descriptions, the
+// messages, the identities); the program lets go of them all at its end, so
+// that the interpreter, which goes at the exit, finds none of its values
+// still held ("Memory leak!").
+TEST(SimRun, ReleasingTheWorldLetsGoOfEveryValueOfTheInterpreter) {
+    const size_t before = schemeKernel().liveValues().size();
+    {
+        testkit::SimRun sim;
+        ASSERT_TRUE(sim.started());
+    }
+    EXPECT_GT(schemeKernel().liveValues().size(), before) << "the loaded world holds no value";
+    releaseAIWorld();
+    EXPECT_EQ(schemeKernel().liveValues().size(), before);
 }
 
 }  // namespace
