@@ -8,6 +8,8 @@
 // curve is measured beside it).
 #include <benchmark/benchmark.h>
 
+#include "bench_passes.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -59,6 +61,8 @@ private:
 
 // 2,000 nodes, about 3,000 roads.
 constexpr int kRouteColumns = 50, kRouteRows = 40;
+// The largest network measured (the smoke runs a small one in its place).
+constexpr int kLargestColumns = benchSize(100, 30);
 constexpr double kRouteSpacing = 100.0, kRouteKeep = 0.55;
 
 // The argument is the column count: 25, 50 and 100 columns of four fifths
@@ -86,7 +90,11 @@ void BM_TraceRouteCold(benchmark::State& state) {
     state.counters["nodes"] = static_cast<double>(world.nodes());
     state.counters["roads"] = static_cast<double>(roadNetwork().roads.size());
 }
-BENCHMARK(BM_TraceRouteCold)->Arg(25)->Arg(kRouteColumns)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TraceRouteCold)
+    ->Arg(25)
+    ->Arg(kRouteColumns)
+    ->Arg(kLargestColumns)
+    ->Unit(benchmark::kMicrosecond);
 
 // The reference for the cold search: a plain Dijkstra with a binary heap
 // over an adjacency list of the same network, its road weights computed
@@ -135,7 +143,11 @@ void BM_PlainDijkstraReference(benchmark::State& state) {
         i = (i + 1) % pairs.size();
     }
 }
-BENCHMARK(BM_PlainDijkstraReference)->Arg(25)->Arg(kRouteColumns)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainDijkstraReference)
+    ->Arg(25)
+    ->Arg(kRouteColumns)
+    ->Arg(kLargestColumns)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_TraceRouteFromTables(benchmark::State& state) {
     GeneratedWorld world(kRouteColumns, kRouteRows, kRouteSpacing, kRouteKeep);
@@ -165,7 +177,11 @@ void BM_InitRouteTracers(benchmark::State& state) {
     GeneratedWorld world(columns, rowsFor(columns), kRouteSpacing, kRouteKeep);
     for (auto _ : state) initRouteTracers();
 }
-BENCHMARK(BM_InitRouteTracers)->Arg(25)->Arg(kRouteColumns)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InitRouteTracers)
+    ->Arg(25)
+    ->Arg(kRouteColumns)
+    ->Arg(kLargestColumns)
+    ->Unit(benchmark::kMillisecond);
 
 // The reset that follows one search with empty tables: the entries that
 // search wrote are refilled, not every table.
@@ -189,7 +205,7 @@ void BM_InitRouteTracersAfterColdSearch(benchmark::State& state) {
 BENCHMARK(BM_InitRouteTracersAfterColdSearch)
     ->Arg(25)
     ->Arg(kRouteColumns)
-    ->Arg(100)
+    ->Arg(kLargestColumns)
     ->Unit(benchmark::kMillisecond);
 
 // A game-driven player reporting its vehicle every 2 m along a long route.

@@ -41,7 +41,12 @@ struct ButtonPanel {
         panel->addChild(std::move(grid));
         surface.setPalette(&defaultSurfacePalette());
     }
-    ~ButtonPanel() { uninstallRenderFromEngine(); }
+    // The panel made its font the controls' default: a later panel's
+    // controls must not find it once it is gone.
+    ~ButtonPanel() {
+        setDefaultControlFonts(nullptr, nullptr);
+        uninstallRenderFromEngine();
+    }
 
     std::vector<uint8_t> fontBytes;
     std::unique_ptr<Font> font;

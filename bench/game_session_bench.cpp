@@ -3,6 +3,8 @@
 // the first frame of the world on the sample world.
 #include <benchmark/benchmark.h>
 
+#include "bench_passes.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -162,6 +164,6 @@ void BM_StartGameToFirstWorldFrame(benchmark::State& state) {
     }
     std::filesystem::current_path(home);
 }
-BENCHMARK(BM_StartGameToFirstWorldFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StartGameToFirstWorldFrame)->Unit(benchmark::kMillisecond)->Iterations(benchPasses(3));
 
 }  // namespace

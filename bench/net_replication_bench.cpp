@@ -4,6 +4,8 @@
 // frames back through a recording.
 #include <benchmark/benchmark.h>
 
+#include "bench_passes.h"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -134,6 +136,6 @@ void BM_BackwardSeekOverAThousandFrames(benchmark::State& state) {
     player.closeHistory();
     std::remove(path.c_str());
 }
-BENCHMARK(BM_BackwardSeekOverAThousandFrames)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_BackwardSeekOverAThousandFrames)->Unit(benchmark::kMillisecond)->Iterations(benchPasses(20));
 
 }  // namespace

@@ -4,7 +4,9 @@
 // list counted under 50 ms. Both are bound by the file system: compare with
 // the time the machine takes for the same number of bare stat calls.
 #include <benchmark/benchmark.h>
+
 #include <sys/stat.h>
+#include "bench_passes.h"
 
 #include <filesystem>
 #include <string>
@@ -64,7 +66,7 @@ static void BM_CopyThousandFiles(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * 1000);
 }
-BENCHMARK(BM_CopyThousandFiles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CopyThousandFiles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(benchPasses(3));
 
 static void BM_ComputeRequiredSpace(benchmark::State& state) {
     PatchAndGame fixture(10000, 100);

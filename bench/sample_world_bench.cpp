@@ -5,6 +5,8 @@
 // alone, in the same run.
 #include <benchmark/benchmark.h>
 
+#include "bench_passes.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -66,7 +68,7 @@ void BM_WriteSampleWorld(benchmark::State& state) {
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
 }
-BENCHMARK(BM_WriteSampleWorld)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_WriteSampleWorld)->Unit(benchmark::kMillisecond)->Iterations(benchPasses(2));
 
 std::unique_ptr<GameApp> startApplication() {
     NameTable::clear();
@@ -151,11 +153,17 @@ void worldFrames(benchmark::State& state, bool flat) {
 void BM_WorldFrame800x600Flat(benchmark::State& state) {
     worldFrames(state, true);
 }
-BENCHMARK(BM_WorldFrame800x600Flat)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(100);
+BENCHMARK(BM_WorldFrame800x600Flat)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->Iterations(benchPasses(100));
 
 void BM_WorldFrame800x600Land(benchmark::State& state) {
     worldFrames(state, false);
 }
-BENCHMARK(BM_WorldFrame800x600Land)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(100);
+BENCHMARK(BM_WorldFrame800x600Land)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->Iterations(benchPasses(100));
 
 }  // namespace

@@ -3,7 +3,7 @@
 // its player, driven, stepped by its model, moved and stepped after the
 // move (goal: 1 ms in all, one core), and the fifty cars' traffic scans
 // alone (goal: 0.15 ms). The heap allocations of a frame are counted
-// (goal: none).
+// (goal: none). The frame is also measured from 10 to 200 cars.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -23,12 +23,16 @@ constexpr int kWarmUpFrames = 50;
 
 // The program's own operator new (engine) ends in malloc, so malloc is
 // where the allocations are counted: this one stands in for the C
-// library's, which it calls under its other name.
+// library's, which it calls under its other name. The bench smoke runs under
+// the address checker, whose allocator must see every allocation: there
+// nothing is counted.
+#ifndef ROVAN_BENCH_SMOKE
 extern "C" void* __libc_malloc(std::size_t n) noexcept;
 extern "C" void* malloc(std::size_t n) noexcept {
     allocations.fetch_add(1, std::memory_order_relaxed);
     return __libc_malloc(n);
 }
+#endif
 
 namespace {
 
@@ -42,6 +46,20 @@ void BM_FiftyComputerCarsFrame(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(made) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_FiftyComputerCarsFrame)->Unit(benchmark::kMillisecond);
+
+// How a frame grows with the traffic: the same frame with N computer cars
+// (goal: growth exponent at most 1.1 from 10 to 200 cars).
+void BM_ComputerCarsFrame(benchmark::State& state) {
+    vehicletest::TrafficLoopWorld w(static_cast<int>(state.range(0)));
+    for (int f = 0; f < kWarmUpFrames; ++f) w.frame();
+    for (auto _ : state) w.frame();
+    state.SetComplexityN(state.range(0));
+}
+#ifdef ROVAN_BENCH_SMOKE
+BENCHMARK(BM_ComputerCarsFrame)->Arg(10)->Unit(benchmark::kMillisecond);
+#else
+BENCHMARK(BM_ComputerCarsFrame)->Arg(10)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+#endif
 
 void BM_FiftyTrafficScans(benchmark::State& state) {
     vehicletest::TrafficLoopWorld w(kCars);

@@ -2,9 +2,11 @@
 // task priorities, the accessors and setters of the body, and its run.
 #include "moving/moving_item.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "engine/pos_angles.h"
@@ -41,6 +43,37 @@ TreeHitCallback treeBoxFactory = nullptr;
 std::vector<_MovingItem*> listArray;
 bool listChanged = true;
 
+// The addresses by which a body of the list may be named (its own and its
+// task's), sorted, rebuilt on the first look-up after a change: a body asks
+// whether what it touched is a body several times a frame, and a walk over
+// the list made that quadratic in the bodies.
+struct NamedItem {
+    const void* address;
+    _MovingItem* item;
+};
+std::vector<NamedItem> itemIndex;
+bool indexChanged = true;
+
+void noteListChange() {
+    listChanged = true;
+    indexChanged = true;
+}
+
+bool addressBefore(const NamedItem& a, const NamedItem& b) {
+    return std::less<const void*>()(a.address, b.address);
+}
+
+void rebuildItemIndex() {
+    itemIndex.clear();
+    for (_MovingItem* i = firstMovingItem(); i; i = nextMovingItem(i->listItem)) {
+        itemIndex.push_back({static_cast<const void*>(i), i});
+        const void* task = static_cast<const touch*>(i);
+        if (task != static_cast<const void*>(i)) itemIndex.push_back({task, i});
+    }
+    std::sort(itemIndex.begin(), itemIndex.end(), addressBefore);
+    indexChanged = false;
+}
+
 }  // namespace
 
 MovingItemArray movingItemArray() {
@@ -55,7 +88,7 @@ MovingItemArray movingItemArray() {
 void linkMovingItem(MovingListLink& link, _MovingItem* item) {
     static uint64_t lastOrder = 0;
     unlinkMovingItem(link);
-    listChanged = true;
+    noteListChange();
     link.item = item;
     link.order = ++lastOrder;
     if (movingItems) {
@@ -69,7 +102,7 @@ void linkMovingItem(MovingListLink& link, _MovingItem* item) {
 }
 
 void unlinkMovingItem(MovingListLink& link) {
-    listChanged = true;
+    noteListChange();
     if (movingItems == &link) movingItems = link.prev ? link.prev : link.next;
     if (link.next) link.next->prev = link.prev;
     if (link.prev) link.prev->next = link.next;
@@ -78,9 +111,10 @@ void unlinkMovingItem(MovingListLink& link) {
 
 _MovingItem* validMovingItem(const void* p) {
     if (!p) return nullptr;
-    for (_MovingItem* i = firstMovingItem(); i; i = nextMovingItem(i->listItem))
-        if (static_cast<const touch*>(i) == p || static_cast<const void*>(i) == p) return i;
-    return nullptr;
+    if (indexChanged) rebuildItemIndex();
+    const NamedItem key{p, nullptr};
+    auto at = std::lower_bound(itemIndex.begin(), itemIndex.end(), key, addressBefore);
+    return at != itemIndex.end() && at->address == p ? at->item : nullptr;
 }
 
 int allocMovingPriority() {
@@ -116,7 +150,7 @@ void releaseMovingPriority(int priority) {
 void resetMovingItemList() {
     std::memset(movingPriorities, 0, sizeof movingPriorities);
     movingItems = nullptr;
-    listChanged = true;
+    noteListChange();
     neighbourGrid().clear();
     lastMovingPriority = _MovingItem::kFirstPriority;
 }

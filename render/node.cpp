@@ -8,7 +8,13 @@
 
 uint32_t nodesVisited = 0;
 
-qvNode::qvNode(const char* name, int type) : type_(type) {
+namespace {
+
+uint64_t lastSubtreeStamp = 0;
+
+}  // namespace
+
+qvNode::qvNode(const char* name, int type) : subtreeStamp(++lastSubtreeStamp), type_(type) {
     if (name && *name) {
         size_t n = std::strlen(name);
         name_ = std::make_unique<char[]>(n + 1);
@@ -28,6 +34,15 @@ uint32_t childListsVersion() {
 
 void noteChildListChange() {
     if (++listsVersion == 0) ++listsVersion;
+}
+
+void noteChildJoined(qvNode* group) {
+    noteChildListChange();
+    const uint64_t stamp = ++lastSubtreeStamp;
+    // Bounded, as the walks are, in case a chain of parents loops.
+    constexpr int kDeepestAncestry = 256;
+    for (int depth = 0; group && depth < kDeepestAncestry; ++depth, group = group->parent)
+        group->subtreeStamp = stamp;
 }
 
 // A node may leave its list by its own deletion: caches of the list go
@@ -150,7 +165,7 @@ int qvGroup::listOfHead(const qvNode* node) const {
 
 int qvGroup::pushChild(int list, qvNode* node) {
     if (list < 0 || list >= listCount_) return 0;
-    noteChildListChange();
+    noteChildJoined(this);
     node->parent = this;
     node->module = module;
     qvNode* head = lists_[list];
@@ -163,7 +178,9 @@ int qvGroup::pushChild(int list, qvNode* node) {
 
 qvNode* qvGroup::addChild(int list, qvNode* node, qvNode* after) {
     if (list < 0 || list >= listCount_) return nullptr;
-    noteChildListChange();
+    // The node joins the list of `after`'s parent (this group's, unless a
+    // caller says otherwise).
+    noteChildJoined(after && after->parent ? static_cast<qvNode*>(after->parent) : this);
     if (after) {
         node->parent = after->parent;
         node->linkAfter(after);

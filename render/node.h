@@ -114,9 +114,15 @@ public:
     qvGroup* parent = nullptr;
     // The mark of the last collision query led here by a link (QueryStep).
     uint32_t queryMark = 0;
+    // A stamp that moves on whenever a node joins a list below this node
+    // (its own lists or any descendant's), unique among every stamp given:
+    // what is cached of the lists below a node holds while its stamp stays.
+    // A node leaving a list leaves the stamps as they are: below a node
+    // that lost a descendant there is less to find, never more.
+    uint64_t subtreeStamp;
     // What the point walk last learnt of the lists below this node (at
-    // child-list version pointWalkVersion): that it would find nothing there.
-    uint32_t pointWalkVersion = 0;
+    // subtree stamp pointWalkStamp): that it would find nothing there.
+    uint64_t pointWalkStamp = 0;
     bool pointWalkBarren = false;
 
 private:
@@ -128,6 +134,9 @@ private:
 // what is cached of a list can tell it is out of date.
 uint32_t childListsVersion();
 void noteChildListChange();
+// A node joined a list of `group`: the subtree stamps of the group and of
+// its ancestors move on (and the count above with them).
+void noteChildJoined(qvNode* group);
 
 class qvGroup : public qvNode {
 public:

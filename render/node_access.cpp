@@ -105,12 +105,11 @@ bool barren(qvNode* node, int depth = 0) {
     if (type == ntShape || type == ntObjectRef) return false;
     const int lists = walkedLists(node);
     if (lists <= 0) return true;
-    const uint32_t version = childListsVersion();
-    if (node->pointWalkVersion == version) return node->pointWalkBarren;
+    if (node->pointWalkStamp == node->subtreeStamp) return node->pointWalkBarren;
     bool empty = depth < kMaxWalkDepth;
     for (int i = 0; empty && i < lists && i < node->listCount(); ++i)
         for (qvNode* n = node->childList(i); empty && n; n = n->nextSibling()) empty = barren(n, depth + 1);
-    node->pointWalkVersion = version;
+    node->pointWalkStamp = node->subtreeStamp;
     node->pointWalkBarren = empty;
     return empty;
 }

@@ -118,3 +118,12 @@ void resetWorldState() {
     for (auto& identity : t.identities) identity->useCounts = {};
     for (auto& model : t.vehicleModels) model->useCount = 0;
 }
+
+void releaseAIWorld() {
+    resetWorldState();
+    clearAIWorld();
+    WorldTables& t = worldTables();
+    t.messages.clear();
+    t.vehicleTexts.clear();
+    t.identities.clear();
+}

@@ -77,3 +77,8 @@ void clearAIWorld();
 // nodes are free again), and the identities' use counters cleared. The
 // cycle's reset runs it.
 void resetWorldState();
+// Empties every table, those kept from one load to the next too: what the
+// data files gave goes, so that nothing holds a value of the interpreter
+// when the program ends (the interpreter goes at its exit and reports every
+// value still held as "Memory leak!").
+void releaseAIWorld();

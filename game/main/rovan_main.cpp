@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "ai/world/world_registries.h"
 #include "engine/sys_appl.h"
 #include "game/app/game_app.h"
 #include "game/app/game_hooks.h"
@@ -52,6 +53,15 @@ public:
 int main(int argc, char** argv) {
     setProcessCommandLine(argc, argv);
     installProgramParts();
-    RovanApplication app;
-    return app.run();
+    int code;
+    {
+        RovanApplication app;
+        code = app.run();
+    }
+    // The simulation's tables hold values of the interpreter, which is
+    // destroyed at the exit with the program's other statics, before the
+    // tables built ahead of it: they let go of them now, once the game and
+    // its views are gone.
+    releaseAIWorld();
+    return code;
 }

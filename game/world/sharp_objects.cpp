@@ -87,20 +87,27 @@ void consider(qvNode* node, qvNode* referenceSpace) {
     ++query.count;
 }
 
-// What the walks learnt of the groups while no child list changed (a
-// deleted node leaves its list, so no answer outlives its node).
-struct LearntGroups {
-    uint32_t version = 0;
-    std::unordered_map<const qvNode*, bool> answers;
+// What the walks learnt of each group, with the group's subtree stamp at
+// the time: an answer holds while no node joins a list below its group, so
+// a change empties only the answers of the groups it lies below. A stamp is
+// never given twice, so an answer kept for a deleted group cannot pass for
+// a new group at the same address.
+struct LearntAnswer {
+    uint64_t stamp;
+    bool none;
 };
-LearntGroups learnt;
+// The answers kept before the table is emptied (a scene's groups, and those
+// of scenes since unloaded), so that unloaded scenes do not grow it for good.
+constexpr size_t kMostLearnt = 1 << 16;
+std::unordered_map<const qvNode*, LearntAnswer> learnt;
 
 // Whether no spike strip can be found below `node` on any of its lists,
 // whichever a switch selects now. Only the plain group kinds are judged;
 // a reference counts as something because its object can be swapped
 // without any list changing, and so does a node of another kind. What is
-// learnt is kept until a child list anywhere changes, so that a walk skips
-// the large parts of a scene that hold no strip without looking at them.
+// learnt is kept while nothing joins a list below the group, so that a walk
+// skips the large parts of a scene that hold no strip without looking at
+// them.
 bool holdsNoSharp(qvNode* node, int depth) {
     const int type = node->getType();
     if (type == ntShape) return !hasSharpName(node);
@@ -116,18 +123,16 @@ bool holdsNoSharp(qvNode* node, int depth) {
         default:
             return node->listCount() <= 0 && type != ntObjectRef;
     }
-    const uint32_t version = childListsVersion();
-    if (learnt.version != version) {
-        learnt.answers.clear();
-        learnt.version = version;
-    }
-    if (const auto known = learnt.answers.find(node); known != learnt.answers.end()) return known->second;
+    if (const auto known = learnt.find(node);
+        known != learnt.end() && known->second.stamp == node->subtreeStamp)
+        return known->second.none;
     bool none = depth < kDeepestWalk;
     const int lists = node->listCount();
     for (int i = 0; none && i < lists; ++i)
         for (qvNode* n = node->childList(i); none && n; n = n->nextSibling())
             none = holdsNoSharp(n, depth + 1);
-    learnt.answers[node] = none;
+    if (learnt.size() >= kMostLearnt) learnt.clear();
+    learnt[node] = LearntAnswer{node->subtreeStamp, none};
     return none;
 }
 

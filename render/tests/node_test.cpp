@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,74 @@ TEST(Node, PointWalkSeesShapesAddedBelowListsItPassedByBefore) {
     forEachNodeAtPoint(&root, 1, 0, 0, &collectTag, &codes);
     EXPECT_EQ(codes, (std::vector<int>{7}));
     ref->object = nullptr;
+}
+
+// What is cached of the lists below a node holds while its subtree stamp
+// stays: a node joining a list moves on the stamps of that list's group and
+// of its ancestors, and no other.
+TEST(Node, AJoiningNodeMovesOnTheStampsOfTheGroupsAboveItOnly) {
+    qvGroupNode root("root");
+    qvGroupNode* left = new qvGroupNode("left");
+    qvGroupNode* inner = new qvGroupNode("inner");
+    qvGroupNode* right = new qvGroupNode("right");
+    left->pushChild(0, inner);
+    root.pushChild(0, left);
+    root.addChild(0, right, nullptr);
+    qvNode* first = sphereShape(1, {500, 0, 0}, 1);
+    inner->pushChild(0, first);
+
+    struct Stamps {
+        uint64_t root, left, inner, right;
+    };
+    auto stamps = [&] {
+        return Stamps{root.subtreeStamp, left->subtreeStamp, inner->subtreeStamp, right->subtreeStamp};
+    };
+    Stamps before = stamps();
+    right->pushChild(0, sphereShape(2, {500, 0, 0}, 1));
+    Stamps after = stamps();
+    EXPECT_NE(after.root, before.root);
+    EXPECT_NE(after.right, before.right);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.inner, before.inner);
+
+    // Joining after a node of another group's list: the list's own group
+    // and its ancestors move on.
+    before = after;
+    root.addChild(0, sphereShape(3, {500, 0, 0}, 1), first);
+    after = stamps();
+    EXPECT_NE(after.root, before.root);
+    EXPECT_NE(after.left, before.left);
+    EXPECT_NE(after.inner, before.inner);
+    EXPECT_EQ(after.right, before.right);
+
+    // Leaving a list leaves the stamps: there is less below, never more.
+    before = after;
+    qvNode* gone = right->childList(0);
+    gone->detach();
+    delete gone;
+    after = stamps();
+    EXPECT_EQ(after.root, before.root);
+    EXPECT_EQ(after.right, before.right);
+}
+
+// The point walk's knowledge that a group holds nothing at the point is
+// dropped when a shape joins that group's list through another group's
+// call, and kept for the groups the join did not touch.
+TEST(Node, PointWalkSeesAShapeJoiningAfterANodeOfABarrenGroup) {
+    qvGroupNode root("root");
+    qvGroupNode* barrenGroup = new qvGroupNode("barren");
+    qvGroupNode* anchor = new qvGroupNode("anchor");
+    barrenGroup->pushChild(0, anchor);
+    root.pushChild(0, barrenGroup);
+    qvGroupNode* other = new qvGroupNode("other");
+    root.addChild(0, other, nullptr);
+
+    std::vector<int> codes;
+    forEachNodeAtPoint(&root, 1, 0, 0, &collectTag, &codes);
+    EXPECT_TRUE(codes.empty());
+    other->addChild(0, sphereShape(8, {0, 0, 0}, 5), anchor);
+    forEachNodeAtPoint(&root, 1, 0, 0, &collectTag, &codes);
+    EXPECT_EQ(codes, (std::vector<int>{8}));
 }
 
 TEST(Node, GroupBoundsHoldEveryChild) {

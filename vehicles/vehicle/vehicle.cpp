@@ -188,7 +188,11 @@ _Vehicle* vehicleFromMovingItem(_MovingItem* item) {
     if (!item || item->shape != _MovingItem::kShapeBox) return nullptr;
     _MovingBox* box = asMovingBox(item);
     if (!box || box->boxKind != _MovingBox::kVehicle) return nullptr;
-    return findVehicleOfItem(item);
+    // The body itself says whether it is a vehicle, and a vehicle names the
+    // list it is in: no walk over the vehicles (every vehicle asks this of
+    // its neighbours every frame).
+    auto* vehicle = dynamic_cast<_Vehicle*>(box);
+    return vehicle && vehicle->begin == &vehicleList ? vehicle : nullptr;
 }
 
 _Vehicle* firstVehicle(ListHead* list) {

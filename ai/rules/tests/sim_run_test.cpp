@@ -16,6 +16,7 @@
 #include "ai/world/vehicle_records.h"
 #include "ai/world/world_registries.h"
 #include "ai/world/world_walkers.h"
+#include "scheme/scheme_kernel.h"
 
 namespace {
 
@@ -199,6 +200,21 @@ TEST(SimRun, ATenMinuteGame) {
     EXPECT_LT(gained, sim.link().paid);
     EXPECT_NEAR(gained, -1212.59, 0.01) << gained;
     EXPECT_EQ(testkit::simStateDigest(), 0xe5289f18beb21cb9ull) << std::hex << testkit::simStateDigest();
+}
+
+// A game's tables hold values of the interpreter (the descriptions, the
+// messages, the identities); the program lets go of them all at its end, so
+// that the interpreter, which goes at the exit, finds none of its values
+// still held ("Memory leak!").
+TEST(SimRun, ReleasingTheWorldLetsGoOfEveryValueOfTheInterpreter) {
+    const size_t before = schemeKernel().liveValues().size();
+    {
+        testkit::SimRun sim;
+        ASSERT_TRUE(sim.started());
+    }
+    EXPECT_GT(schemeKernel().liveValues().size(), before) << "the loaded world holds no value";
+    releaseAIWorld();
+    EXPECT_EQ(schemeKernel().liveValues().size(), before);
 }
 
 }  // namespace

@@ -33,9 +33,11 @@ bool catchesInterrupt(pid_t pid) {
     return false;
 }
 
-// Starts rovan in the working folder, its standard error into
-// "stderr.txt": headless, or on the X display `display` names.
+// Starts rovan in the working folder, its standard output into
+// "stdout.txt" and its standard error into "stderr.txt": headless, or on
+// the X display `display` names.
 pid_t startRovan(const testkit::TempDir& dir, const char* argument, const std::string& display = "") {
+    const std::string output = dir.file("stdout.txt");
     const std::string errors = dir.file("stderr.txt");
     const pid_t pid = fork();
     if (pid != 0) return pid;
@@ -53,6 +55,7 @@ pid_t startRovan(const testkit::TempDir& dir, const char* argument, const std::s
     // The simple software rasteriser: llvmpipe's compiler and the leak
     // checker's full unwinder can wait for each other.
     setenv("GALLIUM_DRIVER", "softpipe", 1);
+    if (!freopen(output.c_str(), "w", stdout)) _exit(126);
     if (!freopen(errors.c_str(), "w", stderr)) _exit(126);
     execl(ROVAN_PROGRAM, "rovan", argument, static_cast<char*>(nullptr));
     _exit(127);
@@ -89,6 +92,9 @@ void expectCleanEnd(const testkit::TempDir& dir, int status, bool asked) {
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0) << dir.read("stderr.txt") << dir.read("warn.log");
     EXPECT_EQ(dir.read("stderr.txt").find("Sanitizer"), std::string::npos) << dir.read("stderr.txt");
+    // The interpreter's values all go with it at the exit: it reports none
+    // left over.
+    EXPECT_EQ(dir.read("stdout.txt").find("Memory leak!"), std::string::npos) << dir.read("stdout.txt");
 }
 
 // The minimal game folder: the game starts with its room waiting for a game.
