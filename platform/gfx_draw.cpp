@@ -443,8 +443,17 @@ bool GfxDevice::prepareDrawing() {
     }
     gl.fillTarget = glGetUniformLocation(gl.fillProgram, "uTarget");
     gl.fillColour = glGetUniformLocation(gl.fillProgram, "uColour");
+    gl.keyedProgram =
+        gfxgl::buildProgram(gfxgl::keyedBlitVertexSource(), gfxgl::keyedBlitFragmentSource(), &log);
+    if (!gl.keyedProgram) {
+        sdl::setError("GL keyed copy program: " + log);
+        return false;
+    }
+    gl.keyedTarget = glGetUniformLocation(gl.keyedProgram, "uTarget");
+    gl.keyedPicture = glGetUniformLocation(gl.keyedProgram, "uPicture");
     glGenVertexArrays(1, &gl.vao);
     glGenVertexArrays(1, &gl.fillVao);
+    glGenVertexArrays(1, &gl.keyedVao);
     glGenBuffers(1, &gl.vertexBuffer);
     glGenBuffers(1, &gl.indexBuffer);
     glBindVertexArray(gl.vao);
@@ -457,6 +466,10 @@ bool GfxDevice::prepareDrawing() {
     glBindVertexArray(gl.fillVao);
     glBindBuffer(GL_ARRAY_BUFFER, gl.vertexBuffer);
     glEnableVertexAttribArray(0);
+    glBindVertexArray(gl.keyedVao);
+    glBindBuffer(GL_ARRAY_BUFFER, gl.vertexBuffer);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
     glBindVertexArray(0);
     glGenSamplers(kGfxMaxStages, gl.samplers);
     for (int i = 0; i < kGfxMaxStages; ++i) glBindSampler(static_cast<GLuint>(i), gl.samplers[i]);
@@ -1068,6 +1081,44 @@ uint32_t GfxDevice::fillRects(const PixelRect* rects, int count, uint32_t colour
     glBindVertexArray(0);
     gl.fixedDirty = true;
     return kResultOk;
+}
+
+void GfxDevice::drawScratchKeyed(int x, int y, int w, int h) {
+    Gl& gl = *gl_;
+    // Each vertex: its pixel position and the texel it shows.
+    const float l = static_cast<float>(x), t = static_cast<float>(y);
+    const float r = static_cast<float>(x + w), b = static_cast<float>(y + h);
+    const float tw = static_cast<float>(w), th = static_cast<float>(h);
+    const float quad[24] = {l, t, 0, 0, r, t, tw, 0, r, b, tw, th, l, t, 0, 0, r, b, tw, th, l, b, 0, th};
+    glBindVertexArray(gl.keyedVao);
+    glBindBuffer(GL_ARRAY_BUFFER, gl.vertexBuffer);
+    const size_t at = reserve(GL_ARRAY_BUFFER, gl.vertexOffset, gl.vertexCapacity, sizeof quad, 16);
+    void* out = mapRange(GL_ARRAY_BUFFER, at, sizeof quad);
+    if (!out) {
+        glBindVertexArray(0);
+        return;
+    }
+    std::memcpy(out, quad, sizeof quad);
+    glUnmapBuffer(GL_ARRAY_BUFFER);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16,
+                          reinterpret_cast<const void*>(static_cast<uintptr_t>(at)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16,
+                          reinterpret_cast<const void*>(static_cast<uintptr_t>(at + 8)));
+    glUseProgram(gl.keyedProgram);
+    gl.currentProgram = gl.keyedProgram;
+    glUniform2f(gl.keyedTarget, static_cast<float>(width_), static_cast<float>(height_));
+    glUniform1i(gl.keyedPicture, static_cast<GLint>(gfxgl::kScratchTextureUnit - GL_TEXTURE0));
+    glBindFramebuffer(GL_FRAMEBUFFER, gl.fbo);
+    glViewport(0, 0, width_, height_);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (!discardPixels_) glDrawArrays(GL_TRIANGLES, 0, 6);
+    glBindVertexArray(0);
+    gl.fixedDirty = true;
 }
 
 }  // namespace platform
