@@ -118,6 +118,10 @@ public:
     // whatever reason: a read-back stalls a GL until every draw before it is
     // done, so drawing a frame should need none.
     uint64_t readBacks() const { return readBacks_; }
+    // The draw calls given to GL so far (triangles, fills and copies drawn
+    // together count once), and the draw commands the device was given.
+    uint64_t drawCalls() const { return drawCalls_; }
+    uint64_t submits() const { return submits_; }
 
     // While on, the device's draws, fills, copies and clears leave the
     // target's pixels as they are, and a present leaves the window's: every
@@ -185,6 +189,8 @@ private:
     bool keep_ = false;
     bool discardPixels_ = false;
     uint64_t readBacks_ = 0;
+    uint64_t drawCalls_ = 0;
+    uint64_t submits_ = 0;
     std::unique_ptr<Gl> gl_;
     std::vector<uint32_t> staging_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -241,9 +241,23 @@ void scatter(uint8_t* out, int size, int offset, const GfxStridedElement& e, int
 
 // ---- State commands -------------------------------------------------------
 
+namespace {
+// Bytewise, as a value set again is set from the same bytes.
+template <typename T>
+bool sameBytes(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
 uint32_t GfxDevice::setTransform(GfxTransform which, const GfxMatrix& matrix) {
-    flushDraws();
     FixedState& s = gl_->state;
+    // The same matrix again changes nothing the pending draws need.
+    const GfxMatrix* current = which == GfxTransform::World        ? &s.world
+                               : which == GfxTransform::View       ? &s.view
+                               : which == GfxTransform::Projection ? &s.projection
+                                                                   : nullptr;
+    if (current && sameBytes(*current, matrix)) return kResultOk;
+    flushDraws();
     switch (which) {
         case GfxTransform::World:
             s.world = matrix;
@@ -274,6 +288,7 @@ uint32_t GfxDevice::setLight(int index, const GfxLight& light) {
     if (!(light.range >= 0.0f) || light.attenuation0 < 0.0f || light.attenuation1 < 0.0f ||
         light.attenuation2 < 0.0f)
         return kErrInvalidParams;
+    if (sameBytes(gl_->state.lights[index], light)) return kResultOk;
     flushDraws();
     gl_->state.lights[index] = light;
     gl_->lightsChanged = true;
@@ -292,6 +307,7 @@ uint32_t GfxDevice::lightEnable(int index, bool on) {
 }
 
 uint32_t GfxDevice::setMaterial(const GfxMaterial& material) {
+    if (sameBytes(gl_->state.material, material)) return kResultOk;
     flushDraws();
     gl_->state.material = material;
     gl_->markDirty(gfxgl::kDirtyMaterial);
@@ -358,10 +374,12 @@ uint32_t GfxDevice::setRenderState(GfxRenderState state, uint32_t value) {
 
 uint32_t GfxDevice::setTexture(int stage, uintptr_t texture) {
     if (stage < 0 || stage >= kGfxMaxStages) return kErrInvalidParams;
-    flushDraws();
     gfxgl::Stage& st = gl_->state.stages[stage];
-    // Bound again even when unchanged: a texture made since may have taken
-    // the name of one deleted while bound.
+    // The same texture again leaves the pending draws as they are: a texture
+    // draws them before it changes or goes. It is bound again all the same,
+    // as a texture made since may have taken the name of one deleted while
+    // bound.
+    if (st.texture != texture) flushDraws();
     gl_->textureDirty |= 1u << stage;
     if ((st.texture != 0) != (texture != 0)) gl_->markDirty(gfxgl::kDirtyStages);
     st.texture = texture;
@@ -869,6 +887,7 @@ bool triangles(GfxPrimitive p) {
 uint32_t GfxDevice::submit(GfxPrimitive primitive, uint32_t format, const void* vertices,
                            const GfxStridedData* strided, int vertexCount, const uint16_t* indices,
                            int indexCount) {
+    ++submits_;
     GLenum mode = GL_TRIANGLES;
     if (!glPrimitive(primitive, mode)) return kErrInvalidPrimitiveType;
     if (!validFormat(format)) return kErrInvalidVertexType;
@@ -935,11 +954,13 @@ uint32_t GfxDevice::submit(GfxPrimitive primitive, uint32_t format, const void* 
         if (!dst) return kErrOutOfMemory;
         std::memcpy(dst, indices, indexBytes);
         glUnmapBuffer(GL_ELEMENT_ARRAY_BUFFER);
+        ++drawCalls_;
         if (!discardPixels_)
             glDrawElementsBaseVertex(mode, indexCount, GL_UNSIGNED_SHORT,
                                      reinterpret_cast<const void*>(static_cast<uintptr_t>(indexAt)), first);
-    } else if (!discardPixels_) {
-        glDrawArrays(mode, first, vertexCount);
+    } else {
+        ++drawCalls_;
+        if (!discardPixels_) glDrawArrays(mode, first, vertexCount);
     }
     return kResultOk;
 }
@@ -998,6 +1019,7 @@ void GfxDevice::flushDraws() {
             std::memcpy(dst, batch.indices.data(), indexBytes);
             glUnmapBuffer(GL_ELEMENT_ARRAY_BUFFER);
             // The device's own state has not changed since the batch's draws.
+            ++drawCalls_;
             if (prepareProgram(format) && !discardPixels_)
                 glDrawElementsBaseVertex(GL_TRIANGLES, count, GL_UNSIGNED_INT,
                                          reinterpret_cast<const void*>(static_cast<uintptr_t>(indexAt)),
@@ -1077,6 +1099,7 @@ uint32_t GfxDevice::fillRects(const PixelRect* rects, int count, uint32_t colour
     } else {
         glDisable(GL_BLEND);
     }
+    ++drawCalls_;
     if (!discardPixels_) glDrawArrays(GL_TRIANGLES, 0, 6 * quads);
     glBindVertexArray(0);
     gl.fixedDirty = true;
@@ -1116,6 +1139,7 @@ void GfxDevice::drawScratchKeyed(int x, int y, int w, int h) {
     glDisable(GL_BLEND);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    ++drawCalls_;
     if (!discardPixels_) glDrawArrays(GL_TRIANGLES, 0, 6);
     glBindVertexArray(0);
     gl.fixedDirty = true;
