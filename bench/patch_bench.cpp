@@ -44,11 +44,15 @@ struct PatchAndGame {
 
 }  // namespace
 
+// The files of the patches (the smoke writes fewer).
+constexpr int kCopiedFiles = benchSize(1000, 100);
+constexpr int kCountedFiles = benchSize(10000, 1000);
+
 // Arg 0: the game lacks every file (a patch that adds files); arg 1: the
 // game has every file (a patch that replaces them).
 static void BM_CopyThousandFiles(benchmark::State& state) {
     const bool replace = state.range(0) != 0;
-    PatchAndGame fixture(1000, 64 * 1024);
+    PatchAndGame fixture(kCopiedFiles, 64 * 1024);
     const double copyMB = computeRequiredSpace(fixture.folders).copyMB;
     const std::string data = fixture.folders.game + "/data";
     for (auto _ : state) {
@@ -64,24 +68,24 @@ static void BM_CopyThousandFiles(benchmark::State& state) {
         CopyThread copy(fixture.folders, copyMB);
         benchmark::DoNotOptimize(copy.run());
     }
-    state.SetItemsProcessed(state.iterations() * 1000);
+    state.SetItemsProcessed(state.iterations() * kCopiedFiles);
 }
 BENCHMARK(BM_CopyThousandFiles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(benchPasses(3));
 
 static void BM_ComputeRequiredSpace(benchmark::State& state) {
-    PatchAndGame fixture(10000, 100);
+    PatchAndGame fixture(kCountedFiles, 100);
     for (auto _ : state) benchmark::DoNotOptimize(computeRequiredSpace(fixture.folders));
-    state.SetItemsProcessed(state.iterations() * 10000);
+    state.SetItemsProcessed(state.iterations() * kCountedFiles);
 }
 BENCHMARK(BM_ComputeRequiredSpace)->Unit(benchmark::kMillisecond);
 
 // The floor under the count above: one bare stat call for each of the
 // 10,000 files, as the machine gives it.
 static void BM_StatBaseline(benchmark::State& state) {
-    PatchAndGame fixture(10000, 100);
+    PatchAndGame fixture(kCountedFiles, 100);
     for (auto _ : state) {
         long found = 0;
-        for (int i = 0; i < 10000; ++i) {
+        for (int i = 0; i < kCountedFiles; ++i) {
             struct stat st;
             found += ::stat((fixture.folders.source + "/data/file" + std::to_string(i) + ".dat").c_str(),
                             &st) == 0;

@@ -16,6 +16,7 @@
 
 #include "ai/world/ai_life_cycle.h"
 #include "ai/world/game_link.h"
+#include "engine/display_device.h"
 #include "engine/main_wnd.h"
 #include "engine/name_table.h"
 #include "engine/warning_log.h"
@@ -27,6 +28,7 @@
 #include "game/world/game_world.h"
 #include "platform/app.h"
 #include "platform/fs.h"
+#include "platform/gfx.h"
 #include "platform/profile.h"
 #include "render/engine_install.h"
 #include "render/render_context.h"
@@ -129,9 +131,19 @@ void worldFrames(benchmark::State& state, bool flat) {
             platform::pumpMessages();
             app->OnIdle(0);
         }
+        const uint64_t submits = d3dDevice ? d3dDevice->submits() : 0;
+        const uint64_t drawCalls = d3dDevice ? d3dDevice->drawCalls() : 0;
+        const uint64_t readBacks = d3dDevice ? d3dDevice->readBacks() : 0;
         for (auto _ : state) {
             platform::pumpMessages();
             app->OnIdle(0);
+        }
+        // What the frames asked of the GL device, per frame.
+        if (d3dDevice && state.iterations() > 0) {
+            const double frames = static_cast<double>(state.iterations());
+            state.counters["submits"] = static_cast<double>(d3dDevice->submits() - submits) / frames;
+            state.counters["GL draws"] = static_cast<double>(d3dDevice->drawCalls() - drawCalls) / frames;
+            state.counters["read-backs"] = static_cast<double>(d3dDevice->readBacks() - readBacks) / frames;
         }
         // What the last frame handed to the device, so that the frames of
         // the two worlds (and of one world over time) can be told apart by

@@ -42,6 +42,10 @@ std::unique_ptr<char[]> copyName(const char* name) {
 
 }  // namespace
 
+int freeTaskActivations() {
+    return kActivationPoolSize - static_cast<int>(activationPool().usedCount());
+}
+
 Task* currentTask() {
     return current;
 }

@@ -22,6 +22,8 @@ class TaskActivation;
 
 // Size of the activation pool.
 constexpr int kActivationPoolSize = 500;
+// The blocks of the activation pool not in use now.
+int freeTaskActivations();
 
 class Task : public qvObject {
 public:

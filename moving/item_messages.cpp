@@ -242,11 +242,15 @@ bool _MovingItem::hostedBy(const _MovingItem& item, int peer) {
     for (int i = 0; i < item.nNetEntries; ++i)
         if (item.netEntries[i] && item.netEntries[i]->peer != ReplicaEntry::kAnyPeer)
             return item.netEntries[i]->peer == peer;
-    // A copy made outside a peer's message (loaded again later) names its
-    // host by the range of its id.
+    // A copy made outside a peer's message (a truck's, loaded from its
+    // record once its room is in) names its host by its id: a placed
+    // object's by the peer that announced it, any other by the station
+    // whose range it lies in.
     const qvNetWorld* w = item.netWorld();
-    const int id = item.netId;
-    if (!w || !w->station() || id < qvNetWorld::kFirstId || id >= qvNetWorld::kPresetBase) return false;
+    const int id = item.objectNetId;
+    if (!w || id < qvNetWorld::kFirstId) return false;
+    if (id >= qvNetWorld::kPresetBase) return w->presetOwner(id) == peer;
+    if (!w->station()) return false;
     const int index = w->station()->stationIndexOf(peer);
     return index >= 0 && index == (id - qvNetWorld::kFirstId) / qvNetWorld::kIdsPerStation;
 }
@@ -266,8 +270,8 @@ const char* _MovingItem::hitFault(const _MovingItem& hitter, const qvVector& poi
 
 void _MovingItem::receiveHit(const NodeQuery& query, _MovingItem* hitter, float dt) {
     if (!scheduled) {
-        activate(1);
         scheduled = 1;
+        activate(1);
         sendType3();
         set_V(V + unitZ * (std::min(kHopShare * length(V), kHopLimit) + kHopLift),
               "_MovingBox::receiveHit #1");
@@ -318,8 +322,8 @@ void _MovingItem::receiveHit(const NodeQuery& query, _MovingItem* hitter, float 
         }
     }
     if (!scheduled) {
-        activate(1);
         scheduled = 1;
+        activate(1);
         sendType3();
         newV += unitZ * (kHopShare * length(v) + kHopLift);
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/pos_angles.h"
+#include "engine/task_manager.h"
 #include "moving/moving_trace.h"
 #include "net/net_hooks.h"
 #include "net/net_world.h"
@@ -376,6 +377,22 @@ void _MovingItem::clearEvent() {
 }
 
 // ---- the frame
+
+bool _MovingItem::mayQueueRun() {
+    if (!isReplica || freeTaskActivations() > kActivationsKeptFromCopies) return true;
+    scheduled = 0;
+    net::netWarning("Copy of another station's body left at rest: the task activations are nearly all taken",
+                    netId);
+    return false;
+}
+
+void _MovingItem::activate(int frames) {
+    if (mayQueueRun()) Task::activate(frames);
+}
+
+void _MovingItem::activateDirect(int frames) {
+    if (mayQueueRun()) qvNetObject::activateDirect(frames);
+}
 
 void _MovingItem::run() {
     if (restFlag && collisionFlags) {

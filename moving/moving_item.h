@@ -106,6 +106,10 @@ public:
     // The priorities copies of other stations' bodies take a flag of; the
     // rest stay free for this station's own bodies.
     static constexpr int kCopyPriorityCount = 200;
+    // The task activations a copy of another station's body never takes:
+    // every running body holds one, the pool's last one ends the game, and
+    // other stations may announce more bodies than the pool holds.
+    static constexpr int kActivationsKeptFromCopies = 100;
 
     // Velocity limits (the horizontal components are checked).
     static constexpr float kMaxSpeed = 150;
@@ -205,6 +209,11 @@ public:
                             const qvVector& v, const qvVector& w);
     virtual void receiveHit(const NodeQuery& query, _MovingItem* hitter, float dt);
     virtual void receiveHitMessage(const uint8_t* body, int length);
+    // A body runs through these; a copy's run is not queued (and the copy
+    // stays at rest until it is woken again) while the pool has no more
+    // than kActivationsKeptFromCopies activations free.
+    void activate(int frames);
+    void activateDirect(int frames) override;
     // Whether the copy `item` is hosted by the station `peer` (the station
     // that announced it, or whose range its id lies in).
     static bool hostedBy(const _MovingItem& item, int peer);
@@ -369,6 +378,9 @@ public:
     NeighbourGridPlace gridPlace;
 
 private:
+    // Whether a run of this body may be queued now (see activate); a copy
+    // refused is reported and left unscheduled.
+    bool mayQueueRun();
     // Guest copies (guest_copy.cpp).
     bool activeNeighbourNear() const;
     bool activeNeighbourInReach(const qvMatrix& target, float dt) const;

@@ -93,10 +93,9 @@ int qvNetWorld::handlePlaybackRecord(int id, const void* data, int length, bool*
     return 0;
 }
 
-bool qvNetWorld::ownPresetObject(int netId) const {
-    for (const ReplicaEntry* e = sendList.nextEntry(); e; e = e->nextEntry())
-        if (e->id >= netId && e->id < netId + kIdsPerSlot) return true;
-    return false;
+int qvNetWorld::presetOwner(int netId) const {
+    const auto owner = presetOwners_.find(netId);
+    return owner == presetOwners_.end() ? ReplicaEntry::kAnyPeer : owner->second;
 }
 
 bool qvNetWorld::presetAllowed(int netId, int peer, int preset) {
@@ -108,13 +107,11 @@ bool qvNetWorld::presetAllowed(int netId, int peer, int preset) {
         return false;
     }
     if (peer == ReplicaEntry::kAnyPeer) return true;
-    // One station moves each placed object: this one's own, or the first
-    // peer's that announced it; and a peer announces at most as many as a
-    // station hands out ids for.
-    if (ownPresetObject(netId)) {
-        net::netWarning("World object with another station's net id refused", netId);
-        return false;
-    }
+    // Every station loads the placed objects of the modules it shows and
+    // announces them, so a peer's announcement of one this station moves
+    // too is honest (its own truck is guarded where the copy is made).
+    // Among the peers the first announcer keeps it, and a peer announces
+    // at most as many as a station hands out ids for.
     auto owner = presetOwners_.find(netId);
     if (owner == presetOwners_.end()) {
         int& count = presetCounts_[peer];

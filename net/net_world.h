@@ -55,15 +55,16 @@ public:
     // station hands out, from the sender's own range, no live object has it,
     // and the sender has fewer than kSlotCount live objects. An id of the
     // range of placed objects must be the one of the record's `preset`
-    // index (from a recording too), be no object of this station's, belong
-    // to the peer that announced it first, and the peer may announce at
-    // most kSlotCount of them. A refusal is reported.
+    // index (from a recording too), belong to the peer that announced it
+    // first, and the peer may announce at most kSlotCount of them. A
+    // refusal is reported.
     bool creationAllowed(int netId, int peer, int preset = -1);
+    // The peer that announced the placed object of that net id first
+    // (ReplicaEntry::kAnyPeer: none has).
+    int presetOwner(int netId) const;
 
 private:
     bool presetAllowed(int netId, int peer, int preset);
-    // This station announced the placed object of that id.
-    bool ownPresetObject(int netId) const;
 
     int handlePlaybackRecord(int id, const void* data, int length, bool* handled);
 

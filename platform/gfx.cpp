@@ -107,6 +107,8 @@ GfxDevice::~GfxDevice() {
     for (auto& entry : gl.programs)
         if (entry.second.id) glDeleteProgram(entry.second.id);
     if (gl.fillProgram) glDeleteProgram(gl.fillProgram);
+    if (gl.keyedProgram) glDeleteProgram(gl.keyedProgram);
+    if (gl.keyedVao) glDeleteVertexArrays(1, &gl.keyedVao);
     if (gl.vao) glDeleteVertexArrays(1, &gl.vao);
     if (gl.fillVao) glDeleteVertexArrays(1, &gl.fillVao);
     if (gl.vertexBuffer) glDeleteBuffers(1, &gl.vertexBuffer);
@@ -234,34 +236,44 @@ uint32_t GfxDevice::blitFrom(int x, int y, const VideoSurface& source, const Pix
         source.pixels() + static_cast<size_t>(s.top) * source.pitch() + static_cast<size_t>(s.left) * bpp, w,
         h, source.pitch(), source.format(), palette, staging_.data());
     if (keyed) {
-        // Keyed pixels keep what the target holds: read it and merge.
-        std::vector<uint32_t> under(static_cast<size_t>(w) * h);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, gl_->fbo);
-        glReadPixels(x, height_ - (y + h), w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, under.data());
+        // A key pixel becomes a texel of alpha 0, which the copy leaves out:
+        // what the target holds there stays without being read back.
+        if (!prepareDrawing()) return kErrGeneric;
+        const uint32_t key = source.colourKey();
         for (int j = 0; j < h; ++j) {
             const uint8_t* row = source.pixels() + static_cast<size_t>(s.top + j) * source.pitch();
+            uint32_t* out = staging_.data() + static_cast<size_t>(j) * w;
             for (int i = 0; i < w; ++i) {
                 const uint8_t* p = row + static_cast<size_t>(s.left + i) * bpp;
-                uint32_t v = bpp == 1   ? p[0]
-                             : bpp == 2 ? static_cast<uint32_t>(p[0] | (p[1] << 8))
-                                        : static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) |
-                                              (uint32_t{p[3]} << 24);
-                if (v == source.colourKey())
-                    staging_[static_cast<size_t>(j) * w + i] = under[static_cast<size_t>(h - 1 - j) * w + i];
+                const uint32_t v = bpp == 1   ? p[0]
+                                   : bpp == 2 ? static_cast<uint32_t>(p[0] | (p[1] << 8))
+                                              : static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) |
+                                                    (uint32_t{p[3]} << 24);
+                out[i] = v == key ? 0u : (out[i] | 0xFF000000u);
             }
         }
     }
     Gl& gl = *gl_;
     glActiveTexture(gfxgl::kScratchTextureUnit);
     glBindTexture(GL_TEXTURE_2D, gl.scratch);
-    if (gl.scratchW != w || gl.scratchH != h) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-        gl.scratchW = w;
-        gl.scratchH = h;
+    // The scratch texture only grows: pictures of every size share it
+    // without storage made anew for each.
+    if (gl.scratchW < w || gl.scratchH < h) {
+        gl.scratchW = std::max(gl.scratchW, w);
+        gl.scratchH = std::max(gl.scratchH, h);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, gl.scratchW, gl.scratchH, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, staging_.data());
+    if (keyed) {
+        drawScratchKeyed(x, y, w, h);
+        return kResultOk;
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, gl.scratchFbo);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gl.scratch, 0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, gl.fbo);
@@ -307,6 +319,7 @@ std::vector<uint32_t> GfxDevice::readTarget() {
     std::vector<uint32_t> rows(static_cast<size_t>(width_) * height_);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, gl_->fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    ++readBacks_;
     glReadPixels(0, 0, width_, height_, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
     out.resize(rows.size());
     for (int y = 0; y < height_; ++y)

@@ -114,6 +114,14 @@ public:
     void setKeepBackBuffer(bool keep) { keep_ = keep; }
     // The target's pixels as 0x00RRGGBB, top row first.
     std::vector<uint32_t> readTarget();
+    // How many times the device has read the target's pixels back, for
+    // whatever reason: a read-back stalls a GL until every draw before it is
+    // done, so drawing a frame should need none.
+    uint64_t readBacks() const { return readBacks_; }
+    // The draw calls given to GL so far (triangles, fills and copies drawn
+    // together count once), and the draw commands the device was given.
+    uint64_t drawCalls() const { return drawCalls_; }
+    uint64_t submits() const { return submits_; }
 
     // While on, the device's draws, fills, copies and clears leave the
     // target's pixels as they are, and a present leaves the window's: every
@@ -172,11 +180,17 @@ private:
     void applyFixedState();
     // Marks the GL state the drawing commands rely on as changed by others.
     void touchedGlState();
+    // Draws the scratch texture's top-left w × h texels at (x, y) of the
+    // target, leaving out those of alpha 0.
+    void drawScratchKeyed(int x, int y, int w, int h);
     Window& window_;
     int width_, height_, zDepth_;
     bool inScene_ = false;
     bool keep_ = false;
     bool discardPixels_ = false;
+    uint64_t readBacks_ = 0;
+    uint64_t drawCalls_ = 0;
+    uint64_t submits_ = 0;
     std::unique_ptr<Gl> gl_;
     std::vector<uint32_t> staging_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -241,9 +241,23 @@ void scatter(uint8_t* out, int size, int offset, const GfxStridedElement& e, int
 
 // ---- State commands -------------------------------------------------------
 
+namespace {
+// Bytewise, as a value set again is set from the same bytes.
+template <typename T>
+bool sameBytes(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
 uint32_t GfxDevice::setTransform(GfxTransform which, const GfxMatrix& matrix) {
-    flushDraws();
     FixedState& s = gl_->state;
+    // The same matrix again changes nothing the pending draws need.
+    const GfxMatrix* current = which == GfxTransform::World        ? &s.world
+                               : which == GfxTransform::View       ? &s.view
+                               : which == GfxTransform::Projection ? &s.projection
+                                                                   : nullptr;
+    if (current && sameBytes(*current, matrix)) return kResultOk;
+    flushDraws();
     switch (which) {
         case GfxTransform::World:
             s.world = matrix;
@@ -274,6 +288,7 @@ uint32_t GfxDevice::setLight(int index, const GfxLight& light) {
     if (!(light.range >= 0.0f) || light.attenuation0 < 0.0f || light.attenuation1 < 0.0f ||
         light.attenuation2 < 0.0f)
         return kErrInvalidParams;
+    if (sameBytes(gl_->state.lights[index], light)) return kResultOk;
     flushDraws();
     gl_->state.lights[index] = light;
     gl_->lightsChanged = true;
@@ -292,6 +307,7 @@ uint32_t GfxDevice::lightEnable(int index, bool on) {
 }
 
 uint32_t GfxDevice::setMaterial(const GfxMaterial& material) {
+    if (sameBytes(gl_->state.material, material)) return kResultOk;
     flushDraws();
     gl_->state.material = material;
     gl_->markDirty(gfxgl::kDirtyMaterial);
@@ -358,10 +374,12 @@ uint32_t GfxDevice::setRenderState(GfxRenderState state, uint32_t value) {
 
 uint32_t GfxDevice::setTexture(int stage, uintptr_t texture) {
     if (stage < 0 || stage >= kGfxMaxStages) return kErrInvalidParams;
-    flushDraws();
     gfxgl::Stage& st = gl_->state.stages[stage];
-    // Bound again even when unchanged: a texture made since may have taken
-    // the name of one deleted while bound.
+    // The same texture again leaves the pending draws as they are: a texture
+    // draws them before it changes or goes. It is bound again all the same,
+    // as a texture made since may have taken the name of one deleted while
+    // bound.
+    if (st.texture != texture) flushDraws();
     gl_->textureDirty |= 1u << stage;
     if ((st.texture != 0) != (texture != 0)) gl_->markDirty(gfxgl::kDirtyStages);
     st.texture = texture;
@@ -443,8 +461,17 @@ bool GfxDevice::prepareDrawing() {
     }
     gl.fillTarget = glGetUniformLocation(gl.fillProgram, "uTarget");
     gl.fillColour = glGetUniformLocation(gl.fillProgram, "uColour");
+    gl.keyedProgram =
+        gfxgl::buildProgram(gfxgl::keyedBlitVertexSource(), gfxgl::keyedBlitFragmentSource(), &log);
+    if (!gl.keyedProgram) {
+        sdl::setError("GL keyed copy program: " + log);
+        return false;
+    }
+    gl.keyedTarget = glGetUniformLocation(gl.keyedProgram, "uTarget");
+    gl.keyedPicture = glGetUniformLocation(gl.keyedProgram, "uPicture");
     glGenVertexArrays(1, &gl.vao);
     glGenVertexArrays(1, &gl.fillVao);
+    glGenVertexArrays(1, &gl.keyedVao);
     glGenBuffers(1, &gl.vertexBuffer);
     glGenBuffers(1, &gl.indexBuffer);
     glBindVertexArray(gl.vao);
@@ -457,6 +484,10 @@ bool GfxDevice::prepareDrawing() {
     glBindVertexArray(gl.fillVao);
     glBindBuffer(GL_ARRAY_BUFFER, gl.vertexBuffer);
     glEnableVertexAttribArray(0);
+    glBindVertexArray(gl.keyedVao);
+    glBindBuffer(GL_ARRAY_BUFFER, gl.vertexBuffer);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
     glBindVertexArray(0);
     glGenSamplers(kGfxMaxStages, gl.samplers);
     for (int i = 0; i < kGfxMaxStages; ++i) glBindSampler(static_cast<GLuint>(i), gl.samplers[i]);
@@ -856,6 +887,7 @@ bool triangles(GfxPrimitive p) {
 uint32_t GfxDevice::submit(GfxPrimitive primitive, uint32_t format, const void* vertices,
                            const GfxStridedData* strided, int vertexCount, const uint16_t* indices,
                            int indexCount) {
+    ++submits_;
     GLenum mode = GL_TRIANGLES;
     if (!glPrimitive(primitive, mode)) return kErrInvalidPrimitiveType;
     if (!validFormat(format)) return kErrInvalidVertexType;
@@ -922,11 +954,13 @@ uint32_t GfxDevice::submit(GfxPrimitive primitive, uint32_t format, const void* 
         if (!dst) return kErrOutOfMemory;
         std::memcpy(dst, indices, indexBytes);
         glUnmapBuffer(GL_ELEMENT_ARRAY_BUFFER);
+        ++drawCalls_;
         if (!discardPixels_)
             glDrawElementsBaseVertex(mode, indexCount, GL_UNSIGNED_SHORT,
                                      reinterpret_cast<const void*>(static_cast<uintptr_t>(indexAt)), first);
-    } else if (!discardPixels_) {
-        glDrawArrays(mode, first, vertexCount);
+    } else {
+        ++drawCalls_;
+        if (!discardPixels_) glDrawArrays(mode, first, vertexCount);
     }
     return kResultOk;
 }
@@ -985,6 +1019,7 @@ void GfxDevice::flushDraws() {
             std::memcpy(dst, batch.indices.data(), indexBytes);
             glUnmapBuffer(GL_ELEMENT_ARRAY_BUFFER);
             // The device's own state has not changed since the batch's draws.
+            ++drawCalls_;
             if (prepareProgram(format) && !discardPixels_)
                 glDrawElementsBaseVertex(GL_TRIANGLES, count, GL_UNSIGNED_INT,
                                          reinterpret_cast<const void*>(static_cast<uintptr_t>(indexAt)),
@@ -1064,10 +1099,50 @@ uint32_t GfxDevice::fillRects(const PixelRect* rects, int count, uint32_t colour
     } else {
         glDisable(GL_BLEND);
     }
+    ++drawCalls_;
     if (!discardPixels_) glDrawArrays(GL_TRIANGLES, 0, 6 * quads);
     glBindVertexArray(0);
     gl.fixedDirty = true;
     return kResultOk;
+}
+
+void GfxDevice::drawScratchKeyed(int x, int y, int w, int h) {
+    Gl& gl = *gl_;
+    // Each vertex: its pixel position and the texel it shows.
+    const float l = static_cast<float>(x), t = static_cast<float>(y);
+    const float r = static_cast<float>(x + w), b = static_cast<float>(y + h);
+    const float tw = static_cast<float>(w), th = static_cast<float>(h);
+    const float quad[24] = {l, t, 0, 0, r, t, tw, 0, r, b, tw, th, l, t, 0, 0, r, b, tw, th, l, b, 0, th};
+    glBindVertexArray(gl.keyedVao);
+    glBindBuffer(GL_ARRAY_BUFFER, gl.vertexBuffer);
+    const size_t at = reserve(GL_ARRAY_BUFFER, gl.vertexOffset, gl.vertexCapacity, sizeof quad, 16);
+    void* out = mapRange(GL_ARRAY_BUFFER, at, sizeof quad);
+    if (!out) {
+        glBindVertexArray(0);
+        return;
+    }
+    std::memcpy(out, quad, sizeof quad);
+    glUnmapBuffer(GL_ARRAY_BUFFER);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16,
+                          reinterpret_cast<const void*>(static_cast<uintptr_t>(at)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16,
+                          reinterpret_cast<const void*>(static_cast<uintptr_t>(at + 8)));
+    glUseProgram(gl.keyedProgram);
+    gl.currentProgram = gl.keyedProgram;
+    glUniform2f(gl.keyedTarget, static_cast<float>(width_), static_cast<float>(height_));
+    glUniform1i(gl.keyedPicture, static_cast<GLint>(gfxgl::kScratchTextureUnit - GL_TEXTURE0));
+    glBindFramebuffer(GL_FRAMEBUFFER, gl.fbo);
+    glViewport(0, 0, width_, height_);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    ++drawCalls_;
+    if (!discardPixels_) glDrawArrays(GL_TRIANGLES, 0, 6);
+    glBindVertexArray(0);
+    gl.fixedDirty = true;
 }
 
 }  // namespace platform

@@ -117,6 +117,10 @@ std::string vertexSource(uint32_t variant);
 std::string fragmentSource(uint32_t variant, const FragmentKey& key);
 std::string fillVertexSource();
 std::string fillFragmentSource();
+// A picture from the scratch texture drawn at pixel positions; texels of
+// alpha 0 are left out.
+std::string keyedBlitVertexSource();
+std::string keyedBlitFragmentSource();
 GLuint buildProgram(const std::string& vertex, const std::string& fragment, std::string* log);
 // Looks up the uniform locations and points the samplers at units 0..7.
 void locateUniforms(Program& program);
@@ -159,7 +163,9 @@ struct GfxDevice::Gl {
     bool spotFalloff = false;
     GLuint fillProgram = 0;
     GLint fillTarget = -1, fillColour = -1;
-    GLuint vao = 0, fillVao = 0;
+    GLuint keyedProgram = 0;
+    GLint keyedTarget = -1, keyedPicture = -1;
+    GLuint vao = 0, fillVao = 0, keyedVao = 0;
     GLuint samplers[kGfxMaxStages] = {};
     // Vertices and indices stream through two buffers, each draw writing
     // after the last; a full buffer is orphaned and filled from its start.

@@ -441,6 +441,34 @@ void main() { fragColour = uColour; }
 )";
 }
 
+std::string keyedBlitVertexSource() {
+    return R"(#version 330 core
+layout(location = 0) in vec2 aPixel;
+layout(location = 1) in vec2 aTexel;
+uniform vec2 uTarget;
+out vec2 vTexel;
+void main() {
+    vTexel = aTexel;
+    gl_Position = vec4(aPixel.x / uTarget.x * 2.0 - 1.0, 1.0 - aPixel.y / uTarget.y * 2.0, 0.0, 1.0);
+}
+)";
+}
+
+std::string keyedBlitFragmentSource() {
+    // The picture's pixels are copied as they are, their alpha channel 0
+    // like the other copies into the target; a key pixel keeps what is there.
+    return R"(#version 330 core
+uniform sampler2D uPicture;
+in vec2 vTexel;
+out vec4 fragColour;
+void main() {
+    vec4 texel = texelFetch(uPicture, ivec2(vTexel), 0);
+    if (texel.a < 0.5) discard;
+    fragColour = vec4(texel.rgb, 0.0);
+}
+)";
+}
+
 void encodeArgument(uint32_t argument, float out[8]) {
     for (int i = 0; i < 8; ++i) out[i] = 0;
     const uint32_t which = argument & 0xF;

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/task_manager.h"
 #include "moving/item_messages.h"
 #include "moving/moving_item.h"
 #include "moving/tests/moving_test_support.h"
 #include "net/event_packet.h"
+#include "net/net_hooks.h"
 #include "net/tests/net_test_support.h"
 #include "net/tests/session_fixture.h"
 #include "net/world_object_record.h"
@@ -34,28 +37,42 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(session.ready);
+        refusalsAtStart = net::peerRefusalCount();
         // The copies of the hostile station's bodies, made from its records.
         scene.world.factory = [this](const char*, const qvMatrix& m, int netId) {
+            if (deferCopies) {
+                deferred.push_back({netId, m.row[3]});
+                return 1;
+            }
             copies.push_back(new TestBall(scene, netId, m.row[3], 0.5f, "copy"));
             return 1;
         };
     }
     // A body of the hostile station's at `at`, announced under `netId` of its
-    // range; its copy here.
-    TestBall* announce(int netId, const qvVector& at) {
+    // range (or of the placed objects' range, for the registry index
+    // `preset`); its copy here.
+    TestBall* announce(int netId, const qvVector& at, int preset = -1) {
         WorldObjectRecord r;
         std::snprintf(r.module, sizeof r.module, "m");
         std::snprintf(r.room, sizeof r.room, "room");
         std::snprintf(r.object, sizeof r.object, "lorry");
         r.matrix = translationMatrix(at);
         r.netId = netId;
+        r.preset = preset;
         std::vector<uint8_t> bytes(WorldObjectRecord::kSize);
         r.encode(bytes.data());
         EventPacket p;
         p.addData(WorldObjectRecord::kCreate, bytes.data(), static_cast<int>(bytes.size()));
-        const size_t before = copies.size();
+        const size_t before = copies.size() + deferred.size();
         send(p);
-        EXPECT_TRUE(nettest::until([&] { scene.frame(); }, [&] { return copies.size() > before; }));
+        EXPECT_TRUE(
+            nettest::until([&] { scene.frame(); }, [&] { return copies.size() + deferred.size() > before; }));
+        if (!deferred.empty()) {
+            // Made afterwards, as a truck's copy is once its room is in.
+            const auto [id, place] = deferred.back();
+            deferred.pop_back();
+            copies.push_back(new TestBall(scene, id, place, 0.5f, "copy loaded later"));
+        }
         return copies.size() > before ? copies.back() : nullptr;
     }
     void send(const EventPacket& p) { ASSERT_EQ(hostile.gate.sendAll(p.bytes(), p.size()), 0); }
@@ -71,12 +88,18 @@ protected:
         send(p);
         return nettest::until([&] { scene.frame(); }, [&] { return applied() >= sent; });
     }
-    // Reports the host has seen (refused or taken).
-    int applied() const { return static_cast<int>(warnings.size()) + taken; }
+    // Reports the host has seen (refused or taken). Refusals are counted
+    // as the network counts them: their texts are written a few a second
+    // per station, and the tests before may have used this second's.
+    int applied() const { return refused() + taken; }
+    int refused() const { return static_cast<int>(net::peerRefusalCount() - refusalsAtStart); }
 
     std::vector<TestBall*> copies;
+    bool deferCopies = false;
+    std::vector<std::pair<int, qvVector>> deferred;
     int reports = 0;
     int taken = 0;
+    long refusalsAtStart = 0;
 };
 
 TEST_F(HostileHitTest, OnlyTheSendersOwnBodyWithinReachHitsABodyHostedHere) {
@@ -87,28 +110,113 @@ TEST_F(HostileHitTest, OnlyTheSendersOwnBodyWithinReachHitsABodyHostedHere) {
     TestBall* far = announce(range + 10, qvVector(50, 0, 0.5f));
     ASSERT_NE(near, nullptr);
     ASSERT_NE(far, nullptr);
-    warnings.clear();
+    refusalsAtStart = net::peerRefusalCount();
 
     const struct {
         const char* what;
         int hitter;
-    } refused[] = {
+    } forged[] = {
         {"the struck body itself", ball->netId},
         {"its copy 50 m away", far->netId},
         {"a body it does not host", other->netId},
     };
-    for (const auto& c : refused) {
+    for (const auto& c : forged) {
         SCOPED_TRACE(c.what);
-        const size_t before = warnings.size();
+        const int before = refused();
         ASSERT_TRUE(report(*ball, c.hitter));
-        EXPECT_EQ(warnings.size(), before + 1);
+        EXPECT_EQ(refused(), before + 1);
         EXPECT_LT(ball->V.x * ball->V.x + ball->V.y * ball->V.y, 1.0f);
     }
     // Its own body beside the ball: the push is taken.
     ++taken;
     ASSERT_TRUE(report(*ball, near->netId));
     EXPECT_TRUE(nettest::until([&] { scene.frame(); }, [&] { return ball->V.x < -100; }));
-    EXPECT_EQ(warnings.size(), 3u) << warnings.back();
+    EXPECT_EQ(refused(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// A truck's copy is made from its record once its room is in, outside the
+// sender's message, under the placed objects' id of the truck's registry
+// index: a hit the truck's station reports with it is taken, and one
+// naming the copy of a placed object no peer announced is refused.
+TEST_F(HostileHitTest, ACopyLoadedLaterHitsForTheStationThatAnnouncedIt) {
+    auto* ball = new TestBall(scene, qvVector(0, 0, 0.5f), 0.5f, 1, "hosted ball");
+    const int truck = 100062;  // the guest's first truck number
+    deferCopies = true;
+    TestBall* own =
+        announce(qvNetWorld::kPresetBase + qvNetWorld::kIdsPerSlot * truck, qvVector(1.2f, 0, 0.5f), truck);
+    ASSERT_NE(own, nullptr);
+    // A placed object's copy of this station's own making, announced by no
+    // one (as a replay's is), beside the ball.
+    auto* unannounced = new TestBall(scene, qvNetWorld::kPresetBase + qvNetWorld::kIdsPerSlot * 201000,
+                                     qvVector(-1.2f, 0, 0.5f), 0.5f, "nobody's copy");
+    refusalsAtStart = net::peerRefusalCount();
+    warnings.clear();
+
+    ASSERT_TRUE(report(*ball, unannounced->netId));
+    ASSERT_EQ(refused(), 1);
+    for (const std::string& w : warnings) EXPECT_NE(w.find("does not host"), std::string::npos) << w;
+    EXPECT_LT(ball->V.x * ball->V.x + ball->V.y * ball->V.y, 1.0f);
+
+    ++taken;
+    ASSERT_TRUE(report(*ball, own->netId));
+    EXPECT_TRUE(nettest::until([&] { scene.frame(); }, [&] { return ball->V.x < -100; }))
+        << (warnings.empty() ? std::string() : warnings.back());
+    EXPECT_EQ(refused(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A hostile station announces more bodies than the task pool holds
+// activations and wakes each: its copies here run only while the pool
+// keeps its last activations free, so the game goes on and this station's
+// own body still runs.
+TEST_F(HostileHitTest, CopiesNeverTakeTheLastTaskActivations) {
+    const int announced = kActivationPoolSize + 100;
+    const int range = qvNetWorld::kFirstId + qvNetWorld::kIdsPerStation;  // the hostile's, station 1
+    for (int sent = 0; sent < announced;) {
+        EventPacket p;
+        for (int n = 0; n < 50 && sent < announced; ++n, ++sent) {
+            WorldObjectRecord r;
+            std::snprintf(r.module, sizeof r.module, "m");
+            std::snprintf(r.room, sizeof r.room, "room");
+            std::snprintf(r.object, sizeof r.object, "lorry");
+            r.matrix = translationMatrix(qvVector(3.0f * static_cast<float>(sent % 25),
+                                                  3.0f * static_cast<float>(sent / 25) + 10, 0.5f));
+            r.netId = range + qvNetWorld::kIdsPerSlot * sent;
+            std::vector<uint8_t> bytes(WorldObjectRecord::kSize);
+            r.encode(bytes.data());
+            p.addData(WorldObjectRecord::kCreate, bytes.data(), static_cast<int>(bytes.size()));
+        }
+        send(p);
+    }
+    ASSERT_TRUE(nettest::until([&] { scene.frame(); },
+                               [&] { return copies.size() == static_cast<size_t>(announced); }));
+    for (size_t first = 0; first < copies.size(); first += 100) {
+        EventPacket wake;
+        for (size_t i = first; i < copies.size() && i < first + 100; ++i) {
+            const auto m = testkit::shortMessage(copies[i]->netId, item_message::kWoken);
+            wake.addData(movingItemChannelId, m.data(), static_cast<int>(m.size()));
+        }
+        send(wake);
+    }
+    auto* own = new TestBall(scene, qvVector(0, -10, 0.5f), 0.5f, 1, "hosted ball");
+    const int ownRuns = own->runs;
+    for (int frame = 0; frame < 20; ++frame) scene.frame();
+    EXPECT_GE(freeTaskActivations(), _MovingItem::kActivationsKeptFromCopies - 1);
+    EXPECT_GT(own->runs, ownRuns);
+    int running = 0;
+    for (const TestBall* copy : copies) running += copy->scheduled ? 1 : 0;
+    EXPECT_GT(running, 0);
+    EXPECT_LT(running, announced);
+    bool reported = refused() > 0;
+    for (const std::string& w : warnings) reported |= w.find("task activations") != std::string::npos;
+    EXPECT_TRUE(reported);
 }
 
 }  // namespace

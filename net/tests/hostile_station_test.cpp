@@ -177,26 +177,30 @@ TEST_F(HostileStationTest, PlacedObjectsHaveOwnersAndALimit) {
     ObjectWorld host(&session.host.station);
     const int barrel = 4321;
     const int barrelId = qvNetWorld::kPresetBase + qvNetWorld::kIdsPerSlot * barrel;
-    // The host moves a placed object of its own (its send list holds it).
-    const int ownId = qvNetWorld::kPresetBase + qvNetWorld::kIdsPerSlot * 77;
+    // The host moves a placed object of a module it shows (its send list
+    // holds it); the honest guest shows that module too and announces the
+    // same object, as every station announces the ones it moves.
+    const int sharedId = qvNetWorld::kPresetBase + qvNetWorld::kIdsPerSlot * 77;
     int ownValue = 0;
-    host.sendList.linkNew(ownId + 1, ReplicaEntry::kInt, &ownValue);
-    // The honest guest announces the barrel.
+    host.sendList.linkNew(sharedId + 1, ReplicaEntry::kInt, &ownValue);
+    // The honest guest announces the barrel and that object.
     EventPacket announce;
     addCreation(announce, barrelId);
+    addCreation(announce, sharedId);
     send(honest, announce);
-    ASSERT_TRUE(runUntil(host, [&] { return host.made == 1; }));
+    ASSERT_TRUE(runUntil(host, [&] { return host.made == 2; }));
+    EXPECT_EQ(host.replicas.find(sharedId)->peer, honest.player);
 
     EventPacket hostile1;
     addCreation(hostile1, barrelId);  // the honest guest's
-    addCreation(hostile1, ownId);     // the host's own
+    addCreation(hostile1, sharedId);  // the honest guest's too
     for (int n = 0; n < 400; ++n)     // the barrel under fresh ids
         addCreation(hostile1, 2000000 + qvNetWorld::kIdsPerSlot * n, barrel);
     addCreation(hostile1, qvNetWorld::kPresetBase + 10, -1);  // no index at all
     send(hostile, hostile1);
     ASSERT_TRUE(runUntil(host, [&] { return session.host.station.lastSender == hostile.player; }));
     for (int n = 0; n < 20; ++n) host.sendFrame();
-    EXPECT_EQ(host.made, 1);
+    EXPECT_EQ(host.made, 2);
     EXPECT_EQ(host.replicas.find(barrelId)->peer, honest.player);
 
     // Placed objects of its own, each once: no more than a station's slots,
@@ -215,7 +219,7 @@ TEST_F(HostileStationTest, PlacedObjectsHaveOwnersAndALimit) {
     addCreation(end, 11000);
     send(hostile, end);
     ASSERT_TRUE(runUntil(host, [&] { return host.replicas.find(11000) != nullptr; }));
-    EXPECT_EQ(host.made, 1 + qvNetWorld::kSlotCount + 1);
+    EXPECT_EQ(host.made, 2 + qvNetWorld::kSlotCount + 1);
 }
 
 // A recording made by a host before these rules (the barrel announced

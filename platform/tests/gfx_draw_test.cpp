@@ -475,6 +475,36 @@ TEST_F(GfxDraw, ColourKeyDropsBlackTexelsAndAlphaTestDropsFaintOnes) {
     EXPECT_THAT(at(picture(), 8, 8), NearColour((grey(a) & 0xFFFF00) | 0xFF, 2));
 }
 
+// Setting a texture, transform, material or light to what it already is
+// keeps the pending draws together; a real change draws them first.
+TEST_F(GfxDraw, StateSetAgainKeepsTheDrawsTogether) {
+    device->setRenderState(GfxRenderState::Lighting, 0);
+    auto red = texture(GfxTexelFormat::R5G6B5, {0xF800, 0xF800, 0xF800, 0xF800});
+    auto green = texture(GfxTexelFormat::R5G6B5, {0x07E0, 0x07E0, 0x07E0, 0x07E0});
+    ASSERT_TRUE(red && green);
+    GfxLight light;
+    device->setLight(0, light);
+    device->setMaterial(whiteMaterial());
+    device->setTexture(0, red->glName());
+    const uint64_t before = device->drawCalls();
+    drawRect(0, 0, 8, 8, 0xFFFFFFFF);
+    device->setTexture(0, red->glName());
+    device->setTransform(GfxTransform::Projection, perspective(1, 100));
+    device->setTransform(GfxTransform::World, GfxMatrix{});
+    device->setMaterial(whiteMaterial());
+    device->setLight(0, light);
+    drawRect(8, 0, 16, 8, 0xFFFFFFFF);
+    EXPECT_EQ(device->drawCalls(), before);  // both still pending
+    device->setTexture(0, green->glName());
+    EXPECT_EQ(device->drawCalls(), before + 1);
+    drawRect(16, 0, 24, 8, 0xFFFFFFFF);
+    const auto p = picture();
+    EXPECT_EQ(device->drawCalls(), before + 2);
+    EXPECT_EQ(at(p, 4, 4), 0xFF0000u);
+    EXPECT_EQ(at(p, 12, 4), 0xFF0000u);
+    EXPECT_EQ(at(p, 20, 4), 0x00FF00u);
+}
+
 TEST_F(GfxDraw, CullingFollowsTheWindingOnScreen) {
     device->setRenderState(GfxRenderState::Lighting, 0);
     diffuseOnly();

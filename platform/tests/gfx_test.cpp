@@ -100,7 +100,15 @@ TEST(Gfx, ClearScenesAndPresent) {
     pic.fill({1, 0, 2, 2}, 0x000000);
     pic.setColourKey(0);
     EXPECT_EQ(dev->blitFrom(10, 5, pic, {0, 0, 4, 2}, true, nullptr), kResultOk);
+    // Key pixels keep the target's without reading it back.
+    const uint64_t readBacks = dev->readBacks();
+    EXPECT_EQ(dev->blitFrom(10, 8, pic, {0, 0, 4, 2}, true, nullptr), kResultOk);
+    EXPECT_EQ(dev->readBacks(), readBacks);
     t = dev->readTarget();
+    EXPECT_EQ(dev->readBacks(), readBacks + 1);
+    EXPECT_EQ(t[8 * 32 + 10], 0x0000FFu);
+    EXPECT_EQ(t[9 * 32 + 11], 0x102030u);
+    EXPECT_EQ(t[9 * 32 + 13], 0x0000FFu);
     EXPECT_EQ(t[5 * 32 + 10], 0x0000FFu);
     EXPECT_EQ(t[5 * 32 + 11], 0x102030u);
     EXPECT_EQ(t[6 * 32 + 13], 0x0000FFu);

@@ -201,6 +201,9 @@ TEST_F(DeviceFixture, MaskAndTextDrawThroughTheDevice) {
     font.glyphs()[0] = 0xC0;  // "##" over "#."
     font.glyphs()[1] = 0x80;
     drawString(view, 5, 10, &font, "A", 4, false);  // white, bottom row 10
+    // Text and masks keep what is under their clear pixels without reading
+    // the frame back.
+    EXPECT_EQ(device->readBacks(), 0u);
 
     auto t = device->readTarget();
     auto px = [&](int x, int y) { return t[static_cast<size_t>(y) * 64 + x]; };

@@ -207,6 +207,8 @@ TEST(SimRun, ATenMinuteGame) {
 // that the interpreter, which goes at the exit, finds none of its values
 // still held ("Memory leak!").
 TEST(SimRun, ReleasingTheWorldLetsGoOfEveryValueOfTheInterpreter) {
+    // What the suite's earlier runs left in the tables goes first.
+    releaseAIWorld();
     const size_t before = schemeKernel().liveValues().size();
     {
         testkit::SimRun sim;
