@@ -7,7 +7,6 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/clock.h"
 #include "platform/dialog.h"
 #include "platform/sdl_support.h"
 #include "platform/text.h"
@@ -165,8 +164,6 @@ void dispatchKey(Window::Impl* w, const SDL_KeyboardEvent& k) {
         m.message = system ? kWmSysKeyUp : kWmKeyUp;
     }
     m.wParam = vk;
-    // The event's age on SDL's clock, taken from the millisecond timer.
-    m.time = millisecondTimer() - (SDL_GetTicks() - k.timestamp);
     w->deliver(m);
     if (k.type == SDL_KEYDOWN && !alt && !ctrl) {
         uint32_t c = controlCharOf(vk);

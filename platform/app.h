@@ -32,9 +32,6 @@ struct WindowMessage {
     int32_t lParam = 0;
     int32_t x = 0;
     int32_t y = 0;
-    // Key messages: when the key went down or up, on the millisecond timer
-    // (clock.h), which may be earlier than the message's delivery.
-    uint32_t time = 0;
 };
 
 // How the picture of a logical client area is laid onto the real window.
