@@ -261,10 +261,14 @@ const char* _MovingItem::hitFault(const _MovingItem& hitter, const qvVector& poi
     // A replay's hits (and this station's own) are as they were.
     if (sender == ReplicaEntry::kAnyPeer) return nullptr;
     if (&hitter == this) return "Hit message naming the struck body as its hitter refused";
-    if (!hostedBy(hitter, sender)) return "Hit message with a hitter its sender does not host refused";
     const float reach = radius + hitter.radius + kHitReachSlack;
-    if (length(hitter.getM().row[3] - M.row[3]) > reach || length(point - M.row[3]) > reach)
-        return "Hit message with a hitter out of reach refused";
+    if (length(point - M.row[3]) > reach) return "Hit message with a hitter out of reach refused";
+    // A body of this station's own named as the hitter is judged by the
+    // point alone: the ball world gives each station's truck the same
+    // number, so an honest guest's report names the host's own truck.
+    if (!hitter.isReplica) return nullptr;
+    if (!hostedBy(hitter, sender)) return "Hit message with a hitter its sender does not host refused";
+    if (length(hitter.getM().row[3] - M.row[3]) > reach) return "Hit message with a hitter out of reach refused";
     return nullptr;
 }
 

@@ -104,7 +104,6 @@ protected:
 
 TEST_F(HostileHitTest, OnlyTheSendersOwnBodyWithinReachHitsABodyHostedHere) {
     auto* ball = new TestBall(scene, qvVector(0, 0, 0.5f), 0.5f, 1, "hosted ball");
-    auto* other = new TestBall(scene, qvVector(-1.5f, 0, 0.5f), 0.5f, 1, "another hosted body");
     const int range = qvNetWorld::kFirstId + qvNetWorld::kIdsPerStation;  // the hostile's, station 1
     TestBall* near = announce(range, qvVector(1.2f, 0, 0.5f));
     TestBall* far = announce(range + 10, qvVector(50, 0, 0.5f));
@@ -118,7 +117,6 @@ TEST_F(HostileHitTest, OnlyTheSendersOwnBodyWithinReachHitsABodyHostedHere) {
     } forged[] = {
         {"the struck body itself", ball->netId},
         {"its copy 50 m away", far->netId},
-        {"a body it does not host", other->netId},
     };
     for (const auto& c : forged) {
         SCOPED_TRACE(c.what);
@@ -131,7 +129,7 @@ TEST_F(HostileHitTest, OnlyTheSendersOwnBodyWithinReachHitsABodyHostedHere) {
     ++taken;
     ASSERT_TRUE(report(*ball, near->netId));
     EXPECT_TRUE(nettest::until([&] { scene.frame(); }, [&] { return ball->V.x < -100; }));
-    EXPECT_EQ(refused(), 3);
+    EXPECT_EQ(refused(), 2);
 }
 
 }  // namespace

@@ -148,6 +148,13 @@ TEST(RovanProgram, F5AndF6AnswerInTheYardOnAScreen) {
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
     testkit::TempDir dir(testkit::TempDir::Enter::Yes);
     ASSERT_TRUE(testkit::writeSampleWorld(dir.path()));
+    // F5 and F6 go to the room's keys only with [CAR] f5f6f7 on; the sample
+    // world leaves F6 to the camera, as its help says.
+    std::string settings = dir.read("truck.ini");
+    const std::size_t at = settings.find("f5f6f7=off");
+    ASSERT_NE(at, std::string::npos) << settings;
+    settings.replace(at, 10, "f5f6f7=on");
+    dir.write("truck.ini", settings);
     // The first start settles the world's files (the display's sizes, the
     // vehicles' table), as a person's first start does.
     bool asked = false;
