@@ -79,7 +79,8 @@ TEST_F(HudDemoTest, MoneyLineBoardAndMap) {
     EXPECT_NE(std::find(screen.calls.begin(), screen.calls.end(), speed), screen.calls.end());
 
     // The map overlay in its first mode: the whole map, as the map itself
-    // draws it.
+    // draws it, each colour index shown as its grey (the labels' dark tags,
+    // index 223, show as light boxes).
     gameOptions().mapMode = 1;
     Surface picture(320, 240, 1, 0);
     picture.clear(0, true);
@@ -91,7 +92,7 @@ TEST_F(HudDemoTest, MoneyLineBoardAndMap) {
             shot.pixels.push_back(v << 16 | v << 8 | v);
         }
     const auto golden =
-        testkit::compareWithGolden(kThisSource, "road_map_whole", shot, testkit::kGoldenExact);
+        testkit::compareWithGolden(kThisSource, "hud_demo_road_map", shot, testkit::kGoldenExact);
     EXPECT_TRUE(golden.matches) << golden.message;
 }
 
