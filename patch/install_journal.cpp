@@ -603,7 +603,11 @@ std::string describeRecovery(const RecoveryPlan& plan, std::size_t lineLimit) {
             break;
         }
         ++shown;
-        const std::string name = "\"" + platform::toNativeSeparators(it->name) + "\"";
+        // Appended a piece at a time: GCC 12's release build warns falsely
+        // of `"literal" + std::string&&`.
+        std::string name = "\"";
+        name += platform::toNativeSeparators(it->name);
+        name += '"';
         switch (it->kind) {
             case JournalKind::Folder:
                 out += "remove the new folder " + name + " (when empty)\n";

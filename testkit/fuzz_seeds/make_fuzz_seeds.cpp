@@ -830,9 +830,17 @@ void savedStateSeeds() {
     const auto framed = [&](const char* name) {
         std::ifstream in(fs::path(messages) / name, std::ios::binary);
         const Bytes message((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (message.size() < 2) return Bytes{};
         const size_t body = message.size() - 2;
-        Bytes out = {message[0], message[1], static_cast<uint8_t>(body), static_cast<uint8_t>(body >> 8)};
-        out.insert(out.end(), message.begin() + 2, message.end());
+        // Built a byte at a time: GCC 12's release build warns falsely of
+        // an insert into a vector of four bytes.
+        Bytes out;
+        out.reserve(message.size() + 2);
+        out.push_back(message[0]);
+        out.push_back(message[1]);
+        out.push_back(static_cast<uint8_t>(body));
+        out.push_back(static_cast<uint8_t>(body >> 8));
+        for (size_t i = 2; i < message.size(); ++i) out.push_back(message[i]);
         return out;
     };
     seed(held, "new_player_then_its_updates",
