@@ -53,7 +53,7 @@ constexpr double kBoardShare = 0.05;
 // The truck seen from behind.
 constexpr double kTruckShare = 0.01;
 // The state panel closes by itself 10 s after it opened.
-constexpr int kStatePanelFrames = 260;
+constexpr int kStatePanelFrames = 3000;
 // The world's part of the picture shows the road and the grass.
 constexpr double kWorldRoadShare = 0.01;
 constexpr double kWorldGrassShare = 0.02;
@@ -200,8 +200,13 @@ int panelClosedScenario(GameDriver& driver, const ScenarioArgs& args) {
     driver.frames(kSettleFrames);
     driver.check(driver.state().statePanel, "the state panel did not open");
     {
+        // Its ten seconds run on the game's clock, whose frames come as
+        // fast as the machine gives them: waited for by the frame, with
+        // room for a quick machine's many.
         GameDriver::UnseenFrames unseen(driver);
-        driver.frames(kStatePanelFrames);
+        driver.waitFor(
+            "the state panel to close by itself", [](const GameState& s) { return !s.statePanel; },
+            kStatePanelFrames);
     }
     driver.frames(1);
     driver.check(!driver.state().statePanel, "the state panel did not close by itself");
