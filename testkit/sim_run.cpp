@@ -144,4 +144,20 @@ uint64_t simStateDigest(bool savedPartsOnly) {
     return d.value();
 }
 
+namespace {
+
+struct ThreeStations : SimRunLink {
+    std::vector<int32_t> gateStationIds() override { return {1, 5, 7}; }
+    int32_t gateLocalStationId() override { return 1; }
+};
+
+}  // namespace
+
+SimStart threeStationNetworkStart() {
+    SimStart start;
+    start.flags = kStartNetworkGame;
+    start.link = std::make_unique<ThreeStations>();
+    return start;
+}
+
 }  // namespace testkit

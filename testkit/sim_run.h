@@ -95,6 +95,10 @@ struct SimStart {
     std::unique_ptr<SimRunLink> link;
 };
 
+// A network game's start as the station 1 of the stations 1, 5 and 7: the
+// peers the simulation's message fuzz targets speak as.
+SimStart threeStationNetworkStart();
+
 class SimRun {
 public:
     // Frames of this length (s) are stepped.

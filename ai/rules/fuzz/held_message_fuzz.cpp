@@ -21,25 +21,13 @@
 
 namespace {
 
-struct ThreeStations : testkit::SimRunLink {
-    std::vector<int32_t> gateStationIds() override { return {1, 5, 7}; }
-    int32_t gateLocalStationId() override { return 1; }
-};
-
-testkit::SimStart networkStart() {
-    testkit::SimStart start;
-    start.flags = kStartNetworkGame;
-    start.link = std::make_unique<ThreeStations>();
-    return start;
-}
-
 // The most messages the hold keeps (and a little room for the test of it).
 constexpr size_t kHoldBound = 20000;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static testkit::SimRun world(networkStart());
+    static testkit::SimRun world(testkit::threeStationNetworkStart());
     const int numbers[] = {kMessageNewPlayer, kMessagePlayerUpdate, kMessageServer, 997};
     aiStartState().started = false;
     size_t at = 0;

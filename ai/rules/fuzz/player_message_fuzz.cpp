@@ -15,24 +15,8 @@
 #include "ai/world/ai_life_cycle.h"
 #include "testkit/sim_run.h"
 
-namespace {
-
-struct ThreeStations : testkit::SimRunLink {
-    std::vector<int32_t> gateStationIds() override { return {1, 5, 7}; }
-    int32_t gateLocalStationId() override { return 1; }
-};
-
-testkit::SimStart networkStart() {
-    testkit::SimStart start;
-    start.flags = kStartNetworkGame;
-    start.link = std::make_unique<ThreeStations>();
-    return start;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static testkit::SimRun world(networkStart());
+    static testkit::SimRun world(testkit::threeStationNetworkStart());
     if (size < 2) return 0;
     const int numbers[] = {kMessageNewPlayer, kMessagePlayerUpdate, kMessageServer, 997};
     const int number = numbers[data[1] < 3 ? data[1] : 3];
