@@ -25,6 +25,7 @@ public:
         platform::showDialogMessage("", text, platform::MessageIcon::Warning);
     }
     bool ask(const std::string& text) override { return platform::askDialogQuestion("", text); }
+    void closeQuestion() override { platform::closeDialogQuestion(); }
     void post(std::function<void()> task) override { platform::postToDialogThread(std::move(task)); }
     void serveWhile(const std::function<bool()>& busy) override { dialog_->serveWhile(busy); }
     void close() override { dialog_->close(); }

@@ -102,13 +102,10 @@ void PatchInstaller::cancel() {
         view_.close();
         return;
     }
-    if (!view_.ask(installerString(kStringAskCancel))) return;
-    // The dialog is served while the question is open: the copy may have
-    // ended meanwhile, and then there is nothing left to stop.
-    if (!copy_) {
-        view_.close();
-        return;
-    }
+    // The dialog is served while the question is open: the copy may end
+    // meanwhile, and then the question is taken away (the end is shown, and
+    // its OK closes the dialog).
+    if (!view_.ask(installerString(kStringAskCancel)) || !copy_) return;
     copy_->requestStop();
     // The worker stops at its next line or block; the dialog keeps being
     // served meanwhile, as the worker may be showing a message box. A cue
@@ -152,6 +149,9 @@ void PatchInstaller::update() {
     copy_.reset();
     view_.stopTimer();
     if (outcome == CopyOutcome::Cancelled) return;
+    // A Cancel question still open would stop nothing now: its Yes would
+    // close the installer over a patch that is in.
+    view_.closeQuestion();
     view_.enableOk(true);
     view_.enableCancel(false);
     view_.setText(text);

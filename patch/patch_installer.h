@@ -28,6 +28,10 @@ public:
     // OK, a question with Yes and No (true for Yes).
     virtual void warn(const std::string& text) = 0;
     virtual bool ask(const std::string& text) = 0;
+    // Takes an open question away, as if No were its answer (the dialog is
+    // served while a question is open, and the question may no longer
+    // apply); nothing when none is open.
+    virtual void closeQuestion() = 0;
     // Runs `task` on the dialog's thread; callable from any thread.
     virtual void post(std::function<void()> task) = 0;
     // Keeps serving the dialog (and posted tasks) while `busy` is true.

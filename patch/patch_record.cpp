@@ -113,6 +113,19 @@ private:
     uint32_t previousSeed_;
 };
 
+}  // namespace
+
+std::string patchLogStamp(const platform::LocalTime& t) {
+    // Minutes and seconds with their leading zeros, as a clock shows them:
+    // "19:48:1" reads as ten past.
+    char text[64];
+    std::snprintf(text, sizeof text, "%d-%d-%d %d:%02d:%02d: ", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second);
+    return text;
+}
+
+namespace {
+
 class ErrorCallback {
 public:
     ErrorCallback() : previous_(setSchemeErrorCallback(logSchemeError)) {}
@@ -130,8 +143,7 @@ void writeHeader(std::FILE* log) {
     std::fputs("\n\n", log);
     for (int i = 0; i < kLogStars; ++i) std::fputc('*', log);
     std::fputs("\n\nPATCH INSTALLED ", log);
-    const platform::LocalTime now = platform::localTime();
-    std::fprintf(log, "%d-%d-%d %d:%d:%d: ", now.year, now.month, now.day, now.hour, now.minute, now.second);
+    std::fputs(patchLogStamp(platform::localTime()).c_str(), log);
     std::fflush(log);
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "patch/patch_folders.h"
+#include "platform/clock.h"
 
 class InstallJournal;
 
@@ -19,6 +20,9 @@ constexpr const char* kInformationFile = "ksdnfo.scq";
 constexpr const char* kPatchDescriptionFile = "patch.scq";
 constexpr const char* kGameLogFile = "warn.log";
 constexpr const char* kInterpreterStartUpFile = "init.sch";
+
+// The time of the log's entry: "year-month-day hour:minute:second: ".
+std::string patchLogStamp(const platform::LocalTime& t);
 
 struct PatchRecord {
     bool recorded = false;

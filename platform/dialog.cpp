@@ -9,6 +9,7 @@
 #include <future>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/app.h"
 
@@ -134,6 +135,10 @@ void takeKeyboardWhenShown(GtkWidget* window) {
                      nullptr);
 }
 
+// The questions open on the dialog thread, the last asked last (a question
+// asked while another is open stands over it).
+std::vector<GtkWidget*> openQuestions;
+
 int runMessageBox(const std::string& caption, const std::string& text, GtkMessageType type,
                   GtkButtonsType buttons) {
     GtkWidget* box = gtk_message_dialog_new(ownerWindow, GTK_DIALOG_MODAL, type, buttons, "%s", text.c_str());
@@ -142,7 +147,10 @@ int runMessageBox(const std::string& caption, const std::string& text, GtkMessag
     placeBesideOwner(GTK_WINDOW(box));
     recordTextsWhenShown(box);
     takeKeyboardWhenShown(box);
+    const bool question = buttons == GTK_BUTTONS_YES_NO;
+    if (question) openQuestions.push_back(box);
     int response = gtk_dialog_run(GTK_DIALOG(box));
+    if (question) openQuestions.pop_back();
     gtk_widget_destroy(box);
     // The window's removal waits in the connection's buffer until GTK next
     // runs; a program that runs no GTK loop after the box (the game) would
@@ -205,6 +213,11 @@ bool askDialogQuestion(const std::string& caption, const std::string& text, bool
         return headlessAnswer;
     }
     return runMessageBox(caption, text, GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO) == GTK_RESPONSE_YES;
+}
+
+void closeDialogQuestion() {
+    if (!onDialogThread() || openQuestions.empty()) return;
+    gtk_dialog_response(GTK_DIALOG(openQuestions.back()), GTK_RESPONSE_NO);
 }
 
 std::string gtkMnemonic(const std::string& windowsLabel) {

@@ -41,6 +41,10 @@ bool showStandaloneMessage(const std::string& caption, const std::string& text);
 // A Yes/No question over the open dialog, from the dialog thread; true for
 // Yes. Without dialogs the answer is `headlessAnswer`.
 bool askDialogQuestion(const std::string& caption, const std::string& text, bool headlessAnswer = false);
+// Closes the question `askDialogQuestion` has open (from the dialog thread,
+// which serves the window while the question waits): its answer is No.
+// Nothing when no question is open.
+void closeDialogQuestion();
 
 struct ProgressDialogSpec {
     std::string title;

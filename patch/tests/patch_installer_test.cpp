@@ -159,7 +159,9 @@ TEST(PatchInstaller, CancelClosesAtOnceOrAsksWhileCopying) {
 }
 
 // The question is a modal box over a dialog that keeps being served: the
-// copy can end while it is open.
+// copy can end while it is open. The end takes the question away, so its
+// Yes can no longer close the installer over a patch that is in; the end
+// is shown and its OK closes.
 TEST(PatchInstaller, TheCopyMayEndWhileCancelIsAsked) {
     Folders f(testkit::samplePatchSpec(), testkit::sampleGameSpec());
     RecordingView view;
@@ -169,8 +171,15 @@ TEST(PatchInstaller, TheCopyMayEndWhileCancelIsAsked) {
     view.answer = true;
     view.onAsk = [&] { patchtest::serveUntilDone(installer, view); };
     installer.cancel();
-    EXPECT_TRUE(view.closed);
+    EXPECT_EQ(view.questionsClosed, 1);
+    EXPECT_FALSE(view.closed);
     EXPECT_TRUE(installer.finished());
+    EXPECT_EQ(view.text.find(kFinishedText), 0u);
+    EXPECT_TRUE(view.okEnabled);
+    EXPECT_FALSE(view.cancelEnabled);
+    EXPECT_EQ(f.readGame("readme.txt"), "read me");
+    installer.ok();
+    EXPECT_TRUE(view.closed);
     EXPECT_EQ(installer.exitCode(), kExitInstalled);
 }
 

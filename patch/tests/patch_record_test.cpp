@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 
 #include "patch/install_journal.h"
 #include "patch_test_support.h"
@@ -51,6 +52,19 @@ std::string raw(const std::string& path) {
 
 const std::string kDescription = testkit::patchDescriptionText({"Fixes the ferry", "Faster loading"}, "1.01");
 
+TEST(PatchRecord, LogTimeKeepsTheLeadingZerosOfMinutesAndSeconds) {
+    const struct {
+        platform::LocalTime time;
+        const char* stamp;
+    } cases[] = {
+        {{2026, 12, 18, 19, 48, 1}, "2026-12-18 19:48:01: "},
+        {{2027, 1, 2, 3, 4, 5}, "2027-1-2 3:04:05: "},
+        {{2026, 6, 30, 0, 0, 0}, "2026-6-30 0:00:00: "},
+        {{2026, 6, 30, 23, 59, 59}, "2026-6-30 23:59:59: "},
+    };
+    for (const auto& c : cases) EXPECT_EQ(patchLogStamp(c.time), c.stamp);
+}
+
 TEST(PatchRecord, LogsThePatchAndAppendsItToTheInformationFile) {
     Folders f(patchtest::patchSpec({}, {}, kDescription),
               patchtest::gameSpec({}, "((version \"1.0\") (owner \"me\"))\n"));
@@ -62,6 +76,10 @@ TEST(PatchRecord, LogsThePatchAndAppendsItToTheInformationFile) {
     ASSERT_EQ(log.substr(0, header.size()), header);
     const std::size_t afterTime = log.find(": ", header.size());
     ASSERT_NE(afterTime, std::string::npos);
+    const std::string stamp = log.substr(header.size(), afterTime - header.size());
+    EXPECT_TRUE(
+        std::regex_match(stamp, std::regex("[0-9]{4}-[0-9]{1,2}-[0-9]{1,2} [0-9]{1,2}:[0-9]{2}:[0-9]{2}")))
+        << stamp;
     EXPECT_EQ(log.substr(afterTime + 2), "Fixes the ferry\n\nFaster loading\n\n");
 
     const std::string scrambled = raw(f.game(kInformationFile));

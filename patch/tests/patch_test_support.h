@@ -100,8 +100,19 @@ public:
     void warn(const std::string& t) override { warnings.push_back(t); }
     bool ask(const std::string& t) override {
         questions.push_back(t);
+        questionOpen = true;
         if (onAsk) onAsk();
-        return answer;
+        // A question taken away while open answers No, as its box does.
+        const bool taken = !questionOpen;
+        questionOpen = false;
+        return taken ? false : answer;
+    }
+    // Questions taken away by the installer while open.
+    int questionsClosed = 0;
+    void closeQuestion() override {
+        if (!questionOpen) return;
+        questionOpen = false;
+        ++questionsClosed;
     }
     // Called on the posting thread (the worker's) before a task is queued.
     std::function<void()> onPost;
@@ -136,6 +147,7 @@ public:
 private:
     std::mutex mutex_;
     std::deque<std::function<void()>> posted_;
+    bool questionOpen = false;
 };
 
 // Everything in a folder, links not followed: each entry's relative name

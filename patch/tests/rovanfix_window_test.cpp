@@ -257,6 +257,43 @@ TEST(RovanfixWindow, CancelHalfWayLeavesTheGameByteForByteAsItWas) {
     EXPECT_FALSE(platform::entryExists(f.patch("upgrade.undo")));
 }
 
+// Cancel asked while copying, left unanswered: the copy ends meanwhile and
+// takes the question off the screen; the end is shown and its OK closes
+// the installer with the patch in.
+TEST(RovanfixWindow, TheEndOfTheCopyTakesAnUnansweredCancelQuestionAway) {
+    testkit::XDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    patchtest::Folders f(bigPatch(), bigGame());
+    const pid_t installer =
+        startProcess({ROVANFIX_PROGRAM}, installerEnvironment(display, f, kPausePerBlockMs), f.patchFolder());
+    const std::string window = dialogWindow(display);
+    ASSERT_FALSE(window.empty());
+    pressKey(display, window, "Return");
+    ASSERT_TRUE(waitUntil([&] { return bigFilesIn(f, 2); }, 60s));
+    pressKey(display, window, "Escape");
+    const std::string question = questionWindow(display, window);
+    ASSERT_FALSE(question.empty());
+    EXPECT_FALSE(bigFilesIn(f, kBigFiles)) << "the copy ended before the question";
+    ASSERT_TRUE(
+        waitUntil([&] { return f.readGame("warn.log").find("PATCH INSTALLED") != std::string::npos; }, 60s));
+    EXPECT_TRUE(waitForWindowSaying(f, patchtest::kTitleText,
+                                    {"label " + oneLine(patchtest::kFinishedText), "button OK"}));
+    const auto questionShown = [&] {
+        const std::string windows = display.tool("xdotool search --onlyvisible --class rovanfix");
+        return windows.find(question) != std::string::npos;
+    };
+    EXPECT_TRUE(waitUntil([&] { return !questionShown(); }, 10s)) << "the Cancel question stays open";
+    int status = waitFor(installer, 10ms);
+    EXPECT_EQ(status, -1) << "the installer ended before OK";
+    for (int press = 0; press < 50 && status < 0; ++press) {
+        pressKey(display, window, "Return");
+        status = waitFor(installer, 200ms);
+    }
+    if (status < 0) stop(installer);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(bigFilesIn(f, kBigFiles));
+}
+
 TEST(RovanfixWindow, AnInstallerKilledHalfWayIsUndoneWhenStartedAgain) {
     testkit::XDisplay display;
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
