@@ -222,9 +222,20 @@ void _MovingItem::receiveHitMessage(const uint8_t* body, int length) {
         net::netWarning("Hit message with impossible values refused", hitterId);
         return;
     }
+    // Bodies of different stations may carry the same number here (a
+    // station's own body and the copy of a peer's): the hitter is the one
+    // the sender hosts, when there is one.
+    const qvNetWorld* world = netWorld();
+    const int sender = world ? world->applyingPeer() : ReplicaEntry::kAnyPeer;
     _MovingItem* hitter = nullptr;
-    for (_MovingItem* i = firstMovingItem(); i && !hitter; i = nextMovingItem(i->listItem))
-        if (i->netId == hitterId) hitter = i;
+    for (_MovingItem* i = firstMovingItem(); i; i = nextMovingItem(i->listItem)) {
+        if (i->netId != hitterId) continue;
+        if (!hitter) hitter = i;
+        if (sender != ReplicaEntry::kAnyPeer && hostedBy(*i, sender)) {
+            hitter = i;
+            break;
+        }
+    }
     if (!hitter) return;
     if (const char* fault = hitFault(*hitter, point)) {
         net::netWarning(fault, hitterId);
@@ -261,14 +272,12 @@ const char* _MovingItem::hitFault(const _MovingItem& hitter, const qvVector& poi
     // A replay's hits (and this station's own) are as they were.
     if (sender == ReplicaEntry::kAnyPeer) return nullptr;
     if (&hitter == this) return "Hit message naming the struck body as its hitter refused";
-    const float reach = radius + hitter.radius + kHitReachSlack;
-    if (length(point - M.row[3]) > reach) return "Hit message with a hitter out of reach refused";
-    // A body of this station's own named as the hitter is judged by the
-    // point alone: the ball world gives each station's truck the same
-    // number, so an honest guest's report names the host's own truck.
-    if (!hitter.isReplica) return nullptr;
+    // A station reports only what its own bodies hit: a body of this
+    // station's, or a copy of a third's, is never the sender's to push with.
     if (!hostedBy(hitter, sender)) return "Hit message with a hitter its sender does not host refused";
-    if (length(hitter.getM().row[3] - M.row[3]) > reach) return "Hit message with a hitter out of reach refused";
+    const float reach = radius + hitter.radius + kHitReachSlack;
+    if (length(point - M.row[3]) > reach || length(hitter.getM().row[3] - M.row[3]) > reach)
+        return "Hit message with a hitter out of reach refused";
     return nullptr;
 }
 

@@ -104,6 +104,7 @@ protected:
 
 TEST_F(HostileHitTest, OnlyTheSendersOwnBodyWithinReachHitsABodyHostedHere) {
     auto* ball = new TestBall(scene, qvVector(0, 0, 0.5f), 0.5f, 1, "hosted ball");
+    auto* other = new TestBall(scene, qvVector(-1.5f, 0, 0.5f), 0.5f, 1, "another hosted body");
     const int range = qvNetWorld::kFirstId + qvNetWorld::kIdsPerStation;  // the hostile's, station 1
     TestBall* near = announce(range, qvVector(1.2f, 0, 0.5f));
     TestBall* far = announce(range + 10, qvVector(50, 0, 0.5f));
@@ -117,6 +118,7 @@ TEST_F(HostileHitTest, OnlyTheSendersOwnBodyWithinReachHitsABodyHostedHere) {
     } forged[] = {
         {"the struck body itself", ball->netId},
         {"its copy 50 m away", far->netId},
+        {"a body it does not host, beside the ball", other->netId},
     };
     for (const auto& c : forged) {
         SCOPED_TRACE(c.what);
@@ -129,7 +131,34 @@ TEST_F(HostileHitTest, OnlyTheSendersOwnBodyWithinReachHitsABodyHostedHere) {
     ++taken;
     ASSERT_TRUE(report(*ball, near->netId));
     EXPECT_TRUE(nettest::until([&] { scene.frame(); }, [&] { return ball->V.x < -100; }));
-    EXPECT_EQ(refused(), 2);
+    EXPECT_EQ(refused(), 3);
+}
+
+// A body hosted here may carry the number of a copy of the sender's body
+// (each station numbers its own): the number names the sender's body, and
+// the body here is never the one the hit is judged by.
+TEST_F(HostileHitTest, ANumberTwoBodiesCarryNamesTheSendersBody) {
+    auto* ball = new TestBall(scene, qvVector(0, 0, 0.5f), 0.5f, 1, "hosted ball");
+    const int range = qvNetWorld::kFirstId + qvNetWorld::kIdsPerStation;  // the hostile's, station 1
+    TestBall* near = announce(range, qvVector(1.2f, 0, 0.5f));
+    TestBall* far = announce(range + 10, qvVector(50, 0, 0.5f));
+    ASSERT_NE(near, nullptr);
+    ASSERT_NE(far, nullptr);
+    auto* besideTwin = new TestBall(scene, qvVector(-1.5f, 0, 0.5f), 0.5f, 1, "hosted twin beside the ball");
+    auto* farTwin = new TestBall(scene, qvVector(0, 60, 0.5f), 0.5f, 1, "hosted twin far away");
+    besideTwin->netId = far->netId;
+    farTwin->netId = near->netId;
+    refusalsAtStart = net::peerRefusalCount();
+
+    // The sender's body of that number stands 50 m away.
+    ASSERT_TRUE(report(*ball, far->netId));
+    EXPECT_EQ(refused(), 1);
+    EXPECT_LT(ball->V.x * ball->V.x + ball->V.y * ball->V.y, 1.0f);
+    // The sender's body of that number stands beside the ball.
+    ++taken;
+    ASSERT_TRUE(report(*ball, near->netId));
+    EXPECT_TRUE(nettest::until([&] { scene.frame(); }, [&] { return ball->V.x < -100; }));
+    EXPECT_EQ(refused(), 1);
 }
 
 }  // namespace
