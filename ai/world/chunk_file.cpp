@@ -30,17 +30,30 @@ void appendDouble(std::vector<uint8_t>& out, double value) {
     appendWord(out, static_cast<uint32_t>(bits >> 32));
 }
 
+namespace {
+
+// What a header cut short holds: the bytes that are there, the rest zero.
+uint32_t partialTag(const uint8_t* bytes, size_t count) {
+    uint8_t header[kChunkHeaderSize] = {};
+    if (count > 0) std::memcpy(header, bytes, std::min<size_t>(count, kChunkHeaderSize));
+    return loadWord(header);
+}
+
+}  // namespace
+
 bool readMemChunkHeader(const uint8_t*& cursor, const uint8_t* limit, uint32_t& tag, const uint8_t*& body,
-                        uint32_t& length) {
+                        uint32_t& length, uint32_t* headerBytes) {
     if (cursor > limit) cursor = limit;
     const size_t left = static_cast<size_t>(limit - cursor);
     if (left < kChunkHeaderSize) {
-        tag = 0;
+        tag = partialTag(cursor, left);
+        if (headerBytes) *headerBytes = static_cast<uint32_t>(left);
         length = 0;
         body = limit;
         cursor = limit;
         return false;
     }
+    if (headerBytes) *headerBytes = kChunkHeaderSize;
     tag = loadWord(cursor);
     uint32_t declared = loadWord(cursor + 4);
     cursor += kChunkHeaderSize;
@@ -61,7 +74,7 @@ void memChunkEnd(const uint8_t*& cursor, const uint8_t* body, uint32_t length, c
 
 MemChunkReader::MemChunkReader(const uint8_t*& cursor, const uint8_t* limit)
     : cursor_(cursor), limit_(limit) {
-    ok_ = readMemChunkHeader(cursor_, limit_, tag_, body_, length_);
+    ok_ = readMemChunkHeader(cursor_, limit_, tag_, body_, length_, &headerBytes_);
 }
 
 MemChunkReader::~MemChunkReader() {
@@ -75,13 +88,16 @@ long fileLength(std::FILE* f) {
     return size < 0 ? 0 : size;
 }
 
-bool readFileChunkHeader(std::FILE* f, long limit, uint32_t& tag, long& bodyPos, uint32_t& length) {
+bool readFileChunkHeader(std::FILE* f, long limit, uint32_t& tag, long& bodyPos, uint32_t& length,
+                         uint32_t* headerBytes) {
     long pos = std::ftell(f);
     if (pos < 0 || pos > limit) pos = limit;
-    uint8_t header[kChunkHeaderSize];
-    if (limit - pos < static_cast<long>(kChunkHeaderSize) ||
-        std::fread(header, 1, sizeof header, f) != sizeof header) {
-        tag = 0;
+    uint8_t header[kChunkHeaderSize] = {};
+    const size_t wanted = static_cast<size_t>(std::min<long>(limit - pos, kChunkHeaderSize));
+    const size_t got = std::fread(header, 1, wanted, f);
+    if (headerBytes) *headerBytes = static_cast<uint32_t>(got);
+    if (got < kChunkHeaderSize) {
+        tag = partialTag(header, got);
         length = 0;
         bodyPos = limit;
         std::fseek(f, limit, SEEK_SET);
@@ -102,7 +118,7 @@ void skipFileChunk(std::FILE* f, long bodyPos, uint32_t length, long limit) {
 }
 
 FileChunkReader::FileChunkReader(std::FILE* f, long limit) : f_(f), limit_(limit) {
-    ok_ = readFileChunkHeader(f_, limit_, tag_, bodyPos_, length_);
+    ok_ = readFileChunkHeader(f_, limit_, tag_, bodyPos_, length_, &headerBytes_);
 }
 
 FileChunkReader::~FileChunkReader() {

@@ -75,6 +75,9 @@ public:
     // False when the header was cut short or the body runs past the limit;
     // the body is then what is there up to the limit.
     bool ok() const { return ok_; }
+    // A header cut short: fewer than its 8 bytes were there.
+    bool shortHeader() const { return headerBytes_ < kChunkHeaderSize; }
+    uint32_t headerBytes() const { return headerBytes_; }
     uint32_t tag() const { return tag_; }
     const uint8_t* body() const { return body_; }
     // The body's length as far as it lies inside the limit.
@@ -90,6 +93,7 @@ private:
     const uint8_t* body_ = nullptr;
     uint32_t tag_ = 0;
     uint32_t length_ = 0;
+    uint32_t headerBytes_ = kChunkHeaderSize;
     bool ok_ = true;
 };
 
@@ -97,7 +101,8 @@ private:
 // at which the enclosing body (or the file) ends. The header at the file's
 // position, as for memory: false when cut short (the file at the limit) or
 // when the body runs past the limit.
-bool readFileChunkHeader(std::FILE* f, long limit, uint32_t& tag, long& bodyPos, uint32_t& length);
+bool readFileChunkHeader(std::FILE* f, long limit, uint32_t& tag, long& bodyPos, uint32_t& length,
+                         uint32_t* headerBytes = nullptr);
 // Seeks to the chunk's aligned end, at most the limit, unless already there.
 void skipFileChunk(std::FILE* f, long bodyPos, uint32_t length, long limit);
 
@@ -109,6 +114,8 @@ public:
     FileChunkReader& operator=(const FileChunkReader&) = delete;
 
     bool ok() const { return ok_; }
+    bool shortHeader() const { return headerBytes_ < kChunkHeaderSize; }
+    uint32_t headerBytes() const { return headerBytes_; }
     uint32_t tag() const { return tag_; }
     long bodyPos() const { return bodyPos_; }
     uint32_t length() const { return length_; }
@@ -124,6 +131,7 @@ private:
     long bodyPos_ = 0;
     uint32_t tag_ = 0;
     uint32_t length_ = 0;
+    uint32_t headerBytes_ = kChunkHeaderSize;
     bool ok_ = true;
 };
 

@@ -1,8 +1,10 @@
 // Reading one road file into rooms, nodes and segments.
 #include "ai/world/rv_world.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "ai/world/ai_report.h"
 #include "platform/fs.h"
@@ -57,7 +59,17 @@ void RvWorld::markDamaged(const char* what, uint32_t tag) {
 }
 
 void RvWorld::check(const MemChunkReader& chunk) {
-    if (!chunk.ok()) markDamaged("chunk cut short or running past its parent", chunk.tag());
+    if (chunk.ok() || !damage_.empty()) return;
+    if (!chunk.shortHeader()) {
+        markDamaged("chunk cut short or running past its parent", chunk.tag());
+        return;
+    }
+    // Only the bytes that were there are named: a cut header has no tag of
+    // its own.
+    const uint32_t n = chunk.headerBytes();
+    damage_ = "short chunk header of " + std::to_string(n) + " of its " + std::to_string(kChunkHeaderSize) +
+              " bytes";
+    if (n > 0) damage_ += " (\"" + tagText(chunk.tag()).substr(0, std::min<uint32_t>(n, 4)) + "\")";
 }
 
 bool RvWorld::readText(const MemChunkReader& chunk, size_t field, std::string& out) {

@@ -85,6 +85,59 @@ TEST(ChunkFile, MemReaderNeverLeavesItsLimit) {
     }
 }
 
+// A header cut short reads as the bytes that were there, not as a tag 0
+// chunk: from memory and from a file alike.
+TEST(ChunkFile, HeaderCutShortKeepsTheBytesItRead) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        uint32_t tag;
+    };
+    const Case cases[] = {
+        {"three bytes of the tag", {'R', 'N', 'O'}, chunkTag("RNO\0")},
+        {"the tag and two length bytes", {'A', 'B', 'C', 'D', 1, 0}, chunkTag("ABCD")},
+        {"one byte", {'Z'}, chunkTag("Z\0\0\0")},
+    };
+    testkit::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint8_t* cursor = c.bytes.data();
+        const uint8_t* end = cursor + c.bytes.size();
+        {
+            MemChunkReader r(cursor, end);
+            EXPECT_FALSE(r.ok());
+            EXPECT_TRUE(r.shortHeader());
+            EXPECT_EQ(r.headerBytes(), c.bytes.size());
+            EXPECT_EQ(r.tag(), c.tag);
+            EXPECT_EQ(r.length(), 0u);
+        }
+        EXPECT_EQ(cursor, end);
+
+        const std::string path = dir.file("cut.bin");
+        std::FILE* f = std::fopen(path.c_str(), "wb+");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(c.bytes.data(), 1, c.bytes.size(), f), c.bytes.size());
+        std::rewind(f);
+        {
+            FileChunkReader r(f, static_cast<long>(c.bytes.size()));
+            EXPECT_FALSE(r.ok());
+            EXPECT_TRUE(r.shortHeader());
+            EXPECT_EQ(r.headerBytes(), c.bytes.size());
+            EXPECT_EQ(r.tag(), c.tag);
+        }
+        EXPECT_EQ(std::ftell(f), static_cast<long>(c.bytes.size()));
+        std::fclose(f);
+    }
+    // A whole header is no short one, though its body runs past the end.
+    testkit::ChunkFileWriter longer;
+    longer.rawHeader("LONG", 1000);
+    const uint8_t* cursor = longer.data().data();
+    MemChunkReader r(cursor, cursor + longer.data().size());
+    EXPECT_FALSE(r.ok());
+    EXPECT_FALSE(r.shortHeader());
+    EXPECT_EQ(r.tag(), chunkTag("LONG"));
+}
+
 TEST(ChunkFile, FileReaderSeeksToAlignedEndsAndStaysInTheFile) {
     testkit::TempDir dir;
     testkit::ChunkFileWriter w;

@@ -205,6 +205,23 @@ TEST(RvWorld, ShortPointListLeavesTheFollowingSegmentsRead) {
     EXPECT_EQ(room.segments[1]->points[0], dvector3(1, 2, 3));
 }
 
+// A file that ends inside a chunk's header says so with the bytes that
+// were there; the rooms before it are read.
+TEST(RvWorld, HeaderCutShortIsReportedAsAShortHeader) {
+    ChunkFileWriter w;
+    w.begin("GDAT").begin("GROM").textChunk("RNAM", "r").end().end();
+    std::vector<uint8_t> bytes = w.data();
+    for (const char c : {'G', 'R', 'O'}) bytes.push_back(static_cast<uint8_t>(c));
+    // The top chunk's length takes the cut header in, as a writer killed
+    // while it wrote the next room leaves it.
+    bytes[4] = static_cast<uint8_t>(bytes[4] + 3);
+    RvWorld r = readBytes(bytes);
+    ASSERT_TRUE(r.damaged());
+    EXPECT_EQ(r.damage(), "short chunk header of 3 of its 8 bytes (\"GRO\")");
+    ASSERT_EQ(r.rooms().size(), 2u);
+    EXPECT_EQ(r.rooms()[1]->name, "r");
+}
+
 TEST(RvWorld, DamagedFileIsReportedWithItsName) {
     testkit::TempDir dir(testkit::TempDir::Enter::Yes);
     ChunkFileWriter w;
