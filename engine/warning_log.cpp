@@ -118,6 +118,14 @@ struct MessageTableLoader {
     MessageTableLoader() { loadMessages(); }
 } messageTableLoader;
 
+// The files the readers below refuse for their size are said in the log.
+void logOversizeFile(const char* text) {
+    warning(text, 0);
+}
+struct OversizeReportInstaller {
+    OversizeReportInstaller() { platform::setOversizeFileReport(logOversizeFile); }
+} oversizeReportInstaller;
+
 }  // namespace
 
 bool warningsLogged() {

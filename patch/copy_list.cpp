@@ -23,6 +23,12 @@ bool isTrailingBlank(char c) {
     installerFatalError(kFatalListLineRefused, 4, "Refused line of the copy list\n", line.c_str(), "");
 }
 
+[[noreturn]] void refuseLargeList(const std::string& path) {
+    errno = EFBIG;
+    installerFatalError(kFatalListLineRefused, 4, "Copy list too large to be a copy list\n", path.c_str(),
+                        "");
+}
+
 }  // namespace
 
 double roundedMB(uint64_t bytes) {
@@ -90,9 +96,16 @@ bool leadsOutOfPatchFolder(const PatchFolders& folders, const ListLine& line) {
 }
 
 ListResult loadCopyList(const std::string& path, std::vector<ListLine>& lines, std::string& refused) {
-    std::optional<std::vector<uint8_t>> bytes = platform::readFile(path);
-    if (!bytes) return ListResult::Unreadable;
-    if (!parseCopyList(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), lines,
+    std::vector<uint8_t> bytes;
+    switch (platform::readFileWithin(path, kMaxCopyListBytes, bytes)) {
+        case platform::WholeFileRead::Read:
+            break;
+        case platform::WholeFileRead::TooLarge:
+            return ListResult::TooLarge;
+        case platform::WholeFileRead::CannotRead:
+            return ListResult::Unreadable;
+    }
+    if (!parseCopyList(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), lines,
                        refused))
         return ListResult::Refused;
     return ListResult::Read;
@@ -108,6 +121,8 @@ std::vector<ListLine> readCopyList(const std::string& path, int unreadableCode) 
             installerFatalError(unreadableCode, 1, "Cannot open", path.c_str(), "");
         case ListResult::Refused:
             refuseLine(refused);
+        case ListResult::TooLarge:
+            refuseLargeList(path);
     }
     return lines;
 }

@@ -59,7 +59,11 @@ bool leadsOutOfPatchFolder(const PatchFolders& folders, const ListLine& line);
 // refused; `refused` then holds it.
 bool parseCopyList(std::string_view text, std::vector<ListLine>& lines, std::string& refused);
 
-enum class ListResult { Read, Unreadable, Refused };
+enum class ListResult { Read, Unreadable, Refused, TooLarge };
+
+// The largest list read: sixteen thousand lines at their longest, more
+// names than any patch copies. A larger file is refused unread.
+constexpr uint64_t kMaxCopyListBytes = uint64_t(16) << 20;
 
 // The list's lines, empty ones left out; for a refused line `refused`
 // holds it.

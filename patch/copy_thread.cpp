@@ -73,6 +73,9 @@ CopyOutcome CopyThread::run() {
         case ListResult::Refused:
             errno = EINVAL;
             return fail(kFatalListLineRefused, 4, "Refused line of the copy list\n", refused, "");
+        case ListResult::TooLarge:
+            errno = EFBIG;
+            return fail(kFatalListLineRefused, 4, "Copy list too large to be a copy list\n", list, "");
     }
     // Everything that can be known to fail is refused before the first
     // change.

@@ -555,13 +555,15 @@ RecoveryPlan planRecovery(const std::string& patchFolder, const std::string& gam
     // last for this game; no mark, no journal of this installer's.
     const std::optional<GameMark> mark = plan.game.empty() ? std::nullopt : readMark(plan.game);
     const bool markedHere = mark && samePlace(mark->patch, platform::absolutePath(patchFolder));
-    const std::optional<std::vector<uint8_t>> bytes =
-        platform::isSymbolicLink(journal) ? std::nullopt : platform::readFile(journal);
-    if (!bytes) {
+    // A journal holds a line for each change of one installation: one far
+    // larger than any is unreadable, and is not taken into memory.
+    std::vector<uint8_t> bytes;
+    if (platform::isSymbolicLink(journal) ||
+        platform::readFileWithin(journal, kMaxJournalBytes, bytes) != platform::WholeFileRead::Read) {
         plan.state = Recovery::Unreadable;
         return plan;
     }
-    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (!parseJournal(text, plan.contents)) {
         if (onlyHeaderBegun(text) && markedHere) {
             plan.leftover = true;  // nothing was changed yet

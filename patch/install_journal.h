@@ -44,6 +44,9 @@
 // In the patch folder: the journal's folder and, in it, the journal.
 constexpr const char* kJournalFolder = "upgrade.undo";
 constexpr const char* kJournalFile = "journal";
+// The largest journal read: a few lines for each name of the largest copy
+// list, and every write of the start-up file besides.
+constexpr uint64_t kMaxJournalBytes = uint64_t(64) << 20;
 // In the game folder: the mark of the journal under way.
 constexpr const char* kJournalMarkFile = "rovanfix.mark";
 // A new file is written beside its target under the target's name and this

@@ -117,6 +117,14 @@ std::optional<int32_t> fileTimeOf(const std::string& path) {
     return cacheTime(*t);
 }
 
+// The cache's bytes, when it is no larger than a cache can be.
+std::optional<std::vector<uint8_t>> readCacheFile() {
+    std::vector<uint8_t> bytes;
+    if (platform::readFileWithin(kTechCacheFile, kMaxTechCacheBytes, bytes) != platform::WholeFileRead::Read)
+        return std::nullopt;
+    return bytes;
+}
+
 size_t vehiclePartSize(size_t pathLength, int32_t count) {
     return 4 + pathLength + 4 + 4 + 32 + static_cast<size_t>(kMaxVehicleTech) * kCarTechRecordSize +
            4 * static_cast<size_t>(count);
@@ -176,7 +184,7 @@ bool writeVehicleCache(const std::string& listFile) {
 }
 
 bool appendTrashCache() {
-    std::optional<std::vector<uint8_t>> bytes = platform::readFile(kTechCacheFile);
+    std::optional<std::vector<uint8_t>> bytes = readCacheFile();
     if (!bytes) return false;
     platform::ByteReader r(bytes->data(), bytes->size());
     int32_t pathLength = r.i32();
@@ -255,7 +263,7 @@ bool judgeAgainstSources(const TechCacheImage& image) {
 bool loadTechCache() {
     techCacheValid = false;
     loadedImage.reset();
-    std::optional<std::vector<uint8_t>> bytes = platform::readFile(kTechCacheFile);
+    std::optional<std::vector<uint8_t>> bytes = readCacheFile();
     if (!bytes) return false;
     auto image = std::make_unique<TechCacheImage>();
     if (!parseTechCache(bytes->data(), bytes->size(), *image)) return false;

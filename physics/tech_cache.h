@@ -15,6 +15,12 @@
 
 constexpr const char* kTechCacheFile = ".\\vehicle.tech";
 constexpr int kMaxCachedPathLength = 199;
+// The largest cache the format describes: the list's path at its longest,
+// every vehicle record with its file time, and the roadside part. A larger
+// file is no cache of this program's: it is not read (and not used).
+constexpr uint64_t kMaxTechCacheBytes = 4 + kMaxCachedPathLength + 4 + 4 + 8 * 4 +
+                                        uint64_t(kMaxVehicleTech) * (kCarTechRecordSize + 4) + 4 + 8 * 4 +
+                                        uint64_t(kMaxTrashTech) * kTrashTechRecordSize;
 
 // Whether the cached tech data was used at this start.
 extern bool techCacheValid;

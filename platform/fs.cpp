@@ -15,7 +15,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <mutex>
+#include <set>
+#include <string>
 #include <system_error>
 #include <unordered_map>
 #include <vector>
@@ -523,6 +527,90 @@ std::optional<std::vector<uint8_t>> readFile(const std::string& path) {
     }
     ::close(fd);
     return data;
+}
+
+namespace {
+
+std::atomic<OversizeFileReport> oversizeReport{nullptr};
+
+}  // namespace
+
+void setOversizeFileReport(OversizeFileReport report) {
+    oversizeReport = report;
+}
+
+void reportOversizeFile(const char* path, uint64_t size, uint64_t limit) {
+    // A file looked at again and again (a settings file read at each
+    // look-up) is reported once for each size it has.
+    static std::mutex mutex;
+    static std::set<std::pair<std::string, uint64_t>> reported;
+    const std::string name = path ? path : "";
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!reported.emplace(name, size).second) return;
+    }
+    const std::string text = "File too large to read, left as it is: " + name + " (" + std::to_string(size) +
+                             " bytes, at most " + std::to_string(limit) + ")";
+    if (const OversizeFileReport report = oversizeReport.load()) {
+        report(text.c_str());
+    } else {
+        std::fprintf(stderr, "%s\n", text.c_str());
+    }
+}
+
+WholeFileRead readFileWithin(const std::string& path, uint64_t limit, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    const int fd = ::open(resolvePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return WholeFileRead::CannotRead;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        if (static_cast<uint64_t>(st.st_size) > limit) {
+            ::close(fd);
+            reportOversizeFile(path.c_str(), static_cast<uint64_t>(st.st_size), limit);
+            return WholeFileRead::TooLarge;
+        }
+        bytes.reserve(static_cast<size_t>(st.st_size));
+    }
+    // The read stops one byte past the limit whatever the size said: a file
+    // that grows meanwhile, or a device or pipe that has no size, is held
+    // to it too.
+    uint8_t buffer[65536];
+    for (;;) {
+        const uint64_t room = limit + 1 - std::min<uint64_t>(bytes.size(), limit + 1);
+        if (room == 0) break;
+        const ssize_t n = ::read(fd, buffer, static_cast<size_t>(std::min<uint64_t>(sizeof buffer, room)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            bytes.clear();
+            return WholeFileRead::CannotRead;
+        }
+        if (n == 0) break;
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    ::close(fd);
+    if (bytes.size() > limit) {
+        const uint64_t seen = bytes.size();
+        bytes.clear();
+        bytes.shrink_to_fit();
+        reportOversizeFile(path.c_str(), seen, limit);
+        return WholeFileRead::TooLarge;
+    }
+    return WholeFileRead::Read;
+}
+
+int64_t bytesLeftWithin(std::FILE* file, uint64_t limit, const char* path) {
+    if (!file) return -1;
+    const off_t at = ::ftello(file);
+    if (at < 0 || ::fseeko(file, 0, SEEK_END) != 0) return -1;
+    const off_t end = ::ftello(file);
+    if (::fseeko(file, at, SEEK_SET) != 0 || end < at) return -1;
+    const uint64_t left = static_cast<uint64_t>(end - at);
+    if (left > limit) {
+        reportOversizeFile(path, left, limit);
+        return -1;
+    }
+    return static_cast<int64_t>(left);
 }
 
 bool writeFile(const std::string& path, const void* data, size_t size) {

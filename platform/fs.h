@@ -125,6 +125,27 @@ bool pathLeadsInside(const std::string& path, const std::string& folder, bool fo
 std::optional<std::vector<uint8_t>> readFile(const std::string& path);
 bool writeFile(const std::string& path, const void* data, size_t size);
 
+// A whole-file read bounded by what the file's format can need: the size is
+// looked at before anything is read, and a file (or a stream that is no
+// plain file) longer than `limit` bytes is not read at all but reported
+// through the oversize report below. `bytes` holds the file after `Read`
+// and nothing otherwise.
+enum class WholeFileRead { Read, CannotRead, TooLarge };
+WholeFileRead readFileWithin(const std::string& path, uint64_t limit, std::vector<uint8_t>& bytes);
+// The bytes from the open file's position to its end: their count, or -1
+// when it cannot be told or passes `limit` (then reported as oversize under
+// `path`). The position is left where it was.
+int64_t bytesLeftWithin(std::FILE* file, uint64_t limit, const char* path);
+
+// A file refused for its size: "File too large to read, left as it is:
+// <path> (<size> bytes, at most <limit>)", once for each path and size in a
+// run. The engine's warning log installs itself as the report's receiver;
+// until then (and in programs without it) the line goes to the standard
+// error.
+using OversizeFileReport = void (*)(const char* text);
+void setOversizeFileReport(OversizeFileReport report);
+void reportOversizeFile(const char* path, uint64_t size, uint64_t limit);
+
 // A find-first/next listing: the file names (no folder) in the pattern's
 // folder whose names match its last component ("*.way", "mod_*.sch",
 // "photo????.tga") without regard to case, sorted by name in the byte order

@@ -166,7 +166,16 @@ struct CacheEntry {
     // file's absolute path when the first of them was made.
     bool pending = false;
     std::string pendingPath;
+    // The file is larger than a settings file can need: read as empty, and
+    // never written (a write would put one key in place of all it holds).
+    bool tooLarge = false;
 };
+
+// The largest settings file read: the game's own are a few kilobytes, and
+// a file of thousands of sections still parses in a moment. A larger one
+// is no settings file of the game's (a file padded or damaged, or another
+// file under its name), and reading it whole could take all memory.
+constexpr uint64_t kMaxProfileFileBytes = 16u << 20;
 
 // How long a settled file is trusted without looking at the disk, when
 // nothing has changed through this layer meanwhile.
@@ -251,13 +260,21 @@ CacheEntry& load(const std::string& file) {
         return entry;
     }
     std::string bytes;
+    entry.tooLarge = false;
     if (now) {
         // The stamp is from before the read: a change made meanwhile shows
         // as a new stamp at the next look-up.
-        if (auto contents = readFile(resolved)) {
-            bytes.assign(contents->begin(), contents->end());
-        } else {
-            now.reset();
+        std::vector<uint8_t> contents;
+        switch (readFileWithin(resolved, kMaxProfileFileBytes, contents)) {
+            case WholeFileRead::Read:
+                bytes.assign(contents.begin(), contents.end());
+                break;
+            case WholeFileRead::TooLarge:
+                entry.tooLarge = true;
+                break;
+            case WholeFileRead::CannotRead:
+                now.reset();
+                break;
         }
     }
     entry.resolved = resolved;
@@ -268,6 +285,7 @@ CacheEntry& load(const std::string& file) {
 }
 
 bool store(CacheEntry& entry, std::string bytes) {
+    if (entry.tooLarge) return false;
     if (bytes == entry.data->bytes && entry.stamp && !entry.pending) return true;
     if (!writeFile(entry.resolved, bytes.data(), bytes.size())) return false;
     entry.pending = false;
@@ -406,6 +424,7 @@ bool profileWriteStringLater(const std::string& file, const std::string& section
     // goes.
     static const bool flushRegistered = std::atexit(flushAtExit) == 0;
     (void)flushRegistered;
+    if (entry.tooLarge) return false;
     std::string bytes = withValue(*entry.data, section, key, value);
     if (bytes == entry.data->bytes && (entry.stamp || entry.pending)) return true;
     if (!entry.pending) entry.pendingPath = absolutePath(entry.resolved);

@@ -14,6 +14,10 @@
 // again after any change made through platform/fs (a write, a rename, a new working folder, a
 // `noteFileSystemChange`) and otherwise at most every 50 ms, so a file
 // changed by another program is read again within that time.
+//
+// A file larger than any settings file (16 MB) is not read: it reads as
+// empty, every write to it fails and leaves it as it is, and it is said
+// once through the oversize report of platform/fs.
 #pragma once
 
 #include <cstddef>

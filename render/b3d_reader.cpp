@@ -7,6 +7,7 @@
 
 #include "engine/name_table.h"
 #include "engine/warning_log.h"
+#include "platform/fs.h"
 #include "render/frame_path.h"
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"
@@ -488,10 +489,12 @@ int readB3d(const uint8_t* data, size_t size, B3dTarget& target, bool deviceInde
     return readStream(in, target, deviceIndexedMeshes);
 }
 
-int readB3d(std::FILE* file, B3dTarget& target, bool deviceIndexedMeshes) {
-    if (!file || std::fseek(file, 0, SEEK_END) != 0) return 0;
-    long size = std::ftell(file);
-    if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) return 0;
+int readB3d(std::FILE* file, B3dTarget& target, bool deviceIndexedMeshes, const char* path) {
+    // The size is looked at before anything is taken into memory: a file
+    // padded far past any scene would take all of it.
+    if (!file || std::fseek(file, 0, SEEK_SET) != 0) return 0;
+    const int64_t size = platform::bytesLeftWithin(file, kMaxB3dFileBytes, path);
+    if (size < 0) return 0;
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     if (size > 0 && std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) return 0;
     return readB3d(bytes.data(), bytes.size(), target, deviceIndexedMeshes);

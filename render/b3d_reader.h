@@ -172,8 +172,12 @@ private:
 // Reads a scene file whole into `target`: 1 on success, 0 when the file
 // does not follow the layout (nodes already read stay with the target).
 int readB3d(const uint8_t* data, size_t size, B3dTarget& target, bool deviceIndexedMeshes = false);
-// The same for an open file, read from its start; the caller closes it.
-int readB3d(std::FILE* file, B3dTarget& target, bool deviceIndexedMeshes = false);
+// The same for an open file, read from its start; the caller closes it. A
+// file larger than a scene can be (kMaxB3dFileBytes) is not read: 0, and
+// said in the log under `path`.
+constexpr uint64_t kMaxB3dFileBytes = uint64_t(512) << 20;
+int readB3d(std::FILE* file, B3dTarget& target, bool deviceIndexedMeshes = false,
+            const char* path = "scene file");
 
 // What a fatal report of the reader does ("Road(%s) must be placed in
 // room", "Point is equivalent in sequence %f %f %f"). The default ends the

@@ -63,8 +63,8 @@ qvModule::~qvModule() {
     resourceFiles_.clear();
 }
 
-int qvModule::readB3d(std::FILE* file) {
-    return ::readB3d(file, *this, displayFormat().direct3D);
+int qvModule::readB3d(std::FILE* file, const char* path) {
+    return ::readB3d(file, *this, displayFormat().direct3D, path);
 }
 
 void qvModule::setMaterialNames(std::vector<std::string> names) {

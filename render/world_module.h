@@ -101,8 +101,9 @@ public:
     uint32_t takeFrameNumber() { return frameCounter_++; }
 
     // The scene file: 1 on success, 0 when it does not follow the layout
-    // (what was read stays with the module).
-    int readB3d(std::FILE* file);
+    // (what was read stays with the module) or is too large to read (said
+    // in the log under `path`).
+    int readB3d(std::FILE* file, const char* path = "scene file");
     // The resource map in the given form (the file positioned at its start;
     // `path` opens the mapping and the sector reader of the binary forms, and
     // may be null for a "res" map). Names of text-form entries are opened in

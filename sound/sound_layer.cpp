@@ -126,8 +126,8 @@ std::unique_ptr<SoundFile> readSoundFile(const std::string& name) {
         return nullptr;
     }
     auto file = std::make_unique<SoundFile>();
-    long size = bytesLeft(f);
-    bool ok = size > 0 && size <= INT_MAX;
+    const int64_t size = platform::bytesLeftWithin(f, kMaxSoundFileBytes, name.c_str());
+    bool ok = size > 0;
     if (ok) {
         file->size = static_cast<int>(size);
         file->owned_.resize(static_cast<size_t>(size));
@@ -230,9 +230,9 @@ SoundFile* soundLoad(const std::string& name, int index, bool onDemand) {
             if (s.missing) s.missing(name.c_str());
             return nullptr;
         }
-        long size = bytesLeft(f);
+        const int64_t size = platform::bytesLeftWithin(f, kMaxSoundFileBytes, name.c_str());
         std::fclose(f);
-        if (size <= 0 || size > INT_MAX) return nullptr;
+        if (size <= 0) return nullptr;
         file = std::make_unique<SoundFile>();
         file->name = name;
         file->size = static_cast<int>(size);
@@ -247,11 +247,16 @@ SoundFile* soundLoadFromStream(std::FILE* stream, int index, int size, bool onDe
     LayerState& s = layer();
     if (!s.enabled || !stream || size <= 0 || index < 0 || index >= static_cast<int>(s.table.size()))
         return nullptr;
+    long at = std::ftell(stream);
+    if (at < 0) return nullptr;
+    if (static_cast<uint64_t>(size) > kMaxSoundFileBytes) {
+        platform::reportOversizeFile(("sound " + std::to_string(index) + " of a resource file").c_str(),
+                                     static_cast<uint64_t>(size), kMaxSoundFileBytes);
+        return nullptr;
+    }
     auto file = std::make_unique<SoundFile>();
     file->size = size;
     file->flags = SoundFile::kSizeKnown;
-    long at = std::ftell(stream);
-    if (at < 0) return nullptr;
     if (onDemand) {
         file->stream = stream;
         file->offset = at;

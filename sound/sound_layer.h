@@ -87,7 +87,13 @@ inline SoundFile* soundLoadFromFile(std::FILE* stream, int index, int size, bool
 SoundFile* soundTableEntry(int index);
 int soundTableSize();
 
-// Reads a whole sound file by name (through the opener); null when missing.
+// The largest sound read: six minutes of CD-quality stereo, far more than
+// any sound of the game holds; a larger file (or block of a resource file)
+// is not read, and is said in the log.
+constexpr uint64_t kMaxSoundFileBytes = uint64_t(64) << 20;
+
+// Reads a whole sound file by name (through the opener); null when missing
+// or too large.
 std::unique_ptr<SoundFile> readSoundFile(const std::string& name);
 // Reads `file->size` bytes at `offset` (past a 44-byte header when the size
 // was not known); false on a short read.

@@ -45,10 +45,17 @@ int RvWorld::loadWorldFile(const char* path) {
     if (!path) return -1;
     std::FILE* f = platform::openFile(path, "rb");
     if (!f) return -1;
-    std::vector<uint8_t> image(static_cast<size_t>(fileLength(f)));
+    // The size is looked at first: a file padded far past any road file is
+    // read as empty (the default room only), never taken into memory.
+    const int64_t size = platform::bytesLeftWithin(f, kMaxRoadFileBytes, path);
+    std::vector<uint8_t> image(size > 0 ? static_cast<size_t>(size) : 0);
     const size_t got = image.empty() ? 0 : std::fread(image.data(), 1, image.size(), f);
     std::fclose(f);
     image.resize(got);
+    if (size < 0) {
+        AI_REPORT(0, kAiSeverityWarning, "Road file not read: its size is beyond any road file's", path, "");
+        return 0;
+    }
     readWorldChunks(image.data(), image.size());
     if (damaged()) AI_REPORT(0, kAiSeverityWarning, "Damaged road file", path, damage_.c_str());
     return 0;

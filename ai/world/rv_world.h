@@ -85,7 +85,9 @@ public:
     RvWorld();
 
     // -1 when the file cannot be opened; 0 otherwise (a damaged file is
-    // reported and read as far as it is sound).
+    // reported and read as far as it is sound; one larger than any road
+    // file, kMaxRoadFileBytes, is reported and not read).
+    static constexpr uint64_t kMaxRoadFileBytes = uint64_t(64) << 20;
     int loadWorldFile(const char* path);
     // Reads a whole file image; always 0.
     int readWorldChunks(const uint8_t* data, size_t size);

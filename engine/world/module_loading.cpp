@@ -133,7 +133,7 @@ qvModule* qvView3D::readModuleFiles(const char* folder, const char* sceneFile, c
         module->setProgress(loadProgress_);
     }
     NameTable::setOwner(module.get());
-    const int read = module->readB3d(file);
+    const int read = module->readB3d(file, scenePath.c_str());
     std::fclose(file);
     if (!read) fatalError(availableMemory() < kLowMemory ? "Not enough memory\n" : "*.b3d is bad");
 

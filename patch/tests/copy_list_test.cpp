@@ -5,6 +5,7 @@
 
 #include "patch/installer_fatal.h"
 #include "patch_test_support.h"
+#include "platform/fs.h"
 
 namespace {
 
@@ -99,6 +100,19 @@ TEST_F(CopyListDeathTest, AnUnreadableOrHostileListEndsTheInstaller) {
     PatchFolders nowhere{f.patch("missing"), f.gameFolder()};
     EXPECT_EXIT(computeRequiredSpace(nowhere), testing::ExitedWithCode(kInstallerFatalExitCode),
                 "\\[222/1/2\\] \nCannot open .*upgrade.lst");
+}
+
+// A list padded far past any list (a sparse terabyte) is refused unread,
+// before the installer asks anything.
+TEST_F(CopyListDeathTest, AListLargerThanAnyListIsRefusedUnread) {
+    Folders f(patchtest::patchSpec({"a.dat"}, {{"a.dat", "a"}}));
+    ASSERT_TRUE(platform::truncateFile(f.patch(kCopyListFile), uint64_t(1) << 40));
+    std::vector<ListLine> lines;
+    std::string refused;
+    EXPECT_EQ(loadCopyList(f.patch(kCopyListFile), lines, refused), ListResult::TooLarge);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EXIT(computeRequiredSpace(f.folders()), testing::ExitedWithCode(kInstallerFatalExitCode),
+                "\\[224/4/1B\\] \nCopy list too large to be a copy list\n .*upgrade.lst");
 }
 
 }  // namespace

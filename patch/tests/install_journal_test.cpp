@@ -281,6 +281,13 @@ TEST(InstallJournal, AJournalIsFollowedOnlyInsideTheGameFolder) {
         // Nothing was touched, the journal included.
         EXPECT_EQ(snapshot(root.path()), before) << c.journal;
     }
+    // A journal of this installer's padded far past any journal (a sparse
+    // terabyte) is unreadable, and is not taken into memory.
+    const std::string journal = std::string("patch/") + kJournalFolder + "/" + kJournalFile;
+    root.write(journal, journalHeader(game, kNumber) + "new keep.dat\n");
+    ASSERT_TRUE(platform::truncateFile(root.file(journal), uint64_t(1) << 40));
+    EXPECT_EQ(recoverInstallation(patch, game), Recovery::Unreadable);
+    EXPECT_EQ(root.read("game/keep.dat"), "keep");
     // A journal folder without its journal is what a commit cut short
     // leaves: old copies only, removed.
     std::filesystem::remove(root.file(std::string("patch/") + kJournalFolder + "/" + kJournalFile));

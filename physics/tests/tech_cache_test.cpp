@@ -130,6 +130,27 @@ TEST_F(TechCacheTest, WithoutAnySourceTheCacheStands) {
     EXPECT_EQ(vehicleCount, 3);
 }
 
+// A cache padded past the largest the format describes (up to a sparse
+// terabyte) is not read: not used, the tables left alone, said in the log.
+TEST_F(TechCacheTest, ACacheLargerThanAnyCacheIsNotRead) {
+    build();
+    const uint64_t sizes[] = {kMaxTechCacheBytes + 1, uint64_t(1) << 40};
+    for (const uint64_t size : sizes) {
+        SCOPED_TRACE(size);
+        ASSERT_TRUE(platform::truncateFile("vehicle.tech", size));
+        platform::setFileTime("vehicle.tech", now_);
+        clearTables();
+        EXPECT_FALSE(loadTechCache());
+        EXPECT_FALSE(techCacheValid);
+        EXPECT_EQ(vehicleCount, 0);
+        EXPECT_NE(dir_.read("warn.log")
+                      .find("vehicle.tech (" + std::to_string(size) + " bytes, at most " +
+                            std::to_string(kMaxTechCacheBytes) + ")"),
+                  std::string::npos)
+            << dir_.read("warn.log");
+    }
+}
+
 TEST_F(TechCacheTest, DamagedCacheLeavesTheTablesAlone) {
     build();
     const std::string good = dir_.read("vehicle.tech");

@@ -159,6 +159,55 @@ TEST(FsTest, WritesWholeFilesAtomically) {
     EXPECT_EQ(readFile("empty.dat")->size(), 0u);
 }
 
+// The oversize reports a test has seen.
+std::vector<std::string>& oversizeTexts() {
+    static std::vector<std::string> texts;
+    return texts;
+}
+void keepOversizeText(const char* text) {
+    oversizeTexts().push_back(text);
+}
+
+// A file read whole is looked at for its size first: one past the limit is
+// refused without being read (a sparse terabyte costs nothing), said once,
+// and one at the limit is read; a stream with no size (a device) is held to
+// the limit as it is read.
+TEST(FsTest, WholeFileReadsRefuseWhatPassesTheirLimit) {
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    setOversizeFileReport(keepOversizeText);
+    oversizeTexts().clear();
+    dir.write("ten.dat", "0123456789");
+    dir.write("huge.dat", "head");
+    ASSERT_TRUE(truncateFile(dir.file("huge.dat"), uint64_t(1) << 40));
+
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(readFileWithin("ten.dat", 10, bytes), WholeFileRead::Read);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "0123456789");
+    EXPECT_TRUE(oversizeTexts().empty());
+    EXPECT_EQ(readFileWithin("ten.dat", 9, bytes), WholeFileRead::TooLarge);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(readFileWithin("huge.dat", 1 << 20, bytes), WholeFileRead::TooLarge);
+    EXPECT_EQ(readFileWithin("huge.dat", 1 << 20, bytes), WholeFileRead::TooLarge);
+    EXPECT_EQ(readFileWithin("missing.dat", 10, bytes), WholeFileRead::CannotRead);
+    EXPECT_EQ(readFileWithin("/dev/zero", 100000, bytes), WholeFileRead::TooLarge);
+    EXPECT_TRUE(bytes.empty());
+    ASSERT_EQ(oversizeTexts().size(), 3u);
+    EXPECT_EQ(oversizeTexts()[0], "File too large to read, left as it is: ten.dat (10 bytes, at most 9)");
+    EXPECT_EQ(oversizeTexts()[1],
+              "File too large to read, left as it is: huge.dat (1099511627776 bytes, at most 1048576)");
+    EXPECT_NE(oversizeTexts()[2].find("/dev/zero"), std::string::npos);
+
+    // An open file's bytes left, from its position.
+    std::FILE* f = std::fopen(dir.file("huge.dat").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fseek(f, 4, SEEK_SET), 0);
+    EXPECT_EQ(bytesLeftWithin(f, uint64_t(1) << 41, "huge.dat"), (int64_t(1) << 40) - 4);
+    EXPECT_EQ(bytesLeftWithin(f, 1 << 20, "huge.dat"), -1);
+    EXPECT_EQ(std::ftell(f), 4);
+    std::fclose(f);
+    setOversizeFileReport(nullptr);
+}
+
 // A save killed before its rename leaves its full-size temporary file
 // beside the target; the next write of that file removes such leftovers,
 // but not a temporary file whose write is still under way (it is locked)

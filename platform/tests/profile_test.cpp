@@ -205,6 +205,45 @@ TEST(ProfileTest, DeletesKeysAndSections) {
     EXPECT_EQ(profileGetString("t.ini", "C", "c", "d"), "3");
 }
 
+// A settings file padded past any settings file's size reads as empty and
+// is never written: a write would leave one key in place of everything it
+// held. It is said once, however often it is looked at.
+TEST(ProfileTest, AFileTooLargeToReadIsLeftAsItIs) {
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    static std::vector<std::string> reports;
+    reports.clear();
+    platform::setOversizeFileReport([](const char* text) { reports.push_back(text); });
+    dir.write("big.ini", "[ENV]\r\nlastp=Victim\r\n");
+    const uint64_t size = uint64_t(1) << 40;
+    ASSERT_TRUE(platform::truncateFile(dir.file("big.ini"), size));
+    platform::profileFlushCache();
+
+    for (int look = 0; look < 3; ++look) {
+        EXPECT_EQ(profileGetString("big.ini", "ENV", "lastp", "none", 0), "none");
+        EXPECT_TRUE(platform::profileSectionNames("big.ini").empty());
+    }
+    EXPECT_FALSE(profileWriteString("big.ini", "ENV", "lastp", "Other"));
+    EXPECT_FALSE(platform::profileWriteStringLater("big.ini", "ENV", "lastp", "Other"));
+    EXPECT_TRUE(platform::profileFlushWrites());
+    struct stat st;
+    ASSERT_EQ(::stat(dir.file("big.ini").c_str(), &st), 0);
+    EXPECT_EQ(static_cast<uint64_t>(st.st_size), size);
+    std::ifstream in(dir.file("big.ini"), std::ios::binary);
+    std::string head(7, '\0');
+    in.read(head.data(), 7);
+    EXPECT_EQ(head, "[ENV]\r\n");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("big.ini (1099511627776 bytes"), std::string::npos) << reports[0];
+
+    // Cut back to its own size, it is read and written again.
+    ASSERT_TRUE(platform::truncateFile(dir.file("big.ini"), 21));
+    platform::noteFileSystemChange();
+    EXPECT_EQ(profileGetString("big.ini", "ENV", "lastp", "none", 0), "Victim");
+    EXPECT_TRUE(profileWriteString("big.ini", "ENV", "lastp", "Other"));
+    EXPECT_EQ(dir.read("big.ini"), "[ENV]\r\nlastp=Other\r\n");
+    platform::setOversizeFileReport(nullptr);
+}
+
 TEST(ProfileTest, ReadOnlyFileRefusesWrites) {
     testkit::TempDir dir(testkit::TempDir::Enter::Yes);
     dir.write("t.ini", "[A]\nk=1\n");

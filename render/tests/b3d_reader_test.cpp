@@ -9,6 +9,7 @@
 
 #include "engine/name_table.h"
 #include "engine/warning_log.h"
+#include "platform/fs.h"
 #include "render/frame_path.h"
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"
@@ -483,6 +484,24 @@ TEST(B3dReader, ReadsFromAnOpenFile) {
     EXPECT_EQ(readB3d(f, scene), 1);
     std::fclose(f);
     EXPECT_NE(scene.forest.nodes(), nullptr);
+}
+
+// A scene padded far past any scene's size (a sparse terabyte) is refused
+// before anything is taken into memory, and said in the log.
+TEST(B3dReader, AFileTooLargeForAnySceneIsNotRead) {
+    TempDir dir(TempDir::Enter::Yes);
+    ASSERT_TRUE(sampleScene().write(dir.file("scene.b3d")));
+    ASSERT_TRUE(platform::truncateFile(dir.file("scene.b3d"), uint64_t(1) << 40));
+    std::FILE* f = std::fopen(dir.file("scene.b3d").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    B3dScene scene;
+    EXPECT_EQ(readB3d(f, scene, false, "scene.b3d"), 0);
+    std::fclose(f);
+    EXPECT_EQ(scene.forest.nodes(), nullptr);
+    EXPECT_NE(
+        dir.read("warn.log").find("File too large to read, left as it is: scene.b3d (1099511627776 bytes"),
+        std::string::npos)
+        << dir.read("warn.log");
 }
 
 B3dWriter roadOutsideRoom() {

@@ -3,6 +3,7 @@
 #include "sound/sound_layer.h"
 
 #include "platform/audio.h"
+#include "platform/fs.h"
 #include "sound/sound_lib.h"
 #include "sound/sound_source.h"
 #include "testkit/audio_levels.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -269,6 +271,31 @@ TEST_F(SoundLayerTest, MissingDamagedAndMisplacedFilesLeaveNoEntry) {
     ASSERT_TRUE(d);
     std::remove("sine.wav");
     EXPECT_EQ(d->ensureLoaded(), 0);
+}
+
+// A sound padded far past any sound's size (a sparse terabyte, or a block
+// of a resource file said to be that long) is not read, loaded at once or
+// on demand, and is said in the log; the table keeps its other entries.
+TEST_F(SoundLayerTest, ASoundTooLargeForAnySoundIsNotRead) {
+    dir_.write("huge.wav", bytesOf(sine_));
+    ASSERT_TRUE(platform::truncateFile(dir_.file("huge.wav"), uint64_t(1) << 40));
+    EXPECT_FALSE(soundLoad("huge.wav", 0, false));
+    EXPECT_FALSE(soundLoad("huge.wav", 1, true));
+    EXPECT_EQ(soundTableEntry(0), nullptr);
+    EXPECT_EQ(soundTableEntry(1), nullptr);
+    EXPECT_TRUE(g_missing.empty());
+    EXPECT_NE(
+        dir_.read("warn.log").find("File too large to read, left as it is: huge.wav (1099511627776 bytes"),
+        std::string::npos)
+        << dir_.read("warn.log");
+
+    std::FILE* resources = std::fopen(dir_.file("huge.wav").c_str(), "rb");
+    ASSERT_NE(resources, nullptr);
+    EXPECT_FALSE(soundLoadFromStream(resources, 2, INT_MAX, false));
+    EXPECT_FALSE(soundLoadFromStream(resources, 2, INT_MAX, true));
+    std::fclose(resources);
+    EXPECT_NE(dir_.read("warn.log").find("sound 2 of a resource file (2147483647 bytes"), std::string::npos);
+    EXPECT_TRUE(soundLoad("sine.wav", 3, false));
 }
 
 TEST(SoundLayerOff, EveryOperationReturnsAtOnce) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/fs.h"
 #include "testkit/chunk_writer.h"
 #include "testkit/road_file_writer.h"
 #include "testkit/temp_dir.h"
@@ -232,6 +233,26 @@ TEST(RvWorld, DamagedFileIsReportedWithItsName) {
     const std::string log = dir.read("aimsg.log");
     EXPECT_NE(log.find("Damaged road file bad.way"), std::string::npos) << log;
     EXPECT_NE(log.find("[200 0]"), std::string::npos);
+}
+
+// A road file padded far past any road file (a sparse terabyte) is not
+// taken into memory: the default room alone, and both logs say why.
+TEST(RvWorld, AFileTooLargeForAnyRoadFileIsNotRead) {
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    ChunkFileWriter w;
+    w.begin("GDAT").begin("GROM").textChunk("RNAM", "r").end().end();
+    ASSERT_TRUE(w.save("big.way"));
+    ASSERT_TRUE(platform::truncateFile(dir.file("big.way"), uint64_t(1) << 40));
+    RvWorld r;
+    EXPECT_EQ(r.loadWorldFile("big.way"), 0);
+    EXPECT_EQ(r.rooms().size(), 1u);
+    EXPECT_NE(dir.read("aimsg.log").find("Road file not read: its size is beyond any road file's big.way"),
+              std::string::npos)
+        << dir.read("aimsg.log");
+    EXPECT_NE(
+        dir.read("warn.log").find("File too large to read, left as it is: big.way (1099511627776 bytes"),
+        std::string::npos)
+        << dir.read("warn.log");
 }
 
 }  // namespace
