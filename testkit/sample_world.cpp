@@ -2,10 +2,10 @@
 // towns and its data files, sim_world.h), the vehicles and roadside objects
 // with their tech files, the settings file, the message table, the menu
 // font and the in-game fonts, the start-up resources, the joystick models,
-// the weather presets, a music folder (no movies), the terrain's height
-// files, the common modules with the effects' materials and the vehicles'
-// models, the nodes and clusters the session finds by name
-// (session_scene_nodes.h), and the police helicopters' bases
+// the weather presets, a music folder and the front end's intro and demo
+// movies, the terrain's height files, the common modules with the effects'
+// materials and the vehicles' models, the nodes and clusters the session
+// finds by name (session_scene_nodes.h), and the police helicopters' bases
 // (copter_bases.h).
 #include "testkit/sample_world.h"
 #include "testkit/streaming_world.h"
@@ -38,6 +38,7 @@
 #include "testkit/sample_land_textures.h"
 #include "testkit/sample_media.h"
 #include "testkit/sample_messages.h"
+#include "testkit/sample_movies.h"
 #include "testkit/sample_terrain.h"
 #include "testkit/session_scene_nodes.h"
 #include "testkit/session_sets.h"
@@ -285,8 +286,9 @@ bool writeSampleWorldFiles(const std::string& folder, const SimWorldLiveTruck& l
         ok = writeBytes(root / font, sampleMenuFont()) && ok;
     ok = writeStartupFiles(root.string(), frontEndTextureEntries(), frontEndMaskEntries()) && ok;
     ok = writeMenuOverlay(root.string()) && ok;
-    // No movies: the game goes on without them (the intro, the demo and
-    // the new game's movie are skipped).
+    // The intro and the demo; no new game's movie, so a new game loads at
+    // once.
+    ok = writeSampleMovies((root / "movie").string()) && ok;
     for (const SampleFile& track : sampleMusicTracks())
         ok = writeBytes(root / "music" / track.name, track.bytes) && ok;
     // The height-file terrain beside the road to Town BB (sample_terrain.h).
