@@ -32,8 +32,10 @@
 #include "testkit/network_worlds.h"
 #include "testkit/picture_writer.h"
 #include "testkit/resource_map_writer.h"
+#include "testkit/roadside_clusters.h"
 #include "testkit/sample_coast.h"
 #include "testkit/sample_font.h"
+#include "testkit/sample_init_file.h"
 #include "testkit/sample_land.h"
 #include "testkit/sample_land_textures.h"
 #include "testkit/sample_media.h"
@@ -126,7 +128,8 @@ std::string joystickModelsText() {
 // one is the world view's base module, whose camera the world takes and
 // whose table the world is drawn with: its sky, its ground).
 bool writeMaterialMap(const std::filesystem::path& path, const std::vector<std::string>& materials,
-                      bool palette = false, const std::vector<LookMaterial>& looks = {}) {
+                      bool palette = false, const std::vector<LookMaterial>& looks = {},
+                      const std::vector<MapEntry>& masks = {}) {
     ResourceMapWriter map;
     std::vector<std::pair<std::string, std::string>> lines;
     if (palette) {
@@ -153,6 +156,7 @@ bool writeMaterialMap(const std::filesystem::path& path, const std::vector<std::
     for (const LookMaterial& look : looks)
         lines.push_back({look.name, "col " + std::to_string(look.entry + 1)});
     map.materials(lines);
+    if (!masks.empty()) map.section("MASKFILES", masks);
     return map.writeBinary(path.string());
 }
 
@@ -237,14 +241,16 @@ bool writeCommonModules(const std::filesystem::path& folder) {
     std::vector<std::string> prefixes;
     for (const VehicleModelSpec& model : models) prefixes.push_back(model.prefix);
     std::vector<std::string> clusters = vehicleClusterNames(prefixes);
-    for (const std::string& node : simWorldRoadsideNodes()) clusters.push_back(node + "_car_cl");
     // The cab view loads its type's cab cluster when it opens.
     for (const std::string& prefix : prefixes) clusters.push_back(prefix + "_cab_cl");
-    ok = writeModuleClusters(folder.string(), "trucks", clusters) && ok;
+    // The roadside kinds' clusters hold a picture each (roadside_clusters.h).
+    const std::vector<std::string> roadside = simWorldRoadsideNodes();
+    ok = writeClustersWithRoadside(folder.string(), "trucks", clusters, roadside) && ok;
     std::vector<std::string> materials = {"vehicle"};
     materials.insert(materials.end(), lamps.begin(), lamps.end());
+    const std::vector<MapEntry> roadsideMasks = roadsideClusterMasks(roadside);
     for (const std::string& file : moduleResourceFiles("trucks"))
-        ok = writeMaterialMap(folder / file, materials, false, vehicleLookMaterials()) && ok;
+        ok = writeMaterialMap(folder / file, materials, false, vehicleLookMaterials(), roadsideMasks) && ok;
 
     // The drivers' cabs and the session's picture sets, which a game
     // started from the menu loads with the common modules.
@@ -268,6 +274,8 @@ bool writeSampleWorldFiles(const std::string& folder, const SimWorldLiveTruck& l
     // The tech list, the roads of three towns and the simulation's data
     // files: all a run of the simulation reads.
     ok = writeSimRunWorld(root.string(), liveTruck, addNetworkTruckTech) && ok;
+    // The interpreter's start-up file, which reads those data files once.
+    ok = writeSampleInitFile(root.string()) && ok;
     ok = writeText(root / "kmjin.ini", joystickModelsText()) && ok;
     ok = writeText(root / "weather.ini", sampleWeatherText()) && ok;
     // The trucks the multiplayer page offers, and the network games' worlds.
