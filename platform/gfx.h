@@ -20,6 +20,7 @@
 namespace platform {
 
 class Window;
+class GfxReference;
 namespace gfxgl {
 struct Program;
 struct FragmentKey;
@@ -133,6 +134,16 @@ public:
     void setDiscardPixels(bool on);
     bool discardingPixels() const { return discardPixels_; }
 
+    // The limit of what this GL does with a frame's geometry: between
+    // `beginCapture` and `endCapture` the triangles drawn are also kept,
+    // gathered by texture and vertex format into one list each, positions
+    // and normals taken into world space, each list with the states of its
+    // first draw. `drawReference` draws every list with one GL draw call
+    // from buffers made once on the device.
+    void beginCapture();
+    std::unique_ptr<GfxReference> endCapture();
+    uint32_t drawReference(const GfxReference& reference);
+
     // Consecutive triangle draws with no command between them that changes
     // what they look like are drawn together; this draws what is pending.
     // Every such command, and everything that reads or shows the target,
@@ -183,6 +194,12 @@ private:
     // Draws the scratch texture's top-left w × h texels at (x, y) of the
     // target, leaving out those of alpha 0.
     void drawScratchKeyed(int x, int y, int w, int h);
+    // Keeps a draw's triangles for the reference (gfx_reference.cpp).
+    void captureTriangles(GfxPrimitive primitive, uint32_t format, const void* vertices,
+                          const GfxStridedData* strided, int vertexCount, const uint16_t* indices,
+                          int indexCount);
+    struct Capture;
+    std::unique_ptr<Capture> capture_;
     Window& window_;
     int width_, height_, zDepth_;
     bool inScene_ = false;

@@ -69,6 +69,7 @@ int FixedState::activeStages() const {
 namespace {
 
 using gfxgl::FixedState;
+using gfxgl::Layout;
 using gfxgl::Program;
 
 constexpr size_t kVertexRingBytes = size_t{4} << 20;
@@ -211,23 +212,6 @@ bool validFormat(uint32_t format) {
     return xyz != rhw && (format & ~known) == 0 &&
            ((format & kGfxFvfTexCountMask) >> kGfxFvfTexCountShift) <= kGfxMaxTexCoordSets;
 }
-
-// Where each element lies in a vertex of the format (−1: absent).
-struct Layout {
-    int size = 0, position = 0, positionFloats = 3, normal = -1, diffuse = -1, specular = -1;
-    int texCount = 0, tex = -1;
-    explicit Layout(uint32_t format) {
-        positionFloats = (format & kGfxFvfXyzRhw) ? 4 : 3;
-        int at = 4 * positionFloats;
-        if (format & kGfxFvfNormal) normal = at, at += 12;
-        if (format & kGfxFvfReserved) at += 4;
-        if (format & kGfxFvfDiffuse) diffuse = at, at += 4;
-        if (format & kGfxFvfSpecular) specular = at, at += 4;
-        texCount = static_cast<int>((format & kGfxFvfTexCountMask) >> kGfxFvfTexCountShift);
-        if (texCount) tex = at;
-        size = at + 8 * texCount;
-    }
-};
 
 // Copies `count` elements of `bytes` each from a strided array into every
 // `size`-byte vertex of `out` at `offset`.
@@ -762,10 +746,9 @@ void uploadUniforms(Program& p, const FixedState& s) {
     }
 }
 
-// Points the attribute locations at the elements of the format's layout in
-// the vertex buffer, stage n's coordinates at the set the stage reads;
-// absent elements read their defaults.
-void setLayout(uint32_t format, const FixedState& s) {
+}  // namespace
+
+void gfxgl::setLayout(uint32_t format, const FixedState& s) {
     const Layout l(format);
     const GLsizei stride = l.size;
     auto at = [](int offset) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(offset)); };
@@ -808,6 +791,8 @@ void setLayout(uint32_t format, const FixedState& s) {
     }
 }
 
+namespace {
+
 // Space for `bytes` in a streaming buffer, starting at a multiple of
 // `align`: after the last write, or at the start of fresh storage when the
 // buffer is full (the old storage stays with the draws that use it).
@@ -829,11 +814,8 @@ void* mapRange(GLenum target, size_t at, size_t bytes) {
 
 }  // namespace
 
-namespace {
-
-// Copies `count` vertices into `out` in the format's layout.
-void packVertices(uint8_t* out, const Layout& layout, const void* vertices, const GfxStridedData* strided,
-                  int count) {
+void gfxgl::packVertices(uint8_t* out, const Layout& layout, const void* vertices,
+                         const GfxStridedData* strided, int count) {
     if (!strided) {
         std::memcpy(out, vertices, static_cast<size_t>(layout.size) * static_cast<size_t>(count));
         return;
@@ -847,11 +829,8 @@ void packVertices(uint8_t* out, const Layout& layout, const void* vertices, cons
         scatter(out, size, layout.tex + 8 * i, strided->texCoords[i], 8, count);
 }
 
-// The triangles of a list, strip or fan as a list of indices from `base`,
-// each triangle starting at the vertex GL's first-vertex rule takes for its
-// flat colour and keeping its winding on screen.
-void appendTriangles(std::vector<uint32_t>& out, GfxPrimitive primitive, const uint16_t* indices, int count,
-                     uint32_t base) {
+void gfxgl::appendTriangles(std::vector<uint32_t>& out, GfxPrimitive primitive, const uint16_t* indices,
+                            int count, uint32_t base) {
     auto at = [&](int i) { return base + (indices ? indices[i] : static_cast<uint32_t>(i)); };
     switch (primitive) {
         case GfxPrimitive::TriangleList:
@@ -876,6 +855,8 @@ void appendTriangles(std::vector<uint32_t>& out, GfxPrimitive primitive, const u
             break;
     }
 }
+
+namespace {
 
 bool triangles(GfxPrimitive p) {
     return p == GfxPrimitive::TriangleList || p == GfxPrimitive::TriangleStrip ||
@@ -913,6 +894,9 @@ uint32_t GfxDevice::submit(GfxPrimitive primitive, uint32_t format, const void* 
             if (indices[i] >= vertexCount) return kErrInvalidParams;
     if (!window_.makeGlCurrent()) return kErrGeneric;
     if (!prepareDrawing()) return kErrGeneric;
+    if (capture_ && triangles(primitive))
+        captureTriangles(primitive, format, vertices, strided, vertexCount, indices,
+                         indexed ? indexCount : 0);
     Gl& gl = *gl_;
     Gl::Batch& batch = gl.batch;
 
@@ -926,9 +910,9 @@ uint32_t GfxDevice::submit(GfxPrimitive primitive, uint32_t format, const void* 
         const size_t stride = static_cast<size_t>(layout.size);
         const size_t at = batch.vertices.size();
         batch.vertices.resize(at + stride * static_cast<size_t>(vertexCount));
-        packVertices(batch.vertices.data() + at, layout, vertices, strided, vertexCount);
-        appendTriangles(batch.indices, primitive, indices, indexed ? indexCount : vertexCount,
-                        static_cast<uint32_t>(batch.vertexCount));
+        gfxgl::packVertices(batch.vertices.data() + at, layout, vertices, strided, vertexCount);
+        gfxgl::appendTriangles(batch.indices, primitive, indices, indexed ? indexCount : vertexCount,
+                               static_cast<uint32_t>(batch.vertexCount));
         batch.vertexCount += vertexCount;
         return kResultOk;
     }
@@ -941,7 +925,7 @@ uint32_t GfxDevice::submit(GfxPrimitive primitive, uint32_t format, const void* 
     const size_t at = reserve(GL_ARRAY_BUFFER, gl.vertexOffset, gl.vertexCapacity, bytes, stride);
     auto* out = static_cast<uint8_t*>(mapRange(GL_ARRAY_BUFFER, at, bytes));
     if (!out) return kErrOutOfMemory;
-    packVertices(out, layout, vertices, strided, vertexCount);
+    gfxgl::packVertices(out, layout, vertices, strided, vertexCount);
     glUnmapBuffer(GL_ARRAY_BUFFER);
     if (!prepareProgram(format)) return kErrGeneric;
     const GLint first = static_cast<GLint>(at / stride);
@@ -972,7 +956,7 @@ bool GfxDevice::prepareProgram(uint32_t format) {
     for (int i = 0; i < kGfxMaxStages; ++i)
         layoutKey |= uint64_t{gl.state.ss(i, GfxStageState::TexCoordIndex) & 7} << (16 + 3 * i);
     if (gl.layout != layoutKey) {
-        setLayout(format, gl.state);
+        gfxgl::setLayout(format, gl.state);
         gl.layout = layoutKey;
     }
     Program* program = programFor(variantFor(format));

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -93,6 +94,37 @@ struct FragmentKey {
     // The key as bytes, to look programs up by.
     std::string bytes() const;
 };
+
+// Where each element lies in a vertex of the format (−1: absent).
+struct Layout {
+    int size = 0, position = 0, positionFloats = 3, normal = -1, diffuse = -1, specular = -1;
+    int texCount = 0, tex = -1;
+    explicit Layout(uint32_t format) {
+        positionFloats = (format & kGfxFvfXyzRhw) ? 4 : 3;
+        int at = 4 * positionFloats;
+        if (format & kGfxFvfNormal) normal = at, at += 12;
+        if (format & kGfxFvfReserved) at += 4;
+        if (format & kGfxFvfDiffuse) diffuse = at, at += 4;
+        if (format & kGfxFvfSpecular) specular = at, at += 4;
+        texCount = static_cast<int>((format & kGfxFvfTexCountMask) >> kGfxFvfTexCountShift);
+        if (texCount) tex = at;
+        size = at + 8 * texCount;
+    }
+};
+
+// Points the attribute locations at the elements of the format's layout in
+// the bound vertex buffer, stage n's coordinates at the set the stage
+// reads; absent elements read their defaults.
+void setLayout(uint32_t format, const FixedState& s);
+// Copies `count` vertices into `out` in the format's layout, from one block
+// or element by element (`strided`).
+void packVertices(uint8_t* out, const Layout& layout, const void* vertices, const GfxStridedData* strided,
+                  int count);
+// The triangles of a list, strip or fan as a list of indices from `base`,
+// each triangle starting at the vertex GL's first-vertex rule takes for its
+// flat colour and keeping its winding on screen.
+void appendTriangles(std::vector<uint32_t>& out, GfxPrimitive primitive, const uint16_t* indices, int count,
+                     uint32_t base);
 
 // Uniform locations of one program (−1 where the program has none).
 struct Program {
@@ -194,6 +226,20 @@ struct GfxDevice::Gl {
     void markDirty(uint32_t groups) {
         for (auto& entry : programs) entry.second.dirty |= groups;
     }
+};
+
+// The triangles kept so far, by stage 0's texture and the vertex format,
+// in the order the lists were first drawn.
+struct GfxDevice::Capture {
+    struct List {
+        uintptr_t texture = 0;
+        uint32_t format = 0;
+        std::unique_ptr<gfxgl::FixedState> state;
+        std::vector<uint8_t> vertices;
+        std::vector<uint32_t> indices;
+        uint32_t vertexCount = 0;
+    };
+    std::vector<List> lists;
 };
 
 }  // namespace platform

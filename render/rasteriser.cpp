@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -278,6 +279,27 @@ void drawUntextured(const Polygon& p, const MaterialRecord* m, bool haveColour, 
 
 enum class TexturedRows { Affine, AffineConstant, AffineConstantPrestep, Perspective };
 
+// A perspective numerator: a 16.16 texel coordinate times a 0.30 depth,
+// without the product's 8 lowest bits (at most 2^53 in size).
+constexpr int kNumeratorShift = 8;
+int64_t perspectiveNumerator(int32_t texel, int32_t depth) {
+    return (int64_t{texel} * depth) >> kNumeratorShift;
+}
+
+// The 16.16 texel coordinate of a numerator at a positive 0.30 depth: the
+// numerator times 2^8 over the depth, truncated toward zero and held within
+// 32 bits. Quotient and remainder are scaled apart, so that a numerator
+// taken a little past the row's end never overflows.
+int32_t perspectiveTexel(int64_t numerator, int64_t depth) {
+    const int64_t quotient = numerator / depth, remainder = numerator % depth;
+    constexpr int64_t kBeyond = int64_t{1} << (32 - kNumeratorShift);
+    if (quotient >= kBeyond) return INT32_MAX;
+    if (quotient <= -kBeyond) return INT32_MIN;
+    const int64_t texel =
+        quotient * (int64_t{1} << kNumeratorShift) + remainder * (int64_t{1} << kNumeratorShift) / depth;
+    return static_cast<int32_t>(std::clamp<int64_t>(texel, INT32_MIN, INT32_MAX));
+}
+
 struct TexturedSetup {
     TexturedRows rows = TexturedRows::Perspective;
     int runExponent = 5;
@@ -333,24 +355,25 @@ void fillTextured(const Polygon& p, const TexturedSetup& setup) {
             continue;
         }
         // Perspective: u·(1/z) and v·(1/z) across the row, divided out at
-        // the ends of each run of 2^k pixels.
-        const double nl = static_cast<double>(l->u) * l->z, nr = static_cast<double>(r->u) * r->z;
-        const double ml = static_cast<double>(l->v) * l->z, mr = static_cast<double>(r->v) * r->z;
-        const double w = s.width16 >= 16 ? static_cast<double>(s.width16) / 16.0 : 0;
-        const double nuStep = w > 0 ? (nr - nl) / w : 0, nvStep = w > 0 ? (mr - ml) / w : 0;
-        const double pre = static_cast<double>(s.prestep16) / 16.0;
-        const double nu0 = nl + nuStep * pre, nv0 = ml + nvStep * pre;
-        // u and v at pixel i: one division for both.
+        // the ends of each run of 2^k pixels, all in integers. The
+        // numerators drop the 8 lowest bits of the product (16.16 texels
+        // by a 0.30 depth), so that they, their steps across the row and
+        // their return to texels (times 2^8 over the depth) stay within 64
+        // bits for any texel and depth the edges hold.
+        const int64_t nl = perspectiveNumerator(l->u, l->z), nr = perspectiveNumerator(r->u, r->z);
+        const int64_t ml = perspectiveNumerator(l->v, l->z), mr = perspectiveNumerator(r->v, r->z);
+        const int64_t nuStep = s.across(nl, nr), nvStep = s.across(ml, mr);
+        const int64_t nu0 = s.start(nl, nuStep), nv0 = s.start(ml, nvStep);
+        // u and v at pixel i.
         auto exact = [&](int i, int32_t& u, int32_t& v, int32_t uFallback, int32_t vFallback) {
-            const double zi = static_cast<double>(z + zStep * i);
+            const int64_t zi = z + zStep * i;
             if (zi <= 0) {
                 u = uFallback;
                 v = vFallback;
                 return;
             }
-            const double inverse = 1.0 / zi;
-            u = static_cast<int32_t>(std::clamp((nu0 + nuStep * i) * inverse, -2147483648.0, 2147483647.0));
-            v = static_cast<int32_t>(std::clamp((nv0 + nvStep * i) * inverse, -2147483648.0, 2147483647.0));
+            u = perspectiveTexel(nu0 + nuStep * i, zi);
+            v = perspectiveTexel(nv0 + nvStep * i, zi);
         };
         const int run = 1 << setup.runExponent;
         int32_t u0, v0;

@@ -279,6 +279,9 @@ std::map<int, std::string> messages() {
         {350, "Loaded: drive to the town marked D on the map"},
         {351, "Your load goes to another town"},
         {352, "Unloading point: loads for this town are taken here"},
+        // The line at a petrol station where the truck buys nothing.
+        {353, "Petrol station: the tank is full"},
+        {354, "Petrol station: no cash for fuel"},
         {109, "STOLEN"},
         {110, "used"},
         // The road map's race start and the dashboard's labels; the gear

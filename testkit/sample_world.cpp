@@ -2,10 +2,10 @@
 // towns and its data files, sim_world.h), the vehicles and roadside objects
 // with their tech files, the settings file, the message table, the menu
 // font and the in-game fonts, the start-up resources, the joystick models,
-// the weather presets, a music folder (no movies), the terrain's height
-// files, the common modules with the effects' materials and the vehicles'
-// models, the nodes and clusters the session finds by name
-// (session_scene_nodes.h), and the police helicopters' bases
+// the weather presets, a music folder and the front end's intro and demo
+// movies, the terrain's height files, the common modules with the effects'
+// materials and the vehicles' models, the nodes and clusters the session
+// finds by name (session_scene_nodes.h), and the police helicopters' bases
 // (copter_bases.h).
 #include "testkit/sample_world.h"
 #include "testkit/streaming_world.h"
@@ -32,12 +32,15 @@
 #include "testkit/network_worlds.h"
 #include "testkit/picture_writer.h"
 #include "testkit/resource_map_writer.h"
+#include "testkit/roadside_clusters.h"
 #include "testkit/sample_coast.h"
 #include "testkit/sample_font.h"
+#include "testkit/sample_init_file.h"
 #include "testkit/sample_land.h"
 #include "testkit/sample_land_textures.h"
 #include "testkit/sample_media.h"
 #include "testkit/sample_messages.h"
+#include "testkit/sample_movies.h"
 #include "testkit/sample_terrain.h"
 #include "testkit/session_scene_nodes.h"
 #include "testkit/session_sets.h"
@@ -125,7 +128,8 @@ std::string joystickModelsText() {
 // one is the world view's base module, whose camera the world takes and
 // whose table the world is drawn with: its sky, its ground).
 bool writeMaterialMap(const std::filesystem::path& path, const std::vector<std::string>& materials,
-                      bool palette = false, const std::vector<LookMaterial>& looks = {}) {
+                      bool palette = false, const std::vector<LookMaterial>& looks = {},
+                      const std::vector<MapEntry>& masks = {}) {
     ResourceMapWriter map;
     std::vector<std::pair<std::string, std::string>> lines;
     if (palette) {
@@ -152,6 +156,7 @@ bool writeMaterialMap(const std::filesystem::path& path, const std::vector<std::
     for (const LookMaterial& look : looks)
         lines.push_back({look.name, "col " + std::to_string(look.entry + 1)});
     map.materials(lines);
+    if (!masks.empty()) map.section("MASKFILES", masks);
     return map.writeBinary(path.string());
 }
 
@@ -236,14 +241,16 @@ bool writeCommonModules(const std::filesystem::path& folder) {
     std::vector<std::string> prefixes;
     for (const VehicleModelSpec& model : models) prefixes.push_back(model.prefix);
     std::vector<std::string> clusters = vehicleClusterNames(prefixes);
-    for (const std::string& node : simWorldRoadsideNodes()) clusters.push_back(node + "_car_cl");
     // The cab view loads its type's cab cluster when it opens.
     for (const std::string& prefix : prefixes) clusters.push_back(prefix + "_cab_cl");
-    ok = writeModuleClusters(folder.string(), "trucks", clusters) && ok;
+    // The roadside kinds' clusters hold a picture each (roadside_clusters.h).
+    const std::vector<std::string> roadside = simWorldRoadsideNodes();
+    ok = writeClustersWithRoadside(folder.string(), "trucks", clusters, roadside) && ok;
     std::vector<std::string> materials = {"vehicle"};
     materials.insert(materials.end(), lamps.begin(), lamps.end());
+    const std::vector<MapEntry> roadsideMasks = roadsideClusterMasks(roadside);
     for (const std::string& file : moduleResourceFiles("trucks"))
-        ok = writeMaterialMap(folder / file, materials, false, vehicleLookMaterials()) && ok;
+        ok = writeMaterialMap(folder / file, materials, false, vehicleLookMaterials(), roadsideMasks) && ok;
 
     // The drivers' cabs and the session's picture sets, which a game
     // started from the menu loads with the common modules.
@@ -267,6 +274,8 @@ bool writeSampleWorldFiles(const std::string& folder, const SimWorldLiveTruck& l
     // The tech list, the roads of three towns and the simulation's data
     // files: all a run of the simulation reads.
     ok = writeSimRunWorld(root.string(), liveTruck, addNetworkTruckTech) && ok;
+    // The interpreter's start-up file, which reads those data files once.
+    ok = writeSampleInitFile(root.string()) && ok;
     ok = writeText(root / "kmjin.ini", joystickModelsText()) && ok;
     ok = writeText(root / "weather.ini", sampleWeatherText()) && ok;
     // The trucks the multiplayer page offers, and the network games' worlds.
@@ -285,8 +294,9 @@ bool writeSampleWorldFiles(const std::string& folder, const SimWorldLiveTruck& l
         ok = writeBytes(root / font, sampleMenuFont()) && ok;
     ok = writeStartupFiles(root.string(), frontEndTextureEntries(), frontEndMaskEntries()) && ok;
     ok = writeMenuOverlay(root.string()) && ok;
-    // No movies: the game goes on without them (the intro, the demo and
-    // the new game's movie are skipped).
+    // The intro and the demo; no new game's movie, so a new game loads at
+    // once.
+    ok = writeSampleMovies((root / "movie").string()) && ok;
     for (const SampleFile& track : sampleMusicTracks())
         ok = writeBytes(root / "music" / track.name, track.bytes) && ok;
     // The height-file terrain beside the road to Town BB (sample_terrain.h).

@@ -256,7 +256,7 @@ void mirrors(Sink& out) {
     }
 }
 
-const std::vector<std::string> kPush = {"_p", "_a", "_ap", "_f"};
+const std::vector<std::string> kSessionPushStates = {"_p", "_a", "_ap", "_f"};
 const std::vector<std::string> kStep = {"_p", "_a", "_ap"};
 const std::vector<std::string> kToggle = {"_p", "_a", "_ap", "_pp", "_n"};
 
@@ -302,11 +302,11 @@ void screens(Sink& out) {
         {"ow_rest", "RESTART"}, {"restart", "RESTART"},     {"save", "SAVE"},
         {"savg", "SAVE GAME"},  {"sound", "SOUND"},         {"start", "START"},
     };
-    for (const auto& b : menuButtons) buttons(out, b.stem, 200, 36, b.label, kPush);
+    for (const auto& b : menuButtons) buttons(out, b.stem, 200, 36, b.label, kSessionPushStates);
     // The sound and wheel pages' OK and Cancel stand 56 pixels apart on one
     // row.
-    buttons(out, "ok", 52, 36, "OK", kPush);
-    buttons(out, "canc", 52, 36, "CANCEL", kPush);
+    buttons(out, "ok", 52, 36, "OK", kSessionPushStates);
+    buttons(out, "canc", 52, 36, "CANCEL", kSessionPushStates);
     for (const char* stem : {"centerl", "engl", "forcel", "musl", "sensl", "skidl", "voll"})
         arrowButtons(out, stem, false, kStep);
     for (const char* stem : {"centerr", "engr", "forcer", "musr", "sensr", "skidr", "volr"})
@@ -378,9 +378,10 @@ void screens(Sink& out) {
         dialogue.centredText(12, t.title, kYellow, 3);
         out.mask(kScreens, std::string("BackF5") + t.partner + ".msk", dialogue);
         for (size_t i = 0; i < t.questions.size(); ++i)
-            buttons(out, prefix + "_ask" + std::to_string(i + 1), 270, 36, t.questions[i], kPush);
-        buttons(out, prefix + "_ok", 120, 36, "YES", kPush);
-        buttons(out, prefix + "_canc", 120, 36, "NO", kPush);
+            buttons(out, prefix + "_ask" + std::to_string(i + 1), 270, 36, t.questions[i],
+                    kSessionPushStates);
+        buttons(out, prefix + "_ok", 120, 36, "YES", kSessionPushStates);
+        buttons(out, prefix + "_canc", 120, 36, "NO", kSessionPushStates);
         for (const auto& [name, words] : t.answers) {
             SampleCanvas answer(150, 44, kLcd);
             answer.frame(kBlack);
@@ -398,11 +399,11 @@ void screens(Sink& out) {
     for (int k = 0; k < 3; ++k) picker.frame(k, k, 300 - 2 * k, 400 - 2 * k, kPanelEdge);
     picker.centredText(12, "VEHICLES", kYellow, 3);
     out.mask(kScreens, "BackF5tru.msk", picker);
-    buttons(out, "F5tr_ok", 80, 30, "BUY", kPush);
-    buttons(out, "F5tr_canc", 80, 30, "BACK", kPush);
-    buttons(out, "F5tr_col", 100, 30, "COLOUR", kPush);
-    arrowButtons(out, "F5tr_l", false, kPush);
-    arrowButtons(out, "F5tr_r", true, kPush);
+    buttons(out, "F5tr_ok", 80, 30, "BUY", kSessionPushStates);
+    buttons(out, "F5tr_canc", 80, 30, "BACK", kSessionPushStates);
+    buttons(out, "F5tr_col", 100, 30, "COLOUR", kSessionPushStates);
+    arrowButtons(out, "F5tr_l", false, kSessionPushStates);
+    arrowButtons(out, "F5tr_r", true, kSessionPushStates);
 
     // The picker's vehicles in their four colours.
     const char* const models[] = {

@@ -71,6 +71,12 @@ std::vector<B3dNode> propObjects(int lookMaterials) {
     std::vector<B3dNode> objects;
     for (size_t k = 0; k < keys.size(); ++k) {
         B3dNode object = b3d::group("AnmObj000" + std::to_string(k + 1));
+        // The speed camera's post and the station's price sign are the
+        // props' bodies, drawn in every state beside their switches.
+        if (keys[k][0] == "RadarKey" && lookMaterials >= 0)
+            object.add(radarBodyLook(lookMaterials, kRadarBodyName));
+        if (keys[k][0] == "BenzoKey" && lookMaterials >= 0)
+            object.add(petrolStationBodyLook(lookMaterials, kPetrolBodyName));
         for (const std::string& key : keys[k]) {
             B3dNode state = b3d::caseNode(key, 4, 0);
             // The ambush posts' switches: the post stands while its ambush
@@ -78,16 +84,19 @@ std::vector<B3dNode> propObjects(int lookMaterials) {
             const bool post = key == "MineKey" || key == "PinKey";
             if (post && lookMaterials >= 0)
                 for (size_t child = 0; child < 2; ++child)
-                    state.add(ambushPostLook(key == "PinKey", lookMaterials, key + "_post" + std::to_string(child)),
-                              child);
+                    state.add(
+                        ambushPostLook(key == "PinKey", lookMaterials, key + "_post" + std::to_string(child)),
+                        child);
             // The speed camera: idle (0), and flashing for a while after it
             // caught a truck (1).
             if (key == "RadarKey" && lookMaterials >= 0)
                 for (size_t child = 0; child < 2; ++child)
-                    state.add(radarLook(child == 1, lookMaterials, key + "_camera" + std::to_string(child)), child);
+                    state.add(radarLook(child == 1, lookMaterials, key + "_camera" + std::to_string(child)),
+                              child);
             // A petrol station's pumps, each standing (0) or blown (1), and
             // the scorch over its forecourt once any has blown.
-            if (key == "BenzoKey" && lookMaterials >= 0) state.add(petrolScorchLook(lookMaterials, "BenzoScorch"), 1);
+            if (key == "BenzoKey" && lookMaterials >= 0)
+                state.add(petrolScorchLook(lookMaterials, "BenzoScorch"), 1);
             if (key.size() == 9 && key.compare(0, 5, "Benzo") == 0 && lookMaterials >= 0) {
                 const int pump = key[5] - '0';
                 const Vec3 at = samplePumpLocal(pump);

@@ -30,6 +30,11 @@ bool writeSessionWorld(const std::string& folder);
 // file's table, vehicle_looks.h) the ambush posts' switches ("MineKey" of
 // the racketeers, "PinKey" of the police) draw the post in their first two
 // states.
+// With them the radar's and the petrol station's objects also hold a body
+// of their own, drawn in every state: the camera's post and housing
+// ("RadarBody") and the station's price sign ("BenzoBody").
+inline constexpr const char* kRadarBodyName = "RadarBody";
+inline constexpr const char* kPetrolBodyName = "BenzoBody";
 std::vector<B3dNode> propObjects(int lookMaterials = -1);
 // The world module "ca" into `folder` (its resource file under the names
 // of every texture state), its room holding the "anmobj" nodes.

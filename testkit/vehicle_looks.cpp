@@ -673,13 +673,14 @@ B3dNode petrolPumpLook(float x, float y, bool blown, int firstMaterial, const st
     Parts p(firstMaterial);
     constexpr float kHalfAcross = 0.45f, kHalfAway = 0.3f, kHeight = 1.7f;
     if (!blown) {
-        p.box({x - kHalfAcross, y - kHalfAway, 0}, {x + kHalfAcross, y + kHalfAway, kHeight - 0.25f}, kPaint0 + 2);
+        p.box({x - kHalfAcross, y - kHalfAway, 0}, {x + kHalfAcross, y + kHalfAway, kHeight - 0.25f},
+              kPaint0 + 2);
         p.box({x - kHalfAcross, y - kHalfAway, kHeight - 0.25f}, {x + kHalfAcross, y + kHalfAway, kHeight},
               kPaint0 + 4);
         // The displays face the road and the shop, a hose hangs at the side.
         for (float side : {-1.0f, 1.0f})
-            p.box({x - 0.3f, y + side * kHalfAway - 0.01f, 1.0f}, {x + 0.3f, y + side * kHalfAway + 0.01f, 1.35f},
-                  kGlass);
+            p.box({x - 0.3f, y + side * kHalfAway - 0.01f, 1.0f},
+                  {x + 0.3f, y + side * kHalfAway + 0.01f, 1.35f}, kGlass);
         p.box({x + kHalfAcross, y - 0.05f, 0.4f}, {x + kHalfAcross + 0.08f, y + 0.05f, 1.2f}, kChassis);
         return p.node(name);
     }
@@ -697,15 +698,36 @@ B3dNode petrolScorchLook(int firstMaterial, const std::string& name) {
     return p.node(name);
 }
 
-B3dNode radarLook(bool flashing, int firstMaterial, const std::string& name) {
+B3dNode radarBodyLook(int firstMaterial, const std::string& name) {
     Parts p(firstMaterial);
     // The post, the grey housing with its yellow front and black lens.
     p.box({-0.1f, -0.1f, 0}, {0.1f, 0.1f, 2.6f}, kTrim);
     p.box({-0.4f, -0.3f, 2.6f}, {0.4f, 0.3f, 3.3f}, kRim);
     p.box({-0.42f, -0.3f, 2.6f}, {-0.4f, 0.3f, 3.3f}, kPaint0 + 5);
     p.box({-0.45f, -0.15f, 2.8f}, {-0.42f, 0.15f, 3.1f}, kChassis);
+    return p.node(name);
+}
+
+B3dNode radarLook(bool flashing, int firstMaterial, const std::string& name) {
+    Parts p(firstMaterial);
     // The flash lamp above the lens: white while it flashes.
     p.box({-0.45f, -0.25f, 3.15f}, {-0.42f, 0.25f, 3.25f}, flashing ? kHeadLamp : kGlass);
+    return p.node(name);
+}
+
+B3dNode petrolStationBodyLook(int firstMaterial, const std::string& name) {
+    Parts p(firstMaterial);
+    // The price sign by the way in: two posts, a red board with a white
+    // band along its top and a price display on each face.
+    constexpr float kX = -16, kY = -8, kHalfWidth = 1.5f, kHalfDepth = 0.15f;
+    for (float side : {-1.0f, 1.0f})
+        p.box({kX + side * (kHalfWidth - 0.2f) - 0.1f, kY - 0.1f, 0},
+              {kX + side * (kHalfWidth - 0.2f) + 0.1f, kY + 0.1f, 2.5f}, kTrim);
+    p.box({kX - kHalfWidth, kY - kHalfDepth, 2.5f}, {kX + kHalfWidth, kY + kHalfDepth, 4.9f}, kPaint0 + 2);
+    p.box({kX - kHalfWidth, kY - kHalfDepth, 4.9f}, {kX + kHalfWidth, kY + kHalfDepth, 5.5f}, kPaint0 + 4);
+    for (float side : {-1.0f, 1.0f})
+        p.box({kX - 1.1f, kY + side * kHalfDepth - 0.01f, 2.9f},
+              {kX + 1.1f, kY + side * kHalfDepth + 0.01f, 4.4f}, kGlass);
     return p.node(name);
 }
 

@@ -83,9 +83,14 @@ B3dNode petrolPumpLook(float x, float y, bool blown, int firstMaterial, const st
 // the ground under the pumps' row (x -11 to 10, y -1 to 3) darkened.
 B3dNode petrolScorchLook(int firstMaterial, const std::string& name);
 // A speed camera on its post, standing on the ground at the model's origin
-// with its lens toward −x (its road); `flashing`, the flash lamp beside the
-// lens lit.
+// with its lens toward −x (its road): the post and housing in every state
+// (radarBodyLook), and the flash lamp above the lens (radarLook), lit while
+// `flashing`.
+B3dNode radarBodyLook(int firstMaterial, const std::string& name);
 B3dNode radarLook(bool flashing, int firstMaterial, const std::string& name);
+// A petrol station's price sign, standing in its frame beside the way in
+// (x -17.5 to -14.5, y -8, up to 5.5 m): drawn whatever its pumps' state.
+B3dNode petrolStationBodyLook(int firstMaterial, const std::string& name);
 // The radius of a roadside kind's body: the ball game's ball is a big one,
 // the others half a metre round.
 constexpr float kSampleBallRadius = 1.0f;

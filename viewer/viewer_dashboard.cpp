@@ -61,7 +61,14 @@ DashboardValues dashboardValues(_Vehicle* vehicle) {
         else
             d.speed = std::fabs(model->shownVel);
     } else {
+        // A copy driven by its record (a replay's truck, another station's)
+        // shows the record's readouts.
         d.speed = vehicle->speed;
+        d.gear = vehicle->readouts.gear;
+        d.revolutions = vehicle->readouts.engineSpeed;
+        d.engineOn = vehicle->readouts.engineState == 2 ? 1 : 0;
+        d.fuel = vehicle->readouts.fuel;
+        d.lowFuel = d.fuel < kLowFuel ? 1 : 0;
     }
     d.speed *= unit;
     int rest = d.odometer / 10;

@@ -12,6 +12,7 @@
 #include "ai/world/message_tables.h"
 #include "ai/world/player_company.h"
 #include "ai/world/player_list.h"
+#include "ai/world/player_values.h"
 #include "ai/world/road_geometry.h"
 #include "ai/world/simulation_state.h"
 #include "ai/world/trace_buffer.h"
@@ -20,8 +21,11 @@
 
 namespace {
 
+// An employer who cannot pay loses the driver, who keeps what it has: the
+// release moves no money (a paid release would make the driver hand its
+// truck's value to the employer who failed to pay it).
 void loseDriver(AI_Player& employer, AI_Player& driver) {
-    releaseEmployee(employer.selfId, driver.selfId, 0);
+    releaseEmployee(employer.selfId, driver.selfId, kNoPayment);
     GameLink* link = gameLink();
     if (isLocalLive(employer) && link) link->pagerPrint(findMessage("NO_MONEY_FOR_ADVANCE"));
 }

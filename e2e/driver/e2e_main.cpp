@@ -78,5 +78,6 @@ int main(int argc, char** argv) {
     pinGraphicsDrivers();
     e2e::noteTime("started");
     e2e::GameDriver driver(app);
+    if (!scenario->watchesIntro) e2e::skipIntro(driver);
     return scenario->run(driver, args);
 }

@@ -198,8 +198,8 @@ void touchingSliders(const ControlContainer& container, int x, int y, const std:
                                    thumb->right + 1 < arrow->left || arrow->right + 1 < thumb->left ||
                                    thumb->bottom + 1 < arrow->top || arrow->bottom + 1 < thumb->top;
                 if (!apart)
-                    out.push_back(screen + " slider at (" + std::to_string(left) + ", " + std::to_string(top) +
-                                  ") with the value " + std::to_string(bar->value()));
+                    out.push_back(screen + " slider at (" + std::to_string(left) + ", " +
+                                  std::to_string(top) + ") with the value " + std::to_string(bar->value()));
             }
             continue;
         }
@@ -216,7 +216,8 @@ std::vector<std::string> touchingSliders(GameApp& app) {
         auto* screen = dynamic_cast<ScreenController*>(view);
         if (!screen) continue;
         const SurfaceRect r = screen->getSurfaceRect();
-        touchingSliders(screen->panel, r.left + screen->panel.left, r.top + screen->panel.top, nameOf(view), out);
+        touchingSliders(screen->panel, r.left + screen->panel.left, r.top + screen->panel.top, nameOf(view),
+                        out);
     }
     return out;
 }
@@ -375,7 +376,8 @@ public:
         if (picture.empty()) return;
         const std::vector<Placed> controls = shownControls(driver_.app());
         auto find = [&](int id) {
-            return std::find_if(controls.begin(), controls.end(), [&](const Placed& c) { return c.id == id; });
+            return std::find_if(controls.begin(), controls.end(),
+                                [&](const Placed& c) { return c.id == id; });
         };
         const auto a = find(first), b = find(second);
         if (a == controls.end() || b == controls.end()) {
@@ -580,15 +582,21 @@ void backToMenu(GameDriver& driver, int page, int cancelId) {
         kScreenFrames);
 }
 
-// Main menu, the demo button (no movie in the sample world) and each page
+// Main menu, the demo button (its movie ended by a key) and each page
 // with its task.
 void walkFrontEnd(Walk& walk) {
     GameDriver& d = walk.driver();
     d.waitFor(
         "the main menu", [](const GameState& s) { return s.screen == "main menu"; }, kMenuFrames);
     walk.stop("main menu");
+    // The demo plays; a key ends it.
     d.clickControl(mainMenu(), kMenuDemo);
-    d.frames(2);
+    d.waitFor(
+        "the demo", [](const GameState& s) { return s.screen == "demo"; }, kScreenFrames);
+    d.press(platform::kVkEscape);
+    d.waitFor(
+        "the main menu after the demo", [](const GameState& s) { return s.screen == "main menu"; },
+        kMenuFrames);
     walk.stop("main menu after demo");
 
     openPage(d, kMenuDriver, "main menu/driver");

@@ -77,7 +77,8 @@ std::string screenOf(GameApp& app) {
         if (GameScreen* screen = inGameScreen(named.screen); screen && active == screen) return named.name;
     if (MainMenuScreen* menu = mainMenu()) {
         if (!menu->firstShowDone()) return "starting";
-        if (active == menu->videoScreen()) return "intro";
+        if (active == menu->videoScreen())
+            return menu->videoScreen()->mode() == kMovieDemo ? "demo" : "intro";
         for (int page = 0; page < kFrontEndPageCount; ++page)
             if (menu->page(page) && active == menu->page(page))
                 return std::string("main menu/") + kPageNames[page];

@@ -14,9 +14,9 @@ namespace e2e {
 struct GameState {
     long frame = 0;
     double frameStep = 0;  // seconds of game time the last frame advanced
-    // "starting", "intro", "main menu", "main menu/<page>", "loading",
-    // "world", "esc menu", "save", "load", "exit save", "replay panel", or
-    // the active view's kind otherwise.
+    // "starting", "intro" (any movie but the demo), "demo", "main menu",
+    // "main menu/<page>", "loading", "world", "esc menu", "save", "load",
+    // "exit save", "replay panel", or the active view's kind otherwise.
     std::string screen;
     bool inWorld = false;         // the world room shown with a session running
     bool hasPlayer = false;       // the simulation knows the live player
@@ -34,7 +34,7 @@ struct GameState {
     // step mode and the engine's peak torque now.
     int engineState = 0, gear = 0, stepMode = 0;
     float tach = 0, mass = 0, engineTorque = 0;
-    float realism = 0;                 // the model's contact model: 1 (full) in a simulation game, 0 in arcade
+    float realism = 0;  // the model's contact model: 1 (full) in a simulation game, 0 in arcade
     float forwardX = 0, forwardY = 1;  // the way it faces (ground plane)
     double fuelMissing = 0;            // what a full tank lacks, in the tank's units
     // The texts of the info panel drawn last (the order of the loading

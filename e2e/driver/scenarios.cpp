@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/window_messages.h"
+
 namespace e2e {
 
 namespace {
@@ -39,6 +41,7 @@ constexpr Scenario kScenarios[] = {
     {"dust-drive", dustDriveScenario},
     {"panel-closed", panelClosedScenario},
     {"software-views", softwareViewsScenario},
+    {"movies", moviesScenario, true},
 };
 
 const auto processStart = std::chrono::steady_clock::now();
@@ -69,6 +72,14 @@ std::string scenarioNames() {
     for (const Scenario& scenario : kScenarios)
         names += (names.empty() ? "" : ", ") + std::string(scenario.name);
     return names;
+}
+
+void skipIntro(GameDriver& driver) {
+    const GameState shown = driver.waitFor(
+        "the intro or the main menu",
+        [](const GameState& s) { return s.screen == "intro" || s.screen.rfind("main menu", 0) == 0; },
+        kMenuFrames);
+    if (shown.screen == "intro") driver.press(platform::kVkEscape);
 }
 
 void noteTime(const std::string& what) {

@@ -35,6 +35,9 @@ using ScenarioRun = int (*)(GameDriver& driver, const ScenarioArgs& args);
 struct Scenario {
     const char* name;
     ScenarioRun run;
+    // The front end's intro plays at every start; a scenario that does not
+    // watch it has it ended by a key as it shows (skipIntro).
+    bool watchesIntro = false;
 };
 
 // Null for an unknown name.
@@ -45,6 +48,10 @@ std::string scenarioNames();
 // Writes "e2e: <what> <milliseconds since the process started> ms" to the
 // standard error, for the run's timings.
 void noteTime(const std::string& what);
+
+// Runs frames until the intro or the main menu shows; an intro is ended by
+// Esc, as a person who has seen it does.
+void skipIntro(GameDriver& driver);
 
 // The scenarios.
 int smokeScenario(GameDriver& driver, const ScenarioArgs& args);
@@ -127,6 +134,10 @@ int panelClosedScenario(GameDriver& driver, const ScenarioArgs& args);
 // The software rasteriser's outside view and cab view at town AA's loading
 // point; see screen_scenarios.cpp.
 int softwareViewsScenario(GameDriver& driver, const ScenarioArgs& args);
+// The intro played to its end at the start, then the demo from the menu's
+// button (Enter does not stop it, it ends by itself; a second one ends on
+// Esc), each back on the main menu; see movies_scenario.cpp.
+int moviesScenario(GameDriver& driver, const ScenarioArgs& args);
 // A network game hosted alone, on the road toward Town BB: the land's hills
 // and trees as in single play; see pictures_scenario.cpp.
 int hostLandScenario(GameDriver& driver, const ScenarioArgs& args);

@@ -6,7 +6,7 @@ namespace e2e {
 
 namespace {
 
-// Start-up, the intro (the sample world has none) and the menu's first
+// Start-up, the intro (ended by a key as it shows) and the menu's first
 // drawing take a few frames; a generous limit only guards against a hang.
 constexpr int kMenuFrameLimit = 600;
 constexpr int kQuitFrameLimit = 20;
@@ -17,7 +17,7 @@ int smokeScenario(GameDriver& driver, const ScenarioArgs&) {
     driver.waitFor(
         "the main menu", [](const GameState& s) { return s.screen == "main menu"; }, kMenuFrameLimit);
     noteTime("main menu at frame " + std::to_string(driver.frameCount()) + " after");
-    // The menu is laid out for 800 x 600; without an intro it must not stay
+    // The menu is laid out for 800 x 600; after the intro it must not stay
     // in the movie's 640 x 480, where its right and lower buttons are off
     // the screen.
     const GameState menu = driver.state();

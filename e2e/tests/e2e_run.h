@@ -71,8 +71,12 @@ inline const std::vector<std::string> kStartupWarnings = {
 
 // The warnings of a session on the sample world: the start-up's (the
 // sample world's identities leave the driver's own free, so no "Identity
-// is occupied").
-inline const std::vector<std::string> kSessionWarnings = kStartupWarnings;
+// is occupied"), and the object budget's line for each object loaded or
+// unloaded that counts against it (a roadside object's model cluster).
+inline const std::vector<std::string> kSessionWarnings = {
+    "MHZ=",
+    "MEM=",
+};
 
 // The entries of "warn.log" (a "warning :" line with the lines that continue
 // it) that contain no text of `allowed`.

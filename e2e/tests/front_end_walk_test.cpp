@@ -17,7 +17,7 @@ TEST(E2eFrontEndWalk, EachPageShowsWholeAndDoesItsTask) {
         run.run("front-end-walk", {std::string("gallery=") + ROVAN_E2E_GALLERY "/front-end-walk"}, 420);
     // The next-adapter arrow probes an adapter the machine does not have:
     // the device's refusal of each size is written to the warning log.
-    std::vector<std::string> allowed = e2e::kStartupWarnings;
+    std::vector<std::string> allowed = e2e::kSessionWarnings;
     allowed.push_back("can not find device");
     e2e::expectCleanRun(run, code, allowed);
 }

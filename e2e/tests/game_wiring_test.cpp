@@ -53,8 +53,30 @@ std::string expectNoGaps(const std::string& game, const std::vector<std::string>
     return run.errors();
 }
 
+// The game's interpreter ran the world's start-up file when the game read
+// its data: the file's own expander is installed and it read the seven
+// data files of the program's folder, none with a faulty entry. The
+// roadside kinds' clusters each have bytes; the radar and the petrol
+// station have bodies of their own.
 TEST(GameWiring, ASingleGameLeavesNoHookEmpty) {
-    expectNoGaps("single", e2e::kSessionWarnings);
+    const std::string errors = expectNoGaps("single", e2e::kSessionWarnings);
+    const auto startUp = e2e::reportValues(errors, "start-up file");
+    ASSERT_FALSE(startUp.empty()) << errors;
+    EXPECT_EQ(startUp.at("expander"), 1) << errors;
+    EXPECT_EQ(startUp.at("data_files"), 7) << errors;
+    EXPECT_EQ(startUp.at("faults"), 0) << errors;
+    // Every roadside kind's cluster has bytes: a present of the kind counts
+    // against the object budget.
+    const auto roadside = e2e::reportValues(errors, "roadside clusters");
+    ASSERT_FALSE(roadside.empty()) << errors;
+    EXPECT_GT(roadside.at("kinds"), 0) << errors;
+    EXPECT_EQ(roadside.at("sized"), roadside.at("kinds")) << errors;
+    // The speed camera's post and the petrol station's price sign are
+    // their props' own bodies.
+    const auto bodies = e2e::reportValues(errors, "prop bodies");
+    ASSERT_FALSE(bodies.empty()) << errors;
+    EXPECT_EQ(bodies.at("radar"), 1) << errors;
+    EXPECT_EQ(bodies.at("petrol"), 1) << errors;
 }
 
 // The hosted game also shows the green start light's answer: the day,

@@ -324,7 +324,7 @@ private:
     bool held_ = false;
 };
 
-void expectCleanEnd(Station& s, int code, const std::vector<std::string>& allowed = e2e::kStartupWarnings) {
+void expectCleanEnd(Station& s, int code, const std::vector<std::string>& allowed = e2e::kSessionWarnings) {
     const std::string errors = s.read("stderr.txt");
     const std::string warnings = s.read("warn.log");
     EXPECT_EQ(code, 0) << errors << "\nwarn.log:\n" << warnings << "\n(folder " << s.folder() << ")";
@@ -444,7 +444,7 @@ TEST(E2eMenuJoin, TwoFreshWorldsPlayTogetherThroughTheMenus) {
     SEES(guest, "back in the main menu", mainMenu);
 
     expectCleanEnd(guest, guest.end());
-    std::vector<std::string> hostWarnings = e2e::kStartupWarnings;
+    std::vector<std::string> hostWarnings = e2e::kSessionWarnings;
     hostWarnings.push_back("The game could not be hosted on port " + std::to_string(port) +
                            " (Address already in use)");
     expectCleanEnd(host, host.end(), hostWarnings);

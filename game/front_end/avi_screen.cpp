@@ -2,6 +2,7 @@
 #include "game/front_end/avi_screen.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "engine/display_device.h"
 #include "engine/sys_appl.h"
@@ -12,6 +13,7 @@
 #include "platform/audio.h"
 #include "platform/fs.h"
 #include "platform/profile.h"
+#include "platform/video.h"
 #include "platform/window_messages.h"
 #include "sound/avi_player.h"
 
@@ -28,7 +30,17 @@ public:
     }
     bool step(int x, int y, int width, int height) override {
         if (!backSurface) return player_.state() == AviPlayer::kClosed;
-        return player_.step(backSurface, x, y, width, height) != AviPlayer::kFrameDrawn;
+        if (!direct3DActive())
+            return player_.step(backSurface, x, y, width, height) != AviPlayer::kFrameDrawn;
+        // With the 3-D device the back buffer in memory is never shown: the
+        // frame is drawn into a picture of its own, which is copied onto
+        // the device's target.
+        if (!frame_ || frame_->width() != width || frame_->height() != height ||
+            frame_->format() != backSurface->format())
+            frame_ = std::make_unique<platform::VideoSurface>(width, height, backSurface->format());
+        const bool ended = player_.step(frame_.get(), 0, 0, width, height) != AviPlayer::kFrameDrawn;
+        if (!ended) blitToBackBuffer(0, 0, x, y, width, height, frame_.get());
+        return ended;
     }
     void close() override {
         player_.stop();
@@ -37,6 +49,7 @@ public:
 
 private:
     AviPlayer player_;
+    std::unique_ptr<platform::VideoSurface> frame_;
 };
 
 MoviePlaybackFactory playbackFactory = nullptr;

@@ -43,6 +43,10 @@ constexpr int kTextColour = 4;
 constexpr int kNameX = 329, kNameY = 257, kNameWidth = 255;
 constexpr double kMinMhz = 300, kMaxMhz = 700;
 constexpr const char* kNoAccelerator = "Your computer does not have graphic accelerator";
+// The software device's name on the page, and its probe: the display mode
+// alone, without the 3-D device.
+constexpr const char* kSoftwareName = "SOFTWARE";
+constexpr uint32_t kSoftwareProbeFlags = (kProbeFlags | kProbeTestBit) & ~kDisplayDirect3D;
 
 GraphicsProbes probes;
 
@@ -153,6 +157,12 @@ GraphicsScreen::GraphicsScreen(qvView* parent, const SurfaceRect& rect)
     maxAdapterIndex = readIniInt("EFFECTS", "maxdrv", 3, kTruckIni);
     adapterIndex = std::max(0, readIniInt("ENV", "numdev", 1, kTruckIni) - 1);
     wantedDeviceIndex = adapterIndex;
+    // A game set to draw in software shows the software device, the last
+    // adapter of the arrows.
+    if (platform::profileGetString(kTruckIni, "ENV", "d3d", "on", 8) == "off") {
+        softwareAdapter = adapterIndex;
+        maxAdapterIndex = adapterIndex;
+    }
     processorDetail = static_cast<int16_t>(readIniInt("EFFECTS", "dtl", 100, kTruckIni));
     videoDetail = static_cast<int16_t>(readIniInt("EFFECTS", "grf", 100, kTruckIni));
 
@@ -184,7 +194,7 @@ GraphicsScreen::GraphicsScreen(qvView* parent, const SurfaceRect& rect)
     previousAdapter_->disabled = 1;
 
     // The probes run once the controls exist: the detection sets them.
-    if (!detectAdapterModes(adapterIndex)) noAccelerator();
+    if (!(softwareChosen() ? detectSoftwareModes() : detectAdapterModes(adapterIndex))) noAccelerator();
     int& videoCode = displayChoice().videoCode;
     videoCode = readIniInt("EFFECTS", "video", kVideo800, kTruckIni);
     if (!usable[1] && groupOf(videoCode) >= 2) videoCode = (videoCode & ~kGroupBits) | (1 << kGroupShift);
@@ -267,11 +277,34 @@ int GraphicsScreen::detectAdapterModes(int adapter) {
     }
     if (probed) autoDetectDetail(found);
     if (!probed && displayPixelFormat() != 0) displayChoice().pixelFormat = displayPixelFormat();
+    takeSizes(found, why);
+    return 1;
+}
+
+int GraphicsScreen::detectSoftwareModes() {
+    int found[kSizeCount] = {}, why[kSizeCount] = {};
+    int pixelFormat = 0;
+    for (int i = 0; i < kSizeCount; ++i) {
+        const ModeProbe probe =
+            testMode(adapterIndex, kSizes[i].width, kSizes[i].height, kDepthCode, kSoftwareProbeFlags);
+        found[i] = probe.usable ? 1 : 0;
+        why[i] = probe.usable ? 0 : kReasonNoMode;
+        if (probe.usable) pixelFormat = probe.pixelFormat;
+    }
+    if (std::none_of(found, found + kSizeCount, [](int u) { return u != 0; })) return 0;
+    // The details stay as the person or the last detection set them: the
+    // software device has no memory of its own to judge them by.
+    adapterName = kSoftwareName;
+    if (pixelFormat != 0) displayChoice().pixelFormat = pixelFormat;
+    takeSizes(found, why);
+    return 1;
+}
+
+void GraphicsScreen::takeSizes(const int found[kSizeCount], const int why[kSizeCount]) {
     for (int i = 0; i < kSizeCount; ++i) {
         usable[i] = found[i];
         reason[i] = why[i];
     }
-    return 1;
 }
 
 void GraphicsScreen::autoDetectDetail(const int sizeUsable[kSizeCount]) {
@@ -369,6 +402,9 @@ void GraphicsScreen::onScreenCommand(int id) {
             }
             writeEffect("video", videoCode);
             writeIniInt("ENV", "numdev", adapterIndex + 1, kTruckIni);
+            // The software device draws without the 3-D device; the next
+            // start reads which.
+            platform::profileWriteString(kTruckIni, "ENV", "d3d", softwareChosen() ? "off" : "on");
             writeEffect("grf", videoDetail);
             writeEffect("dtl", processorDetail);
             return;
@@ -387,6 +423,7 @@ void GraphicsScreen::onScreenCommand(int id) {
             maxAdapterIndex = 3;
             writeEffect("maxdrv", 3);
             adapterIndex = 0;
+            softwareAdapter = -1;
             wantedDeviceIndex = 0;
             writeIniInt("ENV", "numdev", 1, kTruckIni);
             writeEffect("slarge", 1);
@@ -416,7 +453,14 @@ void GraphicsScreen::onScreenCommand(int id) {
             switchAdapterDisplay();
             ++adapterIndex;
             if (!detectAdapterModes(adapterIndex)) {
-                --adapterIndex;
+                // No adapter answers here: the software device takes the
+                // place, the last of the arrows; where it shows no size
+                // either, the page stays on the adapter before.
+                if (detectSoftwareModes()) {
+                    softwareAdapter = adapterIndex;
+                } else {
+                    --adapterIndex;
+                }
                 maxAdapterIndex = adapterIndex;
                 writeEffect("maxdrv", maxAdapterIndex);
             }

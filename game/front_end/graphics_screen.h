@@ -86,10 +86,19 @@ public:
     int checkVideoMode(int adapter, const char* key, int width, int height, int& usable, int& reason);
     // 1 when at least one size is usable.
     int detectAdapterModes(int adapter);
+    // The software device's sizes: those the screen shows, probed each
+    // time (nothing to cache: no device is built); 1 when one is usable.
+    int detectSoftwareModes();
     void autoDetectDetail(const int usable[kSizeCount]);
+    // Whether the adapter shown is the software device.
+    bool softwareChosen() const { return adapterIndex == softwareAdapter; }
 
     int adapterIndex = 0;
     int maxAdapterIndex = 3;
+    // The software rasteriser is offered as the adapter after the last one
+    // that answers ([ENV] `d3d` off); -1 until the arrows reach it or the
+    // settings chose it.
+    int softwareAdapter = -1;
     int16_t processorDetail = 100;
     int16_t videoDetail = 100;
     int usable[kSizeCount] = {};
@@ -97,6 +106,7 @@ public:
     std::string adapterName;
 
 private:
+    void takeSizes(const int found[kSizeCount], const int why[kSizeCount]);
     void checkSizeButton();
     void switchAdapterDisplay();
     void afterAdapterChange();

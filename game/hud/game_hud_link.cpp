@@ -81,6 +81,10 @@ HudTruck GameHudLink::truck() {
     if (t.kind == 1) t.trailerCoupled = static_cast<_VEH_Tractor*>(vehicle)->coupledSemiTrailer() != nullptr;
     t.matrix = vehicle->getM();
     t.speed = vehicle->speed;
+    // A copy driven by its record (a replay's truck, another station's) has
+    // no physical model: its record's readouts give the engine and gear.
+    t.engineSpeed = vehicle->readouts.engineSpeed;
+    t.gear = vehicle->readouts.gear;
     if (_Car_V* model = vehicle->physicalModel()) {
         t.physical = true;
         t.speed = std::fabs(model->shownVel);

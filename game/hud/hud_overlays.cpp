@@ -32,6 +32,7 @@
 #include "game/hud/pager.h"
 #include "game/hud/picture_set.h"
 #include "game/hud/road_map.h"
+#include "game/session/game_session.h"
 #include "game/world/event_state.h"
 #include "game/world/game_world.h"
 #include "render/font.h"
@@ -284,6 +285,10 @@ void startHud(TaskManager& tasks, int pixelFormat) {
     auto* pager = new Pager();
     pager->loadResources();
     pager->start(tasks);
+    if (std::string& line = session().startLine; !line.empty()) {
+        pager->print(line.c_str());
+        line.clear();
+    }
     auto* banner = new MessageBanner();
     banner->loadResources();
     banner->start(tasks);

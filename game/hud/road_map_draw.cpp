@@ -133,15 +133,24 @@ void drawMarker(ViewSurface& s, const Placement& at, const MapMarker& marker) {
 // edge: the map's pictures are small letters and arrows that a person
 // cannot tell apart without it. The column starts below the read-out board
 // and ends above the message panel at the foot, which the map leaves free
-// on that side (the whole map is fitted to the height of most worlds).
+// on that side (the whole map is fitted to the height of most worlds). The
+// repair garages, marked on the zoomed map alone, are named with the map
+// that shows them.
 struct LegendEntry {
     const char* icon;
     const char* label;
 };
 constexpr LegendEntry kLegend[] = {
-    {"I_tr_my00_0", "YOUR TRUCK"},   {"I_city0", "TOWN"},      {"I_city1", "DESTINATION"},
-    {"I_gazhold", "PETROL STATION"}, {"I_trailer", "TRAILER"}, {"I_debris", "ROAD BLOCKED"},
-    {"I_park", "PARKING"},           {"I_race", "RACE"},       {"I_tr_opp", "OTHER DRIVER"},
+    {"I_tr_my00_0", "YOUR TRUCK"},
+    {"I_city0", "TOWN"},
+    {"I_city1", "DESTINATION"},
+    {"I_gazhold", "PETROL STATION"},
+    {"I_repair", "REPAIR (ZOOMED)"},
+    {"I_trailer", "TRAILER"},
+    {"I_debris", "ROAD BLOCKED"},
+    {"I_park", "PARKING"},
+    {"I_race", "RACE"},
+    {"I_tr_opp", "OTHER DRIVER"},
     {"I_tr_myc", "YOUR DRIVER"},
 };
 // The board's share of the screen's height above the key; the map's

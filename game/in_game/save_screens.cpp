@@ -157,6 +157,10 @@ std::string savedGameAnswer(const std::string& name) {
     return "Game saved as " + name;
 }
 
+std::string restartAnswer(const std::string& loadName) {
+    return loadName.empty() ? "Started again as a new game" : "Started again from " + loadName;
+}
+
 // ---- save
 
 SaveScreen::SaveScreen(qvView* parent, const SurfaceRect& rect)

@@ -48,6 +48,9 @@ struct InGameScreenSteps {
 
 // The pager's answer to a game saved under `name`.
 std::string savedGameAnswer(const std::string& name);
+// The pager's answer to a restart: the game starts again from the saved
+// game `loadName`, or as a new game when it is empty.
+std::string restartAnswer(const std::string& loadName);
 void installInGameScreenSteps(const InGameScreenSteps& steps);
 // The installed entries (the wiring check reads them).
 const InGameScreenSteps& installedInGameScreenSteps();

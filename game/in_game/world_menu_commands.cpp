@@ -170,6 +170,9 @@ int singleCommand(int id) {
         case kEscRestart:
             backToTheGame();
             closeRecording();
+            // The world starts again from the game last loaded (or as new):
+            // the new pager says which, as a person may have forgotten.
+            session().startLine = restartAnswer(session().loadName);
             if (GameWorld* room = gameWorld()) room->restartRequest = 1;
             stopMusic();
             closeMenu();

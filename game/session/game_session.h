@@ -136,6 +136,10 @@ struct SessionState {
     // The in-game screens' fonts, loaded by the texture-memory check (null
     // when a file is missing) and dropped when the game is left.
     std::unique_ptr<Font> fonts[3];
+    // A line the pager types when the next start of play shows the head-up
+    // display (the answer to a restart, which rebuilds the pager), then
+    // empty.
+    std::string startLine;
 };
 // The mode code's bit that hides the system cursor for the session.
 constexpr int kHideCursorBit = 0x100;

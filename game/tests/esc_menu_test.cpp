@@ -261,6 +261,31 @@ TEST_F(EscMenuTest, CommandsBySessionRole) {
     EXPECT_EQ(onWorldMenuCommand(999), 0);
 }
 
+// A single game's restart goes back to the game last loaded, or to a new
+// one: the next start's pager says which.
+TEST_F(EscMenuTest, ARestartLeavesTheNextStartItsAnswer) {
+    gameOptions().networkRole = kRoleSingle;
+    struct Case {
+        const char* loaded;
+        const char* line;
+    } cases[] = {{"Quick save", "Started again from Quick save"}, {"", "Started again as a new game"}};
+    for (const Case& c : cases) {
+        build();
+        showEscMenu();
+        session().loadName = c.loaded;
+        session().startLine.clear();
+        EXPECT_EQ(onWorldMenuCommand(kEscRestart), 1);
+        EXPECT_EQ(session().startLine, c.line);
+    }
+    // A host's restart ends the game for every station, which says so.
+    gameOptions().networkRole = kRoleHost;
+    build();
+    showEscMenu();
+    session().startLine.clear();
+    onWorldMenuCommand(kEscRestart);
+    EXPECT_EQ(session().startLine, "");
+}
+
 TEST_F(EscMenuTest, SinglePlayOpensTheSaveLoadExitSoundAndWheelScreens) {
     struct Case {
         int id, screen, kind;

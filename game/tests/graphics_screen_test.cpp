@@ -4,17 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/display_device.h"
 #include "engine/ini.h"
 #include "game/app/truck_settings.h"
 #include "game/front_end/popup_screen.h"
 #include "game/tests/screen_fixture.h"
+#include "platform/profile.h"
 
 namespace {
 
-// The fake display: which sizes it shows (by width), why the others fail,
-// how much memory it has, and how often it was asked.
+// The fake display: which sizes its adapters show (by width), why the
+// others fail, how much memory it has, and how often it was asked; how many
+// adapters answer, and the sizes the screen shows without a 3-D device.
 struct Display {
     std::vector<int> widths{640, 800, 1024};
+    int adapters = 99;
+    std::vector<int> screenWidths;
+    int softwareProbes = 0;
     int failReason = kReasonNoMode;
     uint32_t videoMemory = 32u << 20;
     int probes = 0;
@@ -25,10 +31,13 @@ Display* display = nullptr;
 
 GraphicsProbes fakeProbes() {
     GraphicsProbes p;
-    p.testMode = [](int, int width, int, int, uint32_t) {
-        ++display->probes;
+    p.testMode = [](int adapter, int width, int, int, uint32_t flags) {
+        const bool device = (flags & kDisplayDirect3D) != 0;
+        ++(device ? display->probes : display->softwareProbes);
+        const std::vector<int>& shown = device ? display->widths : display->screenWidths;
         ModeProbe m;
-        m.usable = std::find(display->widths.begin(), display->widths.end(), width) != display->widths.end();
+        m.usable = (!device || adapter < display->adapters) &&
+                   std::find(shown.begin(), shown.end(), width) != shown.end();
         m.reason = m.usable ? 0 : display->failReason;
         m.adapterName = "Fake adapter";
         m.textureMemory = 16u << 20;
@@ -212,6 +221,63 @@ TEST_F(GraphicsTest, ANextAdapterThatDoesNotAnswerLowersTheMaximum) {
     EXPECT_EQ(effect("dtl"), dtl);
     EXPECT_EQ(effect("grf"), grf);
     EXPECT_EQ(page->usable[0], 1);
+}
+
+// Past the last adapter that answers, the arrows reach the software
+// device: its sizes are the screen's, the details stay, and accepting it
+// sets the game to draw in software; back on a real adapter, with it.
+TEST_F(GraphicsTest, TheSoftwareDeviceFollowsTheLastAdapter) {
+    fake.adapters = 1;
+    fake.screenWidths = {640, 800};
+    writeIni("[EFFECTS]\nmaxdrv=3\n");
+    build();
+    const int dtl = effect("dtl"), grf = effect("grf");
+    menu->onScreenCommand(kMenuGraphics);
+    page->onScreenCommand(kGraphicsNextAdapter);
+    EXPECT_TRUE(page->softwareChosen());
+    EXPECT_EQ(page->adapterIndex, 1);
+    EXPECT_EQ(page->maxAdapterIndex, 1);
+    EXPECT_EQ(page->adapterName, "SOFTWARE");
+    EXPECT_EQ(fake.softwareProbes, 4);
+    EXPECT_EQ(page->usable[0], 1);
+    EXPECT_EQ(page->usable[1], 1);
+    EXPECT_EQ(page->usable[2], 0);
+    EXPECT_EQ(effect("dtl"), dtl);
+    EXPECT_EQ(effect("grf"), grf);
+    page->onScreenCommand(kGraphicsSizeFirst);  // 640 by 480
+    menu->switchScreen(nullptr);
+    EXPECT_EQ(menu->currentPage, nullptr);
+    EXPECT_EQ(platform::profileGetString(kTruckIni, "ENV", "d3d", ""), "off");
+    EXPECT_EQ(readIniInt("ENV", "numdev", -1, kTruckIni), 2);
+    EXPECT_EQ(effect("video"), 0x112);
+
+    menu->onScreenCommand(kMenuGraphics);
+    page->onScreenCommand(kGraphicsPreviousAdapter);
+    EXPECT_FALSE(page->softwareChosen());
+    EXPECT_EQ(page->adapterName, "Fake adapter");
+    menu->switchScreen(nullptr);
+    EXPECT_EQ(platform::profileGetString(kTruckIni, "ENV", "d3d", ""), "on");
+    EXPECT_EQ(readIniInt("ENV", "numdev", -1, kTruckIni), 1);
+}
+
+// A game set to draw in software opens the page on the software device,
+// the last of the arrows, without probing a 3-D device; a size the screen
+// does not show is refused as ever.
+TEST_F(GraphicsTest, AGameDrawingInSoftwareShowsTheSoftwareDevice) {
+    fake.screenWidths = {640};
+    writeIni("[ENV]\nnumdev=2\nd3d=off\n[EFFECTS]\nmaxdrv=3\nvideo=290\n");
+    build();
+    EXPECT_TRUE(page->softwareChosen());
+    EXPECT_EQ(page->adapterName, "SOFTWARE");
+    EXPECT_EQ(page->maxAdapterIndex, 1);
+    EXPECT_EQ(fake.probes, 0);
+    EXPECT_EQ(fake.noAccelerator, 0);
+    menu->onScreenCommand(kMenuGraphics);
+    page->onScreenCommand(kGraphicsSizeFirst + 1);  // 800 by 600
+    menu->switchScreen(nullptr);
+    EXPECT_EQ(menu->currentPage, page);
+    EXPECT_TRUE(menu->popup(kPopupMessage)->isOpen());
+    EXPECT_EQ(menu->popup(kPopupMessage)->message(), 2);
 }
 
 }  // namespace

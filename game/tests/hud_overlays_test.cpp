@@ -10,6 +10,7 @@
 #include "game/hud/hud_panels.h"
 #include "game/hud/message_banner.h"
 #include "game/hud/pager.h"
+#include "game/session/game_session.h"
 #include "game/tests/hud_fixture.h"
 #include "viewer/key_names.h"
 
@@ -114,6 +115,28 @@ TEST_F(HudOverlaysTest, StartAndEndOfPlay) {
     EXPECT_EQ(currentPager(), nullptr);
     EXPECT_EQ(currentBanner(), nullptr);
     EXPECT_EQ(pagerPrint("money"), 0);
+}
+
+// A restart rebuilds the pager: the line left for the next start is typed
+// by the new one, once.
+TEST_F(HudOverlaysTest, TheNewPagerTypesTheLineLeftForTheStart) {
+    TaskManager tasks;
+    session().startLine = "Started again from Quick save";
+    startHud(tasks, 2);
+    for (int i = 0; i < 3; ++i) {
+        link.nowMs += 100;
+        tasks.tick();
+    }
+    ASSERT_NE(currentPager(), nullptr);
+    EXPECT_EQ(std::string(currentPager()->displayLine()), "Started again from Quick save");
+    EXPECT_TRUE(session().startLine.empty());
+    // The start after it has nothing to say.
+    startHud(tasks, 2);
+    for (int i = 0; i < 3; ++i) {
+        link.nowMs += 100;
+        tasks.tick();
+    }
+    EXPECT_STREQ(currentPager()->displayLine(), "");
 }
 
 }  // namespace

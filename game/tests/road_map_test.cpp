@@ -194,8 +194,8 @@ TEST_F(RoadMapTest, TheWholeMapHasAKeyToItsMarksBesideTheRoads) {
     }
     ASSERT_GT(rightmostRoad, 0);
     int lastY = 0;
-    for (const char* label : {"YOUR TRUCK", "TOWN", "DESTINATION", "PETROL STATION", "TRAILER", "ROAD BLOCKED",
-                              "PARKING", "RACE", "OTHER DRIVER", "YOUR DRIVER"}) {
+    for (const char* label : {"YOUR TRUCK", "TOWN", "DESTINATION", "PETROL STATION", "REPAIR (ZOOMED)",
+                              "TRAILER", "ROAD BLOCKED", "PARKING", "RACE", "OTHER DRIVER", "YOUR DRIVER"}) {
         const auto drawn = callsWith("'" + std::string(label) + "'");
         ASSERT_EQ(drawn.size(), 1u) << label;
         int x = 0, y = 0;

@@ -64,12 +64,14 @@ protected:
 };
 
 TEST_F(WorldEventDispatchTest, PetrolStationBuysWhatTheCashPays) {
-    // A full tank (missing at most 5) pays and hears nothing.
+    // A full tank (missing at most 5) pays and hears nothing; the line says
+    // the tank is full.
     s.state = 0.98;
     EXPECT_EQ(send(kEventPetrol, 0), 1);
-    EXPECT_TRUE(s.calls.empty());
+    EXPECT_EQ(s.calls, std::vector<std::string>{"banner 8 353 0 0"});
 
     // 100 missing with 3 of cash: pays 3, gets 0.6.
+    s.calls.clear();
     s.state = 0.5;
     s.money = 3;
     EXPECT_EQ(send(kEventPetrol, 0), 1);
@@ -83,9 +85,17 @@ TEST_F(WorldEventDispatchTest, PetrolStationBuysWhatTheCashPays) {
     EXPECT_EQ(s.calls,
               (std::vector<std::string>{"fuel 200", "money 500", "pager Fuel: $500", "sound refuelSound"}));
 
-    // Cash of 1 or less buys nothing.
+    // Cash of 1 or less buys nothing, and the line says so.
     s.calls.clear();
     s.money = 1;
+    s.state = 0.5;
+    EXPECT_EQ(send(kEventPetrol, 0), 1);
+    EXPECT_EQ(s.calls, std::vector<std::string>{"banner 8 354 0 0"});
+
+    // A banner already shown (a fine, a check point) keeps the screen.
+    s.calls.clear();
+    s.state = 1.0;
+    s.banner = 3;
     EXPECT_EQ(send(kEventPetrol, 0), 1);
     EXPECT_TRUE(s.calls.empty());
 }

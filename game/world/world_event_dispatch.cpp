@@ -52,6 +52,10 @@ constexpr int kMessageBuyHere = 57;
 constexpr int kMessageLoadAboard = 350;
 constexpr int kMessageLoadGoesElsewhere = 351;
 constexpr int kMessageUnloadingPoint = 352;
+// A petrol station's line to a truck that buys nothing there: its tank is
+// full, or its driver has no cash for fuel.
+constexpr int kMessageTankFull = 353;
+constexpr int kMessageNoCashForFuel = 354;
 constexpr int kMessageTradeIn = 119;
 
 // Banner types.
@@ -152,10 +156,18 @@ int petrolStation(WorldEventServices& s) {
     if (!hasPlayer(s) || !s.hasTruck()) return 1;
     const double capacity = s.fuelCapacity();
     const double missing = (1.0 - s.fuelState()) * capacity;
-    if (!(missing > kFuelNotWorthBuying)) return 1;
+    // Nothing bought is heard of: the line says why, so that a driver who
+    // stops beside a pump knows the station saw the truck.
+    if (!(missing > kFuelNotWorthBuying)) {
+        offerBanner(s, kMessageTankFull);
+        return 1;
+    }
     int price = static_cast<int>(missing * kFuelPricePerUnit);
     const double money = s.playerMoney();
-    if (!(money > 1)) return 1;
+    if (!(money > 1)) {
+        offerBanner(s, kMessageNoCashForFuel);
+        return 1;
+    }
     double unfilled = 0;
     if (price > money) {
         // Only what the cash pays.

@@ -175,6 +175,25 @@ TEST_F(ViewerRunTest, TheDashboardShowsMilesWithoutKmph) {
     EXPECT_EQ(none.odometer, 0);
 }
 
+// A replay's truck is a copy driven by its record, with no physical model:
+// its needles and lamps follow the record's readouts, not the defaults.
+TEST_F(ViewerRunTest, ACopyDrivenByItsRecordShowsTheRecordsReadouts) {
+    _Vehicle* copy = fromData(types.lorry, translationMatrix(0, 0, 1), 77);
+    ASSERT_EQ(copy->physicalModel(), nullptr);
+    copy->speed = 10;
+    copy->readouts.engineSpeed = 1800;
+    copy->readouts.gear = 4;
+    copy->readouts.engineState = 2;
+    copy->readouts.fuel = 0.01f;
+    const DashboardValues d = dashboardValues(copy);
+    EXPECT_FLOAT_EQ(d.speed, 10);
+    EXPECT_FLOAT_EQ(d.revolutions, 1800);
+    EXPECT_EQ(d.gear, 4);
+    EXPECT_EQ(d.engineOn, 1);
+    EXPECT_FLOAT_EQ(d.fuel, 0.01f);
+    EXPECT_EQ(d.lowFuel, 1);
+}
+
 TEST_F(ViewerRunTest, HangingFromItsHelicopterTheDashboardShowsTheHelicoptersSpeed) {
     struct Copter : HelicopterController {
         void step() override {}

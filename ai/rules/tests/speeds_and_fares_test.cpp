@@ -88,12 +88,32 @@ TEST_F(SpeedsTest, AnAdvanceTheEmployerCannotPayReleasesTheDriver) {
     const double fuel = kEmployerFuelShare * vehicleTech[kLorry.value].fuelConsumption * 100.0;
     EXPECT_EQ(fee, 10.0);
     EXPECT_NEAR(bossMoney - boss.money, 10.0 * fee + fuel, 1e-6);
-    // Unpaid: the driver leaves.
+    // Unpaid: the driver leaves and keeps what it has; the employer gets
+    // nothing back. Once free, the driver pays its own share of the fuel.
     hired.advanceBalance = 0.0;
     boss.money = 10.0 * fee - 1.0;
+    hired.money = 250.0;
+    ASSERT_GT(virtualCapitalOf(hired.selfId), 0.0);
     drive(hired, "t2", 10.0);
     EXPECT_FALSE(hired.flags & kPlayerEmployed);
     EXPECT_TRUE(boss.staff.empty());
+    EXPECT_DOUBLE_EQ(boss.money, 10.0 * fee - 1.0);
+    EXPECT_NEAR(hired.money, 250.0 - kOwnFuelShare * vehicleTech[kLorry.value].fuelConsumption * 100.0, 1e-6);
+    EXPECT_TRUE(holdsModel(hired.truck.get()));
+}
+
+TEST_F(SpeedsTest, AnEmployerInDebtThroughFuelLosesTheDriverWhoKeepsWhatItHas) {
+    AI_Player& boss = at(driver("boss", kLorry), "t0");
+    AI_Player& hired = at(driver("hired", kLorry), "t0");
+    hire(boss, hired);
+    hired.advanceBalance = 1e9;  // no advance due
+    boss.money = 0.0;
+    hired.money = 300.0;
+    boss.setPosition(PositionId(node("t0")));
+    drive(hired, "t1", 10.0);
+    EXPECT_FALSE(hired.flags & kPlayerEmployed);
+    EXPECT_DOUBLE_EQ(hired.money, 300.0);
+    EXPECT_NEAR(boss.money, -kEmployerFuelShare * vehicleTech[kLorry.value].fuelConsumption * 100.0, 1e-6);
 }
 
 TEST_F(SpeedsTest, CapitalCountsTheStaffAndThePoorestOwnerIsTheFirstOnATie) {
