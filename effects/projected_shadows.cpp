@@ -278,6 +278,16 @@ bool Shadow::addProjectedQuad(const NodeQuery* contacts, int count, const qvVect
 }
 
 int Shadow::render(int, RenderContext* ctx) {
+    // The shadows are the 3-D device's: a soft shadow darkens the ground by
+    // blending with it, which the software rasteriser does only through
+    // colour tables, unsorted and without the depth test, so there they
+    // stood as slabs over the ground and through the lorries. Without a
+    // device the frame's records are dropped.
+    if (ctx && !ctx->device()) {
+        while (pop()) {
+        }
+        return 1;
+    }
     if (ctx) {
         ctx->setClipping(true);
         // The views keep clockwise culling outside such passes, so that is

@@ -62,7 +62,9 @@ int TreeShadow::place(qvNode* t, MaterialRecord* m, const qvVector& c, float s) 
 int TreeShadow::render(int flags_, RenderContext* ctx) {
     if (hidden() || !ctx) return 0;
     const TreeWork* work = treeWork(tree);
-    if (work && work->form == kTreeWorkingForm) {
+    // A tree's shadow is the 3-D device's, as the lorries' are: the
+    // software rasteriser would lay it on the ground as a grey slab.
+    if (work && work->form == kTreeWorkingForm && ctx->device()) {
         const qvVector u = t1 * (kShadowSpread * size), v = t2 * (kShadowSpread * size);
         const qvVector middle = hit + normal * kShadowLift +
                                 (t1 * work->sway.along[0].x + t2 * work->sway.along[1].x) * kShadowSway;

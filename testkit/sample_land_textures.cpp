@@ -322,6 +322,11 @@ std::string dustPuffMaterialLine(int number) {
     return "tex " + std::to_string(number);
 }
 
+std::string shadowMaterialLine() {
+    // "col" counts the table's entries from 1.
+    return "col " + std::to_string(kWorldBlackEntry + 1) + " transp 0.5";
+}
+
 namespace {
 
 // The water: its colour speckled, with crests of foam-lit blue across it.

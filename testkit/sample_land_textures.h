@@ -86,6 +86,9 @@ std::string panoramaBandMaterialLine();
 // module.
 MapEntry dustPuffEntry();
 std::string dustPuffMaterialLine(int number);
+// The shadows' material: the world table's black, drawn half seen through,
+// so that a shadow darkens what it lies on (on either back end).
+std::string shadowMaterialLine();
 // The panorama's two ranges, the near, darker one and the far one, in the
 // mauve of mountains at dusk: no other thing of the world has its hue, so a
 // picture check tells the panorama from the sky, the land and the houses.

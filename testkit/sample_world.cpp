@@ -123,6 +123,10 @@ std::string joystickModelsText() {
     return models.text();
 }
 
+bool isShadowMaterial(const std::string& name) {
+    return name == "effect_Shadow";
+}
+
 // A module's resource map: every material drawn in the vehicles' colour,
 // and with `palette` the world colour table (the module that has the first
 // one is the world view's base module, whose camera the world takes and
@@ -144,11 +148,14 @@ bool writeMaterialMap(const std::filesystem::path& path, const std::vector<std::
     // The fire's pieces burn in the indicators' orange; the dust is a soft
     // puff the effects tint and see through (as a plain colour it would
     // stand as a solid box, some 15 m across for the wind's ground dust);
-    // every other effect (smoke, vapour, ...) is grey.
+    // the vehicles' shadows darken the ground they lie on by half, in black
+    // seen through: as a plain colour they would lie round every lorry as a
+    // solid slab; every other effect (smoke, vapour, ...) is grey.
     const int fire = vehicleLookColour("look_indicator").entry;
     auto effectLine = [&](const std::string& name) -> std::string {
         if (name.rfind("burn", 0) == 0) return "col " + std::to_string(fire + 1);
         if (palette && name.rfind("dust", 0) == 0) return dustPuffMaterialLine(2);
+        if (isShadowMaterial(name)) return shadowMaterialLine();
         return "col 6";
     };
     for (const std::string& name : materials) lines.push_back({name, effectLine(name)});

@@ -16,7 +16,10 @@
 #include "effects/effect_switches.h"
 #include "effects_fixture.h"
 #include "physics/collision_query.h"
+#include "render/palette.h"
+#include "render/raster_sink.h"
 #include "render/render_context.h"
+#include "render/surface.h"
 #include "testkit/effect_world.h"
 #include "testkit/recording_effects_link.h"
 #include "testkit/recording_gfx.h"
@@ -327,6 +330,32 @@ TEST_F(ShadowNodeTest, TheFiftyFirstShadowWarnsAndEveryDrawEmptiesTheStack) {
     // The next frame starts empty.
     cast(10);
     EXPECT_EQ(node->count(), 1);
+}
+
+// Polygons the software rasteriser was given.
+int softwarePolygons = 0;
+
+TEST_F(ShadowNodeTest, TheSoftwareRasteriserLaysNoSlabAndTheStackStillEmpties) {
+    // An eye 2 above the road looking along it at a shadow 10 ahead, drawn
+    // into a memory surface without a 3-D device.
+    Palette palette;
+    Surface target(64, 64, 1, 0);
+    target.setPalette(&palette);
+    RenderContext ctx(&target);
+    ctx.farPlane = 100;
+    qvMatrix camera;
+    camera.row[3] = qvVector(0, 0, -2);
+    ctx.setCamera(camera, qvMatrix());
+    softwarePolygons = 0;
+    const RasterSink previous = setRasterSink([](const RasterPolygon&) { ++softwarePolygons; });
+    effectSwitches.shadowDetail = 1;
+    cast(10);
+    cast(12, 1);
+    ASSERT_EQ(node->count(), 2);
+    EXPECT_EQ(node->render(0, &ctx), 1);
+    setRasterSink(previous);
+    EXPECT_EQ(softwarePolygons, 0);
+    EXPECT_EQ(node->count(), 0);
 }
 
 }  // namespace
