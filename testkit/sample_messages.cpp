@@ -285,14 +285,15 @@ std::map<int, std::string> messages() {
         {109, "STOLEN"},
         {110, "used"},
         // The road map's race start and the dashboard's labels; the gear
-        // texts take the gear's letter.
+        // texts take the gear's letter, and the rev counter's figure is
+        // hundreds of revolutions a minute.
         {88, "The race starts"},
         {89, "Place"},
         {90, "Time"},
         {91, "Auto %c"},
         {92, "Gear %c"},
         {93, "km/h"},
-        {94, "rpm"},
+        {94, " x100 rpm"},
         {95, "of"},
         {101, "Orders"},
         // The radio: nobody in reach, then its five slots.

@@ -1,9 +1,10 @@
 // Delivery: main menu -> Single -> New; at Town AA's loading point the buy
 // key takes one load and shows the state panel; along the roads to the
 // load's town, whose petrol station fills the tank for 5 a unit of what it
-// lacked; the truck stops in the town's unloading zone, the cash grows by
-// what the load was reported to pay, no load is left and the pager shows
-// the payment.
+// lacked; a stop in sight of the town's unloading point, whose signs stand
+// out ahead (a picture for the gallery); the truck stops in the town's
+// unloading zone, the cash grows by what the load was reported to pay, no
+// load is left and the pager shows the payment.
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -48,6 +49,14 @@ constexpr double kFuelNotWorthBuying = 5.0;
 constexpr double kFuelBurnedInAFrame = 0.5;
 // The pager's line of a delivery's payment (the sample world's text).
 constexpr const char* kPaymentLine = "You made";
+// The truck stops this far from the unloading point on the road to it, and
+// the point's orange signs cover at least this share of the picture in the
+// windscreen below the cab's roof (whose brown the orange class takes for
+// a dim orange): some 0.002 in a run, nothing else there being orange. The
+// point shows itself from the road.
+constexpr double kSightOfThePoint = 60;
+constexpr double kDockSignShare = 0.001;
+constexpr Area kWindscreen{0, 0.25, 1, 0.6};
 
 // Where a load's town takes it and sells fuel: the road nodes and the
 // event nodes the game reacts to there.
@@ -207,6 +216,18 @@ int deliveryScenario(GameDriver& driver, const ScenarioArgs& args) {
                      "the delivery paid " + std::to_string(after.cash - before.cash) + ", reported " +
                          std::to_string(before.firstLoadPayment));
     };
+    // A stop in sight of the point: what a person sees of it from the road
+    // goes to the gallery.
+    now = driver.state();
+    driveRoute(driver, roadRoute(now.x, now.y, town.unloadNode), cruise, kSightOfThePoint, kDriveFrames,
+               paidOnDelivery);
+    const Picture approach = Gallery(args.text("pictures"))
+                                 .take("unloading-point",
+                                       "On the road to the load town's unloading point: "
+                                       "its UNLOAD board in view ahead");
+    const double signs = shareOf(approach, dockSignColours(), kWindscreen);
+    driver.check(signs > kDockSignShare,
+                 "the unloading point's signs cover " + std::to_string(signs) + " of the picture");
     now = driver.state();
     driveRoute(driver, roadRoute(now.x, now.y, town.unloadNode), cruise, town.unload->radius / 2,
                kDriveFrames, paidOnDelivery);

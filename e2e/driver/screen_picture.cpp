@@ -232,6 +232,11 @@ ColourClass policePostColours() {
     return {"a police post", {lookColour("look_paint_blue"), lookColour("look_bar_blue")}};
 }
 
+ColourClass dockSignColours() {
+    return {"the dock's signs",
+            {rgb(testkit::kDockSignRed, testkit::kDockSignGreen, testkit::kDockSignBlue)}};
+}
+
 ColourClass dashboardColours() {
     return {"the dashboard", {lookColour("look_dashboard"), lookColour("look_gauge")}};
 }

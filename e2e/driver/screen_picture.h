@@ -72,6 +72,8 @@ ColourClass dashboardColours();
 ColourClass needleColours();
 // A police ambush post's blue roof and light bar.
 ColourClass policePostColours();
+// The orange of the loading and unloading points' signs and dock boards.
+ColourClass dockSignColours();
 
 // The pictures of one run: each saved as "<nn>-<name>.png" into the folder
 // the test named ("pictures=<folder>"), listed with its caption in the

@@ -288,6 +288,15 @@ TEST_F(SampleWorldNames, TheGearTextsTakeTheGearsLetter) {
     }
 }
 
+// The board's rev counter shows the engine's revolutions a second times
+// 0.6, which is hundreds of revolutions a minute: its unit says so, or a
+// lorry cruising at 1800 rpm reads "18 rpm".
+TEST_F(SampleWorldNames, TheRevCounterCountsHundredsOfRpm) {
+    const char* unit = messageText(94);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_NE(std::string(unit).find("100"), std::string::npos) << unit;
+}
+
 // Every control of the game's screens that shows a tool tip has a text of
 // its own, not the placeholder.
 TEST_F(SampleWorldNames, EveryControlHasAToolTip) {
