@@ -11,6 +11,7 @@
 #include "testkit/sample_land.h"
 #include "testkit/sample_land_textures.h"
 #include "testkit/sim_world.h"
+#include "testkit/street_lamp_glows.h"
 
 namespace testkit {
 
@@ -34,7 +35,8 @@ struct Place {
 const std::map<std::string, Place>& nodePlaces() {
     static const std::map<std::string, Place> places = [] {
         std::map<std::string, Place> out;
-        for (const RoadNetworkBuilder::Node& n : sampleRoads().nodes()) out[n.name] = {n.position.x, n.position.y};
+        for (const RoadNetworkBuilder::Node& n : sampleRoads().nodes())
+            out[n.name] = {n.position.x, n.position.y};
         return out;
     }();
     return places;
@@ -305,7 +307,8 @@ Vec3 samplePumpLocal(int pump) {
 Vec3 samplePumpPlace(const std::string& node, int pump) {
     const Matrix43 f = samplePetrolStationFrame(node);
     const Place q = kPumpPlaces[std::clamp(pump, 0, kStationPumps - 1)];
-    return ground(f.row[3].x + f.row[0].x * q.x + f.row[1].x * q.y, f.row[3].y + f.row[0].y * q.x + f.row[1].y * q.y);
+    return ground(f.row[3].x + f.row[0].x * q.x + f.row[1].x * q.y,
+                  f.row[3].y + f.row[0].y * q.x + f.row[1].y * q.y);
 }
 
 bool nearSampleTown(double x, double y) {
@@ -388,6 +391,8 @@ std::vector<B3dNode> streetLampNodes() {
         std::snprintf(name, sizeof name, "ILLUM_LEVEL_%02d", group);
         // The lit heads and their pools of light on the road.
         LandMesh lit(std::string(name) + "_lit");
+        // The heads' halos, drawn late by the twins of their static glows.
+        std::vector<B3dNode> glows;
         for (size_t k = 0; k < all.size(); ++k) {
             if (streetLampGroup(k) != group) continue;
             const StreetLamp& lamp = all[k];
@@ -407,6 +412,8 @@ std::vector<B3dNode> streetLampNodes() {
                      v + 0.5f});
             lit.face(kLandLampLit, under);
             lit.face(kLandLampPool, lampPool(hx, hy));
+            glows.push_back(
+                streetLampGlow(static_cast<int>(k), ground(hx, hy, kLampHeadHeight - 0.5f), kLandLampLit));
         }
         // Child 0 dark (the land draws the dark heads), child 1 lit: the
         // group's lamp shining down on the pools, and within it a second
@@ -421,6 +428,7 @@ std::vector<B3dNode> streetLampNodes() {
         B3dNode lamp = b3d::lamp(std::string(name) + "_lamp", down);
         B3dNode under = b3d::lamp(std::string(name) + "_under", up);
         for (B3dNode& node : lit.nodes()) under.add(std::move(node));
+        for (B3dNode& node : glows) under.add(std::move(node));
         lamp.add(std::move(under));
         key.add(std::move(lamp), 1);
         nodes.push_back(std::move(key));

@@ -1,10 +1,9 @@
 // The towns of the sample world drawn on its land: houses along the town
 // roads, a warehouse with its dock and "LOADING" / "UNLOAD" signs at every
 // loading and unloading point, a petrol station with a canopy at every fuel
-// node (its pumps are the station object's, sample_land.h), the repair garage at Town AA, the dealer's and the
-// parking place's signs at Town BB, the towns' name signs on the roads in,
-// street lamps, the traffic lights of the junction, the road works' barriers,
-// the police and racketeer posts and the helicopters' pad.
+// node (its pumps are the station object's, sample_land.h), the repair garage at Town AA, the dealer's and
+// the parking place's signs at Town BB, the towns' name signs on the roads in, street lamps, the traffic
+// lights of the junction, the road works' barriers, the police and racketeer posts and the helicopters' pad.
 #pragma once
 
 #include <string>
@@ -42,9 +41,9 @@ int streetLampGroup(size_t lamp);
 // The sixteen street lamp groups "ILLUM_LEVEL_00" … "ILLUM_LEVEL_15" the
 // weather switches by the hour: each a switch whose first child is dark
 // (the land draws the lamps' dark heads) and whose second holds the lamp
-// "ILLUM_LEVEL_<nn>_lamp" over the group's lit heads and their pools of
-// warm light on the road, drawn without fog so that they shine through
-// the night.
+// "ILLUM_LEVEL_<nn>_lamp" over the group's lit heads, their halos (each a
+// static glow, street_lamp_glows.h) and their pools of warm light on the
+// road, drawn without fog so that they shine through the night.
 std::vector<B3dNode> streetLampNodes();
 
 }  // namespace testkit

@@ -23,6 +23,7 @@
 #include "testkit/b3d_writer.h"
 #include "testkit/cab_module.h"
 #include "testkit/copter_bases.h"
+#include "testkit/effect_textures.h"
 #include "testkit/effect_world.h"
 #include "testkit/fixture_vehicle_models.h"
 #include "testkit/front_end_pictures.h"
@@ -141,20 +142,30 @@ bool writeMaterialMap(const std::filesystem::path& path, const std::vector<std::
         // The panorama behind the world at its horizon, and the band the
         // 3-D device draws it on.
         map.section("BACKFILES", {landPanoramaEntry()});
-        // Texture 2: the dust's soft puff.
-        map.section("TEXTUREFILES", {landPanoramaBandEntry(), dustPuffEntry()});
+        // Texture 2: the dust's soft puff; from 3 on the fire's, the smoke's
+        // and the crash pieces' pictures (effect_textures.h).
+        std::vector<MapEntry> textures = {landPanoramaBandEntry(), dustPuffEntry()};
+        for (MapEntry& entry : effectTextureEntries()) textures.push_back(std::move(entry));
+        map.section("TEXTUREFILES", std::move(textures));
         lines.push_back({kPanoramaBandMaterial, panoramaBandMaterialLine()});
     }
-    // The fire's pieces burn in the indicators' orange; the dust is a soft
-    // puff the effects tint and see through (as a plain colour it would
-    // stand as a solid box, some 15 m across for the wind's ground dust);
-    // the vehicles' shadows darken the ground they lie on by half, in black
-    // seen through: as a plain colour they would lie round every lorry as a
-    // solid slab; every other effect (smoke, vapour, ...) is grey.
+    // In the common module the fire, the smoke and the crash's pieces are
+    // drawn with their pictures, and the dust is a soft puff the effects
+    // tint and see through (as a plain colour it would stand as a solid
+    // box, some 15 m across for the wind's ground dust). The vehicles'
+    // shadows darken the ground they lie on by half, in black seen through:
+    // as a plain colour they would lie round every lorry as a solid slab.
+    // Elsewhere the fire's pieces burn in the indicators' orange; every
+    // other effect (vapour, ...) is grey.
+    constexpr int kFirstEffectTexture = 3;
     const int fire = vehicleLookColour("look_indicator").entry;
     auto effectLine = [&](const std::string& name) -> std::string {
+        if (palette) {
+            std::string pictured = effectTextureMaterialLine(name, kFirstEffectTexture);
+            if (!pictured.empty()) return pictured;
+            if (name.rfind("dust", 0) == 0) return dustPuffMaterialLine(2);
+        }
         if (name.rfind("burn", 0) == 0) return "col " + std::to_string(fire + 1);
-        if (palette && name.rfind("dust", 0) == 0) return dustPuffMaterialLine(2);
         if (isShadowMaterial(name)) return shadowMaterialLine();
         return "col 6";
     };

@@ -717,9 +717,10 @@ B3dNode radarLook(bool flashing, int firstMaterial, const std::string& name) {
 
 B3dNode petrolStationBodyLook(int firstMaterial, const std::string& name) {
     Parts p(firstMaterial);
-    // The price sign by the way in: two posts, a red board with a white
-    // band along its top and a price display on each face.
-    constexpr float kX = -16, kY = -8, kHalfWidth = 1.5f, kHalfDepth = 0.15f;
+    // The price sign behind the pumps and the canopy, out of every way a
+    // truck takes to them: two posts, a red board with a white band along
+    // its top, raised over the canopy, and a price display on each face.
+    constexpr float kX = 0, kY = 22, kHalfWidth = 1.5f, kHalfDepth = 0.15f;
     for (float side : {-1.0f, 1.0f})
         p.box({kX + side * (kHalfWidth - 0.2f) - 0.1f, kY - 0.1f, 0},
               {kX + side * (kHalfWidth - 0.2f) + 0.1f, kY + 0.1f, 2.5f}, kTrim);

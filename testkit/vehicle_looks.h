@@ -88,8 +88,9 @@ B3dNode petrolScorchLook(int firstMaterial, const std::string& name);
 // `flashing`.
 B3dNode radarBodyLook(int firstMaterial, const std::string& name);
 B3dNode radarLook(bool flashing, int firstMaterial, const std::string& name);
-// A petrol station's price sign, standing in its frame beside the way in
-// (x -17.5 to -14.5, y -8, up to 5.5 m): drawn whatever its pumps' state.
+// A petrol station's price sign, standing in its frame behind the pumps'
+// row and the canopy (x -1.5 to 1.5, y 22, up to 5.5 m): drawn whatever its
+// pumps' state.
 B3dNode petrolStationBodyLook(int firstMaterial, const std::string& name);
 // The radius of a roadside kind's body: the ball game's ball is a big one,
 // the others half a metre round.

@@ -12,6 +12,9 @@
 //        fireballs=<tanker fireballs> fires=<fire jets> flames=<flame
 //        pieces> blast=<blast pieces> smoke=<smoke pieces>
 //        changed=<pixels of the view changed by the fire>
+//        fire_pictured=<fire materials drawn with a picture, of>
+//        fire_materials=<n> smoke_pictured=… smoke_materials=…
+//        parts_pictured=… parts_materials=…
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -21,12 +24,14 @@
 #include "e2e/driver/game_probe.h"
 #include "e2e/driver/scenarios.h"
 #include "e2e/driver/screen_picture.h"
+#include "effects/effect_materials.h"
 #include "effects/effect_pools.h"
 #include "effects/room_effects.h"
 #include "engine/task_manager.h"
 #include "net/system_view.h"
 #include "physics/car_tech.h"
 #include "platform/window_messages.h"
+#include "render/material.h"
 #include "vehicles/vehicle/vehicle.h"
 #include "viewer/viewer.h"
 
@@ -57,6 +62,13 @@ _Vehicle* nearestTanker(const GameState& truck, double& distance) {
         if (d < distance) best = v, distance = d;
     }
     return best;
+}
+
+// The materials of an effect family that draw with a picture.
+int pictured(const MaterialFamily& family) {
+    int n = 0;
+    for (int k = 0; k < family.count; ++k) n += family.materials[k] && family.materials[k]->textured();
+    return n;
 }
 
 }  // namespace
@@ -94,11 +106,15 @@ int fireScenario(GameDriver& driver, const ScenarioArgs& args) {
             changed = differingPixels(before, burning, kWorldPart);
         }
     }
-    char line[240];
+    char line[400];
     std::snprintf(line, sizeof line,
                   "fire: blows=%d process=%d fireballs=%d fires=%d flames=%d blast=%d smoke=%d changed=%d "
-                  "tanker at %.0f m",
-                  blows, process, fireballs, fires, flames, blast, smoke, changed, distance);
+                  "fire_pictured=%d fire_materials=%d smoke_pictured=%d smoke_materials=%d parts_pictured=%d "
+                  "parts_materials=%d tanker at %.0f m",
+                  blows, process, fireballs, fires, flames, blast, smoke, changed,
+                  pictured(effectMaterials.fire), effectMaterials.fire.count, pictured(effectMaterials.smoke),
+                  effectMaterials.smoke.count, pictured(effectMaterials.carParts),
+                  effectMaterials.carParts.count, distance);
     noteTime(line);
     driver.altF4();
     return driver.finish(kQuitFrames);

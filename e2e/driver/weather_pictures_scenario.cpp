@@ -7,6 +7,7 @@
 //   e2e: weather: hour=<h> bad=<level> light=<scene light> wet=<road>
 //        rain=<0|1> drops=<drop texels> cab=<brightness> outside=<brightness>
 //        glow=<pixels of the street lamp's burning head>
+//        twins=<the most street lamp halos a frame drew as twins>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -14,12 +15,14 @@
 #include "e2e/driver/land_checks.h"
 #include "e2e/driver/scenarios.h"
 #include "e2e/driver/screen_picture.h"
+#include "effects/sort_node.h"
 #include "effects/weather.h"
 #include "effects/wipers.h"
 #include "game/session/session_sky.h"
 #include "game/wiring/session_wiring.h"
 #include "platform/window_messages.h"
 #include "render/surface.h"
+#include "testkit/street_lamp_glows.h"
 
 namespace e2e {
 
@@ -62,6 +65,22 @@ int dropTexels() {
     return n;
 }
 
+// The twins the collector has handed to the street lamps' glow switches:
+// a twin keeps the switch it last stood for, so the count is the most
+// lamp halos any frame so far drew.
+int lampTwins() {
+    TwinsCollector0* collector = twinsCollector();
+    if (!collector) return -1;
+    const std::string prefix = testkit::kStreetLampGlowPrefix;
+    int n = 0;
+    for (int i = 0; i < TwinsCollector0::kTwins; ++i) {
+        const qvNode* shown = collector->twin(i).switchNode;
+        const char* name = shown ? shown->getName() : nullptr;
+        n += name && std::string(name).rfind(prefix, 0) == 0;
+    }
+    return n;
+}
+
 Picture moment(GameDriver& driver, Gallery& gallery, const std::string& name, const std::string& caption) {
     Picture picture = gallery.take(name, caption);
     driver.check(!picture.empty(), "no picture of the device at " + name);
@@ -91,12 +110,12 @@ int weatherPicturesScenario(GameDriver& driver, const ScenarioArgs& args) {
     char line[320];
     std::snprintf(line, sizeof line,
                   "weather: hour=%.2f bad=%.3f light=%.3f wet=%.3f rain=%d drops=%d cab=%.1f outside=%.1f "
-                  "glow=%d at frame %ld after",
+                  "glow=%d twins=%d at frame %ld after",
                   weather->hour, weather->badWeather, static_cast<double>(weather->sceneLight),
                   static_cast<double>(weather->roadWetness),
                   weather->glassDrops && (weather->glassDrops->glassFlags & kGlassRaining) ? 1 : 0, drops,
                   meanBrightness(cab, kWorldRegion), meanBrightness(outside, kWorldRegion),
-                  glowPixels(outside, kLampArea), driver.frameCount());
+                  glowPixels(outside, kLampArea), lampTwins(), driver.frameCount());
     noteTime(line);
 
     driver.altF4();

@@ -33,6 +33,14 @@ TEST(E2eFire, TheTruckAndATankerSetOnFireBurnAndBlowUp) {
     EXPECT_GT(fire["blast"], 0);
     EXPECT_GT(fire["smoke"], 0);
     EXPECT_GE(fire["changed"], kChangedPixels);
+    // The flames, the smoke and the crash's pieces are drawn with their
+    // pictures, every material of each.
+    EXPECT_GT(fire["fire_materials"], 0);
+    EXPECT_EQ(fire["fire_pictured"], fire["fire_materials"]);
+    EXPECT_GT(fire["smoke_materials"], 0);
+    EXPECT_EQ(fire["smoke_pictured"], fire["smoke_materials"]);
+    EXPECT_GT(fire["parts_materials"], 0);
+    EXPECT_EQ(fire["parts_pictured"], fire["parts_materials"]);
 }
 
 }  // namespace

@@ -79,6 +79,10 @@ TEST(E2eWeatherPictures, NightRainAgainstAClearNoonOnTheSameSpot) {
     // out.
     EXPECT_GE(night["glow"], kLampGlow);
     EXPECT_EQ(noon["glow"], 0);
+    // The burning lamps' halos are drawn late, by the twins their static
+    // glows hand over; the lamps that are out hand over none.
+    EXPECT_GT(night["twins"], 0);
+    EXPECT_EQ(noon["twins"], 0);
 }
 
 }  // namespace

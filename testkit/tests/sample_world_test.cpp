@@ -21,6 +21,7 @@
 #include "render/world_module.h"
 #include "terrain/terrain_world.h"
 #include "testkit/network_trucks.h"
+#include "testkit/sample_movies.h"
 #include "testkit/session_world.h"
 #include "testkit/sim_world.h"
 #include "testkit/temp_dir.h"
@@ -86,9 +87,13 @@ TEST(SampleWorldTest, ItsFilesReadBackWithTheGamesReaders) {
     ASSERT_TRUE(testkit::writeSampleTechCache());
     for (int k = 0; k < vehicleCount; ++k) EXPECT_EQ(vehicleTech[k].collisionPlaneCount, 6) << k;
 
-    // No movies (the game goes on without them), and music for the music
-    // player.
-    EXPECT_TRUE(platform::findFiles(".\\movie\\*.avi").empty());
+    // The front end's intro and demo (no new game's movie: a new game
+    // loads at once), and music for the music player.
+    std::vector<std::string> movies;
+    for (const platform::FoundFile& movie : platform::findFiles(".\\movie\\*.avi"))
+        movies.push_back(movie.name);
+    std::sort(movies.begin(), movies.end());
+    EXPECT_EQ(movies, (std::vector<std::string>{testkit::kSampleIntroMovie, testkit::kSampleDemoMovie}));
     EXPECT_EQ(platform::findFiles(".\\music\\*.mid").size(), 2u);
     EXPECT_EQ(platform::findFiles(".\\music\\*.wav").size(), 2u);
 
@@ -227,7 +232,8 @@ TEST_F(SampleWorldNodesTest, TheSessionsNamedNodesAreOfTheirKinds) {
 // The props draw through their objects' switches: each child a state
 // shows holds a drawing (the ambush posts, the speed camera idle and
 // flashing, each pump standing and blown); the station's own switch shows
-// nothing before a pump has blown and the scorch after.
+// nothing before a pump has blown and the scorch after. The speed camera
+// and the station also draw a body of their own.
 TEST_F(SampleWorldNodesTest, ThePropsObjectsDrawEveryStateTheySwitchTo) {
     const struct {
         const char* object;
@@ -248,20 +254,34 @@ TEST_F(SampleWorldNodesTest, ThePropsObjectsDrawEveryStateTheySwitchTo) {
         for (int child : p.drawn) EXPECT_NE(key->childList(child), nullptr) << p.key << " " << child;
         for (int child : p.empty) EXPECT_EQ(key->childList(child), nullptr) << p.key << " " << child;
     }
+    // The speed camera's post and the station's price sign are drawn by the
+    // objects themselves, beside their switches, in every state.
+    EXPECT_NE(findNodeIn(findNodeIn(nullptr, "AnmObj0003"), testkit::kRadarBodyName), nullptr);
+    EXPECT_NE(findNodeIn(findNodeIn(nullptr, "AnmObj0004"), testkit::kPetrolBodyName), nullptr);
 }
 
 TEST_F(SampleWorldNodesTest, TheClustersTheSessionSwitchesOnAreRead) {
-    // A module's overlay sits beside its resource file.
+    // A module's overlay sits beside its resource file, whose pictures its
+    // clusters name.
     for (size_t m = 0; m < modules.size(); ++m) {
         const std::string res = testkit::moduleResourceFiles(m == 0 ? "common" : "trucks").front();
+        const std::string path = dir.file("COMMON/" + res);
+        ASSERT_EQ(modules[m]->readResourceMap(".\\", std::fopen(path.c_str(), "rb"), kResourceMapBinary,
+                                              path.c_str()),
+                  nullptr)
+            << res;
         readOverlay("COMMON/" + res.substr(0, res.size() - 3) + "ovl", modules[m].get());
     }
     readOverlay("load.ovl", modules.front().get());
     for (const char* cluster : {"fon_main_cl", "fon_mount_cl", "sky_max_cl", "sky_min_cl", "2Dmenu_cl"})
         EXPECT_NE(findObject(cluster), nullptr) << cluster;
-    // The roadside objects have one model each, the vehicles six variants.
-    for (const std::string& object : testkit::simWorldRoadsideNodes())
-        EXPECT_NE(findObject((object + "_car_cl").c_str()), nullptr) << object;
+    // The roadside objects have one model each, whose picture gives it
+    // bytes of the object budget; the vehicles six variants.
+    for (const std::string& object : testkit::simWorldRoadsideNodes()) {
+        const auto* cluster = static_cast<const OverlayItem*>(findObject((object + "_car_cl").c_str()));
+        ASSERT_NE(cluster, nullptr) << object;
+        EXPECT_GT(cluster->size(), 0u) << object;
+    }
     EXPECT_NE(findObject("lorry_6_car_cl"), nullptr);
 }
 
