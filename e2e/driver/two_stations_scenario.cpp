@@ -332,10 +332,15 @@ void reportTruckObjects(const char* who) {
     std::string line = std::string("e2e: the ") + who + "'s registry:";
     for (int block : {kAnmBlockPlayerTrucks, kAnmBlockSemitrailers})
         for (int n = 0; n < 2 * kStationVehicleNumbers; ++n)
-            if (const AnmObject* o = registry->getObject(block * kAnmIdsPerBlock + n))
-                line += " " + std::to_string(block * kAnmIdsPerBlock + n) + ":" + std::to_string(o->state) +
-                        "/" + std::to_string(o->size) + "/" +
-                        std::to_string(o->module ? o->module->state() : -1) + "/" + std::to_string(o->flags);
+            if (const AnmObject* o = registry->getObject(block * kAnmIdsPerBlock + n)) {
+                // A piece at a time: GCC 12's release build warns of a
+                // string built from a literal and a temporary.
+                char entry[64];
+                std::snprintf(entry, sizeof entry, " %d:%d/%u/%d/%d", block * kAnmIdsPerBlock + n, o->state,
+                              static_cast<unsigned>(o->size), o->module ? o->module->state() : -1,
+                              static_cast<int>(o->flags));
+                line += entry;
+            }
     std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
 }
