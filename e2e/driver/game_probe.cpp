@@ -131,6 +131,7 @@ void readTruck(GameState& state) {
     const qvVector forward = truck->getM().row[1];
     state.forwardX = forward.x;
     state.forwardY = forward.y;
+    state.upZ = truck->getM().row[2].z;
     WorldEventServices& services = worldEventServices();
     state.fuelMissing = (1.0 - services.fuelState()) * services.fuelCapacity();
     state.loadMass = services.loadMass();
@@ -147,7 +148,8 @@ void readReplicas(GameState& state) {
             if (v->objectNetId != 0) {
                 const AI_Player* player = findPlayerRecord(v->player);
                 state.announcedVehicles.push_back({v->objectNetId, v->anmIndex, player ? player->kind : -1,
-                                                   v->helicopter != nullptr, place.x, place.y});
+                                                   v->helicopter != nullptr, place.x, place.y,
+                                                   v->getM().row[2].z});
             }
             continue;
         }
@@ -155,7 +157,8 @@ void readReplicas(GameState& state) {
             state.replicaX = place.x;
             state.replicaY = place.y;
         }
-        state.replicaPlaces.push_back({v->objectNetId, place.x, place.y});
+        const qvMatrix& m = v->getM();
+        state.replicaPlaces.push_back({v->objectNetId, place.x, place.y, m.row[1].x, m.row[1].y, m.row[2].z});
     }
 }
 

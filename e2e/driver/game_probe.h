@@ -36,6 +36,7 @@ struct GameState {
     float tach = 0, mass = 0, engineTorque = 0;
     float realism = 0;  // the model's contact model: 1 (full) in a simulation game, 0 in arcade
     float forwardX = 0, forwardY = 1;  // the way it faces (ground plane)
+    float upZ = 1;                     // its up axis's height: 1 upright, below 0 upside down
     double fuelMissing = 0;            // what a full tank lacks, in the tank's units
     // The texts of the info panel drawn last (the order of the loading
     // place the truck stands at), in their order.
@@ -75,6 +76,8 @@ struct GameState {
     struct ReplicaPlace {
         int netId = 0;
         float x = 0, y = 0;
+        float forwardX = 0, forwardY = 1;  // the way it faces (ground plane)
+        float upZ = 1;                     // as the truck's
     };
     std::vector<ReplicaPlace> replicaPlaces;  // every copy, by net id
     // Every vehicle of this station that others (or a recording) are told
@@ -84,6 +87,7 @@ struct GameState {
         int kind = -1;  // its simulation player's kind, -1 without one
         bool helicopter = false;
         float x = 0, y = 0;
+        float upZ = 1;  // its up axis's height, as the truck's
     };
     std::vector<OwnVehicle> announcedVehicles;
     int resultType = -1;  // of the result screen while it is shown

@@ -29,6 +29,7 @@
 #include "game/front_end/main_menu_screen.h"
 #include "game/front_end/records_screen.h"
 #include "game/front_end/single_game_screen.h"
+#include "game/hud/hud_link.h"
 #include "game/in_game/esc_menu.h"
 #include "game/in_game/replay_control_screen.h"
 #include "game/in_game/save_screens.h"
@@ -89,6 +90,18 @@ bool controlSize(const ControlContainer& container, int id, int& width, int& hei
 struct Place {
     double x, y;
 };
+
+// What the board shows of the truck at a recorded frame: its gear (1
+// neutral) and engine speed.
+struct Board {
+    int gear = 1;
+    double engineSpeed = 0;
+};
+
+Board boardNow() {
+    const HudTruck t = hudLink().truck();
+    return {t.gear, t.engineSpeed};
+}
 
 // Every other vehicle the recording announced, by recorded frame and net
 // id, with what it is ("truck", "police", "helicopter", ...).
@@ -178,7 +191,8 @@ void startRecordedGame(GameDriver& driver, const std::string& name) {
 
 // Drives for `frames` frames; the truck's place at each recorded frame,
 // and every other vehicle's at the frames the replay is checked at.
-std::map<int, Place> driveRecorded(GameDriver& driver, int frames, RecordedVehicles& others) {
+std::map<int, Place> driveRecorded(GameDriver& driver, int frames, RecordedVehicles& others,
+                                   std::map<int, Board>& boards) {
     std::map<int, Place> track;
     driver.keyDown(platform::kVkUp);
     for (int k = 0; k < frames; ++k) {
@@ -186,6 +200,7 @@ std::map<int, Place> driveRecorded(GameDriver& driver, int frames, RecordedVehic
         driver.frames(1);
         const GameState now = driver.state();
         track[now.historyFrame] = {now.x, now.y};
+        boards[now.historyFrame] = boardNow();
         for (const GameState::OwnVehicle& v : now.announcedVehicles) {
             if (v.netId == now.truckNetId) continue;
             others.places[now.historyFrame][v.netId] = {v.x, v.y};
@@ -305,7 +320,8 @@ int recordReplayScenario(GameDriver& driver, const ScenarioArgs& args) {
     };
     startRecordedGame(driver, name);
     RecordedVehicles others;
-    const std::map<int, Place> track = driveRecorded(driver, frames, others);
+    std::map<int, Board> boards;
+    const std::map<int, Place> track = driveRecorded(driver, frames, others, boards);
     driver.check(track.size() > static_cast<size_t>(frames / 2),
                  "only " + std::to_string(track.size()) + " recorded frames in " + std::to_string(frames));
     const Place first = track.begin()->second, last = track.rbegin()->second;
@@ -343,6 +359,18 @@ int recordReplayScenario(GameDriver& driver, const ScenarioArgs& args) {
     int compared = 0;
     double worst = 0;
     int worstFrame = -1;
+    // The board during the replay shows the gear the recorded truck had
+    // (the gear of the frame shown or of one beside it, as the replay
+    // blends towards the next frame). The engine speed is not held against
+    // the recording: the record carries it in steps of 100, more than the
+    // engine turns, so every replayed engine speed arrives as 0.
+    int boardsCompared = 0;
+    std::string boardFaults;
+    const auto gearAround = [&boards](int frame, int gear) {
+        for (int f = frame - 1; f <= frame + 2; ++f)
+            if (const auto b = boards.find(f); b != boards.end() && b->second.gear == gear) return true;
+        return false;
+    };
     std::vector<int> checkpointsSeen;
     for (;;) {
         driver.frames(1);
@@ -361,6 +389,15 @@ int recordReplayScenario(GameDriver& driver, const ScenarioArgs& args) {
         const auto after = track.find(shown + 1);
         if (it == track.end() || after == track.end() || shown >= lastRecorded - kReplayEndMargin) break;
         ++compared;
+        if (const auto recorded = boards.find(shown); recorded != boards.end()) {
+            const Board replayed = boardNow();
+            ++boardsCompared;
+            if (!gearAround(shown, replayed.gear))
+                boardFaults += " frame " + std::to_string(shown) + ": gear " + std::to_string(replayed.gear) +
+                               " engine " + std::to_string(replayed.engineSpeed) +
+                               " where the recording had gear " + std::to_string(recorded->second.gear) +
+                               " engine " + std::to_string(recorded->second.engineSpeed) + ";";
+        }
         for (int checkpoint : kCheckpoints)
             if (shown == checkpoint) {
                 checkpointsSeen.push_back(checkpoint);
@@ -374,6 +411,8 @@ int recordReplayScenario(GameDriver& driver, const ScenarioArgs& args) {
         }
     }
     driver.check(compared > 0, "no replayed frame matched a recorded one");
+    std::fprintf(stderr, "e2e: the replay's board matched the recorded gear at %d frames\n", boardsCompared);
+    driver.check(boardFaults.empty(), "the replay's board:" + boardFaults.substr(0, 600));
     driver.check(worst < kReplayTolerance, "the replayed truck stood " + std::to_string(worst) +
                                                " m too far from its recorded place at frame " +
                                                std::to_string(worstFrame));

@@ -49,6 +49,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -112,12 +113,29 @@ constexpr auto kAloneWall = std::chrono::seconds(35);
 // The host's result screen returns to the menu after 5 s; a guest follows.
 constexpr int kResultFrames = 600;
 // Driving freely: each station at its own pace, neither waiting for the
-// other, for this long of the wall clock; then each brakes to a stop and
-// gives the other this long to see its copy come to rest by it.
-constexpr auto kFreeDrive = std::chrono::seconds(10);
+// other, for this long of the wall clock ("drive=<seconds>" for a longer
+// look at the frames); then each brakes to a stop and gives the other this
+// long to see its copy come to rest by it.
+constexpr int kFreeDriveSeconds = 10;
 constexpr auto kCopySettles = std::chrono::seconds(5);
 constexpr auto kStopPatience = std::chrono::seconds(20);
 constexpr float kStopped = 0.3f;
+// How far the copy of a truck at rest may face and tilt from the truck
+// itself (degrees): a fraction of what a copy left at its start or on a
+// slope it never drove would show.
+constexpr double kCopyTurn = 5.0;
+constexpr double kCopyTilt = 5.0;
+// A vehicle near a station's start (metres) lies over once its up axis
+// leans further than this (degrees): far past any slope of the roads.
+constexpr double kNearStart = 150.0;
+constexpr double kLyingOver = 60.0;
+// How long the host waits for the guest's look at its world before it
+// presses "start".
+constexpr auto kBeforeStartPatience = std::chrono::seconds(90);
+// How far a grey's channels may differ (of 255).
+constexpr int kGreySpread = 4;
+// Frames the guest lets its world settle before that look.
+constexpr int kBeforeStartFrames = 10;
 // Frames the station looks for its order panel once in the world.
 constexpr int kPanelFrames = 100;
 // Frames a station back on the main menu looks for a message popup.
@@ -140,6 +158,7 @@ constexpr const char* kHostLostFile = "host-lost";
 constexpr const char* kHostFreeFile = "host-free";
 constexpr const char* kGuestFreeFile = "guest-free";
 constexpr const char* kHostRestFile = "host-rest";
+constexpr const char* kGuestBeforeStartFile = "guest-before-start";
 constexpr const char* kGuestRestFile = "guest-rest";
 
 class TalkFolder {
@@ -229,6 +248,30 @@ GameState waitForPeer(GameDriver& driver, const std::string& what, const GameDri
     return s;
 }
 
+std::chrono::seconds freeDriveOf(const ScenarioArgs& args) {
+    return std::chrono::seconds(std::max(1, args.number("drive", kFreeDriveSeconds)));
+}
+
+// The station's pictures, one gallery for the whole run in a folder of
+// its own beside the other station's ("<pictures>-host", "<pictures>-guest"):
+// a gallery empties its folder when it is made, and the two stations'
+// processes would empty each other's.
+Gallery& stationGallery(const ScenarioArgs& args, const char* who) {
+    const std::string folder = args.text("pictures", "");
+    static Gallery gallery(folder.empty() ? folder : folder + "-" + who);
+    return gallery;
+}
+
+// The signed angle from one heading in the ground plane to another.
+double degreesBetween(double ax, double ay, double bx, double by) {
+    return std::atan2(ax * by - ay * bx, ax * bx + ay * by) * 180.0 / 3.14159265358979;
+}
+
+// How far an up axis whose height is `upZ` leans from the vertical.
+double tiltDegrees(double upZ) {
+    return std::acos(std::clamp(upZ, -1.0, 1.0)) * 180.0 / 3.14159265358979;
+}
+
 const GameState::ReplicaPlace* copyOf(const GameState& s, int netId) {
     for (const GameState::ReplicaPlace& r : s.replicaPlaces)
         if (r.netId == netId) return &r;
@@ -289,10 +332,15 @@ void reportTruckObjects(const char* who) {
     std::string line = std::string("e2e: the ") + who + "'s registry:";
     for (int block : {kAnmBlockPlayerTrucks, kAnmBlockSemitrailers})
         for (int n = 0; n < 2 * kStationVehicleNumbers; ++n)
-            if (const AnmObject* o = registry->getObject(block * kAnmIdsPerBlock + n))
-                line += " " + std::to_string(block * kAnmIdsPerBlock + n) + ":" + std::to_string(o->state) +
-                        "/" + std::to_string(o->size) + "/" +
-                        std::to_string(o->module ? o->module->state() : -1) + "/" + std::to_string(o->flags);
+            if (const AnmObject* o = registry->getObject(block * kAnmIdsPerBlock + n)) {
+                // A piece at a time: GCC 12's release build warns of a
+                // string built from a literal and a temporary.
+                char entry[64];
+                std::snprintf(entry, sizeof entry, " %d:%d/%u/%d/%d", block * kAnmIdsPerBlock + n, o->state,
+                              static_cast<unsigned>(o->size), o->module ? o->module->state() : -1,
+                              static_cast<int>(o->flags));
+                line += entry;
+            }
     std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
 }
@@ -350,6 +398,28 @@ void lookUntilMoving(GameDriver& driver, OthersVehicles& others, const char* who
     reportCopiesHeld(s, who, talk, peerVehicles);
 }
 
+// Every vehicle near the station's truck at the start, its own and the
+// copies of the other's, that lies over (its up axis leaning past
+// kLyingOver): "e2e: the <who>'s vehicles lying over near its start: N",
+// then each with its place and lean.
+void reportVehiclesLyingOver(const GameState& s, const char* who) {
+    std::string list;
+    int lying = 0;
+    const auto look = [&](int netId, double x, double y, double upZ) {
+        if (std::hypot(x - s.x, y - s.y) > kNearStart || tiltDegrees(upZ) <= kLyingOver) return;
+        ++lying;
+        char line[128];
+        std::snprintf(line, sizeof line, "\ne2e:   %d at (%.1f %.1f) leaning %.0f degrees", netId, x, y,
+                      tiltDegrees(upZ));
+        list += line;
+    };
+    for (const GameState::OwnVehicle& v : s.announcedVehicles) look(v.netId, v.x, v.y, v.upZ);
+    for (const GameState::ReplicaPlace& r : s.replicaPlaces) look(r.netId, r.x, r.y, r.upZ);
+    std::fprintf(stderr, "e2e: the %s's vehicles lying over near its start: %d%s\n", who, lying,
+                 list.c_str());
+    std::fflush(stderr);
+}
+
 // The order panel of the loading place where the station's truck starts,
 // as the station draws it: "e2e: the <who>'s order panel: <text> | <text>
 // ...", and its picture in the gallery.
@@ -363,21 +433,23 @@ void reportOrderPanel(GameDriver& driver, const char* who, const ScenarioArgs& a
     for (const std::string& text : s.infoPanelLines) line += (line.empty() ? "" : " | ") + text;
     std::fprintf(stderr, "e2e: the %s's order panel: %s\n", who, line.c_str());
     std::fflush(stderr);
-    Gallery(args.text("pictures"))
-        .take(std::string(who) + "-order-panel",
-              std::string("The ") + who + "'s order panel at the loading place where its truck starts");
+    reportVehiclesLyingOver(s, who);
+    stationGallery(args, who).take(
+        std::string(who) + "-order-panel",
+        std::string("The ") + who + "'s order panel at the loading place where its truck starts");
 }
 
-// Both stations drive straight on freely for kFreeDrive, each at its own
-// frame rate, then brake to a stop and write where their truck rests
-// (`ownRest`: "x y"). Each then looks at its copy of the other's truck
-// until it stands within kCopyReach of the other's resting place (at most
-// kCopySettles) and reports "e2e: the <who>'s copy of the <other>'s truck
-// after 10 s of driving: N m from the <other>'s own place", and its
-// slowest frame meanwhile.
+// Both stations drive straight on freely for `drive`, each at its own
+// frame rate, then brake to a stop and write where their truck rests and
+// how it stands (`ownRest`: "x y forward-x forward-y up-z"). Each then
+// looks at its copy of the other's truck until it stands within kCopyReach
+// of the other's resting place, facing and leaning as the truck does (at
+// most kCopySettles), and reports "e2e: the <who>'s copy of the <other>'s
+// truck after 10 s of driving: N m from the <other>'s own place (x y),
+// facing F degrees and tilted T degrees off", and its frames meanwhile.
 void driveFreely(GameDriver& driver, const char* who, const char* other, int othersTruck,
                  const TalkFolder& talk, const char* ownFree, const char* peerFree, const char* ownRest,
-                 const char* peerRest) {
+                 const char* peerRest, std::chrono::seconds drive) {
     talk.write(ownFree, "ready");
     waitForPeer(driver, std::string("the ") + other + "'s free drive",
                 [&talk, peerFree](const GameState&) { return talk.exists(peerFree); });
@@ -397,39 +469,87 @@ void driveFreely(GameDriver& driver, const char* who, const char* other, int oth
     const auto began = Clock::now();
     GameState s = driver.state();
     const GameState from = s;
-    while (Clock::now() - began < kFreeDrive) s = frame();
+    while (Clock::now() - began < drive) s = frame();
     driver.keyUp(platform::kVkUp);
     driver.keyDown(platform::kVkDown);
     const auto braking = Clock::now();
     while (std::fabs(s.speed) > kStopped && Clock::now() - braking < kStopPatience) s = frame();
     driver.keyUp(platform::kVkDown);
     for (int k = 0; k < 10; ++k) s = frame();
-    char rest[64];
-    std::snprintf(rest, sizeof rest, "%.4f %.4f\n", s.x, s.y);
+    char rest[128];
+    std::snprintf(rest, sizeof rest, "%.4f %.4f %.5f %.5f %.5f\n", s.x, s.y, s.forwardX, s.forwardY, s.upZ);
     talk.write(ownRest, rest);
     std::fprintf(stderr, "e2e: the %s drove freely from (%.2f %.2f) to (%.2f %.2f), speed %.2f at rest\n",
                  who, from.x, from.y, s.x, s.y, s.speed);
     waitForPeer(driver, std::string("the ") + other + "'s resting place",
                 [&talk, peerRest](const GameState&) { return talk.exists(peerRest); });
-    double x = 0, y = 0;
-    driver.check(std::sscanf(talk.read(peerRest).c_str(), "%lf %lf", &x, &y) == 2,
+    double x = 0, y = 0, fx = 0, fy = 1, upZ = 1;
+    driver.check(std::sscanf(talk.read(peerRest).c_str(), "%lf %lf %lf %lf %lf", &x, &y, &fx, &fy, &upZ) == 5,
                  std::string("the ") + other + "'s resting place does not read");
     const auto looking = Clock::now();
-    double distance = 1e9;
+    double distance = 1e9, headingOff = 180, tiltOff = 180;
     for (;;) {
         s = frame();
-        if (const GameState::ReplicaPlace* copy = copyOf(s, othersTruck))
+        if (const GameState::ReplicaPlace* copy = copyOf(s, othersTruck)) {
             distance = std::hypot(copy->x - x, copy->y - y);
-        if (distance <= kCopyReach || Clock::now() - looking > kCopySettles) break;
+            headingOff = std::fabs(degreesBetween(copy->forwardX, copy->forwardY, fx, fy));
+            tiltOff = std::fabs(tiltDegrees(copy->upZ) - tiltDegrees(upZ));
+        }
+        const bool settled = distance <= kCopyReach && headingOff <= kCopyTurn && tiltOff <= kCopyTilt;
+        if (settled || Clock::now() - looking > kCopySettles) break;
     }
     std::fprintf(stderr,
                  "e2e: the %s's copy of the %s's truck after 10 s of driving: %.2f m from the %s's own place "
-                 "(%.2f %.2f)\n",
-                 who, other, distance, other, x, y);
+                 "(%.2f %.2f), facing %.1f degrees and tilted %.1f degrees off\n",
+                 who, other, distance, other, x, y, headingOff, tiltOff);
     std::fprintf(stderr,
                  "e2e: the %s's frames while driving freely: %d, %.1f ms on average, the slowest %.0f ms\n",
                  who, frames, frames ? total / frames : 0.0, slowest);
     std::fflush(stderr);
+}
+
+// The share of the world part of the picture that one flat grey covers
+// (the most common colour whose channels agree within a few steps):
+// "e2e: <what>: grey 0x<colour> covers N % of the world".
+void reportGreyShare(const char* what, const Picture& picture) {
+    std::map<uint32_t, int> counts;
+    int total = 0;
+    const int top = static_cast<int>(picture.height * kWorldPart.top);
+    const int bottom = static_cast<int>(picture.height * kWorldPart.bottom);
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const uint32_t c = picture.at(x, y);
+            const int r = static_cast<int>(c >> 16) & 0xFF, g = static_cast<int>(c >> 8) & 0xFF,
+                      b = static_cast<int>(c) & 0xFF;
+            ++total;
+            if (std::abs(r - g) <= kGreySpread && std::abs(g - b) <= kGreySpread) ++counts[c];
+        }
+    uint32_t grey = 0;
+    int most = 0;
+    for (const auto& [colour, n] : counts)
+        if (n > most) {
+            most = n;
+            grey = colour;
+        }
+    std::fprintf(stderr, "e2e: %s: grey 0x%06x covers %.1f %% of the world\n", what, grey,
+                 total ? 100.0 * most / total : 0.0);
+    std::fflush(stderr);
+}
+
+// The guest in the world before the host's start, as a person sees it
+// from the cab: its picture "guest-before-the-start" and "e2e: the guest
+// before the start: ..." with what the picture shows; then the host is
+// told to start ("guest-before-start").
+void lookBeforeTheStart(GameDriver& driver, const TalkFolder& talk, const ScenarioArgs& args) {
+    driver.waitFor(
+        "the guest's truck before the start", [](const GameState& s) { return s.inWorld && s.hasTruck; },
+        kTruckFrames);
+    driver.frames(kBeforeStartFrames);
+    const Picture picture =
+        stationGallery(args, "guest")
+            .take("guest-before-the-start", "The guest's world from its cab before the host's start");
+    reportGreyShare("the guest before the start", picture);
+    talk.write(kGuestBeforeStartFile, "looked");
 }
 
 void openMultiplayerPage(GameDriver& driver) {
@@ -574,9 +694,8 @@ void reportMainMenuMessage(GameDriver& driver, const char* who, const ScenarioAr
     std::fprintf(stderr, "e2e: the %s is told on the main menu: %d \"%s\"\n", who, s.popupMessage,
                  text ? text : "");
     std::fflush(stderr);
-    Gallery(args.text("pictures"))
-        .take(std::string(who) + "-main-menu-after-the-game",
-              std::string("The ") + who + "'s main menu after the host ended the game");
+    stationGallery(args, who).take(std::string(who) + "-main-menu-after-the-game",
+                                   std::string("The ") + who + "'s main menu after the host ended the game");
 }
 
 // The host's end of the game: the Esc menu's main-menu command ends it for
@@ -640,6 +759,12 @@ int hostScenario(GameDriver& driver, const ScenarioArgs& args) {
     // The world starts under the connection screen, whose "start" begins
     // the game.
     waitScreen(driver, "connect", kWorldFrames);
+    // The guest looks at its world before the start (bounded: a guest that
+    // never gets there is the test's to judge).
+    waitForPeer(
+        driver, "the guest's look before the start",
+        [&talk](const GameState&) { return talk.exists(kGuestBeforeStartFile); }, kPeerFrames,
+        kBeforeStartPatience);
     driver.clickControl(inGameScreen(kScreenConnect), kConnectStart);
     const GameState start = enterNetworkWorld(driver);
     talk.write(kHostTruckFile, std::to_string(start.truckNetId));
@@ -681,9 +806,9 @@ int hostScenario(GameDriver& driver, const ScenarioArgs& args) {
     noteTime("the guest was done at frame " + std::to_string(driver.frameCount()) + " after");
     if (!ballWorld())
         driveFreely(driver, "host", "guest", guestTruck, talk, kHostFreeFile, kGuestFreeFile, kHostRestFile,
-                    kGuestRestFile);
+                    kGuestRestFile, freeDriveOf(args));
     if (ballWorld()) {
-        Gallery gallery(args.text("pictures"));
+        Gallery& gallery = stationGallery(args, "host");
         playBall(driver, "host", kHostStation, kGuestStation, talk, kHostBallFile, kGuestBallFile, gallery);
     }
     lookUntilMoving(driver, others, "host", talk, kHostSawOthersFile, kGuestSawOthersFile, kHostVehiclesFile,
@@ -711,6 +836,7 @@ int joinScenario(GameDriver& driver, const ScenarioArgs& args) {
     driver.press(platform::kVkReturn);
     waitForPeer(driver, "the host's start",
                 [](const GameState& s) { return s.screen == "loading" || s.inWorld; });
+    lookBeforeTheStart(driver, talk, args);
     const GameState start = enterNetworkWorld(driver);
     talk.write(kGuestTruckFile, std::to_string(start.truckNetId));
     if (!ballWorld()) reportOrderPanel(driver, "guest", args);
@@ -790,9 +916,9 @@ int joinScenario(GameDriver& driver, const ScenarioArgs& args) {
                  first.x, first.y, last.x, last.y, last.frame - first.frame + 1, farthest, latest);
     if (!ballWorld())
         driveFreely(driver, "guest", "host", hostTruck, talk, kGuestFreeFile, kHostFreeFile, kGuestRestFile,
-                    kHostRestFile);
+                    kHostRestFile, freeDriveOf(args));
     if (ballWorld()) {
-        Gallery gallery(args.text("pictures"));
+        Gallery& gallery = stationGallery(args, "guest");
         playBall(driver, "guest", kGuestStation, kHostStation, talk, kGuestBallFile, kHostBallFile, gallery);
     }
     lookUntilMoving(driver, others, "guest", talk, kGuestSawOthersFile, kHostSawOthersFile,

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -25,6 +26,12 @@ TEST(E2eRecordReplay, TheReplayedTruckFollowsTheRecordedTrack) {
     e2e::expectCleanRun(run, code, e2e::kSessionWarnings);
     EXPECT_NE(run.errors().find("e2e: replayed"), std::string::npos) << run.errors();
     EXPECT_TRUE(std::filesystem::exists(run.folder() + "/rec.tr"));
+    // The board showed the recorded gear while the replay ran (the run
+    // fails on a frame that did not).
+    const std::string head = "e2e: the replay's board matched the recorded gear at ";
+    const size_t at = run.errors().find(head);
+    ASSERT_NE(at, std::string::npos) << run.errors();
+    EXPECT_GT(std::atoi(run.errors().c_str() + at + head.size()), 100) << run.errors();
 }
 
 // Every other vehicle the recording announced (the computer players'

@@ -7,9 +7,10 @@
 // sees some of them move, the guest's copy of the host's truck follows it
 // within 2 m and two frames, each station's order panel offers a load at
 // a price, after both drove 10 s freely each copy stands within 2 m of the
-// other's truck, the host's main-menu command brings both to the result
-// screen of type 4 and the main menu, where the guest is told that the host
-// ended the game, and both end on Alt+F4 with clean logs.
+// other's truck, facing and leaning as it does, the host's main-menu
+// command brings both to the result screen of type 4 and the main menu,
+// where the guest is told that the host ended the game, and both end on
+// Alt+F4 with clean logs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -99,15 +100,22 @@ bool orderPanelOf(const e2e::E2eRun& run, const char* who, std::vector<std::stri
 }
 
 // How far the run's copy of the other station's truck stood from that
-// truck's own resting place after both drove freely; false when the run
-// did not say.
-bool copyDistanceOf(const e2e::E2eRun& run, const char* who, double& metres) {
+// truck's own resting place after both drove freely, and how many degrees
+// it faced and leaned otherwise; false when the run did not say.
+struct CopyPose {
+    double metres = 1e9, headingOff = 180, tiltOff = 180;
+};
+bool copyPoseOf(const e2e::E2eRun& run, const char* who, CopyPose& pose) {
     const std::string errors = run.errors();
     const std::string head = std::string("e2e: the ") + who + "'s copy of the ";
     const size_t at = errors.find(head);
     if (at == std::string::npos) return false;
     const size_t colon = errors.find("driving: ", at);
-    return colon != std::string::npos && std::sscanf(errors.c_str() + colon, "driving: %lf m", &metres) == 1;
+    const size_t facing = errors.find("facing ", at);
+    return colon != std::string::npos && facing != std::string::npos &&
+           std::sscanf(errors.c_str() + colon, "driving: %lf m", &pose.metres) == 1 &&
+           std::sscanf(errors.c_str() + facing, "facing %lf degrees and tilted %lf degrees", &pose.headingOff,
+                       &pose.tiltOff) == 2;
 }
 
 // The message popup the run saw on the main menu after the game (0: none).
@@ -197,13 +205,33 @@ TEST(E2eTwoStations, AGuestJoinsTheHostAndEachSeesTheOthersTruck) {
         for (const std::string& text : panel)
             if (!text.empty() && text[0] == '$') pay = std::atoi(text.c_str() + 1);
         EXPECT_GT(pay, 0) << who << "'s order panel:\n" << run->errors();
+        // No vehicle near the start lies over: each stands on its wheels
+        // on both stations, its own and the copies of the other's.
+        const std::string lying = std::string("e2e: the ") + who + "'s vehicles lying over near its start: ";
+        const size_t at = run->errors().find(lying);
+        ASSERT_NE(at, std::string::npos) << run->errors();
+        EXPECT_EQ(std::atoi(run->errors().c_str() + at + lying.size()), 0) << run->errors().substr(at, 600);
         // Each station's copy of the other's truck followed it: after both
         // drove 10 s freely and stopped, it stands where the other's truck
-        // stands.
-        double metres = 1e9;
-        ASSERT_TRUE(copyDistanceOf(*run, who, metres)) << run->errors();
-        EXPECT_LE(metres, 2.0) << who << "\n" << run->errors();
+        // stands, facing its way and leaning as it leans.
+        CopyPose pose;
+        ASSERT_TRUE(copyPoseOf(*run, who, pose)) << run->errors();
+        EXPECT_LE(pose.metres, 2.0) << who << "\n" << run->errors();
+        EXPECT_LE(pose.headingOff, 5.0) << who << "\n" << run->errors();
+        EXPECT_LE(pose.tiltOff, 5.0) << who << "\n" << run->errors();
     }
+    // Before the host's start the guest looks out of its cab as after it:
+    // no flat grey (the cab's inside drawn round the truck in the world)
+    // stands over the windscreen; the cab's own roof is a strip of it.
+    const std::string grey = "e2e: the guest before the start: grey ";
+    const size_t greyAt = guest.errors().find(grey);
+    ASSERT_NE(greyAt, std::string::npos) << guest.errors();
+    unsigned colour = 0;
+    double greyShare = 100;
+    ASSERT_EQ(
+        std::sscanf(guest.errors().c_str() + greyAt + grey.size(), "0x%x covers %lf", &colour, &greyShare),
+        2);
+    EXPECT_LT(greyShare, 20.0) << "grey " << std::hex << colour;
     // The host ended the game: the guest is told so on its main menu, the
     // host is told nothing.
     std::string told;

@@ -97,16 +97,19 @@ void captureStillPicture() {
     }
 }
 
+std::unique_ptr<Texture> pictureOfScreen(Surface& screen) {
+    if (screen.width() <= 0 || screen.height() <= 0) return nullptr;
+    auto picture = std::make_unique<Texture>(screen.width(), screen.height(), 2);
+    if (!picture->allocatePixels()) return nullptr;
+    copyScreen(screen, *picture);
+    picture->setFlags(kTextureLoaded);
+    return picture;
+}
+
 void captureStillPictureFrom(Surface& screen) {
     setWorldDrawing(false);
     StillPictureState& s = stillPictureState();
-    s.picture.reset();
-    if (screen.width() <= 0 || screen.height() <= 0) return;
-    auto picture = std::make_unique<Texture>(screen.width(), screen.height(), 2);
-    if (!picture->allocatePixels()) return;
-    copyScreen(screen, *picture);
-    picture->setFlags(kTextureLoaded);
-    s.picture = std::move(picture);
+    s.picture = pictureOfScreen(screen);
 }
 
 void releaseStillPicture() {

@@ -44,6 +44,11 @@ void ensureStillPicture();
 void captureStillPicture();
 // The same from a given screen surface.
 void captureStillPictureFrom(Surface& screen);
+// What the screen shows as a 16-bit picture in the screen's layout: a
+// surface in memory as it stands, a surface of the 3-D device from the
+// frame in its back buffer (null when the screen has no size or the
+// picture no memory).
+std::unique_ptr<Texture> pictureOfScreen(Surface& screen);
 // Drops the picture, lets the world draw again and redraws the board.
 void releaseStillPicture();
 // A panel closed by something other than its own key (the road map's key,

@@ -158,9 +158,10 @@ GraphicsScreen::GraphicsScreen(qvView* parent, const SurfaceRect& rect)
     adapterIndex = std::max(0, readIniInt("ENV", "numdev", 1, kTruckIni) - 1);
     wantedDeviceIndex = adapterIndex;
     // A game set to draw in software shows the software device, the last
-    // adapter of the arrows.
+    // adapter of the arrows, after the adapter whose window it draws
+    // through ([ENV] `numdev` names that one).
     if (platform::profileGetString(kTruckIni, "ENV", "d3d", "on", 8) == "off") {
-        softwareAdapter = adapterIndex;
+        softwareAdapter = ++adapterIndex;
         maxAdapterIndex = adapterIndex;
     }
     processorDetail = static_cast<int16_t>(readIniInt("EFFECTS", "dtl", 100, kTruckIni));
@@ -284,9 +285,13 @@ int GraphicsScreen::detectAdapterModes(int adapter) {
 int GraphicsScreen::detectSoftwareModes() {
     int found[kSizeCount] = {}, why[kSizeCount] = {};
     int pixelFormat = 0;
+    // The software device draws through the window of the adapter in use:
+    // the probe asks that one (a probe makes its adapter the engine's
+    // device, and the software slot has no device of its own to make).
+    const int inUse = wantedDeviceIndex;
     for (int i = 0; i < kSizeCount; ++i) {
         const ModeProbe probe =
-            testMode(adapterIndex, kSizes[i].width, kSizes[i].height, kDepthCode, kSoftwareProbeFlags);
+            testMode(inUse, kSizes[i].width, kSizes[i].height, kDepthCode, kSoftwareProbeFlags);
         found[i] = probe.usable ? 1 : 0;
         why[i] = probe.usable ? 0 : kReasonNoMode;
         if (probe.usable) pixelFormat = probe.pixelFormat;
@@ -401,7 +406,10 @@ void GraphicsScreen::onScreenCommand(int id) {
                 if (wasActive) menu->open();
             }
             writeEffect("video", videoCode);
-            writeIniInt("ENV", "numdev", adapterIndex + 1, kTruckIni);
+            // The software device draws through the adapter before it: the
+            // engine still opens that one's window.
+            writeIniInt("ENV", "numdev", (softwareChosen() ? wantedDeviceIndex : adapterIndex) + 1,
+                        kTruckIni);
             // The software device draws without the 3-D device; the next
             // start reads which.
             platform::profileWriteString(kTruckIni, "ENV", "d3d", softwareChosen() ? "off" : "on");

@@ -98,6 +98,18 @@ HudTruck GameHudLink::truck() {
         t.damageCounters[1] = model->shownSteeringDamage;
         t.tyreDamage = static_cast<unsigned>(model->shownWheelDamage);
     }
+    if (vehicle->isReplica) {
+        // A copy's model does not run (a replay's truck, another station's
+        // truck followed): what its owner's model showed came with its
+        // record.
+        const VehicleReadouts& r = vehicle->readouts;
+        t.speed = std::fabs(r.speed);
+        t.gear = r.gear;
+        t.engineSpeed = r.engineSpeed;
+        t.fuelState = r.fuel;
+        t.damageCounters[0] = r.gearBoxDamage;
+        t.damageCounters[1] = r.steeringDamage;
+    }
     return t;
 }
 

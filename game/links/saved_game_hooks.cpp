@@ -2,6 +2,7 @@
 #include "game/links/saved_game_hooks.h"
 
 #include <ctime>
+#include <memory>
 
 #include "ai/world/saved_state.h"
 #include "engine/sys_appl.h"
@@ -41,9 +42,7 @@ bool previewSource(int flag, PreviewSource& source) {
     }
     qvSysAppl* app = application();
     auto* screen = app && app->baseView ? dynamic_cast<Surface*>(app->baseView->surface()) : nullptr;
-    if (!screen || screen->bytesPerPixel() != 2 || !screen->pixels()) return false;
-    source = {screen->pixels(), screen->width(), screen->height(), screen->pitch(), screen->is555() ? 3 : 2};
-    return true;
+    return screen && screenPreviewSource(*screen, source);
 }
 
 // The simulation writes its own stream; the game only hands it the
@@ -67,6 +66,21 @@ std::tm localTimeOfSave() {
 }
 
 }  // namespace
+
+bool screenPreviewSource(Surface& screen, PreviewSource& source) {
+    if (screen.bytesPerPixel() == 2 && screen.pixels()) {
+        source = {screen.pixels(), screen.width(), screen.height(), screen.pitch(), screen.is555() ? 3 : 2};
+        return true;
+    }
+    // The 3-D device draws past the surface's memory: the frame it holds
+    // is read back, and kept until the next preview is sampled.
+    static std::unique_ptr<Texture> readBack;
+    readBack = pictureOfScreen(screen);
+    if (!readBack || !readBack->pixels()) return false;
+    source = {readBack->pixels(), readBack->width(), readBack->height(), readBack->width() * 2,
+              screen.is555() ? 3 : 2};
+    return true;
+}
 
 void installSavedGameHooks() {
     SavedGameLink& k = savedGameLink();

@@ -5,5 +5,13 @@
 // fills those entries of the link.
 #pragma once
 
+class Surface;
+struct PreviewSource;
+
+// The screen as the preview of a recording samples it: a surface in memory
+// directly, a surface of the 3-D device through the frame it holds. False
+// when there is nothing to sample.
+bool screenPreviewSource(Surface& screen, PreviewSource& source);
+
 // Installs the entries above into `savedGameLink()`, keeping the others.
 void installSavedGameHooks();

@@ -21,6 +21,7 @@ struct Display {
     int adapters = 99;
     std::vector<int> screenWidths;
     int softwareProbes = 0;
+    int softwareProbeAdapter = -1;
     int failReason = kReasonNoMode;
     uint32_t videoMemory = 32u << 20;
     int probes = 0;
@@ -34,6 +35,7 @@ GraphicsProbes fakeProbes() {
     p.testMode = [](int adapter, int width, int, int, uint32_t flags) {
         const bool device = (flags & kDisplayDirect3D) != 0;
         ++(device ? display->probes : display->softwareProbes);
+        if (!device) display->softwareProbeAdapter = adapter;
         const std::vector<int>& shown = device ? display->widths : display->screenWidths;
         ModeProbe m;
         m.usable = (!device || adapter < display->adapters) &&
@@ -239,6 +241,10 @@ TEST_F(GraphicsTest, TheSoftwareDeviceFollowsTheLastAdapter) {
     EXPECT_EQ(page->maxAdapterIndex, 1);
     EXPECT_EQ(page->adapterName, "SOFTWARE");
     EXPECT_EQ(fake.softwareProbes, 4);
+    // Probed through the adapter that answers: the engine's device stays
+    // one that is there.
+    EXPECT_EQ(fake.softwareProbeAdapter, 0);
+    EXPECT_EQ(wantedDeviceIndex, 0);
     EXPECT_EQ(page->usable[0], 1);
     EXPECT_EQ(page->usable[1], 1);
     EXPECT_EQ(page->usable[2], 0);
@@ -248,7 +254,8 @@ TEST_F(GraphicsTest, TheSoftwareDeviceFollowsTheLastAdapter) {
     menu->switchScreen(nullptr);
     EXPECT_EQ(menu->currentPage, nullptr);
     EXPECT_EQ(platform::profileGetString(kTruckIni, "ENV", "d3d", ""), "off");
-    EXPECT_EQ(readIniInt("ENV", "numdev", -1, kTruckIni), 2);
+    // The engine still opens the window of the adapter that answers.
+    EXPECT_EQ(readIniInt("ENV", "numdev", -1, kTruckIni), 1);
     EXPECT_EQ(effect("video"), 0x112);
 
     menu->onScreenCommand(kMenuGraphics);
@@ -265,9 +272,10 @@ TEST_F(GraphicsTest, TheSoftwareDeviceFollowsTheLastAdapter) {
 // does not show is refused as ever.
 TEST_F(GraphicsTest, AGameDrawingInSoftwareShowsTheSoftwareDevice) {
     fake.screenWidths = {640};
-    writeIni("[ENV]\nnumdev=2\nd3d=off\n[EFFECTS]\nmaxdrv=3\nvideo=290\n");
+    writeIni("[ENV]\nnumdev=1\nd3d=off\n[EFFECTS]\nmaxdrv=3\nvideo=290\n");
     build();
     EXPECT_TRUE(page->softwareChosen());
+    EXPECT_EQ(page->adapterIndex, 1);
     EXPECT_EQ(page->adapterName, "SOFTWARE");
     EXPECT_EQ(page->maxAdapterIndex, 1);
     EXPECT_EQ(fake.probes, 0);

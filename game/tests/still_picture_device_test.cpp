@@ -1,7 +1,8 @@
 // The still picture of a screen the 3-D device draws: its memory buffer is
 // not what is shown, so the picture is read back from the frame presented
-// and packed into the screen's 16-bit layout (5-6-5 or 5-5-5). On Mesa's
-// software driver through SDL's offscreen driver.
+// and packed into the screen's 16-bit layout (5-6-5 or 5-5-5); a
+// recording's preview samples the same. On Mesa's software driver through
+// SDL's offscreen driver.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include "engine/display_device.h"
 #include "game/app/game_state.h"
 #include "game/app/still_picture.h"
+#include "game/links/saved_game_hooks.h"
+#include "game/saves/save_picture.h"
 #include "platform/app.h"
 #include "platform/gfx.h"
 #include "platform/result_codes.h"
@@ -66,6 +69,45 @@ TEST(StillPictureOnDevice, IsTheFramePresentedInTheScreensLayout) {
         }
     }
     resetGameState();
+    setKeepPresentedFrame(false);
+    releaseVideo();
+    setDisplayWindow(nullptr);
+    d3dDevice = saved;
+}
+
+// A recording's preview samples the screen on its third frame: on the 3-D
+// device the frame it holds, read back into the screen's 16-bit layout (a
+// device surface has no memory of its own to sample).
+TEST(StillPictureOnDevice, ARecordingsPreviewSamplesTheFrameTheDeviceHolds) {
+    std::unique_ptr<platform::Window> window = testkit::offscreenGlWindow(kWidth, kHeight);
+    ASSERT_NE(window, nullptr) << platform::lastError();
+    if (!window->hasOpenGl()) GTEST_SKIP() << "no GL context here";
+    std::unique_ptr<platform::GfxDevice> device = platform::GfxDevice::create(*window, kWidth, kHeight, 16);
+    ASSERT_NE(device, nullptr);
+    platform::GfxDevice* saved = d3dDevice;
+    d3dDevice = device.get();
+    setDisplayWindow(window.get());
+    setKeepPresentedFrame(true);
+    {
+        Surface screen(kWidth, kHeight, 2, kSurfaceDevice);
+        ASSERT_FALSE(screen.hasPixels());
+        screen.set555(false);
+        device->fillRect({0, 0, kWidth, kHeight}, 0xFF000000);
+        device->fillRect({0, 0, kWidth / 2, kHeight}, 0xFFF08040);
+        ASSERT_EQ(device->present(), platform::kResultOk);
+        PreviewSource source;
+        ASSERT_TRUE(screenPreviewSource(screen, source));
+        ASSERT_NE(source.pixels, nullptr);
+        EXPECT_EQ(source.width, kWidth);
+        EXPECT_EQ(source.height, kHeight);
+        EXPECT_EQ(source.format, 2);  // 5-6-5
+        auto at = [&](int x, int y) {
+            const uint8_t* p = source.pixels + static_cast<size_t>(y) * source.pitch + 2 * x;
+            return static_cast<uint16_t>(p[0] | p[1] << 8);
+        };
+        EXPECT_EQ(at(3, 20), 0xF408);
+        EXPECT_EQ(at(kWidth - 3, 20), 0);
+    }
     setKeepPresentedFrame(false);
     releaseVideo();
     setDisplayWindow(nullptr);
