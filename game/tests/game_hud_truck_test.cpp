@@ -1,6 +1,6 @@
 // The board's truck as the running game reads it: a replay's truck is a
 // copy driven by its record, without a physical model, and its engine speed
-// and gear come from the record.
+// and gear come from the record, its speed too.
 #include <gtest/gtest.h>
 
 #include "game/hud/game_hud_link.h"
@@ -16,7 +16,7 @@ TEST_F(GameHudTruckTest, ACopyDrivenByItsRecordShowsTheRecordsEngineAndGear) {
     drive(copy);
     viewer->attach_vehicle(copy);
     ASSERT_EQ(theViewer->liveVehicle(), copy);
-    copy->speed = 10;
+    copy->readouts.speed = 10;
     copy->readouts.engineSpeed = 1800;
     copy->readouts.gear = 4;
     GameHudLink link;
