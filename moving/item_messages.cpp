@@ -177,6 +177,20 @@ void _MovingItem::sendType1(_MovingItem* hit, const NodeQuery& query, float dt) 
         return;
     }
     // The body's host applies the hit; the copy here waits for its state.
+    // A copy running into another copy is not this station's to report:
+    // the hitter's host sees its own body do it (and a report naming a
+    // body its sender does not host is refused).
+    if (!isReplica) sendHitReport(hit, query, dt);
+    // The copy gives way as its host's body will: left where it stood until
+    // the host's poses show the push (a round trip later), it would be in
+    // the way of the body that goes on pushing, which then ran into it and
+    // met it at its underside.
+    hit->stepDisplacement = hit->V * dt;
+    hit->stepRotation = hit->iW * dt;
+    hit->Move(dt, kMoveLocked);
+}
+
+void _MovingItem::sendHitReport(_MovingItem* hit, const NodeQuery& query, float dt) {
     // Of the contact only the point and the normal travel, at their places
     // in the contact block; its other bytes are zero.
     platform::ByteWriter w;
@@ -193,13 +207,6 @@ void _MovingItem::sendType1(_MovingItem* hit, const NodeQuery& query, float dt) 
     writeVector(w, hit->V);
     writeVector(w, hit->iW);
     sendMessage(w.data().data(), static_cast<int>(w.size()));
-    // The copy gives way as its host's body will: left where it stood until
-    // the host's poses show the push (a round trip later), it would be in
-    // the way of the body that goes on pushing, which then ran into it and
-    // met it at its underside.
-    hit->stepDisplacement = hit->V * dt;
-    hit->stepRotation = hit->iW * dt;
-    hit->Move(dt, kMoveLocked);
 }
 
 void _MovingItem::receiveHitMessage(const uint8_t* body, int length) {

@@ -227,6 +227,8 @@ public:
     virtual void onTouch(_MovingItem*, int) {}
     virtual int receiveNetMessage(const uint8_t* message, int length);
     virtual void sendType1(_MovingItem* hit, const NodeQuery& query, float dt);
+    // The hit message of this body's push on `hit`, to `hit`'s host.
+    void sendHitReport(_MovingItem* hit, const NodeQuery& query, float dt);
     virtual void sendType4();
     virtual void sendType3();
     virtual void wake();

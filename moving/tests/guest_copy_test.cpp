@@ -202,6 +202,27 @@ TEST(GuestCopyPushTest, ACopyThatRunsIntoABodyHostedHereIsReportedToItsHostAsHit
     EXPECT_LT(pushed.V.x, 20);
 }
 
+// A copy that runs into another station's copy tells no one: the hitter
+// is not this station's, and its host sees its own body do the push.
+TEST(GuestCopyPushTest, ACopyThatRunsIntoAnotherCopyIsNotReported) {
+    FakeMovingWorld fake;
+    testkit::TempDir dir{testkit::TempDir::Enter::Yes};
+    movingtest::RecordedScene recorded;
+    GuestBall pushed(recorded.scene, qvVector(0, 0, 3));
+    struct OtherCopy : TestBall {
+        OtherCopy(MovingScene& scene, const qvVector& at) : TestBall(scene, 7010, at, 0.5f) {}
+        void run() override { slave_run(); }
+    } other(recorded.scene, qvVector(1.2f, 0, 3));
+    StillBall active(recorded.scene, qvVector(0, 1.5f, 3), 1);  // the copies move with collisions
+    pushed.receive(translationMatrix(0.6f, 0, 3), qvVector(20, 0, 0));
+    runGuestCopyUpdates();
+    recorded.scene.frame();
+    // They met: the pushed copy stopped at the other.
+    EXPECT_GE(length(other.M.row[3] - pushed.M.row[3]), 0.95f);
+    for (const std::vector<uint8_t>& m : recorded.messages())
+        EXPECT_NE(movingtest::wordAt(m, 4), item_message::kHit) << "a hit of " << movingtest::wordAt(m, 8);
+}
+
 // The frame's exchange brings the host's pose of the ball from before it
 // heard of a push here: inside the body hosted here that pushes it. Near an
 // active body the copy is smoothed toward such a pose, not put there, and
