@@ -1,8 +1,11 @@
 // Route search, nearest places and placing players on generated road
 // networks. Goals, on a network of 2,000 nodes and about 3,000 roads: a
 // route traced with empty tables in under 5 ms (and within twice a plain
-// Dijkstra over the same network, measured beside it at three sizes), one answered from the
-// tables in under 10 us, the route tables reset in under 5 ms, a limited
+// Dijkstra over the same network, measured beside it at three sizes; the
+// reset and that search together within 2.5 times it; both growing with
+// the network by an exponent of at most 1.25), one answered from the
+// tables in under 10 us, the route tables reset in under 5 ms (under 1 ms
+// after one search at 8,000 nodes), a limited
 // placement of a game-driven player in under 5 us; and the nearest place
 // over a network of 10,000 curves in under 200 us (the visit of every
 // curve is measured beside it).
@@ -91,6 +94,29 @@ void BM_TraceRouteCold(benchmark::State& state) {
     state.counters["roads"] = static_cast<double>(roadNetwork().roads.size());
 }
 BENCHMARK(BM_TraceRouteCold)
+    ->Arg(25)
+    ->Arg(kRouteColumns)
+    ->Arg(kLargestColumns)
+    ->Unit(benchmark::kMicrosecond);
+
+// What a road closing or an obstacle costs in play: the reset of the
+// tables and the search after it, timed together (goal: within 2.5 times
+// the plain Dijkstra below, at each size).
+void BM_ResetAndTraceRouteCold(benchmark::State& state) {
+    const int columns = static_cast<int>(state.range(0));
+    GeneratedWorld world(columns, rowsFor(columns), kRouteSpacing, kRouteKeep);
+    const auto pairs = world.pairs(256, 1);
+    size_t i = 0;
+    Route route;
+    for (auto _ : state) {
+        initRouteTracers();
+        double cost = 0.0;
+        traceRoute(route, 0, pairs[i].first, pairs[i].second, cost);
+        benchmark::DoNotOptimize(cost);
+        i = (i + 1) % pairs.size();
+    }
+}
+BENCHMARK(BM_ResetAndTraceRouteCold)
     ->Arg(25)
     ->Arg(kRouteColumns)
     ->Arg(kLargestColumns)

@@ -323,3 +323,31 @@ int NeighbourGrid::nearest(const qvVector& here, const _MovingItem* skipA, const
     }
     return best.found();
 }
+
+void NeighbourGrid::within(const qvVector& here, float radius, std::vector<_MovingItem*>& out) const {
+    if (!(radius >= 0)) return;
+    const float r2 = radius * radius;
+    const auto take = [&](const Entry& e) {
+        const float dx = e.x - here.x, dy = e.y - here.y, dz = e.z - here.z;
+        if (dx * dx + dy * dy + dz * dz <= r2) out.push_back(e.item);
+    };
+    for (const Entry& e : far) take(e);
+    int32_t x0, y0, x1, y1;
+    const bool inGrid =
+        cellOf(here.x - radius, here.y - radius, x0, y0) && cellOf(here.x + radius, here.y + radius, x1, y1);
+    const int64_t square = inGrid ? (int64_t{x1} - x0 + 1) * (int64_t{y1} - y0 + 1) : INT64_MAX;
+    if (square > usedCells) {
+        for (const Cell& c : cells) {
+            if (c.entries.empty()) continue;
+            if (inGrid && (c.ix < x0 || c.ix > x1 || c.iy < y0 || c.iy > y1)) continue;
+            for (const Entry& e : c.entries) take(e);
+        }
+        return;
+    }
+    for (int32_t iy = y0; iy <= y1; ++iy)
+        for (int32_t ix = x0; ix <= x1; ++ix) {
+            const int c = findCell(ix, iy);
+            if (c < 0) continue;
+            for (const Entry& e : cells[c].entries) take(e);
+        }
+}

@@ -51,6 +51,11 @@ public:
     // many were found.
     int nearest(const qvVector& here, const _MovingItem* skipA, const _MovingItem* skipB, int count,
                 _MovingItem** items, float* dist2) const;
+    // Appends to `out` every filed body whose centre lies within `radius`
+    // of `here` (in three dimensions), in no particular order. It visits
+    // the cells the square of the radius covers, or every cell holding a
+    // body when those are fewer.
+    void within(const qvVector& here, float radius, std::vector<_MovingItem*>& out) const;
 
 private:
     struct Entry {

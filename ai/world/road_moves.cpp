@@ -285,9 +285,11 @@ double curveCostWeight(int metric, int direction, const RoadCurve& curve) {
 }
 
 void forgetWeightedLengths(int metric) {
+    for (auto& road : roadNetwork().roads) forgetWeightedLengths(metric, *road);
+}
+
+void forgetWeightedLengths(int metric, AI_Road& road) {
     const size_t slot = static_cast<size_t>(2 * routeMetricSlot(metric));
-    for (auto& road : roadNetwork().roads) {
-        road->routeCache[slot] = RouteCacheEntry{};
-        road->routeCache[slot + 1] = RouteCacheEntry{};
-    }
+    road.routeCache[slot] = RouteCacheEntry{};
+    road.routeCache[slot + 1] = RouteCacheEntry{};
 }

@@ -59,3 +59,5 @@ double weightedRoadLength(int metric, AI_Road& road, int direction);
 double curveCostWeight(int metric, int direction, const RoadCurve& curve);
 // Forgets every road's cached weighted lengths of one metric.
 void forgetWeightedLengths(int metric);
+// Forgets one road's cached weighted lengths of one metric.
+void forgetWeightedLengths(int metric, AI_Road& road);

@@ -2,19 +2,26 @@
 // that a search follows no pointer to a node or road record: for every
 // node, the roads leaving it and then the roads arriving, each as the node
 // at its other end, its route code and its weighted length the way it is
-// travelled; and every node's route table of the metric.
+// travelled; and every node's route table of the metric, with the entries
+// the searches taught but have not yet written (route_table_writes.h).
 //
-// The route search fills it when the route tables are reset (the weighted
-// lengths cannot change before the next reset), so that a search after a
-// reset finds every length ready. It also remembers, for each table, the
-// span of entries the searches wrote since that reset, so that the next
-// reset refills only those. The road network's clearing empties it.
+// The route search makes it when the route tables are reset for a network
+// it was not made for (the weighted lengths cannot change before the next
+// reset). A later reset of the same network costs what changed: the
+// entries written since are refilled, and only the roads whose closures
+// changed are weighed again under metric 0 (metric 1 ignores closures).
+// The road network's clearing empties it.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "ai/world/route_table_writes.h"
+
+class RoadCurve;
+struct RoadNetwork;
 
 class RouteGraph {
 public:
@@ -26,51 +33,57 @@ public:
         uint8_t code;
     };
 
-    // The entries a search wrote into one table since the last reset.
-    struct Written {
-        int32_t first = INT32_MAX;
-        int32_t last = -1;
-    };
-
     struct Metric {
         // The links of node n are links[begin[n]] up to links[begin[n + 1]].
         std::vector<uint32_t> begin;
         std::vector<Link> links;
         // Null for a node without a table.
         std::vector<uint8_t*> tables;
-        std::vector<Written> written;
-        // The nodes whose `written` span is not empty.
-        std::vector<int32_t> writtenRows;
-
-        void markWritten(int32_t row, int32_t entry) {
-            Written& w = written[static_cast<size_t>(row)];
-            if (w.last < 0) writtenRows.push_back(row);
-            if (entry < w.first) w.first = entry;
-            if (entry > w.last) w.last = entry;
-        }
+        RouteTableWrites writes;
     };
 
     std::array<Metric, kMetrics> metrics;
 
+    // Lays the network out over the tables as they stand, and forgets the
+    // pending and written entries. `tablesRefilled` tells that every table
+    // was just refilled, so that the entries written from now on are all
+    // that the next reset must refill.
+    void build(RoadNetwork& network, bool tablesRefilled);
+    // Weighs again under metric 0 the roads whose closures changed since the
+    // graph was made or last refreshed; the others keep their weights.
+    void refreshClosures(RoadNetwork& network);
+
     // Whether it was made for a network of these many nodes and roads.
     bool builtFor(size_t nodes, size_t roads) const { return built_ && nodes_ == nodes && roads_ == roads; }
     // Whether every entry written since the tables were last refilled is
-    // within the `written` spans (false when it was made between resets).
+    // listed in the writes (false when it was made between resets).
     bool tracksEveryWrite() const { return tracksEveryWrite_; }
-    void markBuilt(size_t nodes, size_t roads, bool tracksEveryWrite) {
-        built_ = true;
-        nodes_ = nodes;
-        roads_ = roads;
-        tracksEveryWrite_ = tracksEveryWrite;
-    }
     void clear() {
         for (Metric& m : metrics) m = Metric{};
+        roadLinks_.clear();
+        curves_.clear();
+        closures_.clear();
+        closureStart_.clear();
         built_ = false;
         tracksEveryWrite_ = false;
         nodes_ = roads_ = 0;
     }
 
 private:
+    // Where a road stands among the links: travelled along (from its start
+    // node's list) and against (from its end node's).
+    struct RoadLinks {
+        uint32_t along;
+        uint32_t against;
+    };
+    // The metric 0 links of every road, and every curve with its closure
+    // bits as the links were weighed (the curves of road r from
+    // closureStart_[r]), kept flat so that a reset reads the curves' flags
+    // without visiting the roads.
+    std::vector<RoadLinks> roadLinks_;
+    std::vector<const RoadCurve*> curves_;
+    std::vector<uint8_t> closures_;
+    std::vector<uint32_t> closureStart_;
     bool built_ = false;
     bool tracksEveryWrite_ = false;
     size_t nodes_ = 0;

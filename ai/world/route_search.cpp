@@ -25,27 +25,10 @@ struct SearchSpace {
     // code of the road taken there.
     std::vector<int32_t> parent;
     std::vector<uint8_t> parentCode;
-    // The tree of settled routes (the destination included once reached),
-    // as lists of children: the first child of each node and the next of
-    // each child. -1 ends a list; every list is emptied as the tree is
-    // walked (see `writeTables`).
-    std::vector<int32_t> firstChild;
-    std::vector<int32_t> nextSibling;
-    // The walk's path from the start, one frame per node on it.
-    struct Frame {
-        int32_t node;
-        // The next child to visit.
-        int32_t child;
-        uint8_t* table;
-        // The code of the road towards the child being visited.
-        uint8_t code;
-        // Whether the entries towards this node were written.
-        bool target;
-        // The span of the entries the walk wrote into this node's table.
-        int32_t first;
-        int32_t last;
-    };
-    std::vector<Frame> frames;
+    // Each settled node's slot in the pending writes, and whether it was
+    // made a target there (it has a settled child).
+    std::vector<int32_t> slot;
+    std::vector<uint8_t> target;
     // (distance, node): the smallest pair first, so nodes of equal distance
     // leave in index order. Entries made stale by a cheaper route stay
     // until popped and are skipped then.
@@ -62,8 +45,8 @@ struct SearchSpace {
             visited.assign(n, 0);
             parent.assign(n, -1);
             parentCode.assign(n, kRouteUnknown);
-            firstChild.assign(n, -1);
-            nextSibling.assign(n, -1);
+            slot.assign(n, -1);
+            target.assign(n, 0);
         } else {
             for (const int32_t t : touched) {
                 const auto i = static_cast<size_t>(t);
@@ -71,6 +54,8 @@ struct SearchSpace {
                 visited[i] = 0;
                 parent[i] = -1;
                 parentCode[i] = kRouteUnknown;
+                slot[i] = -1;
+                target[i] = 0;
             }
         }
         touched.clear();
@@ -82,13 +67,6 @@ struct SearchSpace {
         if (dist[i] == DBL_MAX) touched.push_back(static_cast<int32_t>(i));
         dist[i] = d;
     }
-    // Hangs a node under the node its best route comes from.
-    void addToTree(int32_t c) {
-        const auto i = static_cast<size_t>(c);
-        const auto up = static_cast<size_t>(parent[i]);
-        nextSibling[i] = firstChild[up];
-        firstChild[up] = c;
-    }
 };
 
 SearchSpace& searchSpace() {
@@ -96,15 +74,46 @@ SearchSpace& searchSpace() {
     return space;
 }
 
+// The graph of the network as it stands; made now when the network changed
+// since the tables were last reset (the entries the searches taught are
+// first written into the tables as they stood).
+RouteGraph& currentRouteGraph() {
+    RoadNetwork& network = roadNetwork();
+    RouteGraph& graph = network.routeGraph;
+    if (!graph.builtFor(network.nodes.size(), network.roads.size())) {
+        for (RouteGraph::Metric& g : graph.metrics) g.writes.writeAll(g.tables.data());
+        graph.build(network, false);
+    }
+    return graph;
+}
+
+RouteGraph::Metric& graphOf(int metric) {
+    return currentRouteGraph().metrics[static_cast<size_t>(routeMetricSlot(metric))];
+}
+
+// Writes into the tables what the searches taught the column of `to`, so
+// that its entries read as the searches left them.
+void writePending(int metric, NodeId to) {
+    RouteGraph::Metric& graph = graphOf(metric);
+    graph.writes.writeColumn(to.value, graph.tables.data());
+}
+
 std::vector<uint8_t>& tableOf(AI_Node& node, int metric) {
     return node.routeTables[static_cast<size_t>(routeMetricSlot(metric))];
 }
 
-// An isolated node has no table: every entry reads unknown.
+// An isolated node has no table: every entry reads unknown. The caller has
+// written what the searches taught the column (`writePending`).
 uint8_t tableEntry(AI_Node& node, int metric, NodeId to) {
     const std::vector<uint8_t>& table = tableOf(node, metric);
     const auto entry = static_cast<size_t>(to.value);
     return entry < table.size() ? table[entry] : kRouteUnknown;
+}
+
+// The entry as the searches so far have made it.
+uint8_t knownEntry(int metric, NodeId from, NodeId to) {
+    writePending(metric, to);
+    return tableEntry(nodeAt(from), metric, to);
 }
 
 // The road a code names at the node; null for an index outside its list.
@@ -125,6 +134,7 @@ int directionOfCode(uint8_t code) {
 void routeFromTables(Route* route, int metric, NodeId from, NodeId to, double& cost, const char* number) {
     cost = 0.0;
     if (route) route->clear();
+    writePending(metric, to);
     const size_t nodeCount = roadNetwork().nodes.size();
     AI_Node* n = &nodeAt(from);
     for (size_t steps = 0; n->index != to; ++steps) {
@@ -151,53 +161,6 @@ void routeFromTables(Route* route, int metric, NodeId from, NodeId to, double& c
 // The cost of the tables' route without its hops.
 void routeCostFromTable(int metric, NodeId from, NodeId to, double& cost) {
     routeFromTables(nullptr, metric, from, to, cost, "7893");
-}
-
-// Writes what the settled routes teach the tables: for every node x with
-// a child in the tree of settled routes, and for the destination, the entry
-// x of the table of every node on the best route to x becomes the code of
-// the road that node takes towards x. Each entry gets one value in a
-// search, so the writes can wait until the search ends. They are made in
-// one walk down the tree that keeps the route to the node it stands on, so
-// that the entries of a node are written without climbing back to the
-// start; the spans written are gathered on the way back up.
-void writeTables(SearchSpace& space, RouteGraph::Metric& graph, int32_t from, int32_t destination) {
-    std::vector<SearchSpace::Frame>& frames = space.frames;
-    frames.clear();
-    const auto enter = [&](int32_t n, bool target) {
-        const auto i = static_cast<size_t>(n);
-        frames.push_back({n, space.firstChild[i], graph.tables[i], kRouteUnknown, target, INT32_MAX, -1});
-        space.firstChild[i] = -1;
-    };
-    enter(from, false);
-    for (;;) {
-        SearchSpace::Frame& top = frames.back();
-        if (top.child >= 0) {
-            const int32_t c = top.child;
-            const auto i = static_cast<size_t>(c);
-            top.child = space.nextSibling[i];
-            top.code = space.parentCode[i];
-            const bool target = space.firstChild[i] >= 0 || c == destination;
-            if (target) {
-                for (const SearchSpace::Frame& f : frames)
-                    if (f.table) f.table[i] = f.code;
-            }
-            enter(c, target);
-            continue;
-        }
-        // Leaving the node: its own table holds the entries of the targets
-        // below it; its parent's those and its own when it is a target.
-        const SearchSpace::Frame done = top;
-        frames.pop_back();
-        if (done.table && done.last >= 0) {
-            graph.markWritten(done.node, done.first);
-            graph.markWritten(done.node, done.last);
-        }
-        if (frames.empty()) return;
-        SearchSpace::Frame& up = frames.back();
-        up.first = std::min({up.first, done.first, done.target ? done.node : INT32_MAX});
-        up.last = std::max({up.last, done.last, done.target ? done.node : -1});
-    }
 }
 
 void buildRouteTo(SearchSpace& space, int32_t from, int32_t to, Route& route) {
@@ -235,70 +198,37 @@ void relax(SearchSpace& space, const RouteGraph::Metric& graph, int32_t c) {
     }
 }
 
-// Lays the network out for the search: the links of every node (its
-// leaving roads, then its arriving ones, in list order) with their weighted
-// lengths, and the tables. `tablesRefilled` tells that every table was just
-// refilled, so that the spans written from now on are all that the next
-// reset must refill. `keepMetricOne` keeps the links of metric 1 as they
-// are (for the network they were made for).
-void buildRouteGraph(RoadNetwork& network, bool tablesRefilled, bool keepMetricOne) {
-    RouteGraph& graph = network.routeGraph;
-    const size_t count = network.nodes.size();
-    for (int slot = 0; slot < RouteGraph::kMetrics; ++slot) {
-        RouteGraph::Metric& g = graph.metrics[static_cast<size_t>(slot)];
-        const bool keepLinks = keepMetricOne && slot == 1;
-        g.begin.resize(count + 1);
-        if (!keepLinks) g.links.clear();
-        g.tables.assign(count, nullptr);
-        g.written.assign(count, RouteGraph::Written{});
-        g.writtenRows.clear();
-        for (size_t n = 0; n < count; ++n) {
-            AI_Node& node = *network.nodes[n];
-            std::vector<uint8_t>& table = tableOf(node, slot);
-            if (table.size() == count) g.tables[n] = table.data();
-            if (keepLinks) continue;
-            g.begin[n] = static_cast<uint32_t>(g.links.size());
-            for (int list = 0; list < 2; ++list) {
-                const std::vector<AI_Road*>& roads = list == 0 ? node.roadsFrom : node.roadsTo;
-                for (size_t i = 0; i < roads.size(); ++i) {
-                    AI_Road& road = *roads[i];
-                    const AI_Node* other = list == 0 ? road.endNode : road.startNode;
-                    g.links.push_back(RouteGraph::Link{weightedRoadLength(slot, road, list),
-                                                       other->index.value, routeCode(list, i)});
-                }
-            }
-        }
-        g.begin[count] = static_cast<uint32_t>(g.links.size());
-    }
-    graph.markBuilt(count, network.roads.size(), tablesRefilled);
-}
-
-// The graph of the network as it stands; made now when the network changed
-// since the tables were last reset.
-RouteGraph& currentRouteGraph() {
-    RoadNetwork& network = roadNetwork();
-    if (!network.routeGraph.builtFor(network.nodes.size(), network.roads.size()))
-        buildRouteGraph(network, false, false);
-    return network.routeGraph;
-}
-
+// Dijkstra's search from a towards b. The tree of settled routes goes to
+// the pending writes: each settled node with a settled child, and the
+// destination, teach the entries of their column along their route.
 void searchRoute(Route& route, int metric, NodeId a, NodeId b, double& cost) {
     using Entry = std::pair<double, int32_t>;
-    RouteGraph::Metric& graph = currentRouteGraph().metrics[static_cast<size_t>(routeMetricSlot(metric))];
+    RouteGraph::Metric& graph = graphOf(metric);
+    RouteTableWrites& writes = graph.writes;
+    writes.keepBounded(graph.tables.data());
     SearchSpace& space = searchSpace();
     space.prepare(roadNetwork().nodes.size());
     const int32_t from = a.value, to = b.value;
     space.setDistance(static_cast<size_t>(from), 0.0);
     space.heap.emplace_back(0.0, from);
+    space.slot[static_cast<size_t>(from)] = writes.addNode(from, -1, kRouteUnknown);
     while (!space.heap.empty()) {
         std::pop_heap(space.heap.begin(), space.heap.end(), std::greater<Entry>());
         const auto [d, c] = space.heap.back();
         space.heap.pop_back();
         const auto at = static_cast<size_t>(c);
         if (space.visited[at] || d != space.dist[at]) continue;
-        if (c != from) space.addToTree(c);
+        if (c != from) {
+            const int32_t up = space.parent[at];
+            const auto u = static_cast<size_t>(up);
+            space.slot[at] = writes.addNode(c, space.slot[u], space.parentCode[at]);
+            if (up != from && !space.target[u]) {
+                space.target[u] = 1;
+                writes.addTarget(space.slot[u]);
+            }
+        }
         if (c == to) {
-            writeTables(space, graph, from, to);
+            writes.addTarget(space.slot[at]);
             buildRouteTo(space, from, to, route);
             cost = d;
             return;
@@ -306,11 +236,8 @@ void searchRoute(Route& route, int metric, NodeId a, NodeId b, double& cost) {
         space.visited[at] = 1;
         relax(space, graph, c);
     }
-    writeTables(space, graph, from, to);
-    if (uint8_t* table = graph.tables[static_cast<size_t>(from)]) {
-        table[static_cast<size_t>(to)] = kRouteNone;
-        graph.markWritten(from, to);
-    }
+    writes.writeColumn(to, graph.tables.data());
+    writes.writeEntry(graph.tables.data(), from, to, kRouteNone);
     route.clear();
     cost = DBL_MAX;
 }
@@ -453,27 +380,32 @@ void searchBetween(Route* route, int metric, const PositionId& s, const Position
 void initRouteTracers() {
     RoadNetwork& network = roadNetwork();
     const size_t count = network.nodes.size();
+    RouteGraph& graph = network.routeGraph;
+    searchSpace().prepare(count);
+    if (graph.builtFor(count, network.roads.size()) && graph.tracksEveryWrite()) {
+        // The same network: the entries written since the last reset are
+        // refilled (all of a metric's tables when there were too many to
+        // list), the pending ones dropped, and only the roads whose
+        // closures changed weighed again. Closures weigh under metric 0
+        // alone, and the curves' classes and lengths stay what they are as
+        // long as the network does.
+        for (RouteGraph::Metric& g : graph.metrics) {
+            if (!g.writes.refillWritten(g.tables.data(), kRouteUnknown)) {
+                for (uint8_t* table : g.tables)
+                    if (table) std::fill(table, table + count, kRouteUnknown);
+            }
+            g.writes.clear(count);
+        }
+        graph.refreshClosures(network);
+        return;
+    }
     for (const auto& node : network.nodes) {
         if (node->roadsFrom.size() > kRouteListCapacity || node->roadsTo.size() > kRouteListCapacity) {
             const char* name = node->nameOrNull();
             AI_REPORT(0, kAiSeverityFatal, "Too many roads at node", name ? name : "", "");
         }
     }
-    searchSpace().prepare(count);
-    // When every write since the last reset is known, only the written
-    // spans are refilled: a reset then costs what the searches wrote, not
-    // a pass over every table.
-    RouteGraph& graph = network.routeGraph;
-    const bool onlyWritten = graph.builtFor(count, network.roads.size()) && graph.tracksEveryWrite();
     for (int metric = 0; metric < kRouteMetrics; ++metric) {
-        if (onlyWritten) {
-            RouteGraph::Metric& g = graph.metrics[static_cast<size_t>(metric)];
-            for (const int32_t row : g.writtenRows) {
-                const RouteGraph::Written& w = g.written[static_cast<size_t>(row)];
-                uint8_t* table = g.tables[static_cast<size_t>(row)];
-                std::fill(table + w.first, table + w.last + 1, kRouteUnknown);
-            }
-        }
         for (const auto& node : network.nodes) {
             // A table of the right size is refilled where it stands: the
             // memory is not given back and asked for again at every reset.
@@ -481,17 +413,18 @@ void initRouteTracers() {
             if (node->flags & kNodeIsolated) {
                 table.clear();
                 table.shrink_to_fit();
-            } else if (!onlyWritten || table.size() != count) {
+            } else {
                 table.assign(count, kRouteUnknown);
             }
         }
-        // Closures weigh under metric 0 alone, and the curves' classes and
-        // lengths stay what they are as long as the network does: the
-        // lengths of metric 1 outlive a reset of the network the last
-        // reset was made for.
-        if (metric != 1 || !onlyWritten) forgetWeightedLengths(metric);
+        forgetWeightedLengths(metric);
     }
-    buildRouteGraph(network, true, onlyWritten);
+    graph.build(network, true);
+}
+
+uint8_t routeTableEntry(NodeId from, int metric, NodeId to) {
+    if (from.isNone() || to.isNone()) return kRouteUnknown;
+    return knownEntry(metric, from, to);
 }
 
 void traceRoute(Route& route, int metric, NodeId from, NodeId to, double& cost) {
@@ -502,7 +435,7 @@ void traceRoute(Route& route, int metric, NodeId from, NodeId to, double& cost) 
         route.emplace_back(from, RoadId(), 0, kHopNoCode);
         return;
     }
-    if (tableEntry(nodeAt(from), metric, to) != kRouteUnknown) {
+    if (knownEntry(metric, from, to) != kRouteUnknown) {
         routeFromTables(&route, metric, from, to, cost, "7892");
         return;
     }
@@ -513,7 +446,7 @@ void nodeDistance(int metric, NodeId from, NodeId to, double& distance) {
     distance = 0.0;
     if (!requireNode(from, "437") || !requireNode(to, "438")) return;
     if (from == to) return;
-    if (tableEntry(nodeAt(from), metric, to) != kRouteUnknown) {
+    if (knownEntry(metric, from, to) != kRouteUnknown) {
         routeCostFromTable(metric, from, to, distance);
         return;
     }

@@ -5,9 +5,13 @@
 // Every node that is not isolated owns one byte table per route metric with
 // an entry per node of the node table: the first road of the best route
 // from the node to that destination, as a code of the node's road lists.
-// A traced route writes the entries of every pair of its nodes, so later
-// requests between any of them are answered from the tables, in time
-// proportional to the route's length, without a search.
+// A traced route fills the entries of every pair of its nodes (and of
+// every node the search settled on the way), so later requests between any
+// of them are answered from the tables, in time proportional to the
+// route's length, without a search. A search leaves what it found as its
+// tree of routes, and a destination's entries are written into the tables
+// when they are next read (route_table_writes.h): every entry reads as if
+// the search had written it.
 //
 // The search is Dijkstra's algorithm; of nodes at equal distance the one of
 // lower index is settled first, and a node's route is replaced only by a
@@ -46,13 +50,19 @@ constexpr uint8_t routeCode(int list, size_t index) {
     return static_cast<uint8_t>((list ? kRouteArrivingList : 0) | index);
 }
 
-// Drops and recreates every table of both metrics (all entries unknown,
-// none for isolated nodes) and forgets the roads' weighted lengths where
-// closures weigh (metric 1 keeps them while the network stays). Run at
-// every world load and whenever a road's closure (flag 64) changes. A node
-// with more roads in one list than the codes can name is reported with its
-// name (the program ends).
+// Empties every table of both metrics (all entries unknown, none for
+// isolated nodes) and forgets the roads' weighted lengths where closures
+// weigh. Run at every world load and whenever a road's closure (flag 64)
+// changes. For a network that stays, it costs what changed: the entries
+// written since the last reset are refilled and only the roads whose
+// closures changed are weighed again. A node with more roads in one list
+// than the codes can name is reported with its name (the program ends).
 void initRouteTracers();
+
+// Entry `to` of the route table of `from` for the metric, as the searches
+// so far have made it: a code, kRouteNone, or kRouteUnknown (also for a
+// node without a table). The tables are read through it.
+uint8_t routeTableEntry(NodeId from, int metric, NodeId to);
 
 // The best route from one node to another and its weighted cost: from the
 // tables when they know the answer, else by a search that fills them. A

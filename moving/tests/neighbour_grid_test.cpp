@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -193,6 +194,47 @@ TEST(NeighbourGridTest, EveryLayoutGivesTheNeighboursOfAWalkOverEveryBody) {
         ASSERT_EQ(neighbourGrid().size(), static_cast<int>(layout.bodies.size())) << layout.name;
         expectSameAsWalk(layout.name);
         expectSameAsWalk(std::string(layout.name) + ", one left out", true);
+    }
+}
+
+// The bodies within a radius against a walk over the list, from every body
+// of every layout and from points between them, for radii from inside one
+// cell to beyond the spread of the layout (the grid then visits its cells
+// rather than the square's).
+TEST(NeighbourGridTest, TheBodiesWithinARadiusAreThoseAWalkFinds) {
+    for (const Layout& layout : layouts()) {
+        movingtest::FakeMovingWorld fake;
+        MovingScene scene{0.02};
+        for (const Body& b : layout.bodies) place(scene, b);
+        const MovingItemArray all = movingItemArray();
+        std::vector<qvVector> points;
+        for (int k = 0; k < all.count; ++k) {
+            points.push_back(all.items[k]->M.row[3]);
+            points.push_back(all.items[k]->M.row[3] + qvVector(3.7f, -2.2f, 0.5f));
+        }
+        for (const qvVector& here : points)
+            for (const float radius : {0.0f, 2.5f, 8.0f, 30.0f, 170.0f, 30000.0f}) {
+                std::vector<const _MovingItem*> expected;
+                for (int k = 0; k < all.count; ++k) {
+                    const _MovingItem* other = all.items[k];
+                    const qvMatrix& m = other->getM();
+                    const qvVector& c = other->out.collisionCentre;
+                    const float dx =
+                        c.x * m.row[0].x + c.y * m.row[1].x + c.z * m.row[2].x + m.row[3].x - here.x;
+                    const float dy =
+                        c.x * m.row[0].y + c.y * m.row[1].y + c.z * m.row[2].y + m.row[3].y - here.y;
+                    const float dz =
+                        c.x * m.row[0].z + c.y * m.row[1].z + c.z * m.row[2].z + m.row[3].z - here.z;
+                    if (dx * dx + dy * dy + dz * dz <= radius * radius) expected.push_back(other);
+                }
+                std::vector<_MovingItem*> found;
+                neighbourGrid().within(here, radius, found);
+                std::vector<const _MovingItem*> got(found.begin(), found.end());
+                std::sort(expected.begin(), expected.end());
+                std::sort(got.begin(), got.end());
+                ASSERT_EQ(got, expected) << layout.name << ", radius " << radius << " from " << here.x << ","
+                                         << here.y << "," << here.z;
+            }
     }
 }
 

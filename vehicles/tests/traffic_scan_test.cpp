@@ -47,6 +47,41 @@ TEST_F(TrafficScanTest, FollowsTheNearestFasterVehicleAheadInItsHalf) {
     delete opposite;
 }
 
+// Of two vehicles ahead in the car's half at one distance, the one first in
+// the vehicle list (the newer) is followed; a vehicle just within the
+// scan's reach is followed, one just beyond it is not looked at.
+TEST_F(TrafficScanTest, TheFirstInTheListOfTwoAtOneDistanceIsFollowedWithinTheReach) {
+    const PlayerId me = driver();
+    _Vehicle* own = car(0, 2, 15, me);
+    TrafficScan scan;
+    scan.speed = 15;
+    scan.traffic = true;
+    scan.halfWidth = 5;
+    scan.laneWidth = 2.5;
+    _Vehicle* older = car(50, 0.5f, 12, noPlayer());
+    _Vehicle* newer = car(50, 3.5f, 14, noPlayer());
+    double follow = -1;
+    scanTraffic(*own, scan, follow);
+    EXPECT_DOUBLE_EQ(follow, 4);
+    delete newer;
+    follow = -1;
+    scanTraffic(*own, scan, follow);
+    EXPECT_DOUBLE_EQ(follow, 2);
+    delete older;
+
+    struct Case {
+        float ahead;
+        double follow;
+    };
+    for (const Case& c : {Case{149, 5}, Case{151, -1}}) {
+        _Vehicle* other = car(c.ahead, 2, 15, noPlayer());
+        follow = -1;
+        scanTraffic(*own, scan, follow);
+        EXPECT_DOUBLE_EQ(follow, c.follow) << c.ahead;
+        delete other;
+    }
+}
+
 TEST_F(TrafficScanTest, AdvisedSpeedNeedsALoadedCarWithAPlayer) {
     AnmRegistry& registry = *scene.world.anmRegistry();
     registry.addClass(kCar / 1000);

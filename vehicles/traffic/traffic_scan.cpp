@@ -12,6 +12,7 @@
 #include "ai/world/position_search.h"
 #include "ai/world/road_geometry.h"
 #include "engine/anm_registry.h"
+#include "moving/neighbour_grid.h"
 #include "vehicles/traffic/driving_laws.h"
 #include "vehicles/traffic/road_probe.h"
 #include "vehicles/traffic/second_car.h"
@@ -89,6 +90,35 @@ bool nearerFirst(const Candidate& a, const Candidate& b) {
     return a.d < b.d || (a.d == b.d && a.order < b.order);
 }
 
+// The bodies that may be vehicles within kFarthest of the point, from the
+// neighbour grid: every vehicle is a moving body filed by its collision
+// centre, which lies within the largest reference reach of its reference
+// point (a metre more for the rounding). Without the grid knowing the car
+// (the bodies' list was reset under it) every vehicle is looked at.
+void gatherNear(const _Vehicle& car, const qvVector& p0, std::vector<_MovingItem*>& out) {
+    out.clear();
+    NeighbourGrid& grid = neighbourGrid();
+    if (!grid.filed(car)) {
+        for (_Vehicle* f = firstVehicle(); f; f = nextVehicle(f)) out.push_back(f);
+        return;
+    }
+    grid.within(p0, kFarthest + largestReferenceReach() + 1.0f, out);
+}
+
+// The candidates' places in the vehicle list, which orders those at an
+// equal distance: found by one walk over the list, only when two are that
+// close.
+void orderTies(std::vector<Candidate>& candidates) {
+    bool tie = false;
+    for (size_t i = 1; i < candidates.size(); ++i) tie |= candidates[i].d == candidates[i - 1].d;
+    if (!tie) return;
+    int order = 0;
+    for (const _Vehicle* f = firstVehicle(); f; f = nextVehicle(f), ++order)
+        for (Candidate& c : candidates)
+            if (c.vehicle == f) c.order = order;
+    std::sort(candidates.begin(), candidates.end(), nearerFirst);
+}
+
 }  // namespace
 
 int scanTraffic(const _Vehicle& car, const TrafficScan& s, double& follow) {
@@ -101,22 +131,35 @@ int scanTraffic(const _Vehicle& car, const TrafficScan& s, double& follow) {
     // The cheap tests first; the place on the route (a search along it) is
     // found only for vehicles whose answer can still change the result.
     // Kept between scans so that a frame allocates nothing.
+    static thread_local std::vector<_MovingItem*> near;
     static thread_local std::vector<Candidate> candidates;
-    if (candidates.capacity() < kCandidateRoom) candidates.reserve(kCandidateRoom);
+    if (candidates.capacity() < kCandidateRoom) {
+        candidates.reserve(kCandidateRoom);
+        near.reserve(kCandidateRoom);
+    }
+    noteVehicleExtent(0, l0);
+    // No vehicle of any type behind this far along the road can be nearer
+    // than half of its safety length behind the car: judged on the body,
+    // before it is asked whether it is a vehicle.
+    const double farthestBehind = (longestVehicle() + l0) / 4.0;
+    gatherNear(car, p0, near);
     candidates.clear();
-    int order = 0;
-    for (const _Vehicle* f = firstVehicle(); f; f = nextVehicle(f), ++order) {
-        if (f == &car) continue;
-        const qvVector pf = referencePoint(*f);
+    for (_MovingItem* body : near) {
+        if (body == &car) continue;
+        const qvVector pf = body->getM().transformPoint(body->out.refPoint);
         const qvVector P = pf - p0;
         const float d = length(P);
         if (!(d > 0) || d > kFarthest || std::fabs(P.z) / d > kSteepest) continue;
+        const double along = dot(P, t);
+        if (along < -farthestBehind) continue;
+        const qvVector du = body->V - u0;
+        const double rel = dot(du, t) < 0 ? -length(du) : length(du);
+        if (rel > 1 && s.speed > 3) continue;
+        const _Vehicle* f = vehicleFromMovingItem(body);
+        if (!f) continue;
         const float lf = lengthOf(*f);
         const double I = (lf + l0) / 2.0;
-        const qvVector du = f->V - u0;
-        const double rel = dot(du, t) < 0 ? -length(du) : length(du);
-        const double along = dot(P, t);
-        if (along < -I / 2 || (rel > 1 && s.speed > 3)) continue;
+        if (along < -I / 2) continue;
 
         const double fSpeed = length(f->V);
         double D = rel * rel * 0.1 + I + 10;
@@ -126,13 +169,14 @@ int scanTraffic(const _Vehicle& car, const TrafficScan& s, double& follow) {
             D += 50;
         const bool covers = d <= D;
         const bool mayLead = s.traffic && fSpeed > kFollowAbove && d > I && along > 0;
-        if (covers || mayLead) candidates.push_back({f, order, pf, d, fSpeed, covers, mayLead});
+        if (covers || mayLead) candidates.push_back({f, 0, pf, d, fSpeed, covers, mayLead});
     }
 
     // Nearest first (ties in list order): the first vehicle that proves to
     // lead in the car's half is the one to follow, and the farther ones need
     // no place unless they may cover the car's strips.
     std::sort(candidates.begin(), candidates.end(), nearerFirst);
+    orderTies(candidates);
     double nearestFollow = kNoFollow;
     int occupancy = 0;
     for (const Candidate& c : candidates) {

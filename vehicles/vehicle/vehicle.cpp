@@ -176,12 +176,13 @@ _Vehicle* findVehicle(const void* p) {
 }
 
 _Vehicle* findVehicleOfItem(_MovingItem* item) {
-    if (!item) return nullptr;
-    for (ListItem* i = vehicleList; i; i = i->next) {
-        _Vehicle* v = vehicleFromEntry(i);
-        if (static_cast<_MovingItem*>(v) == item) return v;
-    }
-    return nullptr;
+    // The item may name a body that is gone: it is looked up by its address
+    // among the moving bodies first (an index, no walk over the vehicles),
+    // and only a body of that list is asked what it is. A vehicle is a
+    // moving body for as long as it is in the vehicle list.
+    _MovingItem* body = validMovingItem(item);
+    auto* vehicle = body ? dynamic_cast<_Vehicle*>(body) : nullptr;
+    return vehicle && vehicle->begin == &vehicleList ? vehicle : nullptr;
 }
 
 _Vehicle* vehicleFromMovingItem(_MovingItem* item) {
@@ -193,6 +194,24 @@ _Vehicle* vehicleFromMovingItem(_MovingItem* item) {
     // its neighbours every frame).
     auto* vehicle = dynamic_cast<_Vehicle*>(box);
     return vehicle && vehicle->begin == &vehicleList ? vehicle : nullptr;
+}
+
+namespace {
+float referenceReach = 0;
+float longestLength = 0;
+}  // namespace
+
+float largestReferenceReach() {
+    return referenceReach;
+}
+
+float longestVehicle() {
+    return longestLength;
+}
+
+void noteVehicleExtent(float reach, float length) {
+    if (reach > referenceReach) referenceReach = reach;
+    if (length > longestLength) longestLength = length;
 }
 
 _Vehicle* firstVehicle(ListHead* list) {

@@ -588,6 +588,14 @@ _Vehicle* findVehicleOfItem(_MovingItem* item);
 // The vehicle whose moving body is the item when the body is a vehicle's
 // (box kind and object class 2), else null.
 _Vehicle* vehicleFromMovingItem(_MovingItem* item);
+// The farthest a vehicle's reference point (either probe point) has lain
+// from its collision centre, and the longest vehicle type, over every
+// vehicle placed so far: the neighbour grid files bodies by their centre,
+// and a search by reference point widens its reach by this much.
+float largestReferenceReach();
+float longestVehicle();
+// Widens both to at least these (as a vehicle is placed).
+void noteVehicleExtent(float reach, float length);
 _Vehicle* firstVehicle(ListHead* list = &vehicleList);
 _Vehicle* vehicleFromEntry(ListItem* entry);
 _Vehicle* nextVehicle(const _Vehicle* vehicle);

@@ -82,6 +82,9 @@ void _Vehicle::placeCollisionPoints() {
     frontProbePoint = nodeFromBody.transformPoint(frontProbe);
     rearProbePoint = nodeFromBody.transformPoint(rearProbe);
     out.refPoint = probeSide > 0 ? frontProbePoint : rearProbePoint;
+    noteVehicleExtent(
+        std::max(length(frontProbePoint - out.collisionCentre), length(rearProbePoint - out.collisionCentre)),
+        rec.cornerExtent.y);
 }
 
 void _Vehicle::updateNinthFrame() {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <random>
 #include <vector>
@@ -86,7 +87,7 @@ public:
                     AI_Road& r = *roads[i];
                     const auto o = static_cast<size_t>((list == 0 ? r.endNode : r.startNode)->index.value);
                     if (visited[o]) continue;
-                    const double through = dist[cc] + weightedRoadLength(metric, r, list);
+                    const double through = dist[cc] + weight(metric, r, list);
                     if (through < dist[o]) {
                         dist[o] = through;
                         routes[o] = routes[cc];
@@ -109,6 +110,14 @@ public:
     }
 
 private:
+    // The road's weight summed afresh, as the curves' flags stand now.
+    static double weight(int metric, const AI_Road& road, int direction) {
+        double sum = 0.0;
+        for (const auto& curve : road.curves)
+            sum += curveCostWeight(metric, direction, *curve) * curve->length();
+        return sum;
+    }
+
     uint8_t& entry(int metric, int n, int d) {
         static uint8_t none = kRouteUnknown;
         auto& table = tables_[static_cast<size_t>(routeMetricSlot(metric))][static_cast<size_t>(n)];
@@ -131,7 +140,7 @@ private:
             AI_Node& node = nodeAt(n);
             AI_Road& road = *(c & kRouteArrivingList ? node.roadsTo : node.roadsFrom)[c & kRouteIndexMask];
             if (route) route->emplace_back(n, road.index, 0, c);
-            cost += weightedRoadLength(metric, road, c & kRouteArrivingList ? 1 : 0);
+            cost += weight(metric, road, c & kRouteArrivingList ? 1 : 0);
             n = (c & kRouteArrivingList ? road.startNode : road.endNode)->index;
         }
         if (route) route->emplace_back(b, RoadId(), 0, kHopNoCode);
@@ -147,6 +156,16 @@ private:
 };
 
 class RouteSearchTest : public RoadWorldTest {};
+
+// Reads one entry of every destination's column under both metrics, so
+// that the tables hold what every search so far has taught: then they can
+// be compared byte for byte where they stand.
+void readEveryColumn() {
+    const auto& nodes = roadNetwork().nodes;
+    if (nodes.empty()) return;
+    for (int m = 0; m < kRouteMetrics; ++m)
+        for (const auto& node : nodes) routeTableEntry(nodes.front()->index, m, node->index);
+}
 
 // A random graph: parallel roads, loops, unreachable parts and isolated
 // nodes, small integer lengths with the class weights and closures, so
@@ -200,12 +219,83 @@ TEST_F(RouteSearchTest, MatchesThePlainSearchOnRandomGraphs) {
                 ASSERT_EQ(fast, plain) << "graph " << graph << " call " << call;
             }
             ASSERT_EQ(fastCost, plainCost) << "graph " << graph << " call " << call;
+            readEveryColumn();
             for (const auto& node : roadNetwork().nodes)
                 for (int m = 0; m < kRouteMetrics; ++m)
                     ASSERT_EQ(node->routeTables[static_cast<size_t>(m)], literal.table(m, node->index))
                         << "graph " << graph << " call " << call << " node " << node->index.value;
         }
     }
+}
+
+// A long life on a larger network: hundreds of searches between resets, so
+// that the trees the searches keep outgrow their bound and the written
+// entries their list, and roads closed and opened between resets; every
+// route, cost and table reads as the plain search's throughout.
+TEST_F(RouteSearchTest, ALongRunOnALargerNetworkMatchesThePlainSearch) {
+    std::mt19937 random(1711);
+    MemoryNetwork net;
+    constexpr int kSide = 14;
+    std::vector<NodeId> nodes;
+    for (int i = 0; i < kSide * kSide; ++i) nodes.push_back(net.node("g" + std::to_string(i)));
+    std::vector<RoadId> roads;
+    const auto join = [&](NodeId p, NodeId q) {
+        if (random() % 7 == 0) return;
+        const uint32_t closures[] = {0, 0, 0, 0, 0, 0, 0, kCurveClosedAlong, kCurveClosedAgainst};
+        if (random() % 2) std::swap(p, q);
+        roads.push_back(
+            net.road(p, q, 1.0 + random() % 4, static_cast<int>(random() % 4), closures[random() % 9]));
+    };
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const NodeId here = nodes[static_cast<size_t>(y * kSide + x)];
+            if (x + 1 < kSide) join(here, nodes[static_cast<size_t>(y * kSide + x + 1)]);
+            if (y + 1 < kSide) join(here, nodes[static_cast<size_t>((y + 1) * kSide + x)]);
+        }
+    net.finish();
+    LiteralTracer literal;
+    literal.reset();
+    const auto tablesAgree = [&](const char* when) {
+        readEveryColumn();
+        for (const NodeId n : nodes)
+            for (int m = 0; m < kRouteMetrics; ++m)
+                ASSERT_EQ(nodeAt(n).routeTables[static_cast<size_t>(m)], literal.table(m, n))
+                    << when << " node " << n.value;
+    };
+    std::array<size_t, kRouteMetrics> mostKept{};
+    bool treesDropped = false;
+    for (int round = 0; round < 3; ++round) {
+        const int calls = round == 0 ? 500 : 150;
+        for (int call = 0; call < calls; ++call) {
+            const int metric = static_cast<int>(random() % 2);
+            const NodeId a = nodes[random() % nodes.size()];
+            const NodeId b = nodes[random() % nodes.size()];
+            Route fast, plain;
+            double fastCost = -1.0, plainCost = -2.0;
+            if (random() % 3 == 0) {
+                nodeDistance(metric, a, b, fastCost);
+                literal.distance(metric, a, b, plainCost);
+            } else {
+                traceRoute(fast, metric, a, b, fastCost);
+                literal.trace(plain, metric, a, b, plainCost);
+                ASSERT_EQ(fast, plain) << "round " << round << " call " << call;
+            }
+            ASSERT_EQ(fastCost, plainCost) << "round " << round << " call " << call;
+            const auto m = static_cast<size_t>(metric);
+            const size_t kept = roadNetwork().routeGraph.metrics[m].writes.keptNodes();
+            treesDropped |= kept < mostKept[m];
+            mostKept[m] = std::max(mostKept[m], kept);
+            if (call % 125 == 124) tablesAgree("before a reset");
+        }
+        tablesAgree("before a reset");
+        for (int k = 0; k < 12; ++k)
+            roadAt(roads[random() % roads.size()]).curves[0]->flags ^= kCurveClosedAlong;
+        initRouteTracers();
+        literal.reset();
+        mostKept = {};
+        tablesAgree("after a reset");
+    }
+    EXPECT_TRUE(treesDropped);
 }
 
 TEST_F(RouteSearchTest, ARouteFillsTheTablesOfEveryPairOfItsNodes) {
@@ -220,14 +310,12 @@ TEST_F(RouteSearchTest, ARouteFillsTheTablesOfEveryPairOfItsNodes) {
     traceRoute(route, 0, a, c, cost);
     EXPECT_EQ(route, (Route{Hop(a, ab, 0, 0), Hop(b, bc, 0, 0), Hop(c, RoadId(), 0, kHopNoCode)}));
     EXPECT_EQ(cost, 30.0);
-    const auto entry = [](NodeId from, NodeId to) {
-        return nodeAt(from).routeTables[0][static_cast<size_t>(to.value)];
-    };
+    const auto entry = [](NodeId from, NodeId to) { return routeTableEntry(from, 0, to); };
     EXPECT_EQ(entry(a, b), 0);
     EXPECT_EQ(entry(a, c), 0);
     EXPECT_EQ(entry(b, c), 0);
     // Metric 1 has its own tables.
-    EXPECT_EQ(nodeAt(a).routeTables[1][static_cast<size_t>(c.value)], kRouteUnknown);
+    EXPECT_EQ(routeTableEntry(a, 1, c), kRouteUnknown);
     double distance = 0.0;
     nodeDistance(0, b, c, distance);
     EXPECT_EQ(distance, 20.0);
@@ -319,8 +407,8 @@ TEST_F(RouteSearchTest, AResetAfterAClosureWeighsItUnderMetricZeroOnly) {
 
     for (auto& curve : roadAt(direct).curves) curve->flags |= kCurveClosedBothWays;
     initRouteTracers();
-    EXPECT_EQ(nodeAt(a).routeTables[0][static_cast<size_t>(b.value)], kRouteUnknown);
-    EXPECT_EQ(nodeAt(a).routeTables[1][static_cast<size_t>(b.value)], kRouteUnknown);
+    EXPECT_EQ(routeTableEntry(a, 0, b), kRouteUnknown);
+    EXPECT_EQ(routeTableEntry(a, 1, b), kRouteUnknown);
     traceRoute(route, 0, a, b, cost);
     EXPECT_EQ(route.front().road, detour);
     EXPECT_EQ(cost, 75.0);
