@@ -98,6 +98,7 @@ set(ROVAN_TESTS_COMPILED_ALONE
   physics/tests/tech_file_test.cpp
   physics/tests/trash_tech_test.cpp
   physics/tests/wheel_ground_plane_test.cpp
+  platform/tests/key_event_time_test.cpp
   platform/tests/movie_index_test.cpp
   platform/tests/netplay_test.cpp
   render/tests/control_drawing_test.cpp
@@ -202,6 +203,7 @@ set(ROVAN_LIBRARY_FILES_COMPILED_ALONE
   moving/box_sweep.cpp
   physics/car_v.cpp
   platform/dialog.cpp
+  platform/key_event_time.cpp
   scheme/scheme_builtins_numeric.cpp
   sound/sound_source.cpp
   testkit/png_file.cpp

@@ -10,6 +10,9 @@ struct InputEvent {
     int16_t x = 0;         // pointer position in client pixels (mouse messages)
     int16_t y = 0;
     uint16_t key = 0;  // virtual key, or the character code of 0x102
+    // Key messages: when the key went down or up (platform::millisecondTimer),
+    // so that a reader can tell how long within a frame a key was held.
+    uint32_t time = 0;
 };
 
 constexpr int kInputRingSize = 100;

@@ -74,6 +74,7 @@ void qvMainWnd::handle(const platform::WindowMessage& m) {
             InputEvent e;
             e.message = static_cast<uint16_t>(m.message);
             e.key = static_cast<uint16_t>(m.wParam);
+            e.time = m.time;
             putInputEvent(e);
             break;
         }

@@ -83,6 +83,10 @@ struct CarCommand {
     // ---- written by the driving controls for the vehicle's own use
     int32_t threeDFlag = 0;   // the game's texture class (non-zero in play)
     float wheelForce = 0.0f;  // force of the steering wheel's feedback, 0..1
+    // The share (0..1] of the step its steering key was held: a key tapped
+    // for part of a frame steers for that part and returns for the rest.
+    float leftKeyShare = 1.0f;
+    float rightKeyShare = 1.0f;
 
     CarCommand() { reset(); }
     // Releases every control: pedals, keys, parking brake, steering input,

@@ -1,6 +1,7 @@
 // The first stage of every physics step: steering from the keys or the
 // analog input, the parking-brake latch, the power train, and the clearing
 // of the step's one-shot inputs.
+#include <algorithm>
 #include <cmath>
 
 #include "physics/car_v.h"
@@ -11,6 +12,14 @@ namespace {
 // The steering keys move the wheels faster with the driving assist.
 constexpr float kKeyRateAssist = 2.0f;
 constexpr float kKeyRate = 0.66f;
+
+// What the return keeps over the share `part` of the step, `keep` being
+// what it keeps over the whole step.
+float keepOver(float keep, float part) {
+    if (part >= 1.0f) return keep;
+    if (part <= 0.0f) return 1.0f;
+    return std::pow(keep, part);
+}
 
 }  // namespace
 
@@ -66,32 +75,40 @@ void _Car_V::controlStep() {
         if (noKey) {
             c.steer *= keep;
         } else if (rightAlone || leftAlone) {
+            // The key steers for the share of the step it was held and the
+            // wheels return for the rest, as if the step were cut in two.
+            const float held = std::clamp(rightAlone ? c.rightKeyShare : c.leftKeyShare, 0.0f, 1.0f);
+            const float keyDt = dt * held;
+            const float keyKeep = keepOver(keep, held);
             // The right key is the left key's mirror image: steer in sign s.
             const float s = rightAlone ? -1.0f : 1.0f;
             const double since = rightAlone ? c.rightKeyTime : c.leftKeyTime;
             const float step = static_cast<float>(now - since + 0.2) / (0.25f * speedAbs + 1.0f) *
-                               c.steerSpeed * dt * 20.0f * rate;
+                               c.steerSpeed * keyDt * 20.0f * rate;
             float x = s * c.steer;  // steering toward the key's side is positive
             if (x < 0.0f) {
                 // Coming back from the other side first.
-                x *= keep;
-                x = std::fmin(0.0f, x + std::fabs(x) * dt);
+                x *= keyKeep;
+                x = std::fmin(0.0f, x + std::fabs(x) * keyDt);
                 x = std::fmin(x + step, lock);
-            } else if (x <= lock + dt || c.assistOverride) {
+            } else if (x <= lock + keyDt || c.assistOverride) {
                 x = std::fmin(x + step, lock);
             } else {
                 // Beyond the lock limit (the limit fell with speed): ease back.
                 x = std::fmin(x, 1.0f);
-                x -= dt;
+                x -= keyDt;
                 if (x < lock) x = lock;
             }
-            c.steer = s * x;
+            c.steer = s * x * keepOver(keep, 1.0f - held);
         }
     }
 
-    // Each timer holds the time its key alone has been down.
+    // Each timer holds the time its key alone has been down; a key held for
+    // a share of the step adds only that share.
     if (direction < 1) c.leftKeyTime = now;
     if (direction > -1) c.rightKeyTime = now;
+    if (direction == 1) c.leftKeyTime += (1.0 - std::clamp(c.leftKeyShare, 0.0f, 1.0f)) * dt;
+    if (direction == -1) c.rightKeyTime += (1.0 - std::clamp(c.rightKeyShare, 0.0f, 1.0f)) * dt;
 
     // Parking-brake latch: a press engages or releases at once, the release
     // of the button completes the change.

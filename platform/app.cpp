@@ -7,7 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/dialog.h"
+#include "platform/key_event_time.h"
 #include "platform/sdl_support.h"
 #include "platform/text.h"
 #include "platform/window_messages.h"
@@ -55,6 +57,7 @@ bool acquireVideo() {
             setError(SDL_GetError());
             return false;
         }
+        KeyEventTimes::enableRawEvents();
     }
     ++videoUsers;
     return true;
@@ -149,6 +152,10 @@ uint32_t controlCharOf(uint32_t vk) {
     }
 }
 
+// The server stamps of the raw key events, for the SDL key events that
+// follow them.
+KeyEventTimes keyEventTimes;
+
 void dispatchKey(Window::Impl* w, const SDL_KeyboardEvent& k) {
     const bool numLock = (k.keysym.mod & KMOD_NUM) != 0;
     uint32_t vk = virtualKeyOfScanCode(k.keysym.scancode, numLock);
@@ -164,6 +171,9 @@ void dispatchKey(Window::Impl* w, const SDL_KeyboardEvent& k) {
         m.message = system ? kWmSysKeyUp : kWmKeyUp;
     }
     m.wParam = vk;
+    // When the key moved: the window system's stamp where one came with the
+    // event, else the event's age on SDL's clock taken from the timer.
+    m.time = keyEventTimes.take(millisecondTimer() - (SDL_GetTicks() - k.timestamp));
     w->deliver(m);
     if (k.type == SDL_KEYDOWN && !alt && !ctrl) {
         uint32_t c = controlCharOf(vk);
@@ -217,6 +227,12 @@ void dispatchWindowEvent(Window::Impl* w, const SDL_WindowEvent& e) {
 }
 
 void dispatch(const SDL_Event& e) {
+    // A raw event's note belongs to the SDL key event right after it.
+    if (e.type == SDL_SYSWMEVENT) {
+        keyEventTimes.note(e, millisecondTimer());
+        return;
+    }
+    if (e.type != SDL_KEYDOWN && e.type != SDL_KEYUP) keyEventTimes.take(0);
     switch (e.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
@@ -498,11 +514,12 @@ bool Window::makeGlCurrent() const {
     return impl_->gl && SDL_GL_MakeCurrent(impl_->window, impl_->gl) == 0;
 }
 
-void Window::injectKey(int scanCode, bool down, bool alt, bool shift, bool ctrl) {
-    if (!impl_->window) return;
+namespace {
+
+SDL_Event keyEvent(SDL_Window* window, int scanCode, bool down, bool alt, bool shift, bool ctrl) {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.windowID = SDL_GetWindowID(impl_->window);
+    e.key.windowID = SDL_GetWindowID(window);
     e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     e.key.keysym.scancode = static_cast<SDL_Scancode>(scanCode);
     e.key.keysym.sym = SDL_GetKeyFromScancode(e.key.keysym.scancode);
@@ -511,6 +528,23 @@ void Window::injectKey(int scanCode, bool down, bool alt, bool shift, bool ctrl)
     if (shift) mod |= KMOD_LSHIFT;
     if (ctrl) mod |= KMOD_LCTRL;
     e.key.keysym.mod = mod;
+    return e;
+}
+
+}  // namespace
+
+void Window::injectKeyAt(int scanCode, bool down, uint32_t timeMs, bool alt) {
+    if (!impl_->window) return;
+    SDL_Event e = keyEvent(impl_->window, scanCode, down, alt, false, false);
+    // SDL's own stamp, taken back by the event's age on the timer. The queue
+    // is filled directly: pushing would stamp the event with the present.
+    e.key.timestamp = SDL_GetTicks() - (millisecondTimer() - timeMs);
+    SDL_PeepEvents(&e, 1, SDL_ADDEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+void Window::injectKey(int scanCode, bool down, bool alt, bool shift, bool ctrl) {
+    if (!impl_->window) return;
+    SDL_Event e = keyEvent(impl_->window, scanCode, down, alt, shift, ctrl);
     SDL_PushEvent(&e);
 }
 

@@ -32,6 +32,9 @@ struct WindowMessage {
     int32_t lParam = 0;
     int32_t x = 0;
     int32_t y = 0;
+    // Key messages: when the key went down or up, on the millisecond timer
+    // (clock.h), which may be earlier than the message's delivery.
+    uint32_t time = 0;
 };
 
 // How the picture of a logical client area is laid onto the real window.
@@ -110,6 +113,9 @@ public:
     // system had sent it, so it takes the same translation as a real one.
     // Scan codes are USB HID usage numbers (4 = A, 0x3A = F1, 0xE2 = left Alt).
     void injectKey(int scanCode, bool down, bool alt = false, bool shift = false, bool ctrl = false);
+    // The same, the key having moved at `timeMs` on the millisecond timer
+    // (clock.h) rather than now.
+    void injectKeyAt(int scanCode, bool down, uint32_t timeMs, bool alt = false);
     void injectText(const std::string& utf8);
     void injectMouseMove(int x, int y);                                           // real window pixels
     void injectMouseButton(int button, bool down, int x, int y, int clicks = 1);  // 1 left, 3 right

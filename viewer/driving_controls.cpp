@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "physics/car_v.h"
+#include "platform/clock.h"
 #include "vehicles/vehicle/vehicle.h"
+#include "viewer/key_times.h"
 #include "viewer/viewer.h"
 #include "viewer/viewer_link.h"
 #include "viewer/viewer_settings.h"
@@ -57,6 +59,22 @@ enum DrivingEntry : int {
 
 bool keyDown(int code) {
     return inputState.controls[code].down != 0;
+}
+
+// A span of the key times longer than this (a pause, a menu) is no frame:
+// the keys then count as they stand.
+constexpr int32_t kLongestKeySpanMs = 500;
+
+// The share (0..1) of the span the action's steering key was held: by the
+// key times for a keyboard key, whole while another control holds it.
+float heldShare(const InputDeviceConfig& c, int action, uint32_t from, uint32_t to) {
+    const ControlCode key = c.primary[action];
+    const bool keyboard = key >= 0 && key < KeyTimes::kKeyCodes;
+    if (getActionState(c, action) != 0 && !(keyboard && inputState.controls[key].down)) return 1.0f;
+    if (!keyboard) return 0.0f;
+    const int32_t span = static_cast<int32_t>(to - from);
+    if (span <= 0 || span > kLongestKeySpanMs) return inputState.controls[key].down ? 1.0f : 0.0f;
+    return keyTimes.heldShare(key, from, to);
 }
 
 }  // namespace
@@ -171,8 +189,18 @@ void _Viewer::applyDrivingControls() {
     const float s = in(kInSteerAxis);
     steer_filter.addval(s, "injoyfilterS");
     cmd.analogSteer = steeringResponse(steeringBlend(s, steer_filter.value()));
-    cmd.steerLeftKey = in(kInLeft) != 0 ? 1 : 0;
-    cmd.steerRightKey = in(kInRight) != 0 ? 1 : 0;
+    // The steering keys count by the time they were held within the last
+    // frame whose key events have all come, not by whether they are down
+    // now: a tap steers as long as it lasted, however the frames fell.
+    const uint32_t now = platform::millisecondTimer();
+    const float left = heldShare(c, VVK_CARV_LEFT, key_span_from, key_span_to);
+    const float right = heldShare(c, VVK_CARV_RIGHT, key_span_from, key_span_to);
+    key_span_from = key_span_to;
+    key_span_to = now;
+    cmd.steerLeftKey = left > 0.0f ? 1 : 0;
+    cmd.steerRightKey = right > 0.0f ? 1 : 0;
+    cmd.leftKeyShare = left > 0.0f ? left : 1.0f;
+    cmd.rightKeyShare = right > 0.0f ? right : 1.0f;
 
     if (cmd.driverMode == kDriveReleased)
         cmd.gearRequest =

@@ -2,6 +2,7 @@
 // player's vehicle, the cab instruments of its type, the room view's
 // rectangle of the look steps and the window input.
 #include "viewer/viewer.h"
+#include "viewer/key_times.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "physics/car_v.h"
 #include "physics/fatal_report.h"
 #include "physics/physics_clock.h"
+#include "platform/clock.h"
 #include "render/font.h"
 #include "render/node.h"
 #include "vehicles/vehicle/vehicle.h"
@@ -272,9 +274,11 @@ void _Viewer::onInput(const InputEvent& e) {
     switch (e.message) {
         case kKeyDown:
             if (e.key < kKeyCodes) inputState.controls[e.key].down = 1;
+            keyTimes.record(e.key, true, e.time ? e.time : platform::millisecondTimer());
             break;
         case kKeyUp:
             if (e.key < kKeyCodes && inputState.controls[e.key].held) inputState.controls[e.key].down = 0;
+            keyTimes.record(e.key, false, e.time ? e.time : platform::millisecondTimer());
             break;
         case kMouseMove: {
             const int w = link.screenWidth(), h = link.screenHeight();

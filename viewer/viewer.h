@@ -123,6 +123,10 @@ public:
     int32_t road_probe[4] = {};
     Filter throttle_filter{filterWeightLinear, 1.0f};
     Filter steer_filter{filterWeightParabolic, 0.2f};
+    // The span of the millisecond timer whose steering keys the driving
+    // controls count next: the frame before the last, whose key events have
+    // all arrived (a frame's events are handed over at its end).
+    uint32_t key_span_from = 0, key_span_to = 0;
     Filter steer_force_filter{filterWeightSqrt, 1.0f};
     Filter tilt_filter{filterWeightLinear, 0.3f};
     Filter tang_filter{filterWeightLinear, 0.3f};

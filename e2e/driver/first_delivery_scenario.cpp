@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "e2e/driver/autopilot.h"
+#include "e2e/driver/land_checks.h"
 #include "e2e/driver/scenarios.h"
 #include "e2e/driver/screen_picture.h"
 #include "game/saves/saved_game.h"
@@ -58,6 +59,11 @@ constexpr double kHeadingSlack = 0.05;
 constexpr double kCruise = 19.0;
 constexpr double kCornerSpeed = 5.0;
 constexpr double kNodeReached = 14.0;
+// The unloading point's sign is pictured this far (metres) before it.
+constexpr double kSignPictureDistance = 60.0;
+// At least this share of the world part is the sign's orange for it to be
+// in view (of a 400 x 300 picture, some 130 pixels).
+constexpr double kSignInView = 0.0015;
 // The longest the whole drive may take, in seconds of the wall clock.
 constexpr double kDriveLimit = 900.0;
 
@@ -208,6 +214,7 @@ private:
     Driving keys_;
     Clock::time_point started_ = Clock::now();
     bool signPictureTaken_ = false;
+    double signShare_ = -1;  // of the world part, in the picture of the sign
 };
 
 double FirstDelivery::bearingToMark(uint32_t ink, const char* what, const std::string& galleryName,
@@ -361,23 +368,28 @@ int FirstDelivery::run() {
             cash = s.cash;
             return paid;
         },
-        [&](const GameState& s, size_t from, size_t to) {
+        [&](const GameState& s, size_t, size_t to) {
             // Down the road to the unloading point (the last leg toward the
-            // mark), a little way from the crossing: the point's signs in
-            // view ahead.
+            // mark), near enough for the warehouse's sign to read: the
+            // point's sign in view ahead.
             if (signPictureTaken_ || nodes_[to].name.find("_unload") == std::string::npos) return;
-            if (std::hypot(s.x - nodes_[from].x, s.y - nodes_[from].y) < 60) return;
+            const double left = std::hypot(s.x - nodes_[to].x, s.y - nodes_[to].y);
+            if (left > kSignPictureDistance) return;
             const double heading = std::atan2(s.forwardY, s.forwardX);
             const double toPoint = std::atan2(nodes_[to].y - s.y, nodes_[to].x - s.x);
-            if (std::fabs(wrapAngle(heading - toPoint)) > 0.15) return;
+            if (std::fabs(wrapAngle(heading - toPoint)) > 0.15 && left > kSignPictureDistance / 2) return;
             signPictureTaken_ = true;
             const GameDriver::SeenFrames seen(driver_);
             driver_.frames(1);
-            gallery_.take("unloading-sign",
-                          "On the way from Town BB's crossing to its unloading point: the "
-                          "UNLOAD signs by the road and on the warehouse ahead");
+            const Picture sign = gallery_.take("unloading-sign",
+                                               "Down the road from Town BB's crossing to its unloading point: "
+                                               "the warehouse's orange UNLOAD sign ahead");
+            signShare_ = shareOf(sign, dockSignColours(), kWorldPart);
         });
     driver_.check(payment > 0, "the delivery paid " + std::to_string(payment));
+    driver_.check(signPictureTaken_, "no picture was taken on the way to the unloading point");
+    driver_.check(signShare_ >= kSignInView,
+                  "the unloading point's sign is not in view: " + percentText(signShare_) + " of its orange");
     noteTime("unloaded");
     stop();
     {
@@ -414,7 +426,8 @@ int FirstDelivery::run() {
     driver_.check(saved, "the quick save key saved nothing");
 
     const double minutes = Seconds(Clock::now() - started_).count() / 60.0;
-    noteTime("first delivery: paid=" + std::to_string(payment) + " taps=" + std::to_string(keys_.taps()) +
+    noteTime("first delivery: paid=" + std::to_string(payment) + " sign=" + std::to_string(signShare_) +
+             " taps=" + std::to_string(keys_.taps()) +
              " longest_tap=" + std::to_string(keys_.longestTap()) + " minutes=" + std::to_string(minutes) +
              " saved at");
     driver_.altF4();

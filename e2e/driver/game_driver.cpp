@@ -11,7 +11,9 @@
 #include "engine/main_wnd.h"
 #include "engine/view.h"
 #include "game/app/game_app.h"
+#include "game/world/game_world.h"
 #include "platform/app.h"
+#include "platform/clock.h"
 #include "platform/gfx.h"
 #include "platform/window_messages.h"
 
@@ -62,6 +64,7 @@ bool GameDriver::frame() {
     // meanwhile (a display switch) is told too.
     if (d3dDevice) d3dDevice->setDiscardPixels(unseen_ > 0 && seen_ == 0);
     if (!platform::pumpMessages()) return false;
+    frameStartMs_ = platform::millisecondTimer();
     app_.OnIdle(frames_++);
     return !platform::quitPosted();
 }
@@ -74,7 +77,17 @@ void GameDriver::frames(int count) {
 void GameDriver::injectKey(uint32_t virtualKey, bool down, bool alt) {
     const int scan = scanCodeOf(virtualKey);
     if (scan == 0) fail("no key has the virtual key " + std::to_string(virtualKey));
-    window().injectKey(scan, down, alt);
+    // On the wall clock a key moves when the driver moves it, as a person's
+    // does. On a fixed step the frames stand for equal slices of the game's
+    // time however long each took to draw, and a key moved between two
+    // frames moved at the boundary of their slices, which on the timer is
+    // the start of the frame just run: stamped there it counts for the whole
+    // of the next frame, not for the sliver of it the drawing left.
+    const GameWorld* world = app_.world();
+    if (world && world->fixedStep > 0)
+        window().injectKeyAt(scan, down, frameStartMs_, alt);
+    else
+        window().injectKey(scan, down, alt);
 }
 
 void GameDriver::keyDown(uint32_t virtualKey) {

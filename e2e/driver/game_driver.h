@@ -115,6 +115,8 @@ private:
 
     GameApp& app_;
     long frames_ = 0;
+    // The millisecond timer as the last frame began (platform/clock.h).
+    uint32_t frameStartMs_ = 0;
     std::deque<GameState> recent_;
 };
 

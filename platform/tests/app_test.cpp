@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/text.h"
 #include "platform/window_messages.h"
 
@@ -106,6 +107,25 @@ TEST_F(AppTest, KeysArriveInOrderWithCharacters) {
     EXPECT_EQ(got[4].wParam, 8u);
     EXPECT_EQ(got[5].wParam, kVkEscape);
     EXPECT_EQ(got[6].wParam, 27u);
+}
+
+// A key event carries when the key moved: now for a plain one, the given
+// moment for one injected with its time, however long it waited in the queue.
+TEST_F(AppTest, AKeyMessageCarriesWhenTheKeyMoved) {
+    const uint32_t before = millisecondTimer();
+    window->injectKey(kScanA, true);
+    const uint32_t earlier = before - 250;
+    window->injectKeyAt(kScanA, false, earlier);
+    const uint32_t injected = millisecondTimer();
+    sleepMilliseconds(30);
+    ASSERT_TRUE(pumpMessages());
+    ASSERT_EQ(got.size(), 2u);
+    // SDL's millisecond stamp and the timer each round down: a millisecond
+    // or two either way.
+    EXPECT_GE(static_cast<int32_t>(got[0].time - before), -2);
+    EXPECT_LE(static_cast<int32_t>(got[0].time - injected), 2) << "stamped when injected, not when read";
+    EXPECT_EQ(got[1].message, kWmKeyUp);
+    EXPECT_LE(std::abs(static_cast<int32_t>(got[1].time - earlier)), 2);
 }
 
 TEST_F(AppTest, TextArrivesAsWindows1251Characters) {

@@ -4,6 +4,7 @@
 // after a roll-over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -14,6 +15,7 @@
 
 #include "physics/car_v.h"
 #include "physics/fatal_report.h"
+#include "platform/clock.h"
 #include "testkit/fixture_road.h"
 #include "testkit/fixture_vehicle_models.h"
 #include "viewer/chase_camera.h"
@@ -28,6 +30,7 @@
 namespace {
 
 using viewertest::kDown;
+constexpr ControlCode kLeft = 0x25;
 using viewertest::kFrame;
 using viewertest::kUp;
 using ViewerDriveTest = viewertest::ViewerWorldTest;
@@ -151,6 +154,72 @@ TEST_F(ViewerDriveTest, ArrowKeysDriveAndStopTheTruckVShowsItFromBehind) {
     frames(v, 2.0);
     EXPECT_NEAR(length(cameraMatrix.row[3] - wanted), 0.0f, 0.5f);
     EXPECT_EQ(viewer->outside_mode, 1);  // the key acts once per press
+}
+
+TEST_F(ViewerDriveTest, XReversesFromAStandstillAndTheOutsideViewKeepsItsDistance) {
+    _Vehicle* v = truck();
+    viewer->attach_vehicle(v);
+    _Car_V& m = *v->physicalModel();
+    m.cmd.engineRequest = 1;
+    frames(v, 1.0);
+    key('V', true);
+    frames(v, 0.02);
+    key('V', false);
+    ASSERT_EQ(viewer->outside_mode, 1);
+    const qvVector start = v->getM().row[3];
+
+    // X at a standstill, then the accelerator: the truck backs.
+    key('X', true);
+    frames(v, 0.02);
+    key('X', false);
+    frames(v, 0.5);
+    key(kUp, true);
+    float nearest = 1e9f;
+    for (int f = 0; f < 200; ++f) {
+        frames(v, kFrame);
+        qvVector away = cameraMatrix.row[3] - vehicleCameraPoint(v, v->getM());
+        away.z = 0;
+        nearest = std::min(nearest, length(away));
+    }
+    key(kUp, false);
+    EXPECT_EQ(m.T.gear, 0);
+    EXPECT_LT(dot(v->getM().row[3] - start, v->getM().row[1]), -3.0f) << "it backed";
+    // The camera did not stay put while the truck backed into it.
+    EXPECT_GT(nearest, 0.95f * static_cast<float>(chaseCamera.distance));
+}
+
+TEST_F(ViewerDriveTest, ATapSteersAsLongAsItWasHeldHoweverTheFramesFall) {
+    // Frames of 0.1 s and a tap of the left key 0.15 s long, pressed early
+    // or late within a frame: counted by whole frames the same tap steered
+    // for one frame or for two.
+    platform::setVirtualClock(true);
+    constexpr uint32_t kFrameMs = 100, kTapMs = 150, kTickMs = 5;
+    std::vector<float> steered;
+    for (uint32_t phase : {5u, 50u, 95u}) {
+        _Vehicle* v = truck(40.0f * static_cast<float>(steered.size()));
+        viewer->attach_vehicle(v);
+        _Car_V& m = *v->physicalModel();
+        frames(v, 1.0);
+        const uint32_t start = platform::millisecondTimer();
+        auto at = [&](uint32_t ms) {
+            return static_cast<uint32_t>(platform::millisecondTimer() - start) == ms;
+        };
+        float sum = 0;
+        for (uint32_t t = 0; t < 20 * kFrameMs; t += kTickMs) {
+            if (t % kFrameMs == 0) {
+                frames(v, kFrameMs / 1000.0, kFrameMs / 1000.0);
+                sum += std::fabs(m.cmd.steer) * (kFrameMs / 1000.0f);
+            }
+            if (at(kFrameMs + phase)) key(kLeft, true);
+            if (at(kFrameMs + phase + kTapMs)) key(kLeft, false);
+            platform::advanceVirtualClock(uint64_t{kTickMs} * 1'000'000);
+        }
+        steered.push_back(sum);
+        viewer->detach_vehicle();
+    }
+    platform::setVirtualClock(false);
+    ASSERT_GT(steered[0], 0.0f);
+    for (float s : steered) EXPECT_NEAR(s, steered[0], 0.1f * steered[0]);
 }
 
 TEST_F(ViewerDriveTest, AfterARollOverTheJumpPutsTheTruckBackOnTheRoad) {
