@@ -59,18 +59,6 @@ LandCorner sandCorner(double x, double y) {
 
 }  // namespace
 
-void addSampleCoastRoad(RoadNetworkBuilder& roads) {
-    const std::vector<RoadNetworkBuilder::Node>& nodes = roads.nodes();
-    const auto from = std::find_if(nodes.begin(), nodes.end(),
-                                   [](const RoadNetworkBuilder::Node& n) { return n.name == kShoreRoadFrom; });
-    if (from == nodes.end()) return;
-    const int fromIndex = static_cast<int>(from - nodes.begin());
-    roads.room(from->room);
-    const int shore = roads.node(kShoreNode, {kShoreNodeX, kShoreNodeY, 0});
-    constexpr int kPieces = 3;
-    roads.road(fromIndex, shore, kPieces);
-}
-
 bool sampleSeaWater(double x, double y) {
     if (x < S::minX || x > S::maxX || y < S::minY || y > S::maxY) return false;
     return x > S::landCornerMaxX || y > S::landCornerMaxY;

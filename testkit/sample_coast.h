@@ -1,10 +1,8 @@
 // The sample world's coast, north of Town CC: the land module cuts the
 // shore into its ground (a sand beach, a seabed falling away under the
-// water) where the game's sea lies, and a spur road leads from Town CC's
-// unloading point down to the beach. The spur is drawn on the land and
-// driven on like any road, but it is no road of the road file: the
-// computer's drivers never take it, and the start places the game draws
-// along the road file's roads (by their length) stay where they were.
+// water) where the game's sea lies, and a spur road of the road file
+// (sim_world.h) leads from Town CC's unloading point down to the beach:
+// the map shows it and the computer's drivers may take it.
 // The coast module "bd" holds the sea's
 // materials (its water and the horizon band) and a room the camera enters
 // through a portal across the spur road near the beach: while the camera
@@ -32,18 +30,13 @@ struct SampleSea {
 // The coast module, its room and the land room its portal leads back to.
 constexpr const char* kCoastModule = "bd";
 constexpr const char* kCoastRoom = "bd_coast";
-// The spur road's end on the beach, and the road file's node it leaves
-// from.
+// The spur road's end on the beach, and the node it leaves from.
 constexpr const char* kShoreNode = "shore_end";
 constexpr const char* kShoreRoadFrom = "cc_unload";
 constexpr double kShoreNodeX = 1000, kShoreNodeY = 2440;
 // The portal across the spur road: the camera that crosses it northward
 // is in the coast module.
 constexpr double kCoastPortalY = 2300;
-
-// Adds the spur road, its end node and the road to it, to `roads`, a
-// network that holds kShoreRoadFrom (simWorldRoads()).
-void addSampleCoastRoad(RoadNetworkBuilder& roads);
 
 // Whether (x, y) lies over the sea's water.
 bool sampleSeaWater(double x, double y);

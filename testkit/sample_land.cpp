@@ -415,11 +415,7 @@ B3dNode sampleGroundNode(const std::string& road, const std::vector<std::vector<
 }
 
 const RoadNetworkBuilder& sampleRoads() {
-    static const RoadNetworkBuilder roads = [] {
-        RoadNetworkBuilder net = simWorldRoads();
-        addSampleCoastRoad(net);
-        return net;
-    }();
+    static const RoadNetworkBuilder roads = simWorldRoads();
     return roads;
 }
 

@@ -11,6 +11,7 @@
 #include "physics/car_tech.h"
 #include "physics/trash_tech.h"
 #include "testkit/fixture_vehicle_models.h"
+#include "testkit/sample_coast.h"
 #include "testkit/sim_data_writers.h"
 #include "testkit/vehicle_fixtures.h"
 #include "testkit/vehicle_looks.h"
@@ -95,6 +96,8 @@ constexpr NodePlace kNodes[] = {
     // garage at Town AA: isolated nodes, never joined to a road.
     {"mapPark_bb", 2330, -450},
     {"mapSto_aa", -276, 300},
+    // The spur road's end on the beach north of Town CC.
+    {kShoreNode, kShoreNodeX, kShoreNodeY},
 };
 
 // TOWN_CC, the loop and the race ground lie in a room of their own, from
@@ -158,6 +161,8 @@ constexpr RoadEnds kRoads[] = {
     {"finish1_1", "finish1_2"},
     {"finish1_2", "finish1_3"},
     {"finish1_3", "finish1_4"},
+    // The spur road from Town CC's unloading point down to the beach.
+    {kShoreRoadFrom, kShoreNode},
 };
 
 std::vector<SchemeDatum> gameConfig(const SimWorldLiveTruck& liveTruck) {

@@ -50,10 +50,10 @@ TEST(SampleWorldTest, ItsFilesReadBackWithTheGamesReaders) {
         nodes += room->nodes.size();
         segments += room->segments.size();
     }
-    // With the lay-by east of the junction and the road map's two marks,
-    // isolated nodes.
-    EXPECT_EQ(nodes, 48u);
-    EXPECT_EQ(segments, 48u);
+    // With the lay-by east of the junction, the road map's two marks,
+    // isolated nodes, and the spur road to the beach.
+    EXPECT_EQ(nodes, 49u);
+    EXPECT_EQ(segments, 49u);
 
     EXPECT_EQ(readTechFile(".\\trucks.tch"), 0);
     // The world's four types and the network games' trucks.
