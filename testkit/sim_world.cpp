@@ -257,7 +257,10 @@ std::vector<SchemeDatum> roadDescriptions(const std::string& module) {
                        {1},        {"POLICE_2"}, 25.0};
     AmbushSpec police2{"POLICE_2", "POLICE",     module.c_str(), "police_post_2", "ambush_police_2", "WEST",
                        {2},        {"POLICE_1"}, {}};
-    AmbushSpec mafia{"MAFIA_1", "MAFIA", module.c_str(), "mafia_post_1", "ambush_mafia_1", "NORTH", {1001}, {}, {}};
+    // The racketeers lay their three mines (sample_ambushes.h).
+    AmbushSpec mafia{
+        "MAFIA_1", "MAFIA", module.c_str(), "mafia_post_1", "ambush_mafia_1", "NORTH", {1001, 1002, 1003},
+        {},        {}};
     return {
         obstacleSection(obstacle),
         peopleSection(module.c_str(), {{"UNCONDITIONAL", "crowd_aa", 1.0}, {"DAYONLY", "market_bb", 0.5}}),

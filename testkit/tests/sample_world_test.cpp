@@ -225,7 +225,7 @@ TEST_F(SampleWorldNodesTest, TheSessionsNamedNodesAreOfTheirKinds) {
 }
 
 // The props draw through their objects' switches: each child a state
-// shows holds a drawing (the ambush posts, the speed camera idle and
+// shows holds a drawing (the police posts, a mine once laid and its scorch, the speed camera idle and
 // flashing, each pump standing and blown); the station's own switch shows
 // nothing before a pump has blown and the scorch after.
 TEST_F(SampleWorldNodesTest, ThePropsObjectsDrawEveryStateTheySwitchTo) {
@@ -234,9 +234,9 @@ TEST_F(SampleWorldNodesTest, ThePropsObjectsDrawEveryStateTheySwitchTo) {
         const char* key;
         std::vector<int> drawn, empty;
     } props[] = {
-        {"AnmObj0001", "MineKey", {0, 1}, {}},    {"AnmObj0002", "PinKey", {0, 1}, {}},
-        {"AnmObj0003", "RadarKey", {0, 1}, {}},   {"AnmObj0004", "BenzoKey", {1}, {0}},
-        {"AnmObj0004", "Benzo0Key", {0, 1}, {}},  {"AnmObj0004", "Benzo1Key", {0, 1}, {}},
+        {"AnmObj0001", "MineKey", {1, 2, 3}, {0}}, {"AnmObj0002", "PinKey", {0, 1}, {}},
+        {"AnmObj0003", "RadarKey", {0, 1}, {}},    {"AnmObj0004", "BenzoKey", {1}, {0}},
+        {"AnmObj0004", "Benzo0Key", {0, 1}, {}},   {"AnmObj0004", "Benzo1Key", {0, 1}, {}},
         {"AnmObj0004", "Benzo2Key", {0, 1}, {}},
     };
     for (const auto& p : props) {
