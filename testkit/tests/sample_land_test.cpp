@@ -298,3 +298,37 @@ TEST_F(SampleLandTest, TheAmbushesLayTheirStripAndBoothOnlyWhileOn) {
         EXPECT_EQ(node->getType(), ntObjectRef) << mine;
     }
 }
+
+// Wherever a truck leaves the land for the water (along the spur road, on
+// the grass beside it, from the east), its way crosses a portal into the
+// coast module, whose room shows the sea.
+TEST_F(SampleLandTest, EveryWayToTheWaterCrossesAPortalIntoTheCoast) {
+    std::vector<const PortalNode*> portals;
+    for (int k = 0;; ++k) {
+        const auto* portal = dynamic_cast<const PortalNode*>(
+            findNodeIn(nullptr, ("portal_coast_" + std::to_string(k)).c_str()));
+        if (!portal) break;
+        portals.push_back(portal);
+    }
+    ASSERT_FALSE(portals.empty());
+    struct Way {
+        qvVector from, to;
+    };
+    const Way ways[] = {
+        {{1000, 2200, 1}, {1000, 2520, 1}},    // the spur road
+        {{1261, 2200, 1}, {1261, 2520, 1}},    // beside it
+        {{-1000, 2200, 1}, {-1000, 2520, 1}},  // far west of it
+        {{2400, 3000, 1}, {1800, 3000, 1}},    // from the east
+    };
+    for (const Way& way : ways) {
+        bool crossed = false;
+        for (const PortalNode* p : portals) {
+            const float a = dot(p->normal, way.from - p->corners[0]),
+                        b = dot(p->normal, way.to - p->corners[0]);
+            if ((a < 0) == (b < 0)) continue;
+            const qvVector at = way.from + (way.to - way.from) * (a / (a - b));
+            crossed = crossed || (p->withinRectangle(at) && std::string(p->externalModule) == "bd");
+        }
+        EXPECT_TRUE(crossed) << way.from.x << " " << way.from.y;
+    }
+}
