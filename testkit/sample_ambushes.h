@@ -2,10 +2,10 @@
 // the road descriptions names a switch of the land module (sim_world.h);
 // the simulation selects its child 1 while the ambush is on, 0 while it is
 // off. Here those switches hold:
-//   "police_post_2": a spike strip across the loop road east of the police
+//   "police_post_2": a spike strip across the loop road west of the police
 //   post between Town CC and Town BB, drawn and felt (an event node whose
 //   record names the post's world object, so that the tyres of a vehicle
-//   crossing it are torn), in front of a driver coming west towards it;
+//   crossing it are torn), in front of a driver coming east towards it;
 //   "mafia_post_1": the racketeers' booth and barrier beside the road north
 //   to Town CC. Their mines are world objects of their own
 //   (sampleRacketeerMines): they lie on that road, drawn and met once the
@@ -29,7 +29,7 @@ namespace testkit {
 struct SampleSpikeStrip {
     static constexpr const char* kSwitch = "police_post_2";
     static constexpr int kObjectId = 2002;  // the post's world object
-    static constexpr float x = 1630, y0 = 1496.5f, y1 = 1503.5f, width = 0.6f;
+    static constexpr float x = 1570, y0 = 1496.5f, y1 = 1503.5f, width = 0.6f;
     static constexpr float kEventRadius = 9;
 };
 

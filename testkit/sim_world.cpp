@@ -255,8 +255,11 @@ std::vector<SchemeDatum> roadDescriptions(const std::string& module) {
     obstacle.textOff = "The road between Town CC and Town BB is open again";
     AmbushSpec police1{"POLICE_1", "POLICE",     module.c_str(), "police_post_1", "ambush_police_1", "EAST",
                        {1},        {"POLICE_2"}, 25.0};
-    AmbushSpec police2{"POLICE_2", "POLICE",     module.c_str(), "police_post_2", "ambush_police_2", "WEST",
-                       {2},        {"POLICE_1"}, {}};
+    // Met by a driver coming east from Town CC: from Town BB the road works
+    // between them turn every way to it round through Town CC.
+    AmbushSpec police2{
+        "POLICE_2",   "POLICE", module.c_str(), "police_post_2", "ambush_police_2", "EAST", {2},
+        {"POLICE_1"}, {}};
     // The racketeers lay their three mines (sample_ambushes.h).
     AmbushSpec mafia{
         "MAFIA_1", "MAFIA", module.c_str(), "mafia_post_1", "ambush_mafia_1", "NORTH", {1001, 1002, 1003},
