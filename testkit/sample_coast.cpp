@@ -29,13 +29,21 @@ constexpr double kShoreDepth = 0.4, kSeabedDepth = 4, kSeabedReach = 60;
 // The sand picture once every kSandTile metres.
 constexpr float kSandTile = 16.0f;
 
-// The portal across the spur road: wide and high enough for a camera
-// that follows a truck along it, narrow enough that its near corner stays
-// within the distance the view draws a room behind a portal from.
+// The portals into the coast module ring the coast's block, so that the
+// camera is in the coast's room wherever it comes to the water from: each
+// piece wide and high enough for a camera that follows a truck through it,
+// narrow enough that its near corner stays within the distance the view
+// draws a room behind a portal from. One piece lies across the spur road.
 constexpr float kPortalHalfWidth = 250, kPortalLow = -20, kPortalHigh = 200;
-// The trigger that brings the coast module in: the camera enters it on the
-// spur road well before the portal and stays in it past the portal.
-constexpr float kTriggerY = 2150, kTriggerRadius = 450;
+constexpr float kPortalPiece = 2 * kPortalHalfWidth;
+// The ring: the spur road's piece on its southern side, eleven pieces
+// along it and five along the others.
+constexpr float kRingMinX = static_cast<float>(kShoreNodeX) - 4250,
+                kRingMaxX = static_cast<float>(kShoreNodeX) + 1250;
+constexpr float kRingMinY = static_cast<float>(kCoastPortalY), kRingMaxY = kRingMinY + 2500;
+// The triggers that bring the coast module in: the camera enters one well
+// before it reaches a piece of the ring, and stays in one past it.
+constexpr float kTriggerOutside = 150, kTriggerRadius = 450;
 // The coast room holds the land's ground polygons that reach north of this.
 constexpr float kCoastGroundFromY = static_cast<float>(kCoastPortalY) - 200;
 
@@ -58,18 +66,6 @@ LandCorner sandCorner(double x, double y) {
 }
 
 }  // namespace
-
-void addSampleCoastRoad(RoadNetworkBuilder& roads) {
-    const std::vector<RoadNetworkBuilder::Node>& nodes = roads.nodes();
-    const auto from = std::find_if(nodes.begin(), nodes.end(),
-                                   [](const RoadNetworkBuilder::Node& n) { return n.name == kShoreRoadFrom; });
-    if (from == nodes.end()) return;
-    const int fromIndex = static_cast<int>(from - nodes.begin());
-    roads.room(from->room);
-    const int shore = roads.node(kShoreNode, {kShoreNodeX, kShoreNodeY, 0});
-    constexpr int kPieces = 3;
-    roads.road(fromIndex, shore, kPieces);
-}
 
 bool sampleSeaWater(double x, double y) {
     if (x < S::minX || x > S::maxX || y < S::minY || y > S::maxY) return false;
@@ -131,14 +127,46 @@ void addSampleCoast(LandMesh& mesh, std::vector<std::vector<Vec3>>& ground) {
     }
 }
 
+std::vector<CoastPortal> sampleCoastPortals() {
+    // Round the ring counter-clockwise seen from above, so that the coast
+    // lies on the left of each piece.
+    const Vec3 corners[] = {{kRingMinX, kRingMinY, 0},
+                            {kRingMaxX, kRingMinY, 0},
+                            {kRingMaxX, kRingMaxY, 0},
+                            {kRingMinX, kRingMaxY, 0}};
+    std::vector<CoastPortal> portals;
+    for (int side = 0; side < 4; ++side) {
+        const Vec3 from = corners[side], to = corners[(side + 1) % 4];
+        const Vec3 along{to.x - from.x, to.y - from.y, 0};
+        const float length = std::hypot(along.x, along.y);
+        const int pieces = static_cast<int>(std::lround(length / kPortalPiece));
+        for (int k = 0; k < pieces; ++k) {
+            const float t0 = static_cast<float>(k) / pieces, t1 = static_cast<float>(k + 1) / pieces;
+            portals.push_back({{from.x + along.x * t0, from.y + along.y * t0, 0},
+                               {from.x + along.x * t1, from.y + along.y * t1, 0}});
+        }
+    }
+    return portals;
+}
+
 std::vector<B3dNode> sampleCoastNodes() {
-    const float x = static_cast<float>(kShoreNodeX), y = static_cast<float>(kCoastPortalY);
     std::vector<B3dNode> nodes;
-    // Its face turns north: it is crossed leaving the land's room northward.
-    nodes.push_back(b3d::portal("portal_coast", std::string(kCoastModule) + ":" + kCoastRoom,
-                                {x - kPortalHalfWidth, y, kPortalLow}, {x + kPortalHalfWidth, y, kPortalHigh},
-                                {{x, y, 0}, kPortalHalfWidth}));
-    nodes.push_back(streamingTrigger("trigger_coast", kCoastModule, {x, kTriggerY, 0}, kTriggerRadius));
+    int k = 0;
+    for (const CoastPortal& p : sampleCoastPortals()) {
+        const Vec3 middle{(p.from.x + p.to.x) / 2, (p.from.y + p.to.y) / 2, 0};
+        // Its face turns into the ring: it is crossed leaving the land's
+        // room towards the water.
+        const std::string n = std::to_string(k++);
+        nodes.push_back(b3d::portal("portal_coast_" + n, std::string(kCoastModule) + ":" + kCoastRoom,
+                                    {p.from.x, p.from.y, kPortalLow}, {p.to.x, p.to.y, kPortalHigh},
+                                    {middle, kPortalHalfWidth}));
+        // Outside the ring: the piece's outward side is its right.
+        const float len = std::hypot(p.to.x - p.from.x, p.to.y - p.from.y);
+        const Vec3 out{(p.to.y - p.from.y) / len, -(p.to.x - p.from.x) / len, 0};
+        nodes.push_back(streamingTrigger(
+            "trigger_coast_" + n, kCoastModule,
+            {middle.x + out.x * kTriggerOutside, middle.y + out.y * kTriggerOutside, 0}, kTriggerRadius));
+    }
     return nodes;
 }
 
@@ -157,11 +185,19 @@ bool writeSampleCoastModule(const std::string& folder, const std::string& landMo
     // A room draws only its own nodes with its module's materials: the
     // coast's room draws the whole land as the land's rooms do.
     addSampleLandDrawing(room, sampleLandNodes());
-    const float x = static_cast<float>(kShoreNodeX), y = static_cast<float>(kCoastPortalY);
-    // Back into the land's room, crossed southward: its face turns south.
-    room.add(b3d::portal("portal_" + landModule, landModule + ":" + kSimWorldRooms[0],
-                         {x + kPortalHalfWidth, y, kPortalLow}, {x - kPortalHalfWidth, y, kPortalHigh},
-                         {{x, y, 0}, kPortalHalfWidth}));
+    // Back into the land's room through each piece of the ring, crossed
+    // outwards: its face turns away from the water.
+    int k = 0;
+    for (const CoastPortal& p : sampleCoastPortals()) {
+        const Vec3 middle{(p.from.x + p.to.x) / 2, (p.from.y + p.to.y) / 2, 0};
+        room.add(b3d::portal("portal_" + landModule + "_" + std::to_string(k++),
+                             landModule + ":" + kSimWorldRooms[0], {p.to.x, p.to.y, kPortalLow},
+                             {p.from.x, p.from.y, kPortalHigh}, {middle, kPortalHalfWidth}));
+    }
+    // The module stays asked for while the camera is anywhere in the ring.
+    const Vec3 centre{(kRingMinX + kRingMaxX) / 2, (kRingMinY + kRingMaxY) / 2, 0};
+    room.add(streamingTrigger("trigger_coast_inside", kCoastModule, centre,
+                              std::hypot(kRingMaxX - centre.x, kRingMaxY - centre.y) + kTriggerRadius));
     // A vehicle that follows the camera through the portal drives on in
     // this room: its ground is the land's north of the portal, in the
     // group a room's vehicles find by its name ("road" and the room's

@@ -1,15 +1,14 @@
 // The sample world's coast, north of Town CC: the land module cuts the
 // shore into its ground (a sand beach, a seabed falling away under the
-// water) where the game's sea lies, and a spur road leads from Town CC's
-// unloading point down to the beach. The spur is drawn on the land and
-// driven on like any road, but it is no road of the road file: the
-// computer's drivers never take it, and the start places the game draws
-// along the road file's roads (by their length) stay where they were.
+// water) where the game's sea lies, and a spur road of the road file
+// (sim_world.h) leads from Town CC's unloading point down to the beach:
+// the map shows it and the computer's drivers may take it.
 // The coast module "bd" holds the sea's
 // materials (its water and the horizon band) and a room the camera enters
-// through a portal across the spur road near the beach: while the camera
-// is in that room the game draws the sea. A streaming trigger on the spur
-// road brings the module in before the camera reaches the portal.
+// through the portals of a ring round the coast (one across the spur road
+// near the beach): while the camera is in that room the game draws the
+// sea, wherever the shore is. Streaming triggers outside the ring bring the
+// module in before the camera reaches it, and one inside keeps it.
 #pragma once
 
 #include <string>
@@ -32,18 +31,18 @@ struct SampleSea {
 // The coast module, its room and the land room its portal leads back to.
 constexpr const char* kCoastModule = "bd";
 constexpr const char* kCoastRoom = "bd_coast";
-// The spur road's end on the beach, and the road file's node it leaves
-// from.
+// The spur road's end on the beach, and the node it leaves from.
 constexpr const char* kShoreNode = "shore_end";
 constexpr const char* kShoreRoadFrom = "cc_unload";
 constexpr double kShoreNodeX = 1000, kShoreNodeY = 2440;
-// The portal across the spur road: the camera that crosses it northward
-// is in the coast module.
+// The portals into the coast module's room ring the coast; the southern
+// side of the ring crosses the spur road here. A camera that crosses a
+// piece of the ring towards the water is in the coast module.
 constexpr double kCoastPortalY = 2300;
-
-// Adds the spur road, its end node and the road to it, to `roads`, a
-// network that holds kShoreRoadFrom (simWorldRoads()).
-void addSampleCoastRoad(RoadNetworkBuilder& roads);
+struct CoastPortal {
+    Vec3 from, to;  // the piece's ends on the ground, the water on its left
+};
+std::vector<CoastPortal> sampleCoastPortals();
 
 // Whether (x, y) lies over the sea's water.
 bool sampleSeaWater(double x, double y);
@@ -63,8 +62,8 @@ float sampleCoastHeight(double x, double y);
 // on there.
 void addSampleCoast(LandMesh& mesh, std::vector<std::vector<Vec3>>& ground);
 
-// The nodes a land room adds for the coast: the portal into the coast
-// module's room and the streaming trigger that loads it.
+// The nodes a land room adds for the coast: the portals into the coast
+// module's room and the streaming triggers that load it.
 std::vector<B3dNode> sampleCoastNodes();
 
 // Writes the coast module ("bd.b3d" and its resource maps) into `folder`;

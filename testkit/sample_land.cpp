@@ -14,6 +14,7 @@
 #include "testkit/copter_bases.h"
 #include "testkit/picture_writer.h"
 #include "testkit/resource_map_writer.h"
+#include "testkit/sample_ambushes.h"
 #include "testkit/sample_coast.h"
 #include "testkit/sample_land_textures.h"
 #include "testkit/sample_terrain.h"
@@ -321,6 +322,7 @@ B3dNode landRoom(const std::string& name, const std::vector<SimEventNode>& event
         room.add(b3d::space("place_" + post.node, at));
         room.add(b3d::objectRef(post.node, "place_" + post.node, post.object));
     }
+    for (B3dNode& node : sampleAmbushSwitchNodes(name)) room.add(std::move(node));
     for (B3dNode& trigger : copterBaseTriggerNodes(name)) room.add(std::move(trigger));
     for (B3dNode& node : sampleTerrainNodes(name, name == kSimWorldRooms[0])) room.add(std::move(node));
     // The street lamps' groups the weather switches, found by their names:
@@ -366,14 +368,17 @@ std::vector<SampleAmbushPost> sampleAmbushPosts() {
         return SampleAmbushPost{anmobj, object, n.room, static_cast<float>(n.x) + dx, static_cast<float>(n.y) + dy,
                                 yaw};
     };
-    return {
+    std::vector<SampleAmbushPost> posts = {
         // The police's first post, south of the road from Town AA east.
         at("ambush_police_1", "anmobj0002001", "AnmObj0002", 0, -off, kHalfTurn),
         // Their second, north of the road from Town CC east.
         at("ambush_police_2", "anmobj0002002", "AnmObj0002", 0, off, 0),
-        // The racketeers', east of the road north to Town CC.
-        at("ambush_mafia_1", "anmobj0001001", "AnmObj0001", off, 0, -kHalfTurn / 2),
     };
+    // The racketeers' mines on the road north to Town CC (their booth is
+    // drawn by their ambush's switch, sample_ambushes.h).
+    for (const SampleMine& mine : sampleRacketeerMines())
+        posts.push_back({mine.node, "AnmObj0001", nodes["ambush_mafia_1"].room, mine.x, mine.y, 0});
+    return posts;
 }
 
 void addSampleLandDrawing(B3dNode& room, const std::vector<B3dNode>& land) {
@@ -415,11 +420,7 @@ B3dNode sampleGroundNode(const std::string& road, const std::vector<std::vector<
 }
 
 const RoadNetworkBuilder& sampleRoads() {
-    static const RoadNetworkBuilder roads = [] {
-        RoadNetworkBuilder net = simWorldRoads();
-        addSampleCoastRoad(net);
-        return net;
-    }();
+    static const RoadNetworkBuilder roads = simWorldRoads();
     return roads;
 }
 

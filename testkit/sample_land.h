@@ -19,7 +19,7 @@
 namespace testkit {
 
 // The roads drawn on the land, built once: the sample network's
-// (sim_world.h) and the spur road to the beach (sample_coast.h).
+// (sim_world.h), with the spur road to the beach (sample_coast.h).
 const RoadNetworkBuilder& sampleRoads();
 
 // The ground's height at (x, y) as the hills' faces draw it: 0 on and near

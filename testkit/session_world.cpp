@@ -79,14 +79,19 @@ std::vector<B3dNode> propObjects(int lookMaterials) {
             object.add(petrolStationBodyLook(lookMaterials, kPetrolBodyName));
         for (const std::string& key : keys[k]) {
             B3dNode state = b3d::caseNode(key, 4, 0);
-            // The ambush posts' switches: the post stands while its ambush
+            // The police post's switch: the post stands while its ambush
             // is on (0) and after its car has left (1).
-            const bool post = key == "MineKey" || key == "PinKey";
-            if (post && lookMaterials >= 0)
+            if (key == "PinKey" && lookMaterials >= 0)
                 for (size_t child = 0; child < 2; ++child)
-                    state.add(
-                        ambushPostLook(key == "PinKey", lookMaterials, key + "_post" + std::to_string(child)),
-                        child);
+                    state.add(ambushPostLook(true, lookMaterials, key + "_post" + std::to_string(child)),
+                              child);
+            // A racketeers' mine: nothing before its ambush lays it (0), the
+            // mine on the road once laid (1) and while it blows (2), the
+            // scorch after (3).
+            if (key == "MineKey" && lookMaterials >= 0)
+                for (size_t child = 1; child < 4; ++child)
+                    state.add(mineLook(child == 3, lookMaterials, key + "_mine" + std::to_string(child)),
+                              child);
             // The speed camera: idle (0), and flashing for a while after it
             // caught a truck (1).
             if (key == "RadarKey" && lookMaterials >= 0)

@@ -27,9 +27,9 @@ bool writeSessionWorld(const std::string& folder);
 // their switch nodes: "MineKey", "PinKey", "RadarKey" and the petrol
 // station's four lamps. A module that holds them must be loaded before the
 // world module. With `lookMaterials` (the first look material of the scene
-// file's table, vehicle_looks.h) the ambush posts' switches ("MineKey" of
-// the racketeers, "PinKey" of the police) draw the post in their first two
-// states.
+// file's table, vehicle_looks.h) the police posts' switch "PinKey" draws
+// the post in its first two states, and the racketeers' "MineKey" a mine
+// once laid (1, 2) and its scorch (3).
 // With them the radar's and the petrol station's objects also hold a body
 // of their own, drawn in every state: the camera's post and housing
 // ("RadarBody") and the station's price sign ("BenzoBody").

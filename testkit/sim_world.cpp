@@ -11,6 +11,7 @@
 #include "physics/car_tech.h"
 #include "physics/trash_tech.h"
 #include "testkit/fixture_vehicle_models.h"
+#include "testkit/sample_coast.h"
 #include "testkit/sim_data_writers.h"
 #include "testkit/vehicle_fixtures.h"
 #include "testkit/vehicle_looks.h"
@@ -95,6 +96,8 @@ constexpr NodePlace kNodes[] = {
     // garage at Town AA: isolated nodes, never joined to a road.
     {"mapPark_bb", 2330, -450},
     {"mapSto_aa", -276, 300},
+    // The spur road's end on the beach north of Town CC.
+    {kShoreNode, kShoreNodeX, kShoreNodeY},
 };
 
 // TOWN_CC, the loop and the race ground lie in a room of their own, from
@@ -158,6 +161,8 @@ constexpr RoadEnds kRoads[] = {
     {"finish1_1", "finish1_2"},
     {"finish1_2", "finish1_3"},
     {"finish1_3", "finish1_4"},
+    // The spur road from Town CC's unloading point down to the beach.
+    {kShoreRoadFrom, kShoreNode},
 };
 
 std::vector<SchemeDatum> gameConfig(const SimWorldLiveTruck& liveTruck) {
@@ -250,9 +255,15 @@ std::vector<SchemeDatum> roadDescriptions(const std::string& module) {
     obstacle.textOff = "The road between Town CC and Town BB is open again";
     AmbushSpec police1{"POLICE_1", "POLICE",     module.c_str(), "police_post_1", "ambush_police_1", "EAST",
                        {1},        {"POLICE_2"}, 25.0};
-    AmbushSpec police2{"POLICE_2", "POLICE",     module.c_str(), "police_post_2", "ambush_police_2", "WEST",
-                       {2},        {"POLICE_1"}, {}};
-    AmbushSpec mafia{"MAFIA_1", "MAFIA", module.c_str(), "mafia_post_1", "ambush_mafia_1", "NORTH", {1001}, {}, {}};
+    // Met by a driver coming east from Town CC: from Town BB the road works
+    // between them turn every way to it round through Town CC.
+    AmbushSpec police2{
+        "POLICE_2",   "POLICE", module.c_str(), "police_post_2", "ambush_police_2", "EAST", {2},
+        {"POLICE_1"}, {}};
+    // The racketeers lay their three mines (sample_ambushes.h).
+    AmbushSpec mafia{
+        "MAFIA_1", "MAFIA", module.c_str(), "mafia_post_1", "ambush_mafia_1", "NORTH", {1001, 1002, 1003},
+        {},        {}};
     return {
         obstacleSection(obstacle),
         peopleSection(module.c_str(), {{"UNCONDITIONAL", "crowd_aa", 1.0}, {"DAYONLY", "market_bb", 0.5}}),

@@ -669,6 +669,22 @@ B3dNode ambushPostLook(bool police, int firstMaterial, const std::string& name) 
     return p.node(name);
 }
 
+B3dNode mineLook(bool spent, int firstMaterial, const std::string& name) {
+    Parts p(firstMaterial);
+    if (spent) {
+        // The blast's scorch on the road and the mine's torn casing.
+        p.box({-1.0f, -1.0f, 0}, {1.0f, 1.0f, 0.02f}, kTyre);
+        p.box({-0.2f, 0.3f, 0}, {0.1f, 0.5f, 0.05f}, kRim);
+        return p.node(name);
+    }
+    // A flat dark-green drum on the road with a yellow band and its
+    // pressure plate on top: low enough to drive over, plain enough to see.
+    p.box({-0.35f, -0.35f, 0}, {0.35f, 0.35f, 0.12f}, kPaint0 + 3);
+    p.box({-0.37f, -0.37f, 0.05f}, {0.37f, 0.37f, 0.08f}, kPaint0 + 5);
+    p.box({-0.12f, -0.12f, 0.12f}, {0.12f, 0.12f, 0.16f}, kTrim);
+    return p.node(name);
+}
+
 B3dNode petrolPumpLook(float x, float y, bool blown, int firstMaterial, const std::string& name) {
     Parts p(firstMaterial);
     constexpr float kHalfAcross = 0.45f, kHalfAway = 0.3f, kHeight = 1.7f;

@@ -74,6 +74,10 @@ float roadsideLookRadius(const std::string& node);
 // barrier's arm in red bands beside it; a police post's booth is white
 // under a blue roof with a light bar, the racketeers' black under red.
 B3dNode ambushPostLook(bool police, int firstMaterial, const std::string& name);
+// The drawn look `name` of a racketeers' mine lying on the road at the
+// model's origin, a flat drum about 0.7 m across; `spent`, the scorch its
+// blast left.
+B3dNode mineLook(bool spent, int firstMaterial, const std::string& name);
 // A petrol pump standing at (x, y) of its station's frame (x along the row
 // of pumps, y away from the road): a red column with a white head and a
 // display on each face; `blown`, what is left of it: a charred stump with

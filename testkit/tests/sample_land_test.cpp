@@ -2,24 +2,28 @@
 // the road file is drawn as asphalt all along its width, and no house,
 // warehouse, pump or tree stands on a road; every town's petrol station is
 // an object whose pumps can blow up; the street lamps burn in the
-// groups the weather switches.
+// groups the weather switches; the ambushes lay what they lay only while
+// they are on.
 #include "testkit/sample_land.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "ai/world/rv_world.h"
-#include "physics/hit_records.h"
 #include "engine/name_table.h"
+#include "physics/hit_records.h"
 #include "render/b3d_reader.h"
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"
+#include "render/node.h"
 #include "render/world_module.h"
+#include "testkit/sample_ambushes.h"
 #include "testkit/sample_land_textures.h"
 #include "testkit/sample_towns.h"
 #include "testkit/sample_world.h"
@@ -236,5 +240,95 @@ TEST_F(SampleLandTest, EveryStreetLampBurnsInItsGroupsLitChild) {
             ++pools;
         }
         EXPECT_EQ(middles.size(), pools) << name;
+    }
+}
+
+// The ambushes' switches of the land: the police's spike strip across the
+// loop road and the racketeers' booth are there only while the ambush is
+// on; the strip's event names the post's world object and lies across the
+// whole road. The racketeers' mines are world objects of their own.
+TEST_F(SampleLandTest, TheAmbushesLayTheirStripAndBoothOnlyWhileOn) {
+    using Strip = testkit::SampleSpikeStrip;
+    qvNode* police = findNodeIn(nullptr, Strip::kSwitch);
+    qvNode* racketeers = findNodeIn(nullptr, testkit::kSampleRacketeerSwitch);
+    ASSERT_NE(police, nullptr);
+    ASSERT_NE(racketeers, nullptr);
+    for (qvNode* key : {police, racketeers}) {
+        EXPECT_EQ(key->getType(), ntCase);
+        EXPECT_EQ(key->childList(0), nullptr);
+        EXPECT_NE(key->childList(1), nullptr);
+    }
+    qvNode* room = findNodeIn(nullptr, testkit::kSimWorldRooms[1]);
+    ASSERT_NE(room, nullptr);
+    struct Found {
+        int strips = 0, object = 0;
+        float width = 0, across = 0;
+    };
+    auto stripsAt = [&](float x, float y) {
+        Found found;
+        forEachNodeAtPoint(
+            room, x, y, 1.0f,
+            [](TagRecord* tag, void* data) {
+                const NodeEventRecord e = eventRecordOf(tag);
+                if (e.kind != 31 || e.flag < 8 || e.word(0) != 7) return;
+                auto& f = *static_cast<Found*>(data);
+                ++f.strips;
+                f.object = e.subKind;
+                float w[7];
+                for (int i = 0; i < 7; ++i) w[i] = std::bit_cast<float>(e.word(1 + i));
+                f.across = std::hypot(w[3] - w[0], w[4] - w[1]);
+                f.width = w[6];
+            },
+            &found);
+        return found;
+    };
+    const float middle = (Strip::y0 + Strip::y1) / 2;
+    setSwitchIndex(police, 0);
+    EXPECT_EQ(stripsAt(Strip::x, middle).strips, 0);
+    setSwitchIndex(police, 1);
+    const Found on = stripsAt(Strip::x + 4, middle);
+    EXPECT_EQ(on.strips, 1);
+    EXPECT_EQ(on.object, 2002);
+    EXPECT_GE(on.across, 6.0f);
+    EXPECT_GT(on.width, 0.01f);
+    EXPECT_LE(on.width, 1.5f);
+    for (const char* mine : {"anmobj0001001", "anmobj0001002", "anmobj0001003"}) {
+        qvNode* node = findNodeIn(nullptr, mine);
+        ASSERT_NE(node, nullptr) << mine;
+        EXPECT_EQ(node->getType(), ntObjectRef) << mine;
+    }
+}
+
+// Wherever a truck leaves the land for the water (along the spur road, on
+// the grass beside it, from the east), its way crosses a portal into the
+// coast module, whose room shows the sea.
+TEST_F(SampleLandTest, EveryWayToTheWaterCrossesAPortalIntoTheCoast) {
+    std::vector<const PortalNode*> portals;
+    for (int k = 0;; ++k) {
+        const auto* portal = dynamic_cast<const PortalNode*>(
+            findNodeIn(nullptr, ("portal_coast_" + std::to_string(k)).c_str()));
+        if (!portal) break;
+        portals.push_back(portal);
+    }
+    ASSERT_FALSE(portals.empty());
+    struct Way {
+        qvVector from, to;
+    };
+    const Way ways[] = {
+        {{1000, 2200, 1}, {1000, 2520, 1}},    // the spur road
+        {{1261, 2200, 1}, {1261, 2520, 1}},    // beside it
+        {{-1000, 2200, 1}, {-1000, 2520, 1}},  // far west of it
+        {{2400, 3000, 1}, {1800, 3000, 1}},    // from the east
+    };
+    for (const Way& way : ways) {
+        bool crossed = false;
+        for (const PortalNode* p : portals) {
+            const float a = dot(p->normal, way.from - p->corners[0]),
+                        b = dot(p->normal, way.to - p->corners[0]);
+            if ((a < 0) == (b < 0)) continue;
+            const qvVector at = way.from + (way.to - way.from) * (a / (a - b));
+            crossed = crossed || (p->withinRectangle(at) && std::string(p->externalModule) == "bd");
+        }
+        EXPECT_TRUE(crossed) << way.from.x << " " << way.from.y;
     }
 }

@@ -51,10 +51,10 @@ TEST(SampleWorldTest, ItsFilesReadBackWithTheGamesReaders) {
         nodes += room->nodes.size();
         segments += room->segments.size();
     }
-    // With the lay-by east of the junction and the road map's two marks,
-    // isolated nodes.
-    EXPECT_EQ(nodes, 48u);
-    EXPECT_EQ(segments, 48u);
+    // With the lay-by east of the junction, the road map's two marks,
+    // isolated nodes, and the spur road to the beach.
+    EXPECT_EQ(nodes, 49u);
+    EXPECT_EQ(segments, 49u);
 
     EXPECT_EQ(readTechFile(".\\trucks.tch"), 0);
     // The world's four types and the network games' trucks.
@@ -230,7 +230,7 @@ TEST_F(SampleWorldNodesTest, TheSessionsNamedNodesAreOfTheirKinds) {
 }
 
 // The props draw through their objects' switches: each child a state
-// shows holds a drawing (the ambush posts, the speed camera idle and
+// shows holds a drawing (the police posts, a mine once laid and its scorch, the speed camera idle and
 // flashing, each pump standing and blown); the station's own switch shows
 // nothing before a pump has blown and the scorch after. The speed camera
 // and the station also draw a body of their own.
@@ -240,9 +240,9 @@ TEST_F(SampleWorldNodesTest, ThePropsObjectsDrawEveryStateTheySwitchTo) {
         const char* key;
         std::vector<int> drawn, empty;
     } props[] = {
-        {"AnmObj0001", "MineKey", {0, 1}, {}},    {"AnmObj0002", "PinKey", {0, 1}, {}},
-        {"AnmObj0003", "RadarKey", {0, 1}, {}},   {"AnmObj0004", "BenzoKey", {1}, {0}},
-        {"AnmObj0004", "Benzo0Key", {0, 1}, {}},  {"AnmObj0004", "Benzo1Key", {0, 1}, {}},
+        {"AnmObj0001", "MineKey", {1, 2, 3}, {0}}, {"AnmObj0002", "PinKey", {0, 1}, {}},
+        {"AnmObj0003", "RadarKey", {0, 1}, {}},    {"AnmObj0004", "BenzoKey", {1}, {0}},
+        {"AnmObj0004", "Benzo0Key", {0, 1}, {}},   {"AnmObj0004", "Benzo1Key", {0, 1}, {}},
         {"AnmObj0004", "Benzo2Key", {0, 1}, {}},
     };
     for (const auto& p : props) {

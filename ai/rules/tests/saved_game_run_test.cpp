@@ -97,7 +97,7 @@ TEST(SavedGameRun, HalfAnHourSavedAndTenMoreMinutesInANewProcess) {
         << text;
     EXPECT_EQ(loaded, saved);
     EXPECT_EQ(logClean, 1);
-    EXPECT_EQ(final, 0x95dfa6cb8256e5c0ull) << std::hex << final;
+    EXPECT_EQ(final, 0x3cbbb4fc3f285875ull) << std::hex << final;
 }
 
 // The second half, run only by the test above in a process of its own.

@@ -191,15 +191,15 @@ TEST(SimRun, ATenMinuteGame) {
     EXPECT_EQ(simulationState().racers.size(), 4u);
     // The other truckers delivered loads; what they were paid less the fuel
     // the truckers burnt is what they gained. With the main road to Town BB
-    // open and the road works on the loop from Town CC, two loads are
-    // delivered in the ten minutes, and the fuel of all eight truckers so
-    // far costs more than those two paid.
-    EXPECT_EQ(sim.link().results, 2);
-    EXPECT_NEAR(sim.link().paid, 2721.12, 0.01) << sim.link().paid;
+    // open and the road works on the loop from Town CC, four loads are
+    // delivered in the ten minutes, and they paid more than the fuel of all
+    // eight truckers so far costs.
+    EXPECT_EQ(sim.link().results, 4);
+    EXPECT_NEAR(sim.link().paid, 5442.25, 0.01) << sim.link().paid;
     const double gained = truckerMoney - truckers * simulationState().startMoney;
     EXPECT_LT(gained, sim.link().paid);
-    EXPECT_NEAR(gained, -1212.59, 0.01) << gained;
-    EXPECT_EQ(testkit::simStateDigest(), 0xe5289f18beb21cb9ull) << std::hex << testkit::simStateDigest();
+    EXPECT_NEAR(gained, 1457.77, 0.01) << gained;
+    EXPECT_EQ(testkit::simStateDigest(), 0x77915b58ab8acc94ull) << std::hex << testkit::simStateDigest();
 }
 
 // A game's tables hold values of the interpreter (the descriptions, the

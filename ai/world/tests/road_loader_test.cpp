@@ -320,8 +320,8 @@ TEST_F(RoadLoaderTest, ALongChainIsWalkedWithoutDeepRecursion) {
 TEST_F(RoadLoaderTest, TheSampleAndAGeneratedWorldLoad) {
     ASSERT_TRUE(testkit::writeSimRunWorld("."));
     loadWorld();
-    EXPECT_EQ(roadNetwork().nodes.size(), 48u);
-    EXPECT_EQ(roadNetwork().roads.size(), 48u);
+    EXPECT_EQ(roadNetwork().nodes.size(), 49u);
+    EXPECT_EQ(roadNetwork().roads.size(), 49u);
     EXPECT_EQ(roadNetwork().rooms.size(), 3u);
     EXPECT_EQ(roadNetwork().modules.size(), 1u);
     EXPECT_EQ(roadFilesFingerprint().crc, testkit::roadFilesFingerprint({readBytes("ENV/sim.way")}));
