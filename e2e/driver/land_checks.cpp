@@ -49,11 +49,6 @@ ColourClass panoramaColours() {
              rgb(kPanoramaFarRed, kPanoramaFarGreen, kPanoramaFarBlue)}};
 }
 
-ColourClass dockSignColours() {
-    using namespace testkit;
-    return {"a dock sign", {rgb(kDockSignRed, kDockSignGreen, kDockSignBlue)}};
-}
-
 ColourClass litLampColours() {
     using namespace testkit;
     return {"a burning street lamp", {rgb(kLampLitRed, kLampLitGreen, kLampLitBlue)}};

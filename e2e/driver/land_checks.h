@@ -16,9 +16,6 @@ ColourClass seaColours();
 // The panorama's mountains behind the land, in either range.
 ColourClass panoramaColours();
 
-// The orange of the loading and unloading points' dock signs.
-ColourClass dockSignColours();
-
 // A burning street lamp's head in full light (its pool of light on the
 // road is dimmer): the lamp's colour with every channel near its own.
 ColourClass litLampColours();
