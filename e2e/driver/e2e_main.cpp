@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 
+#include "ai/world/world_registries.h"
 #include "e2e/driver/game_driver.h"
 #include "e2e/driver/scenarios.h"
 #include "engine/sys_appl.h"
@@ -73,11 +74,18 @@ int main(int argc, char** argv) {
     // The game sees its program name only, as when a player starts it.
     setProcessCommandLine(1, argv);
     installProgramParts();
-    GameApp app;
-    app.InitInstance();
-    pinGraphicsDrivers();
-    e2e::noteTime("started");
-    e2e::GameDriver driver(app);
-    if (!scenario->watchesIntro) e2e::skipIntro(driver);
-    return scenario->run(driver, args);
+    int code;
+    {
+        GameApp app;
+        app.InitInstance();
+        pinGraphicsDrivers();
+        e2e::noteTime("started");
+        e2e::GameDriver driver(app);
+        if (!scenario->watchesIntro) e2e::skipIntro(driver);
+        code = scenario->run(driver, args);
+    }
+    // As rovan's main does: the simulation's tables let go of the
+    // interpreter's values before the interpreter goes with the statics.
+    releaseAIWorld();
+    return code;
 }
