@@ -5,6 +5,8 @@
 #   make bench-smoke  build the benchmarks and run each for a moment (one short pass)
 #   make tsan   build the background-loading tests with ThreadSanitizer and run them
 #   make fuzz   build the fuzz targets with clang's libFuzzer and run each a while
+#   make coverage  build with clang's coverage, run the end-to-end scenarios, print the share of
+#               the game's lines and functions they run, per library
 
 JOBS        ?= $(shell nproc)
 TEST_DIR    ?= build/test
@@ -12,6 +14,7 @@ RELEASE_DIR ?= build/release
 BENCH_DIR   ?= build/bench
 FUZZ_DIR    ?= build/fuzz
 TSAN_DIR    ?= build/tsan
+COVERAGE_DIR ?= build/coverage
 FUZZ_TIME   ?= 60
 # The sanitizer builds (test, tsan, fuzz) use clang: it compiles the
 # sanitized code in about two thirds of GCC's time, and its sanitizer
@@ -28,7 +31,7 @@ fresh_unless_sanitizer_compiler = $(shell f=$(1)/CMakeCache.txt; \
   [ -f $$f ] && ! grep -qx "CMAKE_CXX_COMPILER:[A-Z]*=$$(command -v $(SANITIZER_CXX))" $$f && echo --fresh)
 WORLD_DIR   ?= $(RELEASE_DIR)/world
 
-.PHONY: deps test tsan run bench bench-smoke fuzz format clean
+.PHONY: deps test tsan run bench bench-smoke fuzz coverage format clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -46,6 +49,18 @@ tsan: deps
 	cmake $(call fresh_unless_sanitizer_compiler,$(TSAN_DIR)) -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DROVAN_TSAN=ON $(SANITIZER_COMPILERS)
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target engine_world_thread_tests
 	cd $(TSAN_DIR) && ctest --output-on-failure -j $(JOBS) -L threads
+
+# What the end-to-end scenarios, played through the game's own input, run of
+# the game's code. Every program the scenarios start writes its counts into
+# the profiles folder; a failing scenario is reported after the figures.
+coverage: deps
+	@bash tools/install-deps.sh $(SANITIZER_PACKAGES) llvm-14
+	cmake $(call fresh_unless_sanitizer_compiler,$(COVERAGE_DIR)) -S . -B $(COVERAGE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DROVAN_COVERAGE=ON $(SANITIZER_COMPILERS)
+	cmake --build $(COVERAGE_DIR) -j $(JOBS) --target e2e_tests
+	rm -rf $(COVERAGE_DIR)/profiles
+	cd $(COVERAGE_DIR) && LLVM_PROFILE_FILE=$(abspath $(COVERAGE_DIR))/profiles/%p-%m.profraw \
+	  ctest --output-on-failure -j $(JOBS) -L e2e; status=$$?; \
+	  bash $(abspath tools/coverage-report.sh) $(abspath $(COVERAGE_DIR)) $(abspath .); exit $$status
 
 run: deps
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DROVAN_BUILD_TESTS=OFF
