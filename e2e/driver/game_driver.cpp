@@ -81,15 +81,15 @@ void GameDriver::injectKey(uint32_t virtualKey, bool down, bool alt) {
     // On the wall clock a key moves when the driver moves it, as a person's
     // does. On a fixed step the frames stand for equal slices of the game's
     // time however long each took to draw, and a key moved between two
-    // frames moved at the boundary of their slices: stamped at the moment
-    // the driving controls last counted the keys, it counts for the whole of
-    // the span they count next, and a key held for n frames steers for n
-    // whole frames however the drawing fell on the timer. (Stamped anywhere
-    // inside a span, it would count for a share of that span that depends
-    // on how busy the machine was.)
+    // frames moved at the boundary of their slices: stamped at the start of
+    // the span the driving controls count next, it counts for the whole of
+    // that span, in the very next frame, and a key held for n frames steers
+    // for n whole frames however the drawing fell on the timer. (Stamped
+    // anywhere inside a span, it would count for a share of that span that
+    // depends on how busy the machine was.)
     const GameWorld* world = app_.world();
     if (world && world->fixedStep > 0)
-        window().injectKeyAt(scan, down, theViewer ? theViewer->key_span_to : frameStartMs_, alt);
+        window().injectKeyAt(scan, down, theViewer ? theViewer->key_span_from : frameStartMs_, alt);
     else
         window().injectKey(scan, down, alt);
 }

@@ -165,7 +165,21 @@ void E2eRun::kill() {
 
 int E2eRun::run(const std::string& scenario, const std::vector<std::string>& args, int wallSeconds) {
     if (!start(scenario, args, wallSeconds)) return -1;
-    return wait();
+    const int exitCode = wait();
+    // The leak checker stops every thread at the driver's exit with a helper
+    // thread of its own, which in some memory layouts crashes while it
+    // scans, after the scenario has run to its end: a fault of the checker,
+    // not a result of the game. As the test programs' launcher does
+    // (tools/run-test-program.sh), the scenario then runs once more and its
+    // second run stands; any other failure stands as it is.
+    const std::string errors = this->errors();
+    if (exitCode != 0 && errors.find("Tracer caught signal") != std::string::npos &&
+        errors.find("LeakSanitizer has encountered a fatal error") != std::string::npos) {
+        std::fprintf(stderr, "e2e: the leak checker crashed at the driver's exit; running the scenario again\n");
+        if (!start(scenario, args, wallSeconds)) return -1;
+        return wait();
+    }
+    return exitCode;
 }
 
 std::string picturesFolder() {
