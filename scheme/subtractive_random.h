@@ -38,8 +38,10 @@ public:
     // One draw: the new word modulo `limit` (unsigned); limit 256 gives the
     // low eight bits, as the scrambler takes them.
     uint32_t operator()(uint32_t limit) {
-        first_ = (first_ + 1) % kWords;
-        second_ = (second_ + 1) % kWords;
+        // The indices stay below kWords: a step past the last word is a
+        // step to the first, without a division.
+        first_ = first_ + 1 == kWords ? 0 : first_ + 1;
+        second_ = second_ + 1 == kWords ? 0 : second_ + 1;
         table_[first_] -= table_[second_];
         return limit ? table_[first_] % limit : table_[first_];
     }

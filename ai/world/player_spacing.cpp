@@ -32,6 +32,10 @@ struct Participants {
     std::array<dvector3, kSpacingCapacity> at{};
     std::array<PositionId, kSpacingCapacity> place{};
     std::array<dvector3, kSpacingCapacity> push{};
+    // Scratch of the pair sums: the places by axis, the squared distances
+    // of the earlier participants to one and those of them that are close.
+    std::array<double, kSpacingCapacity> x{}, y{}, z{}, squared{};
+    std::array<size_t, kSpacingCapacity> close{};
     size_t count = 0;
 
     bool full() const { return count == kSpacingCapacity; }
@@ -45,30 +49,49 @@ struct Participants {
 
 // The jitter of one close pair: three draws of the world generator, the
 // third kept, taken modulo 100.
-double pairJitter(double factor) {
-    SubtractiveRandom& random = worldRandom();
+double pairJitter(SubtractiveRandom& random, double factor) {
     random(0);
     random(0);
     const uint32_t r = random(0) % 100u;
     return static_cast<double>(r) * factor;
 }
 
-// Sums the pushes of every close pair that passes the filter; whether any
-// pair was close.
+// Sums the pushes of every close pair that passes the filter, pair by pair
+// in gathering order (each close pair takes its draws in turn); whether
+// any pair was close.
 template <class PairFilter>
 bool sumPushes(Participants& ps, double jitter, PairFilter passes) {
     for (size_t i = 0; i < ps.count; ++i) ps.push[i] = dvector3();
-    bool moved = false;
+    // The places by axis, so that the sweep below runs over plain arrays.
     for (size_t i = 0; i < ps.count; ++i) {
+        ps.x[i] = ps.at[i].x;
+        ps.y[i] = ps.at[i].y;
+        ps.z[i] = ps.at[i].z;
+    }
+    SubtractiveRandom& random = worldRandom();
+    bool moved = false;
+    for (size_t i = 1; i < ps.count; ++i) {
+        // Most pairs are far apart: the squares of the distances to every
+        // earlier participant in one sweep (no root), then the close ones
+        // picked out without a branch a pair, which the mixed run of close
+        // and far pairs would mispredict.
+        const double hx = ps.x[i], hy = ps.y[i], hz = ps.z[i];
         for (size_t k = 0; k < i; ++k) {
+            const double dx = hx - ps.x[k], dy = hy - ps.y[k], dz = hz - ps.z[k];
+            ps.squared[k] = dx * dx + dy * dy + dz * dz;
+        }
+        size_t close = 0;
+        for (size_t k = 0; k < i; ++k) {
+            ps.close[close] = k;
+            close += ps.squared[k] < kSpacingDistance * kSpacingDistance ? 1 : 0;
+        }
+        for (size_t c = 0; c < close; ++c) {
+            const size_t k = ps.close[c];
             if (!passes(ps, i, k)) continue;
             dvector3 d = ps.at[i] - ps.at[k];
-            // Most pairs are far apart: decided on the square, no root.
-            const double squared = dot(d, d);
-            if (!(squared < kSpacingDistance * kSpacingDistance)) continue;
-            const double length = std::sqrt(squared);
+            const double length = std::sqrt(ps.squared[k]);
             if (length > kNormaliseAbove) d = d / length;
-            const double r = pairJitter(jitter);
+            const double r = pairJitter(random, jitter);
             d = d + dvector3(r, r, r);
             ps.push[i] = ps.push[i] + d;
             ps.push[k] = ps.push[k] - d;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+
 #include "ai/world/ai_cycle.h"
 #include "ai/world/tests/spacing_world_fixture.h"
 
@@ -121,6 +124,49 @@ TEST_F(PlayerSpacingTest, ClearingAroundTheDriverMovesOnlySimulatedPlayers) {
     // 5 m from the driver, 2 m a pass: 21 m after eight passes.
     EXPECT_NEAR(metres(truck), 66.0, 1e-9);
     EXPECT_NEAR(truck.coordinates.x, 66.0, 1e-9);
+}
+
+// A crowd spends the generator's draws pair by pair, in the order the
+// players were gathered, and a pair of coincident players is parted by the
+// draw that falls to it: the places found and the number of draws taken
+// are pinned.
+TEST_F(PlayerSpacingTest, ACrowdIsClearedWithTheDrawsOfEveryClosePairInTurn) {
+    const double crowd[] = {120.0, 121.0, 121.0, 123.5, 124.0, 126.0, 127.5, 130.0, 131.0, 133.0, 136.0, 150.0};
+    AI_Player* players[std::size(crowd)];
+    for (size_t i = 0; i < std::size(crowd); ++i) {
+        players[i] = &traveller(("p" + std::to_string(i)).c_str(), 0.0, kNoCollisionGroup);
+        players[i]->setPosition(at(bc, crowd[i] - 100.0));
+    }
+    // The draws between a saved state of the generator and its state now.
+    const auto drawsSince = [](SubtractiveRandom r) {
+        for (int n = 0; n < 100000; ++n) {
+            if (r.words() == worldRandom().words() && r.firstIndex() == worldRandom().firstIndex()) return n;
+            r(0);
+        }
+        return -1;
+    };
+    const SubtractiveRandom beforeFreePlace = worldRandom();
+    const PositionId free = getNoncontradictoryPositionLong(players[4]->selfId);
+    EXPECT_EQ(free.road, bc);
+    EXPECT_NEAR(metresOf(free), 20.0, 1e-9);
+    EXPECT_EQ(drawsSince(beforeFreePlace), 4596);
+
+    players[0]->kind = kKindLive;
+    players[0]->flags = kPlayerDrivenByGame;
+    const SubtractiveRandom beforeClearing = worldRandom();
+    reUncontradict();
+    EXPECT_EQ(drawsSince(beforeClearing), 5076);
+    struct Place {
+        RoadId road;
+        double metres;
+    };
+    const Place expected[] = {{bc, 20.0}, {ab, 39.0}, {ab, 59.0}, {ab, 79.5}, {bc, 0.0},  {bc, 40.0},
+                              {bc, 81.5}, {bc, 60.0}, {cd, 3.0},  {cd, 23.0}, {cd, 44.0}, {cd, 64.0}};
+    for (size_t i = 0; i < std::size(crowd); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(players[i]->position.road, expected[i].road);
+        EXPECT_NEAR(metres(*players[i]), expected[i].metres, 1e-9);
+    }
 }
 
 TEST_F(PlayerSpacingTest, ClearingWithoutADriverDoesNothing) {
