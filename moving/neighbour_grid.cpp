@@ -324,12 +324,14 @@ int NeighbourGrid::nearest(const qvVector& here, const _MovingItem* skipA, const
     return best.found();
 }
 
-void NeighbourGrid::within(const qvVector& here, float radius, std::vector<_MovingItem*>& out) const {
+template <class Keep>
+void NeighbourGrid::collectWithin(const qvVector& here, float radius, Keep keep,
+                                  std::vector<_MovingItem*>& out) const {
     if (!(radius >= 0)) return;
     const float r2 = radius * radius;
     const auto take = [&](const Entry& e) {
         const float dx = e.x - here.x, dy = e.y - here.y, dz = e.z - here.z;
-        if (dx * dx + dy * dy + dz * dz <= r2) out.push_back(e.item);
+        if (dx * dx + dy * dy + dz * dz <= r2 && keep(dx, dy, dz)) out.push_back(e.item);
     };
     for (const Entry& e : far) take(e);
     int32_t x0, y0, x1, y1;
@@ -350,4 +352,16 @@ void NeighbourGrid::within(const qvVector& here, float radius, std::vector<_Movi
             if (c < 0) continue;
             for (const Entry& e : cells[c].entries) take(e);
         }
+}
+
+void NeighbourGrid::within(const qvVector& here, float radius, std::vector<_MovingItem*>& out) const {
+    collectWithin(here, radius, [](float, float, float) { return true; }, out);
+}
+
+void NeighbourGrid::withinAhead(const qvVector& here, float radius, const qvVector& direction, float behind,
+                                std::vector<_MovingItem*>& out) const {
+    const auto ahead = [&](float dx, float dy, float dz) {
+        return dx * direction.x + dy * direction.y + dz * direction.z >= -behind;
+    };
+    collectWithin(here, radius, ahead, out);
 }

@@ -56,6 +56,12 @@ public:
     // the cells the square of the radius covers, or every cell holding a
     // body when those are fewer.
     void within(const qvVector& here, float radius, std::vector<_MovingItem*>& out) const;
+    // The same, less the bodies whose centre lies more than `behind` behind
+    // `here` along `direction` (a dot product of the offset with the
+    // direction below -behind): for a look ahead, which has no use for
+    // what lies well behind.
+    void withinAhead(const qvVector& here, float radius, const qvVector& direction, float behind,
+                     std::vector<_MovingItem*>& out) const;
 
 private:
     struct Entry {
@@ -77,6 +83,9 @@ private:
     void insertEntry(_MovingItem& item, const Entry& e);
     void takeOut(_MovingItem& item);
     void visitCell(const Cell& cell, Best& best) const;
+    // Appends every entry within `radius` of `here` that `keep` takes.
+    template <class Keep>
+    void collectWithin(const qvVector& here, float radius, Keep keep, std::vector<_MovingItem*>& out) const;
 
     std::vector<Cell> cells;
     std::vector<int> freeCells;

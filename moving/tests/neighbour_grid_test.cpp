@@ -238,6 +238,44 @@ TEST(NeighbourGridTest, TheBodiesWithinARadiusAreThoseAWalkFinds) {
     }
 }
 
+// The look ahead: of the bodies within the radius, those whose centre lies
+// no more than the given distance behind the point along the direction,
+// against a walk over the list.
+TEST(NeighbourGridTest, TheBodiesAheadWithinARadiusAreThoseAWalkFinds) {
+    struct Ahead {
+        qvVector direction;
+        float behind;
+    };
+    const Ahead aheads[] = {{{0, 1, 0}, 0.0f}, {{0.6f, -0.8f, 0}, 2.5f}, {{-1, 0, 0}, 40.0f},
+                            {{0, 0.6f, 0.8f}, 1.0f}};
+    for (const Layout& layout : layouts()) {
+        movingtest::FakeMovingWorld fake;
+        MovingScene scene{0.02};
+        for (const Body& b : layout.bodies) place(scene, b);
+        const MovingItemArray all = movingItemArray();
+        for (int from = 0; from < all.count; ++from) {
+            const qvVector here = all.items[from]->M.row[3] + qvVector(0.3f, 0.2f, 0);
+            for (const Ahead& a : aheads)
+                for (const float radius : {8.0f, 30.0f, 170.0f, 30000.0f}) {
+                    std::vector<const _MovingItem*> expected;
+                    for (int k = 0; k < all.count; ++k) {
+                        const _MovingItem* other = all.items[k];
+                        const qvVector c = other->getM().transformPoint(other->out.collisionCentre) - here;
+                        const float along = c.x * a.direction.x + c.y * a.direction.y + c.z * a.direction.z;
+                        if (c.x * c.x + c.y * c.y + c.z * c.z <= radius * radius && along >= -a.behind)
+                            expected.push_back(other);
+                    }
+                    std::vector<_MovingItem*> found;
+                    neighbourGrid().withinAhead(here, radius, a.direction, a.behind, found);
+                    std::vector<const _MovingItem*> got(found.begin(), found.end());
+                    std::sort(expected.begin(), expected.end());
+                    std::sort(got.begin(), got.end());
+                    ASSERT_EQ(got, expected) << layout.name << ", radius " << radius << " behind " << a.behind;
+                }
+        }
+    }
+}
+
 TEST(NeighbourGridTest, BodiesThatMoveComeAndGoStayFoundWhereTheyAre) {
     movingtest::FakeMovingWorld fake;
     MovingScene scene{0.02};

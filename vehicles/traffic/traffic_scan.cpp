@@ -90,19 +90,23 @@ bool nearerFirst(const Candidate& a, const Candidate& b) {
     return a.d < b.d || (a.d == b.d && a.order < b.order);
 }
 
-// The bodies that may be vehicles within kFarthest of the point, from the
+// The bodies that may be vehicles within kFarthest of the point and no
+// farther than `behind` behind it along the car's way `t`, from the
 // neighbour grid: every vehicle is a moving body filed by its collision
 // centre, which lies within the largest reference reach of its reference
-// point (a metre more for the rounding). Without the grid knowing the car
-// (the bodies' list was reset under it) every vehicle is looked at.
-void gatherNear(const _Vehicle& car, const qvVector& p0, std::vector<_MovingItem*>& out) {
+// point (a metre more for the rounding), so the centre may lie that much
+// farther out or farther behind. Without the grid knowing the car (the
+// bodies' list was reset under it) every vehicle is looked at.
+void gatherNear(const _Vehicle& car, const qvVector& p0, const qvVector& t, double behind,
+                std::vector<_MovingItem*>& out) {
     out.clear();
     NeighbourGrid& grid = neighbourGrid();
     if (!grid.filed(car)) {
         for (_Vehicle* f = firstVehicle(); f; f = nextVehicle(f)) out.push_back(f);
         return;
     }
-    grid.within(p0, kFarthest + largestReferenceReach() + 1.0f, out);
+    const float margin = largestReferenceReach() + 1.0f;
+    grid.withinAhead(p0, kFarthest + margin, t, static_cast<float>(behind) + margin, out);
 }
 
 // The candidates' places in the vehicle list, which orders those at an
@@ -142,7 +146,8 @@ int scanTraffic(const _Vehicle& car, const TrafficScan& s, double& follow) {
     // than half of its safety length behind the car: judged on the body,
     // before it is asked whether it is a vehicle.
     const double farthestBehind = (longestVehicle() + l0) / 4.0;
-    gatherNear(car, p0, near);
+    const double longestI = (longestVehicle() + l0) / 2.0;
+    gatherNear(car, p0, t, farthestBehind, near);
     candidates.clear();
     for (_MovingItem* body : near) {
         if (body == &car) continue;
@@ -155,18 +160,24 @@ int scanTraffic(const _Vehicle& car, const TrafficScan& s, double& follow) {
         const qvVector du = body->V - u0;
         const double rel = dot(du, t) < 0 ? -length(du) : length(du);
         if (rel > 1 && s.speed > 3) continue;
+        // The safety distance grows with the vehicle's length: a body
+        // beyond the one the longest vehicle type would have, that cannot
+        // lead either, is no candidate whatever vehicle it is (decided
+        // without reading the vehicle's type, the costly part on a busy
+        // road).
+        const double fSpeed = length(body->V);
+        const bool wider = s.ownOffset > 0 || (s.speed < 3 && fSpeed > 3);
+        double longestD = rel * rel * 0.1 + longestI + 10;
+        if (wider) longestD += 50;
+        if (d > longestD && !(s.traffic && fSpeed > kFollowAbove && along > 0)) continue;
         const _Vehicle* f = vehicleFromMovingItem(body);
         if (!f) continue;
         const float lf = lengthOf(*f);
         const double I = (lf + l0) / 2.0;
         if (along < -I / 2) continue;
 
-        const double fSpeed = length(f->V);
         double D = rel * rel * 0.1 + I + 10;
-        if (s.ownOffset > 0)
-            D += 50;
-        else if (s.speed < 3 && fSpeed > 3)
-            D += 50;
+        if (wider) D += 50;
         const bool covers = d <= D;
         const bool mayLead = s.traffic && fSpeed > kFollowAbove && d > I && along > 0;
         if (covers || mayLead) candidates.push_back({f, 0, pf, d, fSpeed, covers, mayLead});
