@@ -1,5 +1,9 @@
 // The accessors game code uses on nodes of known kinds, and the point walk
 // that finds the shapes (rooms, streaming triggers) holding a point.
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
 #include "engine/qv_object.h"
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"
@@ -120,6 +124,95 @@ void walkList(PointWalk& w, qvNode* head) {
     for (qvNode* n = head; n; n = n->nextSibling()) walk(w, n);
 }
 
+// What the walk keeps of a long list: the members it would enter, in list
+// order. A reference is kept with the object it showed: while it shows that
+// object and nothing joined a list anywhere, what was learnt of the object
+// holds. The cache goes out of date with any change of the child lists
+// (which also keeps a member that left from being visited) and, should the
+// group go and another be made at its address, with the group's stamp.
+// A room holding many moving bodies is walked once per body and frame: the
+// walk then visits the few members that can hold something instead of
+// every body's reference.
+struct ListMember {
+    qvNode* node;
+    qvNode* object;  // a reference's object when it was judged to hold nothing
+};
+struct CachedLists {
+    uint32_t listsVersion = 0;
+    uint64_t groupStamp = 0;
+    std::vector<ListMember> members;
+    std::vector<uint32_t> listStart;  // members of list i: [listStart[i], listStart[i + 1])
+};
+
+// Shorter lists are walked as they stand: a look-up would cost more.
+constexpr int kCachedListLength = 8;
+// Groups that went leave their entries behind; the table is emptied
+// before a walk once it holds this many.
+constexpr size_t kMostCachedGroups = 1024;
+
+thread_local std::unordered_map<const qvNode*, CachedLists> cachedLists;
+
+bool longList(const qvNode* node, int lists) {
+    int length = 0;
+    for (int i = 0; i < lists && i < node->listCount(); ++i)
+        for (qvNode* n = node->childList(i); n; n = n->nextSibling())
+            if (++length >= kCachedListLength) return true;
+    return false;
+}
+
+void fillCache(CachedLists& c, qvNode* node, int lists) {
+    c.members.clear();
+    c.listStart.clear();
+    for (int i = 0; i < lists; ++i) {
+        c.listStart.push_back(static_cast<uint32_t>(c.members.size()));
+        for (qvNode* n = i < node->listCount() ? node->childList(i) : nullptr; n; n = n->nextSibling()) {
+            if (n->getType() == ntObjectRef) {
+                qvNode* object = static_cast<qvObjectRef*>(n)->object;
+                const bool holdsNothing = object && barren(object);
+                c.members.push_back({n, holdsNothing ? object : nullptr});
+            } else if (!barren(n)) {
+                c.members.push_back({n, nullptr});
+            }
+        }
+    }
+    c.listStart.push_back(static_cast<uint32_t>(c.members.size()));
+    c.listsVersion = childListsVersion();
+    c.groupStamp = node->subtreeStamp;
+}
+
+// The members of list `list` of `node` the walk would enter, or null when
+// the list is walked as it stands (no pruning, short lists, a list the
+// node does not have). An entry is never dropped during a walk: a loop
+// over its members may still be reading it.
+const CachedLists* membersOf(qvNode* node, int list) {
+    const int lists = walkedLists(node);
+    if (!pruning || list < 0 || list >= lists || !longList(node, lists)) return nullptr;
+    CachedLists& c = cachedLists[node];
+    if (c.listsVersion != childListsVersion() || c.groupStamp != node->subtreeStamp) fillCache(c, node, lists);
+    return &c;
+}
+
+void startWalk() {
+    if (cachedLists.size() > kMostCachedGroups) cachedLists.clear();
+}
+
+// Walks list `list` of `node`. The members are read by index: a callback
+// that changed the lists may have the cache refilled under the loop.
+void walkListOf(PointWalk& w, qvNode* node, int list) {
+    const CachedLists* c = membersOf(node, list);
+    if (!c) {
+        walkList(w, node->childList(list));
+        return;
+    }
+    for (size_t k = c->listStart[list]; k < c->listStart[list + 1] && k < c->members.size(); ++k) {
+        const ListMember m = c->members[k];
+        if (m.object && static_cast<qvObjectRef*>(m.node)->object == m.object) continue;
+        walk(w, m.node);
+    }
+}
+
+// Walks `inner` (with `wholeList`, list 0 of the group `inner`) with the
+// point taken into the space.
 void walkInSpace(PointWalk& w, qvSpace* space, qvNode* inner, bool wholeList) {
     const qvVector saved = w.point;
     const qvMatrix savedFrame = w.frame;
@@ -130,7 +223,7 @@ void walkInSpace(PointWalk& w, qvSpace* space, qvNode* inner, bool wholeList) {
         if (w.framedCallback) w.frame = multiplyMatrix(world, w.frame);
     }
     if (wholeList)
-        walkList(w, inner);
+        walkListOf(w, inner, 0);
     else
         walk(w, inner);
     w.point = saved;
@@ -144,21 +237,21 @@ void walk(PointWalk& w, qvNode* node) {
     switch (node->getType()) {
         case ntSpaceGroup: {
             SpaceGroupNode* g = static_cast<SpaceGroupNode*>(node);
-            walkInSpace(w, asSpace(g->space), g->childList(0), true);
+            walkInSpace(w, asSpace(g->space), g, true);
             break;
         }
         case ntGroupNode:
         case ntRoom:
         case ntLamp:
-            walkList(w, node->childList(0));
+            walkListOf(w, node, 0);
             break;
         case ntSplitPlane:
-            walkList(w, node->childList(0));
-            walkList(w, node->childList(1));
+            walkListOf(w, node, 0);
+            walkListOf(w, node, 1);
             break;
         case ntVolumeSwitch: {
             VolumeSwitchNode* v = static_cast<VolumeSwitchNode*>(node);
-            walkList(w, node->childList(v->shape.contains(w.point) ? 0 : 1));
+            walkListOf(w, node, v->shape.contains(w.point) ? 0 : 1);
             break;
         }
         case ntShape: {
@@ -180,7 +273,7 @@ void walk(PointWalk& w, qvNode* node) {
         }
         case ntCase: {
             qvCaseNode* c = static_cast<qvCaseNode*>(node);
-            walkList(w, c->childList(c->selectedList()));
+            walkListOf(w, c, c->selectedList());
             break;
         }
         default:
@@ -201,6 +294,7 @@ void forEachNodeAtPoint(qvNode* root, float x, float y, float z, PointCallback c
     w.point = qvVector(x, y, z);
     w.callback = callback;
     w.data = data;
+    startWalk();
     walk(w, root);
 }
 
@@ -211,5 +305,6 @@ void forEachNodeAtPointFramed(qvNode* root, float x, float y, float z, FramedPoi
     w.point = qvVector(x, y, z);
     w.data = data;
     w.framedCallback = callback;
+    startWalk();
     walk(w, root);
 }

@@ -290,6 +290,55 @@ TEST(Node, PointWalkSeesShapesAddedBelowListsItPassedByBefore) {
     ref->object = nullptr;
 }
 
+// A room's long list of references to bodies that hold no shape: the walk
+// passes by them, and still finds what a reference comes to show, what
+// joins a referenced object, and no member that left the list.
+TEST(Node, PointWalkOverALongListOfReferencesSeesEveryChange) {
+    constexpr int kBodies = 12;
+    qvGroupNode room("room");
+    qvGroupNode bodies[kBodies] = {
+        qvGroupNode("b0"), qvGroupNode("b1"), qvGroupNode("b2"), qvGroupNode("b3"),
+        qvGroupNode("b4"), qvGroupNode("b5"), qvGroupNode("b6"), qvGroupNode("b7"),
+        qvGroupNode("b8"), qvGroupNode("b9"), qvGroupNode("b10"), qvGroupNode("b11")};
+    qvObjectRef* refs[kBodies];
+    room.pushChild(0, sphereShape(1, {0, 0, 0}, 5));
+    for (int i = 0; i < kBodies; ++i) {
+        refs[i] = new qvObjectRef("");
+        refs[i]->object = &bodies[i];
+        room.addChild(0, refs[i], nullptr);
+    }
+    qvGroupNode marked("marked");
+    marked.pushChild(0, sphereShape(7, {0, 0, 0}, 5));
+    std::vector<int> codes;
+    const auto walkAtOrigin = [&] {
+        codes.clear();
+        forEachNodeAtPoint(&room, 1, 0, 0, &collectTag, &codes);
+        return codes;
+    };
+    EXPECT_EQ(walkAtOrigin(), (std::vector<int>{1}));
+    // Swapped without any list changing, and back.
+    refs[5]->object = &marked;
+    EXPECT_EQ(walkAtOrigin(), (std::vector<int>{1, 7}));
+    refs[5]->object = &bodies[5];
+    EXPECT_EQ(walkAtOrigin(), (std::vector<int>{1}));
+    // A shape joining one body's object, far below the room.
+    qvGroupNode* part = new qvGroupNode("part");
+    bodies[3].pushChild(0, part);
+    EXPECT_EQ(walkAtOrigin(), (std::vector<int>{1}));
+    part->pushChild(0, sphereShape(3, {0, 0, 0}, 5));
+    EXPECT_EQ(walkAtOrigin(), (std::vector<int>{1, 3}));
+    // Members leaving: the shape at the head and a reference.
+    qvNode* head = room.childList(0);
+    head->detach();
+    delete head;
+    refs[3]->detach();
+    delete refs[3];
+    EXPECT_TRUE(walkAtOrigin().empty());
+    // A shape joining the room itself, at its end.
+    room.addChild(0, sphereShape(9, {0, 0, 0}, 5), refs[kBodies - 1]);
+    EXPECT_EQ(walkAtOrigin(), (std::vector<int>{9}));
+}
+
 // What is cached of the lists below a node holds while its subtree stamp
 // stays: a node joining a list moves on the stamps of that list's group and
 // of its ancestors, and no other.
