@@ -6,7 +6,7 @@
 // keys reach the viewer as the window's timed key events; at 15 and at 60
 // frames a second the truck keeps within its lane's width for 60 s. The
 // sample world's own lorry, driven on Ctrl with ↑ and no steering key,
-// keeps its heading.
+// keeps its heading, and on ↑ alone climbs past 90 km/h.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -284,6 +284,38 @@ TEST_P(SampleLorryTest, WithCtrlHeldAndNoSteeringKeyTheTruckKeepsItsHeading) {
     EXPECT_GT(lowest, 55.0);
     EXPECT_LT(highest, 85.0);
     EXPECT_LT(worst, 1.0) << log;
+}
+
+TEST_P(SampleLorryTest, TheAcceleratorAloneTakesTheLorryPastNinetyKmHOnTheFlat) {
+    // ↑ alone (no Ctrl) from a standstill: the automatic box climbs through
+    // its gears and the lorry passes 50 km/h and 90 km/h well within half a
+    // minute on the flat; it does not stop in the fifties.
+    const double step = 1.0 / GetParam();
+    _Vehicle* v = onModel(types.lorry, translationMatrix(kLaneMiddle, 0, 1.2f));
+    drive(v);
+    viewer->attach_vehicle(v);
+    v->physicalModel()->cmd.engineRequest = 1;
+    double time = 0;
+    auto frame = [&] {
+        clockTo(static_cast<uint64_t>(std::llround(time * 1000)));
+        frames(v, step, step);
+        time += step;
+    };
+    while (time < 1.0) frame();
+    key(kUp, true);
+    double at50 = -1, at90 = -1;
+    while (time < 31.0 && at90 < 0) {
+        frame();
+        const double kmh = length(v->V) * 3.6;
+        if (at50 < 0 && kmh > 50) at50 = time - 1.0;
+        if (at90 < 0 && kmh > 90) at90 = time - 1.0;
+    }
+    key(kUp, false);
+    viewer->detach_vehicle();
+    std::printf("up alone at %d frames a second: 50 km/h after %.1f s, 90 km/h after %.1f s\n", GetParam(), at50,
+                at90);
+    EXPECT_GE(at50, 0.0) << "never reached 50 km/h";
+    EXPECT_GE(at90, 0.0) << "never reached 90 km/h in 30 s";
 }
 
 INSTANTIATE_TEST_SUITE_P(FramesASecond, SampleLorryTest, testing::Values(10, 60));
