@@ -20,8 +20,8 @@
 #include "physics/car_tech.h"
 #include "physics/car_v.h"
 #include "physics/tech_file.h"
-#include "platform/profile.h"
 #include "platform/clock.h"
+#include "platform/profile.h"
 #include "testkit/fixture_road.h"
 #include "testkit/sim_world.h"
 #include "testkit/tech_file_writer.h"
@@ -213,7 +213,8 @@ protected:
         std::memcpy(rec.prefix, fixtureLorry_.prefix, sizeof rec.prefix);
         std::memcpy(rec.prefixCab, fixtureLorry_.prefixCab, sizeof rec.prefixCab);
         std::memcpy(rec.prefixCopy, fixtureLorry_.prefixCopy, sizeof rec.prefixCopy);
-        std::copy(std::begin(fixtureLorry_.wheelPoints), std::end(fixtureLorry_.wheelPoints), rec.wheelPoints);
+        std::copy(std::begin(fixtureLorry_.wheelPoints), std::end(fixtureLorry_.wheelPoints),
+                  rec.wheelPoints);
         std::copy(std::begin(fixtureLorry_.extraWheelPoints), std::end(fixtureLorry_.extraWheelPoints),
                   rec.extraWheelPoints);
         rec.wheelCount = fixtureLorry_.wheelCount;
@@ -279,8 +280,8 @@ TEST_P(SampleLorryTest, WithCtrlHeldAndNoSteeringKeyTheTruckKeepsItsHeading) {
     key(kUp, false);
     key(kCtrl, false);
     viewer->detach_vehicle();
-    std::printf("30 s with Ctrl at %d frames a second, %.0f to %.0f km/h: heading within %.3f deg\n", GetParam(),
-                lowest, highest, worst);
+    std::printf("30 s with Ctrl at %d frames a second, %.0f to %.0f km/h: heading within %.3f deg\n",
+                GetParam(), lowest, highest, worst);
     EXPECT_GT(lowest, 55.0);
     EXPECT_LT(highest, 85.0);
     EXPECT_LT(worst, 1.0) << log;
@@ -312,8 +313,8 @@ TEST_P(SampleLorryTest, TheAcceleratorAloneTakesTheLorryPastNinetyKmHOnTheFlat) 
     }
     key(kUp, false);
     viewer->detach_vehicle();
-    std::printf("up alone at %d frames a second: 50 km/h after %.1f s, 90 km/h after %.1f s\n", GetParam(), at50,
-                at90);
+    std::printf("up alone at %d frames a second: 50 km/h after %.1f s, 90 km/h after %.1f s\n", GetParam(),
+                at50, at90);
     EXPECT_GE(at50, 0.0) << "never reached 50 km/h";
     EXPECT_GE(at90, 0.0) << "never reached 90 km/h in 30 s";
 }
@@ -328,8 +329,9 @@ TEST_F(TapTurnTest, AShortTapAtSixtyKmHTurnsTheTruckAFewDegrees) {
     const double tap = turnOfATap(0.2, false);
     const double longTap = turnOfATap(0.3, false);
     const double strongTap = turnOfATap(0.2, true);
-    std::printf("left taps at 60 km/h: 0.1 s %.2f deg, 0.2 s %.2f deg, 0.3 s %.2f deg; 0.2 s with Ctrl %.2f deg\n",
-                shortTap, tap, longTap, strongTap);
+    std::printf(
+        "left taps at 60 km/h: 0.1 s %.2f deg, 0.2 s %.2f deg, 0.3 s %.2f deg; 0.2 s with Ctrl %.2f deg\n",
+        shortTap, tap, longTap, strongTap);
     EXPECT_GT(shortTap, 0.5);
     EXPECT_LT(shortTap, 3.0);
     EXPECT_GT(tap, 1.0);

@@ -114,7 +114,8 @@ TEST_F(MonitorOnATruckTest, TheAcceleratorWithTheEngineOffTellsHowToStartItOverA
         m.engineState = c.engineState;
         hold(VVK_CARV_ACCEL, c.accelerator ? 1 : 0);
         monitor.run();
-        EXPECT_EQ(hints.shown, c.shown) << "engine state " << c.engineState << ", accelerator " << c.accelerator;
+        EXPECT_EQ(hints.shown, c.shown)
+            << "engine state " << c.engineState << ", accelerator " << c.accelerator;
     }
     // An empty tank: the accelerator brings no start hint, Space its own.
     hints.shown.clear();
