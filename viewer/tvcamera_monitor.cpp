@@ -41,6 +41,8 @@ constexpr const char* kWreckMovie = "\\trirr.bne";
 constexpr int kNoFuelMessage = 117;
 constexpr int kEngineOffMessage = 118;
 constexpr int kHintBanner = 8;
+constexpr int kEngineStarting = 1;
+constexpr int kEngineRunning = 2;
 constexpr double kStatePanelMs = 10000;
 constexpr int kServicePeriod = 60;  // seconds of game time
 constexpr float kWreckDamage = 0.9f;
@@ -341,7 +343,14 @@ void tvcameramonitor::run() {
     if (_Car_V* model = vehicle ? vehicle->physicalModel() : nullptr) {
         if (held(VVK_START_ENGINE) && model->tech[TS_FUEL].value() <= 0)
             L.showScreenMessage(kNoFuelMessage, kHintBanner);
-        if (L.bannerType() != kHintBanner && model->engineState == 0)
+        // Space both starts and stops the engine, so a person may stop it
+        // unawares; one who then presses the accelerator and goes nowhere
+        // is told why, whatever other hint the line shows (a loading
+        // point's offer among them). A stopping engine drives nothing
+        // either; an empty tank has its own hint.
+        const bool driving = model->engineState == kEngineRunning || model->engineState == kEngineStarting;
+        const bool goingNowhere = !driving && held(VVK_CARV_ACCEL) && model->tech[TS_FUEL].value() > 0;
+        if (goingNowhere || (L.bannerType() != kHintBanner && model->engineState == 0))
             L.showScreenMessage(kEngineOffMessage, kHintBanner);
     }
 

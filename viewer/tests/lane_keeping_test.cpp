@@ -4,16 +4,27 @@
 // the road: how far the truck stands from its lane's middle and how it
 // points along the road, each only as finely as a picture tells them. The
 // keys reach the viewer as the window's timed key events; at 15 and at 60
-// frames a second the truck keeps within its lane's width for 60 s.
+// frames a second the truck keeps within its lane's width for 60 s. The
+// sample world's own lorry, driven on Ctrl with ↑ and no steering key,
+// keeps its heading, and on ↑ alone climbs past 90 km/h.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 
+#include "physics/car_tech.h"
 #include "physics/car_v.h"
+#include "physics/tech_file.h"
 #include "platform/clock.h"
+#include "platform/profile.h"
 #include "testkit/fixture_road.h"
+#include "testkit/sim_world.h"
+#include "testkit/tech_file_writer.h"
 #include "viewer/tests/viewer_world_fixture.h"
 
 namespace {
@@ -180,6 +191,136 @@ protected:
     }
 };
 
+// The lorry type of the shipped sample world (its tech section as the sample
+// world writes it) on the fixture lorry's body, in place of the fixture
+// lorry's own data for the test's length.
+class SampleLorryTest : public TimedKeysTest, public testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        TimedKeysTest::SetUp();
+        fixtureLorry_ = vehicleTech[types.lorry];
+        testkit::TechListWriter list;
+        testkit::addSimWorldTech(list);
+        {
+            std::ofstream out("sample.tch", std::ios::binary);
+            out << list.text();
+        }
+        platform::profileFlushCache();
+        _Car_V_STR rec = fixtureLorry_;
+        std::snprintf(rec.sectionName, sizeof rec.sectionName, "%s", testkit::kSimWorldLorryTech);
+        readCarTechRecord(rec, ".\\sample.tch");
+        // The body's nodes stay the fixture lorry's, where its wheels are.
+        std::memcpy(rec.prefix, fixtureLorry_.prefix, sizeof rec.prefix);
+        std::memcpy(rec.prefixCab, fixtureLorry_.prefixCab, sizeof rec.prefixCab);
+        std::memcpy(rec.prefixCopy, fixtureLorry_.prefixCopy, sizeof rec.prefixCopy);
+        std::copy(std::begin(fixtureLorry_.wheelPoints), std::end(fixtureLorry_.wheelPoints),
+                  rec.wheelPoints);
+        std::copy(std::begin(fixtureLorry_.extraWheelPoints), std::end(fixtureLorry_.extraWheelPoints),
+                  rec.extraWheelPoints);
+        rec.wheelCount = fixtureLorry_.wheelCount;
+        rec.nodeLoaderValue = fixtureLorry_.nodeLoaderValue;
+        vehicleTech[types.lorry] = rec;
+    }
+    void TearDown() override {
+        vehicleTech[types.lorry] = fixtureLorry_;
+        TimedKeysTest::TearDown();
+    }
+    _Car_V_STR fixtureLorry_;
+};
+
+TEST_P(SampleLorryTest, WithCtrlHeldAndNoSteeringKeyTheTruckKeepsItsHeading) {
+    // Ctrl held throughout, ↑ pressed below 70 km/h and let go above 78: the
+    // truck runs between 60 and 80 km/h on the straight for 30 s with no
+    // steering key, and its heading stays within a degree. Every frame's
+    // control fields are kept, to be shown when it does not.
+    const double kStep = 1.0 / GetParam();
+    _Vehicle* v = onModel(types.lorry, translationMatrix(kLaneMiddle, 0, 1.2f));
+    drive(v);
+    viewer->attach_vehicle(v);
+    _Car_V& m = *v->physicalModel();
+    m.cmd.steerSpeed = kDefaultSensitivity;
+    m.cmd.engineRequest = 1;
+    double time = 0;
+    auto frame = [&] {
+        clockTo(static_cast<uint64_t>(std::llround(time * 1000)));
+        frames(v, kStep, kStep);
+        time += kStep;
+    };
+    while (time < 1.0) frame();
+    key(kCtrl, true);
+    key(kUp, true);
+    bool up = true;
+    while (length(v->V) < 60 / 3.6 && time < kSpeedUpLimit) frame();
+    ASSERT_LT(time, kSpeedUpLimit) << "never reached 60 km/h";
+    const auto heading = [&] {
+        const qvMatrix& M = v->getM();
+        return std::atan2(-M.row[1].x, M.row[1].y) * 180 / M_PI;
+    };
+    const double start = time, before = heading();
+    std::string log;
+    double worst = 0, lowest = 1e9, highest = 0;
+    while (time - start < 30) {
+        frame();
+        const double kmh = length(v->V) * 3.6;
+        lowest = std::min(lowest, kmh);
+        highest = std::max(highest, kmh);
+        if (up != (kmh < (up ? 78 : 70))) key(kUp, up = !up);
+        const double turned = heading() - before;
+        worst = std::max(worst, std::fabs(turned));
+        char line[256];
+        std::snprintf(line, sizeof line,
+                      "%6.2f s %5.1f km/h heading %+7.3f yaw %+8.5f steer %+8.5f keys %d%d shares %.2f %.2f "
+                      "assist %d throttle %.2f gear %d spin %d%d%d%d%d%d\n",
+                      time - start, kmh, turned, m.W.z, m.cmd.steer, m.cmd.steerLeftKey, m.cmd.steerRightKey,
+                      m.cmd.leftKeyShare, m.cmd.rightKeyShare, m.cmd.assistOverride, m.cmd.throttle, m.T.gear,
+                      m.wheelSpin[0], m.wheelSpin[1], m.wheelSpin[2], m.wheelSpin[3], m.wheelSpin[4],
+                      m.wheelSpin[5]);
+        log += line;
+    }
+    key(kUp, false);
+    key(kCtrl, false);
+    viewer->detach_vehicle();
+    std::printf("30 s with Ctrl at %d frames a second, %.0f to %.0f km/h: heading within %.3f deg\n",
+                GetParam(), lowest, highest, worst);
+    EXPECT_GT(lowest, 55.0);
+    EXPECT_LT(highest, 85.0);
+    EXPECT_LT(worst, 1.0) << log;
+}
+
+TEST_P(SampleLorryTest, TheAcceleratorAloneTakesTheLorryPastNinetyKmHOnTheFlat) {
+    // ↑ alone (no Ctrl) from a standstill: the automatic box climbs through
+    // its gears and the lorry passes 50 km/h and 90 km/h well within half a
+    // minute on the flat; it does not stop in the fifties.
+    const double step = 1.0 / GetParam();
+    _Vehicle* v = onModel(types.lorry, translationMatrix(kLaneMiddle, 0, 1.2f));
+    drive(v);
+    viewer->attach_vehicle(v);
+    v->physicalModel()->cmd.engineRequest = 1;
+    double time = 0;
+    auto frame = [&] {
+        clockTo(static_cast<uint64_t>(std::llround(time * 1000)));
+        frames(v, step, step);
+        time += step;
+    };
+    while (time < 1.0) frame();
+    key(kUp, true);
+    double at50 = -1, at90 = -1;
+    while (time < 31.0 && at90 < 0) {
+        frame();
+        const double kmh = length(v->V) * 3.6;
+        if (at50 < 0 && kmh > 50) at50 = time - 1.0;
+        if (at90 < 0 && kmh > 90) at90 = time - 1.0;
+    }
+    key(kUp, false);
+    viewer->detach_vehicle();
+    std::printf("up alone at %d frames a second: 50 km/h after %.1f s, 90 km/h after %.1f s\n", GetParam(),
+                at50, at90);
+    EXPECT_GE(at50, 0.0) << "never reached 50 km/h";
+    EXPECT_GE(at90, 0.0) << "never reached 90 km/h in 30 s";
+}
+
+INSTANTIATE_TEST_SUITE_P(FramesASecond, SampleLorryTest, testing::Values(10, 60));
+
 TEST_F(TapTurnTest, AShortTapAtSixtyKmHTurnsTheTruckAFewDegrees) {
     // A person holds a lane on ↑ alone with the default sensitivity: a tap
     // of 0.1 to 0.2 s moves the heading by a degree or a few, a longer tap
@@ -188,8 +329,9 @@ TEST_F(TapTurnTest, AShortTapAtSixtyKmHTurnsTheTruckAFewDegrees) {
     const double tap = turnOfATap(0.2, false);
     const double longTap = turnOfATap(0.3, false);
     const double strongTap = turnOfATap(0.2, true);
-    std::printf("left taps at 60 km/h: 0.1 s %.2f deg, 0.2 s %.2f deg, 0.3 s %.2f deg; 0.2 s with Ctrl %.2f deg\n",
-                shortTap, tap, longTap, strongTap);
+    std::printf(
+        "left taps at 60 km/h: 0.1 s %.2f deg, 0.2 s %.2f deg, 0.3 s %.2f deg; 0.2 s with Ctrl %.2f deg\n",
+        shortTap, tap, longTap, strongTap);
     EXPECT_GT(shortTap, 0.5);
     EXPECT_LT(shortTap, 3.0);
     EXPECT_GT(tap, 1.0);

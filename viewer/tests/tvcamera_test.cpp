@@ -91,6 +91,41 @@ protected:
     tvcameramonitor monitor;
 };
 
+TEST_F(MonitorOnATruckTest, TheAcceleratorWithTheEngineOffTellsHowToStartItOverAnyHint) {
+    _Vehicle* v = truck();
+    viewer->attach_vehicle(v);
+    _Car_V& m = *v->physicalModel();
+    // Engine state, accelerator held, what the line shows after the frame:
+    // another hint (a loading point's offer) keeps the line while nobody
+    // tries to drive; the accelerator pressed with the engine off or
+    // stopping puts the engine's hint over it; a running or starting engine
+    // leaves it.
+    struct Case {
+        int engineState;
+        bool accelerator;
+        std::vector<int> shown;
+    };
+    const Case cases[] = {
+        {0, false, {}}, {0, true, {11808}}, {3, true, {11808}}, {3, false, {}}, {2, true, {}}, {1, true, {}},
+    };
+    for (const Case& c : cases) {
+        hints.shown.clear();
+        hints.banner = 8;
+        m.engineState = c.engineState;
+        hold(VVK_CARV_ACCEL, c.accelerator ? 1 : 0);
+        monitor.run();
+        EXPECT_EQ(hints.shown, c.shown)
+            << "engine state " << c.engineState << ", accelerator " << c.accelerator;
+    }
+    // An empty tank: the accelerator brings no start hint, Space its own.
+    hints.shown.clear();
+    m.engineState = 0;
+    m.tech[TS_FUEL].setState(0);
+    hold(VVK_CARV_ACCEL);
+    monitor.run();
+    EXPECT_EQ(hints.shown, std::vector<int>{});
+}
+
 TEST_F(MonitorOnATruckTest, EngineHintsHeadlightsAndNoTrailerForALorry) {
     _Vehicle* v = truck();
     viewer->attach_vehicle(v);
