@@ -104,44 +104,93 @@ void roadSign(LandMesh& mesh, Place p, Place d, double along, double aside, int3
 
 // A warehouse with a raised dock before it beside one of the point's
 // roads, its sign on the wall facing the road and on a post by the road,
-// and the point's sign on the road at each of the node's roads. Town AA's
-// yard lies on the main road east, where a new game's truck starts and
-// looks; elsewhere on the road with the most room beside it.
+// and the point's sign on the road at each of the node's roads. A loading
+// point's yard lies down one of its roads (its zone is wide): Town AA's on
+// the main road east, where a new game's truck starts and looks; elsewhere
+// on the road with the most room beside it. An unloading point's zone is
+// small and the load goes off as the truck arrives in it, so its yard
+// stands beside the node itself, a concrete apron from the road's edge to
+// the dock for the truck to drive onto: what a driver sees as the place to
+// unload is where the load goes off.
 constexpr double kYardAlong = 80, kYardAside = 26;
+constexpr double kUnloadYardAside = 18;
+// The apron of an unloading yard: from the road's verge to the dock.
+constexpr double kApronFrom = 4, kApronLength = 30;
+constexpr float kApronLift = 0.06f;
+
+bool isUnloadingPoint(const std::string& node) {
+    return node.size() > 7 && node.compare(node.size() - 7, 7, "_unload") == 0;
+}
+
+double yardAlong(const std::string& node) {
+    return isUnloadingPoint(node) ? 0 : kYardAlong;
+}
+
+double yardAside(const std::string& node) {
+    return isUnloadingPoint(node) ? kUnloadYardAside : kYardAside;
+}
 
 // The road from a loading point's node its yard lies beside.
 Place yardRoad(const std::string& node) {
     const Place p = at(node);
+    const double along = yardAlong(node), aside = yardAside(node);
     Place d{1, 0};
     double best = -1;
     for (const Place& r : roadsFrom(node)) {
-        double room = distanceToSampleRoad(p.x + r.x * kYardAlong + r.y * kYardAside,
-                                           p.y + r.y * kYardAlong - r.x * kYardAside);
+        double room = distanceToSampleRoad(p.x + r.x * along + r.y * aside, p.y + r.y * along - r.x * aside);
         if (node == "aa_entry" && r.x > 0.9) room = 1e9;
         if (room > best) best = room, d = r;
     }
     return d;
 }
 
+}  // namespace
+
+Vec3 sampleYardPlace(const std::string& node) {
+    const Place p = at(node), d = yardRoad(node);
+    const double along = yardAlong(node), aside = yardAside(node);
+    return ground(p.x + d.x * along + d.y * aside, p.y + d.y * along - d.x * aside);
+}
+
+namespace {
+
 // The middle of a loading point's yard.
 Place yardOf(const std::string& node) {
-    const Place p = at(node), d = yardRoad(node);
-    return {p.x + d.x * kYardAlong + d.y * kYardAside, p.y + d.y * kYardAlong - d.x * kYardAside};
+    const Vec3 c = sampleYardPlace(node);
+    return {c.x, c.y};
 }
 
 void loadingPoint(LandMesh& mesh, const std::string& node, int32_t sign) {
-    constexpr double kAlong = kYardAlong, kAside = kYardAside;
     const Place p = at(node);
     const Place d = yardRoad(node);
     const Place right{d.y, -d.x};
-    const double cx = p.x + d.x * kAlong + right.x * kAside, cy = p.y + d.y * kAlong + right.y * kAside;
+    const Place c = yardOf(node);
+    const double cx = c.x, cy = c.y;
     const float yaw = static_cast<float>(std::atan2(d.y, d.x));
     mesh.box(ground(cx + right.x * 8, cy + right.y * 8), {30, 14, 9}, yaw, kLandWallBrick, kLandRoof);
     mesh.box(ground(cx - right.x * 2, cy - right.y * 2), {24, 6, 1.2f}, yaw, kLandConcrete, kLandConcrete);
     mesh.board(ground(cx + right.x * 0.9, cy + right.y * 0.9, 3.2f),
                {static_cast<float>(-right.x), static_cast<float>(-right.y), 0}, 14, 5, sign);
+    if (isUnloadingPoint(node)) {
+        const double near = kApronFrom, far = yardAside(node) - 5;
+        std::vector<LandCorner> apron;
+        for (const auto& [a, s] : {std::pair{-1.0, near}, {1.0, near}, {1.0, far}, {-1.0, far}}) {
+            const double along = a * kApronLength / 2;
+            apron.push_back(
+                {ground(p.x + d.x * along + right.x * s, p.y + d.y * along + right.y * s, kApronLift),
+                 static_cast<float>(along / 4), static_cast<float>(s / 4)});
+        }
+        // Counter-clockwise seen from above: the right side runs clockwise
+        // from the road's direction, so the corners go the other way round.
+        std::reverse(apron.begin(), apron.end());
+        mesh.face(kLandConcrete, apron);
+        // Before the yard on each of the node's roads, on the verge of the
+        // yard's side, facing the traffic that comes to it.
+        for (const Place& r : roadsFrom(node)) roadSign(mesh, p, r, kApronLength / 2 + 8, 7, sign);
+        return;
+    }
     // On the verge before the yard, facing the way out of the point.
-    roadSign(mesh, p, {-d.x, -d.y}, -(kAlong - 22), -7, sign);
+    roadSign(mesh, p, {-d.x, -d.y}, -(kYardAlong - 22), -7, sign);
     for (const Place& r : roadsFrom(node)) roadSign(mesh, p, r, 22, 7, sign);
 }
 
@@ -161,7 +210,13 @@ void petrolStation(LandMesh& mesh, const std::string& node) {
     // The pumps are no part of the land: each station's object draws them,
     // standing or blown (petrolPumpLook).
     mesh.box(local(0, 18), {8, 10, 4}, yaw, kLandWall, kLandRoof);
-    for (const Place& d : roadsFrom(node)) roadSign(mesh, p, d, 18, 7, kLandSignPetrol, 4, 2);
+    // The signs stand on the verges of the station's corner, by the
+    // forecourt, not across the crossing from it.
+    std::vector<Place> byTheStation;
+    for (const Place& d : roadsFrom(node))
+        if (d.y * away.x - d.x * away.y > 0) byTheStation.push_back(d);
+    if (byTheStation.empty()) byTheStation = roadsFrom(node);
+    for (const Place& d : byTheStation) roadSign(mesh, p, d, 18, 7, kLandSignPetrol, 4, 2);
 }
 
 // Houses along a town's roads, a row on each side, kept off every road and

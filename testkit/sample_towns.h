@@ -19,6 +19,12 @@ bool nearSampleTown(double x, double y);
 
 void addSampleTowns(LandMesh& mesh);
 
+// The middle of the yard of a town's loading or unloading point at `node`
+// ("aa_entry", "bb_unload", ...) on the ground: the foot of the dock, with
+// the warehouse behind it. An unloading point's yard stands beside its node,
+// its apron between the road and the dock.
+Vec3 sampleYardPlace(const std::string& node);
+
 // The frame of the petrol station at a fuel node: x along its row of three
 // pumps, y away from the road under the canopy (which covers x -10 to 10,
 // y 0 to 12), z up; the pumps stand at (-9, 1), (0, 1) and (8, 1) of it.

@@ -87,6 +87,10 @@ SampleCanvas mirrorFrame(int offsetX, int offsetY, int width, int height) {
     return c;
 }
 
+// The truck's arrow on the road map reaches this far from the truck's
+// place (pixels).
+constexpr int kTruckArrowRadius = 10;
+
 // The road map's pictures: the two flags, the truck in its headings and
 // blink phases, the own and the opponents' marks, the towns and petrol
 // stations in their four phases, the services, and the numbered icons.
@@ -94,11 +98,15 @@ void roadMapMasks(Sink& out) {
     out.mask(kPlain, "ic_flagw.msk", flag(kWhite));
     out.mask(kPlain, "ic_flagr.msk", flag(kRed));
     char name[48];
+    // The truck's arrow is the largest mark, outlined in black, so that it
+    // reads at a glance over the roads and the driving view behind them.
     for (int heading = 0; heading < 24; ++heading)
         for (int phase = 0; phase < 6; ++phase) {
-            SampleCanvas c(15, 15);
+            SampleCanvas c(2 * kTruckArrowRadius + 1, 2 * kTruckArrowRadius + 1);
             const int shade = 150 + 20 * (phase > 3 ? 6 - phase : phase);
-            c.pointer(7, 7, 7, heading * 15.0, rgb565(shade, shade, 40));
+            c.pointer(kTruckArrowRadius, kTruckArrowRadius, kTruckArrowRadius, heading * 15.0, kBlack);
+            c.pointer(kTruckArrowRadius, kTruckArrowRadius, kTruckArrowRadius - 2, heading * 15.0,
+                      rgb565(shade, shade, 40));
             std::snprintf(name, sizeof name, "I_tr_my%02d_%d.msk", heading, phase);
             out.mask(kScreens, name, c);
         }
@@ -146,6 +154,9 @@ void labelledPanel(Sink& out, const char* name, const char* title, int width, in
 // covers the panels' pictures down to about y 410 at 800 x 600, and above
 // their first rows (at y 471 and 477).
 constexpr int kScoreTitleY = 432;
+// The panels that open over the driving view by themselves: the loading
+// point's offer and the state panel.
+constexpr int kDrivingPanelWidth = 240;
 
 // The panel backgrounds, tall enough for the rows drawn on them.
 void backgrounds(Sink& out) {
@@ -168,7 +179,7 @@ void backgrounds(Sink& out) {
     // The loading point's order, the vehicle for sale and the driver for
     // hire: each value's name left of it, on its row (the rows' baselines at
     // y 572 to 692, 600 to 660 and 580 to 680), the titles above the rows.
-    labelledPanel(out, "BackOrder.txr", "ORDER", 240, 830, 520,
+    labelledPanel(out, "BackOrder.txr", "ORDER", kDrivingPanelWidth, 830, 520,
                   {{20, 567, "GOODS"},
                    {20, 587, "TO"},
                    {20, 607, "PAY"},
@@ -187,7 +198,10 @@ void backgrounds(Sink& out) {
                    {20, 675, "CAPACITY"}});
     labelledPanel(out, "BackF2.txr", "SCORES", 400, 850, kScoreTitleY,
                   {{62, 475, "COMPANY"}, {152, 475, "SHARE"}, {237, 475, "STAFF"}, {287, 475, "CAPACITY"}});
-    labelledPanel(out, "BackF3.txr", "TRUCK STATE", 400, 850, kScoreTitleY,
+    // The state panel opens by itself over the driving view when a load is
+    // taken or delivered: as narrow as the order panel, within the
+    // screen's left third, it leaves the road ahead in view.
+    labelledPanel(out, "BackF3.txr", "TRUCK STATE", kDrivingPanelWidth, 850, kScoreTitleY,
                   {{19, 477, "DRIVER"},
                    {20, 530, "ORDER AND DESTINATION"},
                    {127, 537, "PAY"},

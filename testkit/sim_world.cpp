@@ -12,6 +12,7 @@
 #include "physics/trash_tech.h"
 #include "testkit/fixture_vehicle_models.h"
 #include "testkit/sample_coast.h"
+#include "testkit/sample_towns.h"
 #include "testkit/sim_data_writers.h"
 #include "testkit/vehicle_fixtures.h"
 #include "testkit/vehicle_looks.h"
@@ -106,11 +107,16 @@ constexpr const char* kSecondRoomStart = "ambush_mafia_1";
 
 constexpr int kRoadPieces = 3;
 
+// A road's class: the route costs weigh a class 3 road twice its length,
+// and traffic is sparser on it.
+constexpr int32_t kPlainRoad = 0, kCountryRoad = 3;
+
 // Roads by their end nodes; each a straight polyline of a few pieces.
 struct RoadEnds {
     const char* from;
     const char* to;
     int pieces = kRoadPieces;
+    int32_t segmentClass = kPlainRoad;
 };
 constexpr RoadEnds kRoads[] = {
     {"aa_entry", "aa_unload"},
@@ -118,11 +124,16 @@ constexpr RoadEnds kRoads[] = {
     {"aa_entry", "aa_fuel"},
     {"aa_fuel", "service_aa"},
     {"aa_fuel", "node_store_0000"},
-    {"aa_entry", "ambush_police_1"},
-    {"ambush_police_1", "junction"},
-    {"junction", "layby_1"},
+    // The roads from Town AA to Town BB and from the junction to Town CC
+    // are country roads: an order's time is 0.1 s per metre of its route's
+    // weighted length, and a country road weighs twice its metres, so the
+    // first orders at Town AA (grain for Town BB or Town CC) give a driver
+    // new to the lorry about twice the drive at 40 km/h.
+    {"aa_entry", "ambush_police_1", kRoadPieces, kCountryRoad},
+    {"ambush_police_1", "junction", kRoadPieces, kCountryRoad},
+    {"junction", "layby_1", kRoadPieces, kCountryRoad},
     {"layby_1", "pos_road_1"},
-    {"layby_1", "bb_entry"},
+    {"layby_1", "bb_entry", kRoadPieces, kCountryRoad},
     {"bb_entry", "bb_unload"},
     {"bb_unload", "pos_base_1"},
     {"bb_entry", "bb_fuel"},
@@ -131,8 +142,8 @@ constexpr RoadEnds kRoads[] = {
     {"park_2", "park_3"},
     {"park_3", "park_4"},
     {"park_4", "pos_parking_1"},
-    {"junction", "ambush_mafia_1", 6},
-    {"ambush_mafia_1", "cc_entry"},
+    {"junction", "ambush_mafia_1", 6, kCountryRoad},
+    {"ambush_mafia_1", "cc_entry", kRoadPieces, kCountryRoad},
     {"cc_entry", "cc_unload"},
     {"cc_entry", "cc_fuel"},
     {"cc_entry", "pos_work_dr_33"},
@@ -253,8 +264,9 @@ std::vector<SchemeDatum> roadDescriptions(const std::string& module) {
     obstacle.nodeB = "obst_b";
     obstacle.textOn = "Road closed between Town CC and Town BB";
     obstacle.textOff = "The road between Town CC and Town BB is open again";
-    AmbushSpec police1{"POLICE_1", "POLICE",     module.c_str(), "police_post_1", "ambush_police_1", "EAST",
-                       {1},        {"POLICE_2"}, 25.0};
+    AmbushSpec police1{
+        "POLICE_1",   "POLICE", module.c_str(), "police_post_1", "ambush_police_1", "EAST", {1},
+        {"POLICE_2"}, 25.0};
     // Met by a driver coming east from Town CC: from Town BB the road works
     // between them turn every way to it round through Town CC.
     AmbushSpec police2{
@@ -481,6 +493,7 @@ RoadNetworkBuilder simWorldRoads(const std::string& module) {
     for (const RoadEnds& road : kRoads) {
         net.room(roomOf.at(road.from));
         net.road(index.at(road.from), index.at(road.to), road.pieces);
+        if (road.segmentClass != kPlainRoad) net.lastRoad(road.segmentClass, net.roads().back().attributes);
     }
     return net;
 }
@@ -512,6 +525,11 @@ std::vector<SimEventNode> simWorldEventNodes() {
     constexpr int kUnloadNumber = 0, kEntryNumber = 1;
     // Wide enough at a town's entry to hold the player's start on the road.
     constexpr float kLoadingRadius = 60, kUnloadRadius = 25, kServiceRadius = 20;
+    // The petrol zone's middle lies this far from the fuel node toward the
+    // station, between the crossing and the canopy (which stands 16 to 28 m
+    // out, 21 m wide); its reach covers both.
+    constexpr double kForecourtMiddle = 11;
+    constexpr float kForecourtRadius = 22;
     std::vector<SimEventNode> events;
     auto add = [&](const std::string& name, const std::string& node, float radius, int32_t code,
                    int32_t value) {
@@ -522,7 +540,15 @@ std::vector<SimEventNode> simWorldEventNodes() {
     for (const SimTown& town : simWorldTowns()) {
         const std::string prefix = town.unloadNode.substr(0, 2);
         const int32_t base = static_cast<int32_t>(town.index) * 100;
-        add("petrol_" + prefix, prefix + "_fuel", kServiceRadius, kSimEventPetrol, 1);
+        // The petrol station stands on a corner of its fuel node (the map's
+        // mark, where its signs are): the zone that fills the tank reaches
+        // from the crossing over the whole forecourt, so a truck under any
+        // part of the canopy is filled as one passing the mark is.
+        const std::string fuel = prefix + "_fuel";
+        const SimNode& mark = places.at(fuel);
+        const Vec3 away = samplePetrolStationFrame(fuel).row[1];
+        events.push_back({"petrol_" + prefix, mark.room, mark.x + away.x * kForecourtMiddle,
+                          mark.y + away.y * kForecourtMiddle, kForecourtRadius, kSimEventPetrol, 1});
         add("loading_" + prefix, prefix + "_entry", kLoadingRadius, kSimEventLoadingPoint,
             base + kEntryNumber);
         add("unloading_" + prefix, town.unloadNode, kUnloadRadius, kSimEventLoadingPoint,

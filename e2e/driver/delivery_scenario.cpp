@@ -66,12 +66,14 @@ struct LoadTown {
     const testkit::SimEventNode* petrol = nullptr;
 };
 
+// The event of the kind whose zone holds the node (a petrol station's
+// reaches from its crossing over the forecourt beside it).
 const testkit::SimEventNode* eventAt(const std::vector<testkit::SimEventNode>& events, int code,
                                      const std::string& node) {
     for (const testkit::SimNode& n : testkit::simWorldNodes()) {
         if (n.name != node) continue;
         for (const testkit::SimEventNode& e : events)
-            if (e.code == code && e.x == n.x && e.y == n.y) return &e;
+            if (e.code == code && std::hypot(e.x - n.x, e.y - n.y) <= e.radius) return &e;
     }
     return nullptr;
 }

@@ -46,6 +46,8 @@ constexpr double kPhaseSeconds = 0.125;
 constexpr int kMapMargin = 40;
 constexpr int kMapWidthMargin = 80;
 constexpr int kMapHeightMargin = 130;
+// Metres of world across the screen's width on the zoomed map at most.
+constexpr double kZoomedWidestView = 2400.0;
 constexpr int kLabelColour = 5;
 constexpr int kNoClip = 4096;
 constexpr double kRaceStartX = -3000.0;
@@ -79,7 +81,13 @@ Placement place(const RoadMap& m, int mode, const qvMatrix& truck, int w, int h)
     if (dy > 0) s = s > 0 ? std::min(s, (h - kMapHeightMargin) / dy) : (h - kMapHeightMargin) / dy;
     if (!(s > 0)) s = 1;
     if (mode == 1) {
-        s *= 2;
+        // Twice the whole map's scale, but never coarser than a screen's
+        // width to kZoomedWidestView metres: a world whose far corners lie
+        // kilometres apart would otherwise draw its zoomed map at several
+        // metres a pixel, where a truck at 40 km/h moves the roads under
+        // its arrow by one pixel a second or less and the arrow seems to
+        // stand still.
+        s = std::max(2 * s, w / kZoomedWidestView);
         p.ox = w / 6 - s * truck.row[3].x;
         p.oy = h / 2 - s * -truck.row[3].y;
         p.framed = true;
@@ -153,23 +161,33 @@ constexpr LegendEntry kLegend[] = {
     {"I_tr_opp", "OTHER DRIVER"},
     {"I_tr_myc", "YOUR DRIVER"},
 };
-// The board's share of the screen's height above the key; the map's
-// pictures are at most this many pixels on a side.
+// The board's share of the screen's height above the key.
 constexpr int kLegendTopDivisor = 7;
-constexpr int kLegendIconSize = 15;
+// The key's column of marks is as wide as its widest picture, each row as
+// high as its picture (the truck's arrow is the largest) or its label.
+constexpr int kLegendRowGap = 3;
+constexpr int kLegendTextGap = 4;
+
+Mask* legendIcon(const LegendEntry& e) {
+    return findMask((std::string(pictureFolder()) + "\\" + e.icon + ".msk").c_str());
+}
 
 void drawLegend(ViewSurface& s) {
     const Font* font = labelFont();
     if (!font) return;
-    const int rowHeight = std::max(font->glyphHeight(), kLegendIconSize) + 3;
-    const int textLeft = kLegendIconSize + 4;
-    int widest = 0;
-    for (const LegendEntry& e : kLegend) widest = std::max(widest, font->textWidth(e.label));
+    int iconWidth = 0, widest = 0;
+    for (const LegendEntry& e : kLegend) {
+        if (Mask* icon = legendIcon(e)) iconWidth = std::max(iconWidth, icon->width());
+        widest = std::max(widest, font->textWidth(e.label));
+    }
+    const int textLeft = iconWidth + kLegendTextGap;
     const int x = s.width() - kMapMargin / 2 - textLeft - widest;
     int y = s.height() / kLegendTopDivisor;
     for (const LegendEntry& e : kLegend) {
-        if (Mask* icon = findMask((std::string(pictureFolder()) + "\\" + e.icon + ".msk").c_str()))
-            s.drawMaskAt(x, y + (rowHeight - kLegendIconSize) / 2, *icon);
+        Mask* icon = legendIcon(e);
+        const int rowHeight = std::max(font->glyphHeight(), icon ? icon->height() : 0) + kLegendRowGap;
+        if (icon)
+            s.drawMaskAt(x + (iconWidth - icon->width()) / 2, y + (rowHeight - icon->height()) / 2, *icon);
         // Text is placed by its bottom line.
         drawLabel(s, *font, x + textLeft, y + (rowHeight + font->glyphHeight()) / 2 - 1, e.label);
         y += rowHeight;

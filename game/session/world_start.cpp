@@ -6,6 +6,7 @@
 #include "ai/world/ai_cycle.h"
 #include "ai/world/ai_life_cycle.h"
 #include "game/app/game_options.h"
+#include "game/app/still_picture.h"
 #include "game/app/truck_settings.h"
 #include "game/front_end/front_end_hooks.h"
 #include "game/session/game_session.h"
@@ -67,6 +68,12 @@ void startGameWorld(AnmRegistry& registry) {
     const bool network = o.networkRole != kRoleSingle;
 
     if (k.forgetSessionObjects) k.forgetSessionObjects();
+    // Every start of a world (a new game, a loaded one, a restart) shows
+    // what the first new game shows: the road map and the panels the
+    // driver left open are closed, or the loading point's offer the truck
+    // stands at would give way to them and not be seen.
+    gameOptions().mapMode = 0;
+    panelSwitches() = PanelSwitches{};
     startSessionWorld(registry);
     // The world's modules load while the simulation starts or the truck is
     // placed, and register their roadside objects (the ball game's balls

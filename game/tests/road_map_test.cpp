@@ -169,13 +169,38 @@ TEST_F(RoadMapTest, TheZoomedMapKeepsToItsFrame) {
     // A marker just outside the frame is left out, one inside drawn.
     surface.calls.clear();
     roadMap().pieces.resize(1);
-    const double s = 2 * std::min(720.0 / 4000.0, 470.0 / 4000.0);
+    // The zoomed scale: twice the whole map's, at least 800 pixels to 2400 m.
+    const double s = std::max(2 * std::min(720.0 / 4000.0, 470.0 / 4000.0), 800.0 / 2400.0);
     const double outside = (226 - 133 + 2) / s, inside = (226 - 133 - 2) / s;
     scene.markers = {{outside, 0, "", "far", 0, 0, false}, {inside, 0, "", "near", 0, 0, false}};
     menuFonts().menu = hud::fixedFont();
     drawRoadMap(surface, 1, scene);
     EXPECT_TRUE(callsWith("'far'").empty());
     EXPECT_EQ(callsWith("'near'").size(), 1u);
+}
+
+// In a world kilometres wide the zoomed map still shows the truck moving:
+// 10 m of driving (a second at 36 km/h) moves a crossing road across the
+// frame by at least 3 pixels.
+TEST_F(RoadMapTest, TheZoomedMapOfAWideWorldShowsTheTruckMoving) {
+    // A road east over 8 km and a crossing road north-south 100 m on.
+    roads.lines = {{0, 0, 8000, 0}, {100, -4000, 100, 4000}};
+    buildRoadMap(roads);
+    auto crossingX = [&](double truckX) {
+        surface.calls.clear();
+        scene.truck.row[3] = {static_cast<float>(truckX), 0, 0};
+        drawRoadMap(surface, 1, scene);
+        for (const auto& c : surface.calls) {
+            int x0, y0, x1, y1;
+            // A piece of the crossing road, not a side of the frame.
+            if (std::sscanf(c.c_str(), "line %d %d %d %d", &x0, &y0, &x1, &y1) == 4 && x0 == x1 && y0 != y1 &&
+                std::abs(y1 - y0) < 100)
+                return x0;
+        }
+        ADD_FAILURE() << "no crossing road drawn";
+        return 0;
+    };
+    EXPECT_GE(crossingX(0) - crossingX(10), 3);
 }
 
 // The whole map names its marks in a column beside the roads, inside the
@@ -212,6 +237,49 @@ TEST_F(RoadMapTest, TheWholeMapHasAKeyToItsMarksBesideTheRoads) {
     scene.truck.row[3] = {0, 0, 0};
     drawRoadMap(surface, 1, scene);
     EXPECT_TRUE(callsWith("'TOWN'").empty());
+}
+
+// The key's marks stand one under another however large their pictures
+// are: the truck's arrow, the largest, takes a row of its own height, and
+// every label lies level with its mark.
+TEST_F(RoadMapTest, TheKeysRowsHoldTheirMarksOfAnySize) {
+    roads.lines = {{0, 0, 4000, 0}, {0, 0, 0, 4000}};
+    buildRoadMap(roads);
+    menuFonts().menu = hud::fixedFont();
+    static Mask arrow, mark;
+    arrow.setHeader(0, 21, 21);
+    mark.setHeader(0, 13, 13);
+    surface.name(&arrow, "arrow");
+    surface.name(&mark, "mark");
+    setPictureLookup([](const char* name) -> void* {
+        return std::string(name).find("I_tr_my") != std::string::npos ? &arrow : &mark;
+    });
+    drawRoadMap(surface, 0, scene);
+    setPictureLookup(nullptr);
+    // The marks in the key's order, each with the label drawn after it.
+    struct Row {
+        int top, bottom, labelBottom;
+    };
+    std::vector<Row> rows;
+    for (const auto& c : surface.calls) {
+        int x = 0, y = 0;
+        if (std::sscanf(c.c_str(), "mask arrow %d %d", &x, &y) == 2)
+            rows.push_back({y, y + 21, -1});
+        else if (std::sscanf(c.c_str(), "mask mark %d %d", &x, &y) == 2)
+            rows.push_back({y, y + 13, -1});
+        else if (!rows.empty() && rows.back().labelBottom < 0 &&
+                 std::sscanf(c.c_str(), "text %d %d", &x, &y) == 2)
+            rows.back().labelBottom = y;
+    }
+    ASSERT_EQ(rows.size(), 11u);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (i > 0) EXPECT_GE(rows[i].top, rows[i - 1].bottom);
+        // The label's letters (8 high, placed by their bottom line) lie
+        // within its mark's height.
+        EXPECT_GE(rows[i].labelBottom - 8, rows[i].top - 1);
+        EXPECT_LE(rows[i].labelBottom, rows[i].bottom + 1);
+    }
 }
 
 // The truck's arrow turns about the truck's place: a picture of any size is

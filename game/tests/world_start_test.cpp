@@ -8,6 +8,7 @@
 #include "ai/world/ai_life_cycle.h"
 #include "engine/anm_registry.h"
 #include "game/app/game_options.h"
+#include "game/app/still_picture.h"
 #include "game/session/game_session.h"
 #include "game/session/world_objects.h"
 #include "testkit/temp_dir.h"
@@ -63,6 +64,7 @@ protected:
         installWorldStartSteps(WorldStartSteps{});
         installSessionSteps(SessionSteps{});
         gameOptions() = GameOptions{};
+        panelSwitches() = PanelSwitches{};
         resetSession();
         truckSwitches() = TruckSwitches{};
         uninstallWorldObjectHooks();
@@ -91,6 +93,22 @@ TEST_F(WorldStartTest, ASingleGameStartsTheSimulationThenTheHooksAndTheLandscape
     EXPECT_FALSE(truckSwitches().roadView);
     EXPECT_EQ(session().createdPlayerVehicles, 0);
     EXPECT_EQ(registry.budget(), registryBudget(session().texture.textureState));
+}
+
+// A restart starts its world as the first new game does: the road map the
+// driver had open and a panel left open are closed, so the loading point's
+// offer shows at the truck's start.
+TEST_F(WorldStartTest, AWorldStartsWithTheMapAndThePanelsClosed) {
+    for (int map : {1, 2}) {
+        gameOptions().mapMode = map;
+        panelSwitches().state = 1;
+        panelSwitches().help = 1;
+        startGameWorld(registry);
+        EXPECT_EQ(gameOptions().mapMode, 0);
+        EXPECT_EQ(panelSwitches().state, 0);
+        EXPECT_EQ(panelSwitches().help, 0);
+        EXPECT_EQ(panelSwitches().score, 0);
+    }
 }
 
 TEST_F(WorldStartTest, AReplayStartsNoSimulationAndPlaysItsFirstFrame) {

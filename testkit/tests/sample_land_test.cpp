@@ -193,6 +193,55 @@ TEST_F(SampleLandTest, EveryTownsPetrolStationIsAnObjectWhosePumpsBlowUp) {
     }
 }
 
+// A petrol station stands on a corner of its fuel node, where the road map
+// marks it and its signs stand: the zone that fills the tank holds the
+// node and the whole forecourt, every pump and every corner of the
+// canopy, so the truck is filled wherever a driver stops under the roof.
+TEST(SampleTowns, EachPetrolZoneHoldsItsMarkAndTheWholeForecourt) {
+    int zones = 0;
+    for (const testkit::SimEventNode& e : testkit::simWorldEventNodes()) {
+        if (e.code != testkit::kSimEventPetrol) continue;
+        ++zones;
+        const std::string node = e.name.substr(e.name.find('_') + 1) + "_fuel";
+        SCOPED_TRACE(node);
+        std::vector<Flat> points;
+        for (const testkit::SimNode& n : testkit::simWorldNodes())
+            if (n.name == node) points.push_back({n.x, n.y});
+        ASSERT_EQ(points.size(), 1u);
+        for (int pump = 0; pump < 3; ++pump) {
+            const testkit::Vec3 p = testkit::samplePumpPlace(node, pump);
+            points.push_back({p.x, p.y});
+        }
+        // The canopy's pillars, 10.5 m either side of the pumps' row, from
+        // the row back 12 m away from the road.
+        const testkit::Matrix43 f = testkit::samplePetrolStationFrame(node);
+        for (double x : {-10.5, 10.5})
+            for (double y : {0.0, 12.0})
+                points.push_back({f.row[3].x + f.row[0].x * x + f.row[1].x * y,
+                                  f.row[3].y + f.row[0].y * x + f.row[1].y * y});
+        for (const Flat& q : points)
+            EXPECT_LE(std::hypot(q.x - e.x, q.y - e.y), e.radius) << "(" << q.x << ", " << q.y << ")";
+    }
+    EXPECT_EQ(zones, 3);
+}
+
+// The load goes off as the truck arrives in the unloading point's zone: the
+// warehouse's dock that shows the place stands within it, with room before
+// the dock for the truck (half its length, 5 m, toward the road).
+TEST(SampleTowns, EachUnloadingZoneHoldsItsWarehousesDock) {
+    int points = 0;
+    for (const testkit::SimEventNode& e : testkit::simWorldEventNodes()) {
+        if (e.code != testkit::kSimEventLoadingPoint || e.value % 100 != 0) continue;
+        ++points;
+        const std::string node = e.name.substr(e.name.find('_') + 1) + "_unload";
+        SCOPED_TRACE(node);
+        const testkit::Vec3 dock = testkit::sampleYardPlace(node);
+        EXPECT_LE(std::hypot(dock.x - e.x, dock.y - e.y) + 5, e.radius)
+            << "(" << dock.x << ", " << dock.y << ")";
+    }
+    EXPECT_EQ(points, 3);
+}
+
 }  // namespace
 
 // The weather switches the street lamps by the sixteen groups' names: each

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -36,6 +37,31 @@ TEST(SampleWorldTest, TheFunctionKeysAreTheGamesOwn) {
     ASSERT_TRUE(testkit::writeSampleWorld(dir.path()));
     platform::profileFlushCache();
     EXPECT_EQ(platform::profileGetString(dir.file("truck.ini"), "CAR", "f5f6f7", "off"), "off");
+}
+
+// A first game is played in daylight: its start hour and the single game
+// page's pace of the day (a game day lasts slider / 100 x 0.5 + 0.02 real
+// hours) keep the sun above the horizon's twilight, more day than dusk, for
+// the first twenty minutes, time enough to take the first load, deliver it
+// and find the pumps.
+TEST(SampleWorldTest, AFirstGamesTwentyMinutesAreInDaylight) {
+    testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+    ASSERT_TRUE(testkit::writeSampleWorld(dir.path()));
+    platform::profileFlushCache();
+    const std::string ini = dir.file("truck.ini");
+    const double startHour = std::stod(platform::profileGetString(ini, "EFFECTS", "timestart", "10"));
+    const int slider =
+        std::clamp(std::stoi(platform::profileGetString(ini, "EFFECTS", "days", "50")), 0, 100);
+    const double dayHours = slider / 100.0 * 0.5 + 0.02;
+    constexpr double kPi = 3.14159265358979;
+    for (int minute = 0; minute <= 20; ++minute) {
+        const double hour = std::fmod(startHour + minute * 60.0 * 24.0 / (dayHours * 3600.0), 24.0);
+        // The sun's height as the weather draws it: 0 at the middle of the
+        // twilight band, -0.5 at 02:00, 1.5 at 14:00.
+        const double dayFraction = std::fmod(hour - 2.0 + 24.0, 24.0) / 24.0;
+        const double sun = std::sin(dayFraction * 2 * kPi - kPi / 2) + 0.5;
+        EXPECT_GT(sun, 0.0) << "minute " << minute << " is at " << hour << " h";
+    }
 }
 
 TEST(SampleWorldTest, ItsFilesReadBackWithTheGamesReaders) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "render/picture_reader.h"
+#include "render/texture.h"
 
 namespace {
 
@@ -43,9 +44,11 @@ std::map<std::string, std::vector<uint8_t>> sessionMasksByName() {
 
 // The arrow is whole on its picture at every heading (a corner cut by the
 // picture's edge reads as a point), it reaches out toward the heading and
-// not behind the truck's place, its picture's middle.
+// not behind the truck's place, its picture's middle. It is the largest
+// mark of the map, half as wide again as a town's, so it reads at a glance.
 TEST(SessionPictures, TheTrucksArrowPointsItsHeadingAndIsWhole) {
     const auto masks = sessionMasksByName();
+    const IconPixels town = decodeIcon(masks.at("m_16\\I_city0.msk"));
     for (int heading = 0; heading < 24; ++heading)
         for (int phase : {0, 3}) {
             char name[40];
@@ -54,8 +57,10 @@ TEST(SessionPictures, TheTrucksArrowPointsItsHeadingAndIsWhole) {
             const auto found = masks.find(name);
             ASSERT_NE(found, masks.end());
             const IconPixels d = decodeIcon(found->second);
-            ASSERT_EQ(d.width, 15);
-            ASSERT_EQ(d.height, 15);
+            ASSERT_EQ(d.width, d.height);
+            ASSERT_EQ(d.width % 2, 1) << "no middle pixel";
+            EXPECT_GE(2 * d.width, 3 * town.width);
+            const int middle = d.width / 2;
             int drawn = 0;
             for (int y = 0; y < d.height; ++y)
                 for (int x = 0; x < d.width; ++x) {
@@ -63,16 +68,16 @@ TEST(SessionPictures, TheTrucksArrowPointsItsHeadingAndIsWhole) {
                     ++drawn;
                     EXPECT_TRUE(x > 0 && y > 0 && x < d.width - 1 && y < d.height - 1) << x << "," << y;
                 }
-            EXPECT_GT(drawn, 15);
+            EXPECT_GT(drawn, 2 * d.width);
             // Heading 0 points up, the headings turn clockwise by 15 degrees.
             const double a = heading * 15.0 * M_PI / 180.0;
             auto drawnAt = [&](double reach) {
-                const int x = static_cast<int>(std::lround(7 + reach * std::sin(a)));
-                const int y = static_cast<int>(std::lround(7 - reach * std::cos(a)));
+                const int x = static_cast<int>(std::lround(middle + reach * middle * std::sin(a)));
+                const int y = static_cast<int>(std::lround(middle - reach * middle * std::cos(a)));
                 return d.at(x, y) != 0;
             };
-            EXPECT_TRUE(drawnAt(4)) << "no point ahead";
-            EXPECT_FALSE(drawnAt(-5)) << "drawn far behind its place";
+            EXPECT_TRUE(drawnAt(0.6)) << "no point ahead";
+            EXPECT_FALSE(drawnAt(-0.7)) << "drawn far behind its place";
         }
 }
 
@@ -90,6 +95,26 @@ TEST(SessionPictures, TheDestinationLooksUnlikeATown) {
             // The letter's ink may be shared; the disc's colour may not.
             if (townHasIt) EXPECT_LT(std::count(destination.pixels.begin(), destination.pixels.end(), c), 30);
         }
+    }
+}
+
+// The panels that open over the driving view by themselves, the loading
+// point's offer and the state panel after a load is taken or delivered,
+// stay within the left third of an 800-pixel screen, so the road ahead is
+// still seen; each is wide enough for its widest row (the state panel's
+// money bars end at x 175).
+TEST(SessionPictures, ThePanelsOverTheDrivingViewLeaveTheRoadInView) {
+    std::map<std::string, std::vector<uint8_t>> textures;
+    for (const testkit::MapEntry& e : testkit::sessionPictures().m16.textures) textures[e.line] = e.file;
+    for (const char* name : {"m_16\\BackF3.txr", "m_16\\BackOrder.txr"}) {
+        SCOPED_TRACE(name);
+        const auto found = textures.find(name);
+        ASSERT_NE(found, textures.end());
+        auto file = PictureFile::fromMemory(found->second);
+        auto texture = readTexture(*file, name, 0);
+        ASSERT_TRUE(texture);
+        EXPECT_LE(texture->width(), 800 / 3);
+        EXPECT_GT(texture->width(), 175);
     }
 }
 

@@ -25,8 +25,9 @@
 namespace {
 
 // What the lorry's load of machines pays for the road from Town BB to
-// Town AA.
-constexpr double kPinnedPayment = 915.9500;
+// Town AA: its price follows the route's weighted kilometres, and the main
+// road between the towns is a country road, weighed twice its length.
+constexpr double kPinnedPayment = 1605.9500;
 
 class DeliveryDemoTest : public SampleWorldTest<ReportingLink> {
 protected:

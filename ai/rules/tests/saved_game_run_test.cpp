@@ -97,7 +97,9 @@ TEST(SavedGameRun, HalfAnHourSavedAndTenMoreMinutesInANewProcess) {
         << text;
     EXPECT_EQ(loaded, saved);
     EXPECT_EQ(logClean, 1);
-    EXPECT_EQ(final, 0x3cbbb4fc3f285875ull) << std::hex << final;
+    // Pinned: the game's state after the forty minutes (refresh it when the
+    // world or a rule changes on purpose; the failure prints the new one).
+    EXPECT_EQ(final, 0x548de1d52eeb9fe1ull) << std::hex << final;
 }
 
 // The second half, run only by the test above in a process of its own.

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+#include <vector>
+
 #include "ai/rules/player_creation.h"
 #include "ai/world/ai_player.h"
 #include "ai/world/module_section_records.h"
@@ -17,6 +21,7 @@
 #include "ai/world/world_registries.h"
 #include "ai/world/world_walkers.h"
 #include "scheme/scheme_kernel.h"
+#include "testkit/sim_world.h"
 
 namespace {
 
@@ -193,13 +198,78 @@ TEST(SimRun, ATenMinuteGame) {
     // the truckers burnt is what they gained. With the main road to Town BB
     // open and the road works on the loop from Town CC, four loads are
     // delivered in the ten minutes, and they paid more than the fuel of all
-    // eight truckers so far costs.
+    // eight truckers so far costs. The roads from Town AA to Town BB and
+    // from the junction to Town CC are country roads, which routes weigh
+    // twice their length: a load's pay follows the route's weighted
+    // kilometres, so the loads carried along them pay more.
     EXPECT_EQ(sim.link().results, 4);
-    EXPECT_NEAR(sim.link().paid, 5442.25, 0.01) << sim.link().paid;
+    EXPECT_NEAR(sim.link().paid, 8778.77, 0.01) << sim.link().paid;
     const double gained = truckerMoney - truckers * simulationState().startMoney;
     EXPECT_LT(gained, sim.link().paid);
-    EXPECT_NEAR(gained, 1457.77, 0.01) << gained;
-    EXPECT_EQ(testkit::simStateDigest(), 0x77915b58ab8acc94ull) << std::hex << testkit::simStateDigest();
+    EXPECT_NEAR(gained, 4800.75, 0.01) << gained;
+    EXPECT_EQ(testkit::simStateDigest(), 0xd08145e001c9e082ull) << std::hex << testkit::simStateDigest();
+}
+
+// The metres of road between two named nodes of the sample world, the
+// shortest way along the roads it was written with.
+double metresOfRoad(const std::string& from, const std::string& to) {
+    const testkit::RoadNetworkBuilder net = testkit::simWorldRoads();
+    const size_t n = net.nodes().size();
+    std::vector<double> best(n, std::numeric_limits<double>::infinity());
+    std::vector<bool> done(n, false);
+    size_t start = n, goal = n;
+    for (size_t i = 0; i < n; ++i) {
+        if (net.nodes()[i].name == from) start = i;
+        if (net.nodes()[i].name == to) goal = i;
+    }
+    if (start == n || goal == n) return -1;
+    best[start] = 0;
+    for (;;) {
+        size_t at = n;
+        for (size_t i = 0; i < n; ++i)
+            if (!done[i] && best[i] < std::numeric_limits<double>::infinity() &&
+                (at == n || best[i] < best[at]))
+                at = i;
+        if (at == n || at == goal) break;
+        done[at] = true;
+        for (const auto& road : net.roads()) {
+            const auto a = static_cast<size_t>(road.from), b = static_cast<size_t>(road.to);
+            if (a == at) best[b] = std::min(best[b], best[at] + road.length());
+            if (b == at) best[a] = std::min(best[a], best[at] + road.length());
+        }
+    }
+    return best[goal];
+}
+
+// The first order a new game offers at Town AA's loading point (grain, for
+// Town BB or Town CC) must let a driver new to the lorry get there with
+// room for a slip: at least twice the drive along the roads from the
+// loading point at Town AA's crossing to the destination's unloading point
+// at 40 km/h.
+TEST(SimRun, TheFirstOrderAllowsTwiceTheDriveAtFortyKilometresAnHour) {
+    testkit::SimRun sim;
+    ASSERT_TRUE(sim.started());
+    sim.runFor(20.0);
+    constexpr double kNewcomerSpeed = 40.0 / 3.6;
+    const AI_Town* aa = nullptr;
+    for (const auto& town : worldTables().towns)
+        if (town->name() == "TOWN_AA") aa = town.get();
+    ASSERT_NE(aa, nullptr);
+    const TownOrder* offer = nullptr;
+    for (const TownNode& n : aa->nodes)
+        if (!n.node.isNone() && std::string(getNodeName(n.node)) == "aa_entry") offer = n.order.get();
+    ASSERT_NE(offer, nullptr) << "no offer at Town AA's loading point";
+    ASSERT_FALSE(offer->destinationTown.isNone());
+    const std::string destination =
+        worldTables().towns.at(static_cast<size_t>(offer->destinationTown.value))->name();
+    std::string unloadNode;
+    for (const testkit::SimTown& t : testkit::simWorldTowns())
+        if (t.name == destination) unloadNode = t.unloadNode;
+    ASSERT_FALSE(unloadNode.empty()) << destination;
+    const double drive = metresOfRoad("aa_entry", unloadNode);
+    ASSERT_GT(drive, 0) << unloadNode;
+    EXPECT_GE(offer->deliveryTime, 2.0 * drive / kNewcomerSpeed)
+        << "the order for " << destination << " allows " << offer->deliveryTime << " s for " << drive << " m";
 }
 
 // A game's tables hold values of the interpreter (the descriptions, the

@@ -45,8 +45,10 @@ protected:
     }
 };
 
-// The shortest road distances between named nodes of the sim world,
-// computed from the lengths of the roads it was written with.
+// The shortest route costs between named nodes of the sim world, computed
+// from the lengths of the roads it was written with, each weighed by its
+// class as routes weigh roads: a class 3 road (a country road) twice its
+// length, a class 2 road one and a half times.
 double roadDistance(const std::string& from, const std::string& to) {
     const testkit::RoadNetworkBuilder net = testkit::simWorldRoads();
     const size_t n = net.nodes().size();
@@ -55,7 +57,8 @@ double roadDistance(const std::string& from, const std::string& to) {
     for (size_t i = 0; i < n; ++i) d[i][i] = 0.0;
     for (const auto& road : net.roads()) {
         const auto a = static_cast<size_t>(road.from), b = static_cast<size_t>(road.to);
-        d[a][b] = d[b][a] = std::min(d[a][b], road.length());
+        const double weight = road.segmentClass == 3 ? 2.0 : road.segmentClass == 2 ? 1.5 : 1.0;
+        d[a][b] = d[b][a] = std::min(d[a][b], road.length() * weight);
     }
     for (size_t k = 0; k < n; ++k)
         for (size_t i = 0; i < n; ++i)
@@ -85,7 +88,9 @@ TEST_F(SampleWorldLoadTest, TownsAndTheirDistances) {
                 << written[i].name << " to " << written[j].name;
     }
     EXPECT_EQ(towns[0]->name(), std::string("TOWN_AA"));
-    EXPECT_NEAR(towns[0]->distances[1], 2600.0, 1e-6);
+    // 300 m out of each town to its crossing, and the 2000 m between them
+    // on a country road.
+    EXPECT_NEAR(towns[0]->distances[1], 300 + 2 * 2000 + 300, 1e-6);
     // From BB to CC the loop is shorter than the way through the junction.
     EXPECT_LT(towns[1]->distances[2], 3100.0);
 }
