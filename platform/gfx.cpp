@@ -229,6 +229,8 @@ uint32_t GfxDevice::blitFrom(int x, int y, const VideoSurface& source, const Pix
     if (w <= 0 || h <= 0) return kResultOk;
     if (!window_.makeGlCurrent()) return kErrGeneric;
     flushDraws();
+    // Nothing will be drawn: the picture is neither converted nor sent.
+    if (discardPixels_) return kResultOk;
     touchedGlState();
     const int bpp = bytesPerPixel(source.format());
     staging_.resize(static_cast<size_t>(w) * h);

@@ -919,6 +919,12 @@ uint32_t GfxDevice::submit(GfxPrimitive primitive, uint32_t format, const void* 
 
     flushDraws();
     glBindVertexArray(gl.vao);
+    if (discardPixels_) {
+        // Nothing will be drawn: the vertices stay where they are (see
+        // flushDraws), the program and its state are made ready as for a draw.
+        ++drawCalls_;
+        return prepareProgram(format) ? kResultOk : kErrGeneric;
+    }
     glBindBuffer(GL_ARRAY_BUFFER, gl.vertexBuffer);
     const size_t stride = static_cast<size_t>(layout.size);
     const size_t bytes = stride * static_cast<size_t>(vertexCount);
@@ -991,6 +997,18 @@ void GfxDevice::flushDraws() {
         return;
     }
     glBindVertexArray(gl.vao);
+    if (discardPixels_) {
+        // Nothing will be drawn, so the vertices are not copied to GL either:
+        // each time a streaming buffer fills, GL gives it fresh storage, which
+        // the software GL clears byte by byte, and a drive's frames fill it
+        // again and again. The program and its state are made ready as for a
+        // draw, so the next drawn frame starts from the same state.
+        ++drawCalls_;
+        prepareProgram(format);
+        batch.vertices.clear();
+        batch.indices.clear();
+        return;
+    }
     glBindBuffer(GL_ARRAY_BUFFER, gl.vertexBuffer);
     const size_t at = reserve(GL_ARRAY_BUFFER, gl.vertexOffset, gl.vertexCapacity, vertexBytes, stride);
     if (void* out = mapRange(GL_ARRAY_BUFFER, at, vertexBytes)) {

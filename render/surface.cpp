@@ -725,6 +725,9 @@ void Surface::blitImageOnDevice(int x, int y, const Texture& texture) {
     // is read from there once and kept with the texture for the copies.
     if (!d3dDevice || !texture.loaded() || texture.width() <= 0 || texture.height() <= 0) return;
     if (texture.bytesPerPixel() != 2 || texture.kind() == kTextureKind4444) return;
+    // A frame whose pixels the device discards would copy nothing: the
+    // memory surface is not made either.
+    if (d3dDevice->discardingPixels()) return;
     const uint8_t* pixels = texture.pixels();
     if (!pixels || texture.pixelBytes() < texture.dataSize()) {
         const Texture* read = texture.pixelsReadFromFile();

@@ -410,4 +410,87 @@ TEST(SchemeBuiltins, BitwiseBuiltinsOfTheInstaller) {
     EXPECT_EQ(h.messages().size(), 2u);  // the two strings
 }
 
+// Each number operation that yields the empty list, with the number of
+// arguments it takes: its own name in its reports, its own count ("expt",
+// "make-rectangilar" and "make-polar" take one, not two).
+struct EmptyListOperation {
+    const char* name;
+    int arguments;
+};
+constexpr EmptyListOperation kEmptyListOperations[] = {
+    {"quotent", 2},
+    {"reminder", 2},
+    {"modulo", 2},
+    {"atan2", 2},
+    {"numerator", 1},
+    {"denominator", 1},
+    {"floor", 1},
+    {"ceiling", 1},
+    {"truncate", 1},
+    {"round", 1},
+    {"exp", 1},
+    {"log", 1},
+    {"sin", 1},
+    {"cos", 1},
+    {"tan", 1},
+    {"asin", 1},
+    {"acos", 1},
+    {"atan", 1},
+    {"sqrt", 1},
+    {"expt", 1},
+    {"make-rectangilar", 1},
+    {"make-polar", 1},
+    {"real-part", 1},
+    {"imag-part", 1},
+    {"magnitude", 1},
+    {"angle", 1},
+    {"exact->inexact", 1},
+    {"inexact->exact", 1},
+};
+
+TEST(SchemeBuiltins, EveryNumberOperationOfTheEmptyListChecksItsOwnCountAndArguments) {
+    for (const EmptyListOperation& op : kEmptyListOperations) {
+        const std::string name = op.name;
+        const bool one = op.arguments == 1;
+        struct {
+            std::string program;
+            std::string message;  // empty: yields the empty list without a report
+        } const calls[] = {
+            {"(" + name + (one ? " #i2.5)" : " 7 #i2)"), ""},
+            {"(" + name + (one ? " 1 2)" : " 1)"),
+             "**** [033] Illegal number of arguments for embedded procedure " + name},
+            {"(" + name + (one ? " \"1\")" : " 1 'a)"), "**** [015] Non-Number argument to " + name},
+        };
+        for (const auto& call : calls) {
+            EvalHarness h;
+            const std::string printed = h.show(call.program);
+            const std::vector<std::string> messages = h.messages();
+            if (call.message.empty()) {
+                EXPECT_TRUE(messages.empty()) << call.program << "\n" << h.errorText();
+                EXPECT_EQ(printed, "()") << call.program;
+            } else {
+                ASSERT_EQ(messages.size(), 1u) << call.program << "\n" << h.errorText();
+                EXPECT_EQ(messages[0], call.message) << call.program;
+            }
+        }
+    }
+}
+
+// The character comparisons: each relation at a smaller, an equal and a
+// greater second character, and false for anything but two characters.
+TEST(SchemeBuiltins, CharacterComparisonsKeepTheirOwnRelation) {
+    runCases({
+        {"(list (char=? #\\a #\\b) (char=? #\\b #\\b) (char=? #\\c #\\b))", "(#f #t #f)", nullptr},
+        {"(list (char<? #\\a #\\b) (char<? #\\b #\\b) (char<? #\\c #\\b))", "(#t #f #f)", nullptr},
+        {"(list (char>? #\\a #\\b) (char>? #\\b #\\b) (char>? #\\c #\\b))", "(#f #f #t)", nullptr},
+        {"(list (char<=? #\\a #\\b) (char<=? #\\b #\\b) (char<=? #\\c #\\b))", "(#t #t #f)", nullptr},
+        {"(list (char>=? #\\a #\\b) (char>=? #\\b #\\b) (char>=? #\\c #\\b))", "(#f #t #t)", nullptr},
+        {"(char>? #\\b 97)", "#f", nullptr},
+        {"(char<=? \"a\" #\\b)", "#f", nullptr},
+        {"(char>? #\\b)", "", "**** [033] Illegal number of arguments for embedded procedure char>?"},
+        {"(char<=? #\\a #\\b #\\c)", "",
+         "**** [033] Illegal number of arguments for embedded procedure char<=?"},
+    });
+}
+
 }  // namespace

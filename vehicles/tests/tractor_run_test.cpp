@@ -194,4 +194,60 @@ TEST_F(TractorRun, ATowedSemiTrailersHitPushesTheTractorThroughTheFifthWheel) {
     }
 }
 
+// A pair taken apart by removing one of them (a vehicle leaving the world)
+// leaves the other whole and alone: the tractor runs on without the
+// semitrailer's mass, the semitrailer stands on its brakes, and neither
+// reaches for the vehicle that is gone (the address checker sees any such
+// read).
+TEST_F(TractorRun, RemovingOneOfACoupledPairLeavesTheOtherAlone) {
+    coupleSettled(0.5f);
+    for (int f = 0; f < 20; ++f) frame();
+    ASSERT_TRUE(t->flags & kVehicleFlagTowing);
+    ASSERT_GT(t->physicalModel()->cmd.extraMass, 0);
+
+    delete s;
+    s = nullptr;
+    EXPECT_EQ(t->coupledSemiTrailer(), nullptr);
+    EXPECT_EQ(t->runsAlone, 1);
+    EXPECT_EQ(t->freeMoving, 1);
+    EXPECT_EQ(t->coupledBody, nullptr);
+    EXPECT_EQ(t->physicalModel()->cmd.extraMass, 0);
+    // Alone it drives off as a lone tractor.
+    t->physicalModel()->cmd.engineRequest = 1;
+    t->physicalModel()->cmd.throttleKey = 2;
+    const qvVector from = t->M.row[3];
+    for (int f = 0; f < 150; ++f) {
+        scene.world.frameStep = kFrame;
+        scene.world.totalTime += kFrame;
+        t->run();
+    }
+    EXPECT_FALSE(t->flags & kVehicleFlagTowing);
+    EXPECT_GT(length(t->M.row[3] - from), 1);
+
+    // The other way round: a new semitrailer coupled, then the tractor removed.
+    s = semiTrailerAt(t->M.row[3] - qvVector(0, 9, 0));
+    t->physicalModel()->cmd.throttleKey = 0;
+    t->physicalModel()->cmd.brakeKey = 1;
+    for (int f = 0; f < 100; ++f) frame();
+    coupleSettled(0.5f);
+    ASSERT_EQ(s->coupledTractor(), t);
+    ASSERT_EQ(s->physicalModel()->cmd.brakeKey, 0);
+    delete t;
+    t = nullptr;
+    EXPECT_EQ(s->coupledTractor(), nullptr);
+    EXPECT_EQ(s->runsAlone, 1);
+    EXPECT_EQ(s->freeMoving, 1);
+    EXPECT_EQ(s->coupledBody, nullptr);
+    EXPECT_EQ(s->physicalModel()->cmd.brakeKey, 1);
+    // Its own run goes on, braked, where it was left.
+    const qvVector left = s->M.row[3];
+    for (int f = 0; f < 50; ++f) {
+        scene.world.frameStep = kFrame;
+        scene.world.totalTime += kFrame;
+        s->run();
+    }
+    EXPECT_EQ(s->physicalModel()->cmd.brakeKey, 1);
+    EXPECT_LT(length(s->M.row[3] - left), 0.5f);
+}
+
 }  // namespace
