@@ -37,6 +37,27 @@ struct NodeCacheEntry {
         answer = value;
     }
     void clear() { *this = NodeCacheEntry(); }
+
+    // Clusters lately found to hold no such geometry, each with its subtree
+    // stamp then: a search below a node finds nothing new while its stamp
+    // stays, since only a node joining a list below it moves the stamp on
+    // (and names never change).
+    static constexpr int kMisses = 8;
+    struct Miss {
+        const qvNode* node = nullptr;
+        uint64_t stamp = 0;
+    } misses[kMisses];
+    int nextMiss = 0;
+
+    bool knownMiss(const qvNode* node) const {
+        for (const Miss& m : misses)
+            if (m.node && m.node == node && m.stamp == node->subtreeStamp) return true;
+        return false;
+    }
+    void storeMiss(const qvNode* node) {
+        misses[nextMiss] = {node, node->subtreeStamp};
+        nextMiss = (nextMiss + 1) % kMisses;
+    }
 };
 
 NodeCacheEntry roadCache;
@@ -48,6 +69,7 @@ NodeCacheEntry dynamicalCache;
 // whose name is too short to follow the rule.
 qvNode* clusterGeometry(qvNode* cluster, const char* prefix, const char* report, NodeCacheEntry& cache) {
     if (cache.matches(cluster)) return cache.answer;
+    if (cluster && cache.knownMiss(cluster)) return nullptr;
     const char* name = nameOf(cluster);
     size_t length = std::strlen(name);
     if (!cluster || length < kClusterPrefixLength) {
@@ -69,7 +91,10 @@ qvNode* clusterGeometry(qvNode* cluster, const char* prefix, const char* report,
         wanted = longName.c_str();
     }
     qvNode* found = findNodeIn(cluster, wanted);
-    if (found) cache.store(cluster, found);  // a miss is asked again next time
+    if (found)
+        cache.store(cluster, found);
+    else
+        cache.storeMiss(cluster);
     return found;
 }
 

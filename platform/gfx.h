@@ -145,7 +145,9 @@ public:
     uint32_t drawReference(const GfxReference& reference);
 
     // Consecutive triangle draws with no command between them that changes
-    // what they look like are drawn together; this draws what is pending.
+    // what they look like are drawn together, and opaque draws tested and
+    // written into the depth buffer are held back and drawn together by
+    // state; this draws everything pending.
     // Every such command, and everything that reads or shows the target,
     // calls it first; device textures call it before they change.
     void flushDraws();
@@ -191,6 +193,24 @@ private:
     void applyFixedState();
     // Marks the GL state the drawing commands rely on as changed by others.
     void touchedGlState();
+    // The pending batch alone (not the sorted draws): what a command that
+    // changes state draws first; `keyChanged` when the change is one a
+    // sorted group is kept by.
+    void drawBatch();
+    void stateChanging(bool keyChanged = true);
+    // Whether a triangle draw of the format with the current state may be
+    // drawn out of order with the other such draws, and keeping one back.
+    bool sortable(uint32_t format) const;
+    void deferTriangles(GfxPrimitive primitive, uint32_t format, const void* vertices,
+                        const GfxStridedData* strided, int vertexCount, const uint16_t* indices,
+                        int indexCount);
+    // Draws the sorted groups, each with its own state, and puts the
+    // device's state back.
+    void drawSorted();
+    // Copies triangles into the streaming buffers and draws them with the
+    // current state.
+    void drawTriangles(uint32_t format, const std::vector<uint8_t>& vertices,
+                       const std::vector<uint32_t>& indices);
     // Draws the scratch texture's top-left w × h texels at (x, y) of the
     // target, leaving out those of alpha 0.
     void drawScratchKeyed(int x, int y, int w, int h);

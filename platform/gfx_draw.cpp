@@ -241,7 +241,7 @@ uint32_t GfxDevice::setTransform(GfxTransform which, const GfxMatrix& matrix) {
                                : which == GfxTransform::Projection ? &s.projection
                                                                    : nullptr;
     if (current && sameBytes(*current, matrix)) return kResultOk;
-    flushDraws();
+    stateChanging(which != GfxTransform::World);
     switch (which) {
         case GfxTransform::World:
             s.world = matrix;
@@ -273,7 +273,7 @@ uint32_t GfxDevice::setLight(int index, const GfxLight& light) {
         light.attenuation2 < 0.0f)
         return kErrInvalidParams;
     if (sameBytes(gl_->state.lights[index], light)) return kResultOk;
-    flushDraws();
+    stateChanging();
     gl_->state.lights[index] = light;
     gl_->lightsChanged = true;
     gl_->markDirty(gfxgl::kDirtyLights);
@@ -283,7 +283,7 @@ uint32_t GfxDevice::setLight(int index, const GfxLight& light) {
 uint32_t GfxDevice::lightEnable(int index, bool on) {
     if (index < 0 || index >= kGfxMaxLights) return kErrInvalidParams;
     if (gl_->state.lightOn[index] == on) return kResultOk;
-    flushDraws();
+    stateChanging();
     gl_->state.lightOn[index] = on;
     gl_->lightsChanged = true;
     gl_->markDirty(gfxgl::kDirtyLights);
@@ -292,7 +292,7 @@ uint32_t GfxDevice::lightEnable(int index, bool on) {
 
 uint32_t GfxDevice::setMaterial(const GfxMaterial& material) {
     if (sameBytes(gl_->state.material, material)) return kResultOk;
-    flushDraws();
+    stateChanging();
     gl_->state.material = material;
     gl_->markDirty(gfxgl::kDirtyMaterial);
     return kResultOk;
@@ -303,7 +303,7 @@ uint32_t GfxDevice::setRenderState(GfxRenderState state, uint32_t value) {
     if (i < 0 || i >= gfxgl::kRenderStateCount) return kErrInvalidParams;
     uint32_t& slot = gl_->state.render[i];
     if (slot == value) return kResultOk;
-    flushDraws();
+    stateChanging();
     slot = value;
     uint32_t dirty = 0;
     switch (state) {
@@ -363,7 +363,7 @@ uint32_t GfxDevice::setTexture(int stage, uintptr_t texture) {
     // draws them before it changes or goes. It is bound again all the same,
     // as a texture made since may have taken the name of one deleted while
     // bound.
-    if (st.texture != texture) flushDraws();
+    if (st.texture != texture) stateChanging();
     gl_->textureDirty |= 1u << stage;
     if ((st.texture != 0) != (texture != 0)) gl_->markDirty(gfxgl::kDirtyStages);
     st.texture = texture;
@@ -376,7 +376,7 @@ uint32_t GfxDevice::setTextureStageState(int stage, GfxStageState state, uint32_
         return kErrInvalidParams;
     uint32_t& slot = gl_->state.stages[stage].state[i];
     if (slot == value) return kResultOk;
-    flushDraws();
+    stateChanging();
     slot = value;
     switch (state) {
         case GfxStageState::AddressU:
@@ -903,6 +903,13 @@ uint32_t GfxDevice::submit(GfxPrimitive primitive, uint32_t format, const void* 
     // Triangles join the pending batch when nothing changed since its last
     // draw (every command that changes state draws the batch first).
     if (triangles(primitive) && vertexCount <= Gl::kBatchVertices) {
+        if (sortable(format)) {
+            drawBatch();
+            deferTriangles(primitive, format, vertices, strided, vertexCount, indices,
+                           indexed ? indexCount : 0);
+            return kResultOk;
+        }
+        drawSorted();
         if (batch.vertexCount > 0 &&
             (batch.format != format || batch.vertexCount + vertexCount > Gl::kBatchVertices))
             flushDraws();
@@ -982,20 +989,33 @@ bool GfxDevice::prepareProgram(uint32_t format) {
 }
 
 void GfxDevice::flushDraws() {
-    Gl& gl = *gl_;
-    Gl::Batch& batch = gl.batch;
+    drawBatch();
+    drawSorted();
+}
+
+void GfxDevice::drawBatch() {
+    Gl::Batch& batch = gl_->batch;
     if (batch.vertexCount == 0) return;
-    const uint32_t format = batch.format;
-    const size_t vertexBytes = batch.vertices.size();
-    const size_t stride = static_cast<size_t>(gfxVertexSize(format));
-    const size_t indexBytes = sizeof(uint32_t) * batch.indices.size();
-    const GLsizei count = static_cast<GLsizei>(batch.indices.size());
     batch.vertexCount = 0;
-    if (count == 0 || window_.destroyed() || !window_.makeGlCurrent()) {
-        batch.vertices.clear();
-        batch.indices.clear();
-        return;
-    }
+    if (!batch.indices.empty() && !window_.destroyed() && window_.makeGlCurrent())
+        // The device's own state has not changed since the batch's draws.
+        drawTriangles(batch.format, batch.vertices, batch.indices);
+    batch.vertices.clear();
+    batch.indices.clear();
+}
+
+void GfxDevice::stateChanging(bool keyChanged) {
+    drawBatch();
+    if (keyChanged) ++gl_->stateSerial;
+}
+
+void GfxDevice::drawTriangles(uint32_t format, const std::vector<uint8_t>& vertices,
+                              const std::vector<uint32_t>& indices) {
+    Gl& gl = *gl_;
+    const size_t vertexBytes = vertices.size();
+    const size_t stride = static_cast<size_t>(gfxVertexSize(format));
+    const size_t indexBytes = sizeof(uint32_t) * indices.size();
+    const GLsizei count = static_cast<GLsizei>(indices.size());
     glBindVertexArray(gl.vao);
     if (discardPixels_) {
         // Nothing will be drawn, so the vertices are not copied to GL either:
@@ -1011,25 +1031,21 @@ void GfxDevice::flushDraws() {
     }
     glBindBuffer(GL_ARRAY_BUFFER, gl.vertexBuffer);
     const size_t at = reserve(GL_ARRAY_BUFFER, gl.vertexOffset, gl.vertexCapacity, vertexBytes, stride);
-    if (void* out = mapRange(GL_ARRAY_BUFFER, at, vertexBytes)) {
-        std::memcpy(out, batch.vertices.data(), vertexBytes);
-        glUnmapBuffer(GL_ARRAY_BUFFER);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl.indexBuffer);
-        const size_t indexAt =
-            reserve(GL_ELEMENT_ARRAY_BUFFER, gl.indexOffset, gl.indexCapacity, indexBytes, 4);
-        if (void* dst = mapRange(GL_ELEMENT_ARRAY_BUFFER, indexAt, indexBytes)) {
-            std::memcpy(dst, batch.indices.data(), indexBytes);
-            glUnmapBuffer(GL_ELEMENT_ARRAY_BUFFER);
-            // The device's own state has not changed since the batch's draws.
-            ++drawCalls_;
-            if (prepareProgram(format) && !discardPixels_)
-                glDrawElementsBaseVertex(GL_TRIANGLES, count, GL_UNSIGNED_INT,
-                                         reinterpret_cast<const void*>(static_cast<uintptr_t>(indexAt)),
-                                         static_cast<GLint>(at / stride));
-        }
-    }
-    batch.vertices.clear();
-    batch.indices.clear();
+    void* out = mapRange(GL_ARRAY_BUFFER, at, vertexBytes);
+    if (!out) return;
+    std::memcpy(out, vertices.data(), vertexBytes);
+    glUnmapBuffer(GL_ARRAY_BUFFER);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl.indexBuffer);
+    const size_t indexAt = reserve(GL_ELEMENT_ARRAY_BUFFER, gl.indexOffset, gl.indexCapacity, indexBytes, 4);
+    void* dst = mapRange(GL_ELEMENT_ARRAY_BUFFER, indexAt, indexBytes);
+    if (!dst) return;
+    std::memcpy(dst, indices.data(), indexBytes);
+    glUnmapBuffer(GL_ELEMENT_ARRAY_BUFFER);
+    ++drawCalls_;
+    if (prepareProgram(format) && !discardPixels_)
+        glDrawElementsBaseVertex(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                                 reinterpret_cast<const void*>(static_cast<uintptr_t>(indexAt)),
+                                 static_cast<GLint>(at / stride));
 }
 
 uint32_t GfxDevice::drawPrimitive(GfxPrimitive primitive, uint32_t format, const void* vertices,

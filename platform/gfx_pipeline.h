@@ -112,6 +112,15 @@ struct Layout {
     }
 };
 
+// A hash of everything in the state but the world transform and the clip
+// status: what decides the group a sorted draw joins.
+uint64_t stateKey(const FixedState& s);
+// True when the two states differ at most in world transform and clip status.
+bool sameBesideWorld(const FixedState& a, const FixedState& b);
+// Takes `count` vertices of the layout (positions, and normals when it has
+// them) from the frame of `world` into world space.
+void intoWorld(uint8_t* vertices, const Layout& layout, int count, const GfxMatrix& world);
+
 // Points the attribute locations at the elements of the format's layout in
 // the bound vertex buffer, stage n's coordinates at the set the stage
 // reads; absent elements read their defaults.
@@ -221,6 +230,29 @@ struct GfxDevice::Gl {
         std::vector<uint8_t> vertices;
         std::vector<uint32_t> indices;
     } batch;
+
+    // Opaque draws held back to be drawn together by state (SortedDraws):
+    // a draw whose depth test and depth writes make its order with the
+    // other such draws matter nowhere but at equal depths joins the group
+    // of the draws with the same state (the world transform aside, its
+    // vertices taken into world space); the groups are drawn, in the order
+    // they were first drawn into, before anything else reaches the target.
+    struct SortedGroup {
+        uint32_t format = 0;
+        uint64_t key = 0;                          // stateKey of the state
+        std::unique_ptr<gfxgl::FixedState> state;  // with the identity for world
+        int vertexCount = 0;
+        std::vector<uint8_t> vertices;
+        std::vector<uint32_t> indices;
+    };
+    std::vector<SortedGroup> sorted;
+    int sortedUsed = 0;
+    // Moves on with every command that changes the state a group is kept
+    // by; the group of the last sorted draw stays the one while it holds.
+    uint64_t stateSerial = 1;
+    uint64_t lastSortedSerial = 0;
+    uint32_t lastSortedFormat = 0;
+    int lastSorted = -1;
 
     // Marks uniform groups stale in every program.
     void markDirty(uint32_t groups) {

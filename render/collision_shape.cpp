@@ -2,6 +2,7 @@
 // sweeps are in shape_sweep.cpp.
 #include "render/collision_shape.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/byte_reader.h"
@@ -38,6 +39,32 @@ void PolygonRecord::finish() {
     }
 }
 
+void CollisionShape::boundPolygonSet() {
+    setRadius = -1;
+    if (kind != skPolygonSet || count <= 0 || !polygons) return;
+    // The middle of the box round the polygons' spheres, and the farthest
+    // reach of any of them from it.
+    qvVector lo = polygons[0].centroid, hi = lo;
+    for (int i = 0; i < count; ++i) {
+        const PolygonRecord& p = polygons[i];
+        const float r = static_cast<float>(p.boundingRadius);
+        lo = qvVector(std::min(lo.x, p.centroid.x - r), std::min(lo.y, p.centroid.y - r),
+                      std::min(lo.z, p.centroid.z - r));
+        hi = qvVector(std::max(hi.x, p.centroid.x + r), std::max(hi.y, p.centroid.y + r),
+                      std::max(hi.z, p.centroid.z + r));
+    }
+    const qvVector centre = (lo + hi) * 0.5f;
+    double radius = 0;
+    for (int i = 0; i < count; ++i) {
+        const PolygonRecord& p = polygons[i];
+        radius = std::max(radius, static_cast<double>(length(p.centroid - centre)) + p.boundingRadius);
+    }
+    // A NaN anywhere leaves the set without a sphere.
+    if (!(radius >= 0) || !std::isfinite(radius)) return;
+    setCentre = centre;
+    setRadius = radius;
+}
+
 ShapeLoad CollisionShape::load(platform::ByteReader& in, qvVector* repeated) {
     switch (kind) {
         case skEverything:
@@ -62,7 +89,9 @@ ShapeLoad CollisionShape::load(platform::ByteReader& in, qvVector* repeated) {
                 for (int k = 0; k < p.vertexCount; ++k) p.vertices[k] = readVector(in);
                 p.finish();
             }
-            return in.ok() ? ShapeLoad::Ok : ShapeLoad::Bad;
+            if (!in.ok()) return ShapeLoad::Bad;
+            boundPolygonSet();
+            return ShapeLoad::Ok;
         }
         case skPolyline: {
             if (count < 0 || static_cast<size_t>(count) > in.remaining() / kVectorBytes)

@@ -69,7 +69,12 @@ struct CollisionShape {
     qvPlane plane;
 
     std::unique_ptr<PolygonRecord[]> polygons;  // kind 6
-    std::unique_ptr<qvVector[]> points;         // kind 7
+    // Of a polygon set read from a file: a sphere round all its polygons'
+    // spheres, which a sweep that never comes near it need not look past
+    // (a negative radius: none, every polygon is looked at).
+    qvVector setCentre;
+    double setRadius = -1;
+    std::unique_ptr<qvVector[]> points;  // kind 7
 
     CollisionShape() = default;
     explicit CollisionShape(int k) : kind(k) {}
@@ -77,6 +82,8 @@ struct CollisionShape {
     // Reads the shape's data; for a polyline `count` must be set first.
     // A repeated polyline point stops the load with `repeated` set to it.
     ShapeLoad load(platform::ByteReader& in, qvVector* repeated = nullptr);
+    // Works out the polygon set's sphere from its polygons' own.
+    void boundPolygonSet();
     // 1 when the point lies inside.
     int contains(const qvVector& p) const;
     // Where the segment a→b (a sphere of `radius` swept along it with flag

@@ -209,13 +209,14 @@ public:
 
     // False only when the path stays clear of the polygon's sphere; a NaN
     // anywhere leaves the polygon to its own tests.
-    bool mayReach(const PolygonRecord& poly) const {
-        const qvVector w = poly.centroid - a_;
+    bool mayReach(const PolygonRecord& poly) const { return mayReach(poly.centroid, poly.boundingRadius); }
+    bool mayReach(const qvVector& centre, double radius) const {
+        const qvVector w = centre - a_;
         float t = dd_ > 0 ? dot(w, d_) / dd_ : 0.0f;
         t = t < 0 ? 0.0f : (t > 1 ? 1.0f : t);
         const double gap = lengthSquared(w - d_ * t);
         // The slack covers the rounding of float paths far from the origin.
-        const double limit = poly.boundingRadius * (1 + kReachSlack) + reach_ + kReachSlack * 100;
+        const double limit = radius * (1 + kReachSlack) + reach_ + kReachSlack * 100;
         return !(gap > limit * limit);
     }
 
@@ -375,6 +376,7 @@ int CollisionShape::sweepCollision(int flags, qvVector& a, qvVector& b, float r)
             return sweepHalfSpace(*this, Path(flags, a, b, r), a, b);
         case skPolygonSet: {
             const PathReach path(flags, a, b, r);
+            if (setRadius >= 0 && !path.mayReach(setCentre, setRadius)) return 0;
             for (int i = 0; i < count; ++i)
                 if (path.mayReach(polygons[i]) && sweepPolygonFace(flags, polygons[i], a, b, r)) return i + 1;
             if (flags & kSweepSphere)

@@ -49,6 +49,26 @@ TEST_F(CollisionQueryTest, GeometryOfAClusterByTheNamingRule) {
     EXPECT_EQ(getDynamicalNode(road), dyn);
 }
 
+// A cluster without the geometry is not searched again while nothing joins
+// below it; geometry joining at any depth, or in any of several clusters
+// asked in turn, is found at the next question.
+TEST_F(CollisionQueryTest, GeometryJoiningBelowAClusterAfterAMissIsFound) {
+    RoomNode* c = scene.cluster("room0412");
+    auto* inner = new qvGroupNode("inner");
+    c->addChild(0, inner, nullptr);
+    EXPECT_EQ(get_obj_collision(c), nullptr);
+    EXPECT_EQ(get_obj_collision(c), nullptr);
+    auto* deep = new qvGroupNode("obj0412");
+    inner->addChild(0, deep, nullptr);
+    EXPECT_EQ(get_obj_collision(c), deep);
+
+    RoomNode* others[3] = {scene.cluster("room0001"), scene.cluster("room0002"), scene.cluster("room0003")};
+    for (int round = 0; round < 2; ++round)
+        for (RoomNode* other : others) EXPECT_EQ(get_road_collision(other), nullptr);
+    qvGroupNode* road = scene.road(others[1]);
+    for (RoomNode* other : others) EXPECT_EQ(get_road_collision(other), other == others[1] ? road : nullptr);
+}
+
 TEST(CollisionQueryDeathTest, ClusterNamesShorterThanFourCharactersAreFatal) {
     testkit::TempDir dir(testkit::TempDir::Enter::Yes);
     SceneBuilder scene;

@@ -3,8 +3,12 @@
 // normals.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
 #include <vector>
 
+#include "platform/byte_reader.h"
+#include "platform/byte_writer.h"
 #include "render/collision_shape.h"
 #include "render/tests/square_shape.h"
 
@@ -159,6 +163,42 @@ TEST(ShapeSweep, AFaceOfALaterPolygonWinsOverAnEarlierEdge) {
     s.polygons[0] = std::move(first.polygons[0]);
     s.polygons[1] = std::move(second.polygons[0]);
     runCases(s, {{"edge of 1, face of 2", 0.5f, {1.3f, 0, 5}, {1.3f, 0, -5}, 2, {1.3f, 0, -1}, Z}});
+}
+
+// A polygon set read as a scene file holds it: a unit square level at z = 0
+// round the origin and a 2 × 2 one level at z = 0 round (100, 0). The set's
+// sphere spares a sweep that never comes near any of them the polygons'
+// own tests, and must still let through every path that meets one.
+TEST(ShapeSweep, APolygonSetReadFromAFileAnswersAsEachOfItsPolygons) {
+    platform::ByteWriter w;
+    w.i32(2);
+    for (const auto& [cx, half] : {std::pair{0.0f, 1.0f}, std::pair{100.0f, 2.0f}}) {
+        w.i32(4);
+        for (const auto& [x, y] : {std::pair{-half, -half}, {half, -half}, {half, half}, {-half, half}}) {
+            w.f32(cx + x);
+            w.f32(y);
+            w.f32(0);
+        }
+    }
+    platform::ByteReader in(w.data());
+    CollisionShape s(skPolygonSet);
+    ASSERT_EQ(s.load(in), ShapeLoad::Ok);
+    ASSERT_EQ(s.count, 2);
+    runCases(s, {
+                    {"face of the first", 0, {0, 0, 5}, {0, 0, -5}, 1, {0, 0, 0}, Z},
+                    {"face of the second", 0, {101.5f, 1.5f, 5}, {101.5f, 1.5f, -5}, 2, {101.5f, 1.5f, 0}, Z},
+                    {"swept past the outer corner of the second",
+                     0.5f,
+                     {102.3f, 2.3f, 5},
+                     {102.3f, 2.3f, -5},
+                     2,
+                     {102, 2, 0},
+                     normalize(qvVector(0.3f, 0.3f, std::sqrt(0.25f - 0.18f)))},
+                    {"a long path from far outside", 0, {-500, 0, 500}, {100, 0, -100}, 1, {0, 0, 0}, Z},
+                    {"above them all", 0.5f, {50, 0, 80}, {50, 0, 60}, 0, {}, {}},
+                    {"beside them all", 0.5f, {50, 60, 5}, {50, 60, -5}, 0, {}, {}},
+                    {"between them", 0.5f, {50, 0, 5}, {50, 0, -5}, 0, {}, {}},
+                });
 }
 
 TEST(ShapeSweep, APolygonOfFewerThanThreeVerticesIsNeverHit) {

@@ -1,0 +1,217 @@
+// Opaque draws that test and write depth, held back by the GL device and
+// drawn together by state: fewer GL draws, the same picture. Expected
+// pixels are worked out here by hand.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "platform/app.h"
+#include "platform/gfx.h"
+#include "platform/gfx_texture.h"
+#include "platform/result_codes.h"
+#include "testkit/gl_driver.h"
+
+namespace platform {
+// Named: the test files of a folder may be compiled as one.
+namespace sorted_draws_test {
+
+constexpr int kSize = 64;
+
+struct LitVertex {
+    float x, y, z;
+    float nx, ny, nz;
+    float u, v;
+};
+
+struct ScreenVertex {
+    float x, y, z, rhw;
+    uint32_t diffuse, specular;
+    float u, v;
+};
+
+// A camera at the origin looking along +z with a 90° view: the point
+// (x, y, z) lands on pixel (32 + 32·x/z, 32 − 32·y/z).
+GfxMatrix perspective(float nearZ, float farZ) {
+    GfxMatrix p;
+    p.m[2][2] = farZ / (farZ - nearZ);
+    p.m[2][3] = 1;
+    p.m[3][2] = -nearZ * farZ / (farZ - nearZ);
+    p.m[3][3] = 0;
+    return p;
+}
+
+GfxMatrix translation(float x, float y, float z) {
+    GfxMatrix m;
+    m.m[3][0] = x;
+    m.m[3][1] = y;
+    m.m[3][2] = z;
+    return m;
+}
+
+// Two triangles covering pixels [i0, i1) × [j0, j1) of a plane at depth z
+// facing the camera (before any world transform), with normal n.
+std::vector<LitVertex> square(float i0, float j0, float i1, float j1, float z, GfxVec3 n = {0, 0, -1}) {
+    auto at = [&](float i, float j) {
+        return LitVertex{z * (i - 0.5f - 32) / 32, z * (32 - (j - 0.5f)) / 32, z, n.x, n.y, n.z, 0.5f, 0.5f};
+    };
+    const LitVertex a = at(i0, j0), b = at(i1, j0), c = at(i1, j1), d = at(i0, j1);
+    return {a, b, c, a, c, d};
+}
+
+class GfxSortedDraws : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        WindowSpec spec;
+        spec.width = kSize;
+        spec.height = kSize;
+        window = Window::create(spec);
+        testkit::keepGlDriverLoaded();
+        ASSERT_NE(window, nullptr) << lastError();
+        device = GfxDevice::create(*window, kSize, kSize, 16);
+        ASSERT_NE(device, nullptr);
+        ASSERT_EQ(device->beginScene(), kResultOk);
+        ASSERT_EQ(device->clear(nullptr, 0, kGfxClearTarget | kGfxClearZBuffer, 0xFF000000, 1.0f), kResultOk);
+        device->setRenderState(GfxRenderState::CullMode, kGfxCullNone);
+        device->setTransform(GfxTransform::Projection, perspective(1, 100));
+    }
+    void TearDown() override {
+        device.reset();
+        window.reset();
+    }
+    uint32_t at(const std::vector<uint32_t>& picture, int x, int y) { return picture[y * kSize + x]; }
+    uint32_t draw(const std::vector<LitVertex>& v) {
+        return device->drawPrimitive(GfxPrimitive::TriangleList, kGfxFvfLitVertex, v.data(),
+                                     static_cast<int>(v.size()));
+    }
+    // A 2 × 2 texture of one 5-6-5 colour.
+    std::unique_ptr<GfxTexture> texture(uint16_t texel) {
+        auto t = GfxTexture::create(*device, 2, 2, GfxTexelFormat::R5G6B5, 1);
+        EXPECT_NE(t, nullptr);
+        if (t) upload(*t, texel);
+        return t;
+    }
+    static void upload(GfxTexture& t, uint16_t texel) {
+        uint8_t bytes[8];
+        for (int k = 0; k < 4; ++k) {
+            bytes[2 * k] = static_cast<uint8_t>(texel);
+            bytes[2 * k + 1] = static_cast<uint8_t>(texel >> 8);
+        }
+        EXPECT_EQ(t.upload(0, bytes, 4), kResultOk);
+    }
+
+    std::unique_ptr<Window> window;
+    std::unique_ptr<GfxDevice> device;
+};
+
+constexpr uint16_t kRed565 = 0xF800, kGreen565 = 0x07E0, kBlue565 = 0x001F;
+
+// Four squares, each with its own world transform, alternating between two
+// textures: two GL draws, every square where its transform puts it and in
+// its own texture's colour.
+TEST_F(GfxSortedDraws, OpaqueDrawsJoinByStateAcrossTexturesAndTransforms) {
+    device->setRenderState(GfxRenderState::Lighting, 0);
+    auto red = texture(kRed565);
+    auto green = texture(kGreen565);
+    ASSERT_TRUE(red && green);
+    // The square covers pixels [0, 8)²; a world shift of 2.5 at depth 10
+    // moves it 8 pixels.
+    const std::vector<LitVertex> base = square(0, 0, 8, 8, 10);
+    const uint64_t before = device->drawCalls();
+    for (int k = 0; k < 4; ++k) {
+        device->setTexture(0, (k % 2 ? green : red)->glName());
+        device->setTransform(GfxTransform::World, translation(2.5f * static_cast<float>(k), -2.5f, 0));
+        ASSERT_EQ(draw(base), kResultOk);
+    }
+    const auto p = device->readTarget();
+    EXPECT_EQ(device->drawCalls(), before + 2);
+    const uint32_t expected[4] = {0xFF0000, 0x00FF00, 0xFF0000, 0x00FF00};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(at(p, 8 * k + 4, 12), expected[k]) << k;
+        EXPECT_EQ(at(p, 8 * k + 4, 4), 0u) << k;  // not where it lay before its transform
+    }
+}
+
+// Normals go with the world transform as its inverse transpose: a plane
+// stretched along x tilts its normal towards z. The light comes from
+// (0.6, 0, −0.8); the normal (−0.6, 0, −0.8) stretched twice along x gives
+// (−0.3, 0, −0.8) before normalising, lit by (0.6·(−0.3) + 0.8·0.8) / |n|
+// = 0.46 / √0.73 (the normal taken by the stretch itself gets none, the
+// normal left as it was 0.28).
+TEST_F(GfxSortedDraws, WorldTransformTakesNormalsByItsInverseTranspose) {
+    GfxMaterial white;
+    white.diffuse = {1, 1, 1, 1};
+    device->setMaterial(white);
+    GfxLight light;
+    light.direction = {-0.6f, 0, 0.8f};
+    device->setLight(0, light);
+    device->lightEnable(0, true);
+    device->setTextureStageState(0, GfxStageState::ColourOp, kGfxOpSelectArg2);
+    device->setTextureStageState(0, GfxStageState::AlphaOp, kGfxOpSelectArg2);
+    GfxMatrix stretch;
+    stretch.m[0][0] = 2;
+    device->setTransform(GfxTransform::World, stretch);
+    ASSERT_EQ(draw(square(16, 16, 48, 48, 10, {-0.6f, 0, -0.8f})), kResultOk);
+    const uint32_t got = at(device->readTarget(), 32, 32);
+    const int expected = static_cast<int>(std::lround(0.46 / std::sqrt(0.73) * 255));
+    for (int shift : {0, 8, 16})
+        EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), expected, 2) << std::hex << got;
+}
+
+// A blended draw between opaque ones sees the opaque draws before it under
+// it, and the opaque draws after it do not reach it.
+TEST_F(GfxSortedDraws, BlendedDrawKeepsItsPlaceAmongTheOpaqueOnes) {
+    device->setRenderState(GfxRenderState::Lighting, 0);
+    auto red = texture(kRed565);
+    auto blue = texture(kBlue565);
+    ASSERT_TRUE(red && blue);
+    device->setTexture(0, red->glName());
+    ASSERT_EQ(draw(square(0, 0, 32, 32, 10)), kResultOk);
+    // Half of a blue square over it, nearer, without depth writes.
+    device->setRenderState(GfxRenderState::ZWriteEnable, 0);
+    device->setRenderState(GfxRenderState::AlphaBlendEnable, 1);
+    device->setRenderState(GfxRenderState::SrcBlend, kGfxBlendSrcAlpha);
+    device->setRenderState(GfxRenderState::DestBlend, kGfxBlendInvSrcAlpha);
+    device->setTextureStageState(0, GfxStageState::AlphaOp, kGfxOpSelectArg2);
+    device->setTexture(0, blue->glName());
+    const ScreenVertex half[4] = {{-0.5f, -0.5f, 0.1f, 1, 0x80FFFFFF, 0, 0.5f, 0.5f},
+                                  {63.5f, -0.5f, 0.1f, 1, 0x80FFFFFF, 0, 0.5f, 0.5f},
+                                  {63.5f, 63.5f, 0.1f, 1, 0x80FFFFFF, 0, 0.5f, 0.5f},
+                                  {-0.5f, 63.5f, 0.1f, 1, 0x80FFFFFF, 0, 0.5f, 0.5f}};
+    ASSERT_EQ(device->drawPrimitive(GfxPrimitive::TriangleFan, kGfxFvfScreenVertex, half, 4), kResultOk);
+    // An opaque red square after it, farther than the blue one.
+    device->setRenderState(GfxRenderState::ZWriteEnable, 1);
+    device->setRenderState(GfxRenderState::AlphaBlendEnable, 0);
+    device->setTextureStageState(0, GfxStageState::AlphaOp, kGfxOpSelectArg1);
+    device->setTexture(0, red->glName());
+    ASSERT_EQ(draw(square(32, 32, 64, 64, 10)), kResultOk);
+    const auto p = device->readTarget();
+    const uint32_t blended = at(p, 16, 16);  // 0x80/255 of blue over red
+    EXPECT_NEAR(static_cast<int>(blended >> 16), 127, 2);
+    EXPECT_NEAR(static_cast<int>(blended & 0xFF), 128, 2);
+    EXPECT_EQ(at(p, 48, 48), 0xFF0000u);             // drawn after the blend, over it
+    EXPECT_EQ(at(p, 48, 16) & 0xFF0000, 0x000000u);  // the blend over the cleared black
+}
+
+// A texture changed after a draw that is still held back: the draw shows
+// the texture as it was.
+TEST_F(GfxSortedDraws, TextureChangedAfterADrawLeavesThatDrawAsItWas) {
+    device->setRenderState(GfxRenderState::Lighting, 0);
+    auto t = texture(kRed565);
+    ASSERT_TRUE(t);
+    device->setTexture(0, t->glName());
+    ASSERT_EQ(draw(square(0, 0, 32, 64, 10)), kResultOk);
+    upload(*t, kGreen565);
+    ASSERT_EQ(draw(square(32, 0, 64, 64, 10)), kResultOk);
+    const auto p = device->readTarget();
+    EXPECT_EQ(at(p, 16, 32), 0xFF0000u);
+    EXPECT_EQ(at(p, 48, 32), 0x00FF00u);
+}
+
+}  // namespace sorted_draws_test
+}  // namespace platform
