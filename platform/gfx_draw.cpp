@@ -1025,8 +1025,6 @@ void GfxDevice::drawTriangles(uint32_t format, const std::vector<uint8_t>& verti
         // draw, so the next drawn frame starts from the same state.
         ++drawCalls_;
         prepareProgram(format);
-        batch.vertices.clear();
-        batch.indices.clear();
         return;
     }
     glBindBuffer(GL_ARRAY_BUFFER, gl.vertexBuffer);
