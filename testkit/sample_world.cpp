@@ -95,11 +95,12 @@ std::string settingsText() {
         // No frame statistics over the game: a line of figures at the foot
         // of the screen, over whatever the world shows there.
         .set("RENDER", "statistic", "off")
-        // A first game starts in the morning light, and its day runs at the
-        // single game page's slowest pace (a game day in about half an
-        // hour of play): the sun is up for the first twenty minutes, long
-        // enough to take the first load, deliver it and find the pumps.
-        .set("EFFECTS", "timestart", "6.5")
+        // A first game starts in the full light of the morning (at dawn the
+        // gauges and the road are dim), and its day runs at the single game
+        // page's slowest pace (a game day in about half an hour of play):
+        // the sun is up for the first nineteen minutes, long enough to take
+        // the first load, deliver it and find the pumps.
+        .set("EFFECTS", "timestart", "7")
         .set("EFFECTS", "days", "100")
         .set("CAR", "tch_file", ".\\trucks.tch")
         // F5 to F7 are the game's own keys (F6 the next camera car, as the

@@ -42,9 +42,9 @@ TEST(SampleWorldTest, TheFunctionKeysAreTheGamesOwn) {
 // A first game is played in daylight: its start hour and the single game
 // page's pace of the day (a game day lasts slider / 100 x 0.5 + 0.02 real
 // hours) keep the sun above the horizon's twilight, more day than dusk, for
-// the first twenty minutes, time enough to take the first load, deliver it
+// the first nineteen minutes, time enough to take the first load, deliver it
 // and find the pumps.
-TEST(SampleWorldTest, AFirstGamesTwentyMinutesAreInDaylight) {
+TEST(SampleWorldTest, AFirstGamesNineteenMinutesAreInDaylight) {
     testkit::TempDir dir(testkit::TempDir::Enter::Yes);
     ASSERT_TRUE(testkit::writeSampleWorld(dir.path()));
     platform::profileFlushCache();
@@ -54,7 +54,7 @@ TEST(SampleWorldTest, AFirstGamesTwentyMinutesAreInDaylight) {
         std::clamp(std::stoi(platform::profileGetString(ini, "EFFECTS", "days", "50")), 0, 100);
     const double dayHours = slider / 100.0 * 0.5 + 0.02;
     constexpr double kPi = 3.14159265358979;
-    for (int minute = 0; minute <= 20; ++minute) {
+    for (int minute = 0; minute <= 19; ++minute) {
         const double hour = std::fmod(startHour + minute * 60.0 * 24.0 / (dayHours * 3600.0), 24.0);
         // The sun's height as the weather draws it: 0 at the middle of the
         // twilight band, -0.5 at 02:00, 1.5 at 14:00.
