@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "ai/rules/player_trade.h"
 #include "ai/world/ai_player.h"
 #include "ai/world/player_list.h"
 #include "ai/world/player_values.h"

@@ -106,6 +106,7 @@ HouseMap readHouseMap(const std::filesystem::path& root, std::vector<std::string
     }
     int list = 0;  // 1: the libraries, 2: the rooms
     bool inList = false;
+    int bullets = 0;
     for (auto line = start + 1; line != lines.end() && line->rfind("## ", 0) != 0; ++line) {
         const bool bullet = line->rfind("- `", 0) == 0;
         if (bullet && !inList) ++list;
@@ -122,9 +123,10 @@ HouseMap readHouseMap(const std::filesystem::path& root, std::vector<std::string
             problems.push_back("README.md: a Layout bullet names no folder: " + *line);
             continue;
         }
+        ++bullets;
         for (const std::string& folder : folders) {
             if (list == 1) {
-                map.libraries.push_back({folder, {}});
+                map.libraries.push_back({folder, {}, bullets});
                 continue;
             }
             const size_t slash = folder.rfind('/');

@@ -15,6 +15,9 @@ namespace house {
 struct Library {
     std::string folder;              // "engine/world", without the trailing slash
     std::vector<std::string> rooms;  // "app", "saves", ... lowest first; empty without rooms
+    // Folders named in one bullet build one library (ai/world and ai/rules):
+    // the same number. Their tests test that whole library.
+    int bullet = 0;
 };
 
 struct HouseMap {

@@ -65,6 +65,9 @@ std::string againstTheMap(const Place& from, const Place& to, const HouseMap& ma
         if (from.testCode && to.above == "testkit") return "";
         return to.above + " stands above the libraries and only their tests may use testkit";
     }
+    const Library& fromLibrary = map.libraries[from.library];
+    if (to.library > from.library && from.testCode && map.libraries[to.library].bullet == fromLibrary.bullet)
+        return "";
     if (to.library > from.library)
         return "library " + map.libraries[from.library].folder + " sits below library " +
                map.libraries[to.library].folder;

@@ -7,6 +7,8 @@
 //   (tests/, fuzz/, the program's main/) stand above its rooms.
 //   Only a library's tests and fuzz targets may include the folders above
 //   the libraries, and of those only testkit/ (its fixture writers and fakes).
+//   The tests of a library built of several folders (one bullet of the
+//   README) test the whole library: they may include each of its folders.
 #pragma once
 
 #include <filesystem>

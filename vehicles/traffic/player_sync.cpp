@@ -7,6 +7,7 @@
 #include "ai/rules/game_commands.h"
 #include "ai/rules/player_accessors.h"
 #include "ai/rules/present_data.h"
+#include "ai/rules/reported_places.h"
 #include "ai/world/ai_player.h"
 #include "ai/world/game_link.h"
 #include "ai/world/player_list.h"
