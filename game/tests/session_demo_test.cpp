@@ -54,7 +54,7 @@
 #include "testkit/sample_world.h"
 #include "testkit/temp_dir.h"
 #include "vehicles/placement/world_events.h"
-#include "vehicles/traffic/traffic_lights.h"
+#include "vehicles/vehicle/traffic_lights.h"
 #include "vehicles/vehicle/vehicle.h"
 #include "viewer/player_viewer.h"
 #include "viewer/rear_mirror.h"

@@ -42,8 +42,8 @@
 #include "testkit/world_object_message_writer.h"
 #include "vehicles/placement/world_events.h"
 #include "vehicles/traffic/start_light.h"
-#include "vehicles/traffic/traffic_lights.h"
 #include "vehicles/vehicle/glow_pool.h"
+#include "vehicles/vehicle/traffic_lights.h"
 #include "vehicles/vehicle/vehicle_game_link.h"
 #include "viewer/viewer.h"
 

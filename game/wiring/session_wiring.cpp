@@ -86,7 +86,7 @@
 #include "vehicles/placement/anm_obj_store.h"
 #include "vehicles/placement/world_events.h"
 #include "vehicles/traffic/second_car.h"
-#include "vehicles/traffic/traffic_lights.h"
+#include "vehicles/vehicle/traffic_lights.h"
 #include "vehicles/vehicle/vehicle.h"
 #include "vehicles/vehicle/vehicle_frame.h"
 #include "vehicles/visuals/vehicle_lamps.h"

@@ -17,7 +17,7 @@
 #include "vehicles/placement/world_vehicles.h"
 #include "vehicles/traffic/second_car.h"
 #include "vehicles/traffic/start_light.h"
-#include "vehicles/traffic/traffic_lights.h"
+#include "vehicles/vehicle/traffic_lights.h"
 #include "vehicles/vehicle/vehicle_game_link.h"
 #include "viewer/viewer.h"
 
