@@ -6,9 +6,9 @@
 
 #include "engine/display_device.h"
 #include "engine/sys_appl.h"
-#include "game/app/game_app.h"
 #include "game/app/game_hooks.h"
 #include "game/app/game_state.h"
+#include "game/wiring/game_app.h"
 #include "game/world/game_world.h"
 #include "render/display_format.h"
 #include "render/mask.h"

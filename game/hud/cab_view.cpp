@@ -6,11 +6,11 @@
 
 #include "engine/display_device.h"
 #include "engine/sys_appl.h"
-#include "game/app/game_app.h"
 #include "game/app/screen_utilities.h"
 #include "game/app/truck_settings.h"
 #include "game/links/session_game_link.h"
 #include "game/session/game_session.h"
+#include "game/wiring/game_app.h"
 #include "moving/damage_entry.h"
 #include "physics/car_tech.h"
 #include "physics/car_v.h"

@@ -2,7 +2,7 @@
 #include "game/hud/road_view_overlay.h"
 
 #include "engine/view.h"
-#include "game/app/game_app.h"
+#include "game/wiring/game_app.h"
 #include "game/world/game_world.h"
 #include "vehicles/traffic/road_view.h"
 

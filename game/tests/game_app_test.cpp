@@ -1,7 +1,7 @@
 // The game application in a minimal game folder, headless: its start-up
 // (the room, the start-up resources, the fatal texts), the typed codes while
 // paused, the pause picture and Alt+F4.
-#include "game/app/game_app.h"
+#include "game/wiring/game_app.h"
 
 #include <gtest/gtest.h>
 

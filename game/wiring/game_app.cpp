@@ -1,5 +1,5 @@
 // The game application's start-up and frame.
-#include "game/app/game_app.h"
+#include "game/wiring/game_app.h"
 
 #include <strings.h>
 
