@@ -13,6 +13,7 @@
 #include "engine/sys_appl.h"
 #include "engine/warning_log.h"
 #include "game/app/fill_empty_hook.h"
+#include "game/app/force_slots.h"
 #include "game/app/game_hooks.h"
 #include "game/app/game_options.h"
 #include "game/app/still_picture.h"
@@ -23,7 +24,6 @@
 #include "game/saves/driver_profile.h"
 #include "game/saves/saved_game.h"
 #include "game/session/game_session.h"
-#include "game/wiring/game_app.h"
 #include "game/world/game_world.h"
 
 namespace {

@@ -8,12 +8,12 @@
 #include "engine/control_container.h"
 #include "engine/screen_panel.h"
 #include "engine/scroll_bar.h"
+#include "game/app/force_slots.h"
 #include "game/app/still_picture.h"
 #include "game/app/truck_settings.h"
 #include "game/front_end/game_screen.h"
 #include "game/front_end/screen_factories.h"
 #include "game/session/game_session.h"
-#include "game/wiring/game_app.h"
 #include "game/world/game_world.h"
 #include "platform/profile.h"
 

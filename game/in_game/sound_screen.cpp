@@ -17,7 +17,6 @@
 #include "game/front_end/screen_factories.h"
 #include "game/in_game/esc_menu.h"
 #include "game/in_game/settings_page_layout.h"
-#include "game/wiring/game_app.h"
 #include "game/world/game_world.h"
 #include "physics/scaled_sound.h"
 #include "platform/profile.h"

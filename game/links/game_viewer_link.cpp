@@ -3,6 +3,7 @@
 
 #include "engine/control.h"
 #include "engine/sys_appl.h"
+#include "game/app/force_slots.h"
 #include "game/app/game_options.h"
 #include "game/app/vehicle_sound_set.h"
 #include "game/front_end/game_screen.h"
@@ -10,7 +11,6 @@
 #include "game/hud/pager.h"
 #include "game/in_game/wheel_screen.h"
 #include "game/session/game_session.h"
-#include "game/wiring/game_app.h"
 #include "game/world/game_world.h"
 #include "game/world/world_event_dispatch.h"
 #include "physics/scaled_sound.h"

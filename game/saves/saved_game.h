@@ -127,15 +127,6 @@ std::vector<std::string> currentSavedGames();
 // does not open (missing, locked or damaged).
 bool checkCurrentSavedGame(const std::string& name);
 
-// The session's saved game at a world start: the current driver's profile
-// and its game of that name ("Unable open file for player.", "old version
-// of format *.pl1" and "can not open saved game" end the program), with
-// "env", "stat" and "anm" read into the session and the link's registry.
-// The storage stays open for the simulation's start until
-// `closeSavedGameForStart`.
-const platform::Storage* openSavedGameForStart(const char* loadName);
-void closeSavedGameForStart();
-
 // The preview of a recording, ".\<name>.mvp" with the stream "cont",
 // sampled from the screen (picture flag 0) when the recording starts. A
 // file that cannot be written is a warning ("can not open context for

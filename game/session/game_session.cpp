@@ -20,7 +20,6 @@
 #include "game/front_end/popup_screen.h"
 #include "game/session/session_setup.h"
 #include "game/session/world_objects.h"
-#include "game/wiring/front_end.h"
 #include "moving/roadside_kinds.h"
 #include "physics/trash_tech.h"
 #include "platform/fs.h"

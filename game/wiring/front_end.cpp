@@ -30,13 +30,6 @@
 #include "game/network/multiplayer_screen.h"
 #include "viewer/input_config.h"
 
-SurfaceRect frontEndRectangle(int width, int height) {
-    const int left = std::max(0, (width - kFrontEndWidth) / 2);
-    const int top = std::max(0, (height - kFrontEndHeight) / 2);
-    return {left, top, std::min(width, left + kFrontEndWidth) - 1,
-            std::min(height, top + kFrontEndHeight) - 1};
-}
-
 qvView* createFrontEnd(qvSysAppl& app) {
     readGameOptions(kTruckIni, inputConfigCount);
     return new MainMenuScreen(app.baseView, frontEndRectangle(app.width, app.height));

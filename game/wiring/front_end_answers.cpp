@@ -54,7 +54,7 @@ void setDisplayMarker(int marker) {
 }
 
 void applyLoadPalette() {
-    GameApp* app = gameApp();
+    auto* app = dynamic_cast<GameApp*>(application());
     qvModule* startup = app ? app->startupResources() : nullptr;
     if (!startup || startup->paletteCount() == 0 || !app->baseView) return;
     Palette* palette = startup->palette(0);

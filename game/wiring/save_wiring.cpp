@@ -38,10 +38,6 @@ namespace {
 
 ReplayControlScreen* thePanel = nullptr;
 
-// The recording's preview is written on this frame of the room: the
-// world is drawn by then.
-constexpr int kPreviewFrame = 3;
-
 bool replaying() {
     const int mode = gameOptions().recordingMode;
     return mode == kRecordReplay || mode == kRecordDemoReplay;
@@ -126,15 +122,6 @@ bool simulationStreamSound(std::span<const uint8_t> bytes) {
 bool quickSaveUnlessReplaying() {
     if (replaying()) return false;
     return quickSave();
-}
-
-bool writeRecordingPreview(int frameCounter) {
-    if (gameOptions().recordingMode != kRecordRecording || frameCounter != kPreviewFrame) return false;
-    // The preview sits beside the recording file: "<name>.tr" gets
-    // "<name>.mvp" (a refused name records to "tr.tr").
-    std::string name = recordingFileName(typedRecordingName().c_str());
-    if (name.size() > 3 && name.ends_with(kRecordingExtension)) name.resize(name.size() - 3);
-    return openSaveContext(name);
 }
 
 ReplayControlScreen* openReplayPanel(GameWorld& room) {

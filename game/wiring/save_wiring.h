@@ -36,10 +36,6 @@ bool simulationStreamSound(std::span<const uint8_t> bytes);
 // VVK_QSAVE: a single game that is not a replay saves under message 103.
 bool quickSaveUnlessReplaying();
 
-// The recording's preview: while a game is recorded, on the room's third
-// frame the screen goes into "<typed name>.mvp". Whether it was written.
-bool writeRecordingPreview(int frameCounter);
-
 // The replay panel over a replayed game: made, listed and opened when a
 // replay loads (null otherwise), and dropped when the game is left.
 ReplayControlScreen* openReplayPanel(GameWorld& room);

@@ -56,6 +56,7 @@
 #include "game/session/game_session.h"
 #include "game/session/network_truck_ids.h"
 #include "game/session/player_session.h"
+#include "game/session/saved_game_start.h"
 #include "game/session/session_links.h"
 #include "game/session/session_loading.h"
 #include "game/session/session_module.h"

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "game/app/world_drawing.h"
 #include "net/net_world.h"
 #include "render/world_module.h"
 
@@ -41,11 +42,18 @@ constexpr int kWorldOverlays = 0x2;
 // guest.
 enum class NetworkRole { Single = 0, Host = 1, Guest = 2 };
 
-class GameWorld : public qvNetWorld {
+class GameWorld : public qvNetWorld, public WorldDrawing {
 public:
     // Over `rect` of `parent`, with the network application's station.
     GameWorld(qvView* parent, const SurfaceRect& rect, const char* iniFile = nullptr);
     ~GameWorld() override;
+
+    // What a held still picture turns off: the world's drawing and overlays.
+    qvView* worldView() override { return this; }
+    void setWorldDraws(bool on) override {
+        gameFlags =
+            on ? gameFlags | kWorldDraws | kWorldOverlays : gameFlags & ~(kWorldDraws | kWorldOverlays);
+    }
 
     // Leaving the room.
     void close() override;
