@@ -194,11 +194,13 @@ set(ROVAN_LIBRARY_FILES_COMPILED_ALONE
   game/in_game/world_menu_commands.cpp
   game/links/game_event_trade.cpp
   game/network/game_messages.cpp
-  game/network/multiplayer_screen.cpp
+  game/network_pages/multiplayer_screen.cpp
   game/network/score_counters.cpp
+  game/session/confirm_popup.cpp
   game/session/player_session.cpp
   game/session/session_sky.cpp
   game/session/world_objects.cpp
+  game/session/world_start.cpp
   game/world/game_trees.cpp
   game/world/world_event_dispatch.cpp
   game/world/world_event_services.cpp

@@ -33,7 +33,6 @@
 #include "game/session/game_session.h"
 #include "game/session/session_links.h"
 #include "game/session/session_sky.h"
-#include "game/wiring/save_wiring.h"
 #include "game/world/event_state.h"
 #include "game/world/game_world.h"
 #include "game/world/world_event_dispatch.h"

@@ -261,3 +261,9 @@ bool openSaveContext(const std::string& recordingName) {
     warnSave("can not open context for saving game", recordingName);
     return false;
 }
+
+bool quickSaveUnlessReplaying() {
+    const int mode = gameOptions().recordingMode;
+    if (mode == kRecordReplay || mode == kRecordDemoReplay) return false;
+    return quickSave();
+}

@@ -117,6 +117,8 @@ bool deleteSavedGame(const std::string& name);
 // A single game saves under message 103 without the still picture; a
 // network game does nothing. Whether a save was written.
 bool quickSave();
+// VVK_QSAVE: a single game that is not a replay saves under message 103.
+bool quickSaveUnlessReplaying();
 
 // The current driver's saved games (empty without a readable profile).
 std::vector<std::string> currentSavedGames();

@@ -22,6 +22,7 @@
 #include "testkit/profile_writer.h"
 #include "testkit/sim_run.h"
 #include "testkit/temp_dir.h"
+#include "game/session/driver_look.h"
 
 namespace {
 

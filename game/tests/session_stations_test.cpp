@@ -14,15 +14,23 @@
 #include "game/session/world_objects.h"
 #include "net/event_packet.h"
 #include "testkit/loopback_session.h"
+#include "ai/world/game_link.h"
 
 namespace {
 
 // The session's questions answered over one side's gate for the life of
-// the object, as the game's link does once the world is built.
+// the object, as the game's link, installed for the simulation, does once
+// the world is built.
 class SeenFrom {
 public:
-    explicit SeenFrom(testkit::Side& side) : gate_(side.gate, packet_) { sessionGameLink().gate = &gate_; }
-    ~SeenFrom() { sessionGameLink().gate = nullptr; }
+    explicit SeenFrom(testkit::Side& side) : gate_(side.gate, packet_) {
+        sessionGameLink().gate = &gate_;
+        installGameLink(&sessionGameLink());
+    }
+    ~SeenFrom() {
+        installGameLink(nullptr);
+        sessionGameLink().gate = nullptr;
+    }
     SeenFrom(const SeenFrom&) = delete;
     SeenFrom& operator=(const SeenFrom&) = delete;
 

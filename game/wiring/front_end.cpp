@@ -26,8 +26,8 @@
 #include "game/in_game/talk_screen.h"
 #include "game/in_game/wheel_screen.h"
 #include "game/links/saved_game_hooks.h"
-#include "game/network/connect_screen.h"
-#include "game/network/multiplayer_screen.h"
+#include "game/network_pages/connect_screen.h"
+#include "game/network_pages/multiplayer_screen.h"
 #include "viewer/input_config.h"
 
 qvView* createFrontEnd(qvSysAppl& app) {

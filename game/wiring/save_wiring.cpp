@@ -33,6 +33,7 @@
 #include "vehicles/vehicle/vehicle.h"
 #include "viewer/player_viewer.h"
 #include "viewer/viewer.h"
+#include "game/session/driver_look.h"
 
 namespace {
 
@@ -119,11 +120,6 @@ bool simulationStreamSound(std::span<const uint8_t> bytes) {
     return savedStateFitsRoadFiles(roadFiles, bytes.data(), bytes.size(), fault);
 }
 
-bool quickSaveUnlessReplaying() {
-    if (replaying()) return false;
-    return quickSave();
-}
-
 ReplayControlScreen* openReplayPanel(GameWorld& room) {
     closeReplayPanel();
     qvSysAppl* app = application();
@@ -143,30 +139,6 @@ ReplayControlScreen* replayPanel() {
 void closeReplayPanel() {
     if (ReplayControlScreen* panel = replayPanel()) dropScreen(panel);
     thePanel = nullptr;
-}
-
-DriverLook currentDriverLook() {
-    DriverLook look;
-    look.logo = readIniInt("EFFECTS", "logo", kDefaultLogo, kTruckIni);
-    look.photo = readIniInt("EFFECTS", "photo", kDefaultPhoto, kTruckIni);
-    look = checkedLook(look);
-    if (auto file = openDriverFile(currentDriverName(), kProfileRead))
-        if (const auto* bytes = file->root().readStream(kSettingsStream)) readSettingsStream(*bytes, look);
-    return checkedLook(look);
-}
-
-void applyDriverLook(const DriverLook& look) {
-    const PlayerId player = getLivePlayer();
-    if (player == noPlayer()) return;
-    AI_Player& record = playerRecord(player);
-    // The driver's logo is the company's: its slot is held so that no
-    // computer company draws it too.
-    auto& slots = simulationState().logoSlots;
-    if (record.logo >= 0 && record.logo < kLogoSlots && record.logo != look.logo)
-        slots[static_cast<size_t>(record.logo)] &= ~kLogoTaken;
-    record.logo = look.logo;
-    slots[static_cast<size_t>(look.logo)] |= kLogoTaken;
-    setPlayerImage(player, look.photo + 1);
 }
 
 void startSimulationWithDriver(const platform::Storage* storage, int flags, const AiStartSettings& settings) {

@@ -90,11 +90,12 @@ std::vector<std::string> hookTableGaps() {
     }
     {
         const LifeCycleHooks& t = lifeCycleHooks();
-        table(gaps, "LifeCycleHooks", t,
-              {HOOK(loadDataTables), HOOK(readGameSetup), HOOK(setRaceStartGate), HOOK(shuffleEntityModels),
-               HOOK(buildStationList), HOOK(loadSavedState), HOOK(resumeLoadedPlayers), HOOK(populateWorld),
-               HOOK(placeStartPresents), HOOK(markRaceAssembled), HOOK(setStartTimers),
-               HOOK(updatePlayerRooms), HOOK(settlePlayers), HOOK(gameStarted), HOOK(gameEnded)});
+        table(
+            gaps, "LifeCycleHooks", t,
+            {HOOK(loadDataTables), HOOK(readGameSetup), HOOK(setRaceStartGate), HOOK(shuffleEntityModels),
+             HOOK(buildStationList), HOOK(loadSavedState), HOOK(resumeLoadedPlayers), HOOK(populateWorld),
+             HOOK(placeStartPresents), HOOK(markRaceAssembled), HOOK(setStartTimers), HOOK(updatePlayerRooms),
+             HOOK(settlePlayers), HOOK(gameStarted), HOOK(gameEnded)});
     }
     {
         const FireballSpawners& t = fireballSpawners();
@@ -170,17 +171,39 @@ std::vector<std::string> hookTableGaps() {
     {
         const GameHooks& t = gameHooks();
         table(gaps, "GameHooks", t,
-              {HOOK(viewerExists),          HOOK(viewerInput),       HOOK(createViewer),
-               HOOK(createTrafficLight),    HOOK(forgetViewer),      HOOK(applyDrivingControls),
-               HOOK(foregroundBodies),      HOOK(dumpViolations),    HOOK(createRearMirror),
-               HOOK(informationPageKey),    HOOK(drawOverlays),      HOOK(pagerResetBoard),
-               HOOK(createCabView),         HOOK(createMainMenu),    HOOK(startGameWorld),
-               HOOK(startPlayerSession),    HOOK(moduleLoaded),      HOOK(releaseWorldObjects),
-               HOOK(releaseSessionObjects), HOOK(takeMovieRequest),  HOOK(playMovie),
-               HOOK(quitToMainMenu),        HOOK(recordMode),        HOOK(networkGame),
-               HOOK(reopenRecording),       HOOK(tellLinkLost),      HOOK(buildEscMenu),
-               HOOK(openEscMenu),           HOOK(worldMenuCommand),  HOOK(triggerMine),
-               HOOK(gameStateMessage),      HOOK(createWorldObject), HOOK(addVehicleOrCopterObject)});
+              {HOOK(viewerExists),
+               HOOK(viewerInput),
+               HOOK(createViewer),
+               HOOK(createTrafficLight),
+               HOOK(forgetViewer),
+               HOOK(applyDrivingControls),
+               HOOK(foregroundBodies),
+               HOOK(dumpViolations),
+               HOOK(createRearMirror),
+               HOOK(informationPageKey),
+               HOOK(drawOverlays),
+               HOOK(pagerResetBoard),
+               HOOK(createCabView),
+               HOOK(createMainMenu),
+               HOOK(startGameWorld),
+               HOOK(startPlayerSession),
+               HOOK(moduleLoaded),
+               HOOK(releaseWorldObjects),
+               HOOK(releaseSessionObjects),
+               HOOK(takeMovieRequest),
+               HOOK(playMovie),
+               HOOK(quitToMainMenu),
+               HOOK(recordMode),
+               HOOK(networkGame),
+               HOOK(reopenRecording),
+               HOOK(tellLinkLost),
+               HOOK(buildEscMenu),
+               HOOK(openEscMenu),
+               HOOK(worldMenuCommand),
+               HOOK(triggerMine),
+               HOOK(gameStateMessage),
+               HOOK(createWorldObject),
+               HOOK(addVehicleOrCopterObject)});
     }
     {
         const SessionSteps& t = sessionSteps();
@@ -220,15 +243,16 @@ std::vector<std::string> hookTableGaps() {
     {
         const PlayerSessionSteps& t = playerSessionSteps();
         table(gaps, "PlayerSessionSteps", t,
-              {HOOK(restoreEventState),    HOOK(playerVehicleExists),   HOOK(loadPlayerTruck),
-               HOOK(attachViewer),         HOOK(coupleSemitrailer),     HOOK(updateCargoMass),
-               HOOK(applyWheelOption),     HOOK(setSelfDriving),        HOOK(loadRoadMapMasks),
-               HOOK(setUpMirror),          HOOK(setViewerReplayFlag),   HOOK(createStateObject),
-               HOOK(createInfoTask),       HOOK(createPager),           HOOK(showJoinedBanner),
-               HOOK(createTrafficLight),   HOOK(loadSkySettings),       HOOK(enableVehicleMotion),
-               HOOK(startSimulationCycle), HOOK(loadBackgrounds),       HOOK(clearShownIcons),
-               HOOK(openConnectionScreen), HOOK(releaseTaskNodeArrays), HOOK(closeOwnRecording),
-               HOOK(releaseMirror),        HOOK(forgetSessionObjects),  HOOK(deleteTerrain)});
+              {HOOK(restoreEventState),     HOOK(playerVehicleExists), HOOK(loadPlayerTruck),
+               HOOK(attachViewer),          HOOK(coupleSemitrailer),   HOOK(updateCargoMass),
+               HOOK(applyWheelOption),      HOOK(setSelfDriving),      HOOK(loadRoadMapMasks),
+               HOOK(setUpMirror),           HOOK(setViewerReplayFlag), HOOK(createStateObject),
+               HOOK(createInfoTask),        HOOK(createPager),         HOOK(showJoinedBanner),
+               HOOK(createTrafficLight),
+               HOOK(loadSkySettings),       HOOK(enableVehicleMotion), HOOK(startSimulationCycle),
+               HOOK(loadBackgrounds),       HOOK(clearShownIcons),     HOOK(openConnectionScreen),
+               HOOK(releaseTaskNodeArrays), HOOK(closeOwnRecording),   HOOK(releaseMirror),
+               HOOK(forgetSessionObjects),  HOOK(deleteTerrain)});
     }
     {
         const ReplayPanelSteps& t = installedReplayPanelSteps();

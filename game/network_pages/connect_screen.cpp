@@ -1,5 +1,5 @@
 // The connection screen.
-#include "game/network/connect_screen.h"
+#include "game/network_pages/connect_screen.h"
 
 #include <string>
 
