@@ -9,7 +9,7 @@
 #include "game/app/force_slots.h"
 #include "game/app/game_hooks.h"
 #include "game/app/game_state.h"
-#include "game/app/world_drawing.h"
+#include "game/app/world_room_face.h"
 #include "render/display_format.h"
 #include "render/mask.h"
 #include "render/picture_reader.h"
@@ -53,7 +53,7 @@ void copyScreen(Surface& screen, Texture& picture) {
 }
 
 void turnWorldDrawing(bool on) {
-    if (WorldDrawing* world = worldDrawing()) world->setWorldDraws(on);
+    if (WorldRoomFace* world = worldRoom()) world->setWorldDraws(on);
 }
 
 }  // namespace
@@ -117,7 +117,7 @@ void releaseStillPicture() {
 
 void releaseClosedPanelPicture() {
     qvSysAppl* app = application();
-    WorldDrawing* world = worldDrawing();
+    WorldRoomFace* world = worldRoom();
     if (!app || !world || app->pauseFlag || app->activeView != world->worldView()) return;
     releaseStillPicture();
 }
@@ -166,7 +166,7 @@ bool loadPauseMark() {
 
 void saveCursorPos() {
     qvSysAppl* app = application();
-    WorldDrawing* world = worldDrawing();
+    WorldRoomFace* world = worldRoom();
     if (!app || !world || app->activeView != world->worldView()) return;
     stillPictureState().savedCursorX = app->cursorX;
     stillPictureState().savedCursorY = app->cursorY;

@@ -32,6 +32,7 @@
 #include "game/front_end/single_game_screen.h"
 #include "game/hud/hud_overlays.h"
 #include "game/hud/info_task.h"
+#include "game/hud/message_banner.h"
 #include "game/hud/road_map.h"
 #include "game/in_game/esc_menu.h"
 #include "game/in_game/save_screens.h"
@@ -99,6 +100,11 @@
 #include "viewer/viewer_settings.h"
 
 namespace {
+
+// The race news' two figures go with the race result banner.
+void setRaceDisplay(int first, int second) {
+    if (MessageBanner* banner = currentBanner()) banner->setResultAmounts(first, second);
+}
 
 constexpr const char* kPlayerSettings = ".\\truck.ini";
 // [EFFECTS] switches are read as texts of this many characters.
@@ -520,6 +526,10 @@ void buildSessionWorld() {
     }
     installVehicleLinks(*room);
     installVehicleWiring(*room);
+    // The world's events show their banners on the head-up display.
+    WorldEventGame& events = worldEventGame();
+    events.showScreenMessage = showScreenMessage;
+    events.setRaceDisplay = setRaceDisplay;
     // The simulation's rules: its data files, the population of a new game
     // with the player's truck, and the players' work in every cycle.
     installAiRules();

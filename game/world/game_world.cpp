@@ -92,7 +92,7 @@ AnmRegistry* gameWorldRegistry() {
 GameWorld::GameWorld(qvView* parent, const SurfaceRect& rect, const char* iniFile)
     : qvNetWorld(nullptr, iniFile, parent, rect) {
     theWorld = this;
-    setWorldDrawing(this);
+    setWorldRoom(this);
 }
 
 GameWorld::~GameWorld() {
@@ -101,7 +101,7 @@ GameWorld::~GameWorld() {
     // memory through the physics clock, the vehicles' world or the room's
     // effects. A room that was never left still has its effects made.
     if (theWorld == this) theWorld = nullptr;
-    if (worldDrawing() == this) setWorldDrawing(nullptr);
+    if (worldRoom() == this) setWorldRoom(nullptr);
     if (roomEffects().room == this) {
         releaseModuleEffects();
         roomEffects().room = nullptr;

@@ -21,7 +21,7 @@
 #include <memory>
 #include <string>
 
-#include "game/app/world_drawing.h"
+#include "game/app/world_room_face.h"
 #include "net/net_world.h"
 #include "render/world_module.h"
 
@@ -42,14 +42,16 @@ constexpr int kWorldOverlays = 0x2;
 // guest.
 enum class NetworkRole { Single = 0, Host = 1, Guest = 2 };
 
-class GameWorld : public qvNetWorld, public WorldDrawing {
+class GameWorld : public qvNetWorld, public WorldRoomFace {
 public:
     // Over `rect` of `parent`, with the network application's station.
     GameWorld(qvView* parent, const SurfaceRect& rect, const char* iniFile = nullptr);
     ~GameWorld() override;
 
-    // What a held still picture turns off: the world's drawing and overlays.
+    // The room as the rooms below it see it; a held still picture turns its
+    // drawing and overlays off.
     qvView* worldView() override { return this; }
+    qvNetWorld* netWorld() override { return this; }
     void setWorldDraws(bool on) override {
         gameFlags =
             on ? gameFlags | kWorldDraws | kWorldOverlays : gameFlags & ~(kWorldDraws | kWorldOverlays);
