@@ -33,6 +33,7 @@
 #include "viewer/input_state.h"
 #include "viewer/joystick.h"
 #include "viewer/joystick_input.h"
+#include "viewer/tvcamera_monitor.h"
 
 namespace {
 
@@ -87,6 +88,10 @@ GameWorld* gameWorld() {
 
 AnmRegistry* gameWorldRegistry() {
     return theWorld ? theWorld->anmRegistry() : nullptr;
+}
+
+void noteRoomSwitch() {
+    roomSwitchFrame = theWorld ? theWorld->tasks().frameCounter() : -1;
 }
 
 GameWorld::GameWorld(qvView* parent, const SurfaceRect& rect, const char* iniFile)

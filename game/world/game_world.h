@@ -110,6 +110,9 @@ public:
 GameWorld* gameWorld();
 // That world's object registry (null without a world).
 AnmRegistry* gameWorldRegistry();
+// The world switched rooms (a vehicle change): the monitor finishes the
+// module load and sets the region's weather two frames later.
+void noteRoomSwitch();
 
 // Takes every child named "winkerGlow" off the group after the frame's
 // drawing: a vehicle's pooled light goes back to its pool, any other is
