@@ -4,7 +4,6 @@
 
 #include "ai/world/ai_cycle.h"
 #include "ai/world/ai_life_cycle.h"
-#include "ai/world/game_link.h"
 #include "engine/sys_appl.h"
 #include "engine/warning_log.h"
 #include "game/app/fill_empty_hook.h"
@@ -19,6 +18,7 @@
 #include "game/in_game/sound_screen.h"
 #include "game/in_game/tow_service.h"
 #include "game/in_game/wheel_screen.h"
+#include "game/network/simulation_gate.h"
 #include "game/saves/driver_profile.h"
 #include "game/saves/saved_game.h"
 #include "game/session/game_session.h"
@@ -52,7 +52,7 @@ void showResultScreen(int type) {
 }
 
 void gateSendAll(int message, const std::vector<uint8_t>& record) {
-    if (GameLink* link = gameLink()) link->gateSendAll(message, record);
+    if (SimulationGate* gate = sessionSimulationGate()) gate->sendAll(message, record);
 }
 
 // The music player runs only while the options have the music on.

@@ -2,19 +2,19 @@
 
 #include <algorithm>
 
-#include "ai/world/game_link.h"
+#include "game/network/simulation_gate.h"
 
 namespace {
 
-// The stations the running session's simulation link sees; none without one.
+// The stations the running session's gate sees; none without one.
 std::vector<int32_t> gateStationIds() {
-    GameLink* link = gameLink();
-    return link ? link->gateStationIds() : std::vector<int32_t>{};
+    SimulationGate* gate = sessionSimulationGate();
+    return gate ? gate->stationIds() : std::vector<int32_t>{};
 }
 
 int32_t gateLocalStationId() {
-    GameLink* link = gameLink();
-    return link ? link->gateLocalStationId() : 0;
+    SimulationGate* gate = sessionSimulationGate();
+    return gate ? gate->localStationId() : 0;
 }
 
 }  // namespace

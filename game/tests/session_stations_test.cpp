@@ -14,21 +14,19 @@
 #include "game/session/world_objects.h"
 #include "net/event_packet.h"
 #include "testkit/loopback_session.h"
-#include "ai/world/game_link.h"
 
 namespace {
 
 // The session's questions answered over one side's gate for the life of
-// the object, as the game's link, installed for the simulation, does once
-// the world is built.
+// the object, as the session's wiring sets it once the world is built.
 class SeenFrom {
 public:
     explicit SeenFrom(testkit::Side& side) : gate_(side.gate, packet_) {
         sessionGameLink().gate = &gate_;
-        installGameLink(&sessionGameLink());
+        setSessionSimulationGate(&gate_);
     }
     ~SeenFrom() {
-        installGameLink(nullptr);
+        setSessionSimulationGate(nullptr);
         sessionGameLink().gate = nullptr;
     }
     SeenFrom(const SeenFrom&) = delete;
@@ -73,7 +71,7 @@ TEST(SessionStationsTest, EveryStationSharesOneOrderAndEachObjectHasOneHost) {
 }
 
 TEST(SessionStationsTest, WithoutANetworkGameTheStationHostsEverything) {
-    sessionGameLink().gate = nullptr;
+    setSessionSimulationGate(nullptr);
     EXPECT_TRUE(sessionStations().empty());
     EXPECT_EQ(sessionStationIndex(), 0);
     const StationShare share = sessionStationShare();

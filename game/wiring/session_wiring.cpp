@@ -49,6 +49,7 @@
 #include "game/links/viewer_wiring.h"
 #include "game/links/world_event_answers.h"
 #include "game/network/mtb_start.h"
+#include "game/network/score_counters.h"
 #include "game/network/session_stations.h"
 #include "game/network/simulation_gate.h"
 #include "game/network_pages/front_end_network.h"
@@ -436,6 +437,7 @@ void endSession() {
     SessionGameLink& link = sessionGameLink();
     link.world = nullptr;
     link.gate = nullptr;
+    setSessionSimulationGate(nullptr);
     uninstallRoomHooks();
     setCopterGameLink(nullptr);
     installVehicleGameLink(nullptr);
@@ -519,10 +521,12 @@ void buildSessionWorld() {
     SessionGameLink& link = sessionGameLink();
     link.world = room;
     link.gate = nullptr;
+    setSessionSimulationGate(nullptr);
     w.gate.reset();
     if (o.networkRole != kRoleSingle && room->station()) {
         w.gate = std::make_unique<SimulationGate>(room->station()->gate(), room->framePacket);
         link.gate = w.gate.get();
+        setSessionSimulationGate(w.gate.get());
     }
     installVehicleLinks(*room);
     installVehicleWiring(*room);
@@ -672,6 +676,7 @@ void installSessionWiring() {
     fillEmptyHook(
         &PlayerSessionSteps::releaseTaskNodeArrays, p, +[] {});
     fillEmptyHook(&GameHooks::reopenRecording, gameHooks(), reopenSessionRecording);
+    fillEmptyHook(&GameHooks::addScore, gameHooks(), static_cast<void (*)(double)>(addScore));
     fillEmptyHook(
         &GameHooks::recordMode, gameHooks(), +[] { return gameOptions().recordingMode; });
     fillEmptyHook(

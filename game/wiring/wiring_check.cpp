@@ -201,6 +201,7 @@ std::vector<std::string> hookTableGaps() {
                HOOK(openEscMenu),
                HOOK(worldMenuCommand),
                HOOK(triggerMine),
+               HOOK(addScore),
                HOOK(gameStateMessage),
                HOOK(createWorldObject),
                HOOK(addVehicleOrCopterObject)});
