@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "ai/rules/data_tables.h"
 #include "ai/world/ai_cycle.h"
 #include "ai/world/ai_life_cycle.h"
-#include "ai/world/data_tables.h"
 #include "ai/world/module_descriptions.h"
 #include "ai/world/road_network.h"
 #include "ai/world/route_search.h"

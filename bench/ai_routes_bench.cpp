@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/rules/reported_places.h"
 #include "ai/world/ai_life_cycle.h"
 #include "ai/world/player_list.h"
 #include "ai/world/player_placement.h"

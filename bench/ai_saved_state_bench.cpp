@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/rules/saved_state_apply.h"
 #include "ai/world/player_chunks.h"
 #include "ai/world/player_list.h"
 #include "ai/world/road_network.h"

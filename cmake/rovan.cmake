@@ -137,6 +137,8 @@ set(ROVAN_LIBRARY_FILES_COMPILED_ALONE
   ai/rules/player_creation.cpp
   ai/rules/present_taking.cpp
   ai/rules/race_assembly.cpp
+  ai/rules/reported_places.cpp
+  ai/rules/saved_state_apply.cpp
   ai/rules/vehicle_capacity.cpp
   ai/rules/world_population.cpp
   ai/world/ai_report.cpp
@@ -153,6 +155,7 @@ set(ROVAN_LIBRARY_FILES_COMPILED_ALONE
   ai/world/road_loader.cpp
   ai/world/road_moves.cpp
   ai/world/road_queries.cpp
+  ai/world/route_ends.cpp
   ai/world/route_checks.cpp
   ai/world/route_requests.cpp
   ai/world/route_search.cpp
@@ -191,11 +194,13 @@ set(ROVAN_LIBRARY_FILES_COMPILED_ALONE
   game/in_game/world_menu_commands.cpp
   game/links/game_event_trade.cpp
   game/network/game_messages.cpp
-  game/network/multiplayer_screen.cpp
+  game/network_pages/multiplayer_screen.cpp
   game/network/score_counters.cpp
+  game/session/confirm_popup.cpp
   game/session/player_session.cpp
   game/session/session_sky.cpp
   game/session/world_objects.cpp
+  game/session/world_start.cpp
   game/world/game_trees.cpp
   game/world/world_event_dispatch.cpp
   game/world/world_event_services.cpp

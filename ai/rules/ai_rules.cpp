@@ -3,6 +3,7 @@
 
 #include "ai/rules/competition_places.h"
 #include "ai/rules/cycle_steps.h"
+#include "ai/rules/data_tables.h"
 #include "ai/rules/dealers.h"
 #include "ai/rules/driving.h"
 #include "ai/rules/economy_tasks.h"
@@ -17,6 +18,7 @@
 #include "ai/rules/race_track.h"
 #include "ai/rules/races.h"
 #include "ai/rules/rule_tasks.h"
+#include "ai/rules/saved_state_apply.h"
 #include "ai/rules/speeds_and_fares.h"
 #include "ai/rules/world_population.h"
 #include "ai/world/ai_clock.h"
@@ -24,7 +26,6 @@
 #include "ai/world/ai_life_cycle.h"
 #include "ai/world/ai_player.h"
 #include "ai/world/ai_report.h"
-#include "ai/world/data_tables.h"
 #include "ai/world/node_pass.h"
 #include "ai/world/player_cargo.h"
 #include "ai/world/player_company.h"
@@ -181,6 +182,7 @@ void installAiRules() {
     life.setRaceStartGate = setRaceStartGate;
     life.markRaceAssembled = markRaceAssembled;
     life.updatePlayerRooms = updatePlayerRooms;
+    life.loadSavedState = loadAiState;
     life.resumeLoadedPlayers = resumeLoadedPlayers;
     life.buildStationList = initMultiplayerAI;
     life.gameStarted = takeHeldMessages;

@@ -11,6 +11,7 @@
 #include "ai/world/ai_player.h"
 #include "ai/world/game_link_tasks.h"
 #include "ai/world/message_tables.h"
+#include "ai/world/player_cargo.h"
 #include "ai/world/player_list.h"
 #include "ai/world/simulation_state.h"
 #include "ai/world/town_records.h"
@@ -20,6 +21,13 @@ namespace {
 int32_t fieldCount() {
     const SimulationState& s = simulationState();
     return static_cast<int32_t>(s.competitors.size()) + s.finishers;
+}
+
+// Whether the player of the list entry still competes for this load.
+bool sameDelivery(AI_Player& competitor, const AI_Order& load) {
+    const AI_Order* theirs = loadedCargo(competitor);
+    return theirs && theirs->merchandise == load.merchandise &&
+           theirs->destinationTown == load.destinationTown;
 }
 
 }  // namespace
@@ -138,4 +146,32 @@ PlayerId pickAnyRivalCandidate(PlayerId first, PlayerId last, const AI_Player& l
                                SubtractiveRandom& random) {
     return pickUnseenRival(first, last, live, random, simulationState().competitors, false,
                            isCompetitionCandidate);
+}
+
+void handOverCargo(PlayerId player) {
+    if (AI_Order* cargo = getPlayerCargo(player)) updateCompetitors(*cargo, player);
+}
+
+void updateCompetitors(AI_Order& cargo, PlayerId player) {
+    for (PlayerId p = firstPlayer(); !(p == noPlayer()); p = nextPlayer(p)) removeFromCompetition(p);
+    const AI_Order* own = loadedCargo(playerRecord(player));
+    // A copy: the list may be the player's own load's.
+    const AI_Order load = own ? *own : AI_Order();
+    const bool carries = own != nullptr;
+    std::vector<PlayerRef>& list = cargo.competitors;
+    for (size_t i = 0; i < list.size();) {
+        AI_Player* competitor = findPlayerRecord(list[i].player);
+        if (!competitor) {
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        if (!carries || !sameDelivery(*competitor, load)) {
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            ++cargo.competitorCount;
+            continue;
+        }
+        ++i;
+    }
+    for (const PlayerRef& ref : list) addToCompetition(ref.player);
+    simulationState().finishers = cargo.competitorCount;
 }

@@ -8,6 +8,7 @@
 #include "ai/world/dvector3.h"
 #include "scheme/subtractive_random.h"
 
+struct AI_Order;
 struct AI_Player;
 
 // The driver's field size, place and the place shown are forgotten.
@@ -53,3 +54,11 @@ PlayerId pickAnyRivalCandidate(PlayerId first, PlayerId last, const AI_Player& l
 
 // Straight distance (m) within which rivals count as near the driver.
 constexpr double kRivalNearDistance = 400.0;
+
+// The competitors of the player's load take part in the competition again.
+void handOverCargo(PlayerId player);
+// Everybody leaves the competition; the list keeps the players who still
+// carry the same goods to the same town (each other one dropped counts in
+// the list's count, which becomes the finishers count) and they enter the
+// competition again.
+void updateCompetitors(AI_Order& cargo, PlayerId player);

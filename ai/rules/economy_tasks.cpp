@@ -6,6 +6,7 @@
 #include "ai/rules/capital.h"
 #include "ai/rules/competition.h"
 #include "ai/rules/driving.h"
+#include "ai/rules/hiring.h"
 #include "ai/rules/order_loading.h"
 #include "ai/rules/order_prices.h"
 #include "ai/rules/present_taking.h"

@@ -8,9 +8,12 @@
 #include "ai/world/ai_player.h"
 #include "ai/world/ai_report.h"
 #include "ai/world/game_config.h"
+#include "ai/world/game_link_tasks.h"
 #include "ai/world/parking_records.h"
 #include "ai/world/player_cargo.h"
+#include "ai/world/player_company.h"
 #include "ai/world/player_list.h"
+#include "ai/world/player_values.h"
 #include "ai/world/road_geometry.h"
 #include "ai/world/road_network.h"
 #include "ai/world/route_ends.h"
@@ -135,4 +138,37 @@ int cancelSellingDealer(PlayerId player) {
 bool isIdleHireableTrucker(PlayerId player) {
     const AI_Player& p = playerRecord(player);
     return p.state != kStateForSale && p.state != kStateForHire && isHireableTrucker(player);
+}
+
+int playerHire(PlayerId employer, PlayerId employee) {
+    AI_Player& boss = playerRecord(employer);
+    AI_Player& hired = playerRecord(employee);
+    if (employer == employee) return kHireSamePlayer;
+    if (hasEmployer(hired)) return kHireEmployeeTaken;
+    if (hasEmployer(boss)) return kHireEmployerEmployed;
+    if (inStaff(boss, employee)) return kHireAlreadyStaff;
+    if (inStaff(hired, employer)) return kHireEmployerIsStaff;
+    if (boss.licences.empty()) {
+        if (boss.kind == kKindLive) pagerMessage("NO_LICENCES");
+        return kHireNoLicence;
+    }
+    hired.wage = hireFeeOf(employee);
+    const double price = virtualCapitalOf(employee) + kAdvanceWages * hired.wage;
+    if (price >= boss.money) {
+        if (boss.kind == kKindLive && employer == getLivePlayer()) pagerMessage("NO_MONEY_TO_HIRE");
+        return kHireNoMoney;
+    }
+    boss.money -= price;
+    hired.money += price;
+    hired.advanceBalance += kAdvanceWages * hired.wage;
+    boss.staff.push_back(PlayerRef{employee, hired.name()});
+    boss.useLicence();
+    hired.employer = PlayerRef{employer, boss.name()};
+    if (hired.state == kStateForHire) cancelSellingOrHiring(employee);
+    hired.employerAccount = 0.0;
+    boss.updateFlags();
+    hired.updateFlags();
+    boss.staffCursor = 0;
+    if (boss.staff.size() == 1) allocatePlayerLogo(employer);
+    return 0;
 }

@@ -24,3 +24,10 @@ int cancelSellingOrHiring(PlayerId player);
 int cancelSellingDealer(PlayerId player);
 // A hireable trucker that neither waits for sale nor for hire.
 bool isIdleHireableTrucker(PlayerId player);
+
+// The employer buys the employee's truck and pays ten wages in advance;
+// one licence is used up and the first employee brings the company a
+// logo. The checks are made in the order of the results in
+// player_company.h; nothing changes when one fails, but the employee's
+// wage is fixed before the money check.
+int playerHire(PlayerId employer, PlayerId employee);

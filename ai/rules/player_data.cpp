@@ -10,6 +10,7 @@
 #include "ai/world/ai_player.h"
 #include "ai/world/identity_record.h"
 #include "ai/world/player_cargo.h"
+#include "ai/world/player_company.h"
 #include "ai/world/player_list.h"
 #include "ai/world/simulation_state.h"
 #include "ai/world/town_records.h"
@@ -18,8 +19,6 @@
 
 namespace {
 
-// A hired driver's advances are counted against this many wages.
-constexpr double kAdvanceWages = 10.0;
 // The picture a player without an identity is shown with.
 constexpr int32_t kNoIdentityPicture = 1;
 

@@ -11,7 +11,6 @@
 #include "ai/world/road_loader.h"
 #include "ai/world/road_network.h"
 #include "ai/world/route_search.h"
-#include "ai/world/saved_state.h"
 #include "ai/world/scheme_error_hook.h"
 #include "ai/world/trace_buffer.h"
 #include "ai/world/world_registries.h"
@@ -104,8 +103,10 @@ void startAI(const platform::Storage* storage, int flags, const AiStartSettings*
 
     refreshCycleClock();
     const bool loaded = storage && state.mayLoadSavedState;
-    if (loaded)
-        loadAiState(*storage);
+    if (loaded && hooks.loadSavedState)
+        hooks.loadSavedState(*storage);
+    else if (loaded)
+        AI_REPORT(0, kAiSeverityFatalError, "No reader of the saved state is installed", "", "");
     else
         cycleTimes().gameStart = aiTime();
     if (state.networkGame) call(hooks.buildStationList);

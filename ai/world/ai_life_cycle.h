@@ -59,6 +59,10 @@ struct LifeCycleHooks {
     void (*setRaceStartGate)(int raceNumber) = nullptr;
     void (*shuffleEntityModels)() = nullptr;
     void (*buildStationList)() = nullptr;
+    // A saved game's state read from its storage and applied to the world
+    // (in place of the new game's population). The one hook a start with a
+    // storage cannot go without: a start that finds none ends the program.
+    void (*loadSavedState)(const platform::Storage& storage) = nullptr;
     // After a saved state was read: the driving code's start flag cleared
     // and the players' rooms reset without messages.
     void (*resumeLoadedPlayers)() = nullptr;

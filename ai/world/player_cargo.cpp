@@ -1,7 +1,6 @@
 // Cargo slots, competitor lists, waits and assignments.
 #include "ai/world/player_cargo.h"
 
-#include "ai/rules/competition.h"
 #include "ai/world/ai_clock.h"
 #include "ai/world/ai_player.h"
 #include "ai/world/ai_report.h"
@@ -12,13 +11,6 @@
 namespace {
 
 constexpr const char kUnitVersion[] = "$Id: player_cargo.cpp 1.0 rovan $";
-
-// Whether the player of the list entry still competes for this load.
-bool sameDelivery(AI_Player& competitor, const AI_Order& load) {
-    const AI_Order* theirs = loadedCargo(competitor);
-    return theirs && theirs->merchandise == load.merchandise &&
-           theirs->destinationTown == load.destinationTown;
-}
 
 }  // namespace
 
@@ -51,34 +43,6 @@ AI_Order* getPlayerCargo(PlayerId player) {
 void AI_Player::clearCargoSlots() {
     if (truck) truck->cargo.clear();
     if (semitrailer) semitrailer->cargo.clear();
-}
-
-void handOverCargo(PlayerId player) {
-    if (AI_Order* cargo = getPlayerCargo(player)) updateCompetitors(*cargo, player);
-}
-
-void updateCompetitors(AI_Order& cargo, PlayerId player) {
-    for (PlayerId p = firstPlayer(); !(p == noPlayer()); p = nextPlayer(p)) removeFromCompetition(p);
-    const AI_Order* own = loadedCargo(playerRecord(player));
-    // A copy: the list may be the player's own load's.
-    const AI_Order load = own ? *own : AI_Order();
-    const bool carries = own != nullptr;
-    std::vector<PlayerRef>& list = cargo.competitors;
-    for (size_t i = 0; i < list.size();) {
-        AI_Player* competitor = findPlayerRecord(list[i].player);
-        if (!competitor) {
-            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-            continue;
-        }
-        if (!carries || !sameDelivery(*competitor, load)) {
-            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-            ++cargo.competitorCount;
-            continue;
-        }
-        ++i;
-    }
-    for (const PlayerRef& ref : list) addToCompetition(ref.player);
-    simulationState().finishers = cargo.competitorCount;
 }
 
 void dropCargoEntries(PlayerId player) {

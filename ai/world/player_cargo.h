@@ -21,13 +21,6 @@ VehicleInstance* requireLoadedVehicle(AI_Player& player);
 AI_Order* loadedCargo(AI_Player& player);
 AI_Order* getPlayerCargo(PlayerId player);
 
-// The competitors of the player's load take part in the competition again.
-void handOverCargo(PlayerId player);
-// Everybody leaves the competition; the list keeps the players who still
-// carry the same goods to the same town (each other one dropped counts in
-// the list's count, which becomes the finishers count) and they enter the
-// competition again.
-void updateCompetitors(AI_Order& cargo, PlayerId player);
 // The player's load gets the present competitors as its list.
 void dropCargoEntries(PlayerId player);
 // The list becomes the competitors list (without names) and its count the

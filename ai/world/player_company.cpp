@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <functional>
 
-#include "ai/rules/hiring.h"
 #include "ai/world/ai_clock.h"
 #include "ai/world/ai_cycle.h"
 #include "ai/world/ai_player.h"
@@ -19,10 +18,14 @@
 namespace {
 
 constexpr const char kUnitVersion[] = "$Id: player_company.cpp 1.0 rovan $";
-// The advance a hired driver gets, in wages.
-constexpr double kAdvanceWages = 10.0;
 // The equipment entry whose level makes a carrying player navigable.
 constexpr size_t kNavigatorEquipment = 8;
+
+void setBit(uint32_t& flags, uint32_t bit, bool on) {
+    flags = on ? flags | bit : flags & ~bit;
+}
+
+}  // namespace
 
 bool hasEmployer(const AI_Player& p) {
     return findPlayerRecord(p.employer.player) != nullptr;
@@ -32,12 +35,6 @@ bool inStaff(const AI_Player& employer, PlayerId p) {
     return std::any_of(employer.staff.begin(), employer.staff.end(),
                        [p](const PlayerRef& ref) { return ref.player == p; });
 }
-
-void setBit(uint32_t& flags, uint32_t bit, bool on) {
-    flags = on ? flags | bit : flags & ~bit;
-}
-
-}  // namespace
 
 void allocatePlayerLogo(PlayerId player) {
     AI_Player& record = playerRecord(player);
@@ -73,39 +70,6 @@ void releasePlayerLogo(PlayerId player) {
     }
     state.logoSlots[static_cast<size_t>(record.logo)] &= ~kLogoTaken;
     record.logo = -1;
-}
-
-int playerHire(PlayerId employer, PlayerId employee) {
-    AI_Player& boss = playerRecord(employer);
-    AI_Player& hired = playerRecord(employee);
-    if (employer == employee) return kHireSamePlayer;
-    if (hasEmployer(hired)) return kHireEmployeeTaken;
-    if (hasEmployer(boss)) return kHireEmployerEmployed;
-    if (inStaff(boss, employee)) return kHireAlreadyStaff;
-    if (inStaff(hired, employer)) return kHireEmployerIsStaff;
-    if (boss.licences.empty()) {
-        if (boss.kind == kKindLive) pagerMessage("NO_LICENCES");
-        return kHireNoLicence;
-    }
-    hired.wage = hireFeeOf(employee);
-    const double price = virtualCapitalOf(employee) + kAdvanceWages * hired.wage;
-    if (price >= boss.money) {
-        if (boss.kind == kKindLive && employer == getLivePlayer()) pagerMessage("NO_MONEY_TO_HIRE");
-        return kHireNoMoney;
-    }
-    boss.money -= price;
-    hired.money += price;
-    hired.advanceBalance += kAdvanceWages * hired.wage;
-    boss.staff.push_back(PlayerRef{employee, hired.name()});
-    boss.useLicence();
-    hired.employer = PlayerRef{employer, boss.name()};
-    if (hired.state == kStateForHire) cancelSellingOrHiring(employee);
-    hired.employerAccount = 0.0;
-    boss.updateFlags();
-    hired.updateFlags();
-    boss.staffCursor = 0;
-    if (boss.staff.size() == 1) allocatePlayerLogo(employer);
-    return 0;
 }
 
 int releaseEmployee(PlayerId employer, PlayerId employee, int options) {

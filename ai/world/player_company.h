@@ -6,6 +6,8 @@
 
 #include "ai/world/ai_ids.h"
 
+struct AI_Player;
+
 // Logo draws before the first free slot is taken in order.
 constexpr int kLogoDraws = 100;
 
@@ -30,12 +32,13 @@ constexpr int kReleaseNoStaff = -8;
 constexpr int kReleaseNoEmployer = -4;
 constexpr int kReleaseNotStaff = -1;
 
-// The employer buys the employee's truck and pays ten wages in advance;
-// one licence is used up and the first employee brings the company a
-// logo. The checks are made in the order of the results above; nothing
-// changes when one fails, but the employee's wage is fixed before the
-// money check.
-int playerHire(PlayerId employer, PlayerId employee);
+// The advance a hired driver gets, in wages.
+constexpr double kAdvanceWages = 10.0;
+
+// The player works for another that exists; `p` is one of the employer's staff.
+bool hasEmployer(const AI_Player& p);
+bool inStaff(const AI_Player& employer, PlayerId p);
+
 // The employee leaves; unless `options` has the no-payment bit it pays its
 // truck's value back, what it cannot pay the employer loses. The last
 // employee takes the employer's logo with it.

@@ -23,13 +23,6 @@ constexpr double kPlacementEndSnap = 0.1;
 // vehicle is.
 constexpr double kRetraceHeight = 4.0;
 
-// The game's report of a vehicle it drives: the player must carry flag 0x1
-// (else "An attempt was made to set position for a player that is
-// X-controlled", the program ends). A matrix that is not finite is refused
-// with a warning and the place kept. The room form takes the room the game
-// found the vehicle in, or -1, and retraces a player that strayed.
-void setPlayerPosition(PlayerId player, qvMatrix const& m);
-void setPlayerPosition(RoomId room, PlayerId player, qvMatrix const& m);
 // Places the player at the point (limited: near its current place on the
 // route) and tells the race rules when the road changed.
 void setPlayerPosition(PlayerId player, dvector3 const& v, bool limited);

@@ -1,7 +1,6 @@
 // What a player's truck is worth and what a player pays: the value of the
 // truck and its equipment, the capital, the sale value and the hire fee,
-// equipment purchases, and the exchange of vehicles and places between two
-// players.
+// and equipment purchases.
 #pragma once
 
 #include <array>
@@ -47,8 +46,3 @@ int setTruckEquipment(PlayerId player, const Equipment& equipment);
 // when negative): -1 without a truck or when the money does not cover it
 // (the pager says "NOT_ENOUGH_MONEY"); else 0, with the amount shown.
 int playerPay(PlayerId player, const Equipment& equipment);
-
-// Two players exchange their vehicles, places, routes and law records; the
-// poorer pays the difference of their capitals unless `options` has
-// kNoPayment. 0, or -2 / -1 when a human driver b / a cannot pay.
-int tradeBetweenPlayers(PlayerId a, PlayerId b, int options);

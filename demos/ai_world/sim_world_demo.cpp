@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "ai/rules/data_tables.h"
 #include "ai/rules/rule_tasks.h"
 #include "ai/rules/town_orders.h"
 #include "ai/world/ai_life_cycle.h"
 #include "ai/world/ai_player.h"
 #include "ai/world/data_file_reader.h"
-#include "ai/world/data_tables.h"
 #include "ai/world/simulation_state.h"
 #include "ai/world/vehicle_pools.h"
 #include "ai/world/world_registries.h"

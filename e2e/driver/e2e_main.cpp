@@ -20,7 +20,7 @@
 #include "e2e/driver/game_driver.h"
 #include "e2e/driver/scenarios.h"
 #include "engine/sys_appl.h"
-#include "game/app/game_app.h"
+#include "game/wiring/game_app.h"
 #include "game/wiring/program_parts.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/display_device.h"
 #include "engine/main_wnd.h"
 #include "engine/view.h"
-#include "game/app/game_app.h"
+#include "game/wiring/game_app.h"
 #include "game/world/game_world.h"
 #include "platform/app.h"
 #include "platform/clock.h"

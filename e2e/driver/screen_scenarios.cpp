@@ -20,7 +20,7 @@
 #include "effects/effect_pools.h"
 #include "effects/effects_link.h"
 #include "effects/weather.h"
-#include "game/app/game_app.h"
+#include "game/wiring/game_app.h"
 #include "game/world/game_world.h"
 #include "platform/window_messages.h"
 #include "render/palette.h"

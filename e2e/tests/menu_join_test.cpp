@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "e2e/tests/e2e_run.h"
-#include "game/network/front_end_network.h"
+#include "game/network_pages/front_end_network.h"
 #include "platform/profile.h"
 #include "testkit/png_file.h"
 #include "testkit/x_display.h"

@@ -92,6 +92,9 @@ struct GameHooks {
     int (*worldMenuCommand)(int command) = nullptr;
     // A vehicle touched a mine (the mine's object, as the model found it).
     void (*triggerMine)(void* mine) = nullptr;
+    // A point the ball world's moving bodies made for this station (the
+    // score counters count, show and send it).
+    void (*addScore)(double points) = nullptr;
 
     // ---- the world's network messages and objects
     // The game's state messages 951 to 963: 1 when taken (`sender` is the

@@ -6,10 +6,10 @@
 
 #include "engine/display_device.h"
 #include "engine/sys_appl.h"
-#include "game/app/game_app.h"
+#include "game/app/force_slots.h"
 #include "game/app/game_hooks.h"
 #include "game/app/game_state.h"
-#include "game/world/game_world.h"
+#include "game/app/world_room_face.h"
 #include "render/display_format.h"
 #include "render/mask.h"
 #include "render/picture_reader.h"
@@ -52,13 +52,8 @@ void copyScreen(Surface& screen, Texture& picture) {
         }
 }
 
-void setWorldDrawing(bool on) {
-    GameWorld* world = gameWorld();
-    if (!world) return;
-    if (on)
-        world->gameFlags |= kWorldDraws | kWorldOverlays;
-    else
-        world->gameFlags &= ~(kWorldDraws | kWorldOverlays);
+void turnWorldDrawing(bool on) {
+    if (WorldRoomFace* world = worldRoom()) world->setWorldDraws(on);
 }
 
 }  // namespace
@@ -92,7 +87,7 @@ void captureStillPicture() {
     if (Surface* screen = screenSurface()) {
         captureStillPictureFrom(*screen);
     } else {
-        setWorldDrawing(false);
+        turnWorldDrawing(false);
         stillPictureState().picture.reset();
     }
 }
@@ -107,7 +102,7 @@ std::unique_ptr<Texture> pictureOfScreen(Surface& screen) {
 }
 
 void captureStillPictureFrom(Surface& screen) {
-    setWorldDrawing(false);
+    turnWorldDrawing(false);
     StillPictureState& s = stillPictureState();
     s.picture = pictureOfScreen(screen);
 }
@@ -116,14 +111,14 @@ void releaseStillPicture() {
     StillPictureState& s = stillPictureState();
     if (!s.picture) return;
     s.picture.reset();
-    setWorldDrawing(true);
+    turnWorldDrawing(true);
     if (auto reset = gameHooks().pagerResetBoard) reset();
 }
 
 void releaseClosedPanelPicture() {
     qvSysAppl* app = application();
-    GameWorld* world = gameWorld();
-    if (!app || !world || app->pauseFlag || app->activeView != world) return;
+    WorldRoomFace* world = worldRoom();
+    if (!app || !world || app->pauseFlag || app->activeView != world->worldView()) return;
     releaseStillPicture();
 }
 
@@ -171,7 +166,8 @@ bool loadPauseMark() {
 
 void saveCursorPos() {
     qvSysAppl* app = application();
-    if (!app || !gameWorld() || app->activeView != gameWorld()) return;
+    WorldRoomFace* world = worldRoom();
+    if (!app || !world || app->activeView != world->worldView()) return;
     stillPictureState().savedCursorX = app->cursorX;
     stillPictureState().savedCursorY = app->cursorY;
 }

@@ -186,3 +186,10 @@ bool closerThan(int x, int y, int radius) {
     const long dx = x - kCentreX, dy = y - kCentreY;
     return dx * dx + dy * dy < static_cast<long>(radius) * radius;
 }
+
+SurfaceRect frontEndRectangle(int width, int height) {
+    const int left = std::max(0, (width - kFrontEndWidth) / 2);
+    const int top = std::max(0, (height - kFrontEndHeight) / 2);
+    return {left, top, std::min(width, left + kFrontEndWidth) - 1,
+            std::min(height, top + kFrontEndHeight) - 1};
+}

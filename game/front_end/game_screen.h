@@ -31,6 +31,8 @@ constexpr int kCommandEscape = 27;
 // display).
 constexpr int kFrontEndWidth = 800;
 constexpr int kFrontEndHeight = 600;
+// The front end's rectangle on a display of the size (inclusive edges).
+SurfaceRect frontEndRectangle(int width, int height);
 
 // ---- Pictures by name
 

@@ -10,7 +10,7 @@
 #include "engine/release_chain.h"
 #include "engine/sys_appl.h"
 #include "engine/warning_log.h"
-#include "game/app/game_app.h"
+#include "game/app/game_app_face.h"
 #include "game/app/game_hooks.h"
 #include "game/app/game_options.h"
 #include "game/app/screen_utilities.h"
@@ -83,7 +83,7 @@ void gameFatalHook() {
 void loadMenuOverlay() {
     // The start-up resources are the application's module; a module has no
     // entry in the name table, so it is not looked up by its file's name.
-    const GameApp* app = gameApp();
+    const GameAppFace* app = gameApp();
     qvModule* module = app ? app->startupResources() : nullptr;
     if (!module) return;
     const int allocate = displayFormat().direct3D ? 0 : 1;

@@ -11,12 +11,12 @@
 #include "engine/edit_box.h"
 #include "engine/game_clock.h"
 #include "engine/warning_log.h"
+#include "game/app/session_setup.h"
 #include "game/app/station_names.h"
 #include "game/front_end/front_end_hooks.h"
 #include "game/front_end/join_address.h"
 #include "game/front_end/main_menu_screen.h"
 #include "game/front_end/screen_factories.h"
-#include "game/session/session_setup.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/session/session_setup.h"
+#include "game/app/session_setup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SessionSetup setup;

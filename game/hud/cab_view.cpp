@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "effects/weather.h"
 #include "engine/display_device.h"
 #include "engine/sys_appl.h"
-#include "game/app/game_app.h"
+#include "game/app/game_app_face.h"
 #include "game/app/screen_utilities.h"
 #include "game/app/truck_settings.h"
-#include "game/links/session_game_link.h"
 #include "game/session/game_session.h"
 #include "moving/damage_entry.h"
 #include "physics/car_tech.h"
@@ -232,7 +232,8 @@ void CabView::render() {
         setSwitchIndex(damageSwitch, e.index == e.maxIndex ? kCabWreckCase : e.index);
     }
     selectCabCluster(vehicle->variant + 1);
-    double hour = sessionGameLink().timeOfDay();
+    const weatherandtime* weather = currentWeather();
+    double hour = weather ? weather->hour : -1.0;
     if (hour < 0) hour = kNoon;
     lastAmbient_ = cabAmbientLevel(hour);
     qvViewParams& params = viewParams();
@@ -262,6 +263,6 @@ CabView* currentCabView() {
 }
 
 qvView* createCabView(qvSysAppl& app) {
-    auto* game = dynamic_cast<GameApp*>(&app);
+    auto* game = dynamic_cast<GameAppFace*>(&app);
     return new CabView(app.baseView, game ? game->cabCamera() : nullptr, game ? game->cabSpace() : nullptr);
 }

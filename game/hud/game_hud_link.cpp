@@ -15,7 +15,6 @@
 #include "game/app/game_hooks.h"
 #include "game/front_end/avi_screen.h"
 #include "game/front_end/front_end_hooks.h"
-#include "game/links/session_game_link.h"
 #include "game/network/game_messages.h"
 #include "game/session/game_session.h"
 #include "game/world/event_state.h"
@@ -53,15 +52,17 @@ double GameHudLink::gameTimeMs() {
 }
 
 double GameHudLink::worldClock() {
-    return sessionGameLink().roomClock();
+    return worldTime();
 }
 
 double GameHudLink::worldTime() {
-    return sessionGameLink().roomClock();
+    GameLink* link = gameLink();
+    return link ? link->roomClock() : 0.0;
 }
 
 int GameHudLink::worldFrameCount() {
-    TaskManager* tasks = sessionGameLink().roomTaskManager();
+    GameLink* link = gameLink();
+    TaskManager* tasks = link ? link->roomTaskManager() : nullptr;
     return tasks ? tasks->frameCounter() : 0;
 }
 

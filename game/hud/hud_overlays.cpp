@@ -1,6 +1,6 @@
 // The frame's overlays and the toggled panels' drawing.
 #include "game/hud/hud_overlays.h"
-#include "game/wiring/save_wiring.h"
+#include "game/session/recording_preview.h"
 
 #include <cstdio>
 #include <string>
@@ -12,9 +12,10 @@
 #include "ai/world/game_link.h"
 #include "ai/world/player_list.h"
 #include "ai/world/world_walkers.h"
+#include "engine/sys_appl.h"
 #include "engine/view_surface.h"
 #include "engine/warning_log.h"
-#include "game/app/game_app.h"
+#include "game/app/game_app_face.h"
 #include "game/app/game_options.h"
 #include "game/app/game_state.h"
 #include "game/app/still_picture.h"
@@ -265,10 +266,11 @@ void drawHudPanels(ViewSurface& s) {
 }
 
 void drawOverlays() {
-    GameApp* app = gameApp();
+    const GameAppFace* game = gameApp();
+    qvSysAppl* app = game ? application() : nullptr;
     if (!app || !app->baseView || !app->baseView->surface()) return;
     ViewSurface& screen = *app->baseView->surface();
-    GameWorld* world = app->world();
+    GameWorld* world = game->world();
     if (world && app->activeView == world) drawHudPanels(screen);
     const bool overlays = world && (world->gameFlags & kWorldOverlays);
     const bool restartPending = world && world->restartRequest != 0;

@@ -18,6 +18,17 @@
 
 class ViewSurface;
 
+// The screen whose selected driver blinks among the company's trucks on the
+// map (the status screen, found among the in-game screens).
+class MapDriverSelection {
+public:
+    // The selected driver's name ("" when none).
+    virtual const std::string& selectedName() const = 0;
+
+protected:
+    ~MapDriverSelection() = default;
+};
+
 // Lane flag of a road kept off the map until revealed.
 constexpr int kHiddenRoadLane = 0x20;
 // Bound of the steps walked along one road (a road longer than this many

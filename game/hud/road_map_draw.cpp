@@ -25,12 +25,12 @@
 #include "game/app/cheat_codes.h"
 #include "game/app/game_state.h"
 #include "game/front_end/game_screen.h"
+#include "game/front_end/game_screens.h"
 #include "game/hud/hud_colours.h"
 #include "game/hud/hud_link.h"
 #include "game/hud/map_line.h"
 #include "game/hud/pager.h"
 #include "game/hud/road_map.h"
-#include "game/in_game/status_screen.h"
 #include "render/font.h"
 #include "render/mask.h"
 #include "render/pixel_colour.h"
@@ -341,7 +341,8 @@ RoadMapScene collectRoadMapScene(int mode) {
     }
     // The driver selected on the status screen blinks: hidden every other
     // half second.
-    const std::string& selected = statusSelectedName();
+    const auto* status = dynamic_cast<const MapDriverSelection*>(inGameScreen(kScreenStatus));
+    const std::string selected = status ? status->selectedName() : std::string();
     const bool blinkHides = (static_cast<long long>(link.gameTimeMs() / 500.0) & 1) != 0;
     if (hasCurrent)
         for (PlayerId e = firstEmployee(current); !(e == noPlayer()); e = nextEmployee(current)) {

@@ -3,8 +3,9 @@
 // screen each frame, below the head-up display's panels and texts.
 #pragma once
 
-class GameApp;
+class GameWorld;
+class qvSysAppl;
 
 // This frame's plan, while the world is the active view and draws its
 // overlays (not under a held picture, a menu or a screen).
-void drawRoadViewOverlay(GameApp& app);
+void drawRoadViewOverlay(qvSysAppl& app, GameWorld* world);

@@ -11,7 +11,7 @@
 #include "engine/sys_appl.h"
 #include "engine/view_surface.h"
 #include "engine/warning_log.h"
-#include "game/app/game_app.h"
+#include "game/app/force_slots.h"
 #include "game/app/game_hooks.h"
 #include "game/app/game_options.h"
 #include "game/front_end/game_screens.h"

@@ -26,18 +26,10 @@
 #include <vector>
 
 #include "game/front_end/game_screen.h"
+#include "game/world/world_event_screens.h"
 
 class ControlContainer;
 class ViewSurface;
-
-constexpr int kResultLostTruck = 0;
-constexpr int kResultLostToRival = 1;
-constexpr int kResultWon = 2;
-constexpr int kResultNetworkGoal = 3;  // a player reached the goal, or the host restarts
-constexpr int kResultNetworkMainMenu = 4;
-constexpr int kResultLostAfterClip = 5;
-constexpr int kResultNetworkQuit = 6;
-constexpr int kResultTypes = 7;
 
 // The screen's commands.
 constexpr int kResultCommandMainMenu = 163;

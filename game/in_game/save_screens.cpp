@@ -13,7 +13,7 @@
 #include "engine/sys_appl.h"
 #include "engine/warning_log.h"
 #include "game/app/fill_empty_hook.h"
-#include "game/app/game_app.h"
+#include "game/app/force_slots.h"
 #include "game/app/game_hooks.h"
 #include "game/app/game_options.h"
 #include "game/app/still_picture.h"

@@ -8,7 +8,7 @@
 #include "engine/control_container.h"
 #include "engine/screen_panel.h"
 #include "engine/scroll_bar.h"
-#include "game/app/game_app.h"
+#include "game/app/force_slots.h"
 #include "game/app/still_picture.h"
 #include "game/app/truck_settings.h"
 #include "game/front_end/game_screen.h"

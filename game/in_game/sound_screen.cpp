@@ -9,7 +9,6 @@
 #include "engine/scroll_bar.h"
 #include "engine/sys_appl.h"
 #include "game/app/fill_empty_hook.h"
-#include "game/app/game_app.h"
 #include "game/app/game_hooks.h"
 #include "game/app/game_options.h"
 #include "game/app/still_picture.h"

@@ -63,7 +63,6 @@ constexpr int kEmployeePhotoFlags = kCopyMirrorHorizontal | kCopyHalve;
 
 StatusLink defaultLink;
 StatusLink* installedLink = nullptr;
-const std::string noName;
 
 const Font* screenFont() {
     return menuFonts().menu.get();
@@ -370,9 +369,4 @@ void closeStatusScreenForPanel() {
     status->close();
     qvSysAppl* app = application();
     if (GameWorld* room = gameWorld(); app && room) app->setActiveView(room);
-}
-
-const std::string& statusSelectedName() {
-    StatusScreen* status = openStatus();
-    return status ? status->selectedName() : noName;
 }

@@ -13,6 +13,7 @@
 #include "ai/rules/player_data.h"
 #include "ai/world/ai_ids.h"
 #include "game/front_end/game_screen.h"
+#include "game/hud/road_map.h"
 
 class Button;
 class ListBox;
@@ -61,7 +62,7 @@ public:
 void installStatusLink(StatusLink* link);
 StatusLink& statusLink();
 
-class StatusScreen : public GameScreen {
+class StatusScreen : public GameScreen, public MapDriverSelection {
 public:
     StatusScreen(qvView* parent, const SurfaceRect& rect);
 
@@ -80,7 +81,7 @@ public:
     Button* changeButton() const { return change_; }
     Button* fireButton() const { return fire_; }
     // The selected entry's name as last drawn ("" when none).
-    const std::string& selectedName() const { return selectedName_; }
+    const std::string& selectedName() const override { return selectedName_; }
 
 private:
     // The current player's employee of the selected entry (none without).
@@ -108,6 +109,3 @@ void toggleStatusScreen(bool serviceScreenShown);
 // A panel opens in the status screen's place: the screen closes and the
 // world becomes the active view; the held picture stays for the panel.
 void closeStatusScreenForPanel();
-// The name selected on the status screen ("" when none), which the road
-// map makes blink.
-const std::string& statusSelectedName();

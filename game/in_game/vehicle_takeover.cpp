@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "ai/rules/player_trade.h"
 #include "ai/world/ai_player.h"
 #include "ai/world/player_list.h"
 #include "ai/world/player_values.h"
@@ -10,8 +11,6 @@
 #include "ai/world/road_geometry.h"
 #include "engine/anm_registry.h"
 #include "engine/warning_log.h"
-#include "game/links/monitor_link.h"
-#include "game/links/viewer_wiring.h"
 #include "game/network/game_messages.h"
 #include "game/world/game_world.h"
 #include "game/world/world_event_dispatch.h"
@@ -53,7 +52,7 @@ _Vehicle* vehicleOf(int id) {
 // ---- the game's own world
 
 bool TakeOverWorld::finishBackgroundLoad(double timeoutSeconds) {
-    return gameMonitorLink().finishLoad(timeoutSeconds);
+    return monitorLink().finishLoad(timeoutSeconds);
 }
 
 void TakeOverWorld::noteRoomSwitch() {

@@ -7,7 +7,7 @@
 #include "engine/sys_appl.h"
 #include "engine/warning_log.h"
 #include "game/app/fill_empty_hook.h"
-#include "game/app/game_app.h"
+#include "game/app/force_slots.h"
 #include "game/app/game_options.h"
 #include "game/app/still_picture.h"
 #include "game/front_end/game_screens.h"
@@ -18,7 +18,7 @@
 #include "game/in_game/sound_screen.h"
 #include "game/in_game/tow_service.h"
 #include "game/in_game/wheel_screen.h"
-#include "game/links/session_game_link.h"
+#include "game/network/simulation_gate.h"
 #include "game/saves/driver_profile.h"
 #include "game/saves/saved_game.h"
 #include "game/session/game_session.h"
@@ -52,7 +52,7 @@ void showResultScreen(int type) {
 }
 
 void gateSendAll(int message, const std::vector<uint8_t>& record) {
-    sessionGameLink().gateSendAll(message, record);
+    if (SimulationGate* gate = sessionSimulationGate()) gate->sendAll(message, record);
 }
 
 // The music player runs only while the options have the music on.

@@ -2,9 +2,11 @@
 // for hire) and the presents (cargo boxes and semitrailers) near the truck.
 #include <cmath>
 
+#include "ai/rules/hiring.h"
 #include "ai/rules/order_loading.h"
 #include "ai/rules/parking_info.h"
 #include "ai/rules/player_accessors.h"
+#include "ai/rules/player_trade.h"
 #include "ai/rules/present_data.h"
 #include "ai/rules/present_taking.h"
 #include "ai/world/ai_player.h"

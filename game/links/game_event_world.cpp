@@ -14,7 +14,7 @@
 #include "game/session/session_sky.h"
 #include "vehicles/traffic/offences.h"
 #include "vehicles/traffic/start_light.h"
-#include "vehicles/traffic/traffic_lights.h"
+#include "vehicles/vehicle/traffic_lights.h"
 #include "vehicles/vehicle/vehicle.h"
 #include "vehicles/vehicle/vehicle_game_link.h"
 #include "viewer/viewer.h"

@@ -11,6 +11,7 @@
 #include "engine/world/module_pump.h"
 #include "game/app/game_hooks.h"
 #include "game/app/game_options.h"
+#include "game/app/replayed_value.h"
 #include "game/app/station_names.h"
 #include "game/hud/pager.h"
 #include "game/links/session_game_link.h"
@@ -35,8 +36,6 @@ namespace {
 
 constexpr double kDayLength = 24.0;
 constexpr double kWeatherPeriod = 1.0;
-
-int theReplayedValue = -1;
 
 _Vehicle* loadedVehicle(int vehicleId) {
     GameWorld* world = gameWorld();
@@ -142,7 +141,7 @@ void GameMessageLink::setFollowedTruck(int truckId) {
 }
 
 void GameMessageLink::setReplayedValue(int value) {
-    theReplayedValue = value;
+    ::setReplayedValue(value);
 }
 
 void GameMessageLink::setLastCameraModule(const std::string& module) {
@@ -197,14 +196,6 @@ void GameMessageLink::detachMirror() {
 
 void GameMessageLink::switchRoom(const std::string& module, const std::string& room) {
     if (GameWorld* world = gameWorld()) world->switchRoom(module.c_str(), room.c_str());
-}
-
-int replayedValue() {
-    return theReplayedValue;
-}
-
-void resetReplayedValue() {
-    theReplayedValue = -1;
 }
 
 GameMessageLink& gameMessageLink() {

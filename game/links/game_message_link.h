@@ -43,11 +43,6 @@ public:
     void switchRoom(const std::string& module, const std::string& room) override;
 };
 
-// The replayed value of message 960 (the wipers' state), -1 until one
-// arrives; a new session forgets it.
-int replayedValue();
-void resetReplayedValue();
-
 // The game's one link (the services in use when no other is installed).
 GameMessageLink& gameMessageLink();
 

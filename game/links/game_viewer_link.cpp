@@ -3,7 +3,7 @@
 
 #include "engine/control.h"
 #include "engine/sys_appl.h"
-#include "game/app/game_app.h"
+#include "game/app/force_slots.h"
 #include "game/app/game_options.h"
 #include "game/app/vehicle_sound_set.h"
 #include "game/front_end/game_screen.h"

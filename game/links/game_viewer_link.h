@@ -10,7 +10,7 @@
 // the vehicle, and the overlay's text goes onto the world view.
 #pragma once
 
-#include "game/app/game_app.h"
+#include "game/app/force_slots.h"
 #include "viewer/viewer_link.h"
 
 class GameWorld;

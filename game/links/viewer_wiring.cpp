@@ -44,11 +44,6 @@ void endReplayMirror() {
     rearMirror().switchOff(2);
 }
 
-void noteRoomSwitch() {
-    GameWorld* room = gameWorld();
-    roomSwitchFrame = room ? room->tasks().frameCounter() : -1;
-}
-
 void installViewerWiring() {
     gameHooks().createRearMirror = createGameRearMirror;
     hudPanelHooks().drawRearMirror = drawMirrorOverlay;

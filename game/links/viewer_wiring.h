@@ -18,7 +18,3 @@ void createGameRearMirror();
 void showRearMirror();
 void hideRearMirror();
 void endReplayMirror();
-
-// The world switched rooms (a vehicle change): the monitor finishes the
-// module load and sets the region's weather two frames later.
-void noteRoomSwitch();

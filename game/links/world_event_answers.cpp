@@ -8,7 +8,7 @@
 #include "game/in_game/result_screen.h"
 #include "game/saves/driver_profile.h"
 #include "game/session/world_objects.h"
-#include "game/wiring/save_wiring.h"
+#include "game/session/driver_look.h"
 #include "game/world/world_event_screens.h"
 #include "moving/roadside_kinds.h"
 #include "physics/trash_tech.h"

@@ -12,8 +12,8 @@
 
 #include "ai/world/world_registries.h"
 #include "engine/sys_appl.h"
-#include "game/app/game_app.h"
 #include "game/app/game_hooks.h"
+#include "game/wiring/game_app.h"
 #include "game/wiring/program_parts.h"
 #include "game/world/game_world.h"
 #include "platform/fs.h"

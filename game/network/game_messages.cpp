@@ -6,11 +6,11 @@
 #include <span>
 
 #include "engine/warning_log.h"
-#include "game/links/game_message_link.h"
 #include "game/network/game_message_codec.h"
 #include "game/network/score_counters.h"
 #include "game/world/world_event_screens.h"
 #include "net/net_hooks.h"
+#include "physics/fatal_report.h"
 #include "platform/byte_reader.h"
 
 namespace {
@@ -90,7 +90,10 @@ void clock(platform::ByteReader& in, int length, GameMessageServices& s) {
 }  // namespace
 
 GameMessageServices& gameMessageServices() {
-    return installed ? *installed : gameMessageLink();
+    // The session's wiring installs the game's own link at start: a program
+    // that asks before is wired wrongly, and says so.
+    if (!installed) fatalDynamicError("no game message services are installed");
+    return *installed;
 }
 
 void setGameMessageServices(GameMessageServices* services) {

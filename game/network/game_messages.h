@@ -2,8 +2,9 @@
 // recording's type-120 records), the record of a vehicle change (958) and
 // its replay. What a message changes lies elsewhere in the game: the
 // services below carry it out. The game's link (game_message_link.h)
-// answers every member and is in use unless another is installed; tests
-// install a recording one (testkit/recording_message_services.h).
+// answers every member and is installed by the session's wiring; tests
+// install a recording one (testkit/recording_message_services.h) or the
+// game's own.
 #pragma once
 
 #include <cstdint>
@@ -68,7 +69,8 @@ struct GameMessageServices {
     virtual void switchRoom(const std::string& module, const std::string& room) = 0;
 };
 
-// The installed services (the game's own when none are).
+// The installed services: the game's own link once the session's wiring
+// installed it; asking before any is installed ends the program.
 GameMessageServices& gameMessageServices();
 void setGameMessageServices(GameMessageServices* services);
 

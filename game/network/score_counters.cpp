@@ -2,7 +2,6 @@
 #include "game/network/score_counters.h"
 
 #include "game/app/checked_message.h"
-#include "game/in_game/result_screen.h"
 #include "game/network/game_message_codec.h"
 #include "game/network/game_messages.h"
 #include "game/world/world_event_screens.h"

@@ -2,19 +2,34 @@
 
 #include <algorithm>
 
-#include "game/links/session_game_link.h"
+#include "game/network/simulation_gate.h"
+
+namespace {
+
+// The stations the running session's gate sees; none without one.
+std::vector<int32_t> gateStationIds() {
+    SimulationGate* gate = sessionSimulationGate();
+    return gate ? gate->stationIds() : std::vector<int32_t>{};
+}
+
+int32_t gateLocalStationId() {
+    SimulationGate* gate = sessionSimulationGate();
+    return gate ? gate->localStationId() : 0;
+}
+
+}  // namespace
 
 std::vector<int32_t> sessionStations() {
-    std::vector<int32_t> ids = sessionGameLink().gateStationIds();
+    std::vector<int32_t> ids = gateStationIds();
     if (ids.empty()) return ids;
-    const int32_t local = sessionGameLink().gateLocalStationId();
+    const int32_t local = gateLocalStationId();
     if (std::find(ids.begin(), ids.end(), local) == ids.end()) ids.push_back(local);
     std::sort(ids.begin(), ids.end());
     return ids;
 }
 
 int sessionStationIndex() {
-    const int index = sessionStationOf(sessionGameLink().gateLocalStationId());
+    const int index = sessionStationOf(gateLocalStationId());
     return index < 0 ? 0 : index;
 }
 

@@ -33,3 +33,17 @@ void reportRefusedSimulationMessage(int32_t sender, const char* text, int messag
     net::PeerScope scope(sender);
     net::netWarning(text, messageNumber);
 }
+
+namespace {
+
+SimulationGate* theSessionGate = nullptr;
+
+}  // namespace
+
+SimulationGate* sessionSimulationGate() {
+    return theSessionGate;
+}
+
+void setSessionSimulationGate(SimulationGate* gate) {
+    theSessionGate = gate;
+}

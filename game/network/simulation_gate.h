@@ -35,6 +35,12 @@ private:
 // recorded); the messages held until the start are summarised alike.
 void reportRefusedSimulationMessage(int32_t sender, const char* text, int messageNumber);
 
+// The running session's gate, set by the session's wiring together with
+// the simulation link's (null in a single game and between sessions): the
+// session's stations and the world's menu commands go through it.
+SimulationGate* sessionSimulationGate();
+void setSessionSimulationGate(SimulationGate* gate);
+
 // A game link whose gate questions go to a `SimulationGate`; without one it
 // answers as a single game. The game's link (and a test's) derives from it.
 template <class Link>

@@ -14,7 +14,6 @@
 #include "game/app/game_options.h"
 #include "game/saves/driver_profile.h"
 #include "game/saves/save_picture.h"
-#include "game/session/game_session.h"
 #include "platform/byte_reader.h"
 #include "platform/byte_writer.h"
 #include "platform/storage.h"
@@ -257,38 +256,14 @@ bool checkCurrentSavedGame(const std::string& name) {
     return false;
 }
 
-// ---- the world start
-
-namespace {
-std::unique_ptr<platform::CompoundFile> startProfile;
-}
-
-const platform::Storage* openSavedGameForStart(const char* loadName) {
-    startProfile = openDriverFile(currentDriverName(), kProfileRead);
-    if (!startProfile) fatalError("Unable open file for player.", profilePath(currentDriverName()).c_str());
-    const platform::Storage* games = startProfile->root().openStorage(kGamesStorage);
-    if (!games) fatalError("old version of format *.pl1");
-    const platform::Storage* game = games->openStorage(savedGameElementName(loadName));
-    if (!game) fatalError("can not open saved game", loadName);
-    LoadedGame loaded;
-    SessionState& s = session();
-    loaded.stat = {s.stat[0], s.stat[1], s.stat[2], s.stat[3], s.stat[4]};
-    AnmRegistry* registry = theLink.registry ? theLink.registry() : nullptr;
-    AnmRegistry scratch;
-    readSavedGame(*game, registry ? *registry : scratch, loaded);
-    s.startHour = loaded.env.hour;
-    s.weatherPhase = loaded.env.weatherPhase;
-    s.weatherValue = loaded.env.weatherValue;
-    for (size_t i = 0; i < loaded.stat.size(); ++i) s.stat[i] = loaded.stat[i];
-    return game;
-}
-
-void closeSavedGameForStart() {
-    startProfile.reset();
-}
-
 bool openSaveContext(const std::string& recordingName) {
     if (writeRecordingPreview(recordingName, previewRecord(0))) return true;
     warnSave("can not open context for saving game", recordingName);
     return false;
+}
+
+bool quickSaveUnlessReplaying() {
+    const int mode = gameOptions().recordingMode;
+    if (mode == kRecordReplay || mode == kRecordDemoReplay) return false;
+    return quickSave();
 }

@@ -117,6 +117,8 @@ bool deleteSavedGame(const std::string& name);
 // A single game saves under message 103 without the still picture; a
 // network game does nothing. Whether a save was written.
 bool quickSave();
+// VVK_QSAVE: a single game that is not a replay saves under message 103.
+bool quickSaveUnlessReplaying();
 
 // The current driver's saved games (empty without a readable profile).
 std::vector<std::string> currentSavedGames();
@@ -126,15 +128,6 @@ std::vector<std::string> currentSavedGames();
 // "Unable open file for player." with the path when the profile itself
 // does not open (missing, locked or damaged).
 bool checkCurrentSavedGame(const std::string& name);
-
-// The session's saved game at a world start: the current driver's profile
-// and its game of that name ("Unable open file for player.", "old version
-// of format *.pl1" and "can not open saved game" end the program), with
-// "env", "stat" and "anm" read into the session and the link's registry.
-// The storage stays open for the simulation's start until
-// `closeSavedGameForStart`.
-const platform::Storage* openSavedGameForStart(const char* loadName);
-void closeSavedGameForStart();
 
 // The preview of a recording, ".\<name>.mvp" with the stream "cont",
 // sampled from the screen (picture flag 0) when the recording starts. A

@@ -1,6 +1,7 @@
 // The session's world objects: registration, free ids, props and hooks.
 #include "game/session/world_objects.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -10,15 +11,15 @@
 #include "engine/matrix.h"
 #include "engine/warning_log.h"
 #include "game/app/game_options.h"
+#include "game/app/world_room_face.h"
 #include "game/session/game_session.h"
 #include "game/session/network_truck_ids.h"
 #include "game/session/prop_body.h"
 #include "game/session/session_tables.h"
 #include "game/session/vehicle_objects.h"
-#include "game/world/game_world.h"
-#include "game/world/mine_contacts.h"
 #include "moving/roadside_kinds.h"
 #include "moving/roadside_record.h"
+#include "net/net_world.h"
 #include "physics/car_tech.h"
 #include "physics/trash_tech.h"
 #include "render/group_nodes.h"
@@ -31,6 +32,15 @@
 #include "vehicles/vehicle/vehicle_type_nodes.h"
 
 namespace {
+
+void noteMineLoaded(int objectId) {
+    std::vector<int>& ids = loadedMineIds();
+    if (std::find(ids.begin(), ids.end(), objectId) == ids.end()) ids.push_back(objectId);
+}
+
+void noteMineUnloaded(int objectId) {
+    std::erase(loadedMineIds(), objectId);
+}
 
 constexpr int kIdsPerClass = AnmRegistry::kIdsPerClass;
 constexpr int kNumbersPerClass = AnmRegistry::kClassSize;
@@ -60,7 +70,8 @@ bool isPropClass(int cls) {
 // The trucks and semitrailers are built in the game's world room.
 VehicleObjectContext vehicleObjectContext() {
     VehicleObjectContext context;
-    context.world = gameWorld();
+    WorldRoomFace* room = worldRoom();
+    context.world = room ? room->netWorld() : nullptr;
     context.replaying = hookReplaying;
     context.networkGame = gameOptions().networkRole != kRoleSingle;
     context.keepsPlayerFlags = context.networkGame && networkWorldKind() == kWorldMtb;
@@ -391,8 +402,8 @@ int anmObjectLoadHook(AnmObject* object, int flag) {
     // Bound to its node in the room, the prop is drawn there through its
     // kind's switch nodes (a session without a world room draws nothing).
     qvNode* node = record.nodeName.empty() ? nullptr : findNodeIn(nullptr, record.nodeName.c_str());
-    if (GameWorld* world = gameWorld(); world && node && node->getType() == ntObjectRef)
-        prop->setBody(new PropBody(world, static_cast<qvObjectRef*>(node), *prop));
+    if (WorldRoomFace* room = worldRoom(); room && node && node->getType() == ntObjectRef)
+        prop->setBody(new PropBody(room->netWorld(), static_cast<qvObjectRef*>(node), *prop));
     if (cls == kClassMine) noteMineLoaded(object->id);
     return 1;
 }
@@ -570,4 +581,9 @@ int registerNetworkObject(AnmRegistry& registry, int id, const char* module, con
     }
     registry.setObjectData(registered, module, static_cast<int32_t>(bytes.size()), bytes.data());
     return registered;
+}
+
+std::vector<int>& loadedMineIds() {
+    static std::vector<int> ids;
+    return ids;
 }

@@ -221,3 +221,7 @@ constexpr const char* kNetworkCopterModel = "k50";
 // below 500.
 // Others are refused with a warning.
 bool acceptNetworkObjectId(int id);
+
+// The ids of the mines loaded in the world, kept by the world objects'
+// hooks (the mines' contacts trigger them).
+std::vector<int>& loadedMineIds();

@@ -6,11 +6,11 @@
 #include "ai/world/ai_cycle.h"
 #include "ai/world/ai_life_cycle.h"
 #include "game/app/game_options.h"
+#include "game/app/session_setup.h"
 #include "game/app/still_picture.h"
 #include "game/app/truck_settings.h"
 #include "game/front_end/front_end_hooks.h"
 #include "game/session/game_session.h"
-#include "game/session/session_setup.h"
 #include "platform/profile.h"
 
 namespace {

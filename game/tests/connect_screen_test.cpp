@@ -1,4 +1,4 @@
-#include "game/network/connect_screen.h"
+#include "game/network_pages/connect_screen.h"
 
 #include <gtest/gtest.h>
 

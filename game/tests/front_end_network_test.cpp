@@ -4,7 +4,7 @@
 // "127.0.0.1:<port>"), the guest is listed at the host, the host starts and
 // both stations reach the world's start. Beside it: the typed address,
 // join requests the host must refuse, and the connection screen.
-#include "game/network/front_end_network.h"
+#include "game/network_pages/front_end_network.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -21,12 +21,12 @@
 #include "game/app/station_names.h"
 #include "game/front_end/front_end_hooks.h"
 #include "game/front_end/game_screens.h"
+#include "game/front_end/join_address.h"
 #include "game/front_end/main_menu_screen.h"
 #include "game/front_end/popup_screen.h"
-#include "game/network/connect_screen.h"
-#include "game/network/host_screen.h"
-#include "game/front_end/join_address.h"
-#include "game/network/multiplayer_screen.h"
+#include "game/network_pages/connect_screen.h"
+#include "game/network_pages/host_screen.h"
+#include "game/network_pages/multiplayer_screen.h"
 #include "game/session/game_session.h"
 #include "game/session/player_session.h"
 #include "game/tests/screen_fixture.h"

@@ -1,7 +1,7 @@
 // The game application in a minimal game folder, headless: its start-up
 // (the room, the start-up resources, the fatal texts), the typed codes while
 // paused, the pause picture and Alt+F4.
-#include "game/app/game_app.h"
+#include "game/wiring/game_app.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +35,7 @@
 #include "testkit/temp_dir.h"
 #include "viewer/ffb_effects.h"
 #include "viewer/joystick.h"
+#include "game/app/force_slots.h"
 
 namespace {
 
@@ -416,7 +417,7 @@ TEST_F(GameAppTest, FrameStatisticsStandOverTheHeadUpDisplay) {
     ASSERT_NE(app->menuFont, nullptr);
     GameHooks hooks = stepHooks();
     hooks.drawOverlays = [] {
-        qvView* base = gameApp()->baseView;
+        qvView* base = application()->baseView;
         base->surface()->fillRect(
             {0, base->surface()->height() - 60, base->surface()->width(), base->surface()->height()}, 200);
     };

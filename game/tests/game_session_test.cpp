@@ -13,7 +13,7 @@
 #include "game/app/checked_message.h"
 #include "game/app/game_options.h"
 #include "game/app/truck_settings.h"
-#include "game/front_end/confirm_popup.h"
+#include "game/session/confirm_popup.h"
 #include "game/session/world_objects.h"
 #include "game/tests/screen_fixture.h"
 #include "platform/fs.h"

@@ -9,7 +9,7 @@
 #include "engine/world/system_view.h"
 #include "game/app/game_hooks.h"
 #include "game/hud/message_banner.h"
-#include "game/network/front_end_network.h"
+#include "game/network_pages/front_end_network.h"
 #include "game/session/game_session.h"
 #include "game/session/player_session.h"
 #include "game/tests/screen_fixture.h"

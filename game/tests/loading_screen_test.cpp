@@ -1,4 +1,4 @@
-#include "game/front_end/loading_screen.h"
+#include "game/session/loading_screen.h"
 
 #include <gtest/gtest.h>
 

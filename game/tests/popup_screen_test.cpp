@@ -9,7 +9,7 @@
 
 #include "game/app/station_names.h"
 #include "game/front_end/main_menu_screen.h"
-#include "game/session/session_setup.h"
+#include "game/app/session_setup.h"
 #include "game/tests/screen_fixture.h"
 #include "platform/window_messages.h"
 

@@ -15,6 +15,7 @@
 #include "game/saves/driver_profile.h"
 #include "game/saves/saved_game.h"
 #include "game/session/game_session.h"
+#include "game/session/saved_game_start.h"
 #include "game/tests/screen_fixture.h"
 #include "platform/fs.h"
 #include "platform/storage.h"

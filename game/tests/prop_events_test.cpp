@@ -20,6 +20,7 @@
 #include "engine/warning_log.h"
 #include "game/app/game_hooks.h"
 #include "game/app/game_options.h"
+#include "game/app/replayed_value.h"
 #include "game/links/game_event_services.h"
 #include "game/links/game_message_link.h"
 #include "game/network/game_message_codec.h"

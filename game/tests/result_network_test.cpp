@@ -10,11 +10,11 @@
 #include <thread>
 
 #include "game/app/game_options.h"
+#include "game/app/session_setup.h"
 #include "game/front_end/game_screens.h"
 #include "game/front_end/popup_screen.h"
 #include "game/in_game/result_screen.h"
-#include "game/network/connect_screen.h"
-#include "game/session/session_setup.h"
+#include "game/network_pages/connect_screen.h"
 #include "game/tests/screen_fixture.h"
 #include "net/event_packet.h"
 #include "testkit/guest_process.h"

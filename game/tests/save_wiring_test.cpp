@@ -16,11 +16,13 @@
 #include "game/app/game_options.h"
 #include "game/saves/driver_profile.h"
 #include "game/session/game_session.h"
+#include "game/session/recording_preview.h"
 #include "game/world/event_state.h"
 #include "platform/profile.h"
 #include "testkit/profile_writer.h"
 #include "testkit/sim_run.h"
 #include "testkit/temp_dir.h"
+#include "game/session/driver_look.h"
 
 namespace {
 

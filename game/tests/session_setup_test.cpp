@@ -1,5 +1,5 @@
 // The session setup record: its bytes, and records a guest must not take.
-#include "game/session/session_setup.h"
+#include "game/app/session_setup.h"
 
 #include <gtest/gtest.h>
 

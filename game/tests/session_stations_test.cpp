@@ -18,11 +18,17 @@
 namespace {
 
 // The session's questions answered over one side's gate for the life of
-// the object, as the game's link does once the world is built.
+// the object, as the session's wiring sets it once the world is built.
 class SeenFrom {
 public:
-    explicit SeenFrom(testkit::Side& side) : gate_(side.gate, packet_) { sessionGameLink().gate = &gate_; }
-    ~SeenFrom() { sessionGameLink().gate = nullptr; }
+    explicit SeenFrom(testkit::Side& side) : gate_(side.gate, packet_) {
+        sessionGameLink().gate = &gate_;
+        setSessionSimulationGate(&gate_);
+    }
+    ~SeenFrom() {
+        setSessionSimulationGate(nullptr);
+        sessionGameLink().gate = nullptr;
+    }
     SeenFrom(const SeenFrom&) = delete;
     SeenFrom& operator=(const SeenFrom&) = delete;
 
@@ -65,7 +71,7 @@ TEST(SessionStationsTest, EveryStationSharesOneOrderAndEachObjectHasOneHost) {
 }
 
 TEST(SessionStationsTest, WithoutANetworkGameTheStationHostsEverything) {
-    sessionGameLink().gate = nullptr;
+    setSessionSimulationGate(nullptr);
     EXPECT_TRUE(sessionStations().empty());
     EXPECT_EQ(sessionStationIndex(), 0);
     const StationShare share = sessionStationShare();

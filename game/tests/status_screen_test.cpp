@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/rules/hiring.h"
 #include "ai/world/ai_clock.h"
 #include "ai/world/ai_cycle.h"
 #include "ai/world/ai_player.h"

@@ -47,8 +47,12 @@ protected:
         registry->addClass(100);
         registry->addClass(101);
         registry->createStateMod("aa");
+        // The game's own services, as the session's wiring installs them.
+        setWorldEventServices(&gameEventServices());
+        setGameMessageServices(&gameMessageLink());
     }
     void TearDown() override {
+        setGameMessageServices(nullptr);
         setWorldEventServices(nullptr);
         worldEventState() = WorldEventState{};
         worldTables().parkings.clear();

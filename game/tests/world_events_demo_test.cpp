@@ -21,7 +21,7 @@
 #include "physics/car_v.h"
 #include "physics/tech_system.h"
 #include "render/collision_shape.h"
-#include "vehicles/traffic/traffic_lights.h"
+#include "vehicles/vehicle/traffic_lights.h"
 #include "viewer/tests/viewer_world_fixture.h"
 
 namespace {

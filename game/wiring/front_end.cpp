@@ -26,16 +26,9 @@
 #include "game/in_game/talk_screen.h"
 #include "game/in_game/wheel_screen.h"
 #include "game/links/saved_game_hooks.h"
-#include "game/network/connect_screen.h"
-#include "game/network/multiplayer_screen.h"
+#include "game/network_pages/connect_screen.h"
+#include "game/network_pages/multiplayer_screen.h"
 #include "viewer/input_config.h"
-
-SurfaceRect frontEndRectangle(int width, int height) {
-    const int left = std::max(0, (width - kFrontEndWidth) / 2);
-    const int top = std::max(0, (height - kFrontEndHeight) / 2);
-    return {left, top, std::min(width, left + kFrontEndWidth) - 1,
-            std::min(height, top + kFrontEndHeight) - 1};
-}
 
 qvView* createFrontEnd(qvSysAppl& app) {
     readGameOptions(kTruckIni, inputConfigCount);

@@ -9,9 +9,6 @@
 class qvSysAppl;
 class qvView;
 
-// The front end's rectangle on a display of the size (inclusive edges).
-SurfaceRect frontEndRectangle(int width, int height);
-
 // Registers the built pages and installs the main menu's creation in the
 // game's hooks; the options are read when the menu is built.
 void installFrontEnd();

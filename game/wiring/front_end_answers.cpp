@@ -7,13 +7,13 @@
 #include "engine/sys_appl.h"
 #include "engine/view.h"
 #include "game/app/fill_empty_hook.h"
-#include "game/app/game_app.h"
 #include "game/app/game_options.h"
 #include "game/front_end/front_end_hooks.h"
 #include "game/hud/cab_view.h"
 #include "game/hud/pager.h"
 #include "game/in_game/result_screen.h"
 #include "game/session/game_session.h"
+#include "game/wiring/game_app.h"
 #include "game/world/game_world.h"
 #include "render/engine_install.h"
 #include "render/palette.h"
@@ -54,7 +54,7 @@ void setDisplayMarker(int marker) {
 }
 
 void applyLoadPalette() {
-    GameApp* app = gameApp();
+    auto* app = dynamic_cast<GameApp*>(application());
     qvModule* startup = app ? app->startupResources() : nullptr;
     if (!startup || startup->paletteCount() == 0 || !app->baseView) return;
     Palette* palette = startup->palette(0);

@@ -33,14 +33,11 @@
 #include "vehicles/vehicle/vehicle.h"
 #include "viewer/player_viewer.h"
 #include "viewer/viewer.h"
+#include "game/session/driver_look.h"
 
 namespace {
 
 ReplayControlScreen* thePanel = nullptr;
-
-// The recording's preview is written on this frame of the room: the
-// world is drawn by then.
-constexpr int kPreviewFrame = 3;
 
 bool replaying() {
     const int mode = gameOptions().recordingMode;
@@ -123,20 +120,6 @@ bool simulationStreamSound(std::span<const uint8_t> bytes) {
     return savedStateFitsRoadFiles(roadFiles, bytes.data(), bytes.size(), fault);
 }
 
-bool quickSaveUnlessReplaying() {
-    if (replaying()) return false;
-    return quickSave();
-}
-
-bool writeRecordingPreview(int frameCounter) {
-    if (gameOptions().recordingMode != kRecordRecording || frameCounter != kPreviewFrame) return false;
-    // The preview sits beside the recording file: "<name>.tr" gets
-    // "<name>.mvp" (a refused name records to "tr.tr").
-    std::string name = recordingFileName(typedRecordingName().c_str());
-    if (name.size() > 3 && name.ends_with(kRecordingExtension)) name.resize(name.size() - 3);
-    return openSaveContext(name);
-}
-
 ReplayControlScreen* openReplayPanel(GameWorld& room) {
     closeReplayPanel();
     qvSysAppl* app = application();
@@ -156,30 +139,6 @@ ReplayControlScreen* replayPanel() {
 void closeReplayPanel() {
     if (ReplayControlScreen* panel = replayPanel()) dropScreen(panel);
     thePanel = nullptr;
-}
-
-DriverLook currentDriverLook() {
-    DriverLook look;
-    look.logo = readIniInt("EFFECTS", "logo", kDefaultLogo, kTruckIni);
-    look.photo = readIniInt("EFFECTS", "photo", kDefaultPhoto, kTruckIni);
-    look = checkedLook(look);
-    if (auto file = openDriverFile(currentDriverName(), kProfileRead))
-        if (const auto* bytes = file->root().readStream(kSettingsStream)) readSettingsStream(*bytes, look);
-    return checkedLook(look);
-}
-
-void applyDriverLook(const DriverLook& look) {
-    const PlayerId player = getLivePlayer();
-    if (player == noPlayer()) return;
-    AI_Player& record = playerRecord(player);
-    // The driver's logo is the company's: its slot is held so that no
-    // computer company draws it too.
-    auto& slots = simulationState().logoSlots;
-    if (record.logo >= 0 && record.logo < kLogoSlots && record.logo != look.logo)
-        slots[static_cast<size_t>(record.logo)] &= ~kLogoTaken;
-    record.logo = look.logo;
-    slots[static_cast<size_t>(look.logo)] |= kLogoTaken;
-    setPlayerImage(player, look.photo + 1);
 }
 
 void startSimulationWithDriver(const platform::Storage* storage, int flags, const AiStartSettings& settings) {

@@ -33,13 +33,6 @@ std::array<int, kStatWritten> sessionPlayerValues();
 // single game's road files as they stand now (loaded or not).
 bool simulationStreamSound(std::span<const uint8_t> bytes);
 
-// VVK_QSAVE: a single game that is not a replay saves under message 103.
-bool quickSaveUnlessReplaying();
-
-// The recording's preview: while a game is recorded, on the room's third
-// frame the screen goes into "<typed name>.mvp". Whether it was written.
-bool writeRecordingPreview(int frameCounter);
-
 // The replay panel over a replayed game: made, listed and opened when a
 // replay loads (null otherwise), and dropped when the game is left.
 ReplayControlScreen* openReplayPanel(GameWorld& room);
@@ -49,8 +42,3 @@ void closeReplayPanel();
 // The simulation's start, then (a new game, no saved state) the driver's
 // logo and photo + 1 given to this station's human player.
 void startSimulationWithDriver(const platform::Storage* storage, int flags, const AiStartSettings& settings);
-// The current driver's logo and photo: the profile's "settings", else
-// [EFFECTS] `logo` and `photo`; checked.
-struct DriverLook;
-DriverLook currentDriverLook();
-void applyDriverLook(const DriverLook& look);

@@ -32,6 +32,7 @@
 #include "game/front_end/single_game_screen.h"
 #include "game/hud/hud_overlays.h"
 #include "game/hud/info_task.h"
+#include "game/hud/message_banner.h"
 #include "game/hud/road_map.h"
 #include "game/in_game/esc_menu.h"
 #include "game/in_game/save_screens.h"
@@ -47,15 +48,17 @@
 #include "game/links/session_game_link.h"
 #include "game/links/viewer_wiring.h"
 #include "game/links/world_event_answers.h"
-#include "game/network/front_end_network.h"
 #include "game/network/mtb_start.h"
-#include "game/network/multiplayer_screen.h"
+#include "game/network/score_counters.h"
 #include "game/network/session_stations.h"
 #include "game/network/simulation_gate.h"
+#include "game/network_pages/front_end_network.h"
+#include "game/network_pages/multiplayer_screen.h"
 #include "game/saves/saved_game.h"
 #include "game/session/game_session.h"
 #include "game/session/network_truck_ids.h"
 #include "game/session/player_session.h"
+#include "game/session/saved_game_start.h"
 #include "game/session/session_links.h"
 #include "game/session/session_loading.h"
 #include "game/session/session_module.h"
@@ -86,7 +89,7 @@
 #include "vehicles/placement/anm_obj_store.h"
 #include "vehicles/placement/world_events.h"
 #include "vehicles/traffic/second_car.h"
-#include "vehicles/traffic/traffic_lights.h"
+#include "vehicles/vehicle/traffic_lights.h"
 #include "vehicles/vehicle/vehicle.h"
 #include "vehicles/vehicle/vehicle_frame.h"
 #include "vehicles/visuals/vehicle_lamps.h"
@@ -98,6 +101,11 @@
 #include "viewer/viewer_settings.h"
 
 namespace {
+
+// The race news' two figures go with the race result banner.
+void setRaceDisplay(int first, int second) {
+    if (MessageBanner* banner = currentBanner()) banner->setResultAmounts(first, second);
+}
 
 constexpr const char* kPlayerSettings = ".\\truck.ini";
 // [EFFECTS] switches are read as texts of this many characters.
@@ -429,6 +437,7 @@ void endSession() {
     SessionGameLink& link = sessionGameLink();
     link.world = nullptr;
     link.gate = nullptr;
+    setSessionSimulationGate(nullptr);
     uninstallRoomHooks();
     setCopterGameLink(nullptr);
     installVehicleGameLink(nullptr);
@@ -512,13 +521,19 @@ void buildSessionWorld() {
     SessionGameLink& link = sessionGameLink();
     link.world = room;
     link.gate = nullptr;
+    setSessionSimulationGate(nullptr);
     w.gate.reset();
     if (o.networkRole != kRoleSingle && room->station()) {
         w.gate = std::make_unique<SimulationGate>(room->station()->gate(), room->framePacket);
         link.gate = w.gate.get();
+        setSessionSimulationGate(w.gate.get());
     }
     installVehicleLinks(*room);
     installVehicleWiring(*room);
+    // The world's events show their banners on the head-up display.
+    WorldEventGame& events = worldEventGame();
+    events.showScreenMessage = showScreenMessage;
+    events.setRaceDisplay = setRaceDisplay;
     // The simulation's rules: its data files, the population of a new game
     // with the player's truck, and the players' work in every cycle.
     installAiRules();
@@ -661,6 +676,7 @@ void installSessionWiring() {
     fillEmptyHook(
         &PlayerSessionSteps::releaseTaskNodeArrays, p, +[] {});
     fillEmptyHook(&GameHooks::reopenRecording, gameHooks(), reopenSessionRecording);
+    fillEmptyHook(&GameHooks::addScore, gameHooks(), static_cast<void (*)(double)>(addScore));
     fillEmptyHook(
         &GameHooks::recordMode, gameHooks(), +[] { return gameOptions().recordingMode; });
     fillEmptyHook(

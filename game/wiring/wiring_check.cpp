@@ -93,9 +93,9 @@ std::vector<std::string> hookTableGaps() {
         table(
             gaps, "LifeCycleHooks", t,
             {HOOK(loadDataTables), HOOK(readGameSetup), HOOK(setRaceStartGate), HOOK(shuffleEntityModels),
-             HOOK(buildStationList), HOOK(resumeLoadedPlayers), HOOK(populateWorld), HOOK(placeStartPresents),
-             HOOK(markRaceAssembled), HOOK(setStartTimers), HOOK(updatePlayerRooms), HOOK(settlePlayers),
-             HOOK(gameStarted), HOOK(gameEnded)});
+             HOOK(buildStationList), HOOK(loadSavedState), HOOK(resumeLoadedPlayers), HOOK(populateWorld),
+             HOOK(placeStartPresents), HOOK(markRaceAssembled), HOOK(setStartTimers), HOOK(updatePlayerRooms),
+             HOOK(settlePlayers), HOOK(gameStarted), HOOK(gameEnded)});
     }
     {
         const FireballSpawners& t = fireballSpawners();
@@ -201,6 +201,7 @@ std::vector<std::string> hookTableGaps() {
                HOOK(openEscMenu),
                HOOK(worldMenuCommand),
                HOOK(triggerMine),
+               HOOK(addScore),
                HOOK(gameStateMessage),
                HOOK(createWorldObject),
                HOOK(addVehicleOrCopterObject)});

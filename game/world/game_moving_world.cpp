@@ -9,7 +9,6 @@
 #include "engine/anm_registry.h"
 #include "game/app/game_hooks.h"
 #include "game/app/truck_settings.h"
-#include "game/network/score_counters.h"
 #include "game/session/world_objects.h"
 #include "game/world/game_trees.h"
 #include "game/world/game_world.h"
@@ -226,7 +225,7 @@ void GameMovingWorld::makeDamageTable(_MovingBox& box) {
 }
 
 void GameMovingWorld::scoreCallback(int, float points) {
-    ::addScore(points);
+    if (auto addScore = gameHooks().addScore) addScore(points);
 }
 
 GameMovingWorld& gameMovingWorld() {

@@ -33,6 +33,7 @@
 #include "viewer/input_state.h"
 #include "viewer/joystick.h"
 #include "viewer/joystick_input.h"
+#include "viewer/tvcamera_monitor.h"
 
 namespace {
 
@@ -89,9 +90,14 @@ AnmRegistry* gameWorldRegistry() {
     return theWorld ? theWorld->anmRegistry() : nullptr;
 }
 
+void noteRoomSwitch() {
+    roomSwitchFrame = theWorld ? theWorld->tasks().frameCounter() : -1;
+}
+
 GameWorld::GameWorld(qvView* parent, const SurfaceRect& rect, const char* iniFile)
     : qvNetWorld(nullptr, iniFile, parent, rect) {
     theWorld = this;
+    setWorldRoom(this);
 }
 
 GameWorld::~GameWorld() {
@@ -100,6 +106,7 @@ GameWorld::~GameWorld() {
     // memory through the physics clock, the vehicles' world or the room's
     // effects. A room that was never left still has its effects made.
     if (theWorld == this) theWorld = nullptr;
+    if (worldRoom() == this) setWorldRoom(nullptr);
     if (roomEffects().room == this) {
         releaseModuleEffects();
         roomEffects().room = nullptr;

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "game/app/world_room_face.h"
 #include "net/net_world.h"
 #include "render/world_module.h"
 
@@ -41,11 +42,20 @@ constexpr int kWorldOverlays = 0x2;
 // guest.
 enum class NetworkRole { Single = 0, Host = 1, Guest = 2 };
 
-class GameWorld : public qvNetWorld {
+class GameWorld : public qvNetWorld, public WorldRoomFace {
 public:
     // Over `rect` of `parent`, with the network application's station.
     GameWorld(qvView* parent, const SurfaceRect& rect, const char* iniFile = nullptr);
     ~GameWorld() override;
+
+    // The room as the rooms below it see it; a held still picture turns its
+    // drawing and overlays off.
+    qvView* worldView() override { return this; }
+    qvNetWorld* netWorld() override { return this; }
+    void setWorldDraws(bool on) override {
+        gameFlags =
+            on ? gameFlags | kWorldDraws | kWorldOverlays : gameFlags & ~(kWorldDraws | kWorldOverlays);
+    }
 
     // Leaving the room.
     void close() override;
@@ -100,6 +110,9 @@ public:
 GameWorld* gameWorld();
 // That world's object registry (null without a world).
 AnmRegistry* gameWorldRegistry();
+// The world switched rooms (a vehicle change): the monitor finishes the
+// module load and sets the region's weather two frames later.
+void noteRoomSwitch();
 
 // Takes every child named "winkerGlow" off the group after the frame's
 // drawing: a vehicle's pooled light goes back to its pool, any other is

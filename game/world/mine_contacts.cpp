@@ -18,11 +18,6 @@ constexpr int kMineContactKind = 1;
 // The scale the vehicle's physics step puts on a mine's hit vector.
 constexpr float kHitScale = 25.0f;
 
-std::vector<int>& loadedMineIds() {
-    static std::vector<int> ids;
-    return ids;
-}
-
 }  // namespace
 
 bool reportMineUnderWheels(_Car_V& model, int wheels, float bodyMass, const std::vector<MinePlace>& mines) {
@@ -74,13 +69,4 @@ void* mineToken(int objectId) {
 
 void triggerMineByToken(void* token) {
     triggerMine(static_cast<int>(reinterpret_cast<intptr_t>(token)));
-}
-
-void noteMineLoaded(int objectId) {
-    std::vector<int>& ids = loadedMineIds();
-    if (std::find(ids.begin(), ids.end(), objectId) == ids.end()) ids.push_back(objectId);
-}
-
-void noteMineUnloaded(int objectId) {
-    std::erase(loadedMineIds(), objectId);
 }

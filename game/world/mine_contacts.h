@@ -45,7 +45,3 @@ void reportMineContacts();
 // takes it (installed with the world events' services).
 void* mineToken(int objectId);
 void triggerMineByToken(void* token);
-
-// The world objects' hooks keep the loaded mines' ids.
-void noteMineLoaded(int objectId);
-void noteMineUnloaded(int objectId);

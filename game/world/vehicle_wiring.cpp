@@ -6,7 +6,6 @@
 #include "engine/warning_log.h"
 #include "game/app/game_hooks.h"
 #include "game/app/game_options.h"
-#include "game/hud/message_banner.h"
 #include "game/session/session_links.h"
 #include "game/world/game_world.h"
 #include "platform/byte_reader.h"
@@ -17,7 +16,7 @@
 #include "vehicles/placement/world_vehicles.h"
 #include "vehicles/traffic/second_car.h"
 #include "vehicles/traffic/start_light.h"
-#include "vehicles/traffic/traffic_lights.h"
+#include "vehicles/vehicle/traffic_lights.h"
 #include "vehicles/vehicle/vehicle_game_link.h"
 #include "viewer/viewer.h"
 
@@ -51,11 +50,6 @@ void sendTrafficPhase(int phase, int) {
     sendGameState(w.room, w.phaseMessage, out.data());
 }
 
-// The race news' two figures go with the race result banner.
-void setRaceDisplay(int first, int second) {
-    if (MessageBanner* banner = currentBanner()) banner->setResultAmounts(first, second);
-}
-
 }  // namespace
 
 void installVehicleWiring(GameWorld& room) {
@@ -68,9 +62,6 @@ void installVehicleWiring(GameWorld& room) {
     h.createTrafficLight = createStartLight;
     setBlockedHorn(playBlockedHorn);
     setTrafficPhaseNotice(sendTrafficPhase);
-    WorldEventGame& events = worldEventGame();
-    events.showScreenMessage = showScreenMessage;
-    events.setRaceDisplay = setRaceDisplay;
 }
 
 void uninstallVehicleWiring() {

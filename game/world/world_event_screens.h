@@ -8,6 +8,17 @@
 
 #include <functional>
 
+// The result types `showResult` takes (the result screen, result_screen.h,
+// tells what each shows).
+constexpr int kResultLostTruck = 0;
+constexpr int kResultLostToRival = 1;
+constexpr int kResultWon = 2;
+constexpr int kResultNetworkGoal = 3;  // a player reached the goal, or the host restarts
+constexpr int kResultNetworkMainMenu = 4;
+constexpr int kResultLostAfterClip = 5;
+constexpr int kResultNetworkQuit = 6;
+constexpr int kResultTypes = 7;
+
 struct WorldEventScreens {
     // Opens the service screen over the world (the repair station's zone).
     std::function<void()> openServiceScreen = [] {};

@@ -1,7 +1,7 @@
 // The installed world event services.
 #include "game/world/world_event_services.h"
 
-#include "game/links/game_event_services.h"
+#include "physics/fatal_report.h"
 
 namespace {
 
@@ -10,7 +10,10 @@ WorldEventServices* installed = nullptr;
 }  // namespace
 
 WorldEventServices& worldEventServices() {
-    return installed ? *installed : gameEventServices();
+    // The session's wiring installs the game's own services at start: a
+    // program that asks before is wired wrongly, and says so.
+    if (!installed) fatalDynamicError("no world event services are installed");
+    return *installed;
 }
 
 void setWorldEventServices(WorldEventServices* services) {

@@ -4,9 +4,10 @@
 // queries and commands for the current player, the truck the viewer drives,
 // the weather task, the head-up display and the sounds. The dispatcher keeps
 // the rules (prices, laps, fines); the services only carry them out. The
-// game's own services (game_event_services.h) answer every member and are in
-// use unless another is installed; tests install a recording one
-// (testkit/recording_event_services.h).
+// game's own services (game_event_services.h) answer every member; the
+// session's wiring installs them at start, and asking before any is
+// installed ends the program. Tests install a recording one
+// (testkit/recording_event_services.h) or the game's own.
 #pragma once
 
 #include <string>

@@ -14,6 +14,7 @@
 #include "physics/fatal_report.h"
 #include "render/node.h"
 #include "render/overlay.h"
+#include "vehicles/helicopters/copter_hooks.h"
 #include "vehicles/helicopters/copter_record.h"
 #include "vehicles/helicopters/copter_world.h"
 #include "vehicles/helicopters/helicopter.h"
@@ -150,6 +151,7 @@ _Vehicle* buildFlownCopter(qvNetWorld* world, const CopterRecord& record, qvNode
     h->clearMotion();
     h->controls.owner = body;
     body->helicopter = h;
+    body->copterKeeper = &copterBodyKeeper();
     body->set_vehin_mode(kVehinHelicopter);
     fleet.controllers.push_back(std::move(controller));
     h->setVelocity(record.V);

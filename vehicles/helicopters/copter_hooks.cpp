@@ -13,6 +13,7 @@
 #include "vehicles/helicopters/copter_fleet.h"
 #include "vehicles/helicopters/copter_record.h"
 #include "vehicles/helicopters/helicopter.h"
+#include "vehicles/vehicle/copter_body_keeper.h"
 #include "vehicles/vehicle/vehicle.h"
 #include "vehicles/vehicle/vehicle_type_nodes.h"
 #include "vehicles/vehicle/wire_vectors.h"
@@ -118,6 +119,7 @@ int _Copter_load(AnmObject* object, int flags) {
                                    _Vehicle::ReplicaOf{record.bodyWord}, copterRoot)
                     : new _Vehicle(hooks.world, record.techIndex, room, record.M, copterRoot);
         body->copterReplica = 1;
+        body->copterKeeper = &copterBodyKeeper();
     } else if (hooks.controller) {
         // The helicopter is announced (to the other stations and to a
         // recording) under its registry id, from which a copy is made; its
@@ -185,4 +187,18 @@ void storeCopterRecord(_Vehicle& body) {
     const std::vector<uint8_t> bytes = serialiseCopterRecord(record);
     hooks.registry->setObjectData(id, object->module->name(), static_cast<int32_t>(bytes.size()),
                                   bytes.data());
+}
+
+namespace {
+
+class RecordKeeper final : public CopterBodyKeeper {
+public:
+    void bodyGoes(_Vehicle& body) override { storeCopterRecord(body); }
+};
+
+}  // namespace
+
+CopterBodyKeeper& copterBodyKeeper() {
+    static RecordKeeper keeper;
+    return keeper;
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 class AnmObject;
+class CopterBodyKeeper;
 class AnmRegistry;
 class qvNetWorld;
 class qvNode;
@@ -33,3 +34,6 @@ int _Copter_unload(AnmObject* object, int flags);
 // the state, target and radius of the controller that flew it, which goes
 // with the body.
 void storeCopterRecord(_Vehicle& body);
+// The keeper every helicopter body made here is given (`copterKeeper`): it
+// stores the body's record as it goes.
+CopterBodyKeeper& copterBodyKeeper();

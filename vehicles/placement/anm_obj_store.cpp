@@ -162,12 +162,6 @@ void storeSemitrailerRecord(_Vehicle& vehicle) {
     registry->setObjectData(vehicle.anmIndex, module, kAnmObjRecordSize, bytes.data());
 }
 
-void forgetCopyObject(_Vehicle& copy) {
-    AnmRegistry* registry = registryOf(copy);
-    AnmObject* object = registry && copy.anmIndex >= 0 ? registry->getObject(copy.anmIndex) : nullptr;
-    if (object) object->forgetLoaded(*registry, &copy);
-}
-
 void setAnmObjRecordPlace(AnmObject& object, const char* roomName, const qvMatrix& matrix,
                           const float* state) {
     if (!holdsPlacementRecord(object)) return;

@@ -24,11 +24,6 @@ void storeVehicleRecord(_Vehicle& vehicle);
 // and only when its object exists. Nothing outside a loaded module.
 void storeSemitrailerRecord(_Vehicle& vehicle);
 
-// A copy of another station's vehicle (or a replay's) that goes while its
-// object still holds it (its owner ended it): the object keeps the copy's
-// record as data, so the owner's next announcement makes the copy anew.
-void forgetCopyObject(_Vehicle& copy);
-
 // In the object's record: the room name (when given), the matrix and the
 // state block (when given). Nothing for a data block that is no placement
 // record.

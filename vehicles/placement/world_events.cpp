@@ -26,6 +26,7 @@
 #include "render/overlay.h"
 #include "vehicles/placement/anm_obj_record.h"
 #include "vehicles/placement/anm_obj_store.h"
+#include "vehicles/traffic/player_sync.h"
 #include "vehicles/traffic/race_lanes.h"
 #include "vehicles/traffic/second_car.h"
 #include "vehicles/vehicle/vehicle.h"
@@ -58,7 +59,6 @@ static_assert(offsetof(RaceResult, loss) == offsetof(DeliveryReport, loss));
 WorldEventGame theGame;
 int truckCounter = 0;
 int localTruckId = -1;
-PlayerId absentPlayer = noPlayer();
 
 PlayerId currentPlayer() {
     GameLink* link = gameLink();
@@ -133,7 +133,7 @@ int announce(PlayerId player, const AI_Player& p) {
         registry.createObject(id, road.moduleName);
         if (local && theGame.announceLocalPlayer) theGame.announceLocalPlayer(player);
         if (theGame.liveAbsent && p.kind == kKindAI) {
-            absentPlayer = player;
+            setAbsentLivePlayer(player);
             if (theGame.placeView) theGame.placeView(&m, road.moduleName, road.roomName);
         }
         GetPlayerData data;
@@ -180,7 +180,7 @@ int moved(PlayerId player, const AI_Player& p) {
     setAnmObjRecordPlace(*object, road.roomName, m, nullptr);
     if (!isModuleName(road.moduleName) || registry.bindObject(road.moduleName, object, 1) < 0)
         fatalDynamicError((std::string("can't attach to module ") + road.moduleName).c_str());
-    if (theGame.liveAbsent && player == absentPlayer && theGame.placeView) {
+    if (theGame.liveAbsent && player == absentLivePlayer() && theGame.placeView) {
         const qvMatrix camera = getOrientation(getPositionId(player));
         theGame.placeView(&camera, road.moduleName, road.roomName);
     }
@@ -305,14 +305,10 @@ void setLocalPlayerTruckId(int truckId) {
     localTruckId = truckId;
 }
 
-PlayerId absentLivePlayer() {
-    return absentPlayer;
-}
-
 void resetWorldEvents() {
     truckCounter = 0;
     localTruckId = -1;
-    absentPlayer = noPlayer();
+    setAbsentLivePlayer(noPlayer());
 }
 
 int onWorldEvent(PlayerId player, int kind, void* data) {

@@ -83,13 +83,12 @@ constexpr int kRaceNewsMessage = 5;
 // upon, -1 otherwise.
 int onPresentEvent(PresentId present, int kind);
 
-// The truck id of the local live player (-1 before it is announced); the
+// The truck id of the local live player (-1 before it is announced), the
 // computer player whose truck stands in for the absent live player
-// ([EFFECTS] `live_absent`); the counter of new trucks. All start again
-// with a new game.
+// (`absentLivePlayer`, player_sync.h) and the counter of new trucks all
+// start again with a new game.
 int localPlayerTruckId();
 // The local player drives another truck from now on (a take-over of an
 // employed driver's vehicle).
 void setLocalPlayerTruckId(int truckId);
-PlayerId absentLivePlayer();
 void resetWorldEvents();

@@ -110,7 +110,8 @@ int _LorryVehicle::reparent(qvNode* room, const char* moduleName) {
 
 // ---- car
 
-_CarVehicle::_CarVehicle(qvNetWorld* world, _SecondCar* car, PlayerId player_) : _Vehicle(world, car, 0, 0) {
+_CarVehicle::_CarVehicle(qvNetWorld* world, _SecondCar* car, PlayerId player_)
+    : _ChaserVehicle(world, car, 0, 0) {
     player = player_;
     if (player_ != noPlayer()) playerKind = kindOf(player_);
     bindVehicleToPlayer(*this, *car, player_);

@@ -14,6 +14,7 @@
 #include "ai/world/ai_ids.h"
 #include "vehicles/coupling/semitrailer.h"
 #include "vehicles/coupling/tractor.h"
+#include "vehicles/traffic/police_car.h"
 #include "vehicles/vehicle/vehicle.h"
 
 class _SecondCar;
@@ -40,7 +41,7 @@ public:
     int renderNode(int flags, RenderContext* context) override;
 };
 
-class _CarVehicle : public _Vehicle {
+class _CarVehicle : public _ChaserVehicle {
 public:
     _CarVehicle(qvNetWorld* world, _SecondCar* car, PlayerId player);
     ~_CarVehicle() override;
@@ -51,11 +52,6 @@ public:
     // A police car shows its light bar while it chases.
     int renderNodeAt(int flags, const qvMatrix& matrix, const qvMatrix& reference,
                      RenderContext* context) override;
-
-    // The kind of its player when it was made (5 police, 6 racketeers).
-    int playerKind = 0;
-    // Seconds spent chasing the local player's truck.
-    double chaseTime = 0;
 };
 
 class _TractorVehicle : public _VEH_Tractor {

@@ -1,6 +1,6 @@
 // The crossings' light cycle and what a simulation vehicle learns from the
 // zones it meets.
-#include "vehicles/traffic/traffic_lights.h"
+#include "vehicles/vehicle/traffic_lights.h"
 
 #include "ai/world/ai_player.h"
 #include "ai/world/player_list.h"

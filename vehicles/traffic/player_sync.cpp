@@ -7,6 +7,7 @@
 #include "ai/rules/game_commands.h"
 #include "ai/rules/player_accessors.h"
 #include "ai/rules/present_data.h"
+#include "ai/rules/reported_places.h"
 #include "ai/world/ai_player.h"
 #include "ai/world/game_link.h"
 #include "ai/world/player_list.h"
@@ -20,7 +21,6 @@
 #include "ai/world/world_walkers.h"
 #include "engine/game_clock.h"
 #include "render/node.h"
-#include "vehicles/placement/world_events.h"
 #include "vehicles/traffic/offences.h"
 #include "vehicles/traffic/race_lanes.h"
 #include "vehicles/traffic/second_car.h"
@@ -40,6 +40,7 @@ constexpr int kPresentBlock = 231;
 constexpr double kPresentHitShare = 0.1;
 
 _Vehicle* theStartVehicle = nullptr;
+PlayerId absentPlayer = noPlayer();
 
 qvVector unitOr(const qvVector& v, const qvVector& fallback) {
     const float l = length(v);
@@ -133,6 +134,14 @@ _Vehicle* startVehicle() {
 
 void setStartVehicle(_Vehicle* vehicle) {
     theStartVehicle = vehicle;
+}
+
+PlayerId absentLivePlayer() {
+    return absentPlayer;
+}
+
+void setAbsentLivePlayer(PlayerId player) {
+    absentPlayer = player;
 }
 
 bool isNearLocalVehicle(const _Vehicle& vehicle) {

@@ -35,3 +35,8 @@ void switchToPhysics(_Vehicle& vehicle, PlayerId player, uint32_t& flags, int ma
 // The vehicle the player's viewer is attached to when the game starts.
 _Vehicle* startVehicle();
 void setStartVehicle(_Vehicle* vehicle);
+// The computer player whose truck stands in for the absent live player
+// ([EFFECTS] `live_absent`): its vehicle becomes the start vehicle. None
+// until the world's events name one.
+PlayerId absentLivePlayer();
+void setAbsentLivePlayer(PlayerId player);

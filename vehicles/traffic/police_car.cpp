@@ -13,7 +13,6 @@
 #include "net/net_world.h"
 #include "platform/crt.h"
 #include "vehicles/helicopters/helicopter.h"
-#include "vehicles/placement/world_vehicles.h"
 #include "vehicles/traffic/offences.h"
 #include "vehicles/traffic/second_car.h"
 #include "vehicles/vehicle/vehicle_game_link.h"
@@ -64,7 +63,7 @@ float speedOf(const _Vehicle& v) {
     return length(v.V);
 }
 
-void shoot(_CarVehicle& car, const Chase& c, float spread) {
+void shoot(_ChaserVehicle& car, const Chase& c, float spread) {
     const qvVector from = car.getM().row[3];
     const qvVector dir = policeShotDirection(from, c.truck->getM().row[3], platform::crtRand(), spread);
     shootBullet(car.getRoom(), from, from + kShotReach * dir, &car, kShotPower);
@@ -76,7 +75,7 @@ AI_Player* currentPlayerRecord(const Chase& c) {
     return findPlayerRecord(current != noPlayer() ? current : c.truck->player);
 }
 
-void radar(_CarVehicle& car, Chase& c) {
+void radar(_ChaserVehicle& car, Chase& c) {
     const double limit = querySpeedLimit(car.player);
     if (c.dist < kChaseRange) c.truck->radarWarning = c.dist * kRadarWarningScale;
     int& s = c.truck->pursuitState;
@@ -91,7 +90,7 @@ void radar(_CarVehicle& car, Chase& c) {
 
 // The chaser stays beside the truck and drives against the road's sense
 // when that brings it to the truck.
-void againstRoadAndHold(_CarVehicle& car, Chase& c) {
+void againstRoadAndHold(_ChaserVehicle& car, Chase& c) {
     qvVector t;
     if (findPlayerRecord(car.player)) t = rotate(getTangent(getPositionId(car.player)), c.truck->getInvM());
     const float d = dot(t, c.rel);
@@ -102,7 +101,7 @@ void againstRoadAndHold(_CarVehicle& car, Chase& c) {
         c.own->driveFlags |= kDriveHoldNear;
 }
 
-void releaseRadarPost(_CarVehicle& car, const Chase& c, uint32_t flags) {
+void releaseRadarPost(_ChaserVehicle& car, const Chase& c, uint32_t flags) {
     if (!(flags & kPlayerAmbushed)) return;
     const qvVector r = car.getInvM().transformPoint(c.truck->getM().row[3]);
     if (r.y > 0 && length(r) < kReleaseRange) releaseAmbushPlayer(car.player);
@@ -112,7 +111,7 @@ bool standingTogether(const Chase& c) {
     return c.dist < kStopRange && c.ownSpeed < kStandingSpeed && c.truckSpeed < kStandingSpeed;
 }
 
-void policeChase(_CarVehicle& car, Chase& c, uint32_t flags) {
+void policeChase(_ChaserVehicle& car, Chase& c, uint32_t flags) {
     VehicleGameLink& link = vehicleGameLink();
     int& s = c.truck->pursuitState;
     double& T = c.truckCar->pursuitTimer;
@@ -150,7 +149,7 @@ void policeChase(_CarVehicle& car, Chase& c, uint32_t flags) {
 
 // False when the racketeers have nothing against the player: the car then
 // goes on as any other.
-bool racketeerChase(_CarVehicle& car, Chase& c, uint32_t flags) {
+bool racketeerChase(_ChaserVehicle& car, Chase& c, uint32_t flags) {
     const AI_Player* record = currentPlayerRecord(c);
     const bool owed =
         record && (record->violations.racketeerClaim.amount > 0 || record->violations.racketeerMark);
@@ -183,7 +182,7 @@ bool racketeerChase(_CarVehicle& car, Chase& c, uint32_t flags) {
     return true;
 }
 
-void standDown(_CarVehicle& car, _SecondCar& own) {
+void standDown(_ChaserVehicle& car, _SecondCar& own) {
     own.againstRoad = 0;
     car.policeAlarm = 0;
     own.driveFlags &= ~kDriveDisabled;
@@ -213,7 +212,7 @@ qvVector policeShotDirection(const qvVector& from, const qvVector& target, int d
     return rotate(dir, rotationZ(angle));
 }
 
-void runPoliceCar(_CarVehicle& car, uint32_t flags) {
+void runPoliceCar(_ChaserVehicle& car, uint32_t flags) {
     _SecondCar* own = secondCarOf(car);
     if (!own) return;
     Chase c;

@@ -14,8 +14,20 @@
 #include <cstdint>
 
 #include "engine/math.h"
+#include "vehicles/vehicle/vehicle.h"
 
-class _CarVehicle;
+// A car that may chase the local player's truck: a vehicle with the kind
+// of its player when it was made and its chase timer (the world's cars,
+// `_CarVehicle`, are made on it).
+class _ChaserVehicle : public _Vehicle {
+public:
+    using _Vehicle::_Vehicle;
+
+    // The kind of its player when it was made (5 police, 6 racketeers).
+    int playerKind = 0;
+    // Seconds spent chasing the local player's truck.
+    double chaseTime = 0;
+};
 
 // A police car's drive flags on its computer driver.
 constexpr int kDriveDisabled = 0x1;  // too damaged to drive on
@@ -48,4 +60,4 @@ constexpr float kRacketeerSpread = 0.0031415926f;
 
 // The car's police and racketeer behaviour for this frame, between its
 // player's wishes and its own step; `flags` are its player's flags.
-void runPoliceCar(_CarVehicle& car, uint32_t flags);
+void runPoliceCar(_ChaserVehicle& car, uint32_t flags);

@@ -3,19 +3,28 @@
 
 #include <cstdio>
 
+#include "engine/anm_registry.h"
 #include "net/net_world.h"
 #include "net/replica_table.h"
 #include "physics/car_v.h"
 #include "physics/fatal_report.h"
 #include "physics/physics_clock.h"
 #include "render/overlay.h"
-#include "vehicles/helicopters/copter_hooks.h"
-#include "vehicles/placement/anm_obj_store.h"
+#include "vehicles/vehicle/copter_body_keeper.h"
 #include "vehicles/vehicle/vehicle_type_nodes.h"
 
 ListHead vehicleList = nullptr;
 
 namespace {
+
+// A copy of another station's vehicle (or a replay's) that goes while its
+// object still holds it (its owner ended it): the object keeps the copy's
+// record as data, so the owner's next announcement makes the copy anew.
+void forgetCopyObject(_Vehicle& copy) {
+    AnmRegistry* registry = copy.world ? copy.world->anmRegistry() : nullptr;
+    AnmObject* object = registry && copy.anmIndex >= 0 ? registry->getObject(copy.anmIndex) : nullptr;
+    if (object) object->forgetLoaded(*registry, &copy);
+}
 
 _Car_V* requireModel(_Car_V* model) {
     if (!model) fatalDynamicError("_Vehicle::_Vehicle()  cv==NULL");
@@ -107,7 +116,7 @@ _Vehicle::~_Vehicle() {
     if (detachCallback) detachCallback(0);
     VehicleTypeNodes& type = vehicleTypeNodes[techIndex];
     if (isHelicopter()) {
-        storeCopterRecord(*this);
+        if (copterKeeper) copterKeeper->bodyGoes(*this);
         VehicleGlobalNodes& g = vehicleGlobalNodes;
         if (g.copterBodies > 0 && --g.copterBodies == 0 && g.copterCluster) g.copterCluster->unload();
     } else {

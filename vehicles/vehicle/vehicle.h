@@ -34,6 +34,7 @@
 #include "vehicles/vehicle/vehicle_readouts.h"
 #include "vehicles/vehicle/vehicle_zone_events.h"
 
+class CopterBodyKeeper;
 class _Car_V;
 class RenderContext;
 struct NodeEventRecord;
@@ -445,8 +446,10 @@ public:
     // The police pursuit level: written by the simulation and the police
     // cars, read and raised by the helicopters.
     int pursuitLevel = 0;
-    int copterNumber = 0;    // the helicopter's object number within its block
-    int copterReplica = 0;   // a copy of another station's helicopter
+    int copterNumber = 0;   // the helicopter's object number within its block
+    int copterReplica = 0;  // a copy of another station's helicopter
+    // The room that made this helicopter body, told as it goes (not owned).
+    CopterBodyKeeper* copterKeeper = nullptr;
     int copterBodyWord = 0;  // handed back unchanged when the body is rebuilt
     // Called with 0 when the vehicle is destroyed (the viewer sets it).
     void (*detachCallback)(int) = nullptr;

@@ -8,7 +8,7 @@
 #include "ai/world/ai_player.h"
 #include "ai/world/player_list.h"
 #include "physics/hit_records.h"
-#include "vehicles/traffic/traffic_lights.h"
+#include "vehicles/vehicle/traffic_lights.h"
 #include "vehicles/vehicle/vehicle.h"
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "ai/rules/player_creation.h"
 #include "ai/rules/player_removal.h"
+#include "ai/rules/reported_places.h"
 #include "ai/rules/tests/players_fixture.h"
 #include "ai/world/periodic_tasks.h"
 #include "ai/world/player_placement.h"

@@ -7,6 +7,7 @@
 
 #include "ai/rules/fines.h"
 #include "ai/rules/obstacles.h"
+#include "ai/rules/reported_places.h"
 #include "ai/world/ai_player.h"
 #include "ai/world/module_section_records.h"
 #include "ai/world/player_list.h"

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "ai/rules/hiring.h"
 #include "ai/rules/tests/order_world_fixture.h"
 #include "ai/world/ai_cycle.h"
 #include "ai/world/ai_life_cycle.h"

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "ai/rules/saved_state_apply.h"
 #include "ai/world/ai_clock.h"
 #include "ai/world/ai_cycle.h"
 #include "ai/world/ai_task.h"
@@ -78,6 +79,10 @@ LifeCycleHooks recordingHooks() {
     };
     h.setRaceStartGate = [](int n) { calls.push_back("gate " + std::to_string(n)); };
     h.buildStationList = [] { calls.push_back("stations"); };
+    h.loadSavedState = [](const platform::Storage& storage) {
+        calls.push_back("load");
+        loadAiState(storage);
+    };
     h.resumeLoadedPlayers = [] { calls.push_back("resume"); };
     h.populateWorld = [] { calls.push_back("populate"); };
     h.placeStartPresents = [] { calls.push_back("presents"); };
@@ -227,8 +232,8 @@ TEST_F(RoomTest, SavedStatesAndNetworkFlags) {
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {0, false, true, {"setup", "gate 1", "resume", "timers loaded"}},
-        {3, true, true, {"setup", "gate 1", "stations", "resume", "timers loaded"}},
+        {0, false, true, {"setup", "gate 1", "load", "resume", "timers loaded"}},
+        {3, true, true, {"setup", "gate 1", "load", "stations", "resume", "timers loaded"}},
         // A client does not read the storage but still counts as a loaded game.
         {1, true, false, {"setup", "gate 1", "stations", "populate", "presents", "timers loaded"}},
     };
@@ -240,6 +245,15 @@ TEST_F(RoomTest, SavedStatesAndNetworkFlags) {
         EXPECT_EQ(simulationState().uniqueNameCounter, c.mayLoad ? 77u : 0u);
         EXPECT_EQ(calls, c.calls) << "flags " << c.flags;
     }
+}
+
+TEST_F(RoomTest, AStartWithAStorageAndNoReaderOfItEndsTheProgram) {
+    LifeCycleHooks hooks = recordingHooks();
+    hooks.loadSavedState = nullptr;
+    installLifeCycleHooks(hooks);
+    platform::Storage storage;
+    ASSERT_EQ(storage.writeStream(kSavedStateStream, writeSavedState()), platform::kStorageOk);
+    EXPECT_EXIT(startAI(&storage, 0, nullptr), ::testing::ExitedWithCode(1), "");
 }
 
 TEST_F(RoomTest, StartTakesTheClockAndTheSettings) {

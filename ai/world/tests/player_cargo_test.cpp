@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ai/rules/competition.h"
 #include "ai/world/ai_clock.h"
 #include "ai/world/ai_cycle.h"
 #include "ai/world/player_list.h"

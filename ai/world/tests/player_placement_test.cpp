@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "ai/rules/reported_places.h"
 #include "ai/world/parking_records.h"
 #include "ai/world/player_list.h"
 #include "ai/world/position_search.h"

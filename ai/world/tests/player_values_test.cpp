@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "ai/rules/player_trade.h"
 #include "ai/world/ai_clock.h"
 #include "ai/world/ai_task.h"
 #include "ai/world/game_link_tasks.h"

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ai/rules/data_tables.h"
 #include "ai/world/ai_life_cycle.h"
-#include "ai/world/data_tables.h"
 #include "ai/world/game_config.h"
 #include "physics/car_tech.h"
 #include "physics/tech_file.h"

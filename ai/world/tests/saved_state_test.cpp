@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 
+#include "ai/rules/saved_state_apply.h"
 #include "ai/world/ai_clock.h"
 #include "ai/world/ai_cycle.h"
 #include "ai/world/ai_life_cycle.h"

@@ -1,4 +1,4 @@
-#include "game/front_end/confirm_popup.h"
+#include "game/session/confirm_popup.h"
 
 #include <string>
 #include <tuple>

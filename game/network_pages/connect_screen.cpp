@@ -1,5 +1,5 @@
 // The connection screen.
-#include "game/network/connect_screen.h"
+#include "game/network_pages/connect_screen.h"
 
 #include <string>
 
@@ -9,7 +9,7 @@
 #include "engine/sys_appl.h"
 #include "engine/view_surface.h"
 #include "engine/warning_log.h"
-#include "game/app/game_app.h"
+#include "game/app/force_slots.h"
 #include "game/app/station_names.h"
 #include "game/app/still_picture.h"
 #include "game/front_end/game_screens.h"

@@ -1,5 +1,5 @@
 // The loading screen's pictures and drawing.
-#include "game/front_end/loading_screen.h"
+#include "game/session/loading_screen.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // The host page.
-#include "game/network/host_screen.h"
+#include "game/network_pages/host_screen.h"
 
 #include <algorithm>
 
@@ -7,12 +7,12 @@
 #include "engine/ini.h"
 #include "engine/scroll_bar.h"
 #include "game/app/game_options.h"
+#include "game/app/session_setup.h"
 #include "game/app/truck_settings.h"
 #include "game/front_end/main_menu_screen.h"
 #include "game/front_end/page_widgets.h"
 #include "game/front_end/popup_screen.h"
 #include "game/front_end/screen_factories.h"
-#include "game/session/session_setup.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The sample world loaded and started as the game loads and starts it,
 // with every data file read through the steps of the life cycle: its
 // towns, their distance table, the other tables and the vehicle pools.
-#include "ai/world/data_tables.h"
+#include "ai/rules/data_tables.h"
 
 #include <gtest/gtest.h>
 

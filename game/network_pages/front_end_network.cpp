@@ -1,5 +1,5 @@
 // The front end's network steps.
-#include "game/network/front_end_network.h"
+#include "game/network_pages/front_end_network.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,6 +11,7 @@
 #include "engine/warning_log.h"
 #include "game/app/fill_empty_hook.h"
 #include "game/app/game_hooks.h"
+#include "game/app/session_setup.h"
 #include "game/app/station_names.h"
 #include "game/app/truck_settings.h"
 #include "game/front_end/front_end_hooks.h"
@@ -20,10 +21,9 @@
 #include "game/front_end/popup_screen.h"
 #include "game/hud/message_banner.h"
 #include "game/hud/pager.h"
-#include "game/network/multiplayer_screen.h"
+#include "game/network_pages/multiplayer_screen.h"
 #include "game/session/game_session.h"
 #include "game/session/player_session.h"
-#include "game/session/session_setup.h"
 #include "game/session/world_start.h"
 #include "net/event_packet.h"
 #include "net/net_station.h"

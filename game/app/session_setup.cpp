@@ -1,5 +1,5 @@
 // The session setup record.
-#include "game/session/session_setup.h"
+#include "game/app/session_setup.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The multiplayer page.
-#include "game/network/multiplayer_screen.h"
+#include "game/network_pages/multiplayer_screen.h"
 
 #include <cstdio>
 #include <cstring>
@@ -12,8 +12,8 @@
 #include "game/front_end/page_widgets.h"
 #include "game/front_end/popup_screen.h"
 #include "game/front_end/screen_factories.h"
-#include "game/network/front_end_network.h"
-#include "game/network/host_screen.h"
+#include "game/network_pages/front_end_network.h"
+#include "game/network_pages/host_screen.h"
 #include "net/net_station.h"
 #include "net/network_gate.h"
 #include "physics/car_tech.h"

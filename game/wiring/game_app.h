@@ -11,10 +11,9 @@
 #include <memory>
 
 #include "engine/view_surface.h"
+#include "game/app/game_app_face.h"
 #include "net/net_app.h"
 
-class FfbEffect;
-class GameWorld;
 class RoomEffectsLink;
 class qvCamera;
 class qvModule;
@@ -30,17 +29,7 @@ constexpr const char* kMenuPicture = "screen2.txr";
 constexpr const char* kEventMovie = "\\trirr.bne";
 constexpr int kEventMovieMode = 2;
 
-// The force-feedback effects the driving code plays, in slot order: the
-// off-road rumble, the centring spring, the damper, two constant forces and
-// the bounce. Empty without a force-feedback device.
-constexpr int kForceSlots = 6;
-extern FfbEffect* forceSlots[kForceSlots];
-
-// Sends the force-feedback device "continue all" (resume non-zero) or
-// "pause all": the screens over a running game pause the effects.
-void notifyMenuOverGame(int resume);
-
-class GameApp : public qvNetApp {
+class GameApp : public qvNetApp, public GameAppFace {
 public:
     GameApp();
     ~GameApp() override;
@@ -54,15 +43,12 @@ public:
     void requestQuit() override { quitFlag = 1; }
     void keyWhilePaused(int key) override;
 
-    GameWorld* world() const { return world_; }
-    qvModule* startupResources() const { return startupResources_; }
-    // "screen2.txr" of the start-up resources (null when it has none).
-    void* menuPicture() const { return menuPicture_; }
-    const SurfaceRect& roomRect() const { return roomRect_; }
-    // The space that carries the driver's cab (placed by the cab view; a
-    // zero matrix until then) and the cab view's camera on it.
-    qvSpace* cabSpace() const { return cabSpace_.get(); }
-    qvCamera* cabCamera() const { return cabCamera_.get(); }
+    GameWorld* world() const override { return world_; }
+    qvModule* startupResources() const override { return startupResources_; }
+    void* menuPicture() const override { return menuPicture_; }
+    const SurfaceRect& roomRect() const override { return roomRect_; }
+    qvSpace* cabSpace() const override { return cabSpace_.get(); }
+    qvCamera* cabCamera() const override { return cabCamera_.get(); }
 
 private:
     void openJoysticks();
@@ -80,6 +66,3 @@ private:
     // What the world's effects ask of the room, installed at start-up.
     std::unique_ptr<RoomEffectsLink> effectsLink_;
 };
-
-// The running game's application (null when the application is another).
-GameApp* gameApp();

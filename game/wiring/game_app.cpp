@@ -1,5 +1,5 @@
 // The game application's start-up and frame.
-#include "game/app/game_app.h"
+#include "game/wiring/game_app.h"
 
 #include <strings.h>
 
@@ -10,6 +10,7 @@
 #include "engine/game_clock.h"
 #include "engine/warning_log.h"
 #include "game/app/cheat_codes.h"
+#include "game/app/force_slots.h"
 #include "game/app/game_hooks.h"
 #include "game/app/still_picture.h"
 #include "game/app/truck_settings.h"
@@ -31,8 +32,6 @@
 #include "viewer/input_state.h"
 #include "viewer/joystick.h"
 #include "viewer/joystick_input.h"
-
-FfbEffect* forceSlots[kForceSlots] = {};
 
 namespace {
 
@@ -67,10 +66,6 @@ void afterAcquire(int acquired) {
 }
 
 }  // namespace
-
-void notifyMenuOverGame(int resume) {
-    joySendFFBCommand(resume ? kFfbContinue : kFfbPause);
-}
 
 GameApp::GameApp() : qvNetApp("truck.ini", nullptr) {}
 
@@ -137,10 +132,6 @@ void GameApp::createCabSpace() {
     cabCamera_->xpyramid = cabCamera_->ypyramid = 1.0f;
 }
 
-GameApp* gameApp() {
-    return dynamic_cast<GameApp*>(application());
-}
-
 void GameApp::readStartupResources() {
     std::FILE* file = platform::openFile(kStartupResources, "rb");
     if (!file) fatalDynamicError(kNoLoadRes);
@@ -202,7 +193,7 @@ void GameApp::drawOverlay() {
         baseView->surface()->fillRect({0, 0, width, height}, 0);
     clearReleasedControls(inputState);
     if (joystickActive) readJoystickIntoInput(gameTime());
-    drawRoadViewOverlay(*this);
+    drawRoadViewOverlay(*this, world_);
     if (hooks.drawOverlays) hooks.drawOverlays();
     // The engine's frame statistics come last: the head-up display's
     // message strip along the bottom would otherwise cover their lines, and

@@ -1,5 +1,5 @@
 // The data-file steps of loading a world and starting a game.
-#include "ai/world/data_tables.h"
+#include "ai/rules/data_tables.h"
 
 #include "ai/rules/parking_places.h"
 #include "ai/rules/town_links.h"

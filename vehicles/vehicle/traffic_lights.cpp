@@ -1,5 +1,5 @@
 // The crossings' light cycle.
-#include "vehicles/traffic/traffic_lights.h"
+#include "vehicles/vehicle/traffic_lights.h"
 
 #include <cmath>
 
