@@ -64,6 +64,9 @@ void SampleCanvas::pointer(int cx, int cy, int radius, double degrees, uint16_t 
     // The base corners sit 140 degrees round from the point on a circle
     // of 0.7 of the point's: the base lies half the radius behind the
     // centre and is 0.9 of it wide, so the point stays the farthest part.
+    // The back is cut in half way to the centre, a dart: a plain triangle this small
+    // reads as pointing either way, and at a slant its base corners look
+    // like its point.
     constexpr double kBaseAngle = 140.0 * 3.14159265358979 / 180.0;
     constexpr double kBaseReach = 0.7;
     const double a = degrees * 3.14159265358979 / 180.0;
@@ -76,7 +79,9 @@ void SampleCanvas::pointer(int cx, int cy, int radius, double degrees, uint16_t 
             const double along = dx * fx + dy * fy;
             const double across = -dx * fy + dy * fx;
             if (along < base || along > tip) continue;
-            if (std::fabs(across) <= halfBase * (tip - along) / (tip - base)) put(cx + dx, cy + dy, colour);
+            const double side = std::fabs(across);
+            if (halfBase > 0 && along < base * (0.5 + 0.5 * side / halfBase)) continue;  // the cut-in back
+            if (side <= halfBase * (tip - along) / (tip - base)) put(cx + dx, cy + dy, colour);
         }
 }
 

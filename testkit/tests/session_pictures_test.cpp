@@ -78,6 +78,9 @@ TEST(SessionPictures, TheTrucksArrowPointsItsHeadingAndIsWhole) {
             };
             EXPECT_TRUE(drawnAt(0.6)) << "no point ahead";
             EXPECT_FALSE(drawnAt(-0.7)) << "drawn far behind its place";
+            // The back is cut in, so the point is the only end that comes
+            // to a point.
+            EXPECT_FALSE(drawnAt(-0.3)) << "the back is not cut in";
         }
 }
 
