@@ -13,6 +13,8 @@
 // the guest is told that the host ended the game. Each step is seen on the
 // screen, every picture is kept in the test's gallery, and neither station
 // logs a warning it should not.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -47,7 +49,7 @@ constexpr auto kLook = 500ms;
 
 // The colours the sample world's front end and cockpit are drawn in.
 constexpr uint32_t kMenuButtonRed = 0x840000, kMenuBackground = 0x212021, kPageButtonBlue = 0x29427b,
-                   kPopupOkGreen = 0x00c300, kDialWhite = 0xebebe2, kPageButtonLit = 0x426bb5;
+                   kPopupOkGreen = 0x00c300, kPageButtonLit = 0x426bb5;
 
 bool near(uint32_t a, uint32_t b) {
     for (int shift : {0, 8, 16}) {
@@ -281,8 +283,13 @@ private:
 bool mainMenu(const Station& s) {
     return s.shows(kGraphicsCorner, kMenuButtonRed) && s.shows(kUnderPopup, kMenuBackground);
 }
+// The cab's dial face: white at noon, greyer in the light of the morning
+// the sample world's games start in; no page of the menus is that light
+// there.
 bool inWorld(const Station& s) {
-    return s.shows(kDial, kDialWhite);
+    const uint32_t c = s.colour(kDial);
+    const int r = (c >> 16) & 0xff, g = (c >> 8) & 0xff, b = c & 0xff;
+    return std::min({r, g, b}) >= 0xb0 && std::max({r, g, b}) - std::min({r, g, b}) <= 0x18;
 }
 int ownTruckLamps(const Station& s) {
     return s.pixelsOf(kRearLampRed, kOwnTruckLeft, kLampTop, kOwnTruckRight, kLampBottom);
