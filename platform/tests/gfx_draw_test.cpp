@@ -15,26 +15,14 @@
 #include "platform/gfx.h"
 #include "platform/gfx_texture.h"
 #include "platform/result_codes.h"
-#include "testkit/gl_driver.h"
+#include "platform/tests/gfx_test_scene.h"
 
 namespace platform {
 namespace {
 
+using namespace gfx_test;
+
 constexpr int kSize = 64;
-
-struct ScreenVertex {
-    float x, y, z, rhw;
-    uint32_t diffuse, specular;
-    float u, v;
-};
-static_assert(sizeof(ScreenVertex) == 32);
-
-struct LitVertex {
-    float x, y, z;
-    float nx, ny, nz;
-    float u, v;
-};
-static_assert(sizeof(LitVertex) == 32);
 
 // The colour channels of a 0x00RRGGBB pixel.
 int red(uint32_t p) {
@@ -59,18 +47,6 @@ MATCHER_P2(NearColour, expected, tolerance, "") {
 uint32_t grey(double v) {
     const uint32_t c = static_cast<uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
     return (c << 16) | (c << 8) | c;
-}
-
-// A camera at the origin looking along +z (x right, y up) with a 90° view:
-// a point (x, y, z) lands on pixel (32 + 32·x/z, 32 − 32·y/z), pixel centres
-// on integer coordinates.
-GfxMatrix perspective(float nearZ, float farZ) {
-    GfxMatrix p;
-    p.m[2][2] = farZ / (farZ - nearZ);
-    p.m[2][3] = 1;
-    p.m[3][2] = -nearZ * farZ / (farZ - nearZ);
-    p.m[3][3] = 0;
-    return p;
 }
 
 // The point of the plane at depth z that shows at pixel centre (i, j).
@@ -109,16 +85,8 @@ GfxMaterial whiteMaterial() {
 class GfxDraw : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        WindowSpec spec;
-        spec.width = kSize;
-        spec.height = kSize;
-        window = Window::create(spec);
-        testkit::keepGlDriverLoaded();
-        ASSERT_NE(window, nullptr) << lastError();
-        device = GfxDevice::create(*window, kSize, kSize, 16);
-        ASSERT_NE(device, nullptr);
-        ASSERT_EQ(device->beginScene(), kResultOk);
+        openTarget(kSize, window, device);
+        if (HasFatalFailure()) return;
         clear(0xFF000000);
         device->setRenderState(GfxRenderState::CullMode, kGfxCullNone);
         device->setTransform(GfxTransform::Projection, perspective(1, 100));

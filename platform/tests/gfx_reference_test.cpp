@@ -12,42 +12,14 @@
 #include "platform/gfx_reference.h"
 #include "platform/gfx_texture.h"
 #include "platform/result_codes.h"
-#include "testkit/gl_driver.h"
+#include "platform/tests/gfx_test_scene.h"
 
 namespace platform {
 namespace gfx_reference_test {
 
+using namespace gfx_test;
+
 constexpr int kSize = 64;
-
-struct LitVertex {
-    float x, y, z;
-    float nx, ny, nz;
-    float u, v;
-};
-
-struct ScreenVertex {
-    float x, y, z, rhw;
-    uint32_t diffuse, specular;
-    float u, v;
-};
-
-// A camera at the origin looking along +z with a 90° view.
-GfxMatrix perspective(float nearZ, float farZ) {
-    GfxMatrix p;
-    p.m[2][2] = farZ / (farZ - nearZ);
-    p.m[2][3] = 1;
-    p.m[3][2] = -nearZ * farZ / (farZ - nearZ);
-    p.m[3][3] = 0;
-    return p;
-}
-
-GfxMatrix translation(float x, float y, float z) {
-    GfxMatrix m;
-    m.m[3][0] = x;
-    m.m[3][1] = y;
-    m.m[3][2] = z;
-    return m;
-}
 
 // A square of side 4 round the origin facing the camera, as a strip.
 const LitVertex kSquare[4] = {{-2, -2, 0, 0, 0, -1, 0, 1},
@@ -58,16 +30,8 @@ const LitVertex kSquare[4] = {{-2, -2, 0, 0, 0, -1, 0, 1},
 class GfxReferenceDraw : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        WindowSpec spec;
-        spec.width = kSize;
-        spec.height = kSize;
-        window = Window::create(spec);
-        testkit::keepGlDriverLoaded();
-        ASSERT_NE(window, nullptr) << lastError();
-        device = GfxDevice::create(*window, kSize, kSize, 16);
-        ASSERT_NE(device, nullptr);
-        ASSERT_EQ(device->beginScene(), kResultOk);
+        openTarget(kSize, window, device);
+        if (HasFatalFailure()) return;
         device->setTransform(GfxTransform::Projection, perspective(1, 100));
         GfxLight light;
         light.direction = {0.6f, 0, 0.8f};

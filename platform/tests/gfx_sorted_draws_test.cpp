@@ -14,44 +14,15 @@
 #include "platform/gfx.h"
 #include "platform/gfx_texture.h"
 #include "platform/result_codes.h"
-#include "testkit/gl_driver.h"
+#include "platform/tests/gfx_test_scene.h"
 
 namespace platform {
 // Named: the test files of a folder may be compiled as one.
 namespace sorted_draws_test {
 
+using namespace gfx_test;
+
 constexpr int kSize = 64;
-
-struct LitVertex {
-    float x, y, z;
-    float nx, ny, nz;
-    float u, v;
-};
-
-struct ScreenVertex {
-    float x, y, z, rhw;
-    uint32_t diffuse, specular;
-    float u, v;
-};
-
-// A camera at the origin looking along +z with a 90° view: the point
-// (x, y, z) lands on pixel (32 + 32·x/z, 32 − 32·y/z).
-GfxMatrix perspective(float nearZ, float farZ) {
-    GfxMatrix p;
-    p.m[2][2] = farZ / (farZ - nearZ);
-    p.m[2][3] = 1;
-    p.m[3][2] = -nearZ * farZ / (farZ - nearZ);
-    p.m[3][3] = 0;
-    return p;
-}
-
-GfxMatrix translation(float x, float y, float z) {
-    GfxMatrix m;
-    m.m[3][0] = x;
-    m.m[3][1] = y;
-    m.m[3][2] = z;
-    return m;
-}
 
 // Two triangles covering pixels [i0, i1) × [j0, j1) of a plane at depth z
 // facing the camera (before any world transform), with normal n.
@@ -66,16 +37,8 @@ std::vector<LitVertex> square(float i0, float j0, float i1, float j1, float z, G
 class GfxSortedDraws : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        WindowSpec spec;
-        spec.width = kSize;
-        spec.height = kSize;
-        window = Window::create(spec);
-        testkit::keepGlDriverLoaded();
-        ASSERT_NE(window, nullptr) << lastError();
-        device = GfxDevice::create(*window, kSize, kSize, 16);
-        ASSERT_NE(device, nullptr);
-        ASSERT_EQ(device->beginScene(), kResultOk);
+        openTarget(kSize, window, device);
+        if (HasFatalFailure()) return;
         ASSERT_EQ(device->clear(nullptr, 0, kGfxClearTarget | kGfxClearZBuffer, 0xFF000000, 1.0f), kResultOk);
         device->setRenderState(GfxRenderState::CullMode, kGfxCullNone);
         device->setTransform(GfxTransform::Projection, perspective(1, 100));
