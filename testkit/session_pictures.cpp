@@ -239,12 +239,30 @@ void banner(Sink& out) {
     SampleCanvas top(640, 80, kPanel);
     top.frame(kPanelEdge);
     out.texture(kScreens, "MessTop.txr", top);
+    // The result pictures carry the banner's figures at fixed places from
+    // their left edge (up to 209 px in): they are wide enough to hold them
+    // and name each on its row. The delivery's: the cargo kept in percent,
+    // the loss, the price and what was paid (price less loss); a race's:
+    // the licences, the driver and the licences' minutes.
+    struct Row {
+        int y;
+        const char* label;
+    };
+    const auto rowsOf = [](int n) -> std::vector<Row> {
+        if (n == 4) return {{173, "CARGO KEPT %"}, {215, "LOSS $"}, {236, "PRICE $"}, {299, "PAID $"}};
+        if (n == 1 || n == 2) return {{269, "LICENCES"}, {294, "DRIVER"}, {319, "MINUTES"}};
+        return {};
+    };
     for (int n = 1; n <= 20; ++n) {
         // A framed window, its title on a strip at the top; its texts stand
         // on the panel's dark ground, not on the world behind it.
-        SampleCanvas c(180, 460, kPanel);
-        for (int k = 0; k < 3; ++k) c.frame(k, k, 180 - 2 * k, 460 - 2 * k, kPanelEdge);
-        c.centredText(14, "NOTICE " + std::to_string(n), kYellow, 2);
+        const std::vector<Row> rows = rowsOf(n);
+        const int width = rows.empty() ? 180 : 250;
+        SampleCanvas c(width, 460, kPanel);
+        for (int k = 0; k < 3; ++k) c.frame(k, k, width - 2 * k, 460 - 2 * k, kPanelEdge);
+        c.centredText(14, n == 4 ? "DELIVERY" : "NOTICE " + std::to_string(n), kYellow, 2);
+        for (const Row& r : rows) c.text(12, r.y, r.label, kWhite, 2);
+        if (n == 4) c.fill(12, 288, width - 24, 2, kPanelEdge);  // the sum's rule
         out.mask(kPlain, "mess" + std::to_string(n) + ".msk", c);
     }
 }

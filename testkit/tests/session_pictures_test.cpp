@@ -84,6 +84,35 @@ TEST(SessionPictures, TheTrucksArrowPointsItsHeadingAndIsWhole) {
         }
 }
 
+// The result banner writes its figures at fixed places from the picture's
+// left edge, up to 209 px in: the picture holds them, and names each row.
+TEST(SessionPictures, TheResultPicturesHoldTheirFiguresAndNameThem) {
+    const auto masks = sessionMasksByName();
+    const struct {
+        const char* name;
+        std::vector<int> rows;
+        int figuresFrom;  // the leftmost figure's x
+    } pictures[] = {{"m16\\mess4.msk", {173, 215, 236, 299}, 172},
+                    {"m16\\mess1.msk", {269, 294, 319}, 129},
+                    {"m16\\mess2.msk", {269, 294, 319}, 129}};
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.name);
+        const auto found = masks.find(p.name);
+        ASSERT_NE(found, masks.end());
+        const IconPixels d = decodeIcon(found->second);
+        // Four digits of the pager's font (8 px each) after the rightmost
+        // figure's place.
+        EXPECT_GE(d.width, 209 + 4 * 8);
+        const uint16_t ground = d.at(d.width / 2, d.height - 10);
+        for (int y : p.rows) {
+            int label = 0;
+            for (int row = y; row < y + 10; ++row)
+                for (int x = 8; x < p.figuresFrom - 4; ++x) label += d.at(x, row) != ground;
+            EXPECT_GT(label, 20) << "no name before the figure at y " << y;
+        }
+    }
+}
+
 TEST(SessionPictures, TheDestinationLooksUnlikeATown) {
     const auto masks = sessionMasksByName();
     const IconPixels town = decodeIcon(masks.at("m_16\\I_city0.msk"));
