@@ -261,7 +261,8 @@ void banner(Sink& out) {
         SampleCanvas c(width, 460, kPanel);
         for (int k = 0; k < 3; ++k) c.frame(k, k, width - 2 * k, 460 - 2 * k, kPanelEdge);
         c.centredText(14, n == 4 ? "DELIVERY" : "NOTICE " + std::to_string(n), kYellow, 2);
-        for (const Row& r : rows) c.text(12, r.y, r.label, kWhite, 2);
+        // A row's name stands level with its figure, whose font is smaller.
+        for (const Row& r : rows) c.text(12, r.y - 6, r.label, kWhite, 2);
         if (n == 4) c.fill(12, 288, width - 24, 2, kPanelEdge);  // the sum's rule
         out.mask(kPlain, "mess" + std::to_string(n) + ".msk", c);
     }

@@ -56,6 +56,17 @@ constexpr const char* kPaymentLine = "You made";
 // point shows itself from the road.
 constexpr double kSightOfThePoint = 60;
 constexpr double kDockSignShare = 0.001;
+// The sample world's result picture and its frame's colour.
+constexpr int kResultPictureWidth = 250, kResultPictureHeight = 460;
+constexpr uint32_t kPanelEdgeColour = 0x94aac6;
+
+bool nearColour(uint32_t a, uint32_t b) {
+    for (int shift : {0, 8, 16}) {
+        const int d = static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff);
+        if (d > 16 || d < -16) return false;
+    }
+    return true;
+}
 constexpr Area kWindscreen{0, 0.25, 1, 0.6};
 
 // Where a load's town takes it and sells fuel: the road nodes and the
@@ -209,9 +220,18 @@ int deliveryScenario(GameDriver& driver, const ScenarioArgs& args) {
     const auto showsPayment = [](const GameState& s) {
         return s.pagerLine.find(kPaymentLine) != std::string::npos;
     };
+    // The delivery's result stands at the right edge for a few seconds
+    // after the load goes off: a picture of it goes to the gallery.
+    Gallery gallery(args.text("pictures"));
+    Picture result;
+    int framesSinceDelivery = 0;
     const FrameObserver paidOnDelivery = [&](const GameState& before, const GameState& after) {
         // The pager types the line and clears it again while the truck stops.
         paymentShown = paymentShown || (delivered && showsPayment(after));
+        if (delivered && result.empty() && ++framesSinceDelivery == kSettleFrames)
+            result =
+                gallery.take("delivery-result",
+                             "Paid: the delivery's result at the right edge, its figures inside its frame");
         if (delivered || before.loads != 1 || after.loads != 0) return;
         delivered = true;
         driver.check(std::fabs(after.cash - (before.cash + before.firstLoadPayment)) < 1.0,
@@ -223,13 +243,15 @@ int deliveryScenario(GameDriver& driver, const ScenarioArgs& args) {
     now = driver.state();
     driveRoute(driver, roadRoute(now.x, now.y, town.unloadNode), cruise, kSightOfThePoint, kDriveFrames,
                paidOnDelivery);
-    const Picture approach = Gallery(args.text("pictures"))
-                                 .take("unloading-point",
-                                       "On the road to the load town's unloading point: "
-                                       "its UNLOAD board in view ahead");
+    const Picture approach = gallery.take("unloading-point",
+                                          "On the road to the load town's unloading point: "
+                                          "its UNLOAD board in view ahead");
     const double signs = shareOf(approach, dockSignColours(), kWindscreen);
     driver.check(signs > kDockSignShare,
                  "the unloading point's signs cover " + std::to_string(signs) + " of the picture");
+    // Onto the point, every frame drawn: the result's picture is taken on
+    // the frame the drive reaches it.
+    const GameDriver::SeenFrames seen(driver);
     now = driver.state();
     driveRoute(driver, roadRoute(now.x, now.y, town.unloadNode), cruise, town.unload->radius / 2,
                kDriveFrames, paidOnDelivery);
@@ -244,6 +266,18 @@ int deliveryScenario(GameDriver& driver, const ScenarioArgs& args) {
         },
         INT_MAX);
     driver.check(paymentShown, "waited too long for the payment on the pager");
+    // The result picture is wide enough for the figures the banner writes
+    // into it (the cargo kept, the loss, the price and what was paid): its
+    // frame's left edge stands a result picture's width in from the right.
+    driver.check(!result.empty(), "no picture of the delivery's result");
+    if (!result.empty()) {
+        int frameRows = 0;
+        const int edge = result.width - kResultPictureWidth;
+        for (int y = 0; y < result.height; ++y) frameRows += nearColour(result.at(edge, y), kPanelEdgeColour);
+        driver.check(frameRows > kResultPictureHeight / 2, "the delivery's result frame stands on " +
+                                                               std::to_string(frameRows) + " rows at x " +
+                                                               std::to_string(edge));
+    }
     noteTime("delivered at frame " + std::to_string(driver.frameCount()) + " after");
     driver.altF4();
     return driver.finish(kQuitFrames);

@@ -106,7 +106,7 @@ TEST(SessionPictures, TheResultPicturesHoldTheirFiguresAndNameThem) {
         const uint16_t ground = d.at(d.width / 2, d.height - 10);
         for (int y : p.rows) {
             int label = 0;
-            for (int row = y; row < y + 10; ++row)
+            for (int row = y - 8; row < y + 10; ++row)
                 for (int x = 8; x < p.figuresFrom - 4; ++x) label += d.at(x, row) != ground;
             EXPECT_GT(label, 20) << "no name before the figure at y " << y;
         }
