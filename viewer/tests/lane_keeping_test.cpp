@@ -226,6 +226,26 @@ protected:
         TimedKeysTest::TearDown();
     }
     _Car_V_STR fixtureLorry_;
+
+    // The sample lorry in the lane's middle, driven and watched, its engine
+    // asked to start, with the frames of `step_` seconds counted in `time_`
+    // from 0; after the call a second of frames has run.
+    _Vehicle* startInTheLane() {
+        step_ = 1.0 / GetParam();
+        time_ = 0;
+        _Vehicle* v = onModel(types.lorry, translationMatrix(kLaneMiddle, 0, 1.2f));
+        drive(v);
+        viewer->attach_vehicle(v);
+        v->physicalModel()->cmd.engineRequest = 1;
+        while (time_ < 1.0) frame(v);
+        return v;
+    }
+    void frame(_Vehicle* v) {
+        clockTo(static_cast<uint64_t>(std::llround(time_ * 1000)));
+        frames(v, step_, step_);
+        time_ += step_;
+    }
+    double step_ = 0, time_ = 0;
 };
 
 TEST_P(SampleLorryTest, WithCtrlHeldAndNoSteeringKeyTheTruckKeepsItsHeading) {
@@ -233,20 +253,11 @@ TEST_P(SampleLorryTest, WithCtrlHeldAndNoSteeringKeyTheTruckKeepsItsHeading) {
     // truck runs between 60 and 80 km/h on the straight for 30 s with no
     // steering key, and its heading stays within a degree. Every frame's
     // control fields are kept, to be shown when it does not.
-    const double kStep = 1.0 / GetParam();
-    _Vehicle* v = onModel(types.lorry, translationMatrix(kLaneMiddle, 0, 1.2f));
-    drive(v);
-    viewer->attach_vehicle(v);
+    _Vehicle* v = startInTheLane();
     _Car_V& m = *v->physicalModel();
     m.cmd.steerSpeed = kDefaultSensitivity;
-    m.cmd.engineRequest = 1;
-    double time = 0;
-    auto frame = [&] {
-        clockTo(static_cast<uint64_t>(std::llround(time * 1000)));
-        frames(v, kStep, kStep);
-        time += kStep;
-    };
-    while (time < 1.0) frame();
+    double& time = time_;
+    const auto frame = [&] { SampleLorryTest::frame(v); };
     key(kCtrl, true);
     key(kUp, true);
     bool up = true;
@@ -291,18 +302,9 @@ TEST_P(SampleLorryTest, TheAcceleratorAloneTakesTheLorryPastNinetyKmHOnTheFlat) 
     // ↑ alone (no Ctrl) from a standstill: the automatic box climbs through
     // its gears and the lorry passes 50 km/h and 90 km/h well within half a
     // minute on the flat; it does not stop in the fifties.
-    const double step = 1.0 / GetParam();
-    _Vehicle* v = onModel(types.lorry, translationMatrix(kLaneMiddle, 0, 1.2f));
-    drive(v);
-    viewer->attach_vehicle(v);
-    v->physicalModel()->cmd.engineRequest = 1;
-    double time = 0;
-    auto frame = [&] {
-        clockTo(static_cast<uint64_t>(std::llround(time * 1000)));
-        frames(v, step, step);
-        time += step;
-    };
-    while (time < 1.0) frame();
+    _Vehicle* v = startInTheLane();
+    const double& time = time_;
+    const auto frame = [&] { SampleLorryTest::frame(v); };
     key(kUp, true);
     double at50 = -1, at90 = -1;
     while (time < 31.0 && at90 < 0) {
