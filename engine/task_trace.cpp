@@ -57,12 +57,19 @@ RenderStopwatches& renderStopwatches() {
 RenderStopwatch::RenderStopwatch(RenderClock clock) {
     RenderStopwatches& clocks = renderStopwatches();
     if (!clocks.running) return;
-    total_ = clock == RenderClock::Geometry ? &clocks.geometry : &clocks.fill;
+    const bool geometry = clock == RenderClock::Geometry;
+    bool* timing = geometry ? &clocks.geometryTiming : &clocks.fillTiming;
+    if (*timing) return;
+    *timing = true;
+    timing_ = timing;
+    total_ = geometry ? &clocks.geometry : &clocks.fill;
     stopwatchStart(start_);
 }
 
 RenderStopwatch::~RenderStopwatch() {
-    if (total_) stopwatchStop(start_, *total_);
+    if (!total_) return;
+    stopwatchStop(start_, *total_);
+    *timing_ = false;
 }
 
 RenderClocksRunning::RenderClocksRunning() : wasRunning_(renderStopwatches().running) {

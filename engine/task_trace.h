@@ -56,13 +56,19 @@ struct RenderStopwatches {
     double collision = 0;
     // Set by a view over its frame; drawing outside a frame reads no clock.
     bool running = false;
+    // A stopwatch of the clock is timing: one started within it reads no
+    // clock, its time being counted already.
+    bool geometryTiming = false;
+    bool fillTiming = false;
 };
 RenderStopwatches& renderStopwatches();
 
 // The two clocks the renderer runs while a view's frame runs them: the
 // geometry clock over the drawing of meshes, sprites and points, the fill
 // clock over each polygon the rasteriser fills and each draw handed to the
-// 3-D device.
+// 3-D device. A stopwatch within one of the same clock reads no clock, so
+// that a stage can be timed as a whole rather than in many short pieces
+// (two clock reads a face cost more than handing the face to a device).
 enum class RenderClock { Geometry, Fill };
 class RenderStopwatch {
 public:
@@ -73,6 +79,7 @@ public:
 
 private:
     double* total_ = nullptr;
+    bool* timing_ = nullptr;
     double start_ = 0;
 };
 

@@ -21,22 +21,36 @@ const char* nameOf(const qvNode* node) {
     return n ? n : "";
 }
 
-// One cache entry: the asked node by address and name, and the answer.
-struct NodeCacheEntry {
-    const qvNode* key = nullptr;
-    char name[kCachedNameLength + 1] = {};
-    qvNode* answer = nullptr;
+// A cache of look-ups: the asked nodes by address and name, with their
+// answers. It keeps several, because a vehicle's road query asks its own
+// cluster and then the next one along the segment, and several vehicles
+// stand in different clusters: with one entry each question would undo the
+// last and every question would search a cluster's tree.
+struct NodeCache {
+    static constexpr int kHits = 8;
+    struct Hit {
+        const qvNode* key = nullptr;
+        char name[kCachedNameLength + 1] = {};
+        qvNode* answer = nullptr;
+    } hits[kHits];
+    int nextHit = 0;
 
-    bool matches(const qvNode* node) const {
-        return key && key == node && std::strncmp(name, nameOf(node), kCachedNameLength) == 0;
+    // The entry of `node` (pointer and name both the same), or null.
+    const Hit* find(const qvNode* node) const {
+        if (!node) return nullptr;
+        for (const Hit& h : hits)
+            if (h.key == node && std::strncmp(h.name, nameOf(node), kCachedNameLength) == 0) return &h;
+        return nullptr;
     }
     void store(const qvNode* node, qvNode* value) {
-        key = node;
-        std::strncpy(name, nameOf(node), kCachedNameLength);
-        name[kCachedNameLength] = 0;
-        answer = value;
+        Hit& h = hits[nextHit];
+        nextHit = (nextHit + 1) % kHits;
+        h.key = node;
+        std::strncpy(h.name, nameOf(node), kCachedNameLength);
+        h.name[kCachedNameLength] = 0;
+        h.answer = value;
     }
-    void clear() { *this = NodeCacheEntry(); }
+    void clear() { *this = NodeCache(); }
 
     // Clusters lately found to hold no such geometry, each with its subtree
     // stamp then: a search below a node finds nothing new while its stamp
@@ -60,15 +74,15 @@ struct NodeCacheEntry {
     }
 };
 
-NodeCacheEntry roadCache;
-NodeCacheEntry objCache;
-NodeCacheEntry dynamicalCache;
+NodeCache roadCache;
+NodeCache objCache;
+NodeCache dynamicalCache;
 
 // The node named prefix + the cluster's name from its fifth character,
 // found below the cluster; fatal (with `report` and the name) for a cluster
 // whose name is too short to follow the rule.
-qvNode* clusterGeometry(qvNode* cluster, const char* prefix, const char* report, NodeCacheEntry& cache) {
-    if (cache.matches(cluster)) return cache.answer;
+qvNode* clusterGeometry(qvNode* cluster, const char* prefix, const char* report, NodeCache& cache) {
+    if (const NodeCache::Hit* hit = cache.find(cluster)) return hit->answer;
     if (cluster && cache.knownMiss(cluster)) return nullptr;
     const char* name = nameOf(cluster);
     size_t length = std::strlen(name);
@@ -144,8 +158,10 @@ qvNode* get_obj_collision(qvNode* cluster) {
 
 qvNode* getDynamicalNode(qvNode* road) {
     if (!road) return nullptr;
-    if (!dynamicalCache.matches(road)) dynamicalCache.store(road, findNodeIn(road, "dynamical"));
-    return dynamicalCache.answer;
+    if (const NodeCache::Hit* hit = dynamicalCache.find(road)) return hit->answer;
+    qvNode* dynamical = findNodeIn(road, "dynamical");
+    dynamicalCache.store(road, dynamical);
+    return dynamical;
 }
 
 void resetCollisionNodeCache() {

@@ -2,6 +2,7 @@
 #include "render/face_drawing.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/plane.h"
 #include "engine/task_trace.h"
@@ -323,10 +324,18 @@ int MeshNode::render(int flags, RenderContext* ctx) {
     const bool screenMode = ctx->hardwareMode() == kDeviceMode && ctx->userClipPlaneCount() > 0;
     if (screenMode) ctx->setHardwareMode(kDeviceScreenMode);
     const int n = static_cast<int>(faces.size());
-    if (flags & 1)
-        for (int i = n - 1; i >= 0; --i) drawFace(*ctx, *this, i);
-    else
-        for (int i = 0; i < n; ++i) drawFace(*ctx, *this, i);
+    {
+        // A device is handed each face as it is: the faces are timed as one
+        // fill stage, since reading the clock round every face would cost
+        // more than the faces (the rasteriser's own fill is timed per
+        // polygon filled).
+        std::optional<RenderStopwatch> deviceFill;
+        if (ctx->hardwareMode() == kDeviceMode) deviceFill.emplace(RenderClock::Fill);
+        if (flags & 1)
+            for (int i = n - 1; i >= 0; --i) drawFace(*ctx, *this, i);
+        else
+            for (int i = 0; i < n; ++i) drawFace(*ctx, *this, i);
+    }
     if (screenMode) ctx->setHardwareMode(kDeviceMode);
     return 1;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/math.h"
 #include "engine/qv_object.h"
@@ -124,6 +125,10 @@ public:
     // subtree stamp pointWalkStamp): that it would find nothing there.
     uint64_t pointWalkStamp = 0;
     bool pointWalkBarren = false;
+    // What a collision query last learnt of this node (at subtree stamp
+    // queryInertStamp): that neither it nor anything below it answers any.
+    uint64_t queryInertStamp = 0;
+    bool queryInert = false;
 
 private:
     std::unique_ptr<char[]> name_;
@@ -175,9 +180,26 @@ public:
                      RenderContext* ctx);
 
 private:
+    // The members of the lists a query can get an answer from, in list
+    // order, kept while the lists stand (see collideList).
+    struct QueryMembers {
+        uint32_t listsVersion = 0;
+        uint64_t stamp = 0;
+        std::vector<qvNode*> nodes;
+        std::vector<uint32_t> listStart;  // list i: [listStart[i], listStart[i + 1])
+    };
+    const QueryMembers* queryMembers();
+
     std::unique_ptr<qvNode*[]> lists_;
     int listCount_ = 0;
+    std::unique_ptr<QueryMembers> queryMembers_;
 };
+
+// True when a query asked of `node` gets no answer whatever it asks: a
+// drawing-only leaf (a mesh, sprites, points, a sound, a bare space), or a
+// plain group or pool without a proxy all of whose members are such. A
+// node kind that answers queries of its own is never taken for one.
+bool answersNoQuery(qvNode* node);
 
 // The last node named `name` in visiting order below `root`; without a root
 // the name table's value for the name.

@@ -97,4 +97,33 @@ TEST(TaskTraceTest, RenderClocksRunWithinAFrame) {
     platform::setVirtualClock(false);
 }
 
+// A stage timed whole holds stopwatches of its own clock (a mesh's faces,
+// each handed to a device): their time is counted once, and a stopwatch
+// after the stage times again.
+TEST(TaskTraceTest, AStopwatchWithinOneOfItsClockCountsNothingMore) {
+    platform::setVirtualClock(true);
+    calibrateTsc();
+    RenderStopwatches& clocks = renderStopwatches();
+    {
+        RenderClocksRunning frame;
+        {
+            RenderStopwatch stage(RenderClock::Fill);
+            for (int face = 0; face < 3; ++face) {
+                RenderStopwatch draw(RenderClock::Fill);
+                platform::advanceVirtualClock(1'000'000);
+            }
+            RenderStopwatch geometry(RenderClock::Geometry);
+            platform::advanceVirtualClock(1'000'000);
+        }
+        EXPECT_NEAR(clocks.fill, 4000, 1);
+        EXPECT_NEAR(clocks.geometry, 1000, 1);
+        {
+            RenderStopwatch later(RenderClock::Fill);
+            platform::advanceVirtualClock(2'000'000);
+        }
+        EXPECT_NEAR(clocks.fill, 6000, 1);
+    }
+    platform::setVirtualClock(false);
+}
+
 }  // namespace

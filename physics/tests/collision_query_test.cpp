@@ -69,6 +69,30 @@ TEST_F(CollisionQueryTest, GeometryJoiningBelowAClusterAfterAMissIsFound) {
     for (RoomNode* other : others) EXPECT_EQ(get_road_collision(other), other == others[1] ? road : nullptr);
 }
 
+// Vehicles in several clusters ask in turn, each for its own cluster and the
+// next: every cluster keeps its own answer, also when more are asked than
+// the cache holds.
+TEST_F(CollisionQueryTest, ClustersAskedInTurnEachGetTheirOwnGeometry) {
+    constexpr int kClusters = 11;
+    RoomNode* clusters[kClusters];
+    qvGroupNode* roads[kClusters];
+    qvGroupNode* objects[kClusters];
+    for (int i = 0; i < kClusters; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "room%04d", i);
+        clusters[i] = scene.cluster(name);
+        roads[i] = scene.road(clusters[i]);
+        objects[i] = scene.objects(clusters[i]);
+    }
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < kClusters; ++i) {
+            const int k = round == 1 ? kClusters - 1 - i : (i * 4) % kClusters;
+            EXPECT_EQ(get_road_collision(clusters[k]), roads[k]) << "round " << round << " cluster " << k;
+            EXPECT_EQ(get_obj_collision(clusters[k]), objects[k]) << "round " << round << " cluster " << k;
+            EXPECT_EQ(getDynamicalNode(roads[k]), nullptr);
+        }
+}
+
 TEST(CollisionQueryDeathTest, ClusterNamesShorterThanFourCharactersAreFatal) {
     testkit::TempDir dir(testkit::TempDir::Enter::Yes);
     SceneBuilder scene;

@@ -140,8 +140,9 @@ TEST_F(FaceDrawingDevice, WindingFormsAndTheDetailChoice) {
     EXPECT_EQ(gfx.count("drawPrimitive TriangleFan 0x112"), 0) << gfx.text();
 }
 
-// A device's draws run the fill clock; what the mesh does around them (here
-// the hook before each strided draw) only the geometry clock.
+// The faces handed to a device run the fill clock once for the mesh, with
+// what is done between their draws (here the hook before a strided draw);
+// the mesh's sphere test and set-up before them only the geometry clock.
 TEST_F(FaceDrawingDevice, DrawsRunTheFillClockWithinTheMeshesGeometryClock) {
     Flags flags(0);
     StillClock clock;
@@ -157,7 +158,7 @@ TEST_F(FaceDrawingDevice, DrawsRunTheFillClockWithinTheMeshesGeometryClock) {
     ASSERT_EQ(m.mesh.render(0, context.get()), 1);
     ASSERT_EQ(gfx.count("drawPrimitive"), 2) << gfx.text();
     const RenderStopwatches& clocks = renderStopwatches();
-    EXPECT_NEAR(clocks.fill, 4000, 1);
+    EXPECT_NEAR(clocks.fill, 5000, 1);
     EXPECT_NEAR(clocks.geometry, 5000, 1);
     EXPECT_EQ(clocks.tree, 0);
 }

@@ -207,6 +207,103 @@ TEST(NodeQuery, APassageThroughARoomOfManyReferencesFollowsItsChanges) {
     delete s.door;
 }
 
+// What can answer a query: drawing-only leaves never do, nor a plain group
+// or pool holding only such (until something that answers joins it); a
+// proxy, a shape, a portal or a reference always may.
+TEST(NodeQuery, DrawingOnlyNodesAnswerNoQuery) {
+    MeshNode mesh("mesh");
+    SpriteSetNode sprites("sprites");
+    PointSetNode points("points");
+    SoundNode sound("sound");
+    qvSpace space("space");
+    ShapeNode shape("shape", skEverything);
+    PortalNode portal("portal");
+    qvObjectRef reference("reference");
+    EXPECT_TRUE(answersNoQuery(&mesh));
+    EXPECT_TRUE(answersNoQuery(&sprites));
+    EXPECT_TRUE(answersNoQuery(&points));
+    EXPECT_TRUE(answersNoQuery(&sound));
+    EXPECT_TRUE(answersNoQuery(&space));
+    EXPECT_FALSE(answersNoQuery(&shape));
+    EXPECT_FALSE(answersNoQuery(&portal));
+    EXPECT_FALSE(answersNoQuery(&reference));
+
+    VertexPoolNode pool("pool");
+    pool.pushChild(0, new MeshNode("a"));
+    qvGroupNode inner("inner");
+    inner.pushChild(0, new MeshNode("b"));
+    pool.pushChild(0, &inner);
+    EXPECT_TRUE(answersNoQuery(&pool));
+    inner.pushChild(0, new ShapeNode("deep", skEverything));
+    EXPECT_FALSE(answersNoQuery(&pool));
+    inner.detach();
+
+    qvGroupNode proxied("proxied");
+    proxied.pushChild(0, new MeshNode("c"));
+    EXPECT_TRUE(answersNoQuery(&proxied));
+    proxied.proxy = &shape;
+    EXPECT_FALSE(answersNoQuery(&proxied));
+}
+
+// A long list of drawing-only members (the land's meshes and pools) answers
+// as its shapes do, first and nearest, asking only them; a shape joining a
+// pool that only drew, or a member leaving, is seen by the next query.
+TEST(NodeQuery, ALongListOfDrawingMembersAnswersAsItsShapes) {
+    // Each member joins at the head: the low floor comes first in the list.
+    qvGroupNode g("g");
+    VertexPoolNode* pool = new VertexPoolNode("pool");
+    pool->pushChild(0, new MeshNode("pool mesh"));
+    g.pushChild(0, pool);
+    for (int i = 0; i < 20; ++i) g.pushChild(0, new MeshNode("land"));
+    g.pushChild(0, floorAt(5, 2));
+    for (int i = 0; i < 20; ++i) g.pushChild(0, new MeshNode("land"));
+    ShapeNode* low = floorAt(3, 1);
+    g.pushChild(0, low);
+    const int solid = kQueryOwnGeometry | kQuerySolid;
+
+    for (int round = 0; round < 2; ++round) {
+        NodeQuery first = downward();
+        EXPECT_EQ(g.collide(solid, first), kCollideHit);
+        EXPECT_EQ(first.hitTag->code, 1);
+        NodeQuery nearest = downward();
+        EXPECT_EQ(g.collide(solid | kQueryNearest, nearest), kCollideHit);
+        EXPECT_EQ(nearest.hitTag->code, 2);
+        EXPECT_EQ(nearest.testedCount, 2);
+    }
+
+    pool->pushChild(0, floorAt(8, 3));
+    NodeQuery joined = downward();
+    EXPECT_EQ(g.collide(solid | kQueryNearest, joined), kCollideHit);
+    EXPECT_EQ(joined.hitTag->code, 3);
+
+    low->detach();
+    delete low;
+    NodeQuery nearest = downward(4, -20);
+    EXPECT_EQ(g.collide(solid | kQueryNearest, nearest), 0);
+    NodeQuery miss = downward(2, -20);
+    EXPECT_EQ(g.collide(solid, miss), 0);
+}
+
+// A portal joining a room inside a group that only drew is found by the
+// next passage through the room.
+TEST(NodeQuery, APortalJoiningADrawingGroupOfARoomIsPassed) {
+    PortalScene s;
+    s.door->detach();
+    qvGroupNode* drawing = new qvGroupNode("drawing");
+    for (int i = 0; i < 10; ++i) drawing->pushChild(0, new MeshNode("land"));
+    for (int i = 0; i < 10; ++i) s.a.pushChild(0, new MeshNode("land"));
+    s.a.pushChild(0, drawing);
+    NodeQuery q;
+    q.start = {-5, 0, 1};
+    q.end = {5, 0, 1};
+    NodeQuery before = q;
+    EXPECT_EQ(s.a.collide(0, before), 0);
+    drawing->pushChild(0, s.door);
+    NodeQuery after = q;
+    EXPECT_EQ(s.a.collide(0, after), kCollidePortal);
+    EXPECT_EQ(after.reachedNode, &s.b);
+}
+
 TEST(NodeQuery, ExternalPortalsNameTheirModule) {
     RoomNode a("roomA");
     PortalNode* door = new PortalNode("door");
