@@ -31,7 +31,9 @@ constexpr float kMaxReportedStep = 0.25f;
 constexpr float kLeastNormal = 0.5f;
 
 // How much farther apart than their radii a hitter and the body it hit may
-// stand here: each station sees the other's bodies a round trip late.
+// stand here, besides the body's own way over the last seconds (its trail):
+// a copy is smoothed toward its host's poses, and the hitter's copy here is
+// a frame of its station's behind.
 constexpr float kHitReachSlack = 10.0f;
 
 bool finite(const qvVector& v) {
@@ -282,8 +284,18 @@ const char* _MovingItem::hitFault(const _MovingItem& hitter, const qvVector& poi
     // A station reports only what its own bodies hit: a body of this
     // station's, or a copy of a third's, is never the sender's to push with.
     if (!hostedBy(hitter, sender)) return "Hit message with a hitter its sender does not host refused";
+    // The sender hit its view of this body, which lags behind the body by a
+    // round trip and both stations' frames: at speed, tens of metres. Where
+    // the body went over the last seconds is what it may have been hit at.
+    // The hitter's copy here shows it as its host last said, or on its way
+    // there.
     const float reach = radius + hitter.radius + kHitReachSlack;
-    if (length(point - M.row[3]) > reach || length(hitter.getM().row[3] - M.row[3]) > reach)
+    const float now = physicsTime();
+    const qvVector hitterSent = multiplyMatrix(hitter.bodyFromNode, hitter.getNodeMatrix()).row[3];
+    const float hitterAway = std::min(trail.distanceTo(hitter.getM().row[3], M.row[3], now),
+                                      trail.distanceTo(hitterSent, M.row[3], now));
+    const float pointFromHitter = std::min(length(point - hitter.getM().row[3]), length(point - hitterSent));
+    if (trail.distanceTo(point, M.row[3], now) > reach || hitterAway > reach || pointFromHitter > reach)
         return "Hit message with a hitter out of reach refused";
     return nullptr;
 }

@@ -402,6 +402,7 @@ void _MovingItem::run() {
     }
     if (!isReplica && world)
         updateCounter = static_cast<int16_t>(world->taskManager().frameCounter() & 0xFFFF);
+    if (!isReplica) trail.note(M.row[3], physicsTime());
     ts_dV = ts_diW = qvVector();
     collisionFlags = 0;
     findNeighbours();

@@ -29,6 +29,7 @@
 
 #include <cstdint>
 
+#include "moving/body_trail.h"
 #include "moving/moving_item_list.h"
 #include "moving/moving_world.h"
 #include "moving/neighbour_grid.h"
@@ -219,7 +220,9 @@ public:
     static bool hostedBy(const _MovingItem& item, int peer);
     // Why a hit the station now applying a message reports, by `hitter` at
     // `point`, is refused (null when it is taken): the hitter must be the
-    // sender's and within reach of this body; a replay's hits are taken.
+    // sender's, and the point and the hitter within reach of where this
+    // body went over the last few seconds (`trail`); a replay's hits are
+    // taken.
     const char* hitFault(const _MovingItem& hitter, const qvVector& point) const;
     virtual void notifyTouch(_MovingItem* other, int value);
     virtual void sendEvent(int subtype, int value);
@@ -378,6 +381,9 @@ public:
     _MovingItem* neighbours[kNeighbourCount] = {};
     float neighbourDist2[kNeighbourCount] = {};
     NeighbourGridPlace gridPlace;
+    // A body hosted here: where it went (noted by its run), the places the
+    // other stations' views of it and their hit reports come from.
+    BodyTrail trail;
 
 private:
     // Whether a run of this body may be queued now (see activate); a copy

@@ -31,6 +31,17 @@
 namespace {
 
 constexpr int kWallSeconds = 240;
+// "ROVAN_E2E_FREE_DRIVE=<seconds>" lets both stations drive freely that
+// long instead of the scenario's 10 s (a long game's hits and frames); each
+// second of it is given to the run's limit twice over, for a loaded machine.
+constexpr const char* kFreeDriveVariable = "ROVAN_E2E_FREE_DRIVE";
+constexpr int kLongestFreeDrive = 3600;
+
+int freeDriveAsked() {
+    const char* text = std::getenv(kFreeDriveVariable);
+    const int seconds = text ? std::atoi(text) : 0;
+    return seconds > 0 ? std::min(seconds, kLongestFreeDrive) : 0;
+}
 constexpr auto kPortPatience = std::chrono::seconds(60);
 // Two trucks side by side stand a lane (3.5 m) apart.
 constexpr double kApart = 3.0;
@@ -156,7 +167,14 @@ void runTwoStations(TwoStationsRun& r, int world) {
         // full pace through a ball that can only follow slowly.
         for (e2e::E2eRun* run : {&host, &guest}) run->setSetting("ENV", "debugtime", "0");
     }
-    ASSERT_TRUE(host.start("host", {"talk=" + talk, "world=" + std::to_string(world)}, kWallSeconds));
+    std::vector<std::string> hostArgs = {"talk=" + talk, "world=" + std::to_string(world)};
+    std::vector<std::string> guestArgs = {"talk=" + talk};
+    int wallSeconds = kWallSeconds;
+    if (const int drive = freeDriveAsked()) {
+        for (auto* args : {&hostArgs, &guestArgs}) args->push_back("drive=" + std::to_string(drive));
+        wallSeconds += 2 * drive;
+    }
+    ASSERT_TRUE(host.start("host", hostArgs, wallSeconds));
 
     int port = 0;
     const auto limit = std::chrono::steady_clock::now() + kPortPatience;
@@ -164,7 +182,8 @@ void runTwoStations(TwoStationsRun& r, int world) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_NE(port, 0) << host.errors();
 
-    ASSERT_TRUE(guest.start("join", {"port=" + std::to_string(port), "talk=" + talk}, kWallSeconds));
+    guestArgs.push_back("port=" + std::to_string(port));
+    ASSERT_TRUE(guest.start("join", guestArgs, wallSeconds));
     r.guestCode = guest.wait();
     r.hostCode = host.wait();
 }

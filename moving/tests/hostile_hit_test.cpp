@@ -1,7 +1,8 @@
 // A hostile station reports hits on a body this station hosts: naming the
-// body itself as its hitter, a copy of its own far away, or a body it does
-// not host. Each is refused; its own copy's hit within reach moves the
-// body as an honest hit does.
+// body itself as its hitter, a copy of its own far away (or near no place
+// the body passed in its last seconds), or a body it does not host. Each is
+// refused; its own copy's hit within reach of the body, or of where the
+// body was when the sender saw it, moves the body as an honest hit does.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,6 +18,7 @@
 #include "net/tests/net_test_support.h"
 #include "net/tests/session_fixture.h"
 #include "net/world_object_record.h"
+#include "physics/physics_clock.h"
 #include "testkit/item_message_writer.h"
 
 namespace {
@@ -79,9 +81,12 @@ protected:
     // The hostile station's report that `hitter` hit `body` at its side,
     // pushing it at 150 m/s; true once the host applied it.
     bool report(const _MovingItem& body, int hitter) {
-        const qvVector point = body.M.row[3] + qvVector(0.5f, 0, 0);
-        const auto m =
-            testkit::hitMessage(body.netId, hitter, point, unitX, 0.02f, qvVector(-150, 0, 0), qvVector());
+        return reportAt(body, hitter, body.M.row[3] + qvVector(0.5f, 0, 0), body.M);
+    }
+    // The same hit at `point`, on the body as the sender saw it (`seen`).
+    bool reportAt(const _MovingItem& body, int hitter, const qvVector& point, const qvMatrix& seen) {
+        const auto m = testkit::hitMessage(body.netId, hitter, point, unitX, 0.02f, qvVector(-150, 0, 0),
+                                           qvVector(), seen);
         EventPacket p;
         p.addData(980, m.data(), static_cast<int>(m.size()));
         const int sent = ++reports;
@@ -244,6 +249,68 @@ TEST_F(HostileHitTest, CopiesNeverTakeTheLastTaskActivations) {
     bool reported = refused() > 0;
     for (const std::string& w : warnings) reported |= w.find("task activations") != std::string::npos;
     EXPECT_TRUE(reported);
+}
+
+}  // namespace
+
+namespace {
+
+// The sender's view of a body hosted here lags behind the body: a round
+// trip, and its own frames and this station's besides, a second or more
+// when either station is busy. Its truck hits the ball where its copy of the
+// ball stood; the ball, flying on at 12 m/s, is tens of metres further by
+// the time the report comes: the hit is taken. A hitter near no place of the
+// ball's last seconds is refused: beside its path, or where the ball passed
+// long ago.
+TEST_F(HostileHitTest, AHitOnTheSendersLateViewOfAMovingBodyIsTaken) {
+    auto* ball = new TestBall(scene, qvVector(0, 0, 3), 0.5f, 1, "flying ball");
+    ball->gravity = qvVector();
+    ball->set_V(qvVector(0, 12, 0), "test");
+    scene.frames(10);
+    const qvVector start = ball->M.row[3];
+    const float started = physicsTime();
+    // Flying on: moves for longer than its trail keeps.
+    const auto flyUntil = [&](auto done) {
+        for (int k = 0; k < 2000 && !done(); ++k) scene.frame();
+        return done();
+    };
+    ASSERT_TRUE(flyUntil([&] { return physicsTime() > started + BodyTrail::kSeconds + 1; }));
+    // The sender's copy of the ball stands where the ball is now, and its
+    // truck beside it; the report of the hit comes when the ball has flown
+    // on for 2 s more.
+    const qvMatrix seen = ball->M;
+    const int range = qvNetWorld::kFirstId + qvNetWorld::kIdsPerStation;  // the hostile's, station 1
+    TestBall* truck = announce(range, seen.row[3] + qvVector(1.2f, 0, 0));
+    TestBall* aside = announce(range + 10, seen.row[3] + qvVector(30, 0, 0));
+    TestBall* longAgo = announce(range + 20, start + qvVector(1.2f, 0, 0));
+    ASSERT_NE(truck, nullptr);
+    ASSERT_NE(aside, nullptr);
+    ASSERT_NE(longAgo, nullptr);
+    ASSERT_TRUE(flyUntil([&] { return ball->M.row[3].y > seen.row[3].y + 24; }));
+    ASSERT_LT(ball->V.x * ball->V.x, 1.0f);
+    refusalsAtStart = net::peerRefusalCount();
+
+    const struct {
+        const char* what;
+        const TestBall* hitter;
+        qvMatrix seen;
+    } forged[] = {
+        {"beside the ball's path", aside, seen},
+        {"where the ball passed long ago", longAgo, translationMatrix(start)},
+    };
+    for (const auto& c : forged) {
+        SCOPED_TRACE(c.what);
+        const int before = refused();
+        ASSERT_TRUE(reportAt(*ball, c.hitter->netId, c.hitter->M.row[3] - qvVector(0.7f, 0, 0), c.seen));
+        EXPECT_EQ(refused(), before + 1);
+        EXPECT_LT(ball->V.x * ball->V.x, 1.0f);
+    }
+    // Where the sender saw the ball, 24 m behind it now: taken.
+    ++taken;
+    ASSERT_TRUE(reportAt(*ball, truck->netId, seen.row[3] + qvVector(0.5f, 0, 0), seen));
+    EXPECT_TRUE(nettest::until([&] { scene.frame(); }, [&] { return ball->V.x < -100; }))
+        << (warnings.empty() ? std::string() : warnings.back());
+    EXPECT_EQ(refused(), 2);
 }
 
 }  // namespace
