@@ -17,6 +17,7 @@
 #include "testkit/sample_ambushes.h"
 #include "testkit/sample_coast.h"
 #include "testkit/sample_land_textures.h"
+#include "testkit/sample_speed_cameras.h"
 #include "testkit/sample_terrain.h"
 #include "testkit/sample_towns.h"
 #include "testkit/session_world.h"
@@ -297,6 +298,12 @@ B3dNode landRoom(const std::string& name, const std::vector<SimEventNode>& event
         at.row[3] = {static_cast<float>(kRoadsideOffset), static_cast<float>(kSimSpeedCameraY), 0};
         room.add(b3d::space(std::string("place_") + kSimRadarNode, at));
         room.add(b3d::objectRef(kSimRadarNode, std::string("place_") + kSimRadarNode, "AnmObj0003"));
+        // The main road's radar, on the verge of the lane that drives east,
+        // its lens toward the trucks coming from Town AA.
+        Matrix43 beside;
+        beside.row[3] = {static_cast<float>(kSimMainCameraX), -static_cast<float>(kRoadsideOffset), 0};
+        room.add(b3d::space(std::string("place_") + kSimMainRadarNode, beside));
+        room.add(b3d::objectRef(kSimMainRadarNode, std::string("place_") + kSimMainRadarNode, "AnmObj0003"));
     }
     for (const SamplePetrolStationPlace& station : samplePetrolStations()) {
         if (fuelRoom(station.fuelNode) != name) continue;
@@ -461,6 +468,7 @@ void addSampleLand(LandMesh& mesh, std::vector<std::vector<Vec3>>& ground) {
     addTrees(mesh);
     mesh.nextLayer();
     addSampleTowns(mesh);
+    addSampleSpeedCameraSigns(mesh);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "testkit/picture_writer.h"
 #include "testkit/sample_canvas.h"
+#include "testkit/sim_world.h"
 
 namespace testkit {
 
@@ -102,6 +103,17 @@ SampleCanvas sign(Rgb field, Rgb ink, const std::string& first, const std::strin
         put(8, first);
         put(36, second);
     }
+    return c;
+}
+
+// A speed camera's sign: white, its red border inside the black frame,
+// "CAMERA" over the limit.
+SampleCanvas speedCameraSign(float limitKmh) {
+    SampleCanvas c =
+        sign({250, 250, 250}, {16, 16, 16}, "CAMERA", std::to_string(static_cast<int>(limitKmh)) + " KMH");
+    const uint16_t red = rgb565(210, 30, 30);
+    c.frame(2, 2, 60, 60, red);
+    c.frame(3, 3, 58, 58, red);
     return c;
 }
 
@@ -250,6 +262,8 @@ std::vector<LandPicture> pictures() {
         {"aa3", plantCutOut(crownDark, crown, 0.5, 21), "ttx", blackKey()},
         {"sm_lamp_lit", plain({kLampLitRed, kLampLitGreen, kLampLitBlue}), "tex", " nof"},
         {"sm_lamp_pool", lampPool(), "tex", " nof"},
+        {"sm_sign_camera_main", speedCameraSign(kSimMainCameraLimitKmh)},
+        {"sm_sign_camera_south", speedCameraSign(kSimSpeedLimitKmh)},
     };
 }
 

@@ -61,6 +61,10 @@ enum LandMaterial : int32_t {
     // road: drawn without fog, so that they shine through the night.
     kLandLampLit,
     kLandLampPool,
+    // The speed cameras' signs: the words and the limit in km/h, before the
+    // camera on the main road east of Town AA and on the road south of it.
+    kLandSignSpeedCameraMain,
+    kLandSignSpeedCameraSouth,
     kLandMaterialCount
 };
 

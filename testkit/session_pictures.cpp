@@ -243,7 +243,9 @@ void banner(Sink& out) {
     // their left edge (up to 209 px in): they are wide enough to hold them
     // and name each on its row. The delivery's: the cargo kept in percent,
     // the loss, the price and what was paid (price less loss); a race's:
-    // the licences, the driver and the licences' minutes.
+    // the licences, the driver and the licences' minutes. The speed
+    // camera's notice names its limit and the speed it measured, and the
+    // fine under them.
     struct Row {
         int y;
         const char* label;
@@ -251,6 +253,9 @@ void banner(Sink& out) {
     const auto rowsOf = [](int n) -> std::vector<Row> {
         if (n == 4) return {{173, "CARGO KEPT %"}, {215, "LOSS $"}, {236, "PRICE $"}, {299, "PAID $"}};
         if (n == 1 || n == 2) return {{269, "LICENCES"}, {294, "DRIVER"}, {319, "MINUTES"}};
+        // The notices' figures stand at places of the screen, and the
+        // notice 50 px below its top: the speed camera's at 142, 158, 261.
+        if (n == 16) return {{92, "LIMIT KMH"}, {108, "SPEED KMH"}, {211, "FINE $"}};
         return {};
     };
     for (int n = 1; n <= 20; ++n) {
@@ -260,7 +265,8 @@ void banner(Sink& out) {
         const int width = rows.empty() ? 180 : 250;
         SampleCanvas c(width, 460, kPanel);
         for (int k = 0; k < 3; ++k) c.frame(k, k, width - 2 * k, 460 - 2 * k, kPanelEdge);
-        c.centredText(14, n == 4 ? "DELIVERY" : "NOTICE " + std::to_string(n), kYellow, 2);
+        const std::string title = n == 4 ? "DELIVERY" : n == 16 ? "SPEEDING" : "NOTICE " + std::to_string(n);
+        c.centredText(14, title, kYellow, 2);
         // A row's name stands level with its figure, whose font is smaller.
         for (const Row& r : rows) c.text(12, r.y - 6, r.label, kWhite, 2);
         if (n == 4) c.fill(12, 288, width - 24, 2, kPanelEdge);  // the sum's rule

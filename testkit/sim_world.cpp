@@ -595,6 +595,12 @@ std::vector<SimEventNode> simWorldEventNodes() {
                         kSimZoneRadius,    kSimEventSpeedCamera, kSimRadarId};
     camera.words = {bits(kSimSpeedLimitKmh), bits(0), bits(-1), bits(0)};
     events.push_back(std::move(camera));
+    // The main road's camera watches the trucks driving east, away from
+    // Town AA; its zone covers both lanes.
+    SimEventNode mainRoad{"speed_camera_main", entry.room,           kSimMainCameraX, entry.y,
+                          kSimZoneRadius,      kSimEventSpeedCamera, kSimMainRadarId};
+    mainRoad.words = {bits(kSimMainCameraLimitKmh), bits(1), bits(0), bits(0)};
+    events.push_back(std::move(mainRoad));
     return events;
 }
 

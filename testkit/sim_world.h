@@ -69,7 +69,8 @@ std::vector<SimTown> simWorldTowns();
 // ring, 1: inside), a return point (11) whose one entry stands there,
 // facing down the road, in the towns' room, and a speed camera (30, the
 // value its radar's object id; data: the limit in km/h and the way it
-// watches) whose radar stands beside the road.
+// watches) whose radar stands beside the road. A second speed camera
+// stands on the main road east of Town AA.
 struct SimEventNode {
     std::string name;
     std::string room;
@@ -99,6 +100,14 @@ constexpr float kSimSpeedLimitKmh = 30;
 // refers to the radar's object "AnmObj0003" of the common module.
 constexpr int32_t kSimRadarId = 3002;
 constexpr const char* kSimRadarNode = "anmobj0003002";
+// A second speed camera (its radar class 3, number 3) beside the main road
+// east of Town AA, on the way a new game's truck starts and drives: it
+// watches the trucks driving east, with a country road's limit that a
+// lorry driven on the accelerator alone passes some 250 m from the start.
+constexpr double kSimMainCameraX = 350;
+constexpr float kSimMainCameraLimitKmh = 80;
+constexpr int32_t kSimMainRadarId = 3003;
+constexpr const char* kSimMainRadarNode = "anmobj0003003";
 std::vector<SimEventNode> simWorldEventNodes();
 
 // Adds the vehicle types and roadside objects the models and entity kinds

@@ -26,6 +26,7 @@ constexpr Scenario kScenarios[] = {
     {"wiring", wiringScenario},
     {"game-keys", gameKeysScenario},
     {"game-answers", gameAnswersScenario},
+    {"speed-camera", speedCameraScenario},
     {"fatal-exit", fatalExitScenario},
     {"front-end-walk", frontEndWalkScenario},
     {"land-pictures", landPicturesScenario},

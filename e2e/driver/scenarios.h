@@ -91,6 +91,9 @@ int gameKeysScenario(GameDriver& driver, const ScenarioArgs& args);
 // The guarded zone, the return point, the speed camera, the cargo scanner,
 // the race and time-out messages and the menu's palette in a single game; see game_answers_scenario.cpp.
 int gameAnswersScenario(GameDriver& driver, const ScenarioArgs& args);
+// The main road's speed camera met as the README says: a new game driven
+// east from the start on the accelerator; see speed_camera_scenario.cpp.
+int speedCameraScenario(GameDriver& driver, const ScenarioArgs& args);
 // The front end's pages by clicks and keys, each stop checked; see
 // front_end_walk_scenario.cpp.
 int frontEndWalkScenario(GameDriver& driver, const ScenarioArgs& args);

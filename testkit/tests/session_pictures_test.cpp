@@ -85,7 +85,9 @@ TEST(SessionPictures, TheTrucksArrowPointsItsHeadingAndIsWhole) {
 }
 
 // The result banner writes its figures at fixed places from the picture's
-// left edge, up to 209 px in: the picture holds them, and names each row.
+// left edge, up to 209 px in: the picture holds them, and names each row;
+// so does the speed camera's notice (its figures stand at places of the
+// screen, the notice 50 px below its top; the fine's centred under them).
 TEST(SessionPictures, TheResultPicturesHoldTheirFiguresAndNameThem) {
     const auto masks = sessionMasksByName();
     const struct {
@@ -94,7 +96,8 @@ TEST(SessionPictures, TheResultPicturesHoldTheirFiguresAndNameThem) {
         int figuresFrom;  // the leftmost figure's x
     } pictures[] = {{"m16\\mess4.msk", {173, 215, 236, 299}, 172},
                     {"m16\\mess1.msk", {269, 294, 319}, 129},
-                    {"m16\\mess2.msk", {269, 294, 319}, 129}};
+                    {"m16\\mess2.msk", {269, 294, 319}, 129},
+                    {"m16\\mess16.msk", {92, 108, 211}, 109}};
     for (const auto& p : pictures) {
         SCOPED_TRACE(p.name);
         const auto found = masks.find(p.name);
