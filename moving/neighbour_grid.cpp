@@ -35,8 +35,10 @@ constexpr int kBlockShift = 3;
 constexpr float kBlockSize = kCellSize * (1 << kBlockShift);
 constexpr int32_t kCellRings = 3;
 constexpr int64_t kMostCellLookups = 64;
-constexpr size_t kFirstBlocks = 64;
-constexpr size_t kBlockCells = 8;
+// Room a new block keeps: every cell it may hold, so that a block never
+// grows its list; blocks, like cells, are recycled with their room.
+constexpr size_t kFirstBlocks = 256;
+constexpr size_t kBlockCells = size_t{1} << (2 * kBlockShift);
 
 // The cell of a ground point; false when the point is too far out. In
 // double, so that x / 8 and its floor are exact for every float.
