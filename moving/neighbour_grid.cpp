@@ -485,16 +485,13 @@ void NeighbourGrid::collectWithin(const qvVector& here, float radius, Keep keep,
             }
         return;
     }
-    // Block by block: those the square touches, or every block holding a
-    // body when those are fewer.
+    // Block by block, those the square touches; when it touches as many
+    // blocks as hold bodies, every cell holding a body is looked at.
     const int32_t bx0 = blockOf(x0), by0 = blockOf(y0), bx1 = blockOf(x1), by1 = blockOf(y1);
     const int64_t blockSquare = inGrid ? (int64_t{bx1} - bx0 + 1) * (int64_t{by1} - by0 + 1) : INT64_MAX;
-    if (blockSquare > usedBlocks) {
-        for (const Block& b : blocks) {
-            if (b.cells.empty()) continue;
-            if (inGrid && (b.ix < bx0 || b.ix > bx1 || b.iy < by0 || b.iy > by1)) continue;
-            for (int c : b.cells) takeCell(cells[c]);
-        }
+    if (blockSquare >= usedBlocks) {
+        for (const Cell& c : cells)
+            if (!c.entries.empty()) takeCell(c);
         return;
     }
     for (int32_t iy = by0; iy <= by1; ++iy)
