@@ -3,7 +3,8 @@
 // its player, driven, stepped by its model, moved and stepped after the
 // move (goal: 1 ms in all, one core), and the fifty cars' traffic scans
 // alone (goal: 0.15 ms). The heap allocations of a frame are counted
-// (goal: none). The frame is also measured from 10 to 200 cars.
+// (goal: none). The frame is also measured from 10 to 200 cars, on the
+// loop and on loops that grow with the cars.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -59,6 +60,31 @@ void BM_ComputerCarsFrame(benchmark::State& state) {
 BENCHMARK(BM_ComputerCarsFrame)->Arg(10)->Unit(benchmark::kMillisecond);
 #else
 BENCHMARK(BM_ComputerCarsFrame)->Arg(10)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+#endif
+
+// The same frame with the traffic as dense at every N: a narrow loop on the
+// fixture road's track, 32 m of it per car (as the loop above holds 25),
+// so that a car meets as many others at 200 cars as at 10 and what grows is
+// what each car pays for the others it does not meet.
+constexpr double kLoopPerCar = 32;
+
+void BM_ComputerCarsFrameEvenDensity(benchmark::State& state) {
+    const int cars = static_cast<int>(state.range(0));
+    vehicletest::TrafficLoopWorld w(cars, testkit::TrafficLoop::onTrack(kLoopPerCar * cars));
+    for (int f = 0; f < kWarmUpFrames; ++f) w.frame();
+    for (auto _ : state) w.frame();
+    state.SetComplexityN(state.range(0));
+}
+#ifdef ROVAN_BENCH_SMOKE
+BENCHMARK(BM_ComputerCarsFrameEvenDensity)->Arg(10)->Unit(benchmark::kMillisecond);
+#else
+BENCHMARK(BM_ComputerCarsFrameEvenDensity)
+    ->Arg(10)
+    ->Arg(25)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond);
 #endif
 
 void BM_FiftyTrafficScans(benchmark::State& state) {

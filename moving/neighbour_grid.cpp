@@ -1,6 +1,8 @@
 // The neighbour grid: cells of a uniform ground grid in an open-addressed
 // hash table, searched ring by ring around the asking body until no body in
-// an unvisited cell can be nearer than the farthest one kept.
+// an unvisited cell can be nearer than the farthest one kept; the cells are
+// gathered in blocks, which carry the search on once it reaches beyond a few
+// rings of cells.
 #include "moving/neighbour_grid.h"
 
 #include <cmath>
@@ -24,6 +26,19 @@ constexpr size_t kCellEntries = 16;
 // Cells made at once at the first, so that a world of a few hundred bodies
 // never grows the list while it runs.
 constexpr size_t kFirstCells = 256;
+// A block is 8 × 8 cells (a power of two: a cell's block is its index
+// shifted, and the block's edges are exact too). Up to ring kCellRings the
+// nearest search goes cell by cell (a crowd is found without visiting the
+// whole block round it); beyond, block by block. A radius walk whose square
+// holds more cells than kMostCellLookups goes block by block.
+constexpr int kBlockShift = 3;
+constexpr float kBlockSize = kCellSize * (1 << kBlockShift);
+constexpr int32_t kCellRings = 3;
+constexpr int64_t kMostCellLookups = 64;
+// Room a new block keeps: every cell it may hold, so that a block never
+// grows its list; blocks, like cells, are recycled with their room.
+constexpr size_t kFirstBlocks = 256;
+constexpr size_t kBlockCells = size_t{1} << (2 * kBlockShift);
 
 // The cell of a ground point; false when the point is too far out. In
 // double, so that x / 8 and its floor are exact for every float.
@@ -39,6 +54,64 @@ int64_t ringOf(int32_t ix, int32_t iy, int32_t cx, int32_t cy) {
     const int64_t ax = std::llabs(static_cast<int64_t>(ix) - cx);
     const int64_t ay = std::llabs(static_cast<int64_t>(iy) - cy);
     return ax > ay ? ax : ay;
+}
+
+int32_t blockOf(int32_t cell) {
+    return cell >> kBlockShift;  // a floor for negative cells too
+}
+
+// The open-addressed tables of the cells and of the blocks: each slot the
+// index of an item (a cell or a block, with its ground index ix, iy) or -1.
+uint64_t keyOf(int32_t ix, int32_t iy) {
+    const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(ix)) << 32) | static_cast<uint32_t>(iy);
+    return key * 0x9E3779B97F4A7C15ull;
+}
+
+size_t homeOf(const std::vector<int>& table, int32_t ix, int32_t iy) {
+    return (keyOf(ix, iy) >> 32) & (table.size() - 1);
+}
+
+template <class Item>
+int findIn(const std::vector<int>& table, const std::vector<Item>& items, int32_t ix, int32_t iy) {
+    const size_t mask = table.size() - 1;
+    for (size_t i = homeOf(table, ix, iy);; i = (i + 1) & mask) {
+        const int c = table[i];
+        if (c < 0) return -1;
+        if (items[c].ix == ix && items[c].iy == iy) return c;
+    }
+}
+
+void placeIn(std::vector<int>& table, int index, int32_t ix, int32_t iy) {
+    const size_t mask = table.size() - 1;
+    size_t i = homeOf(table, ix, iy);
+    while (table[i] >= 0) i = (i + 1) & mask;
+    table[i] = index;
+}
+
+// Doubles the table and places again the items `live` keeps.
+template <class Item, class Live>
+void growIn(std::vector<int>& table, const std::vector<Item>& items, Live live) {
+    table.assign(2 * table.size(), -1);
+    for (size_t c = 0; c < items.size(); ++c)
+        if (live(items[c])) placeIn(table, static_cast<int>(c), items[c].ix, items[c].iy);
+}
+
+template <class Item>
+void eraseIn(std::vector<int>& table, const std::vector<Item>& items, int index) {
+    const size_t mask = table.size() - 1;
+    size_t i = homeOf(table, items[index].ix, items[index].iy);
+    while (table[i] != index) i = (i + 1) & mask;
+    table[i] = -1;
+    // Later items of the same run move back, so that no probe stops short.
+    for (size_t j = (i + 1) & mask; table[j] >= 0; j = (j + 1) & mask) {
+        const Item& c = items[table[j]];
+        const size_t home = homeOf(table, c.ix, c.iy);
+        const bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+        if (stays) continue;
+        table[i] = table[j];
+        table[j] = -1;
+        i = j;
+    }
 }
 
 }  // namespace
@@ -92,7 +165,7 @@ private:
     int count = 0;
 };
 
-NeighbourGrid::NeighbourGrid() : table(kFirstTableSize, -1) {}
+NeighbourGrid::NeighbourGrid() : table(kFirstTableSize, -1), blockTable(kFirstTableSize, -1) {}
 
 float NeighbourGrid::cellSize() {
     return kCellSize;
@@ -103,22 +176,9 @@ NeighbourGrid& neighbourGrid() {
     return grid;
 }
 
-uint64_t NeighbourGrid::keyOf(int32_t ix, int32_t iy) {
-    const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(ix)) << 32) | static_cast<uint32_t>(iy);
-    return key * 0x9E3779B97F4A7C15ull;
-}
-
-int NeighbourGrid::findCell(int32_t ix, int32_t iy) const {
-    const size_t mask = table.size() - 1;
-    for (size_t i = (keyOf(ix, iy) >> 32) & mask;; i = (i + 1) & mask) {
-        const int c = table[i];
-        if (c < 0) return -1;
-        if (cells[c].ix == ix && cells[c].iy == iy) return c;
-    }
-}
-
 int NeighbourGrid::addCell(int32_t ix, int32_t iy) {
-    if (2 * (usedCells + 1) > static_cast<int>(table.size())) growTable();
+    if (2 * (usedCells + 1) > static_cast<int>(table.size()))
+        growIn(table, cells, [](const Cell& c) { return !c.entries.empty(); });
     if (cells.capacity() < kFirstCells) {
         cells.reserve(kFirstCells);
         freeCells.reserve(kFirstCells);
@@ -134,43 +194,54 @@ int NeighbourGrid::addCell(int32_t ix, int32_t iy) {
     }
     cells[index].ix = ix;
     cells[index].iy = iy;
-    const size_t mask = table.size() - 1;
-    size_t i = (keyOf(ix, iy) >> 32) & mask;
-    while (table[i] >= 0) i = (i + 1) & mask;
-    table[i] = index;
+    placeIn(table, index, ix, iy);
     ++usedCells;
+
+    // Its block, made (or taken from those that emptied) when it is new.
+    const int32_t bx = blockOf(ix), by = blockOf(iy);
+    int b = findIn(blockTable, blocks, bx, by);
+    if (b < 0) {
+        if (2 * (usedBlocks + 1) > static_cast<int>(blockTable.size()))
+            growIn(blockTable, blocks, [](const Block& k) { return !k.cells.empty(); });
+        if (blocks.capacity() < kFirstBlocks) {
+            blocks.reserve(kFirstBlocks);
+            freeBlocks.reserve(kFirstBlocks);
+        }
+        if (!freeBlocks.empty()) {
+            b = freeBlocks.back();
+            freeBlocks.pop_back();
+        } else {
+            b = static_cast<int>(blocks.size());
+            blocks.emplace_back();
+            blocks.back().cells.reserve(kBlockCells);
+        }
+        blocks[b].ix = bx;
+        blocks[b].iy = by;
+        placeIn(blockTable, b, bx, by);
+        ++usedBlocks;
+    }
+    cells[index].block = b;
+    cells[index].blockSlot = static_cast<int>(blocks[b].cells.size());
+    blocks[b].cells.push_back(index);
     return index;
 }
 
 void NeighbourGrid::dropCell(int index) {
-    const size_t mask = table.size() - 1;
-    const Cell& gone = cells[index];
-    size_t i = (keyOf(gone.ix, gone.iy) >> 32) & mask;
-    while (table[i] != index) i = (i + 1) & mask;
-    table[i] = -1;
-    // Later cells of the same run move back, so that no probe stops short.
-    for (size_t j = (i + 1) & mask; table[j] >= 0; j = (j + 1) & mask) {
-        const Cell& c = cells[table[j]];
-        const size_t home = (keyOf(c.ix, c.iy) >> 32) & mask;
-        const bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
-        if (stays) continue;
-        table[i] = table[j];
-        table[j] = -1;
-        i = j;
+    Cell& gone = cells[index];
+    Block& block = blocks[gone.block];
+    const int last = block.cells.back();
+    block.cells[gone.blockSlot] = last;
+    cells[last].blockSlot = gone.blockSlot;
+    block.cells.pop_back();
+    if (block.cells.empty()) {
+        eraseIn(blockTable, blocks, gone.block);
+        freeBlocks.push_back(gone.block);
+        --usedBlocks;
     }
+    gone.block = gone.blockSlot = -1;
+    eraseIn(table, cells, index);
     freeCells.push_back(index);
     --usedCells;
-}
-
-void NeighbourGrid::growTable() {
-    table.assign(2 * table.size(), -1);
-    const size_t mask = table.size() - 1;
-    for (size_t c = 0; c < cells.size(); ++c) {
-        if (cells[c].entries.empty()) continue;
-        size_t i = (keyOf(cells[c].ix, cells[c].iy) >> 32) & mask;
-        while (table[i] >= 0) i = (i + 1) & mask;
-        table[i] = static_cast<int>(c);
-    }
 }
 
 namespace {
@@ -193,7 +264,7 @@ void NeighbourGrid::insertEntry(_MovingItem& item, const Entry& e) {
         far.push_back(e);
         item.gridPlace = {-1, static_cast<int>(far.size()) - 1, epoch};
     } else {
-        int c = findCell(ix, iy);
+        int c = findIn(table, cells, ix, iy);
         if (c < 0) c = addCell(ix, iy);
         cells[c].entries.push_back(e);
         item.gridPlace = {c, static_cast<int>(cells[c].entries.size()) - 1, epoch};
@@ -254,6 +325,10 @@ void NeighbourGrid::clear() {
     freeCells.clear();
     table.assign(kFirstTableSize, -1);
     usedCells = 0;
+    blocks.clear();
+    freeBlocks.clear();
+    blockTable.assign(kFirstTableSize, -1);
+    usedBlocks = 0;
     far.clear();
     entryCount = 0;
     ++epoch;
@@ -261,6 +336,108 @@ void NeighbourGrid::clear() {
 
 void NeighbourGrid::visitCell(const Cell& cell, Best& best) const {
     for (const Entry& e : cell.entries) best.offer(e);
+}
+
+int NeighbourGrid::visitBlock(const Block& block, int32_t cx, int32_t cy, int32_t skipRing, Best& best) const {
+    int offered = 0;
+    for (int c : block.cells) {
+        const Cell& cell = cells[c];
+        if (skipRing >= 0 && ringOf(cell.ix, cell.iy, cx, cy) <= skipRing) continue;
+        visitCell(cell, best);
+        offered += static_cast<int>(cell.entries.size());
+    }
+    return offered;
+}
+
+namespace {
+
+// The distance on the ground from `here` to the nearest edge of the square
+// of `side`-wide squares from (x0, y0) to (x1, y1), those included. The
+// edges are whole multiples of a power of two and every filed centre lies
+// on its square's side of them, so the rounded distances keep their order.
+float reachOut(const qvVector& here, int32_t x0, int32_t y0, int32_t x1, int32_t y1, float side) {
+    const float left = here.x - static_cast<float>(x0) * side;
+    const float right = static_cast<float>(x1 + 1) * side - here.x;
+    const float below = here.y - static_cast<float>(y0) * side;
+    const float above = static_cast<float>(y1 + 1) * side - here.y;
+    float reach = left < right ? left : right;
+    if (below < reach) reach = below;
+    if (above < reach) reach = above;
+    return reach;
+}
+
+// Calls `visit(ix, iy)` for each place of ring r (r ≥ 1) around (cx, cy).
+template <class Visit>
+void forRing(int32_t cx, int32_t cy, int32_t r, Visit visit) {
+    for (int32_t ix = cx - r; ix <= cx + r; ++ix) {
+        visit(ix, cy - r);
+        visit(ix, cy + r);
+    }
+    for (int32_t iy = cy - r + 1; iy <= cy + r - 1; ++iy) {
+        visit(cx - r, iy);
+        visit(cx + r, iy);
+    }
+}
+
+}  // namespace
+
+bool NeighbourGrid::nearestByCells(const qvVector& here, int32_t cx, int32_t cy, int32_t lastRing, int& visited,
+                                   Best& best) const {
+    int spent = 0;
+    for (int32_t r = 0; r <= lastRing; ++r) {
+        const int ring = r == 0 ? 1 : 8 * r;
+        if (spent + ring > usedCells) {
+            // The rings left would cost more than a walk over every cell.
+            for (const Cell& c : cells)
+                if (!c.entries.empty() && ringOf(c.ix, c.iy, cx, cy) >= r) visitCell(c, best);
+            return true;
+        }
+        spent += ring;
+        auto visitAt = [&](int32_t ix, int32_t iy) {
+            const int c = findIn(table, cells, ix, iy);
+            if (c < 0) return;
+            visitCell(cells[c], best);
+            visited += static_cast<int>(cells[c].entries.size());
+        };
+        if (r == 0)
+            visitAt(cx, cy);
+        else
+            forRing(cx, cy, r, visitAt);
+        if (visited == entryCount) return true;
+        if (!best.full()) continue;
+        // A body outside the square of rings 0…r lies at least this far
+        // away on the ground.
+        const float reach = reachOut(here, cx - r, cy - r, cx + r, cy + r, kCellSize);
+        if (best.worst() < reach * reach) return true;
+    }
+    return false;
+}
+
+void NeighbourGrid::nearestByBlocks(const qvVector& here, int32_t cx, int32_t cy, int32_t doneRing, int& visited,
+                                    Best& best) const {
+    const int32_t bx = blockOf(cx), by = blockOf(cy);
+    int spent = 0;
+    for (int32_t r = 0;; ++r) {
+        const int ring = r == 0 ? 1 : 8 * r;
+        if (spent + ring > usedBlocks) {
+            for (const Block& b : blocks)
+                if (!b.cells.empty() && ringOf(b.ix, b.iy, bx, by) >= r) visitBlock(b, cx, cy, doneRing, best);
+            return;
+        }
+        spent += ring;
+        auto visitAt = [&](int32_t ix, int32_t iy) {
+            const int b = findIn(blockTable, blocks, ix, iy);
+            if (b >= 0) visited += visitBlock(blocks[b], cx, cy, doneRing, best);
+        };
+        if (r == 0)
+            visitAt(bx, by);
+        else
+            forRing(bx, by, r, visitAt);
+        if (visited == entryCount) return;
+        if (!best.full()) continue;
+        const float reach = reachOut(here, bx - r, by - r, bx + r, by + r, kBlockSize);
+        if (best.worst() < reach * reach) return;
+    }
 }
 
 int NeighbourGrid::nearest(const qvVector& here, const _MovingItem* skipA, const _MovingItem* skipB,
@@ -277,50 +454,8 @@ int NeighbourGrid::nearest(const qvVector& here, const _MovingItem* skipA, const
         for (const Cell& c : cells) visitCell(c, best);
         return best.found();
     }
-    const float S = kCellSize;
-    int spent = 0;
-    for (int32_t r = 0;; ++r) {
-        const int ring = r == 0 ? 1 : 8 * r;
-        if (spent + ring > usedCells) {
-            // The rings left would cost more than a walk over every cell.
-            for (const Cell& c : cells)
-                if (!c.entries.empty() && ringOf(c.ix, c.iy, cx, cy) >= r) visitCell(c, best);
-            break;
-        }
-        spent += ring;
-        auto visitAt = [&](int32_t ix, int32_t iy) {
-            const int c = findCell(ix, iy);
-            if (c < 0) return;
-            visitCell(cells[c], best);
-            visited += static_cast<int>(cells[c].entries.size());
-        };
-        if (r == 0) {
-            visitAt(cx, cy);
-        } else {
-            for (int32_t ix = cx - r; ix <= cx + r; ++ix) {
-                visitAt(ix, cy - r);
-                visitAt(ix, cy + r);
-            }
-            for (int32_t iy = cy - r + 1; iy <= cy + r - 1; ++iy) {
-                visitAt(cx - r, iy);
-                visitAt(cx + r, iy);
-            }
-        }
-        if (visited == entryCount) break;
-        if (!best.full()) continue;
-        // A body outside the square of rings 0…r lies at least this far
-        // away on the ground. The edges are whole multiples of the cell
-        // and every filed centre lies on its cell's side of them, so the
-        // rounded distances keep their order.
-        const float left = here.x - static_cast<float>(cx - r) * S;
-        const float right = static_cast<float>(cx + r + 1) * S - here.x;
-        const float below = here.y - static_cast<float>(cy - r) * S;
-        const float above = static_cast<float>(cy + r + 1) * S - here.y;
-        float reach = left < right ? left : right;
-        if (below < reach) reach = below;
-        if (above < reach) reach = above;
-        if (best.worst() < reach * reach) break;
-    }
+    if (!nearestByCells(here, cx, cy, kCellRings, visited, best))
+        nearestByBlocks(here, cx, cy, kCellRings, visited, best);
     return best.found();
 }
 
@@ -334,23 +469,36 @@ void NeighbourGrid::collectWithin(const qvVector& here, float radius, Keep keep,
         if (dx * dx + dy * dy + dz * dz <= r2 && keep(dx, dy, dz)) out.push_back(e.item);
     };
     for (const Entry& e : far) take(e);
-    int32_t x0, y0, x1, y1;
+    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     const bool inGrid =
         cellOf(here.x - radius, here.y - radius, x0, y0) && cellOf(here.x + radius, here.y + radius, x1, y1);
     const int64_t square = inGrid ? (int64_t{x1} - x0 + 1) * (int64_t{y1} - y0 + 1) : INT64_MAX;
-    if (square > usedCells) {
-        for (const Cell& c : cells) {
-            if (c.entries.empty()) continue;
-            if (inGrid && (c.ix < x0 || c.ix > x1 || c.iy < y0 || c.iy > y1)) continue;
-            for (const Entry& e : c.entries) take(e);
-        }
+    const auto takeCell = [&](const Cell& c) {
+        if (inGrid && (c.ix < x0 || c.ix > x1 || c.iy < y0 || c.iy > y1)) return;
+        for (const Entry& e : c.entries) take(e);
+    };
+    if (square <= kMostCellLookups && square <= usedCells) {
+        for (int32_t iy = y0; iy <= y1; ++iy)
+            for (int32_t ix = x0; ix <= x1; ++ix) {
+                const int c = findIn(table, cells, ix, iy);
+                if (c >= 0) takeCell(cells[c]);
+            }
         return;
     }
-    for (int32_t iy = y0; iy <= y1; ++iy)
-        for (int32_t ix = x0; ix <= x1; ++ix) {
-            const int c = findCell(ix, iy);
-            if (c < 0) continue;
-            for (const Entry& e : cells[c].entries) take(e);
+    // Block by block, those the square touches; when it touches as many
+    // blocks as hold bodies, every cell holding a body is looked at.
+    const int32_t bx0 = blockOf(x0), by0 = blockOf(y0), bx1 = blockOf(x1), by1 = blockOf(y1);
+    const int64_t blockSquare = inGrid ? (int64_t{bx1} - bx0 + 1) * (int64_t{by1} - by0 + 1) : INT64_MAX;
+    if (blockSquare >= usedBlocks) {
+        for (const Cell& c : cells)
+            if (!c.entries.empty()) takeCell(c);
+        return;
+    }
+    for (int32_t iy = by0; iy <= by1; ++iy)
+        for (int32_t ix = bx0; ix <= bx1; ++ix) {
+            const int b = findIn(blockTable, blocks, ix, iy);
+            if (b < 0) continue;
+            for (int c : blocks[b].cells) takeCell(cells[c]);
         }
 }
 

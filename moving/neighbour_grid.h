@@ -72,17 +72,35 @@ private:
     struct Cell {
         int32_t ix = 0, iy = 0;
         std::vector<Entry> entries;
+        int block = -1;      // the block it lies in
+        int blockSlot = -1;  // its place in that block's list
+    };
+    // A square of kBlockCells × kBlockCells cells with the list of those of
+    // its cells that hold bodies: a search that reaches beyond a few cells
+    // steps from block to block, so that bodies far apart cost a few blocks
+    // rather than every empty cell between them.
+    struct Block {
+        int32_t ix = 0, iy = 0;
+        std::vector<int> cells;
     };
     class Best;
 
-    static uint64_t keyOf(int32_t ix, int32_t iy);
-    int findCell(int32_t ix, int32_t iy) const;
     int addCell(int32_t ix, int32_t iy);
     void dropCell(int index);
-    void growTable();
     void insertEntry(_MovingItem& item, const Entry& e);
     void takeOut(_MovingItem& item);
     void visitCell(const Cell& cell, Best& best) const;
+    // Offers the entries of the block's cells that lie outside the square
+    // of cells within `skipRing` of (cx, cy) (none skipped when negative);
+    // answers how many were offered.
+    int visitBlock(const Block& block, int32_t cx, int32_t cy, int32_t skipRing, Best& best) const;
+    // The nearest search ring by ring of cells, up to ring `lastRing`; true
+    // when that settled the answer.
+    bool nearestByCells(const qvVector& here, int32_t cx, int32_t cy, int32_t lastRing, int& visited,
+                        Best& best) const;
+    // Then ring by ring of blocks, the cells of rings 0…`doneRing` left out.
+    void nearestByBlocks(const qvVector& here, int32_t cx, int32_t cy, int32_t doneRing, int& visited,
+                         Best& best) const;
     // Appends every entry within `radius` of `here` that `keep` takes.
     template <class Keep>
     void collectWithin(const qvVector& here, float radius, Keep keep, std::vector<_MovingItem*>& out) const;
@@ -92,6 +110,10 @@ private:
     // Open addressing, linear probing: each slot the index of a cell or -1.
     std::vector<int> table;
     int usedCells = 0;
+    std::vector<Block> blocks;
+    std::vector<int> freeBlocks;
+    std::vector<int> blockTable;  // the same for the blocks
+    int usedBlocks = 0;
     std::vector<Entry> far;  // centres too far out (or not numbers) for a cell
     int entryCount = 0;
     uint32_t epoch = 1;

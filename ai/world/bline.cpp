@@ -35,18 +35,30 @@ bool nearestOnSegment(const dvector3& q, const dvector3& p, const dvector3& n, d
     return false;
 }
 
+// Whether every point of the box lies farther from q than the square root
+// of `best`: a margin well above the rounding of the squared distances
+// keeps a line whose nearest point might still improve `best`.
+bool boxBeyond(const Box3& box, const dvector3& q, double best) {
+    const double dx = std::max({box.min.x - q.x, 0.0, q.x - box.max.x});
+    const double dy = std::max({box.min.y - q.y, 0.0, q.y - box.max.y});
+    const double dz = std::max({box.min.z - q.z, 0.0, q.z - box.max.z});
+    return dx * dx + dy * dy + dz * dz > best * (1.0 + 1e-9) + 1e-9;
+}
+
 }  // namespace
 
 Bline::Bline(std::vector<dvector3> points) : points_(std::move(points)) {
     if (!valid()) points_.clear();
     sphere_ = boundingSphere(points_);
+    box_ = Box3::empty();
+    for (const dvector3& p : points_) box_.extend(p);
     length_ = sumOfSegmentLengths();
 }
 
 // The sphere test compares distances: best is a squared distance, so the
 // sphere can hold a nearer point only within its radius plus sqrt(best).
 bool Bline::nearestPoint(const dvector3& q, double& best, double& t, int& s) const {
-    if (!valid() || !sphereMayHoldNearer(sphere_, q, best)) return false;
+    if (!valid() || !sphereMayHoldNearer(sphere_, q, best) || boxBeyond(box_, q, best)) return false;
     bool improved = false;
     for (int i = 0; i < segmentCount(); ++i) {
         if (nearestOnSegment(q, points_[i], points_[i + 1], best, t)) {
@@ -59,7 +71,7 @@ bool Bline::nearestPoint(const dvector3& q, double& best, double& t, int& s) con
 
 bool Bline::nearestPointInRange(const dvector3& q, double& best, double& t, int& s, double t0, int s0,
                                 double t1, int s1) const {
-    if (!valid() || !sphereMayHoldNearer(sphere_, q, best)) return false;
+    if (!valid() || !sphereMayHoldNearer(sphere_, q, best) || boxBeyond(box_, q, best)) return false;
     orderPlaceRange(t0, s0, t1, s1, segmentCount());
     bool improved = false;
     for (int i = s0; i <= s1; ++i) {

@@ -34,6 +34,10 @@ public:
 private:
     std::vector<dvector3> points_;
     BoundingSphere sphere_;
+    // The box of the points, which holds every segment: a nearest search
+    // passes by a line whose box lies beyond the best found, which the
+    // sphere of a long bent line rarely tells.
+    Box3 box_;
     double length_ = 0.0;
 
     double sumOfSegmentLengths() const;

@@ -151,13 +151,28 @@ int hopDirectionFlag(const Hop& hop, const AI_Road& road) {
     return hop.node == road.endNode->index ? kPositionAgainstRoad : 0;
 }
 
-// The route pass: every hop's road in order.
-bool searchRoute(const Route& hops, const dvector3& v, Nearest& n, PositionId& result) {
+// What the priming search found on one hop's road (nothing: `hop` -1).
+struct PrimedHop {
+    int hop = -1;
+    bool found = false;
+    Nearest nearest;
+};
+
+// The route pass: every hop's road in order. The primed hop's road is not
+// searched again: its nearest place is known, and a search under a bound
+// ends on that same place when it lies within the bound, else on none.
+bool searchRoute(const Route& hops, const dvector3& v, Nearest& n, PositionId& result,
+                 const PrimedHop& primed = PrimedHop()) {
     bool found = false;
     for (size_t i = 0; i < hops.size(); ++i) {
         if (!hops[i].road.isValid()) continue;
         const AI_Road& road = roadAt(hops[i].road);
-        if (!searchRoad(road, v, n)) continue;
+        if (static_cast<int>(i) == primed.hop) {
+            if (!primed.found || !(primed.nearest.best < n.best)) continue;
+            n = primed.nearest;
+        } else if (!searchRoad(road, v, n)) {
+            continue;
+        }
         result = roadPlace(road, n);
         result.hop = static_cast<int32_t>(i);
         result.flags = hopDirectionFlag(hops[i], road);
@@ -293,11 +308,15 @@ PositionId findPlayerPosition(Route& hops, PositionId approxPosition, dvector3 c
     if (hops.size() == 1) return PositionId(hops.front().node);
     PositionId result;
     Nearest n;
+    PrimedHop primed;
     if (!approxPosition.road.isNone()) {
         const int h = findHopByRoad(hops, approxPosition.road, approxPosition.hop);
         if (h < static_cast<int>(hops.size()) && hops[static_cast<size_t>(h)].road.isValid()) {
             const AI_Road& road = roadAt(hops[static_cast<size_t>(h)].road);
-            if (searchRoad(road, v, n)) {
+            primed.hop = h;
+            primed.found = searchRoad(road, v, n);
+            primed.nearest = n;
+            if (primed.found) {
                 result = roadPlace(road, n);
                 result.hop = h;
                 result.flags = hopDirectionFlag(hops[static_cast<size_t>(h)], road);
@@ -305,7 +324,7 @@ PositionId findPlayerPosition(Route& hops, PositionId approxPosition, dvector3 c
             n.best = kPrimingScale * n.best + kPrimingSlack;
         }
     }
-    if (!searchRoute(hops, v, n, result) && !hops.empty()) {
+    if (!searchRoute(hops, v, n, result, primed) && !hops.empty()) {
         n = Nearest();
         searchRoute(hops, v, n, result);
     }

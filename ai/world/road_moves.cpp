@@ -36,6 +36,9 @@ void reportBrokenRoute(const Route& route, const char* message) {
     AI_REPORT(0, kAiSeverityFatal, message, "", "");
 }
 
+PositionId moveOnRoad(PositionId pos, double& offset);
+constexpr const char* kRoadMoveSignature = "advancePosition(PositionId pos, double & offset, int __flags)";
+
 // The route move shared by the route and player forms. `player` is null
 // when there is no record; `findHop` says whether the final hop search runs.
 PositionId moveAlongRoute(const Route& route, PositionId p, double& d, PlayerId playerId, AI_Player* player,
@@ -48,9 +51,19 @@ PositionId moveAlongRoute(const Route& route, PositionId p, double& d, PlayerId 
     // Crossings that moved no distance (roads of no length): more of them in
     // a row than the route has hops can only be a circle of such roads.
     int idleCrossings = 0;
+    // Each place is checked once: the one moved from (above, then each road
+    // end taken on), and a place that ends on a node before the next road
+    // is taken; the place the move ends at is checked below.
+    bool checked = true;
     for (;;) {
         const double before = d;
-        p = advancePosition(p, d, 0);
+        {
+            // The trace shows the road move as the public call writes it.
+            TraceScope trace(kRoadMoveSignature);
+            if (!checked) checkPosition(p);
+            p = moveOnRoad(p, d);
+            if (!p.node.isNone()) checkPosition(p);
+        }
         if (p.node.isNone()) break;
         int h = findHopByNode(route, p.node, p.hop);
         if (h == hops) {
@@ -105,6 +118,7 @@ PositionId moveAlongRoute(const Route& route, PositionId p, double& d, PlayerId 
         }
         idleCrossings = d == before ? idleCrossings + 1 : 0;
         if (idleCrossings > hops) break;
+        checked = sendmessage;
     }
     checkPosition(p);
     if (p.hop == -1 && findHop) p.hop = findPosition(route, p);
@@ -148,8 +162,18 @@ double lengthAlong(const AI_Road& road, const PositionId& p, const PositionId& q
 }  // namespace
 
 PositionId advancePosition(PositionId pos, double& offset, int) {
-    TraceScope trace("advancePosition(PositionId pos, double & offset, int __flags)");
+    TraceScope trace(kRoadMoveSignature);
     checkPosition(pos);
+    const PositionId moved = moveOnRoad(pos, offset);
+    checkPosition(moved);
+    return moved;
+}
+
+namespace {
+
+// The move along the place's road without the checks: the route move checks
+// each place once.
+PositionId moveOnRoad(PositionId pos, double& offset) {
     // A node place has no road to move along: it stays, with the distance.
     if (offset == 0.0 || pos.road.isNone()) return pos;
     const bool against = pos.againstRoad();
@@ -177,9 +201,10 @@ PositionId advancePosition(PositionId pos, double& offset, int) {
     }
     pos.node = d > 0.0 ? road.endNode->index : d < 0.0 ? road.startNode->index : NodeId();
     offset = against ? -d : d;
-    checkPosition(pos);
     return pos;
 }
+
+}  // namespace
 
 PositionId advancePosition(Route& hops, PositionId pos, double& offset) {
     TraceScope trace("advancePosition(vector<Hop> & hops, PositionId pos, double & offset)");

@@ -1,8 +1,8 @@
 // The neighbour grid against a walk over the whole list of bodies: the same
 // six nearest, slot for slot and distance for distance, on layouts that
 // stress the grid (crowded cells, centres on cell borders, equal distances,
-// bodies kilometres apart, centres off their bodies) and while bodies move,
-// come and go.
+// bodies kilometres apart, centres off their bodies, a long line of bodies
+// whose nearest lie blocks away) and while bodies move, come and go.
 #include "moving/neighbour_grid.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +174,17 @@ std::vector<Layout> layouts() {
     all.push_back({"a car park", grid(20, 10, 6, 8)});
     all.push_back({"a crowd", scattered(200, 120, 80, 11)});
     all.push_back({"spread over four kilometres", scattered(150, 4000, 4000, 23)});
+    {
+        // Traffic on a road 2.4 km long: a body every 20 m on each
+        // side, the sides 26 m apart and staggered, so that the nearest lie
+        // farther than a few cells and the search goes on block by block.
+        Layout l{"along a road", {}};
+        for (int i = 0; i < 120; ++i) {
+            l.bodies.push_back({qvVector(-1200.0f + 20.0f * static_cast<float>(i), -4.5f, 1)});
+            l.bodies.push_back({qvVector(-1190.0f + 20.0f * static_cast<float>(i), 21.5f, 1)});
+        }
+        all.push_back(l);
+    }
     return all;
 }
 

@@ -9,6 +9,7 @@
 #include "ai/world/ai_life_cycle.h"
 #include "ai/world/position_search.h"
 #include "ai/world/road_geometry.h"
+#include "ai/world/road_network.h"
 #include "physics/hit_records.h"
 #include "platform/fs.h"
 #include "render/group_nodes.h"
@@ -53,6 +54,46 @@ TEST(TrafficLoop, ClosesAndReadsBackAsFourWideRoads) {
         EXPECT_DOUBLE_EQ(road.value, TrafficLoop::kRoadValue) << s;
     }
     shutdownAI();
+}
+
+// The loops along the track: within the track's 40 m, closed, read back
+// as the network with every road at least as long as the window in which
+// the simulation places a car along its route (50 m), the short loop and a
+// long one alike.
+TEST(TrafficLoop, TheLoopsAlongTheTrackLieOnItWithNoShortRoad) {
+    for (const double wanted : {320.0, 6400.0}) {
+        const testkit::TrafficLoopLayout loop = TrafficLoop::onTrack(wanted);
+        EXPECT_NEAR(TrafficLoop::length(loop), wanted, 1.0) << wanted;
+        for (double s = 0; s < TrafficLoop::length(loop); s += 7)
+            for (int lane = 0; lane < 2; ++lane) {
+                const qvVector p = TrafficLoop::laneAt(loop, s, lane);
+                EXPECT_GT(p.x, 500.0f) << wanted << " at " << s;
+                EXPECT_LT(p.x, 540.0f) << wanted << " at " << s;
+            }
+        const qvVector start = TrafficLoop::centreAt(loop, 0);
+        EXPECT_LT(length(start - TrafficLoop::centreAt(loop, TrafficLoop::length(loop) - 1e-3)), 1e-2f);
+
+        testkit::TempDir dir(testkit::TempDir::Enter::Yes);
+        platform::makeDirectory("ENV");
+        ASSERT_TRUE(TrafficLoop::network(loop).save("ENV/roads.way"));
+        testkit::RecordingGameLink link;
+        ASSERT_EQ(loadAIWorld("ENV", &link), 0);
+        for (int r = 0; r < 4; ++r) {
+            const AI_Road& road = roadAt(RoadId(r));
+            double total = 0;
+            for (int c = 0; c < road.curveCount(); ++c) total += road.curve(c).length();
+            EXPECT_GE(total, 50.0) << wanted << " road " << r;
+        }
+        for (double s = 3; s < TrafficLoop::length(loop); s += 37) {
+            qvVector d;
+            const qvVector c = TrafficLoop::centreAt(loop, s, &d);
+            const PositionId at = getPositionId(c);
+            EXPECT_LT(length(getCoordinates(at) - c), 0.3f) << wanted << " at " << s;
+            const qvVector t = getTangent(at);
+            EXPECT_GT(dot(t, d) / length(t), 0.99f) << wanted << " at " << s;
+        }
+        shutdownAI();
+    }
 }
 
 void countZone(TagRecord* tag, void* data) {

@@ -103,4 +103,36 @@ TEST(TrafficLoopDemo, FiftyCarsKeepTheirLanesAndStopAtTheRedLight) {
     EXPECT_GE(keepingLane, kCars / 10);
 }
 
+// The loop along the track, as the bench lays it for traffic that grows
+// with the loop: narrow, with tight bends and the straights 26 m apart.
+// For half a minute every car keeps to its road and to the track's height,
+// and goes on round: none stands still for good behind the others.
+TEST(TrafficLoopDemo, CarsOnTheLoopAlongTheTrackKeepTheRoadAndGoRound) {
+    constexpr int kTrackCars = 20;
+    constexpr double kHalfMinute = 30.0;
+    const testkit::TrafficLoopLayout loop = TrafficLoop::onTrack(32.0 * kTrackCars);
+    vehicletest::TrafficLoopWorld w(kTrackCars, loop);
+    const int frames = static_cast<int>(kHalfMinute / vehicletest::TrafficLoopWorld::kFrame + 0.5);
+    std::vector<double> travelled(kTrackCars, 0);
+    for (int f = 0; f < frames; ++f) {
+        std::vector<qvVector> before;
+        for (_Vehicle* v : w.cars) before.push_back(v->getM().row[3]);
+        w.frame();
+        for (int i = 0; i < kTrackCars; ++i) {
+            _Vehicle& v = *w.cars[static_cast<size_t>(i)];
+            const qvVector p = v.getM().row[3];
+            travelled[static_cast<size_t>(i)] += length(p - before[static_cast<size_t>(i)]);
+            RoadSides sides;
+            const double offset = roadOffsetAt(getPositionId(v.player), v.getM(), 0, sides);
+            ASSERT_LE(std::fabs(offset), sides.halfWidth + sides.margin)
+                << "car " << i << " left the road at " << f * 0.04 << " s";
+            ASSERT_LT(std::fabs(p.z), 3.0f) << "car " << i << " left the track at " << f * 0.04 << " s";
+        }
+    }
+    // At least a tenth of the loop in half a minute: a car queued at the
+    // red light or slowed for the bends still gets going.
+    for (int i = 0; i < kTrackCars; ++i)
+        EXPECT_GT(travelled[static_cast<size_t>(i)], TrafficLoop::length(loop) / 10) << "car " << i;
+}
+
 }  // namespace

@@ -5,7 +5,8 @@
 // each physical with a route of several laps. A frame runs every vehicle as
 // the world vehicle classes do: the synchronisation with its player, the
 // vehicle's frame (driver, model, move, after-move), the report back. The
-// light cycle runs from the room's clock. For the demo test and the bench.
+// light cycle runs from the room's clock. The loop is the standard one
+// unless a layout is given. For the demo test and the bench.
 #pragma once
 
 #include <cstdint>
@@ -50,7 +51,8 @@ public:
     static constexpr int32_t kFirstCarId = 200000;
     static constexpr int kRoads = 4;
 
-    explicit TrafficLoopWorld(int cars) {
+    explicit TrafficLoopWorld(int cars, const testkit::TrafficLoopLayout& loop = testkit::TrafficLoop::standard())
+        : layout(loop) {
         NameTable::clear();
         // The hits charged are this recording's own store, not the game's:
         // room is kept for them, so that the bench counts the game's
@@ -60,29 +62,30 @@ public:
         techCacheValid = true;
         InitVehicleNodes();
         platform::makeDirectory("ENV");
-        testkit::TrafficLoop::network().save("ENV/roads.way");
+        testkit::TrafficLoop::network(layout).save("ENV/roads.way");
         loadAIWorld("ENV", &aiLink);
         clearPlayers();
         scene.world.frameStep = kFrame;
-        testkit::TrafficLoop::addLightZone(scene.room);
+        testkit::TrafficLoop::addLightZone(layout, scene.room);
         lights = startTrafficLights(&scene.world);
 
-        // The local player's vehicle, off the road's right edge level with
-        // the stop line.
+        // The local player's vehicle, beside the road level with the stop
+        // line.
         AI_Player& me = addPlayer("me");
         me.kind = kKindLive;
-        const qvVector at(testkit::TrafficLoop::kHalfX + 10, testkit::TrafficLoop::kStopLineY, 0);
+        const qvVector at = layout.standing;
         me.setPosition(getPositionId(at));
         local = build(kFirstCarId - 1, me, at, qvVector(0, 1, 0));
 
-        const double spacing = testkit::TrafficLoop::length() / cars;
+        const double spacing = testkit::TrafficLoop::length(layout) / cars;
         for (int i = 0; i < cars; ++i) {
             AI_Player& p = addPlayer(("car" + std::to_string(i)).c_str());
             p.kind = kKindDumb;
             const int lane = i % 2;
             qvVector direction;
-            testkit::TrafficLoop::centreAt(i * spacing, &direction);
-            const qvVector at = testkit::TrafficLoop::laneAt(i * spacing, lane);
+            const double s = (i + layout.carPhase) * spacing;
+            testkit::TrafficLoop::centreAt(layout, s, &direction);
+            const qvVector at = testkit::TrafficLoop::laneAt(layout, s, lane);
             const PositionId place = getPositionId(at);
             p.setPosition(place);
             // Placed again along its route, which keeps the route's hop.
@@ -147,6 +150,7 @@ public:
         syncPlayerFromVehicle(v, flags);
     }
 
+    const testkit::TrafficLoopLayout layout;
     testkit::TempDir dir{testkit::TempDir::Enter::Yes};
     testkit::MovingScene scene{kFrame};
     testkit::RecordingGameLink aiLink;
