@@ -177,7 +177,7 @@ std::map<int, std::string> messages() {
         {9, "The tow truck brought you back to the road for %d"},
         {10, "Towing and repairs: %d paid"},
         {11, "Refuelled for %d"},
-        {12, "Not enough money for repairs: the tow truck only brought you back"},
+        {12, "No money for repairs: the tow truck only brought you back"},
         // The help panel's fixed rows.
         {14, "Menu"},
         {16, "Key help"},
@@ -286,10 +286,12 @@ std::map<int, std::string> messages() {
         {110, "used"},
         // The road map's race start and the dashboard's labels; the gear
         // texts take the gear's letter, and the rev counter's figure is
-        // hundreds of revolutions a minute.
+        // hundreds of revolutions a minute. The board's clock runs from the
+        // taking of a load (or a race's start) and stops at its end: it is
+        // the trip's, not the day's, and says so.
         {88, "The race starts"},
         {89, "Place"},
-        {90, "Time"},
+        {90, "Trip time"},
         {91, "Auto %c"},
         {92, "Gear %c"},
         {93, "km/h"},

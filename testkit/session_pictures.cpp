@@ -88,8 +88,22 @@ SampleCanvas mirrorFrame(int offsetX, int offsetY, int width, int height) {
 }
 
 // The truck's arrow on the road map reaches this far from the truck's
-// place (pixels).
-constexpr int kTruckArrowRadius = 10;
+// place (pixels): some twice a town's mark across, so that it is read at
+// 1024 x 768 as the one mark that is not a badge. Its yellow dart is
+// outlined one pixel black and one more white all round (the dart drawn
+// shifted by up to two pixels), which stands it out from dark land and
+// light roads alike; the picture keeps a blank pixel at its edge.
+constexpr int kTruckArrowRadius = 14;
+constexpr int kTruckArrowFill = 11;
+
+void outlinedDart(SampleCanvas& c, int at, double degrees, uint16_t fill) {
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx)
+            if (dx * dx + dy * dy <= 5) c.pointer(at + dx, at + dy, kTruckArrowFill, degrees, kWhite);
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) c.pointer(at + dx, at + dy, kTruckArrowFill, degrees, kBlack);
+    c.pointer(at, at, kTruckArrowFill, degrees, fill);
+}
 
 // The road map's pictures: the two flags, the truck in its headings and
 // blink phases, the own and the opponents' marks, the towns and petrol
@@ -98,15 +112,14 @@ void roadMapMasks(Sink& out) {
     out.mask(kPlain, "ic_flagw.msk", flag(kWhite));
     out.mask(kPlain, "ic_flagr.msk", flag(kRed));
     char name[48];
-    // The truck's arrow is the largest mark, outlined in black, so that it
-    // reads at a glance over the roads and the driving view behind them.
+    // The truck's arrow is the largest mark, outlined in black within a
+    // white rim, so that it reads at a glance over the roads and the
+    // driving view behind them.
     for (int heading = 0; heading < 24; ++heading)
         for (int phase = 0; phase < 6; ++phase) {
             SampleCanvas c(2 * kTruckArrowRadius + 1, 2 * kTruckArrowRadius + 1);
             const int shade = 150 + 20 * (phase > 3 ? 6 - phase : phase);
-            c.pointer(kTruckArrowRadius, kTruckArrowRadius, kTruckArrowRadius, heading * 15.0, kBlack);
-            c.pointer(kTruckArrowRadius, kTruckArrowRadius, kTruckArrowRadius - 2, heading * 15.0,
-                      rgb565(shade, shade, 40));
+            outlinedDart(c, kTruckArrowRadius, truckArrowDegrees(heading), rgb565(shade, shade, 40));
             std::snprintf(name, sizeof name, "I_tr_my%02d_%d.msk", heading, phase);
             out.mask(kScreens, name, c);
         }
@@ -148,6 +161,29 @@ void labelledPanel(Sink& out, const char* name, const char* title, int width, in
     SampleCanvas c = panelPicture(width, height, title, titleY);
     for (const PictureLabel& l : labels) c.text(l.x, l.y, l.text, rgb565(200, 215, 235));
     out.textureFile(kScreens, name, c.texture());
+}
+
+// The save and load pages: the name field is a box of its own under its
+// name, and the saved games stand in a framed list under theirs, so that
+// the name offered for the save (often the quick save's) does not read as a
+// second entry of the list.
+void saveAndLoadPanels(Sink& out) {
+    const uint16_t label = rgb565(200, 215, 235), edge = rgb565(150, 170, 200);
+    SampleCanvas save = panelPicture(kEscPageWidth, kEscPageHeight, "SAVE", kEscPageTitleY);
+    save.text(kSaveNameField.left, kSaveNameField.top - 9, "NAME", label);
+    save.fill(kSaveNameField.left - 2, kSaveNameField.top - 2, kSaveNameField.width + 4,
+              kSaveNameField.height + 4, rgb565(8, 10, 16));
+    save.frame(kSaveNameField.left - 2, kSaveNameField.top - 2, kSaveNameField.width + 4,
+               kSaveNameField.height + 4, edge);
+    save.text(kSaveGamesList.left, kSaveGamesList.top - 9, "SAVED GAMES", label);
+    save.frame(kSaveGamesList.left - 2, kSaveGamesList.top - 2, kSaveGamesList.width + 4,
+               kSaveGamesList.height + 4, edge);
+    out.textureFile(kScreens, "BackEscSave.txr", save.texture());
+    SampleCanvas load = panelPicture(kEscPageWidth, kEscPageHeight, "LOAD", kEscPageTitleY);
+    load.text(kLoadGamesList.left, kLoadGamesList.top - 9, "SAVED GAMES", label);
+    load.frame(kLoadGamesList.left - 2, kLoadGamesList.top - 2, kLoadGamesList.width + 4,
+               kLoadGamesList.height + 4, edge);
+    out.textureFile(kScreens, "BackEscLoad.txr", load.texture());
 }
 
 // The score and state panels' titles: below the dashboard board, which
@@ -360,8 +396,7 @@ void screens(Sink& out) {
         const char* title;
         int width, height, titleY;
     } backs[] = {
-        {"BackEscMain.txr", "MENU", 240, 830, 380},    {"BackEscSave.txr", "SAVE", 240, 830, 380},
-        {"BackEscLoad.txr", "LOAD", 240, 830, 380},    {"BackService.txr", "SERVICE", 400, 830, 380},
+        {"BackEscMain.txr", "MENU", 240, 830, 380},    {"BackService.txr", "SERVICE", 400, 830, 380},
         {"BackConnect.txr", "STATIONS", 400, 300, 12}, {"BackWin.txr", "YOU WIN", 400, 300, 12},
         {"BackWin1.txr", "YOU WIN", 400, 300, 12},     {"BackWin2.txr", "YOU WIN", 400, 300, 12},
         {"BackLoose1.txr", "GAME OVER", 400, 300, 12}, {"BackLoose2.txr", "GAME OVER", 400, 300, 12},
@@ -369,6 +404,7 @@ void screens(Sink& out) {
         {"BackLoose5.txr", "GAME OVER", 400, 300, 12},
     };
     for (const auto& b : backs) out.panel(b.name, b.width, b.height, b.title, b.titleY);
+    saveAndLoadPanels(out);
 
     // The sound and wheel pages: each slider's name above its row (the
     // rows from y 489 and 511, 70 apart, arrows from x 22) and the
@@ -502,6 +538,16 @@ void replayPanel(Sink& out) {
 }
 
 }  // namespace
+
+// The heading (degrees clockwise from north) the arrow of a heading sector
+// shows: the middle of the headings that select it. The map cuts the angle
+// from north down to whole sectors on either side, so sector k east of
+// north stands for 15k to 15k + 15 degrees, sector k west of it for 15k - 15
+// to 15k; sector 0 spans north both ways, and sector 12 is due south alone.
+double truckArrowDegrees(int sector) {
+    if (sector == 0 || sector == 12) return sector * 15.0;
+    return sector * 15.0 + (sector < 12 ? 7.5 : -7.5);
+}
 
 SessionPictureSets sessionPictures() {
     Sink out;

@@ -23,4 +23,24 @@ struct SessionPictureSets {
 };
 SessionPictureSets sessionPictures();
 
+// The heading, in degrees clockwise from north, that the road map's truck
+// arrow "I_tr_my<sector>_<phase>" points: the middle of the truck's headings
+// the map shows with it.
+double truckArrowDegrees(int sector);
+
+// Where the save and load pages put their controls on their 240 by 830
+// backgrounds (the pages' controls sit at these places of the picture): the
+// save page's name field, 100 wide and one menu-font line (8) and 2 high, its
+// saved games' list, 170 wide and 180 high, and the load page's list, 220
+// high.
+struct PicturePlace {
+    int left, top, width, height;
+};
+constexpr int kEscPageWidth = 240;
+constexpr int kEscPageHeight = 830;
+constexpr int kEscPageTitleY = 380;
+constexpr PicturePlace kSaveNameField{44, 472, 100, 10};
+constexpr PicturePlace kSaveGamesList{44, 497, 170, 180};
+constexpr PicturePlace kLoadGamesList{44, 457, 170, 220};
+
 }  // namespace testkit

@@ -698,7 +698,10 @@ std::vector<SchemeDatum> simWorldMessages() {
         {"COMPETITOR_ARRIVED", "A competitor has arrived first"},
         {"DISQUALIFIED", "You are disqualified"},
         {"RACES_TO_TAKE_PLACE_IN", "The race starts in %d minutes"},
-        {"YOU_MADE", "You made %.0f"},
+        // The pay as the simulation hands it, cut to whole cents: the very
+        // sum added to the cash (a figure rounded to dollars could stand one
+        // above what the cash readouts, which cut to dollars, show gained).
+        {"YOU_MADE", "You made $%.2f"},
         {"NO_MONEY_FOR_ADVANCE", "No money for the driver's advance"},
         {"EMPLOYEE_QUIT", "Your driver has quit"},
         {"EMPLOYEES_QUIT", "Your drivers have quit"},

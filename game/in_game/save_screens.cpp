@@ -69,6 +69,10 @@ void gameTell(const char* text) {
     pagerPrint(text);
 }
 
+void gameTellAfterRestart(const char* text) {
+    session().startLine = text;
+}
+
 // ---- the steps where installed
 
 void openEscMenu() {
@@ -93,6 +97,10 @@ void setLoadName(const char* name) {
 
 void tell(const std::string& text) {
     (theSteps.tell ? theSteps.tell : gameTell)(text.c_str());
+}
+
+void tellAfterRestart(const std::string& text) {
+    (theSteps.tellAfterRestart ? theSteps.tellAfterRestart : gameTellAfterRestart)(text.c_str());
 }
 
 void quitProgram() {
@@ -151,10 +159,15 @@ void installInGameScreenAnswers() {
     fillEmptyHook(&InGameScreenSteps::restartWorld, theSteps, gameRestartWorld);
     fillEmptyHook(&InGameScreenSteps::setLoadName, theSteps, gameSetLoadName);
     fillEmptyHook(&InGameScreenSteps::tell, theSteps, gameTell);
+    fillEmptyHook(&InGameScreenSteps::tellAfterRestart, theSteps, gameTellAfterRestart);
 }
 
 std::string savedGameAnswer(const std::string& name) {
     return "Game saved as " + name;
+}
+
+std::string loadedGameAnswer(const std::string& name) {
+    return "Game loaded from " + name;
 }
 
 std::string restartAnswer(const std::string& loadName) {
@@ -284,6 +297,9 @@ void LoadScreen::onScreenCommand(int id) {
             // A damaged game is refused while the running one is untouched.
             if (!checkCurrentSavedGame(name)) return;
             setLoadName(name.c_str());
+            // The loaded game's pager says which game it is, as F8 says
+            // what it saved.
+            tellAfterRestart(loadedGameAnswer(name));
             backToTheGame(*this, 1);
             restartWorld();
             return;

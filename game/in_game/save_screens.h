@@ -33,8 +33,9 @@ constexpr int kSaveNameBuffer = 32;
 // How the screens reach the Esc menu and the world; the game answers each
 // (the Esc menu hook, `quitToMainMenu`, the world as the active view, the
 // world's restart request, the session's load name, the pager for the
-// answer to a save) and null entries use
-// the same answers. Tests install fakes.
+// answer to a save, the first line of the restarted game's pager for the
+// answer to a load) and null entries use the same answers. Tests install
+// fakes.
 struct InGameScreenSteps {
     void (*openEscMenu)() = nullptr;
     void (*quitToMainMenu)() = nullptr;
@@ -44,10 +45,15 @@ struct InGameScreenSteps {
     void (*setLoadName)(const char* name) = nullptr;
     // Tells the player what became of the game (a saved game's name).
     void (*tell)(const char* text) = nullptr;
+    // Tells the player once the world has started again (a load rebuilds
+    // the pager, so a line printed before it would be lost).
+    void (*tellAfterRestart)(const char* text) = nullptr;
 };
 
 // The pager's answer to a game saved under `name`.
 std::string savedGameAnswer(const std::string& name);
+// The pager's answer to a game loaded from the saved game `name`.
+std::string loadedGameAnswer(const std::string& name);
 // The pager's answer to a restart: the game starts again from the saved
 // game `loadName`, or as a new game when it is empty.
 std::string restartAnswer(const std::string& loadName);

@@ -17,6 +17,7 @@
 #include "game/front_end/game_screen.h"
 #include "game/front_end/main_menu_screen.h"
 #include "game/front_end/popup_screen.h"
+#include "game/in_game/save_screens.h"
 #include "game/session/confirm_popup.h"
 #include "game/session/loading_screen.h"
 #include "game/session/world_objects.h"
@@ -151,6 +152,8 @@ void startGame(const char* loadName, int frontEnd) {
     }
     name = large ? s.askedName : (loadName ? loadName : "");
     s.loadName = name.substr(0, kLoadNameMax);
+    // The game's first pager line says which saved game it goes on from.
+    if (!s.loadName.empty()) s.startLine = loadedGameAnswer(s.loadName);
     checkTextureMemory();
     if (s.texture.acceleratorLevel == 0) fatalError(kAcceleratorNotActivated);
     displayChoice().pixelFormat = displayPixelFormat();

@@ -154,6 +154,8 @@ TEST_F(GameSessionTest, AStartRunsItsStepsInOrderAndSizesTheTextures) {
                                                "replay start loading",
                                                "volume 40"};
     EXPECT_EQ(lines, expected);
+    // Play begins by saying which saved game it goes on from.
+    EXPECT_EQ(session().startLine, "Game loaded from monday");
     EXPECT_EQ(session().texture.acceleratorLevel, 3);
     EXPECT_EQ(session().texture.textureState, 4);
     EXPECT_EQ(session().panels.b, 800);

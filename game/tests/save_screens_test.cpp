@@ -176,12 +176,16 @@ TEST_F(SaveScreensTest, LoadRestartsWithTheNamedGameOrRefusesADamagedOne) {
     load->onScreenCommand(kLoadButton);  // "cut" is selected first
     EXPECT_TRUE(load->isOpen());
     EXPECT_TRUE(session().loadName.empty());
+    EXPECT_TRUE(session().startLine.empty());
     EXPECT_NE(log().find("saved game cut refused: stream env"), std::string::npos);
     load->list()->select(1);
     load->onScreenCommand(kLoadButton);
     EXPECT_FALSE(load->isOpen());
     EXPECT_EQ(session().loadName, "good");
     EXPECT_EQ(journal(), std::vector<std::string>{"restart"});
+    // The restarted game's pager says which game was loaded (the game's own
+    // answer: the pager's first line once the world has started again).
+    EXPECT_EQ(session().startLine, "Game loaded from good");
 }
 
 TEST_F(SaveScreensTest, AnEmptyLoadListSaysSoAndLoadsNothing) {

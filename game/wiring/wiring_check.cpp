@@ -265,7 +265,7 @@ std::vector<std::string> hookTableGaps() {
         const InGameScreenSteps& t = installedInGameScreenSteps();
         table(gaps, "InGameScreenSteps", t,
               {HOOK(openEscMenu), HOOK(quitToMainMenu), HOOK(resumeWorld), HOOK(restartWorld),
-               HOOK(setLoadName), HOOK(tell)});
+               HOOK(setLoadName), HOOK(tell), HOOK(tellAfterRestart)});
     }
     {
         const SavedGameLink& t = savedGameLink();

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -69,8 +70,9 @@ TEST(SessionPictures, TheTrucksArrowPointsItsHeadingAndIsWhole) {
                     EXPECT_TRUE(x > 0 && y > 0 && x < d.width - 1 && y < d.height - 1) << x << "," << y;
                 }
             EXPECT_GT(drawn, 2 * d.width);
-            // Heading 0 points up, the headings turn clockwise by 15 degrees.
-            const double a = heading * 15.0 * M_PI / 180.0;
+            // Heading 0 points up, the headings turn clockwise; each arrow
+            // points the middle of the headings it stands for.
+            const double a = testkit::truckArrowDegrees(heading) * M_PI / 180.0;
             auto drawnAt = [&](double reach) {
                 const int x = static_cast<int>(std::lround(middle + reach * middle * std::sin(a)));
                 const int y = static_cast<int>(std::lround(middle - reach * middle * std::cos(a)));
@@ -78,9 +80,29 @@ TEST(SessionPictures, TheTrucksArrowPointsItsHeadingAndIsWhole) {
             };
             EXPECT_TRUE(drawnAt(0.6)) << "no point ahead";
             EXPECT_FALSE(drawnAt(-0.7)) << "drawn far behind its place";
-            // The back is cut in, so the point is the only end that comes
-            // to a point.
-            EXPECT_FALSE(drawnAt(-0.3)) << "the back is not cut in";
+            // The sample pictures' black is (8, 8, 8): 0 is a mask's blank.
+            const uint16_t black = 0x0841, white = 0xFFFF;
+            // The yellow dart's back is cut in, so the point is the only end
+            // that comes to a point.
+            const int bx = static_cast<int>(std::lround(middle - 0.3 * middle * std::sin(a)));
+            const int by = static_cast<int>(std::lround(middle + 0.3 * middle * std::cos(a)));
+            const uint16_t behind = d.at(bx, by);
+            EXPECT_TRUE(behind == 0 || behind == black || behind == white) << "the back is not cut in";
+            // Every yellow pixel is ringed in black, which a white rim
+            // rings in turn: the dart stands out on dark and on light
+            // ground.
+            const auto colour = [&](int x, int y) { return d.at(x, y); };
+            for (int y = 1; y < d.height - 1; ++y)
+                for (int x = 1; x < d.width - 1; ++x) {
+                    const uint16_t c = colour(x, y);
+                    if (c == 0 || c == white || c == black) continue;
+                    for (int k = 0; k < 4; ++k) {
+                        const int nx = x + (k == 0) - (k == 1), ny = y + (k == 2) - (k == 3);
+                        EXPECT_NE(colour(nx, ny), 0) << "yellow beside the blank at " << x << "," << y;
+                        EXPECT_NE(colour(nx, ny), white) << "yellow beside the rim at " << x << "," << y;
+                    }
+                }
+            EXPECT_GT(std::count(d.pixels.begin(), d.pixels.end(), white), d.width) << "no white rim";
         }
 }
 
@@ -150,6 +172,56 @@ TEST(SessionPictures, ThePanelsOverTheDrivingViewLeaveTheRoadInView) {
         ASSERT_TRUE(texture);
         EXPECT_LE(texture->width(), 800 / 3);
         EXPECT_GT(texture->width(), 175);
+    }
+}
+
+// The save page's name field is a box of its own, under its name, apart
+// from the framed list of saved games under theirs, so that the name
+// offered (the quick save's) does not read as a second entry of the list;
+// the load page frames and names its list alike.
+TEST(SessionPictures, TheSavePagesNameFieldStandsApartFromItsList) {
+    std::map<std::string, std::vector<uint8_t>> textures;
+    for (const testkit::MapEntry& e : testkit::sessionPictures().m16.textures) textures[e.line] = e.file;
+    const struct {
+        const char* name;
+        std::vector<testkit::PicturePlace> boxes;
+    } pages[] = {{"m_16\\BackEscSave.txr", {testkit::kSaveNameField, testkit::kSaveGamesList}},
+                 {"m_16\\BackEscLoad.txr", {testkit::kLoadGamesList}}};
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.name);
+        const auto found = textures.find(page.name);
+        ASSERT_NE(found, textures.end());
+        auto file = PictureFile::fromMemory(found->second);
+        auto texture = readTexture(*file, page.name, 0);
+        ASSERT_TRUE(texture);
+        ASSERT_EQ(texture->width(), testkit::kEscPageWidth);
+        const int bytes = texture->bytesPerPixel();
+        const auto at = [&](int x, int y) {
+            uint32_t v = 0;
+            std::memcpy(&v, texture->pixels() + (static_cast<size_t>(y) * texture->width() + x) * bytes,
+                        static_cast<size_t>(bytes));
+            return v;
+        };
+        const uint32_t ground = at(testkit::kEscPageWidth - 20, testkit::kEscPageTitleY + 40);
+        for (const testkit::PicturePlace& box : page.boxes) {
+            SCOPED_TRACE(box.top);
+            // Framed two pixels outside the control on all four sides.
+            const int left = box.left - 2, top = box.top - 2;
+            const int right = box.left + box.width + 1, bottom = box.top + box.height + 1;
+            for (int x = left; x <= right; ++x) {
+                EXPECT_NE(at(x, top), ground) << x;
+                EXPECT_NE(at(x, bottom), ground) << x;
+            }
+            for (int y = top; y <= bottom; ++y) {
+                EXPECT_NE(at(left, y), ground) << y;
+                EXPECT_NE(at(right, y), ground) << y;
+            }
+            // A name in the rows just above the frame.
+            int label = 0;
+            for (int y = top - 8; y < top; ++y)
+                for (int x = box.left; x < box.left + box.width; ++x) label += at(x, y) != ground;
+            EXPECT_GT(label, 10);
+        }
     }
 }
 
