@@ -501,6 +501,7 @@ RoadNetworkBuilder simWorldRoads(const std::string& module) {
     for (const RoadEnds& road : kRoads) {
         net.room(roomOf.at(road.from));
         net.road(index.at(road.from), index.at(road.to), road.pieces);
+        net.lastRoadWidth(kSimWorldRoadWidth);
         if (road.segmentClass != kPlainRoad) net.lastRoad(road.segmentClass, net.roads().back().attributes);
     }
     return net;

@@ -34,6 +34,9 @@ constexpr const char* kSimWorldModule = "aa";
 constexpr const char* kSimWorldRooms[] = {"sim_towns", "sim_track"};
 RoadNetworkBuilder simWorldRoads(const std::string& module = kSimWorldModule);
 constexpr const char* kSimWorldRoadFile = "sim.way";
+// Every road's width, both ways: a lane of 3.5 m each way, so that two
+// lorries (2.5 m across) meet and pass, each in its own lane.
+constexpr double kSimWorldRoadWidth = 7.0;
 
 // The road nodes with their places (metres) and rooms, and the roads by
 // their end nodes' names: a map of the world for a driver that finds its
