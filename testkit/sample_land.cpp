@@ -17,6 +17,7 @@
 #include "testkit/sample_ambushes.h"
 #include "testkit/sample_coast.h"
 #include "testkit/sample_land_textures.h"
+#include "testkit/sample_road_signs.h"
 #include "testkit/sample_terrain.h"
 #include "testkit/sample_towns.h"
 #include "testkit/session_world.h"
@@ -461,6 +462,7 @@ void addSampleLand(LandMesh& mesh, std::vector<std::vector<Vec3>>& ground) {
     addTrees(mesh);
     mesh.nextLayer();
     addSampleTowns(mesh);
+    addSampleCrossingWarnings(mesh);
 }
 
 namespace {

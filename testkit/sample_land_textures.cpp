@@ -9,6 +9,7 @@
 
 #include "testkit/picture_writer.h"
 #include "testkit/sample_canvas.h"
+#include "testkit/sample_road_signs.h"
 
 namespace testkit {
 
@@ -250,6 +251,7 @@ std::vector<LandPicture> pictures() {
         {"aa3", plantCutOut(crownDark, crown, 0.5, 21), "ttx", blackKey()},
         {"sm_lamp_lit", plain({kLampLitRed, kLampLitGreen, kLampLitBlue}), "tex", " nof"},
         {"sm_lamp_pool", lampPool(), "tex", " nof"},
+        {"sm_sign_crossing", crossingSignPicture()},
     };
 }
 

@@ -61,6 +61,8 @@ enum LandMaterial : int32_t {
     // road: drawn without fog, so that they shine through the night.
     kLandLampLit,
     kLandLampPool,
+    // The warning board before a crossing (sample_road_signs.h).
+    kLandSignCrossing,
     kLandMaterialCount
 };
 
