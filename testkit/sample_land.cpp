@@ -15,6 +15,7 @@
 #include "testkit/picture_writer.h"
 #include "testkit/resource_map_writer.h"
 #include "testkit/sample_ambushes.h"
+#include "testkit/sample_bell_mouths.h"
 #include "testkit/sample_coast.h"
 #include "testkit/sample_land_textures.h"
 #include "testkit/sample_road_signs.h"
@@ -458,6 +459,7 @@ void addSampleLand(LandMesh& mesh, std::vector<std::vector<Vec3>>& ground) {
     addHills(mesh, ground);
     mesh.nextLayer();
     addRoads(mesh);
+    addSampleBellMouths(mesh);
     mesh.nextLayer();
     addTrees(mesh);
     mesh.nextLayer();
