@@ -17,8 +17,8 @@ namespace testkit {
 // How far before its crossing a warning board stands, and how far to the
 // right of the road's middle; its size.
 constexpr double kCrossingWarningAhead = 150;
-constexpr double kCrossingWarningAside = 7.5;
-constexpr float kCrossingWarningWidth = 5, kCrossingWarningHeight = 3.5f;
+constexpr double kCrossingWarningAside = 8.5;
+constexpr float kCrossingWarningWidth = 7, kCrossingWarningHeight = 4.5f;
 // A road shorter than this gets no warning: its board would stand at the
 // crossing behind it.
 constexpr double kCrossingWarningShortestRoad = 2 * kCrossingWarningAhead;
