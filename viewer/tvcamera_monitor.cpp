@@ -170,6 +170,10 @@ MonitorLink& monitorLink() {
     return installed ? *installed : defaultLink();
 }
 
+bool monitorLinkInstalled() {
+    return installed != nullptr;
+}
+
 void setMonitorLink(MonitorLink* link) {
     installed = link;
 }

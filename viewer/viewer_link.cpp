@@ -74,6 +74,10 @@ ViewerLink& viewerLink() {
     return *installed;
 }
 
+bool viewerLinkInstalled() {
+    return installed != &standIn;
+}
+
 void setViewerLink(ViewerLink* link) {
     installed = link ? link : &standIn;
 }

@@ -24,6 +24,10 @@ HudLink& hudLink() {
     return theLink ? *theLink : gameHudLink();
 }
 
+bool hudLinkInstalled() {
+    return theLink != nullptr;
+}
+
 void installHudLink(HudLink* link) {
     theLink = link;
 }

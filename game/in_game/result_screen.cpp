@@ -286,6 +286,10 @@ void ResultLink::showCabView() {
     rearMirror().show();
 }
 
+bool resultLinkInstalled() {
+    return installedLink != nullptr;
+}
+
 void installResultLink(ResultLink* link) {
     installedLink = link;
 }

@@ -126,6 +126,10 @@ void ServiceLink::saveCursorPosition() {
     saveCursorPos();
 }
 
+bool serviceLinkInstalled() {
+    return installedLink != nullptr;
+}
+
 void installServiceLink(ServiceLink* link) {
     installedLink = link;
 }

@@ -170,6 +170,10 @@ Mask* StatusLink::logoIcon(int logo) {
     return ::logoIcon(logo);
 }
 
+bool statusLinkInstalled() {
+    return installedLink != nullptr;
+}
+
 void installStatusLink(StatusLink* link) {
     installedLink = link;
 }

@@ -136,6 +136,10 @@ bool TalkLink::fillPartnerPhoto(int32_t imageIndex) {
     return copyPhotoToSlot(driverPhoto(imageIndex), kPartnerPhotoSlot, kCopyMirrorHorizontal);
 }
 
+bool talkLinkInstalled() {
+    return installedLink != nullptr;
+}
+
 void installTalkLink(TalkLink* link) {
     installedLink = link;
 }

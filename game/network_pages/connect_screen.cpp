@@ -66,6 +66,10 @@ void ConnectLink::showResult(int type) {
     ::showResult(type);
 }
 
+bool connectLinkInstalled() {
+    return installedLink != nullptr;
+}
+
 void installConnectLink(ConnectLink* link) {
     installedLink = link;
 }

@@ -53,7 +53,7 @@ class VehicleAnswersSession : public SampleSessionTest {
 protected:
     void TearDown() override {
         SampleSessionTest::TearDown();
-        installWorldEventScreens(WorldEventScreens{});
+        resetWorldEventScreens();
     }
     _Vehicle* truck() { return theViewer ? theViewer->liveVehicle() : nullptr; }
     void zone(int value) {

@@ -19,8 +19,13 @@ TEST(WorldEventScreensTest, DefaultsDoNothingAndInstalledEntriesReplaceOnlyTheir
     worldEventScreens().showResult(4);
     EXPECT_EQ(results, std::vector<int>{4});
     EXPECT_FALSE(worldEventScreens().serviceScreenActive());
+    // Only the entry given is recorded as answered: a default is no answer.
+    EXPECT_TRUE(answeredWorldEventScreens().showResult);
+    EXPECT_FALSE(answeredWorldEventScreens().serviceScreenActive);
+    EXPECT_FALSE(answeredWorldEventScreens().openServiceScreen);
 
     resetWorldEventScreens();
     worldEventScreens().showResult(5);
     EXPECT_EQ(results, std::vector<int>{4});
+    EXPECT_FALSE(answeredWorldEventScreens().showResult);
 }

@@ -72,6 +72,7 @@
 #include "game/wiring/save_wiring.h"
 #include "game/wiring/session_display.h"
 #include "game/wiring/session_sea.h"
+#include "game/wiring/wiring_check.h"
 #include "game/world/game_world.h"
 #include "game/world/vehicle_wiring.h"
 #include "moving/moving_item.h"
@@ -179,8 +180,18 @@ void startWorld() {
     if (AnmRegistry* registry = gameWorldRegistry()) startGameWorld(*registry);
 }
 
+// The kind of the session starting, as the wiring check names it.
+const char* sessionKind() {
+    const GameOptions& o = gameOptions();
+    if (o.recordingMode == kRecordReplay || o.recordingMode == kRecordDemoReplay) return "replay";
+    if (o.networkRole == kRoleHost) return "host";
+    if (o.networkRole == kRoleGuest) return "guest";
+    return "single";
+}
+
 void startPlayerSession() {
     initPlayerSession(kPlayerSettings);
+    checkSessionWiring(sessionKind());
 }
 
 void moduleLoaded(qvModule* module) {

@@ -16,6 +16,10 @@ WorldEventServices& worldEventServices() {
     return *installed;
 }
 
+bool worldEventServicesInstalled() {
+    return installed != nullptr;
+}
+
 void setWorldEventServices(WorldEventServices* services) {
     installed = services;
 }
