@@ -15,7 +15,7 @@
 #include "vehicles/tests/copter_test_world.h"
 #include "vehicles/vehicle/vehicle_type_nodes.h"
 
-namespace {
+namespace copter_fleet_test {
 
 int32_t intAt(const std::vector<uint8_t>& b, size_t at) {
     int32_t v;
@@ -202,9 +202,9 @@ TEST_F(CopterFleet, LampsAtNight) {
     setCopterGameLink(&game);
 }
 
-}  // namespace
+}  // namespace copter_fleet_test
 
-namespace {
+namespace copter_fleet_test {
 
 // The body tells its controller when it touched something in its move; the
 // controller keeps it until its motion is cleared.
@@ -224,4 +224,4 @@ TEST_F(CopterFleet, TheControllerHearsThatItsBodyTouchedSomething) {
     body->helicopter = nullptr;
 }
 
-}  // namespace
+}  // namespace copter_fleet_test

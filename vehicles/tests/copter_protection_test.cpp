@@ -13,7 +13,7 @@
 #include "testkit/manual_physics_clock.h"
 #include "vehicles/helicopters/helicopter.h"
 
-namespace {
+namespace copter_protection_test {
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kDt = 0.02f;
@@ -214,4 +214,4 @@ TEST_F(CopterProtection, HoverWandersByASeededDrift) {
     EXPECT_LE(most, 0.2f + 1e-3f);
 }
 
-}  // namespace
+}  // namespace copter_protection_test

@@ -11,7 +11,7 @@
 #include "testkit/fixture_road.h"
 #include "vehicles/tests/tractor_world.h"
 
-namespace {
+namespace tractor_run_test {
 
 constexpr double kFrame = 0.02;
 
@@ -250,4 +250,4 @@ TEST_F(TractorRun, RemovingOneOfACoupledPairLeavesTheOtherAlone) {
     EXPECT_LT(length(s->M.row[3] - left), 0.5f);
 }
 
-}  // namespace
+}  // namespace tractor_run_test

@@ -13,7 +13,7 @@
 #include "render/node.h"
 #include "vehicles/tests/traffic_loop_world.h"
 
-namespace {
+namespace traffic_loop_shortcuts_test {
 
 constexpr int kCars = 50;
 constexpr int kFrames = 150;
@@ -111,4 +111,4 @@ TEST(TrafficLoopShortcuts, TheBestGearValueFollowsMassAndRecord) {
     EXPECT_EQ(car.bestGearValueNow(), first);
 }
 
-}  // namespace
+}  // namespace traffic_loop_shortcuts_test

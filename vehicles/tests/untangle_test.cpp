@@ -13,7 +13,7 @@
 #include "testkit/temp_dir.h"
 #include "vehicles/coupling/untangle.h"
 
-namespace {
+namespace untangle_test {
 
 constexpr double kDeg = 3.14159265358979323846 / 180;
 
@@ -75,4 +75,4 @@ TEST(UntangleDeathTest, ADegenerateMatrixEndsTheProgramNamingTheAngle) {
     EXPECT_NE(text.find("UnTangleSemiTrailer#"), std::string::npos) << text;
 }
 
-}  // namespace
+}  // namespace untangle_test

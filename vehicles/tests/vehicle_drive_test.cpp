@@ -8,7 +8,7 @@
 #include "vehicles/tests/vehicle_world.h"
 #include "vehicles/vehicle/model_view.h"
 
-namespace {
+namespace vehicle_drive_test {
 
 constexpr double kFrame = 0.02;
 
@@ -56,4 +56,4 @@ TEST_F(VehicleDriveTest, FullThrottleThenFullBrakeComesToRestOnItsWheels) {
     EXPECT_EQ(v->history.lastGoodM.row[3].y, older.matrix.row[3].y);
 }
 
-}  // namespace
+}  // namespace vehicle_drive_test

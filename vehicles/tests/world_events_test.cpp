@@ -20,7 +20,7 @@
 #include "vehicles/traffic/race_lanes.h"
 #include "vehicles/traffic/second_car.h"
 
-namespace {
+namespace world_events_test {
 
 constexpr int32_t kTruck = 100007;
 
@@ -375,4 +375,4 @@ TEST_F(PresentEvents, ASemitrailerTakenAsCargoIsNobodysAndStaysWhenRemoved) {
     EXPECT_EQ(registry->getObject(kTruck), nullptr);
 }
 
-}  // namespace
+}  // namespace world_events_test

@@ -18,7 +18,7 @@
 #include "vehicles/traffic/player_sync.h"
 #include "vehicles/traffic/start_light.h"
 
-namespace {
+namespace world_object_factory_test {
 
 constexpr int32_t kTruck = 100003;
 constexpr int32_t kTrailer = 101002;
@@ -291,4 +291,4 @@ TEST_F(WorldObjectFactory, AStartLightIsTakenOnlyFromTheSessionsHost) {
     for (const Case& c : cases) EXPECT_EQ(startLightSenderAccepted(c.peer, c.station), c.taken) << c.peer;
 }
 
-}  // namespace
+}  // namespace world_object_factory_test

@@ -28,8 +28,8 @@ constexpr float kFrontDiagonal = 0.707f;
 constexpr float kRearAlong = 0.866f;
 constexpr float kRearAcross = 0.5f;
 
-// Zone numbers of the damage table.
-enum Zone {
+// ImpactZone numbers of the damage table.
+enum ImpactZone {
     kLook = 0,
     kFrontCentre,
     kFrontRight,
