@@ -1,4 +1,4 @@
-// The installed viewer link, and the stand-in that answers before the game
+// The installedViewerLink viewer link, and the stand-in that answers before the game
 // installs its own (the demo, the tools, a viewer that outlives its room).
 #include "viewer/viewer_link.h"
 
@@ -66,20 +66,20 @@ private:
 };
 
 UnlinkedViewer standIn;
-ViewerLink* installed = &standIn;
+ViewerLink* installedViewerLink = &standIn;
 
 }  // namespace
 
 ViewerLink& viewerLink() {
-    return *installed;
+    return *installedViewerLink;
 }
 
 bool viewerLinkInstalled() {
-    return installed != &standIn;
+    return installedViewerLink != &standIn;
 }
 
 void setViewerLink(ViewerLink* link) {
-    installed = link ? link : &standIn;
+    installedViewerLink = link ? link : &standIn;
 }
 
 FrameStatistics frameStatisticsOf(double frameLength) {
