@@ -25,8 +25,8 @@
 
 namespace {
 
-TalkLink defaultLink;
-TalkLink* installedLink = nullptr;
+TalkLink defaultTalkLink;
+TalkLink* installedTalkLink = nullptr;
 
 constexpr float kVoiceVolume = 1.0f;
 
@@ -137,13 +137,13 @@ bool TalkLink::fillPartnerPhoto(int32_t imageIndex) {
 }
 
 bool talkLinkInstalled() {
-    return installedLink != nullptr;
+    return installedTalkLink != nullptr;
 }
 
 void installTalkLink(TalkLink* link) {
-    installedLink = link;
+    installedTalkLink = link;
 }
 
 TalkLink& talkLink() {
-    return installedLink ? *installedLink : defaultLink;
+    return installedTalkLink ? *installedTalkLink : defaultTalkLink;
 }

@@ -31,7 +31,7 @@
 #include "testkit/message_table_writer.h"
 #include "testkit/profile_writer.h"
 
-namespace {
+namespace esc_menu_test {
 
 namespace tp = testkit::profile;
 
@@ -440,4 +440,4 @@ TEST_F(EscMenuTest, QuickLoadRestartsWithTheQuickSaveOnly) {
     EXPECT_EQ(world->restartRequest, 0);
 }
 
-}  // namespace
+}  // namespace esc_menu_test

@@ -37,7 +37,7 @@
 #include "testkit/loopback_session.h"
 #include "testkit/served.h"
 
-namespace {
+namespace front_end_network_test {
 
 constexpr auto kPatience = std::chrono::seconds(30);
 constexpr auto kFrame = std::chrono::milliseconds(10);
@@ -515,4 +515,4 @@ TEST_F(FrontEndNetworkTest, TheSessionsStepOpensTheConnectionScreen) {
     registerInGameScreen(kScreenConnect, nullptr);
 }
 
-}  // namespace
+}  // namespace front_end_network_test

@@ -9,7 +9,7 @@
 #include "game/tests/screen_fixture.h"
 #include "render/surface.h"
 
-namespace {
+namespace game_screens_test {
 
 std::vector<std::string> journal;
 
@@ -88,4 +88,4 @@ TEST(MapLine, TheGreenIsDrawnAsItsPixelOnTheGamesSurface) {
     EXPECT_EQ(pixel(25, 30), 0);
 }
 
-}  // namespace
+}  // namespace game_screens_test

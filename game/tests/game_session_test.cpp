@@ -21,7 +21,7 @@
 #include "testkit/message_table_writer.h"
 #include "testkit/sample_font.h"
 
-namespace {
+namespace game_session_test {
 
 std::vector<std::string>* journal = nullptr;
 double clockMs = 0;
@@ -304,9 +304,9 @@ TEST_F(LargeModeTest, TheQuestionCountsDownTheSecondsLeft) {
     loadMessages();
 }
 
-}  // namespace
+}  // namespace game_session_test
 
-namespace {
+namespace game_session_test {
 
 TEST_F(GameSessionTest, EachStartOfTheWorldSetsTheRegistryAndTheStartValues) {
     writeIni("[EFFECTS]\ntimestart=7.5\n");
@@ -341,9 +341,9 @@ TEST_F(GameSessionTest, EachStartOfTheWorldSetsTheRegistryAndTheStartValues) {
     EXPECT_EQ(registry.loadCallback(), nullptr);
 }
 
-}  // namespace
+}  // namespace game_session_test
 
-namespace {
+namespace game_session_test {
 
 TEST_F(GameSessionTest, TheFrontEndServesTheStepsNobodyInstalled) {
     SessionSteps steps = recordingSteps();
@@ -370,4 +370,4 @@ TEST_F(GameSessionTest, TheFrontEndServesTheStepsNobodyInstalled) {
     EXPECT_TRUE(saw("world  loading"));
 }
 
-}  // namespace
+}  // namespace game_session_test

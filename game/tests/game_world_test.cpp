@@ -35,7 +35,7 @@
 #include "vehicles/placement/vehicle_module.h"
 #include "viewer/input_state.h"
 
-namespace {
+namespace game_world_test {
 
 std::vector<std::string> journal;
 bool pageTakes = false;
@@ -315,4 +315,4 @@ TEST(WinkerGlows, AreTakenFromTheirGroupWithWhatTheyOwn) {
     EXPECT_EQ(removeWinkerGlows(nullptr), 0);
 }
 
-}  // namespace
+}  // namespace game_world_test

@@ -21,7 +21,7 @@
 #include "render/mask.h"
 #include "testkit/recording_game_link.h"
 
-namespace {
+namespace hud_panels_test {
 
 class HudPanelsTest : public hud::HudFixture {};
 
@@ -326,4 +326,4 @@ TEST_F(HudPanelsTest, ToolTipBoxRestsAboveTheMouseInsideTheScreen) {
     EXPECT_FALSE(tip.shown);
 }
 
-}  // namespace
+}  // namespace hud_panels_test

@@ -40,7 +40,7 @@
 #include "testkit/status_pictures.h"
 #include "testkit/temp_dir.h"
 
-namespace {
+namespace info_panel_golden_test {
 
 const std::string kThisSource = testkit::sourcePath(__FILE__).string();
 
@@ -180,4 +180,4 @@ TEST_F(InfoPanelGoldenTest, TheHiredDriversPortraitIsHisPhoto) {
     EXPECT_NE(pixel(98 + 12, 454 + 20), 0);  // the background is there
 }
 
-}  // namespace
+}  // namespace info_panel_golden_test

@@ -7,7 +7,7 @@
 #include "game/app/game_options.h"
 #include "game/tests/screen_fixture.h"
 
-namespace {
+namespace main_menu_screen_test {
 
 using screens::key;
 using screens::mouse;
@@ -152,4 +152,4 @@ TEST_F(MainMenuTest, KeysThePageLeavesGoToTheMenuAndBack) {
     EXPECT_EQ(journal, (std::vector<std::string>{"menu event 256", "exit event 256"}));
 }
 
-}  // namespace
+}  // namespace main_menu_screen_test

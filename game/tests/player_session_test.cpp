@@ -10,7 +10,7 @@
 #include "game/session/game_session.h"
 #include "testkit/temp_dir.h"
 
-namespace {
+namespace player_session_test {
 
 std::vector<std::string> calls;
 
@@ -91,4 +91,4 @@ TEST_F(PlayerSessionTest, LeavingTheRoomForgetsThePlayer) {
     EXPECT_EQ(calls, (std::vector<std::string>{"animations", "terrain"}));
 }
 
-}  // namespace
+}  // namespace player_session_test

@@ -25,7 +25,7 @@
 #include "testkit/message_table_writer.h"
 #include "testkit/profile_writer.h"
 
-namespace {
+namespace profile_pages_test {
 
 namespace tp = testkit::profile;
 
@@ -351,9 +351,9 @@ TEST_F(ProfilePagesTest, SlidersComeBackOnCancelAndAreWrittenByNew) {
     EXPECT_EQ(journal(), std::vector<std::string>{"start new 1"});
 }
 
-}  // namespace
+}  // namespace profile_pages_test
 
-namespace {
+namespace profile_pages_test {
 
 TEST(PreviewCache, DrawsTheSavedPictureThroughThePaletteWithItsDate) {
     testkit::TempDir dir(testkit::TempDir::Enter::Yes);
@@ -381,4 +381,4 @@ TEST(PreviewCache, DrawsTheSavedPictureThroughThePaletteWithItsDate) {
     installSavedGameLink({});
 }
 
-}  // namespace
+}  // namespace profile_pages_test

@@ -14,7 +14,7 @@
 #include "testkit/recording_game_link.h"
 #include "vehicles/traffic/second_car.h"
 
-namespace {
+namespace race_indicator_test {
 
 class CurrentPlayerLink : public testkit::RecordingGameLink {
 public:
@@ -71,4 +71,4 @@ TEST_F(RaceIndicatorTest, NobodyElseHasAnIndicator) {
     EXPECT_GT(p.raceProximity, 100.0);  // hidden
 }
 
-}  // namespace
+}  // namespace race_indicator_test

@@ -19,7 +19,7 @@
 #include "platform/fs.h"
 #include "testkit/profile_writer.h"
 
-namespace {
+namespace records_screen_test {
 
 namespace tp = testkit::profile;
 
@@ -255,4 +255,4 @@ TEST_F(RecordsTest, ListedNamesAreDrawnWhole) {
     installSurfaceFactory(SurfaceFactory{});
 }
 
-}  // namespace
+}  // namespace records_screen_test

@@ -20,7 +20,7 @@
 #include "testkit/guest_process.h"
 #include "testkit/loopback_session.h"
 
-namespace {
+namespace result_network_test {
 
 constexpr auto kPatience = std::chrono::seconds(30);
 constexpr double kFrameMs = 100;
@@ -188,4 +188,4 @@ TEST_F(ResultNetworkTest, TheHostsMainMenuBringsBothStationsToResultFourAndTheMa
     EXPECT_EQ(guest.finish(5.0), 0) << "the guest station failed";
 }
 
-}  // namespace
+}  // namespace result_network_test

@@ -11,7 +11,7 @@
 #include "testkit/golden_picture.h"
 #include "testkit/sim_world.h"
 
-namespace {
+namespace road_map_world_test {
 
 // Small pictures keep the golden files small.
 constexpr int kWidth = 320, kHeight = 240;
@@ -80,4 +80,4 @@ TEST_F(RoadMapWorldTest, GoldenMapOfTheSampleWorld) {
     EXPECT_TRUE(zoomed.matches) << zoomed.message;
 }
 
-}  // namespace
+}  // namespace road_map_world_test

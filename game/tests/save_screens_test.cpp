@@ -19,7 +19,7 @@
 #include "testkit/message_table_writer.h"
 #include "testkit/profile_writer.h"
 
-namespace {
+namespace save_screens_test {
 
 namespace tp = testkit::profile;
 
@@ -229,4 +229,4 @@ TEST_F(SaveScreensTest, ExitWithSaveLeavesByItsKind) {
     EXPECT_EQ(currentSavedGames(), std::vector<std::string>{"Leaving"});
 }
 
-}  // namespace
+}  // namespace save_screens_test

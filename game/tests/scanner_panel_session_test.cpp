@@ -18,7 +18,7 @@
 #include "game/tests/sample_session_fixture.h"
 #include "game/world/event_state.h"
 
-namespace {
+namespace scanner_panel_session_test {
 
 using sample_session::SampleSessionTest;
 
@@ -96,4 +96,4 @@ TEST_F(ScannerPanelSession, TheScannerShowsADisguisedOffersGoodsEveryOtherSecond
     EXPECT_TRUE(sawReal && sawShown);
 }
 
-}  // namespace
+}  // namespace scanner_panel_session_test

@@ -26,7 +26,7 @@
 #include "testkit/session_world.h"
 #include "testkit/temp_dir.h"
 
-namespace {
+namespace session_loading_test {
 
 // What a test's world load leaves behind: the simulation, the link to it
 // and the chained resource sets (the world itself ends with its scope).
@@ -195,4 +195,4 @@ TEST(SessionLoadingDeathTest, AMissingResourceSetEndsTheProgram) {
     EXPECT_NE(dir.read("warn.log").find("IND not found"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace session_loading_test

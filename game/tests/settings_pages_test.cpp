@@ -20,7 +20,7 @@
 #include "platform/profile.h"
 #include "viewer/viewer.h"
 
-namespace {
+namespace settings_pages_test {
 
 std::vector<std::string>& journal() {
     static std::vector<std::string> j;
@@ -206,4 +206,4 @@ TEST_F(SettingsPagesTest, KeyHelpRowsArePaddedAndOkLeaves) {
     EXPECT_FALSE(page.isOpen());
 }
 
-}  // namespace
+}  // namespace settings_pages_test

@@ -27,7 +27,7 @@
 #include "testkit/recording_game_link.h"
 #include "testkit/sim_run.h"
 
-namespace {
+namespace simulation_gate_test {
 
 constexpr int kCycles = 300;
 constexpr double kFrame = 1.0 / 30.0;
@@ -235,4 +235,4 @@ TEST(SimulationGateTest, TwoStationsKeepCopiesOfEachOthersPlayers) {
     EXPECT_EQ(guest.finish(20.0), 0) << "the guest station failed";
 }
 
-}  // namespace
+}  // namespace simulation_gate_test

@@ -39,7 +39,7 @@
 #include "testkit/status_pictures.h"
 #include "testkit/temp_dir.h"
 
-namespace {
+namespace status_screen_golden_test {
 
 const std::string kThisSource = testkit::sourcePath(__FILE__).string();
 
@@ -162,4 +162,4 @@ TEST_F(StatusGoldenTest, FiguresRowsLogoAndPhoto) {
     EXPECT_TRUE(golden.matches) << golden.message;
 }
 
-}  // namespace
+}  // namespace status_screen_golden_test

@@ -28,7 +28,7 @@
 #include "screen_fixture.h"
 #include "testkit/recording_game_link.h"
 
-namespace {
+namespace status_screen_test {
 
 using screens::ScreenFixture;
 
@@ -293,11 +293,11 @@ TEST_F(StatusScreenTest, ToggleOpensUnlessTheServiceScreenIsShownAndClosesWhenOp
     destroyGameScreens();
 }
 
-}  // namespace
+}  // namespace status_screen_test
 
 // ---- over the simulation itself
 
-namespace {
+namespace status_screen_test {
 
 class CurrentPlayerLink : public testkit::RecordingGameLink {
 public:
@@ -374,4 +374,4 @@ TEST_F(StatusOverSimulationTest, TheStaffListAndFiringFollowTheSimulation) {
     EXPECT_EQ(statusLink().orderCount(link.current), 0);
 }
 
-}  // namespace
+}  // namespace status_screen_test

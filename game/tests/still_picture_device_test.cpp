@@ -20,7 +20,7 @@
 #include "render/texture.h"
 #include "testkit/gl_driver.h"
 
-namespace {
+namespace still_picture_device_test {
 
 constexpr int kWidth = 64, kHeight = 48;
 
@@ -114,4 +114,4 @@ TEST(StillPictureOnDevice, ARecordingsPreviewSamplesTheFrameTheDeviceHolds) {
     d3dDevice = saved;
 }
 
-}  // namespace
+}  // namespace still_picture_device_test

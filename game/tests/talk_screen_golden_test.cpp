@@ -31,7 +31,7 @@
 #include "testkit/sample_font.h"
 #include "testkit/temp_dir.h"
 
-namespace {
+namespace talk_screen_golden_test {
 
 const std::string kThisSource = testkit::sourcePath(__FILE__).string();
 
@@ -224,4 +224,4 @@ TEST_F(TalkGoldenTest, TheRacketeersOfferAVehicle) {
     EXPECT_TRUE(golden.matches) << golden.message;
 }
 
-}  // namespace
+}  // namespace talk_screen_golden_test

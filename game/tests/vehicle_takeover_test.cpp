@@ -17,7 +17,7 @@
 #include "game/network/game_messages.h"
 #include "testkit/recording_message_services.h"
 
-namespace {
+namespace vehicle_takeover_test {
 
 PlayerId player(int slot) {
     return PlayerId{slot, 1};
@@ -250,4 +250,4 @@ TEST(VehicleTakeOver, TheChangeIsRecordedAsMessage958) {
     EXPECT_EQ(services.recorded[0].second, golden);
 }
 
-}  // namespace
+}  // namespace vehicle_takeover_test

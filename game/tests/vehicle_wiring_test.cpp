@@ -47,7 +47,7 @@
 #include "vehicles/vehicle/vehicle_game_link.h"
 #include "viewer/viewer.h"
 
-namespace {
+namespace vehicle_wiring_test {
 
 using namespace platform;
 
@@ -280,4 +280,4 @@ TEST_F(VehicleWiringSession, TheLinkKeepsThePlayersTruckRecordAndTheFramesGlows)
     leaveGame();
 }
 
-}  // namespace
+}  // namespace vehicle_wiring_test

@@ -45,7 +45,7 @@
 #include "viewer/tvcamera_monitor.h"
 #include "viewer/viewer.h"
 
-namespace {
+namespace viewer_hud_session_test {
 
 using namespace platform;
 
@@ -187,4 +187,4 @@ TEST_F(ViewerHudSessionTest, MirrorMonitorAndHeadUpDisplayFollowTheSession) {
     EXPECT_EQ(dir.read("warn.log").find("FATAL"), std::string::npos) << dir.read("warn.log");
 }
 
-}  // namespace
+}  // namespace viewer_hud_session_test

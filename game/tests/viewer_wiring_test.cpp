@@ -27,7 +27,7 @@
 #include "viewer/vehicle_sounds.h"
 #include "viewer/viewer.h"
 
-namespace {
+namespace viewer_wiring_test {
 
 TEST(DrivingForcesOfSlots, TheViewerOrderStartsWithTheCentringSpring) {
     cFFBEF_offRoad offRoad;
@@ -196,4 +196,4 @@ TEST(MirrorTasks, TheMirrorForgetsTheTasksItsRoomDeleted) {
     EXPECT_EQ(mirror.state, 0);
 }
 
-}  // namespace
+}  // namespace viewer_wiring_test

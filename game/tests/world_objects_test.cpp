@@ -27,7 +27,7 @@
 #include "vehicles/placement/anm_obj_record.h"
 #include "vehicles/vehicle/vehicle_type_nodes.h"
 
-namespace {
+namespace world_objects_test {
 
 std::vector<std::pair<int, std::vector<uint8_t>>> sent;
 double worldClock = 0;
@@ -426,4 +426,4 @@ TEST_F(WorldObjectsTest, PresentsAndOtherStationsObjectsAreRegistered) {
     EXPECT_EQ(registerNetworkObject(registry, 300600, "aa", "room", "", at, 0), -1);
 }
 
-}  // namespace
+}  // namespace world_objects_test

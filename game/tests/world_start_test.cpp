@@ -13,7 +13,7 @@
 #include "game/session/world_objects.h"
 #include "testkit/temp_dir.h"
 
-namespace {
+namespace world_start_test {
 
 std::vector<std::string> calls;
 double ghostFactor = -1;
@@ -131,4 +131,4 @@ TEST_F(WorldStartTest, NetworkStationsStartAsHostOrGuest) {
     EXPECT_FALSE(jeep);
 }
 
-}  // namespace
+}  // namespace world_start_test

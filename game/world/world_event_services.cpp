@@ -1,25 +1,25 @@
-// The installed world event services.
+// The installedServices world event services.
 #include "game/world/world_event_services.h"
 
 #include "physics/fatal_report.h"
 
 namespace {
 
-WorldEventServices* installed = nullptr;
+WorldEventServices* installedServices = nullptr;
 
 }  // namespace
 
 WorldEventServices& worldEventServices() {
     // The session's wiring installs the game's own services at start: a
     // program that asks before is wired wrongly, and says so.
-    if (!installed) fatalDynamicError("no world event services are installed");
-    return *installed;
+    if (!installedServices) fatalDynamicError("no world event services are installedServices");
+    return *installedServices;
 }
 
 bool worldEventServicesInstalled() {
-    return installed != nullptr;
+    return installedServices != nullptr;
 }
 
 void setWorldEventServices(WorldEventServices* services) {
-    installed = services;
+    installedServices = services;
 }
