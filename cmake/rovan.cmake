@@ -2,6 +2,7 @@
 #   <folder>/*.cpp              the library
 #   <folder>/<room>/*.cpp       the library's rooms, if it has any (ROOMS below)
 #   <folder>/tests/*_test.cpp   its GoogleTest tests, labelled with the library's name
+#   <folder>/tests/<room>/*_test.cpp   the tests of a room's code
 #   <folder>/fuzz/*_fuzz.cpp    its fuzz targets (LLVMFuzzerTestOneInput), seeds in
 #                               <folder>/fuzz/corpus/<target name>/
 # Headers are included from the repository root: #include "engine/task_manager.h".
@@ -91,7 +92,8 @@ endfunction()
 # ROOMS names the sub-folders of a large library that hold its sources by
 # concern (game/hud, vehicles/helicopters, ...), lowest first: a room
 # includes its own headers and those of the rooms before it. Their sources
-# join the library; its tests and fuzz targets stay in its tests/ and fuzz/.
+# join the library; its tests mirror them in tests/<room>/, and its fuzz
+# targets stay in fuzz/.
 function(rovan_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;MORE_FOLDERS;ROOMS" ${ARGN})
   set(folders ${CMAKE_CURRENT_SOURCE_DIR})
@@ -124,7 +126,7 @@ function(rovan_library name)
       set(label ${name})
     endif()
     if(ROVAN_BUILD_TESTS)
-      rovan_tests(${name} ${label} ${folder} ${ARG_TEST_DEPS})
+      rovan_tests(${name} ${label} ${folder} "${ARG_ROOMS}" ${ARG_TEST_DEPS})
     endif()
     if(ROVAN_BUILD_TESTS OR ROVAN_LIBFUZZER)
       rovan_fuzzers(${name} ${label} ${folder})
@@ -142,10 +144,15 @@ function(rovan_unoptimised_test_code target)
   endif()
 endfunction()
 
-# Every tests/*_test.cpp of the folder goes into one test program,
-# <label>_tests, each test suite a CTest test labelled <label>.
-function(rovan_tests name label folder)
-  file(GLOB tests CONFIGURE_DEPENDS ${folder}/tests/*_test.cpp)
+# Every tests/*_test.cpp of the folder, and every tests/<room>/*_test.cpp
+# of its rooms, goes into one test program, <label>_tests, each test suite a
+# CTest test labelled <label>.
+function(rovan_tests name label folder rooms)
+  set(patterns ${folder}/tests/*_test.cpp)
+  foreach(room IN LISTS rooms)
+    list(APPEND patterns ${folder}/tests/${room}/*_test.cpp)
+  endforeach()
+  file(GLOB tests CONFIGURE_DEPENDS ${patterns})
   if(NOT tests)
     return()
   endif()
