@@ -268,7 +268,7 @@ void registerTables(WiringRegistry& r) {
             WIRED(GraphicsProbes, processorMhz),
             WIRED(GraphicsProbes, noAccelerator),
            });
-    r.table("HudPanelHooks", WiringScope::kProgram, hudPanelHooks,
+    r.table("HudPanelHooks", WiringScope::kSession, hudPanelHooks,
            {
             WIRED(HudPanelHooks, drawInfoPanel),
             WIRED(HudPanelHooks, drawRearMirror),
@@ -403,7 +403,7 @@ void registerTables(WiringRegistry& r) {
             WIRED(TerrainHost, isMainView),
             WIRED(TerrainHost, drawTarget),
            });
-    r.table("VehicleDrawHooks", WiringScope::kProgram, vehicleDrawHooks,
+    r.table("VehicleDrawHooks", WiringScope::kSession, vehicleDrawHooks,
            {
             WIRED(VehicleDrawHooks, rearLamps),
             WIRED(VehicleDrawHooks, hornKey),
