@@ -15,7 +15,7 @@ bool isNearLocalVehicle(float distance) {
 bool isFarFromLocalVehicle(float distance, float speed, int laneFlags) {
     constexpr int kLaneChangeWanted = 0x2;
     if (distance > kKinematicBeyond) return true;
-    return distance >= kKinematicStandingBeyond && speed <= kSyncStandingSpeed &&
+    return distance >= kKinematicStandingBeyond && speed <= kStandingSpeed &&
            !(laneFlags & kLaneChangeWanted);
 }
 
