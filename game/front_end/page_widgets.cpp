@@ -137,7 +137,7 @@ void PreviewCache::draw(ViewSurface& surface, int x, int y, int dateX, int dateY
     const Palette* palette = savedGameLink().palette ? savedGameLink().palette() : nullptr;
     if (!texture_ && palette && !picture_.pixels.empty()) {
         // The indices of the start-up palette as pixels of the display.
-        const int format = displayPixelMode() == 2 ? kWidgetPixelFormat555 : kPixelFormat565;
+        const int format = displayPixelMode() == 2 ? kPixelFormat555 : kPixelFormat565;
         texture_ = std::make_unique<Texture>(picture_.width, picture_.height, 2);
         if (format == kPixelFormat565) texture_->setKind(kTextureKind565);
         if (texture_->allocatePixels()) {
