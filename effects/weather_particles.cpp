@@ -13,7 +13,7 @@ float uniform() {
     return static_cast<float>(platform::crtRand()) / platform::kCrtRandMax;
 }
 
-// (x, y) particleTurned about z by a.
+// (x, y) turned about z by a.
 qvVector particleTurned(const qvVector& v, double a) {
     const float c = static_cast<float>(std::cos(a)), s = static_cast<float>(std::sin(a));
     return qvVector(v.x * c - v.y * s, v.x * s + v.y * c, v.z);

@@ -1,4 +1,4 @@
-// The trees' shadowShared services and the making of their shadows.
+// The trees' shared services and the making of their shadows.
 #include "terrain/tree_shadows.h"
 
 #include <memory>

@@ -23,7 +23,7 @@ bool inside(const std::vector<PixelKind>& kinds, int width, int height, int x, i
 }
 
 // Whether no neighbour of (x, y) differs from it by more than `step` in a
-// coverageChannel.
+// channel.
 bool smooth(const Picture& p, int x, int y, int step) {
     const uint32_t centre = p.pixels[static_cast<size_t>(y) * p.width + x];
     for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, p.height - 1); ++ny)

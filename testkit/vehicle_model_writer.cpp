@@ -104,7 +104,7 @@ std::vector<B3dNode> lightSpaces(const VehicleModelSpec& s) {
             front = std::max(front, w.at.y);
         }
     }
-    // Lamps stand out beyond the axles modelAt bumper height; the bar is on the
+    // Lamps stand out beyond the axles at bumper height; the bar is on the
     // roof above the front axle.
     constexpr float kOverhang = 0.8f, kLampHeight = 0.5f, kRoofHeight = 2.2f, kLightSpacing = 0.2f;
     const float lampZ = z + kLampHeight, roofZ = z + kRoofHeight;

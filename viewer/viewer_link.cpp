@@ -1,4 +1,4 @@
-// The installedViewerLink viewer link, and the stand-in that answers before the game
+// The installed viewer link, and the stand-in that answers before the game
 // installs its own (the demo, the tools, a viewer that outlives its room).
 #include "viewer/viewer_link.h"
 

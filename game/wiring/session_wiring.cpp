@@ -1,5 +1,5 @@
 // The session's real steps.
-#include "game/sessionWiring/session_wiring.h"
+#include "game/wiring/session_wiring.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -66,13 +66,13 @@
 #include "game/session/session_sky.h"
 #include "game/session/world_objects.h"
 #include "game/session/world_start.h"
-#include "game/sessionWiring/front_end_answers.h"
-#include "game/sessionWiring/hud_wiring.h"
-#include "game/sessionWiring/player_session_wiring.h"
-#include "game/sessionWiring/save_wiring.h"
-#include "game/sessionWiring/session_display.h"
-#include "game/sessionWiring/session_sea.h"
-#include "game/sessionWiring/wiring_check.h"
+#include "game/wiring/front_end_answers.h"
+#include "game/wiring/hud_wiring.h"
+#include "game/wiring/player_session_wiring.h"
+#include "game/wiring/save_wiring.h"
+#include "game/wiring/session_display.h"
+#include "game/wiring/session_sea.h"
+#include "game/wiring/wiring_check.h"
 #include "game/world/game_world.h"
 #include "game/world/vehicle_wiring.h"
 #include "moving/moving_item.h"
@@ -180,7 +180,7 @@ void startWorld() {
     if (AnmRegistry* registry = gameWorldRegistry()) startGameWorld(*registry);
 }
 
-// The kind of the session starting, as the sessionWiring check names it.
+// The kind of the session starting, as the wiring check names it.
 const char* sessionKind() {
     const GameOptions& o = gameOptions();
     if (o.recordingMode == kRecordReplay || o.recordingMode == kRecordDemoReplay) return "replay";

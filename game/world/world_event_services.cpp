@@ -1,4 +1,4 @@
-// The installedServices world event services.
+// The installed world event services.
 #include "game/world/world_event_services.h"
 
 #include "physics/fatal_report.h"

@@ -28,7 +28,7 @@ constexpr float kFrontDiagonal = 0.707f;
 constexpr float kRearAlong = 0.866f;
 constexpr float kRearAcross = 0.5f;
 
-// ImpactZone numbers of the damage table.
+// Zone numbers of the damage table.
 enum ImpactZone {
     kLook = 0,
     kFrontCentre,
