@@ -92,7 +92,7 @@ void clock(platform::ByteReader& in, int length, GameMessageServices& s) {
 GameMessageServices& gameMessageServices() {
     // The session's wiring installs the game's own link at start: a program
     // that asks before is wired wrongly, and says so.
-    if (!installedMessage) fatalDynamicError("no game message services are installedMessage");
+    if (!installedMessage) fatalDynamicError("no game message services are installed");
     return *installedMessage;
 }
 

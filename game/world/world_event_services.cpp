@@ -12,7 +12,7 @@ WorldEventServices* installedServices = nullptr;
 WorldEventServices& worldEventServices() {
     // The session's wiring installs the game's own services at start: a
     // program that asks before is wired wrongly, and says so.
-    if (!installedServices) fatalDynamicError("no world event services are installedServices");
+    if (!installedServices) fatalDynamicError("no world event services are installed");
     return *installedServices;
 }
 
