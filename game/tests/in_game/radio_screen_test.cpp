@@ -13,7 +13,7 @@
 #include "engine/control_container.h"
 #include "engine/tests/control_fakes.h"
 #include "game/hud/pager.h"
-#include "screen_fixture.h"
+#include "game/tests/screen_fixture.h"
 #include "testkit/message_table_writer.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "engine/control_container.h"
 #include "game/world/game_world.h"
-#include "screen_fixture.h"
+#include "game/tests/screen_fixture.h"
 
 namespace {
 

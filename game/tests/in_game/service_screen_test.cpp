@@ -10,7 +10,7 @@
 #include "game/in_game/event_screen_entries.h"
 #include "game/session/player_vehicle_state.h"
 #include "game/world/world_event_screens.h"
-#include "screen_fixture.h"
+#include "game/tests/screen_fixture.h"
 
 namespace {
 

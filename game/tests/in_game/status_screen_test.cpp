@@ -25,7 +25,7 @@
 #include "game/links/monitor_link.h"
 #include "game/session/game_session.h"
 #include "physics/car_tech.h"
-#include "screen_fixture.h"
+#include "game/tests/screen_fixture.h"
 #include "testkit/recording_game_link.h"
 
 namespace status_screen_test {
