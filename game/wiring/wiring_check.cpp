@@ -437,7 +437,6 @@ void registerTables(WiringRegistry& r) {
 }
 
 void registerLinks(WiringRegistry& r) {
-    r.link("ViewerLink", WiringScope::kProgram, viewerLinkInstalled);
     r.link("MonitorLink", WiringScope::kProgram, monitorLinkInstalled);
     r.link("EffectsLink", WiringScope::kProgram, effectsLinkInstalled);
     r.link("HudLink", WiringScope::kProgram, hudLinkInstalled);
@@ -449,6 +448,9 @@ void registerLinks(WiringRegistry& r) {
     r.link("StatusLink", WiringScope::kProgram, statusLinkInstalled);
     r.link("ConnectLink", WiringScope::kProgram, connectLinkInstalled);
     r.link("TakeOverWorld", WiringScope::kProgram, takeOverWorldInstalled);
+    // The viewer link lives with the session's room (before it, only
+    // while the rear mirror is made).
+    r.link("ViewerLink", WiringScope::kSession, viewerLinkInstalled);
     r.link("GameLink", WiringScope::kSession, [] { return gameLink() != nullptr; });
     r.link("VehicleGameLink", WiringScope::kSession, vehicleGameLinkInstalled);
     r.link("CopterGameLink", WiringScope::kSession, copterGameLinkInstalled);

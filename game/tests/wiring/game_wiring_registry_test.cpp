@@ -29,8 +29,9 @@ TEST(GameWiringRegistry, NamesEveryEntryOfEveryTableOnce) {
 class GameWiringSession : public sample_session::SampleSessionTest {};
 
 TEST_F(GameWiringSession, TheProgramsPartsAnswerItsStartAndASingleGameItsSession) {
-    installProgramParts();
-    ASSERT_NO_FATAL_FAILURE(startApplication());
+    // The parts are installed as the program installs them, after the
+    // fixture has cleared the game's state and before the application.
+    ASSERT_NO_FATAL_FAILURE(startApplication(installProgramParts));
     EXPECT_EQ(gameWiring().gaps(WiringScope::kProgram), Strings{});
     // The session's own answers come with its world.
     EXPECT_FALSE(gameWiring().gaps(WiringScope::kSession).empty());
