@@ -20,6 +20,7 @@
 #include "engine/sys_appl.h"
 #include "engine/view_surface.h"
 #include "game/app/game_hooks.h"
+#include "game/app/game_options.h"
 #include "game/front_end/front_end_hooks.h"
 #include "game/front_end/graphics_screen.h"
 #include "game/hud/hud_link.h"
@@ -42,6 +43,7 @@
 #include "game/session/session_links.h"
 #include "game/session/session_loading.h"
 #include "game/session/session_sky.h"
+#include "game/session/session_tables.h"
 #include "game/session/wiper_control.h"
 #include "game/session/world_objects.h"
 #include "game/session/world_start.h"
@@ -59,6 +61,15 @@
 #include "viewer/viewer_link.h"
 
 namespace {
+
+// Whether the session runs the simulation: a replay plays its recording
+// without it, and a network world without the simulation's folder (the
+// "MTB" world) has none.
+bool simulationRuns() {
+    const GameOptions& o = gameOptions();
+    if (o.recordingMode == kRecordReplay || o.recordingMode == kRecordDemoReplay) return false;
+    return simulationWorldFolder(o.networkRole, networkWorldKind()) != nullptr;
+}
 
 void registerTables(WiringRegistry& r) {
     r.table("RuleCycleSteps", WiringScope::kSession, ruleCycleSteps,
@@ -451,7 +462,8 @@ void registerLinks(WiringRegistry& r) {
     // The viewer link lives with the session's room (before it, only
     // while the rear mirror is made).
     r.link("ViewerLink", WiringScope::kSession, viewerLinkInstalled);
-    r.link("GameLink", WiringScope::kSession, [] { return gameLink() != nullptr; });
+    // The simulation's link is asked only where the simulation runs.
+    r.link("GameLink", WiringScope::kSession, [] { return gameLink() != nullptr || !simulationRuns(); });
     r.link("VehicleGameLink", WiringScope::kSession, vehicleGameLinkInstalled);
     r.link("CopterGameLink", WiringScope::kSession, copterGameLinkInstalled);
 }
