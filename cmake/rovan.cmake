@@ -2,6 +2,7 @@
 #   <folder>/*.cpp              the library
 #   <folder>/<room>/*.cpp       the library's rooms, if it has any (ROOMS below)
 #   <folder>/tests/*_test.cpp   its GoogleTest tests, labelled with the library's name
+#   <folder>/tests/<room>/*_test.cpp   the tests of a room's code
 #   <folder>/fuzz/*_fuzz.cpp    its fuzz targets (LLVMFuzzerTestOneInput), seeds in
 #                               <folder>/fuzz/corpus/<target name>/
 # Headers are included from the repository root: #include "engine/task_manager.h".
@@ -60,175 +61,15 @@ if(ROVAN_BUILD_TESTS AND NOT EXISTS ${CMAKE_BINARY_DIR}/Testing/Temporary/CTestC
        ${CMAKE_BINARY_DIR}/Testing/Temporary/CTestCostData.txt)
 endif()
 
-# Test files whose file-local names (constants, helpers, fakes) are also
-# defined by another file of the same program: each is compiled on its own
-# rather than in a batch. A new test file whose names clash with another's
-# fails in its batch with "redefinition of '{anonymous}::...'": rename, or
-# list it here.
-set(ROVAN_TESTS_COMPILED_ALONE
-  ai/world/tests/rv_world_test.cpp
-  effects/tests/lamp_reflections_test.cpp
-  engine/tests/control_container_test.cpp
-  engine/tests/edit_box_test.cpp
-  engine/tests/list_box_test.cpp
-  engine/tests/pos_angles_test.cpp
-  engine/tests/scroll_bar_test.cpp
-  game/tests/esc_menu_test.cpp
-  game/tests/game_session_test.cpp
-  game/tests/game_world_test.cpp
-  game/tests/info_panel_golden_test.cpp
-  game/tests/main_menu_screen_test.cpp
-  game/tests/profile_pages_test.cpp
-  game/tests/save_screens_test.cpp
-  game/tests/status_screen_test.cpp
-  game/tests/talk_screen_golden_test.cpp
-  game/tests/vehicle_takeover_test.cpp
-  game/tests/viewer_hud_session_test.cpp
-  game/tests/viewer_wiring_test.cpp
-  marine/tests/sea_module_watch_test.cpp
-  marine/tests/sea_surface_test.cpp
-  moving/tests/roadside_network_test.cpp
-  moving/tests/trash_box_test.cpp
-  net/tests/net_system_test.cpp
-  net/tests/network_gate_test.cpp
-  physics/tests/power_train_test.cpp
-  physics/tests/random_event_test.cpp
-  physics/tests/single_pass_step_test.cpp
-  physics/tests/tech_cache_test.cpp
-  physics/tests/tech_file_test.cpp
-  physics/tests/trash_tech_test.cpp
-  physics/tests/wheel_ground_plane_test.cpp
-  platform/tests/key_event_time_test.cpp
-  platform/tests/movie_index_test.cpp
-  platform/tests/netplay_test.cpp
-  render/tests/control_drawing_test.cpp
-  render/tests/face_drawing_test.cpp
-  render/tests/mesh_arrays_test.cpp
-  render/tests/render_context_device_test.cpp
-  render/tests/screen_projection_test.cpp
-  render/tests/surface_test.cpp
-  render/tests/two_rooms_test.cpp
-  scheme/tests/scheme_evaluator_test.cpp
-  vehicles/tests/copter_fleet_test.cpp
-  vehicles/tests/copter_protection_test.cpp
-  vehicles/tests/tractor_run_test.cpp
-  vehicles/tests/traffic_loop_shortcuts_test.cpp
-  vehicles/tests/untangle_test.cpp
-  vehicles/tests/vehicle_drive_test.cpp
-  vehicles/tests/world_object_factory_test.cpp
-)
-
-# Library files compiled on their own rather than in a batch (see
-# rovan_library_batches): a file that alone brings in a large system
-# library (GTK), so that a program which uses none of its code links none of
-# it; files whose file-local names clash with another file's; and files
-# whose headers clash with another file's (engine/exp_smoother.h and
-# ai/world/player_filters.h each declare an ExpSmoother) or whose file-local
-# names clash with a header another file includes (kResultWon,
-# kPixelFormat555, kGearDrive, kTreeClass).
-set(ROVAN_LIBRARY_FILES_COMPILED_ALONE
-  ai/rules/competition_staging.cpp
-  ai/rules/driving.cpp
-  ai/rules/order_info.cpp
-  ai/rules/order_tracing.cpp
-  ai/rules/parking_info.cpp
-  ai/rules/parking_places.cpp
-  ai/rules/player_accessors.cpp
-  ai/rules/player_creation.cpp
-  ai/rules/present_taking.cpp
-  ai/rules/race_assembly.cpp
-  ai/rules/reported_places.cpp
-  ai/rules/saved_state_apply.cpp
-  ai/rules/vehicle_capacity.cpp
-  ai/rules/world_population.cpp
-  ai/world/ai_report.cpp
-  ai/world/game_config.cpp
-  ai/world/goods_tables.cpp
-  ai/world/message_tables.cpp
-  ai/world/module_descriptions.cpp
-  ai/world/module_sections.cpp
-  ai/world/player_company.cpp
-  ai/world/player_list.cpp
-  ai/world/player_placement.cpp
-  ai/world/player_spacing.cpp
-  ai/world/position_search.cpp
-  ai/world/road_loader.cpp
-  ai/world/road_moves.cpp
-  ai/world/road_queries.cpp
-  ai/world/route_ends.cpp
-  ai/world/route_checks.cpp
-  ai/world/route_requests.cpp
-  ai/world/route_search.cpp
-  ai/world/rv_world.cpp
-  ai/world/saved_state.cpp
-  ai/world/scheme_error_hook.cpp
-  ai/world/town_queries.cpp
-  ai/world/vehicle_models.cpp
-  effects/blast_processes.cpp
-  effects/effect_motion.cpp
-  effects/fireballs.cpp
-  effects/lamp_reflections.cpp
-  effects/sun_glare.cpp
-  engine/pos_angles.cpp
-  engine/world/view3d.cpp
-  game/app/game_options.cpp
-  game/front_end/controls_screen.cpp
-  game/front_end/game_screen.cpp
-  game/front_end/graphics_screen.cpp
-  game/front_end/main_menu_screen.cpp
-  game/front_end/single_game_screen.cpp
-  game/hud/hud_overlays.cpp
-  game/hud/hud_panels.cpp
-  game/hud/info_task.cpp
-  game/hud/message_banner.cpp
-  game/hud/pager.cpp
-  game/hud/road_map_draw.cpp
-  game/in_game/result_screen.cpp
-  game/in_game/save_screens.cpp
-  game/in_game/service_screen.cpp
-  game/in_game/sound_screen.cpp
-  game/in_game/status_screen.cpp
-  game/in_game/talk_link.cpp
-  game/in_game/talk_screen.cpp
-  game/in_game/wheel_screen.cpp
-  game/in_game/world_menu_commands.cpp
-  game/links/game_event_trade.cpp
-  game/network/game_messages.cpp
-  game/network_pages/multiplayer_screen.cpp
-  game/network/score_counters.cpp
-  game/session/confirm_popup.cpp
-  game/session/player_session.cpp
-  game/session/session_sky.cpp
-  game/session/world_objects.cpp
-  game/session/world_start.cpp
-  game/world/game_trees.cpp
-  game/world/world_event_dispatch.cpp
-  game/world/world_event_services.cpp
-  moving/box_motion.cpp
-  moving/box_sweep.cpp
-  physics/car_v.cpp
-  platform/dialog.cpp
-  platform/key_event_time.cpp
-  scheme/scheme_builtins_numeric.cpp
-  sound/sound_source.cpp
-  testkit/png_file.cpp
-  testkit/sample_land.cpp
-  testkit/vehicle_model_writer.cpp
-  vehicles/helicopters/copter_protection.cpp
-  vehicles/placement/world_events.cpp
-  vehicles/placement/world_object_factory.cpp
-  vehicles/traffic/traffic_scan.cpp
-  viewer/viewer_link.cpp
-)
-
 # A library's files are compiled in batches like the test programs' (each
 # batch one translation unit): most of a library file's compile time goes
-# to the headers it shares with the other files of its library. A static
+# to the headers it shares with the other files of its library. The names a
+# file keeps to itself are therefore unique within its library. A static
 # library's batch is one archive member, so a program that uses one file of
-# a batch links all of it; a file whose code draws in a system library few
-# programs need is therefore compiled alone, and so is a file whose
-# file-local names clash with another file's ("redefinition of
-# '{anonymous}::...'": rename, or list it above).
+# a batch links all of it: a file whose code draws in a system library few
+# programs need, or whose system headers define macros other files' names
+# would meet, says so in its library's CMakeLists.txt and is compiled alone
+# (SKIP_UNITY_BUILD_INCLUSION).
 function(rovan_library_batches name sources)
   if(NOT ROVAN_UNITY_LIBRARIES)
     return()
@@ -238,13 +79,6 @@ function(rovan_library_batches name sources)
   # As in the test batches, GCC takes the files of a batch for headers and
   # warns of a type with a base or member that only its own file sees.
   target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
-  foreach(source IN LISTS sources)
-    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
-    if(relative IN_LIST ROVAN_LIBRARY_FILES_COMPILED_ALONE)
-      set_source_files_properties(${source} TARGET_DIRECTORY ${name}
-        PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-    endif()
-  endforeach()
 endfunction()
 
 # rovan_library(<name> [DEPS <public deps>...] [PRIVATE_DEPS <deps>...]
@@ -258,7 +92,8 @@ endfunction()
 # ROOMS names the sub-folders of a large library that hold its sources by
 # concern (game/hud, vehicles/helicopters, ...), lowest first: a room
 # includes its own headers and those of the rooms before it. Their sources
-# join the library; its tests and fuzz targets stay in its tests/ and fuzz/.
+# join the library; its tests mirror them in tests/<room>/, and its fuzz
+# targets stay in fuzz/.
 function(rovan_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;MORE_FOLDERS;ROOMS" ${ARGN})
   set(folders ${CMAKE_CURRENT_SOURCE_DIR})
@@ -291,7 +126,7 @@ function(rovan_library name)
       set(label ${name})
     endif()
     if(ROVAN_BUILD_TESTS)
-      rovan_tests(${name} ${label} ${folder} ${ARG_TEST_DEPS})
+      rovan_tests(${name} ${label} ${folder} "${ARG_ROOMS}" ${ARG_TEST_DEPS})
     endif()
     if(ROVAN_BUILD_TESTS OR ROVAN_LIBFUZZER)
       rovan_fuzzers(${name} ${label} ${folder})
@@ -309,10 +144,15 @@ function(rovan_unoptimised_test_code target)
   endif()
 endfunction()
 
-# Every tests/*_test.cpp of the folder goes into one test program,
-# <label>_tests, each test suite a CTest test labelled <label>.
-function(rovan_tests name label folder)
-  file(GLOB tests CONFIGURE_DEPENDS ${folder}/tests/*_test.cpp)
+# Every tests/*_test.cpp of the folder, and every tests/<room>/*_test.cpp
+# of its rooms, goes into one test program, <label>_tests, each test suite a
+# CTest test labelled <label>.
+function(rovan_tests name label folder rooms)
+  set(patterns ${folder}/tests/*_test.cpp)
+  foreach(room IN LISTS rooms)
+    list(APPEND patterns ${folder}/tests/${room}/*_test.cpp)
+  endforeach()
+  file(GLOB tests CONFIGURE_DEPENDS ${patterns})
   if(NOT tests)
     return()
   endif()
@@ -342,13 +182,6 @@ function(rovan_tests name label folder)
     # which is what the test files mean. Clang has no such warning.
     target_compile_options(${label}_tests PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
-  foreach(test IN LISTS tests)
-    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${test})
-    if(relative IN_LIST ROVAN_TESTS_COMPILED_ALONE)
-      set_source_files_properties(${test} TARGET_DIRECTORY ${label}_tests
-        PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-    endif()
-  endforeach()
   target_link_libraries(${label}_tests PRIVATE ${name} ${ARGN} testkit GTest::gtest_main GTest::gmock)
   set_target_properties(${label}_tests PROPERTIES
     CROSSCOMPILING_EMULATOR "${ROVAN_TEST_LAUNCHER};${ROVAN_TEST_ENVIRONMENT};${ROVAN_WORLD_CACHE_VARIABLE}")

@@ -36,7 +36,7 @@ namespace {
 constexpr const char* kTankSounds[2] = {"blowgazstation0Sound", "blowgazstation1Sound"};
 constexpr const char* kPumpSounds[2] = {"blowgazstation3Sound", "blowgazstation2Sound"};
 
-float frameStep(const NetSystemBase* room) {
+float blastFrameStep(const NetSystemBase* room) {
     return room ? static_cast<float>(room->frameStep) : 0.0f;
 }
 
@@ -83,7 +83,7 @@ void BlowProcessTank::run() {
         releaseLater(1);
         return;
     }
-    age += frameStep(room);
+    age += blastFrameStep(room);
     for (int i = 0; i < kTankBlasts; ++i) {
         if (!(age > blastTimes[i])) continue;
         if (!fired[i]) {
@@ -152,7 +152,7 @@ BlowProcessBenzo::BlowProcessBenzo(NetSystemBase* r, const qvMatrix& m, int firs
 }
 
 void BlowProcessBenzo::run() {
-    age += frameStep(room);
+    age += blastFrameStep(room);
     for (int k = 0; k < kPumps; ++k) {
         if (!(age > blastTimes[k])) continue;
         const int pump = order[k];

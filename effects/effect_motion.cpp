@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kMotionPi = std::numbers::pi_v<float>;
 // Below this the velocity has no direction across the vertical.
 constexpr float kShortAcross = 0.01f;
 
@@ -45,7 +45,7 @@ namespace {
 // The angle kept within one turn either way, so that the sines stay on
 // their fast path for pieces that spin a long time.
 float wrapped(float angle) {
-    return std::fabs(angle) > 2 * kPi ? std::remainder(angle, 2 * kPi) : angle;
+    return std::fabs(angle) > 2 * kMotionPi ? std::remainder(angle, 2 * kMotionPi) : angle;
 }
 
 }  // namespace
@@ -63,8 +63,8 @@ void AnimatedEffect::spin() {
 // texture's centre (at angle 0: (u, v) = (0, 0), (1, 0), (1, 1), (0, 1)).
 // They are a quarter turn apart, so one cosine and sine give all four.
 void AnimatedEffect::applyTextureAngle() {
-    const float c = std::cos(textureAngle + kPi / 4);
-    const float s = std::sin(textureAngle + kPi / 4);
+    const float c = std::cos(textureAngle + kMotionPi / 4);
+    const float s = std::sin(textureAngle + kMotionPi / 4);
     const float cosines[4] = {-c, s, c, -s};
     const float sines[4] = {-s, -c, s, c};
     for (int k = 0; k < 4; ++k)
@@ -93,7 +93,7 @@ void AnimatedEffect::spiralAxis(float scale) {
 
 void AnimatedEffect::randomSpin() {
     textureAngle = 0;
-    spinRate = spreadDraw(2 * kPi);
+    spinRate = spreadDraw(2 * kMotionPi);
     uRadius = vRadius = kHalfDiagonal;
 }
 

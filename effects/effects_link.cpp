@@ -43,6 +43,10 @@ EffectsLink& effectsLink() {
     return installed ? *installed : noGame;
 }
 
+bool effectsLinkInstalled() {
+    return installed != nullptr;
+}
+
 void installEffectsLink(EffectsLink* link) {
     installed = link;
 }

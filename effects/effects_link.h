@@ -92,6 +92,8 @@ public:
 
 // The installed link, else the link of no game.
 EffectsLink& effectsLink();
+// Whether a link is installed (the game's wiring check asks).
+bool effectsLinkInstalled();
 // Installs a link (null: the default again). The caller keeps it alive.
 void installEffectsLink(EffectsLink* link);
 

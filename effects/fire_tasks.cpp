@@ -34,7 +34,7 @@ constexpr int kCarParts = 2;
 constexpr float kCarPartSize = 0.3f;
 constexpr const char* kBlowSound = "blowkapot3Sound";
 
-const qvVector kUp{0, 0, 1};
+const qvVector kFireUp{0, 0, 1};
 const qvVector kAxisX{1, 0, 0};
 const qvVector kAxisY{0, 1, 0};
 
@@ -48,7 +48,7 @@ qvVector jitterTarget() {
     return {kJitterReach * (r2 - r1), kJitterReach * (r4 - r3), 1 + r5 / 2};
 }
 
-float frameStep(const NetSystemBase* room) {
+float fireFrameStep(const NetSystemBase* room) {
     return room ? static_cast<float>(room->frameStep) : 0.0f;
 }
 
@@ -56,10 +56,10 @@ float frameStep(const NetSystemBase* room) {
 void blowFire(NetSystemBase* room, const qvVector& p, bool parts) {
     const qvVector d = randomHorizontalDirection();
     const float s = unitDraw() / 2;
-    const qvVector v = d + kUp * kBlowFireRise;
+    const qvVector v = d + kFireUp * kBlowFireRise;
     startFire(room, p + d * s, v, kBlowFireLife + kBlowFireLifeSpread * unitDraw());
     if (parts && unitDraw() > kCarPartsChance)
-        spawnCarParts(p, normalize(v), (d * (kBlowFireRise * s) + kUp) * kCarPartsSpeed, kCarPartsSpread,
+        spawnCarParts(p, normalize(v), (d * (kBlowFireRise * s) + kFireUp) * kCarPartsSpeed, kCarPartsSpread,
                       kCarParts, kCarPartSize, true);
 }
 
@@ -138,7 +138,7 @@ float mnFire::lampStrength(float f) {
 }
 
 void mnFire::run() {
-    const float dt = frameStep(room);
+    const float dt = fireFrameStep(room);
     age += dt;
     const float f = life > 0 ? std::clamp((life - age) / life, 0.0f, 1.0f) : 0.0f;
     jitterPhase += dt;
@@ -188,7 +188,7 @@ _Blow::_Blow(NetSystemBase* r, const qvVector& at) : Task(kBlowPriority, "_Blow"
 }
 
 void _Blow::run() {
-    age += frameStep(room);
+    age += fireFrameStep(room);
     blowFire(room, position, false);
     if (age > kBlowLife)
         releaseLater(1);

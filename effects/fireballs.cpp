@@ -32,9 +32,9 @@ constexpr float kSmokeFireLife = 30, kSmokeFireLifeSpread = 15;
 constexpr float kPumpFireRise = 4.0f;
 constexpr float kPumpFireSmoke = 0.7f;
 
-const qvVector kUp{0, 0, 1};
-const qvVector kAxisX{1, 0, 0};
-const qvVector kAxisY{0, 1, 0};
+const qvVector kBallUp{0, 0, 1};
+const qvVector kBallAxisX{1, 0, 0};
+const qvVector kBallAxisY{0, 1, 0};
 
 // a(r2 − r1)·Y + a(r4 − r3)·X from four fresh draws.
 qvVector driftDraw(float a) {
@@ -42,19 +42,19 @@ qvVector driftDraw(float a) {
     const float r2 = unitDraw();
     const float r3 = unitDraw();
     const float r4 = unitDraw();
-    return kAxisY * (a * (r2 - r1)) + kAxisX * (a * (r4 - r3));
+    return kBallAxisY * (a * (r2 - r1)) + kBallAxisX * (a * (r4 - r3));
 }
 
 qvVector burstVelocity() {
     const qvVector drift = driftDraw(kBurstDrift);
-    return drift + kUp * (kBurstRise + kBurstRise * unitDraw());
+    return drift + kBallUp * (kBurstRise + kBurstRise * unitDraw());
 }
 
 int smokeOrVapour() {
     return unitDraw() > 0.5f ? kVapour : kSmoke;
 }
 
-float frameStep(const NetSystemBase* room) {
+float ballFrameStep(const NetSystemBase* room) {
     return room ? static_cast<float>(room->frameStep) : 0.0f;
 }
 
@@ -85,19 +85,19 @@ mnBlow2::mnBlow2(NetSystemBase* r, const qvVector& at) : mnBlow2(r, at, "mnBlow2
 }
 
 mnBlow2::mnBlow2(NetSystemBase* r, const qvVector& at, const char* name, int pieces)
-    : Task(0, name), room(r), position(at), velocity(kUp * kRise), startPosition(at), pieces_(pieces) {
+    : Task(0, name), room(r), position(at), velocity(kBallUp * kRise), startPosition(at), pieces_(pieces) {
     if (room) room->taskManager().add(this);
 }
 
 void mnBlow2::run() {
-    const float dt = frameStep(room);
+    const float dt = ballFrameStep(room);
     age += dt;
     position += velocity * dt;
     const float reach = std::max(spreadSize, baseSize);
     if (age > 0) {
         for (int i = 0; i < pieces_; ++i) {
             const qvVector u = velocity + driftDraw(reach * 0.375f);
-            const qvVector c = position - kUp * baseSize + randomHorizontalDirection() * (reach * 0.5f);
+            const qvVector c = position - kBallUp * baseSize + randomHorizontalDirection() * (reach * 0.5f);
             throwPiece(c, u);
         }
         for (int i = 0; i < pieces_; ++i) throwSmoke(randomHorizontalDirection() * kSmokeDrift);
@@ -136,14 +136,14 @@ void mnBlow3::throwPiece(qvVector c, qvVector u) {
 }
 
 void mnBlow3::throwSmoke(const qvVector& drift) {
-    spawners.fire(placement.transformPoint(startPosition), rotate(kUp * kPumpSmokeRise + drift, placement),
+    spawners.fire(placement.transformPoint(startPosition), rotate(kBallUp * kPumpSmokeRise + drift, placement),
                   kSmokeStartSize, 6 * baseSize, 0, kSmokeLife, smokeOrVapour());
 }
 
 void mnBlow3::finish() {
     if (!room) return;
-    const qvVector at = placement.transformPoint(startPosition - kUp);
-    const qvVector v = rotate(kUp * kPumpFireRise, placement);
+    const qvVector at = placement.transformPoint(startPosition - kBallUp);
+    const qvVector v = rotate(kBallUp * kPumpFireRise, placement);
     mnFire* flames = startFire(room, at, v, kLongFireLife + kLongFireLifeSpread * unitDraw());
     flames->longFire = 1;
     flames->smokeIntensity = kPumpFireSmoke;

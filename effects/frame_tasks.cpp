@@ -10,7 +10,7 @@ bool earlyAdapterFound = false;
 namespace {
 
 LampDrawHooks drawHooks;
-DelayEff* current = nullptr;
+DelayEff* currentDelayed = nullptr;
 
 }  // namespace
 
@@ -23,11 +23,11 @@ void installLampDrawHooks(const LampDrawHooks& hooks) {
 }
 
 DelayEff::DelayEff() : Task(kPriority, "DelayEff") {
-    current = this;
+    currentDelayed = this;
 }
 
 DelayEff::~DelayEff() {
-    if (current == this) current = nullptr;
+    if (currentDelayed == this) currentDelayed = nullptr;
 }
 
 template <class T>
@@ -63,12 +63,12 @@ void DelayEff::run() {
 }
 
 DelayEff* currentDelayEff() {
-    return current;
+    return currentDelayed;
 }
 
 void queueLampReflection(const qvVector& position, float phase, float size, const qvVector& direction,
                          int kind, qvNode* room, const NodeQuery* contact) {
-    if (!current) return;
+    if (!currentDelayed) return;
     LampReflectionCall call;
     call.position = position;
     call.phase = phase;
@@ -78,23 +78,23 @@ void queueLampReflection(const qvVector& position, float phase, float size, cons
     call.room = room;
     call.hasContact = contact != nullptr;
     if (contact) call.contact = *contact;
-    current->queue(call);
+    currentDelayed->queue(call);
 }
 
 void queueLampGlowB(void* vehicle, const qvVector& position, const qvVector& direction, int index, int kind) {
-    if (!current) return;
+    if (!currentDelayed) return;
     LampGlowBCall call;
     call.vehicle = vehicle;
     call.position = position;
     call.direction = direction;
     call.index = index;
     call.kind = kind;
-    current->queue(call);
+    currentDelayed->queue(call);
 }
 
 void queueLampGlowA(const qvVector& position, const qvVector& direction, float size, const NodeQuery* contact,
                     int kind) {
-    if (!current) return;
+    if (!currentDelayed) return;
     LampGlowACall call;
     call.position = position;
     call.direction = direction;
@@ -102,7 +102,7 @@ void queueLampGlowA(const qvVector& position, const qvVector& direction, float s
     call.kind = kind;
     call.hasContact = contact != nullptr;
     if (contact) call.contact = *contact;
-    current->queue(call);
+    currentDelayed->queue(call);
 }
 
 evTask::evTask() : Task(kPriority, "evTask") {}

@@ -26,9 +26,9 @@ const qvModule* glowModule = nullptr;
 // The material each glow node found by its block's name.
 std::unordered_map<const qvNode*, MaterialRecord*> glowMaterials;
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kGlowPi = 3.14159265358979f;
 constexpr float kHalfDiagonal = 0.7071068f;
-constexpr float kCornerAngles[4] = {5 * kPi / 4, 7 * kPi / 4, kPi / 4, 3 * kPi / 4};
+constexpr float kCornerAngles[4] = {5 * kGlowPi / 4, 7 * kGlowPi / 4, kGlowPi / 4, 3 * kGlowPi / 4};
 constexpr float kStreakWidth = 0.031f;
 constexpr uint16_t kGlowSpriteKind = 4095;
 

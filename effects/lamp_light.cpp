@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr qvVector kUp(0, 0, 1);
+constexpr qvVector kLampUp(0, 0, 1);
 constexpr qvVector kForward(0, 1, 0);
 constexpr float kFullAhead = 100.0f, kDarkAhead = 150.0f;
 constexpr float kDarkBehind = 15.0f;
@@ -89,7 +89,7 @@ void setLampValue(EffectVehicle* vehicle, LampNode* lamp, LampNode* lamp1, int v
     const qvMatrix toModel = vehicle->centreOfMassFrame();
     qvVector aim = (vehicle->supportPoint(0) + vehicle->supportPoint(1)) * 0.5f + kForward * kLampReach;
     qvNode* room = lampRoomAfterMove(vehicle->bodyRoom(), body.transformPoint(qvVector()),
-                                     body.transformPoint(aim) + kUp * kLampHang);
+                                     body.transformPoint(aim) + kLampUp * kLampHang);
     for (int i = 0; i < lamps; ++i) {
         LampNode* node = nodes[i];
         node->setShown(true);
@@ -103,16 +103,16 @@ void setLampValue(EffectVehicle* vehicle, LampNode* lamp, LampNode* lamp1, int v
         std::fill(std::begin(light.colour), std::end(light.colour), 1.0f);
 
         const qvVector aimWorld = body.transformPoint(aim);
-        qvVector centre = aimWorld, normal = kUp;
+        qvVector centre = aimWorld, normal = kLampUp;
         NodeQuery ground;
         if (room &&
-            segment_road_collision(room, aimWorld + kUp * kLampHang, aimWorld - kUp * kLampHang, ground)) {
+            segment_road_collision(room, aimWorld + kLampUp * kLampHang, aimWorld - kLampUp * kLampHang, ground)) {
             const ContactInfo hit = contactInfoFrom(&ground);
             centre = hit.position;
             normal = hit.normal;
         }
         aim = aim + kForward * spot.radius;
-        room = lampRoomAfterMove(room, centre, body.transformPoint(aim) + kUp * kLampHang);
+        room = lampRoomAfterMove(room, centre, body.transformPoint(aim) + kLampUp * kLampHang);
 
         const float fade = lampPoolFade(centre, spot.radius);
         if (fade <= 0) {

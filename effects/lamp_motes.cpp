@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kMotePi = std::numbers::pi_v<float>;
 constexpr float kMoteDrift = 0.01f;
 constexpr float kFlareFrameTime = 6.0f;
 constexpr float kFlareLife = 6.0f;
@@ -35,7 +35,7 @@ LampMote::LampMote(const void* o, int k, const qvVector& p, const qvVector& v, f
       key(k),
       size(s) {
     playFlags = 0;  // looping
-    textureAngle = unitDraw() * 2 * kPi;
+    textureAngle = unitDraw() * 2 * kMotePi;
     uRadius = vRadius = kHalfDiagonal;
     const float a = unitDraw(), b = unitDraw(), c = unitDraw();
     velocity = v + qvVector(a, b, c) * (0.1f * spread);

@@ -24,9 +24,9 @@
 
 namespace {
 
-Reflection* current = nullptr;
+Reflection* activeReflection = nullptr;
 
-constexpr qvVector kUp(0, 0, 1);
+constexpr qvVector kReflectionUp(0, 0, 1);
 constexpr float kProbe = 30.0f;  // the ground is looked for this far above and below
 // The material flags the set-up changes.
 constexpr uint32_t kNoDepth = 0x80;
@@ -165,7 +165,7 @@ Reflection::Reflection(MaterialRecord* blended, MaterialRecord* plain, qvModule*
     : CallbackNode("Reflection"), blended_(blended), plain_(plain), trucks_(trucks) {}
 
 Reflection::~Reflection() {
-    if (current == this) current = nullptr;
+    if (activeReflection == this) activeReflection = nullptr;
 }
 
 ReflectionItem* Reflection::pushReflection() {
@@ -221,18 +221,18 @@ Reflection* createReflection() {
     releaseReflection();
     auto* node = new Reflection(blended, plain, trucks);
     if (qvNode* foreground = effectsLink().foregroundNode()) foreground->pushChild(0, node);
-    current = node;
+    activeReflection = node;
     return node;
 }
 
 Reflection* currentReflection() {
-    return current;
+    return activeReflection;
 }
 
 void releaseReflection() {
-    if (!current) return;
-    Reflection* node = current;
-    current = nullptr;
+    if (!activeReflection) return;
+    Reflection* node = activeReflection;
+    activeReflection = nullptr;
     node->detach();
     delete node;
 }
@@ -245,7 +245,7 @@ bool twoTexturesInOnePass() {
 
 void makeLampReflection(const LampReflectionCall& call, const NodeQuery* ground) {
     qvNode* room = call.room;
-    if (!room || effectSwitches.reflectionSwitch < 0.5f || !current) return;
+    if (!room || effectSwitches.reflectionSwitch < 0.5f || !activeReflection) return;
     const qvVector p = call.position;
     const qvVector c = effectsLink().viewerPosition();
     const float toCamera = length(c - p);
@@ -253,8 +253,8 @@ void makeLampReflection(const LampReflectionCall& call, const NodeQuery* ground)
     const qvVector n = (c - p) / toCamera;
     const float k = dot(n, call.direction);
     if (!(k > 0.1f)) return;
-    const qvVector across = cross(n, kUp);
-    const qvVector beamAcross = cross(call.direction, kUp);
+    const qvVector across = cross(n, kReflectionUp);
+    const qvVector beamAcross = cross(call.direction, kReflectionUp);
     const float sigma = cross(horizontalUnit(call.direction), viewerHeadingDirection()).z;
 
     const weatherandtime* weather = currentWeather();
@@ -269,14 +269,14 @@ void makeLampReflection(const LampReflectionCall& call, const NodeQuery* ground)
     NodeQuery queries[2];
     if (ground && !isZero(ground->hitPoint)) {
         queries[0] = *ground;
-    } else if (!segment_road_collision(room, p + kUp * kProbe, p - kUp * kProbe, queries[0])) {
+    } else if (!segment_road_collision(room, p + kReflectionUp * kProbe, p - kReflectionUp * kProbe, queries[0])) {
         return;
     }
     const qvVector far = p + n * len;
     char portal[kQueryTextSize] = {};
     qvNode* farRoom = roomAfterMoveNamed(room, p, far, portal, sizeof portal);
     if (portal[0] != 0 || !farRoom) return;
-    if (!segment_road_collision(farRoom, far + kUp * kProbe, far - kUp * kProbe, queries[1])) return;
+    if (!segment_road_collision(farRoom, far + kReflectionUp * kProbe, far - kReflectionUp * kProbe, queries[1])) return;
     const qvVector farGround = worldHit(queries[1]);
     NodeQuery blocker;
     if (segment_obj_collision(farRoom, p, farGround, blocker)) return;
@@ -298,6 +298,6 @@ void makeLampReflection(const LampReflectionCall& call, const NodeQuery* ground)
         v[i] = {corners[i].x, corners[i].y, corners[i].z, colour, u1[i], v1[i], u2[i], v2[i]};
     const ReflectionVertex first[3] = {v[0], v[1], v[2]};
     const ReflectionVertex second[3] = {v[1], v[3], v[2]};
-    current->addReflection(queries, 2, first);
-    current->addReflection(queries, 2, second);
+    activeReflection->addReflection(queries, 2, first);
+    activeReflection->addReflection(queries, 2, second);
 }

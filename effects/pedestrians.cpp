@@ -30,7 +30,7 @@ constexpr float kShortAxis = 0.00001f;
 constexpr float kWeldingQuiet = 0.6f;
 constexpr int kMaterialWord = 20;
 
-float wordFloat(const uint32_t* words, int i) {
+float walkerWordFloat(const uint32_t* words, int i) {
     float f;
     std::memcpy(&f, &words[i], sizeof f);
     return f;
@@ -131,8 +131,8 @@ int peopleGenerator(int, RenderContext* ctx, qvNode* node) {
     for (int k = 0; k < 4; ++k) {
         const int b = 5 * k;
         const qvVector p =
-            node->centre + right * wordFloat(w, b) + view * wordFloat(w, b + 1) + unitZ * wordFloat(w, b + 2);
-        quad[k] = {p.x, p.y, p.z, normal.x, normal.y, normal.z, wordFloat(w, b + 3), wordFloat(w, b + 4)};
+            node->centre + right * walkerWordFloat(w, b) + view * walkerWordFloat(w, b + 1) + unitZ * walkerWordFloat(w, b + 2);
+        quad[k] = {p.x, p.y, p.z, normal.x, normal.y, normal.z, walkerWordFloat(w, b + 3), walkerWordFloat(w, b + 4)};
     }
     people->add(quad, material);
     return 1;
@@ -143,8 +143,8 @@ int weldingSparklesGenerator(int, RenderContext*, qvNode* node) {
     if (!w) return 0;
     if (unitDraw() <= kWeldingQuiet) return 1;
     const float a = 0.2f + 0.8f * unitDraw();
-    const qvVector position(wordFloat(w, 0), wordFloat(w, 1), wordFloat(w, 2));
-    const qvVector direction(wordFloat(w, 3), wordFloat(w, 4), wordFloat(w, 5));
+    const qvVector position(walkerWordFloat(w, 0), walkerWordFloat(w, 1), walkerWordFloat(w, 2));
+    const qvVector direction(walkerWordFloat(w, 3), walkerWordFloat(w, 4), walkerWordFloat(w, 5));
     spawnSparks(position, direction * (a * 16), true);
     return 1;
 }

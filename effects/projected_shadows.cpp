@@ -19,7 +19,7 @@
 
 namespace {
 
-Shadow* current = nullptr;
+Shadow* activeShadow = nullptr;
 
 constexpr float kTurnEpsilon = 0.00001f;
 constexpr float kWidenAngle = 0.349f;  // 20°
@@ -230,7 +230,7 @@ Shadow::Shadow() : CallbackNode("Shadow") {
 }
 
 Shadow::~Shadow() {
-    if (current == this) current = nullptr;
+    if (activeShadow == this) activeShadow = nullptr;
 }
 
 ShadowRecord* ShadowStack::push() {
@@ -308,29 +308,29 @@ Shadow* createShadow() {
     releaseShadow();
     auto* node = new Shadow();
     if (qvNode* foreground = effectsLink().foregroundNode()) foreground->pushChild(0, node);
-    current = node;
+    activeShadow = node;
     return node;
 }
 
 Shadow* currentShadow() {
-    return current;
+    return activeShadow;
 }
 
 void releaseShadow() {
-    if (!current) return;
-    Shadow* node = current;
-    current = nullptr;
+    if (!activeShadow) return;
+    Shadow* node = activeShadow;
+    activeShadow = nullptr;
     node->detach();
     delete node;
 }
 
 void addObjectShadow(const NodeQuery* contacts, int count, const qvVector* quad, float factor, int flag) {
-    if (current && quad)
-        current->addObjectShadow(contacts, count, quad, shadowDetailLevel(effectSwitches.shadowDetail),
+    if (activeShadow && quad)
+        activeShadow->addObjectShadow(contacts, count, quad, shadowDetailLevel(effectSwitches.shadowDetail),
                                  factor, shadowMaterial(flag));
     if (CDrops* drops = currentDrops(); drops && contacts && count > 0) drops->addContacts(contacts, count);
 }
 
 void projectOnGround(const NodeQuery* contacts, int count, const qvVector* quad, float factor, int flag) {
-    if (current && quad) current->addProjectedQuad(contacts, count, quad, factor, shadowMaterial(flag));
+    if (activeShadow && quad) activeShadow->addProjectedQuad(contacts, count, quad, factor, shadowMaterial(flag));
 }

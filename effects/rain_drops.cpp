@@ -31,7 +31,7 @@ constexpr float kSampleDepth = 50.0f;
 constexpr int kLeafPlaneCode = 16;
 constexpr float kSurfaceInterval = 0.001f * 2.5f;
 constexpr float kWaterInterval = 0.001f * 1.5f;
-constexpr uint32_t kDropMaterialFlags = 0x40000 | 0x2;
+constexpr uint32_t kRainMaterialFlags = 0x40000 | 0x2;
 constexpr int kDropKinds[] = {1, 5, 8, 9, 10};
 
 qvVector turned(const qvVector& v, double angle) {
@@ -151,7 +151,7 @@ CDrops::CDrops(NetSystemBase* r, MaterialRecord* drop, MaterialRecord* second)
     for (MaterialRecord* m : {dropMaterial, secondMaterial}) {
         if (!m) continue;
         m->transparency = 1.0f;
-        m->flags |= kDropMaterialFlags;
+        m->flags |= kRainMaterialFlags;
     }
     qvGroup* after = effectsGroup();
     attachDropNode<DropRenderer>(dropNode, after, dropMaterial);

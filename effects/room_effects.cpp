@@ -28,7 +28,7 @@ namespace {
 
 RoomEffects effects;
 RoomStepMaker makers[static_cast<int>(RoomStep::Count)] = {};
-RoomStepObserver observer = nullptr;
+RoomStepObserver roomStepObserver = nullptr;
 
 constexpr uint32_t kEarlyAdapterDevices[] = {1, 2};
 constexpr int kDustColours[3][3] = {{189, 164, 109}, {179, 164, 134}, {178, 152, 106}};
@@ -45,7 +45,7 @@ struct Step {
 template <size_t N>
 void runSteps(const Step (&steps)[N], RoomEffects& fx) {
     for (const Step& s : steps) {
-        if (observer) observer(s.name);
+        if (roomStepObserver) roomStepObserver(s.name);
         s.run(fx);
     }
 }
@@ -326,5 +326,5 @@ void installRoomStep(RoomStep step, RoomStepMaker maker) {
 }
 
 void observeRoomSteps(RoomStepObserver o) {
-    observer = o;
+    roomStepObserver = o;
 }

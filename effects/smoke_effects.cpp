@@ -12,11 +12,11 @@
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kSmokePi = std::numbers::pi_v<float>;
 constexpr float kPuffBraking = 3.0f;
 constexpr float kGrowthFactor = 5.0f;
 
-float pictureTime(float life, int frameCount) {
+float smokePictureTime(float life, int frameCount) {
     return life / static_cast<float>(frameCount);
 }
 
@@ -63,7 +63,7 @@ int drawWheelVapour(AnimatedEffect& effect, int flags, RenderContext* ctx, float
 
 VapourPuff::VapourPuff(NetSystemBase* room, const qvVector& position, const qvVector& velocity,
                        EffectFrames frames, int frameCount, float life)
-    : AnimatedEffect(room, position, 1, kGrowthFactor, frames, frameCount, pictureTime(life, frameCount),
+    : AnimatedEffect(room, position, 1, kGrowthFactor, frames, frameCount, smokePictureTime(life, frameCount),
                      life) {
     playFlags = kHoldLastPicture;
     origin = position;
@@ -82,7 +82,7 @@ SmokePuff::SmokePuff(NetSystemBase* room, const qvVector& position, const qvVect
 
 SmokePuff::SmokePuff(NetSystemBase* room, const qvVector& position, const qvVector& velocity, float startSize,
                      float endSize, EffectFrames frames, int frameCount, float life, float braking)
-    : AnimatedEffect(room, position, startSize, endSize, frames, frameCount, pictureTime(life, frameCount),
+    : AnimatedEffect(room, position, startSize, endSize, frames, frameCount, smokePictureTime(life, frameCount),
                      life) {
     playFlags = kHoldLastPicture;
     origin = position;
@@ -114,14 +114,14 @@ void SmokeTrailPuff::update() {
 FlamePuff::FlamePuff(NetSystemBase* room, const qvVector& position, const qvVector& velocity,
                      EffectFrames frames, int frameCount, float size, float life)
     : AnimatedEffect(room, position, size, kGrowthFactor * size, frames, frameCount,
-                     pictureTime(life, frameCount), life) {
+                     smokePictureTime(life, frameCount), life) {
     playFlags = kHoldLastPicture;
     origin = position;
     this->velocity = velocity;
     braking = kPuffBraking;
     randomSpin();
     spiralAxis(0.01f);
-    spiralRate = spreadDraw(3.5f * kPi);
+    spiralRate = spreadDraw(3.5f * kSmokePi);
     growth = unitDraw() * 0.005f;
 }
 
@@ -147,7 +147,7 @@ int FlamePuff::render(int flags, RenderContext* ctx) {
 SmokeCloud::SmokeCloud(NetSystemBase* room, const qvVector& position, const qvVector& velocity, float size,
                        EffectFrames frames, int frameCount)
     : AnimatedEffect(room, position, 0.5f * size, 4 * size, frames, frameCount,
-                     pictureTime(0.75f, frameCount), 0.75f) {
+                     smokePictureTime(0.75f, frameCount), 0.75f) {
     playFlags = kHoldLastPicture;
     origin = position;
     this->velocity = velocity;
@@ -166,7 +166,7 @@ void SmokeCloud::update() {
 
 WheelVapourCloud::WheelVapourCloud(NetSystemBase* room, const qvVector& position, const qvVector& velocity,
                                    const qvVector& offset, float size, EffectFrames frames, int frameCount)
-    : AnimatedEffect(room, position, 0.5f * size, 2 * size, frames, frameCount, pictureTime(0.8f, frameCount),
+    : AnimatedEffect(room, position, 0.5f * size, 2 * size, frames, frameCount, smokePictureTime(0.8f, frameCount),
                      0.8f) {
     playFlags = kHoldLastPicture;
     origin = position;
@@ -185,12 +185,12 @@ int WheelVapourCloud::render(int flags, RenderContext* ctx) {
 
 WheelVapourPuff::WheelVapourPuff(NetSystemBase* room, const qvVector& position, const qvVector& velocity,
                                  const qvVector&, float size, EffectFrames frames, int frameCount)
-    : AnimatedEffect(room, position, size, size, frames, frameCount, pictureTime(0.3f, frameCount), 0.3f) {
+    : AnimatedEffect(room, position, size, size, frames, frameCount, smokePictureTime(0.3f, frameCount), 0.3f) {
     playFlags = kHoldLastPicture;
     origin = position;
     this->velocity = velocity;
-    textureAngle = spreadDraw(2 * kPi);
-    spinRate = spreadDraw(2 * kPi);
+    textureAngle = spreadDraw(2 * kSmokePi);
+    spinRate = spreadDraw(2 * kSmokePi);
 }
 
 void WheelVapourPuff::update() {
@@ -205,7 +205,7 @@ int WheelVapourPuff::render(int flags, RenderContext* ctx) {
 
 SteamPuff::SteamPuff(NetSystemBase* room, const qvVector& position, float size, EffectFrames frames,
                      int frameCount)
-    : AnimatedEffect(room, position, 0, 4 * size, frames, frameCount, pictureTime(1.28f, frameCount), 1.28f) {
+    : AnimatedEffect(room, position, 0, 4 * size, frames, frameCount, smokePictureTime(1.28f, frameCount), 1.28f) {
     playFlags = kHoldLastPicture;
     origin = position;
 }

@@ -55,14 +55,14 @@ float pushedOut(float v) {
     return v > 0 ? 1.0f : -1.0f;
 }
 
-uint32_t channel(float from, float to, float weight) {
+uint32_t sparkChannel(float from, float to, float weight) {
     const float v = (from + (to - from) * weight) * 255.0f;
     return static_cast<uint32_t>(std::clamp(v, 0.0f, 255.0f));
 }
 
 uint32_t blend(const SparkColour& from, const SparkColour& to, float w) {
-    return channel(from.a, to.a, w) << 24 | channel(from.r, to.r, w) << 16 | channel(from.g, to.g, w) << 8 |
-           channel(from.b, to.b, w);
+    return sparkChannel(from.a, to.a, w) << 24 | sparkChannel(from.r, to.r, w) << 16 | sparkChannel(from.g, to.g, w) << 8 |
+           sparkChannel(from.b, to.b, w);
 }
 
 void emitIntoSystem(const qvVector& point, const qvVector& direction, int count) {

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr double kHalfPi = 1.5707963;
-constexpr double kPi = 3.1415926;
+constexpr double kGlareHalfPi = 1.5707963;
+constexpr double kGlarePi = 3.1415926;
 
 qvNode* requiredNode(const char* format, const char* prefix, int n) {
     char name[64];
@@ -26,8 +26,8 @@ qvNode* requiredNode(const char* format, const char* prefix, int n) {
 
 // Brings an angle once into [−π, π].
 double wrapOnce(double a) {
-    if (a < -kPi) return a + 2 * kPi;
-    if (a > kPi) return a - 2 * kPi;
+    if (a < -kGlarePi) return a + 2 * kGlarePi;
+    if (a > kGlarePi) return a - 2 * kGlarePi;
     return a;
 }
 
@@ -65,8 +65,8 @@ void lightonglass2::run() {
     p = normalize(rotate(p, toCamera)) * kSunDistance;
     float phi = 0, theta = 0;
     directionToAngles(p, phi, theta);
-    const double pitch = wrapOnce(kHalfPi - theta);
-    const double heading = wrapOnce(phi - kHalfPi);
+    const double pitch = wrapOnce(kGlareHalfPi - theta);
+    const double heading = wrapOnce(phi - kGlareHalfPi);
     setNodeMatrix(sunSpace, 0,
                   multiplyMatrix(multiplyMatrix(rotationX(static_cast<float>(pitch)),
                                                 rotationZ(static_cast<float>(heading))),

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr float kPercent = 0.01f;
+constexpr float kVegetationPercent = 0.01f;
 
 qvModule* roomModule(const char* name) {
     return effectsLink().findModule(name);
@@ -19,7 +19,7 @@ void vegetationStep(RoomEffects&) {
     Terrain* terrain = gameTerrain();
     if (!terrain) return;
     const EffectSettings settings = effectsLink().gameSettings();
-    terrain->setVegetationDensity(settings.grf * kPercent, settings.dtl * kPercent);
+    terrain->setVegetationDensity(settings.grf * kVegetationPercent, settings.dtl * kVegetationPercent);
     terrain->loadVegetation(&roomModule);
 }
 

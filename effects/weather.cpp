@@ -28,9 +28,9 @@ namespace {
 
 weatherandtime* theWeather = nullptr;
 
-constexpr double kTwoPi = 6.2831852;
-constexpr double kHalfPi = 1.5707963;
-constexpr double kPi = 3.1415926;
+constexpr double kWeatherTwoPi = 6.2831852;
+constexpr double kWeatherHalfPi = 1.5707963;
+constexpr double kWeatherPi = 3.1415926;
 constexpr double kHourShift = 2.0;  // the day's curve starts at 02:00
 constexpr double kPerHour = 0.041666666666666664;
 constexpr double kSecondsPerHour = 3600.0;
@@ -169,7 +169,7 @@ weatherandtime::weatherandtime(NetSystemBase* world_, WeatherView* view_, const 
     thunder = new thunders(world, view, "flash", "thunderSound", kThunderInterval, kThunderVolume);
     thunder->activateDirect(1);
     thunder->thunderFlags |= kThunderDisabled;
-    swellAngle = -kHalfPi;
+    swellAngle = -kWeatherHalfPi;
     resetWeatherBlend();
 }
 
@@ -186,8 +186,8 @@ void weatherandtime::setClock(double hour_, double weatherPhase, double dayLengt
         if (hour < 0) hour += 24.0;
     }
     if (std::isfinite(weatherPhase)) {
-        weatherAngle = std::fmod(weatherPhase * kTwoPi, kTwoPi);
-        if (weatherAngle < 0) weatherAngle += kTwoPi;
+        weatherAngle = std::fmod(weatherPhase * kWeatherTwoPi, kWeatherTwoPi);
+        if (weatherAngle < 0) weatherAngle += kWeatherTwoPi;
     }
     if (std::isfinite(dayLength_))
         dayLength = positiveOr(dayLength_, 24.0, "day length not above 0, 24 taken");
@@ -198,7 +198,7 @@ void weatherandtime::setClock(double hour_, double weatherPhase, double dayLengt
 double weatherandtime::badWeatherLevel(double offset) const {
     const double k = 1 - 2 * static_cast<double>(fineShare);
     const double a = (1 + 0.3 * std::sin(swellAngle)) * (1 - std::fabs(k));
-    return std::clamp((k + a * std::sin(weatherAngle - kHalfPi + offset) + 1) * 0.5, 0.0, 1.0);
+    return std::clamp((k + a * std::sin(weatherAngle - kWeatherHalfPi + offset) + 1) * 0.5, 0.0, 1.0);
 }
 
 bool weatherandtime::streetLampLit(int group, double h) {
@@ -213,7 +213,7 @@ void weatherandtime::run() {
     dayFraction = hour - kHourShift;
     if (dayFraction < 0) dayFraction += 24;
     dayFraction *= kPerHour;
-    sunHeight = std::sin(dayFraction * kTwoPi - kHalfPi) + 0.5;
+    sunHeight = std::sin(dayFraction * kWeatherTwoPi - kWeatherHalfPi) + 0.5;
     badWeather = badWeatherLevel(0);
     badWeight = std::max(0.0, (badWeather - 0.5) * 2);
     blendWeather();
@@ -225,8 +225,8 @@ void weatherandtime::run() {
     } else if (!(weatherFlags & kWeatherClockFrozen)) {
         advanceClock(dt);
     }
-    weatherAngle = wrapDown(weatherAngle, kTwoPi);
-    swellAngle = wrapDown(swellAngle, kTwoPi);
+    weatherAngle = wrapDown(weatherAngle, kWeatherTwoPi);
+    swellAngle = wrapDown(swellAngle, kWeatherTwoPi);
     hour = wrapDown(hour, 24.0);
 
     if (skySpace)
@@ -238,7 +238,7 @@ void weatherandtime::run() {
 
 void weatherandtime::advanceClock(double dt) {
     hour += dt * 24 / (dayLength * kSecondsPerHour);
-    const double turn = dt * kTwoPi / (weatherPeriod * kSecondsPerHour);
+    const double turn = dt * kWeatherTwoPi / (weatherPeriod * kSecondsPerHour);
     weatherAngle += turn;
     swellAngle += turn * kSwellRate;
 }
@@ -246,7 +246,7 @@ void weatherandtime::advanceClock(double dt) {
 void weatherandtime::demoStep(double dt) {
     // A day of fine weather, a day of middling weather and a day of bad
     // weather, then a full weather cycle at night, dawn, noon and dusk.
-    constexpr double kStageAngles[3] = {0, kHalfPi, kPi};
+    constexpr double kStageAngles[3] = {0, kWeatherHalfPi, kWeatherPi};
     constexpr double kStageHours[4] = {2, 6, 14, 22};
     const int stage = std::clamp(weatherDemoStage, 0, 6);
     if (stage < 3) {
@@ -259,8 +259,8 @@ void weatherandtime::demoStep(double dt) {
         return;
     }
     hour = kStageHours[stage - 3];
-    weatherAngle += dt * kTwoPi / (weatherPeriod * kSecondsPerHour);
-    if (weatherAngle > kTwoPi) {
+    weatherAngle += dt * kWeatherTwoPi / (weatherPeriod * kSecondsPerHour);
+    if (weatherAngle > kWeatherTwoPi) {
         if (stage == 6) {
             weatherDemoStage = 0;
             hour = 0;
@@ -357,7 +357,7 @@ void weatherandtime::blendWeather() {
         sunGlare->glareHidden =
             (s > kSunGlareLevel && badWeather < kSunGlareLevel && !(weatherFlags & kWeatherHideGlare)) ? 0
                                                                                                        : 1;
-        const double azimuth = -kTwoPi * d;
+        const double azimuth = -kWeatherTwoPi * d;
         const double elevation = s * kElevationScale;
         sunGlare->setAngles(azimuth, elevation, 0);
         sunDirection = {static_cast<float>(std::cos(elevation) * std::cos(azimuth)),
@@ -399,7 +399,7 @@ void weatherandtime::setStreetLamps() {
 
 void weatherandtime::updateRoadWetness() {
     double lag = 0;
-    if (weatherAngle > kHalfPi) lag = weatherAngle < kDryingStart ? weatherAngle - kHalfPi : kDryingLag;
+    if (weatherAngle > kWeatherHalfPi) lag = weatherAngle < kDryingStart ? weatherAngle - kWeatherHalfPi : kDryingLag;
     const double level = badWeatherLevel(-lag);
     roadWetness = static_cast<float>(std::sqrt(std::clamp((level - kRainLevel) * kWetScale, 0.0, 1.0)));
 

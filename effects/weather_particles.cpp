@@ -14,7 +14,7 @@ float uniform() {
 }
 
 // (x, y) turned about z by a.
-qvVector turned(const qvVector& v, double a) {
+qvVector particleTurned(const qvVector& v, double a) {
     const float c = static_cast<float>(std::cos(a)), s = static_cast<float>(std::sin(a));
     return qvVector(v.x * c - v.y * s, v.x * s + v.y * c, v.z);
 }
@@ -33,8 +33,8 @@ WeatherParticles::WeatherParticles(Kind kind, float viewAngle) : kind_(kind) {
 void WeatherParticles::setViewWedge(float viewAngle) {
     const double a = 0.7 * viewAngle;
     const float reach = static_cast<float>(kWedgeReach / std::cos(a));
-    leftEdge = turned(qvVector(0, 1, 0), a) * reach;
-    rightEdge = turned(qvVector(0, 1, 0), -a) * reach;
+    leftEdge = particleTurned(qvVector(0, 1, 0), a) * reach;
+    rightEdge = particleTurned(qvVector(0, 1, 0), -a) * reach;
     nearFraction = kNearDistance / kWedgeReach;
 }
 
@@ -74,7 +74,7 @@ void WeatherParticles::update(const WeatherStepInputs& in) {
     }
     if (!enabled_) return;
 
-    const qvVector left = turned(leftEdge, in.heading), right = turned(rightEdge, in.heading);
+    const qvVector left = particleTurned(leftEdge, in.heading), right = particleTurned(rightEdge, in.heading);
     const qvVector wind(0, in.wind, 0);
     double remaining = in.dt;
     while (remaining > timeToNext) {

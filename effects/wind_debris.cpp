@@ -17,7 +17,7 @@
 
 namespace {
 
-CWindDebris* current = nullptr;
+CWindDebris* currentDebris = nullptr;
 
 constexpr float kWedgeHalfAngle = 0.79f;
 constexpr double kWetLevel = 0.7;
@@ -37,8 +37,8 @@ constexpr float kSpraySwirl = 6.28f;
 constexpr float kSprayTransparency = 0.7f;
 constexpr float kSpreadScale = 2.5f;
 
-const qvVector kAxisY{0, 1, 0};
-const qvVector kUp{0, 0, 1};
+const qvVector kDebrisAxisY{0, 1, 0};
+const qvVector kDebrisUp{0, 0, 1};
 
 void tintLeafGrey() {
     Palette* palette = effectsLink().surfacePalette();
@@ -73,7 +73,7 @@ float swirlDraw() {
 }
 
 void makeWindDebris(RoomEffects& fx) {
-    if (current || !fx.room) return;
+    if (currentDebris || !fx.room) return;
     new CWindDebris(fx.room);
 }
 
@@ -81,7 +81,7 @@ void makeWindDebris(RoomEffects& fx) {
 
 CWindDebris::CWindDebris(NetSystemBase* room)
     : Task(kWindDebrisPriority, "CWindDebris"), spawner(&spawnWindDust), room_(room) {
-    current = this;
+    currentDebris = this;
     if (room_) {
         room_->taskManager().add(this);
         activate(1);
@@ -89,7 +89,7 @@ CWindDebris::CWindDebris(NetSystemBase* room)
 }
 
 CWindDebris::~CWindDebris() {
-    if (current == this) current = nullptr;
+    if (currentDebris == this) currentDebris = nullptr;
 }
 
 void CWindDebris::run() {
@@ -100,7 +100,7 @@ void CWindDebris::run() {
     const weatherandtime* weather = currentWeather();
     if (!weather) return;
     const float w = weather->wind;
-    const qvVector wind = kAxisY * w;
+    const qvVector wind = kDebrisAxisY * w;
     qvVector v;
     if (!groundedWheel(vehicle, v)) return;
     const qvVector g = viewerHeadingDirection();
@@ -108,17 +108,17 @@ void CWindDebris::run() {
     const float p = puff.weight;
     if (puff.kind == WindPuffKind::Dust && unitDraw() < p / 2) {
         const qvVector at = pointInWedge(v, g, kDustReach);
-        const qvVector velocity = wind * (1 + unitDraw()) + kUp * kDustRise;
+        const qvVector velocity = wind * (1 + unitDraw()) + kDebrisUp * kDustRise;
         const float spread = kSpreadScale * unitDraw();
         const float swirl = swirlDraw() * kDustSwirl;
-        spawner(at, kAxisY, velocity, spread, static_cast<int>(3 - 2 * p), 0.2f + 0.05f * p, swirl,
+        spawner(at, kDebrisAxisY, velocity, spread, static_cast<int>(3 - 2 * p), 0.2f + 0.05f * p, swirl,
                 kDustTransparency, true, true);
     } else if (puff.kind == WindPuffKind::Spray && unitDraw() < p / 2) {
         const qvVector at = pointInWedge(v, g, kSprayReach);
-        const qvVector velocity = wind * (1 + 1.5f * unitDraw()) + kUp * kSprayRise;
+        const qvVector velocity = wind * (1 + 1.5f * unitDraw()) + kDebrisUp * kSprayRise;
         const float spread = kSpreadScale * unitDraw();
         const float swirl = swirlDraw() * kSpraySwirl;
-        spawner(at, kAxisY, velocity, spread, static_cast<int>(3 - 2 * p), 0.075f * (1 + p), swirl,
+        spawner(at, kDebrisAxisY, velocity, spread, static_cast<int>(3 - 2 * p), 0.075f * (1 + p), swirl,
                 kSprayTransparency, true, false);
     }
 }
@@ -132,7 +132,7 @@ WindPuff windPuffFor(float w, double level) {
 }
 
 CWindDebris* windDebris() {
-    return current;
+    return currentDebris;
 }
 
 void installWindDebrisStep() {

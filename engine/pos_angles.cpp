@@ -8,10 +8,10 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kHalfPi = kPi / 2;
+constexpr double kPiDouble = std::numbers::pi;
+constexpr double kHalfPi = kPiDouble / 2;
 // A Y axis closer than this (in polar angle) to the vertical has no yaw.
-constexpr double kPoleAngle = 0.001;
+constexpr double kPoleAngleDouble = 0.001;
 
 struct Vec {
     double x, y, z;
@@ -69,11 +69,11 @@ void matrixToPosAngles(const qvMatrix& m, double& x, double& y, double& z, doubl
     } else {
         const double theta = std::atan2(across, f.z);
         double phi = 0;
-        if (theta >= kPoleAngle && kPi - theta >= kPoleAngle) {
+        if (theta >= kPoleAngleDouble && kPiDouble - theta >= kPoleAngleDouble) {
             phi = std::atan2(f.y, f.x);
-            if (phi < 0) phi += 2 * kPi;
+            if (phi < 0) phi += 2 * kPiDouble;
         } else if (f.y < 0) {
-            phi = 2 * kPi;
+            phi = 2 * kPiDouble;
         }
         a = phi - kHalfPi;
         b = theta - kHalfPi;

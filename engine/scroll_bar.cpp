@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int kLeftDown = static_cast<int>(platform::kWmLButtonDown);
-constexpr int kLeftUp = static_cast<int>(platform::kWmLButtonUp);
+constexpr int kLeftButtonDown = static_cast<int>(platform::kWmLButtonDown);
+constexpr int kLeftButtonUp = static_cast<int>(platform::kWmLButtonUp);
 
 int16_t clampValue(int value, int range) {
     return static_cast<int16_t>(std::clamp(value, 0, std::max(range, 0)));
@@ -158,7 +158,7 @@ void ScrollBar::releasePart(int partId) {
 
 int ScrollBar::onMouseButton(int message, int x, int y) {
     const int bx = x - left, by = y - top;
-    if (message == kLeftDown) {
+    if (message == kLeftButtonDown) {
         if (Control* part = childAt(bx, by)) {
             setFocus(part);
             part->onMouseButton(message, bx, by);
@@ -170,7 +170,7 @@ int ScrollBar::onMouseButton(int message, int x, int y) {
         captureMouse(this, x, y);
         return kEventTaken;
     }
-    if (message == kLeftUp) {
+    if (message == kLeftButtonUp) {
         if (dragState_ == kScrollIdle) return message;
         // The held part and the one under the pointer both end their look.
         releasePart(dragState_);

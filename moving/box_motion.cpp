@@ -33,7 +33,7 @@ constexpr float kDampDistance = 0.05f;
 constexpr float kSameNormal = 0.997f;
 constexpr float kSteep = 0.8f;
 constexpr float kCheckSpeed = 150;
-const qvVector kUp(0, 0, 1);
+const qvVector kBoxUp(0, 0, 1);
 
 using Mat3 = float[3][3];
 
@@ -393,7 +393,7 @@ void _MovingBox::Move_3(int) {
                     NodeQuery q;
                     const qvVector pos = M.row[3];
                     if (room &&
-                        nodeSegmentHitOwner(queryOwner(), room, pos + kUp * (2 * R), pos - kUp * R, q) &&
+                        nodeSegmentHitOwner(queryOwner(), room, pos + kBoxUp * (2 * R), pos - kBoxUp * R, q) &&
                         !validMovingItem(q.hitOwner) && q.hitNormal.z > kLevel)
                         placeOnPlane(q.hitPoint, q.hitNormal);
                 }
@@ -446,7 +446,7 @@ int _MovingBox::dropToGround() {
     if (!nColPlanes || !room) return 0;
     NodeQuery q;
     const qvVector pos = M.row[3];
-    if (!worldQuery(room, queryOwner(), 0, pos + kUp * 5.0f, pos - kUp * 95.0f, q)) return 0;
+    if (!worldQuery(room, queryOwner(), 0, pos + kBoxUp * 5.0f, pos - kBoxUp * 95.0f, q)) return 0;
     placeOnPlane(q.hitPoint, q.hitNormal);
     return 1;
 }

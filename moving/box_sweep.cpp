@@ -11,7 +11,7 @@
 namespace {
 
 constexpr float kSlabMargin = 0.5f;
-constexpr float kTinyPath2 = 1e-9f;
+constexpr float kTinySweepPath2 = 1e-9f;
 
 // Whether the vehicles' plane lets the segment pass without an object
 // test: it stays within the slab on the plane's outer side, or lies above
@@ -87,7 +87,7 @@ int sweepBoxPoints(_MovingBox* box, const qvMatrix& newM, ColNodeArr& arr, int f
         box->pointContacts[index - 1] = query;
         arr.depth[i] = dot(query.hitPoint - B, query.hitNormal);
         const float path = lengthSquared(B - A);
-        if (path >= kTinyPath2)
+        if (path >= kTinySweepPath2)
             arr.fraction[i] = std::sqrt(std::min(1.0f, lengthSquared(query.hitPoint - A) / path));
         ++arr.cnt;
     }

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPiDouble = 3.14159265358979323846;
 MaterialFlagHook materialFlagHook = nullptr;
 
 }  // namespace
@@ -40,7 +40,7 @@ motion::motion(NetSystemBase* world_, qvNode* room_, float x, float y, float z, 
     for (int i = 0; i < n; ++i) {
         MotionSprite& s = sprites_[static_cast<size_t>(i)];
         s.material = material;
-        const double a0 = kPi * i / n, a1 = kPi * (i + 1) / n;
+        const double a0 = kPiDouble * i / n, a1 = kPiDouble * (i + 1) / n;
         const float side = n > 1 ? 0.9f : 1.0f;
         const float lowerX0 = static_cast<float>(-r * std::cos(a0)),
                     lowerZ0 = static_cast<float>(-side * r * std::sin(a0));

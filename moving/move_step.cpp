@@ -28,10 +28,10 @@ constexpr float kFloorNormal = 0.7f;
 constexpr float kRoughNormal = 0.6f;
 constexpr float kRoughAfterHit = 1.0f;
 // A resting body: squared speeds below this stop it.
-constexpr float kRestSpeed2 = 0.03f;
+constexpr float kBodyRestSpeed2 = 0.03f;
 // Lying on a level surface, slow bodies are damped.
 constexpr float kLevelNormal = 0.98f;
-constexpr float kDamping = 0.97f;
+constexpr float kLevelDamping = 0.97f;
 constexpr float kDampSpeed2 = 1.0f;
 constexpr float kDampSpin2 = 0.25f;
 // Sliding along a plane lifts by this share of the displacement.
@@ -353,13 +353,13 @@ void _MovingItem::Move_3(int) {
     const float v2 = lengthSquared(V), w2 = lengthSquared(iW);
     if (!(modeWord & kModeResting)) {
         setM(room, M);
-    } else if (collisionFlags && v2 <= kRestSpeed2 && w2 <= kRestSpeed2) {
+    } else if (collisionFlags && v2 <= kBodyRestSpeed2 && w2 <= kBodyRestSpeed2) {
         // At rest: the body does not creep.
         setM(prevRoom, prevM);
         if ((modeWord & kModeMayStop) && !contactPartner(contactRecord)) restFlag = 1;
     } else {
         if (collisionFlags && contactRecord.hitNormal.z > kLevelNormal) {
-            const float k = std::pow(kDamping, 2 * physicsDt());
+            const float k = std::pow(kLevelDamping, 2 * physicsDt());
             if (v2 < kDampSpeed2) set_V(V * k, "MItem::Move_3 #1");
             if (w2 < kDampSpin2) set_iW(iW * k, "MItem::Move_3 #2");
         }

@@ -8,13 +8,13 @@
 
 namespace {
 
-void writeVector(platform::ByteWriter& w, const qvVector& v) {
+void writeRecordVector(platform::ByteWriter& w, const qvVector& v) {
     w.f32(v.x);
     w.f32(v.y);
     w.f32(v.z);
 }
 
-qvVector readVector(platform::ByteReader& r) {
+qvVector readRecordVector(platform::ByteReader& r) {
     const float x = r.f32(), y = r.f32();
     return qvVector(x, y, r.f32());
 }
@@ -48,9 +48,9 @@ std::vector<uint8_t> writeRoadsideRecord(const RoadsideRecord& record) {
     w.i32(record.guest);
     w.i32(record.scheduled);
     w.i32(record.extra);
-    writeVector(w, record.V);
-    writeVector(w, record.iW);
-    for (const qvVector& row : record.M.row) writeVector(w, row);
+    writeRecordVector(w, record.V);
+    writeRecordVector(w, record.iW);
+    for (const qvVector& row : record.M.row) writeRecordVector(w, row);
     writeName(w, record.roomName);
     writeName(w, record.nodeName);
     return w.data();
@@ -65,9 +65,9 @@ bool readRoadsideRecord(const uint8_t* data, size_t size, RoadsideRecord& record
     out.guest = r.i32();
     out.scheduled = r.i32();
     out.extra = r.i32();
-    out.V = readVector(r);
-    out.iW = readVector(r);
-    for (qvVector& row : out.M.row) row = readVector(r);
+    out.V = readRecordVector(r);
+    out.iW = readRecordVector(r);
+    for (qvVector& row : out.M.row) row = readRecordVector(r);
     readName(r, out.roomName);
     readName(r, out.nodeName);
     if (!r.ok()) return false;

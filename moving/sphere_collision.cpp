@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr float kTiny2 = 1e-6f;
+constexpr float kSphereTiny2 = 1e-6f;
 constexpr float kSharpTiny2 = 1e-5f;
 // Sharp objects are looked for this much beyond the body's reach.
 constexpr float kSharpMargin = 2;
@@ -137,7 +137,7 @@ int sphereCollision(_MovingItem* item, const qvMatrix& tried, float* ts, float* 
                 travelled = arr.point[i] + arr.normal[i] * item->out.collisionRadius - A;
             }
             const float path = lengthSquared(B - A), along = lengthSquared(travelled);
-            *ts = along >= kTiny2 && path >= kTiny2 ? *ts * std::sqrt(std::min(1.0f, along / path)) : 0;
+            *ts = along >= kSphereTiny2 && path >= kSphereTiny2 ? *ts * std::sqrt(std::min(1.0f, along / path)) : 0;
             return result;
         }
     }
@@ -146,7 +146,7 @@ int sphereCollision(_MovingItem* item, const qvMatrix& tried, float* ts, float* 
     *depth = dot(c - B, query.hitNormal);
     const qvVector travelled = c - A;
     const float path = lengthSquared(B - A), along = lengthSquared(travelled);
-    *ts = along >= kTiny2 && path >= kTiny2 ? *ts * std::sqrt(std::min(1.0f, along / path)) : 0;
+    *ts = along >= kSphereTiny2 && path >= kSphereTiny2 ? *ts * std::sqrt(std::min(1.0f, along / path)) : 0;
     return result;
 }
 

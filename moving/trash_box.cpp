@@ -23,7 +23,7 @@ constexpr float kDamageThreshold = 2;
 constexpr float kShadowDistance2 = 1000;
 constexpr float kShadowContactReach = 5;
 constexpr float kShadowProbe = 10;
-constexpr float kUpright = 0.7f;
+constexpr float kBoxUpright = 0.7f;
 
 }  // namespace
 
@@ -173,7 +173,7 @@ void _TrashBox::castShadow() {
     }
     const TrashBoxTech& t = roadsideTech(kind);
     qvVector footprint[kTrashFootprintCorners];
-    const bool upright = M.row[2].z > kUpright && t.footprintCount == kTrashFootprintCorners;
+    const bool upright = M.row[2].z > kBoxUpright && t.footprintCount == kTrashFootprintCorners;
     if (upright)
         for (int i = 0; i < kTrashFootprintCorners; ++i)
             footprint[i] = M.transformPoint(nodeFromBody.transformPoint(t.footprint[i]));

@@ -7,13 +7,13 @@
 #include "physics/collision_query.h"
 #include "physics/fatal_report.h"
 #include "physics/physics_clock.h"
+#include "physics/wheel_figures.h"
 #include "platform/crt.h"
 
 namespace {
 
 constexpr float kBreakdownInterval = 300.0f;  // mean seconds between breakdowns of one kind
 constexpr int kBreakdownTypes = 4;
-constexpr float kRestTravelShare = 0.75f;
 // rand() into [0, 1.024π): the wheels' first angles (one that passes π
 // wraps at the wheel's first turn).
 constexpr float kWheelAngleScale = 9.8174765e-05f;

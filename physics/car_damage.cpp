@@ -6,11 +6,11 @@
 
 #include "physics/car_v.h"
 #include "physics/physics_clock.h"
+#include "physics/wheel_figures.h"
 #include "platform/crt.h"
 
 namespace {
 
-constexpr float kPi = 3.1415926f;
 constexpr float kWheelReach = 5.0f;        // squared distance within which a hit reaches a wheel
 constexpr float kFrontal = 0.36f;          // |x| / y below this: a frontal hit
 constexpr float kOblique = 1.75f;          // |x| / y below this: an oblique front hit

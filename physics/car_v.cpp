@@ -8,14 +8,12 @@
 #include "physics/car_settings.h"
 #include "physics/fatal_report.h"
 #include "physics/physics_clock.h"
+#include "physics/wheel_figures.h"
 
 static_assert(MAX_W == kTechWheelSlots, "one wheel slot per tech record wheel");
 
 namespace {
 
-constexpr float kGravity = 9.8f;
-constexpr float kRestTravelShare = 0.75f;  // share of the travel compressed at rest
-constexpr float kBrakeLimitFactor = 1.5f;  // brake force limit per static load
 constexpr float kMinWheelSpan = 1.6f;
 // Six wheels must be a front axle and a tandem: the wheels of a pair may
 // differ in Y by this share of the even wheel's Y.

@@ -16,14 +16,13 @@
 #include "physics/geometry.h"
 #include "physics/physics_clock.h"
 #include "physics/surface.h"
+#include "physics/wheel_figures.h"
 
 namespace {
 
 constexpr float kRoomProbeLift = 1.0f;     // the room is asked for the probe point raised this much
 constexpr float kNoGroundDepth = 1000.0f;  // a wheel without ground hangs this far down
 constexpr int kProbeTries = 3;
-constexpr float kRestTravelShare = 0.75f;
-constexpr float kGravity = 9.8f;
 constexpr float kFirstLoadShare = 0.25f;  // a landing wheel's first static load, share of the weight
 constexpr float kCoplanarNormals = 0.999f;
 constexpr float kCoplanarSlack = 0.04468043f;  // share of a side's length two contacts may stand apart

@@ -9,6 +9,7 @@
 #include "physics/geometry.h"
 #include "physics/physics_clock.h"
 #include "physics/step_tuning.h"
+#include "physics/wheel_figures.h"
 #include "platform/crt.h"
 
 float poseBlendBase = 0.5f;
@@ -24,7 +25,6 @@ constexpr float kFastTipDepth = 3.0f;
 constexpr float kTipSlide = 10.0f;      // how fast the body slides toward the edge
 constexpr float kTipSink = 0.6f;        // and sinks on its support, m/s
 constexpr float kTipFreeSpeed = 10.0f;  // faster than this the body keeps its own velocity
-constexpr float kPi = 3.1415926f;
 
 float clamp01(float x) {
     return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x);

@@ -8,6 +8,7 @@
 #include "physics/car_v.h"
 #include "physics/collision_query.h"
 #include "physics/geometry.h"
+#include "physics/wheel_figures.h"
 
 namespace {
 
@@ -15,7 +16,6 @@ constexpr int kSearchTries = 3;       // half-lengths i³ + 1: 2, 9 and 28 m
 constexpr float kWheelLine = 100.0f;  // half-length of a wheel's line along the body's Z axis
 constexpr float kParallel = 0.001f;   // a wheel line this flat to the plane meets it nowhere
 constexpr float kStaticLoadFactor = 10.0f;
-constexpr float kRestTravelShare = 0.75f;
 constexpr float kVelocityLimit = 100.0f;
 
 // The height of the centre of mass above the ground when wheel 0 stands at

@@ -35,7 +35,7 @@ constexpr float kStartDelay = 0.6f;     // the player's starter turns this long
 constexpr float kRunBeforeStop = 2.4f;  // a stop request waits for this much running
 constexpr float kStopDuration = 2.98f;
 
-float clamp01(float v) {
+float clampToUnit(float v) {
     return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
 }
 
@@ -90,7 +90,7 @@ float _Car_V::fullTorque(float t) const {
 }
 
 float _Car_V::engineDrag(float t) const {
-    return -t * (T.engineFriction + std::sqrt(clamp01(cmd.brake)) * tech[TS_ENGINE_BRAKE].value());
+    return -t * (T.engineFriction + std::sqrt(clampToUnit(cmd.brake)) * tech[TS_ENGINE_BRAKE].value());
 }
 
 float _Car_V::engineTorqueAt(float t, float throttle) const {
@@ -203,7 +203,7 @@ void _Car_V::make_inner() {
                 throttleStart = now;
             }
         } else {
-            c.throttle = clamp01(c.analogThrottle);
+            c.throttle = clampToUnit(c.analogThrottle);
             if (c.throttle < 0.1f) throttleStart = now;
             const bool limiter = c.tractionLimit != 0 || (carSettings().asts && c.playerDriven != 0);
             if (limiter && c.assistOverride == 0 && c.throttle > kTractionShare * limit)

@@ -15,12 +15,10 @@
 #include "physics/car_v.h"
 #include "physics/fatal_report.h"
 #include "physics/tech_values.h"
+#include "physics/wheel_figures.h"
 
 namespace {
 
-constexpr float kGravity = 9.8f;
-constexpr float kRestTravelShare = 0.75f;
-constexpr float kBrakeLimitFactor = 1.5f;
 constexpr float kRestPointDrop = 0.4f;  // rest point below the mount point
 constexpr float kKingpinLift = 0.9f;    // coupled kingpin above the wheel mounts
 constexpr int kReleasedForBraking = 4;  // coupling role of a released vehicle to be braked

@@ -20,7 +20,7 @@ constexpr size_t kEntrySize = 128;
 
 enum EntryType : uint8_t { kEmpty = 0, kStorage = 1, kStream = 2, kRoot = 5 };
 
-struct Layout {
+struct StorageLayout {
     std::span<const uint8_t> bytes;
     size_t sectorSize = 0;
     size_t sectorCount = 0;  // whole sectors after the header
@@ -40,7 +40,7 @@ uint32_t wordAt(std::span<const uint8_t> s, size_t offset) {
 
 // The sectors of the allocation table: the 109 in the header, then the
 // chain of extension sectors, each ending with the next one's number.
-bool readFat(Layout& l, std::span<const uint8_t> header) {
+bool readFat(StorageLayout& l, std::span<const uint8_t> header) {
     const uint32_t fatSectors = wordAt(header, 0x2C);
     uint32_t extension = wordAt(header, 0x44);
     const uint32_t extensionCount = wordAt(header, 0x48);
@@ -67,7 +67,7 @@ bool readFat(Layout& l, std::span<const uint8_t> header) {
 }
 
 // The directory's bytes, sector after sector along its chain.
-bool readDirectory(const Layout& l, uint32_t first, std::vector<uint8_t>* out) {
+bool readDirectory(const StorageLayout& l, uint32_t first, std::vector<uint8_t>* out) {
     uint32_t n = first;
     // A chain longer than the file has sectors loops.
     for (size_t steps = 0; n != kEndOfChain; ++steps) {
@@ -124,7 +124,7 @@ long countDirectoryEntries(std::span<const uint8_t> bytes) {
     if (r.u64() != kSignature) return -1;
     const uint32_t shift = static_cast<uint32_t>(header[0x1E]) | (static_cast<uint32_t>(header[0x1F]) << 8);
     if (shift != 9 && shift != 12) return -1;
-    Layout l;
+    StorageLayout l;
     l.bytes = bytes;
     l.sectorSize = size_t{1} << shift;
     // Version 4 files keep the header alone in their first 4096 bytes.

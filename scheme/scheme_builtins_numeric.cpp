@@ -15,7 +15,7 @@ namespace schemebuiltins {
 
 namespace {
 
-const SchemeNumber* numberOf(const SchemeRef& ref) {
+const SchemeNumber* numericOf(const SchemeRef& ref) {
     return static_cast<const SchemeNumber*>(ref.object());
 }
 
@@ -23,7 +23,7 @@ template <class Test>
 SchemeRef numberPredicate(SchemeKernel& kernel, const Values& values, const char* name, Test test) {
     SchemeRef x;
     if (takeArgs(kernel, values, x, name)) return SchemeRef();
-    return makeBoolean(hasType(x, kTypeNumber) && test(*numberOf(x)));
+    return makeBoolean(hasType(x, kTypeNumber) && test(*numericOf(x)));
 }
 
 // True while each adjacent pair of Numbers keeps the relation; false at the
@@ -32,7 +32,7 @@ template <class Breaks>
 SchemeRef compareChain(const Values& values, Breaks breaks) {
     for (std::size_t i = 2; i < values.size(); ++i) {
         if (!hasType(values[i - 1], kTypeNumber) || !hasType(values[i], kTypeNumber)) return makeBoolean(0);
-        if (breaks(*numberOf(values[i - 1]), *numberOf(values[i]))) return makeBoolean(0);
+        if (breaks(*numericOf(values[i - 1]), *numericOf(values[i]))) return makeBoolean(0);
     }
     return makeBoolean(1);
 }
@@ -65,14 +65,14 @@ SchemeRef accumulate(SchemeKernel& kernel, const Values& values, Operation opera
     if (values.size() == 1) return result;
     if (values.size() == 2) {
         if (hasType(values[1], kTypeNumber)) {
-            combine(*number, *numberOf(values[1]), operation);
+            combine(*number, *numericOf(values[1]), operation);
         } else {
             evalError(kernel, kEvalNonTypeArgument, "Number", name);
         }
         return result;
     }
     if (hasType(values[1], kTypeNumber)) {
-        const SchemeNumber* first = numberOf(values[1]);
+        const SchemeNumber* first = numericOf(values[1]);
         number->real = first->real;
         number->imaginary = first->imaginary;
         number->flags = first->flags;
@@ -81,7 +81,7 @@ SchemeRef accumulate(SchemeKernel& kernel, const Values& values, Operation opera
     }
     for (std::size_t i = 2; i < values.size(); ++i) {
         if (hasType(values[i], kTypeNumber)) {
-            combine(*number, *numberOf(values[i]), operation);
+            combine(*number, *numericOf(values[i]), operation);
         } else {
             evalError(kernel, kEvalNonTypeArgument, "Number", name);
         }
@@ -218,7 +218,7 @@ SchemeRef numberToString(SchemeKernel& kernel, const Values& values) {
         return SchemeRef();
     }
     std::string text;
-    numberOf(x)->toString(text);
+    numericOf(x)->toString(text);
     return makeString(text.data(), text.size());
 }
 

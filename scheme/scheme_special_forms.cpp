@@ -16,7 +16,7 @@ const SchemePair* asPair(const SchemeRef& ref) {
     return ref.typeFlags() == kTypePair ? static_cast<const SchemePair*>(ref.object()) : nullptr;
 }
 
-SchemeEnvironment* environmentOf(const SchemeRef& ref) {
+SchemeEnvironment* formEnvironmentOf(const SchemeRef& ref) {
     return ref.typeFlags() == kTypeEnvironment ? static_cast<SchemeEnvironment*>(ref.object()) : nullptr;
 }
 
@@ -62,7 +62,7 @@ bool nameAndValue(SchemeKernel& kernel, const char* form, SchemeRef& name, Schem
         syntaxError(kernel, form, "needs an identifier");
         return false;
     }
-    environment = environmentOf(top.environment);
+    environment = formEnvironmentOf(top.environment);
     if (!environment) {
         evalError(kernel, kEvalUnboundVariable, static_cast<SchemeIdentifier*>(name.object())->name());
         return false;
@@ -199,7 +199,7 @@ public:
                 syntaxError(kernel, "define", "needs an identifier");
                 return;
             }
-            SchemeEnvironment* environment = environmentOf(top.environment);
+            SchemeEnvironment* environment = formEnvironmentOf(top.environment);
             if (!environment) {
                 evalError(kernel, kEvalUnboundVariable,
                           static_cast<SchemeIdentifier*>(target->car().object())->name());

@@ -12,13 +12,13 @@
 
 namespace {
 
-constexpr float kVolumeScale = 0.99f;
+constexpr float kSourceVolumeScale = 0.99f;
 constexpr int kOneShotPriority = 1000;
 constexpr double kAudibleReferenceDistances = 5.0;
 constexpr float kEarTurn = std::numbers::pi_v<float> / 8.0f;
 
 float channel(float v) {
-    return std::clamp(v, 0.0f, 1.0f) * kVolumeScale;
+    return std::clamp(v, 0.0f, 1.0f) * kSourceVolumeScale;
 }
 
 bool soundReady(int sound, int* result) {

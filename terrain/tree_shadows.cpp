@@ -19,7 +19,7 @@ struct Shared {
     GroundUnderPoint ground = nullptr;
 };
 
-Shared& shared() {
+Shared& shadowShared() {
     static Shared s;
     return s;
 }
@@ -36,7 +36,7 @@ constexpr ShadowLook kShadows[] = {{1, 0.5f}, {0, 0.75f}, {0, 2.0f / 3}, {0, 0.8
 }  // namespace
 
 void initTreeShadows(MaterialRecord* first, MaterialRecord* second) {
-    Shared& s = shared();
+    Shared& s = shadowShared();
     s.branches = std::make_unique<BranchTree>();
     s.materials[0] = first;
     s.materials[1] = second;
@@ -44,31 +44,31 @@ void initTreeShadows(MaterialRecord* first, MaterialRecord* second) {
 }
 
 void releaseTreeShadows() {
-    Shared& s = shared();
+    Shared& s = shadowShared();
     s.branches.reset();
     s.materials[0] = s.materials[1] = nullptr;
     releaseLampSpheres();
 }
 
 BranchTree* branchTree() {
-    return shared().branches.get();
+    return shadowShared().branches.get();
 }
 
 void setTreeShadowsEnabled(int on) {
-    shared().enabled = on != 0;
+    shadowShared().enabled = on != 0;
 }
 
 void setTreeShadowCallbacks(TreeShadowMaker maker, GroundUnderPoint ground) {
-    shared().maker = maker;
-    shared().ground = ground;
+    shadowShared().maker = maker;
+    shadowShared().ground = ground;
 }
 
 GroundUnderPoint treeGroundHook() {
-    return shared().ground;
+    return shadowShared().ground;
 }
 
 qvNode* addTreeShadow(qvNode* tree, int kind) {
-    Shared& s = shared();
+    Shared& s = shadowShared();
     if (!s.maker || !s.enabled || !tree) return nullptr;
     MaterialRecord* material = kind >= 0 && kind < static_cast<int>(std::size(kShadows))
                                    ? s.materials[kShadows[kind].material]

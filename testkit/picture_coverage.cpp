@@ -9,7 +9,7 @@ namespace testkit {
 
 namespace {
 
-int channel(uint32_t p, int shift) {
+int coverageChannel(uint32_t p, int shift) {
     return static_cast<int>((p >> shift) & 0xFF);
 }
 
@@ -30,7 +30,7 @@ bool smooth(const Picture& p, int x, int y, int step) {
         for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, p.width - 1); ++nx) {
             const uint32_t n = p.pixels[static_cast<size_t>(ny) * p.width + nx];
             for (int shift : {16, 8, 0})
-                if (std::abs(channel(n, shift) - channel(centre, shift)) > step) return false;
+                if (std::abs(coverageChannel(n, shift) - coverageChannel(centre, shift)) > step) return false;
         }
     return true;
 }
@@ -54,7 +54,7 @@ ColourComparison compareColours(const Picture& first, const Picture& second, int
             int worst = 0;
             for (int shift : {16, 8, 0})
                 worst = std::max(
-                    worst, std::abs(channel(first.pixels[i], shift) - channel(second.pixels[i], shift)));
+                    worst, std::abs(coverageChannel(first.pixels[i], shift) - coverageChannel(second.pixels[i], shift)));
             result.largest = std::max(result.largest, worst);
             if (worst > tolerance) ++result.differing;
         }
@@ -62,7 +62,7 @@ ColourComparison compareColours(const Picture& first, const Picture& second, int
 }
 
 PixelKind pixelKind(uint32_t pixel) {
-    const int r = channel(pixel, 16), g = channel(pixel, 8), b = channel(pixel, 0);
+    const int r = coverageChannel(pixel, 16), g = coverageChannel(pixel, 8), b = coverageChannel(pixel, 0);
     const int strongest = std::max({r, g, b});
     if (strongest < 24) return PixelKind::Dark;
     if (strongest - std::min({r, g, b}) < 12) return PixelKind::Grey;

@@ -31,9 +31,9 @@ namespace testkit {
 namespace {
 
 // The hills' grid covers the roads and a margin beyond the farthest of
-// them (the weather's far plane hides what lies farther): cells of kCell
+// them (the weather's far plane hides what lies farther): cells of kLandCell
 // metres.
-constexpr double kCell = 100;
+constexpr double kLandCell = 100;
 constexpr double kGridX = -3700, kGridY = -3900;
 constexpr int kCellsX = 68, kCellsY = 66;
 // Hills begin this far from a road: farther than a cell's diagonal, so a
@@ -46,7 +46,7 @@ constexpr float kVergeLift = 0.03f, kPadLift = 0.05f, kRoadLift = 0.07f;
 // Gravel beside the asphalt; lane lines once every kLaneRepeat metres.
 constexpr float kVergeWidth = 1.5f, kLaneRepeat = 8.0f;
 // How far beside the road's middle a roadside thing stands.
-constexpr double kRoadsideOffset = 9;
+constexpr double kLandRoadsideOffset = 9;
 // The grass picture once every kGrassTile metres.
 constexpr float kGrassTile = 16.0f;
 
@@ -103,11 +103,11 @@ struct HeightGrid {
         for (int j = 0; j <= kCellsY; ++j)
             for (int i = 0; i <= kCellsX; ++i)
                 h[static_cast<size_t>(j) * (kCellsX + 1) + i] =
-                    static_cast<float>(reliefAt(kGridX + i * kCell, kGridY + j * kCell));
+                    static_cast<float>(reliefAt(kGridX + i * kLandCell, kGridY + j * kLandCell));
     }
     float at(int i, int j) const { return h[static_cast<size_t>(j) * (kCellsX + 1) + i]; }
     Vec3 corner(int i, int j) const {
-        return {static_cast<float>(kGridX + i * kCell), static_cast<float>(kGridY + j * kCell), at(i, j)};
+        return {static_cast<float>(kGridX + i * kLandCell), static_cast<float>(kGridY + j * kLandCell), at(i, j)};
     }
 };
 
@@ -297,7 +297,7 @@ B3dNode landRoom(const std::string& name, const std::vector<SimEventNode>& event
     if (name == kSimWorldRooms[0]) {
         // The speed camera's radar, beside the road south of Town AA.
         Matrix43 at;
-        at.row[3] = {static_cast<float>(kRoadsideOffset), static_cast<float>(kSimSpeedCameraY), 0};
+        at.row[3] = {static_cast<float>(kLandRoadsideOffset), static_cast<float>(kSimSpeedCameraY), 0};
         room.add(b3d::space(std::string("place_") + kSimRadarNode, at));
         room.add(b3d::objectRef(kSimRadarNode, std::string("place_") + kSimRadarNode, "AnmObj0003"));
         // The main road's radar, on the verge of the lane that drives east,
@@ -368,7 +368,7 @@ std::vector<SamplePetrolStationPlace> samplePetrolStations() {
 std::vector<SampleAmbushPost> sampleAmbushPosts() {
     // Beside the road, clear of its verge; each turned so that its road
     // lies on the model's −y side (ambushPostLook).
-    const float off = static_cast<float>(kRoadsideOffset) + 2;
+    const float off = static_cast<float>(kLandRoadsideOffset) + 2;
     constexpr float kHalfTurn = 3.14159265f;
     std::map<std::string, SimNode> nodes;
     for (const SimNode& n : simWorldNodes()) nodes[n.name] = n;
@@ -448,7 +448,7 @@ double distanceToSampleRoad(double x, double y) {
 float sampleLandHeight(double x, double y) {
     if (insideSampleTerrain(x, y)) return sampleTerrainRelief(x, y);
     if (sampleSeaWater(x, y)) return sampleCoastHeight(x, y);
-    const double u = (x - kGridX) / kCell, v = (y - kGridY) / kCell;
+    const double u = (x - kGridX) / kLandCell, v = (y - kGridY) / kLandCell;
     if (u < 0 || v < 0 || u >= kCellsX || v >= kCellsY) return 0;
     const int i = static_cast<int>(u), j = static_cast<int>(v);
     const double fu = u - i, fv = v - j;

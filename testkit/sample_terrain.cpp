@@ -24,10 +24,10 @@ constexpr int kSide = kTerrainFileSide;
 // Hills rise from this far beside a road or a town and stand full this
 // much farther out; they fall to the roads' level at every block's edge,
 // where blocks of different files meet.
-constexpr double kFlatBeside = 40, kHillRise = 160, kEdgeFall = 24;
+constexpr double kTerrainFlatBeside = 40, kTerrainHillRise = 160, kEdgeFall = 24;
 constexpr double kHighestHill = 60;
 
-double smoothStep(double t) {
+double terrainSmoothStep(double t) {
     t = std::clamp(t, 0.0, 1.0);
     return t * t * (3 - 2 * t);
 }
@@ -70,8 +70,8 @@ struct TerrainReliefs {
                     // The last block's last samples lie on the square's
                     // high edges (grid 766 … 768): level there too.
                     const double edge = std::max(0, std::min({r, kSide - 3 - r, c, kSide - 3 - c}));
-                    const double rise = smoothStep((nearest[t][index(r, c)] - kFlatBeside) / kHillRise) *
-                                        smoothStep(edge / kEdgeFall);
+                    const double rise = terrainSmoothStep((nearest[t][index(r, c)] - kTerrainFlatBeside) / kTerrainHillRise) *
+                                        terrainSmoothStep(edge / kEdgeFall);
                     tile[t][index(r, c)] = static_cast<float>(rise * hillsOf(t, r, c));
                 }
     }

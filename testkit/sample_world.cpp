@@ -68,7 +68,7 @@ bool writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& b
     return static_cast<bool>(out);
 }
 
-bool writeText(const std::filesystem::path& path, const std::string& text) {
+bool writeWorldText(const std::filesystem::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
     return static_cast<bool>(out);
@@ -301,15 +301,15 @@ bool writeSampleWorldFiles(const std::string& folder, const SimWorldLiveTruck& l
     std::filesystem::create_directories(root / "movie", ec);
     // The world folder the game loads for single play.
     std::filesystem::create_directories(root / "ENV", ec);
-    bool ok = writeText(root / "truck.ini", settingsText());
-    ok = writeText(root / "mess.txt", sampleMessagesText()) && ok;
+    bool ok = writeWorldText(root / "truck.ini", settingsText());
+    ok = writeWorldText(root / "mess.txt", sampleMessagesText()) && ok;
     // The tech list, the roads of three towns and the simulation's data
     // files: all a run of the simulation reads.
     ok = writeSimRunWorld(root.string(), liveTruck, addNetworkTruckTech) && ok;
     // The interpreter's start-up file, which reads those data files once.
     ok = writeSampleInitFile(root.string()) && ok;
-    ok = writeText(root / "kmjin.ini", joystickModelsText()) && ok;
-    ok = writeText(root / "weather.ini", sampleWeatherText()) && ok;
+    ok = writeWorldText(root / "kmjin.ini", joystickModelsText()) && ok;
+    ok = writeWorldText(root / "weather.ini", sampleWeatherText()) && ok;
     // The trucks the multiplayer page offers, and the network games' worlds.
     ok = writeNetworkTruckModels(root.string()) && ok;
     ok = writeNetworkWorlds(root.string(), liveTruck) && ok;

@@ -12,7 +12,7 @@ namespace testkit {
 
 namespace {
 
-constexpr uint16_t kFrame = 0xFFFF;
+constexpr uint16_t kScreenFrame = 0xFFFF;
 
 // The fill of a state suffix (5-6-5): darker for normal, lighter when the
 // pointer is over it, blue when pressed, grey when disabled.
@@ -25,7 +25,7 @@ uint16_t shadeOf(const std::string& suffix, uint16_t base) {
 
 // What a picture carries besides its frame: a label, an arrow head
 // (pointing at `degrees`, 0 up, clockwise) or nothing.
-struct Caption {
+struct ScreenCaption {
     int x, y;
     const char* text;
 };
@@ -33,7 +33,7 @@ struct Mark {
     const char* label = nullptr;
     int arrowDegrees = -1;
     // Small captions beside the places where the page draws its values.
-    std::vector<Caption> captions = {};
+    std::vector<ScreenCaption> captions = {};
 };
 
 // The captions' ink: a light yellow.
@@ -48,7 +48,7 @@ uint16_t inkOf(const std::string& suffix) {
 // three pixels a dot), or its arrow head.
 std::vector<uint16_t> box(int width, int height, const std::string& suffix, uint16_t fill, const Mark& mark) {
     SampleCanvas c(width, height, fill);
-    c.frame(kFrame);
+    c.frame(kScreenFrame);
     if (mark.label) {
         int scale = 3;
         while (scale > 1 &&
@@ -58,7 +58,7 @@ std::vector<uint16_t> box(int width, int height, const std::string& suffix, uint
     }
     if (mark.arrowDegrees >= 0)
         c.arrow(width / 2, height / 2, std::min(width, height) / 2, mark.arrowDegrees, inkOf(suffix));
-    for (const Caption& caption : mark.captions) c.text(caption.x, caption.y, caption.text, kCaptionInk);
+    for (const ScreenCaption& caption : mark.captions) c.text(caption.x, caption.y, caption.text, kCaptionInk);
     return c.pixels();
 }
 
@@ -83,8 +83,8 @@ struct Set {
     Mark mark = {};
 };
 
-const std::vector<std::string> kPush = {"_p", "_a", "_ap", "_f"};
-const std::vector<std::string> kRadio = {"_p", "_a", "_pp", "_ap", "_f", "_ph"};
+const std::vector<std::string> kScreenPush = {"_p", "_a", "_ap", "_f"};
+const std::vector<std::string> kScreenRadio = {"_p", "_a", "_pp", "_ap", "_f", "_ph"};
 const std::vector<std::string> kRunner = {"_p", "_a", "_ap"};
 
 }  // namespace
@@ -103,14 +103,14 @@ std::vector<MapEntry> screenTextureEntries() {
          0x3186,
          {""},
          {nullptr, -1, {{8, 8, "DISPLAY ADAPTER"}, {6, 160, "VIDEO"}, {6, 195, "CPU"}}}},
-        {"c\\canc", 100, 30, 0x6000, kPush, {"CANCEL"}},
-        {"c\\def", 100, 30, 0x0300, kPush, {"DEFAULTS"}},
-        {"g\\canc", 100, 30, 0x6000, kPush, {"CANCEL"}},
-        {"g\\detect", 100, 30, 0x0300, kPush, {"DETECT"}},
-        {"g\\small", 100, 28, 0x0260, kRadio, {"SMALL"}},
-        {"g\\med", 100, 28, 0x0260, kRadio, {"MEDIUM"}},
-        {"g\\large", 100, 28, 0x0260, kRadio, {"LARGE"}},
-        {"g\\huge", 100, 28, 0x0260, kRadio, {"HUGE"}},
+        {"c\\canc", 100, 30, 0x6000, kScreenPush, {"CANCEL"}},
+        {"c\\def", 100, 30, 0x0300, kScreenPush, {"DEFAULTS"}},
+        {"g\\canc", 100, 30, 0x6000, kScreenPush, {"CANCEL"}},
+        {"g\\detect", 100, 30, 0x0300, kScreenPush, {"DETECT"}},
+        {"g\\small", 100, 28, 0x0260, kScreenRadio, {"SMALL"}},
+        {"g\\med", 100, 28, 0x0260, kScreenRadio, {"MEDIUM"}},
+        {"g\\large", 100, 28, 0x0260, kScreenRadio, {"LARGE"}},
+        {"g\\huge", 100, 28, 0x0260, kScreenRadio, {"HUGE"}},
     };
     std::vector<MapEntry> entries;
     for (const Set& s : sets)
@@ -128,26 +128,26 @@ std::vector<MapEntry> screenMaskEntries() {
     // red and the popups' green and red are brighter than the pages'
     // (5-6-5 like every mask here).
     const std::vector<Set> sets = {
-        {"m\\recor", 120, 60, 0x8000, kPush, {"RECORDS"}},
-        {"m\\singl", 120, 60, 0x8000, kPush, {"SINGLE GAME"}},
-        {"m\\contr", 120, 60, 0x8000, kPush, {"CONTROLS"}},
-        {"m\\multi", 120, 60, 0x8000, kPush, {"MULTIPLAYER"}},
-        {"m\\chang", 120, 60, 0x8000, kPush, {"DRIVER"}},
-        {"m\\demo", 120, 60, 0x8000, kPush, {"DEMO"}},
-        {"m\\graph", 120, 60, 0x8000, kPush, {"GRAPHICS"}},
-        {"m\\exit", 120, 60, 0x8000, kPush, {"EXIT"}},
-        {"aleft", 24, 24, 0x0400, kPush, {nullptr, 270}},
-        {"aright", 24, 24, 0x0400, kPush, {nullptr, 90}},
+        {"m\\recor", 120, 60, 0x8000, kScreenPush, {"RECORDS"}},
+        {"m\\singl", 120, 60, 0x8000, kScreenPush, {"SINGLE GAME"}},
+        {"m\\contr", 120, 60, 0x8000, kScreenPush, {"CONTROLS"}},
+        {"m\\multi", 120, 60, 0x8000, kScreenPush, {"MULTIPLAYER"}},
+        {"m\\chang", 120, 60, 0x8000, kScreenPush, {"DRIVER"}},
+        {"m\\demo", 120, 60, 0x8000, kScreenPush, {"DEMO"}},
+        {"m\\graph", 120, 60, 0x8000, kScreenPush, {"GRAPHICS"}},
+        {"m\\exit", 120, 60, 0x8000, kScreenPush, {"EXIT"}},
+        {"aleft", 24, 24, 0x0400, kScreenPush, {nullptr, 270}},
+        {"aright", 24, 24, 0x0400, kScreenPush, {nullptr, 90}},
         {"runner", 12, 12, 0x07E0, kRunner},
-        {"atop", 24, 24, 0x0400, kPush, {nullptr, 0}},
-        {"abot", 24, 24, 0x0400, kPush, {nullptr, 180}},
-        {"p\\2ok", 80, 28, 0x0600, kPush, {"OK"}},
-        {"p\\3wait", 80, 28, 0x0600, kPush, {"WAIT"}},
-        {"p\\3canc", 80, 28, 0xC000, kPush, {"CANCEL"}},
-        {"p\\0canc", 80, 28, 0xC000, kPush, {"CANCEL"}},
-        {"p\\1ok", 80, 28, 0x0600, kPush, {"OK"}},
-        {"p\\1canc", 80, 28, 0xC000, kPush, {"CANCEL"}},
-        {"p\\4ok", 80, 28, 0x0600, kPush, {"OK"}},
+        {"atop", 24, 24, 0x0400, kScreenPush, {nullptr, 0}},
+        {"abot", 24, 24, 0x0400, kScreenPush, {nullptr, 180}},
+        {"p\\2ok", 80, 28, 0x0600, kScreenPush, {"OK"}},
+        {"p\\3wait", 80, 28, 0x0600, kScreenPush, {"WAIT"}},
+        {"p\\3canc", 80, 28, 0xC000, kScreenPush, {"CANCEL"}},
+        {"p\\0canc", 80, 28, 0xC000, kScreenPush, {"CANCEL"}},
+        {"p\\1ok", 80, 28, 0x0600, kScreenPush, {"OK"}},
+        {"p\\1canc", 80, 28, 0xC000, kScreenPush, {"CANCEL"}},
+        {"p\\4ok", 80, 28, 0x0600, kScreenPush, {"OK"}},
         {"p\\MenuPopupA0", 494, 140, 0x18C3, {""}},
         {"p\\MenuPopupA1", 494, 140, 0x18C3, {""}},
         {"p\\MenuPopupA2", 494, 140, 0x18C3, {""}},

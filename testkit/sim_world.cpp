@@ -461,7 +461,7 @@ std::vector<SchemeDatum> identities() {
             identityEntry({"Ivan Petrov", "male", "trucker", 1, {}})};
 }
 
-bool writeText(const std::filesystem::path& path, const std::string& text) {
+bool simWriteText(const std::filesystem::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
     return static_cast<bool>(out);
@@ -616,7 +616,7 @@ std::vector<SimEventNode> simWorldEventNodes() {
 namespace {
 
 // The fixture whose shape the tractors take (vehicle_fixtures.h).
-constexpr int kTractorFixture = 2;
+constexpr int kSimTractorFixture = 2;
 
 // The driver's eye ("OV") where the type's look puts its seat.
 void addDriversEye(IniWriter& ini, const std::string& section, int fixture, const std::string& prefix,
@@ -661,7 +661,7 @@ void addSimWorldTech(TechListWriter& list) {
 void addSimWorldTractorTech(TechListWriter& list, const std::string& name, const std::string& prefix) {
     list.addVehicle(TechClass::Tractors, name);
     addMinimalVehicle(list.ini(), name, prefix);
-    addDriversEye(list.ini(), name, kTractorFixture, prefix, TechClass::Tractors);
+    addDriversEye(list.ini(), name, kSimTractorFixture, prefix, TechClass::Tractors);
     addHeavyEngine(list.ini(), name);
     addBodyBox(list.ini(), name, bodyBoxOf(TechClass::Tractors));
     addReducedCorners(list.ini(), name, bodyBoxOf(TechClass::Tractors));
@@ -780,8 +780,8 @@ bool writeSimWorld(const std::string& programFolder, const std::string& worldFol
     std::filesystem::create_directories(program, ec);
     std::filesystem::create_directories(world, ec);
     bool ok = simWorldRoads().save((world / kSimWorldRoadFile).string());
-    for (const SimWorldFile& f : simWorldFolderFiles(liveTruck)) ok = writeText(world / f.name, f.text) && ok;
-    for (const SimWorldFile& f : simProgramFiles()) ok = writeText(program / f.name, f.text) && ok;
+    for (const SimWorldFile& f : simWorldFolderFiles(liveTruck)) ok = simWriteText(world / f.name, f.text) && ok;
+    for (const SimWorldFile& f : simProgramFiles()) ok = simWriteText(program / f.name, f.text) && ok;
     return ok;
 }
 

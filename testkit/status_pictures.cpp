@@ -10,19 +10,19 @@ namespace testkit {
 
 namespace {
 
-constexpr uint16_t kFrame = 0xFFFF;
+constexpr uint16_t kStatusFrame = 0xFFFF;
 constexpr const char* kPhotoFolders[] = {"m15", "m16"};
 constexpr const char* kScreenFolders[] = {"m_15", "m_16"};
-const std::vector<std::string> kPush = {"_p", "_a", "_ap", "_f"};
+const std::vector<std::string> kStatusPush = {"_p", "_a", "_ap", "_f"};
 const char* const kIconNames[] = {"fire",  "scan",  "signal",  "ftank",  "tire",      "tire2",
                                   "navig", "glass", "shassis", "ebrake", "vbrake",    "susp",
                                   "abs",   "oil",   "engine",  "radar",  "transmiss", "wheel"};
 
 std::vector<uint16_t> box(int width, int height, uint16_t fill) {
     std::vector<uint16_t> pixels(static_cast<size_t>(width) * height, fill);
-    for (int x = 0; x < width; ++x) pixels[x] = pixels[static_cast<size_t>(height - 1) * width + x] = kFrame;
+    for (int x = 0; x < width; ++x) pixels[x] = pixels[static_cast<size_t>(height - 1) * width + x] = kStatusFrame;
     for (int y = 0; y < height; ++y)
-        pixels[static_cast<size_t>(y) * width] = pixels[static_cast<size_t>(y) * width + width - 1] = kFrame;
+        pixels[static_cast<size_t>(y) * width] = pixels[static_cast<size_t>(y) * width + width - 1] = kStatusFrame;
     return pixels;
 }
 
@@ -32,7 +32,7 @@ std::vector<uint16_t> box(int width, int height, uint16_t fill) {
 // the order count.
 std::vector<uint8_t> companyBackground() {
     SampleCanvas c(330, 830, 0x2104);
-    c.frame(kFrame);
+    c.frame(kStatusFrame);
     const uint16_t label = 0xCE79;
     c.text(32, 468, "CASH", label);
     c.text(196, 468, "CAPITAL", label);
@@ -106,7 +106,7 @@ std::vector<MapEntry> statusTextureEntries() {
             const char* label;
         } buttons[] = {{"chan", "TAKE OVER"}, {"fire", "FIRE"}};
         for (const auto& b : buttons)
-            for (const std::string& suffix : kPush)
+            for (const std::string& suffix : kStatusPush)
                 entries.push_back(fileEntry(name(folder, b.stem + suffix + ".txr"),
                                             buttonPicture(80, 26, b.label, suffix).texture()));
         for (const char* arrow : {"mup", "mdown", "mrun"})
@@ -141,7 +141,7 @@ std::vector<MapEntry> statusMaskEntries() {
             const char* label;
         } radioButtons[] = {{"F5search", "SEARCH"}, {"F5talk", "TALK"}};
         for (const auto& button : radioButtons)
-            for (const std::string& suffix : kPush)
+            for (const std::string& suffix : kStatusPush)
                 entries.push_back(fileEntry(name(folder, button.stem + suffix + ".msk"),
                                             buttonPicture(60, 24, button.label, suffix).mask()));
     }

@@ -11,7 +11,7 @@ const char* const kClassSections[6] = {"CARS",          "LORRIES",  "TRACTORS",
                                        "SEMI-TRAILERS", "TRAILERS", "HELICOPTERS"};
 const int kTrashBase[8] = {0, 30, 40, 50, 60, 80, 90, 100};
 
-std::string number(double v) {
+std::string techNumber(double v) {
     char text[64];
     std::snprintf(text, sizeof text, "%g", v);
     return text;
@@ -38,12 +38,12 @@ IniWriter& IniWriter::set(const std::string& section, const std::string& key, co
 }
 
 IniWriter& IniWriter::setFloat(const std::string& section, const std::string& key, double value) {
-    return set(section, key, number(value));
+    return set(section, key, techNumber(value));
 }
 
 IniWriter& IniWriter::setVec(const std::string& section, const std::string& key, double x, double y,
                              double z) {
-    return set(section, key, number(x) + " " + number(y) + " " + number(z));
+    return set(section, key, techNumber(x) + " " + techNumber(y) + " " + techNumber(z));
 }
 
 std::string IniWriter::text() const {

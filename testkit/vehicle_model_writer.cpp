@@ -21,7 +21,7 @@ namespace testkit {
 
 namespace {
 
-Matrix43 at(Vec3 p) {
+Matrix43 modelAt(Vec3 p) {
     Matrix43 m;
     m.row[3] = p;
     return m;
@@ -54,9 +54,9 @@ B3dNode vehicleModel(const VehicleModelSpec& s, int lookMaterials) {
     B3dNode root = s.hull.empty() ? b3d::group(p) : b3d::group(p, {}, p + "Body");
     for (const WheelSpaceSpec& w : s.wheels)
         root.add(
-            modelSpace(numbered(w.extra ? "%sAddWheel%dSpace" : "%sWheel%dSpace", p, w.number), at(w.at)));
+            modelSpace(numbered(w.extra ? "%sAddWheel%dSpace" : "%sWheel%dSpace", p, w.number), modelAt(w.at)));
     if (s.booth) {
-        root.add(modelSpace(p + "BoothSpace", at(looks ? vehicleLookBooth(s) : Vec3{0, 1, 1})));
+        root.add(modelSpace(p + "BoothSpace", modelAt(looks ? vehicleLookBooth(s) : Vec3{0, 1, 1})));
         B3dNode front = b3d::group(p + "FFaraL");
         front.add(b3d::group("lamp"));
         front.add(b3d::group("lamp1"));
@@ -82,9 +82,9 @@ B3dNode vehicleModel(const VehicleModelSpec& s, int lookMaterials) {
         root.add(vehicleLookCab(s, lookMaterials));
     } else if (!s.cabPrefix.empty()) {
         B3dNode cab = b3d::group(s.cabPrefix + "Cab");
-        cab.add(modelSpace(s.cabPrefix + "TachoSpace", at({0.2f, 0.5f, 1})));
-        cab.add(modelSpace(s.cabPrefix + "SpeedSpace", at({0.4f, 0.5f, 1})));
-        if (s.lightSpaces) cab.add(modelSpace(s.cabPrefix + "FuelArrowSpace", at({0.6f, 0.5f, 1})));
+        cab.add(modelSpace(s.cabPrefix + "TachoSpace", modelAt({0.2f, 0.5f, 1})));
+        cab.add(modelSpace(s.cabPrefix + "SpeedSpace", modelAt({0.4f, 0.5f, 1})));
+        if (s.lightSpaces) cab.add(modelSpace(s.cabPrefix + "FuelArrowSpace", modelAt({0.6f, 0.5f, 1})));
         root.add(std::move(cab));
     }
     if (s.lightSpaces)
@@ -112,17 +112,17 @@ std::vector<B3dNode> lightSpaces(const VehicleModelSpec& s) {
     std::vector<B3dNode> spaces;
     for (const char* side : {"L", "R"}) {
         const float x = side[0] == 'L' ? -halfWidth : halfWidth;
-        spaces.push_back(modelSpace(p + "HLRSpace" + side, at({x, front + kOverhang, lampZ})));
-        spaces.push_back(modelSpace(p + "BLRSpace" + side, at({x, rear - kOverhang, lampZ})));
-        spaces.push_back(modelSpace(p + "SLRSpace" + side, at({x * 0.8f, rear - kOverhang, lampZ})));
+        spaces.push_back(modelSpace(p + "HLRSpace" + side, modelAt({x, front + kOverhang, lampZ})));
+        spaces.push_back(modelSpace(p + "BLRSpace" + side, modelAt({x, rear - kOverhang, lampZ})));
+        spaces.push_back(modelSpace(p + "SLRSpace" + side, modelAt({x * 0.8f, rear - kOverhang, lampZ})));
     }
     for (int k = 1; k <= 3; ++k) {
         const float x = kLightSpacing * static_cast<float>(k);
-        spaces.push_back(modelSpace(numbered("%scgRedSpace%d", p, k), at({-x, front, roofZ})));
-        spaces.push_back(modelSpace(numbered("%scgBlueSpace%d", p, k), at({x, front, roofZ})));
+        spaces.push_back(modelSpace(numbered("%scgRedSpace%d", p, k), modelAt({-x, front, roofZ})));
+        spaces.push_back(modelSpace(numbered("%scgBlueSpace%d", p, k), modelAt({x, front, roofZ})));
     }
-    spaces.push_back(modelSpace(p + "clRedSpace", at({-kLightSpacing, front, roofZ})));
-    spaces.push_back(modelSpace(p + "clBlueSpace", at({kLightSpacing, front, roofZ})));
+    spaces.push_back(modelSpace(p + "clRedSpace", modelAt({-kLightSpacing, front, roofZ})));
+    spaces.push_back(modelSpace(p + "clBlueSpace", modelAt({kLightSpacing, front, roofZ})));
     return spaces;
 }
 

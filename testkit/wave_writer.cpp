@@ -22,7 +22,7 @@ void putSample(std::vector<uint8_t>& out, const WaveSpec& spec, double v) {
     }
 }
 
-struct Fields {
+struct WaveFields {
     uint32_t riffSizeDelta = 0;
     bool riffSizeSet = false;
     uint32_t riffSize = 0;
@@ -37,7 +37,7 @@ struct Fields {
 };
 
 std::vector<uint8_t> build(const WaveSpec& spec, const std::vector<uint8_t>& pcm, const WaveLayout& layout,
-                           const Fields& f) {
+                           const WaveFields& f) {
     platform::ByteWriter w;
     w.zeros(layout.leadingBytes);
     size_t riffStart = w.size();
@@ -105,14 +105,14 @@ std::vector<uint8_t> constantPcm(const WaveSpec& spec, double level, size_t fram
 
 std::vector<uint8_t> waveFile(const WaveSpec& spec, const std::vector<uint8_t>& pcm,
                               const WaveLayout& layout) {
-    Fields f;
+    WaveFields f;
     f.formatTag = spec.formatTag;
     return build(spec, pcm, layout, f);
 }
 
 std::vector<uint8_t> damagedWaveFile(const WaveSpec& spec, const std::vector<uint8_t>& pcm,
                                      WaveDamage damage) {
-    Fields f;
+    WaveFields f;
     f.formatTag = spec.formatTag;
     switch (damage) {
         case WaveDamage::RiffSizeTooLarge:

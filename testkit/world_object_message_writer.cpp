@@ -10,14 +10,14 @@ namespace {
 
 constexpr size_t kNameField = 24;
 
-void put32(std::vector<uint8_t>& out, size_t offset, uint32_t v) {
+void putObject32(std::vector<uint8_t>& out, size_t offset, uint32_t v) {
     for (int i = 0; i < 4; ++i) out[offset + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-void putFloat(std::vector<uint8_t>& out, size_t offset, float f) {
+void putObjectFloat(std::vector<uint8_t>& out, size_t offset, float f) {
     uint32_t bits;
     std::memcpy(&bits, &f, sizeof bits);
-    put32(out, offset, bits);
+    putObject32(out, offset, bits);
 }
 
 void putName(std::vector<uint8_t>& out, size_t offset, const std::string& name) {
@@ -45,14 +45,14 @@ std::vector<uint8_t> worldObjectMessage(const WorldObjectMessage& m) {
     putName(out, 24, m.room);
     putName(out, 48, m.model);
     for (int row = 0; row < 4; ++row) {
-        putFloat(out, 72 + 12 * row, m.matrix.row[row].x);
-        putFloat(out, 76 + 12 * row, m.matrix.row[row].y);
-        putFloat(out, 80 + 12 * row, m.matrix.row[row].z);
+        putObjectFloat(out, 72 + 12 * row, m.matrix.row[row].x);
+        putObjectFloat(out, 76 + 12 * row, m.matrix.row[row].y);
+        putObjectFloat(out, 80 + 12 * row, m.matrix.row[row].z);
     }
-    putFloat(out, 130, m.pushFactor);
-    put32(out, 140, static_cast<uint32_t>(m.priority));
-    put32(out, 150, static_cast<uint32_t>(m.id));
-    put32(out, 160, static_cast<uint32_t>(m.netId));
+    putObjectFloat(out, 130, m.pushFactor);
+    putObject32(out, 140, static_cast<uint32_t>(m.priority));
+    putObject32(out, 150, static_cast<uint32_t>(m.id));
+    putObject32(out, 160, static_cast<uint32_t>(m.netId));
     return out;
 }
 
@@ -89,7 +89,7 @@ std::vector<uint8_t> helicopterMessage(const std::string& module, const std::str
 
 std::vector<uint8_t> playerTruckMessage(int32_t anmId) {
     std::vector<uint8_t> out(4, 0);
-    put32(out, 0, static_cast<uint32_t>(anmId));
+    putObject32(out, 0, static_cast<uint32_t>(anmId));
     return out;
 }
 

@@ -126,7 +126,7 @@ void closeDevices() {
     currentFF = 0;
     for (auto& d : joystickDevices) d.reset();
     std::fill(std::begin(ffCapable), std::end(ffCapable), 0);
-    joystickCount = 0;
+    ::joystickCount = 0;
 }
 
 // One attached device: opened into the next slot of the table with its
@@ -134,22 +134,22 @@ void closeDevices() {
 void enumJoystickDevice(int attachedIndex) {
     std::unique_ptr<platform::Joystick> device = platform::openJoystick(attachedIndex);
     if (!device) return;
-    fillRecord(joystickRecords[joystickCount], device->info());
+    fillRecord(joystickRecords[::joystickCount], device->info());
     listEffects(device->forces());
-    ffCapable[joystickCount] = device->forces() ? 1 : 0;
-    joystickDevices[joystickCount] = std::move(device);
-    ++joystickCount;
+    ffCapable[::joystickCount] = device->forces() ? 1 : 0;
+    joystickDevices[::joystickCount] = std::move(device);
+    ++::joystickCount;
 }
 
 int preferredDevice() {
-    for (int i = 0; i < joystickCount; ++i) {
+    for (int i = 0; i < ::joystickCount; ++i) {
         if (joystickRecords[i].devType & kPreferredTypeBits) return i;
     }
-    for (int i = 0; i < joystickCount; ++i) {
+    for (int i = 0; i < ::joystickCount; ++i) {
         if (ffCapable[i]) return i;
     }
     int best = 0;
-    for (int i = 1; i < joystickCount; ++i) {
+    for (int i = 1; i < ::joystickCount; ++i) {
         if (joystickRecords[i].axisCount > joystickRecords[best].axisCount) best = i;
     }
     return best;
@@ -200,13 +200,13 @@ uint32_t initJoysticks(int deadZone) {
 
     const int attached = platform::joystickCount();
     for (int i = 0; i < attached; ++i) {
-        if (joystickCount == kJoystickSlots) {
+        if (::joystickCount == kJoystickSlots) {
             warning("only the first 10 joysticks are used; joysticks attached (hex):", attached);
             break;
         }
         enumJoystickDevice(i);
     }
-    if (joystickCount == 0) return platform::kErrGeneric;
+    if (::joystickCount == 0) return platform::kErrGeneric;
 
     set_cur_joystick(preferredDevice(), static_cast<float>(deadZone));
     return currentDevice ? platform::kResultOk : platform::kErrGeneric;
@@ -216,13 +216,13 @@ uint32_t set_cur_joystick(int index, float deadZone) {
     joystickLog("\n\nJOYSTICK:set_cur_joystick - %d", index);
     rememberedDeadZone = deadZone;
     if (currentDevice) currentDevice->unacquire();
-    if (index < 0 || index >= joystickCount || !joystickDevices[index]) return platform::kErrInvalidParams;
+    if (index < 0 || index >= ::joystickCount || !joystickDevices[index]) return platform::kErrInvalidParams;
 
     currentIndex = index;
     currentDevice = joystickDevices[index].get();
     currentFF = ffCapable[index];
     JoystickRecord& rec = joystickRecords[index];
-    joystickLog("\n\nset_cur_joystick (%d of %d)\n-- product=%s \n-- instance=%s ", index + 1, joystickCount,
+    joystickLog("\n\nset_cur_joystick (%d of %d)\n-- product=%s \n-- instance=%s ", index + 1, ::joystickCount,
                 rec.productName, rec.instanceName);
 
     joystickLog("\nSetDataFormat...");

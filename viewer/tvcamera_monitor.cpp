@@ -34,7 +34,7 @@ namespace {
 constexpr double kPyramidRate = 0.2;  // per second while a width key is held
 constexpr double kNarrowest = 1.2;
 constexpr double kWidest = 2.0;
-constexpr const char* kSettingsFile = ".\\truck.ini";
+constexpr const char* kMonitorSettingsFile = ".\\truck.ini";
 constexpr const char* kPhotoFolder = ".\\screenshots";
 constexpr const char* kPhotoName = "%s\\ddphoto%04d.bmp";
 constexpr const char* kWreckMovie = "\\trirr.bne";
@@ -42,7 +42,7 @@ constexpr int kNoFuelMessage = 117;
 constexpr int kEngineOffMessage = 118;
 constexpr int kHintBanner = 8;
 constexpr int kEngineStarting = 1;
-constexpr int kEngineRunning = 2;
+constexpr int kMonitorEngineRunning = 2;
 constexpr double kStatePanelMs = 10000;
 constexpr int kServicePeriod = 60;  // seconds of game time
 constexpr float kWreckDamage = 0.9f;
@@ -170,6 +170,10 @@ MonitorLink& monitorLink() {
     return installed ? *installed : defaultLink();
 }
 
+bool monitorLinkInstalled() {
+    return installed != nullptr;
+}
+
 void setMonitorLink(MonitorLink* link) {
     installed = link;
 }
@@ -244,15 +248,15 @@ void tvcameramonitor::run() {
     // the session, the program's end).
     if (viewer && viewer->outside_mode == 0) {
         double& x = storedXPyramid();
-        if (x < 0) x = readIniDouble("EFFECTS", "xpyramid", 1.6, kSettingsFile);
+        if (x < 0) x = readIniDouble("EFFECTS", "xpyramid", 1.6, kMonitorSettingsFile);
         const double step = kPyramidRate * L.frameLength();
         if (held(VVK_CAM_NEAR)) {
             x = std::max(x - step, kNarrowest);
-            writeIniDoubleLater("EFFECTS", "xpyramid", x, kSettingsFile);
+            writeIniDoubleLater("EFFECTS", "xpyramid", x, kMonitorSettingsFile);
         }
         if (held(VVK_CAM_FAR)) {
             x = std::min(x + step, kWidest);
-            writeIniDoubleLater("EFFECTS", "xpyramid", x, kSettingsFile);
+            writeIniDoubleLater("EFFECTS", "xpyramid", x, kMonitorSettingsFile);
         }
     }
 
@@ -348,7 +352,7 @@ void tvcameramonitor::run() {
         // is told why, whatever other hint the line shows (a loading
         // point's offer among them). A stopping engine drives nothing
         // either; an empty tank has its own hint.
-        const bool driving = model->engineState == kEngineRunning || model->engineState == kEngineStarting;
+        const bool driving = model->engineState == kMonitorEngineRunning || model->engineState == kEngineStarting;
         const bool goingNowhere = !driving && held(VVK_CARV_ACCEL) && model->tech[TS_FUEL].value() > 0;
         if (goingNowhere || (L.bannerType() != kHintBanner && model->engineState == 0))
             L.showScreenMessage(kEngineOffMessage, kHintBanner);

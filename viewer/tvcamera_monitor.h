@@ -118,6 +118,8 @@ public:
 // The installed link; before the game installs one, a stand-in for a
 // single play with nothing shown.
 MonitorLink& monitorLink();
+// Whether a link is installed (the game's wiring check asks).
+bool monitorLinkInstalled();
 void setMonitorLink(MonitorLink* link);
 
 // Module-wide values of the monitor.

@@ -37,7 +37,7 @@ void vector(const char* format, const qvVector& v) {
     print(format, v.x, v.y, v.z);
 }
 
-const char* nameOf(const qvNode* n) {
+const char* dumpNameOf(const qvNode* n) {
     return n && n->getName() ? n->getName() : "";
 }
 
@@ -105,7 +105,7 @@ void dumpVehicles() {
     for (_Vehicle* v = firstVehicle(); v; v = nextVehicle(v)) {
         print("\n\nVEHICLE=%s  frame=%d ", itemName(v), v->runCount());
         if (v->isVip()) print("  (VIP)");
-        print("\n   room=%s", nameOf(v->getRoom()));
+        print("\n   room=%s", dumpNameOf(v->getRoom()));
         rows("\n   M=%10f %10f %10f ", v->getM());
         bodyLines(v);
         print("%s", motionModeLine(v->vehinMode));
@@ -118,7 +118,7 @@ void dumpMovingItems() {
     openWarnLog();
     for (_MovingItem* item = firstMovingItem(); item; item = nextMovingItem(item->listItem)) {
         print("\n\nMItem=%s frame=%d ", itemName(item), item->runCount());
-        print("\n   room=%s", nameOf(item->getRoom()));
+        print("\n   room=%s", dumpNameOf(item->getRoom()));
         rows("\n   M=%10f %10f %10f ", item->getM());
         rows("\n   Ml=%10f %10f %10f ", item->prevM);
         bodyLines(item);

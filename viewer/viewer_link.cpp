@@ -66,16 +66,20 @@ private:
 };
 
 UnlinkedViewer standIn;
-ViewerLink* installed = &standIn;
+ViewerLink* installedViewerLink = &standIn;
 
 }  // namespace
 
 ViewerLink& viewerLink() {
-    return *installed;
+    return *installedViewerLink;
+}
+
+bool viewerLinkInstalled() {
+    return installedViewerLink != &standIn;
 }
 
 void setViewerLink(ViewerLink* link) {
-    installed = link ? link : &standIn;
+    installedViewerLink = link ? link : &standIn;
 }
 
 FrameStatistics frameStatisticsOf(double frameLength) {

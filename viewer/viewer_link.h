@@ -148,5 +148,7 @@ FrameStatistics frameStatisticsOf(double frameLength);
 // room (a 640 × 480 screen, single play, keyboard defaults, no cab view)
 // that drops every notice.
 ViewerLink& viewerLink();
+// Whether a link is installed (the game's wiring check asks).
+bool viewerLinkInstalled();
 // Installs a link for the game's lifetime; null restores the stand-in.
 void setViewerLink(ViewerLink* link);

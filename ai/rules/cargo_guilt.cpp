@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr uint32_t kDrawRange = 1000000;
+constexpr uint32_t kGuiltDrawRange = 1000000;
 // Below these a draw lets the load pass.
 constexpr uint32_t kDisguisePasses = 200000;
 constexpr uint32_t kDearLoadPasses = 200000;
@@ -38,17 +38,17 @@ void accountForGuilt(PlayerId player) {
             }
             if (forMafia(load.merchandise) && shareHigh) wanted = true;
             if (disguised) {
-                if (draw(kDrawRange) < kDisguisePasses) {
+                if (draw(kGuiltDrawRange) < kDisguisePasses) {
                     disguised = wanted = false;
                     continue;
                 }
                 if (wanted && load.guiltMark == -1) {
-                    draw(kDrawRange);  // drawn to keep the sequence; its value is not used
+                    draw(kGuiltDrawRange);  // drawn to keep the sequence; its value is not used
                     load.guiltMark = 0;
                 }
             } else if (wanted) {
                 const uint32_t passes = load.price >= kDearLoadPrice ? kDearLoadPasses : kCheapLoadPasses;
-                if (draw(kDrawRange) < passes) wanted = false;
+                if (draw(kGuiltDrawRange) < passes) wanted = false;
             }
         }
     }
@@ -56,5 +56,5 @@ void accountForGuilt(PlayerId player) {
     p.violations.illegalCargo = disguised ? 1 : 0;
     p.violations.racketeerMark = wanted ? 1 : 0;
     const bool stolen = p.truck && (p.truck->flags & kVehicleStolen);
-    p.violations.stolenVehicle = stolen && draw(kDrawRange) < kStolenNoticed ? 1 : 0;
+    p.violations.stolenVehicle = stolen && draw(kGuiltDrawRange) < kStolenNoticed ? 1 : 0;
 }

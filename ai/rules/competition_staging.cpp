@@ -30,7 +30,7 @@
 
 namespace {
 
-int32_t fieldCount() {
+int32_t stagedFieldCount() {
     const SimulationState& s = simulationState();
     return static_cast<int32_t>(s.competitors.size()) + s.finishers;
 }
@@ -131,7 +131,7 @@ void provideCompetitionRegular() {
     }
     SimulationState& s = simulationState();
     if (s.wantedCompetitors == 0) drawCompetitionSize();
-    if (fieldCount() == 0) {
+    if (stagedFieldCount() == 0) {
         double way = 0.0;
         routeDistanceShortest(0, cargo->source, live->position, way);
         if (way > kSpecialStagingDistance) {
@@ -139,7 +139,7 @@ void provideCompetitionRegular() {
             return;
         }
     }
-    while (fieldCount() < s.wantedCompetitors) {
+    while (stagedFieldCount() < s.wantedCompetitors) {
         const PlayerId same = pickSameOrderRival(firstPlayer(), noPlayer(), *live, worldRandom());
         if (same == noPlayer()) break;
         addToCompetition(same);
@@ -164,7 +164,7 @@ void provideCompetitionSpecial() {
     SimulationState& s = simulationState();
     for (;;) {
         AI_Player* live = findPlayerRecord(getLivePlayer());
-        if (!live || fieldCount() >= s.wantedCompetitors) return;
+        if (!live || stagedFieldCount() >= s.wantedCompetitors) return;
         const AI_Order* cargo = live->getCargo();
         if (!cargo || cargo->destinationTown.isNone()) return;
         const PlayerId id = pickUnseenRival(*live);
@@ -172,7 +172,7 @@ void provideCompetitionSpecial() {
         const AI_Order copied = *cargo;
         startFromLoadingPoint(id, copied);
         placePlayerOnRoute(id, live->currentCoordinates());
-        int k = s.placedAhead - fieldCount();
+        int k = s.placedAhead - stagedFieldCount();
         if (k <= 0) --k;
         double offset = static_cast<double>(worldRandom()(20)) + kRivalBand * k - 10.0;
         if (offset > -kRivalBand && offset < 0.0) offset = -kRivalBand;

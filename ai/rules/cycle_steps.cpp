@@ -2,13 +2,13 @@
 #include "ai/rules/cycle_steps.h"
 
 namespace {
-RuleCycleSteps installed;
+RuleCycleSteps installedRuleSteps;
 }
 
 void installRuleCycleSteps(const RuleCycleSteps& steps) {
-    installed = steps;
+    installedRuleSteps = steps;
 }
 
 const RuleCycleSteps& ruleCycleSteps() {
-    return installed;
+    return installedRuleSteps;
 }

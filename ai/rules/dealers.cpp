@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr const char kUnitVersion[] = "$Id: dealers.cpp 1.0 rovan $";
 
 constexpr int32_t kLaneAgainstRoad = 8;
 constexpr double kDealerAgeLimit = 900.0;

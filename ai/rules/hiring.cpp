@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr const char kUnitVersion[] = "$Id: hiring.cpp 1.0 rovan $";
 
 constexpr int kWayPointSlot = 1;
 constexpr double kSentOnPause = 20.0;

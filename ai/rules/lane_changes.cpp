@@ -71,7 +71,7 @@ int laneChoice(AI_Player& player) {
 
     const AI_Node& junction = nodeAt(route[j].node);
     const PositionId at = junctionPlace(route[j], static_cast<int>(j));
-    if (distance(player.coordinates, positionCoordinates(at)) > kJunctionReach) return kMessageLaneAny;
+    if (distance(player.coordinates, positionCoordinates(at)) > kJunctionAheadReach) return kMessageLaneAny;
 
     double ahead = kLaneSampleOffset;
     double behind = -kLaneSampleOffset;

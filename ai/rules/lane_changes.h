@@ -8,7 +8,7 @@ struct AI_Player;
 // Vehicles nearer the driver than this are told their lane (m).
 constexpr double kLaneReach = 100.0;
 // A junction farther than this ahead leaves the lane to chance (m).
-constexpr double kJunctionReach = 150.0;
+constexpr double kJunctionAheadReach = 150.0;
 // The road's direction is sampled this far after and before the junction.
 constexpr double kLaneSampleOffset = 8.0;
 // A turn sharper than this (the sine of its angle) chooses a side lane.

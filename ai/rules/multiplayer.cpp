@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr const char kUnitVersion[] = "$Id: multiplayer.cpp 1.0 rovan $";
 
 StationList list;
 

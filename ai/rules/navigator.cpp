@@ -18,10 +18,10 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kTurnAngle = kPi / 8.0;
-constexpr double kBackAngle = 3.0 * kPi / 4.0;
-constexpr double kSlew = kPi / 128.0;
+constexpr double kPiRadians = std::numbers::pi;
+constexpr double kTurnAngle = kPiRadians / 8.0;
+constexpr double kBackAngle = 3.0 * kPiRadians / 4.0;
+constexpr double kSlew = kPiRadians / 128.0;
 
 dvector3 flat(dvector3 v) {
     v.z = 0.0;
@@ -46,7 +46,7 @@ bool buildRoute(AI_Player& p) {
 }
 
 int classify(double shown) {
-    double a = std::remainder(shown, 2.0 * kPi);
+    double a = std::remainder(shown, 2.0 * kPiRadians);
     if (std::fabs(a) > kBackAngle) return kHintTurnBack;
     if (std::fabs(a) > kTurnAngle) return a < 0.0 ? kHintNegativeSide : kHintPositiveSide;
     return kHintStraight;
@@ -74,8 +74,8 @@ int computeHint(AI_Player& p) {
         if (std::fabs(angle) > kTurnAngle) break;
     }
     const double a0 = p.navigatorAngle;
-    while (angle - kPi > a0) angle -= 2.0 * kPi;
-    while (angle + kPi < a0) angle += 2.0 * kPi;
+    while (angle - kPiRadians > a0) angle -= 2.0 * kPiRadians;
+    while (angle + kPiRadians < a0) angle += 2.0 * kPiRadians;
     p.navigatorAngle = angle;
     const double g = p.navigatorFilter.step(angle);
     p.shownNavigatorAngle = std::clamp(p.shownNavigatorAngle, g - kSlew, g + kSlew);

@@ -32,8 +32,8 @@ namespace {
 // A semitrailer's load is due this share of the offer's delivery time later.
 constexpr double kSemitrailerExtraTime = 0.3;
 // Licences after a delivery last 360 s and up to 359 s more.
-constexpr double kLicenceTimeBase = 360.0;
-constexpr uint32_t kLicenceTimeSpread = 360;
+constexpr double kOrderLicenceTimeBase = 360.0;
+constexpr uint32_t kOrderLicenceTimeSpread = 360;
 constexpr int kMostLicences = 3;
 constexpr double kNewCargoValueShare = 0.2;
 constexpr uint32_t kCargoBribeFlags = kPlayerBribeEffect1 | kPlayerBribeEffect3;
@@ -125,7 +125,7 @@ void deliver(AI_Player& p, TownId town, bool live) {
         p.money += report.total;
     }
     p.periodIncome += report.total;
-    report.licenceTime = kLicenceTimeBase + worldRandom()(kLicenceTimeSpread);
+    report.licenceTime = kOrderLicenceTimeBase + worldRandom()(kOrderLicenceTimeSpread);
     awardLicences(p, delivered, townLoad, report);
     if (live && report.total != 0.0) pagerMessageWith("YOU_MADE", std::trunc(report.total * 100.0) / 100.0);
     if (delivered) sendPlayerMessage(p, kMessageResult, &report);

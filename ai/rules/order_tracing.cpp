@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr const char kUnitVersion[] = "$Id: order_tracing.cpp 1.0 rovan $";
 
 // Destinations drawn before giving up: a world whose candidates no route
 // reaches must not hold the cycle for ever.
@@ -30,7 +29,7 @@ constexpr int kOrderDraws = 100;
 constexpr uint32_t kOrderSlots = 9;
 constexpr double kNoOccupiedSlot = 1000000.0;
 
-void startNewRoute(AI_Player& p) {
+void startTracedRoute(AI_Player& p) {
     p.route.clear();
     p.syncPending = 1;
 }
@@ -68,7 +67,7 @@ NodeId pickDestinationNode(uint32_t sourceNodeFlags, const AI_Player& player) {
 void traceToArbitraryDestination(PlayerId player, const PositionId& src) {
     TraceScope trace("traceToArbitraryDestination(PlayerId player, PositionId src)");
     AI_Player& p = playerRecord(player);
-    startNewRoute(p);
+    startTracedRoute(p);
     if (!traceToSomeNode(player, p, nodeFlagsAt(src))) return;
     checkPosition(p.position);
 }
@@ -76,19 +75,19 @@ void traceToArbitraryDestination(PlayerId player, const PositionId& src) {
 void traceToArbitraryDestinationNoTurns(PlayerId player, const PositionId& src) {
     TraceScope trace("traceToArbitraryDestinationNoTurns(PlayerId player, PositionId src)");
     AI_Player& p = playerRecord(player);
-    startNewRoute(p);
+    startTracedRoute(p);
     const uint32_t flags = nodeFlagsAt(src);
     for (int attempts = 1;; ++attempts) {
         if (!traceToSomeNode(player, p, flags)) return;
         if (attempts >= kTurnAttempts || routeTurnFactor(p.route) >= kTurningBack) break;
-        startNewRoute(p);
+        startTracedRoute(p);
     }
     checkPosition(p.position);
 }
 
 void traceToOrderTown(PlayerId player) {
     AI_Player& p = playerRecord(player);
-    startNewRoute(p);
+    startTracedRoute(p);
     const AI_Order* load = p.getCargo();
     if (!load) {
         AI_REPORT(356, kAiSeverityFatalError, "Internal error 356", "", "");
@@ -108,7 +107,7 @@ void traceToOrderTown(PlayerId player) {
 void traceToOrderNumber(PlayerId player, QvIndex townQvIndex, int orderId) {
     TraceScope trace("traceToOrderNumber(PlayerId player, QvIndex _townQvIndex, int _orderid)");
     AI_Player& p = playerRecord(player);
-    startNewRoute(p);
+    startTracedRoute(p);
     const AI_Town& town = townAt(findTown(townQvIndex));
     if (static_cast<size_t>(static_cast<unsigned>(orderId)) >= town.nodes.size()) return;
     const NodeId node = town.nodes[static_cast<size_t>(orderId)].node;

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr const char kUnitVersion[] = "$Id: parking_info.cpp 1.0 rovan $";
 
 void fillSlot(const ParkingSlot& slot, ParkingInfo& info) {
     info.node = slot.node;

@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr const char kUnitVersion[] = "$Id: parking_places.cpp 1.0 rovan $";
 
 constexpr std::array<const char*, 4> kStockedCars = {"BMW_M5_1", "BMW_M5_2", "BMW_M5_3", "BMW_M5_4"};
 constexpr int32_t kMostOccupiedSlots = 1000;

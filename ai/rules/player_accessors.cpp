@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr const char kUnitVersion[] = "$Id: player_accessors.cpp 1.0 rovan $";
 
 int32_t identityRole(int32_t kind) {
     if (kind == kKindPolice) return kRolePolice;

@@ -22,9 +22,8 @@
 
 namespace {
 
-constexpr const char kUnitVersion[] = "$Id: player_creation.cpp 1.0 rovan $";
 constexpr const char* kJeepModel = "JEEP_TOYOTA_GREEN";
-constexpr int kCodeVehicleNotFound = 5;
+constexpr int kCodePlayerVehicleNotFound = 5;
 
 bool validType(int type) {
     return type >= 0 && type < kPlayerKindCount;
@@ -69,7 +68,7 @@ const char* typeName(int type) {
 }
 
 [[noreturn]] void vehicleNotFound(int type) {
-    AI_REPORT(kCodeVehicleNotFound, kAiSeverityFatalError, "Vehicle not found", typeName(type), nullptr);
+    AI_REPORT(kCodePlayerVehicleNotFound, kAiSeverityFatalError, "Vehicle not found", typeName(type), nullptr);
     // The report ends the program; a report hook in tests throws.
     std::abort();
 }

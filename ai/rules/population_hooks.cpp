@@ -4,17 +4,17 @@
 #include "ai/world/ai_life_cycle.h"
 
 namespace {
-PopulationHooks installed;
+PopulationHooks installedPopulationHooks;
 }
 
 void installPopulationHooks(const PopulationHooks& hooks) {
-    installed = hooks;
+    installedPopulationHooks = hooks;
 }
 
 const PopulationHooks& populationHooks() {
-    return installed;
+    return installedPopulationHooks;
 }
 
 void handNewPlayerToStation(PlayerId player) {
-    if (aiStartState().networkGame && installed.sendNewPlayer) installed.sendNewPlayer(player);
+    if (aiStartState().networkGame && installedPopulationHooks.sendNewPlayer) installedPopulationHooks.sendNewPlayer(player);
 }

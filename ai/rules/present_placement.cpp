@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr const char kUnitVersion[] = "$Id: present_placement.cpp 1.0 rovan $";
 
 // At most this many presents of a class are placed in one call.
 constexpr int kMostPlacedPerCall = 1000;
@@ -83,7 +82,7 @@ void claim(const PresentRecord& present) {
     if (!present.node.isNone()) nodeAt(present.node).flags |= kNodeHasPresent;
 }
 
-std::unique_ptr<VehicleInstance> newVehicle(VehicleId model) {
+std::unique_ptr<VehicleInstance> newPresentVehicle(VehicleId model) {
     auto vehicle = std::make_unique<VehicleInstance>();
     vehicle->model = model;
     return vehicle;
@@ -136,13 +135,13 @@ bool fill(PresentRecord& present) {
         case kPresentClassSemitrailer: {
             const VehicleId model = pickSemitrailerModel(present.node);
             if (model.isNone()) return false;
-            present.vehicle = newVehicle(model);
+            present.vehicle = newPresentVehicle(model);
             return true;
         }
         case kPresentClassMission: {
             const VehicleId model = pickSemitrailerModel(NodeId());
             if (model.isNone()) return false;
-            present.vehicle = newVehicle(model);
+            present.vehicle = newPresentVehicle(model);
             loadMission(present);
             return true;
         }

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr const char kUnitVersion[] = "$Id: present_taking.cpp 1.0 rovan $";
 
 // The one-shot event that takes a present in the next cycle.
 class PresentPickEvent : public AiEvent {

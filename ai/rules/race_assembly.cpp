@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr const char kUnitVersion[] = "$Id: race_assembly.cpp 1.0 rovan $";
 constexpr int32_t kRaceIdle = 0;
 constexpr int32_t kRaceAnnounced = 2;
 constexpr int32_t kRaceOver = 3;

@@ -28,9 +28,9 @@
 namespace {
 
 constexpr int32_t kRaceRunning = 1;
-constexpr int32_t kRaceOver = 3;
-constexpr double kLicenceTimeBase = 360.0;
-constexpr uint32_t kLicenceTimeSpread = 360;
+constexpr int32_t kRaceOverState = 3;
+constexpr double kRaceLicenceTimeBase = 360.0;
+constexpr uint32_t kRaceLicenceTimeSpread = 360;
 
 // The live player of this station leaves the competition he raced in.
 void endLiveCompetition(AI_Player& p) {
@@ -70,7 +70,7 @@ void checkRacesOver() {
     SimulationState& s = simulationState();
     const AI_Player* live = findPlayerRecord(getLivePlayer());
     if ((live && live->state == kStateRacing) || !s.racers.empty()) return;
-    s.raceState = kRaceOver;
+    s.raceState = kRaceOverState;
     s.raceEndTime = aiTime();
 }
 
@@ -159,7 +159,7 @@ int finishPlayer(PlayerId id) {
     const bool local = isLocalLive(p);
     if (local) reportPlace(s.finishers);
     DeliveryReport report;
-    report.licenceTime = kLicenceTimeBase + worldRandom()(kLicenceTimeSpread);
+    report.licenceTime = kRaceLicenceTimeBase + worldRandom()(kRaceLicenceTimeSpread);
     p.raceTime = aiTime() - p.raceStartTime;
     report.spareTime = p.raceTime;
     report.integrity = 1.0;

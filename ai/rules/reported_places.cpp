@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr const char kUnitVersion[] = "$Id: reported_places.cpp 1.0 rovan $";
 
 bool finiteMatrix(const qvMatrix& m) {
     for (const qvVector& row : m.row)

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr const char kUnitVersion[] = "$Id: saved_state_apply.cpp 1.0 rovan $";
 
 // The clock's advance between the save and the load being applied.
 double rebaseShift = 0.0;

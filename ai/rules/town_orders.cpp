@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr const char kUnitVersion[] = "$Id: town_orders.cpp 1.0 rovan $";
 
 constexpr double kOfferLifetimeBase = 200.0;
 constexpr uint32_t kOfferLifetimeSpread = 300;

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr const char kUnitVersion[] = "$Id: vehicle_capacity.cpp 1.0 rovan $";
 
 void playerCapacityWithExtra(PlayerId player, double& mass, double& volume, VehicleId extraModel) {
     playerCapacity(player, mass, volume);

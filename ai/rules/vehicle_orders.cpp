@@ -29,7 +29,7 @@ constexpr double kDeliveryBeyond = 500.0;
 constexpr dvector3 kRacketeerDepots[2] = {dvector3(-1720.0, 3950.0, 3.0), dvector3(-3000.0, -4715.0, 20.0)};
 constexpr double kRacketeerPricePerMetre = 0.66;
 constexpr double kRacketeerBasePrice = 6600.0;
-constexpr uint32_t kDrawRange = 1000000;
+constexpr uint32_t kOrderDrawRange = 1000000;
 constexpr uint32_t kRacketeersDeliver = 700000;
 
 bool isTopCar(const char* name) {
@@ -114,7 +114,7 @@ int orderVehicle(PlayerId player, PlayerId dealer, const char* _vehicleModel) {
     buyer.money -= offer.price;
     scheduleBankruptcyCheck(player);
     const bool racketeers = playerRecord(dealer).kind == kKindMafia;
-    if (racketeers && !(kRacketeersDeliver > worldRandom()(kDrawRange))) return kOrderMoneyTaken;
+    if (racketeers && !(kRacketeersDeliver > worldRandom()(kOrderDrawRange))) return kOrderMoneyTaken;
     if (!(offer.slot->occupant == noPlayer())) {
         killPlayer(offer.slot->occupant);
         offer.slot->occupant = noPlayer();  // whether or not it held the slot itself

@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr const char kUnitVersion[] = "$Id: world_population.cpp 1.0 rovan $";
 constexpr int32_t kRoadAgainstStart = 0x8;  // the start place is driven against the road
 constexpr int32_t kNotAStartRoad = kCurveSkippedBySearch | kCurveClosedBothWays;
 
@@ -57,7 +56,7 @@ constexpr double kStartRowSpacing = 15.0;
 
 // At the game's start coordinates, or `rowsBack` rows behind them along
 // the road there.
-void placeAtStart(AI_Player& player, int rowsBack = 0) {
+void placeAtWorldStart(AI_Player& player, int rowsBack = 0) {
     dvector3 start = keptConfiguration().startPosition;
     PositionId place = getPositionId(start);
     if (rowsBack > 0 && !place.road.isNone()) {
@@ -143,7 +142,7 @@ void createPlayersRegular() {
         // further back.
         const int slot = getStationIndex();
         live.racerSlot = slot;
-        placeAtStart(live, slot / kStartRowWidth);
+        placeAtWorldStart(live, slot / kStartRowWidth);
         handNewPlayerToStation(live.selfId);
         announceNewPlayer(live.selfId);
     }
@@ -164,7 +163,7 @@ void createPlayersRegular() {
                 player = &createNewPlayer(type, 0, VehicleId());
                 countNewPlayer(player->selfId);
                 if (type == kKindLive || roadNetwork().nodes.empty()) {
-                    placeAtStart(*player);
+                    placeAtWorldStart(*player);
                 } else {
                     if (store.isNone() && !storeWarned) {
                         AI_REPORT(0, kAiSeverityWarning, "Node not found", kStoreNodeName, "");

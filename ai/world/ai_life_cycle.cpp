@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr const char kUnitVersion[] = "$Id: ai_life_cycle.cpp 1.0 rovan $";
 
 std::string dataFolder;
 LifeCycleHooks hooks;

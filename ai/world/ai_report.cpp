@@ -3,6 +3,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string_view>
 
 #include <ctime>
@@ -11,7 +14,6 @@
 
 namespace {
 
-constexpr const char kUnitVersion[] = "$Id: ai_report.cpp 1.0 rovan $";
 
 std::string_view orEmpty(const char* text) {
     return text ? std::string_view(text) : std::string_view();
@@ -45,6 +47,22 @@ std::string formatAiReport(int code, int severity, const char* sourcePath, const
     text.append(orEmpty(sourcePath)).append(middle);
     text.append(orEmpty(message)).append(" ").append(orEmpty(text1)).append(" ").append(orEmpty(text2));
     return text;
+}
+
+const char* unitVersionOf(const char* sourcePath) {
+    // Each unit's text is made once and kept: reports hold on to it.
+    static std::mutex guard;
+    static std::map<std::string, std::unique_ptr<const std::string>, std::less<>> texts;
+    const std::string_view path = orEmpty(sourcePath);
+    const size_t slash = path.find_last_of("/\\");
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::lock_guard<std::mutex> lock(guard);
+    auto at = texts.find(name);
+    if (at == texts.end())
+        at = texts.emplace(std::string(name),
+                           std::make_unique<const std::string>("$Id: " + std::string(name) + " 1.0 rovan $"))
+                 .first;
+    return at->second->c_str();
 }
 
 void aiReport(int code, int severity, const char* sourcePath, const char* version, int line,

@@ -27,9 +27,13 @@ std::string formatAiReport(int code, int severity, const char* sourcePath, const
 void aiReport(int code, int severity, const char* sourcePath, const char* version, int line,
               const char* message, const char* text1, const char* text2);
 
-// Reports from a unit that defines `kUnitVersion` (its "$Id:" line).
+// A unit's version text, its "$Id:" line: "$Id: <file name> 1.0 rovan $"
+// for the source path `sourcePath`. The text lives as long as the program.
+const char* unitVersionOf(const char* sourcePath);
+
+// Reports from the unit the macro stands in, with its "$Id:" line.
 #define AI_REPORT(code, severity, message, text1, text2) \
-    aiReport((code), (severity), __FILE__, kUnitVersion, __LINE__, (message), (text1), (text2))
+    aiReport((code), (severity), __FILE__, unitVersionOf(__FILE__), __LINE__, (message), (text1), (text2))
 
 // "Invalid id" (code 33, severity 100) with the type's name and its value
 // as printed text.

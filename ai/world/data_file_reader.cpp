@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr const char kUnitVersion[] = "$Id: data_file_reader.cpp 1.0 rovan $";
 
 // Thrown from a fault to the start of the running step; never leaves this
 // library.

@@ -35,10 +35,10 @@ struct DataFault {
 // Hands the fault to the running step, or reports it when no step runs.
 [[noreturn]] void raiseDataFault(DataFault fault);
 
-// Raises a fault from a unit that defines `kUnitVersion`.
-#define DATA_FAULT(code, severity, message, text1, text2) \
-    raiseDataFault(                                       \
-        DataFault{(code), (severity), (message), (text1), (text2), __FILE__, kUnitVersion, __LINE__})
+// Raises a fault from the unit the macro stands in, with its "$Id:" line.
+#define DATA_FAULT(code, severity, message, text1, text2)                                     \
+    raiseDataFault(DataFault{(code), (severity), (message), (text1), (text2), __FILE__, \
+                             unitVersionOf(__FILE__), __LINE__})
 
 // Runs a load step; a fault raised inside it is reported (the program
 // ends).

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr const char kUnitVersion[] = "$Id: game_config.cpp 1.0 rovan $";
 
 // Ghost and dealer counts are written as reals; a hair below a whole number
 // still counts as it.

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr const char kUnitVersion[] = "$Id: goods_tables.cpp 1.0 rovan $";
 
 // "merchandise.sch, entry 3 (GRAIN)": the description's position and its
 // first element's text.

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr const char kUnitVersion[] = "$Id: message_tables.cpp 1.0 rovan $";
 constexpr int kCodeMissingText = 35;
 
 char suffixBuffer[kMessageSuffixBuffer];

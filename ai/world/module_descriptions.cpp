@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr const char kUnitVersion[] = "$Id: module_descriptions.cpp 1.0 rovan $";
 
 constexpr int kCodeNoSuchNode = 90;
 constexpr int kCodeUnknownResource = 356;

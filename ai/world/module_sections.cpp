@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr const char kUnitVersion[] = "$Id: module_sections.cpp 1.0 rovan $";
 
 struct Direction {
     const char* name;

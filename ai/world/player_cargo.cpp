@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr const char kUnitVersion[] = "$Id: player_cargo.cpp 1.0 rovan $";
 
 }  // namespace
 

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr const char kUnitVersion[] = "$Id: player_company.cpp 1.0 rovan $";
 // The equipment entry whose level makes a carrying player navigable.
 constexpr size_t kNavigatorEquipment = 8;
 

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr const char kUnitVersion[] = "$Id: player_list.cpp 1.0 rovan $";
 // What an invalid player handle prints as: handles have no readable value.
 constexpr const char* kNoPlayerText = "()";
 

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr const char kUnitVersion[] = "$Id: player_spacing.cpp 1.0 rovan $";
 
 constexpr double kNormaliseAbove = 1e-6;
 constexpr double kCycleJitter = 0.00001;

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr const char kUnitVersion[] = "$Id: position_id.cpp 1.0 rovan $";
 
 }  // namespace
 

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr const char kUnitVersion[] = "$Id: position_search.cpp 1.0 rovan $";
 constexpr int kCodeNotFound = 3;
 // A found place this close to the route's last node is that node.
 constexpr double kEndNodeSnap = 0.1;

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr const char kUnitVersion[] = "$Id: road_loader.cpp 1.0 rovan $";
 constexpr const char* kRoadFilePattern = "*.way";
 // The cell of the grids that match curve ends and nodes: ten times their
 // reach, so that most searches look at one cell.

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr const char kUnitVersion[] = "$Id: road_moves.cpp 1.0 rovan $";
 
 // The parameter step the arc-length stepping of a curve starts from.
 constexpr double kStepGuess = 0.1;

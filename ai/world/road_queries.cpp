@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr const char kUnitVersion[] = "$Id: road_queries.cpp 1.0 rovan $";
 
 }  // namespace
 

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr const char kUnitVersion[] = "$Id: route_checks.cpp 1.0 rovan $";
 constexpr int kTracingMetric = 0;
 
 void reportIllegalHops(const Route& route, const char* message) {

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr const char kUnitVersion[] = "$Id: route_ends.cpp 1.0 rovan $";
 // Where the nearest-node search starts: farther than any world.
 constexpr double kFarthestNode = 1e36;
 constexpr int kTrialMode = 2;

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr const char kUnitVersion[] = "$Id: route_requests.cpp 1.0 rovan $";
 
 bool isEmptyPosition(const PositionId& p) {
     return p.road.isNone() && p.node.isNone() && p.offset == 0.0 && p.segment == 0 && p.curve == 0 &&

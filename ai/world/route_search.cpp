@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr const char kUnitVersion[] = "$Id: route_search.cpp 1.0 rovan $";
 constexpr int kWarningSeverity = 512;
 
 // The search's working arrays, sized by the node table and kept between

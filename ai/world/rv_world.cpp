@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr const char kUnitVersion[] = "$Id: rv_world.cpp 1.0 rovan $";
 
 double loadF64(const uint8_t* p) {
     const uint64_t bits = static_cast<uint64_t>(loadWord(p)) | (static_cast<uint64_t>(loadWord(p + 4)) << 32);

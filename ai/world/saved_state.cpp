@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr const char kUnitVersion[] = "$Id: saved_state.cpp 1.0 rovan $";
 
 constexpr uint32_t kTagTotal = chunkTag("TOTL");
 constexpr uint32_t kTagGlobals = chunkTag("GLBL");

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr const char kUnitVersion[] = "$Id: scheme_error_hook.cpp 1.0 rovan $";
 
 }  // namespace
 

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr const char kUnitVersion[] = "$Id: town_queries.cpp 1.0 rovan $";
 constexpr double kOfferAlreadyGoesThere = 0.001;
 constexpr int kCodeUnknownMerchandise = 89;
 

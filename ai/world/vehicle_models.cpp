@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr const char kUnitVersion[] = "$Id: vehicle_models.cpp 1.0 rovan $";
 
 constexpr int kCodeUnsupportedType = 4;
 constexpr int kCodeVehicleNotFound = 5;

@@ -3,7 +3,7 @@
 
 namespace {
 
-constexpr uint32_t kDrawRange = 1000000;
+constexpr uint32_t kWeightDrawRange = 1000000;
 
 }  // namespace
 
@@ -18,7 +18,7 @@ int weightedChoice(std::span<const double> weights, SubtractiveRandom& random) {
         }
     }
     if (positive <= 1) return last;
-    const double x = random(kDrawRange) * total * 1e-6;
+    const double x = random(kWeightDrawRange) * total * 1e-6;
     double start = 0.0;
     for (size_t i = 0; i < weights.size(); ++i) {
         if (!(weights[i] > 0.0)) continue;

@@ -22,6 +22,7 @@
 #include "engine/sys_appl.h"
 #include "game/wiring/game_app.h"
 #include "game/wiring/program_parts.h"
+#include "game/wiring/wiring_check.h"
 
 namespace {
 
@@ -78,6 +79,10 @@ int main(int argc, char** argv) {
     {
         GameApp app;
         app.InitInstance();
+        // As rovan's start does: every answer installed, checked again at
+        // each session's start.
+        checkProgramWiring();
+        checkWiringAtEachSessionStart(true);
         pinGraphicsDrivers();
         e2e::noteTime("started");
         e2e::GameDriver driver(app);

@@ -1,7 +1,8 @@
 // The wiring of the running game: "game=single" enters a new single game
 // from the menus, "game=host" hosts "MENV" alone on loopback and starts it
 // without a guest; once the player's truck stands in the world every empty
-// entry of the hook tables is written to the standard error as
+// entry of the hook tables and every link not installed (the wiring
+// registry's names) is written to the standard error as
 // "e2e: wiring gap <game> <Table.entry>", then "e2e: wiring checked <game>".
 // A hosted game then waits for its start light: the weather's clock, held
 // since the start so that every station begins the day together, runs from

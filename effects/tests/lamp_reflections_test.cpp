@@ -29,7 +29,7 @@
 #include "testkit/scene_builder.h"
 #include "testkit/temp_dir.h"
 
-namespace {
+namespace lamp_reflections_test {
 
 constexpr float kRoad = 2.0f;  // the road's height near the lamp
 constexpr float kLampHeight = 3.0f;
@@ -326,4 +326,4 @@ TEST_F(LampReflectionTest, TheNodeDrawsEveryItemOnceWithTheTrucksModuleAndCullin
     installRenderDevice(nullptr);
 }
 
-}  // namespace
+}  // namespace lamp_reflections_test

@@ -12,7 +12,7 @@
 #include "engine/tests/control_fakes.h"
 #include "platform/window_messages.h"
 
-namespace {
+namespace control_container_test {
 
 using Calls = std::vector<std::string>;
 
@@ -390,4 +390,4 @@ TEST_F(ControlContainerTest, RowsAndColumnsLineChildrenUpWithinTheMargin) {
     EXPECT_EQ(column.bottom, 17);
 }
 
-}  // namespace
+}  // namespace control_container_test

@@ -13,7 +13,7 @@
 #include "engine/tests/control_fakes.h"
 #include "platform/clock.h"
 
-namespace {
+namespace edit_box_test {
 
 constexpr int kBack = 8, kEnter = 13, kLeft = 37, kRight = 39, kDelete = 46;
 
@@ -194,4 +194,4 @@ TEST_F(EditBoxDrawing, LeadingCharactersScrollOutToShowTheCursor) {
     EXPECT_EQ(calls[0], "text 104 213 w91 c0 'abcdefghijklmnopqrst'");
 }
 
-}  // namespace
+}  // namespace edit_box_test

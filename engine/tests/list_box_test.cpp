@@ -9,7 +9,7 @@
 
 #include "engine/tests/control_fakes.h"
 
-namespace {
+namespace list_box_test {
 
 constexpr int kLeftDown = 0x201;
 
@@ -184,4 +184,4 @@ TEST_F(ListBoxTest, DrawsTheCaptionAndTheVisibleRows) {
                                         "text2 103 230 w22 c41 'beta'", "text 103 243 w22 c40 'gamma'"}));
 }
 
-}  // namespace
+}  // namespace list_box_test

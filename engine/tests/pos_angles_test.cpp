@@ -9,7 +9,7 @@
 
 #include "engine/math.h"
 
-namespace {
+namespace pos_angles_test {
 
 constexpr double kPi = std::numbers::pi;
 
@@ -168,4 +168,4 @@ TEST(PosAnglesTest, DegenerateRotationGivesFiniteAngles) {
     EXPECT_TRUE(std::isfinite(c));
 }
 
-}  // namespace
+}  // namespace pos_angles_test

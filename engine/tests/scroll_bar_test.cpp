@@ -9,7 +9,7 @@
 
 #include "engine/tests/control_fakes.h"
 
-namespace {
+namespace scroll_bar_test {
 
 constexpr int kLeftDown = 0x201, kLeftUp = 0x202;
 constexpr int kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
@@ -261,4 +261,4 @@ TEST_F(ScrollBarTest, AHorizontalBarShowsItsCaptionAboveTheParts) {
                                               "line 10 37 130 37 c3"}));
 }
 
-}  // namespace
+}  // namespace scroll_bar_test

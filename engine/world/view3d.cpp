@@ -24,7 +24,7 @@ namespace {
 
 // Drawing passes of the plain 3-D views.
 constexpr int kViewRenderFlags = 4;
-constexpr int kSceneMode = 1;
+constexpr int kDrawSceneMode = 1;
 
 uint32_t zBufferFlag() {
     qvSysAppl* app = application();
@@ -209,7 +209,7 @@ void qvView3D::drawScene() {
     if (!camera_) return;
     if (camera_->root)
         camera_->root->renderAt(kViewRenderFlags, identityMatrix, identityMatrix, context_.get());
-    if (qvModule* base = baseModule()) base->drawScene(camera_, params_, kSceneMode, context_.get());
+    if (qvModule* base = baseModule()) base->drawScene(camera_, params_, kDrawSceneMode, context_.get());
 }
 
 void qvView3D::updateCamera() {
@@ -232,14 +232,14 @@ void qvView3D::updateCamera() {
                       translationMatrix(at.x, at.y, static_cast<float>(height)));
     }
     if (backgroundObject) {
-        renderFromCamera(camera_, backgroundObject, params_, kSceneMode, context_.get());
+        renderFromCamera(camera_, backgroundObject, params_, kDrawSceneMode, context_.get());
         backgroundObject->renderAt(kViewRenderFlags, identityMatrix, identityMatrix, context_.get());
     }
 }
 
 void qvView3D::drawForeground() {
     if (foregroundObject && camera_)
-        renderFromCamera(camera_, foregroundObject, params_, kSceneMode, context_.get());
+        renderFromCamera(camera_, foregroundObject, params_, kDrawSceneMode, context_.get());
 }
 
 void qvView3D::prepare() {

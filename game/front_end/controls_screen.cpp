@@ -42,11 +42,11 @@ constexpr int kHeldActions[] = {0, 1, 2, 3, 4, 7, 8, 9, 10, 11, 12, 13, 14, 18, 
 // The shifter wheel's buttons 1, 2, 6 and 7 and its hat cannot be bound.
 constexpr int kShifterRefused[] = {259, 260, 264, 265, kHatUp, kHatLeft, kHatDown, kHatRight};
 
-struct Entry {
+struct ControlsEntry {
     int action;
     int label;
 };
-constexpr Entry kEntries[kListedActionCount] = {
+constexpr ControlsEntry kControlsEntries[kListedActionCount] = {
     {VVK_CARV_LEFT, 41},
     {VVK_CARV_RIGHT, 40},
     {VVK_CARV_ACCEL, 39},
@@ -119,7 +119,7 @@ const DisplayNames& controlDisplayNames() {
 
 int entryOf(int action) {
     for (int i = 0; i < kListedActionCount; ++i)
-        if (kEntries[i].action == action) return i;
+        if (kControlsEntries[i].action == action) return i;
     return -1;
 }
 
@@ -140,7 +140,7 @@ void clearCurrentPage() {
 }  // namespace
 
 const char* listedActionLabel(int action) {
-    for (const Entry& e : kEntries)
+    for (const ControlsEntry& e : kControlsEntries)
         if (e.action == action) {
             const char* label = messageText(e.label);
             return label && *label ? label : nullptr;
@@ -207,9 +207,9 @@ ControlsScreen::ControlsScreen(qvView* parent, const SurfaceRect& rect)
     // Filled column by column; each entry goes after the one before it.
     Control* previous = nullptr;
     for (int i = 0; i < kListedActionCount; ++i) {
-        const char* label = messageText(kEntries[i].label);
+        const char* label = messageText(kControlsEntries[i].label);
         auto entry = std::make_unique<RadioButton>(label ? label : "", kControlCaptionLeft,
-                                                   kControlsEntryFirst + kEntries[i].action);
+                                                   kControlsEntryFirst + kControlsEntries[i].action);
         applyButtonTemplates(*entry);
         entry->left = kListX + kEntryWidth * (i / kEntriesPerColumn);
         entry->top = kListY + kEntryHeight * (i % kEntriesPerColumn);

@@ -23,7 +23,7 @@ std::vector<const GameScreen*>& liveScreens() {
 }
 
 constexpr int kDepthCodeMask = 0xF;
-constexpr int kPixelFormat555 = 3;
+constexpr int kScreenPixelFormat555 = 3;
 
 }  // namespace
 
@@ -51,7 +51,7 @@ DisplayChoice& displayChoice() {
 int displayPixelMode() {
     const DisplayChoice& c = displayChoice();
     if ((c.videoCode & kDepthCodeMask) == 1) return 1;
-    return c.pixelFormat == kPixelFormat555 ? 2 : 3;
+    return c.pixelFormat == kScreenPixelFormat555 ? 2 : 3;
 }
 
 const char* pictureFolder() {

@@ -39,7 +39,7 @@ constexpr int kGroupBits = 0xF0;
 constexpr int kNormalCodeBit = 0x100;
 constexpr int kAllEffects = 1023;
 constexpr size_t kAdapterNameBuffer = 130;
-constexpr int kTextColour = 4;
+constexpr int kGraphicsTextColour = 4;
 constexpr int kNameX = 329, kNameY = 257, kNameWidth = 255;
 constexpr double kMinMhz = 300, kMaxMhz = 700;
 constexpr const char* kNoAccelerator = "Your computer does not have graphic accelerator";
@@ -364,7 +364,7 @@ void GraphicsScreen::execute() {
     Font* large = menuFonts().large.get();
     if (!large) return;
     const int x = kNameX + (kNameWidth - textWidthOf(large, adapterName.c_str())) / 2;
-    surface()->drawTextClipped(*large, x, kNameY + fontHeightOf(large), kNameWidth, kTextColour,
+    surface()->drawTextClipped(*large, x, kNameY + fontHeightOf(large), kNameWidth, kGraphicsTextColour,
                                adapterName.c_str());
 }
 

@@ -21,13 +21,13 @@
 namespace {
 
 constexpr int kGroupX = 153, kGroupY = 249;
-constexpr int kTextColour = 4;
+constexpr int kPopupTextColour = 4;
 constexpr int kRetryCommand = 156;
 constexpr int kCancelCommand = 155;
 constexpr int kLargeYes = 158;
 constexpr int kLargeNo = 159;
 constexpr int kSizeGroupBits = 0xF0;
-constexpr int kListX = 260, kListY = 307, kListWidth = 300, kRowHeight = 15;
+constexpr int kPopupListX = 260, kPopupListY = 307, kListWidth = 300, kRowHeight = 15;
 // The guest's waiting lines.
 constexpr int kWaitingForStations = 74, kWaitingForStart = 75, kWaitingLineY = 292;
 // The popup's own words when the message table lacks the unreadable
@@ -73,7 +73,7 @@ PopupScreen* popupOf(int kind) {
     return menu ? menu->popup(kind) : nullptr;
 }
 
-void openMainMenu() {
+void popupOpenMainMenu() {
     if (MainMenuScreen* menu = mainMenu()) menu->open();
 }
 
@@ -120,7 +120,7 @@ void PopupScreen::show(int message) {
         PopupScreen* addressPopup = popupOf(kPopupAddress);
         if (h.openSession) h.openSession(addressPopup ? addressPopup->address() : "");
         if (!gateOpen()) {
-            openMainMenu();
+            popupOpenMainMenu();
             return;
         }
         openedAt_ = now();
@@ -137,7 +137,7 @@ void PopupScreen::show(int message) {
         hostListed_ = 0;
         if (h.openSession) h.openSession(nullptr);
         if (!gateOpen()) {
-            openMainMenu();
+            popupOpenMainMenu();
             return;
         }
         open();
@@ -285,27 +285,27 @@ void PopupScreen::drawCentred(int message, int y, int base) {
     Font* font = menuFonts().large.get();
     if (!text || !font) return;
     const int x = (pictureWidth_ - textWidthOf(font, text)) / 2 + base;
-    surface()->drawTextClipped(*font, x, y + fontHeightOf(font), width() - x, kTextColour, text);
+    surface()->drawTextClipped(*font, x, y + fontHeightOf(font), width() - x, kPopupTextColour, text);
 }
 
 void PopupScreen::drawAt(int message, int x, int y) {
     const char* text = messageText(message);
     Font* font = menuFonts().large.get();
     if (!text || !font) return;
-    surface()->drawTextClipped(*font, x, y + fontHeightOf(font), width() - x, kTextColour, text);
+    surface()->drawTextClipped(*font, x, y + fontHeightOf(font), width() - x, kPopupTextColour, text);
 }
 
 void PopupScreen::drawCentredLine(const char* text, int y, int base) {
     Font* font = menuFonts().large.get();
     if (!text || !font) return;
     const int x = (pictureWidth_ - textWidthOf(font, text)) / 2 + base;
-    surface()->drawTextClipped(*font, x, y + fontHeightOf(font), width() - x, kTextColour, text);
+    surface()->drawTextClipped(*font, x, y + fontHeightOf(font), width() - x, kPopupTextColour, text);
 }
 
 void PopupScreen::drawLineAt(const char* text, int x, int y) {
     Font* font = menuFonts().large.get();
     if (!text || !font) return;
-    surface()->drawTextClipped(*font, x, y + fontHeightOf(font), width() - x, kTextColour, text);
+    surface()->drawTextClipped(*font, x, y + fontHeightOf(font), width() - x, kPopupTextColour, text);
 }
 
 void PopupScreen::drawTexts() {
@@ -359,9 +359,9 @@ void PopupScreen::drawTexts() {
             if (!font || n <= 0) break;
             const int column = kListWidth / ((n + 1) / 2);
             for (int i = 0; i < n; ++i) {
-                const int x = kListX + column * (i / 2);
-                const int y = kListY + kRowHeight * (i % 2);
-                surface()->drawTextClipped(*font, x, y + fontHeightOf(font), column - 10, kTextColour,
+                const int x = kPopupListX + column * (i / 2);
+                const int y = kPopupListY + kRowHeight * (i % 2);
+                surface()->drawTextClipped(*font, x, y + fontHeightOf(font), column - 10, kPopupTextColour,
                                            stationName(i));
             }
             break;
@@ -411,7 +411,7 @@ void PopupScreen::onScreenCommand(int id) {
         case kPopupRetry:
             if (id == kCancelCommand) {
                 close();
-                openMainMenu();
+                popupOpenMainMenu();
                 closeNetwork();
             } else if (id == kRetryCommand) {
                 close();
@@ -428,7 +428,7 @@ void PopupScreen::onScreenCommand(int id) {
         case kPopupHosting:
             if (id == kCancelCommand) {
                 close();
-                openMainMenu();
+                popupOpenMainMenu();
                 closeNetwork();
             } else if (kind_ == kPopupHosting && id == kHostStartCommand && h.hosting && h.hosting()) {
                 SessionSetup setup;

@@ -19,13 +19,13 @@
 
 namespace {
 
-constexpr int kPreviewX = 487, kPreviewY = 382;
-constexpr int kDateX = 490, kDateY = 454;
+constexpr int kSinglePreviewX = 487, kSinglePreviewY = 382;
+constexpr int kSingleDateX = 490, kSingleDateY = 454;
 constexpr int kSliderLength = 187;
 // The saved games' list reaches to the preview at x 487.
 constexpr int kGamesListWidth = 120;
 
-SingleGameScreen* thePage = nullptr;
+SingleGameScreen* theSinglePage = nullptr;
 
 void setChecked(Control* control, bool checked) {
     if (!control) return;
@@ -66,11 +66,11 @@ SingleGameScreen::SingleGameScreen(qvView* parent, const SurfaceRect& rect)
     all->addChild(std::move(fresh));
     all->fitToContent();
     panel.addChild(std::move(all));
-    thePage = this;
+    theSinglePage = this;
 }
 
 SingleGameScreen::~SingleGameScreen() {
-    if (thePage == this) thePage = nullptr;
+    if (theSinglePage == this) theSinglePage = nullptr;
 }
 
 GameScreen* makeSingleGameScreen(qvView* parent, const SurfaceRect& rect) {
@@ -78,10 +78,10 @@ GameScreen* makeSingleGameScreen(qvView* parent, const SurfaceRect& rect) {
 }
 
 void singleGameSliders(int& trafficValue, int& weatherValue, int& timeOfDayValue) {
-    if (thePage) {
-        trafficValue = thePage->traffic;
-        weatherValue = thePage->weather;
-        timeOfDayValue = thePage->timeOfDay;
+    if (theSinglePage) {
+        trafficValue = theSinglePage->traffic;
+        weatherValue = theSinglePage->weather;
+        timeOfDayValue = theSinglePage->timeOfDay;
         return;
     }
     trafficValue = readIniInt("EFFECTS", "trafs", 50, kTruckIni);
@@ -118,7 +118,7 @@ void SingleGameScreen::execute() {
     GameScreen::execute();
     if (!savedGameSelected(*games_)) return;
     if (!preview_.savedGame(currentDriverName(), games_->selectedText())) return;
-    if (ViewSurface* s = surface()) preview_.draw(*s, kPreviewX, kPreviewY, kDateX, kDateY);
+    if (ViewSurface* s = surface()) preview_.draw(*s, kSinglePreviewX, kSinglePreviewY, kSingleDateX, kSingleDateY);
 }
 
 int SingleGameScreen::filterEvent(const InputEvent& event) {

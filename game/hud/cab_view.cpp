@@ -39,7 +39,7 @@ constexpr int kViewDrawn = 0x3;
 // Without a weather object the cab is lit as at noon.
 constexpr double kNoon = 12.0;
 
-qvNode* named(const char* format, const char* prefix) {
+qvNode* namedCabNode(const char* format, const char* prefix) {
     char name[96];
     std::snprintf(name, sizeof name, format, prefix);
     return findNodeIn(nullptr, name);
@@ -123,11 +123,11 @@ void CabView::makeCabNodes(_Vehicle* vehicle) {
     if (!accelerator() || !vehicle) return;
     techIndex_ = vehicle->techIndex;
     copyPrefix(prefix_, sizeof prefix_, vehicleTech[techIndex_].prefixCab);
-    cabNode_ = named("%sCab", prefix_);
+    cabNode_ = namedCabNode("%sCab", prefix_);
     if (!cabNode_) {
         // A type without its own cab borrows the second tractor's.
         copyPrefix(prefix_, sizeof prefix_, vehicleTech[vehicleClassStart[kClassTractors] + 1].prefixCab);
-        cabNode_ = named("%sCab", prefix_);
+        cabNode_ = namedCabNode("%sCab", prefix_);
     }
     dropCabNodes();
     // Hidden but while the cab view draws (render).
@@ -135,8 +135,8 @@ void CabView::makeCabNodes(_Vehicle* vehicle) {
     cabRef_ = new qvObjectRef("callCabNode");
     cabRef_->object = cabNode_;
     if (cabNode_) cabRef_->parent = cabNode_->parent;
-    cabSpaceNode_ = named("%sCabSpace", prefix_);
-    wheelSpace_ = named("%sRuleSpace", prefix_);
+    cabSpaceNode_ = namedCabNode("%sCabSpace", prefix_);
+    wheelSpace_ = namedCabNode("%sRuleSpace", prefix_);
     const bool tracked = techIndex_ >= 0 && techIndex_ < kCabTechRecords;
     if (wheelSpace_ && tracked && !wheelRestTaken_[techIndex_]) {
         GetRelSpace(wheelSpace_, wheelRest_[techIndex_]);

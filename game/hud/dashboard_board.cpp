@@ -17,7 +17,7 @@ namespace {
 constexpr int kTabloOffset = 469;
 // Board text is drawn in palette colour 0 (the fonts carry their colours)
 // and never clipped by width.
-constexpr int kTextColour = 0;
+constexpr int kBoardTextColour = 0;
 constexpr int kNoClip = 4096;
 // Codes of the icon font's number glyphs start 16 above the characters.
 constexpr int kIconDigitShift = 16;
@@ -33,7 +33,7 @@ constexpr int kRaceWorld = 1;
 constexpr double kCompassNear = 10.0;
 
 void text(ViewSurface& s, const Font* font, int x, int y, const char* t) {
-    if (font && t && *t) s.drawTextClipped(*font, x, y, kNoClip, kTextColour, t);
+    if (font && t && *t) s.drawTextClipped(*font, x, y, kNoClip, kBoardTextColour, t);
 }
 
 int width(const Font* font, const char* t) {

@@ -12,7 +12,7 @@
 #include "game/hud/pager.h"
 
 namespace {
-HudLink* theLink = nullptr;
+HudLink* theHudLink = nullptr;
 
 // The clips of a police stop and of the racketeers, in the mode that plays
 // over the running game.
@@ -21,11 +21,15 @@ constexpr float kSirenVolume = 1.0f;
 }  // namespace
 
 HudLink& hudLink() {
-    return theLink ? *theLink : gameHudLink();
+    return theHudLink ? *theHudLink : gameHudLink();
+}
+
+bool hudLinkInstalled() {
+    return theHudLink != nullptr;
 }
 
 void installHudLink(HudLink* link) {
-    theLink = link;
+    theHudLink = link;
 }
 
 void policeEvent(int kind) {

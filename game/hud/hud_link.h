@@ -93,5 +93,7 @@ void policeEvent(int kind);
 
 // The installed link; the game's own until something is installed.
 HudLink& hudLink();
+// Whether a link is installed (the game's wiring check asks).
+bool hudLinkInstalled();
 // Null restores the game's own.
 void installHudLink(HudLink* link);

@@ -44,8 +44,8 @@ namespace {
 
 PanelOrigin theOrigin;
 
-constexpr int kTextColour = 0;
-constexpr int kNoClip = 4096;
+constexpr int kOverlayTextColour = 0;
+constexpr int kOverlayNoClip = 4096;
 constexpr int kScoreRows = 10;
 constexpr int kMoneyBar = 158;
 constexpr int kOrderBar = 99;
@@ -72,7 +72,7 @@ void background(ViewSurface& s, const char* name) {
     if (Texture* t = panelPicture(name)) s.drawTextureAt(theOrigin.x, theOrigin.y, *t);
 }
 
-void text(ViewSurface& s, int x, int y, int width, const char* t, int colour = kTextColour) {
+void text(ViewSurface& s, int x, int y, int width, const char* t, int colour = kOverlayTextColour) {
     if (const Font* f = screenFont(); f && t && *t) s.drawTextClipped(*f, x, y, width, colour, t);
 }
 
@@ -89,14 +89,14 @@ void figureOverBar(ViewSurface& s, int x, int y, const char* t, int barLeft, int
     if (!f || !t || !*t) return;
     const int width = f->textWidth(t);
     if (barRight < barLeft || barRight < x || barLeft >= x + width) {
-        text(s, x, y, kNoClip, t);
+        text(s, x, y, kOverlayNoClip, t);
     } else if (barLeft <= x) {
         // The bar starts at or before the figure: its left part is on it.
-        text(s, x, y, kNoClip, t);
+        text(s, x, y, kOverlayNoClip, t);
         text(s, x, y, barRight + 1 - x, t, kFigureOnBarColour);
     } else {
         // The bar starts within the figure and runs on to its right.
-        text(s, x, y, kNoClip, t, kFigureOnBarColour);
+        text(s, x, y, kOverlayNoClip, t, kFigureOnBarColour);
         text(s, x, y, barLeft - x, t);
     }
 }
@@ -127,9 +127,9 @@ void drawHelpPanel(ViewSurface& s) {
         // as the page does; the table's own name only when the text is
         // missing from "mess.txt".
         const char* label = listedActionLabel(action);
-        text(s, ox + at.x, oy + at.y, kNoClip, label ? label : actionName(action));
+        text(s, ox + at.x, oy + at.y, kOverlayNoClip, label ? label : actionName(action));
         const int code = currentInputConfig.primary[action];
-        text(s, ox + at.x + kHelpKeyOffset, oy + at.y, kNoClip, controlDisplayName(code));
+        text(s, ox + at.x + kHelpKeyOffset, oy + at.y, kOverlayNoClip, controlDisplayName(code));
     }
     for (const HelpRow& fixed : kFixedHelpRows)
         drawHelpLine(s, ox, oy, fixed.message, fixed.key, row++, true, screenFont());
@@ -195,7 +195,7 @@ void drawStatePanel(ViewSurface& s) {
     OrderInfo first;
     if (getOrderInfo(player, 0, first) == 0 && first.valid) {
         std::snprintf(t, sizeof t, "$%d", clampReadout(first.price));
-        text(s, ox + 127, oy + 552, kNoClip, t);
+        text(s, ox + 127, oy + 552, kOverlayNoClip, t);
         bar(s, ox + 17, oy + 557, panelBarLength(first.payment, first.price, kOrderBar), 565 - 557 + 1,
             kCashColour);
         // With the scanner fitted a disguised load shows its real goods every
@@ -205,12 +205,12 @@ void drawStatePanel(ViewSurface& s) {
         const bool scanned = slots[kScannerEntry] != 0.0 && first.hiddenNameText;
         const bool oddSecond = (static_cast<long long>(link.worldClock()) & 1) != 0;
         if (scanned && oddSecond && pagerFont()) {
-            s.drawTextClipped(*pagerFont(), ox + 20, oy + 544, kNoClip, kNameColour, first.hiddenNameText);
+            s.drawTextClipped(*pagerFont(), ox + 20, oy + 544, kOverlayNoClip, kNameColour, first.hiddenNameText);
         } else {
-            text(s, ox + 20, oy + 544, kNoClip, first.shownNameText, kNameColour);
+            text(s, ox + 20, oy + 544, kOverlayNoClip, first.shownNameText, kNameColour);
         }
         if (scanned) link.playSound("emptytankSound", 1.0f, 1.0f, true);
-        text(s, ox + 20, oy + 556, kNoClip, first.destinationTownNameText, kNameColour);
+        text(s, ox + 20, oy + 556, kOverlayNoClip, first.destinationTownNameText, kNameColour);
     }
     // The load's mass and volume against the truck's capacities, each order
     // truncated as it is added: its quantity times its goods' figures per

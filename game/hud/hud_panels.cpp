@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr int kTextColour = 0;
-constexpr int kNoClip = 4096;
+constexpr int kPanelTextColour = 0;
+constexpr int kPanelNoClip = 4096;
 constexpr int kHelpX = 25;
 constexpr int kHelpColumn = 170;
 constexpr int kHelpY = 472;
@@ -40,7 +40,7 @@ RaceResults theResults;
 double theStateStamp = 0.0;
 
 void text(ViewSurface& s, const Font* font, int x, int y, int width, const char* t) {
-    if (font && t && *t) s.drawTextClipped(*font, x, y, width, kTextColour, t);
+    if (font && t && *t) s.drawTextClipped(*font, x, y, width, kPanelTextColour, t);
 }
 
 }  // namespace
@@ -58,8 +58,8 @@ PanelPoint helpRowPlace(int index, bool fixedRow) {
 void drawHelpLine(ViewSurface& s, int ox, int oy, int messageNumber, const char* keyText, int index,
                   bool fixedRow, const Font* font) {
     const PanelPoint at = helpRowPlace(index, fixedRow);
-    text(s, font, ox + at.x, oy + at.y, kNoClip, messageText(messageNumber));
-    text(s, font, ox + at.x + kHelpKeyOffset, oy + at.y, kNoClip, keyText);
+    text(s, font, ox + at.x, oy + at.y, kPanelNoClip, messageText(messageNumber));
+    text(s, font, ox + at.x + kHelpKeyOffset, oy + at.y, kPanelNoClip, keyText);
 }
 
 void sortScoreRows(std::vector<ScoreRow>& rows) {
@@ -102,12 +102,12 @@ void drawScoreRow(ViewSurface& s, int x, int y, const ScoreRow& row, const Font*
     char t[32];
     text(s, font, x + 45, y + 23, 70, row.name.c_str());
     std::snprintf(t, sizeof t, "%d%c", clampReadout(row.share * 100.0), '%');
-    text(s, font, x + 135, y + 23, kNoClip, t);
+    text(s, font, x + 135, y + 23, kPanelNoClip, t);
     std::snprintf(t, sizeof t, "%d", row.staff);
-    text(s, font, x + 220, y + 23, kNoClip, t);
+    text(s, font, x + 220, y + 23, kPanelNoClip, t);
     const double capacity = std::isnan(row.capacity) ? 0.0 : std::clamp(row.capacity, -1e9, 1e9);
     std::snprintf(t, sizeof t, "%4.1f", capacity);
-    text(s, font, x + 270, y + 23, kNoClip, t);
+    text(s, font, x + 270, y + 23, kPanelNoClip, t);
 }
 
 void drawScoreTable(ViewSurface& s, int x, int y, int rows, std::vector<ScoreRow> players, const Font* font) {
@@ -161,14 +161,14 @@ void drawRaceResults(ViewSurface& s, int x, int y, const RaceResults& r, const F
         const int cx = x + column * kRaceColumn;
         const int cy = y + static_cast<int>(i % kRaceColumnRows) * 20 + 15;
         std::snprintf(t, sizeof t, "%d", static_cast<int>(i) + 1);
-        text(s, font, cx + 5, cy, kNoClip, t);
+        text(s, font, cx + 5, cy, kPanelNoClip, t);
         text(s, font, cx + 38, cy, 70, r.entries[i].name.c_str());
         const int value = clampReadout(r.entries[i].value);
         if (r.ballWorld)
             std::snprintf(t, sizeof t, "$%d", value);
         else
             std::snprintf(t, sizeof t, "%d:%02d", value / 60, std::abs(value % 60));
-        text(s, font, cx + 112, cy, kNoClip, t);
+        text(s, font, cx + 112, cy, kPanelNoClip, t);
     }
 }
 
@@ -304,7 +304,7 @@ bool drawToolTip(ViewSurface& s, ToolTipState& tip, int mouseX, int mouseY, doub
     for (int i = 0; i < pieces; ++i) s.drawMaskAt(middle + i * piece, y, *caps[1]);
     s.drawMaskAt(middle + pieces * piece, y, *caps[2]);
     const int textX = middle + (pieces * piece - font->textWidth(t)) / 2;
-    s.drawTextClipped(*font, textX, y + caps[0]->height() - kTipTextLift, kNoClip, kTextColour, t);
+    s.drawTextClipped(*font, textX, y + caps[0]->height() - kTipTextLift, kPanelNoClip, kPanelTextColour, t);
     tip.shown = true;
     return true;
 }

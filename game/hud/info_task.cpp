@@ -37,7 +37,7 @@
 
 namespace {
 
-constexpr int kNameColour = 4;
+constexpr int kInfoNameColour = 4;
 constexpr int kMessageUnloadHere = 56;
 constexpr int kMessageOrderNumber = 60;
 constexpr int kMessageMass = 70;
@@ -46,7 +46,7 @@ constexpr int kMessageSaleOffer = 58;
 constexpr int kMessageHireOffer = 72;
 constexpr int kMessageStolen = 109;
 constexpr int kMessageUsed = 110;
-constexpr int kBannerOffer = 8;
+constexpr int kInfoBannerOffer = 8;
 // The rows an information point lists.
 constexpr int kMostInfoRows = 12;
 
@@ -81,7 +81,7 @@ void orderPanel(int town, int order, InfoPanelData& data, InfoPanel& panel) {
     panel.background = "BackOrder.txr";
     if (order == 0) {
         panel.lines.push_back(
-            {100, 732, kNameColour, messageText(kMessageUnloadHere) ? messageText(kMessageUnloadHere) : ""});
+            {100, 732, kInfoNameColour, messageText(kMessageUnloadHere) ? messageText(kMessageUnloadHere) : ""});
         return;
     }
     OrderInfo info;
@@ -92,7 +92,7 @@ void orderPanel(int town, int order, InfoPanelData& data, InfoPanel& panel) {
     char title[160];
     const char* label = messageText(kMessageOrderNumber);
     std::snprintf(title, sizeof title, "%s %d", label ? label : "", order);
-    panel.lines.push_back({100, 732, kNameColour, title});
+    panel.lines.push_back({100, 732, kInfoNameColour, title});
     // A scanner shows the disguised goods every other second.
     const bool hidden =
         data.scanner() && !info.hiddenName.empty() && static_cast<long>(data.seconds()) % 2 == 1;
@@ -294,7 +294,7 @@ void InfoTask::draw(ViewSurface& screen) {
     event.eventType = -1;
     if (panel.background.empty()) return;
     if (panel.bannerMessage >= 0 && bannerType() == 0)
-        showScreenMessage(kBannerOffer, messageText(panel.bannerMessage), 0, 0);
+        showScreenMessage(kInfoBannerOffer, messageText(panel.bannerMessage), 0, 0);
     drawInfoPanel(screen, panel);
 }
 

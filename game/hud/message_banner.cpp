@@ -22,8 +22,8 @@ MessageBanner* theBanner = nullptr;
 
 constexpr double kPictureShownMs = 3000.0;
 constexpr double kTextShownMs = 4000.0;
-constexpr int kNoClip = 4096;
-constexpr int kTextColour = 0;
+constexpr int kBannerNoClip = 4096;
+constexpr int kBannerTextColour = 0;
 // The result picture stands this much below the screen's middle; the event
 // pictures this far down.
 constexpr int kResultDrop = 20;
@@ -39,11 +39,11 @@ void number(ViewSurface& s, const Font* font, int x, int y, int value, bool cent
     char t[16];
     std::snprintf(t, sizeof t, "%d", value);
     if (centred) x -= font->textWidth(t) / 2;
-    s.drawTextClipped(*font, x, y, kNoClip, kTextColour, t);
+    s.drawTextClipped(*font, x, y, kBannerNoClip, kBannerTextColour, t);
 }
 
 void line(ViewSurface& s, const Font* font, int x, int y, int width, const char* t) {
-    if (font && t && *t) s.drawTextClipped(*font, x, y, width, kTextColour, t);
+    if (font && t && *t) s.drawTextClipped(*font, x, y, width, kBannerTextColour, t);
 }
 
 // The centre line of an event picture's number by the picture.
@@ -141,7 +141,7 @@ void MessageBanner::drawResult(ViewSurface& s) {
         number(s, font, x + 172, y + 299, amounts_[0] - amounts_[1]);
     } else {
         number(s, font, x + 165, y + 269, value2_ % 100);
-        line(s, font, x + 129, y + 294, kNoClip, hudLink().driverName());
+        line(s, font, x + 129, y + 294, kBannerNoClip, hudLink().driverName());
         number(s, font, x + 165, y + 319, value2_ / 6000);
     }
 }
@@ -160,7 +160,7 @@ void MessageBanner::drawEvent(ViewSurface& s) {
     switch (value1_) {
         case 14:
             if (font)
-                line(s, font, x + (picture->width() - font->textWidth(text_.c_str())) / 2, 160, kNoClip,
+                line(s, font, x + (picture->width() - font->textWidth(text_.c_str())) / 2, 160, kBannerNoClip,
                      text_.c_str());
             break;
         case 10:
@@ -216,7 +216,7 @@ void MessageBanner::drawLines(ViewSurface& s) {
     const Font* font = textFont_ ? textFont_ : menuFonts().menu.get();
     for (int i = 0; i < count && font; ++i) {
         const int w = font->textWidth(lines[i].c_str());
-        line(s, font, (s.width() - w) / 2, top + kFirstLine + i * kLineStep, kNoClip, lines[i].c_str());
+        line(s, font, (s.width() - w) / 2, top + kFirstLine + i * kLineStep, kBannerNoClip, lines[i].c_str());
     }
     if (type_ == kBannerZone) type_ = 0;
 }

@@ -22,13 +22,13 @@ constexpr double kStepsPerMs = 0.02;
 // The board refreshes on the first frames after a reset.
 constexpr int kBoardFreshFrames = 10;
 // The pager's text window: from (34, 23) of its picture, 247 pixels wide.
-constexpr int kTextX = 34;
+constexpr int kPagerTextX = 34;
 constexpr int kTextY = 23;
 constexpr int kTextWidth = 247;
 constexpr int kLightX = 5;
 constexpr int kLightY = 6;
 constexpr int kLightUntil = 20;
-constexpr int kTextColour = 0;
+constexpr int kPagerTextColour = 0;
 constexpr float kBeepVolume = 0.2f;
 constexpr float kWarningVolume = 0.6f;
 
@@ -188,7 +188,7 @@ void Pager::drawPager(ViewSurface& s, const HudLayout& at) {
         if (!recallShown_) return;
         if (pagerMask_) s.drawMaskAt(at.pagerX, at.pagerY, *pagerMask_);
         if (font)
-            s.drawTextClipped(*font, at.pagerX + kTextX, at.pagerY + kTextY, kTextWidth, kTextColour,
+            s.drawTextClipped(*font, at.pagerX + kPagerTextX, at.pagerY + kTextY, kTextWidth, kPagerTextColour,
                               display_);
         return;
     }
@@ -211,7 +211,7 @@ void Pager::drawPager(ViewSurface& s, const HudLayout& at) {
         const int cell = std::max(1, font->cellWidth());
         start += std::min(shown, (width - kTextWidth) / cell + 1);
     }
-    s.drawTextClipped(*font, at.pagerX + kTextX, at.pagerY + kTextY, kTextWidth + 1, kTextColour, start);
+    s.drawTextClipped(*font, at.pagerX + kPagerTextX, at.pagerY + kTextY, kTextWidth + 1, kPagerTextColour, start);
 }
 
 Pager* currentPager() {

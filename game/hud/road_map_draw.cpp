@@ -49,7 +49,7 @@ constexpr int kMapHeightMargin = 130;
 // Metres of world across the screen's width on the zoomed map at most.
 constexpr double kZoomedWidestView = 2400.0;
 constexpr int kLabelColour = 5;
-constexpr int kNoClip = 4096;
+constexpr int kMapNoClip = 4096;
 constexpr double kRaceStartX = -3000.0;
 constexpr double kRaceStartY = -2750.0;
 constexpr int kRaceStartMessage = 88;
@@ -116,7 +116,7 @@ constexpr int kLabelTagColour = 223;
 void drawLabel(ViewSurface& s, const Font& font, int x, int y, const char* text) {
     const int width = font.textWidth(text);
     s.fillRectOpaque({x - 1, y - font.glyphHeight(), x + width, y + 1}, kLabelTagColour);
-    s.drawTextClipped(font, x, y, kNoClip, kLabelColour, text);
+    s.drawTextClipped(font, x, y, kMapNoClip, kLabelColour, text);
 }
 
 void drawMarker(ViewSurface& s, const Placement& at, const MapMarker& marker) {

@@ -24,7 +24,7 @@ namespace {
 
 EscMenu* theMenu = nullptr;
 
-bool networkGame() {
+bool escNetworkGame() {
     return gameOptions().networkRole != kRoleSingle;
 }
 
@@ -47,7 +47,7 @@ EscMenu::EscMenu(qvView* parent, const SurfaceRect& rect)
     for (const EscButton& b : kEscButtons) {
         auto button = makeTextureButton(b.picture, b.id);
         placeControl(*button, 0, top);
-        if (b.singlePlayOnly && networkGame()) button->disabled = 1;
+        if (b.singlePlayOnly && escNetworkGame()) button->disabled = 1;
         // Appended: the keyboard walks the buttons top to bottom too.
         column->addChild(std::move(button), column->lastChild());
         top += kEscButtonPitch;

@@ -124,6 +124,10 @@ void RadioLink::openTalk(int kind, PlayerId partner) {
     openTalkScreen(kind, partner);
 }
 
+bool radioLinkInstalled() {
+    return installedLink != nullptr;
+}
+
 void installRadioLink(RadioLink* link) {
     installedLink = link;
 }

@@ -12,20 +12,20 @@
 
 namespace {
 
-ReplayPanelSteps theSteps;
+ReplayPanelSteps theReplaySteps;
 
 constexpr int kPanelWidth = 400;
 constexpr int kPanelHeight = 70;
-constexpr int kKeyF5 = 116, kKeyF7 = 118;
+constexpr int kReplayKeyF5 = 116, kReplayKeyF7 = 118;
 
 }  // namespace
 
 const ReplayPanelSteps& installedReplayPanelSteps() {
-    return theSteps;
+    return theReplaySteps;
 }
 
 void installReplayPanelSteps(const ReplayPanelSteps& steps) {
-    theSteps = steps;
+    theReplaySteps = steps;
 }
 
 double fasterReplaySpeed(double v) {
@@ -107,8 +107,8 @@ ReplayControlScreen::ReplayControlScreen(qvView* parent, const SurfaceRect& rect
 
 void ReplayControlScreen::execute() {
     GameScreen::execute();
-    const bool cockpit = theSteps.inCockpit && theSteps.inCockpit();
-    ledPosition = replayLedPosition(cockpit, theSteps.cameraMode ? theSteps.cameraMode() : 0);
+    const bool cockpit = theReplaySteps.inCockpit && theReplaySteps.inCockpit();
+    ledPosition = replayLedPosition(cockpit, theReplaySteps.cameraMode ? theReplaySteps.cameraMode() : 0);
     clock = replayClock(history_.replayTime);
     ViewSurface* s = surface();
     if (!s) return;
@@ -128,14 +128,14 @@ void ReplayControlScreen::execute() {
 
 int ReplayControlScreen::filterEvent(const InputEvent& event) {
     const bool functionKey =
-        event.message == platform::kWmKeyDown && event.key >= kKeyF5 && event.key <= kKeyF7;
-    if (functionKey && theSteps.functionKeysToRoom && theSteps.functionKeysToRoom()) {
-        if (theSteps.roomKey) theSteps.roomKey(event);
+        event.message == platform::kWmKeyDown && event.key >= kReplayKeyF5 && event.key <= kReplayKeyF7;
+    if (functionKey && theReplaySteps.functionKeysToRoom && theReplaySteps.functionKeysToRoom()) {
+        if (theReplaySteps.roomKey) theReplaySteps.roomKey(event);
         return 1;
     }
     const bool pointer = event.message == platform::kWmMouseMove ||
                          event.message == platform::kWmLButtonDown || event.message == platform::kWmLButtonUp;
-    if (!pointer && theSteps.viewerInput) theSteps.viewerInput(event);
+    if (!pointer && theReplaySteps.viewerInput) theReplaySteps.viewerInput(event);
     GameScreen::filterEvent(event);
     return 1;
 }
@@ -148,7 +148,7 @@ void ReplayControlScreen::onScreenCommand(int id) {
             if (h.file) h.closeHistory();
             h.playback = 0;
             close();
-            if (theSteps.endReplay) theSteps.endReplay();
+            if (theReplaySteps.endReplay) theReplaySteps.endReplay();
             if (qvSysAppl* app = application()) app->deleteViewLater(this);
             return;
         case kReplayFaster:
@@ -172,7 +172,7 @@ void ReplayControlScreen::onScreenCommand(int id) {
             h.stepDirection = id == kReplayStepForward ? 1 : -1;
             return;
         case kReplayRestart:
-            if (theSteps.restart) theSteps.restart();
+            if (theReplaySteps.restart) theReplaySteps.restart();
             return;
         default:
             return;

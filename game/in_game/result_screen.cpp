@@ -59,13 +59,13 @@ constexpr int kLoseSpacing = 290, kWinSpacing = 145;
 constexpr int kScoreTableX = 622, kScoreTableY = 440;
 constexpr int kRaceTableY = 470;
 constexpr int kWaitTextAboveBottom = 30;
-constexpr int kTextColour = 4;
-constexpr int kMusicAudible = 5;
+constexpr int kResultTextColour = 4;
+constexpr int kResultMusicAudible = 5;
 constexpr const char* kWinSound = "youwinSound";
 constexpr const char* kLoseSound = "youlostSound";
 
-ResultLink defaultLink;
-ResultLink* installedLink = nullptr;
+ResultLink defaultResultLink;
+ResultLink* installedResultLink = nullptr;
 
 bool singleResult(int type) {
     return type == kResultLostTruck || type == kResultLostToRival || type == kResultWon ||
@@ -286,12 +286,16 @@ void ResultLink::showCabView() {
     rearMirror().show();
 }
 
+bool resultLinkInstalled() {
+    return installedResultLink != nullptr;
+}
+
 void installResultLink(ResultLink* link) {
-    installedLink = link;
+    installedResultLink = link;
 }
 
 ResultLink& resultLink() {
-    return installedLink ? *installedLink : defaultLink;
+    return installedResultLink ? *installedResultLink : defaultResultLink;
 }
 
 // ---- the screen
@@ -389,7 +393,7 @@ void ResultScreen::drawWaitText() {
     Font* font = menuFonts().menu.get();
     if (!s || !text || !font) return;
     const int x = (width() - textWidthOf(font, text)) / 2;
-    s->drawTextClipped(*font, x, height() - kWaitTextAboveBottom, width() - x, kTextColour, text);
+    s->drawTextClipped(*font, x, height() - kWaitTextAboveBottom, width() - x, kResultTextColour, text);
 }
 
 void ResultScreen::execute() {
@@ -529,7 +533,7 @@ void ResultScreen::onScreenCommand(int id) {
             link.showCabView();
             link.resumeWorld();
             link.notifyMenuOverGame(1);
-            if (link.musicOn() && link.musicVolume() > kMusicAudible) link.startMusic();
+            if (link.musicOn() && link.musicVolume() > kResultMusicAudible) link.startMusic();
             break;
         default:
             break;

@@ -105,6 +105,8 @@ public:
 // Null restores the default link.
 void installResultLink(ResultLink* link);
 ResultLink& resultLink();
+// Whether one is installed (the game's wiring check asks).
+bool resultLinkInstalled();
 
 class ResultScreen : public GameScreen {
 public:

@@ -28,13 +28,13 @@
 
 namespace {
 
-InGameScreenSteps theSteps;
+InGameScreenSteps theSaveSteps;
 
 constexpr int kSaveListHeight = 180;
 constexpr int kLoadListHeight = 220;
 constexpr int kSaveNameWidth = 100;
 // The saved games' list spans the column of the buttons below it.
-constexpr int kGamesListWidth = 170;
+constexpr int kSaveGamesListWidth = 170;
 // The screens' backgrounds, under the picture folder.
 constexpr const char* kSaveScreenPicture = "BackEscSave.txr";
 constexpr const char* kLoadScreenPicture = "BackEscLoad.txr";
@@ -76,38 +76,38 @@ void gameTellAfterRestart(const char* text) {
 // ---- the steps where installed
 
 void openEscMenu() {
-    (theSteps.openEscMenu ? theSteps.openEscMenu : gameOpenEscMenu)();
+    (theSaveSteps.openEscMenu ? theSaveSteps.openEscMenu : gameOpenEscMenu)();
 }
 
-void quitToMainMenu() {
-    (theSteps.quitToMainMenu ? theSteps.quitToMainMenu : gameQuitToMainMenu)();
+void saveQuitToMainMenu() {
+    (theSaveSteps.quitToMainMenu ? theSaveSteps.quitToMainMenu : gameQuitToMainMenu)();
 }
 
 void resumeWorld() {
-    (theSteps.resumeWorld ? theSteps.resumeWorld : gameResumeWorld)();
+    (theSaveSteps.resumeWorld ? theSaveSteps.resumeWorld : gameResumeWorld)();
 }
 
 void restartWorld() {
-    (theSteps.restartWorld ? theSteps.restartWorld : gameRestartWorld)();
+    (theSaveSteps.restartWorld ? theSaveSteps.restartWorld : gameRestartWorld)();
 }
 
 void setLoadName(const char* name) {
-    (theSteps.setLoadName ? theSteps.setLoadName : gameSetLoadName)(name);
+    (theSaveSteps.setLoadName ? theSaveSteps.setLoadName : gameSetLoadName)(name);
 }
 
 void tell(const std::string& text) {
-    (theSteps.tell ? theSteps.tell : gameTell)(text.c_str());
+    (theSaveSteps.tell ? theSaveSteps.tell : gameTell)(text.c_str());
 }
 
 void tellAfterRestart(const std::string& text) {
-    (theSteps.tellAfterRestart ? theSteps.tellAfterRestart : gameTellAfterRestart)(text.c_str());
+    (theSaveSteps.tellAfterRestart ? theSaveSteps.tellAfterRestart : gameTellAfterRestart)(text.c_str());
 }
 
 void quitProgram() {
     if (qvSysAppl* app = application()) app->quitFlag = 1;
 }
 
-bool networkGame() {
+bool saveNetworkGame() {
     return gameOptions().networkRole != kRoleSingle;
 }
 
@@ -145,21 +145,21 @@ std::unique_ptr<Button> placed(std::unique_ptr<Button> b, int x, int y) {
 }  // namespace
 
 const InGameScreenSteps& installedInGameScreenSteps() {
-    return theSteps;
+    return theSaveSteps;
 }
 
 void installInGameScreenSteps(const InGameScreenSteps& steps) {
-    theSteps = steps;
+    theSaveSteps = steps;
 }
 
 void installInGameScreenAnswers() {
-    fillEmptyHook(&InGameScreenSteps::openEscMenu, theSteps, gameOpenEscMenu);
-    fillEmptyHook(&InGameScreenSteps::quitToMainMenu, theSteps, gameQuitToMainMenu);
-    fillEmptyHook(&InGameScreenSteps::resumeWorld, theSteps, gameResumeWorld);
-    fillEmptyHook(&InGameScreenSteps::restartWorld, theSteps, gameRestartWorld);
-    fillEmptyHook(&InGameScreenSteps::setLoadName, theSteps, gameSetLoadName);
-    fillEmptyHook(&InGameScreenSteps::tell, theSteps, gameTell);
-    fillEmptyHook(&InGameScreenSteps::tellAfterRestart, theSteps, gameTellAfterRestart);
+    fillEmptyHook(&InGameScreenSteps::openEscMenu, theSaveSteps, gameOpenEscMenu);
+    fillEmptyHook(&InGameScreenSteps::quitToMainMenu, theSaveSteps, gameQuitToMainMenu);
+    fillEmptyHook(&InGameScreenSteps::resumeWorld, theSaveSteps, gameResumeWorld);
+    fillEmptyHook(&InGameScreenSteps::restartWorld, theSaveSteps, gameRestartWorld);
+    fillEmptyHook(&InGameScreenSteps::setLoadName, theSaveSteps, gameSetLoadName);
+    fillEmptyHook(&InGameScreenSteps::tell, theSaveSteps, gameTell);
+    fillEmptyHook(&InGameScreenSteps::tellAfterRestart, theSaveSteps, gameTellAfterRestart);
 }
 
 std::string savedGameAnswer(const std::string& name) {
@@ -182,7 +182,7 @@ SaveScreen::SaveScreen(qvView* parent, const SurfaceRect& rect)
     auto group = makeFrame(kSaveScreenPicture);
     group->addChild(placed(makeTextureButton("nsave", kInGameBack), 29, 762));
     save_ = group->addChild(placed(makeTextureButton("save", kSaveButton), 29, 721));
-    list_ = group->addChild(makeNameList(kSaveList, 44, 497, kSaveListHeight, 0, kGamesListWidth));
+    list_ = group->addChild(makeNameList(kSaveList, 44, 497, kSaveListHeight, 0, kSaveGamesListWidth));
     if (ScrollBar* bar = list_->scrollBar()) setSliderPictures(*bar, "mup", "mdown");
     nameField_ = group->addChild(makeNameField(name, kSaveNameBuffer, kSaveName, 44, 472, kSaveNameWidth));
     placeFrame(panel, std::move(group));
@@ -203,7 +203,7 @@ void SaveScreen::activate() {
     fillList(*list_, currentSavedGames());
     if (!name[0]) copyToBuffer(name, sizeof name, list_->count() ? list_->itemText(0) : defaultSaveName());
     offerName();
-    save_->disabled = networkGame() ? 1 : 0;
+    save_->disabled = saveNetworkGame() ? 1 : 0;
     GameScreen::activate();
 }
 
@@ -227,7 +227,7 @@ void SaveScreen::onScreenCommand(int id) {
         }
         case kSaveButton:
         case kSaveName:
-            if (!networkGame()) saveUnderName();
+            if (!saveNetworkGame()) saveUnderName();
             return;
         default:
             return;
@@ -246,7 +246,7 @@ void SaveScreen::saveUnderName() {
     backToTheGame(*this, 1);
     switch (kind) {
         case kSaveAndMainMenu:
-            quitToMainMenu();
+            saveQuitToMainMenu();
             return;
         case kSaveAndQuit:
             quitProgram();
@@ -268,14 +268,14 @@ LoadScreen::LoadScreen(qvView* parent, const SurfaceRect& rect)
     group->addChild(placed(makeTextureButton("nsave", kInGameBack), 29, 762));
     load_ = group->addChild(placed(makeTextureButton("load", kLoadButton), 29, 721));
     load_->disabled = 1;
-    list_ = group->addChild(makeNameList(kLoadList, 44, 457, kLoadListHeight, 0, kGamesListWidth));
+    list_ = group->addChild(makeNameList(kLoadList, 44, 457, kLoadListHeight, 0, kSaveGamesListWidth));
     if (ScrollBar* bar = list_->scrollBar()) setSliderPictures(*bar, "mup", "mdown");
     placeFrame(panel, std::move(group));
 }
 
 void LoadScreen::activate() {
     fillSavedGames(*list_, currentSavedGames());
-    load_->disabled = networkGame() || !savedGameSelected(*list_) ? 1 : 0;
+    load_->disabled = saveNetworkGame() || !savedGameSelected(*list_) ? 1 : 0;
     GameScreen::activate();
 }
 
@@ -327,7 +327,7 @@ void ExitSaveScreen::openWithKind(int k) {
 }
 
 void ExitSaveScreen::activate() {
-    save_->disabled = networkGame() ? 1 : 0;
+    save_->disabled = saveNetworkGame() ? 1 : 0;
     GameScreen::activate();
 }
 
@@ -344,7 +344,7 @@ void ExitSaveScreen::onScreenCommand(int id) {
             openEscMenu();
             return;
         case kExitSaveLeave:
-            if (networkGame()) return;
+            if (saveNetworkGame()) return;
             openSaveScreen(kind);
             close();
             return;
@@ -356,7 +356,7 @@ void ExitSaveScreen::onScreenCommand(int id) {
             if (kind == kSaveAndQuit)
                 quitProgram();
             else
-                quitToMainMenu();
+                saveQuitToMainMenu();
             return;
         default:
             return;

@@ -22,8 +22,8 @@ namespace {
 constexpr int kColumnX = 186, kColumnY = 449, kRowPitch = 22;
 constexpr int kEntryOfButton[kServiceButtons] = {15, 12, 10, 11, 13, 9, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
 
-ServiceLink defaultLink;
-ServiceLink* installedLink = nullptr;
+ServiceLink defaultServiceLink;
+ServiceLink* installedServiceLink = nullptr;
 
 bool validButton(int k) {
     return k >= 0 && k < kServiceButtons;
@@ -126,12 +126,16 @@ void ServiceLink::saveCursorPosition() {
     saveCursorPos();
 }
 
+bool serviceLinkInstalled() {
+    return installedServiceLink != nullptr;
+}
+
 void installServiceLink(ServiceLink* link) {
-    installedLink = link;
+    installedServiceLink = link;
 }
 
 ServiceLink& serviceLink() {
-    return installedLink ? *installedLink : defaultLink;
+    return installedServiceLink ? *installedServiceLink : defaultServiceLink;
 }
 
 std::optional<ServiceInfo> serviceOfferAt(ServiceLink& link, const qvVector& point) {

@@ -25,7 +25,7 @@
 
 namespace {
 
-SoundScreenSteps theSteps;
+SoundScreenSteps theSoundSteps;
 SoundScreen* theScreen = nullptr;
 
 // ---- the game's own answers: the sound layer and the music player
@@ -50,19 +50,19 @@ void playerStopMusic() {
 // ---- the steps where installed
 
 void setMaster(double v) {
-    (theSteps.setMasterVolume ? theSteps.setMasterVolume : layerMasterVolume)(v);
+    (theSoundSteps.setMasterVolume ? theSoundSteps.setMasterVolume : layerMasterVolume)(v);
 }
 
 void setMusic(double v) {
-    (theSteps.setMusicVolume ? theSteps.setMusicVolume : playerMusicVolume)(v);
+    (theSoundSteps.setMusicVolume ? theSoundSteps.setMusicVolume : playerMusicVolume)(v);
 }
 
 void startMusic() {
-    (theSteps.startMusic ? theSteps.startMusic : playerStartMusic)();
+    (theSoundSteps.startMusic ? theSoundSteps.startMusic : playerStartMusic)();
 }
 
 void stopMusic() {
-    (theSteps.stopMusic ? theSteps.stopMusic : playerStopMusic)();
+    (theSoundSteps.stopMusic ? theSoundSteps.stopMusic : playerStopMusic)();
 }
 
 void onEffects(void*) {
@@ -80,18 +80,18 @@ int16_t readVolume(const char* key) {
 }  // namespace
 
 const SoundScreenSteps& installedSoundScreenSteps() {
-    return theSteps;
+    return theSoundSteps;
 }
 
 void installSoundScreenSteps(const SoundScreenSteps& steps) {
-    theSteps = steps;
+    theSoundSteps = steps;
 }
 
 void installSoundScreenAnswers() {
-    fillEmptyHook(&SoundScreenSteps::setMasterVolume, theSteps, layerMasterVolume);
-    fillEmptyHook(&SoundScreenSteps::setMusicVolume, theSteps, playerMusicVolume);
-    fillEmptyHook(&SoundScreenSteps::startMusic, theSteps, playerStartMusic);
-    fillEmptyHook(&SoundScreenSteps::stopMusic, theSteps, playerStopMusic);
+    fillEmptyHook(&SoundScreenSteps::setMasterVolume, theSoundSteps, layerMasterVolume);
+    fillEmptyHook(&SoundScreenSteps::setMusicVolume, theSoundSteps, playerMusicVolume);
+    fillEmptyHook(&SoundScreenSteps::startMusic, theSoundSteps, playerStartMusic);
+    fillEmptyHook(&SoundScreenSteps::stopMusic, theSoundSteps, playerStopMusic);
 }
 
 SoundScreen::SoundScreen(qvView* parent, const SurfaceRect& rect)

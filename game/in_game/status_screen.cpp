@@ -42,7 +42,7 @@ namespace {
 // Controls, relative to the screen's group at the in-game origin.
 constexpr int kChangeX = 186, kChangeY = 774;
 constexpr int kFireX = 85, kFireY = 774;
-constexpr int kListX = 20, kListY = 537, kListHeight = 201;
+constexpr int kStatusListX = 20, kStatusListY = 537, kStatusListHeight = 201;
 // Figures: x absolute, y below the in-game origin's y. The texts' colours
 // are palette colours of the screen; the bars take theirs from the HUD's
 // colour table, as the state panel's do, so that the cash stands out on
@@ -51,25 +51,25 @@ constexpr int kCapitalX = 208, kOrdersX = 292, kFiguresY = 496;
 constexpr int kBarLeft = 32, kBarRight = 204, kBarTop = 479, kBarBottom = 498;
 constexpr int kCashTextX = 35, kRestTextGap = 5;
 constexpr int kFirstRowY = 545, kRowBarLeft = 89, kRowBarHeight = 18;
-constexpr int kEarningsX = 163, kNameX = 228;
-constexpr int kLogoX = 31, kLogoY = 420;
-constexpr int kPhotoX = 33, kPhotoY = 761;
-constexpr int kTextColour = 4;
-constexpr int kCashColour = 5;
+constexpr int kEarningsX = 163, kStatusNameX = 228;
+constexpr int kStatusLogoX = 31, kStatusLogoY = 420;
+constexpr int kStatusPhotoX = 33, kStatusPhotoY = 761;
+constexpr int kStatusTextColour = 4;
+constexpr int kStatusCashColour = 5;
 constexpr int kRestColour = 6;
-constexpr int kNoClip = 4096;
+constexpr int kStatusNoClip = 4096;
 // The selected employee's photo: mirrored left to right and halved.
 constexpr int kEmployeePhotoFlags = kCopyMirrorHorizontal | kCopyHalve;
 
-StatusLink defaultLink;
-StatusLink* installedLink = nullptr;
+StatusLink defaultStatusLink;
+StatusLink* installedStatusLink = nullptr;
 
-const Font* screenFont() {
+const Font* statusScreenFont() {
     return menuFonts().menu.get();
 }
 
-void text(ViewSurface& s, const Font* font, int x, int y, int colour, const char* t) {
-    if (font && t && *t) s.drawTextClipped(*font, x, y, kNoClip, colour, t);
+void statusText(ViewSurface& s, const Font* font, int x, int y, int colour, const char* t) {
+    if (font && t && *t) s.drawTextClipped(*font, x, y, kStatusNoClip, colour, t);
 }
 
 void fill(ViewSurface& s, int x0, int y0, int x1, int y1, int colour) {
@@ -79,7 +79,7 @@ void fill(ViewSurface& s, int x0, int y0, int x1, int y1, int colour) {
 // The money figures' colour where they stand on their white and orange
 // bars, on which the screens' grey is lost: the world colour tables keep
 // entry 223 black.
-constexpr int kFigureOnBarColour = 223;
+constexpr int kStatusFigureOnBarColour = 223;
 
 // A figure at x over a bar covering [barLeft, barRight]: the part over the
 // bar dark, the rest in `colour`. Each colour is drawn whole and the other
@@ -89,12 +89,12 @@ void figureOverBar(ViewSurface& s, const Font& font, int x, int y, int colour, c
                    int barRight) {
     const int width = font.textWidth(t);
     if (barRight < barLeft || barRight < x || barLeft >= x + width) {
-        s.drawTextClipped(font, x, y, kNoClip, colour, t);
+        s.drawTextClipped(font, x, y, kStatusNoClip, colour, t);
     } else if (barLeft <= x) {
-        s.drawTextClipped(font, x, y, kNoClip, colour, t);
-        s.drawTextClipped(font, x, y, barRight + 1 - x, kFigureOnBarColour, t);
+        s.drawTextClipped(font, x, y, kStatusNoClip, colour, t);
+        s.drawTextClipped(font, x, y, barRight + 1 - x, kStatusFigureOnBarColour, t);
     } else {
-        s.drawTextClipped(font, x, y, kNoClip, kFigureOnBarColour, t);
+        s.drawTextClipped(font, x, y, kStatusNoClip, kStatusFigureOnBarColour, t);
         s.drawTextClipped(font, x, y, barLeft - x, colour, t);
     }
 }
@@ -170,12 +170,16 @@ Mask* StatusLink::logoIcon(int logo) {
     return ::logoIcon(logo);
 }
 
+bool statusLinkInstalled() {
+    return installedStatusLink != nullptr;
+}
+
 void installStatusLink(StatusLink* link) {
-    installedLink = link;
+    installedStatusLink = link;
 }
 
 StatusLink& statusLink() {
-    return installedLink ? *installedLink : defaultLink;
+    return installedStatusLink ? *installedStatusLink : defaultStatusLink;
 }
 
 // ---- the screen
@@ -193,7 +197,7 @@ StatusScreen::StatusScreen(qvView* parent, const SurfaceRect& rect)
     auto fire = makeTextureButton("fire", kStatusFire);
     placeControl(*fire, kFireX, kFireY);
     fire_ = group->addChild(std::move(fire));
-    list_ = group->addChild(makeNameList(kStatusList, kListX, kListY, kListHeight, 0));
+    list_ = group->addChild(makeNameList(kStatusList, kStatusListX, kStatusListY, kStatusListHeight, 0));
     if (ScrollBar* bar = list_->scrollBar()) setSliderPictures(*bar, "mup", "mdown");
     group->fitToContent();
     const PanelPlacements& origin = session().panels;
@@ -230,13 +234,13 @@ void StatusScreen::drawFigures(ViewSurface& s) {
     }
     const int y = session().panels.shared;
     char t[32];
-    text(s, screenFont(), kCapitalX, y + kFiguresY, kTextColour, dollars(d.capital).c_str());
+    statusText(s, statusScreenFont(), kCapitalX, y + kFiguresY, kStatusTextColour, dollars(d.capital).c_str());
     std::snprintf(t, sizeof t, "%d", link.orderCount(player));
-    text(s, screenFont(), kOrdersX, y + kFiguresY, kTextColour, t);
+    statusText(s, statusScreenFont(), kOrdersX, y + kFiguresY, kStatusTextColour, t);
     drawMoney(s, y, d, link.playerMoney(player));
     drawRows(s, y);
     if (d.flags & kStatusLogoFlag)
-        if (Mask* logo = link.logoIcon(d.logo)) s.drawMaskAt(kLogoX, y + kLogoY, *logo);
+        if (Mask* logo = link.logoIcon(d.logo)) s.drawMaskAt(kStatusLogoX, y + kStatusLogoY, *logo);
     updateChangeButton(player, d);
     drawSelectedPhoto(s, y);
 }
@@ -246,17 +250,17 @@ void StatusScreen::drawMoney(ViewSurface& s, int y, const GetPlayerData& d, doub
     // bars, only the figures.
     const int cashBar = panelBarLength(cash, d.virtualCapital, kStatusMoneyBar);
     const int restBar = panelBarLength(d.capital - cash, d.virtualCapital, kStatusMoneyBar);
-    if (cashBar > 0) fill(s, kBarLeft, y + kBarTop, kBarLeft + cashBar, y + kBarBottom, kCashColour);
+    if (cashBar > 0) fill(s, kBarLeft, y + kBarTop, kBarLeft + cashBar, y + kBarBottom, kStatusCashColour);
     if (restBar > 0) fill(s, kBarRight - restBar, y + kBarTop, kBarRight, y + kBarBottom, kRestColour);
     const Font* font = pagerFont();
     if (!font) return;
     const std::string money = dollars(cash);
     const int cashRight = cashBar > 0 ? kBarLeft + cashBar : kBarLeft - 1;
-    figureOverBar(s, *font, kCashTextX, y + kFiguresY, kCashColour, money.c_str(), kBarLeft, cashRight);
+    figureOverBar(s, *font, kCashTextX, y + kFiguresY, kStatusCashColour, money.c_str(), kBarLeft, cashRight);
     const std::string rest = dollars(d.capital - cash);
     const int restLeft = restBar > 0 ? kBarRight - restBar : kBarRight + 1;
     figureOverBar(s, *font, kBarRight - kRestTextGap - font->textWidth(rest.c_str()), y + kFiguresY,
-                  kCashColour, rest.c_str(), restLeft, kBarRight);
+                  kStatusCashColour, rest.c_str(), restLeft, kBarRight);
 }
 
 void StatusScreen::drawRows(ViewSurface& s, int y) {
@@ -279,11 +283,11 @@ void StatusScreen::drawRows(ViewSurface& s, int y) {
         if (known) {
             const double ratio = std::isnan(e.speed) ? 0.0 : std::clamp(e.speed, 0.0, 1.0);
             const int bar = static_cast<int>(kStatusSpeedBar * ratio);
-            fill(s, kRowBarLeft, rowY, kRowBarLeft + bar, rowY + kRowBarHeight, kCashColour);
-            text(s, screenFont(), kEarningsX, rowY + kRowBarHeight, kTextColour,
+            fill(s, kRowBarLeft, rowY, kRowBarLeft + bar, rowY + kRowBarHeight, kStatusCashColour);
+            statusText(s, statusScreenFont(), kEarningsX, rowY + kRowBarHeight, kStatusTextColour,
                  dollars(e.employerAccount).c_str());
         }
-        text(s, screenFont(), kNameX, rowY + kRowBarHeight, kTextColour, name.c_str());
+        statusText(s, statusScreenFont(), kStatusNameX, rowY + kRowBarHeight, kStatusTextColour, name.c_str());
     }
 }
 
@@ -305,7 +309,7 @@ void StatusScreen::drawSelectedPhoto(ViewSurface& s, int y) {
         copyPhotoToSlot(driverPhoto(e.image), kEmployeePhotoSlot, kEmployeePhotoFlags);
         shownImage_ = e.image;
     }
-    if (Texture* photo = filledPhotoSlot(kEmployeePhotoSlot)) s.drawTextureAt(kPhotoX, y + kPhotoY, *photo);
+    if (Texture* photo = filledPhotoSlot(kEmployeePhotoSlot)) s.drawTextureAt(kStatusPhotoX, y + kStatusPhotoY, *photo);
 }
 
 PlayerId StatusScreen::selectedEmployee() {

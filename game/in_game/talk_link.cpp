@@ -25,8 +25,8 @@
 
 namespace {
 
-TalkLink defaultLink;
-TalkLink* installedLink = nullptr;
+TalkLink defaultTalkLink;
+TalkLink* installedTalkLink = nullptr;
 
 constexpr float kVoiceVolume = 1.0f;
 
@@ -136,10 +136,14 @@ bool TalkLink::fillPartnerPhoto(int32_t imageIndex) {
     return copyPhotoToSlot(driverPhoto(imageIndex), kPartnerPhotoSlot, kCopyMirrorHorizontal);
 }
 
+bool talkLinkInstalled() {
+    return installedTalkLink != nullptr;
+}
+
 void installTalkLink(TalkLink* link) {
-    installedLink = link;
+    installedTalkLink = link;
 }
 
 TalkLink& talkLink() {
-    return installedLink ? *installedLink : defaultLink;
+    return installedTalkLink ? *installedTalkLink : defaultTalkLink;
 }

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kKeyF5 = 116;
+constexpr int kTalkKeyF5 = 116;
 
 // The places of the controls, relative to their groups.
 constexpr int kQuestionX = 11;
@@ -321,7 +321,7 @@ void TalkScreen::onScreenCommand(int id) {
 }
 
 bool talkLeavesOn(const InputEvent& event) {
-    return event.message == platform::kWmKeyDown && (event.key == kKeyF5 || event.key == platform::kVkEscape);
+    return event.message == platform::kWmKeyDown && (event.key == kTalkKeyF5 || event.key == platform::kVkEscape);
 }
 
 int TalkScreen::filterEvent(const InputEvent& event) {

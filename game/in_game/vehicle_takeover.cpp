@@ -193,6 +193,10 @@ void TakeOverWorld::updateCargoMass() {
     updatePlayerCargoMass();
 }
 
+bool takeOverWorldInstalled() {
+    return installedWorld != nullptr;
+}
+
 void installTakeOverWorld(TakeOverWorld* world) {
     installedWorld = world;
 }

@@ -15,8 +15,8 @@
 
 namespace {
 
-WheelScreenSteps theSteps;
-WheelScreen* theScreen = nullptr;
+WheelScreenSteps theWheelSteps;
+WheelScreen* theWheelScreen = nullptr;
 
 constexpr int kAutoGearX = 141, kAutoGearY = 700;
 
@@ -34,31 +34,31 @@ int* viewerOwnOptions() {
 // ---- the steps where installed
 
 void setAutoGear(int on) {
-    (theSteps.setAutoGear ? theSteps.setAutoGear : viewerTruckAutoGear)(on);
+    (theWheelSteps.setAutoGear ? theWheelSteps.setAutoGear : viewerTruckAutoGear)(on);
 }
 
 int* viewerOptions() {
-    return (theSteps.viewerOptions ? theSteps.viewerOptions : viewerOwnOptions)();
+    return (theWheelSteps.viewerOptions ? theWheelSteps.viewerOptions : viewerOwnOptions)();
 }
 
 }  // namespace
 
 const WheelScreenSteps& installedWheelScreenSteps() {
-    return theSteps;
+    return theWheelSteps;
 }
 
 void installWheelScreenSteps(const WheelScreenSteps& steps) {
-    theSteps = steps;
+    theWheelSteps = steps;
 }
 
 void installWheelScreenAnswers() {
-    fillEmptyHook(&WheelScreenSteps::setAutoGear, theSteps, viewerTruckAutoGear);
-    fillEmptyHook(&WheelScreenSteps::viewerOptions, theSteps, viewerOwnOptions);
+    fillEmptyHook(&WheelScreenSteps::setAutoGear, theWheelSteps, viewerTruckAutoGear);
+    fillEmptyHook(&WheelScreenSteps::viewerOptions, theWheelSteps, viewerOwnOptions);
 }
 
 WheelScreen::WheelScreen(qvView* parent, const SurfaceRect& rect)
     : GameScreen(parent, rect, kPanelNoPicture, menuFonts().menu.get()) {
-    theScreen = this;
+    theWheelScreen = this;
     values.sensitivity = static_cast<int16_t>(settingsPercent("sens", kWheelDefault));
     values.centring = static_cast<int16_t>(settingsPercent("power", kWheelDefault));
     values.force = static_cast<int16_t>(settingsPercent("force", kWheelDefault));
@@ -81,7 +81,7 @@ WheelScreen::WheelScreen(qvView* parent, const SurfaceRect& rect)
 }
 
 WheelScreen::~WheelScreen() {
-    if (theScreen == this) theScreen = nullptr;
+    if (theWheelScreen == this) theWheelScreen = nullptr;
     writeSettingsPercent("sens", values.sensitivity);
     writeSettingsPercent("power", values.centring);
     writeSettingsSwitch("autgb", values.autoGear != 0);
@@ -140,28 +140,28 @@ GameScreen* makeWheelScreen(qvView* parent, const SurfaceRect& rect, int) {
 }
 
 WheelScreen* wheelScreen() {
-    return theScreen;
+    return theWheelScreen;
 }
 
 void openWheelScreen() {
-    if (theScreen) theScreen->openReturningTo(gameWorld());
+    if (theWheelScreen) theWheelScreen->openReturningTo(gameWorld());
 }
 
 int wheelScreenSensitivity() {
-    return theScreen ? theScreen->values.sensitivity : 100;
+    return theWheelScreen ? theWheelScreen->values.sensitivity : 100;
 }
 
 int wheelScreenCentring() {
-    return theScreen ? theScreen->values.centring : 100;
+    return theWheelScreen ? theWheelScreen->values.centring : 100;
 }
 
 int wheelScreenAutoGear() {
-    return theScreen ? theScreen->values.autoGear : 1;
+    return theWheelScreen ? theWheelScreen->values.autoGear : 1;
 }
 
 void applyWheelOption() {
-    int* options = theScreen ? viewerOptions() : nullptr;
+    int* options = theWheelScreen ? viewerOptions() : nullptr;
     if (!options) return;
     *options &= ~kViewerFollowCab;
-    if (theScreen->values.cabMotion) *options |= kViewerFollowCab;
+    if (theWheelScreen->values.cabMotion) *options |= kViewerFollowCab;
 }

@@ -34,7 +34,7 @@
 
 namespace {
 
-EscMenuSteps theSteps;
+EscMenuSteps theMenuSteps;
 
 // ---- the game's own answers to the steps
 
@@ -75,31 +75,31 @@ void closeOpenSession() {
 
 // ---- the reach of the commands, through the steps where installed
 
-void stopMusic() {
-    (theSteps.stopMusic ? theSteps.stopMusic : stopMusicWhenOn)();
+void menuStopMusic() {
+    (theMenuSteps.stopMusic ? theMenuSteps.stopMusic : stopMusicWhenOn)();
 }
 
 void closeRecording() {
-    (theSteps.closeRecording ? theSteps.closeRecording : closeRoomRecording)();
+    (theMenuSteps.closeRecording ? theMenuSteps.closeRecording : closeRoomRecording)();
 }
 
 void showHostResult(int type) {
-    (theSteps.showResult ? theSteps.showResult : showResultScreen)(type);
+    (theMenuSteps.showResult ? theMenuSteps.showResult : showResultScreen)(type);
 }
 
 void sendGameEnd(uint8_t code) {
-    (theSteps.sendToAll ? theSteps.sendToAll : gateSendAll)(kMessageGameEnd, gameEndRecord(code));
+    (theMenuSteps.sendToAll ? theMenuSteps.sendToAll : gateSendAll)(kMessageGameEnd, gameEndRecord(code));
 }
 
 void leaveToMainMenu() {
-    (theSteps.quitToMainMenu ? theSteps.quitToMainMenu : ::quitToMainMenu)();
+    (theMenuSteps.quitToMainMenu ? theMenuSteps.quitToMainMenu : ::quitToMainMenu)();
 }
 
 TowTarget* towTarget() {
-    return theSteps.towTarget ? theSteps.towTarget() : gameTowTarget();
+    return theMenuSteps.towTarget ? theMenuSteps.towTarget() : gameTowTarget();
 }
 
-void quitProgram() {
+void menuQuitProgram() {
     if (qvSysAppl* app = application()) app->quitFlag = 1;
 }
 
@@ -146,7 +146,7 @@ void endForEveryStation(int resultType, uint8_t code) {
     release();
     showHostResult(resultType);
     sendGameEnd(code);
-    stopMusic();
+    menuStopMusic();
 }
 
 int singleCommand(int id) {
@@ -174,7 +174,7 @@ int singleCommand(int id) {
             // the new pager says which, as a person may have forgotten.
             session().startLine = restartAnswer(session().loadName);
             if (GameWorld* room = gameWorld()) room->restartRequest = 1;
-            stopMusic();
+            menuStopMusic();
             closeMenu();
             makeRoomActive();
             return 1;
@@ -200,7 +200,7 @@ int hostCommand(int id) {
             release();
             showHostResult(kResultNetworkGoal);
             sendGameEnd(kGameEndRestart);
-            stopMusic();
+            menuStopMusic();
             closeMenu();
             makeRoomActive();
             return 1;
@@ -220,13 +220,13 @@ int guestCommand(int id) {
             closeMenu();
             release();
             leaveToMainMenu();
-            stopMusic();
+            menuStopMusic();
             return 1;
         case kEscLeave:
             closeMenu();
             release();
-            stopMusic();
-            quitProgram();
+            menuStopMusic();
+            menuQuitProgram();
             return 1;
         case kEscRestart:
             // Only the host restarts a network game. The guest goes back
@@ -244,24 +244,24 @@ int guestCommand(int id) {
 }  // namespace
 
 EscMenuSteps& escMenuSteps() {
-    return theSteps;
+    return theMenuSteps;
 }
 
 void installEscMenuSteps(const EscMenuSteps& steps) {
-    theSteps = steps;
+    theMenuSteps = steps;
 }
 
 void installEscMenuAnswers() {
-    fillEmptyHook(&EscMenuSteps::roomFrames, theSteps, roomFrames);
-    fillEmptyHook(&EscMenuSteps::serviceScreenShown, theSteps, serviceScreenShown);
-    fillEmptyHook(&EscMenuSteps::showResult, theSteps, showResultScreen);
-    fillEmptyHook(&EscMenuSteps::sendToAll, theSteps, gateSendAll);
-    fillEmptyHook(&EscMenuSteps::stopMusic, theSteps, stopMusicWhenOn);
-    fillEmptyHook(&EscMenuSteps::towTarget, theSteps, gameTowTarget);
-    fillEmptyHook(&EscMenuSteps::quitToMainMenu, theSteps, ::quitToMainMenu);
-    fillEmptyHook(&EscMenuSteps::closeRecording, theSteps, closeRoomRecording);
-    fillEmptyHook(&EscMenuSteps::hideRearMirror, theSteps, hideMirror);
-    fillEmptyHook(&EscMenuSteps::closeNetworkSession, theSteps, closeOpenSession);
+    fillEmptyHook(&EscMenuSteps::roomFrames, theMenuSteps, roomFrames);
+    fillEmptyHook(&EscMenuSteps::serviceScreenShown, theMenuSteps, serviceScreenShown);
+    fillEmptyHook(&EscMenuSteps::showResult, theMenuSteps, showResultScreen);
+    fillEmptyHook(&EscMenuSteps::sendToAll, theMenuSteps, gateSendAll);
+    fillEmptyHook(&EscMenuSteps::stopMusic, theMenuSteps, stopMusicWhenOn);
+    fillEmptyHook(&EscMenuSteps::towTarget, theMenuSteps, gameTowTarget);
+    fillEmptyHook(&EscMenuSteps::quitToMainMenu, theMenuSteps, ::quitToMainMenu);
+    fillEmptyHook(&EscMenuSteps::closeRecording, theMenuSteps, closeRoomRecording);
+    fillEmptyHook(&EscMenuSteps::hideRearMirror, theMenuSteps, hideMirror);
+    fillEmptyHook(&EscMenuSteps::closeNetworkSession, theMenuSteps, closeOpenSession);
 }
 
 int onWorldMenuCommand(int id) {
@@ -306,9 +306,9 @@ int onWorldMenuCommand(int id) {
 
 void quitToMainMenu() {
     soundSetMasterVolume(0);
-    stopMusic();
+    menuStopMusic();
     if (auto clear = sessionSteps().clearBaseScreen) clear();
-    (theSteps.hideRearMirror ? theSteps.hideRearMirror : hideMirror)();
+    (theMenuSteps.hideRearMirror ? theMenuSteps.hideRearMirror : hideMirror)();
     closeMenu();
     if (GameScreen* status = inGameScreen(kScreenStatus)) status->close();
     closeRecording();
@@ -318,7 +318,7 @@ void quitToMainMenu() {
         room->deactivate();
     }
     if (MainMenuScreen* menu = mainMenu()) menu->open();
-    (theSteps.closeNetworkSession ? theSteps.closeNetworkSession : closeOpenSession)();
+    (theMenuSteps.closeNetworkSession ? theMenuSteps.closeNetworkSession : closeOpenSession)();
     clearTasks();
     shutdownAI();
     if (room) room->framePacket.reset();
@@ -345,6 +345,6 @@ bool quickLoad() {
     session().loadName = name;
     closeRecording();
     if (GameWorld* room = gameWorld()) room->restartRequest = 1;
-    stopMusic();
+    menuStopMusic();
     return true;
 }

@@ -42,7 +42,7 @@ constexpr int16_t kGearDrive = 100;
 // The semitrailer search starts from this distance.
 constexpr double kFarAway = 1000.0;
 
-AnmObject* objectOf(int id) {
+AnmObject* tradeObjectOf(int id) {
     AnmRegistry* r = gameWorldRegistry();
     return r ? r->getObject(id) : nullptr;
 }
@@ -86,7 +86,7 @@ PlayerId GameEventServices::findDealerNear(double range, int& flags) {
         const uint32_t f = checkPlayerId(p);
         if ((f & kRemotePlayer) || !(f & (kVehicleForSale | kDriverForHire))) continue;
         const AI_Player* record = findPlayerRecord(p);
-        const AnmObject* object = record ? objectOf(record->qvId) : nullptr;
+        const AnmObject* object = record ? tradeObjectOf(record->qvId) : nullptr;
         _Vehicle* v = object ? findVehicle(object->loaded) : nullptr;
         if (!v || v == own || !(distance(v->getM().row[3], at) < range)) continue;
         flags = static_cast<int>(f);
@@ -144,7 +144,7 @@ PresentId GameEventServices::findPresent(int need, int refuse, double range, boo
             (f & static_cast<uint32_t>(refuse)))
             continue;
         const int objectId = presentRecord(p).object;
-        const AnmObject* object = objectOf(objectId);
+        const AnmObject* object = tradeObjectOf(objectId);
         if (!object) {
             warning("present absent, in my opinion", objectId);
             continue;

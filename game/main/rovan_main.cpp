@@ -15,6 +15,7 @@
 #include "game/app/game_hooks.h"
 #include "game/wiring/game_app.h"
 #include "game/wiring/program_parts.h"
+#include "game/wiring/wiring_check.h"
 #include "game/world/game_world.h"
 #include "platform/fs.h"
 
@@ -31,6 +32,13 @@ public:
         const bool yard = count >= 2 && arguments[1] && std::strcmp(arguments[1], kYardArgument) == 0;
         if (yard) gameHooks().createMainMenu = nullptr;
         GameApp::start(count, arguments);
+        // The game answers every question its libraries ask from its
+        // start, and every session checks its own answers when it starts.
+        // The yard leaves the main menu out on purpose.
+        if (!yard) {
+            checkProgramWiring();
+            checkWiringAtEachSessionStart(true);
+        }
         if (!yard || !platform::fileExists(platform::resolvePath(kYardModule))) return;
         GameWorld* room = world();
         room->restartRect = {0, 0, width, height};

@@ -15,9 +15,9 @@
 
 namespace {
 
-GameMessageServices* installed = nullptr;
+GameMessageServices* installedMessage = nullptr;
 
-constexpr int kRecording = 1;
+constexpr int kMessageRecording = 1;
 constexpr int kGuest = 2;
 constexpr int kQuitCode = 6;
 constexpr int kHostCancelCode = 4;
@@ -78,7 +78,7 @@ void result(int code, int sender, GameMessageServices& s) {
 
 void clock(platform::ByteReader& in, int length, GameMessageServices& s) {
     if (length > 8 && !longEnough(kMsgClock, length, 12)) return;
-    if (s.recordMode() <= kRecording && s.networkRole() != kGuest) return;
+    if (s.recordMode() <= kMessageRecording && s.networkRole() != kGuest) return;
     const float hour = in.f32();
     const float phase = in.f32();
     const int preset = length > 8 ? in.i32() : 0;
@@ -92,12 +92,12 @@ void clock(platform::ByteReader& in, int length, GameMessageServices& s) {
 GameMessageServices& gameMessageServices() {
     // The session's wiring installs the game's own link at start: a program
     // that asks before is wired wrongly, and says so.
-    if (!installed) fatalDynamicError("no game message services are installed");
-    return *installed;
+    if (!installedMessage) fatalDynamicError("no game message services are installed");
+    return *installedMessage;
 }
 
 void setGameMessageServices(GameMessageServices* services) {
-    installed = services;
+    installedMessage = services;
 }
 
 int onGameMessage(int id, const void* body, int length, int sender, GameMessageServices& s) {
@@ -162,7 +162,7 @@ int onGameMessage(int id, const void* body, int length, int sender, GameMessageS
             break;
         }
         case kMsgFollowedTruck:
-            if (s.recordMode() > kRecording) s.setFollowedTruck(in.i32());
+            if (s.recordMode() > kMessageRecording) s.setFollowedTruck(in.i32());
             break;
         case kMsgReplayedValue:
             s.setReplayedValue(in.u8());
@@ -185,7 +185,7 @@ void announceStationJoined() {
 
 void recordVehicleChange(int newVehicleId, int oldVehicleId, const char* module, const char* room,
                          const qvMatrix& matrix, GameMessageServices& s) {
-    if (s.recordMode() != kRecording) return;
+    if (s.recordMode() != kMessageRecording) return;
     VehicleChange change;
     change.newVehicleId = newVehicleId;
     change.oldVehicleId = oldVehicleId;

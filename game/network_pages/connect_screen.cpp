@@ -25,15 +25,15 @@ namespace {
 constexpr int kStartX = 56, kStartY = 689;
 constexpr int kMainMenuX = 56, kMainMenuY = 729;
 constexpr int kFirstRowBelowOrigin = 538;
-constexpr int kRowPitch = 13;
-constexpr int kNameX = 60, kNameWidth = 67;
+constexpr int kConnectRowPitch = 13;
+constexpr int kConnectNameX = 60, kConnectNameWidth = 67;
 constexpr int kStateX = 131;
-constexpr int kTextColour = 4;
+constexpr int kConnectTextColour = 4;
 
-ConnectLink defaultLink;
-ConnectLink* installedLink = nullptr;
+ConnectLink defaultConnectLink;
+ConnectLink* installedConnectLink = nullptr;
 
-std::unique_ptr<Button> placed(std::unique_ptr<Button> b, int x, int y) {
+std::unique_ptr<Button> connectPlaced(std::unique_ptr<Button> b, int x, int y) {
     placeControl(*b, x, y);
     return b;
 }
@@ -66,12 +66,16 @@ void ConnectLink::showResult(int type) {
     ::showResult(type);
 }
 
+bool connectLinkInstalled() {
+    return installedConnectLink != nullptr;
+}
+
 void installConnectLink(ConnectLink* link) {
-    installedLink = link;
+    installedConnectLink = link;
 }
 
 ConnectLink& connectLink() {
-    return installedLink ? *installedLink : defaultLink;
+    return installedConnectLink ? *installedConnectLink : defaultConnectLink;
 }
 
 ConnectScreen::ConnectScreen(qvView* parent, const SurfaceRect& rect)
@@ -81,8 +85,8 @@ ConnectScreen::ConnectScreen(qvView* parent, const SurfaceRect& rect)
     auto group = makeGroup(kControlTexture, background.c_str());
     const PanelPlacements& origin = session().panels;
     group->addChild(
-        placed(makeTextureButton("start", kConnectStart), origin.a + kStartX, origin.shared + kStartY));
-    group->addChild(placed(makeTextureButton("mmenu", kConnectMainMenu), origin.a + kMainMenuX,
+        connectPlaced(makeTextureButton("start", kConnectStart), origin.a + kStartX, origin.shared + kStartY));
+    group->addChild(connectPlaced(makeTextureButton("mmenu", kConnectMainMenu), origin.a + kMainMenuX,
                            origin.shared + kMainMenuY));
     placeControl(*group, origin.a, origin.shared);
     group->fitToContent();
@@ -100,11 +104,11 @@ void ConnectScreen::drawStations() {
     if (!s || !font) return;
     const PanelPlacements& origin = session().panels;
     for (int i = 0; i < stationCount(); ++i) {
-        const int y = origin.shared + kFirstRowBelowOrigin + kRowPitch * i;
-        s->drawTextClipped(*font, origin.a + kNameX, y, kNameWidth, kTextColour, stationName(i));
+        const int y = origin.shared + kFirstRowBelowOrigin + kConnectRowPitch * i;
+        s->drawTextClipped(*font, origin.a + kConnectNameX, y, kConnectNameWidth, kConnectTextColour, stationName(i));
         const char* state = messageText(stationJoined(i) ? kJoinedMessage : kWaitingMessage);
         if (state)
-            s->drawTextClipped(*font, origin.a + kStateX, y, width() - origin.a - kStateX, kTextColour,
+            s->drawTextClipped(*font, origin.a + kStateX, y, width() - origin.a - kStateX, kConnectTextColour,
                                state);
     }
 }

@@ -112,7 +112,7 @@ void closeSession() {
     guestStations = 0;
 }
 
-bool gateOpen() {
+bool networkGateOpen() {
     NetStation* s = station();
     return s && s->networkOn() && s->gate().initialised();
 }
@@ -277,7 +277,7 @@ void installFrontEndNetwork() {
     FrontEndHooks& h = frontEndHooks();
     fillEmptyHook(&FrontEndHooks::openSession, h, openSession);
     fillEmptyHook(&FrontEndHooks::closeSession, h, closeSession);
-    fillEmptyHook(&FrontEndHooks::gateOpen, h, gateOpen);
+    fillEmptyHook(&FrontEndHooks::gateOpen, h, networkGateOpen);
     fillEmptyHook(&FrontEndHooks::joinedAsGuest, h, joinedAsGuest);
     fillEmptyHook(&FrontEndHooks::joinRefused, h, joinRefused);
     fillEmptyHook(&FrontEndHooks::requestJoinAsGuest, h, requestJoinAsGuest);

@@ -16,12 +16,12 @@
 
 namespace {
 
-constexpr int kSliderLength = 187;
+constexpr int kHostSliderLength = 187;
 constexpr int kSliderX = 356;
 constexpr int kSliderY[3] = {306, 336, 366};
 constexpr int kSliderIds[3] = {113, 114, 115};
 
-HostScreen* thePage = nullptr;
+HostScreen* theHostPage = nullptr;
 
 int16_t sliderValue(int value) {
     return static_cast<int16_t>(std::clamp(value, 0, 100));
@@ -74,7 +74,7 @@ HostScreen::HostScreen(qvView* parent, const SurfaceRect& rect)
     int16_t* values[3] = {&traffic, &timeOfDay, &weather};
     for (int i = 0; i < 3; ++i) {
         auto slider =
-            makeMaskSlider("aleft", "aright", values[i], kSliderX, kSliderY[i], nullptr, kSliderLength);
+            makeMaskSlider("aleft", "aright", values[i], kSliderX, kSliderY[i], nullptr, kHostSliderLength);
         slider->id = kSliderIds[i];
         sliders_[i] = settings->addChild(std::move(slider));
     }
@@ -84,11 +84,11 @@ HostScreen::HostScreen(qvView* parent, const SurfaceRect& rect)
     placeControl(*choices, 310, 182);
     choices->fitToContent();
     panel.addChild(std::move(choices));
-    thePage = this;
+    theHostPage = this;
 }
 
 HostScreen::~HostScreen() {
-    if (thePage == this) thePage = nullptr;
+    if (theHostPage == this) theHostPage = nullptr;
 }
 
 GameScreen* makeHostScreen(qvView* parent, const SurfaceRect& rect) {
@@ -96,7 +96,7 @@ GameScreen* makeHostScreen(qvView* parent, const SurfaceRect& rect) {
 }
 
 HostScreen* hostScreen() {
-    return thePage;
+    return theHostPage;
 }
 
 void HostScreen::activate() {

@@ -34,11 +34,11 @@ constexpr TruckMake kMakes[kTruckMakes] = {
     {"Mack", "MACK_TRACTOR", "Mack"},
 };
 constexpr int kPictureX = 360, kPictureY = 134;
-constexpr int kListHeight = 70;
+constexpr int kMultiplayerListHeight = 70;
 // The providers' list spans the connection panel.
 constexpr int kProvidersWidth = 200;
 
-MultiplayerScreen* thePage = nullptr;
+MultiplayerScreen* theMultiplayerPage = nullptr;
 // The choice when no page exists (the session's questions still answer).
 int chosenMake = 0, chosenColour = 0;
 
@@ -94,7 +94,7 @@ MultiplayerScreen::MultiplayerScreen(qvView* parent, const SurfaceRect& rect)
     group->addChild(makeMaskButton("aleft", kMultiplayerPreviousMake, 323, 200));
     group->addChild(makePlacedButton("n\\color", kMultiplayerNextColour, 390, 303));
     list_ = group->addChild(
-        makeNameList(kMultiplayerProviders, 364, 350, kListHeight, kListHeight, kProvidersWidth));
+        makeNameList(kMultiplayerProviders, 364, 350, kMultiplayerListHeight, kMultiplayerListHeight, kProvidersWidth));
     placeControl(*group, 310, 102);
     group->fitToContent();
     panel.addChild(std::move(group));
@@ -103,11 +103,11 @@ MultiplayerScreen::MultiplayerScreen(qvView* parent, const SurfaceRect& rect)
     for (const ProviderEntry& p : providers_) list_->addString(p.name.c_str());
     if (list_->count() > kDefaultProviderIndex) list_->select(kDefaultProviderIndex);
     chosenMake = chosenColour = 0;
-    thePage = this;
+    theMultiplayerPage = this;
 }
 
 MultiplayerScreen::~MultiplayerScreen() {
-    if (thePage == this) thePage = nullptr;
+    if (theMultiplayerPage == this) theMultiplayerPage = nullptr;
 }
 
 GameScreen* makeMultiplayerScreen(qvView* parent, const SurfaceRect& rect) {
@@ -115,7 +115,7 @@ GameScreen* makeMultiplayerScreen(qvView* parent, const SurfaceRect& rect) {
 }
 
 MultiplayerScreen* multiplayerScreen() {
-    return thePage;
+    return theMultiplayerPage;
 }
 
 const ProviderEntry* MultiplayerScreen::selectedProvider() const {

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kTextColour = 4;
+constexpr int kConfirmTextColour = 4;
 constexpr int kTextX = 550;
 constexpr int kLineY[3] = {560, 575, 590};
 constexpr int kLineMessage[3] = {123, 124, 125};
@@ -74,7 +74,7 @@ void ConfirmPopup::execute() {
         for (int i = 0; i < 3; ++i) {
             const std::string text = line(i);
             const int x = kTextX + (static_cast<int>(pictureWidth_) - textWidthOf(measure, text.c_str())) / 2;
-            surface()->drawTextClipped(*font, x, kLineY[i] + fontHeightOf(font), width() - x, kTextColour,
+            surface()->drawTextClipped(*font, x, kLineY[i] + fontHeightOf(font), width() - x, kConfirmTextColour,
                                        text.c_str());
         }
     }

@@ -10,7 +10,7 @@
 
 namespace {
 
-PlayerSessionSteps theSteps;
+PlayerSessionSteps theSessionSteps;
 
 // [EFFECTS] `live_absent` is read as a text of this many characters.
 constexpr int kSwitchTextLength = 32;
@@ -27,17 +27,17 @@ const char* const kBackgroundNames[kBackgroundCount] = {"BackOrder.txr",   "Back
                                                         "BackF2Tball.txr", "BackF3.txr"};
 
 void installPlayerSessionSteps(const PlayerSessionSteps& steps) {
-    theSteps = steps;
+    theSessionSteps = steps;
 }
 
 PlayerSessionSteps& playerSessionSteps() {
-    return theSteps;
+    return theSessionSteps;
 }
 
 void initPlayerSession(const char* settingsPath) {
     const SessionState& s = session();
     const GameOptions& o = gameOptions();
-    const PlayerSessionSteps& k = theSteps;
+    const PlayerSessionSteps& k = theSessionSteps;
     const bool replaying = o.recordingMode == kRecordReplay || o.recordingMode == kRecordDemoReplay;
     const bool mtb = o.networkRole != kRoleSingle && networkWorldKind() == kWorldMtb;
 
@@ -70,9 +70,9 @@ void initPlayerSession(const char* settingsPath) {
 void releaseSessionObjects() {
     SessionState& s = session();
     s.playerIndex = 0;
-    run(theSteps.releaseTaskNodeArrays);
-    run(theSteps.closeOwnRecording);
-    run(theSteps.releaseMirror);
-    run(theSteps.forgetSessionObjects);
-    run(theSteps.deleteTerrain);
+    run(theSessionSteps.releaseTaskNodeArrays);
+    run(theSessionSteps.closeOwnRecording);
+    run(theSessionSteps.releaseMirror);
+    run(theSessionSteps.forgetSessionObjects);
+    run(theSessionSteps.deleteTerrain);
 }

@@ -26,7 +26,7 @@ StartLightSteps theStartSteps;
 qvNetSystem* theWorld = nullptr;
 
 // [EFFECTS] `live_absent` is read as a text of this many characters.
-constexpr int kSwitchTextLength = 32;
+constexpr int kLinksSwitchTextLength = 32;
 
 bool networkGame() {
     return gameOptions().networkRole != kRoleSingle;
@@ -69,7 +69,7 @@ void onStartLightGreen() {
             if (flags & kRacing) setPlayerFlags(p, flags & ~kRacerHold);
         }
         const bool selfDriving =
-            platform::profileGetString(kTruckIni, "EFFECTS", "live_absent", "off", kSwitchTextLength) == "on";
+            platform::profileGetString(kTruckIni, "EFFECTS", "live_absent", "off", kLinksSwitchTextLength) == "on";
         if (selfDriving)
             startRaceClock();
         else

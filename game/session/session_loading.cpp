@@ -25,7 +25,7 @@
 
 namespace {
 
-WorldLoadSteps theSteps;
+WorldLoadSteps theLoadingSteps;
 
 // The resource sets, in the order they were loaded.
 std::vector<std::unique_ptr<qvModule>>& resourceSetChain() {
@@ -61,11 +61,11 @@ void textureSetting(AnmRegistry& registry, int textureState) {
 }  // namespace
 
 const WorldLoadSteps& installedWorldLoadSteps() {
-    return theSteps;
+    return theLoadingSteps;
 }
 
 void installWorldLoadSteps(const WorldLoadSteps& steps) {
-    theSteps = steps;
+    theLoadingSteps = steps;
 }
 
 qvModule* loadWorldModule(qvSystem& world, const char* folder, const char* name, int textureState) {
@@ -135,14 +135,14 @@ void loadWorld(qvSystem& world, GameLink* link, int geometryDetail, int secondDe
 
     const bool replaying = o.recordingMode == kRecordReplay || o.recordingMode == kRecordDemoReplay;
     if (replaying) {
-        if (theSteps.openReplayPanel) theSteps.openReplayPanel();
+        if (theLoadingSteps.openReplayPanel) theLoadingSteps.openReplayPanel();
     } else if (const char* folder = simulationWorldFolder(o.networkRole, networkWorldKind())) {
         const std::string path = world.homePath(folder);
         loadAIWorld(path.c_str(), link);
     }
 
     world.setLoadProgressHook(nullptr);
-    if (theSteps.applyStartupPalette) theSteps.applyStartupPalette();
+    if (theLoadingSteps.applyStartupPalette) theLoadingSteps.applyStartupPalette();
 
     selectChild("GeometryKey", geometryKeyChild(geometryDetail));
     switchOn(geometryDetail / kGeometryDetailStep ? "sky_max_cl" : "sky_min_cl");
@@ -151,7 +151,7 @@ void loadWorld(qvSystem& world, GameLink* link, int geometryDetail, int secondDe
     else
         world.renderFlags |= kPlainFog;
     const bool noCapability = secondDetail < 30 || textureState == 0;
-    if (theSteps.setRenderDetail) theSteps.setRenderDetail(secondDetail < 60, noCapability);
+    if (theLoadingSteps.setRenderDetail) theLoadingSteps.setRenderDetail(secondDetail < 60, noCapability);
     selectChild("TextureSizeKey", textureSizeChild(textureState));
     if (AnmRegistry* registry = world.anmRegistry()) textureSetting(*registry, textureState);
 }

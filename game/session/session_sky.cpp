@@ -28,7 +28,7 @@ qvNode* named(const char* name) {
     return findNodeIn(nullptr, name);
 }
 
-void switchOn(const char* clusterName) {
+void skySwitchOn(const char* clusterName) {
     if (auto* cluster = static_cast<Cluster*>(findObject(clusterName))) cluster->load();
 }
 
@@ -120,7 +120,7 @@ SessionSky loadSkySettings(const SkySettings& s) {
 }
 
 void switchBackgroundOn(bool mountains) {
-    switchOn(mountains ? kMountainBackground : kMainBackground);
+    skySwitchOn(mountains ? kMountainBackground : kMainBackground);
 }
 
 double playSplash(double speed, uint32_t contactFlags) {

@@ -4,25 +4,25 @@
 
 namespace {
 
-WiperLink theLink;
+WiperLink theWiperLink;
 
 constexpr uint32_t kRaining = 0x2, kWiping = 0x4, kWet = 0x8, kRainNode = 0x10, kDry = 0x40;
 
 void sendState(int value) {
-    if (!theLink.send) return;
+    if (!theWiperLink.send) return;
     platform::ByteWriter w;
     w.u8(static_cast<uint8_t>(value));
-    theLink.send(kMessageWiper, w.take());
+    theWiperLink.send(kMessageWiper, w.take());
 }
 
 }  // namespace
 
 void installWiperLink(const WiperLink& link) {
-    theLink = link;
+    theWiperLink = link;
 }
 
 const WiperLink& wiperLink() {
-    return theLink;
+    return theWiperLink;
 }
 
 WiperView wiperViewOf(bool accelerator, bool outsideCamera, bool lookingAside) {
@@ -34,19 +34,19 @@ WiperView wiperViewOf(bool accelerator, bool outsideCamera, bool lookingAside) {
 }
 
 bool WiperControl::takeKey() {
-    if (theLink.replaying && theLink.replaying()) {
-        if (!theLink.replayedState) return false;
-        const int replayed = theLink.replayedState();
+    if (theWiperLink.replaying && theWiperLink.replaying()) {
+        if (!theWiperLink.replayedState) return false;
+        const int replayed = theWiperLink.replayedState();
         // Nothing replayed yet: the wipers stay as the game started them.
         if (replayed < 0) return false;
         const bool changed = replayed != state;
         state = replayed;
         return changed;
     }
-    if (!theLink.actionDown || !theLink.actionDown(kWiperAction)) return false;
+    if (!theWiperLink.actionDown || !theWiperLink.actionDown(kWiperAction)) return false;
     const int before = state;
     state = state ? 0 : 1;
-    if (theLink.recording && theLink.recording()) {
+    if (theWiperLink.recording && theWiperLink.recording()) {
         sendState(before);
         sendState(state);
     }
@@ -77,7 +77,7 @@ void WiperControl::applyStart(bool inside) {
         return;
     }
     glassFlags |= kWiping;
-    if (inside && theLink.playWiperSound) theLink.playWiperSound(0.6, 0.6);
+    if (inside && theWiperLink.playWiperSound) theWiperLink.playWiperSound(0.6, 0.6);
 }
 
 void WiperControl::applyRain(const WiperView& v) {

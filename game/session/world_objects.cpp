@@ -50,7 +50,7 @@ constexpr int kAnmDigits = 7;
 // A module node the registry took over: the module does not draw it.
 constexpr uint8_t kNodeHandled = 0x1;
 
-WorldObjectLink theLink;
+WorldObjectLink theObjectLink;
 AnmRegistry* hookRegistry = nullptr;
 bool hookReplaying = false;
 AnmRegistry::Callback previousLoad = nullptr;
@@ -257,11 +257,11 @@ int loadWaitingRoadsideObjects(AnmRegistry& registry) {
 // ---- props
 
 const WorldObjectLink& installedWorldObjectLink() {
-    return theLink;
+    return theObjectLink;
 }
 
 void installWorldObjectLink(const WorldObjectLink& link) {
-    theLink = link;
+    theObjectLink = link;
 }
 
 SessionProp::SessionProp(int kind, const PropRecord& record) : kind_(kind), record_(record) {}
@@ -280,8 +280,8 @@ void SessionProp::setBody(PropBody* body) {
 }
 
 void SessionProp::send(int message, int value) const {
-    if (theLink.sendObjectState && theLink.sendsStates && theLink.sendsStates())
-        theLink.sendObjectState(message, encodeObjectState(record_.id, value));
+    if (theObjectLink.sendObjectState && theObjectLink.sendsStates && theObjectLink.sendsStates())
+        theObjectLink.sendObjectState(message, encodeObjectState(record_.id, value));
 }
 
 void SessionProp::setState(int state, bool tell) {
@@ -303,13 +303,13 @@ void SessionProp::restartAt(double now) {
 }
 
 bool SessionProp::shown() const {
-    if (kind_ == kClassMine || kind_ == kClassPin) return theLink.hitsAllowed ? theLink.hitsAllowed() : true;
+    if (kind_ == kClassMine || kind_ == kClassPin) return theObjectLink.hitsAllowed ? theObjectLink.hitsAllowed() : true;
     return true;
 }
 
 bool SessionProp::run() {
     if (stopped_) return false;
-    const double now = theLink.worldTime ? theLink.worldTime() : 0.0;
+    const double now = theObjectLink.worldTime ? theObjectLink.worldTime() : 0.0;
     if (startTime_ < 0) startTime_ = now;
     switch (kind_) {
         case kClassMine:

@@ -15,13 +15,13 @@
 
 namespace {
 
-WorldStartSteps theSteps;
+WorldStartSteps theWorldStartSteps;
 
 // [EFFECTS] switches are read as texts of this many characters.
-constexpr int kSwitchTextLength = 32;
+constexpr int kStartSwitchTextLength = 32;
 
 bool effectsSwitch(const char* key) {
-    return platform::profileGetString(kTruckIni, "EFFECTS", key, "off", kSwitchTextLength) == "on";
+    return platform::profileGetString(kTruckIni, "EFFECTS", key, "off", kStartSwitchTextLength) == "on";
 }
 
 // The traffic slider (0 to 100) of the single game page or the host page.
@@ -42,11 +42,11 @@ int trafficSlider(bool networkGame) {
 }  // namespace
 
 void installWorldStartSteps(const WorldStartSteps& steps) {
-    theSteps = steps;
+    theWorldStartSteps = steps;
 }
 
 WorldStartSteps& worldStartSteps() {
-    return theSteps;
+    return theWorldStartSteps;
 }
 
 int simulationStartFlags(int networkRole) {
@@ -63,7 +63,7 @@ TruckSwitches& truckSwitches() {
 void startGameWorld(AnmRegistry& registry) {
     SessionState& s = session();
     const GameOptions& o = gameOptions();
-    const WorldStartSteps& k = theSteps;
+    const WorldStartSteps& k = theWorldStartSteps;
     const bool replaying = o.recordingMode == kRecordReplay || o.recordingMode == kRecordDemoReplay;
     const bool network = o.networkRole != kRoleSingle;
 

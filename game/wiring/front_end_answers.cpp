@@ -26,7 +26,7 @@
 namespace {
 
 // Music below this volume is not started.
-constexpr int kMusicAudible = 5;
+constexpr int kAnswerMusicAudible = 5;
 
 void closeGameForClip() {
     ResultLink link;
@@ -39,7 +39,7 @@ void closeGameForClip() {
 
 void resumeGameAfterClip() {
     ResultLink link;
-    if (link.musicOn() && link.musicVolume() > kMusicAudible) link.startMusic();
+    if (link.musicOn() && link.musicVolume() > kAnswerMusicAudible) link.startMusic();
     clearInputState(inputState);
     if (Pager* pager = currentPager()) pager->resetBoard();
     // The cab view and the mirror are shown again, then the world takes the

@@ -39,7 +39,7 @@ namespace {
 
 ReplayControlScreen* thePanel = nullptr;
 
-bool replaying() {
+bool saveReplaying() {
     const int mode = gameOptions().recordingMode;
     return mode == kRecordReplay || mode == kRecordDemoReplay;
 }
@@ -123,7 +123,7 @@ bool simulationStreamSound(std::span<const uint8_t> bytes) {
 ReplayControlScreen* openReplayPanel(GameWorld& room) {
     closeReplayPanel();
     qvSysAppl* app = application();
-    if (!replaying() || !app || !app->baseView) return nullptr;
+    if (!saveReplaying() || !app || !app->baseView) return nullptr;
     thePanel =
         new ReplayControlScreen(app->baseView, frontEndRectangle(app->width, app->height), room.history);
     app->addView(thePanel);

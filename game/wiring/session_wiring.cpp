@@ -72,6 +72,7 @@
 #include "game/wiring/save_wiring.h"
 #include "game/wiring/session_display.h"
 #include "game/wiring/session_sea.h"
+#include "game/wiring/wiring_check.h"
 #include "game/world/game_world.h"
 #include "game/world/vehicle_wiring.h"
 #include "moving/moving_item.h"
@@ -109,7 +110,7 @@ void setRaceDisplay(int first, int second) {
 
 constexpr const char* kPlayerSettings = ".\\truck.ini";
 // [EFFECTS] switches are read as texts of this many characters.
-constexpr int kSwitchTextLength = 32;
+constexpr int kWiringSwitchTextLength = 32;
 
 // What one session keeps beside the room: the weather's and the viewer's
 // views of it, the network gate of a network game, and the sky it made
@@ -125,7 +126,7 @@ struct SessionWiring {
     SessionSky sky;
 };
 
-SessionWiring& wiring() {
+SessionWiring& sessionWiring() {
     static SessionWiring w;
     return w;
 }
@@ -165,7 +166,7 @@ void forgetViewer() {
 
 void createViewer() {
     GameWorld* room = gameWorld();
-    SessionWiring& w = wiring();
+    SessionWiring& w = sessionWiring();
     if (!room) return;
     if (!w.viewerLink) w.viewerLink = std::make_unique<GameViewerLink>(*room);
     const TruckSettings& settings = truckSettings();
@@ -179,8 +180,18 @@ void startWorld() {
     if (AnmRegistry* registry = gameWorldRegistry()) startGameWorld(*registry);
 }
 
+// The kind of the session starting, as the wiring check names it.
+const char* sessionKind() {
+    const GameOptions& o = gameOptions();
+    if (o.recordingMode == kRecordReplay || o.recordingMode == kRecordDemoReplay) return "replay";
+    if (o.networkRole == kRoleHost) return "host";
+    if (o.networkRole == kRoleGuest) return "guest";
+    return "single";
+}
+
 void startPlayerSession() {
     initPlayerSession(kPlayerSettings);
+    checkSessionWiring(sessionKind());
 }
 
 void moduleLoaded(qvModule* module) {
@@ -196,15 +207,15 @@ void moduleLoaded(qvModule* module) {
     context.registration.players = share.stations;
     context.registration.player = share.index;
     if (const weatherandtime* weather = currentWeather()) context.daylight = weather->sceneLight;
-    context.reflections = wiring().weatherView && wiring().weatherView->blendAlphaOperations();
+    context.reflections = sessionWiring().weatherView && sessionWiring().weatherView->blendAlphaOperations();
     sessionModuleLoaded(*module, context);
-    std::vector<std::string>& names = wiring().objectModules;
+    std::vector<std::string>& names = sessionWiring().objectModules;
     if (std::find(names.begin(), names.end(), module->name()) == names.end()) names.push_back(module->name());
 }
 
 void releaseWorldObjects() {
     GameWorld* room = gameWorld();
-    std::vector<std::string>& names = wiring().objectModules;
+    std::vector<std::string>& names = sessionWiring().objectModules;
     if (AnmRegistry* registry = room ? room->anmRegistry() : nullptr)
         for (const std::string& name : names) registry->unloadModule(name.c_str());
     names.clear();
@@ -244,7 +255,7 @@ void uninstallRoomHooks() {
 // ---- the start of the world
 
 void forgetSky() {
-    wiring().sky = SessionSky{};
+    sessionWiring().sky = SessionSky{};
 }
 
 void installSessionCopters(bool createCopters) {
@@ -277,7 +288,7 @@ void startLandscape(bool networkGame) {
     startTerrainWorld(networkGame);
     // The simulation's start loaded the player's modules before the terrain
     // was made: it takes its materials and first camera from them now.
-    for (const std::string& name : wiring().objectModules) onTerrainModuleLoaded(name.c_str());
+    for (const std::string& name : sessionWiring().objectModules) onTerrainModuleLoaded(name.c_str());
 }
 
 // The local station's place in the sorted list of the game's stations.
@@ -332,13 +343,13 @@ void prepareSessionCameras() {
 void setSessionFarDistances(double mirror, double world) {
     if (SecondaryView* view = rearMirror().view) view->viewParams().farPlane = mirror;
     if (GameWorld* room = gameWorld()) room->viewParams().farPlane = world;
-    if (RoomWeatherView* view = wiring().weatherView.get()) view->keepFarPlane(world);
+    if (RoomWeatherView* view = sessionWiring().weatherView.get()) view->keepFarPlane(world);
 }
 
 void loadSessionSky() {
     GameWorld* room = gameWorld();
     if (!room) return;
-    SessionWiring& w = wiring();
+    SessionWiring& w = sessionWiring();
     if (!w.weatherView) w.weatherView = std::make_unique<RoomWeatherView>(*room);
     const SessionState& s = session();
     const GameOptions& o = gameOptions();
@@ -423,7 +434,7 @@ void deleteTerrain() {
 // ---- the end of the session
 
 void endSession() {
-    SessionWiring& w = wiring();
+    SessionWiring& w = sessionWiring();
     closeReplayPanel();
     // What the session kept back of the settings (the view width) goes to
     // the disk.
@@ -457,12 +468,12 @@ void endSession() {
 // What the vehicles, the computer drivers and the world's handling of
 // the players' messages need of the session, before the simulation starts.
 void installVehicleLinks(GameWorld& room) {
-    SessionWiring& w = wiring();
+    SessionWiring& w = sessionWiring();
     const GameOptions& o = gameOptions();
     w.vehicleLink = std::make_unique<GameVehicleLink>(room);
     installVehicleGameLink(w.vehicleLink.get());
     const bool liveAbsent =
-        platform::profileGetString(kTruckIni, "EFFECTS", "live_absent", "off", kSwitchTextLength) == "on";
+        platform::profileGetString(kTruckIni, "EFFECTS", "live_absent", "off", kWiringSwitchTextLength) == "on";
     ComputerDriverSettings& drivers = computerDriverSettings();
     drivers.arcade = o.arcadeOption != 0;
     drivers.liveAbsent = liveAbsent;
@@ -504,17 +515,17 @@ ViewerSettings viewerSettingsFrom(const TruckSettings& t) {
 }
 
 RoomWeatherView* sessionWeatherView() {
-    return wiring().weatherView.get();
+    return sessionWiring().weatherView.get();
 }
 
 SessionWipers* sessionWipers() {
-    return wiring().sky.wipers;
+    return sessionWiring().sky.wipers;
 }
 
 void buildSessionWorld() {
     GameWorld* room = gameWorld();
     if (!room) return;
-    SessionWiring& w = wiring();
+    SessionWiring& w = sessionWiring();
     const GameOptions& o = gameOptions();
     room->activate();
 

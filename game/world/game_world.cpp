@@ -37,7 +37,7 @@
 
 namespace {
 
-GameWorld* theWorld = nullptr;
+GameWorld* theGameWorld = nullptr;
 
 constexpr int kKeyPause = 19, kKeyEscape = 27;
 constexpr int kKeyF1 = 112, kKeyF3 = 114, kKeyF5 = 116, kKeyF7 = 118;
@@ -56,7 +56,7 @@ void toViewer(qvSystem& world, const InputEvent& event) {
 // The handlers of a received gate message, in the order they are offered
 // it.
 int worldRecord(int id, const void* data, int length, int) {
-    return theWorld ? theWorld->qvNetWorld::handleGateMessage(id, data, length) : 0;
+    return theGameWorld ? theGameWorld->qvNetWorld::handleGateMessage(id, data, length) : 0;
 }
 int gameStateRecord(int id, const void* data, int length, int sender) {
     auto handle = gameHooks().gameStateMessage;
@@ -83,20 +83,20 @@ int addNetworkObjectRecord(const char* module, const char* room, const char* obj
 }
 
 GameWorld* gameWorld() {
-    return theWorld;
+    return theGameWorld;
 }
 
 AnmRegistry* gameWorldRegistry() {
-    return theWorld ? theWorld->anmRegistry() : nullptr;
+    return theGameWorld ? theGameWorld->anmRegistry() : nullptr;
 }
 
 void noteRoomSwitch() {
-    roomSwitchFrame = theWorld ? theWorld->tasks().frameCounter() : -1;
+    roomSwitchFrame = theGameWorld ? theGameWorld->tasks().frameCounter() : -1;
 }
 
 GameWorld::GameWorld(qvView* parent, const SurfaceRect& rect, const char* iniFile)
     : qvNetWorld(nullptr, iniFile, parent, rect) {
-    theWorld = this;
+    theGameWorld = this;
     setWorldRoom(this);
 }
 
@@ -105,7 +105,7 @@ GameWorld::~GameWorld() {
     // new game application, a test after this one) would reach freed
     // memory through the physics clock, the vehicles' world or the room's
     // effects. A room that was never left still has its effects made.
-    if (theWorld == this) theWorld = nullptr;
+    if (theGameWorld == this) theGameWorld = nullptr;
     if (worldRoom() == this) setWorldRoom(nullptr);
     if (roomEffects().room == this) {
         releaseModuleEffects();

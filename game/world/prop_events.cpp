@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kIdsPerClass = 1000;
+constexpr int kPropIdsPerClass = 1000;
 constexpr int kPropTaskPriority = 10;
 
 AnmObject* registryObject(int objectId) {
@@ -44,7 +44,7 @@ qvMatrix placeOf(qvNode* node) {
     return m;
 }
 
-qvNode* roomOf(qvNode* node) {
+qvNode* propRoomOf(qvNode* node) {
     for (qvNode* n = node; n; n = n->parent)
         if (n->getType() == ntRoom) return n;
     return nullptr;
@@ -114,7 +114,7 @@ bool takePropState(int objectId, int state, bool unloadedToo) {
         prop->setState(state, false);
         return true;
     }
-    const int kind = objectId / kIdsPerClass;
+    const int kind = objectId / kPropIdsPerClass;
     if (!unloadedToo || kind == kClassRadar) return false;
     PropRecord record;
     if (!readPropRecord(object->data.data(), object->data.size(), record)) return false;
@@ -137,7 +137,7 @@ void explodeMine(int objectId) {
     if (!prop || prop->kind() != kClassMine || !world) return;
     qvNode* node = propNode(*prop);
     if (!node) return;
-    startPuffEffect(world, roomOf(node), placeOf(node).row[3], "mineExplose", "mineSound");
+    startPuffEffect(world, propRoomOf(node), placeOf(node).row[3], "mineExplose", "mineSound");
 }
 
 void activateProp(int objectId) {

@@ -70,7 +70,7 @@ constexpr int kWeatherCovered = 0x40;
 constexpr int kWeatherSunHidden = 0x80;
 
 // Event nodes already reported as too short.
-std::set<const TagRecord*>& warnedNodes() {
+std::set<const TagRecord*>& warnedEventNodes() {
     static std::set<const TagRecord*> nodes;
     return nodes;
 }
@@ -79,7 +79,7 @@ std::set<const TagRecord*>& warnedNodes() {
 // carries fewer than `words`.
 bool hasData(const TagRecord& e, int words) {
     if (e.words && e.wordCount >= words) return true;
-    if (warnedNodes().insert(&e).second) warning("event node with too few data words, type", e.code);
+    if (warnedEventNodes().insert(&e).second) warning("event node with too few data words, type", e.code);
     return false;
 }
 
@@ -515,5 +515,5 @@ int getBenzoPumpState(int objectId) {
 }
 
 void resetWorldEventWarnings() {
-    warnedNodes().clear();
+    warnedEventNodes().clear();
 }

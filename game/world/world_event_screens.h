@@ -3,7 +3,8 @@
 // screen of a race, a ball game or a network game's end. The screens install
 // their entries when they exist; until then every entry does nothing (the
 // service screen counts as closed), so the events run without them. Tests
-// install recording entries.
+// install recording entries; the game's wiring check reads which entries
+// were installed (`answeredWorldEventScreens`).
 #pragma once
 
 #include <functional>
@@ -21,13 +22,13 @@ constexpr int kResultTypes = 7;
 
 struct WorldEventScreens {
     // Opens the service screen over the world (the repair station's zone).
-    std::function<void()> openServiceScreen = [] {};
+    std::function<void()> openServiceScreen;
     // Closes it (the truck left the zone).
-    std::function<void()> closeServiceScreen = [] {};
+    std::function<void()> closeServiceScreen;
     // Whether the service screen is the application's active view.
-    std::function<bool()> serviceScreenActive = [] { return false; };
+    std::function<bool()> serviceScreenActive;
     // Shows the result screen of that type (0 to 6).
-    std::function<void(int type)> showResult = [](int) {};
+    std::function<void(int type)> showResult;
 };
 
 // The installed entries (the defaults when none are).
@@ -36,3 +37,5 @@ WorldEventScreens& worldEventScreens();
 void installWorldEventScreens(const WorldEventScreens& screens);
 // Back to the defaults (tests, the session's end).
 void resetWorldEventScreens();
+// The entries installed since the last reset (the others are empty).
+const WorldEventScreens& answeredWorldEventScreens();

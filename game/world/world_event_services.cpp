@@ -5,17 +5,21 @@
 
 namespace {
 
-WorldEventServices* installed = nullptr;
+WorldEventServices* installedServices = nullptr;
 
 }  // namespace
 
 WorldEventServices& worldEventServices() {
     // The session's wiring installs the game's own services at start: a
     // program that asks before is wired wrongly, and says so.
-    if (!installed) fatalDynamicError("no world event services are installed");
-    return *installed;
+    if (!installedServices) fatalDynamicError("no world event services are installed");
+    return *installedServices;
+}
+
+bool worldEventServicesInstalled() {
+    return installedServices != nullptr;
 }
 
 void setWorldEventServices(WorldEventServices* services) {
-    installed = services;
+    installedServices = services;
 }

@@ -153,3 +153,5 @@ struct WorldEventServices {
 // The installed services (the game's own when none are).
 WorldEventServices& worldEventServices();
 void setWorldEventServices(WorldEventServices* services);
+// Whether services are installed (the game's wiring check asks).
+bool worldEventServicesInstalled();

@@ -11,7 +11,7 @@
 #include "render/material.h"
 #include "render/world_module.h"
 
-namespace {
+namespace sea_module_watch_test {
 
 // Records the calls as text: "enable 1", "disable 0", "material bd/mat_sea0",
 // "horizon -" (no material).
@@ -116,4 +116,4 @@ TEST(SeaModuleWatch, WithoutASeaNothingIsSwitchedOrRemembered) {
     EXPECT_EQ(sea.take(), (Calls{"disable 1"}));
 }
 
-}  // namespace
+}  // namespace sea_module_watch_test

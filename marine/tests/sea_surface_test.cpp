@@ -17,7 +17,7 @@
 #include "testkit/recording_view.h"
 #include "testkit/temp_dir.h"
 
-namespace {
+namespace sea_surface_test {
 
 const qvVector kSeaCentre(-400, 3500, 0);
 // A camera on the open water looking east along the waves.
@@ -192,4 +192,4 @@ TEST_F(SeaSurfaceTest, HeightOverTenSecondsFollowsTheWaveFormula) {
     }
 }
 
-}  // namespace
+}  // namespace sea_surface_test

@@ -20,7 +20,7 @@
 #include "testkit/item_message_writer.h"
 #include "testkit/roadside_fixture.h"
 
-namespace {
+namespace roadside_network_test {
 
 using movingtest::FakeMovingWorld;
 
@@ -99,7 +99,6 @@ int runGuestStation(NetStation& station, int fromHost, int toHost) {
     return good ? 0 : 5;
 }
 
-}  // namespace
 
 TEST(RoadsideNetworkTest, OnlyTheItemsHostScoresAndItsScoreCheersOnEveryStation) {
     nettest::VirtualClock clock;
@@ -142,3 +141,5 @@ TEST(RoadsideNetworkTest, OnlyTheItemsHostScoresAndItsScoreCheersOnEveryStation)
     EXPECT_EQ(guest.finish(0.0), 0);
     EXPECT_EQ(s.fake.scores.size(), 1u);
 }
+
+}  // namespace roadside_network_test

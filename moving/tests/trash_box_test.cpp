@@ -16,7 +16,7 @@
 #include "testkit/item_message_writer.h"
 #include "testkit/roadside_fixture.h"
 
-namespace {
+namespace trash_box_test {
 
 using movingtest::FakeMovingWorld;
 using movingtest::RecordedScene;
@@ -49,7 +49,6 @@ _TrashBox* asTrash(_MovingItem* item) {
     return dynamic_cast<_TrashBox*>(item);
 }
 
-}  // namespace
 
 TEST_F(TrashBoxTest, EachKindMakesItsObjectStandingOnTheGround) {
     _TrashBox* bin = asTrash(make(kBin, 0, 0, "bin"));
@@ -258,3 +257,5 @@ TEST_F(TrashBoxTest, ABrokenMatrixStopsTheRunNamingItsKind) {
         EXPECT_NE(dir.read("warn.log").find(c.text), std::string::npos) << c.text;
     }
 }
+
+}  // namespace trash_box_test

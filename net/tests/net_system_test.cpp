@@ -29,7 +29,7 @@
 #include "testkit/temp_dir.h"
 #include "testkit/walled_yard.h"
 
-namespace {
+namespace net_system_test {
 
 class TestSystem : public qvNetSystem {
 public:
@@ -382,4 +382,4 @@ TEST_F(NetSystemTest, ClearingTheExchangeFlagLeavesTheRestForTheNextFrame) {
     EXPECT_EQ(host.handled, (std::vector<int>{960, 961}));
 }
 
-}  // namespace
+}  // namespace net_system_test

@@ -23,7 +23,7 @@
 #include "testkit/served.h"
 #include "testkit/temp_dir.h"
 
-namespace {
+namespace network_gate_test {
 
 struct Warning {
     std::string text;
@@ -437,4 +437,4 @@ TEST_F(GateTest, SendDroppedWhenTheLinkStaysBusy) {
     EXPECT_EQ(warnings.back().number, static_cast<long>(platform::NetResult::Busy));
 }
 
-}  // namespace
+}  // namespace network_gate_test

@@ -14,7 +14,7 @@
 #include "testkit/temp_dir.h"
 #include "testkit/vehicle_fixtures.h"
 
-namespace {
+namespace power_train_test {
 
 constexpr double kDt = 0.02;
 
@@ -410,4 +410,4 @@ TEST_F(PowerTrainTest, ALorryDrivesUpThroughTheGears) {
     EXPECT_GT(v, 30.0f);
 }
 
-}  // namespace
+}  // namespace power_train_test

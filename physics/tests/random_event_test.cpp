@@ -7,7 +7,7 @@
 #include "physics/physics_clock.h"
 #include "platform/crt.h"
 
-namespace {
+namespace random_event_test {
 
 double frameStep = 0.02;
 double totalTime = 0.0;
@@ -105,4 +105,4 @@ TEST_F(RandomEventTest, EventWithoutOwnerFinishes) {
     EXPECT_EQ(e.finished, 1);
 }
 
-}  // namespace
+}  // namespace random_event_test

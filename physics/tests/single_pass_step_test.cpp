@@ -8,7 +8,7 @@
 #include "render/group_nodes.h"
 #include "testkit/vehicle_scene.h"
 
-namespace {
+namespace single_pass_step_test {
 
 using testkit::FixtureRoad;
 
@@ -146,9 +146,9 @@ TEST_F(SinglePassStepTest, TheStepClearsTheFramesHitsAndBreakdownEvent) {
     EXPECT_EQ(c.lastHitSubstep, 0);
 }
 
-}  // namespace
+}  // namespace single_pass_step_test
 
-namespace {
+namespace single_pass_step_test {
 
 class SinglePassStepDeathTest : public SinglePassStepTest {};
 
@@ -161,4 +161,4 @@ TEST_F(SinglePassStepDeathTest, AVelocityBeyondTheStepsLimitIsFatal) {
               std::string::npos);
 }
 
-}  // namespace
+}  // namespace single_pass_step_test

@@ -14,7 +14,7 @@
 #include "testkit/tech_file_writer.h"
 #include "testkit/temp_dir.h"
 
-namespace {
+namespace tech_cache_test {
 
 using testkit::TechClass;
 
@@ -202,4 +202,4 @@ TEST_F(TechCacheTest, LongListPathIsCut) {
     EXPECT_EQ(image.listPath, std::string(199, 'x'));
 }
 
-}  // namespace
+}  // namespace tech_cache_test

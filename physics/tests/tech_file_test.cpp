@@ -13,7 +13,7 @@
 #include "testkit/tech_file_writer.h"
 #include "testkit/temp_dir.h"
 
-namespace {
+namespace tech_file_test {
 
 using testkit::TechClass;
 
@@ -268,4 +268,4 @@ TEST(EngineCurveTest, TorqueCurve) {
     EXPECT_EQ(gear, 0);
 }
 
-}  // namespace
+}  // namespace tech_file_test

@@ -11,7 +11,7 @@
 #include "testkit/tech_file_writer.h"
 #include "testkit/temp_dir.h"
 
-namespace {
+namespace trash_tech_test {
 
 std::vector<std::string> reported;
 void collect(const char* text) {
@@ -133,4 +133,4 @@ TEST_F(TrashTechTest, AtMost35Records) {
     EXPECT_EQ(reported[0].rfind("[TECH37] - ", 0), 0u);
 }
 
-}  // namespace
+}  // namespace trash_tech_test

@@ -5,7 +5,7 @@
 #include "engine/pos_angles.h"
 #include "physics/car_v.h"
 
-namespace {
+namespace wheel_ground_plane_test {
 
 // One wheel mounted at (1, 2, 0.5) in body axes; its contacts at the
 // frame's start and at the prediction are set per case.
@@ -124,4 +124,4 @@ TEST_F(WheelGroundPlaneTest, WithoutANormalTheMeanOfTheContactsServes) {
     expectNear(G_, R);
 }
 
-}  // namespace
+}  // namespace wheel_ground_plane_test

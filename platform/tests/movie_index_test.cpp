@@ -11,7 +11,7 @@
 
 using namespace platform;
 
-namespace {
+namespace movie_index_test {
 
 const testkit::WaveSpec kMono16{22050, 16, 1, 1};
 
@@ -33,7 +33,6 @@ std::vector<uint8_t> rampPcm(size_t samples) {
     return pcm;
 }
 
-}  // namespace
 
 TEST(MovieIndex, ReadsStreamsFramesAndSound) {
     for (bool absolute : {false, true}) {
@@ -158,3 +157,5 @@ TEST(MovieFile, OpensAnyExtensionAndServesChunks) {
     EXPECT_EQ(movie.open(damaged), MovieResult::Damaged);
     EXPECT_FALSE(movie.isOpen());
 }
+
+}  // namespace movie_index_test

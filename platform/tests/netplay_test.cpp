@@ -15,7 +15,7 @@
 
 using namespace platform;
 
-namespace {
+namespace netplay_test {
 
 const NetGuid kApp = {'t', 'e', 's', 't', 'a', 'p', 'p', 0, 1, 2, 3, 4, 5, 6, 7, 8};
 
@@ -526,4 +526,4 @@ TEST_F(NetplayRawTest, IdleStationsAndFloodsDoNotShutHonestOnesOut) {
     }
 }
 
-}  // namespace
+}  // namespace netplay_test

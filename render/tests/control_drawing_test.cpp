@@ -16,7 +16,7 @@
 #include "render/texture.h"
 #include "testkit/picture_writer.h"
 
-namespace {
+namespace control_drawing_test {
 
 // Palette indices of the test.
 constexpr int kBack = 1, kFill = 2, kLight = 3, kDark = 4;
@@ -253,4 +253,4 @@ TEST(ControlDrawing, PicturesAreClippedToTheSurface) {
     EXPECT_EQ(rows(s), rows(expect, depth.legend()));
 }
 
-}  // namespace
+}  // namespace control_drawing_test

@@ -33,7 +33,7 @@
 #include "testkit/recording_gfx.h"
 #include "testkit/temp_dir.h"
 
-namespace {
+namespace face_drawing_test {
 
 struct Flags {
     uint32_t saved = globalRenderFlags;
@@ -338,9 +338,9 @@ TEST(ShadowAlphaReference, FadesAcrossTheRangeWithoutDividingByZero) {
     EXPECT_EQ(shadowAlphaReference(1000, 1, 100), 255u);
 }
 
-}  // namespace
+}  // namespace face_drawing_test
 
-namespace {
+namespace face_drawing_test {
 
 // A pool of three intensities holding one indexed triangle.
 struct IndexedScene {
@@ -404,9 +404,9 @@ TEST(IndexedMeshes, DrawThroughTheirPoolsDeviceDataOrStopTheProgram) {
     forgetRememberedMaterial();
 }
 
-}  // namespace
+}  // namespace face_drawing_test
 
-namespace {
+namespace face_drawing_test {
 
 TEST_F(FaceDrawingDevice, MirrorsTurnTheCulledWindingRound) {
     const bool saved = rasterMirrorParity();
@@ -438,4 +438,4 @@ TEST_F(FaceDrawingDevice, MirrorsTurnTheCulledWindingRound) {
     setRasterMirrorParity(saved);
 }
 
-}  // namespace
+}  // namespace face_drawing_test

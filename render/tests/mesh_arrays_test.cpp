@@ -28,7 +28,7 @@
 #include "testkit/b3d_writer.h"
 #include "testkit/recording_gfx.h"
 
-namespace {
+namespace mesh_arrays_test {
 
 using platform::GfxStridedData;
 
@@ -402,4 +402,4 @@ TEST(MeshArrays, ModulesGatherTheMeshesOfModesOneAndTwo) {
     EXPECT_EQ(faces->arrays, nullptr);
 }
 
-}  // namespace
+}  // namespace mesh_arrays_test

@@ -24,7 +24,7 @@
 #include "render/texture.h"
 #include "testkit/golden_picture.h"
 
-namespace {
+namespace render_context_device_test {
 
 constexpr int kSize = 64;
 constexpr int kFogIndex = 5;
@@ -196,4 +196,4 @@ TEST_F(ContextOnDevice, TexturedFoggedFloorUnderASpotLight) {
     EXPECT_TRUE(golden.matches) << golden.message;
 }
 
-}  // namespace
+}  // namespace render_context_device_test

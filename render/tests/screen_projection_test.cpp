@@ -7,7 +7,7 @@
 #include "render/clip_buffer.h"
 #include "render/render_context.h"
 
-namespace {
+namespace screen_projection_test {
 
 ClipVertex at(float x, float y, float z) {
     ClipVertex v;
@@ -102,4 +102,4 @@ TEST(ScreenProjection, ClippedPolygonsReachTheInstalledSink) {
     setRasterSink(previous);
 }
 
-}  // namespace
+}  // namespace screen_projection_test

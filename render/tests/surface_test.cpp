@@ -21,7 +21,7 @@
 #include "testkit/gl_driver.h"
 #include "testkit/picture_writer.h"
 
-namespace {
+namespace surface_test {
 
 // The surface's pixels as text rows, one character per pixel: '.' for 0,
 // else the hex digit of the low four bits.
@@ -325,9 +325,9 @@ TEST(Surface, TexturesCanBeDrawnInto) {
     EXPECT_EQ(t.pixel(1, 1), 6u);
 }
 
-}  // namespace
+}  // namespace surface_test
 
-namespace {
+namespace surface_test {
 
 TEST(Surface, SeveralBuffersArePresentedInTurn) {
     const struct {
@@ -380,9 +380,9 @@ TEST(Surface, DrawingGoesToTheCurrentBuffer) {
     EXPECT_EQ(sub.bufferCount(), 1);
 }
 
-}  // namespace
+}  // namespace surface_test
 
-namespace {
+namespace surface_test {
 
 // The window's frame shows the buffer that was current at each present; a
 // surface smaller than the display is not shown at all.
@@ -468,4 +468,4 @@ TEST(Surface, DeviceSurfacesDrawTranslucentFillsAndLines) {
     d3dDevice = saved;
 }
 
-}  // namespace
+}  // namespace surface_test

@@ -33,7 +33,7 @@
 #include "testkit/raster_scene.h"
 #include "testkit/two_rooms.h"
 
-namespace {
+namespace two_rooms_test {
 
 constexpr int kSize = 128;
 constexpr int kClearIndex = 6;
@@ -267,4 +267,4 @@ TEST_F(TwoRoomsOnDevice, ColoursAgreeWithoutFogAndFoggedFlatFacesGoUnshadedInSof
     EXPECT_LE(plain.differing, plain.compared / 100) << plain.differing << " of " << plain.compared;
 }
 
-}  // namespace
+}  // namespace two_rooms_test

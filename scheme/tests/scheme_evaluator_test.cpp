@@ -8,7 +8,7 @@
 #include "scheme/scheme_kernel.h"
 #include "scheme_eval_support.h"
 
-namespace {
+namespace scheme_evaluator_test {
 
 using schemetest::EvalHarness;
 
@@ -303,4 +303,4 @@ TEST(SchemeEvaluator, MacroExpanderRewritesEveryLaterTopLevelForm) {
     EXPECT_EQ(h.show("(+ 1 2)"), "3");
 }
 
-}  // namespace
+}  // namespace scheme_evaluator_test

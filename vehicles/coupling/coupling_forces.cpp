@@ -4,7 +4,7 @@
 
 namespace {
 
-const qvVector kUp{0, 0, 1};
+const qvVector kCouplingUp{0, 0, 1};
 const qvVector kForward{0, 1, 0};
 
 // The harmonic product a · b / (a + b) of two moments (0 when both are 0).
@@ -87,9 +87,9 @@ int coupledLaw(const CouplingBody& t, const CouplingBody& s, const CouplingGeome
     // Roll coupling: the bodies' roll rates are pulled together.
     const float R = 10 * (s.w.y - t.w.y) * reducedMoment(t.moments.y, s.moments.y);
 
-    slots.tractorForceA = -(kUp + spring);
+    slots.tractorForceA = -(kCouplingUp + spring);
     slots.tractorForceB = -Dt;
-    slots.trailerForceA = kUp + spring;
+    slots.trailerForceA = kCouplingUp + spring;
     slots.trailerForceB = Ds;
     slots.tractorTorqueA = rotate(q, t.G) + kForward * R;
     slots.trailerTorqueA = rotate(-q, s.G) - kForward * R;

@@ -13,7 +13,7 @@ namespace {
 constexpr float kMaxCouplingDistance2 = 100;
 constexpr float kMaxHeightDifference = 0.3f;
 constexpr float kMinAxesDot = 0.2f;
-constexpr float kUprightZ = 0.7f;  // the Z axis's vertical component below which a body lies on its side
+constexpr float kTrailerUprightZ = 0.7f;  // the Z axis's vertical component below which a body lies on its side
 
 qvVector modelPoint(const _Vehicle& v, const qvVector& p) {
     return v.nodeFromBody.transformPoint(p);
@@ -57,7 +57,7 @@ int coupleSemiTrailer(_Vehicle* tractor, _Vehicle* semitrailer) {
     t->attachSemiTrailerSide(s);
 
     const qvMatrix& m = s->getM();
-    if (m.row[2].z < kUprightZ) {
+    if (m.row[2].z < kTrailerUprightZ) {
         // Stood up where it lies: the same position and Y axis, no roll.
         const qvVector y = m.row[1];
         const double heading = std::atan2(y.y, y.x) - 1.5707963267948966;

@@ -19,17 +19,17 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kPitchRatePerOutput = kPi / 16;
-constexpr float kHoverAttitude = kPi / 36;
-constexpr float kThrustAttitudeLimit = kPi / 8;
+constexpr float kFlightPi = 3.14159265358979f;
+constexpr float kPitchRatePerOutput = kFlightPi / 16;
+constexpr float kHoverAttitude = kFlightPi / 36;
+constexpr float kThrustAttitudeLimit = kFlightPi / 8;
 constexpr float kThrust = 30;
 constexpr float kLift = 10;
 constexpr float kAccelerationLimit = 10;
 constexpr float kSpeedLimit = 100;
-constexpr float kYawAcceleration = kPi / 2;
-constexpr float kYawRateLimit = 2 * kPi / 3;
-constexpr float kRollLimit = kPi / 6;
+constexpr float kYawAcceleration = kFlightPi / 2;
+constexpr float kYawRateLimit = 2 * kFlightPi / 3;
+constexpr float kRollLimit = kFlightPi / 6;
 constexpr float kRollPerStep = 0.06f;
 // The stopping-distance estimate simulates steps of 3 dt, at most this many.
 constexpr int kRunSteps = 1000;
@@ -38,7 +38,7 @@ constexpr float kRunStopSpeed = 0.1f;
 constexpr float kNoYaw = 0.0001f;
 constexpr float kNoRadius = 0.001f;
 
-const qvVector kUp(0, 0, 1);
+const qvVector kFlightUp(0, 0, 1);
 
 float clampf(float x, float lo, float hi) {
     return std::min(hi, std::max(lo, x));
@@ -63,7 +63,7 @@ float _Helicopter::pitchCommandAt(float q, float dt, float a, const qvVector& u,
     float r = 1;
     const bool opposes = (v >= 0 && q <= 0) || (v < 0 && q > 0);
     if (!opposes && std::fabs(v) >= 5) r = std::max(0.0f, 1 - 0.04f * (std::fabs(v) - 5));
-    const float limit = kPi / 16 + r * (kPi / 8 - kPi / 16);
+    const float limit = kFlightPi / 16 + r * (kFlightPi / 8 - kFlightPi / 16);
     return clampf(dampPitch * (a + dt * q * (1 + 3 * r)), -limit, limit);
 }
 
@@ -71,7 +71,7 @@ void _Helicopter::fly() {
     const float dt = physicsDt();
     const qvVector F = heading();
     const qvVector U = M.row[2];
-    const qvVector S = cross(F, kUp);
+    const qvVector S = cross(F, kFlightUp);
 
     pitchRate = kPitchRatePerOutput * controls.output[kHeliPitch];
     double x, y, z, a, b, c;
@@ -204,7 +204,7 @@ int get_cross_plane_circle(const qvVector& p, const qvVector& n, const qvVector&
     for (int i = 0; i < 2; ++i) {
         const qvVector rx = qvVector(s.x + X[i], s.y + Y[i], c.z) - c;
         float angle = std::atan2(dot(axis, cross(rs, rx)), dot(rs, rx));
-        if (angle < 0) angle += 2 * kPi;
+        if (angle < 0) angle += 2 * kFlightPi;
         if (i == 0 || angle < bestAngle) best = i, bestAngle = angle;
     }
     const qvVector X0(s.x + X[best], s.y + Y[best], c.z);

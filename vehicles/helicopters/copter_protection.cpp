@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kYawAcceleration = kPi / 2;
-constexpr float kYawRateLimit = 2 * kPi / 3;
+constexpr float kGuardPi = 3.14159265358979f;
+constexpr float kGuardYawAcceleration = kGuardPi / 2;
+constexpr float kGuardYawRateLimit = 2 * kGuardPi / 3;
 // Four times the ratio of the yaw-rate limit to the yaw acceleration
 // (4/3 s): the longest a simulated turn may take.
 constexpr float kTurnTimeLimit = 16.0f / 3.0f;
@@ -28,9 +28,9 @@ constexpr float kGentleSlope = 0.5f;
 constexpr float kSideClearance = 1.5f;
 constexpr float kCornerRatio = 1.4144f;
 constexpr float kWanderAmplitude = 0.2f;
-const qvVector kUp(0, 0, 1);
+const qvVector kGuardUp(0, 0, 1);
 
-float clampf(float x, float lo, float hi) {
+float clampGuard(float x, float lo, float hi) {
     return std::min(hi, std::max(lo, x));
 }
 
@@ -68,9 +68,9 @@ Crossing crossingOf(const Probe& probe, const qvVector& P, const qvVector& F, fl
     c.normal = n;
     qvVector X, tangent;
     float arc = 0;
-    if (!get_cross_plane_circle_Nw(c.planePoint, n, P, F, f, kUp, yawRate, X, arc, tangent)) return c;
+    if (!get_cross_plane_circle_Nw(c.planePoint, n, P, F, f, kGuardUp, yawRate, X, arc, tangent)) return c;
     // A side crossing close to the heading line is the wall being passed.
-    if (side && std::fabs(dot(X - P, cross(F, kUp))) < kSideClearance) return c;
+    if (side && std::fabs(dot(X - P, cross(F, kGuardUp))) < kSideClearance) return c;
     c.arc = arc;
     c.point = X;
     return c;
@@ -122,14 +122,14 @@ void _Helicopter::collision_protection() {
     bool ground = false;
     for (float m : {1.0f, 4.0f, 16.0f, 64.0f}) {
         qvVector point, normal;
-        if (world.sweepGround(room_, owner, kGroundRadius, P + (m - 1) * h * kUp,
-                              P - 2 * m * h * kUp + coast * F, point, normal)) {
+        if (world.sweepGround(room_, owner, kGroundRadius, P + (m - 1) * h * kGuardUp,
+                              P - 2 * m * h * kGuardUp + coast * F, point, normal)) {
             groundPoint = point;
             ground = true;
             break;
         }
     }
-    if (!ground) groundPoint = P - h * kUp;
+    if (!ground) groundPoint = P - h * kGuardUp;
 
     // 3. Turn toward the goal without overshooting it.
     if (c.direction[kHeliTurn] == 0 && c.goalValid) {
@@ -160,8 +160,8 @@ void _Helicopter::collision_protection() {
     const qvVector forward = sigma * d2 * F;
     const Probe ahead = probeOf(world.sweepNode(room_, owner, kProbeRadius, P, P + forward), P);
     const float a = ahead.distance;
-    float brake = clampf((a - mid) / (mid - d1), -1, 0);
-    float turnFactor = clampf((a - q7) / (q7 - d1), -1, 0);
+    float brake = clampGuard((a - mid) / (mid - d1), -1, 0);
+    float turnFactor = clampGuard((a - q7) / (q7 - d1), -1, 0);
     bool overridden = false;
 
     // 5. Climb a gentle slope; brake before a steep one.
@@ -188,9 +188,9 @@ void _Helicopter::collision_protection() {
     if (state != kHeliManual) {
         // 7. Probes 45° to either side.
         const Probe left =
-            probeOf(world.sweepNode(room_, owner, 0, P, P + rotate(forward, rotationZ(kPi / 4))), P);
+            probeOf(world.sweepNode(room_, owner, 0, P, P + rotate(forward, rotationZ(kGuardPi / 4))), P);
         const Probe right =
-            probeOf(world.sweepNode(room_, owner, 0, P, P + rotate(forward, rotationZ(-kPi / 4))), P);
+            probeOf(world.sweepNode(room_, owner, 0, P, P + rotate(forward, rotationZ(-kGuardPi / 4))), P);
 
         // 8, 9. The nearest crossing of the present turning path; on equal
         // arcs left before right before ahead.
@@ -211,16 +211,16 @@ void _Helicopter::collision_protection() {
                     fatalDynamicError("_Helicopter::collision_protection() !resr && distToCollisionR<=1,<L");
                 fatalDynamicError("_Helicopter::collision_protection() !res1");
             }
-            brake = clampf((d - mid) / (mid - d1), -1, 0);
-            turnFactor = clampf((d - q7) / (q7 - d1), -1, 0);
+            brake = clampGuard((d - mid) / (mid - d1), -1, 0);
+            turnFactor = clampGuard((d - q7) / (q7 - d1), -1, 0);
         }
         const qvVector& n = chosen->normal;
 
         if (predicted && std::fabs(n.z) < kSteepNormalZ && turnFactor < 0 &&
-            std::fabs(std::acos(clampf(dot(F, n), -1, 1))) > kPi / 2) {
+            std::fabs(std::acos(clampGuard(dot(F, n), -1, 1))) > kGuardPi / 2) {
             // 10. Evasive turn: simulate turning left and right.
             const float reachable =
-                0.9f * std::min(kYawRateLimit, kYawAcceleration * dampAngular * dt / (1 - dampAngular));
+                0.9f * std::min(kGuardYawRateLimit, kGuardYawAcceleration * dampAngular * dt / (1 - dampAngular));
             const int limit = static_cast<int>(kTurnTimeLimit / dt) + 10;
             auto simulate = [&](float sense, const char* overText, float& distance) {
                 float rate = W.z, time = 0, angle = 0;
@@ -229,7 +229,7 @@ void _Helicopter::collision_protection() {
                 while (sense > 0 ? rate < reachable : rate > -reachable) {
                     if (++n_ > limit) fatalDynamicError(overText);
                     time += dt;
-                    rate += sense * kYawAcceleration * dt;
+                    rate += sense * kGuardYawAcceleration * dt;
                     velocity = rotate(velocity, rotationZ(rate * dt));
                     angle += rate * dt;
                     point = point + velocity * dt;
@@ -241,7 +241,7 @@ void _Helicopter::collision_protection() {
                 qvVector X, tangent;
                 float arc = 0;
                 const qvVector turned = rotate(F, rotationZ(angle));
-                if (get_cross_plane_circle_Nw(chosen->planePoint, n, point, turned, f, kUp, rate, X, arc,
+                if (get_cross_plane_circle_Nw(chosen->planePoint, n, point, turned, f, kGuardUp, rate, X, arc,
                                               tangent)) {
                     distance = f * time + arc;
                     return true;
@@ -256,11 +256,11 @@ void _Helicopter::collision_protection() {
             if (hitL && hitR) {
                 if (dL > dR) {
                     c.direction[kHeliTurn] = 1;
-                    raiseTo(turn, -clampf((dL - q7) / (q7 - d1), -1, 0));
+                    raiseTo(turn, -clampGuard((dL - q7) / (q7 - d1), -1, 0));
                     evasiveBrake = (dL - mid) / (mid - d1);
                 } else {
                     c.direction[kHeliTurn] = -1;
-                    lowerTo(turn, clampf((dR - q7) / (q7 - d1), -1, 0));
+                    lowerTo(turn, clampGuard((dR - q7) / (q7 - d1), -1, 0));
                     evasiveBrake = (dR - mid) / (mid - d1);
                 }
             } else if (hitL) {
@@ -270,7 +270,7 @@ void _Helicopter::collision_protection() {
                 c.direction[kHeliTurn] = 1;
                 raiseTo(turn, 1);
             } else if (ahead.hit && a < q7) {
-                const float factor = clampf((a - q7) / (q7 - d1), -1, 0);
+                const float factor = clampGuard((a - q7) / (q7 - d1), -1, 0);
                 if (cross(F, n).z <= 0) {
                     c.direction[kHeliTurn] = -1;
                     lowerTo(turn, factor);
@@ -280,7 +280,7 @@ void _Helicopter::collision_protection() {
                 }
                 evasiveBrake = (a - mid) / (mid - d1);
             }
-            evasiveBrake = clampf(evasiveBrake, -1, 0);
+            evasiveBrake = clampGuard(evasiveBrake, -1, 0);
             if (evasiveBrake < 0) {
                 c.output[kHeliPitch] = evasiveBrake * s;
                 c.direction[kHeliPitch] = static_cast<int>(s);
@@ -321,9 +321,9 @@ void _Helicopter::collision_protection() {
                     const float w = sense * W.z;
                     float o = 0;
                     if (w < 0.1f)
-                        o = (0.1f - w) / kYawRateLimit + 0.1f;
+                        o = (0.1f - w) / kGuardYawRateLimit + 0.1f;
                     else if (w > 0.3f)
-                        o = (0.3f - w) / kYawRateLimit - 0.1f;
+                        o = (0.3f - w) / kGuardYawRateLimit - 0.1f;
                     else if (facing > 0.098f)
                         lastDecision = 0;
                     o *= sense;

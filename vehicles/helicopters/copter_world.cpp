@@ -172,6 +172,10 @@ void setCopterSystem(NetSystemBase* system) {
     sceneWorld.system = system;
 }
 
+bool copterGameLinkInstalled() {
+    return installedLink != nullptr;
+}
+
 void setCopterGameLink(CopterGameLink* link) {
     installedLink = link;
 }

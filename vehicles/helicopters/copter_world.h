@@ -114,4 +114,6 @@ void setCopterWorld(CopterWorld* world);
 // The system view the scene world starts its effects in.
 void setCopterSystem(NetSystemBase* system);
 CopterGameLink& copterGameLink();
+// Whether a game link is installed (the game's wiring check asks).
+bool copterGameLinkInstalled();
 void setCopterGameLink(CopterGameLink* link);

@@ -34,7 +34,7 @@
 
 namespace {
 
-constexpr int kPreferredLanes = 4;
+constexpr int kEventPreferredLanes = 4;
 constexpr const char* kNoFreeTruckNumber = "Not found free anm index: a player without a truck";
 constexpr int32_t kNewsShowsLicences = 0x1;
 
@@ -67,7 +67,7 @@ PlayerId currentPlayer() {
 
 // The registry's modules have two-letter names; a road of any other module
 // cannot hold a truck.
-bool isModuleName(const char* name) {
+bool isEventModuleName(const char* name) {
     return name && std::strlen(name) == 2;
 }
 
@@ -128,7 +128,7 @@ int announce(PlayerId player, const AI_Player& p) {
             return 0;
         }
         const qvMatrix m = playerStartMatrix(player, road, theGame.networkGame);
-        if (!isModuleName(road.moduleName))
+        if (!isEventModuleName(road.moduleName))
             fatalDynamicError((std::string("can't attach to module ") + road.moduleName).c_str());
         registry.createObject(id, road.moduleName);
         if (local && theGame.announceLocalPlayer) theGame.announceLocalPlayer(player);
@@ -178,7 +178,7 @@ int moved(PlayerId player, const AI_Player& p) {
     LocalRoadParameters road;
     const qvMatrix m = playerStartMatrix(player, road, theGame.networkGame);
     setAnmObjRecordPlace(*object, road.roomName, m, nullptr);
-    if (!isModuleName(road.moduleName) || registry.bindObject(road.moduleName, object, 1) < 0)
+    if (!isEventModuleName(road.moduleName) || registry.bindObject(road.moduleName, object, 1) < 0)
         fatalDynamicError((std::string("can't attach to module ") + road.moduleName).c_str());
     if (theGame.liveAbsent && player == absentLivePlayer() && theGame.placeView) {
         const qvMatrix camera = getOrientation(getPositionId(player));
@@ -204,7 +204,7 @@ int laneWish(PlayerId player, const AI_Player& p, int kind) {
             car->laneFlags |= kLaneFixed;
             break;
         default:
-            car->preferredLane = platform::crtRand() % kPreferredLanes;
+            car->preferredLane = platform::crtRand() % kEventPreferredLanes;
             car->laneFlags &= ~kLaneFixed;
             break;
     }

@@ -31,14 +31,14 @@
 namespace {
 
 constexpr int kRecordingTrack = 1;
-constexpr int kClientRole = 2;
+constexpr int kFactoryClientRole = 2;
 constexpr int kLastSimVehicleBlock = 299;
 constexpr int kFirstCopterBlock = 300;
 constexpr int kLastCopterBlock = 399;
 constexpr int kObjectNumbers = 500;  // the registry's numbers per block
 constexpr int kOwnTruckRole = 1;
 
-bool isModuleName(const char* name) {
+bool factoryIsModuleName(const char* name) {
     return name && std::strlen(name) == 2;
 }
 
@@ -58,7 +58,7 @@ bool worldHasModule(qvNetWorld& world, const char* name) {
 // A recording comes from outside: the name it gives a module not loaded
 // yet becomes part of a file name, so it must be two letters or digits.
 qvStateMod* moduleOfRecord(qvNetWorld& world, AnmRegistry& registry, const char* name, bool replay) {
-    if (!isModuleName(name)) return nullptr;
+    if (!factoryIsModuleName(name)) return nullptr;
     if (qvStateMod* module = registry.findStateMod(name)) return module;
     const auto plain = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
     if (!replay || !plain(name[0]) || !plain(name[1]) || !worldHasModule(world, name)) return nullptr;
@@ -69,19 +69,19 @@ qvStateMod* moduleOfRecord(qvNetWorld& world, AnmRegistry& registry, const char*
     return registry.findStateMod(name);
 }
 
-bool finiteMatrix(const qvMatrix& m) {
+bool finiteFactoryMatrix(const qvMatrix& m) {
     for (const qvVector& row : m.row)
         if (!std::isfinite(row.x) || !std::isfinite(row.y) || !std::isfinite(row.z)) return false;
     return true;
 }
 
-int blockOf(int32_t id) {
+int factoryBlockOf(int32_t id) {
     return id / kAnmIdsPerBlock;
 }
 
 bool knownBlock(int32_t id) {
     if (id < 0 || id % kAnmIdsPerBlock >= kObjectNumbers) return false;
-    const int block = blockOf(id);
+    const int block = factoryBlockOf(id);
     return block == kAnmBlockPlayerTrucks || block == kAnmBlockSemitrailers ||
            (block >= kAnmBlockSimVehicles && block <= kLastCopterBlock);
 }
@@ -206,8 +206,8 @@ void createSimulationObject(AnmRegistry& registry, int32_t id, const char* modul
     // A helicopter's copy is built once its base's module is in, which may
     // come after its record (a replay's camera brings the base in as the
     // recorded game's did).
-    if (blockOf(id) <= kLastSimVehicleBlock) object->flags |= AnmObject::kLoadOnRequest;
-    if (blockOf(id) <= kLastSimVehicleBlock) {
+    if (factoryBlockOf(id) <= kLastSimVehicleBlock) object->flags |= AnmObject::kLoadOnRequest;
+    if (factoryBlockOf(id) <= kLastSimVehicleBlock) {
         const int techIndex = link.techIndexOfObjectClass((id / kAnmIdsPerBlock) % 100);
         if (techIndex >= 0 && techIndex < vehicleCount)
             if (OverlayItem* cluster = vehicleTypeNodes[techIndex].cluster[0])
@@ -226,7 +226,7 @@ bool startLightSenderAccepted(int peer, const NetStation* station) {
 }
 
 int replicatedTruckRole(bool replay, int32_t id, int32_t replayOwnTruck) {
-    if (!replay) return kClientRole;
+    if (!replay) return kFactoryClientRole;
     return id == replayOwnTruck ? kOwnTruckRole : 0;
 }
 
@@ -260,11 +260,11 @@ _Traffic_Light* createWorldObject(qvNetWorld* world, const char* kindName, const
         refuse("world object id outside the vehicle blocks, refused", id);
         return nullptr;
     }
-    if (!finiteMatrix(matrix)) {
+    if (!finiteFactoryMatrix(matrix)) {
         refuse("world object matrix is no number, refused", id);
         return nullptr;
     }
-    const int block = blockOf(id);
+    const int block = factoryBlockOf(id);
     const bool vehicleRecord = block == kAnmBlockPlayerTrucks || block == kAnmBlockSemitrailers;
     const int techIndex = vehicleRecord ? techIndexByName(modelName) : -1;
     if (vehicleRecord && techIndex < 0) {

@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr int kClientRole = 2;
-constexpr int kRecordingTrack = 1;
+constexpr int kVehiclesClientRole = 2;
+constexpr int kVehiclesRecordingTrack = 1;
 constexpr int kStatGears = 0;
 constexpr int kStatLamps = 1;
 
@@ -50,7 +50,7 @@ void worldVehicleFrame(_Vehicle& vehicle, const char* trace, _CarVehicle* car, S
 // local player's own truck, changes rooms fully.
 int reparentWorldVehicle(_Vehicle& vehicle, qvNode* room, const char* moduleName) {
     VehicleGameLink& link = vehicleGameLink();
-    if (link.networkRole() == kClientRole || link.recordingMode() > kRecordingTrack ||
+    if (link.networkRole() == kVehiclesClientRole || link.recordingMode() > kVehiclesRecordingTrack ||
         kindOf(vehicle.player) == kKindLive)
         return vehicle._MotionObject::reparent(room, moduleName);
     if (!room) return 0;
@@ -59,7 +59,7 @@ int reparentWorldVehicle(_Vehicle& vehicle, qvNode* room, const char* moduleName
 }
 
 void recordPlayerTruck(qvNetWorld* world, int32_t anmId) {
-    if (!world || vehicleGameLink().recordingMode() != kRecordingTrack) return;
+    if (!world || vehicleGameLink().recordingMode() != kVehiclesRecordingTrack) return;
     uint8_t bytes[kPlayerTruckRecordSize];
     encodePlayerTruckRecord(anmId, bytes);
     EventPacket packet;

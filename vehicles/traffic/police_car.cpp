@@ -31,7 +31,7 @@ constexpr float kReleaseRange = 30.0f;
 constexpr float kAheadNearRange = 30.0f;
 constexpr float kHoldFarRange = 20.0f;
 constexpr float kRadarWarningScale = 0.01f;
-constexpr float kStandingSpeed = 1.0f;
+constexpr float kPoliceStandingSpeed = 1.0f;
 
 constexpr double kSecondWarningMs = 30000.0;
 constexpr double kShootingAfterMs = 20000.0;
@@ -97,7 +97,7 @@ void againstRoadAndHold(_ChaserVehicle& car, Chase& c) {
     const bool aheadNear = c.rel.y > 0 && c.dist <= kAheadNearRange;
     c.own->againstRoad = (aheadNear ? d <= 0 : d > 0) ? 1 : 0;
     c.own->driveFlags &= ~kDriveDisabled;
-    if (c.dist < kStopRange && (c.truckSpeed < kStandingSpeed || (c.rel.y > 0 && c.dist > kHoldFarRange)))
+    if (c.dist < kStopRange && (c.truckSpeed < kPoliceStandingSpeed || (c.rel.y > 0 && c.dist > kHoldFarRange)))
         c.own->driveFlags |= kDriveHoldNear;
 }
 
@@ -108,7 +108,7 @@ void releaseRadarPost(_ChaserVehicle& car, const Chase& c, uint32_t flags) {
 }
 
 bool standingTogether(const Chase& c) {
-    return c.dist < kStopRange && c.ownSpeed < kStandingSpeed && c.truckSpeed < kStandingSpeed;
+    return c.dist < kStopRange && c.ownSpeed < kPoliceStandingSpeed && c.truckSpeed < kPoliceStandingSpeed;
 }
 
 void policeChase(_ChaserVehicle& car, Chase& c, uint32_t flags) {
@@ -122,7 +122,7 @@ void policeChase(_ChaserVehicle& car, Chase& c, uint32_t flags) {
         T = gameTime();
         ++s;
     }
-    if (s % 10 == 2 && gameTime() > T + kSecondWarningMs && c.truckSpeed > kStandingSpeed) {
+    if (s % 10 == 2 && gameTime() > T + kSecondWarningMs && c.truckSpeed > kPoliceStandingSpeed) {
         T = gameTime();
         if (s < 10) {
             link.policeEvent(kSecondWarning);
@@ -131,11 +131,11 @@ void policeChase(_ChaserVehicle& car, Chase& c, uint32_t flags) {
             link.policeEvent(kFirstWarning);
         }
     }
-    if (s % 10 == 3 && gameTime() > T + kShootingAfterMs && c.truckSpeed > kStandingSpeed) {
+    if (s % 10 == 3 && gameTime() > T + kShootingAfterMs && c.truckSpeed > kPoliceStandingSpeed) {
         ++s;
         T = gameTime();
     }
-    if (s % 10 == 4 && c.truckSpeed > kStandingSpeed && gameTime() > T + kShotIntervalMs) {
+    if (s % 10 == 4 && c.truckSpeed > kPoliceStandingSpeed && gameTime() > T + kShotIntervalMs) {
         shoot(car, c, kPoliceSpread);
         T = gameTime();
     }
@@ -165,11 +165,11 @@ bool racketeerChase(_ChaserVehicle& car, Chase& c, uint32_t flags) {
         T = gameTime();
         ++s;
     }
-    if (s % 10 == 2 && gameTime() > T + kShootingAfterMs && c.truckSpeed > kStandingSpeed) {
+    if (s % 10 == 2 && gameTime() > T + kShootingAfterMs && c.truckSpeed > kPoliceStandingSpeed) {
         T = gameTime();
         ++s;
     }
-    if (s % 10 == 3 && c.truckSpeed > kStandingSpeed && gameTime() > T + kShotIntervalMs) {
+    if (s % 10 == 3 && c.truckSpeed > kPoliceStandingSpeed && gameTime() > T + kShotIntervalMs) {
         shoot(car, c, kRacketeerSpread);
         T = gameTime();
     }

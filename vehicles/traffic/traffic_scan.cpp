@@ -28,8 +28,8 @@ constexpr float kSteepest = 0.2f;
 constexpr double kNoFollow = 1000.0;
 constexpr double kFollowAbove = 9.0;
 constexpr double kAdvisedCap = 30.0;
-constexpr double kBlockedStop = 9.0;
-constexpr uint32_t kParksAtSide = 0x8000000;
+constexpr double kScanBlockedStop = 9.0;
+constexpr uint32_t kScanParksAtSide = 0x8000000;
 
 qvVector referencePoint(const _Vehicle& v) {
     return v.getM().transformPoint(v.out.refPoint);
@@ -43,7 +43,7 @@ float widthOf(const _Vehicle& v) {
     return v.tech().cornerExtent.x;
 }
 
-qvVector unit(const qvVector& v) {
+qvVector unitOf(const qvVector& v) {
     const float l = length(v);
     return l > 0 ? v * (1.0f / l) : qvVector(0, 1, 0);
 }
@@ -53,7 +53,7 @@ struct BendContext {
     PlayerId player;
 };
 
-BendAhead bendAt(const void* context, double lookAhead) {
+BendAhead scanBendAt(const void* context, double lookAhead) {
     const BendContext& c = *static_cast<const BendContext*>(context);
     BendAhead b;
     b.flags = roadBendFlags(c.pos, c.player, b.curvature, b.covered, lookAhead, 0);
@@ -129,7 +129,7 @@ int scanTraffic(const _Vehicle& car, const TrafficScan& s, double& follow) {
     const qvVector p0 = referencePoint(car);
     const qvVector u0 = car.V;
     const float l0 = lengthOf(car);
-    qvVector t = unit(getTangent(getPositionId(car.player)));
+    qvVector t = unitOf(getTangent(getPositionId(car.player)));
     if (s.against) t = t * -1.0f;
 
     // The cheap tests first; the place on the route (a search along it) is
@@ -194,7 +194,7 @@ int scanTraffic(const _Vehicle& car, const TrafficScan& s, double& follow) {
         const bool mayLead = c.mayLead && c.d < nearestFollow;
         if (!c.covers && !mayLead) continue;
         const PositionId q = findPositionOnATrajectory(car.player, c.point);
-        qvVector tf = unit(getTangent(q));
+        qvVector tf = unitOf(getTangent(q));
         if (dot(tf, t) < 0) tf = tf * -1.0f;
         const qvVector o = c.point - getCoordinates(q);
         const float k = o.x * tf.x + o.y * tf.y;
@@ -236,7 +236,7 @@ double advisedSpeedOf(_Vehicle& v) {
     const PositionId pos = getPositionId(player);
     RoadSides sides;
     const double offset = roadOffsetAt(pos, vehicle->getM(), 0, sides);
-    if (flags & kParksAtSide) return 0;
+    if (flags & kScanParksAtSide) return 0;
 
     // The lane the car would choose now, without touching its own fields
     // beyond the lane width.
@@ -264,7 +264,7 @@ double advisedSpeedOf(_Vehicle& v) {
     double cap = kAdvisedCap, stop = car->stopDistance;
     if (!(flags & kPlayerRacing)) {
         if (follow > 0 && follow < kAdvisedCap && c.traffic) cap = follow;
-        if (c.laneFlags & kLaneBlocked) stop = kBlockedStop;
+        if (c.laneFlags & kLaneBlocked) stop = kScanBlockedStop;
     }
     SpeedQuery q;
     q.playerFlags = flags;
@@ -277,5 +277,5 @@ double advisedSpeedOf(_Vehicle& v) {
     q.stop = stop;
     q.pace = paceWithLocalPlayer(player, flags);
     const BendContext context{pos, player};
-    return advisedSpeedLaw(q, bendAt, &context);
+    return advisedSpeedLaw(q, scanBendAt, &context);
 }

@@ -21,7 +21,7 @@ int vehicleSwitchWord = kSwitchVehiclesMove | kSwitchNoRoadReport;
 
 namespace {
 
-constexpr float kStandingSpeed = 0.01f;  // |forward speed| at or below it: no travel sense
+constexpr float kFrameStandingSpeed = 0.01f;  // |forward speed| at or below it: no travel sense
 constexpr float kFireReach2 = 10.0f;     // squared distance of flame points that spreads fire
 constexpr float kFireSpreadSeconds = 5.0f;
 constexpr float kNeighbourReach = 1000.0f;
@@ -166,7 +166,7 @@ static bool probeWayClear(_Vehicle& v, const qvVector& from, const qvVector& to)
 
 void _Vehicle::updateProbeSide() {
     const float vy = rotate(V, invM).y;
-    const int sense = std::fabs(vy) <= kStandingSpeed ? 0 : (vy > 0 ? 1 : -1);
+    const int sense = std::fabs(vy) <= kFrameStandingSpeed ? 0 : (vy > 0 ? 1 : -1);
     const qvVector front = M.transformPoint(frontProbePoint);
     const qvVector rear = M.transformPoint(rearProbePoint);
     if (probeSide == 1 && sense == -1 && probeWayClear(*this, front, rear)) {

@@ -68,6 +68,10 @@ VehicleGameLink& vehicleGameLink() {
     return installed ? *installed : standIn;
 }
 
+bool vehicleGameLinkInstalled() {
+    return installed != nullptr;
+}
+
 VehicleGameLink* installVehicleGameLink(VehicleGameLink* link) {
     VehicleGameLink* previous = installed;
     installed = link;

@@ -156,5 +156,7 @@ public:
 // game (no followed vehicle, a solo game, no room clock, the camera at the
 // moving bodies' viewer) that drops every notice.
 VehicleGameLink& vehicleGameLink();
+// Whether a link is installed (the game's wiring check asks).
+bool vehicleGameLinkInstalled();
 // Installs a link (null: the stand-in); returns the previous one.
 VehicleGameLink* installVehicleGameLink(VehicleGameLink* link);

@@ -29,7 +29,7 @@ constexpr float kRearAlong = 0.866f;
 constexpr float kRearAcross = 0.5f;
 
 // Zone numbers of the damage table.
-enum Zone {
+enum ImpactZone {
     kLook = 0,
     kFrontCentre,
     kFrontRight,

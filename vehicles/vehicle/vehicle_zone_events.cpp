@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kPlaneWords = 4;
 
-float wordAsFloat(uint32_t w) {
+float zoneWordAsFloat(uint32_t w) {
     float f;
     std::memcpy(&f, &w, sizeof f);
     return f;
@@ -85,7 +85,7 @@ void checkVehicleZone(const NodeEventRecord& zone, _Vehicle& vehicle) {
         case kZoneMinimumHeight:
             // The height is the zone's first data word; a zone without one
             // sets no limit.
-            if (zone.flag >= 1 && m.row[3].z < wordAsFloat(zone.word(0))) killVehiclePlayer(vehicle);
+            if (zone.flag >= 1 && m.row[3].z < zoneWordAsFloat(zone.word(0))) killVehiclePlayer(vehicle);
             return;
         case kZoneTrafficLight: {
             const TRFLights* lights = trafficLightTask();
@@ -97,7 +97,7 @@ void checkVehicleZone(const NodeEventRecord& zone, _Vehicle& vehicle) {
             event.values[0] = kLightWithoutPlane;
             if (zone.flag >= kPlaneWords) {
                 float plane[kPlaneWords];
-                for (int k = 0; k < kPlaneWords; ++k) plane[k] = wordAsFloat(zone.word(k));
+                for (int k = 0; k < kPlaneWords; ++k) plane[k] = zoneWordAsFloat(zone.word(k));
                 const float position[3] = {m.row[3].x, m.row[3].y, m.row[3].z};
                 const float forward[3] = {m.row[1].x, m.row[1].y, m.row[1].z};
                 event.values[0] = stopLineDistance(plane, position, forward);

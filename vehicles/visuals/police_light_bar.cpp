@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kThird = 2 * kPi / 3;  // 120°: the phase step between the lights
-constexpr double kSixty = kPi / 3;
+constexpr double kLightBarPi = 3.14159265358979323846;
+constexpr double kThird = 2 * kLightBarPi / 3;  // 120°: the phase step between the lights
+constexpr double kSixty = kLightBarPi / 3;
 constexpr double kEdgeTolerance = 1e-5;  // an angle this close to 60° or 120° counts as on it
 constexpr double kCos60 = 0.5;
 constexpr double kCos120 = -0.5;
@@ -55,9 +55,9 @@ void addGroup(PoliceLightBar& bar, bool red, const qvVector points[kPoliceBarLig
 PoliceLightBar policeLightBar(const qvVector red[kPoliceBarLights], const qvVector blue[kPoliceBarLights],
                               const qvMatrix& W, const qvVector& camera, double t) {
     PoliceLightBar bar;
-    const double theta = 2 * kPi * (t - std::trunc(t));
+    const double theta = 2 * kLightBarPi * (t - std::trunc(t));
     bar.lightAngle = static_cast<float>(theta);
-    bar.beamAngle = static_cast<float>(theta > kPi ? theta - 2 * kPi : theta);
+    bar.beamAngle = static_cast<float>(theta > kLightBarPi ? theta - 2 * kLightBarPi : theta);
     const double phases[kPoliceBarLights] = {theta - kThird, theta, theta + kThird};
     const qvMatrix Winv = inverse(W);
     addGroup(bar, true, red, W, Winv, camera, phases);

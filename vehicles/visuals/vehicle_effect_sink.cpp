@@ -15,7 +15,7 @@ namespace {
 constexpr int kVehicleShadowMaterial = 0;
 
 VehicleEffectSink effectsSink;
-VehicleEffectSink* installed = nullptr;
+VehicleEffectSink* installedSink = nullptr;
 
 LampNode* asLamp(qvNode* node) {
     return node && node->getType() == ntLamp ? static_cast<LampNode*>(node) : nullptr;
@@ -82,11 +82,11 @@ bool VehicleEffectSink::underCover() {
 }
 
 VehicleEffectSink& vehicleEffectSink() {
-    return installed ? *installed : effectsSink;
+    return installedSink ? *installedSink : effectsSink;
 }
 
 VehicleEffectSink* installVehicleEffectSink(VehicleEffectSink* sink) {
-    VehicleEffectSink* previous = installed;
-    installed = sink;
+    VehicleEffectSink* previous = installedSink;
+    installedSink = sink;
     return previous;
 }

@@ -27,7 +27,7 @@
 #include "viewer/viewer_dumps.h"
 #include "viewer/viewer_settings.h"
 
-namespace {
+namespace viewer_drive_test {
 
 using viewertest::kDown;
 constexpr ControlCode kLeft = 0x25;
@@ -481,4 +481,4 @@ TEST_F(ViewerDriveTest, WithoutAVehicleTheJumpPlacesOnlyTheCamera) {
     EXPECT_EQ(link.camerasPlaced, placed + 1);
 }
 
-}  // namespace
+}  // namespace viewer_drive_test

@@ -8,7 +8,7 @@
 #include "testkit/road_file_writer.h"
 #include "testkit/temp_dir.h"
 
-namespace {
+namespace rv_world_test {
 
 using testkit::ChunkFileWriter;
 using testkit::doublesBody;
@@ -255,4 +255,4 @@ TEST(RvWorld, AFileTooLargeForAnyRoadFileIsNotRead) {
         << dir.read("warn.log");
 }
 
-}  // namespace
+}  // namespace rv_world_test
