@@ -303,7 +303,7 @@ B3dNode landRoom(const std::string& name, const std::vector<SimEventNode>& event
         // The main road's radar, on the verge of the lane that drives east,
         // its lens toward the trucks coming from Town AA.
         Matrix43 beside;
-        beside.row[3] = {static_cast<float>(kSimMainCameraX), -static_cast<float>(kRoadsideOffset), 0};
+        beside.row[3] = {static_cast<float>(kSimMainCameraX), -static_cast<float>(kLandRoadsideOffset), 0};
         room.add(b3d::space(std::string("place_") + kSimMainRadarNode, beside));
         room.add(b3d::objectRef(kSimMainRadarNode, std::string("place_") + kSimMainRadarNode, "AnmObj0003"));
     }
