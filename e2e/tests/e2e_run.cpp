@@ -98,6 +98,19 @@ E2eRun::~E2eRun() {
 void E2eRun::setSetting(const std::string& section, const std::string& key, const std::string& value) {
     platform::profileWriteString(folder_ + "/truck.ini", section, key, value);
     platform::profileFlushCache();
+    settings_.push_back({section, key, value});
+}
+
+void E2eRun::renew() {
+    if (pid_ > 0) kill();
+    std::error_code ec;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+    folder_ = freshFolder();
+    signal_ = 0;
+    if (!testkit::copyFolderWithTimes(sampleWorldTemplate(), folder_, ec))
+        ADD_FAILURE() << "copying the sample world: " << ec.message();
+    for (const Setting& s : settings_) platform::profileWriteString(folder_ + "/truck.ini", s.section, s.key, s.value);
+    platform::profileFlushCache();
 }
 
 bool E2eRun::start(const std::string& scenario, const std::vector<std::string>& args, int wallSeconds) {
@@ -172,14 +185,27 @@ int E2eRun::run(const std::string& scenario, const std::vector<std::string>& arg
     // not a result of the game. As the test programs' launcher does
     // (tools/run-test-program.sh), the scenario then runs once more and its
     // second run stands; any other failure stands as it is.
-    const std::string errors = this->errors();
-    if (exitCode != 0 && errors.find("Tracer caught signal") != std::string::npos &&
-        errors.find("LeakSanitizer has encountered a fatal error") != std::string::npos) {
+    if (leakCheckerCrashedAtExit(exitCode, errors())) {
         std::fprintf(stderr, "e2e: the leak checker crashed at the driver's exit; running the scenario again\n");
         if (!start(scenario, args, wallSeconds)) return -1;
         return wait();
     }
     return exitCode;
+}
+
+bool leakCheckerCrashedAtExit(int exitCode, const std::string& errors) {
+    return exitCode != 0 && errors.find("Tracer caught signal") != std::string::npos &&
+           errors.find("LeakSanitizer has encountered a fatal error") != std::string::npos;
+}
+
+bool onlyTheLeakCheckerFailed(const std::vector<StationEnd>& stations) {
+    bool crashed = false;
+    for (const StationEnd& station : stations) {
+        if (station.exitCode == 0) continue;
+        if (!leakCheckerCrashedAtExit(station.exitCode, station.run->errors())) return false;
+        crashed = true;
+    }
+    return crashed;
 }
 
 std::string picturesFolder() {

@@ -25,6 +25,10 @@ public:
 
     // Sets a key of the run's settings file ("truck.ini") before the start.
     void setSetting(const std::string& section, const std::string& key, const std::string& value);
+    // Replaces the folder by a fresh copy of the sample world with the
+    // settings set so far, for a run that starts again from the beginning
+    // (the old folder and what the run before left in it are removed).
+    void renew();
 
     // Starts "rovan_e2e <scenario> <args...> pictures=<folder>
     // limit=<wallSeconds>" in the folder (the pictures' folder is the
@@ -48,10 +52,31 @@ public:
 private:
     static constexpr const char* kErrorsFile = "e2e-stderr.txt";
     std::string folder_;
+    struct Setting {
+        std::string section, key, value;
+    };
+    std::vector<Setting> settings_;
     pid_t pid_ = -1;
     int wallSeconds_ = 0;
     int signal_ = 0;
 };
+
+// Whether a driver's failure is the leak checker's own crash at its exit
+// ("Tracer caught signal" and "LeakSanitizer has encountered a fatal
+// error"): in some memory layouts the checker's helper thread crashes while
+// it scans, after the scenario has run to its end, a fault of the checker
+// and not a result of the game.
+bool leakCheckerCrashedAtExit(int exitCode, const std::string& errors);
+
+// A station of a run of several drivers that play together, as it ended.
+struct StationEnd {
+    const E2eRun* run;
+    int exitCode;
+};
+// True when at least one station failed only by the leak checker's crash
+// at its exit and none failed otherwise: the stations, which play together,
+// then all play once more from the start, and that run stands.
+bool onlyTheLeakCheckerFailed(const std::vector<StationEnd>& stations);
 
 // Runs a picture scenario in a 400 x 300 window: its checks judge shares of
 // the world's part of the picture, which the game draws at its display

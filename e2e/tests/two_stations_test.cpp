@@ -153,7 +153,7 @@ constexpr int kBallWorld = 2;
 
 // The host hosts the world `world` of the host page (0 "MENV", 1 "MTR", 2
 // "MTB"), the guest joins, and both play until the host ends the game.
-void runTwoStations(TwoStationsRun& r, int world) {
+void playTwoStations(TwoStationsRun& r, int world) {
     e2e::E2eRun& host = r.host;
     e2e::E2eRun& guest = r.guest;
     // The folder the two drivers talk through, beside the network.
@@ -186,6 +186,21 @@ void runTwoStations(TwoStationsRun& r, int world) {
     ASSERT_TRUE(guest.start("join", guestArgs, wallSeconds));
     r.guestCode = guest.wait();
     r.hostCode = host.wait();
+}
+
+// As a single driver's run does (E2eRun::run), two stations whose only
+// failure is the leak checker's own crash at a station's exit play once
+// more, both from the start on fresh worlds, and the second run stands.
+void runTwoStations(TwoStationsRun& r, int world) {
+    for (int attempt = 1;; ++attempt) {
+        playTwoStations(r, world);
+        if (::testing::Test::HasFatalFailure() || attempt > 1 ||
+            !e2e::onlyTheLeakCheckerFailed({{&r.host, r.hostCode}, {&r.guest, r.guestCode}}))
+            return;
+        std::fprintf(stderr, "e2e: the leak checker crashed at a station's exit; both stations play again\n");
+        r.host.renew();
+        r.guest.renew();
+    }
 }
 
 TEST(E2eTwoStations, AGuestJoinsTheHostAndEachSeesTheOthersTruck) {
@@ -303,8 +318,7 @@ bool ballSeenAt(const e2e::E2eRun& run, const char* who, double x, double y) {
 // its game from its menu as ever, the host to the result screen of type 4
 // and the main menu, the guest to the main menu. A guest is told that the
 // link went once its session notices.
-void loseOneStation(bool loseTheGuest) {
-    e2e::E2eRun host, guest;
+void playAndLoseOneStation(e2e::E2eRun& host, e2e::E2eRun& guest, bool loseTheGuest, int& code) {
     const std::string talk = host.folder() + "/talk";
     std::filesystem::create_directories(talk);
     // The station that plays on alone is told so.
@@ -328,7 +342,23 @@ void loseOneStation(bool loseTheGuest) {
     ASSERT_TRUE(std::filesystem::exists(saw)) << host.errors() << guest.errors();
     lost.kill();
     std::ofstream(talk + (loseTheGuest ? "/guest-lost" : "/host-lost")) << "lost";
-    const int code = left.wait();
+    code = left.wait();
+}
+
+void loseOneStation(bool loseTheGuest) {
+    e2e::E2eRun host, guest;
+    e2e::E2eRun& left = loseTheGuest ? host : guest;
+    int code = -1;
+    // The station left playing whose only failure is the leak checker's
+    // crash at its exit: both play once more from the start (runTwoStations).
+    for (int attempt = 1;; ++attempt) {
+        playAndLoseOneStation(host, guest, loseTheGuest, code);
+        if (::testing::Test::HasFatalFailure()) return;
+        if (attempt > 1 || !e2e::onlyTheLeakCheckerFailed({{&left, code}})) break;
+        std::fprintf(stderr, "e2e: the leak checker crashed at a station's exit; both stations play again\n");
+        host.renew();
+        guest.renew();
+    }
     // A guest whose session notices the host's loss while it plays on alone
     // (the network takes up to half a minute) logs that it goes on.
     std::vector<std::string> allowed = networkWarnings();
