@@ -22,9 +22,16 @@ packages=(
 # Extra packages for a target, e.g. `install-deps.sh clang libclang-rt-14-dev`.
 packages+=("$@")
 
+# One query for all of them (a query a package took most of a second on a
+# busy machine, and every make target asks).
+declare -A installed=()
+while read -r name; do
+  installed[$name]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null |
+           awk '/ ok installed$/ {print $1}' || true)
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
+  if [ -z "${installed[$p]:-}" ]; then
     missing+=("$p")
   fi
 done
