@@ -14,6 +14,7 @@
 // (whose start blackened the display's).
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "ai/rules/fines.h"
@@ -65,6 +66,9 @@ constexpr double kCruise = 12.0;
 // The truck stops this far short of the unloading point, past the speed
 // camera.
 constexpr double kStopShort = 80.0;
+// Metres short of the speed camera from which the drive's frames are drawn
+// (some three seconds at the cruise).
+constexpr double kDrawnBeforeTheCamera = 40.0;
 // The truck is wanted inside the guarded zone at this level.
 constexpr int kZonePursuitLevel = 34;
 constexpr const char* kZoneWarning = "Guarded zone ahead";
@@ -98,7 +102,12 @@ CameraSeen driveSouth(GameDriver& driver, Gallery& gallery) {
     bool warned = false;
     CameraSeen camera;
     const GameState start = driver.state();
+    // The frames are drawn from some way short of the speed camera on, so
+    // that the frame its banner first shows on is there to picture; the
+    // drive through the zones before it runs unseen (autopilot.h).
+    std::optional<GameDriver::SeenFrames> drawn;
     const auto watch = [&](const GameState& before, const GameState& after) {
+        if (!drawn && after.y < testkit::kSimSpeedCameraY + kDrawnBeforeTheCamera) drawn.emplace(driver);
         warned = warned || after.pagerLine.find(kZoneWarning) != std::string::npos;
         const double ring = testkit::kSimZoneY[1];
         if (after.y < ring + testkit::kSimZoneRadius / 2 && after.y > ring - testkit::kSimZoneRadius / 2 &&
@@ -114,12 +123,10 @@ CameraSeen driveSouth(GameDriver& driver, Gallery& gallery) {
             gallery.take("speed-camera", "The speed camera's banner on the road south of Town AA");
         }
     };
-    {
-        // The speed camera's banner is taken on the frame it shows.
-        const GameDriver::SeenFrames drawn(driver);
-        driveRoute(driver, roadRoute(start.x, start.y, "aa_unload"), kCruise, kStopShort, kDriveFrames,
-                   watch);
-    }
+    // The speed camera's banner is taken on the frame it shows.
+    driveRoute(driver, roadRoute(start.x, start.y, "aa_unload"), kCruise, kStopShort, kDriveFrames, watch);
+    driver.check(drawn.has_value(), "the drive did not come near the speed camera");
+    drawn.reset();
     const GameState stopped = driver.state();
     driver.check(stopped.y < testkit::kSimSpeedCameraY - testkit::kSimZoneRadius,
                  "the truck stopped before the speed camera");
