@@ -40,6 +40,11 @@ qvNetApp::qvNetApp(const char* settingsName, const char* folder) : qvSysAppl(set
     connected = 0;
 }
 
+void qvNetApp::step() {
+    if (pauseFlag && networkOn() && gate().connected()) gate().serve(0);
+    qvSysAppl::step();
+}
+
 qvNetApp::~qvNetApp() {
     closeSession();
     removeReleaseStep(netFatalHook);

@@ -16,4 +16,12 @@ public:
 
     qvNetApp(const char* settingsName, const char* folder);
     ~qvNetApp() override;
+
+    // One frame of the engine. While the game is paused no view runs, so
+    // the room's network exchange does not serve the gate either; a station
+    // left unserved answers none of its peers, and after a few seconds they
+    // take it for gone (a paused host lost its guests, who played on alone
+    // in worlds that no longer met). So a paused station keeps its link
+    // served; what arrives meanwhile waits in the gate for the exchange.
+    void step() override;
 };
