@@ -10,6 +10,9 @@
 
 #include "effects/effect_switches.h"
 #include "render/group_nodes.h"
+#include "render/palette.h"
+#include "render/render_context.h"
+#include "render/surface.h"
 #include "terrain/lamp_spheres.h"
 #include "testkit/fake_effect_vehicle.h"
 #include "testkit/recording_effects_link.h"
@@ -129,6 +132,45 @@ TEST_F(LampLightTest, WithoutRoadUnderTheAimPointTheLightShinesStraightDownOnIt)
     ASSERT_FALSE(lamp.hidden());
     expectNear(lamp.light.position, qvVector(0, 20, 30), "position");
     expectNear(lamp.light.direction, qvVector(0, 0, -1), "direction");
+}
+
+// The whole way of a lamp's light into the world: set in the model frame,
+// added by its lamp node in the scene pass under the model's placement. A
+// lorry facing east, its centre of mass off the model's origin, lights the
+// road ahead of it, not behind or beside it.
+TEST_F(LampLightTest, ALorryFacingEastLightsTheRoadEastOfItInTheWorld) {
+    // Body frame: y forward, turned to face +x; the body stands at
+    // (50, −1.75, 1.05).
+    vehicle.body = qvMatrix({0, -1, 0}, {1, 0, 0}, {0, 0, 1}, {50, -1.75f, 1.05f});
+    vehicle.centreOfMass = translationMatrix(0.2f, 1.5f, 0.8f);
+    vehicle.modelOffset = inverse(vehicle.centreOfMass);
+    link.viewer = qvVector(70, -30, 2);  // south of the road, looking north
+
+    // The model as the game places it: a space at its world matrix, the
+    // lamp nodes below it.
+    qvSpace placement("placement");
+    placement.setMatrix(multiplyMatrix(vehicle.modelOffset, vehicle.body), qvSpace::kAbsolute);
+    SpaceGroupNode model("model");
+    model.space = &placement;
+    auto* first = new LampNode("lamp");
+    auto* second = new LampNode("lamp1");
+    model.addChild(0, first, nullptr);
+    model.addChild(0, second, first);
+    setLampValue(&vehicle, first, second, kTwoLamps);
+
+    Palette palette;
+    Surface target(64, 64, 1, 0);
+    target.setPalette(&palette);
+    RenderContext context(&target);
+    context.setCamera(identityMatrix, identityMatrix);
+    model.renderAt(0, identityMatrix, identityMatrix, &context);
+    ASSERT_EQ(context.lightCount(), 2);
+    // The pools 20 and 65 east of the front wheels' middle, on the road at
+    // height 0; each light 30 above its pool, shining straight down.
+    expectNear(context.light(1).position, qvVector(70, -1.75f, 30), "first lamp");
+    expectNear(context.light(1).direction, qvVector(0, 0, -1), "first lamp's direction");
+    expectNear(context.light(2).position, qvVector(115, -1.75f, 30), "second lamp");
+    expectNear(context.light(2).direction, qvVector(0, 0, -1), "second lamp's direction");
 }
 
 TEST(LampPoolFade, PoolsFadeAheadAndBehindAndOutsideTheViewersCone) {
