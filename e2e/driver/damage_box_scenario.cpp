@@ -90,6 +90,12 @@ int damageBoxScenario(GameDriver& driver, const ScenarioArgs& args) {
     const qvVector place = box->getM().row[3];
     driveTo(driver, {"the road west of the damage box", Box::x - kRunUp, 0, 5, 8}, kApproachFrames);
     driver.frames(kSettleFrames);
+    {
+        const qvVector at = box->getM().row[3];
+        driver.check(std::hypot(at.x - place.x, at.y - place.y) <= kMoved,
+                     "the damage box was knocked off its place before the truck turned back to it (it stands at " +
+                         std::to_string(at.x) + " " + std::to_string(at.y) + ")");
+    }
 
     // The standing box is seen from the truck on its way back to it: the
     // frames of this drive are drawn, for the pictures on the way and at

@@ -162,18 +162,6 @@ void installInGameScreenAnswers() {
     fillEmptyHook(&InGameScreenSteps::tellAfterRestart, theSaveSteps, gameTellAfterRestart);
 }
 
-std::string savedGameAnswer(const std::string& name) {
-    return "Game saved as " + name;
-}
-
-std::string loadedGameAnswer(const std::string& name) {
-    return "Game loaded from " + name;
-}
-
-std::string restartAnswer(const std::string& loadName) {
-    return loadName.empty() ? "Started again as a new game" : "Started again from " + loadName;
-}
-
 // ---- save
 
 SaveScreen::SaveScreen(qvView* parent, const SurfaceRect& rect)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/front_end/game_screen.h"
+#include "game/session/saved_game_answers.h"
 
 class Button;
 class EditBox;
@@ -50,13 +51,6 @@ struct InGameScreenSteps {
     void (*tellAfterRestart)(const char* text) = nullptr;
 };
 
-// The pager's answer to a game saved under `name`.
-std::string savedGameAnswer(const std::string& name);
-// The pager's answer to a game loaded from the saved game `name`.
-std::string loadedGameAnswer(const std::string& name);
-// The pager's answer to a restart: the game starts again from the saved
-// game `loadName`, or as a new game when it is empty.
-std::string restartAnswer(const std::string& loadName);
 void installInGameScreenSteps(const InGameScreenSteps& steps);
 // The installed entries (the wiring check reads them).
 const InGameScreenSteps& installedInGameScreenSteps();
