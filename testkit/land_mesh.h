@@ -41,6 +41,11 @@ public:
     // plane), its lower edge's centre at `base`: the whole texture once,
     // shown on both sides.
     void board(Vec3 base, Vec3 facing, float width, float height, int32_t material);
+    // A sign beside a road: a board as `board` whose lower edge stands
+    // `lift` above the ground at (x, y), on two posts of `post` 0.3 m in
+    // from its sides.
+    void signOnPosts(double x, double y, Vec3 facing, float width, float height, float lift, int32_t material,
+                     int32_t post);
 
     // Faces added from now on lie over those added before (a road over the
     // ground): the meshes draw a layer's faces grouped by material, so that

@@ -18,12 +18,7 @@ constexpr double kSignAside = 10;
 // posts.
 void cameraSign(LandMesh& mesh, double x, double y, double dx, double dy, int32_t material) {
     const Vec3 facing{static_cast<float>(-dx), static_cast<float>(-dy), 0};
-    mesh.board({static_cast<float>(x), static_cast<float>(y), kSignLift}, facing, kSignWidth, kSignHeight,
-               material);
-    const double px = -dy * (kSignWidth / 2 - 0.3), py = dx * (kSignWidth / 2 - 0.3);
-    for (int side : {-1, 1})
-        mesh.box({static_cast<float>(x + side * px), static_cast<float>(y + side * py), 0},
-                 {0.2f, 0.2f, kSignLift}, 0, kLandMetal, kLandMetal);
+    mesh.signOnPosts(x, y, facing, kSignWidth, kSignHeight, kSignLift, material, kLandMetal);
 }
 
 }  // namespace

@@ -95,11 +95,7 @@ void roadSign(LandMesh& mesh, Place p, Place d, double along, double aside, int3
               float height = 3) {
     const double x = p.x + d.x * along + d.y * aside, y = p.y + d.y * along - d.x * aside;
     const Vec3 facing{static_cast<float>(d.x), static_cast<float>(d.y), 0};
-    const float lift = 2.5f;
-    mesh.board(ground(x, y, lift), facing, width, height, material);
-    const double px = -d.y * (width / 2 - 0.3), py = d.x * (width / 2 - 0.3);
-    for (int side : {-1, 1})
-        mesh.box(ground(x + side * px, y + side * py), {0.2f, 0.2f, lift}, 0, kLandMetal, kLandMetal);
+    mesh.signOnPosts(x, y, facing, width, height, 2.5f, material, kLandMetal);
 }
 
 // A warehouse with a raised dock before it beside one of the point's
