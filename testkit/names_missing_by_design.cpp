@@ -12,14 +12,15 @@ std::vector<std::string> namesMissingByDesign() {
     // missing, by its variants "<prefix><v>_car_cl": the sample world's types
     // have several variants (the trucks' colours), so the single one is
     // asked for first and must stay missing.
-    for (const char* prefix : {"car_", "lorry_", "tractor_", "trailer_"})
+    for (const char* prefix : {"car_", "lorry_", "tilt_", "tractor_", "trailer_"})
         names.push_back(std::string(prefix) + "_car_cl");
     // The wheel search reads "<prefix>Wheel<k>Space", then
     // "<prefix>AddWheel<k>Space", until both are missing: the first number
     // past a type's last wheel is always looked up in vain.
     for (const char* name :
          {"car_Wheel4Space", "car_AddWheel4Space", "tractor_Wheel4Space", "tractor_AddWheel4Space",
-          "lorry_Wheel6Space", "lorry_AddWheel6Space", "trailer_Wheel2Space", "trailer_AddWheel2Space"})
+          "lorry_Wheel6Space", "lorry_AddWheel6Space", "tilt_Wheel6Space", "tilt_AddWheel6Space",
+          "trailer_Wheel2Space", "trailer_AddWheel2Space"})
         names.push_back(name);
     // The same of the network games' trucks, whose prefixes carry no
     // separator.

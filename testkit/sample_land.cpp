@@ -15,9 +15,11 @@
 #include "testkit/picture_writer.h"
 #include "testkit/resource_map_writer.h"
 #include "testkit/sample_ambushes.h"
+#include "testkit/sample_bell_mouths.h"
 #include "testkit/sample_coast.h"
 #include "testkit/sample_land_textures.h"
 #include "testkit/sample_speed_cameras.h"
+#include "testkit/sample_road_signs.h"
 #include "testkit/sample_terrain.h"
 #include "testkit/sample_towns.h"
 #include "testkit/session_world.h"
@@ -464,11 +466,13 @@ void addSampleLand(LandMesh& mesh, std::vector<std::vector<Vec3>>& ground) {
     addHills(mesh, ground);
     mesh.nextLayer();
     addRoads(mesh);
+    addSampleBellMouths(mesh);
     mesh.nextLayer();
     addTrees(mesh);
     mesh.nextLayer();
     addSampleTowns(mesh);
     addSampleSpeedCameraSigns(mesh);
+    addSampleCrossingWarnings(mesh);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "testkit/picture_writer.h"
 #include "testkit/sample_canvas.h"
 #include "testkit/sim_world.h"
+#include "testkit/sample_road_signs.h"
 
 namespace testkit {
 
@@ -264,6 +265,7 @@ std::vector<LandPicture> pictures() {
         {"sm_lamp_pool", lampPool(), "tex", " nof"},
         {"sm_sign_camera_main", speedCameraSign(kSimMainCameraLimitKmh)},
         {"sm_sign_camera_south", speedCameraSign(kSimSpeedLimitKmh)},
+        {"sm_sign_crossing", crossingSignPicture()},
     };
 }
 

@@ -65,6 +65,8 @@ enum LandMaterial : int32_t {
     // camera on the main road east of Town AA and on the road south of it.
     kLandSignSpeedCameraMain,
     kLandSignSpeedCameraSouth,
+    // The warning board before a crossing (sample_road_signs.h).
+    kLandSignCrossing,
     kLandMaterialCount
 };
 

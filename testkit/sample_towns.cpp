@@ -111,7 +111,7 @@ void roadSign(LandMesh& mesh, Place p, Place d, double along, double aside, int3
 constexpr double kYardAlong = 80, kYardAside = 26;
 constexpr double kUnloadYardAside = 18;
 // The apron of an unloading yard: from the road's verge to the dock.
-constexpr double kApronFrom = 4, kApronLength = 30;
+constexpr double kApronFrom = kSimWorldRoadWidth / 2 + 0.6, kApronLength = 30;
 constexpr float kApronLift = 0.06f;
 
 bool isUnloadingPoint(const std::string& node) {
@@ -260,6 +260,10 @@ void houses(LandMesh& mesh, const Town& town) {
 
 // The street lamps of a town: along its roads, on the right of the way
 // out.
+// A street lamp's post stands this far right of its road's middle: off the
+// verge, its head (which reaches back over the road) clear of the asphalt.
+constexpr double kLampAside = kSimWorldRoadWidth / 2 + 3;
+
 std::vector<StreetLamp> townLamps(const Town& town) {
     std::vector<StreetLamp> out;
     for (const RoadNetworkBuilder::Road& road : sampleRoads().roads()) {
@@ -270,7 +274,7 @@ std::vector<StreetLamp> townLamps(const Town& town) {
             if (len <= 0) continue;
             const double dx = (b.x - a.x) / len, dy = (b.y - a.y) / len;
             for (double s = 15; s < len; s += 40) {
-                const double x = a.x + dx * s + dy * 5, y = a.y + dy * s - dx * 5;
+                const double x = a.x + dx * s + dy * kLampAside, y = a.y + dy * s - dx * kLampAside;
                 if (std::hypot(x - town.x, y - town.y) > town.radius) continue;
                 out.push_back({x, y, dx, dy});
             }

@@ -198,6 +198,13 @@ void dress(VehicleModelSpec& model, int place) {
         // The player's lorry meets the roadside's sharp objects (a tree, a
         // post) with its body: its collision node is the body's box.
         model = withHull(std::move(model), kFixtureLorryBox);
+    } else if (p == "tilt_") {
+        // The computer players' lorry: the same body under a blue cab and
+        // a white tilt.
+        model.look = vehicleLookOfClass(TechClass::Lorries);
+        model.paint = VehiclePaint::Blue;
+        model.tilt = true;
+        model = withHull(std::move(model), kFixtureLorryBox);
     } else if (p == "trailer_") {
         model.look = vehicleLookOfClass(TechClass::SemiTrailers);
     } else {

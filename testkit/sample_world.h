@@ -11,7 +11,7 @@ namespace testkit {
 // The player's truck of the world a person plays (`make run`, the
 // end-to-end runs): a lorry, whose own cargo body takes a load at the start.
 // The simulation's tests keep the tractor their runs are pinned on.
-inline const SimWorldLiveTruck kSamplePlayerLorry{kSimWorldLorryTech, kSimWorldTruckerLorryKind};
+inline const SimWorldLiveTruck kSamplePlayerLorry{kSimWorldLorryTech, kSimWorldPlayerLorryKind};
 
 // Writes the sample world into `folder` (created when missing); files already
 // there are replaced. False when a file cannot be written.

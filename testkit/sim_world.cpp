@@ -185,8 +185,8 @@ std::vector<SchemeDatum> gameConfig(const SimWorldLiveTruck& liveTruck) {
             // semitrailer: five with tractors, four to race when one of
             // them waits to be hired.
             describedPlayerType("aitruck", 8,
-                                {playerDescription("sample_lorry", 2, 0, -250, 0),
-                                 playerDescription("sample_lorry", 2, 2000, -250, 0)}),
+                                {playerDescription(kSimWorldTruckerLorryTech, 2, 0, -250, 0),
+                                 playerDescription(kSimWorldTruckerLorryTech, 2, 2000, -250, 0)}),
             describedPlayerType("police", 1, {playerDescription("sample_car", 4, 500, 10, 0)}),
             describedPlayerType("mafia", 1, {playerDescription("sample_car", 5, 1000, 1400, 0)}),
             countedPlayerType("ghost", 4),
@@ -312,17 +312,21 @@ std::vector<VehicleModelEntrySpec> vehicleModels() {
     return {
         {"BMW_M5_1", "sample_car", 1, "car", "dumb", 30000.0, 1.0, {}, {}},
         {"GOLF_1", "sample_car", 2, "car", "dumb", 15000.0, 2.0, {}, {}},
-        {"KAMAZ_1", "sample_lorry", 1, "lorry", "dumb", 50000.0, 3.0, {}, {}},
-        {"VOLVO_L", "sample_lorry", 2, "lorry", "trucker", 80000.0, 4.0, {}, {}},
+        // Every lorry a computer player drives is the tilt lorry; the
+        // player's own lorry is the last model, which no computer player
+        // is given, so a person never meets a second copy of it.
+        {"KAMAZ_1", kSimWorldTruckerLorryTech, 1, "lorry", "dumb", 50000.0, 3.0, {}, {}},
+        {"VOLVO_L", kSimWorldTruckerLorryTech, 2, "lorry", "trucker", 80000.0, 4.0, {}, {}},
         {"RENAULT_L", "sample_tractor", 1, "tractor", "trucker", 90000.0, 5.0, {"TRAILER_1", "TANKER_1"}, {}},
         {"TRAILER_1", "sample_trailer", 1, "semitrailer", "none", 20000.0, 6.0, {}, {}},
         {"TANKER_1", "sample_trailer", 2, "semitrailer", "none", 25000.0, 7.0, {}, 1},
         {"GHOST_CAR", "sample_car", 3, "car", "ghost", 1000.0, 8.0, {}, {}},
-        {"GHOST_LORRY", "sample_lorry", 3, "lorry", "ghost", 1000.0, 9.0, {}, {}},
+        {"GHOST_LORRY", kSimWorldTruckerLorryTech, 3, "lorry", "ghost", 1000.0, 9.0, {}, {}},
         {"POLICE_CAR", "sample_car", 4, "car", "police", 20000.0, 10.0, {}, {}},
         {"MAFIA_CAR", "sample_car", 5, "car", "mafia", 40000.0, 11.0, {}, {}},
         {"MAN_T", "sample_tractor", 2, "tractor", "trucker", 85000.0, 12.0, {"TRAILER_1", "TANKER_1"}, {}},
         {"SCANIA_T", "sample_tractor", 3, "tractor", "trucker", 95000.0, 13.0, {"TRAILER_1"}, {}},
+        {"DAF_L", kSimWorldLorryTech, kSimWorldPlayerLorryKind, "lorry", "none", 80000.0, 14.0, {}, {}},
     };
 }
 
@@ -390,6 +394,7 @@ struct TechVehicle {
     const char* name;
     const char* prefix;
     bool heavyEngine;  // a lorry's mass, engine and gearbox
+    int fixture;       // the physics' fixture whose shape it takes
 };
 
 BodyBox bodyBoxOf(TechClass techClass) {
@@ -405,10 +410,13 @@ BodyBox bodyBoxOf(TechClass techClass) {
     }
 }
 
-const TechVehicle kTechVehicles[] = {{TechClass::Cars, "sample_car", "car_", false},
-                                     {TechClass::Lorries, "sample_lorry", "lorry_", true},
-                                     {TechClass::Tractors, "sample_tractor", "tractor_", true},
-                                     {TechClass::SemiTrailers, "sample_trailer", "trailer_", false}};
+// In the tech list's order, class by class. The computer players' lorry is
+// the player's lorry in shape, engine and body; only its look differs.
+const TechVehicle kTechVehicles[] = {{TechClass::Cars, "sample_car", "car_", false, 0},
+                                     {TechClass::Lorries, kSimWorldLorryTech, "lorry_", true, 1},
+                                     {TechClass::Lorries, kSimWorldTruckerLorryTech, "tilt_", true, 1},
+                                     {TechClass::Tractors, "sample_tractor", "tractor_", true, 2},
+                                     {TechClass::SemiTrailers, "sample_trailer", "trailer_", false, 3}};
 
 double bodyRadius(const BodyBox& b) {
     const double y = std::max(std::fabs(b.y0), std::fabs(b.y1)),
@@ -493,6 +501,7 @@ RoadNetworkBuilder simWorldRoads(const std::string& module) {
     for (const RoadEnds& road : kRoads) {
         net.room(roomOf.at(road.from));
         net.road(index.at(road.from), index.at(road.to), road.pieces);
+        net.lastRoadWidth(kSimWorldRoadWidth);
         if (road.segmentClass != kPlainRoad) net.lastRoad(road.segmentClass, net.roads().back().attributes);
     }
     return net;
@@ -622,10 +631,9 @@ void addDriversEye(IniWriter& ini, const std::string& section, int fixture, cons
 
 void addSimWorldTech(TechListWriter& list) {
     for (const TechVehicle& v : kTechVehicles) list.addVehicle(v.techClass, v.name);
-    int fixture = 0;
     for (const TechVehicle& v : kTechVehicles) {
         addMinimalVehicle(list.ini(), v.name, v.prefix);
-        addDriversEye(list.ini(), v.name, fixture++, v.prefix, v.techClass);
+        addDriversEye(list.ini(), v.name, v.fixture, v.prefix, v.techClass);
         if (v.heavyEngine) addHeavyEngine(list.ini(), v.name);
         // The body the world vehicles are sized by, as the fixtures'.
         addBodyBox(list.ini(), v.name, bodyBoxOf(v.techClass));
@@ -664,8 +672,7 @@ std::vector<VehicleModelSpec> simWorldVehicleModels() {
     // The tech list orders both sets by class: car, lorry, tractor,
     // semitrailer.
     std::vector<VehicleModelSpec> models;
-    int fixture = 0;
-    for (const TechVehicle& v : kTechVehicles) models.push_back(fixtureVehicleModel(fixture++, v.prefix));
+    for (const TechVehicle& v : kTechVehicles) models.push_back(fixtureVehicleModel(v.fixture, v.prefix));
     return models;
 }
 

@@ -34,6 +34,9 @@ constexpr const char* kSimWorldModule = "aa";
 constexpr const char* kSimWorldRooms[] = {"sim_towns", "sim_track"};
 RoadNetworkBuilder simWorldRoads(const std::string& module = kSimWorldModule);
 constexpr const char* kSimWorldRoadFile = "sim.way";
+// Every road's width, both ways: a lane of 3.5 m each way, so that two
+// lorries (2.5 m across) meet and pass, each in its own lane.
+constexpr double kSimWorldRoadWidth = 7.0;
 
 // The road nodes with their places (metres) and rooms, and the roads by
 // their end nodes' names: a map of the world for a driver that finds its
@@ -111,13 +114,14 @@ constexpr const char* kSimMainRadarNode = "anmobj0003003";
 std::vector<SimEventNode> simWorldEventNodes();
 
 // Adds the vehicle types and roadside objects the models and entity kinds
-// name to a tech list: four vehicles ("sample_car", "sample_lorry",
-// "sample_tractor", "sample_trailer") and four roadside objects.
+// name to a tech list: five vehicles ("sample_car", "sample_lorry",
+// "sample_tilt_lorry", "sample_tractor", "sample_trailer") and four roadside
+// objects.
 void addSimWorldTech(TechListWriter& list);
 // Adds a tractor type of the world's tractor (its body, its lorry's engine
 // and gearbox) under a name and node prefix of its own.
 void addSimWorldTractorTech(TechListWriter& list, const std::string& name, const std::string& prefix);
-// The models of those four vehicle types for the node loader, under their
+// The models of those five vehicle types for the node loader, under their
 // prefixes: the shapes of the physics' fixture vehicles, class by class.
 std::vector<VehicleModelSpec> simWorldVehicleModels();
 // The node names of the roadside objects the tech list adds, in its order
@@ -136,8 +140,14 @@ struct SimWorldLiveTruck {
     std::string techName = "sample_tractor";
     long kind = 1;
 };
+// The player's lorry: an orange cab before a violet box. No computer player
+// is given its model.
 constexpr const char* kSimWorldLorryTech = "sample_lorry";
-constexpr long kSimWorldTruckerLorryKind = 2;
+constexpr long kSimWorldPlayerLorryKind = 1;
+// The lorry every computer player drives (traffic, truckers, ghosts): the
+// same lorry under a blue cab and a white tilt, so that a person tells it
+// from their own at a glance.
+constexpr const char* kSimWorldTruckerLorryTech = "sample_tilt_lorry";
 
 // The texts of the files, by file name.
 struct SimWorldFile {
@@ -147,7 +157,7 @@ struct SimWorldFile {
 // "game.cnf", "mod_roads.sch" and "mod_towns.sch" of the world folder,
 // whose roads lie in `module`.
 std::vector<SimWorldFile> simWorldFolderFiles(const SimWorldLiveTruck& liveTruck = {},
-                                               const std::string& module = kSimWorldModule);
+                                              const std::string& module = kSimWorldModule);
 // "ms.sch", "vd.sch", "names.sch", "merchandise.sch", "restable.sch",
 // "evehicles.sch" and "etrashboxes.sch" of the program's folder; models
 // after the world's own join "evehicles.sch" and "vd.sch".

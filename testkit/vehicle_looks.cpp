@@ -242,6 +242,26 @@ void rearFittings(Parts& p, float halfWidth, float rear, float z) {
     p.box({-halfWidth + 0.1f, rear - 0.1f, z - 0.22f}, {halfWidth - 0.1f, rear + 0.05f, z - 0.08f}, kChassis);
 }
 
+// A lorry's tilt from `back` to `front`, `halfWidth` across, on the deck at
+// `deck`: white canvas over a low side board, its roof rounded off, a band
+// of the cab's `paint` along each side and the frame's ribs standing out
+// of it every metre and a half.
+void tiltBody(Parts& p, int paint, float halfWidth, float back, float front, float deck) {
+    constexpr int kCanvas = kPaint0 + static_cast<int>(VehiclePaint::White);
+    constexpr float kBoard = 0.5f, kHeight = 2.6f, kRound = 0.25f, kRibEvery = 1.5f;
+    p.box({-halfWidth, back, deck}, {halfWidth, front, deck + kBoard}, kChassis);
+    p.box({-halfWidth, back, deck + kBoard}, {halfWidth, front, deck + kHeight - kRound}, kCanvas);
+    p.box({-halfWidth + kRound, back, deck + kHeight - kRound}, {halfWidth - kRound, front, deck + kHeight},
+          kCanvas);
+    for (float side : {-1.0f, 1.0f}) {
+        const float out = side * (halfWidth + 0.02f), in = side * (halfWidth - 0.02f);
+        p.box({std::min(out, in), back, deck + 1.2f}, {std::max(out, in), front, deck + 1.6f}, paint);
+        for (float y = back + 0.1f; y < front; y += kRibEvery)
+            p.box({std::min(out, in), y, deck + kBoard},
+                  {std::max(out, in), y + 0.08f, deck + kHeight - kRound}, kChassis);
+    }
+}
+
 // A truck cab in the booth's frame: its floor at z = 0, its back at y = 0.
 void truckCab(Parts& p, int paint, float halfWidth, float length) {
     const float height = 2.3f, windowFrom = 1.25f;
@@ -487,7 +507,10 @@ void addVehicleLook(B3dNode& root, const VehicleModelSpec& s, int firstMaterial)
             body.box({-0.55f, f.rear - 0.9f, rails}, {0.55f, f.front + 0.5f, rails + 0.3f}, kChassis);
             const float boxFrom = rails + 0.3f;
             const float hw = f.halfWidth + 0.25f, back = f.rear - 0.9f, boxFront = f.front - 1.0f;
-            body.box({-hw, back, boxFrom}, {hw, boxFront, boxFrom + 2.5f}, kCargo);
+            if (s.tilt)
+                tiltBody(body, paint, hw, back, boxFront, boxFrom);
+            else
+                body.box({-hw, back, boxFrom}, {hw, boxFront, boxFrom + 2.5f}, kCargo);
             // The rear doors' seam and hinges, so that the back reads as doors.
             body.box({-0.02f, back - 0.02f, boxFrom + 0.1f}, {0.02f, back, boxFrom + 2.4f}, kChassis);
             body.box({-f.halfWidth - 0.3f, -0.6f, rails - 0.2f}, {-f.halfWidth + 0.2f, 0.6f, rails + 0.3f},

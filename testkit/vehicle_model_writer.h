@@ -41,6 +41,9 @@ struct VehicleModelSpec {
     // default.
     VehicleLook look = VehicleLook::None;
     VehiclePaint paint = VehiclePaint::Orange;
+    // A lorry's load under a white tilt with a band of its paint, its ribs
+    // showing, instead of the violet box.
+    bool tilt = false;
 };
 
 // Four wheels at the corners of a box `halfWidth` across and from `rear` to

@@ -212,7 +212,7 @@ int dealerScenario(GameDriver& driver, const ScenarioArgs& args) {
                   "dealer: stood=%d loaded=%d offered=%d panel=%d worth=%.2f handed=%.2f paid=%.2f changed=%d owner=%d "
                   "driven=%.1f parked=%.1f forsale=%d at %s, banner \"%s\"",
                   atStart.standing, loaded, offered.bannerText.empty() ? 0 : 1, panelShowsIt ? 1 : 0, worth, handedIn, cashBefore - bought.cash,
-                  changed ? 1 : 0, owner ? 1 : 0, driven, parked, countIn(shown, playerLorryColours(), kBelowTheCabRoof),
+                  changed ? 1 : 0, owner ? 1 : 0, driven, parked, countIn(shown, playerLorryColours(), kBelowTheCabRoof) + countIn(shown, truckerLorryColours(), kBelowTheCabRoof),
                   slot.c_str(), offered.bannerText.c_str());
     noteTime(line);
     driver.altF4();

@@ -42,6 +42,8 @@ constexpr Scenario kScenarios[] = {
     {"dust-drive", dustDriveScenario},
     {"panel-closed", panelClosedScenario},
     {"software-views", softwareViewsScenario},
+    {"trucker-looks", truckerLooksScenario},
+    {"crossing-sign", crossingSignScenario},
     {"movies", moviesScenario, true},
 };
 

@@ -156,4 +156,10 @@ GameState enterNewSingleGame(GameDriver& driver, bool arcade = false);
 // truck standing in the world after a few frames; the state then.
 GameState startNewSingleGame(GameDriver& driver, bool arcade = false);
 
+// A computer trucker's lorry seen beside the player's, and the warning
+// board before Town BB's crossing seen from the cab; see
+// road_looks_scenario.cpp.
+int truckerLooksScenario(GameDriver& driver, const ScenarioArgs& args);
+int crossingSignScenario(GameDriver& driver, const ScenarioArgs& args);
+
 }  // namespace e2e

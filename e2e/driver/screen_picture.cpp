@@ -224,6 +224,10 @@ ColourClass playerLorryColours() {
             {lookColour("look_paint_orange"), lookColour("look_cargo"), lookColour("look_rear_lamp")}};
 }
 
+ColourClass truckerLorryColours() {
+    return {"a computer player's lorry", {lookColour("look_paint_blue")}};
+}
+
 ColourClass roadColours() {
     return {"the road", {rgb(testkit::kAsphaltRed, testkit::kAsphaltGreen, testkit::kAsphaltBlue)}};
 }

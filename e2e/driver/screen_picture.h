@@ -66,6 +66,9 @@ double meanBrightness(const Picture& picture, const Area& area = kWholePicture);
 // (its paint, cargo box and rear lamps), the cab's dashboard and gauge
 // faces, and the gauges' needles.
 ColourClass playerLorryColours();
+// A computer player's lorry: its blue cab and its tilt's blue band (its
+// white is the colour of every grey, lit less).
+ColourClass truckerLorryColours();
 // The roads' asphalt (its lane lines aside).
 ColourClass roadColours();
 ColourClass dashboardColours();

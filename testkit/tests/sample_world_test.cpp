@@ -83,8 +83,8 @@ TEST(SampleWorldTest, ItsFilesReadBackWithTheGamesReaders) {
     EXPECT_EQ(segments, 49u);
 
     EXPECT_EQ(readTechFile(".\\trucks.tch"), 0);
-    // The world's four types and the network games' trucks.
-    EXPECT_EQ(vehicleCount, 4 + static_cast<int>(testkit::networkTruckMakes().size()));
+    // The world's five types and the network games' trucks.
+    EXPECT_EQ(vehicleCount, 5 + static_cast<int>(testkit::networkTruckMakes().size()));
     // Each type's smaller collision set: a corner of the body in each
     // quarter, front left, front right, rear left, rear right, off the
     // road under the wheels and within the body's box.

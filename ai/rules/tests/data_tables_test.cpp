@@ -103,7 +103,9 @@ TEST_F(SampleWorldLoadTest, TheOtherTables) {
     // driver's, which comes last), two policemen's and a racketeer's.
     EXPECT_EQ(t.identities.size(), 15u);
     EXPECT_EQ(t.entityKinds.size(), 4u);
-    ASSERT_EQ(t.vehicleModels.size(), 13u);
+    // Thirteen models for the computer players and the dealers, and the
+    // player's own lorry, which none of them is given.
+    ASSERT_EQ(t.vehicleModels.size(), 14u);
     EXPECT_EQ(t.parkings.size(), 1u);
     EXPECT_EQ(t.services.size(), 1u);
     EXPECT_EQ(t.obstacles.size(), 1u);

@@ -21,6 +21,7 @@
 #include "ai/world/vehicle_models.h"
 #include "ai/world/world_registries.h"
 #include "scheme/scheme_string.h"
+#include "testkit/sim_world.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ TEST_F(DeliveryDemoTest, ATruckerCarriesMachinesFromEastToWest) {
     trucker.kind = kKindAI;
     trucker.messageOpen = 1;
     trucker.truck = std::make_unique<VehicleInstance>();
-    trucker.truck->model = findVehicleModelOfKind("sample_lorry", 2);
+    trucker.truck->model = findVehicleModelOfKind(testkit::kSimWorldTruckerLorryTech, 2);
     trucker.setPosition(PositionId(bb.nodes[static_cast<size_t>(entry)].node));
 
     double quantity = 1.0;
