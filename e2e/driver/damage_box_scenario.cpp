@@ -35,10 +35,15 @@ constexpr int kSettleFrames = 10;
 // this far west of the box along the road, so that it turns back and has
 // the run-up to meet the box's front (its west face) head on at speed
 // rather than glancing off a corner at a walking pace.
-constexpr double kRunUp = 80;
+constexpr double kRunUp = 120;
 // The truck is this far from the box when the standing box is pictured.
 constexpr double kLookDistance = 20;
-constexpr double kHitSpeed = 10;
+// The speed the truck drives at the box with. A lorry meeting the kiosk at
+// 36 km/h gives it about 9 m/s in one blow, which raises its front's
+// damage to a fifth, short of the third at which its first broken look
+// shows: a driver who wants it broken comes faster. Over the run-up the truck reaches about 45 km/h by
+// the box, and that blow (about 14 m/s) breaks its front.
+constexpr double kHitSpeed = 15;
 constexpr int kApproachFrames = 2500;
 constexpr int kHitFrames = 600;
 constexpr int kAfterFrames = 60;
