@@ -45,6 +45,11 @@ constexpr double kHillRise = 450;
 constexpr float kVergeLift = 0.03f, kPadLift = 0.05f, kRoadLift = 0.07f;
 // Gravel beside the asphalt; lane lines once every kLaneRepeat metres.
 constexpr float kVergeWidth = 1.5f, kLaneRepeat = 8.0f;
+// The asphalt is laid in pieces at most this long. The renderer lights a
+// face at its corners: a lorry's lamps throw a pool some 20 m across on
+// the road ahead, and on a face whose corners lie hundreds of metres apart
+// (a road between its points in one face) the pool showed nowhere.
+constexpr double kAsphaltPiece = 6.0;
 // How far beside the road's middle a roadside thing stands.
 constexpr double kLandRoadsideOffset = 9;
 // The grass picture once every kGrassTile metres.
@@ -177,20 +182,27 @@ void addPad(LandMesh& mesh, double x, double y, float r, float z, int32_t materi
 }
 
 // A strip beside or along a segment: from `inner` to `outer` metres left
-// of its middle line (negative: right), at height z.
+// of its middle line (negative: right), at height z; in faces at most
+// `piece` metres long (0: one face).
 void addStrip(LandMesh& mesh, const Segment& s, float right, float left, float z, int32_t material, float v0,
-              float repeat) {
+              float repeat, double piece = 0) {
     const double dx = s.bx - s.ax, dy = s.by - s.ay, length = std::hypot(dx, dy);
     if (length <= 0) return;
     const double nx = -dy / length, ny = dx / length;  // to the left
     auto at = [&](double px, double py, float off) {
         return Vec3{static_cast<float>(px + nx * off), static_cast<float>(py + ny * off), z};
     };
-    const float v1 = v0 + static_cast<float>(length) / repeat;
-    mesh.face(material, {{at(s.ax, s.ay, right), 1, v0},
-                         {at(s.bx, s.by, right), 1, v1},
-                         {at(s.bx, s.by, left), 0, v1},
-                         {at(s.ax, s.ay, left), 0, v0}});
+    const int pieces = piece > 0 ? std::max(1, static_cast<int>(std::ceil(length / piece))) : 1;
+    for (int i = 0; i < pieces; ++i) {
+        const double t0 = static_cast<double>(i) / pieces, t1 = static_cast<double>(i + 1) / pieces;
+        const double x0 = s.ax + dx * t0, y0 = s.ay + dy * t0, x1 = s.ax + dx * t1, y1 = s.ay + dy * t1;
+        const float w0 = v0 + static_cast<float>(length * t0) / repeat;
+        const float w1 = v0 + static_cast<float>(length * t1) / repeat;
+        mesh.face(material, {{at(x0, y0, right), 1, w0},
+                             {at(x1, y1, right), 1, w1},
+                             {at(x1, y1, left), 0, w1},
+                             {at(x0, y0, left), 0, w0}});
+    }
 }
 
 void addRoads(LandMesh& mesh) {
@@ -203,7 +215,7 @@ void addRoads(LandMesh& mesh) {
             addPad(mesh, p.x, p.y, half * 1.08f, kPadLift, kLandAsphalt);
             if (k == 0) continue;
             const Segment s{road.points[k - 1].x, road.points[k - 1].y, p.x, p.y};
-            addStrip(mesh, s, -half, half, kRoadLift, kLandRoad, v, kLaneRepeat);
+            addStrip(mesh, s, -half, half, kRoadLift, kLandRoad, v, kLaneRepeat, kAsphaltPiece);
             addStrip(mesh, s, half, half + kVergeWidth, kVergeLift, kLandVerge, 0, kVergeWidth);
             addStrip(mesh, s, -half - kVergeWidth, -half, kVergeLift, kLandVerge, 0, kVergeWidth);
             v += static_cast<float>(std::hypot(s.bx - s.ax, s.by - s.ay)) / kLaneRepeat;

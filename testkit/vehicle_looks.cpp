@@ -381,17 +381,21 @@ void steeringWheel(Parts& p) {
 }
 
 void cabInside(Parts& p) {
-    // The dashboard: its face towards the driver and its top up to the glass.
+    // The dashboard: its face towards the driver and its top falling away
+    // from the face's edge to the glass, so that the edge is the lowest
+    // line the eye sees the road over: some 33 m ahead of a lorry's seat.
+    // A top rising to the glass hid the road up to some 250 m ahead, and
+    // with it all the lamps light at night.
     p.quad({-1.3f, kDashY, -0.75f}, {1.3f, kDashY, -0.75f}, {1.3f, kDashY, kDashTop},
            {-1.3f, kDashY, kDashTop}, kDashboard);
-    p.quad({-1.3f, kDashY, kDashTop}, {1.3f, kDashY, kDashTop}, {1.3f, kDashY + 0.35f, kDashTop + 0.04f},
-           {-1.3f, kDashY + 0.35f, kDashTop + 0.04f}, kDashboard);
+    p.quad({-1.3f, kDashY, kDashTop}, {1.3f, kDashY, kDashTop}, {1.3f, kDashY + 0.35f, kDashTop - 0.04f},
+           {-1.3f, kDashY + 0.35f, kDashTop - 0.04f}, kDashboard);
     for (const Gauge& g : kGauges) gaugeFace(p, g);
     // Pillars left and right of the windscreen, the roof's edge over it
     // and the doors' lining at the sides.
-    p.quad({-1.3f, kDashY + 0.35f, kDashTop + 0.04f}, {-1.1f, kDashY + 0.35f, kDashTop + 0.04f},
+    p.quad({-1.3f, kDashY + 0.35f, kDashTop - 0.04f}, {-1.1f, kDashY + 0.35f, kDashTop - 0.04f},
            {-1.0f, kDashY, 0.9f}, {-1.3f, kDashY, 0.9f}, kLining);
-    p.quad({1.1f, kDashY + 0.35f, kDashTop + 0.04f}, {1.3f, kDashY + 0.35f, kDashTop + 0.04f},
+    p.quad({1.1f, kDashY + 0.35f, kDashTop - 0.04f}, {1.3f, kDashY + 0.35f, kDashTop - 0.04f},
            {1.3f, kDashY, 0.9f}, {1.0f, kDashY, 0.9f}, kLining);
     p.quad({-1.3f, kDashY, 0.6f}, {1.3f, kDashY, 0.6f}, {1.3f, kDashY - 0.4f, 0.9f},
            {-1.3f, kDashY - 0.4f, 0.9f}, kLining);

@@ -44,6 +44,7 @@ constexpr Scenario kScenarios[] = {
     {"software-views", softwareViewsScenario},
     {"trucker-looks", truckerLooksScenario},
     {"crossing-sign", crossingSignScenario},
+    {"night-cab", nightCabScenario},
     {"movies", moviesScenario, true},
 };
 

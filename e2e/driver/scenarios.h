@@ -162,4 +162,8 @@ GameState startNewSingleGame(GameDriver& driver, bool arcade = false);
 int truckerLooksScenario(GameDriver& driver, const ScenarioArgs& args);
 int crossingSignScenario(GameDriver& driver, const ScenarioArgs& args);
 
+// The cab view at night with the lamps off and on; see
+// night_cab_scenario.cpp.
+int nightCabScenario(GameDriver& driver, const ScenarioArgs& args);
+
 }  // namespace e2e
