@@ -443,7 +443,16 @@ void PopupScreen::onScreenCommand(int id) {
             }
             return;
         case kPopupAddress:
-            if (id == kCommandAccept) acceptAddress();
+            if (id == kCommandAccept) {
+                acceptAddress();
+            } else if (id == kCommandEscape) {
+                // The box has no button of its own to give up with, and an
+                // address that does not read keeps it open: Esc goes back
+                // to the main menu, as the connecting popup's Cancel does.
+                close();
+                popupOpenMainMenu();
+                closeNetwork();
+            }
             return;
         case kPopupLargeMode:
             if (id == kLargeYes) {
