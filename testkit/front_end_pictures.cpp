@@ -100,8 +100,15 @@ const std::vector<Page>& pages() {
         {"h\\backHost.txr",
          "HOST A GAME",
          // The world buttons' row starts 20 below the group's top, from x
-         // 14 to 229: the title stands right of it.
-         {{"h\\backHostNext.txr", "WORLD", 300, 220, 236}},
+         // 14 to 229: the title stands right of it. The traffic, time of
+         // day and weather sliders run from x 46 to 232 at rows 124, 154
+         // and 184: each one's name stands right of it.
+         {{"h\\backHostNext.txr",
+           "WORLD",
+           300,
+           220,
+           236,
+           {{238, 133, "TRAFFIC"}, {238, 163, "TIME OF DAY"}, {238, 193, "WEATHER"}}}},
          {{"h\\arcad", "ARCADE", true},
           {"h\\simul", "SIMULATION", true},
           // The three worlds stand at x 324, 402 and 473 on one row.

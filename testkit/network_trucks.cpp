@@ -10,8 +10,8 @@ namespace testkit {
 
 namespace {
 
-// The fixture whose shape the tractors take (vehicle_fixtures.h).
-constexpr int kTractorFixture = 2;
+// The fixture whose shape the makes take (vehicle_fixtures.h): the lorry's.
+constexpr int kLorryFixture = 1;
 constexpr double kNetworkTruckPrice = 90000.0;
 
 }  // namespace
@@ -36,13 +36,13 @@ std::string networkTruckTechName(const NetworkTruckMake& make) {
 
 void addNetworkTruckTech(TechListWriter& list) {
     for (const NetworkTruckMake& make : networkTruckMakes())
-        addSimWorldTractorTech(list, networkTruckTechName(make), make.prefix);
+        addSimWorldLorryTech(list, networkTruckTechName(make), make.prefix);
 }
 
 std::vector<VehicleModelSpec> networkTruckVehicleModels() {
     std::vector<VehicleModelSpec> models;
     for (const NetworkTruckMake& make : networkTruckMakes())
-        models.push_back(fixtureVehicleModel(kTractorFixture, make.prefix));
+        models.push_back(fixtureVehicleModel(kLorryFixture, make.prefix));
     return models;
 }
 

@@ -1,11 +1,12 @@
 // The trucks of network games in the sample world: the eleven makes the
-// multiplayer page offers, each a tractor type of the world's tractor shape
-// whose tech record and model nodes carry the make's prefix ("Peterbilt"),
-// and four models of it for the simulation, one per colour
-// ("PETERBILT_TRACTOR1" to "PETERBILT_TRACTOR4"). The simulation takes
-// them for lorries: a station's driver starts without a semitrailer, and
-// a tractor alone has no room for goods (its load mass stands for its
-// semitrailer's), so the network game's orders would fill nothing. Nobody
+// multiplayer page offers, each a lorry type of the world's lorry shape
+// (six wheels, a load room behind the cab) whose tech record and model
+// nodes carry the make's prefix ("Peterbilt"), and four models of it for
+// the simulation, one per colour ("PETERBILT_TRACTOR1" to
+// "PETERBILT_TRACTOR4"; the names are the page's). A station's driver
+// starts without a semitrailer, so its truck must carry the goods itself:
+// a tractor alone has no room for them (its load mass stands for its
+// semitrailer's), and a network game's orders would fill nothing. Nobody
 // else drives them: their player kind is none, so no trucker, dealer or
 // race draws them.
 #pragma once
@@ -27,11 +28,11 @@ struct NetworkTruckMake {
 std::vector<NetworkTruckMake> networkTruckMakes();
 constexpr int kNetworkTruckColours = 4;
 
-// The tech name of a make's tractor type: its prefix, which is also the
+// The tech name of a make's lorry type: its prefix, which is also the
 // name of its model's root node — the name a truck's copy on another
 // station is made from.
 std::string networkTruckTechName(const NetworkTruckMake& make);
-// Adds every make's tractor type to a tech list.
+// Adds every make's lorry type to a tech list.
 void addNetworkTruckTech(TechListWriter& list);
 // Their models for the "trucks" module, under the makes' prefixes.
 std::vector<VehicleModelSpec> networkTruckVehicleModels();

@@ -42,7 +42,7 @@ const std::pair<int, const char*> kControlTips[] = {
     {121, "Previous truck"},
     {122, "Next colour"},
     {123, "How the stations connect"},
-    {124, "Go on to the world choice"},
+    {124, "Host the game and wait for the other stations"},
     // The driver page.
     {125, "The drivers"},
     {126, "Type the driver name"},

@@ -186,8 +186,10 @@ bool writeMaterialMap(const std::filesystem::path& path, const std::vector<std::
 }
 
 // A vehicle type's look by its class (the sample types' prefixes name
-// it); the tractors wear the paints in turn, by their place in the list.
+// it); the tractor and the network games' lorries wear the paints in turn,
+// by their place in the list.
 void dress(VehicleModelSpec& model, int place) {
+    constexpr int kPaints = 6;
     model.lightSpaces = true;
     const std::string& p = model.prefix;
     if (p == "car_") {
@@ -207,12 +209,16 @@ void dress(VehicleModelSpec& model, int place) {
         model = withHull(std::move(model), kFixtureLorryBox);
     } else if (p == "trailer_") {
         model.look = vehicleLookOfClass(TechClass::SemiTrailers);
-    } else {
+    } else if (p == "tractor_") {
         // A tractor meets the sharp objects and the ball game's balls with
         // its body, as the lorry does.
         model = withHull(std::move(model), kFixtureTractorBox);
         model.look = vehicleLookOfClass(TechClass::Tractors);
-        constexpr int kPaints = 6;
+        model.paint = static_cast<VehiclePaint>(place % kPaints);
+    } else {
+        // A network game's make: the lorry's shape, body and look.
+        model = withHull(std::move(model), kFixtureLorryBox);
+        model.look = vehicleLookOfClass(TechClass::Lorries);
         model.paint = static_cast<VehiclePaint>(place % kPaints);
     }
 }

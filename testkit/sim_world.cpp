@@ -615,8 +615,8 @@ std::vector<SimEventNode> simWorldEventNodes() {
 
 namespace {
 
-// The fixture whose shape the tractors take (vehicle_fixtures.h).
-constexpr int kSimTractorFixture = 2;
+// The fixture whose shape the lorries take (vehicle_fixtures.h).
+constexpr int kSimLorryFixture = 1;
 
 // The driver's eye ("OV") where the type's look puts its seat.
 void addDriversEye(IniWriter& ini, const std::string& section, int fixture, const std::string& prefix,
@@ -658,14 +658,14 @@ void addSimWorldTech(TechListWriter& list) {
     }
 }
 
-void addSimWorldTractorTech(TechListWriter& list, const std::string& name, const std::string& prefix) {
-    list.addVehicle(TechClass::Tractors, name);
+void addSimWorldLorryTech(TechListWriter& list, const std::string& name, const std::string& prefix) {
+    list.addVehicle(TechClass::Lorries, name);
     addMinimalVehicle(list.ini(), name, prefix);
-    addDriversEye(list.ini(), name, kSimTractorFixture, prefix, TechClass::Tractors);
+    addDriversEye(list.ini(), name, kSimLorryFixture, prefix, TechClass::Lorries);
     addHeavyEngine(list.ini(), name);
-    addBodyBox(list.ini(), name, bodyBoxOf(TechClass::Tractors));
-    addReducedCorners(list.ini(), name, bodyBoxOf(TechClass::Tractors));
-    list.ini().setFloat(name, "CollisionRadius", bodyRadius(bodyBoxOf(TechClass::Tractors)));
+    addBodyBox(list.ini(), name, bodyBoxOf(TechClass::Lorries));
+    addReducedCorners(list.ini(), name, bodyBoxOf(TechClass::Lorries));
+    list.ini().setFloat(name, "CollisionRadius", bodyRadius(bodyBoxOf(TechClass::Lorries)));
 }
 
 std::vector<VehicleModelSpec> simWorldVehicleModels() {
@@ -780,7 +780,8 @@ bool writeSimWorld(const std::string& programFolder, const std::string& worldFol
     std::filesystem::create_directories(program, ec);
     std::filesystem::create_directories(world, ec);
     bool ok = simWorldRoads().save((world / kSimWorldRoadFile).string());
-    for (const SimWorldFile& f : simWorldFolderFiles(liveTruck)) ok = simWriteText(world / f.name, f.text) && ok;
+    for (const SimWorldFile& f : simWorldFolderFiles(liveTruck))
+        ok = simWriteText(world / f.name, f.text) && ok;
     for (const SimWorldFile& f : simProgramFiles()) ok = simWriteText(program / f.name, f.text) && ok;
     return ok;
 }

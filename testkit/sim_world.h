@@ -118,9 +118,10 @@ std::vector<SimEventNode> simWorldEventNodes();
 // "sample_tilt_lorry", "sample_tractor", "sample_trailer") and four roadside
 // objects.
 void addSimWorldTech(TechListWriter& list);
-// Adds a tractor type of the world's tractor (its body, its lorry's engine
-// and gearbox) under a name and node prefix of its own.
-void addSimWorldTractorTech(TechListWriter& list, const std::string& name, const std::string& prefix);
+// Adds a lorry type of the world's lorry (its six wheels, its body with the
+// load room behind the cab, its engine and gearbox) under a name and node
+// prefix of its own.
+void addSimWorldLorryTech(TechListWriter& list, const std::string& name, const std::string& prefix);
 // The models of those five vehicle types for the node loader, under their
 // prefixes: the shapes of the physics' fixture vehicles, class by class.
 std::vector<VehicleModelSpec> simWorldVehicleModels();

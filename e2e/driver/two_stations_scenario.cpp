@@ -31,7 +31,9 @@
 // of type 4, then the main menu. Both end on Alt+F4.
 //
 // In the world each station first reports the order panel of the loading
-// place where its truck starts ("e2e: the <who>'s order panel: ..."), and
+// place where its truck starts ("e2e: the <who>'s order panel: ..."), then
+// holds the buy key there until the load is aboard and reports what it
+// took and what its panels show ("e2e: the <who> took a load: ..."), and
 // after the steps in frames both drive freely for 10 s, stop and report how
 // far their copy of the other's truck stands from where that truck rests
 // (driveFreely); back on the main menu each reports the message it is told
@@ -138,6 +140,11 @@ constexpr int kGreySpread = 4;
 constexpr int kBeforeStartFrames = 10;
 // Frames the station looks for its order panel once in the world.
 constexpr int kPanelFrames = 100;
+// Frames the buy key is held at most for the load to come aboard.
+constexpr int kBuyFrames = 100;
+// The screen's left side, where the state panel opens over the world
+// beside the order panel.
+constexpr Area kPanelSide{0, kWorldPart.top, 0.34, kWorldPart.bottom};
 // Frames a station back on the main menu looks for a message popup.
 constexpr int kMessageFrames = 30;
 
@@ -420,23 +427,61 @@ void reportVehiclesLyingOver(const GameState& s, const char* who) {
     std::fflush(stderr);
 }
 
+// The texts the info panel draws, " | " between them.
+std::string panelText(const GameState& s) {
+    std::string line;
+    for (const std::string& text : s.infoPanelLines) line += (line.empty() ? "" : " | ") + text;
+    return line;
+}
+
 // The order panel of the loading place where the station's truck starts,
 // as the station draws it: "e2e: the <who>'s order panel: <text> | <text>
 // ...", and its picture in the gallery.
-void reportOrderPanel(GameDriver& driver, const char* who, const ScenarioArgs& args) {
+Picture reportOrderPanel(GameDriver& driver, const char* who, const ScenarioArgs& args) {
     GameState s = driver.state();
     for (int k = 0; k < kPanelFrames && s.infoPanelLines.empty(); ++k) {
         driver.frames(1);
         s = driver.state();
     }
-    std::string line;
-    for (const std::string& text : s.infoPanelLines) line += (line.empty() ? "" : " | ") + text;
-    std::fprintf(stderr, "e2e: the %s's order panel: %s\n", who, line.c_str());
+    std::fprintf(stderr, "e2e: the %s's order panel: %s\n", who, panelText(s).c_str());
     std::fflush(stderr);
     reportVehiclesLyingOver(s, who);
-    stationGallery(args, who).take(
+    return stationGallery(args, who).take(
         std::string(who) + "-order-panel",
         std::string("The ") + who + "'s order panel at the loading place where its truck starts");
+}
+
+// The station holds the buy key at its loading place, as a person does,
+// until the load is aboard (at most kBuyFrames), and reports "e2e: the
+// <who> took a load: N loads, the first paying $P, L of M kg aboard; its
+// order panel: <texts>; its panel side changed in S of the picture" (the
+// picture against `before`, the order panel's alone), and the picture.
+void buyTheLoad(GameDriver& driver, const char* who, const ScenarioArgs& args, const Picture& before) {
+    driver.keyDown(platform::kVkAdd);
+    GameState s = driver.state();
+    for (int k = 0; k < kBuyFrames && s.loads == 0; ++k) {
+        driver.frames(1);
+        s = driver.state();
+    }
+    driver.keyUp(platform::kVkAdd);
+    driver.frames(2);
+    s = driver.state();
+    const Picture after = stationGallery(args, who).take(
+        std::string(who) + "-after-the-buy-key",
+        std::string("The ") + who + "'s panels after the buy key at its loading place: the load aboard");
+    double changed = 0;
+    if (!before.empty() && after.width == before.width && after.height == before.height) {
+        const int w = after.width, h = after.height;
+        const double area =
+            (kPanelSide.right - kPanelSide.left) * w * (kPanelSide.bottom - kPanelSide.top) * h;
+        changed = area > 0 ? differingPixels(before, after, kPanelSide) / area : 0;
+    }
+    std::fprintf(stderr,
+                 "e2e: the %s took a load: %d loads, the first paying $%.0f, %.0f of %.0f kg aboard; its "
+                 "order panel: %s; its panel side changed in %s of the picture\n",
+                 who, s.loads, s.firstLoadPayment, s.loadMass, s.maxLoadMass, panelText(s).c_str(),
+                 percentText(changed).c_str());
+    std::fflush(stderr);
 }
 
 // Both stations drive straight on freely for `drive`, each at its own
@@ -744,6 +789,8 @@ int hostScenario(GameDriver& driver, const ScenarioArgs& args) {
     driver.clickControl(mainMenu()->page(kPageMultiplayer), kMultiplayerHost);
     waitScreen(driver, "main menu/host");
     driver.clickControl(mainMenu()->page(kPageHost), kHostWorldFirst + args.number("world", 0));
+    stationGallery(args, "host")
+        .take("host-page", "The host page: the worlds, the modes and the three sliders");
     driver.clickControl(mainMenu()->page(kPageHost), kHostNext);
     const GameState hosting = driver.waitFor(
         "the hosted session's port", [](const GameState& s) { return s.hostPort != 0; }, kScreenFrames);
@@ -768,7 +815,7 @@ int hostScenario(GameDriver& driver, const ScenarioArgs& args) {
     driver.clickControl(inGameScreen(kScreenConnect), kConnectStart);
     const GameState start = enterNetworkWorld(driver);
     talk.write(kHostTruckFile, std::to_string(start.truckNetId));
-    if (!ballWorld()) reportOrderPanel(driver, "host", args);
+    if (!ballWorld()) buyTheLoad(driver, "host", args, reportOrderPanel(driver, "host", args));
 
     driver.keyDown(platform::kVkUp);
     waitForPeer(driver, "the guest's truck's net id",
@@ -833,13 +880,14 @@ int joinScenario(GameDriver& driver, const ScenarioArgs& args) {
     driver.frames(1);
     driver.check(typed == address->address(),
                  "the address field holds \"" + std::string(address->address()) + "\"");
+    stationGallery(args, "guest").take("join-box", "The join box with the host's address typed");
     driver.press(platform::kVkReturn);
     waitForPeer(driver, "the host's start",
                 [](const GameState& s) { return s.screen == "loading" || s.inWorld; });
     lookBeforeTheStart(driver, talk, args);
     const GameState start = enterNetworkWorld(driver);
     talk.write(kGuestTruckFile, std::to_string(start.truckNetId));
-    if (!ballWorld()) reportOrderPanel(driver, "guest", args);
+    if (!ballWorld()) buyTheLoad(driver, "guest", args, reportOrderPanel(driver, "guest", args));
 
     waitForPeer(driver, "the host's truck's net id",
                 [&talk](const GameState&) { return talk.number(kHostTruckFile) != 0; });

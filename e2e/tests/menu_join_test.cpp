@@ -87,12 +87,13 @@ constexpr Point kStartButton{156, 356}, kStartCorner{62, 344}, kDial{288, 436}, 
     kEscMainMenuCorner{24, 428};
 
 // The outside view from behind the station's truck: the rear lamps of the
-// trucks in sight stand in one band of rows, those of the station's own
-// truck in the middle columns, those of a truck beside it left or right of
-// them (the order panel covers the view left of column 240).
+// trucks in sight stand in one band of rows, below the order panel (the
+// lorries' lamps at rows 490 to 502), those of the station's own truck in
+// the middle columns (355 to 385 and 508 to 540), those of a truck beside
+// it left or right of them.
 constexpr uint32_t kRearLampRed = 0x740b0b;
-constexpr int kLampTop = 430, kLampBottom = 450, kViewLeft = 240, kViewRight = 798, kOwnTruckLeft = 366,
-              kOwnTruckRight = 496;
+constexpr int kLampTop = 480, kLampBottom = 512, kViewLeft = 0, kViewRight = 798, kOwnTruckLeft = 300,
+              kOwnTruckRight = 600;
 // Lamp pixels that make a truck's pair of lamps (each lamp is some 25 by 8
 // pixels).
 constexpr int kTruckLamps = 100;

@@ -6,7 +6,8 @@
 // other announces (its truck and its share of the computer vehicles) and
 // sees some of them move, the guest's copy of the host's truck follows it
 // within 2 m and two frames, each station's order panel offers a load at
-// a price, after both drove 10 s freely each copy stands within 2 m of the
+// a price and its buy key puts the load aboard (the state panel opening on
+// its picture), after both drove 10 s freely each copy stands within 2 m of the
 // other's truck, facing and leaning as it does, the host's main-menu
 // command brings both to the result screen of type 4 and the main menu,
 // where the guest is told that the host ended the game, and both end on
@@ -110,6 +111,30 @@ bool orderPanelOf(const e2e::E2eRun& run, const char* who, std::vector<std::stri
     return !line.empty();
 }
 
+// What the run's station took at its loading place with the buy key: its
+// loads, what the first pays, the pay its order panel then shows and how
+// much of the picture's panel side its panels changed (percent); false when
+// the run did not say.
+struct TakenLoad {
+    int loads = 0;
+    double firstPays = 0, panelPay = 0, panelSideChanged = 0;
+};
+bool takenLoadOf(const e2e::E2eRun& run, const char* who, TakenLoad& taken) {
+    const std::string errors = run.errors();
+    const std::string head = std::string("e2e: the ") + who + " took a load: ";
+    const size_t at = errors.find(head);
+    if (at == std::string::npos) return false;
+    const std::string line = errors.substr(at, errors.find('\n', at) - at);
+    const size_t panel = line.find("order panel: "), side = line.find("side changed in ");
+    if (panel == std::string::npos || side == std::string::npos) return false;
+    for (size_t dollar = line.find(" | $", panel); dollar != std::string::npos && dollar < side;
+         dollar = line.find(" | $", dollar + 1))
+        taken.panelPay = std::max(taken.panelPay, std::atof(line.c_str() + dollar + 4));
+    return std::sscanf(line.c_str() + head.size(), "%d loads, the first paying $%lf", &taken.loads,
+                       &taken.firstPays) == 2 &&
+           std::sscanf(line.c_str() + side, "side changed in %lf", &taken.panelSideChanged) == 1;
+}
+
 // How far the run's copy of the other station's truck stood from that
 // truck's own resting place after both drove freely, and how many degrees
 // it faced and leaned otherwise; false when the run did not say.
@@ -147,6 +172,11 @@ struct TwoStationsRun {
     e2e::E2eRun host, guest;
     int hostCode = -1, guestCode = -1;
 };
+
+// The share of the picture's panel side (percent) that the state panel,
+// opened by a load taken, changes at least: a tenth of it (the world
+// behind a truck at rest changes far less from one look to the next).
+constexpr double kStatePanelShare = 10.0;
 
 // The host page's third world: the ball game.
 constexpr int kBallWorld = 2;
@@ -239,6 +269,15 @@ TEST(E2eTwoStations, AGuestJoinsTheHostAndEachSeesTheOthersTruck) {
         for (const std::string& text : panel)
             if (!text.empty() && text[0] == '$') pay = std::atoi(text.c_str() + 1);
         EXPECT_GT(pay, 0) << who << "'s order panel:\n" << run->errors();
+        // Its buy key at the loading place puts a load aboard that pays;
+        // the order panel still offers it at a price, and the state panel
+        // that opens with the load shows on the picture's panel side.
+        TakenLoad taken;
+        ASSERT_TRUE(takenLoadOf(*run, who, taken)) << run->errors();
+        EXPECT_EQ(taken.loads, 1) << who << "\n" << run->errors();
+        EXPECT_GT(taken.firstPays, 0) << who;
+        EXPECT_GT(taken.panelPay, 0) << who;
+        EXPECT_GT(taken.panelSideChanged, kStatePanelShare) << who;
         // No vehicle near the start lies over: each stands on its wheels
         // on both stations, its own and the copies of the other's.
         const std::string lying = std::string("e2e: the ") + who + "'s vehicles lying over near its start: ";

@@ -34,6 +34,8 @@ constexpr int kWaitingForStations = 74, kWaitingForStart = 75, kWaitingLineY = 2
 // address's lines.
 constexpr const char* kAddressUnreadableWords[2] = {"This host address cannot be read.",
                                                     "Type a host, or host:port with a port 1-65535."};
+// Below them, the way back the box has no button for.
+constexpr const char* kAddressWayBack = "Or press Esc to go back to the main menu.";
 
 struct PopupButton {
     const char* picture;
@@ -372,6 +374,7 @@ void PopupScreen::drawTexts() {
                     const char* text = messageText(kAddressUnreadableText + i);
                     drawLineAt(text ? text : kAddressUnreadableWords[i], 260, 292 + 15 * i);
                 }
+                drawLineAt(kAddressWayBack, 260, 322);
             } else if (!h.provider || h.provider() == kProviderTcpIp) {
                 drawAt(77, 260, 292);
                 drawAt(78, 260, 307);
@@ -443,7 +446,16 @@ void PopupScreen::onScreenCommand(int id) {
             }
             return;
         case kPopupAddress:
-            if (id == kCommandAccept) acceptAddress();
+            if (id == kCommandAccept) {
+                acceptAddress();
+            } else if (id == kCommandEscape) {
+                // The box has no button of its own to give up with, and an
+                // address that does not read keeps it open: Esc goes back
+                // to the main menu, as the connecting popup's Cancel does.
+                close();
+                popupOpenMainMenu();
+                closeNetwork();
+            }
             return;
         case kPopupLargeMode:
             if (id == kLargeYes) {

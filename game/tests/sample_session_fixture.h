@@ -61,7 +61,7 @@ protected:
         resetSession();
         movies().clear();
         modes().clear();
-        ASSERT_TRUE(testkit::writeSampleWorld(dir.path()));
+        ASSERT_TRUE(testkit::writeSampleWorld(dir.path(), liveTruck()));
         // No 3-D device under the dummy video driver: the software path.
         std::string settings = dir.read("truck.ini");
         settings.replace(settings.find("d3d=on"), 6, "d3d=off");
@@ -91,6 +91,9 @@ protected:
         };
         installSessionSteps(steps);
     }
+    // The truck the new game's driver starts in (the world's default
+    // unless a test names another).
+    virtual testkit::SimWorldLiveTruck liveTruck() const { return {}; }
     void TearDown() override {
         // A test that stopped inside a game leaves it before the room goes.
         if (app && app->world() && session().world) {

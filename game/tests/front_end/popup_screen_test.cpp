@@ -7,9 +7,9 @@
 
 #include <cstring>
 
+#include "game/app/session_setup.h"
 #include "game/app/station_names.h"
 #include "game/front_end/main_menu_screen.h"
-#include "game/app/session_setup.h"
 #include "game/tests/screen_fixture.h"
 #include "platform/window_messages.h"
 
@@ -259,7 +259,8 @@ TEST_F(PopupTest, RetryAsksForTheAddressAgainOverTcpIp) {
 // An address the network cannot read keeps the guest on the address popup,
 // told why, instead of dropping it at the main menu.
 TEST_F(PopupTest, AnUnreadableAddressKeepsTheAddressPopupOpenAndSaysWhy) {
-    for (const char* typed : {"127.0.0.1:abc", "hostname:", "", "  ", "10.0.0.2:0", "10.0.0.2:70000", "a b"}) {
+    for (const char* typed :
+         {"127.0.0.1:abc", "hostname:", "", "  ", "10.0.0.2:0", "10.0.0.2:70000", "a b"}) {
         SCOPED_TRACE(typed);
         state.journal.clear();
         showPopup(popup(kPopupAddress), 0);
@@ -279,7 +280,8 @@ TEST_F(PopupTest, AMendedAddressGoesOnToConnecting) {
     popup(kPopupAddress)->onScreenCommand(kCommandAccept);
     ASSERT_TRUE(popup(kPopupAddress)->addressUnreadable());
     // Backspace three times, then the port typed.
-    for (int i = 0; i < 3; ++i) popup(kPopupAddress)->filterEvent(screens::key(platform::kWmKeyDown, platform::kVkBack));
+    for (int i = 0; i < 3; ++i)
+        popup(kPopupAddress)->filterEvent(screens::key(platform::kWmKeyDown, platform::kVkBack));
     for (char c : std::string("21510")) popup(kPopupAddress)->filterEvent(screens::key(platform::kWmChar, c));
     EXPECT_STREQ(popup(kPopupAddress)->address(), "127.0.0.1:21510");
     popup(kPopupAddress)->onScreenCommand(kCommandAccept);
@@ -293,7 +295,8 @@ TEST_F(PopupTest, AMendedAddressGoesOnToConnecting) {
 // text, and Backspace edits it.
 TEST_F(PopupTest, TheAddressKeptFromLastTimeIsEditedLikeAnyField) {
     showPopup(popup(kPopupAddress), 0);
-    for (char c : std::string("10.0.0.9")) popup(kPopupAddress)->filterEvent(screens::key(platform::kWmChar, c));
+    for (char c : std::string("10.0.0.9"))
+        popup(kPopupAddress)->filterEvent(screens::key(platform::kWmChar, c));
     popup(kPopupAddress)->onScreenCommand(kCommandAccept);
     popup(kPopupConnecting)->onScreenCommand(155);  // cancel
     // An arrow key takes the keys to OK, as a click on it does.
@@ -307,6 +310,21 @@ TEST_F(PopupTest, TheAddressKeptFromLastTimeIsEditedLikeAnyField) {
     showPopup(popup(kPopupAddress), 0);
     popup(kPopupAddress)->filterEvent(screens::key(platform::kWmChar, 'h'));
     EXPECT_STREQ(popup(kPopupAddress)->address(), "h");
+}
+
+TEST_F(PopupTest, EscInTheAddressPopupGoesBackToTheMainMenu) {
+    // With an address that does not read, OK keeps the popup open: Esc is
+    // the way back, and nothing is opened on the network.
+    showPopup(popup(kPopupAddress), 0);
+    popup(kPopupAddress)->setAddress("");
+    popup(kPopupAddress)->onScreenCommand(kCommandAccept);
+    ASSERT_TRUE(popup(kPopupAddress)->isOpen());
+    menu->close();
+    popup(kPopupAddress)->filterEvent(screens::key(platform::kWmKeyDown, platform::kVkEscape));
+    EXPECT_FALSE(popup(kPopupAddress)->isOpen());
+    EXPECT_TRUE(menu->isOpen());
+    EXPECT_FALSE(popup(kPopupConnecting)->isOpen());
+    for (const std::string& step : state.journal) EXPECT_EQ(step.rfind("open", 0), std::string::npos) << step;
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // sample world, headless, for the trucks a driver may start in: every
 // network game's make carries goods and the panel offers the load and its
 // pay; a truck that cannot carry the goods (a tractor without its
-// semitrailer) is told so in place of a job that pays nothing.
+// semitrailer) is told so in place of a job that pays nothing. A driver who
+// starts in a network game's make drives a truck with a load room, and the
+// buy key at the loading place puts the offer aboard.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,9 +18,13 @@
 #include "ai/world/vehicle_models.h"
 #include "ai/world/world_registries.h"
 #include "game/hud/info_task.h"
+#include "game/links/viewer_wiring.h"
 #include "game/tests/sample_session_fixture.h"
 #include "game/world/event_state.h"
+#include "platform/window_messages.h"
 #include "testkit/network_trucks.h"
+#include "vehicles/vehicle/vehicle.h"
+#include "viewer/viewer.h"
 
 namespace {
 
@@ -95,6 +101,44 @@ TEST_F(OrderPanelSession, EveryNetworkMakeCarriesAndATractorAloneIsToldItHasNoRo
     EXPECT_TRUE(warning);
     EXPECT_EQ(lineAt(alone, kMassLineY), "");
     EXPECT_EQ(lineAt(alone, kVolumeLineY), "");
+}
+
+// The new game's driver starts in a network game's make (the Volvo in its
+// second colour) at the loading place of the world's first town.
+class NetworkMakeSession : public OrderPanelSession {
+protected:
+    testkit::SimWorldLiveTruck liveTruck() const override {
+        return {testkit::networkTruckTechName(testkit::networkTruckMakes()[kVolvo]), 2};
+    }
+    static constexpr int kVolvo = 3;
+    // Frames the buy key is held at most: the truck settles in the zone.
+    static constexpr int kBuyFrames = 100;
+};
+
+TEST_F(NetworkMakeSession, TheTruckHasALoadRoomAndTheBuyKeyPutsTheOfferAboard) {
+    // The viewer's keys reach the game as the program wires them.
+    installViewerWiring();
+    ASSERT_NO_FATAL_FAILURE(startNewGame());
+    frames(2);
+    _Vehicle* truck = theViewer ? theViewer->liveVehicle() : nullptr;
+    ASSERT_NE(truck, nullptr);
+    EXPECT_GT(truck->payloadLimit(), 0.0f);
+    EXPECT_GT(truck->volumeLimit(), 0.0f);
+    EXPECT_EQ(truck->loadMass(), 0.0f);
+
+    const PlayerId player = getLivePlayer();
+    OrderInfo load;
+    // The buy key held: the keyboard repeats its press while it is down.
+    for (int k = 0; k < kBuyFrames && getOrderInfo(player, 0, load) != 0; ++k) {
+        sample_session::pressKey(static_cast<int>(platform::kVkAdd));
+        frames(1);
+    }
+    ASSERT_EQ(getOrderInfo(player, 0, load), 0) << "the buy key loaded nothing\n" << warnings();
+    EXPECT_GT(load.quantity, 0);
+    EXPECT_GT(load.payment, 0);
+    // The truck the game drives carries it, within its room.
+    EXPECT_GT(truck->loadMass(), 0.0f);
+    EXPECT_LE(truck->loadMass(), truck->payloadLimit());
 }
 
 }  // namespace
