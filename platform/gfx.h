@@ -24,6 +24,7 @@ class GfxReference;
 namespace gfxgl {
 struct Program;
 struct FragmentKey;
+struct FixedState;
 }  // namespace gfxgl
 
 struct GfxDeviceInfo {
@@ -207,6 +208,9 @@ private:
     // Draws the sorted groups, each with its own state, and puts the
     // device's state back.
     void drawSorted();
+    // Makes `next` the device's state, marking stale what of GL's state and
+    // the programs' uniforms differs from the current one.
+    void switchState(const gfxgl::FixedState& next);
     // Copies triangles into the streaming buffers and draws them with the
     // current state.
     void drawTriangles(uint32_t format, const std::vector<uint8_t>& vertices,

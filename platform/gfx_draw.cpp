@@ -255,6 +255,7 @@ uint32_t GfxDevice::setTransform(GfxTransform which, const GfxMatrix& matrix) {
         default:
             return kErrInvalidParams;
     }
+    if (which != GfxTransform::World) gl_->stateKey.changed(gfxgl::keyPartBit(gfxgl::kKeyTransforms));
     // Lights are kept in eye space, so a new view moves them.
     gl_->markDirty(gfxgl::kDirtyTransform | (which == GfxTransform::View ? gfxgl::kDirtyLights : 0));
     return kResultOk;
@@ -275,6 +276,7 @@ uint32_t GfxDevice::setLight(int index, const GfxLight& light) {
     if (sameBytes(gl_->state.lights[index], light)) return kResultOk;
     stateChanging();
     gl_->state.lights[index] = light;
+    gl_->stateKey.changed(gfxgl::keyPartBit(gfxgl::kKeyLights));
     gl_->lightsChanged = true;
     gl_->markDirty(gfxgl::kDirtyLights);
     return kResultOk;
@@ -285,6 +287,7 @@ uint32_t GfxDevice::lightEnable(int index, bool on) {
     if (gl_->state.lightOn[index] == on) return kResultOk;
     stateChanging();
     gl_->state.lightOn[index] = on;
+    gl_->stateKey.changed(gfxgl::keyPartBit(gfxgl::kKeyLights));
     gl_->lightsChanged = true;
     gl_->markDirty(gfxgl::kDirtyLights);
     return kResultOk;
@@ -294,6 +297,7 @@ uint32_t GfxDevice::setMaterial(const GfxMaterial& material) {
     if (sameBytes(gl_->state.material, material)) return kResultOk;
     stateChanging();
     gl_->state.material = material;
+    gl_->stateKey.changed(gfxgl::keyPartBit(gfxgl::kKeyMaterial));
     gl_->markDirty(gfxgl::kDirtyMaterial);
     return kResultOk;
 }
@@ -305,6 +309,7 @@ uint32_t GfxDevice::setRenderState(GfxRenderState state, uint32_t value) {
     if (slot == value) return kResultOk;
     stateChanging();
     slot = value;
+    gl_->stateKey.changed(gfxgl::keyPartBit(gfxgl::kKeyRender));
     uint32_t dirty = 0;
     switch (state) {
         case GfxRenderState::ZEnable:
@@ -367,6 +372,7 @@ uint32_t GfxDevice::setTexture(int stage, uintptr_t texture) {
     gl_->textureDirty |= 1u << stage;
     if ((st.texture != 0) != (texture != 0)) gl_->markDirty(gfxgl::kDirtyStages);
     st.texture = texture;
+    gl_->stateKey.changed(gfxgl::keyStageBit(stage));
     return kResultOk;
 }
 
@@ -378,6 +384,7 @@ uint32_t GfxDevice::setTextureStageState(int stage, GfxStageState state, uint32_
     if (slot == value) return kResultOk;
     stateChanging();
     slot = value;
+    gl_->stateKey.changed(gfxgl::keyStageBit(stage));
     switch (state) {
         case GfxStageState::AddressU:
         case GfxStageState::AddressV:

@@ -113,8 +113,44 @@ struct Layout {
 };
 
 // A hash of everything in the state but the world transform and the clip
-// status: what decides the group a sorted draw joins.
+// status: what decides the group a sorted draw joins. It is made of one hash
+// per part of the state (the part hashes combined), so that a command that
+// changes one part costs the hash of that part alone (see StateKeyCache).
 uint64_t stateKey(const FixedState& s);
+
+// The parts of the state the key is made of, as bits for
+// `StateKeyCache::changed`.
+enum KeyPart : int {
+    kKeyTransforms,  // view and projection
+    kKeyViewport,
+    kKeyLights,  // the lights and which are on
+    kKeyMaterial,
+    kKeyRender,      // the render states
+    kKeyFirstStage,  // then one part per texture stage
+    kKeyParts = kKeyFirstStage + kGfxMaxStages
+};
+constexpr uint32_t keyPartBit(int part) {
+    return 1u << part;
+}
+constexpr uint32_t kKeyAllParts = (1u << kKeyParts) - 1;
+constexpr uint32_t keyStageBit(int stage) {
+    return keyPartBit(kKeyFirstStage + stage);
+}
+
+// The key of the device's current state, each part's hash kept until a
+// command says that part changed: a scene changes material or texture every
+// few triangles and rarely the lights, which are most of the state's bytes.
+class StateKeyCache {
+public:
+    // The parts given have changed (or may have) since the last key.
+    void changed(uint32_t parts) { stale_ |= parts; }
+    // stateKey(s), hashing again only the parts changed since the last call.
+    uint64_t key(const FixedState& s);
+
+private:
+    uint64_t parts_[kKeyParts] = {};
+    uint32_t stale_ = kKeyAllParts;
+};
 // True when the two states differ at most in world transform and clip status.
 bool sameBesideWorld(const FixedState& a, const FixedState& b);
 // Takes `count` vertices of the layout (positions, and normals when it has
@@ -251,6 +287,8 @@ struct GfxDevice::Gl {
     // by; the group of the last sorted draw stays the one while it holds.
     uint64_t stateSerial = 1;
     uint64_t lastSortedSerial = 0;
+    // The current state's key, kept by the commands that change it.
+    gfxgl::StateKeyCache stateKey;
     uint32_t lastSortedFormat = 0;
     int lastSorted = -1;
 

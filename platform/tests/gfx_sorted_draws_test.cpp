@@ -176,5 +176,54 @@ TEST_F(GfxSortedDraws, TextureChangedAfterADrawLeavesThatDrawAsItWas) {
     EXPECT_EQ(at(p, 48, 32), 0x00FF00u);
 }
 
+// Groups that differ from one another only in material or in a light each
+// draw with their own, and a draw after them has the device's state again:
+// here blending, which none of the groups had.
+TEST_F(GfxSortedDraws, EachGroupDrawsWithItsOwnStateAndTheDeviceStateComesBack) {
+    auto material = [](float r, float g, float b) {
+        GfxMaterial m;
+        m.diffuse = {r, g, b, 1};
+        return m;
+    };
+    GfxLight white;
+    GfxLight blue;
+    blue.diffuse = {0, 0, 1, 1};
+    device->setLight(0, white);
+    device->lightEnable(0, true);
+    device->setTextureStageState(0, GfxStageState::ColourOp, kGfxOpSelectArg2);
+    device->setTextureStageState(0, GfxStageState::AlphaOp, kGfxOpSelectArg2);
+    const uint64_t before = device->drawCalls();
+    device->setMaterial(material(1, 0, 0));
+    ASSERT_EQ(draw(square(0, 0, 16, 32, 10)), kResultOk);
+    device->setMaterial(material(0, 1, 0));
+    ASSERT_EQ(draw(square(16, 0, 32, 32, 10)), kResultOk);
+    device->setMaterial(material(1, 0, 0));
+    ASSERT_EQ(draw(square(32, 0, 48, 32, 10)), kResultOk);
+    device->setMaterial(material(1, 1, 1));
+    device->setLight(0, blue);
+    ASSERT_EQ(draw(square(48, 0, 64, 32, 10)), kResultOk);
+    // Half of the factor's yellow over the black below the squares.
+    device->setRenderState(GfxRenderState::Lighting, 0);
+    device->setRenderState(GfxRenderState::AlphaBlendEnable, 1);
+    device->setRenderState(GfxRenderState::SrcBlend, kGfxBlendSrcAlpha);
+    device->setRenderState(GfxRenderState::DestBlend, kGfxBlendInvSrcAlpha);
+    device->setRenderState(GfxRenderState::TextureFactor, 0x80FFFF00);
+    device->setTextureStageState(0, GfxStageState::ColourOp, kGfxOpSelectArg1);
+    device->setTextureStageState(0, GfxStageState::ColourArg1, kGfxArgFactor);
+    device->setTextureStageState(0, GfxStageState::AlphaOp, kGfxOpSelectArg1);
+    device->setTextureStageState(0, GfxStageState::AlphaArg1, kGfxArgFactor);
+    ASSERT_EQ(draw(square(0, 32, 64, 64, 10)), kResultOk);
+    const auto p = device->readTarget();
+    EXPECT_EQ(device->drawCalls(), before + 4);  // three groups, then the blended draw
+    EXPECT_EQ(at(p, 8, 16), 0xFF0000u);
+    EXPECT_EQ(at(p, 24, 16), 0x00FF00u);
+    EXPECT_EQ(at(p, 40, 16), 0xFF0000u);
+    EXPECT_EQ(at(p, 56, 16), 0x0000FFu);
+    const uint32_t half = at(p, 32, 48);
+    EXPECT_NEAR(static_cast<int>(half >> 16), 128, 2) << std::hex << half;
+    EXPECT_NEAR(static_cast<int>((half >> 8) & 0xFF), 128, 2) << std::hex << half;
+    EXPECT_EQ(half & 0xFF, 0u) << std::hex << half;
+}
+
 }  // namespace sorted_draws_test
 }  // namespace platform
