@@ -305,6 +305,14 @@ uint32_t GfxDevice::setMaterial(const GfxMaterial& material) {
 uint32_t GfxDevice::setRenderState(GfxRenderState state, uint32_t value) {
     const int i = static_cast<int>(state);
     if (i < 0 || i >= gfxgl::kRenderStateCount) return kErrInvalidParams;
+    // States that change nothing here (geometry is always clipped, always
+    // drawn in perspective, its normals always normalised, never dithered)
+    // are not kept: a scene turns clipping on and off from object to
+    // object, and each change would end the pending draws and part the
+    // held-back ones that share everything else.
+    if (state == GfxRenderState::Clipping || state == GfxRenderState::TexturePerspective ||
+        state == GfxRenderState::NormalizeNormals || state == GfxRenderState::DitherEnable)
+        return kResultOk;
     uint32_t& slot = gl_->state.render[i];
     if (slot == value) return kResultOk;
     stateChanging();
@@ -354,7 +362,6 @@ uint32_t GfxDevice::setRenderState(GfxRenderState state, uint32_t value) {
             dirty = gfxgl::kDirtyStages;
             break;
         default:
-            // Dithering, perspective, clipping and normalising: nothing to do.
             break;
     }
     gl_->markDirty(dirty);
@@ -370,7 +377,17 @@ uint32_t GfxDevice::setTexture(int stage, uintptr_t texture) {
     // bound.
     if (st.texture != texture) stateChanging();
     gl_->textureDirty |= 1u << stage;
-    if ((st.texture != 0) != (texture != 0)) gl_->markDirty(gfxgl::kDirtyStages);
+    if ((st.texture != 0) != (texture != 0)) {
+        gl_->markDirty(gfxgl::kDirtyStages);
+        // The addressing and filters asked come with a texture and wait
+        // aside without one.
+        static const gfxgl::FixedState first(true);
+        for (int k = 0; k < gfxgl::kSamplerStateCount; ++k) {
+            const int at = gfxgl::kFirstSamplerState + k;
+            st.state[at] = texture ? gl_->samplerAsked[stage][k] : first.stages[stage].state[at];
+        }
+        gl_->samplerDirty |= 1u << stage;
+    }
     st.texture = texture;
     gl_->stateKey.changed(gfxgl::keyStageBit(stage));
     return kResultOk;
@@ -380,6 +397,11 @@ uint32_t GfxDevice::setTextureStageState(int stage, GfxStageState state, uint32_
     const int i = static_cast<int>(state);
     if (stage < 0 || stage >= kGfxMaxStages || i < 0 || i >= gfxgl::kStageStateCount)
         return kErrInvalidParams;
+    const int sampler = i - gfxgl::kFirstSamplerState;
+    if (sampler >= 0 && sampler < gfxgl::kSamplerStateCount) {
+        gl_->samplerAsked[stage][sampler] = value;
+        if (gl_->state.stages[stage].texture == 0) return kResultOk;
+    }
     uint32_t& slot = gl_->state.stages[stage].state[i];
     if (slot == value) return kResultOk;
     stateChanging();

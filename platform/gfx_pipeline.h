@@ -19,6 +19,10 @@ namespace platform::gfxgl {
 
 constexpr int kRenderStateCount = static_cast<int>(GfxRenderState::Count);
 constexpr int kStageStateCount = static_cast<int>(GfxStageState::Count);
+// The stage states that describe sampling (addressing and filters), which
+// lie together from AddressU on.
+constexpr int kFirstSamplerState = static_cast<int>(GfxStageState::AddressU);
+constexpr int kSamplerStateCount = static_cast<int>(GfxStageState::MipFilter) - kFirstSamplerState + 1;
 
 // Vertex attribute locations shared by all programs.
 constexpr GLuint kAttribPosition = 0;
@@ -215,7 +219,11 @@ namespace platform {
 
 // The device's GL objects and the fixed-function state behind them.
 struct GfxDevice::Gl {
-    explicit Gl(bool hasZBuffer) : state(hasZBuffer) {}
+    explicit Gl(bool hasZBuffer) : state(hasZBuffer) {
+        for (int i = 0; i < kGfxMaxStages; ++i)
+            for (int k = 0; k < gfxgl::kSamplerStateCount; ++k)
+                samplerAsked[i][k] = state.stages[i].state[gfxgl::kFirstSamplerState + k];
+    }
 
     // The target.
     GLuint fbo = 0, colour = 0, depth = 0;
@@ -255,6 +263,11 @@ struct GfxDevice::Gl {
     GLuint currentProgram = 0;
     bool fixedDirty = true;        // depth, blending, culling, fill, viewport
     uint32_t samplerDirty = 0xFF;  // stages whose addressing or filters changed
+    // The addressing and filters asked for each stage (GfxStageState
+    // AddressU to MipFilter): a stage without a texture samples nothing, so
+    // its own keep their first values and what was asked waits here for a
+    // texture, and draws that differ in them alone are drawn together.
+    uint32_t samplerAsked[kGfxMaxStages][gfxgl::kSamplerStateCount] = {};
     uint32_t textureDirty = 0xFF;  // stages whose texture changed
 
     // Triangles drawn since the last change of state, not yet given to GL:

@@ -225,5 +225,60 @@ TEST_F(GfxSortedDraws, EachGroupDrawsWithItsOwnStateAndTheDeviceStateComesBack) 
     EXPECT_EQ(half & 0xFF, 0u) << std::hex << half;
 }
 
+// States that change nothing in the picture (clipping, perspective,
+// normalising, dithering) neither end the pending draws nor part the
+// held-back ones.
+TEST_F(GfxSortedDraws, StatesThatChangeNothingKeepDrawsTogether) {
+    device->setRenderState(GfxRenderState::Lighting, 0);
+    auto red = texture(kRed565);
+    ASSERT_TRUE(red);
+    device->setTexture(0, red->glName());
+    const GfxRenderState idle[] = {GfxRenderState::Clipping, GfxRenderState::TexturePerspective,
+                                   GfxRenderState::NormalizeNormals, GfxRenderState::DitherEnable};
+    const uint64_t before = device->drawCalls();
+    for (int k = 0; k < 8; ++k) {
+        device->setRenderState(idle[k % 4], static_cast<uint32_t>(k % 2));
+        ASSERT_EQ(draw(square(8.0f * static_cast<float>(k), 0, 8.0f * static_cast<float>(k + 1), 8, 10)),
+                  kResultOk);
+    }
+    const auto p = device->readTarget();
+    EXPECT_EQ(device->drawCalls(), before + 1);
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(at(p, 8 * k + 4, 4), 0xFF0000u) << k;
+}
+
+// A stage without a texture samples nothing: untextured draws that differ
+// in its addressing or filters are drawn together, and the filter last
+// asked comes with the texture set after them (here linear, which blends
+// the red and the green texel halfway across).
+TEST_F(GfxSortedDraws, AddressingAndFiltersWaitForATexture) {
+    device->setRenderState(GfxRenderState::Lighting, 0);
+    const uint64_t before = device->drawCalls();
+    const uint32_t filters[] = {kGfxFilterLinear, kGfxFilterPoint, kGfxFilterLinear};
+    for (int k = 0; k < 3; ++k) {
+        device->setTextureStageState(0, GfxStageState::MagFilter, filters[k]);
+        device->setTextureStageState(0, GfxStageState::AddressU,
+                                     k % 2 ? kGfxAddressClamp : kGfxAddressWrap);
+        ASSERT_EQ(draw(square(8.0f * static_cast<float>(k), 56, 8.0f * static_cast<float>(k + 1), 64, 10)),
+                  kResultOk);
+    }
+    device->setTextureStageState(0, GfxStageState::AddressU, kGfxAddressClamp);
+    // Red texels on the left, green on the right, stretched over 64 pixels.
+    auto t = GfxTexture::create(*device, 2, 2, GfxTexelFormat::R5G6B5, 1);
+    ASSERT_TRUE(t);
+    const uint8_t texels[8] = {0x00, 0xF8, 0xE0, 0x07, 0x00, 0xF8, 0xE0, 0x07};
+    ASSERT_EQ(t->upload(0, texels, 4), kResultOk);
+    device->setTexture(0, t->glName());
+    std::vector<LitVertex> wide = square(0, 0, 64, 32, 10);
+    for (LitVertex& v : wide) v.u = v.x < 0 ? 0.0f : 1.0f;
+    ASSERT_EQ(draw(wide), kResultOk);
+    const auto p = device->readTarget();
+    EXPECT_EQ(device->drawCalls(), before + 2);  // the untextured squares, then the textured one
+    const uint32_t middle = at(p, 32, 16);
+    EXPECT_NEAR(static_cast<int>(middle >> 16), 128, 24) << std::hex << middle;
+    EXPECT_NEAR(static_cast<int>((middle >> 8) & 0xFF), 128, 24) << std::hex << middle;
+    EXPECT_EQ(at(p, 2, 16), 0xFF0000u);   // clamped at the edges
+    EXPECT_EQ(at(p, 61, 16), 0x00FF00u);
+}
+
 }  // namespace sorted_draws_test
 }  // namespace platform
