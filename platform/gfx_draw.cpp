@@ -1075,6 +1075,82 @@ void GfxDevice::drawTriangles(uint32_t format, const std::vector<uint8_t>& verti
                                  static_cast<GLint>(at / stride));
 }
 
+bool GfxDevice::uploadSorted(int used) {
+    Gl& gl = *gl_;
+    // Each group's vertices start at a multiple of its vertex size, so that
+    // its first vertex has a whole number; its indices at a multiple of 4.
+    auto placeVertices = [&](size_t from) {
+        size_t at = from;
+        for (int k = 0; k < used; ++k) {
+            Gl::SortedGroup& g = gl.sorted[static_cast<size_t>(k)];
+            if (g.indices.empty()) continue;
+            const size_t stride = static_cast<size_t>(gfxVertexSize(g.format));
+            at = (at + stride - 1) / stride * stride;
+            g.vertexAt = at;
+            at += g.vertices.size();
+        }
+        return at;
+    };
+    auto placeIndices = [&](size_t from) {
+        size_t at = (from + 3) / 4 * 4;
+        for (int k = 0; k < used; ++k) {
+            Gl::SortedGroup& g = gl.sorted[static_cast<size_t>(k)];
+            if (g.indices.empty()) continue;
+            g.indexAt = at;
+            at += sizeof(uint32_t) * g.indices.size();
+        }
+        return at;
+    };
+    // After what the buffers hold, or from the start of fresh storage.
+    size_t vertexStart = gl.vertexOffset, indexStart = gl.indexOffset;
+    size_t vertexEnd = placeVertices(vertexStart);
+    if (vertexEnd > gl.vertexCapacity) vertexEnd = placeVertices(vertexStart = 0);
+    size_t indexEnd = placeIndices(indexStart);
+    if (indexEnd > gl.indexCapacity) indexEnd = placeIndices(indexStart = 0);
+    if (vertexEnd > gl.vertexCapacity || indexEnd > gl.indexCapacity) return false;
+    glBindVertexArray(gl.vao);
+    auto copy = [&](GLenum target, GLuint buffer, size_t start, size_t end, size_t capacity, bool fresh,
+                    auto&& each) {
+        glBindBuffer(target, buffer);
+        if (fresh) glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+        if (end == start) return true;
+        auto* out = static_cast<uint8_t*>(mapRange(target, start, end - start));
+        if (!out) return false;
+        for (int k = 0; k < used; ++k) {
+            const Gl::SortedGroup& g = gl.sorted[static_cast<size_t>(k)];
+            if (!g.indices.empty()) each(out, start, g);
+        }
+        glUnmapBuffer(target);
+        return true;
+    };
+    if (!copy(GL_ARRAY_BUFFER, gl.vertexBuffer, vertexStart, vertexEnd, gl.vertexCapacity,
+              vertexStart == 0 && gl.vertexOffset != 0, [](uint8_t* out, size_t start, const Gl::SortedGroup& g) {
+                  std::memcpy(out + (g.vertexAt - start), g.vertices.data(), g.vertices.size());
+              }))
+        return false;
+    gl.vertexOffset = vertexEnd;
+    if (!copy(GL_ELEMENT_ARRAY_BUFFER, gl.indexBuffer, indexStart, indexEnd, gl.indexCapacity,
+              indexStart == 0 && gl.indexOffset != 0, [](uint8_t* out, size_t start, const Gl::SortedGroup& g) {
+                  std::memcpy(out + (g.indexAt - start), g.indices.data(), sizeof(uint32_t) * g.indices.size());
+              }))
+        return false;
+    gl.indexOffset = indexEnd;
+    return true;
+}
+
+void GfxDevice::drawUploaded(uint32_t format, size_t vertexAt, size_t indexAt, size_t indexCount) {
+    Gl& gl = *gl_;
+    const size_t stride = static_cast<size_t>(gfxVertexSize(format));
+    glBindVertexArray(gl.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, gl.vertexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl.indexBuffer);
+    ++drawCalls_;
+    if (prepareProgram(format))
+        glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT,
+                                 reinterpret_cast<const void*>(static_cast<uintptr_t>(indexAt)),
+                                 static_cast<GLint>(vertexAt / stride));
+}
+
 uint32_t GfxDevice::drawPrimitive(GfxPrimitive primitive, uint32_t format, const void* vertices,
                                   int vertexCount) {
     return submit(primitive, format, vertices, nullptr, vertexCount, nullptr, 0);

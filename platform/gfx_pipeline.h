@@ -293,6 +293,8 @@ struct GfxDevice::Gl {
         int vertexCount = 0;
         std::vector<uint8_t> vertices;
         std::vector<uint32_t> indices;
+        // Where uploadSorted put them in the streaming buffers (bytes).
+        size_t vertexAt = 0, indexAt = 0;
     };
     std::vector<SortedGroup> sorted;
     int sortedUsed = 0;

@@ -229,11 +229,17 @@ void GfxDevice::drawSorted() {
     // again: each GL state change costs a software GL its checks at the
     // next draw.
     const gfxgl::FixedState kept = gl.state;
+    // Every group's triangles go to GL's buffers in one copy: a mapping of
+    // a buffer costs a software GL some work of its own each time.
+    const bool uploaded = drawing && !discardPixels_ && uploadSorted(used);
     for (int i = 0; i < used; ++i) {
         Gl::SortedGroup& group = gl.sorted[static_cast<size_t>(i)];
         if (drawing && !group.indices.empty()) {
             switchState(*group.state);
-            drawTriangles(group.format, group.vertices, group.indices);
+            if (uploaded)
+                drawUploaded(group.format, group.vertexAt, group.indexAt, group.indices.size());
+            else
+                drawTriangles(group.format, group.vertices, group.indices);
         }
         group.vertexCount = 0;
         group.vertices.clear();

@@ -280,5 +280,40 @@ TEST_F(GfxSortedDraws, AddressingAndFiltersWaitForATexture) {
     EXPECT_EQ(at(p, 61, 16), 0x00FF00u);
 }
 
+// Frame after frame of groups too big to stay together in the streaming
+// buffers for long: they are copied in after what the buffers hold, or
+// into fresh storage when that is full, or one by one when all of them
+// together would not fit; each frame shows every group in its own colour.
+TEST_F(GfxSortedDraws, GroupsOfEverySizeReachTheirPlaceInTheStreamingBuffers) {
+    device->setRenderState(GfxRenderState::Lighting, 0);
+    auto red = texture(kRed565);
+    auto green = texture(kGreen565);
+    auto blue = texture(kBlue565);
+    ASSERT_TRUE(red && green && blue);
+    GfxTexture* textures[3] = {red.get(), green.get(), blue.get()};
+    const uint32_t colours[3] = {0xFF0000, 0x00FF00, 0x0000FF};
+    // Squares repeated over themselves: 6 vertices each.
+    auto repeated = [](std::vector<LitVertex> one, int times) {
+        std::vector<LitVertex> all;
+        for (int k = 0; k < times; ++k) all.insert(all.end(), one.begin(), one.end());
+        return all;
+    };
+    for (int frame = 0; frame < 6; ++frame) {
+        SCOPED_TRACE(frame);
+        // 3 × 20 004 vertices of 32 bytes (1.9 MB) a frame, and in frame 4
+        // 3 × 60 000 (5.8 MB), more than the vertex buffer holds.
+        const int times = frame == 4 ? 10000 : 3334;
+        ASSERT_EQ(device->clear(nullptr, 0, kGfxClearTarget | kGfxClearZBuffer, 0xFF000000, 1.0f), kResultOk);
+        for (int k = 0; k < 3; ++k) {
+            device->setTexture(0, textures[(k + frame) % 3]->glName());
+            const float left = 16.0f * static_cast<float>(k);
+            ASSERT_EQ(draw(repeated(square(left, 0, left + 16, 16, 10), times)), kResultOk);
+        }
+        const auto p = device->readTarget();
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(at(p, 16 * k + 8, 8), colours[(k + frame) % 3]) << k;
+        EXPECT_EQ(at(p, 56, 8), 0u);
+    }
+}
+
 }  // namespace sorted_draws_test
 }  // namespace platform
