@@ -149,6 +149,7 @@ uint32_t GfxDevice::setViewport(int x, int y, int width, int height, float minZ,
     glViewport(x, height_ - (y + height), width, height);
     glDepthRange(minZ, maxZ);
     gl_->state.viewport = GfxViewport{x, y, width, height, minZ, maxZ};
+    gl_->stateKey.changed(gfxgl::keyPartBit(gfxgl::kKeyViewport));
     gl_->markDirty(gfxgl::kDirtyViewport);
     return kResultOk;
 }

@@ -24,6 +24,7 @@ class GfxReference;
 namespace gfxgl {
 struct Program;
 struct FragmentKey;
+struct FixedState;
 }  // namespace gfxgl
 
 struct GfxDeviceInfo {
@@ -207,10 +208,22 @@ private:
     // Draws the sorted groups, each with its own state, and puts the
     // device's state back.
     void drawSorted();
+    // Makes `next` the device's state, marking stale what of GL's state and
+    // the programs' uniforms differs from the current one.
+    void switchState(const gfxgl::FixedState& next);
     // Copies triangles into the streaming buffers and draws them with the
     // current state.
     void drawTriangles(uint32_t format, const std::vector<uint8_t>& vertices,
                        const std::vector<uint32_t>& indices);
+    // Copies the vertices and the indices of the first `used` sorted groups
+    // into the streaming buffers with one mapping of each buffer, noting
+    // where each group's went; false when they do not fit at once (each
+    // group is then copied as it is drawn).
+    bool uploadSorted(int used);
+    // Draws `indexCount` indices at byte `indexAt` of the index buffer over
+    // the vertices from byte `vertexAt` of the vertex buffer, both there
+    // already, with the current state.
+    void drawUploaded(uint32_t format, size_t vertexAt, size_t indexAt, size_t indexCount);
     // Draws the scratch texture's top-left w × h texels at (x, y) of the
     // target, leaving out those of alpha 0.
     void drawScratchKeyed(int x, int y, int w, int h);

@@ -255,6 +255,7 @@ uint32_t GfxDevice::setTransform(GfxTransform which, const GfxMatrix& matrix) {
         default:
             return kErrInvalidParams;
     }
+    if (which != GfxTransform::World) gl_->stateKey.changed(gfxgl::keyPartBit(gfxgl::kKeyTransforms));
     // Lights are kept in eye space, so a new view moves them.
     gl_->markDirty(gfxgl::kDirtyTransform | (which == GfxTransform::View ? gfxgl::kDirtyLights : 0));
     return kResultOk;
@@ -275,6 +276,7 @@ uint32_t GfxDevice::setLight(int index, const GfxLight& light) {
     if (sameBytes(gl_->state.lights[index], light)) return kResultOk;
     stateChanging();
     gl_->state.lights[index] = light;
+    gl_->stateKey.changed(gfxgl::keyPartBit(gfxgl::kKeyLights));
     gl_->lightsChanged = true;
     gl_->markDirty(gfxgl::kDirtyLights);
     return kResultOk;
@@ -285,6 +287,7 @@ uint32_t GfxDevice::lightEnable(int index, bool on) {
     if (gl_->state.lightOn[index] == on) return kResultOk;
     stateChanging();
     gl_->state.lightOn[index] = on;
+    gl_->stateKey.changed(gfxgl::keyPartBit(gfxgl::kKeyLights));
     gl_->lightsChanged = true;
     gl_->markDirty(gfxgl::kDirtyLights);
     return kResultOk;
@@ -294,6 +297,7 @@ uint32_t GfxDevice::setMaterial(const GfxMaterial& material) {
     if (sameBytes(gl_->state.material, material)) return kResultOk;
     stateChanging();
     gl_->state.material = material;
+    gl_->stateKey.changed(gfxgl::keyPartBit(gfxgl::kKeyMaterial));
     gl_->markDirty(gfxgl::kDirtyMaterial);
     return kResultOk;
 }
@@ -301,10 +305,19 @@ uint32_t GfxDevice::setMaterial(const GfxMaterial& material) {
 uint32_t GfxDevice::setRenderState(GfxRenderState state, uint32_t value) {
     const int i = static_cast<int>(state);
     if (i < 0 || i >= gfxgl::kRenderStateCount) return kErrInvalidParams;
+    // States that change nothing here (geometry is always clipped, always
+    // drawn in perspective, its normals always normalised, never dithered)
+    // are not kept: a scene turns clipping on and off from object to
+    // object, and each change would end the pending draws and part the
+    // held-back ones that share everything else.
+    if (state == GfxRenderState::Clipping || state == GfxRenderState::TexturePerspective ||
+        state == GfxRenderState::NormalizeNormals || state == GfxRenderState::DitherEnable)
+        return kResultOk;
     uint32_t& slot = gl_->state.render[i];
     if (slot == value) return kResultOk;
     stateChanging();
     slot = value;
+    gl_->stateKey.changed(gfxgl::keyPartBit(gfxgl::kKeyRender));
     uint32_t dirty = 0;
     switch (state) {
         case GfxRenderState::ZEnable:
@@ -349,7 +362,6 @@ uint32_t GfxDevice::setRenderState(GfxRenderState state, uint32_t value) {
             dirty = gfxgl::kDirtyStages;
             break;
         default:
-            // Dithering, perspective, clipping and normalising: nothing to do.
             break;
     }
     gl_->markDirty(dirty);
@@ -365,8 +377,19 @@ uint32_t GfxDevice::setTexture(int stage, uintptr_t texture) {
     // bound.
     if (st.texture != texture) stateChanging();
     gl_->textureDirty |= 1u << stage;
-    if ((st.texture != 0) != (texture != 0)) gl_->markDirty(gfxgl::kDirtyStages);
+    if ((st.texture != 0) != (texture != 0)) {
+        gl_->markDirty(gfxgl::kDirtyStages);
+        // The addressing and filters asked come with a texture and wait
+        // aside without one.
+        static const gfxgl::FixedState first(true);
+        for (int k = 0; k < gfxgl::kSamplerStateCount; ++k) {
+            const int at = gfxgl::kFirstSamplerState + k;
+            st.state[at] = texture ? gl_->samplerAsked[stage][k] : first.stages[stage].state[at];
+        }
+        gl_->samplerDirty |= 1u << stage;
+    }
     st.texture = texture;
+    gl_->stateKey.changed(gfxgl::keyStageBit(stage));
     return kResultOk;
 }
 
@@ -374,10 +397,16 @@ uint32_t GfxDevice::setTextureStageState(int stage, GfxStageState state, uint32_
     const int i = static_cast<int>(state);
     if (stage < 0 || stage >= kGfxMaxStages || i < 0 || i >= gfxgl::kStageStateCount)
         return kErrInvalidParams;
+    const int sampler = i - gfxgl::kFirstSamplerState;
+    if (sampler >= 0 && sampler < gfxgl::kSamplerStateCount) {
+        gl_->samplerAsked[stage][sampler] = value;
+        if (gl_->state.stages[stage].texture == 0) return kResultOk;
+    }
     uint32_t& slot = gl_->state.stages[stage].state[i];
     if (slot == value) return kResultOk;
     stateChanging();
     slot = value;
+    gl_->stateKey.changed(gfxgl::keyStageBit(stage));
     switch (state) {
         case GfxStageState::AddressU:
         case GfxStageState::AddressV:
@@ -1044,6 +1073,82 @@ void GfxDevice::drawTriangles(uint32_t format, const std::vector<uint8_t>& verti
         glDrawElementsBaseVertex(GL_TRIANGLES, count, GL_UNSIGNED_INT,
                                  reinterpret_cast<const void*>(static_cast<uintptr_t>(indexAt)),
                                  static_cast<GLint>(at / stride));
+}
+
+bool GfxDevice::uploadSorted(int used) {
+    Gl& gl = *gl_;
+    // Each group's vertices start at a multiple of its vertex size, so that
+    // its first vertex has a whole number; its indices at a multiple of 4.
+    auto placeVertices = [&](size_t from) {
+        size_t at = from;
+        for (int k = 0; k < used; ++k) {
+            Gl::SortedGroup& g = gl.sorted[static_cast<size_t>(k)];
+            if (g.indices.empty()) continue;
+            const size_t stride = static_cast<size_t>(gfxVertexSize(g.format));
+            at = (at + stride - 1) / stride * stride;
+            g.vertexAt = at;
+            at += g.vertices.size();
+        }
+        return at;
+    };
+    auto placeIndices = [&](size_t from) {
+        size_t at = (from + 3) / 4 * 4;
+        for (int k = 0; k < used; ++k) {
+            Gl::SortedGroup& g = gl.sorted[static_cast<size_t>(k)];
+            if (g.indices.empty()) continue;
+            g.indexAt = at;
+            at += sizeof(uint32_t) * g.indices.size();
+        }
+        return at;
+    };
+    // After what the buffers hold, or from the start of fresh storage.
+    size_t vertexStart = gl.vertexOffset, indexStart = gl.indexOffset;
+    size_t vertexEnd = placeVertices(vertexStart);
+    if (vertexEnd > gl.vertexCapacity) vertexEnd = placeVertices(vertexStart = 0);
+    size_t indexEnd = placeIndices(indexStart);
+    if (indexEnd > gl.indexCapacity) indexEnd = placeIndices(indexStart = 0);
+    if (vertexEnd > gl.vertexCapacity || indexEnd > gl.indexCapacity) return false;
+    glBindVertexArray(gl.vao);
+    auto copy = [&](GLenum target, GLuint buffer, size_t start, size_t end, size_t capacity, bool fresh,
+                    auto&& each) {
+        glBindBuffer(target, buffer);
+        if (fresh) glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+        if (end == start) return true;
+        auto* out = static_cast<uint8_t*>(mapRange(target, start, end - start));
+        if (!out) return false;
+        for (int k = 0; k < used; ++k) {
+            const Gl::SortedGroup& g = gl.sorted[static_cast<size_t>(k)];
+            if (!g.indices.empty()) each(out, start, g);
+        }
+        glUnmapBuffer(target);
+        return true;
+    };
+    if (!copy(GL_ARRAY_BUFFER, gl.vertexBuffer, vertexStart, vertexEnd, gl.vertexCapacity,
+              vertexStart == 0 && gl.vertexOffset != 0, [](uint8_t* out, size_t start, const Gl::SortedGroup& g) {
+                  std::memcpy(out + (g.vertexAt - start), g.vertices.data(), g.vertices.size());
+              }))
+        return false;
+    gl.vertexOffset = vertexEnd;
+    if (!copy(GL_ELEMENT_ARRAY_BUFFER, gl.indexBuffer, indexStart, indexEnd, gl.indexCapacity,
+              indexStart == 0 && gl.indexOffset != 0, [](uint8_t* out, size_t start, const Gl::SortedGroup& g) {
+                  std::memcpy(out + (g.indexAt - start), g.indices.data(), sizeof(uint32_t) * g.indices.size());
+              }))
+        return false;
+    gl.indexOffset = indexEnd;
+    return true;
+}
+
+void GfxDevice::drawUploaded(uint32_t format, size_t vertexAt, size_t indexAt, size_t indexCount) {
+    Gl& gl = *gl_;
+    const size_t stride = static_cast<size_t>(gfxVertexSize(format));
+    glBindVertexArray(gl.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, gl.vertexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl.indexBuffer);
+    ++drawCalls_;
+    if (prepareProgram(format))
+        glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT,
+                                 reinterpret_cast<const void*>(static_cast<uintptr_t>(indexAt)),
+                                 static_cast<GLint>(vertexAt / stride));
 }
 
 uint32_t GfxDevice::drawPrimitive(GfxPrimitive primitive, uint32_t format, const void* vertices,

@@ -19,6 +19,10 @@ namespace platform::gfxgl {
 
 constexpr int kRenderStateCount = static_cast<int>(GfxRenderState::Count);
 constexpr int kStageStateCount = static_cast<int>(GfxStageState::Count);
+// The stage states that describe sampling (addressing and filters), which
+// lie together from AddressU on.
+constexpr int kFirstSamplerState = static_cast<int>(GfxStageState::AddressU);
+constexpr int kSamplerStateCount = static_cast<int>(GfxStageState::MipFilter) - kFirstSamplerState + 1;
 
 // Vertex attribute locations shared by all programs.
 constexpr GLuint kAttribPosition = 0;
@@ -113,8 +117,44 @@ struct Layout {
 };
 
 // A hash of everything in the state but the world transform and the clip
-// status: what decides the group a sorted draw joins.
+// status: what decides the group a sorted draw joins. It is made of one hash
+// per part of the state (the part hashes combined), so that a command that
+// changes one part costs the hash of that part alone (see StateKeyCache).
 uint64_t stateKey(const FixedState& s);
+
+// The parts of the state the key is made of, as bits for
+// `StateKeyCache::changed`.
+enum KeyPart : int {
+    kKeyTransforms,  // view and projection
+    kKeyViewport,
+    kKeyLights,  // the lights and which are on
+    kKeyMaterial,
+    kKeyRender,      // the render states
+    kKeyFirstStage,  // then one part per texture stage
+    kKeyParts = kKeyFirstStage + kGfxMaxStages
+};
+constexpr uint32_t keyPartBit(int part) {
+    return 1u << part;
+}
+constexpr uint32_t kKeyAllParts = (1u << kKeyParts) - 1;
+constexpr uint32_t keyStageBit(int stage) {
+    return keyPartBit(kKeyFirstStage + stage);
+}
+
+// The key of the device's current state, each part's hash kept until a
+// command says that part changed: a scene changes material or texture every
+// few triangles and rarely the lights, which are most of the state's bytes.
+class StateKeyCache {
+public:
+    // The parts given have changed (or may have) since the last key.
+    void changed(uint32_t parts) { stale_ |= parts; }
+    // stateKey(s), hashing again only the parts changed since the last call.
+    uint64_t key(const FixedState& s);
+
+private:
+    uint64_t parts_[kKeyParts] = {};
+    uint32_t stale_ = kKeyAllParts;
+};
 // True when the two states differ at most in world transform and clip status.
 bool sameBesideWorld(const FixedState& a, const FixedState& b);
 // Takes `count` vertices of the layout (positions, and normals when it has
@@ -179,7 +219,11 @@ namespace platform {
 
 // The device's GL objects and the fixed-function state behind them.
 struct GfxDevice::Gl {
-    explicit Gl(bool hasZBuffer) : state(hasZBuffer) {}
+    explicit Gl(bool hasZBuffer) : state(hasZBuffer) {
+        for (int i = 0; i < kGfxMaxStages; ++i)
+            for (int k = 0; k < gfxgl::kSamplerStateCount; ++k)
+                samplerAsked[i][k] = state.stages[i].state[gfxgl::kFirstSamplerState + k];
+    }
 
     // The target.
     GLuint fbo = 0, colour = 0, depth = 0;
@@ -219,6 +263,11 @@ struct GfxDevice::Gl {
     GLuint currentProgram = 0;
     bool fixedDirty = true;        // depth, blending, culling, fill, viewport
     uint32_t samplerDirty = 0xFF;  // stages whose addressing or filters changed
+    // The addressing and filters asked for each stage (GfxStageState
+    // AddressU to MipFilter): a stage without a texture samples nothing, so
+    // its own keep their first values and what was asked waits here for a
+    // texture, and draws that differ in them alone are drawn together.
+    uint32_t samplerAsked[kGfxMaxStages][gfxgl::kSamplerStateCount] = {};
     uint32_t textureDirty = 0xFF;  // stages whose texture changed
 
     // Triangles drawn since the last change of state, not yet given to GL:
@@ -244,6 +293,8 @@ struct GfxDevice::Gl {
         int vertexCount = 0;
         std::vector<uint8_t> vertices;
         std::vector<uint32_t> indices;
+        // Where uploadSorted put them in the streaming buffers (bytes).
+        size_t vertexAt = 0, indexAt = 0;
     };
     std::vector<SortedGroup> sorted;
     int sortedUsed = 0;
@@ -251,6 +302,8 @@ struct GfxDevice::Gl {
     // by; the group of the last sorted draw stays the one while it holds.
     uint64_t stateSerial = 1;
     uint64_t lastSortedSerial = 0;
+    // The current state's key, kept by the commands that change it.
+    gfxgl::StateKeyCache stateKey;
     uint32_t lastSortedFormat = 0;
     int lastSorted = -1;
 

@@ -133,6 +133,7 @@ uint32_t GfxDevice::drawReference(const GfxReference& reference) {
         if (!discardPixels_) glDrawElements(GL_TRIANGLES, list.indexCount, GL_UNSIGNED_INT, nullptr);
     }
     gl.state = kept;
+    gl.stateKey.changed(gfxgl::kKeyAllParts);
     gl.markDirty(gfxgl::kDirtyAll);
     gl.lightsChanged = true;
     touchedGlState();

@@ -33,21 +33,65 @@ bool isIdentity(const GfxMatrix& m) {
     return std::memcmp(&m, &identity, sizeof m) == 0;
 }
 
-}  // namespace
+constexpr uint64_t kFnvOffset = 1469598103934665603ull;
+constexpr uint64_t kFnvPrime = 1099511628211ull;
 
-uint64_t stateKey(const FixedState& s) {
-    // FNV-1a over 64-bit words, then the bytes left over.
-    const uint8_t* at = keyBegin(s);
-    const size_t bytes = keyBytes(s);
-    uint64_t hash = 1469598103934665603ull;
+// FNV-1a over 64-bit words, then the bytes left over.
+uint64_t hashBytes(const void* data, size_t bytes) {
+    const auto* at = static_cast<const uint8_t*>(data);
+    uint64_t hash = kFnvOffset;
     size_t i = 0;
     for (; i + 8 <= bytes; i += 8) {
         uint64_t word;
         std::memcpy(&word, at + i, 8);
-        hash = (hash ^ word) * 1099511628211ull;
+        hash = (hash ^ word) * kFnvPrime;
     }
-    for (; i < bytes; ++i) hash = (hash ^ at[i]) * 1099511628211ull;
+    for (; i < bytes; ++i) hash = (hash ^ at[i]) * kFnvPrime;
     return hash;
+}
+
+template <typename First, typename End>
+uint64_t hashBetween(const First* first, const End* end) {
+    const auto* from = reinterpret_cast<const uint8_t*>(first);
+    return hashBytes(from, static_cast<size_t>(reinterpret_cast<const uint8_t*>(end) - from));
+}
+
+// The hash of one part of the key: the bytes from its first field up to
+// the next part's (a stage: its own bytes).
+uint64_t partHash(const FixedState& s, int part) {
+    switch (part) {
+        case kKeyTransforms:
+            return hashBetween(&s.view, &s.viewport);
+        case kKeyViewport:
+            return hashBetween(&s.viewport, &s.lights[0]);
+        case kKeyLights:
+            return hashBetween(&s.lights[0], &s.material);
+        case kKeyMaterial:
+            return hashBetween(&s.material, &s.render[0]);
+        case kKeyRender:
+            return hashBetween(&s.render[0], &s.stages[0]);
+        default:
+            return hashBytes(&s.stages[part - kKeyFirstStage], sizeof(Stage));
+    }
+}
+
+uint64_t combineParts(const uint64_t (&parts)[kKeyParts]) {
+    return hashBytes(parts, sizeof parts);
+}
+
+}  // namespace
+
+uint64_t stateKey(const FixedState& s) {
+    uint64_t parts[kKeyParts];
+    for (int part = 0; part < kKeyParts; ++part) parts[part] = partHash(s, part);
+    return combineParts(parts);
+}
+
+uint64_t StateKeyCache::key(const FixedState& s) {
+    for (int part = 0; stale_ != 0 && part < kKeyParts; ++part)
+        if (stale_ & keyPartBit(part)) parts_[part] = partHash(s, part);
+    stale_ = 0;
+    return combineParts(parts_);
 }
 
 bool sameBesideWorld(const FixedState& a, const FixedState& b) {
@@ -100,7 +144,7 @@ void GfxDevice::deferTriangles(GfxPrimitive primitive, uint32_t format, const vo
                                int indexCount) {
     Gl& gl = *gl_;
     if (gl.lastSorted < 0 || gl.lastSortedSerial != gl.stateSerial || gl.lastSortedFormat != format) {
-        const uint64_t key = gfxgl::stateKey(gl.state);
+        const uint64_t key = gl.stateKey.key(gl.state);
         int found = -1;
         for (int i = 0; i < gl.sortedUsed && found < 0; ++i) {
             const Gl::SortedGroup& g = gl.sorted[static_cast<size_t>(i)];
@@ -136,6 +180,43 @@ void GfxDevice::deferTriangles(GfxPrimitive primitive, uint32_t format, const vo
     group.vertexCount += vertexCount;
 }
 
+void GfxDevice::switchState(const gfxgl::FixedState& next) {
+    Gl& gl = *gl_;
+    const gfxgl::FixedState& now = gl.state;
+    auto differ = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) != 0; };
+    uint32_t uniforms = 0;
+    // Lights are kept in eye space: a new view moves them.
+    if (differ(now.world, next.world) || differ(now.view, next.view) || differ(now.projection, next.projection))
+        uniforms |= gfxgl::kDirtyTransform | gfxgl::kDirtyLights;
+    if (differ(now.viewport, next.viewport)) {
+        uniforms |= gfxgl::kDirtyViewport;
+        gl.fixedDirty = true;
+    }
+    if (differ(now.lights, next.lights) || differ(now.lightOn, next.lightOn)) {
+        uniforms |= gfxgl::kDirtyLights;
+        gl.lightsChanged = true;
+    }
+    if (differ(now.material, next.material)) uniforms |= gfxgl::kDirtyMaterial;
+    if (differ(now.render, next.render)) {
+        uniforms |= gfxgl::kDirtyMaterial | gfxgl::kDirtyFog | gfxgl::kDirtyStages;
+        gl.fixedDirty = true;
+    }
+    for (int i = 0; i < kGfxMaxStages; ++i) {
+        const uint32_t bit = 1u << i;
+        if (differ(now.stages[i].state, next.stages[i].state)) {
+            uniforms |= gfxgl::kDirtyStages;
+            gl.samplerDirty |= bit;
+        }
+        if (now.stages[i].texture != next.stages[i].texture) {
+            uniforms |= gfxgl::kDirtyStages;
+            gl.textureDirty |= bit;
+        }
+    }
+    gl.state = next;
+    gl.stateKey.changed(gfxgl::kKeyAllParts);
+    gl.markDirty(uniforms);
+}
+
 void GfxDevice::drawSorted() {
     Gl& gl = *gl_;
     if (gl.sortedUsed == 0) return;
@@ -143,26 +224,29 @@ void GfxDevice::drawSorted() {
     gl.sortedUsed = 0;
     gl.lastSorted = -1;
     const bool drawing = !window_.destroyed() && window_.makeGlCurrent();
-    // Each group is drawn with its own state; the device's is put back after.
+    // Each group is drawn with its own state; the device's is put back
+    // after. Only what differs from one state to the next is given to GL
+    // again: each GL state change costs a software GL its checks at the
+    // next draw.
     const gfxgl::FixedState kept = gl.state;
+    // Every group's triangles go to GL's buffers in one copy: a mapping of
+    // a buffer costs a software GL some work of its own each time.
+    const bool uploaded = drawing && !discardPixels_ && uploadSorted(used);
     for (int i = 0; i < used; ++i) {
         Gl::SortedGroup& group = gl.sorted[static_cast<size_t>(i)];
         if (drawing && !group.indices.empty()) {
-            gl.state = *group.state;
-            gl.markDirty(gfxgl::kDirtyAll);
-            gl.lightsChanged = true;
-            touchedGlState();
-            drawTriangles(group.format, group.vertices, group.indices);
+            switchState(*group.state);
+            if (uploaded)
+                drawUploaded(group.format, group.vertexAt, group.indexAt, group.indices.size());
+            else
+                drawTriangles(group.format, group.vertices, group.indices);
         }
         group.vertexCount = 0;
         group.vertices.clear();
         group.indices.clear();
     }
     if (!drawing) return;
-    gl.state = kept;
-    gl.markDirty(gfxgl::kDirtyAll);
-    gl.lightsChanged = true;
-    touchedGlState();
+    switchState(kept);
 }
 
 }  // namespace platform

@@ -388,11 +388,12 @@ int RoomNode::readLitBody(B3dInput& in) {
 int RoomNode::collidePassage(int flags, NodeQuery& query) {
     // Members that answer no query at all (the land's meshes) are left out
     // too; a node joining below one changes the lists' count as well.
-    if (passageVersion_ != childListsVersion()) {
+    if (passageListsStamp_ != listsStamp || passageStamp_ != subtreeStamp) {
         passageNodes_.clear();
         for (qvNode* n = childList(0); n; n = n->nextSibling())
             if (n->getType() != ntObjectRef && !answersNoQuery(n)) passageNodes_.push_back(n);
-        passageVersion_ = childListsVersion();
+        passageListsStamp_ = listsStamp;
+        passageStamp_ = subtreeStamp;
     }
     return collideNodes(passageNodes_.data(), static_cast<int>(passageNodes_.size()), flags, query);
 }

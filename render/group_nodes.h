@@ -227,7 +227,7 @@ private:
     int collidePassage(int flags, NodeQuery& query);
     FramePath* roadPaths_ = nullptr;
     std::vector<qvNode*> passageNodes_;
-    uint32_t passageVersion_ = 0;
+    uint64_t passageListsStamp_ = 0, passageStamp_ = 0;
 };
 
 class qvCaseNode : public qvGroup {

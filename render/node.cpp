@@ -39,16 +39,22 @@ void noteChildListChange() {
 void noteChildJoined(qvNode* group) {
     noteChildListChange();
     const uint64_t stamp = ++lastSubtreeStamp;
+    if (group) group->listsStamp = stamp;
     // Bounded, as the walks are, in case a chain of parents loops.
     constexpr int kDeepestAncestry = 256;
     for (int depth = 0; group && depth < kDeepestAncestry; ++depth, group = group->parent)
         group->subtreeStamp = stamp;
 }
 
+void noteChildLeft(qvNode* group) {
+    noteChildListChange();
+    if (group) group->listsStamp = ++lastSubtreeStamp;
+}
+
 // A node may leave its list by its own deletion: caches of the list go
 // out of date with it.
 qvNode::~qvNode() {
-    if (parent) noteChildListChange();
+    if (parent) noteChildLeft(parent);
 }
 
 int qvNode::pushChild(int, qvNode*) {
@@ -68,7 +74,7 @@ int qvNode::traverse(NodeVisitor visitor, void* data) {
 }
 
 int qvNode::detach() {
-    if (parent) noteChildListChange();
+    if (parent) noteChildLeft(parent);
     if (previous()) {
         unlink();
         parent = nullptr;
@@ -134,7 +140,7 @@ qvGroup::~qvGroup() {
 }
 
 void qvGroup::destroy() {
-    if (listCount_ > 0) noteChildListChange();
+    if (listCount_ > 0) noteChildLeft(this);
     for (int i = 0; i < listCount_; ++i) {
         qvNode* head = lists_[i];
         if (!head) continue;

@@ -121,6 +121,11 @@ public:
     // A node leaving a list leaves the stamps as they are: below a node
     // that lost a descendant there is less to find, never more.
     uint64_t subtreeStamp;
+    // A stamp that moves on whenever this node's own lists change: a node
+    // joins or leaves one, or one is put in another order. What is cached
+    // of the members of the lists holds while it and the subtree stamp
+    // stay, whatever changes in other groups' lists.
+    uint64_t listsStamp = 0;
     // What the point walk last learnt of the lists below this node (at
     // subtree stamp pointWalkStamp): that it would find nothing there.
     uint64_t pointWalkStamp = 0;
@@ -140,8 +145,12 @@ private:
 uint32_t childListsVersion();
 void noteChildListChange();
 // A node joined a list of `group`: the subtree stamps of the group and of
-// its ancestors move on (and the count above with them).
+// its ancestors move on, and the group's lists stamp (and the count above
+// with them).
 void noteChildJoined(qvNode* group);
+// A list of `group` lost a node or was put in another order: the group's
+// lists stamp moves on (and the count above with it).
+void noteChildLeft(qvNode* group);
 
 class qvGroup : public qvNode {
 public:
@@ -165,7 +174,7 @@ public:
     // Makes `node` the head of list i (no links changed); internal to detach.
     void setHead(int i, qvNode* node) {
         lists_[i] = node;
-        noteChildListChange();
+        noteChildLeft(this);
     }
 
     // Asks every node of one list: the first answer, or with the nearest-hit
@@ -183,7 +192,7 @@ private:
     // The members of the lists a query can get an answer from, in list
     // order, kept while the lists stand (see collideList).
     struct QueryMembers {
-        uint32_t listsVersion = 0;
+        uint64_t listsStamp = 0;
         uint64_t stamp = 0;
         std::vector<qvNode*> nodes;
         std::vector<uint32_t> listStart;  // list i: [listStart[i], listStart[i + 1])

@@ -125,11 +125,13 @@ void walkList(PointWalk& w, qvNode* head) {
 }
 
 // What the walk keeps of a long list: the members it would enter, in list
-// order. A reference is kept with the object it showed: while it shows that
-// object and nothing joined a list anywhere, what was learnt of the object
-// holds. The cache goes out of date with any change of the child lists
-// (which also keeps a member that left from being visited) and, should the
-// group go and another be made at its address, with the group's stamp.
+// order. A reference is kept with the object it showed when that object
+// held nothing; while it shows that object, the object is passed by as
+// long as its own stamp says it still holds nothing. The cache goes out of
+// date with any change of the group's own lists (which also keeps a member
+// that left from being visited) and with anything joining below the group
+// (or, should the group go and another be made at its address) by the
+// group's stamps: a change in another group's lists leaves it standing.
 // A room holding many moving bodies is walked once per body and frame: the
 // walk then visits the few members that can hold something instead of
 // every body's reference.
@@ -138,7 +140,7 @@ struct ListMember {
     qvNode* object;  // a reference's object when it was judged to hold nothing
 };
 struct CachedLists {
-    uint32_t listsVersion = 0;
+    uint64_t listsStamp = 0;
     uint64_t groupStamp = 0;
     std::vector<ListMember> members;
     std::vector<uint32_t> listStart;  // members of list i: [listStart[i], listStart[i + 1])
@@ -176,7 +178,7 @@ void fillCache(CachedLists& c, qvNode* node, int lists) {
         }
     }
     c.listStart.push_back(static_cast<uint32_t>(c.members.size()));
-    c.listsVersion = childListsVersion();
+    c.listsStamp = node->listsStamp;
     c.groupStamp = node->subtreeStamp;
 }
 
@@ -188,7 +190,7 @@ const CachedLists* membersOf(qvNode* node, int list) {
     const int lists = walkedLists(node);
     if (!pruning || list < 0 || list >= lists || !longList(node, lists)) return nullptr;
     CachedLists& c = cachedLists[node];
-    if (c.listsVersion != childListsVersion() || c.groupStamp != node->subtreeStamp) fillCache(c, node, lists);
+    if (c.listsStamp != node->listsStamp || c.groupStamp != node->subtreeStamp) fillCache(c, node, lists);
     return &c;
 }
 
@@ -206,7 +208,7 @@ void walkListOf(PointWalk& w, qvNode* node, int list) {
     }
     for (size_t k = c->listStart[list]; k < c->listStart[list + 1] && k < c->members.size(); ++k) {
         const ListMember m = c->members[k];
-        if (m.object && static_cast<qvObjectRef*>(m.node)->object == m.object) continue;
+        if (m.object && static_cast<qvObjectRef*>(m.node)->object == m.object && barren(m.object)) continue;
         walk(w, m.node);
     }
 }

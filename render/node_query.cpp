@@ -130,8 +130,9 @@ bool answersNoQuery(qvNode* node) {
 // A room or a group holds many members that only draw (the land's meshes
 // and pools): asking each of them, for every query of every body each
 // frame, cost more than the queries that find something. What the lists
-// hold for queries is kept while no list anywhere changes and nothing joins
-// below the group (a member that learns to answer had something join it).
+// hold for queries is kept while the group's own lists stand and nothing
+// joins below the group (a member that learns to answer had something join
+// it).
 const qvGroup::QueryMembers* qvGroup::queryMembers() {
     int length = 0;
     for (int i = 0; i < listCount_ && length < kKeptListLength; ++i)
@@ -139,7 +140,7 @@ const qvGroup::QueryMembers* qvGroup::queryMembers() {
     if (length < kKeptListLength) return nullptr;
     if (!queryMembers_) queryMembers_ = std::make_unique<QueryMembers>();
     QueryMembers& m = *queryMembers_;
-    if (m.listsVersion == childListsVersion() && m.stamp == subtreeStamp) return &m;
+    if (m.listsStamp == listsStamp && m.stamp == subtreeStamp) return &m;
     m.nodes.clear();
     m.listStart.clear();
     for (int i = 0; i < listCount_; ++i) {
@@ -148,7 +149,7 @@ const qvGroup::QueryMembers* qvGroup::queryMembers() {
             if (!inert(n, 0)) m.nodes.push_back(n);
     }
     m.listStart.push_back(static_cast<uint32_t>(m.nodes.size()));
-    m.listsVersion = childListsVersion();
+    m.listsStamp = listsStamp;
     m.stamp = subtreeStamp;
     return &m;
 }

@@ -176,5 +176,144 @@ TEST_F(GfxSortedDraws, TextureChangedAfterADrawLeavesThatDrawAsItWas) {
     EXPECT_EQ(at(p, 48, 32), 0x00FF00u);
 }
 
+// Groups that differ from one another only in material or in a light each
+// draw with their own, and a draw after them has the device's state again:
+// here blending, which none of the groups had.
+TEST_F(GfxSortedDraws, EachGroupDrawsWithItsOwnStateAndTheDeviceStateComesBack) {
+    auto material = [](float r, float g, float b) {
+        GfxMaterial m;
+        m.diffuse = {r, g, b, 1};
+        return m;
+    };
+    GfxLight white;
+    GfxLight blue;
+    blue.diffuse = {0, 0, 1, 1};
+    device->setLight(0, white);
+    device->lightEnable(0, true);
+    device->setTextureStageState(0, GfxStageState::ColourOp, kGfxOpSelectArg2);
+    device->setTextureStageState(0, GfxStageState::AlphaOp, kGfxOpSelectArg2);
+    const uint64_t before = device->drawCalls();
+    device->setMaterial(material(1, 0, 0));
+    ASSERT_EQ(draw(square(0, 0, 16, 32, 10)), kResultOk);
+    device->setMaterial(material(0, 1, 0));
+    ASSERT_EQ(draw(square(16, 0, 32, 32, 10)), kResultOk);
+    device->setMaterial(material(1, 0, 0));
+    ASSERT_EQ(draw(square(32, 0, 48, 32, 10)), kResultOk);
+    device->setMaterial(material(1, 1, 1));
+    device->setLight(0, blue);
+    ASSERT_EQ(draw(square(48, 0, 64, 32, 10)), kResultOk);
+    // Half of the factor's yellow over the black below the squares.
+    device->setRenderState(GfxRenderState::Lighting, 0);
+    device->setRenderState(GfxRenderState::AlphaBlendEnable, 1);
+    device->setRenderState(GfxRenderState::SrcBlend, kGfxBlendSrcAlpha);
+    device->setRenderState(GfxRenderState::DestBlend, kGfxBlendInvSrcAlpha);
+    device->setRenderState(GfxRenderState::TextureFactor, 0x80FFFF00);
+    device->setTextureStageState(0, GfxStageState::ColourOp, kGfxOpSelectArg1);
+    device->setTextureStageState(0, GfxStageState::ColourArg1, kGfxArgFactor);
+    device->setTextureStageState(0, GfxStageState::AlphaOp, kGfxOpSelectArg1);
+    device->setTextureStageState(0, GfxStageState::AlphaArg1, kGfxArgFactor);
+    ASSERT_EQ(draw(square(0, 32, 64, 64, 10)), kResultOk);
+    const auto p = device->readTarget();
+    EXPECT_EQ(device->drawCalls(), before + 4);  // three groups, then the blended draw
+    EXPECT_EQ(at(p, 8, 16), 0xFF0000u);
+    EXPECT_EQ(at(p, 24, 16), 0x00FF00u);
+    EXPECT_EQ(at(p, 40, 16), 0xFF0000u);
+    EXPECT_EQ(at(p, 56, 16), 0x0000FFu);
+    const uint32_t half = at(p, 32, 48);
+    EXPECT_NEAR(static_cast<int>(half >> 16), 128, 2) << std::hex << half;
+    EXPECT_NEAR(static_cast<int>((half >> 8) & 0xFF), 128, 2) << std::hex << half;
+    EXPECT_EQ(half & 0xFF, 0u) << std::hex << half;
+}
+
+// States that change nothing in the picture (clipping, perspective,
+// normalising, dithering) neither end the pending draws nor part the
+// held-back ones.
+TEST_F(GfxSortedDraws, StatesThatChangeNothingKeepDrawsTogether) {
+    device->setRenderState(GfxRenderState::Lighting, 0);
+    auto red = texture(kRed565);
+    ASSERT_TRUE(red);
+    device->setTexture(0, red->glName());
+    const GfxRenderState idle[] = {GfxRenderState::Clipping, GfxRenderState::TexturePerspective,
+                                   GfxRenderState::NormalizeNormals, GfxRenderState::DitherEnable};
+    const uint64_t before = device->drawCalls();
+    for (int k = 0; k < 8; ++k) {
+        device->setRenderState(idle[k % 4], static_cast<uint32_t>(k % 2));
+        ASSERT_EQ(draw(square(8.0f * static_cast<float>(k), 0, 8.0f * static_cast<float>(k + 1), 8, 10)),
+                  kResultOk);
+    }
+    const auto p = device->readTarget();
+    EXPECT_EQ(device->drawCalls(), before + 1);
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(at(p, 8 * k + 4, 4), 0xFF0000u) << k;
+}
+
+// A stage without a texture samples nothing: untextured draws that differ
+// in its addressing or filters are drawn together, and the filter last
+// asked comes with the texture set after them (here linear, which blends
+// the red and the green texel halfway across).
+TEST_F(GfxSortedDraws, AddressingAndFiltersWaitForATexture) {
+    device->setRenderState(GfxRenderState::Lighting, 0);
+    const uint64_t before = device->drawCalls();
+    const uint32_t filters[] = {kGfxFilterLinear, kGfxFilterPoint, kGfxFilterLinear};
+    for (int k = 0; k < 3; ++k) {
+        device->setTextureStageState(0, GfxStageState::MagFilter, filters[k]);
+        device->setTextureStageState(0, GfxStageState::AddressU,
+                                     k % 2 ? kGfxAddressClamp : kGfxAddressWrap);
+        ASSERT_EQ(draw(square(8.0f * static_cast<float>(k), 56, 8.0f * static_cast<float>(k + 1), 64, 10)),
+                  kResultOk);
+    }
+    device->setTextureStageState(0, GfxStageState::AddressU, kGfxAddressClamp);
+    // Red texels on the left, green on the right, stretched over 64 pixels.
+    auto t = GfxTexture::create(*device, 2, 2, GfxTexelFormat::R5G6B5, 1);
+    ASSERT_TRUE(t);
+    const uint8_t texels[8] = {0x00, 0xF8, 0xE0, 0x07, 0x00, 0xF8, 0xE0, 0x07};
+    ASSERT_EQ(t->upload(0, texels, 4), kResultOk);
+    device->setTexture(0, t->glName());
+    std::vector<LitVertex> wide = square(0, 0, 64, 32, 10);
+    for (LitVertex& v : wide) v.u = v.x < 0 ? 0.0f : 1.0f;
+    ASSERT_EQ(draw(wide), kResultOk);
+    const auto p = device->readTarget();
+    EXPECT_EQ(device->drawCalls(), before + 2);  // the untextured squares, then the textured one
+    const uint32_t middle = at(p, 32, 16);
+    EXPECT_NEAR(static_cast<int>(middle >> 16), 128, 24) << std::hex << middle;
+    EXPECT_NEAR(static_cast<int>((middle >> 8) & 0xFF), 128, 24) << std::hex << middle;
+    EXPECT_EQ(at(p, 2, 16), 0xFF0000u);   // clamped at the edges
+    EXPECT_EQ(at(p, 61, 16), 0x00FF00u);
+}
+
+// Frame after frame of groups too big to stay together in the streaming
+// buffers for long: they are copied in after what the buffers hold, or
+// into fresh storage when that is full, or one by one when all of them
+// together would not fit; each frame shows every group in its own colour.
+TEST_F(GfxSortedDraws, GroupsOfEverySizeReachTheirPlaceInTheStreamingBuffers) {
+    device->setRenderState(GfxRenderState::Lighting, 0);
+    auto red = texture(kRed565);
+    auto green = texture(kGreen565);
+    auto blue = texture(kBlue565);
+    ASSERT_TRUE(red && green && blue);
+    GfxTexture* textures[3] = {red.get(), green.get(), blue.get()};
+    const uint32_t colours[3] = {0xFF0000, 0x00FF00, 0x0000FF};
+    // Squares repeated over themselves: 6 vertices each.
+    auto repeated = [](std::vector<LitVertex> one, int times) {
+        std::vector<LitVertex> all;
+        for (int k = 0; k < times; ++k) all.insert(all.end(), one.begin(), one.end());
+        return all;
+    };
+    for (int frame = 0; frame < 6; ++frame) {
+        SCOPED_TRACE(frame);
+        // 3 × 20 004 vertices of 32 bytes (1.9 MB) a frame, and in frame 4
+        // 3 × 60 000 (5.8 MB), more than the vertex buffer holds.
+        const int times = frame == 4 ? 10000 : 3334;
+        ASSERT_EQ(device->clear(nullptr, 0, kGfxClearTarget | kGfxClearZBuffer, 0xFF000000, 1.0f), kResultOk);
+        for (int k = 0; k < 3; ++k) {
+            device->setTexture(0, textures[(k + frame) % 3]->glName());
+            const float left = 16.0f * static_cast<float>(k);
+            ASSERT_EQ(draw(repeated(square(left, 0, left + 16, 16, 10), times)), kResultOk);
+        }
+        const auto p = device->readTarget();
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(at(p, 16 * k + 8, 8), colours[(k + frame) % 3]) << k;
+        EXPECT_EQ(at(p, 56, 8), 0u);
+    }
+}
+
 }  // namespace sorted_draws_test
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -385,6 +386,53 @@ TEST(Node, AJoiningNodeMovesOnTheStampsOfTheGroupsAboveItOnly) {
     after = stamps();
     EXPECT_EQ(after.root, before.root);
     EXPECT_EQ(after.right, before.right);
+}
+
+// What is cached of a group's own lists holds while its lists stamp stays:
+// a node joining or leaving a list, or the list put in another order, moves
+// on the stamp of that list's group, and of no other group.
+TEST(Node, AListChangeMovesOnTheListsStampOfItsOwnGroupOnly) {
+    qvGroupNode root("root");
+    qvGroupNode* left = new qvGroupNode("left");
+    qvGroupNode* right = new qvGroupNode("right");
+    root.pushChild(0, left);
+    root.addChild(0, right, nullptr);
+    qvNode* first = sphereShape(1, {500, 0, 0}, 1);
+    left->pushChild(0, first);
+    right->pushChild(0, sphereShape(2, {500, 0, 0}, 1));
+
+    struct Stamps {
+        uint64_t root, left, right;
+    };
+    auto stamps = [&] { return Stamps{root.listsStamp, left->listsStamp, right->listsStamp}; };
+    auto movedOnly = [](const Stamps& before, const Stamps& after, bool root, bool left, bool right) {
+        EXPECT_EQ(after.root != before.root, root);
+        EXPECT_EQ(after.left != before.left, left);
+        EXPECT_EQ(after.right != before.right, right);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool root, left, right;
+    };
+    qvNode* joined = sphereShape(3, {500, 0, 0}, 1);
+    const Step steps[] = {
+        {"a node joins the right group's list through the right group", [&] { right->pushChild(0, joined); },
+         false, false, true},
+        {"a node joins the left group's list after a node of it",
+         [&] { root.addChild(0, sphereShape(4, {500, 0, 0}, 1), first); }, false, true, false},
+        {"a node leaves the right group's list", [&] { joined->detach(); }, false, false, true},
+        {"the left group's list gets another head", [&] { left->setHead(0, left->childList(0)); }, false, true,
+         false},
+        {"the right group's lists are emptied", [&] { right->setListCount(1); }, false, false, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const Stamps before = stamps();
+        step.change();
+        movedOnly(before, stamps(), step.root, step.left, step.right);
+    }
+    delete joined;
 }
 
 // The point walk's knowledge that a group holds nothing at the point is
