@@ -392,6 +392,7 @@ int FirstDelivery::run() {
                   "the unloading point's sign is not in view: " + percentText(signShare_) + " of its orange");
     noteTime("unloaded");
     stop();
+    noteTime("stopped at frame " + std::to_string(driver_.frameCount()) + " after");
     {
         const GameDriver::SeenFrames seen(driver_);
         const auto until = Clock::now() + std::chrono::seconds(30);
@@ -404,6 +405,7 @@ int FirstDelivery::run() {
         driver_.check(driver_.state().pagerLine.find(kPaymentLine) != std::string::npos,
                       "the pager did not show the payment");
         gallery_.take("payment", "Unloaded at Town BB: the pager shows the payment");
+        noteTime("the payment on the pager at frame " + std::to_string(driver_.frameCount()) + " after");
     }
 
     // The map's nearest petrol station: the tank is filled as the truck
