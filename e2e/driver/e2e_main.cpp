@@ -88,9 +88,13 @@ int main(int argc, char** argv) {
         e2e::GameDriver driver(app);
         if (!scenario->watchesIntro) e2e::skipIntro(driver);
         code = scenario->run(driver, args);
+        e2e::noteTime("scenario ended after " + std::to_string(driver.frameCount()) + " frames (" +
+                      std::to_string(driver.drawnFrameCount()) + " drawn)");
     }
     // As rovan's main does: the simulation's tables let go of the
     // interpreter's values before the interpreter goes with the statics.
     releaseAIWorld();
+    // What follows is the statics' release and the leak check at exit.
+    e2e::noteTime("game closed");
     return code;
 }

@@ -59,6 +59,12 @@ constexpr double kHeadingSlack = 0.05;
 constexpr double kCruise = 19.0;
 constexpr double kCornerSpeed = 5.0;
 constexpr double kNodeReached = 14.0;
+// Metres before a crossing where the map is looked at for the road on from
+// it, as a person glances at it before a crossing rather than at a stop in
+// it: the truck slows only when that road turns off.
+constexpr double kMapLookAhead = 150.0;
+// The turn (radians) at a crossing from which the truck slows for it.
+constexpr double kCornerTurn = 0.3;
 // The unloading point's sign is pictured this far (metres) before it.
 constexpr double kSignPictureDistance = 60.0;
 // At least this share of the world part is the sign's orange for it to be
@@ -147,6 +153,10 @@ public:
     void releaseAll() {
         pedal(platform::kVkUp, false);
         pedal(platform::kVkDown, false);
+        endTap();
+    }
+    // Ends a steering tap at once (before a look at the map).
+    void endTap() {
         if (tapKey_) driver_.keyUp(tapKey_), tapKey_ = 0;
     }
     void pedal(uint32_t key, bool down) {
@@ -202,6 +212,16 @@ private:
                      const std::function<void(const GameState&, size_t from, size_t to)>& onLeg = nullptr);
     size_t nearestNode(double x, double y) const;
     size_t chooseRoad(size_t at, double bearing, std::optional<size_t> cameFrom) const;
+    // The turn (radians) at `at` from the road in from `from` to the road
+    // out to `to`.
+    double turnAt(size_t from, size_t at, size_t to) const;
+    // Whether a node is a crossing of roads only, not a place the truck
+    // stops at (an unloading point or a petrol station, which a person
+    // knows by its sign).
+    bool plainCrossing(size_t node) const {
+        return nodes_[node].name.find("_unload") == std::string::npos &&
+               nodes_[node].name.find("_fuel") == std::string::npos;
+    }
     void stop();
     double speedOf(const GameState& before, const GameState& after) const {
         const double step = after.frameStep > 0 ? after.frameStep : 0.04;
@@ -271,6 +291,12 @@ size_t FirstDelivery::chooseRoad(size_t at, double bearing, std::optional<size_t
     return best;
 }
 
+double FirstDelivery::turnAt(size_t from, size_t at, size_t to) const {
+    const double in = std::atan2(nodes_[at].y - nodes_[from].y, nodes_[at].x - nodes_[from].x);
+    const double out = std::atan2(nodes_[to].y - nodes_[at].y, nodes_[to].x - nodes_[at].x);
+    return std::fabs(wrapAngle(out - in));
+}
+
 void FirstDelivery::stop() {
     keys_.releaseAll();
     GameState last = driver_.state();
@@ -297,6 +323,18 @@ void FirstDelivery::driveToward(uint32_t ink, const char* what,
     double bearing = bearingToMark(ink, what);
     size_t to = chooseRoad(from, bearing, std::nullopt);
     std::optional<GameDriver::UnseenFrames> unseen(std::in_place, driver_);
+    // The road on from `to`, once the map has been looked at for it.
+    std::optional<size_t> onward;
+    // A look at the map (its frames drawn) for the road on from `to`; the
+    // steering key is let go first, so that no tap lasts through it.
+    const auto lookAtTheMap = [&] {
+        keys_.endTap();
+        unseen.reset();
+        bearing = bearingToMark(ink, what);
+        unseen.emplace(driver_);
+        last = driver_.state();
+        return chooseRoad(to, bearing, from);
+    };
     for (;;) {
         driver_.check(Seconds(Clock::now() - started_).count() < kDriveLimit,
                       std::string("the drive toward ") + what + " took too long");
@@ -306,23 +344,28 @@ void FirstDelivery::driveToward(uint32_t ink, const char* what,
         const double legX = target.x - nodes_[from].x, legY = target.y - nodes_[from].y;
         const bool passed = (target.x - last.x) * legX + (target.y - last.y) * legY < 0;
         if (distance < kNodeReached || (passed && distance < 3 * kNodeReached)) {
-            // A crossing: the map again, and the road toward its mark.
-            unseen.reset();
-            bearing = bearingToMark(ink, what);
-            unseen.emplace(driver_);
-            const size_t next = chooseRoad(to, bearing, from);
+            // A crossing: the road toward the map's mark, looked up before
+            // it or else now.
+            const size_t next = onward ? *onward : lookAtTheMap();
             noteTime("at " + nodes_[to].name + ", on toward " + nodes_[next].name + " at");
             from = to;
             to = next;
+            onward.reset();
+            continue;
+        }
+        if (!onward && distance < kMapLookAhead && plainCrossing(to)) {
+            onward = lookAtTheMap();
             continue;
         }
         const double heading = std::atan2(last.forwardY, last.forwardX);
         const double error = wrapAngle(std::atan2(target.y - last.y, target.x - last.x) - heading);
         keys_.steer(error);
-        // Slow for a sharp turn ahead and while the truck still faces away.
+        // Slow for a turn ahead (or a crossing whose road on is not known
+        // yet, or a place to stop at) and while the truck still faces away.
         double wanted = kCruise;
         if (std::fabs(error) > 0.5) wanted = kCornerSpeed;
-        if (distance < 60) wanted = std::min(wanted, kCornerSpeed + distance * 0.2);
+        const bool slowForIt = !onward || turnAt(from, to, *onward) > kCornerTurn || !plainCrossing(to);
+        if (distance < 60 && slowForIt) wanted = std::min(wanted, kCornerSpeed + distance * 0.2);
         driver_.frames(1);
         const GameState now = driver_.state();
         const double speed = speedOf(last, now);
@@ -392,6 +435,7 @@ int FirstDelivery::run() {
                   "the unloading point's sign is not in view: " + percentText(signShare_) + " of its orange");
     noteTime("unloaded");
     stop();
+    noteTime("stopped at frame " + std::to_string(driver_.frameCount()) + " after");
     {
         const GameDriver::SeenFrames seen(driver_);
         const auto until = Clock::now() + std::chrono::seconds(30);
@@ -404,6 +448,7 @@ int FirstDelivery::run() {
         driver_.check(driver_.state().pagerLine.find(kPaymentLine) != std::string::npos,
                       "the pager did not show the payment");
         gallery_.take("payment", "Unloaded at Town BB: the pager shows the payment");
+        noteTime("the payment on the pager at frame " + std::to_string(driver_.frameCount()) + " after");
     }
 
     // The map's nearest petrol station: the tank is filled as the truck

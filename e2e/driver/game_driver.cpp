@@ -63,8 +63,10 @@ bool GameDriver::frame() {
     // Set as each frame begins, so that the target keeps telling whether
     // the last frame was drawn until the next one, and a device made anew
     // meanwhile (a display switch) is told too.
-    if (d3dDevice) d3dDevice->setDiscardPixels(unseen_ > 0 && seen_ == 0);
+    const bool unseen = unseen_ > 0 && seen_ == 0;
+    if (d3dDevice) d3dDevice->setDiscardPixels(unseen);
     if (!platform::pumpMessages()) return false;
+    if (!unseen) ++drawnFrames_;
     frameStartMs_ = platform::millisecondTimer();
     app_.OnIdle(frames_++);
     return !platform::quitPosted();

@@ -35,6 +35,9 @@ public:
     // `count` frames; fails when the program quits meanwhile.
     void frames(int count);
     long frameCount() const { return frames_; }
+    // The frames whose pixels were drawn (not run unseen), for the run's
+    // timings: drawing on the software GL is most of a drawn frame's cost.
+    long drawnFrameCount() const { return drawnFrames_; }
 
     // Input by virtual key (the Windows numbers of platform/window_messages.h).
     void keyDown(uint32_t virtualKey);
@@ -115,6 +118,7 @@ private:
 
     GameApp& app_;
     long frames_ = 0;
+    long drawnFrames_ = 0;
     // The millisecond timer as the last frame began (platform/clock.h).
     uint32_t frameStartMs_ = 0;
     std::deque<GameState> recent_;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "platform/window_messages.h"
 
@@ -89,7 +90,12 @@ void skipIntro(GameDriver& driver) {
 void noteTime(const std::string& what) {
     const auto elapsed = std::chrono::steady_clock::now() - processStart;
     const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
-    std::fprintf(stderr, "e2e: %s %lld ms\n", what.c_str(), ms);
+    // The processor time beside the wall clock's: on a busy machine the
+    // wall clock tells the load, the processor time what the run cost.
+    timespec cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    const long long cpuMs = static_cast<long long>(cpu.tv_sec) * 1000 + cpu.tv_nsec / 1000000;
+    std::fprintf(stderr, "e2e: %s %lld ms (processor %lld ms)\n", what.c_str(), ms, cpuMs);
 }
 
 }  // namespace e2e

@@ -45,8 +45,9 @@ const Scenario* findScenario(const std::string& name);
 // "name, name, ..." for the usage line.
 std::string scenarioNames();
 
-// Writes "e2e: <what> <milliseconds since the process started> ms" to the
-// standard error, for the run's timings.
+// Writes "e2e: <what> <milliseconds since the process started> ms
+// (processor <milliseconds of processor time> ms)" to the standard error,
+// for the run's timings.
 void noteTime(const std::string& what);
 
 // Runs frames until the intro or the main menu shows; an intro is ended by

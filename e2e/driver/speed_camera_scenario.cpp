@@ -5,6 +5,7 @@
 // camera the speeding banner shows the limit and the lorry's speed, and the
 // fine is taken from the cash.
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "ai/rules/fines.h"
@@ -31,6 +32,10 @@ constexpr double kFullSpeed = 40.0;
 constexpr double kLaneY = -2.0;
 // The sign is taken in view from this far before it.
 constexpr double kSignSeenFrom = 45.0;
+// The frames are drawn from this far (metres) short of where the sign is
+// pictured, more than the lorry covers in a frame: the frame the picture
+// is taken after is then drawn whole.
+constexpr double kDrawnBeforeTheSign = 10.0;
 // The banner shows the limit less this grace.
 constexpr int kSpeedGraceKmh = 5;
 // The sign's red border (sample_land_textures.cpp), and where it shows: in
@@ -65,7 +70,12 @@ int speedCameraScenario(GameDriver& driver, const ScenarioArgs& args) {
     const double signX = testkit::kSimMainCameraX - testkit::kSpeedCameraSignAhead;
     const double pastCamera = testkit::kSimMainCameraX + testkit::kSimZoneRadius + 5;
     CameraSeen seen;
+    // The drive from the start to some way short of the sign runs unseen
+    // (autopilot.h); from there on every frame is drawn, for the sign's
+    // picture and for the banner's on the frame it first shows.
+    std::optional<GameDriver::SeenFrames> drawn;
     const auto watch = [&](const GameState& before, const GameState& after) {
+        if (!drawn && after.x > signX - kSignSeenFrom - kDrawnBeforeTheSign) drawn.emplace(driver);
         if (!seen.signTaken && after.x > signX - kSignSeenFrom) {
             seen.signTaken = true;
             const Picture sign =
@@ -85,11 +95,11 @@ int speedCameraScenario(GameDriver& driver, const ScenarioArgs& args) {
         }
     };
     {
-        const GameDriver::SeenFrames drawn(driver);
         const DriveTarget east{"the junction", 1000.0, kLaneY, 30.0, kFullSpeed, false};
         const bool passed = driveUntil(
             driver, east, kDriveFrames, [&](const GameState& s) { return s.x > pastCamera; }, watch);
         driver.check(passed, "the lorry did not pass the speed camera");
+        drawn.reset();
     }
     const GameState stopped = stopTruck(driver, kStopFrames);
     driver.check(start.x < signX, "the game did not start before the camera's sign");

@@ -137,6 +137,7 @@ bool E2eRun::start(const std::string& scenario, const std::vector<std::string>& 
         // ever. The quick unwinder takes no lock.
         setenv("GALLIUM_DRIVER", "llvmpipe", 1);
         setenv("LP_NUM_THREADS", "0", 1);
+        shareShaderCache();
         setenv("LSAN_OPTIONS", leakOptions.c_str(), 1);
         if (!freopen(errors.c_str(), "w", stderr)) _exit(126);
         std::vector<char*> argv;
@@ -206,6 +207,11 @@ bool onlyTheLeakCheckerFailed(const std::vector<StationEnd>& stations) {
         crashed = true;
     }
     return crashed;
+}
+
+void shareShaderCache() {
+    setenv("MESA_SHADER_CACHE_DISABLE", "false", 1);
+    setenv("MESA_SHADER_CACHE_DIR", ROVAN_E2E_SHADER_CACHE, 1);
 }
 
 std::string picturesFolder() {

@@ -83,6 +83,16 @@ bool onlyTheLeakCheckerFailed(const std::vector<StationEnd>& stations);
 // size, so the smallest window serves.
 int runInSmallWindow(E2eRun& run, const std::string& scenario, int wallSeconds);
 
+// Lets a program about to be started (called in its child process before
+// the exec) keep the software GL's compiled shaders in the build folder's
+// shader cache and take them from there: every run draws with the same few
+// dozen shaders, and compiling them anew (under the address checker, which
+// then checks the compiler's every allocation) was a third of a short run's
+// processor time. Mesa names each entry by the shader and the driver's own
+// build, so a copy is never taken for another; its writer threads end with
+// the program's GL display, before the leak check at its exit.
+void shareShaderCache();
+
 // Where the current test's run keeps the pictures it saves, with their
 // gallery: "<build>/e2e/pictures/<suite>.<test>", kept after the run;
 // "<build>/e2e/pictures/index.html" shows every run's.

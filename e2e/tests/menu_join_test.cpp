@@ -190,6 +190,7 @@ public:
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
         ::setenv("GALLIUM_DRIVER", "llvmpipe", 1);
         ::setenv("LP_NUM_THREADS", "0", 1);
+        e2e::shareShaderCache();
         ::setenv("LSAN_OPTIONS", leakOptions.c_str(), 1);
         ::setenv("ASAN_OPTIONS", sanitizerOptions.c_str(), 1);
         if (!std::freopen((folder_ + "/stderr.txt").c_str(), "w", stderr)) std::_Exit(126);
