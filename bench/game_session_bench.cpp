@@ -33,6 +33,7 @@
 #include "render/group_nodes.h"
 #include "render/leaf_nodes.h"
 #include "testkit/sample_world.h"
+#include "testkit/temp_dir.h"
 
 namespace {
 
@@ -77,11 +78,7 @@ BENCHMARK(BM_CreateAnmObject5000Nodes)->Unit(benchmark::kMillisecond);
 
 struct SampleWorldFolder {
     SampleWorldFolder() {
-        std::filesystem::path base = std::filesystem::temp_directory_path() / "rovan-session-bench";
-        std::error_code ec;
-        std::filesystem::remove_all(base, ec);
-        std::filesystem::create_directories(base, ec);
-        path = base.string();
+        path = dir.path();
         ok = testkit::writeSampleWorld(path);
         // No 3-D device under the dummy video driver.
         std::ifstream in(path + "/truck.ini", std::ios::binary);
@@ -93,10 +90,8 @@ struct SampleWorldFolder {
         out << settings;
         ok = ok && static_cast<bool>(out);
     }
-    ~SampleWorldFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
+    // A folder of its own: benchmarks of several builds may run at once.
+    const testkit::TempDir dir;
     std::string path;
     bool ok = false;
 };

@@ -43,16 +43,9 @@
 #include "testkit/gl_driver.h"
 #include "testkit/sample_world.h"
 #include "testkit/session_world.h"
+#include "testkit/temp_dir.h"
 
 namespace {
-
-std::filesystem::path freshFolder(const std::string& name) {
-    const std::filesystem::path base = std::filesystem::temp_directory_path() / name;
-    std::error_code ec;
-    std::filesystem::remove_all(base, ec);
-    std::filesystem::create_directories(base, ec);
-    return base;
-}
 
 uintmax_t folderBytes(const std::filesystem::path& folder) {
     uintmax_t bytes = 0;
@@ -63,7 +56,9 @@ uintmax_t folderBytes(const std::filesystem::path& folder) {
 }
 
 void BM_WriteSampleWorld(benchmark::State& state) {
-    const std::filesystem::path folder = freshFolder("rovan-sample-world-bench");
+    // A folder of its own: benchmarks of several builds may run at once.
+    const testkit::TempDir dir;
+    const std::filesystem::path folder = dir.path();
     uintmax_t bytes = 0;
     for (auto _ : state) {
         if (!testkit::writeSampleWorldFiles(folder.string(), testkit::kSamplePlayerLorry)) {
@@ -75,8 +70,6 @@ void BM_WriteSampleWorld(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["MB"] = static_cast<double>(bytes) / (1 << 20);
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
 }
 BENCHMARK(BM_WriteSampleWorld)->Unit(benchmark::kMillisecond)->Iterations(benchPasses(2));
 
@@ -144,8 +137,8 @@ void worldFrames(benchmark::State& state, bool flat) {
     setenv("GALLIUM_DRIVER", "llvmpipe", 1);
     setenv("LP_NUM_THREADS", "0", 1);
     installRenderInEngine();
-    const std::filesystem::path folder =
-        freshFolder(flat ? "rovan-flat-frame-bench" : "rovan-land-frame-bench");
+    const testkit::TempDir dir;
+    const std::filesystem::path folder = dir.path();
     bool ok = testkit::writeSampleWorld(folder.string(), testkit::kSamplePlayerLorry);
     if (ok && flat) ok = testkit::writeSimWorldModule((folder / "ENV").string());
     if (!ok) {
@@ -226,8 +219,6 @@ void worldFrames(benchmark::State& state, bool flat) {
         endApplication(app);
     }
     std::filesystem::current_path(home);
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
 }
 
 void BM_WorldFrame800x600Flat(benchmark::State& state) {
