@@ -1,6 +1,7 @@
 // The in-game pictures of the sample world.
 #include "testkit/session_pictures.h"
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -95,6 +96,7 @@ SampleCanvas mirrorFrame(int offsetX, int offsetY, int width, int height) {
 // light roads alike; the picture keeps a blank pixel at its edge.
 constexpr int kTruckArrowRadius = 14;
 constexpr int kTruckArrowFill = 11;
+constexpr int kTruckArrowTip = 5;
 
 void outlinedDart(SampleCanvas& c, int at, double degrees, uint16_t fill) {
     for (int dy = -2; dy <= 2; ++dy)
@@ -103,6 +105,20 @@ void outlinedDart(SampleCanvas& c, int at, double degrees, uint16_t fill) {
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx) c.pointer(at + dx, at + dy, kTruckArrowFill, degrees, kBlack);
     c.pointer(at, at, kTruckArrowFill, degrees, fill);
+    // Its front is red: a small dart sharing the point, laid over the
+    // yellow alone (so the black ring stays whole), lets a glance tell the
+    // leading end from the back even where the dart is a few pixels across
+    // at a slant.
+    const double a = degrees * 3.14159265358979 / 180.0;
+    const int ahead = kTruckArrowFill - kTruckArrowTip;
+    SampleCanvas tip(c.width(), c.height());
+    tip.pointer(at + static_cast<int>(std::lround(ahead * std::sin(a))),
+                at - static_cast<int>(std::lround(ahead * std::cos(a))), kTruckArrowTip + 1, degrees, kRed);
+    for (int y = 0; y < c.height(); ++y)
+        for (int x = 0; x < c.width(); ++x) {
+            const size_t i = static_cast<size_t>(y) * c.width() + x;
+            if (tip.pixels()[i] == kRed && c.pixels()[i] == fill) c.fill(x, y, 1, 1, kRed);
+        }
 }
 
 // The road map's pictures: the two flags, the truck in its headings and

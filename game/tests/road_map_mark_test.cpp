@@ -51,20 +51,27 @@ void* sampleMask(const char* name) {
 // the first step) never shows.
 constexpr uint16_t kArrowYellow = testkit::rgb565(210, 210, 40);
 
+// Its red front, the same in every step.
+constexpr uint16_t kArrowRed = testkit::rgb565(220, 40, 40);
+
 struct Arrow {
     int pixels = 0;
-    double x = 0, y = 0;  // the yellow's middle
+    double x = 0, y = 0;  // the dart's middle
     double degrees = -1;  // clockwise from north (the picture's top)
+    double redAhead = 0;  // how far the red's middle lies ahead of the dart's
 };
 
-// The yellow's middle, and the way from it to its far end (the pixels at
-// least 0.8 of the farthest's distance from the middle): the dart's point.
+// The dart's middle (its yellow and red), and the way from it to its far
+// end (the pixels at least 0.8 of the farthest's distance from the
+// middle): the dart's point.
 Arrow readArrow(Surface& s) {
     Arrow a;
     std::vector<std::pair<int, int>> yellow;
     for (int y = 0; y < s.height(); ++y)
         for (int x = 0; x < s.width(); ++x)
-            if (*reinterpret_cast<const uint16_t*>(s.at(x, y)) == kArrowYellow) yellow.emplace_back(x, y);
+            if (*reinterpret_cast<const uint16_t*>(s.at(x, y)) == kArrowYellow ||
+                *reinterpret_cast<const uint16_t*>(s.at(x, y)) == kArrowRed)
+                yellow.emplace_back(x, y);
     a.pixels = static_cast<int>(yellow.size());
     if (yellow.empty()) return a;
     for (const auto& [x, y] : yellow) a.x += x, a.y += y;
@@ -79,6 +86,14 @@ Arrow readArrow(Surface& s) {
     px /= n;
     py /= n;
     a.degrees = std::fmod(std::atan2(px - a.x, -(py - a.y)) * 180.0 / kPi + 360.0, 360.0);
+    double rx = 0, ry = 0;
+    int red = 0;
+    for (const auto& [x, y] : yellow)
+        if (*reinterpret_cast<const uint16_t*>(s.at(x, y)) == kArrowRed) rx += x, ry += y, ++red;
+    if (red > 0) {
+        const double length = std::hypot(px - a.x, py - a.y);
+        if (length > 0) a.redAhead = ((rx / red - a.x) * (px - a.x) + (ry / red - a.y) * (py - a.y)) / length;
+    }
     return a;
 }
 
@@ -128,8 +143,10 @@ TEST_F(RoadMapMarkTest, TheTrucksArrowPointsWhereTheTruckHeadsOnBothMaps) {
             surface.clear(0, true);
             drawRoadMap(surface, mode, scene);
             const mark::Arrow arrow = mark::readArrow(surface);
-            // A dart some 20 pixels long, its yellow alone over 60 pixels.
+            // A dart some 20 pixels long, over 60 pixels of yellow and red.
             ASSERT_GT(arrow.pixels, 60);
+            // Its red lies at its front, a person's cue for the leading end.
+            EXPECT_GT(arrow.redAhead, 3.0);
             EXPECT_LT(mark::angleBetween(arrow.degrees, heading), 7.0)
                 << "the arrow points " << arrow.degrees;
             if (mode == 1) {
