@@ -57,13 +57,11 @@ B3dNode ambushSwitch(const std::string& name, std::vector<B3dNode> on) {
     return node;
 }
 
-std::string roomOf(const std::string& nodeName) {
-    for (const SimNode& n : simWorldNodes())
-        if (n.name == nodeName) return n.room;
-    return {};
-}
-
 }  // namespace
+
+const char* sampleDrivenRoom() {
+    return kSimWorldRooms[0];
+}
 
 std::vector<SampleMine> sampleRacketeerMines() {
     std::vector<SampleMine> mines;
@@ -79,7 +77,7 @@ std::vector<SampleMine> sampleRacketeerMines() {
 
 std::vector<B3dNode> sampleAmbushSwitchNodes(const std::string& room) {
     std::vector<B3dNode> nodes;
-    if (roomOf("ambush_police_2") == room) {
+    if (room == sampleDrivenRoom()) {
         using S = SampleSpikeStrip;
         LandMesh mesh(std::string(S::kSwitch) + "_strip");
         addSpikeStrip(mesh);
@@ -98,7 +96,7 @@ std::vector<B3dNode> sampleAmbushSwitchNodes(const std::string& room) {
                                       TagSpec{kSpikeStripEvent, S::kObjectId, words}));
         nodes.push_back(ambushSwitch(S::kSwitch, std::move(on)));
     }
-    if (roomOf("ambush_mafia_1") == room) {
+    if (room == sampleDrivenRoom()) {
         LandMesh mesh(std::string(kSampleRacketeerSwitch) + "_booth");
         addRacketeerPost(mesh);
         nodes.push_back(ambushSwitch(kSampleRacketeerSwitch, mesh.nodes()));

@@ -22,6 +22,13 @@
 
 namespace testkit {
 
+// The room of the land module the lorries drive in. The land has no
+// passage between its two rooms: a truck stays in the room it starts in,
+// Town AA's, wherever it drives, so what a truck meets on the roads (the
+// event nodes, the ambushes' posts, strips and mines) lies there, whatever
+// room the road file gives the road beside it.
+const char* sampleDrivenRoom();
+
 // The spike strip of the police ambush "POLICE_2": across the road from
 // (x, y0) to (x, y1), lying `width` wide along the road; its event node is
 // a sphere round its middle that holds the vehicle's centre while its
@@ -46,7 +53,7 @@ constexpr const char* kSampleRacketeerSwitch = "mafia_post_1";
 
 // The ambushes' switch nodes of the land module's room `room` (case nodes
 // of two children, off selected), with what they lay drawn in the land's
-// materials.
+// materials: all in the driven room.
 std::vector<B3dNode> sampleAmbushSwitchNodes(const std::string& room);
 
 }  // namespace testkit

@@ -302,7 +302,7 @@ B3dNode landRoom(const std::string& name, const std::vector<SimEventNode>& event
     // Every room draws the whole land under names of its own.
     addSampleLandDrawing(room, land);
     for (const SimEventNode& e : events) {
-        if (e.room != name) continue;
+        if (name != sampleDrivenRoom()) continue;
         const Vec3 centre{static_cast<float>(e.x), static_cast<float>(e.y), 0};
         room.add(b3d::sphereShape(e.name, centre, e.radius, false, TagSpec{e.code, e.value, e.words}));
     }
@@ -386,7 +386,7 @@ std::vector<SampleAmbushPost> sampleAmbushPosts() {
     for (const SimNode& n : simWorldNodes()) nodes[n.name] = n;
     auto at = [&](const char* nodeName, const char* anmobj, const char* object, float dx, float dy, float yaw) {
         const SimNode& n = nodes[nodeName];
-        return SampleAmbushPost{anmobj, object, n.room, static_cast<float>(n.x) + dx, static_cast<float>(n.y) + dy,
+        return SampleAmbushPost{anmobj, object, sampleDrivenRoom(), static_cast<float>(n.x) + dx, static_cast<float>(n.y) + dy,
                                 yaw};
     };
     std::vector<SampleAmbushPost> posts = {
@@ -398,7 +398,7 @@ std::vector<SampleAmbushPost> sampleAmbushPosts() {
     // The racketeers' mines on the road north to Town CC (their booth is
     // drawn by their ambush's switch, sample_ambushes.h).
     for (const SampleMine& mine : sampleRacketeerMines())
-        posts.push_back({mine.node, "AnmObj0001", nodes["ambush_mafia_1"].room, mine.x, mine.y, 0});
+        posts.push_back({mine.node, "AnmObj0001", sampleDrivenRoom(), mine.x, mine.y, 0});
     return posts;
 }
 

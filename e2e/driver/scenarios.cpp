@@ -39,6 +39,7 @@ constexpr Scenario kScenarios[] = {
     {"pump-blast", pumpBlastScenario},
     {"damage-box", damageBoxScenario},
     {"coast", coastScenario},
+    {"police-post", policePostScenario},
     {"dealer", dealerScenario},
     {"dust-drive", dustDriveScenario},
     {"panel-closed", panelClosedScenario},

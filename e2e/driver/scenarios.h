@@ -125,6 +125,7 @@ int picturesScenario(GameDriver& driver, const ScenarioArgs& args);
 // The sea seen from the beach at the end of the spur road north of Town
 // CC, in a single game or ("game=host") a network game hosted alone; see
 // coast_scenario.cpp.
+int policePostScenario(GameDriver& driver, const ScenarioArgs& args);
 int coastScenario(GameDriver& driver, const ScenarioArgs& args);
 // A truck bought from the dealer at Town BB and driven away; see
 // dealer_scenario.cpp.

@@ -292,10 +292,20 @@ TEST_F(SampleLandTest, EveryStreetLampBurnsInItsGroupsLitChild) {
     }
 }
 
+// The room a new game's truck starts in, the room of Town AA's loading
+// point: the land has no passage into its other room, so the truck drives
+// every road of the land in it.
+std::string startRoom() {
+    for (const testkit::SimNode& n : testkit::simWorldNodes())
+        if (n.name == "aa_entry") return n.room;
+    return {};
+}
+
 // The ambushes' switches of the land: the police's spike strip across the
 // loop road and the racketeers' booth are there only while the ambush is
 // on; the strip's event names the post's world object and lies across the
-// whole road. The racketeers' mines are world objects of their own.
+// whole road, met by a truck driving in the room it started in. The
+// racketeers' mines are world objects of their own.
 TEST_F(SampleLandTest, TheAmbushesLayTheirStripAndBoothOnlyWhileOn) {
     using Strip = testkit::SampleSpikeStrip;
     qvNode* police = findNodeIn(nullptr, Strip::kSwitch);
@@ -307,7 +317,7 @@ TEST_F(SampleLandTest, TheAmbushesLayTheirStripAndBoothOnlyWhileOn) {
         EXPECT_EQ(key->childList(0), nullptr);
         EXPECT_NE(key->childList(1), nullptr);
     }
-    qvNode* room = findNodeIn(nullptr, testkit::kSimWorldRooms[1]);
+    qvNode* room = findNodeIn(nullptr, startRoom().c_str());
     ASSERT_NE(room, nullptr);
     struct Found {
         int strips = 0, object = 0;
@@ -346,6 +356,31 @@ TEST_F(SampleLandTest, TheAmbushesLayTheirStripAndBoothOnlyWhileOn) {
         ASSERT_NE(node, nullptr) << mine;
         EXPECT_EQ(node->getType(), ntObjectRef) << mine;
     }
+}
+
+// What a truck meets on the roads lies in the room it drives in, Town CC's
+// and the loop road's as much as Town AA's: every event node of the world
+// (loading points, petrol stations, the speed cameras, the zones) is found
+// at its place from that room, and so is every ambush post and mine.
+TEST_F(SampleLandTest, WhatATruckMeetsAnywhereLiesInTheRoomItDrivesIn) {
+    qvNode* room = findNodeIn(nullptr, startRoom().c_str());
+    ASSERT_NE(room, nullptr);
+    for (const testkit::SimEventNode& e : testkit::simWorldEventNodes()) {
+        struct Seek {
+            int32_t code;
+            bool found = false;
+        } seek{e.code};
+        forEachNodeAtPoint(
+            room, static_cast<float>(e.x), static_cast<float>(e.y), 1.0f,
+            [](TagRecord* tag, void* data) {
+                auto& s = *static_cast<Seek*>(data);
+                s.found = s.found || eventRecordOf(tag).kind == s.code;
+            },
+            &seek);
+        EXPECT_TRUE(seek.found) << e.name << " (" << e.room << ") is not met from " << startRoom();
+    }
+    for (const testkit::SampleAmbushPost& post : testkit::sampleAmbushPosts())
+        EXPECT_NE(findNodeIn(room, post.node.c_str()), nullptr) << post.node << " is not in " << startRoom();
 }
 
 // Wherever a truck leaves the land for the water (along the spur road, on
