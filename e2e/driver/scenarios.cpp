@@ -42,6 +42,7 @@ constexpr Scenario kScenarios[] = {
     {"dust-drive", dustDriveScenario},
     {"panel-closed", panelClosedScenario},
     {"software-views", softwareViewsScenario},
+    {"hitch", hitchScenario},
     {"movies", moviesScenario, true},
 };
 

@@ -137,6 +137,9 @@ int panelClosedScenario(GameDriver& driver, const ScenarioArgs& args);
 // The software rasteriser's outside view and cab view at town AA's loading
 // point; see screen_scenarios.cpp.
 int softwareViewsScenario(GameDriver& driver, const ScenarioArgs& args);
+// The host of a network game hosted alone hitches the semitrailer waiting
+// on the lay-by with its tractor; see hitch_scenario.cpp.
+int hitchScenario(GameDriver& driver, const ScenarioArgs& args);
 // The intro played to its end at the start, then the demo from the menu's
 // button (Enter does not stop it, it ends by itself; a second one ends on
 // Esc), each back on the main menu; see movies_scenario.cpp.
