@@ -50,6 +50,15 @@ void placeWheelPoints(const std::vector<VehicleModelSpec>& specs) {
     }
 }
 
+void addFifthWheel(IniWriter& ini, const std::string& section) {
+    ini.setVec(section, "lowSaddle", kFixtureFifthWheel.x, kFixtureFifthWheel.y, kFixtureFifthWheel.z)
+        .setFloat(section, "shiftSaddle", kFixtureSaddleShift);
+}
+
+void addKingpin(IniWriter& ini, const std::string& section) {
+    ini.setVec(section, "topSaddle", kFixtureKingpin.x, kFixtureKingpin.y, kFixtureKingpin.z);
+}
+
 VehicleModelSpec withHull(VehicleModelSpec model, const BodyBox& b) {
     const float x0 = static_cast<float>(-b.hx), x1 = static_cast<float>(b.hx);
     const float y0 = static_cast<float>(b.y0), y1 = static_cast<float>(b.y1);

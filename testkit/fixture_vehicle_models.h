@@ -37,6 +37,21 @@ constexpr BodyBox kFixtureLorryBox{1.25, -4, 4, -0.5, 3.0};
 constexpr BodyBox kFixtureTractorBox{1.2, -2.5, 2.5, -0.5, 2.0};
 constexpr BodyBox kFixtureTrailerBox{1.25, -5, 5, -0.5, 3.0};
 
+// Where a tractor and a semitrailer of these shapes meet, in their tech
+// files' axes ("lowSaddle", "shiftSaddle", "topSaddle"): the fifth wheel
+// over the tractor's rear axle, the kingpin a metre behind the
+// semitrailer's front, as high above the ground as the fifth wheel, 0.25
+// further forward on its axis when coupled.
+struct SaddlePoint {
+    double x, y, z;
+};
+constexpr SaddlePoint kFixtureFifthWheel{0, -1.5, 1.3};
+constexpr double kFixtureSaddleShift = 0.25;
+constexpr SaddlePoint kFixtureKingpin{0, 4, 1.1};
+// Writes them into a tractor's or a semitrailer's section.
+void addFifthWheel(IniWriter& ini, const std::string& section);
+void addKingpin(IniWriter& ini, const std::string& section);
+
 // The model with the box's six faces as its hull, seen from outside
 // counter-clockwise.
 VehicleModelSpec withHull(VehicleModelSpec model, const BodyBox& box);

@@ -10,8 +10,9 @@ namespace testkit {
 
 namespace {
 
-// The fixture whose shape the makes take (vehicle_fixtures.h): the lorry's.
+// The fixtures whose shapes the makes take (vehicle_fixtures.h).
 constexpr int kLorryFixture = 1;
+constexpr int kTractorFixture = 2;
 constexpr double kNetworkTruckPrice = 90000.0;
 
 }  // namespace
@@ -27,7 +28,7 @@ std::vector<NetworkTruckMake> networkTruckMakes() {
             {"KAMAZ_TRACTOR", "Kamaz"},
             {"RENAULT_TRACTOR", "Renault"},
             {"KENWORTH_TRACTOR", "Kenworth"},
-            {"MACK_TRACTOR", "Mack"}};
+            {"MACK_TRACTOR", "Mack", true}};
 }
 
 std::string networkTruckTechName(const NetworkTruckMake& make) {
@@ -36,13 +37,16 @@ std::string networkTruckTechName(const NetworkTruckMake& make) {
 
 void addNetworkTruckTech(TechListWriter& list) {
     for (const NetworkTruckMake& make : networkTruckMakes())
-        addSimWorldLorryTech(list, networkTruckTechName(make), make.prefix);
+        if (make.tractor)
+            addSimWorldTractorTech(list, networkTruckTechName(make), make.prefix);
+        else
+            addSimWorldLorryTech(list, networkTruckTechName(make), make.prefix);
 }
 
 std::vector<VehicleModelSpec> networkTruckVehicleModels() {
     std::vector<VehicleModelSpec> models;
     for (const NetworkTruckMake& make : networkTruckMakes())
-        models.push_back(fixtureVehicleModel(kLorryFixture, make.prefix));
+        models.push_back(fixtureVehicleModel(make.tractor ? kTractorFixture : kLorryFixture, make.prefix));
     return models;
 }
 

@@ -1,14 +1,15 @@
 // The trucks of network games in the sample world: the eleven makes the
-// multiplayer page offers, each a lorry type of the world's lorry shape
-// (six wheels, a load room behind the cab) whose tech record and model
-// nodes carry the make's prefix ("Peterbilt"), and four models of it for
-// the simulation, one per colour ("PETERBILT_TRACTOR1" to
-// "PETERBILT_TRACTOR4"; the names are the page's). A station's driver
-// starts without a semitrailer, so its truck must carry the goods itself:
-// a tractor alone has no room for them (its load mass stands for its
-// semitrailer's), and a network game's orders would fill nothing. Nobody
-// else drives them: their player kind is none, so no trucker, dealer or
-// race draws them.
+// multiplayer page offers, each a type whose tech record and model nodes
+// carry the make's prefix ("Peterbilt"), and four models of it for the
+// simulation, one per colour ("PETERBILT_TRACTOR1" to "PETERBILT_TRACTOR4";
+// the names are the page's). Ten are lorry types of the world's lorry shape
+// (six wheels, a load room behind the cab): a station's driver starts
+// without a semitrailer, so its truck must carry the goods itself. The
+// last, Mack, is a tractor of the world's tractor shape with its fifth
+// wheel, for a person who would rather hitch one of the semitrailers that
+// wait beside the roads; alone it has no room for goods, which its order
+// panel says. Nobody else drives them: their player kind is none, so no
+// trucker, dealer or race draws them.
 #pragma once
 
 #include <string>
@@ -23,6 +24,7 @@ namespace testkit {
 struct NetworkTruckMake {
     std::string model;   // the models' stem, the colour number 1 to 4 follows
     std::string prefix;  // the tech record's and the model nodes' prefix
+    bool tractor = false;
 };
 // In the multiplayer page's order.
 std::vector<NetworkTruckMake> networkTruckMakes();

@@ -569,6 +569,11 @@ std::vector<SimEventNode> simWorldEventNodes() {
     add("dealer_bb", "park_1", kServiceRadius, kSimEventDealer, 0);
     for (const char* slot : {"park_2", "park_3", "park_4"})
         add(std::string("dealer_bb_") + slot, slot, kServiceRadius, kSimEventDealer, 0);
+    // A waiting semitrailer stands on its node; the zone holds a tractor
+    // standing in front of it, its fifth wheel under the kingpin.
+    constexpr float kSemitrailerRadius = 30;
+    for (const char* node : {"pos_base_1", "pos_road_1"})
+        add(std::string("semitrailer_") + node, node, kSemitrailerRadius, kSimEventSemitrailers, 0);
     // The guarded place south of Town AA's entry, met in the order 3, 2, 1
     // by a truck driving south.
     const SimNode& entry = places.at("aa_entry");
@@ -640,6 +645,9 @@ void addSimWorldTech(TechListWriter& list) {
         addReducedCorners(list.ini(), v.name, bodyBoxOf(v.techClass));
         // The semitrailers are tankers: set on fire, they blow up.
         if (v.techClass == TechClass::SemiTrailers) list.ini().set(v.name, "trailer_type", "tank");
+        // A tractor hitches a semitrailer where the fixtures' shapes meet.
+        if (v.techClass == TechClass::Tractors) addFifthWheel(list.ini(), v.name);
+        if (v.techClass == TechClass::SemiTrailers) addKingpin(list.ini(), v.name);
         // The lorry and the tractors reach as far as their bodies (their
         // models carry the body's hull), so that the roadside's sharp
         // objects and a ball are found before they are inside them.
@@ -666,6 +674,17 @@ void addSimWorldLorryTech(TechListWriter& list, const std::string& name, const s
     addBodyBox(list.ini(), name, bodyBoxOf(TechClass::Lorries));
     addReducedCorners(list.ini(), name, bodyBoxOf(TechClass::Lorries));
     list.ini().setFloat(name, "CollisionRadius", bodyRadius(bodyBoxOf(TechClass::Lorries)));
+}
+
+void addSimWorldTractorTech(TechListWriter& list, const std::string& name, const std::string& prefix) {
+    list.addVehicle(TechClass::Tractors, name);
+    addMinimalVehicle(list.ini(), name, prefix);
+    addDriversEye(list.ini(), name, kSimTractorFixture, prefix, TechClass::Tractors);
+    addHeavyEngine(list.ini(), name);
+    addBodyBox(list.ini(), name, bodyBoxOf(TechClass::Tractors));
+    addReducedCorners(list.ini(), name, bodyBoxOf(TechClass::Tractors));
+    list.ini().setFloat(name, "CollisionRadius", bodyRadius(bodyBoxOf(TechClass::Tractors)));
+    addFifthWheel(list.ini(), name);
 }
 
 std::vector<VehicleModelSpec> simWorldVehicleModels() {

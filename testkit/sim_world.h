@@ -73,7 +73,9 @@ std::vector<SimTown> simWorldTowns();
 // facing down the road, in the towns' room, and a speed camera (30, the
 // value its radar's object id; data: the limit in km/h and the way it
 // watches) whose radar stands beside the road. A second speed camera
-// stands on the main road east of Town AA.
+// stands on the main road east of Town AA. Where a semitrailer waits for a
+// tractor (the present places "pos_base_<n>" and "pos_road_<n>") lies a
+// semitrailer zone (25), in which the coupling key hitches it.
 struct SimEventNode {
     std::string name;
     std::string room;
@@ -88,6 +90,7 @@ constexpr int32_t kSimEventPetrol = 14;
 constexpr int32_t kSimEventRepair = 15;
 constexpr int32_t kSimEventLoadingPoint = 17;
 constexpr int32_t kSimEventDealer = 18;
+constexpr int32_t kSimEventSemitrailers = 25;
 constexpr int32_t kSimEventZone = 27;
 constexpr int32_t kSimEventSpeedCamera = 30;
 // The return point's id (its node's value is ten times it plus its one entry).
@@ -122,6 +125,9 @@ void addSimWorldTech(TechListWriter& list);
 // load room behind the cab, its engine and gearbox) under a name and node
 // prefix of its own.
 void addSimWorldLorryTech(TechListWriter& list, const std::string& name, const std::string& prefix);
+// Adds a tractor type of the world's tractor (its body, its fifth wheel, its
+// lorry's engine and gearbox) under a name and node prefix of its own.
+void addSimWorldTractorTech(TechListWriter& list, const std::string& name, const std::string& prefix);
 // The models of those five vehicle types for the node loader, under their
 // prefixes: the shapes of the physics' fixture vehicles, class by class.
 std::vector<VehicleModelSpec> simWorldVehicleModels();

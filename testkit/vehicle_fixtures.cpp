@@ -9,6 +9,7 @@
 #include "physics/car_v.h"
 #include "physics/tech_file.h"
 #include "platform/profile.h"
+#include "testkit/fixture_vehicle_models.h"
 
 namespace testkit {
 
@@ -124,9 +125,8 @@ TechListWriter fixtureTechList() {
         .setFloat("test_tractor", "gear_trans_coeff6", 1)
         .set("test_tractor", "suspension", "0.3 0.3 0.3 0.3")
         .set("test_tractor", "driving_wheels", "0 0 1 1")
-        .setVec("test_tractor", "lowSaddle", 0, -1.5, 1.3)
-        .setFloat("test_tractor", "shiftSaddle", 0.25)
         .setFloat("test_tractor", "tank", 400);
+    addFifthWheel(ini, "test_tractor");
 
     // A semitrailer on one axle; its kingpin 4 m ahead of the centre of
     // mass, as high above the ground as the tractor's fifth wheel.
@@ -135,8 +135,8 @@ TechListWriter fixtureTechList() {
         .setFloat("test_trailer", "rwheel", 0.5)
         .set("test_trailer", "suspension", "0.3 0.3 0.3")
         .set("test_trailer", "driving_wheels", "0 0 0")
-        .set("test_trailer", "steering_wheels", "0 0 0")
-        .setVec("test_trailer", "topSaddle", 0, 4, 1.1);
+        .set("test_trailer", "steering_wheels", "0 0 0");
+    addKingpin(ini, "test_trailer");
     return list;
 }
 

@@ -7,8 +7,15 @@
 // saw is one line the test reads:
 //   e2e: damage box: damaged=<entries damaged> worst=<highest index>
 //        parts=<car part pieces> moved=<metres> changed=<pixels changed>
+// Then the driver of the dented truck calls the tow service from the Esc
+// menu ("911"): the truck is put back on the road and repaired, the bill
+// is paid from the cash and shown on the pager; the picture after the tow
+// goes to the gallery too, and a second line tells:
+//   e2e: tow: damage=<truck's damage before> after=<and after>
+//        paid=<cash before less after> bill=<the bill's figure on the pager>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -18,11 +25,15 @@
 #include "e2e/driver/screen_picture.h"
 #include "effects/effect_pools.h"
 #include "engine/anm_registry.h"
+#include "game/in_game/esc_menu.h"
 #include "game/world/game_world.h"
 #include "moving/damage_entry.h"
 #include "moving/moving_item_list.h"
 #include "moving/trash_box.h"
+#include "platform/window_messages.h"
 #include "testkit/sample_land.h"
+#include "vehicles/vehicle/vehicle.h"
+#include "viewer/viewer.h"
 
 namespace e2e {
 
@@ -49,6 +60,7 @@ constexpr int kHitFrames = 600;
 constexpr int kAfterFrames = 60;
 // The box has been knocked off its place beyond this (metres).
 constexpr double kMoved = 0.3;
+constexpr int kBillFrames = 400;
 
 // The world's damage box standing beside the road (its id's subtype).
 _DamageBox* damageBox() {
@@ -66,6 +78,40 @@ int damagedEntries(const _DamageBox& box, int* worst) {
         *worst = std::max(*worst, std::abs(box.damageTable[i].index));
     }
     return n;
+}
+
+float truckDamage() {
+    _Vehicle* truck = theViewer ? theViewer->liveVehicle() : nullptr;
+    return truck ? truck->damageLevel() : -1;
+}
+
+// The bill's figure on the pager ("... for <n>"), -1 without one.
+double billOnPager(const std::string& line) {
+    const size_t at = line.rfind(' ');
+    return at == std::string::npos ? -1 : std::atof(line.c_str() + at + 1);
+}
+
+// Esc, then the menu's "911" button, as a person calls the tow truck.
+void callTheTowTruck(GameDriver& driver, Gallery& gallery) {
+    const float damage = truckDamage();
+    const double cashBefore = driver.state().cash;
+    driver.press(platform::kVkEscape);
+    driver.waitFor(
+        "the Esc menu", [](const GameState& s) { return s.screen == "esc menu"; }, kScreenFrames);
+    driver.clickControl(escMenu(), kEscTow);
+    driver.waitFor(
+        "the world after the tow", [cashBefore](const GameState& s) { return s.inWorld && s.cash != cashBefore; },
+        kScreenFrames);
+    // The pager shows the bill once the lines before it have gone by.
+    const GameState back = driver.waitFor(
+        "the tow's bill on the pager", [](const GameState& s) { return billOnPager(s.pagerLine) > 0; },
+        kBillFrames);
+    driver.frames(kSettleFrames);
+    gallery.take("towed", "Back on the road after the tow truck's call, the bill on the pager");
+    char line[300];
+    std::snprintf(line, sizeof line, "tow: damage=%.4f after=%.4f paid=%.2f bill=%.0f pager \"%s\"", damage,
+                  truckDamage(), cashBefore - back.cash, billOnPager(back.pagerLine), back.pagerLine.c_str());
+    noteTime(line);
 }
 
 }  // namespace
@@ -141,6 +187,7 @@ int damageBoxScenario(GameDriver& driver, const ScenarioArgs& args) {
     noteTime(line);
     driver.check(parts > 0, "the hit threw no car parts off the damage box");
     driver.check(moved > kMoved, "the hit did not move the damage box");
+    callTheTowTruck(driver, gallery);
     driver.altF4();
     return driver.finish(kQuitFrames);
 }

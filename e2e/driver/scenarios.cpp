@@ -47,6 +47,7 @@ constexpr Scenario kScenarios[] = {
     {"trucker-looks", truckerLooksScenario},
     {"crossing-sign", crossingSignScenario},
     {"night-cab", nightCabScenario},
+    {"hitch", hitchScenario},
     {"movies", moviesScenario, true},
 };
 

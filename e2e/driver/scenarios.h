@@ -139,6 +139,9 @@ int panelClosedScenario(GameDriver& driver, const ScenarioArgs& args);
 // The software rasteriser's outside view and cab view at town AA's loading
 // point; see screen_scenarios.cpp.
 int softwareViewsScenario(GameDriver& driver, const ScenarioArgs& args);
+// The host of a network game hosted alone hitches the semitrailer waiting
+// on the lay-by with its tractor; see hitch_scenario.cpp.
+int hitchScenario(GameDriver& driver, const ScenarioArgs& args);
 // The intro played to its end at the start, then the demo from the menu's
 // button (Enter does not stop it, it ends by itself; a second one ends on
 // Esc), each back on the main menu; see movies_scenario.cpp.
@@ -149,7 +152,9 @@ int hostLandScenario(GameDriver& driver, const ScenarioArgs& args);
 // Main menu -> Multiplayer -> Host -> "MENV" -> next on any free port, the
 // waiting popup's start with no guest and "start" on the connection
 // screen, up to the host's truck standing in the world.
-void hostAlone(GameDriver& driver);
+// `previousMakes` clicks of the multiplayer page's left arrow choose the
+// make before hosting (one from the first gives the last, the tractor).
+void hostAlone(GameDriver& driver, int previousMakes = 0);
 // Main menu -> Single -> (ARCADE when `arcade`) -> New, up to the first
 // frame of the world.
 GameState enterNewSingleGame(GameDriver& driver, bool arcade = false);

@@ -116,11 +116,13 @@ void reportPropBodies() {
 
 }  // namespace
 
-void hostAlone(GameDriver& driver) {
+void hostAlone(GameDriver& driver, int previousMakes) {
     driver.waitFor(
         "the main menu", [](const GameState& s) { return s.screen == "main menu"; }, kMenuFrames);
     driver.clickControl(mainMenu(), kMenuMultiplayer);
     waitScreen(driver, "main menu/multiplayer");
+    for (int i = 0; i < previousMakes; ++i)
+        driver.clickControl(mainMenu()->page(kPageMultiplayer), kMultiplayerPreviousMake);
     setHostingPort(0);
     driver.clickControl(mainMenu()->page(kPageMultiplayer), kMultiplayerHost);
     waitScreen(driver, "main menu/host");

@@ -22,7 +22,8 @@ constexpr int kLineMessage[3] = {123, 124, 125};
 double (*clockOverride)() = nullptr;
 
 double nowMs() {
-    return clockOverride ? clockOverride() : gameTime() * 1000.0;
+    // The game clock counts milliseconds already.
+    return clockOverride ? clockOverride() : gameTime();
 }
 
 std::string picturePath(const char* name) {

@@ -1,8 +1,9 @@
 // The order panel of a town's loading place in a new single game on the
 // sample world, headless, for the trucks a driver may start in: every
-// network game's make carries goods and the panel offers the load and its
-// pay; a truck that cannot carry the goods (a tractor without its
-// semitrailer) is told so in place of a job that pays nothing. A driver who
+// network game's lorry make carries goods and the panel offers the load and
+// its pay; a truck that cannot carry the goods (a tractor without its
+// semitrailer, the tractor make among them) is told so in place of a job
+// that pays nothing. A driver who
 // starts in a network game's make drives a truck with a load room, and the
 // buy key at the loading place puts the offer aboard.
 #include <gtest/gtest.h>
@@ -74,9 +75,10 @@ TEST_F(OrderPanelSession, EveryNetworkMakeCarriesAndATractorAloneIsToldItHasNoRo
     ASSERT_EQ(offer.eventType, kTownLoadingPlace) << "a town of the sample world offers dry goods";
     GameInfoPanelData data;
 
-    std::vector<std::string> trucks;
+    std::vector<std::string> trucks, tractors;
     for (const testkit::NetworkTruckMake& make : testkit::networkTruckMakes())
-        trucks.push_back(make.model + std::to_string(testkit::kNetworkTruckColours));
+        (make.tractor ? tractors : trucks).push_back(make.model + std::to_string(testkit::kNetworkTruckColours));
+    ASSERT_FALSE(trucks.empty());
     for (const std::string& truck : trucks) {
         ASSERT_NO_FATAL_FAILURE(driveAlone(truck.c_str()));
         const InfoPanel panel = layoutInfoPanel(offer, data);
@@ -93,14 +95,18 @@ TEST_F(OrderPanelSession, EveryNetworkMakeCarriesAndATractorAloneIsToldItHasNoRo
         EXPECT_GT(info.volume, 0) << truck;
     }
 
-    // A tractor of the computer truckers without its semitrailer: no room.
-    ASSERT_NO_FATAL_FAILURE(driveAlone("RENAULT_L"));
-    const InfoPanel alone = layoutInfoPanel(offer, data);
-    bool warning = false;
-    EXPECT_EQ(lineAt(alone, kPayLineY, &warning), "Not enough space");
-    EXPECT_TRUE(warning);
-    EXPECT_EQ(lineAt(alone, kMassLineY), "");
-    EXPECT_EQ(lineAt(alone, kVolumeLineY), "");
+    // A tractor of the computer truckers, and the network game's tractor
+    // make, without a semitrailer: no room.
+    tractors.push_back("RENAULT_L");
+    for (const std::string& tractor : tractors) {
+        ASSERT_NO_FATAL_FAILURE(driveAlone(tractor.c_str()));
+        const InfoPanel alone = layoutInfoPanel(offer, data);
+        bool warning = false;
+        EXPECT_EQ(lineAt(alone, kPayLineY, &warning), "Not enough space") << tractor;
+        EXPECT_TRUE(warning) << tractor;
+        EXPECT_EQ(lineAt(alone, kMassLineY), "") << tractor;
+        EXPECT_EQ(lineAt(alone, kVolumeLineY), "") << tractor;
+    }
 }
 
 // The new game's driver starts in a network game's make (the Volvo in its

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/anm_registry.h"
@@ -304,6 +306,17 @@ TEST_F(LargeModeTest, TheQuestionCountsDownTheSecondsLeft) {
     EXPECT_EQ(session().confirm->secondsLeft(), 11);
     EXPECT_EQ(session().confirm->line(2), "11 s");
     loadMessages();
+}
+
+// On the game clock, which counts milliseconds: a moment after the
+// question opens nearly all of its fifteen seconds are left, and it stays.
+TEST_F(LargeModeTest, TheQuestionCountsOnTheGameClock) {
+    setConfirmClock(nullptr);
+    askTheQuestion();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(session().confirm->secondsLeft(), 14);
+    session().confirm->execute();
+    EXPECT_TRUE(session().confirm->isOpen());
 }
 
 }  // namespace game_session_test
