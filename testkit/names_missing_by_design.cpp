@@ -1,6 +1,7 @@
 #include "testkit/names_missing_by_design.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 #include "testkit/network_trucks.h"
 
@@ -22,10 +23,12 @@ std::vector<std::string> namesMissingByDesign() {
           "lorry_Wheel6Space", "lorry_AddWheel6Space", "tilt_Wheel6Space", "tilt_AddWheel6Space",
           "trailer_Wheel2Space", "trailer_AddWheel2Space"})
         names.push_back(name);
-    // The same of the network games' trucks (six wheels, as the lorry's),
-    // whose prefixes carry no separator.
+    // The same of the network games' trucks (six wheels as the lorry's,
+    // four as the tractor's), whose prefixes carry no separator.
     for (const NetworkTruckMake& make : networkTruckMakes())
-        for (const char* suffix : {"_car_cl", "Wheel6Space", "AddWheel6Space"})
+        for (const char* suffix :
+             make.tractor ? std::initializer_list<const char*>{"_car_cl", "Wheel4Space", "AddWheel4Space"}
+                          : std::initializer_list<const char*>{"_car_cl", "Wheel6Space", "AddWheel6Space"})
             names.push_back(make.prefix + suffix);
     // The weather looks for the street lamps' groups by name every frame,
     // since they stand in modules that stream in and out; the network

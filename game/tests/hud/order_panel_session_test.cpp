@@ -77,7 +77,8 @@ TEST_F(OrderPanelSession, EveryNetworkMakeCarriesAndATractorAloneIsToldItHasNoRo
 
     std::vector<std::string> trucks, tractors;
     for (const testkit::NetworkTruckMake& make : testkit::networkTruckMakes())
-        (make.tractor ? tractors : trucks).push_back(make.model + std::to_string(testkit::kNetworkTruckColours));
+        (make.tractor ? tractors : trucks)
+            .push_back(make.model + std::to_string(testkit::kNetworkTruckColours));
     ASSERT_FALSE(trucks.empty());
     for (const std::string& truck : trucks) {
         ASSERT_NO_FATAL_FAILURE(driveAlone(truck.c_str()));
