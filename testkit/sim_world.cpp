@@ -620,8 +620,9 @@ std::vector<SimEventNode> simWorldEventNodes() {
 
 namespace {
 
-// The fixture whose shape the lorries take (vehicle_fixtures.h).
+// The fixtures whose shapes the lorries and tractors take (vehicle_fixtures.h).
 constexpr int kSimLorryFixture = 1;
+constexpr int kSimTractorFixture = 2;
 
 // The driver's eye ("OV") where the type's look puts its seat.
 void addDriversEye(IniWriter& ini, const std::string& section, int fixture, const std::string& prefix,
