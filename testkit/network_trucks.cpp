@@ -57,7 +57,7 @@ std::vector<VehicleModelEntrySpec> networkTruckModelEntries() {
             entries.push_back({make.model + std::to_string(colour),
                                networkTruckTechName(make),
                                colour,
-                               "lorry",
+                               make.tractor ? "tractor" : "lorry",
                                "none",
                                kNetworkTruckPrice,
                                1.0,

@@ -39,7 +39,7 @@ void addNetworkTruckTech(TechListWriter& list);
 // Their models for the "trucks" module, under the makes' prefixes.
 std::vector<VehicleModelSpec> networkTruckVehicleModels();
 // The simulation's models: the make's stem and colour number, tech name,
-// kind number = colour number, vehicle kind lorry.
+// kind number = colour number, vehicle kind lorry (tractor for the tractor).
 std::vector<VehicleModelEntrySpec> networkTruckModelEntries();
 
 // Writes "evehicles.sch" and "vd.sch" of the program's folder again with
