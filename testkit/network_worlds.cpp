@@ -71,7 +71,8 @@ TagSpec scoringTag(const BallGoal& goal) {
     TagSpec tag{kBallGoalEventType | (kBallGoalEventSubtype << 16), 1, {}};
     for (size_t i = 0; i < bytes.size(); i += 4)
         tag.words.push_back(static_cast<uint32_t>(bytes[i]) | static_cast<uint32_t>(bytes[i + 1]) << 8 |
-                            static_cast<uint32_t>(bytes[i + 2]) << 16 | static_cast<uint32_t>(bytes[i + 3]) << 24);
+                            static_cast<uint32_t>(bytes[i + 2]) << 16 |
+                            static_cast<uint32_t>(bytes[i + 3]) << 24);
     return tag;
 }
 
@@ -101,29 +102,35 @@ void addGoalLook(B3dNode& room, const BallGoal& g, int index) {
         faces.push_back({{first + 3, first + 2, first + 1, first}, material, 1});
     };
     auto bar = [&](Vec3 lo, Vec3 hi) {
-        quad({lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, lo.y, hi.z}, {lo.x, lo.y, hi.z}, kGoalFrameMaterial);
-        quad({lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}, kGoalFrameMaterial);
-        quad({lo.x, lo.y, lo.z}, {lo.x, hi.y, lo.z}, {lo.x, hi.y, hi.z}, {lo.x, lo.y, hi.z}, kGoalFrameMaterial);
-        quad({hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {hi.x, lo.y, hi.z}, kGoalFrameMaterial);
-        quad({lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}, kGoalFrameMaterial);
+        quad({lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, lo.y, hi.z}, {lo.x, lo.y, hi.z},
+             kGoalFrameMaterial);
+        quad({lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z},
+             kGoalFrameMaterial);
+        quad({lo.x, lo.y, lo.z}, {lo.x, hi.y, lo.z}, {lo.x, hi.y, hi.z}, {lo.x, lo.y, hi.z},
+             kGoalFrameMaterial);
+        quad({hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {hi.x, lo.y, hi.z},
+             kGoalFrameMaterial);
+        quad({lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z},
+             kGoalFrameMaterial);
     };
     for (float x : {b.x0, b.x1 - kPost}) {
         bar({x, b.y0, 0}, {x + kPost, b.y0 + kPost, kHeight});
         bar({x, b.y1 - kPost, 0}, {x + kPost, b.y1, kHeight});
         bar({x, b.y0, kHeight}, {x + kPost, b.y1, kHeight + kPost});
     }
-    quad({b.x0, b.y0, kLift}, {b.x1, b.y0, kLift}, {b.x1, b.y1, kLift}, {b.x0, b.y1, kLift}, kGoalAreaMaterial);
+    quad({b.x0, b.y0, kLift}, {b.x1, b.y0, kLift}, {b.x1, b.y1, kLift}, {b.x0, b.y1, kLift},
+         kGoalAreaMaterial);
     const std::string stem = "goal" + std::to_string(index);
     B3dNode pool = b3d::vertexPool("pool_" + stem, v);
     pool.add(b3d::mesh("mesh_" + stem, faces));
     room.add(std::move(pool));
 
     const float x = g.lineX > 0 ? b.x1 : b.x0;
-    const std::vector<Vec3> board = {{x, b.y0, kHeight + 1}, {x, b.y1, kHeight + 1}, {x, b.y1, kHeight + 4},
-                                     {x, b.y0, kHeight + 4}};
+    const std::vector<Vec3> board = {
+        {x, b.y0, kHeight + 1}, {x, b.y1, kHeight + 1}, {x, b.y1, kHeight + 4}, {x, b.y0, kHeight + 4}};
     B3dNode boardPool = b3d::vertexPool("pool_" + g.board, board);
-    boardPool.add(b3d::mesh("mesh_" + g.board, {{{0, 1, 2, 3}, kGoalBoardMaterial, 1},
-                                                {{3, 2, 1, 0}, kGoalBoardMaterial, 1}}));
+    boardPool.add(b3d::mesh("mesh_" + g.board,
+                            {{{0, 1, 2, 3}, kGoalBoardMaterial, 1}, {{3, 2, 1, 0}, kGoalBoardMaterial, 1}}));
     B3dNode shown = b3d::caseNode(g.board, 2, 0);
     shown.add(std::move(boardPool), 1);
     room.add(std::move(shown));
@@ -144,7 +151,8 @@ B3dNode ballWorldRoom() {
     B3dNode proxy = b3d::group(road + "_proxy");
     for (const BallGoal& g : ballGoals()) {
         const GoalBox b = goalBox(g);
-        proxy.add(b3d::polygonShape(g.board + "_area", {{{b.x0, b.y0, 0}, {b.x1, b.y0, 0}, {b.x1, b.y1, 0}, {b.x0, b.y1, 0}}},
+        proxy.add(b3d::polygonShape(g.board + "_area",
+                                    {{{b.x0, b.y0, 0}, {b.x1, b.y0, 0}, {b.x1, b.y1, 0}, {b.x0, b.y1, 0}}},
                                     scoringTag(g)));
     }
     proxy.add(b3d::polygonShape("ground_tb", {{{-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0}}}, kAsphalt));
@@ -198,8 +206,10 @@ const std::vector<BallGoal>& ballGoals() {
 
 const std::vector<BallSpot>& ballSpots() {
     // Numbers 0 and 2: with two stations the host keeps both, so the
-    // guest's truck plays the host's ball.
-    static const std::vector<BallSpot> spots = {{0, -10, -40}, {2, 10, -30}};
+    // guest's truck plays the host's ball. Each lies 14 m ahead of its
+    // truck's start: a lorry's front (4 m ahead of its middle) and the
+    // ball's round reach it only after some 9 m of driving.
+    static const std::vector<BallSpot> spots = {{0, -6, -40}, {2, 6, -30}};
     return spots;
 }
 

@@ -622,8 +622,8 @@ GameState enterNetworkWorld(GameDriver& driver) {
 // ---- the ball game ("MTB")
 
 // The most frames a station drives for its goal (half a minute at least,
-// each frame paced by kPeerPause): its ball lies 10 m ahead of it and its
-// goal 50 m beyond the ball.
+// each frame paced by kPeerPause): its ball lies 14 m ahead of it and its
+// goal 46 m beyond the ball.
 constexpr int kGoalFrames = 1500;
 constexpr const char* kHostBallFile = "host-ball-done";
 constexpr const char* kGuestBallFile = "guest-ball-done";

@@ -445,7 +445,7 @@ TEST(E2eTwoStations, TheBallWorldStartsWithEachTruckAtItsPlace) {
     TwoStationsRun r;
     runTwoStations(r, kBallWorld);
     for (const auto& [run, who] : {std::pair{&r.host, "host"}, std::pair{&r.guest, "guest"}})
-        for (const auto& [x, y] : {std::pair{-10.0, -40.0}, std::pair{10.0, -30.0}})
+        for (const auto& [x, y] : {std::pair{-6.0, -40.0}, std::pair{6.0, -30.0}})
             EXPECT_TRUE(ballSeenAt(*run, who, x, y)) << who << " has no ball at (" << x << " " << y << ")\n"
                                                      << run->errors();
     // Each ball has one host: with two stations the host keeps both (their
