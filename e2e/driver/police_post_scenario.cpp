@@ -37,8 +37,10 @@ constexpr double kLookFrom = 20;
 // this far past the strip.
 constexpr double kEastLaneY = 1498;
 constexpr double kPastStrip = 15;
-// A rim is torn through once its damage is whole.
+// A rim is torn through once its damage is whole, and still whole below a
+// hundredth: the drive to Town CC may scuff one by some millionths.
 constexpr float kTorn = 1.0f;
+constexpr float kWhole = 0.01f;
 
 // The worst rim of the player's truck (0 whole, 1 torn through).
 float worstRim() {
@@ -74,8 +76,9 @@ int policePostScenario(GameDriver& driver, const ScenarioArgs& args) {
     noteTime("police post: the lorry stands at Town CC after frame " + std::to_string(driver.frameCount()));
     {
         const GameDriver::UnseenFrames unseen(driver);
-        driver.waitFor("the police to man the post on the loop road", [](const GameState&) { return stripLaid(); },
-                       kMannedFrames);
+        driver.waitFor(
+            "the police to man the post on the loop road", [](const GameState&) { return stripLaid(); },
+            kMannedFrames);
     }
     noteTime("police post: manned at frame " + std::to_string(driver.frameCount()));
 
@@ -96,17 +99,20 @@ int policePostScenario(GameDriver& driver, const ScenarioArgs& args) {
         const GameDriver::SeenFrames drawn(driver);
         const DriveTarget east{"the police post", Strip::x + kPastStrip * 2, kEastLaneY, 0, kCruise, false};
         const bool crossed = driveUntil(
-            driver, east, kDriveFrames, [](const GameState& s) { return s.x > Strip::x + kPastStrip; }, watch);
+            driver, east, kDriveFrames, [](const GameState& s) { return s.x > Strip::x + kPastStrip; },
+            watch);
         driver.check(crossed, "the lorry did not cross the strip");
     }
     const GameState there = stopTruck(driver, kDriveFrames);
     driver.check(seen, "the strip was never in view");
     driver.check(laidAtStrip, "the strip was taken up before the lorry came to it");
-    driver.check(rimsBefore == 0, "the lorry's tyres were torn before the strip");
+    driver.check(rimsBefore < kWhole, "the lorry's tyres were torn before the strip (worst rim " +
+                                          std::to_string(rimsBefore) + ")");
     const float rims = worstRim();
     driver.check(rims >= kTorn, "the strip left the lorry's worst tyre at " + std::to_string(rims) +
                                     " of its damage, not torn through");
-    std::fprintf(stderr, "e2e: the spike strip tore the lorry's tyres (worst rim %.2f), standing at (%.0f %.0f)\n",
+    std::fprintf(stderr,
+                 "e2e: the spike strip tore the lorry's tyres (worst rim %.2f), standing at (%.0f %.0f)\n",
                  rims, there.x, there.y);
     driver.altF4();
     return driver.finish(kQuitFrames);
