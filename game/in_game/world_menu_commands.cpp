@@ -343,6 +343,8 @@ bool quickLoad() {
     // the running game changes.
     if (!checkCurrentSavedGame(name)) return false;
     session().loadName = name;
+    // The new pager says so, as after a load from the Load page.
+    session().startLine = loadedGameAnswer(name);
     closeRecording();
     if (GameWorld* room = gameWorld()) room->restartRequest = 1;
     menuStopMusic();

@@ -432,6 +432,7 @@ TEST_F(EscMenuTest, QuickLoadRestartsWithTheQuickSaveOnly) {
     EXPECT_TRUE(quickLoad());
     EXPECT_EQ(world->restartRequest, 1);
     EXPECT_EQ(session().loadName, "Quick");
+    EXPECT_EQ(session().startLine, "Game loaded from Quick");
     EXPECT_EQ(journal(), (std::vector<std::string>{"close recording", "music off"}));
     // Never in a network game.
     world->restartRequest = 0;
