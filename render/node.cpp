@@ -22,22 +22,7 @@ qvNode::qvNode(const char* name, int type) : subtreeStamp(++lastSubtreeStamp), t
     }
 }
 
-namespace {
-
-uint32_t listsVersion = 1;
-
-}  // namespace
-
-uint32_t childListsVersion() {
-    return listsVersion;
-}
-
-void noteChildListChange() {
-    if (++listsVersion == 0) ++listsVersion;
-}
-
 void noteChildJoined(qvNode* group) {
-    noteChildListChange();
     const uint64_t stamp = ++lastSubtreeStamp;
     if (group) group->listsStamp = stamp;
     // Bounded, as the walks are, in case a chain of parents loops.
@@ -47,7 +32,6 @@ void noteChildJoined(qvNode* group) {
 }
 
 void noteChildLeft(qvNode* group) {
-    noteChildListChange();
     if (group) group->listsStamp = ++lastSubtreeStamp;
 }
 

@@ -140,16 +140,12 @@ private:
     int type_;
 };
 
-// A count that every change of any group's child lists moves on, so that
-// what is cached of a list can tell it is out of date.
-uint32_t childListsVersion();
-void noteChildListChange();
 // A node joined a list of `group`: the subtree stamps of the group and of
-// its ancestors move on, and the group's lists stamp (and the count above
-// with them).
+// its ancestors move on, and the group's lists stamp, so that what is
+// cached of the lists can tell it is out of date.
 void noteChildJoined(qvNode* group);
 // A list of `group` lost a node or was put in another order: the group's
-// lists stamp moves on (and the count above with it).
+// lists stamp moves on.
 void noteChildLeft(qvNode* group);
 
 class qvGroup : public qvNode {

@@ -134,13 +134,16 @@ bool answersNoQuery(qvNode* node) {
 // joins below the group (a member that learns to answer had something join
 // it).
 const qvGroup::QueryMembers* qvGroup::queryMembers() {
+    // Kept members whose stamps hold were kept of lists long enough, and
+    // the lists have not changed since.
+    if (queryMembers_ && queryMembers_->listsStamp == listsStamp && queryMembers_->stamp == subtreeStamp)
+        return queryMembers_.get();
     int length = 0;
     for (int i = 0; i < listCount_ && length < kKeptListLength; ++i)
         for (qvNode* n = lists_[i]; n && length < kKeptListLength; n = n->nextSibling()) ++length;
     if (length < kKeptListLength) return nullptr;
     if (!queryMembers_) queryMembers_ = std::make_unique<QueryMembers>();
     QueryMembers& m = *queryMembers_;
-    if (m.listsStamp == listsStamp && m.stamp == subtreeStamp) return &m;
     m.nodes.clear();
     m.listStart.clear();
     for (int i = 0; i < listCount_; ++i) {

@@ -108,12 +108,12 @@ void LandMesh::pyramid(Vec3 base, float radius, float height, int sides, int32_t
 }
 
 void LandMesh::signOnPosts(double x, double y, Vec3 facing, float width, float height, float lift,
-                           int32_t material, int32_t post) {
-    board({static_cast<float>(x), static_cast<float>(y), lift}, facing, width, height, material);
-    const double px = -facing.y * (width / 2 - 0.3), py = facing.x * (width / 2 - 0.3);
+                           int32_t material, int32_t post, float ground, float postInset) {
+    board({static_cast<float>(x), static_cast<float>(y), ground + lift}, facing, width, height, material);
+    const double px = -facing.y * (width / 2 - postInset), py = facing.x * (width / 2 - postInset);
     for (int side : {-1, 1})
-        box({static_cast<float>(x + side * px), static_cast<float>(y + side * py), 0}, {0.2f, 0.2f, lift}, 0, post,
-            post);
+        box({static_cast<float>(x + side * px), static_cast<float>(y + side * py), ground},
+            {0.2f, 0.2f, lift}, 0, post, post);
 }
 
 void LandMesh::board(Vec3 base, Vec3 facing, float width, float height, int32_t material) {

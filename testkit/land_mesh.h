@@ -42,10 +42,10 @@ public:
     // shown on both sides.
     void board(Vec3 base, Vec3 facing, float width, float height, int32_t material);
     // A sign beside a road: a board as `board` whose lower edge stands
-    // `lift` above the ground at (x, y), on two posts of `post` 0.3 m in
-    // from its sides.
+    // `lift` above the ground (at height `ground`) at (x, y), on two posts
+    // of `post` `postInset` in from its sides.
     void signOnPosts(double x, double y, Vec3 facing, float width, float height, float lift, int32_t material,
-                     int32_t post);
+                     int32_t post, float ground = 0, float postInset = 0.3f);
 
     // Faces added from now on lie over those added before (a road over the
     // ground): the meshes draw a layer's faces grouped by material, so that

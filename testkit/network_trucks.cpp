@@ -10,10 +10,11 @@ namespace testkit {
 
 namespace {
 
-// The fixtures whose shapes the makes take (vehicle_fixtures.h).
-constexpr int kLorryFixture = 1;
-constexpr int kTractorFixture = 2;
 constexpr double kNetworkTruckPrice = 90000.0;
+
+TechClass truckClass(const NetworkTruckMake& make) {
+    return make.tractor ? TechClass::Tractors : TechClass::Lorries;
+}
 
 }  // namespace
 
@@ -37,16 +38,13 @@ std::string networkTruckTechName(const NetworkTruckMake& make) {
 
 void addNetworkTruckTech(TechListWriter& list) {
     for (const NetworkTruckMake& make : networkTruckMakes())
-        if (make.tractor)
-            addSimWorldTractorTech(list, networkTruckTechName(make), make.prefix);
-        else
-            addSimWorldLorryTech(list, networkTruckTechName(make), make.prefix);
+        addSimWorldTruckTech(list, truckClass(make), networkTruckTechName(make), make.prefix);
 }
 
 std::vector<VehicleModelSpec> networkTruckVehicleModels() {
     std::vector<VehicleModelSpec> models;
     for (const NetworkTruckMake& make : networkTruckMakes())
-        models.push_back(fixtureVehicleModel(make.tractor ? kTractorFixture : kLorryFixture, make.prefix));
+        models.push_back(fixtureVehicleModel(simWorldFixtureOf(truckClass(make)), make.prefix));
     return models;
 }
 

@@ -50,15 +50,9 @@ void addSampleCrossingWarnings(LandMesh& mesh) {
     // line and the traffic before it leave it in view.
     constexpr float kLift = 2.2f, kPostInset = 0.4f;
     for (const SampleRoadSign& s : sampleCrossingWarnings()) {
-        const float z = sampleLandHeight(s.x, s.y);
         const Vec3 facing{static_cast<float>(s.facingX), static_cast<float>(s.facingY), 0};
-        mesh.board({static_cast<float>(s.x), static_cast<float>(s.y), z + kLift}, facing,
-                   kCrossingWarningWidth, kCrossingWarningHeight, kLandSignCrossing);
-        const double px = -s.facingY * (kCrossingWarningWidth / 2 - kPostInset),
-                     py = s.facingX * (kCrossingWarningWidth / 2 - kPostInset);
-        for (int side : {-1, 1})
-            mesh.box({static_cast<float>(s.x + side * px), static_cast<float>(s.y + side * py), z},
-                     {0.2f, 0.2f, kLift}, 0, kLandMetal, kLandMetal);
+        mesh.signOnPosts(s.x, s.y, facing, kCrossingWarningWidth, kCrossingWarningHeight, kLift,
+                         kLandSignCrossing, kLandMetal, sampleLandHeight(s.x, s.y), kPostInset);
     }
 }
 

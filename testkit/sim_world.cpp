@@ -394,7 +394,6 @@ struct TechVehicle {
     const char* name;
     const char* prefix;
     bool heavyEngine;  // a lorry's mass, engine and gearbox
-    int fixture;       // the physics' fixture whose shape it takes
 };
 
 BodyBox bodyBoxOf(TechClass techClass) {
@@ -412,11 +411,11 @@ BodyBox bodyBoxOf(TechClass techClass) {
 
 // In the tech list's order, class by class. The computer players' lorry is
 // the player's lorry in shape, engine and body; only its look differs.
-const TechVehicle kTechVehicles[] = {{TechClass::Cars, "sample_car", "car_", false, 0},
-                                     {TechClass::Lorries, kSimWorldLorryTech, "lorry_", true, 1},
-                                     {TechClass::Lorries, kSimWorldTruckerLorryTech, "tilt_", true, 1},
-                                     {TechClass::Tractors, "sample_tractor", "tractor_", true, 2},
-                                     {TechClass::SemiTrailers, "sample_trailer", "trailer_", false, 3}};
+const TechVehicle kTechVehicles[] = {{TechClass::Cars, "sample_car", "car_", false},
+                                     {TechClass::Lorries, kSimWorldLorryTech, "lorry_", true},
+                                     {TechClass::Lorries, kSimWorldTruckerLorryTech, "tilt_", true},
+                                     {TechClass::Tractors, "sample_tractor", "tractor_", true},
+                                     {TechClass::SemiTrailers, "sample_trailer", "trailer_", false}};
 
 double bodyRadius(const BodyBox& b) {
     const double y = std::max(std::fabs(b.y0), std::fabs(b.y1)),
@@ -620,10 +619,6 @@ std::vector<SimEventNode> simWorldEventNodes() {
 
 namespace {
 
-// The fixtures whose shapes the lorries and tractors take (vehicle_fixtures.h).
-constexpr int kSimLorryFixture = 1;
-constexpr int kSimTractorFixture = 2;
-
 // The driver's eye ("OV") where the type's look puts its seat.
 void addDriversEye(IniWriter& ini, const std::string& section, int fixture, const std::string& prefix,
                    TechClass techClass) {
@@ -633,28 +628,32 @@ void addDriversEye(IniWriter& ini, const std::string& section, int fixture, cons
     ini.setVec(section, "OV", eye.x, eye.y, eye.z);
 }
 
+// A vehicle type's record: its wheels, driver's eye, engine, body and
+// what it hitches by.
+void addVehicleRecord(IniWriter& ini, const TechVehicle& v) {
+    addMinimalVehicle(ini, v.name, v.prefix);
+    addDriversEye(ini, v.name, simWorldFixtureOf(v.techClass), v.prefix, v.techClass);
+    if (v.heavyEngine) addHeavyEngine(ini, v.name);
+    // The body the world vehicles are sized by, as the fixtures'.
+    addBodyBox(ini, v.name, bodyBoxOf(v.techClass));
+    addReducedCorners(ini, v.name, bodyBoxOf(v.techClass));
+    // The semitrailers are tankers: set on fire, they blow up.
+    if (v.techClass == TechClass::SemiTrailers) ini.set(v.name, "trailer_type", "tank");
+    // A tractor hitches a semitrailer where the fixtures' shapes meet.
+    if (v.techClass == TechClass::Tractors) addFifthWheel(ini, v.name);
+    if (v.techClass == TechClass::SemiTrailers) addKingpin(ini, v.name);
+    // The lorry and the tractors reach as far as their bodies (their
+    // models carry the body's hull), so that the roadside's sharp
+    // objects and a ball are found before they are inside them.
+    if (v.techClass == TechClass::Lorries || v.techClass == TechClass::Tractors)
+        ini.setFloat(v.name, "CollisionRadius", bodyRadius(bodyBoxOf(v.techClass)));
+}
+
 }  // namespace
 
 void addSimWorldTech(TechListWriter& list) {
     for (const TechVehicle& v : kTechVehicles) list.addVehicle(v.techClass, v.name);
-    for (const TechVehicle& v : kTechVehicles) {
-        addMinimalVehicle(list.ini(), v.name, v.prefix);
-        addDriversEye(list.ini(), v.name, v.fixture, v.prefix, v.techClass);
-        if (v.heavyEngine) addHeavyEngine(list.ini(), v.name);
-        // The body the world vehicles are sized by, as the fixtures'.
-        addBodyBox(list.ini(), v.name, bodyBoxOf(v.techClass));
-        addReducedCorners(list.ini(), v.name, bodyBoxOf(v.techClass));
-        // The semitrailers are tankers: set on fire, they blow up.
-        if (v.techClass == TechClass::SemiTrailers) list.ini().set(v.name, "trailer_type", "tank");
-        // A tractor hitches a semitrailer where the fixtures' shapes meet.
-        if (v.techClass == TechClass::Tractors) addFifthWheel(list.ini(), v.name);
-        if (v.techClass == TechClass::SemiTrailers) addKingpin(list.ini(), v.name);
-        // The lorry and the tractors reach as far as their bodies (their
-        // models carry the body's hull), so that the roadside's sharp
-        // objects and a ball are found before they are inside them.
-        if (v.techClass == TechClass::Lorries || v.techClass == TechClass::Tractors)
-            list.ini().setFloat(v.name, "CollisionRadius", bodyRadius(bodyBoxOf(v.techClass)));
-    }
+    for (const TechVehicle& v : kTechVehicles) addVehicleRecord(list.ini(), v);
     int section = 1;
     for (const TrashObject& t : kTrashObjects) addTrashObject(list.ini(), section++, 20.0, t.node);
     for (const ClassKind& k : kClassKinds) {
@@ -667,32 +666,19 @@ void addSimWorldTech(TechListWriter& list) {
     }
 }
 
-void addSimWorldLorryTech(TechListWriter& list, const std::string& name, const std::string& prefix) {
-    list.addVehicle(TechClass::Lorries, name);
-    addMinimalVehicle(list.ini(), name, prefix);
-    addDriversEye(list.ini(), name, kSimLorryFixture, prefix, TechClass::Lorries);
-    addHeavyEngine(list.ini(), name);
-    addBodyBox(list.ini(), name, bodyBoxOf(TechClass::Lorries));
-    addReducedCorners(list.ini(), name, bodyBoxOf(TechClass::Lorries));
-    list.ini().setFloat(name, "CollisionRadius", bodyRadius(bodyBoxOf(TechClass::Lorries)));
-}
-
-void addSimWorldTractorTech(TechListWriter& list, const std::string& name, const std::string& prefix) {
-    list.addVehicle(TechClass::Tractors, name);
-    addMinimalVehicle(list.ini(), name, prefix);
-    addDriversEye(list.ini(), name, kSimTractorFixture, prefix, TechClass::Tractors);
-    addHeavyEngine(list.ini(), name);
-    addBodyBox(list.ini(), name, bodyBoxOf(TechClass::Tractors));
-    addReducedCorners(list.ini(), name, bodyBoxOf(TechClass::Tractors));
-    list.ini().setFloat(name, "CollisionRadius", bodyRadius(bodyBoxOf(TechClass::Tractors)));
-    addFifthWheel(list.ini(), name);
+void addSimWorldTruckTech(TechListWriter& list, TechClass techClass, const std::string& name,
+                          const std::string& prefix) {
+    const TechVehicle truck{techClass, name.c_str(), prefix.c_str(), true};
+    list.addVehicle(truck.techClass, truck.name);
+    addVehicleRecord(list.ini(), truck);
 }
 
 std::vector<VehicleModelSpec> simWorldVehicleModels() {
     // The tech list orders both sets by class: car, lorry, tractor,
     // semitrailer.
     std::vector<VehicleModelSpec> models;
-    for (const TechVehicle& v : kTechVehicles) models.push_back(fixtureVehicleModel(v.fixture, v.prefix));
+    for (const TechVehicle& v : kTechVehicles)
+        models.push_back(fixtureVehicleModel(simWorldFixtureOf(v.techClass), v.prefix));
     return models;
 }
 

@@ -121,13 +121,19 @@ std::vector<SimEventNode> simWorldEventNodes();
 // "sample_tilt_lorry", "sample_tractor", "sample_trailer") and four roadside
 // objects.
 void addSimWorldTech(TechListWriter& list);
-// Adds a lorry type of the world's lorry (its six wheels, its body with the
-// load room behind the cab, its engine and gearbox) under a name and node
-// prefix of its own.
-void addSimWorldLorryTech(TechListWriter& list, const std::string& name, const std::string& prefix);
-// Adds a tractor type of the world's tractor (its body, its fifth wheel, its
-// lorry's engine and gearbox) under a name and node prefix of its own.
-void addSimWorldTractorTech(TechListWriter& list, const std::string& name, const std::string& prefix);
+// The physics' fixture whose shape a class of the world's vehicles takes
+// (vehicle_fixtures.h): car 0, lorry 1, tractor 2, semitrailer 3.
+constexpr int simWorldFixtureOf(TechClass techClass) {
+    return techClass == TechClass::Cars       ? 0
+           : techClass == TechClass::Lorries  ? 1
+           : techClass == TechClass::Tractors ? 2
+                                              : 3;
+}
+// Adds a truck type of the world's lorry (six wheels, a load room behind the
+// cab) or tractor (its fifth wheel) under a name and node prefix of its
+// own, with the lorry's engine and gearbox.
+void addSimWorldTruckTech(TechListWriter& list, TechClass techClass, const std::string& name,
+                          const std::string& prefix);
 // The models of those five vehicle types for the node loader, under their
 // prefixes: the shapes of the physics' fixture vehicles, class by class.
 std::vector<VehicleModelSpec> simWorldVehicleModels();

@@ -61,11 +61,11 @@ double distance(const qvVector& a, const qvVector& b) {
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
-qvVector fifthWheel(const _Vehicle& tractor) {
-    return tractor.getM().transformPoint(tractor.nodeFromBody.transformPoint(tractor.tech().lowSaddle));
-}
+// The waiting semitrailer's kingpin, where the tractor is brought to it;
+// once coupled, the tractor itself says where the pair meet.
 qvVector kingpin(const _Vehicle& semitrailer) {
-    return semitrailer.getM().transformPoint(semitrailer.nodeFromBody.transformPoint(semitrailer.tech().topSaddle));
+    return semitrailer.getM().transformPoint(
+        semitrailer.nodeFromBody.transformPoint(semitrailer.tech().topSaddle));
 }
 
 _Vehicle* waitingSemitrailer(const std::string& node) {
@@ -106,14 +106,16 @@ HitchReport hitchWaitingSemitrailer(GameDriver& driver, Gallery& gallery, const 
     const Flat pin = flat(kingpin(*semitrailer));
     const double pinAhead = along(pin + s * -1, f);
     const qvVector own = tractor->getM().row[3];
-    const double wheelBehind = along(flat(own) + flat(fifthWheel(*tractor)) * -1, unit(tractor->getM().row[1]));
+    const double wheelBehind =
+        along(flat(own) + flat(tractor->fifthWheelInWorld()) * -1, unit(tractor->getM().row[1]));
     const GameState now = driver.state();
     std::vector<RoutePoint> route{{"the tractor", now.x, now.y}};
     if (along(Flat{now.x, now.y} + s * -1, f) > 0) {
         route.push_back(point("in front of the semitrailer", s + f * (pinAhead + 30) + side * kPassAside));
         route.push_back(point("beside the semitrailer", s + side * kPassAside));
         route.push_back(point("behind the semitrailer", s + f * -kTurnBehind + side * kPassAside));
-        route.push_back(point("turning round", s + f * -(kTurnBehind + kTurnWidth / 2) + side * (-kTurnWidth / 2)));
+        route.push_back(
+            point("turning round", s + f * -(kTurnBehind + kTurnWidth / 2) + side * (-kTurnWidth / 2)));
     }
     route.push_back(point("behind it, the other side", s + f * -kTurnBehind + side * -kPassAside));
     route.push_back(point("beside it, the other side", s + side * -kPassAside));
@@ -121,14 +123,15 @@ HitchReport hitchWaitingSemitrailer(GameDriver& driver, Gallery& gallery, const 
     driveRoute(driver, route, kSlow, 1.0, kAroundFrames);
     driver.frames(kSettleFrames);
     r.check = checkAttachSemiTrailer(tractor, semitrailer);
-    noteTime("the tractor stands in front of the semitrailer at " + node + " (check " + std::to_string(r.check) +
-             ") at frame " + std::to_string(driver.frameCount()) + " after");
+    noteTime("the tractor stands in front of the semitrailer at " + node + " (check " +
+             std::to_string(r.check) + ") at frame " + std::to_string(driver.frameCount()) + " after");
 
     // The coupling key.
     driver.press(kVkT);
     for (int k = 0; k < kCoupleFrames && tractor->coupledSemiTrailer() != semitrailer; ++k) driver.frames(1);
     r.coupled = tractor->coupledSemiTrailer() == semitrailer;
-    driver.check(r.coupled, "the coupling key did not hitch the semitrailer (check " + std::to_string(r.check) + ")");
+    driver.check(r.coupled,
+                 "the coupling key did not hitch the semitrailer (check " + std::to_string(r.check) + ")");
     for (int k = 0; k < kSettledFrames && tractor->couplingState != kCouplingCoupled; ++k) driver.frames(1);
     r.settled = tractor->couplingState == kCouplingCoupled;
     r.loads = driver.state().loads;
@@ -137,10 +140,12 @@ HitchReport hitchWaitingSemitrailer(GameDriver& driver, Gallery& gallery, const 
     const qvVector from = semitrailer->getM().row[3];
     const Flat ahead = unit(tractor->getM().row[1]);
     const Flat start = flat(tractor->getM().row[3]);
-    driveTo(driver, {"ahead with the semitrailer", (start + ahead * kTowDistance).x, (start + ahead * kTowDistance).y, 4, kSlow},
+    driveTo(driver,
+            {"ahead with the semitrailer", (start + ahead * kTowDistance).x, (start + ahead * kTowDistance).y,
+             4, kSlow},
             kDriveFrames);
     r.towed = distance(semitrailer->getM().row[3], from);
-    r.gap = distance(fifthWheel(*tractor), kingpin(*semitrailer));
+    r.gap = distance(tractor->fifthWheelInWorld(), tractor->kingpinInWorld());
     driver.frames(kSettleFrames);
     gallery.take("coupled", "The tractor with the semitrailer it hitched");
 
