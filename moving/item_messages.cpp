@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "moving/moving_item.h"
+#include "moving/wire_vectors.h"
 #include "net/event_packet.h"
 #include "net/net_hooks.h"
 #include "net/net_station.h"
@@ -38,17 +39,6 @@ constexpr float kHitReachSlack = 10.0f;
 
 bool finite(const qvVector& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-qvVector readVector(platform::ByteReader& r) {
-    const float x = r.f32(), y = r.f32();
-    return qvVector(x, y, r.f32());
-}
-
-void writeVector(platform::ByteWriter& w, const qvVector& v) {
-    w.f32(v.x);
-    w.f32(v.y);
-    w.f32(v.z);
 }
 
 // The values of a reported hit that the body's setters would accept: a
@@ -200,14 +190,14 @@ void _MovingItem::sendHitReport(_MovingItem* hit, const NodeQuery& query, float 
     w.i32(kHit);
     w.i32(netId);
     w.zeros(kContactPointOffset - kContactOffset);
-    writeVector(w, query.hitPoint);
-    writeVector(w, query.hitNormal);
+    writeWireVector(w, query.hitPoint);
+    writeWireVector(w, query.hitNormal);
     w.zeros(kStepOffset - (kContactNormalOffset + 12));
     w.f32(dt);
     const qvMatrix& m = hit->getM();
-    for (int r = 0; r < 4; ++r) writeVector(w, m.row[r]);
-    writeVector(w, hit->V);
-    writeVector(w, hit->iW);
+    for (int r = 0; r < 4; ++r) writeWireVector(w, m.row[r]);
+    writeWireVector(w, hit->V);
+    writeWireVector(w, hit->iW);
     sendMessage(w.data().data(), static_cast<int>(w.size()));
 }
 
@@ -219,14 +209,14 @@ void _MovingItem::receiveHitMessage(const uint8_t* body, int length) {
     platform::ByteReader r(body, static_cast<size_t>(length));
     const int hitterId = r.i32();
     r.seek(kContactPointOffset - kHeaderSize);
-    const qvVector point = readVector(r);
-    const qvVector normal = readVector(r);
+    const qvVector point = readWireVector(r);
+    const qvVector normal = readWireVector(r);
     r.seek(kStepOffset - kHeaderSize);
     const float dt = r.f32();
     qvMatrix matrix;
-    for (int i = 0; i < 4; ++i) matrix.row[i] = readVector(r);
-    const qvVector v = readVector(r);
-    const qvVector w = readVector(r);
+    for (int i = 0; i < 4; ++i) matrix.row[i] = readWireVector(r);
+    const qvVector v = readWireVector(r);
+    const qvVector w = readWireVector(r);
     if (!acceptableHit(point, normal, dt, v, w)) {
         net::netWarning("Hit message with impossible values refused", hitterId);
         return;
@@ -387,7 +377,7 @@ void _MovingItem::sendSignFall(const char* nodeName, const qvMatrix& matrix) {
     w.i32(netId);
     w.i32(kNodeFallen);
     w.bytes(nodeName, n + 1);
-    for (int r = 0; r < 4; ++r) writeVector(w, matrix.row[r]);
+    for (int r = 0; r < 4; ++r) writeWireVector(w, matrix.row[r]);
     sendMessage(w.data().data(), static_cast<int>(w.size()));
 }
 
@@ -405,7 +395,7 @@ void _MovingItem::receiveSignFall(const uint8_t* body, int length) {
     }
     platform::ByteReader r(body + n + 1, size - n - 1);
     qvMatrix m;
-    for (int i = 0; i < 4; ++i) m.row[i] = readVector(r);
+    for (int i = 0; i < 4; ++i) m.row[i] = readWireVector(r);
     if (!r.ok() || !finite(m.row[0]) || !finite(m.row[1]) || !finite(m.row[2]) || !finite(m.row[3])) {
         net::netWarning("Node-fallen message without its matrix refused", length + kHeaderSize);
         return;

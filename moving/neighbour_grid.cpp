@@ -342,7 +342,7 @@ int NeighbourGrid::visitBlock(const Block& block, int32_t cx, int32_t cy, int32_
     int offered = 0;
     for (int c : block.cells) {
         const Cell& cell = cells[c];
-        if (skipRing >= 0 && ringOf(cell.ix, cell.iy, cx, cy) <= skipRing) continue;
+        if (ringOf(cell.ix, cell.iy, cx, cy) <= skipRing) continue;
         visitCell(cell, best);
         offered += static_cast<int>(cell.entries.size());
     }

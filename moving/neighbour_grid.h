@@ -91,8 +91,8 @@ private:
     void takeOut(_MovingItem& item);
     void visitCell(const Cell& cell, Best& best) const;
     // Offers the entries of the block's cells that lie outside the square
-    // of cells within `skipRing` of (cx, cy) (none skipped when negative);
-    // answers how many were offered.
+    // of cells within `skipRing` of (cx, cy), those the ring search already
+    // offered; answers how many were offered.
     int visitBlock(const Block& block, int32_t cx, int32_t cy, int32_t skipRing, Best& best) const;
     // The nearest search ring by ring of cells, up to ring `lastRing`; true
     // when that settled the answer.

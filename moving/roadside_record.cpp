@@ -3,21 +3,11 @@
 
 #include <cstring>
 
+#include "moving/wire_vectors.h"
 #include "platform/byte_reader.h"
 #include "platform/byte_writer.h"
 
 namespace {
-
-void writeRecordVector(platform::ByteWriter& w, const qvVector& v) {
-    w.f32(v.x);
-    w.f32(v.y);
-    w.f32(v.z);
-}
-
-qvVector readRecordVector(platform::ByteReader& r) {
-    const float x = r.f32(), y = r.f32();
-    return qvVector(x, y, r.f32());
-}
 
 void writeName(platform::ByteWriter& w, const char* name) {
     const size_t n = strnlen(name, RoadsideRecord::kNameSize - 1);
@@ -48,9 +38,9 @@ std::vector<uint8_t> writeRoadsideRecord(const RoadsideRecord& record) {
     w.i32(record.guest);
     w.i32(record.scheduled);
     w.i32(record.extra);
-    writeRecordVector(w, record.V);
-    writeRecordVector(w, record.iW);
-    for (const qvVector& row : record.M.row) writeRecordVector(w, row);
+    writeWireVector(w, record.V);
+    writeWireVector(w, record.iW);
+    for (const qvVector& row : record.M.row) writeWireVector(w, row);
     writeName(w, record.roomName);
     writeName(w, record.nodeName);
     return w.data();
@@ -65,9 +55,9 @@ bool readRoadsideRecord(const uint8_t* data, size_t size, RoadsideRecord& record
     out.guest = r.i32();
     out.scheduled = r.i32();
     out.extra = r.i32();
-    out.V = readRecordVector(r);
-    out.iW = readRecordVector(r);
-    for (qvVector& row : out.M.row) row = readRecordVector(r);
+    out.V = readWireVector(r);
+    out.iW = readWireVector(r);
+    for (qvVector& row : out.M.row) row = readWireVector(r);
     readName(r, out.roomName);
     readName(r, out.nodeName);
     if (!r.ok()) return false;

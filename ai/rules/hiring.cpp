@@ -29,11 +29,6 @@ constexpr int kWayPointSlot = 1;
 constexpr double kSentOnPause = 20.0;
 constexpr uint32_t kParkingFlags = kPlayerParked | kPlayerAtHiringPlace;
 
-void startNewRoute(AI_Player& p) {
-    p.route.clear();
-    p.syncPending = 1;
-}
-
 bool carriesNothing(AI_Player& p) {
     const VehicleInstance* vehicle = requireLoadedVehicle(p);
     return !vehicle || vehicle->cargo.empty();

@@ -29,11 +29,6 @@ constexpr int kOrderDraws = 100;
 constexpr uint32_t kOrderSlots = 9;
 constexpr double kNoOccupiedSlot = 1000000.0;
 
-void startTracedRoute(AI_Player& p) {
-    p.route.clear();
-    p.syncPending = 1;
-}
-
 uint32_t nodeFlagsAt(const PositionId& src) {
     return src.node.isValid() ? nodeAt(src.node).flags : 0;
 }
@@ -53,6 +48,11 @@ bool traceToSomeNode(PlayerId player, AI_Player& p, uint32_t sourceFlags) {
 
 }  // namespace
 
+void startNewRoute(AI_Player& p) {
+    p.route.clear();
+    p.syncPending = 1;
+}
+
 NodeId pickDestinationNode(uint32_t sourceNodeFlags, const AI_Player& player) {
     uint32_t wanted = kNodeDestination;
     if (player.kind == kKindAI)
@@ -67,7 +67,7 @@ NodeId pickDestinationNode(uint32_t sourceNodeFlags, const AI_Player& player) {
 void traceToArbitraryDestination(PlayerId player, const PositionId& src) {
     TraceScope trace("traceToArbitraryDestination(PlayerId player, PositionId src)");
     AI_Player& p = playerRecord(player);
-    startTracedRoute(p);
+    startNewRoute(p);
     if (!traceToSomeNode(player, p, nodeFlagsAt(src))) return;
     checkPosition(p.position);
 }
@@ -75,19 +75,19 @@ void traceToArbitraryDestination(PlayerId player, const PositionId& src) {
 void traceToArbitraryDestinationNoTurns(PlayerId player, const PositionId& src) {
     TraceScope trace("traceToArbitraryDestinationNoTurns(PlayerId player, PositionId src)");
     AI_Player& p = playerRecord(player);
-    startTracedRoute(p);
+    startNewRoute(p);
     const uint32_t flags = nodeFlagsAt(src);
     for (int attempts = 1;; ++attempts) {
         if (!traceToSomeNode(player, p, flags)) return;
         if (attempts >= kTurnAttempts || routeTurnFactor(p.route) >= kTurningBack) break;
-        startTracedRoute(p);
+        startNewRoute(p);
     }
     checkPosition(p.position);
 }
 
 void traceToOrderTown(PlayerId player) {
     AI_Player& p = playerRecord(player);
-    startTracedRoute(p);
+    startNewRoute(p);
     const AI_Order* load = p.getCargo();
     if (!load) {
         AI_REPORT(356, kAiSeverityFatalError, "Internal error 356", "", "");
@@ -107,7 +107,7 @@ void traceToOrderTown(PlayerId player) {
 void traceToOrderNumber(PlayerId player, QvIndex townQvIndex, int orderId) {
     TraceScope trace("traceToOrderNumber(PlayerId player, QvIndex _townQvIndex, int _orderid)");
     AI_Player& p = playerRecord(player);
-    startTracedRoute(p);
+    startNewRoute(p);
     const AI_Town& town = townAt(findTown(townQvIndex));
     if (static_cast<size_t>(static_cast<unsigned>(orderId)) >= town.nodes.size()) return;
     const NodeId node = town.nodes[static_cast<size_t>(orderId)].node;

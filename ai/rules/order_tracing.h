@@ -12,6 +12,9 @@
 struct AI_Player;
 struct ParkingSlot;
 
+// Empties the player's route for a new one to be traced, and marks the
+// player's next network update as the full form.
+void startNewRoute(AI_Player& player);
 // A random node to drive to from a node with the flags: a computer trucker
 // at a town node that offers loads is sent to an unloading node, from
 // anywhere else to a node that offers loads; others to destination nodes.

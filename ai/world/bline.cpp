@@ -39,10 +39,7 @@ bool nearestOnSegment(const dvector3& q, const dvector3& p, const dvector3& n, d
 // of `best`: a margin well above the rounding of the squared distances
 // keeps a line whose nearest point might still improve `best`.
 bool boxBeyond(const Box3& box, const dvector3& q, double best) {
-    const double dx = std::max({box.min.x - q.x, 0.0, q.x - box.max.x});
-    const double dy = std::max({box.min.y - q.y, 0.0, q.y - box.max.y});
-    const double dz = std::max({box.min.z - q.z, 0.0, q.z - box.max.z});
-    return dx * dx + dy * dy + dz * dz > best * (1.0 + 1e-9) + 1e-9;
+    return boxDistance2(q, box) > best * (1.0 + 1e-9) + 1e-9;
 }
 
 }  // namespace

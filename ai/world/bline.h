@@ -15,6 +15,8 @@ public:
     bool valid() const { return points_.size() >= 2; }
     const std::vector<dvector3>& points() const { return points_; }
     const BoundingSphere& sphere() const { return sphere_; }
+    // The box of the points; reversal keeps it, as it keeps the points.
+    const Box3& box() const { return box_; }
     int segmentCount() const { return static_cast<int>(points_.size()) - 1; }
     double segmentLength(int s) const { return distance(points_[s], points_[s + 1]); }
 

@@ -37,6 +37,16 @@ inline bool sphereMayHoldNearer(const BoundingSphere& sphere, const dvector3& q,
     return !(slack > 0.0 && slack * slack > 4.0 * r * r * best);
 }
 
+// The squared distance from q to the nearest point of the box; 0 inside it.
+// A box that holds no point (`Box3::empty`) is not to be asked.
+inline double boxDistance2(const dvector3& q, const Box3& box) {
+    auto gap = [](double v, double lo, double hi) { return v < lo ? lo - v : v > hi ? v - hi : 0.0; };
+    const double dx = gap(q.x, box.min.x, box.max.x);
+    const double dy = gap(q.y, box.min.y, box.max.y);
+    const double dz = gap(q.z, box.min.z, box.max.z);
+    return dx * dx + dy * dy + dz * dz;
+}
+
 // Of at least one point; an empty list gives a zero sphere at the origin.
 BoundingSphere boundingSphere(std::span<const dvector3> points);
 

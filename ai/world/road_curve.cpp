@@ -156,9 +156,7 @@ std::unique_ptr<BlineCurve> BlineCurve::fromPoints(std::vector<dvector3> points)
 }
 
 Box3 BlineCurve::holdingBox() const {
-    Box3 box = Box3::empty();
-    for (const dvector3& p : bline_.points()) box.extend(p);
-    return box;
+    return bline_.box();
 }
 
 void BlineCurve::reverse() {

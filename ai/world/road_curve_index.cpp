@@ -19,14 +19,6 @@ constexpr double kFarthestCell = 1e12;
 // a box or cell distance never leaves out a curve at the bound itself.
 constexpr double kBoundSlack = 1e-9;
 
-double boxDistance2(const dvector3& q, const Box3& box) {
-    auto gap = [](double v, double lo, double hi) { return v < lo ? lo - v : v > hi ? v - hi : 0.0; };
-    const double dx = gap(q.x, box.min.x, box.max.x);
-    const double dy = gap(q.y, box.min.y, box.max.y);
-    const double dz = gap(q.z, box.min.z, box.max.z);
-    return dx * dx + dy * dy + dz * dz;
-}
-
 bool holdsPoints(const Box3& box) {
     return box.min.x <= box.max.x && box.min.y <= box.max.y && box.min.z <= box.max.z;
 }

@@ -16,7 +16,7 @@
 #include "vehicles/vehicle/copter_body_keeper.h"
 #include "vehicles/vehicle/vehicle.h"
 #include "vehicles/vehicle/vehicle_type_nodes.h"
-#include "vehicles/vehicle/wire_vectors.h"
+#include "moving/wire_vectors.h"
 
 namespace {
 

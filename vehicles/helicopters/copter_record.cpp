@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "vehicles/vehicle/wire_vectors.h"
+#include "moving/wire_vectors.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "engine/warning_log.h"
 #include "platform/byte_reader.h"
 #include "platform/byte_writer.h"
-#include "vehicles/vehicle/wire_vectors.h"
+#include "moving/wire_vectors.h"
 
 namespace {
 

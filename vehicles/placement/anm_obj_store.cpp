@@ -13,6 +13,7 @@
 #include "physics/collision_query.h"
 #include "render/node.h"
 #include "vehicles/placement/anm_obj_record.h"
+#include "vehicles/placement/module_name.h"
 #include "vehicles/vehicle/vehicle.h"
 #include "vehicles/vehicle/vehicle_game_link.h"
 
@@ -22,12 +23,6 @@ namespace {
 constexpr size_t kRoomOffset = 16;
 constexpr size_t kStateOffset = 48;
 constexpr size_t kMatrixOffset = 248;
-
-// The registry's modules are named by two letters; anything else is no
-// module the vehicle could be stored in.
-bool isModuleName(const char* name) {
-    return name && std::strlen(name) == 2;
-}
 
 const char* roomNameOf(const qvNode* room) {
     const char* name = room ? const_cast<qvNode*>(room)->getName() : nullptr;

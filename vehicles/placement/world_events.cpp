@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 #include <limits>
 #include <string>
 
@@ -26,6 +25,7 @@
 #include "render/overlay.h"
 #include "vehicles/placement/anm_obj_record.h"
 #include "vehicles/placement/anm_obj_store.h"
+#include "vehicles/placement/module_name.h"
 #include "vehicles/traffic/player_sync.h"
 #include "vehicles/traffic/race_lanes.h"
 #include "vehicles/traffic/second_car.h"
@@ -63,12 +63,6 @@ int localTruckId = -1;
 PlayerId currentPlayer() {
     GameLink* link = gameLink();
     return link ? link->currentPlayerId() : noPlayer();
-}
-
-// The registry's modules have two-letter names; a road of any other module
-// cannot hold a truck.
-bool isEventModuleName(const char* name) {
-    return name && std::strlen(name) == 2;
 }
 
 const AI_Player* recordOf(PlayerId player) {
@@ -128,7 +122,7 @@ int announce(PlayerId player, const AI_Player& p) {
             return 0;
         }
         const qvMatrix m = playerStartMatrix(player, road, theGame.networkGame);
-        if (!isEventModuleName(road.moduleName))
+        if (!isModuleName(road.moduleName))
             fatalDynamicError((std::string("can't attach to module ") + road.moduleName).c_str());
         registry.createObject(id, road.moduleName);
         if (local && theGame.announceLocalPlayer) theGame.announceLocalPlayer(player);
@@ -178,7 +172,7 @@ int moved(PlayerId player, const AI_Player& p) {
     LocalRoadParameters road;
     const qvMatrix m = playerStartMatrix(player, road, theGame.networkGame);
     setAnmObjRecordPlace(*object, road.roomName, m, nullptr);
-    if (!isEventModuleName(road.moduleName) || registry.bindObject(road.moduleName, object, 1) < 0)
+    if (!isModuleName(road.moduleName) || registry.bindObject(road.moduleName, object, 1) < 0)
         fatalDynamicError((std::string("can't attach to module ") + road.moduleName).c_str());
     if (theGame.liveAbsent && player == absentLivePlayer() && theGame.placeView) {
         const qvMatrix camera = getOrientation(getPositionId(player));

@@ -22,6 +22,7 @@
 #include "render/overlay.h"
 #include "vehicles/placement/anm_obj_queries.h"
 #include "vehicles/placement/anm_obj_record.h"
+#include "vehicles/placement/module_name.h"
 #include "vehicles/traffic/player_sync.h"
 #include "vehicles/traffic/start_light.h"
 #include "vehicles/vehicle/vehicle.h"
@@ -37,10 +38,6 @@ constexpr int kFirstCopterBlock = 300;
 constexpr int kLastCopterBlock = 399;
 constexpr int kObjectNumbers = 500;  // the registry's numbers per block
 constexpr int kOwnTruckRole = 1;
-
-bool factoryIsModuleName(const char* name) {
-    return name && std::strlen(name) == 2;
-}
 
 // The scene file of the world's module `name` is there to be loaded (the
 // folder ".\\" is the working folder itself).
@@ -58,7 +55,7 @@ bool worldHasModule(qvNetWorld& world, const char* name) {
 // A recording comes from outside: the name it gives a module not loaded
 // yet becomes part of a file name, so it must be two letters or digits.
 qvStateMod* moduleOfRecord(qvNetWorld& world, AnmRegistry& registry, const char* name, bool replay) {
-    if (!factoryIsModuleName(name)) return nullptr;
+    if (!isModuleName(name)) return nullptr;
     if (qvStateMod* module = registry.findStateMod(name)) return module;
     const auto plain = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
     if (!replay || !plain(name[0]) || !plain(name[1]) || !worldHasModule(world, name)) return nullptr;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "vehicles/vehicle/wire_vectors.h"
+#include "moving/wire_vectors.h"
 
 namespace {
 

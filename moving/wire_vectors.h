@@ -1,5 +1,6 @@
-// Vectors and matrices in the vehicles' wire records: three little-endian
-// floats per vector, a matrix as its four rows.
+// Vectors and matrices in the wire and stored records of moving bodies,
+// roadside objects and vehicles: three little-endian floats per vector, a
+// matrix as its four rows.
 #pragma once
 
 #include <cmath>
