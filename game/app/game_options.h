@@ -37,6 +37,16 @@ struct GameOptions {
 
 GameOptions& gameOptions();
 
+// Whether a recording mode plays a recording back (a replay or the demo's).
+constexpr bool replayMode(int recordingMode) {
+    return recordingMode == kRecordReplay || recordingMode == kRecordDemoReplay;
+}
+
+// Whether this game is played over the network (as its host or a guest).
+inline bool networkGame() {
+    return gameOptions().networkRole != kRoleSingle;
+}
+
 // Reads the options of the settings file: [EFFECTS] `control` (0 when not
 // below the number of input configurations), `demo`, `arcad`, `cartruck`,
 // `vmode`, and [ENV] `music` (on by default; when on, the music folder

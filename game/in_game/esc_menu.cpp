@@ -24,10 +24,6 @@ namespace {
 
 EscMenu* theMenu = nullptr;
 
-bool escNetworkGame() {
-    return gameOptions().networkRole != kRoleSingle;
-}
-
 }  // namespace
 
 SurfaceRect escMenuRect(int width, int height) {
@@ -47,7 +43,7 @@ EscMenu::EscMenu(qvView* parent, const SurfaceRect& rect)
     for (const EscButton& b : kEscButtons) {
         auto button = makeTextureButton(b.picture, b.id);
         placeControl(*button, 0, top);
-        if (b.singlePlayOnly && escNetworkGame()) button->disabled = 1;
+        if (b.singlePlayOnly && networkGame()) button->disabled = 1;
         // Appended: the keyboard walks the buttons top to bottom too.
         column->addChild(std::move(button), column->lastChild());
         top += kEscButtonPitch;

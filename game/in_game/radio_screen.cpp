@@ -124,10 +124,6 @@ void RadioLink::openTalk(int kind, PlayerId partner) {
     openTalkScreen(kind, partner);
 }
 
-bool radioLinkInstalled() {
-    return installedLink != nullptr;
-}
-
 void installRadioLink(RadioLink* link) {
     installedLink = link;
 }

@@ -77,8 +77,6 @@ public:
 // Null restores the default link.
 void installRadioLink(RadioLink* link);
 RadioLink& radioLink();
-// Whether one is installed (the game's wiring check asks).
-bool radioLinkInstalled();
 
 // One scan of the link's contacts around its own place.
 void scanRadio(RadioLink& link, RadioScan& scan);

@@ -117,7 +117,7 @@ std::deque<WaitingRecord>& waitingRecords() {
 // ---- the default link
 
 bool ResultLink::networkGame() {
-    return gameOptions().networkRole != kRoleSingle;
+    return ::networkGame();
 }
 
 bool ResultLink::host() {
@@ -284,10 +284,6 @@ void ResultLink::clearTruckLost() {
 void ResultLink::showCabView() {
     if (CabView* cab = currentCabView()) cab->activate();
     rearMirror().show();
-}
-
-bool resultLinkInstalled() {
-    return installedResultLink != nullptr;
 }
 
 void installResultLink(ResultLink* link) {

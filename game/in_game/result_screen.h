@@ -105,8 +105,6 @@ public:
 // Null restores the default link.
 void installResultLink(ResultLink* link);
 ResultLink& resultLink();
-// Whether one is installed (the game's wiring check asks).
-bool resultLinkInstalled();
 
 class ResultScreen : public GameScreen {
 public:

@@ -107,10 +107,6 @@ void quitProgram() {
     if (qvSysAppl* app = application()) app->quitFlag = 1;
 }
 
-bool saveNetworkGame() {
-    return gameOptions().networkRole != kRoleSingle;
-}
-
 // The "MENU" group of an in-game screen, moved to the in-game origin of the
 // display's mode; the controls' positions are relative to it.
 // The screen's frame: its background picture, on which its controls sit at
@@ -191,7 +187,7 @@ void SaveScreen::activate() {
     fillList(*list_, currentSavedGames());
     if (!name[0]) copyToBuffer(name, sizeof name, list_->count() ? list_->itemText(0) : defaultSaveName());
     offerName();
-    save_->disabled = saveNetworkGame() ? 1 : 0;
+    save_->disabled = networkGame() ? 1 : 0;
     GameScreen::activate();
 }
 
@@ -215,7 +211,7 @@ void SaveScreen::onScreenCommand(int id) {
         }
         case kSaveButton:
         case kSaveName:
-            if (!saveNetworkGame()) saveUnderName();
+            if (!networkGame()) saveUnderName();
             return;
         default:
             return;
@@ -263,7 +259,7 @@ LoadScreen::LoadScreen(qvView* parent, const SurfaceRect& rect)
 
 void LoadScreen::activate() {
     fillSavedGames(*list_, currentSavedGames());
-    load_->disabled = saveNetworkGame() || !savedGameSelected(*list_) ? 1 : 0;
+    load_->disabled = networkGame() || !savedGameSelected(*list_) ? 1 : 0;
     GameScreen::activate();
 }
 
@@ -315,7 +311,7 @@ void ExitSaveScreen::openWithKind(int k) {
 }
 
 void ExitSaveScreen::activate() {
-    save_->disabled = saveNetworkGame() ? 1 : 0;
+    save_->disabled = networkGame() ? 1 : 0;
     GameScreen::activate();
 }
 
@@ -332,7 +328,7 @@ void ExitSaveScreen::onScreenCommand(int id) {
             openEscMenu();
             return;
         case kExitSaveLeave:
-            if (saveNetworkGame()) return;
+            if (networkGame()) return;
             openSaveScreen(kind);
             close();
             return;

@@ -126,10 +126,6 @@ void ServiceLink::saveCursorPosition() {
     saveCursorPos();
 }
 
-bool serviceLinkInstalled() {
-    return installedServiceLink != nullptr;
-}
-
 void installServiceLink(ServiceLink* link) {
     installedServiceLink = link;
 }

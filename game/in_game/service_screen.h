@@ -64,8 +64,6 @@ public:
 // Null restores the default link.
 void installServiceLink(ServiceLink* link);
 ServiceLink& serviceLink();
-// Whether one is installed (the game's wiring check asks).
-bool serviceLinkInstalled();
 
 // The offer of the first service place (in table order) nearer than 30
 // units to the point; none when no place is that near.

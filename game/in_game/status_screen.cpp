@@ -170,10 +170,6 @@ Mask* StatusLink::logoIcon(int logo) {
     return ::logoIcon(logo);
 }
 
-bool statusLinkInstalled() {
-    return installedStatusLink != nullptr;
-}
-
 void installStatusLink(StatusLink* link) {
     installedStatusLink = link;
 }

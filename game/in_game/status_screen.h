@@ -61,8 +61,6 @@ public:
 // Null restores the default link.
 void installStatusLink(StatusLink* link);
 StatusLink& statusLink();
-// Whether one is installed (the game's wiring check asks).
-bool statusLinkInstalled();
 
 class StatusScreen : public GameScreen, public MapDriverSelection {
 public:

@@ -136,10 +136,6 @@ bool TalkLink::fillPartnerPhoto(int32_t imageIndex) {
     return copyPhotoToSlot(driverPhoto(imageIndex), kPartnerPhotoSlot, kCopyMirrorHorizontal);
 }
 
-bool talkLinkInstalled() {
-    return installedTalkLink != nullptr;
-}
-
 void installTalkLink(TalkLink* link) {
     installedTalkLink = link;
 }

@@ -66,5 +66,3 @@ public:
 // Null restores the default link.
 void installTalkLink(TalkLink* link);
 TalkLink& talkLink();
-// Whether one is installed (the game's wiring check asks).
-bool talkLinkInstalled();

@@ -193,10 +193,6 @@ void TakeOverWorld::updateCargoMass() {
     updatePlayerCargoMass();
 }
 
-bool takeOverWorldInstalled() {
-    return installedWorld != nullptr;
-}
-
 void installTakeOverWorld(TakeOverWorld* world) {
     installedWorld = world;
 }

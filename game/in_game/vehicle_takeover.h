@@ -79,8 +79,6 @@ public:
 // Null restores the game's own.
 void installTakeOverWorld(TakeOverWorld* world);
 TakeOverWorld& takeOverWorld();
-// Whether one is installed (the game's wiring check asks).
-bool takeOverWorldInstalled();
 
 // The whole change for the player and the driver; false when there is no
 // vehicle to change or the simulation refused the trade (nothing changed

@@ -326,7 +326,7 @@ void quitToMainMenu() {
 }
 
 bool quickLoad() {
-    if (gameOptions().networkRole != kRoleSingle) return false;
+    if (networkGame()) return false;
     const std::string name = defaultSaveName();
     {
         // A driver without a readable profile has nothing to load: a

@@ -97,7 +97,7 @@ bool GameVehicleLink::objectHasSwitch(int objectId) {
 
 bool GameVehicleLink::replaying() {
     const int mode = gameOptions().recordingMode;
-    return mode == kRecordReplay || mode == kRecordDemoReplay;
+    return replayMode(mode);
 }
 
 double GameVehicleLink::replaySpeed() {

@@ -53,7 +53,7 @@ constexpr float kSellVolume = 0.5f;
 
 bool replaying() {
     const int mode = gameOptions().recordingMode;
-    return mode == kRecordReplay || mode == kRecordDemoReplay;
+    return replayMode(mode);
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ int RoomEffectsLink::textureClass() {
 }
 
 bool RoomEffectsLink::networkWorld() {
-    return gameOptions().networkRole != kRoleSingle;
+    return networkGame();
 }
 
 EventPacket* RoomEffectsLink::outgoingEventPacket() {

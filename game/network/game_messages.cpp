@@ -6,6 +6,7 @@
 #include <span>
 
 #include "engine/warning_log.h"
+#include "game/app/game_options.h"
 #include "game/network/game_message_codec.h"
 #include "game/network/score_counters.h"
 #include "game/world/world_event_screens.h"
@@ -17,8 +18,6 @@ namespace {
 
 GameMessageServices* installedMessage = nullptr;
 
-constexpr int kMessageRecording = 1;
-constexpr int kGuest = 2;
 constexpr int kQuitCode = 6;
 constexpr int kHostCancelCode = 4;
 constexpr int kPresets = 8;
@@ -78,7 +77,7 @@ void result(int code, int sender, GameMessageServices& s) {
 
 void clock(platform::ByteReader& in, int length, GameMessageServices& s) {
     if (length > 8 && !longEnough(kMsgClock, length, 12)) return;
-    if (s.recordMode() <= kMessageRecording && s.networkRole() != kGuest) return;
+    if (s.recordMode() <= kRecordRecording && s.networkRole() != kRoleGuest) return;
     const float hour = in.f32();
     const float phase = in.f32();
     const int preset = length > 8 ? in.i32() : 0;
@@ -162,7 +161,7 @@ int onGameMessage(int id, const void* body, int length, int sender, GameMessageS
             break;
         }
         case kMsgFollowedTruck:
-            if (s.recordMode() > kMessageRecording) s.setFollowedTruck(in.i32());
+            if (s.recordMode() > kRecordRecording) s.setFollowedTruck(in.i32());
             break;
         case kMsgReplayedValue:
             s.setReplayedValue(in.u8());
@@ -185,7 +184,7 @@ void announceStationJoined() {
 
 void recordVehicleChange(int newVehicleId, int oldVehicleId, const char* module, const char* room,
                          const qvMatrix& matrix, GameMessageServices& s) {
-    if (s.recordMode() != kMessageRecording) return;
+    if (s.recordMode() != kRecordRecording) return;
     VehicleChange change;
     change.newVehicleId = newVehicleId;
     change.oldVehicleId = oldVehicleId;

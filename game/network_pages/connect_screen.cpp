@@ -66,10 +66,6 @@ void ConnectLink::showResult(int type) {
     ::showResult(type);
 }
 
-bool connectLinkInstalled() {
-    return installedConnectLink != nullptr;
-}
-
 void installConnectLink(ConnectLink* link) {
     installedConnectLink = link;
 }

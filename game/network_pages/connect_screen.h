@@ -35,8 +35,6 @@ public:
 // Null restores the default link.
 void installConnectLink(ConnectLink* link);
 ConnectLink& connectLink();
-// Whether one is installed (the game's wiring check asks).
-bool connectLinkInstalled();
 
 class ConnectScreen : public GameScreen {
 public:

@@ -223,7 +223,7 @@ bool deleteSavedGame(const std::string& name) {
 }
 
 bool quickSave() {
-    if (gameOptions().networkRole != kRoleSingle) return false;
+    if (networkGame()) return false;
     return saveGame(defaultSaveName(), 0);
 }
 
@@ -264,6 +264,6 @@ bool openSaveContext(const std::string& recordingName) {
 
 bool quickSaveUnlessReplaying() {
     const int mode = gameOptions().recordingMode;
-    if (mode == kRecordReplay || mode == kRecordDemoReplay) return false;
+    if (replayMode(mode)) return false;
     return quickSave();
 }

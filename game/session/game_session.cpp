@@ -244,7 +244,7 @@ void startSessionWorld(AnmRegistry& registry) {
     for (int cls : {kClassCopter, kClassPlayerTruck, kClassSemitrailer, kClassMine, kClassPin, kClassRadar,
                     kClassPetrol})
         registry.addClass(cls);
-    const bool replaying = o.recordingMode == kRecordReplay || o.recordingMode == kRecordDemoReplay;
+    const bool replaying = replayMode(o.recordingMode);
     installWorldObjectHooks(&registry, replaying);
 
     s.startHour = readIniDouble("EFFECTS", "timestart", 10.0, kTruckIni);

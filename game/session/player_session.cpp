@@ -38,7 +38,7 @@ void initPlayerSession(const char* settingsPath) {
     const SessionState& s = session();
     const GameOptions& o = gameOptions();
     const PlayerSessionSteps& k = theSessionSteps;
-    const bool replaying = o.recordingMode == kRecordReplay || o.recordingMode == kRecordDemoReplay;
+    const bool replaying = replayMode(o.recordingMode);
     const bool mtb = o.networkRole != kRoleSingle && networkWorldKind() == kWorldMtb;
 
     run(k.restoreEventState, s.stat[3], s.stat[4]);

@@ -28,10 +28,6 @@ qvNetSystem* theWorld = nullptr;
 // [EFFECTS] `live_absent` is read as a text of this many characters.
 constexpr int kLinksSwitchTextLength = 32;
 
-bool networkGame() {
-    return gameOptions().networkRole != kRoleSingle;
-}
-
 bool sendsStates() {
     return gameOptions().recordingMode == kRecordRecording || networkGame();
 }
@@ -116,7 +112,7 @@ void installSessionLinks(qvNetSystem* world) {
     wipers.recording = [] { return gameOptions().recordingMode == kRecordRecording; };
     wipers.replaying = [] {
         const int mode = gameOptions().recordingMode;
-        return mode == kRecordReplay || mode == kRecordDemoReplay;
+        return replayMode(mode);
     };
     wipers.send = [](int message, const std::vector<uint8_t>& record) {
         sendGameState(theWorld, message, record);

@@ -133,11 +133,10 @@ void loadWorld(qvSystem& world, GameLink* link, int geometryDetail, int secondDe
     if (const char* unresolved = NameTable::resolveLinks()) fatalError(unresolved);
     s.world = &world;
 
-    const bool replaying = o.recordingMode == kRecordReplay || o.recordingMode == kRecordDemoReplay;
-    if (replaying) {
+    if (replayMode(o.recordingMode)) {
         if (theLoadingSteps.openReplayPanel) theLoadingSteps.openReplayPanel();
-    } else if (const char* folder = simulationWorldFolder(o.networkRole, networkWorldKind())) {
-        const std::string path = world.homePath(folder);
+    } else if (sessionRunsSimulation(o)) {
+        const std::string path = world.homePath(simulationWorldFolder(o.networkRole, networkWorldKind()));
         loadAIWorld(path.c_str(), link);
     }
 

@@ -6,10 +6,11 @@
 #include "engine/warning_log.h"
 #include "game/app/game_options.h"
 #include "game/saves/driver_profile.h"
+#include "game/session/game_session.h"
 #include "physics/tech_values.h"
 
 int loadingLimit(int recordingMode, int networkRole, int worldKind, bool loadingSavedGame) {
-    if (recordingMode == kRecordReplay || recordingMode == kRecordDemoReplay) return 900;
+    if (replayMode(recordingMode)) return 900;
     if (networkRole != kRoleSingle) return worldKind == kWorldMenv || worldKind == kWorldMtr ? 970 : 900;
     return loadingSavedGame ? 3550 : 4000;
 }
@@ -70,6 +71,11 @@ const char* simulationWorldFolder(int networkRole, int worldKind) {
     if (networkRole == kRoleSingle) return ".\\ENV";
     if (worldKind == kWorldMtb) return nullptr;
     return worldKind == kWorldMtr ? ".\\MTR" : ".\\MENV";
+}
+
+bool sessionRunsSimulation(const GameOptions& options) {
+    if (replayMode(options.recordingMode)) return false;
+    return simulationWorldFolder(options.networkRole, networkWorldKind()) != nullptr;
 }
 
 const char* terrainFolder(int networkRole) {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+struct GameOptions;
+
 // Network world kinds (held by the host page).
 constexpr int kWorldMenv = 0;
 constexpr int kWorldMtr = 1;
@@ -56,6 +58,10 @@ WorldPaths makeWorldPaths(const char* moduleName, int networkRole, int worldKind
 // The folder of the simulation's world: ".\ENV" for a single game, ".\MENV"
 // or ".\MTR" by world kind, none (null) on "MTB".
 const char* simulationWorldFolder(int networkRole, int worldKind);
+// Whether the session runs the simulation: a replay plays its recording
+// without it, and a network world without the simulation's folder (the
+// "MTB" world) has none.
+bool sessionRunsSimulation(const GameOptions& options);
 // The terrain files' folder: "MTR\" in a network game, else "ENV\".
 const char* terrainFolder(int networkRole);
 

@@ -73,7 +73,7 @@ VehicleObjectContext vehicleObjectContext() {
     WorldRoomFace* room = worldRoom();
     context.world = room ? room->netWorld() : nullptr;
     context.replaying = hookReplaying;
-    context.networkGame = gameOptions().networkRole != kRoleSingle;
+    context.networkGame = networkGame();
     context.keepsPlayerFlags = context.networkGame && networkWorldKind() == kWorldMtb;
     return context;
 }

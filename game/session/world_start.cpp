@@ -64,7 +64,7 @@ void startGameWorld(AnmRegistry& registry) {
     SessionState& s = session();
     const GameOptions& o = gameOptions();
     const WorldStartSteps& k = theWorldStartSteps;
-    const bool replaying = o.recordingMode == kRecordReplay || o.recordingMode == kRecordDemoReplay;
+    const bool replaying = replayMode(o.recordingMode);
     const bool network = o.networkRole != kRoleSingle;
 
     if (k.forgetSessionObjects) k.forgetSessionObjects();

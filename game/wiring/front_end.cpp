@@ -23,37 +23,12 @@
 #include "game/in_game/service_screen.h"
 #include "game/in_game/sound_screen.h"
 #include "game/in_game/status_screen.h"
-#include "game/in_game/talk_link.h"
 #include "game/in_game/talk_screen.h"
-#include "game/in_game/vehicle_takeover.h"
 #include "game/in_game/wheel_screen.h"
 #include "game/links/saved_game_hooks.h"
 #include "game/network_pages/connect_screen.h"
 #include "game/network_pages/multiplayer_screen.h"
 #include "viewer/input_config.h"
-
-namespace {
-
-// The in-game screens' and the connect page's links: the running game's own
-// answers, installed so that the wiring check sees them answered.
-void installScreenLinks() {
-    static TalkLink talk;
-    static RadioLink radio;
-    static ResultLink result;
-    static ServiceLink service;
-    static StatusLink status;
-    static ConnectLink connect;
-    static TakeOverWorld takeOver;
-    installTalkLink(&talk);
-    installRadioLink(&radio);
-    installResultLink(&result);
-    installServiceLink(&service);
-    installStatusLink(&status);
-    installConnectLink(&connect);
-    installTakeOverWorld(&takeOver);
-}
-
-}  // namespace
 
 qvView* createFrontEnd(qvSysAppl& app) {
     readGameOptions(kTruckIni, inputConfigCount);
@@ -79,7 +54,6 @@ void installFrontEnd() {
     registerRadioScreen();
     registerNetworkPages();
     installEventScreenEntries();
-    installScreenLinks();
     if (!frontEndHooks().showResult) frontEndHooks().showResult = showResult;
     installProfileHooks();
     installSavedGameHooks();

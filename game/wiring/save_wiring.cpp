@@ -41,7 +41,7 @@ ReplayControlScreen* thePanel = nullptr;
 
 bool saveReplaying() {
     const int mode = gameOptions().recordingMode;
-    return mode == kRecordReplay || mode == kRecordDemoReplay;
+    return replayMode(mode);
 }
 
 _Vehicle* viewerVehicle() {

@@ -183,7 +183,7 @@ void startWorld() {
 // The kind of the session starting, as the wiring check names it.
 const char* sessionKind() {
     const GameOptions& o = gameOptions();
-    if (o.recordingMode == kRecordReplay || o.recordingMode == kRecordDemoReplay) return "replay";
+    if (replayMode(o.recordingMode)) return "replay";
     if (o.networkRole == kRoleHost) return "host";
     if (o.networkRole == kRoleGuest) return "guest";
     return "single";
@@ -201,7 +201,7 @@ void moduleLoaded(qvModule* module) {
     ModuleLoadContext context;
     context.registration.registry = room->anmRegistry();
     context.registration.module = module->name();
-    context.registration.replaying = o.recordingMode == kRecordReplay || o.recordingMode == kRecordDemoReplay;
+    context.registration.replaying = replayMode(o.recordingMode);
     // A network game splits the roadside objects among its stations.
     const StationShare share = sessionStationShare();
     context.registration.players = share.stations;
@@ -691,7 +691,7 @@ void installSessionWiring() {
     fillEmptyHook(
         &GameHooks::recordMode, gameHooks(), +[] { return gameOptions().recordingMode; });
     fillEmptyHook(
-        &GameHooks::networkGame, gameHooks(), +[] { return gameOptions().networkRole != kRoleSingle; });
+        &GameHooks::networkGame, gameHooks(), +[] { return networkGame(); });
     // The popups wait by the game clock.
     fillEmptyHook(
         &FrontEndHooks::now, frontEndHooks(), +[] { return gameTime(); });

@@ -62,15 +62,6 @@
 
 namespace {
 
-// Whether the session runs the simulation: a replay plays its recording
-// without it, and a network world without the simulation's folder (the
-// "MTB" world) has none.
-bool simulationRuns() {
-    const GameOptions& o = gameOptions();
-    if (o.recordingMode == kRecordReplay || o.recordingMode == kRecordDemoReplay) return false;
-    return simulationWorldFolder(o.networkRole, networkWorldKind()) != nullptr;
-}
-
 void registerTables(WiringRegistry& r) {
     r.table("RuleCycleSteps", WiringScope::kSession, ruleCycleSteps,
            {
@@ -453,18 +444,19 @@ void registerLinks(WiringRegistry& r) {
     r.link("EffectsLink", WiringScope::kProgram, effectsLinkInstalled);
     r.link("HudLink", WiringScope::kProgram, hudLinkInstalled);
     r.link("WorldEventServices", WiringScope::kProgram, worldEventServicesInstalled);
-    r.link("TalkLink", WiringScope::kProgram, talkLinkInstalled);
-    r.link("RadioLink", WiringScope::kProgram, radioLinkInstalled);
-    r.link("ResultLink", WiringScope::kProgram, resultLinkInstalled);
-    r.link("ServiceLink", WiringScope::kProgram, serviceLinkInstalled);
-    r.link("StatusLink", WiringScope::kProgram, statusLinkInstalled);
-    r.link("ConnectLink", WiringScope::kProgram, connectLinkInstalled);
-    r.link("TakeOverWorld", WiringScope::kProgram, takeOverWorldInstalled);
+    // The in-game screens' and the connect page's links are the running
+    // game's own classes: where none is installed, the link's accessor
+    // answers with a default one of that class.
+    const auto answeredByDefault = [] { return true; };
+    for (const char* name :
+         {"TalkLink", "RadioLink", "ResultLink", "ServiceLink", "StatusLink", "ConnectLink", "TakeOverWorld"})
+        r.link(name, WiringScope::kProgram, answeredByDefault);
     // The viewer link lives with the session's room (before it, only
     // while the rear mirror is made).
     r.link("ViewerLink", WiringScope::kSession, viewerLinkInstalled);
     // The simulation's link is asked only where the simulation runs.
-    r.link("GameLink", WiringScope::kSession, [] { return gameLink() != nullptr || !simulationRuns(); });
+    r.link("GameLink", WiringScope::kSession,
+           [] { return gameLink() != nullptr || !sessionRunsSimulation(gameOptions()); });
     r.link("VehicleGameLink", WiringScope::kSession, vehicleGameLinkInstalled);
     r.link("CopterGameLink", WiringScope::kSession, copterGameLinkInstalled);
 }
@@ -472,9 +464,12 @@ void registerLinks(WiringRegistry& r) {
 bool sessionChecks = false;
 
 // Ends the program when the registry is faulty or an answer is missing.
+// The registry is fixed, so its own faults are looked for once, at the
+// program's start; a session's start asks only for its answers.
 void failOnGaps(WiringScope scope, const char* when) {
     const WiringRegistry& r = gameWiring();
-    std::vector<std::string> missing = r.faults();
+    std::vector<std::string> missing;
+    if (scope == WiringScope::kProgram) missing = r.faults();
     for (const std::string& gap : r.gaps(scope)) missing.push_back(gap + " is not answered");
     if (missing.empty()) return;
     std::string text = std::string("The game is wired wrongly ") + when + ":";
